@@ -1,0 +1,53 @@
+// The error record that most commands reject with. `code` and `reason` are always string
+// literals of the program; `message`, `detail` and `hint` are owned texts. A blank detail is
+// never stored, so the JSON never carries an empty `detail`.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace zorvik::core {
+
+struct AppError {
+  const char* code = "internal";
+  std::string message;
+  std::optional<std::string> detail;
+  std::optional<std::string> hint;
+  const char* reason = nullptr;  // null means unset
+
+  bool operator==(const AppError& other) const;
+};
+
+template <typename T>
+using Result = std::expected<T, AppError>;
+using Status = std::expected<void, AppError>;
+
+AppError app_error_new(const char* code, std::string message);
+
+// Replaces the detail with `detail` unless it is empty or only Unicode white space, in which
+// case the error comes back unchanged (an earlier detail stays).
+AppError error_with_detail(AppError error, std::string detail);
+
+// `code` "io": "<context> ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์" with the OS text as detail.
+AppError app_error_io(std::string_view context, const std::error_code& error);
+AppError app_error_io(std::string_view context, std::string os_error_text);
+
+// The same record for background work that failed before producing its own result (an
+// exception escaped it, or it was abandoned); `failure` names the task and what happened.
+AppError app_error_io_boxed(std::string_view context, std::string failure);
+
+// {code, message, detail?, hint?, reason?} in that order; unset members are left out.
+nlohmann::ordered_json serialize_app_error(const AppError& error);
+
+// True when `text` is empty or holds only Unicode white space (as a trim would remove).
+bool is_blank(std::string_view text);
+
+// `text` without leading and trailing Unicode white space.
+std::string trim_unicode(std::string_view text);
+
+}  // namespace zorvik::core

@@ -1,0 +1,30 @@
+// What a feature may use of the front end without knowing the shell: named events and the
+// per-call streaming channels. Payloads travel as JSON texts so that this header stays light.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zorvik::core {
+
+// Sends named events to every window of the front end (or to the test host's event stream).
+// Implementations are callable from any thread and ignore delivery failures.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void emit(std::string_view event, std::string payload_json) = 0;
+};
+
+// A sink that drops everything: for work started without a front end (tests, start-up tasks).
+std::shared_ptr<EventSink> null_event_sink();
+
+// One call's streaming channel. Messages arrive at the front end in the order sent; the end
+// marker follows when the last reference to the channel is dropped.
+class Channel {
+ public:
+  virtual ~Channel() = default;
+  virtual void send(std::string message_json) = 0;
+};
+
+}  // namespace zorvik::core

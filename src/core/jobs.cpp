@@ -1,0 +1,199 @@
+#include "core/jobs.hpp"
+
+#include "core/clock.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+namespace zorvik::core {
+namespace {
+
+struct JobEntry {
+  std::optional<std::filesystem::path> project_folder;
+  CancelSource source;
+};
+
+struct JobRegistry {
+  std::mutex mutex;
+  std::unordered_map<std::string, JobEntry> entries;
+};
+
+// Process-wide and never destroyed: guards may be dropped by threads still running at exit.
+JobRegistry& registry() {
+  static auto* instance = new JobRegistry();
+  return *instance;
+}
+
+bool is_within(const std::filesystem::path& child, const std::filesystem::path& parent) {
+  auto c = child.begin();
+  for (auto p = parent.begin(); p != parent.end(); ++p, ++c) {
+    if (p->empty() && std::next(p) == parent.end()) {
+      break;  // a trailing separator on the parent
+    }
+    if (c == child.end() || *c != *p) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_valid_job_id(std::string_view id) {
+  if (id.empty() || id.size() > 64) {
+    return false;
+  }
+  for (const char ch : id) {
+    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                    (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
+    if (!ok) {
+      return false;
+    }
+  }
+  return true;
+}
+
+JobGuard::JobGuard(std::string id, CancelFlag flag) : id_(std::move(id)), flag_(std::move(flag)) {}
+
+JobGuard::JobGuard(JobGuard&& other) noexcept
+    : id_(std::exchange(other.id_, std::string())), flag_(other.flag_) {}
+
+JobGuard::~JobGuard() {
+  if (id_.empty()) {
+    return;
+  }
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  reg.entries.erase(id_);
+}
+
+Result<JobGuard> job_register(std::string_view id,
+                              std::optional<std::filesystem::path> project_folder) {
+  if (!is_valid_job_id(id)) {
+    return std::unexpected(app_error_new("invalid_request", "รหัสงาน (jobId) ไม่ถูกต้อง"));
+  }
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  auto [it, inserted] = reg.entries.try_emplace(std::string(id));
+  if (!inserted) {
+    return std::unexpected(app_error_new("busy", fmt::format("งาน {} กำลังทำงานอยู่แล้ว", id)));
+  }
+  it->second.project_folder = std::move(project_folder);
+  return JobGuard(std::string(id), it->second.source.flag());
+}
+
+bool cancel_job(std::string_view id) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  const auto it = reg.entries.find(std::string(id));
+  if (it == reg.entries.end()) {
+    return false;
+  }
+  it->second.source.set();
+  return true;
+}
+
+std::size_t cancel_jobs_under(const std::filesystem::path& folder) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  std::size_t found = 0;
+  for (auto& [id, entry] : reg.entries) {
+    if (entry.project_folder && is_within(*entry.project_folder, folder)) {
+      entry.source.set();
+      ++found;
+    }
+  }
+  return found;
+}
+
+std::size_t running_job_count() {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  return reg.entries.size();
+}
+
+AppError cancelled_error() {
+  return app_error_new("cancelled", "ยกเลิกงานแล้ว");
+}
+
+Status check_cancelled(const CancelFlag& flag) {
+  if (flag.is_set()) {
+    return std::unexpected(cancelled_error());
+  }
+  return {};
+}
+
+std::filesystem::path canonical_or_self(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto canonical = std::filesystem::canonical(path, ec);
+  return ec ? path : canonical;
+}
+
+std::string job_id_or_generate(const std::optional<std::string>& given, std::string_view prefix) {
+  if (given && !given->empty()) {
+    return *given;
+  }
+  return fmt::format("{}-{}", prefix, unix_nanos_now());
+}
+
+Result<std::filesystem::path> require_project_dir(std::string_view text) {
+  const std::filesystem::path trimmed(trim_unicode(text));
+  if (trimmed.empty() || !trimmed.is_absolute()) {
+    return std::unexpected(app_error_new("invalid_request", "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"));
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(trimmed, ec)) {
+    return std::unexpected(
+        app_error_new("not_found", fmt::format("ไม่พบไฟล์ {} ไฟล์อาจถูกย้ายหรือลบไปแล้ว", text)));
+  }
+  return trimmed;
+}
+
+double normalize_pct(double pct) {
+  if (!std::isfinite(pct)) {
+    return 0;
+  }
+  // std::round rounds half away from zero.
+  return std::round(std::clamp(pct, 0.0, 100.0) * 10.0) / 10.0;
+}
+
+std::string progress_event_json(const ProgressEvent& event) {
+  nlohmann::ordered_json json;
+  json["jobId"] = event.job_id;
+  json["phase"] = event.phase;
+  json["pct"] = event.pct;
+  if (event.message) {
+    json["message"] = *event.message;
+  }
+  return json.dump();
+}
+
+JobProgress::JobProgress(std::string job_id, std::shared_ptr<const Sink> sink)
+    : job_id_(std::move(job_id)), sink_(std::move(sink)) {}
+
+void JobProgress::report(std::string_view phase, double pct,
+                         std::optional<std::string> message) const {
+  if (!sink_ || !*sink_) {
+    return;
+  }
+  (*sink_)(ProgressEvent{job_id_, std::string(phase), normalize_pct(pct), std::move(message)});
+}
+
+JobProgress job_progress_new(std::string job_id, JobProgress::Sink sink) {
+  return JobProgress(std::move(job_id), std::make_shared<const JobProgress::Sink>(std::move(sink)));
+}
+
+JobProgress job_progress_for_app(std::shared_ptr<EventSink> events, std::string job_id) {
+  return job_progress_new(std::move(job_id),
+                          [events = std::move(events)](const ProgressEvent& event) {
+                            if (events) {
+                              events->emit(kMediaProgressEvent, progress_event_json(event));
+                            }
+                          });
+}
+
+}  // namespace zorvik::core

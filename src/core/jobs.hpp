@@ -1,0 +1,101 @@
+// Long work runs as a job: an identifier, an entry in the process-wide registry while it runs,
+// a cancel flag, and progress reported as "media://progress".
+#pragma once
+
+#include "core/app_error.hpp"
+#include "core/cancel.hpp"
+#include "core/frontend.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvik::core {
+
+// 1 to 64 bytes, each an ASCII letter, digit, "-" or "_".
+bool is_valid_job_id(std::string_view id);
+
+// Held by a running job for its whole life; destroying it removes the job from the registry.
+class JobGuard {
+ public:
+  JobGuard(std::string id, CancelFlag flag);
+  JobGuard(JobGuard&& other) noexcept;
+  JobGuard& operator=(JobGuard&&) = delete;
+  JobGuard(const JobGuard&) = delete;
+  JobGuard& operator=(const JobGuard&) = delete;
+  ~JobGuard();
+
+  const std::string& id() const { return id_; }
+  const CancelFlag& flag() const { return flag_; }
+
+ private:
+  std::string id_;  // empty once moved from
+  CancelFlag flag_;
+};
+
+// `invalid_request` for a malformed identifier, `busy` when one with that identifier runs.
+// `project_folder` is passed in `canonical_or_self` form by jobs that work inside a project.
+Result<JobGuard> job_register(std::string_view id,
+                              std::optional<std::filesystem::path> project_folder = std::nullopt);
+
+// Sets the flag of a running job; answers whether the identifier was registered.
+bool cancel_job(std::string_view id);
+
+// Sets the flag of every job whose project folder lies at or below `folder` (both in
+// `canonical_or_self` form); answers how many were found.
+std::size_t cancel_jobs_under(const std::filesystem::path& folder);
+
+// How many jobs are registered right now.
+std::size_t running_job_count();
+
+// `cancelled`, "ยกเลิกงานแล้ว" once the flag is set.
+Status check_cancelled(const CancelFlag& flag);
+AppError cancelled_error();
+
+std::filesystem::path canonical_or_self(const std::filesystem::path& path);
+
+// `given` when present and not empty, else "<prefix>-<nanoseconds since 1970>".
+std::string job_id_or_generate(const std::optional<std::string>& given, std::string_view prefix);
+
+// The shared check of a `projectDir` argument: trimmed, absolute, an existing folder.
+Result<std::filesystem::path> require_project_dir(std::string_view text);
+
+struct ProgressEvent {
+  std::string job_id;
+  std::string phase;
+  double pct = 0;
+  std::optional<std::string> message;
+};
+
+// {"jobId","phase","pct","message"?} in that order.
+std::string progress_event_json(const ProgressEvent& event);
+
+// Clamped to 0..100, rounded half away from zero to one decimal; 0 for NaN and infinities.
+double normalize_pct(double pct);
+
+class JobProgress {
+ public:
+  using Sink = std::function<void(const ProgressEvent&)>;
+  JobProgress(std::string job_id, std::shared_ptr<const Sink> sink);
+
+  // Builds one event and hands it to the sink on the calling thread.
+  void report(std::string_view phase, double pct,
+              std::optional<std::string> message = std::nullopt) const;
+  const std::string& job_id() const { return job_id_; }
+
+ private:
+  std::string job_id_;
+  std::shared_ptr<const Sink> sink_;
+};
+
+JobProgress job_progress_new(std::string job_id, JobProgress::Sink sink);
+
+// The reporter commands use: each event goes out as "media://progress" through `events`.
+JobProgress job_progress_for_app(std::shared_ptr<EventSink> events, std::string job_id);
+
+inline constexpr std::string_view kMediaProgressEvent = "media://progress";
+
+}  // namespace zorvik::core

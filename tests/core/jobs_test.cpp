@@ -1,0 +1,126 @@
+#include "core/jobs.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace zorvik::core {
+namespace {
+
+TEST(JobProgress, ClampsAndRoundsToOneDecimal) {
+  const struct {
+    double in;
+    double out;
+  } cases[] = {{150, 100},   {-5, 0},  {12.345, 12.3}, {0.25, 0.3},
+               {99.95, 100}, {NAN, 0}, {INFINITY, 0}};
+  for (const auto& c : cases) {
+    std::vector<ProgressEvent> seen;
+    job_progress_new("j", [&](const ProgressEvent& e) {
+      seen.push_back(e);
+    }).report("download", c.in);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_DOUBLE_EQ(seen[0].pct, c.out) << c.in;
+  }
+}
+
+TEST(JobProgress, EventJsonLeavesOutAMissingMessage) {
+  EXPECT_EQ(progress_event_json({"j", "done", 100, std::nullopt}),
+            R"({"jobId":"j","phase":"done","pct":100.0})");
+  EXPECT_EQ(progress_event_json({"j", "x", 1.5, "m"}),
+            R"({"jobId":"j","phase":"x","pct":1.5,"message":"m"})");
+}
+
+TEST(JobRegistry, IdentifierRules) {
+  EXPECT_TRUE(is_valid_job_id(std::string(64, 'a')));
+  for (const std::string& bad : {std::string(), std::string(65, 'a'), std::string("a.b"),
+                                 std::string("a b"), std::string("งาน")}) {
+    const auto result = job_register(bad);
+    ASSERT_FALSE(result) << bad;
+    EXPECT_STREQ(result.error().code, "invalid_request");
+    EXPECT_EQ(result.error().message, "รหัสงาน (jobId) ไม่ถูกต้อง");
+  }
+}
+
+TEST(JobRegistry, DuplicateIsBusyAndFreedWhenTheGuardDrops) {
+  {
+    auto first = job_register("dup-job");
+    ASSERT_TRUE(first);
+    const auto second = job_register("dup-job");
+    ASSERT_FALSE(second);
+    EXPECT_STREQ(second.error().code, "busy");
+    EXPECT_EQ(second.error().message, "งาน dup-job กำลังทำงานอยู่แล้ว");
+    EXPECT_FALSE(first->flag().is_set());
+  }
+  EXPECT_TRUE(job_register("dup-job"));
+  EXPECT_FALSE(cancel_job("dup-job"));
+}
+
+TEST(JobRegistry, CancelWakesAWaiterAndFailsTheCheck) {
+  auto guard = job_register("cancel-me");
+  ASSERT_TRUE(guard);
+  std::atomic<bool> woke{false};
+  std::thread waiter([&] { woke = guard->flag().wait_for(std::chrono::minutes(1)); });
+  EXPECT_TRUE(cancel_job("cancel-me"));
+  waiter.join();
+  EXPECT_TRUE(woke);
+  const auto check = check_cancelled(guard->flag());
+  ASSERT_FALSE(check);
+  EXPECT_STREQ(check.error().code, "cancelled");
+  EXPECT_EQ(check.error().message, "ยกเลิกงานแล้ว");
+}
+
+TEST(JobRegistry, ThreadedStressLeavesTheRegistryEmpty) {
+  const std::size_t before = running_job_count();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 500; ++i) {
+        const std::string id = "stress-" + std::to_string(i % 7);
+        auto guard = job_register(id);
+        cancel_job("stress-" + std::to_string((i + t) % 7));
+        if (guard) {
+          (void)check_cancelled(guard->flag());
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(running_job_count(), before);
+}
+
+TEST(JobRegistry, CancelJobsUnderAFolder) {
+  auto inside = job_register("in-project", std::filesystem::path("/p/one/media"));
+  auto other = job_register("other-project", std::filesystem::path("/p/one-more"));
+  ASSERT_TRUE(inside && other);
+  EXPECT_EQ(cancel_jobs_under("/p/one"), 1u);
+  EXPECT_TRUE(inside->flag().is_set());
+  EXPECT_FALSE(other->flag().is_set());
+}
+
+TEST(Jobs, GeneratedIdentifiersAndProjectDirCheck) {
+  EXPECT_EQ(job_id_or_generate(std::string("x y"), "proxy"), "x y");
+  const std::string generated = job_id_or_generate(std::nullopt, "proxy");
+  EXPECT_TRUE(generated.starts_with("proxy-"));
+  EXPECT_TRUE(is_valid_job_id(generated));
+
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto ok = require_project_dir("  " + dir.string() + " ");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(*ok, dir);
+  for (const char* bad : {"relative/dir", "   ", ""}) {
+    EXPECT_STREQ(require_project_dir(bad).error().code, "invalid_request");
+  }
+  const auto missing = require_project_dir(" /no/such/folder");
+  EXPECT_STREQ(missing.error().code, "not_found");
+  EXPECT_EQ(missing.error().message, "ไม่พบไฟล์  /no/such/folder ไฟล์อาจถูกย้ายหรือลบไปแล้ว");
+}
+
+}  // namespace
+}  // namespace zorvik::core
