@@ -19,6 +19,10 @@ class EventSink {
 // A sink that drops everything: for work started without a front end (tests, start-up tasks).
 std::shared_ptr<EventSink> null_event_sink();
 
+// The named events besides "media://progress" (kMediaProgressEvent in core/jobs.hpp).
+inline constexpr std::string_view kStorageMoveProgressEvent = "storage-move-progress";
+inline constexpr std::string_view kMcpCallEvent = "mcp://call";
+
 // One call's streaming channel. Messages arrive at the front end in the order sent; the end
 // marker follows when the last reference to the channel is dropped.
 class Channel {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -27,6 +28,8 @@ JobRegistry& registry() {
   static auto* instance = new JobRegistry();
   return *instance;
 }
+
+std::atomic<ProjectJobGate> g_project_job_gate{nullptr};
 
 bool is_within(const std::filesystem::path& child, const std::filesystem::path& parent) {
   auto c = child.begin();
@@ -78,12 +81,21 @@ Result<JobGuard> job_register(std::string_view id,
   }
   auto& reg = registry();
   std::lock_guard lock(reg.mutex);
+  if (const auto gate = g_project_job_gate.load(); project_folder && gate != nullptr) {
+    if (auto refusal = gate()) {
+      return std::unexpected(std::move(*refusal));
+    }
+  }
   auto [it, inserted] = reg.entries.try_emplace(std::string(id));
   if (!inserted) {
     return std::unexpected(app_error_new("busy", fmt::format("งาน {} กำลังทำงานอยู่แล้ว", id)));
   }
   it->second.project_folder = std::move(project_folder);
   return JobGuard(std::string(id), it->second.source.flag());
+}
+
+void set_project_job_gate(ProjectJobGate gate) {
+  g_project_job_gate.store(gate);
 }
 
 bool cancel_job(std::string_view id) {

@@ -41,6 +41,12 @@ class JobGuard {
 Result<JobGuard> job_register(std::string_view id,
                               std::optional<std::filesystem::path> project_folder = std::nullopt);
 
+// A check that every job registered with a project folder must pass, run under the registry
+// lock: whoever changes what the check looks at and then counts the registered jobs (the storage
+// move) sees either the job or its refusal, never neither. Null, the default, lets all start.
+using ProjectJobGate = std::optional<AppError> (*)();
+void set_project_job_gate(ProjectJobGate gate);
+
 // Sets the flag of a running job; answers whether the identifier was registered.
 bool cancel_job(std::string_view id);
 

@@ -1,0 +1,177 @@
+#include "commands/call_context.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <stdexcept>
+
+namespace zorvik::commands {
+namespace {
+
+using detail::ValueClass;
+
+constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
+
+bool type_fits(ArgType declared, ValueClass value_class) {
+  if (declared == ArgType::channel || value_class == ValueClass::channel) {
+    return declared == ArgType::channel && value_class == ValueClass::channel;
+  }
+  switch (value_class) {
+    case ValueClass::text:
+      return declared == ArgType::text || declared == ArgType::any;
+    case ValueClass::boolean:
+      return declared == ArgType::boolean || declared == ArgType::any;
+    case ValueClass::integer:
+      return declared == ArgType::integer || declared == ArgType::any;
+    case ValueClass::number:
+      return declared == ArgType::number || declared == ArgType::integer ||
+             declared == ArgType::any;
+    case ValueClass::channel:
+    case ValueClass::other:
+      break;
+  }
+  // Records, lists, enumerations and raw JSON values: their own reader decides.
+  return true;
+}
+
+std::string_view class_name(ValueClass value_class) {
+  switch (value_class) {
+    case ValueClass::text:
+      return "text";
+    case ValueClass::boolean:
+      return "bool";
+    case ValueClass::integer:
+      return "int";
+    case ValueClass::number:
+      return "number";
+    case ValueClass::channel:
+      return "channel";
+    case ValueClass::other:
+      break;
+  }
+  return "a record";
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string integer_range_failure(std::string_view value, std::string_view min,
+                                  std::string_view max) {
+  return fmt::format("invalid value {}: expected an integer from {} to {}", value, min, max);
+}
+
+std::string not_a_number_failure(const nlohmann::json& value) {
+  return fmt::format("type must be number, but is {}", value.type_name());
+}
+
+}  // namespace detail
+
+CallContext::CallContext(const CommandSpec& spec, const CommandCall& call)
+    : spec_(spec), call_(call) {}
+
+std::expected<const nlohmann::json*, ArgError> CallContext::member(std::string_view key,
+                                                                   bool optional,
+                                                                   ValueClass value_class) {
+  const auto position = spec_.arg_index(key);
+  if (position == std::string_view::npos) {
+    throw std::logic_error(
+        fmt::format("command {} does not declare the argument {}", spec_.name, key));
+  }
+  const ArgSpec& arg = spec_.args[position];
+  if (arg.optional != optional) {
+    throw std::logic_error(fmt::format("argument {} of command {} is declared {}", key, spec_.name,
+                                       arg.optional ? "optional" : "required"));
+  }
+  if (!type_fits(arg.type, value_class)) {
+    throw std::logic_error(fmt::format("argument {} of command {} is declared {}, not {}", key,
+                                       spec_.name, to_string(arg.type), class_name(value_class)));
+  }
+  // Failures must name the first bad argument in parameter order.
+  if (position < furthest_asked_) {
+    throw std::logic_error(fmt::format("argument {} of command {} is asked for after {}", key,
+                                       spec_.name, spec_.args[furthest_asked_].name));
+  }
+  furthest_asked_ = position;
+
+  if (std::holds_alternative<RawBody>(call_.payload)) {
+    return std::unexpected(bytes_payload_failure(key));
+  }
+  const auto& object = std::get<nlohmann::json>(call_.payload);
+  const auto it = object.find(std::string(key));
+  if (it == object.end()) {
+    if (optional) {
+      return nullptr;
+    }
+    return std::unexpected(
+        failure(key, fmt::format("command {} missing required key {}", spec_.name, key)));
+  }
+  if (optional && it->is_null()) {
+    return nullptr;
+  }
+  return &*it;
+}
+
+std::expected<std::shared_ptr<core::Channel>, std::string> CallContext::channel(
+    std::string_view key, const nlohmann::json& value) {
+  if (const auto it = channels_.find(key); it != channels_.end()) {
+    return it->second;
+  }
+  const auto invalid = [&] {
+    return fmt::format("invalid channel value {}: expected a text of the form {}<number>",
+                       value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                       kChannelPrefix);
+  };
+  if (!value.is_string()) {
+    return std::unexpected(invalid());
+  }
+  const auto& text = value.get_ref<const std::string&>();
+  if (!text.starts_with(kChannelPrefix) || text.size() == kChannelPrefix.size()) {
+    return std::unexpected(invalid());
+  }
+  std::uint64_t id = 0;
+  const char* first = text.data() + kChannelPrefix.size();
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(first, last, id);
+  if (error != std::errc() || end != last) {
+    return std::unexpected(invalid());
+  }
+  auto opened = call_.open_channel ? call_.open_channel(id) : nullptr;
+  if (!opened) {
+    return std::unexpected(std::string("this call cannot carry a channel"));
+  }
+  channels_.emplace(std::string(key), opened);
+  return opened;
+}
+
+std::optional<ArgError> CallContext::payload_mismatch() const {
+  if (spec_.raw_body || spec_.args.empty() || !std::holds_alternative<RawBody>(call_.payload)) {
+    return std::nullopt;
+  }
+  return bytes_payload_failure(spec_.args.front().name);
+}
+
+ArgError CallContext::bytes_payload_failure(std::string_view key) const {
+  return failure(key, fmt::format("command {} expected a value for key {} but the IPC call used "
+                                  "a bytes payload",
+                                  spec_.name, key));
+}
+
+ArgError CallContext::failure(std::string_view key, std::string_view text) const {
+  return {fmt::format("invalid args `{}` for command `{}`: {}", key, spec_.name, text)};
+}
+
+const std::string* CallContext::raw_body() const {
+  const auto* raw = std::get_if<RawBody>(&call_.payload);
+  return raw == nullptr ? nullptr : &raw->bytes;
+}
+
+std::optional<std::string_view> CallContext::header(std::string_view name) const {
+  const auto it = call_.headers.find(name);
+  if (it == call_.headers.end()) {
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+}  // namespace zorvik::commands

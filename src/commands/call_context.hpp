@@ -1,0 +1,192 @@
+// What a command handler sees of its call: the declared arguments, decoded one at a time in
+// parameter order as the handler asks for them, the raw body and headers of a raw-body call, the
+// event sink and the call's channels.
+//
+// Asking for a key the command does not declare, with the wrong optionality or a scalar type
+// that contradicts the declaration, or out of parameter order, is a programming error: it throws
+// std::logic_error, which the dispatch turns into an `internal` rejection.
+#pragma once
+
+#include "commands/command_call.hpp"
+#include "commands/command_list.hpp"
+#include "commands/reply.hpp"
+#include "core/frontend.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace zorvik::commands {
+
+namespace detail {
+
+// What a handler's C++ type says about the JSON it expects, for the check against the list.
+enum class ValueClass { text, boolean, integer, number, channel, other };
+
+template <typename T>
+constexpr ValueClass value_class_of() {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return ValueClass::text;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return ValueClass::boolean;
+  } else if constexpr (std::is_integral_v<T>) {
+    return ValueClass::integer;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return ValueClass::number;
+  } else if constexpr (std::is_same_v<T, std::shared_ptr<core::Channel>>) {
+    return ValueClass::channel;
+  } else {
+    return ValueClass::other;
+  }
+}
+
+// The JSON reader's text for a failed conversion, or empty when `convert` succeeded.
+template <typename Convert>
+std::string reader_failure(Convert convert) {
+  try {
+    convert();
+    return {};
+  } catch (const nlohmann::json::exception& error) {
+    return error.what();
+  }
+}
+
+std::string integer_range_failure(std::string_view value, std::string_view min,
+                                  std::string_view max);
+std::string not_a_number_failure(const nlohmann::json& value);
+
+// Integers decode only from JSON integers inside the range of T; the JSON reader alone would
+// wrap -1 into a huge unsigned count or cut 1.5 down to 1.
+template <std::integral T>
+std::expected<T, std::string> decode_integer(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+      return static_cast<T>(number);
+    }
+  } else if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (std::in_range<T>(number)) {
+      return static_cast<T>(number);
+    }
+  } else if (!value.is_number()) {
+    return std::unexpected(not_a_number_failure(value));
+  }
+  return std::unexpected(integer_range_failure(value.dump(),
+                                               std::to_string(std::numeric_limits<T>::min()),
+                                               std::to_string(std::numeric_limits<T>::max())));
+}
+
+}  // namespace detail
+
+class CallContext {
+ public:
+  CallContext(const CommandSpec& spec, const CommandCall& call);
+  CallContext(const CallContext&) = delete;
+  CallContext& operator=(const CallContext&) = delete;
+
+  const std::string& command() const { return spec_.name; }
+  const CommandSpec& spec() const { return spec_; }
+
+  // A declared required argument. Missing, or of the wrong type: the rejection text.
+  template <typename T>
+  std::expected<T, ArgError> required(std::string_view key) {
+    auto value = member(key, /*optional=*/false, detail::value_class_of<T>());
+    if (!value) {
+      return std::unexpected(value.error());
+    }
+    return decode<T>(key, **value);
+  }
+
+  // A declared optional argument: absent or null gives std::nullopt.
+  template <typename T>
+  std::expected<std::optional<T>, ArgError> optional(std::string_view key) {
+    auto value = member(key, /*optional=*/true, detail::value_class_of<T>());
+    if (!value) {
+      return std::unexpected(value.error());
+    }
+    if (*value == nullptr) {
+      return std::optional<T>();
+    }
+    auto decoded = decode<T>(key, **value);
+    if (!decoded) {
+      return std::unexpected(decoded.error());
+    }
+    return std::optional<T>(std::move(*decoded));
+  }
+
+  // The body of a raw-body call, or null when the call carried JSON arguments.
+  const std::string* raw_body() const;
+
+  // The failure of the first declared argument when a raw body reached a command that takes
+  // JSON arguments; the dispatch rejects with it before the handler runs.
+  std::optional<ArgError> payload_mismatch() const;
+
+  // Headers of the call; names compare without regard to letter case.
+  const Headers& headers() const { return call_.headers; }
+  std::optional<std::string_view> header(std::string_view name) const;
+
+  // Where progress and other named events go ("media://progress" through
+  // `core::job_progress_for_app`).
+  const std::shared_ptr<core::EventSink>& events() const { return call_.events; }
+
+ private:
+  // Checks the request against the declaration and finds the member: null when it is absent
+  // (or null) and optional, the failure text when it cannot be read.
+  std::expected<const nlohmann::json*, ArgError> member(std::string_view key, bool optional,
+                                                        detail::ValueClass value_class);
+
+  template <typename T>
+  std::expected<T, ArgError> decode(std::string_view key, const nlohmann::json& value) {
+    using Decoded = std::expected<T, std::string>;
+    Decoded decoded = [&]() -> Decoded {
+      if constexpr (std::is_same_v<T, std::shared_ptr<core::Channel>>) {
+        return channel(key, value);
+      } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+        return value;
+      } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        return detail::decode_integer<T>(value);
+      } else if constexpr (std::is_floating_point_v<T>) {
+        // The JSON reader would also turn true into 1.
+        if (!value.is_number()) {
+          return std::unexpected(detail::not_a_number_failure(value));
+        }
+        return value.get<T>();
+      } else {
+        std::optional<T> out;
+        std::string failure = detail::reader_failure([&] { out.emplace(value.get<T>()); });
+        if (!out) {
+          return std::unexpected(std::move(failure));
+        }
+        return std::move(*out);
+      }
+    }();
+    if (!decoded) {
+      return std::unexpected(failure(key, decoded.error()));
+    }
+    return std::move(*decoded);
+  }
+
+  std::expected<std::shared_ptr<core::Channel>, std::string> channel(std::string_view key,
+                                                                     const nlohmann::json& value);
+  ArgError bytes_payload_failure(std::string_view key) const;
+  ArgError failure(std::string_view key, std::string_view text) const;
+
+  const CommandSpec& spec_;
+  const CommandCall& call_;
+  std::size_t furthest_asked_ = 0;  // arguments before this position may not be asked for now
+  // Channels opened for this call, by argument; dropping the context drops these references.
+  std::map<std::string, std::shared_ptr<core::Channel>, std::less<>> channels_;
+};
+
+}  // namespace zorvik::commands

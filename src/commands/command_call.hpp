@@ -1,0 +1,82 @@
+// One front-end call as a transport (the desktop shell or the test host) hands it to
+// `dispatch_command`: the name, the payload, the request headers, the one-shot reply handle, the
+// event sink and the opener of the call's streaming channels.
+#pragma once
+
+#include "core/frontend.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace zorvik::commands {
+
+// Header names compare without regard to ASCII letter case, as HTTP header names do.
+struct HeaderNameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view left, std::string_view right) const;
+};
+using Headers = std::map<std::string, std::string, HeaderNameLess>;
+
+// The bytes of a raw-body call, as sent.
+struct RawBody {
+  std::string bytes;
+};
+
+// A JSON object of named arguments, or a raw body of bytes.
+using Payload = std::variant<nlohmann::json, RawBody>;
+
+enum class ReplyOutcome { resolved = 1, rejected };
+
+// Answers one call exactly once with a JSON text (the result, or the rejection value). The
+// sink runs on the answering thread, which may be any thread; the transport moves the answer
+// where it belongs. A second answer is a programming error and stops the process.
+class ReplyHandle {
+ public:
+  using Sink = std::function<void(ReplyOutcome outcome, std::string json)>;
+
+  ReplyHandle() = default;  // answers nowhere
+  explicit ReplyHandle(Sink sink);
+  ReplyHandle(ReplyHandle&& other) noexcept;
+  ReplyHandle& operator=(ReplyHandle&& other) noexcept;
+  ReplyHandle(const ReplyHandle&) = delete;
+  ReplyHandle& operator=(const ReplyHandle&) = delete;
+  ~ReplyHandle() = default;
+
+  void resolve(std::string value_json);
+  void reject(std::string error_json);
+  bool answered() const { return answered_; }
+
+ private:
+  void answer(ReplyOutcome outcome, std::string json);
+  Sink sink_;
+  bool answered_ = false;
+};
+
+// Opens the call's channel with the number the front end chose ("__CHANNEL__:<n>"). The end
+// marker goes out when the last reference to the returned channel is dropped. Null when the
+// transport cannot carry channels.
+using ChannelOpener = std::function<std::shared_ptr<core::Channel>(std::uint64_t channel_id)>;
+
+struct CommandCall {
+  std::string name;
+  Payload payload = nlohmann::json::object();
+  Headers headers;
+  ReplyHandle reply;
+  std::shared_ptr<core::EventSink> events = core::null_event_sink();
+  ChannelOpener open_channel;
+};
+
+// "Command {} not found" with the name as sent: the transport's answer when dispatch declines.
+std::string command_not_found_text(std::string_view name);
+
+// The same as the JSON string the transport rejects with.
+std::string command_not_found_json(std::string_view name);
+
+}  // namespace zorvik::commands

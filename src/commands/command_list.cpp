@@ -1,0 +1,464 @@
+#include "commands/command_list.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace zorvik::commands {
+namespace {
+
+using enum CommandKind;
+using enum ErrorShape;
+
+// One row per command. `args` lists the declared arguments in parameter order as
+// "name:type" ("name?:type" when the front end may leave it out or send null); the types are
+// text, bool, int, number, object, array, any and channel. "(raw body)" marks the command that
+// takes the request body and headers instead.
+struct Row {
+  std::string_view name;
+  CommandKind kind;
+  ErrorShape errors;
+  std::string_view args;
+};
+
+constexpr std::string_view kRawBody = "(raw body)";
+
+// clang-format off
+constexpr Row kRows[] = {
+    // Application shell
+    {"app_version",                  quick,        text,         ""},
+    {"system_info",                  long_running, text,         ""},
+    {"pick_dialog",                  long_running, text,         "opts:object"},
+    {"help_window_open",             long_running, text,         "kind:text, url:text"},
+
+    // Projects and storage
+    {"store_info",                   quick,        text,         ""},
+    {"store_list_projects",          quick,        text,         ""},
+    {"store_read_project",           quick,        text,         "id:text"},
+    {"store_write_project",          quick,        text,         "id:text, schemaVersion:int, data:any"},
+    {"store_project_dir",            quick,        text,         "id:text"},
+    {"store_read_channels",          quick,        text,         ""},
+    {"store_write_channels",         quick,        text,         "schemaVersion:int, data:any"},
+    {"store_delete_project",         long_running, text,         "id:text"},
+    {"store_trash_info",             long_running, text,         "keep:array"},
+    {"store_empty_trash",            long_running, text,         "keep:array"},
+    {"system_open_projects_dir",     quick,        text,         ""},
+    {"storage_info",                 long_running, text,         ""},
+    {"storage_plan",                 long_running, text,         "folder:text"},
+    {"storage_move",                 long_running, text,         "folder:text"},
+    {"secret_has",                   quick,        text,         "name:text"},
+    {"secret_set",                   quick,        text,         "name:text, value:text"},
+    {"secret_delete",                quick,        text,         "name:text"},
+    {"files_ensure_dir",             quick,        text,         "projectDir:text, relPath:text"},
+    {"files_write_png",              long_running, text,         "projectDir:text, relPath:text, base64:text"},
+    {"files_copy_out",               long_running, text,         "projectDir:text, src:text, dest:text"},
+    {"files_keep_render",            long_running, text,         "projectDir:text, src:text, relDir:text"},
+    {"files_remove_renders",         long_running, text,         "projectDir:text, paths:array"},
+    {"files_dev_flags",              quick,        text,         ""},
+    {"files_dev_log",                quick,        text,         "msg:text"},
+    {"files_dev_transcript",         long_running, text,         "projectDir:text, hash:text, sourcePath:text"},
+    {"sample_download",              long_running, app_error,    "projectDir:text, url:text, file:text, sha256:text, bytes:int, jobId:text"},
+
+    // Media engine
+    {"library_allow",                quick,        text,         "channelId:text"},
+    {"media_cancel",                 quick,        app_error,    "jobId:text"},
+    {"media_snap_range",             quick,        text,         "words:array, start:number, end:number, options?:object"},
+    {"library_add",                  long_running, text,         "channelId:text, src:text"},
+    {"library_copy",                 long_running, text,         "path:text, targetChannelId:text"},
+    {"library_remove",               long_running, text,         "path:text"},
+    {"library_thumb",                long_running, text,         "path:text"},
+    {"link_import_fetch",            long_running, app_error,    "projectDir:text, url:text, jobId?:text"},
+    {"link_import_status",           long_running, app_error,    ""},
+    {"media_allow_project",          long_running, app_error,    "projectDir:text"},
+    {"media_audio_stats",            long_running, app_error,    "projectDir:text, path:text, durationSec?:number, jobId?:text"},
+    {"media_check_sources",          long_running, app_error,    "projectDir:text"},
+    {"media_engine_info",            long_running, app_error,    ""},
+    {"media_import",                 long_running, app_error,    "projectDir:text, paths:array, jobId?:text"},
+    {"media_probe",                  long_running, app_error,    "path:text"},
+    {"media_project_thumb",          long_running, app_error,    "projectDir:text, video?:text, at?:number"},
+    {"media_proxy",                  long_running, app_error,    "projectDir:text, hash:text, jobId?:text, tier?:text, foreground?:bool"},
+    {"media_proxy_clear",            long_running, text,         ""},
+    {"media_proxy_usage",            long_running, text,         ""},
+    {"media_relink",                 long_running, app_error,    "projectDir:text, hash:text, newPath:text"},
+    {"media_speech_energy",          long_running, app_error,    "projectDir:text, hash:text, jobId?:text"},
+    {"media_visual_scan",            long_running, app_error,    "projectDir:text, hash:text, jobId?:text"},
+    {"media_write_srt",              long_running, app_error,    "cues:array, outPath:text"},
+
+    // Speech to text
+    {"media_transcribe",             long_running, app_error,    "projectDir:text, hash:text, language?:text, force?:bool, jobId?:text, engine?:text, prompt?:text"},
+    {"stt_delete_model",             long_running, app_error,    "id:text"},
+    {"stt_download_model",           long_running, app_error,    "id:text, jobId?:text"},
+    {"stt_set_engine",               long_running, app_error,    "engine:text"},
+    {"stt_set_gpu",                  long_running, app_error,    "enabled:bool"},
+    {"stt_set_model",                long_running, app_error,    "id:text"},
+    {"stt_status",                   long_running, app_error,    ""},
+
+    // Render pipeline
+    {"media_cutaway_span",           quick,        app_error,    "edl:object, startInOutput:number, duration:number"},
+    {"color_lut_import",             long_running, app_error,    "path:text"},
+    {"media_color_sample",           long_running, app_error,    "samples:array"},
+    {"media_preview_frame",          long_running, app_error,    "path:text, t:number, width?:int"},
+    {"media_render",                 long_running, app_error,    "projectDir:text, edl:object, outPath:text, options?:object, jobId:text"},
+    {"media_stabilize",              long_running, app_error,    "projectDir:text, hash:text, mode:text, jobId?:text"},
+    {"media_timeline_words",         long_running, app_error,    "projectDir:text, edl:object"},
+    {"media_voice_fx_preview",       long_running, app_error,    "path:text, start:number, duration?:number, effect?:any"},
+
+    // AI providers and agent
+    {"ai_get_mode",                  quick,        text,         ""},
+    {"ai_get_models",                quick,        text,         ""},
+    {"ai_local_install_cancel",      quick,        text,         "installId:text"},
+    {"ai_local_open_install",        quick,        text,         "tool:text, method:text"},
+    {"ai_local_open_login",          quick,        text,         "tool:text"},
+    {"ai_local_open_terminal",       quick,        text,         ""},
+    {"ai_set_brain",                 quick,        text,         "provider:text"},
+    {"ai_set_local_brain",           quick,        text,         "tool:text"},
+    {"ai_set_local_model",           quick,        text,         "tool:text, model:text"},
+    {"ai_set_mode",                  quick,        text,         "mode:text"},
+    {"ai_set_model",                 quick,        text,         "provider:text, model:text"},
+    {"ai_set_reason_effort",         quick,        text,         "source:text, effort:text"},
+    {"ai_set_role_model",            quick,        text,         "source:text, role:text, model:text"},
+    {"ai_set_same_model",            quick,        text,         "source:text, same:bool"},
+    {"ai_status",                    quick,        text,         ""},
+    {"llm_stream_cancel",            quick,        ai_error,     "streamId:text"},
+    {"ai_local_install",             long_running, text,         "tool:text, method:text, installId:text, onEvent:channel"},
+    {"ai_local_setup_status",        long_running, text,         "tool:text"},
+    {"ai_local_status",              long_running, text,         ""},
+    {"ai_local_test",                long_running, text,         "tool:text, role?:text"},
+    {"ai_test_key",                  long_running, text,         "provider:text"},
+    {"llm_agent",                    long_running, ai_error,     "request:object, streamId:text, onEvent:channel"},
+    {"llm_complete",                 long_running, ai_error,     "request:object"},
+    {"llm_stream",                   long_running, ai_error,     "request:object, streamId:text, onEvent:channel"},
+
+    // Rorov service client
+    {"rorov_get_endpoints",          quick,        text,         ""},
+    {"rorov_set_endpoints",          quick,        text,         "accountApi?:text, relay?:text"},
+    {"rorov_app_ping",               long_running, ai_error,     "open:bool"},
+    {"rorov_avatar",                 long_running, ai_error,     ""},
+    {"rorov_dev_sign_in",            long_running, ai_error,     "email:text"},
+    {"rorov_device_remove",          long_running, ai_error,     "id:text"},
+    {"rorov_devices",                long_running, ai_error,     ""},
+    {"rorov_refresh",                long_running, ai_error,     ""},
+    {"rorov_sign_in_poll",           long_running, ai_error,     "login:text"},
+    {"rorov_sign_in_start",          long_running, ai_error,     ""},
+    {"rorov_sign_out",               long_running, ai_error,     ""},
+    {"rorov_status",                 long_running, ai_error,     ""},
+    {"rorov_usage_report",           long_running, ai_error,     "counts:object, force:bool"},
+
+    // Editor export
+    {"export_capcut",                long_running, app_error,    "timeline:object, draftsDir?:text"},
+    {"export_capcut_extra_bytes",    long_running, app_error,    "timeline:object, draftsDir?:text"},
+    {"export_capcut_info",           long_running, app_error,    ""},
+    {"export_nle",                   long_running, app_error,    "timeline:object, format:text, outPath:text"},
+
+    // Stock footage
+    {"broll_ai_frames",              long_running, app_error,    "projectDir:text, results:array"},
+    {"broll_credits",                long_running, app_error,    "projectDir:text"},
+    {"broll_download",               long_running, app_error,    "projectDir:text, result:object, jobId?:text, output?:any, still?:bool"},
+    {"broll_preview",                long_running, app_error,    "result:object, kind:text, refresh?:bool, projectDir?:text"},
+    {"broll_search",                 long_running, app_error,    "query:object"},
+
+    // Music and sound effects
+    {"sfx_bundled_list",             quick,        app_error,    ""},
+    {"sfx_local_get",                quick,        app_error,    ""},
+    {"sfx_local_set",                quick,        app_error,    "settings:object"},
+    {"music_add",                    long_running, app_error,    "result:object, jobId?:text"},
+    {"music_allow",                  long_running, app_error,    "path:text"},
+    {"music_beats",                  long_running, app_error,    "path:text"},
+    {"music_preview",                long_running, app_error,    "result:object"},
+    {"music_search",                 long_running, app_error,    "query:object"},
+    {"sfx_builtin",                  long_running, app_error,    "sound:text"},
+    {"sfx_local_prepare",            long_running, app_error,    "path:text"},
+    {"sfx_local_scan",               long_running, app_error,    ""},
+
+    // Voice-over and dubbing
+    {"voice_read_audio",             quick,        ai_error,     "path:text"},
+    {"media_build_dub",              long_running, app_error,    "projectDir:text, pieces:array, totalSec:number, outPath:text, jobId?:text"},
+    {"voice_clone",                  long_running, ai_error,     "name:text, samples:array"},
+    {"voice_delete",                 long_running, ai_error,     "voiceId:text"},
+    {"voice_list",                   long_running, ai_error,     "refresh?:bool, provider?:text"},
+    {"voice_preview",                long_running, ai_error,     "voiceId:text, text?:text, modelId?:text, provider?:text, style?:text, language?:text"},
+    {"voice_synthesize",             long_running, ai_error,     "projectDir:text, lines:array, voiceId:text, modelId?:text, speed?:number, stability?:number, provider?:text, style?:text, language?:text"},
+
+    // Background matting
+    {"matte_download_model",         long_running, app_error,    "jobId?:text"},
+    {"matte_preview",                long_running, app_error,    "projectDir:text, request:object, jobId?:text"},
+    {"matte_segment",                long_running, app_error,    "projectDir:text, sourcePath:text, start:number, end:number, jobId?:text, options?:object"},
+    {"matte_status",                 long_running, app_error,    ""},
+
+    // Brand kit and fonts
+    {"brand_read_file",              quick,        text,         "path:text"},
+    {"brandkit_remove",              quick,        text,         "path:text"},
+    {"font_lib_clear",               quick,        app_error,    ""},
+    {"font_lib_installed",           quick,        app_error,    ""},
+    {"font_lib_read",                quick,        app_error,    "file:text"},
+    {"brandkit_doc_image",           long_running, text,         "path:text, entry:text"},
+    {"brandkit_doc_read",            long_running, text,         "path:text"},
+    {"brandkit_doc_save_image",      long_running, text,         "channelId:text, path:text, entry:text"},
+    {"brandkit_import",              long_running, text,         "channelId:text, src:text"},
+    {"brandkit_read",                long_running, text,         "path:text"},
+    {"brandkit_web_css",             long_running, text,         "url:text"},
+    {"brandkit_web_image",           long_running, text,         "url:text"},
+    {"brandkit_web_page",            long_running, text,         "url:text"},
+    {"brandkit_web_save",            long_running, text,         "channelId:text, url:text"},
+    {"font_lib_download",            long_running, app_error,    "file:text, sha256:text, bytes:int"},
+    {"font_lib_index",               long_running, app_error,    ""},
+    {"font_lib_preview",             long_running, app_error,    "file:text, sha256:text, bytes:int"},
+
+    // Screen recording
+    {"screenrec_check_url",          long_running, app_error,    "url:text"},
+    {"screenrec_explore_act",        long_running, app_error,    "sessionId:text, step:object"},
+    {"screenrec_explore_close",      long_running, app_error,    "sessionId:text"},
+    {"screenrec_explore_open",       long_running, app_error,    "request:object"},
+    {"screenrec_explore_screenshot", long_running, app_error,    "sessionId:text"},
+    {"screenrec_explore_snapshot",   long_running, app_error,    "sessionId:text"},
+    {"screenrec_login_finish",       long_running, app_error,    "profile:text"},
+    {"screenrec_login_open",         long_running, app_error,    "profile:text, url:text"},
+    {"screenrec_login_state",        long_running, app_error,    "profile:text"},
+    {"screenrec_profile_clear",      long_running, app_error,    "profile:text"},
+    {"screenrec_record",             long_running, app_error,    "projectDir:text, request:object, jobId?:text"},
+    {"screenrec_status",             long_running, app_error,    ""},
+
+    // Title cards, covers and animations
+    {"animation_style_export",       quick,        text,         "path:text, text:text"},
+    {"animation_style_import",       quick,        text,         "path:text"},
+    {"animation_cutout_photo",       long_running, app_error,    "channelId:text, src:text, jobId?:text"},
+    {"animation_import_reference",   long_running, app_error,    "projectDir:text, src:text"},
+    {"animation_mascot_picture",     long_running, app_error,    "channelId:text, src:text, clear:bool"},
+    {"animation_read_source",        long_running, app_error,    "projectDir:text, relPath:text"},
+    {"animation_render",             long_running, app_error,    "projectDir:text, request:object, jobId?:text"},
+    {"animation_snapshots",          long_running, app_error,    "projectDir:text, relPath:text, times:array"},
+    {"animation_status",             long_running, app_error,    ""},
+    {"cards_encode_begin",           long_running, text,         "projectDir:text, relPath:text, width:int, height:int, fps:int, frames:int, alpha:bool, force?:bool"},
+    {"cards_encode_cancel",          long_running, text,         "session:text"},
+    {"cards_encode_finish",          long_running, text,         "session:text"},
+    {"cards_encode_push",            long_running, text,         kRawBody},
+    {"cover_bake",                   long_running, app_error,    "projectDir:text, video:text, cover:text, seconds:number, width:int, height:int, outRel:text"},
+    {"cover_frame",                  long_running, app_error,    "path:text, t:number, maxSide:int"},
+    {"cover_frames",                 long_running, app_error,    "items:array, width:int"},
+    {"cover_reveal",                 long_running, text,         "projectDir:text, path:text"},
+    {"cover_save",                   long_running, text,         "projectDir:text, relPath:text, dataUrl:text"},
+
+    // Reference analysis
+    {"reference_analyze",            long_running, app_error,    "path:text, jobId?:text"},
+    {"reference_clips_dir",          long_running, app_error,    ""},
+    {"reference_speech_rate",        long_running, app_error,    "path:text, jobId?:text"},
+
+    // Social publishing
+    {"social_connect_cancel",        quick,        social_error, ""},
+    {"social_post_cancel",           quick,        social_error, "jobId:text"},
+    {"social_post_status",           quick,        social_error, "jobId:text"},
+    {"social_status",                quick,        social_error, ""},
+    {"social_connect",               long_running, social_error, "platform:text"},
+    {"social_disconnect",            long_running, social_error, "connectionId:text"},
+    {"social_post_check",            long_running, social_error, "connectionId:text, platform:text, remoteId:text, handle?:text"},
+    {"social_post_start",            long_running, social_error, "req:object"},
+    {"social_stats",                 long_running, social_error, "connectionId:text, platform:text, ids:array, since?:text"},
+    {"social_tiktok_creator",        long_running, social_error, "connectionId:text"},
+
+    // MCP server
+    {"mcp_register_desktop",         quick,        text,         ""},
+    {"mcp_reply",                    quick,        text,         "id:int, ok:bool, value?:any"},
+    {"mcp_status",                   quick,        text,         ""},
+    {"mcp_unregister_desktop",       quick,        text,         ""},
+    {"mcp_register_code",            long_running, text,         ""},
+    {"mcp_set_enabled",              long_running, text,         "enabled:bool"},
+    {"mcp_unregister_code",          long_running, text,         ""},
+
+    // Crash reporting and analytics
+    {"analytics_clear",              quick,        text,         ""},
+    {"analytics_track",              quick,        text,         "events:array"},
+    {"analytics_user_hash",          quick,        text,         ""},
+    {"crash_breadcrumb",             quick,        text,         "text:text"},
+    {"crash_set_enabled",            quick,        text,         "enabled:bool"},
+    {"crash_settings",               quick,        text,         ""},
+    {"crash_diagnostics_preview",    long_running, text,         ""},
+    {"crash_report",                 long_running, text,         "report:object"},
+    {"crash_send_diagnostics",       long_running, text,         "note:text"},
+};
+// clang-format on
+
+// --- Compile-time checks of the rows: a typo in the table fails the build. ---
+
+struct TypeName {
+  std::string_view word;
+  ArgType type;
+};
+constexpr TypeName kTypeNames[] = {
+    {"any", ArgType::any},     {"text", ArgType::text},       {"bool", ArgType::boolean},
+    {"int", ArgType::integer}, {"number", ArgType::number},   {"object", ArgType::object},
+    {"array", ArgType::array}, {"channel", ArgType::channel},
+};
+
+constexpr bool is_lower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+constexpr bool is_alnum(char c) {
+  return is_lower(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+constexpr bool valid_command_name(std::string_view name) {
+  if (name.size() < 9 || name.size() > 28 || !is_lower(name.front()) || name.back() == '_') {
+    return false;
+  }
+  return std::ranges::all_of(name, [](char c) { return is_lower(c) || c == '_'; });
+}
+
+constexpr bool parse_type(std::string_view word, ArgType& out) {
+  for (const auto& entry : kTypeNames) {
+    if (entry.word == word) {
+      out = entry.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Splits "name?:type" into its parts; false when the item is malformed.
+constexpr bool parse_arg(std::string_view item, std::string_view& name, bool& optional,
+                         ArgType& type) {
+  const auto colon = item.find(':');
+  if (colon == std::string_view::npos) {
+    return false;
+  }
+  name = item.substr(0, colon);
+  optional = !name.empty() && name.back() == '?';
+  if (optional) {
+    name.remove_suffix(1);
+  }
+  if (name.empty() || !is_lower(name.front()) || !std::ranges::all_of(name, is_alnum)) {
+    return false;
+  }
+  return parse_type(item.substr(colon + 1), type);
+}
+
+// Calls `visit(name, optional, type)` for each argument of an argument list; false when the list
+// is malformed or `visit` refuses an argument.
+template <typename Visit>
+constexpr bool for_each_arg(std::string_view args, Visit visit) {
+  if (args.empty() || args == kRawBody) {
+    return true;
+  }
+  for (;;) {
+    const auto comma = args.find(", ");
+    std::string_view name;
+    bool optional = false;
+    ArgType type = ArgType::any;
+    if (!parse_arg(args.substr(0, comma), name, optional, type) || !visit(name, optional, type)) {
+      return false;
+    }
+    if (comma == std::string_view::npos) {
+      return true;
+    }
+    args.remove_prefix(comma + 2);
+  }
+}
+
+constexpr bool valid_row(const Row& row) {
+  std::string_view seen[16] = {};
+  std::size_t count = 0;
+  return valid_command_name(row.name) &&
+         for_each_arg(row.args, [&](std::string_view name, bool optional, ArgType type) {
+           if (count == std::size(seen) || std::ranges::find(seen, name) != std::end(seen)) {
+             return false;
+           }
+           seen[count++] = name;
+           // The front end passes its streaming channel as `onEvent`, always.
+           return type != ArgType::channel || (name == "onEvent" && !optional);
+         });
+}
+
+constexpr bool names_unique() {
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    for (std::size_t j = i + 1; j < std::size(kRows); ++j) {
+      if (kRows[i].name == kRows[j].name) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+constexpr std::size_t count_kind(CommandKind kind) {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(kRows, [kind](const Row& row) { return row.kind == kind; }));
+}
+
+static_assert(std::ranges::all_of(kRows, valid_row), "a command row is malformed");
+static_assert(names_unique(), "a command name is listed twice");
+static_assert(std::size(kRows) == 212 && count_kind(quick) == 62 && count_kind(long_running) == 150,
+              "the front end calls 212 commands: 62 quick and 150 long");
+
+std::vector<CommandSpec> build_list() {
+  std::vector<CommandSpec> list;
+  list.reserve(std::size(kRows));
+  for (const Row& row : kRows) {
+    CommandSpec spec{std::string(row.name), row.kind, row.errors, row.args == kRawBody, {}};
+    for_each_arg(row.args, [&](std::string_view name, bool optional, ArgType type) {
+      spec.args.push_back({std::string(name), type, optional});
+      return true;
+    });
+    list.push_back(std::move(spec));
+  }
+  return list;
+}
+
+struct Index {
+  std::vector<CommandSpec> list = build_list();
+  std::map<std::string, const CommandSpec*, std::less<>> by_name;
+
+  Index() {
+    for (const auto& spec : list) {
+      by_name.emplace(spec.name, &spec);
+    }
+  }
+};
+
+const Index& index() {
+  static const Index* const instance = new Index();
+  return *instance;
+}
+
+}  // namespace
+
+std::size_t CommandSpec::arg_index(std::string_view key) const {
+  const auto it = std::ranges::find(args, key, &ArgSpec::name);
+  return it == args.end() ? std::string_view::npos : static_cast<std::size_t>(it - args.begin());
+}
+
+std::span<const CommandSpec> command_list() {
+  return index().list;
+}
+
+const CommandSpec* find_command_spec(std::string_view name) {
+  const auto& by_name = index().by_name;
+  const auto it = by_name.find(name);
+  return it == by_name.end() ? nullptr : it->second;
+}
+
+std::string_view to_string(CommandKind kind) {
+  return kind == CommandKind::quick ? "quick" : "long";
+}
+
+std::string_view to_string(ErrorShape shape) {
+  switch (shape) {
+    case ErrorShape::app_error:
+      return "AppError";
+    case ErrorShape::text:
+      return "text";
+    case ErrorShape::ai_error:
+      return "AiError";
+    case ErrorShape::social_error:
+      return "social error";
+  }
+  return "unknown";
+}
+
+std::string_view to_string(ArgType type) {
+  for (const auto& entry : kTypeNames) {
+    if (entry.type == type) {
+      return entry.word;
+    }
+  }
+  return "unknown";
+}
+
+}  // namespace zorvik::commands

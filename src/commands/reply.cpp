@@ -1,0 +1,57 @@
+#include "commands/reply.hpp"
+
+#include <fmt/format.h>
+
+namespace zorvik::commands {
+
+Reply Reply::app_error(const core::AppError& error) {
+  return Reply(Body(core::serialize_app_error(error)), ErrorShape::app_error);
+}
+
+Reply Reply::text_error(std::string message) {
+  return Reply(Body(nlohmann::json(std::move(message))), ErrorShape::text);
+}
+
+Reply Reply::ai_error(std::string_view code, std::string message) {
+  nlohmann::ordered_json body;
+  body["code"] = code;
+  body["message"] = std::move(message);
+  return Reply(Body(std::move(body)), ErrorShape::ai_error);
+}
+
+Reply Reply::social_error(std::string_view code, std::string message, bool retry) {
+  nlohmann::ordered_json body;
+  body["code"] = code;
+  body["message"] = std::move(message);
+  body["retry"] = retry;
+  return Reply(Body(std::move(body)), ErrorShape::social_error);
+}
+
+Reply::Reply(const ArgError& error) : Reply(text_error(error.text)) {
+  argument_error_ = true;
+}
+
+Reply::Reply(const core::AppError& error) : Reply(app_error(error)) {}
+
+std::string Reply::dump() const {
+  return std::visit([](const auto& value) { return value.dump(); }, body_);
+}
+
+Reply internal_error(ErrorShape shape, std::string_view failure) {
+  switch (shape) {
+    case ErrorShape::app_error: {
+      auto error = core::app_error_new("internal", std::string(kInternalMessage));
+      return Reply::app_error(core::error_with_detail(std::move(error), std::string(failure)));
+    }
+    case ErrorShape::text:
+      return Reply::text_error(fmt::format("{} ({})", kInternalMessage, failure));
+    case ErrorShape::ai_error:
+      return Reply::ai_error("internal", fmt::format("{} ({})", kInternalMessage, failure));
+    case ErrorShape::social_error:
+      return Reply::social_error("internal", fmt::format("{} ({})", kInternalMessage, failure),
+                                 false);
+  }
+  return Reply::text_error(fmt::format("{} ({})", kInternalMessage, failure));
+}
+
+}  // namespace zorvik::commands

@@ -1,0 +1,229 @@
+#include "core/crash_session.hpp"
+
+#include "core/clock.hpp"
+#include "core/json.hpp"
+
+#include <fmt/format.h>
+
+#include <unistd.h>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <sstream>
+
+namespace zorvik::core {
+namespace {
+
+constexpr const char* kVersion = ZORVIK_VERSION;
+
+std::mutex& state_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::atomic<CrashSessionState*>& state_cell() {
+  static std::atomic<CrashSessionState*> cell{nullptr};
+  return cell;
+}
+
+template <typename T>
+std::expected<T, std::string> required_unsigned(const nlohmann::json& object, const char* name) {
+  const auto found = object.find(name);
+  if (found == object.end()) {
+    return std::unexpected(fmt::format("missing field `{}`", name));
+  }
+  if (!found->is_number_unsigned() || found->get<std::uint64_t>() > std::numeric_limits<T>::max()) {
+    return std::unexpected(fmt::format("field `{}` is not an unsigned number in range", name));
+  }
+  return static_cast<T>(found->get<std::uint64_t>());
+}
+
+}  // namespace
+
+nlohmann::ordered_json session_to_json(const Session& session) {
+  nlohmann::ordered_json json;
+  json["version"] = session.version;
+  json["pid"] = session.pid;
+  json["started"] = session.started;
+  json["last"] = session.last;
+  json["trail"] = session.trail;
+  if (session.memory) {
+    json["memory"] = *session.memory;
+  }
+  return json;
+}
+
+std::string session_to_text(const Session& session) {
+  return session_to_json(session).dump();
+}
+
+std::expected<Session, std::string> parse_session(std::string_view text) {
+  auto parsed = parse_json(text, {.refuse_duplicate_keys = true});
+  if (!parsed) {
+    return std::unexpected(parsed.error());
+  }
+  const auto& json = *parsed;
+  if (!json.is_object()) {
+    return std::unexpected("the session is not a JSON object");
+  }
+  Session session;
+  const auto version = json.find("version");
+  if (version == json.end() || !version->is_string()) {
+    return std::unexpected("missing or mistyped field `version`");
+  }
+  session.version = version->get<std::string>();
+  const auto pid = required_unsigned<std::uint32_t>(json, "pid");
+  if (!pid) {
+    return std::unexpected(pid.error());
+  }
+  const auto started = required_unsigned<std::uint64_t>(json, "started");
+  if (!started) {
+    return std::unexpected(started.error());
+  }
+  const auto last = required_unsigned<std::uint64_t>(json, "last");
+  if (!last) {
+    return std::unexpected(last.error());
+  }
+  session.pid = *pid;
+  session.started = *started;
+  session.last = *last;
+  if (const auto trail = json.find("trail"); trail != json.end()) {
+    if (!trail->is_array()) {
+      return std::unexpected("field `trail` is not a list");
+    }
+    for (const auto& line : *trail) {
+      if (!line.is_string()) {
+        return std::unexpected("field `trail` holds something other than text");
+      }
+      session.trail.push_back(line.get<std::string>());
+    }
+  }
+  if (const auto memory = json.find("memory"); memory != json.end() && !memory->is_null()) {
+    if (!memory->is_string()) {
+      return std::unexpected("field `memory` is not text");
+    }
+    session.memory = memory->get<std::string>();
+  }
+  return session;
+}
+
+CrashSessionState::CrashSessionState(CrashSessionSetup setup)
+    : app_folder(std::move(setup.app_folder)),
+      bundle_identifier(std::move(setup.bundle_identifier)),
+      started_millis(setup.started_millis),
+      previous(std::move(setup.previous)),
+      enabled(setup.enabled) {}
+
+std::filesystem::path CrashSessionState::crash_folder() const {
+  return app_folder / "crash";
+}
+
+bool set_crash_session_state(CrashSessionSetup setup) {
+  std::lock_guard lock(state_mutex());
+  if (state_cell().load() != nullptr) {
+    return false;
+  }
+  // Never freed: threads may read it until the very end of the process.
+  state_cell().store(new CrashSessionState(std::move(setup)), std::memory_order_release);
+  return true;
+}
+
+CrashSessionState* crash_session_state() {
+  return state_cell().load(std::memory_order_acquire);
+}
+
+std::expected<void, std::error_code> save_crash_session(const std::filesystem::path& crash_folder,
+                                                        const Session& session) {
+  // The heartbeat and the breadcrumbs both rewrite the marker; one temporary name is shared,
+  // so the writers of this process take turns.
+  static std::mutex writers;
+  std::lock_guard lock(writers);
+
+  std::error_code error;
+  std::filesystem::create_directories(crash_folder, error);
+  if (error) {
+    return std::unexpected(error);
+  }
+  const auto target = crash_folder / kSessionFileName;
+  auto temp = target;
+  temp += ".tmp";
+  const std::string text = session_to_text(session);
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.flush();
+    if (!file) {
+      file.close();
+      std::filesystem::remove(temp, error);
+      return std::unexpected(std::make_error_code(std::errc::io_error));
+    }
+  }
+  std::filesystem::rename(temp, target, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return std::unexpected(error);
+  }
+  return {};
+}
+
+std::expected<void, std::error_code> write_crash_session(const std::filesystem::path& crash_folder,
+                                                         std::uint64_t started_millis,
+                                                         std::vector<std::string> trail) {
+  Session session;
+  session.version = kVersion;
+  session.pid = static_cast<std::uint32_t>(::getpid());
+  session.started = started_millis;
+  session.last = unix_millis_now();
+  session.trail = std::move(trail);
+  session.memory = memory_status_text();
+  return save_crash_session(crash_folder, session);
+}
+
+std::optional<std::string> memory_status_text_from(std::string_view meminfo) {
+  std::optional<std::uint64_t> available_kib;
+  std::optional<std::uint64_t> commit_limit_kib;
+  std::optional<std::uint64_t> committed_kib;
+  std::istringstream lines{std::string(meminfo)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) {
+      continue;
+    }
+    const std::string name = line.substr(0, colon);
+    std::optional<std::uint64_t>* target = name == "MemAvailable"   ? &available_kib
+                                           : name == "CommitLimit"  ? &commit_limit_kib
+                                           : name == "Committed_AS" ? &committed_kib
+                                                                    : nullptr;
+    if (target == nullptr) {
+      continue;
+    }
+    std::uint64_t value = 0;
+    std::istringstream number(line.substr(colon + 1));
+    if (number >> value) {
+      *target = value;
+    }
+  }
+  if (!available_kib || !commit_limit_kib || !committed_kib) {
+    return std::nullopt;
+  }
+  const std::uint64_t commit_room_kib =
+      *commit_limit_kib > *committed_kib ? *commit_limit_kib - *committed_kib : 0;
+  constexpr double kKibPerGib = 1024.0 * 1024.0;
+  return fmt::format("ram {:.1f} GB, commit {:.1f} GB",
+                     static_cast<double>(*available_kib) / kKibPerGib,
+                     static_cast<double>(commit_room_kib) / kKibPerGib);
+}
+
+std::optional<std::string> memory_status_text() {
+  std::ifstream file("/proc/meminfo", std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  return memory_status_text_from(text.str());
+}
+
+}  // namespace zorvik::core

@@ -1,0 +1,92 @@
+// The crash session: the process-wide state that crash reporting starts from, and the marker
+// file `session.json` that says this process is running (a file left behind by an earlier
+// process means that one did not exit cleanly).
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace zorvik::core {
+
+inline constexpr std::string_view kSessionFileName = "session.json";
+
+// The crash session record, as `session.json` holds it.
+struct Session {
+  std::string version;
+  std::uint32_t pid = 0;
+  std::uint64_t started = 0;  // milliseconds since 1970
+  std::uint64_t last = 0;     // milliseconds since 1970: the latest rewrite
+  std::vector<std::string> trail;
+  std::optional<std::string> memory;
+
+  bool operator==(const Session&) const = default;
+};
+
+// {"version","pid","started","last","trail","memory"?} in that order; no absent `memory`.
+nlohmann::ordered_json session_to_json(const Session& session);
+std::string session_to_text(const Session& session);  // compact
+
+// A missing `trail` reads as empty, a missing or null `memory` as absent, unknown members are
+// ignored; a missing, repeated or mistyped `version`, `pid`, `started` or `last` makes the text
+// unreadable (the error says why, in English).
+std::expected<Session, std::string> parse_session(std::string_view text);
+
+// What the run sequence knows when it sets the crash session state.
+struct CrashSessionSetup {
+  std::filesystem::path app_folder;  // the data folder: where `crash/` lives
+  std::string bundle_identifier;
+  bool enabled = true;
+  std::uint64_t started_millis = 0;
+  std::optional<Session> previous;  // the earlier run's record, when it is kept
+};
+
+// Process-wide and set once while the application starts; it never changes afterwards, except
+// for `enabled`, which the crash settings switch. Until it is set, crash reporting counts as not
+// started.
+struct CrashSessionState {
+  explicit CrashSessionState(CrashSessionSetup setup);
+
+  const std::filesystem::path app_folder;
+  const std::string bundle_identifier;
+  const std::uint64_t started_millis;
+  const std::optional<Session> previous;
+  std::atomic<bool> enabled;
+
+  // `crash` inside the app folder.
+  std::filesystem::path crash_folder() const;
+};
+
+// Sets the state; answers false, leaving the first value, when it was set already.
+bool set_crash_session_state(CrashSessionSetup setup);
+// The state, or null while it is not set. Once set it lives until the process ends.
+CrashSessionState* crash_session_state();
+
+// Creates the crash folder with its parents and writes the session as compact JSON to
+// `session.json` through a sibling `session.json.tmp` renamed over it. Writers in this process
+// take turns, so the temporary file is never shared.
+std::expected<void, std::error_code> save_crash_session(const std::filesystem::path& crash_folder,
+                                                        const Session& session);
+
+// Builds the record of this process (version, our pid, `started`, the current time as `last`,
+// the trail and `memory_status_text`) and saves it.
+std::expected<void, std::error_code> write_crash_session(const std::filesystem::path& crash_folder,
+                                                         std::uint64_t started_millis,
+                                                         std::vector<std::string> trail);
+
+// "ram {} GB, commit {} GB": the available memory and the commit room left (the commit limit
+// minus what is committed, at least 0), in GiB with one decimal; nothing when /proc/meminfo
+// gives no such figures.
+std::optional<std::string> memory_status_text();
+// The same from the text of a meminfo file.
+std::optional<std::string> memory_status_text_from(std::string_view meminfo);
+
+}  // namespace zorvik::core

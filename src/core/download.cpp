@@ -1,0 +1,291 @@
+#include "core/download.hpp"
+
+#include <unistd.h>
+
+#include "core/clock.hpp"
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+namespace zorvik::core {
+namespace {
+
+using std::chrono::steady_clock;
+
+constexpr std::string_view kSaveContext = "บันทึกไฟล์ดาวน์โหลด";
+constexpr auto kReportInterval = std::chrono::milliseconds(250);
+
+class Sha256 {
+ public:
+  Sha256() : context_(EVP_MD_CTX_new()) {
+    if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
+      EVP_MD_CTX_free(context_);
+      throw std::bad_alloc();
+    }
+  }
+  ~Sha256() { EVP_MD_CTX_free(context_); }
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void update(std::string_view bytes) { EVP_DigestUpdate(context_, bytes.data(), bytes.size()); }
+
+  std::string hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context_, digest, &length);
+    return to_hex(std::span<const unsigned char>(digest, length));
+  }
+
+ private:
+  EVP_MD_CTX* context_;
+};
+
+bool equals_ascii_nocase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return lower(x) == lower(y);
+  });
+}
+
+std::error_code last_os_error() {
+  return {errno, std::generic_category()};
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+// One run of the flow: what the reply handlers learn and own while the body arrives.
+class DownloadRun {
+ public:
+  DownloadRun(std::filesystem::path part, std::uint64_t cap, std::uint64_t expected_size,
+              const JobProgress& progress)
+      : part_(std::move(part)),
+        cap_(cap),
+        expected_size_(std::max<std::uint64_t>(expected_size, 1)),
+        progress_(progress) {}
+
+  ~DownloadRun() {
+    if (file_ != nullptr) {
+      std::fclose(file_);
+    }
+  }
+  DownloadRun(const DownloadRun&) = delete;
+  DownloadRun& operator=(const DownloadRun&) = delete;
+
+  // Checks the status and declared length, then opens the part file.
+  bool on_head(const http::ResponseHead& head) {
+    if (head.status != 200) {
+      failure_ = error_with_detail(
+          app_error_new("download_failed", "ดาวน์โหลดไม่สำเร็จ เซิร์ฟเวอร์ตอบกลับผิดปกติ ลองใหม่อีกครั้ง"),
+          fmt::format("HTTP {}", head.status));
+      return false;
+    }
+    declared_ = head.content_length.value_or(0);
+    if (declared_ > cap_) {
+      failure_ = too_large_error(cap_, declared_);
+      return false;
+    }
+    file_ = std::fopen(part_.c_str(), "wb");
+    if (file_ == nullptr) {
+      failure_ = app_error_io(kSaveContext, last_os_error());
+      return false;
+    }
+    part_created_ = true;
+    last_report_ = steady_clock::now() - std::chrono::seconds(1);
+    progress_.report("download", loop_percent());
+    return true;
+  }
+
+  bool on_piece(std::string_view piece) {
+    received_ += piece.size();
+    if (received_ > cap_) {
+      failure_ = too_large_error(cap_, received_);
+      return false;
+    }
+    sha_.update(piece);
+    if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) {
+      failure_ = app_error_io(kSaveContext, last_os_error());
+      return false;
+    }
+    const auto now = steady_clock::now();
+    if (now - last_report_ >= kReportInterval) {
+      progress_.report("download", loop_percent());
+      last_report_ = now;
+    }
+    return true;
+  }
+
+  // Steps after the body: close, last report, length and digest checks, rename into place.
+  Result<DownloadResult> finish(const std::filesystem::path& target,
+                                std::optional<std::string_view> expected_sha256) {
+    std::FILE* file = std::exchange(file_, nullptr);
+    // Flushed to the disk before the rename, so a crash right after it never leaves a short
+    // file under the target's name.
+    const bool flushed = file != nullptr && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    if (file == nullptr || std::fclose(file) != 0 || !flushed) {
+      const auto error = last_os_error();
+      return fail(app_error_io(kSaveContext, error));
+    }
+    const std::uint64_t denominator =
+        std::max(declared_, received_) > 0 ? std::max(declared_, received_) : expected_size_;
+    progress_.report("download", percent_of(denominator));
+
+    std::string digest = sha_.hex();
+    if (declared_ > 0 && received_ != declared_) {
+      return fail(
+          error_with_detail(app_error_new("download_incomplete", "ดาวน์โหลดยังไม่ครบ ลองใหม่อีกครั้ง"),
+                            fmt::format("{}/{} bytes", received_, declared_)));
+    }
+    if (expected_sha256 && !equals_ascii_nocase(*expected_sha256, digest)) {
+      return fail(error_with_detail(
+          app_error_new("checksum", "ไฟล์ที่ดาวน์โหลดไม่ตรงกับต้นฉบับ ลองดาวน์โหลดใหม่อีกครั้ง"),
+          fmt::format("sha256 {} expected {}", digest, *expected_sha256)));
+    }
+    // One rename over the target: at every instant either the old or the new file is there.
+    // When it fails the verified part file stays for the caller to look at.
+    std::error_code error;
+    std::filesystem::rename(part_, target, error);
+    if (error) {
+      return std::unexpected(app_error_io(kSaveContext, error));
+    }
+    return DownloadResult{received_, std::move(digest)};
+  }
+
+  // Ends the run with `error`, leaving no part file behind.
+  std::unexpected<AppError> fail(AppError error) {
+    if (file_ != nullptr) {
+      std::fclose(std::exchange(file_, nullptr));
+    }
+    if (part_created_) {
+      remove_quietly(part_);
+    }
+    return std::unexpected(std::move(error));
+  }
+
+  // Why a handler stopped the transfer. Only the handlers above stop it, each recording why
+  // first, so the failure is always there.
+  AppError take_failure() { return std::move(failure_).value(); }
+
+  bool part_created() const { return part_created_; }
+  std::uint64_t declared() const { return declared_; }
+
+ private:
+  double percent_of(std::uint64_t denominator) const {
+    return std::min(99.0, static_cast<double>(received_) / static_cast<double>(denominator) * 100);
+  }
+  double loop_percent() const { return percent_of(declared_ > 0 ? declared_ : expected_size_); }
+
+  std::filesystem::path part_;
+  std::uint64_t cap_;
+  std::uint64_t expected_size_;
+  const JobProgress& progress_;
+  std::optional<AppError> failure_;
+  std::uint64_t declared_ = 0;
+  std::uint64_t received_ = 0;
+  std::FILE* file_ = nullptr;
+  bool part_created_ = false;
+  Sha256 sha_;
+  steady_clock::time_point last_report_;
+};
+
+Status create_parent(const std::filesystem::path& target) {
+  if (!target.has_parent_path()) {
+    return {};
+  }
+  std::error_code error;
+  std::filesystem::create_directories(target.parent_path(), error);
+  if (error) {
+    return std::unexpected(app_error_io("สร้างโฟลเดอร์ดาวน์โหลด", error));
+  }
+  return {};
+}
+
+Result<DownloadResult> run_download(const http::Client& client, std::string_view url,
+                                    const std::filesystem::path& target, std::uint64_t cap_bytes,
+                                    std::optional<std::string_view> expected_sha256,
+                                    std::uint64_t expected_size, const JobProgress& progress,
+                                    const CancelFlag& cancel) {
+  DownloadRun run(part_path(target), cap_bytes, expected_size, progress);
+  http::Request request;
+  request.url = std::string(url);
+  request.cancel = cancel;
+  const auto sent = client.stream(
+      request, [&](const http::ResponseHead& head) { return run.on_head(head); },
+      [&](std::string_view piece) { return run.on_piece(piece); });
+  if (!sent) {
+    using Kind = http::TransportError::Kind;
+    switch (sent.error().kind) {
+      case Kind::stopped:
+        return run.fail(run.take_failure());
+      case Kind::cancelled:
+        return run.fail(cancelled_error());
+      case Kind::partial_body:
+        // The connection closed before the declared length: the length check below names
+        // what arrived, which says more than a generic network failure.
+        if (run.part_created() && run.declared() > 0) {
+          break;
+        }
+        return run.fail(http::http_error_to_app(sent.error()));
+      case Kind::timeout:
+      case Kind::failed:
+        return run.fail(http::http_error_to_app(sent.error()));
+    }
+  }
+  return run.finish(target, expected_sha256);
+}
+
+}  // namespace
+
+std::filesystem::path part_path(const std::filesystem::path& target) {
+  std::filesystem::path part = target;
+  part += ".part";
+  return part;
+}
+
+AppError too_large_error(std::uint64_t limit_bytes, std::uint64_t actual_bytes) {
+  return error_with_detail(app_error_new("too_large", fmt::format("ไฟล์ใหญ่เกินกำหนด (สูงสุด {} MB)",
+                                                                  limit_bytes / 1'000'000)),
+                           fmt::format("{} bytes", actual_bytes));
+}
+
+Result<DownloadResult> download_to_file(std::string_view url, const std::filesystem::path& target,
+                                        std::uint64_t cap_bytes,
+                                        std::optional<std::string_view> expected_sha256,
+                                        std::uint64_t expected_size, const JobProgress& progress,
+                                        const CancelFlag& cancel) {
+  if (auto created = create_parent(target); !created) {
+    return std::unexpected(std::move(created.error()));
+  }
+  auto client = http::http_client();
+  if (!client) {
+    return std::unexpected(std::move(client.error()));
+  }
+  return run_download(**client, url, target, cap_bytes, expected_sha256, expected_size, progress,
+                      cancel);
+}
+
+Result<DownloadResult> download_to_file(const http::Client& client, std::string_view url,
+                                        const std::filesystem::path& target,
+                                        std::uint64_t cap_bytes,
+                                        std::optional<std::string_view> expected_sha256,
+                                        std::uint64_t expected_size, const JobProgress& progress,
+                                        const CancelFlag& cancel) {
+  if (auto created = create_parent(target); !created) {
+    return std::unexpected(std::move(created.error()));
+  }
+  return run_download(client, url, target, cap_bytes, expected_sha256, expected_size, progress,
+                      cancel);
+}
+
+}  // namespace zorvik::core

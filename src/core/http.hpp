@@ -1,0 +1,178 @@
+// The one door to HTTP: the two process-wide clients (outside downloads and calls; AI and voice
+// providers), requests with headers and bodies, buffered or streamed replies, cancellation
+// through a job's CancelFlag, and the mapping of transport failures to AppError. Every call is
+// blocking and runs one request; call it from a blocking-pool thread, never the main thread.
+#pragma once
+
+#include "core/app_error.hpp"
+#include "core/cancel.hpp"
+#include "core/provider_http_error.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zorvik::core::http {
+
+enum class Method { get, head, post, put, patch, delete_ };
+
+struct Header {
+  std::string name{};
+  std::string value{};
+
+  bool operator==(const Header&) const = default;
+};
+using Headers = std::vector<Header>;
+
+// The body kinds a request can carry.
+struct RawBody {
+  std::string data{};
+  std::string content_type{};  // e.g. "application/json"
+};
+struct FormField {
+  std::string name{};
+  std::string value{};
+};
+// Sent as application/x-www-form-urlencoded; names and values are percent-encoded here.
+struct FormBody {
+  std::vector<FormField> fields{};
+};
+struct MultipartPart {
+  std::string name{};
+  std::string data{};                           // the content unless `file` is set
+  std::optional<std::filesystem::path> file{};  // streamed from disk when set
+  std::optional<std::string> filename{};        // the part's file name, when it has one
+  std::optional<std::string> content_type{};
+};
+struct MultipartBody {
+  std::vector<MultipartPart> parts{};
+};
+// A raw body streamed from a file (large uploads), never read into memory.
+struct FileBody {
+  std::filesystem::path file{};
+  std::string content_type{};
+};
+using Body = std::variant<std::monostate, RawBody, FormBody, MultipartBody, FileBody>;
+
+struct Request {
+  Method method = Method::get;
+  std::string url{};
+  Headers headers{};
+  Body body{};
+  // Replaces the client's limit on the whole request (long model streams need minutes).
+  std::optional<std::chrono::milliseconds> total_timeout{};
+  // Setting it aborts the request within one piece or one wait on the connection.
+  CancelFlag cancel{};
+};
+
+// Status line and headers of the final reply (after redirects).
+struct ResponseHead {
+  int status = 0;
+  Headers headers{};
+  // The reply's declared body length, when it states one.
+  std::optional<std::uint64_t> content_length{};
+  std::string effective_url{};
+
+  // First value of a header, compared without regard to ASCII case.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+struct Response {
+  ResponseHead head{};
+  std::string body{};
+};
+
+struct TransportError {
+  enum class Kind {
+    timeout,       // connect, read or overall time-out, or the OS reported "timed out"
+    cancelled,     // the request's CancelFlag was set
+    stopped,       // a head or piece callback asked to stop
+    partial_body,  // the connection closed before the declared body length arrived
+    failed,        // anything else: DNS, refused, TLS, protocol, redirects, ...
+  };
+  Kind kind = Kind::failed;
+  std::string text{};  // the client's own error text, for the detail of the AppError
+};
+
+// `timeout`, "การเชื่อมต่อช้าเกินไปหรือหยุดไป ลองใหม่อีกครั้ง" for time-outs; `network`,
+// "เชื่อมต่ออินเทอร์เน็ตไม่ได้ ตรวจการเชื่อมต่อแล้วลองใหม่" for everything else. The
+// error's text becomes the detail. (A cancelled request is the caller's to report.)
+AppError http_error_to_app(const TransportError& error);
+
+// Called once with the final reply's head, before its first body piece (or at the end when
+// the body is empty). Return false to stop the transfer.
+using HeadHandler = std::function<bool(const ResponseHead&)>;
+// Called with each piece of the body as it arrives. Return false to stop the transfer.
+using PieceHandler = std::function<bool(std::string_view piece)>;
+
+struct ClientSettings {
+  std::string user_agent{};
+  std::chrono::milliseconds connect_timeout{0};
+  // A transfer fails when no data arrives for this long; zero means no such limit.
+  std::chrono::seconds read_timeout{0};
+  // Limit on the whole request unless the request sets its own; zero means none.
+  std::chrono::milliseconds total_timeout{0};
+  long max_redirects = 0;  // 0: redirects are not followed
+  // Schemes allowed for the first request and for redirect targets (curl's list form).
+  std::string protocols = "https";
+  std::string redirect_protocols = "https";
+};
+
+// One configuration of the HTTP layer, shared by every request made through it. Safe to use
+// from many threads at once: each request has its own connection state.
+class Client {
+ public:
+  // Answers the build failure's text when the HTTP library cannot be set up.
+  static std::expected<std::shared_ptr<const Client>, std::string> create(ClientSettings settings);
+
+  // Sends the request and keeps the whole reply body in memory.
+  std::expected<Response, TransportError> send(const Request& request) const;
+
+  // Sends the request and hands the reply to the handlers as it arrives; answers the head.
+  std::expected<ResponseHead, TransportError> stream(const Request& request,
+                                                     const HeadHandler& on_head,
+                                                     const PieceHandler& on_piece) const;
+
+  const ClientSettings& settings() const { return settings_; }
+
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+ private:
+  struct Shared;
+  Client(ClientSettings settings, std::unique_ptr<Shared> shared);
+  ClientSettings settings_;
+  std::unique_ptr<Shared> shared_;
+};
+
+// "Zorvik/<version> (+<web address>)", connect 15 s, read 60 s, no overall limit, at most 5
+// redirects, HTTPS only (redirects too), the system's proxy settings.
+ClientSettings general_client_settings();
+
+// Connect 10 s, overall 60 s (a request may set its own), "Zorvik/<version>"; HTTP and HTTPS,
+// at most 10 redirects and only to HTTPS, so an API key never follows a redirect in the clear.
+ClientSettings provider_client_settings();
+
+// The process-wide client of the features' downloads and outside calls, built on first use.
+// A failed build is remembered: `internal`, "เตรียมการเชื่อมต่อไม่สำเร็จ" with its text.
+Result<std::shared_ptr<const Client>> http_client();
+
+// The failure of the providers' client build; the AI layer turns it into its own record.
+struct ProviderClientError {
+  ProviderErrorKind kind = ProviderErrorKind::internal;
+  std::string text{};
+};
+
+// The process-wide client of the AI and voice providers' API calls, built on first use.
+std::expected<std::shared_ptr<const Client>, ProviderClientError> provider_http_client();
+
+}  // namespace zorvik::core::http

@@ -1,0 +1,865 @@
+#include "core/subprocess.hpp"
+
+#include <fmt/format.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace zorvik::core {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBackgroundNice = 10;
+constexpr std::size_t kReadBufferBytes = 64 * 1024;
+// After the child has ended, output still arriving comes from something it started that kept
+// the pipe; we take what is there but stop after this much so such a writer cannot hold us.
+constexpr std::size_t kDrainLimitBytes = 16 * 1024 * 1024;
+// Without a process file descriptor the reader looks for the child's end this often.
+constexpr int kExitPollMillis = 20;
+
+std::error_code errno_code(int value = errno) {
+  return {value, std::generic_category()};
+}
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~UniqueFd() { reset(); }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A close-on-exec pipe whose ends are both above the standard streams, so arranging the child's
+// 0, 1 and 2 can never overwrite one of them.
+std::expected<std::pair<UniqueFd, UniqueFd>, std::error_code> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    return std::unexpected(errno_code());
+  }
+  UniqueFd ends[2] = {UniqueFd(fds[0]), UniqueFd(fds[1])};
+  for (auto& end : ends) {
+    if (end.get() < 3) {
+      const int moved = ::fcntl(end.get(), F_DUPFD_CLOEXEC, 3);
+      if (moved < 0) {
+        return std::unexpected(errno_code());
+      }
+      end = UniqueFd(moved);
+    }
+  }
+  return std::pair{std::move(ends[0]), std::move(ends[1])};
+}
+
+void set_nonblocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) {
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  }
+}
+
+bool is_executable_file(const std::filesystem::path& path, bool& exists) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return false;
+  }
+  exists = true;
+  return S_ISREG(info.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+struct Resolved {
+  std::optional<std::filesystem::path> path;
+  bool found_not_executable = false;
+};
+
+Resolved search_path(std::string_view name, std::string_view path_value) {
+  Resolved resolved;
+  if (name.empty() || name.find('/') != std::string_view::npos) {
+    return resolved;
+  }
+  std::size_t start = 0;
+  while (start <= path_value.size()) {
+    const std::size_t end = std::min(path_value.find(':', start), path_value.size());
+    const std::string_view folder = path_value.substr(start, end - start);
+    std::filesystem::path candidate =
+        folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    candidate /= name;
+    bool exists = false;
+    if (is_executable_file(candidate, exists)) {
+      std::error_code error;
+      auto absolute = std::filesystem::absolute(candidate, error);
+      resolved.path = error ? candidate : absolute;
+      return resolved;
+    }
+    resolved.found_not_executable = resolved.found_not_executable || exists;
+    start = end + 1;
+  }
+  return resolved;
+}
+
+// The child's environment as "NAME=value" entries.
+std::vector<std::string> build_environment(const EnvironmentOptions& options) {
+  std::map<std::string, std::string> variables;
+  std::vector<std::string> order;
+  auto put = [&](const std::string& name, std::string value) {
+    if (variables.emplace(name, value).second) {
+      order.push_back(name);
+    } else {
+      variables[name] = std::move(value);
+    }
+  };
+  if (options.inherit && environ != nullptr) {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      const auto equals = text.find('=');
+      if (equals == std::string_view::npos || equals == 0) {
+        continue;
+      }
+      put(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+    }
+  }
+  for (const auto& name : options.unset) {
+    variables.erase(name);
+  }
+  for (const auto& [name, value] : options.set) {
+    put(name, value);
+  }
+  std::vector<std::string> entries;
+  entries.reserve(variables.size());
+  for (const auto& name : order) {
+    if (const auto found = variables.find(name); found != variables.end()) {
+      entries.push_back(name + "=" + found->second);
+    }
+  }
+  return entries;
+}
+
+std::optional<std::string> find_variable(const std::vector<std::string>& entries,
+                                         std::string_view name) {
+  for (const auto& entry : entries) {
+    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') {
+      return entry.substr(name.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string default_search_path() {
+  if (const char* ours = std::getenv("PATH")) {
+    return ours;
+  }
+  return "/usr/local/bin:/usr/bin:/bin";
+}
+
+std::expected<std::filesystem::path, SpawnError> resolve_program(
+    const std::string& program, const std::vector<std::string>& environment) {
+  const auto fail = [&](SpawnError::Kind kind, int code) {
+    return std::unexpected(SpawnError{kind, program, errno_code(code)});
+  };
+  if (program.empty()) {
+    return fail(SpawnError::Kind::program_not_found, ENOENT);
+  }
+  if (program.find('/') != std::string::npos) {
+    std::error_code error;
+    // Made absolute here because the child changes its working folder before it starts.
+    auto path = std::filesystem::absolute(program, error);
+    if (error) {
+      path = program;
+    }
+    bool exists = false;
+    if (is_executable_file(path, exists)) {
+      return path;
+    }
+    return exists ? fail(SpawnError::Kind::not_executable, EACCES)
+                  : fail(SpawnError::Kind::program_not_found, ENOENT);
+  }
+  const auto child_path = find_variable(environment, "PATH");
+  const auto resolved = search_path(program, child_path ? *child_path : default_search_path());
+  if (resolved.path) {
+    return *resolved.path;
+  }
+  return resolved.found_not_executable ? fail(SpawnError::Kind::not_executable, EACCES)
+                                       : fail(SpawnError::Kind::program_not_found, ENOENT);
+}
+
+int pidfd_open_or_minus_one(pid_t pid) {
+#ifdef SYS_pidfd_open
+  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+  }
+#else
+  (void)pid;
+#endif
+  return -1;
+}
+
+// One output stream of the child as the reader sees it.
+struct OutputStream {
+  OutputOptions options;
+  UniqueFd fd;
+  std::string captured;
+  bool truncated = false;
+  std::string partial_line;
+  bool last_was_carriage_return = false;
+  bool callbacks_failed = false;  // a callback threw; the rest goes unseen by them
+
+  void deliver_line(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    options.on_line(line);
+  }
+
+  void split_lines(std::string_view data) {
+    for (const char c : data) {
+      const bool after_carriage_return = last_was_carriage_return;
+      last_was_carriage_return = false;
+      if (c == '\n') {
+        // "\r\n" with carriage returns as line ends: the line ended at the "\r" already.
+        if (!(after_carriage_return && options.carriage_return_ends_line)) {
+          deliver_line(partial_line);
+        }
+        partial_line.clear();
+      } else if (c == '\r' && options.carriage_return_ends_line) {
+        deliver_line(partial_line);
+        partial_line.clear();
+        last_was_carriage_return = true;
+      } else {
+        partial_line.push_back(c);
+        if (partial_line.size() >= OutputOptions::kMaxLineBytes) {
+          options.on_line(partial_line);
+          partial_line.clear();
+        }
+      }
+    }
+  }
+
+  void consume(std::string_view data) {
+    if (options.capture) {
+      const std::size_t room = options.capture_limit_bytes - captured.size();
+      if (data.size() > room) {
+        truncated = true;
+      }
+      captured.append(data.substr(0, std::min(room, data.size())));
+    }
+    if (callbacks_failed) {
+      return;
+    }
+    try {
+      if (options.on_chunk) {
+        options.on_chunk(data);
+      }
+      if (options.on_line) {
+        split_lines(data);
+      }
+    } catch (...) {
+      callbacks_failed = true;
+    }
+  }
+
+  void finish() {
+    if (options.on_line && !partial_line.empty() && !callbacks_failed) {
+      try {
+        deliver_line(partial_line);
+      } catch (...) {
+        callbacks_failed = true;
+      }
+    }
+    partial_line.clear();
+  }
+
+  // Reads what is there, up to `budget` bytes. Closes the stream at its end or on an error.
+  void read_available(std::size_t budget) {
+    std::array<char, kReadBufferBytes> buffer;
+    std::size_t taken = 0;
+    while (fd && taken < budget) {
+      const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
+      if (count > 0) {
+        consume(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        taken += static_cast<std::size_t>(count);
+        continue;
+      }
+      if (count < 0 && errno == EINTR) {
+        continue;
+      }
+      if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return;
+      }
+      fd.reset();
+    }
+  }
+
+  bool needed() const { return options.capture || options.on_chunk || options.on_line; }
+};
+
+// Keeps SIGPIPE from ending the process while we write to a child that stopped reading: the
+// signal is blocked for the calling thread and, when the write raised it, taken back off.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigset_t pipe_set;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask_);
+  }
+  ~SigpipeGuard() {
+    if (raised_ && !was_pending_) {
+      sigset_t pipe_set;
+      sigemptyset(&pipe_set);
+      sigaddset(&pipe_set, SIGPIPE);
+      const timespec zero{0, 0};
+      while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  void note_broken_pipe() { raised_ = true; }
+
+ private:
+  sigset_t old_mask_{};
+  bool was_pending_ = false;
+  bool raised_ = false;
+};
+
+}  // namespace
+
+OutputOptions OutputOptions::captured(std::size_t limit_bytes) {
+  OutputOptions options;
+  options.capture = true;
+  options.capture_limit_bytes = limit_bytes;
+  return options;
+}
+
+OutputOptions OutputOptions::chunks(std::function<void(std::string_view)> callback) {
+  OutputOptions options;
+  options.on_chunk = std::move(callback);
+  return options;
+}
+
+OutputOptions OutputOptions::lines(std::function<void(std::string_view)> callback) {
+  OutputOptions options;
+  options.on_line = std::move(callback);
+  return options;
+}
+
+std::string SpawnError::message() const {
+  switch (kind) {
+    case Kind::program_not_found:
+      return fmt::format("program `{}` was not found", program);
+    case Kind::not_executable:
+      return fmt::format("program `{}` is not an executable file", program);
+    case Kind::working_folder_missing:
+      return fmt::format("the working folder for `{}` does not exist", program);
+    case Kind::system:
+      break;
+  }
+  return fmt::format("could not start `{}`: {}", program, error.message());
+}
+
+std::optional<std::filesystem::path> find_on_path(std::string_view name,
+                                                  std::string_view path_value) {
+  return search_path(name, path_value).path;
+}
+
+std::optional<std::filesystem::path> find_on_path(std::string_view name) {
+  return find_on_path(name, default_search_path());
+}
+
+struct Subprocess::Impl {
+  pid_t pid = -1;
+  UniqueFd pidfd;
+  UniqueFd wake;  // an eventfd: kill requests and cancellation interrupt the reader's poll
+
+  std::mutex stdin_mutex;
+  UniqueFd stdin_fd;  // owned by the reader for StdinMode::data, by the caller for pipe
+  StdinMode stdin_mode = StdinMode::null;
+  std::string stdin_data;
+  std::size_t stdin_written = 0;
+
+  OutputStream out;
+  OutputStream err;
+
+  std::optional<std::chrono::milliseconds> timeout;
+  std::optional<CancelFlag> cancel;
+  std::chrono::milliseconds kill_grace{0};
+
+  std::atomic<int> kill_request{0};  // 0, or a KillMode value
+
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;  // guarded by `mutex`; the result is final once set
+  SubprocessResult result;
+
+  CancelSubscription cancel_subscription;
+  std::thread reader;
+
+  ~Impl() {
+    // The subscription goes first so that no callback touches `wake` while it closes.
+    cancel_subscription = CancelSubscription();
+    if (reader.joinable()) {
+      kill_request.store(static_cast<int>(KillMode::immediate));
+      poke();
+      reader.join();
+    }
+  }
+
+  void poke() const {
+    const std::uint64_t one = 1;
+    if (wake) {
+      [[maybe_unused]] const auto ignored = ::write(wake.get(), &one, sizeof one);
+    }
+  }
+
+  bool child_has_ended() const {
+    siginfo_t info{};
+    // WNOWAIT leaves the child unreaped: while it stays a zombie its id (and so its process
+    // group id) cannot be handed to another process, which keeps a later group kill safe.
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      return errno == ECHILD;  // reaped behind our back (SIGCHLD ignored): it has ended
+    }
+    return info.si_pid != 0;
+  }
+
+  void write_pending_stdin() {
+    while (stdin_fd && stdin_written < stdin_data.size()) {
+      const ssize_t count = ::write(stdin_fd.get(), stdin_data.data() + stdin_written,
+                                    stdin_data.size() - stdin_written);
+      if (count > 0) {
+        stdin_written += static_cast<std::size_t>(count);
+      } else if (count < 0 && errno == EINTR) {
+        continue;
+      } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return;
+      } else {
+        break;  // the child closed its input
+      }
+    }
+    stdin_fd.reset();
+  }
+
+  void run_reader();
+};
+
+void Subprocess::Impl::run_reader() {
+  // Writes to a child that stopped reading must fail with EPIPE, not end the process.
+  sigset_t pipe_set;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, nullptr);
+
+  enum class Reason { none, by_request, by_timeout, by_cancel };
+  Reason reason = Reason::none;
+  const auto started = Clock::now();
+  const std::optional<Clock::time_point> timeout_at =
+      timeout ? std::optional(started + *timeout) : std::nullopt;
+  std::optional<Clock::time_point> sigkill_at;
+  bool sigkill_sent = false;
+
+  const auto send_sigkill = [&] {
+    if (!sigkill_sent) {
+      ::kill(-pid, SIGKILL);
+      sigkill_sent = true;
+    }
+  };
+  const auto begin_kill = [&](Reason why, KillMode mode) {
+    if (reason == Reason::none) {
+      reason = why;
+    }
+    if (mode == KillMode::immediate || kill_grace.count() <= 0) {
+      send_sigkill();
+    } else if (!sigkill_at && !sigkill_sent) {
+      ::kill(-pid, SIGTERM);
+      sigkill_at = Clock::now() + kill_grace;
+    }
+  };
+
+  const bool feeds_stdin = stdin_mode == StdinMode::data;
+  while (true) {
+    if (cancel && cancel->is_set()) {
+      begin_kill(Reason::by_cancel, KillMode::graceful);
+    }
+    if (const int request = kill_request.exchange(0); request != 0) {
+      begin_kill(Reason::by_request, static_cast<KillMode>(request));
+    }
+    const auto now = Clock::now();
+    if (timeout_at && now >= *timeout_at && reason == Reason::none) {
+      begin_kill(Reason::by_timeout, KillMode::graceful);
+    }
+    if (sigkill_at && now >= *sigkill_at) {
+      send_sigkill();
+    }
+    if (child_has_ended()) {
+      break;
+    }
+
+    std::vector<pollfd> fds;
+    fds.push_back({wake.get(), POLLIN, 0});
+    if (pidfd) {
+      fds.push_back({pidfd.get(), POLLIN, 0});
+    }
+    const auto watch = [&](const UniqueFd& fd, short events) {
+      if (fd) {
+        fds.push_back({fd.get(), events, 0});
+      }
+    };
+    watch(out.fd, POLLIN);
+    watch(err.fd, POLLIN);
+    if (feeds_stdin) {
+      watch(stdin_fd, POLLOUT);
+    }
+
+    std::optional<Clock::time_point> wake_at;
+    const auto earliest = [&](std::optional<Clock::time_point> at) {
+      if (at && (!wake_at || *at < *wake_at)) {
+        wake_at = at;
+      }
+    };
+    if (reason == Reason::none) {
+      earliest(timeout_at);
+    }
+    if (!sigkill_sent) {
+      earliest(sigkill_at);
+    }
+    int wait_millis = -1;
+    if (wake_at) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake_at - Clock::now());
+      wait_millis = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+    }
+    if (!pidfd && (wait_millis < 0 || wait_millis > kExitPollMillis)) {
+      wait_millis = kExitPollMillis;
+    }
+    if (::poll(fds.data(), fds.size(), wait_millis) < 0 && errno != EINTR) {
+      break;  // cannot happen with valid descriptors; reap below rather than spin
+    }
+    for (const auto& entry : fds) {
+      if (entry.revents == 0) {
+        continue;
+      }
+      if (entry.fd == wake.get()) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto ignored = ::read(wake.get(), &count, sizeof count);
+      } else if (out.fd && entry.fd == out.fd.get()) {
+        out.read_available(kReadBufferBytes * 4);
+      } else if (err.fd && entry.fd == err.fd.get()) {
+        err.read_available(kReadBufferBytes * 4);
+      } else if (feeds_stdin && stdin_fd && entry.fd == stdin_fd.get()) {
+        write_pending_stdin();
+      }
+    }
+  }
+
+  // The child has ended: everything it wrote is in the pipes now.
+  out.read_available(kDrainLimitBytes);
+  err.read_available(kDrainLimitBytes);
+  out.fd.reset();
+  err.fd.reset();
+  if (feeds_stdin) {
+    stdin_fd.reset();
+  }
+  // Whatever else runs in the group goes too once we stopped the child. The unreaped child
+  // still holds the group id, so the signal cannot reach a stranger.
+  if (reason != Reason::none) {
+    sigkill_sent = false;
+    send_sigkill();
+  }
+
+  int status = 0;
+  pid_t reaped = -1;
+  do {
+    reaped = ::waitpid(pid, &status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  out.finish();
+  err.finish();
+
+  SubprocessResult final_result;
+  if (reaped == pid) {
+    if (WIFEXITED(status)) {
+      final_result.exit_code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      final_result.term_signal = WTERMSIG(status);
+      final_result.exit_code = 128 + WTERMSIG(status);
+    }
+  }
+  final_result.killed = reason != Reason::none;
+  final_result.timed_out = reason == Reason::by_timeout;
+  final_result.cancelled = reason == Reason::by_cancel;
+  final_result.stdout_text = std::move(out.captured);
+  final_result.stderr_text = std::move(err.captured);
+  final_result.stdout_truncated = out.truncated;
+  final_result.stderr_truncated = err.truncated;
+  {
+    std::lock_guard lock(mutex);
+    result = std::move(final_result);
+    done = true;
+  }
+  done_changed.notify_all();
+}
+
+Subprocess::Subprocess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Subprocess::Subprocess(Subprocess&&) noexcept = default;
+Subprocess& Subprocess::operator=(Subprocess&&) noexcept = default;
+Subprocess::~Subprocess() = default;
+
+std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions options) {
+  const auto system_error = [&](std::error_code error) {
+    return std::unexpected(SpawnError{SpawnError::Kind::system, options.program, error});
+  };
+
+  const auto environment = build_environment(options.environment);
+  auto program = resolve_program(options.program, environment);
+  if (!program) {
+    return std::unexpected(program.error());
+  }
+  if (options.working_folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(*options.working_folder, error)) {
+      return std::unexpected(SpawnError{SpawnError::Kind::working_folder_missing, options.program,
+                                        error ? error : errno_code(ENOENT)});
+    }
+  }
+
+  auto impl = std::make_unique<Impl>();
+  impl->stdin_mode = options.stdin_mode;
+  impl->stdin_data = std::move(options.stdin_data);
+  impl->out.options = std::move(options.stdout_options);
+  impl->err.options = std::move(options.stderr_options);
+  impl->timeout = options.timeout;
+  impl->cancel = options.cancel;
+  impl->kill_grace = options.kill_grace;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  struct SpawnCleanup {
+    posix_spawn_file_actions_t* actions;
+    posix_spawnattr_t* attributes;
+    ~SpawnCleanup() {
+      posix_spawn_file_actions_destroy(actions);
+      posix_spawnattr_destroy(attributes);
+    }
+  } cleanup{&actions, &attributes};
+
+  // The child's ends of the pipes; closed in this process once the child has them.
+  std::vector<UniqueFd> child_ends;
+
+  if (options.stdin_mode == StdinMode::null) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  } else {
+    auto pipe = make_pipe();
+    if (!pipe) {
+      return system_error(pipe.error());
+    }
+    posix_spawn_file_actions_adddup2(&actions, pipe->first.get(), STDIN_FILENO);
+    child_ends.push_back(std::move(pipe->first));
+    impl->stdin_fd = std::move(pipe->second);
+    if (options.stdin_mode == StdinMode::data) {
+      set_nonblocking(impl->stdin_fd.get());
+    }
+  }
+  for (auto [stream, target] :
+       {std::pair{&impl->out, STDOUT_FILENO}, std::pair{&impl->err, STDERR_FILENO}}) {
+    if (!stream->needed()) {
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
+      continue;
+    }
+    auto pipe = make_pipe();
+    if (!pipe) {
+      return system_error(pipe.error());
+    }
+    posix_spawn_file_actions_adddup2(&actions, pipe->second.get(), target);
+    child_ends.push_back(std::move(pipe->second));
+    stream->fd = std::move(pipe->first);
+    set_nonblocking(stream->fd.get());
+  }
+  // Descriptors other code opened without close-on-exec stay out of the child as well.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (options.working_folder) {
+    posix_spawn_file_actions_addchdir_np(&actions, options.working_folder->c_str());
+  }
+
+  // Own process group; no blocked signals; signals we ignore (SIGPIPE) back to their defaults.
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  for (const int signal_number : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGTTIN, SIGTTOU, SIGTSTP, SIGXFSZ}) {
+    sigaddset(&default_signals, signal_number);
+  }
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+
+  std::vector<std::string> argv_text;
+  argv_text.push_back(options.program);
+  argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (auto& arg : argv_text) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text = environment;
+  std::vector<char*> envp;
+  for (auto& entry : env_text) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  int spawn_result = 0;
+  const auto spawn = [&] {
+    spawn_result =
+        ::posix_spawn(&pid, program->c_str(), &actions, &attributes, argv.data(), envp.data());
+  };
+  if (options.background_priority) {
+    // Niceness belongs to a thread on Linux and a child takes it from the thread that starts it,
+    // so a short-lived thread lowers its own priority and starts the child; ours stays as is.
+    std::thread([&] {
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
+      spawn();
+    }).join();
+  } else {
+    spawn();
+  }
+  child_ends.clear();
+  if (spawn_result != 0) {
+    const auto kind = spawn_result == ENOENT   ? SpawnError::Kind::program_not_found
+                      : spawn_result == EACCES ? SpawnError::Kind::not_executable
+                                               : SpawnError::Kind::system;
+    return std::unexpected(SpawnError{kind, options.program, errno_code(spawn_result)});
+  }
+
+  impl->pid = pid;
+  impl->pidfd = UniqueFd(pidfd_open_or_minus_one(pid));
+  impl->wake = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  Impl* raw = impl.get();
+  if (impl->cancel) {
+    impl->cancel_subscription = impl->cancel->on_cancel([raw] { raw->poke(); });
+  }
+  impl->reader = std::thread([raw] { raw->run_reader(); });
+  return Subprocess(std::move(impl));
+}
+
+pid_t Subprocess::pid() const {
+  return impl_->pid;
+}
+
+bool Subprocess::write_stdin(std::string_view data) {
+  std::lock_guard lock(impl_->stdin_mutex);
+  if (impl_->stdin_mode != StdinMode::pipe || !impl_->stdin_fd) {
+    return false;
+  }
+  SigpipeGuard guard;
+  std::size_t written = 0;
+  while (written < data.size()) {
+    const ssize_t count =
+        ::write(impl_->stdin_fd.get(), data.data() + written, data.size() - written);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      if (errno == EPIPE) {
+        guard.note_broken_pipe();
+      }
+      return false;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+void Subprocess::close_stdin() {
+  std::lock_guard lock(impl_->stdin_mutex);
+  if (impl_->stdin_mode == StdinMode::pipe) {
+    impl_->stdin_fd.reset();
+  }
+}
+
+void Subprocess::kill_group(KillMode mode) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->done) {
+      return;
+    }
+  }
+  int expected = 0;
+  // An immediate request overrides a graceful one that the reader has not taken yet.
+  if (!impl_->kill_request.compare_exchange_strong(expected, static_cast<int>(mode)) &&
+      mode == KillMode::immediate) {
+    impl_->kill_request.store(static_cast<int>(mode));
+  }
+  impl_->poke();
+}
+
+const SubprocessResult& Subprocess::wait() {
+  {
+    std::unique_lock lock(impl_->mutex);
+    impl_->done_changed.wait(lock, [&] { return impl_->done; });
+  }
+  return impl_->result;
+}
+
+bool Subprocess::wait_for(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->done_changed.wait_for(lock, timeout, [&] { return impl_->done; });
+}
+
+std::expected<SubprocessResult, SpawnError> run(SubprocessOptions options) {
+  if (options.stdin_mode == StdinMode::pipe) {
+    // Nobody could write to a kept-open input here; feed what was given and end it.
+    options.stdin_mode = StdinMode::data;
+  }
+  auto child = Subprocess::start(std::move(options));
+  if (!child) {
+    return std::unexpected(child.error());
+  }
+  child->wait();
+  return std::move(child->impl_->result);
+}
+
+}  // namespace zorvik::core

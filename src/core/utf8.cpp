@@ -1,0 +1,117 @@
+#include "core/utf8.hpp"
+
+namespace zorvik::core {
+namespace {
+
+// Length of the valid sequence at `pos`, or 0 when the bytes there do not start one. When 0,
+// `bad_length` holds how many bytes form the maximal invalid prefix (at least 1).
+std::size_t valid_sequence_length(std::string_view text, std::size_t pos, std::size_t& bad_length) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+  const auto lead = byte(0);
+  bad_length = 1;
+  if (lead < 0x80) {
+    return 1;
+  }
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) {
+      low = 0xA0;  // overlong below U+0800
+    } else if (lead == 0xED) {
+      high = 0x9F;  // U+D800..U+DFFF are surrogates, never text
+    }
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) {
+      low = 0x90;  // overlong below U+10000
+    } else if (lead == 0xF4) {
+      high = 0x8F;  // past U+10FFFF
+    }
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (pos + i >= text.size()) {
+      bad_length = i;
+      return 0;
+    }
+    const auto next = byte(i);
+    const unsigned char min = i == 1 ? low : 0x80;
+    const unsigned char max = i == 1 ? high : 0xBF;
+    if (next < min || next > max) {
+      bad_length = i;
+      return 0;
+    }
+  }
+  return length;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  std::size_t bad = 0;
+  while (pos < bytes.size()) {
+    const std::size_t length = valid_sequence_length(bytes, pos, bad);
+    if (length == 0) {
+      return false;
+    }
+    pos += length;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  std::size_t bad = 0;
+  while (pos < bytes.size()) {
+    const std::size_t length = valid_sequence_length(bytes, pos, bad);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      pos += bad;
+    } else {
+      out.append(bytes.substr(pos, length));
+      pos += length;
+    }
+  }
+  return out;
+}
+
+std::size_t utf8_length(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+std::string utf8_truncate_with_ellipsis(std::string_view text, std::size_t limit) {
+  if (utf8_length(text) <= limit) {
+    return std::string(text);
+  }
+  if (limit == 0) {
+    return {};
+  }
+  // Find the byte offset where code point number `limit` - 1 starts.
+  std::size_t kept = 0;
+  std::size_t pos = 0;
+  for (; pos < text.size(); ++pos) {
+    if ((static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80) {
+      if (kept == limit - 1) {
+        break;
+      }
+      ++kept;
+    }
+  }
+  return std::string(text.substr(0, pos)) + "\xE2\x80\xA6";
+}
+
+}  // namespace zorvik::core

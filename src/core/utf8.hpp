@@ -1,0 +1,24 @@
+// Strict UTF-8 checks for text that comes from outside (environment variables, child output,
+// front-end breadcrumbs): overlong forms, surrogates and code points past U+10FFFF are invalid.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zorvik::core {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// The text with every invalid sequence replaced by U+FFFD (one per maximal bad prefix, as the
+// usual lossy decoders do); valid text comes back unchanged.
+std::string utf8_lossy(std::string_view bytes);
+
+// The number of code points of valid UTF-8 text.
+std::size_t utf8_length(std::string_view text);
+
+// Valid UTF-8 text cut to at most `limit` code points: a longer text keeps its first
+// `limit` - 1 code points followed by "…". A limit of 0 gives empty text.
+std::string utf8_truncate_with_ellipsis(std::string_view text, std::size_t limit);
+
+}  // namespace zorvik::core

@@ -1,0 +1,109 @@
+#include "commands/command_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace zorvik::commands {
+namespace {
+
+std::vector<std::string> arg_names(const CommandSpec& spec) {
+  std::vector<std::string> names;
+  for (const auto& arg : spec.args) {
+    names.push_back(arg.name + (arg.optional ? "?" : "") + ":" + std::string(to_string(arg.type)));
+  }
+  return names;
+}
+
+TEST(CommandList, HoldsTheFrontEndsCommands) {
+  const auto list = command_list();
+  EXPECT_EQ(list.size(), 212u);
+  EXPECT_EQ(std::ranges::count(list, CommandKind::quick, &CommandSpec::kind), 62);
+  EXPECT_EQ(std::ranges::count(list, CommandKind::long_running, &CommandSpec::kind), 150);
+  std::set<std::string> names;
+  for (const auto& spec : list) {
+    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
+    EXPECT_EQ(find_command_spec(spec.name), &spec);
+  }
+}
+
+TEST(CommandList, LookUpIsExact) {
+  for (const std::string_view name :
+       {"Media_cancel", "media_cancel ", "media_cance", "media_cancel_", "", "MEDIA_CANCEL"}) {
+    EXPECT_EQ(find_command_spec(name), nullptr) << name;
+  }
+  ASSERT_NE(find_command_spec("media_cancel"), nullptr);
+}
+
+TEST(CommandList, TellingRows) {
+  const struct {
+    std::string_view name;
+    CommandKind kind;
+    ErrorShape errors;
+    std::vector<std::string> args;
+  } rows[] = {
+      {"llm_stream",
+       CommandKind::long_running,
+       ErrorShape::ai_error,
+       {"request:object", "streamId:text", "onEvent:channel"}},
+      {"llm_agent",
+       CommandKind::long_running,
+       ErrorShape::ai_error,
+       {"request:object", "streamId:text", "onEvent:channel"}},
+      {"ai_local_install",
+       CommandKind::long_running,
+       ErrorShape::text,
+       {"tool:text", "method:text", "installId:text", "onEvent:channel"}},
+      {"cards_encode_begin",
+       CommandKind::long_running,
+       ErrorShape::text,
+       {"projectDir:text", "relPath:text", "width:int", "height:int", "fps:int", "frames:int",
+        "alpha:bool", "force?:bool"}},
+      {"media_cancel", CommandKind::quick, ErrorShape::app_error, {"jobId:text"}},
+      {"mcp_reply", CommandKind::quick, ErrorShape::text, {"id:int", "ok:bool", "value?:any"}},
+      {"store_write_project",
+       CommandKind::quick,
+       ErrorShape::text,
+       {"id:text", "schemaVersion:int", "data:any"}},
+      {"sample_download",
+       CommandKind::long_running,
+       ErrorShape::app_error,
+       {"projectDir:text", "url:text", "file:text", "sha256:text", "bytes:int", "jobId:text"}},
+      {"social_post_check",
+       CommandKind::long_running,
+       ErrorShape::social_error,
+       {"connectionId:text", "platform:text", "remoteId:text", "handle?:text"}},
+      {"app_version", CommandKind::quick, ErrorShape::text, {}},
+  };
+  for (const auto& row : rows) {
+    const CommandSpec* spec = find_command_spec(row.name);
+    ASSERT_NE(spec, nullptr) << row.name;
+    EXPECT_EQ(spec->kind, row.kind) << row.name;
+    EXPECT_EQ(spec->errors, row.errors) << row.name;
+    EXPECT_FALSE(spec->raw_body) << row.name;
+    EXPECT_EQ(arg_names(*spec), row.args) << row.name;
+  }
+}
+
+TEST(CommandList, OnlyTheCardPushTakesARawBodyAndOnlyThreeTakeAChannel) {
+  std::vector<std::string> raw;
+  std::vector<std::string> channels;
+  for (const auto& spec : command_list()) {
+    if (spec.raw_body) {
+      raw.push_back(spec.name);
+      EXPECT_TRUE(spec.args.empty());
+    }
+    for (const auto& arg : spec.args) {
+      if (arg.type == ArgType::channel) {
+        channels.push_back(spec.name);
+      }
+    }
+  }
+  EXPECT_EQ(raw, std::vector<std::string>{"cards_encode_push"});
+  std::ranges::sort(channels);
+  EXPECT_EQ(channels, (std::vector<std::string>{"ai_local_install", "llm_agent", "llm_stream"}));
+}
+
+}  // namespace
+}  // namespace zorvik::commands

@@ -1,0 +1,114 @@
+#include "core/crash_session.hpp"
+
+#include "core/scoped_temp_folder.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+#include <fstream>
+#include <sstream>
+
+namespace zorvik::core {
+namespace {
+
+using testing::ScopedTempFolder;
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(CrashSession, CompactJsonInFieldOrderAndBack) {
+  Session session{"0.1.45",
+                  4242,
+                  1700000000000,
+                  1700000015000,
+                  {"app start 0.1.45", "ไทย"},
+                  "ram 1.0 GB, commit 2.0 GB"};
+  const std::string text = session_to_text(session);
+  EXPECT_EQ(text, R"({"version":"0.1.45","pid":4242,"started":1700000000000,"last":1700000015000,)"
+                  R"("trail":["app start 0.1.45","ไทย"],"memory":"ram 1.0 GB, commit 2.0 GB"})");
+  EXPECT_EQ(parse_session(text), session);
+
+  session.memory.reset();
+  EXPECT_EQ(session_to_text(session).find("memory"), std::string::npos);
+  EXPECT_EQ(parse_session(session_to_text(session)), session);
+}
+
+TEST(CrashSession, ReadingTheFileOfAnEarlierRun) {
+  const std::string base = R"("version":"0.1.44","pid":7,"started":1,"last":2)";
+  const struct {
+    std::string text;
+    bool readable;
+    std::size_t trail_size;
+    bool has_memory;
+  } cases[] = {
+      {"{" + base + "}", true, 0, false},  // no trail, no memory
+      {"{" + base + R"(,"trail":["a","b"],"memory":null})", true, 2, false},
+      {"{" + base + R"(,"memory":"m","extra":{"x":1}})", true, 0, true},
+      {R"({"pid":7,"started":1,"last":2})", false, 0, false},
+      {R"({"version":"0.1.45","started":1,"last":2})", false, 0, false},
+      {R"({"version":"0.1.45","pid":7,"last":2})", false, 0, false},
+      {R"({"version":"0.1.45","pid":7,"started":1})", false, 0, false},
+      {"{" + base + R"(,"pid":8})", false, 0, false},  // repeated
+      {"{" + base + R"(,"last":3})", false, 0, false},
+      {R"({"version":"0.1.45","pid":-1,"started":1,"last":2})", false, 0, false},
+      {R"({"version":"0.1.45","pid":4294967296,"started":1,"last":2})", false, 0, false},
+      {R"({"version":1,"pid":7,"started":1,"last":2})", false, 0, false},
+      {"{" + base + R"(,"trail":"a"})", false, 0, false},
+      {"{" + base + "} trailing", false, 0, false},
+      {"[]", false, 0, false},
+  };
+  for (const auto& c : cases) {
+    const auto session = parse_session(c.text);
+    ASSERT_EQ(session.has_value(), c.readable) << c.text;
+    if (session) {
+      EXPECT_EQ(session->trail.size(), c.trail_size) << c.text;
+      EXPECT_EQ(session->memory.has_value(), c.has_memory) << c.text;
+    }
+  }
+}
+
+TEST(CrashSession, SaveCreatesTheFolderAndReplacesTheMarker) {
+  ScopedTempFolder folder;
+  const auto crash = folder.path() / "app" / "crash";
+  ASSERT_TRUE(save_crash_session(crash, Session{"0.1.45", 1, 2, 3, {"old"}, std::nullopt}));
+  ASSERT_TRUE(write_crash_session(crash, 1234, {"x", "y"}));
+
+  EXPECT_FALSE(std::filesystem::exists(crash / "session.json.tmp"));
+  const auto session = parse_session(read_all(crash / "session.json"));
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(session->version, "0.1.45");
+  EXPECT_EQ(session->pid, static_cast<std::uint32_t>(::getpid()));
+  EXPECT_EQ(session->started, 1234u);
+  EXPECT_GE(session->last, 1700000000000u);
+  EXPECT_EQ(session->trail, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(session->memory, memory_status_text());
+
+  // A folder where the crash folder should be: the failure is an error value.
+  std::ofstream(folder.path() / "file") << "x";
+  EXPECT_FALSE(write_crash_session(folder.path() / "file" / "crash", 1, {}));
+}
+
+TEST(CrashSession, MemoryStatusFromMeminfo) {
+  const std::string meminfo =
+      "MemTotal:       32000000 kB\n"
+      "MemAvailable:   24271856 kB\n"
+      "CommitLimit:    12341036 kB\n"
+      "Committed_AS:      94256 kB\n";
+  EXPECT_EQ(memory_status_text_from(meminfo), "ram 23.1 GB, commit 11.7 GB");
+  // Over-committed: nothing left, not a negative figure.
+  EXPECT_EQ(memory_status_text_from("MemAvailable: 1048576 kB\nCommitLimit: 100 kB\n"
+                                    "Committed_AS: 200 kB\n"),
+            "ram 1.0 GB, commit 0.0 GB");
+  EXPECT_EQ(memory_status_text_from("MemAvailable: 1048576 kB\n"), std::nullopt);
+  EXPECT_EQ(memory_status_text_from(""), std::nullopt);
+  // This machine has /proc/meminfo.
+  EXPECT_TRUE(memory_status_text().value_or("").starts_with("ram "));
+}
+
+}  // namespace
+}  // namespace zorvik::core

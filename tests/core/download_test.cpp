@@ -1,0 +1,289 @@
+#include "core/download.hpp"
+
+#include "core/clock.hpp"
+
+#include "fakes/fake_https_server.hpp"
+
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <span>
+#include <sstream>
+#include <thread>
+
+namespace zorvik::core {
+namespace {
+
+using fakes::FakeHttpsServer;
+using fakes::ScopedTestRouting;
+using namespace std::chrono_literals;
+
+std::string sha256_hex(std::string_view bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  return to_hex(std::span<const unsigned char>(digest, sizeof digest));
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+std::string pattern_bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  }
+  return bytes;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-dl-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    target_ = folder_ / "models" / "file.bin";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // Runs the flow against the fake; the progress events it reported land in `events_`.
+  Result<DownloadResult> download(std::string_view path, std::uint64_t cap,
+                                  std::optional<std::string> digest = std::nullopt,
+                                  const CancelFlag& cancel = CancelFlag(),
+                                  std::function<void(const ProgressEvent&)> on_event = nullptr) {
+    const auto progress = job_progress_new("dl-test", [&](const ProgressEvent& event) {
+      events_.push_back(event);
+      if (on_event) {
+        on_event(event);
+      }
+    });
+    const ScopedTestRouting routing(server_);
+    return download_to_file(server_.url(path), target_, cap, digest, 1000, progress, cancel);
+  }
+
+  bool part_exists() const { return std::filesystem::exists(part_path(target_)); }
+
+  FakeHttpsServer server_{{"cdn.example.com"}};
+  std::filesystem::path folder_;
+  std::filesystem::path target_;
+  std::vector<ProgressEvent> events_;
+};
+
+TEST_F(DownloadTest, WritesTheFileReplacingTheTargetAndReportsItsDigest) {
+  const std::string body = pattern_bytes(300'000);
+  server_.get("/model.bin", FakeHttpsServer::reply(200, body));
+  std::filesystem::create_directories(target_.parent_path());
+  write_file(target_, "older file");
+
+  const auto result = download("/model.bin", 1'000'000, upper(sha256_hex(body)));
+
+  ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
+  EXPECT_EQ(result->bytes, body.size());
+  EXPECT_EQ(result->sha256_hex, sha256_hex(body));
+  EXPECT_EQ(read_file(target_), body);
+  EXPECT_FALSE(part_exists());
+  ASSERT_GE(events_.size(), 2u);
+  EXPECT_EQ(events_.front().pct, 0);
+  EXPECT_EQ(events_.back().pct, 99);  // the flow never says 100; its caller does
+  for (const auto& event : events_) {
+    EXPECT_EQ(event.phase, "download");
+    EXPECT_LE(event.pct, 99);
+  }
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].host, "cdn.example.com");
+}
+
+TEST_F(DownloadTest, CreatesTheTargetFolderAndAcceptsAnEmptyBody) {
+  server_.get("/empty", FakeHttpsServer::reply(200, ""));
+  const auto result = download("/empty", 10);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->bytes, 0u);
+  EXPECT_EQ(result->sha256_hex, sha256_hex(""));
+  EXPECT_TRUE(std::filesystem::exists(target_));
+}
+
+TEST_F(DownloadTest, AnyStatusButOkFailsBeforeAPartFileExists) {
+  for (const int status : {204, 206, 301, 404, 500}) {
+    server_.get("/status", FakeHttpsServer::reply(status, status == 204 ? "" : "partial"));
+    events_.clear();
+    const auto result = download("/status", 1'000'000);
+    ASSERT_FALSE(result) << status;
+    EXPECT_STREQ(result.error().code, "download_failed");
+    EXPECT_EQ(result.error().message, "ดาวน์โหลดไม่สำเร็จ เซิร์ฟเวอร์ตอบกลับผิดปกติ ลองใหม่อีกครั้ง");
+    EXPECT_EQ(result.error().detail, "HTTP " + std::to_string(status));
+    EXPECT_TRUE(events_.empty()) << "a part file was started for " << status;
+    EXPECT_FALSE(part_exists());
+    EXPECT_FALSE(std::filesystem::exists(target_));
+  }
+}
+
+TEST_F(DownloadTest, DeclaredLengthOverTheCapFailsBeforeAnyByteIsWritten) {
+  server_.get("/big", FakeHttpsServer::reply(200, pattern_bytes(2'000'001)));
+  const auto result = download("/big", 2'000'000);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(
+      result.error(),
+      error_with_detail(app_error_new("too_large", "ไฟล์ใหญ่เกินกำหนด (สูงสุด 2 MB)"), "2000001 bytes"));
+  EXPECT_TRUE(events_.empty());
+  EXPECT_FALSE(part_exists());
+}
+
+TEST_F(DownloadTest, UndeclaredBodyOverTheCapFailsAndLeavesNoPartFile) {
+  server_.get("/stream", server_.paced({pattern_bytes(600), pattern_bytes(600)}, 0ms));
+  const auto result = download("/stream", 1000);
+  ASSERT_FALSE(result);
+  EXPECT_STREQ(result.error().code, "too_large");
+  EXPECT_EQ(result.error().message, "ไฟล์ใหญ่เกินกำหนด (สูงสุด 0 MB)");
+  EXPECT_FALSE(events_.empty()) << "the body had started";
+  EXPECT_FALSE(part_exists());
+}
+
+TEST_F(DownloadTest, WrongDigestLeavesTheTargetUntouched) {
+  const std::string body = pattern_bytes(5000);
+  server_.get("/file", FakeHttpsServer::reply(200, body));
+  std::filesystem::create_directories(target_.parent_path());
+  write_file(target_, "keep me");
+  const std::string wrong(64, 'a');
+
+  const auto result = download("/file", 1'000'000, wrong);
+
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), error_with_detail(app_error_new("checksum",
+                                                            "ไฟล์ที่ดาวน์โหลดไม่ตรงกับต้นฉบับ "
+                                                            "ลองดาวน์โหลดใหม่อีกครั้ง"),
+                                              "sha256 " + sha256_hex(body) + " expected " + wrong));
+  EXPECT_EQ(read_file(target_), "keep me");
+  EXPECT_FALSE(part_exists());
+}
+
+TEST_F(DownloadTest, BodyShorterThanDeclaredIsIncomplete) {
+  server_.get("/short", FakeHttpsServer::short_body(pattern_bytes(999), 1000));
+  const auto result = download("/short", 1'000'000);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            error_with_detail(app_error_new("download_incomplete", "ดาวน์โหลดยังไม่ครบ ลองใหม่อีกครั้ง"),
+                              "999/1000 bytes"));
+  EXPECT_FALSE(part_exists());
+  EXPECT_FALSE(std::filesystem::exists(target_));
+}
+
+TEST_F(DownloadTest, CancellingMidBodyRemovesThePartFile) {
+  // The server sends half the body and goes silent. The flag is set once progress shows bytes:
+  // from the progress sink itself (between pieces), or from another thread while the transfer
+  // waits on the silent connection.
+  server_.get("/half", server_.stall(pattern_bytes(500), 1000));
+  for (const bool from_other_thread : {false, true}) {
+    CancelSource source;
+    std::promise<void> bytes_arrived;
+    std::thread canceller;
+    if (from_other_thread) {
+      canceller = std::thread([&, arrived = bytes_arrived.get_future()]() mutable {
+        arrived.wait();
+        source.set();
+      });
+    }
+    bool signalled = false;
+    const auto result =
+        download("/half", 1'000'000, std::nullopt, source.flag(), [&](const ProgressEvent& e) {
+          if (e.pct > 0 && !signalled) {
+            signalled = true;
+            from_other_thread ? bytes_arrived.set_value() : source.set();
+          }
+        });
+    if (canceller.joinable()) {
+      canceller.join();
+    }
+    ASSERT_FALSE(result) << from_other_thread;
+    EXPECT_EQ(result.error(), app_error_new("cancelled", "ยกเลิกงานแล้ว"));
+    EXPECT_TRUE(signalled);
+    EXPECT_FALSE(part_exists());
+  }
+}
+
+TEST_F(DownloadTest, PlainHttpAndTooManyRedirectsAreNetworkFailures) {
+  // /hop/N redirects to /hop/N-1; /hop/0 is the file.
+  server_.get("/hop/(\\d+)", [](const httplib::Request& request, httplib::Response& response) {
+    const int left = std::stoi(request.matches[1]);
+    if (left == 0) {
+      response.set_content("arrived", "text/plain");
+    } else {
+      response.set_redirect("/hop/" + std::to_string(left - 1));
+    }
+  });
+  server_.get("/to-plain", FakeHttpsServer::redirect("http://cdn.example.com/hop/0"));
+
+  const auto five = download("/hop/5", 1000);
+  ASSERT_TRUE(five) << five.error().detail.value_or("");
+  EXPECT_EQ(read_file(target_), "arrived");
+
+  for (const std::string& url : {server_.url("/hop/6"), server_.url("/to-plain"),
+                                 std::string("http://cdn.example.com/hop/0")}) {
+    const auto progress = job_progress_new("dl-test", [](const ProgressEvent&) {});
+    const ScopedTestRouting routing(server_);
+    const auto result =
+        download_to_file(url, folder_ / "other.bin", 1000, std::nullopt, 1, progress, {});
+    ASSERT_FALSE(result) << url;
+    EXPECT_STREQ(result.error().code, "network") << url;
+    EXPECT_EQ(result.error().message, "เชื่อมต่ออินเทอร์เน็ตไม่ได้ ตรวจการเชื่อมต่อแล้วลองใหม่");
+    EXPECT_TRUE(result.error().detail) << url;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "other.bin.part"));
+  }
+}
+
+TEST_F(DownloadTest, SilenceIsATimeoutButASlowSteadyBodyIsNot) {
+  auto settings = http::general_client_settings();
+  settings.read_timeout = 1s;
+  const auto client = http::Client::create(settings);
+  ASSERT_TRUE(client);
+  const auto progress = job_progress_new("dl-test", [](const ProgressEvent&) {});
+  const ScopedTestRouting routing(server_);
+
+  server_.get("/silent", server_.stall("", 1000));
+  const auto silent = download_to_file(**client, server_.url("/silent"), target_, 10'000,
+                                       std::nullopt, 1, progress, {});
+  ASSERT_FALSE(silent);
+  EXPECT_STREQ(silent.error().code, "timeout");
+  EXPECT_EQ(silent.error().message, "การเชื่อมต่อช้าเกินไปหรือหยุดไป ลองใหม่อีกครั้ง");
+  EXPECT_TRUE(silent.error().detail);
+  EXPECT_FALSE(part_exists());
+
+  // About three seconds in all, one small piece every quarter second.
+  std::vector<std::string> pieces(12, std::string(64, 'x'));
+  server_.get("/slow", server_.paced(pieces, 250ms, FakeHttpsServer::Framing::content_length));
+  const auto slow = download_to_file(**client, server_.url("/slow"), target_, 10'000, std::nullopt,
+                                     1, progress, {});
+  ASSERT_TRUE(slow) << slow.error().detail.value_or("");
+  EXPECT_EQ(slow->bytes, 12u * 64u);
+}
+
+TEST(DownloadHelpers, PartPathAndTooLargeText) {
+  EXPECT_EQ(part_path("/data/models/base.bin"),
+            std::filesystem::path("/data/models/base.bin.part"));
+  EXPECT_EQ(part_path("/data/source.json"), std::filesystem::path("/data/source.json.part"));
+  const AppError error = too_large_error(67'108'864, 70'000'000);
+  EXPECT_STREQ(error.code, "too_large");
+  EXPECT_EQ(error.message, "ไฟล์ใหญ่เกินกำหนด (สูงสุด 67 MB)");
+  EXPECT_EQ(error.detail, "70000000 bytes");
+}
+
+}  // namespace
+}  // namespace zorvik::core

@@ -1,0 +1,137 @@
+// An HTTPS server on 127.0.0.1 (a port of its own) that answers for real host names with a
+// certificate from the test CA. Tests register handlers per method and path; every request is
+// recorded before its handler runs. With `ScopedTestRouting` the app's HTTP layer reaches it
+// under the real host names, so production URLs, TLS, redirects and time-outs stay in play.
+//
+//   FakeHttpsServer server({"api.example.com"});
+//   server.get("/v1/items", FakeHttpsServer::reply(200, R"({"items":[]})", "application/json"));
+//   ScopedTestRouting routing(server);
+//   ... call the code under test ...
+//   EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer k");
+#pragma once
+
+#include "fakes/test_certificate_authority.hpp"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace zorvik::fakes {
+
+struct RecordedRequest {
+  std::string method;
+  std::string host;   // the Host header without a port
+  std::string path;   // without the query
+  std::string query;  // after "?", as sent
+  httplib::Headers headers;
+  httplib::Params params;  // the query's parameters, decoded
+  std::string body;
+  httplib::MultipartFormDataMap files;  // the parts of a multipart body
+
+  // The first value of a header, or "" when absent.
+  std::string header(const std::string& name) const;
+};
+
+class FakeHttpsServer {
+ public:
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+  explicit FakeHttpsServer(
+      std::vector<std::string> host_names,
+      const TestCertificateAuthority& authority = TestCertificateAuthority::shared());
+  // Releases every held reply, stops the server and waits for its threads.
+  ~FakeHttpsServer();
+  FakeHttpsServer(const FakeHttpsServer&) = delete;
+  FakeHttpsServer& operator=(const FakeHttpsServer&) = delete;
+
+  // `path_pattern` is a regular expression matched against the whole path (without the
+  // query); captures reach the handler as `request.matches`. The latest registration that
+  // matches wins, so a test can override a fixture's default. HEAD falls back to GET handlers.
+  // Unmatched requests get 404 "no fake route" (and are still recorded).
+  FakeHttpsServer& on(std::string method, std::string path_pattern, Handler handler);
+  FakeHttpsServer& get(std::string path_pattern, Handler handler);
+  FakeHttpsServer& post(std::string path_pattern, Handler handler);
+
+  int port() const { return port_; }
+  const std::vector<std::string>& host_names() const { return host_names_; }
+  const std::filesystem::path& ca_file() const { return ca_file_; }
+  // curl's connect-to entries sending each host name's port 443 to this server.
+  std::vector<std::string> routes() const;
+  // "https://<first host name><path>".
+  std::string url(std::string_view path) const;
+
+  // Every request so far, in arrival order.
+  std::vector<RecordedRequest> requests() const;
+
+  // For handlers: blocks until the server shuts down, `release_held` is called or `limit`
+  // passes; answers true in the first two cases (the handler should then give up). Paces slow
+  // replies and holds stalled ones. A held reply keeps one of the server's threads busy.
+  bool hold(std::chrono::milliseconds limit = std::chrono::hours(1)) const;
+  // Lets every reply held right now go (each gives up and closes its connection).
+  void release_held();
+
+  // Ready-made replies.
+  static Handler reply(int status, std::string body,
+                       std::string content_type = "application/octet-stream");
+  static Handler redirect(std::string location, int status = 302);
+  enum class Framing { chunked, content_length };
+  // Sends the pieces one by one, waiting `gap` before each after the first; with
+  // `content_length` the reply declares the total length up front.
+  Handler paced(std::vector<std::string> pieces, std::chrono::milliseconds gap,
+                Framing framing = Framing::chunked);
+  // Sends the head and `first_part` of the body, then goes silent until shutdown. With a
+  // declared length the head states it; otherwise the body is chunked.
+  Handler stall(std::string first_part, std::optional<std::size_t> declared_length = std::nullopt);
+  // Holds the request without sending a single byte until shutdown.
+  Handler silent();
+  // Declares `declared_length` but sends only `body`, then closes the connection.
+  static Handler short_body(std::string body, std::size_t declared_length);
+
+ private:
+  struct Route {
+    std::string method;
+    std::regex pattern;
+    Handler handler;
+  };
+  void dispatch(const httplib::Request& request, httplib::Response& response);
+
+  std::vector<std::string> host_names_;
+  std::filesystem::path ca_file_;
+  std::unique_ptr<httplib::SSLServer> server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> listen_returned_{false};
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable stopping_changed_;
+  bool stopping_ = false;                  // guarded by mutex_
+  std::uint64_t releases_ = 0;             // guarded by mutex_; counts release_held calls
+  std::vector<Route> routes_;              // guarded by mutex_
+  std::vector<RecordedRequest> recorded_;  // guarded by mutex_
+};
+
+// Sends the fakes' host names to them and trusts their CA until it goes out of scope. All the
+// fakes must share one certificate authority (the default shared one does).
+class ScopedTestRouting {
+ public:
+  explicit ScopedTestRouting(const FakeHttpsServer& server);
+  explicit ScopedTestRouting(const std::vector<const FakeHttpsServer*>& servers);
+  ~ScopedTestRouting();
+  ScopedTestRouting(const ScopedTestRouting&) = delete;
+  ScopedTestRouting& operator=(const ScopedTestRouting&) = delete;
+};
+
+}  // namespace zorvik::fakes

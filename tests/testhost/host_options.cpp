@@ -1,0 +1,84 @@
+#include "testhost/host_options.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace zorvik::testhost {
+namespace {
+
+std::optional<int> parse_port(std::string_view text, int lowest) {
+  int port = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || port < lowest ||
+      port > 65535) {
+    return std::nullopt;
+  }
+  return port;
+}
+
+// "HOST:PORT" with a plain host name (no ":", "=" or white space) and a port from 1.
+bool valid_host_port(std::string_view text, std::string_view& host) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) {
+    return false;
+  }
+  host = text.substr(0, colon);
+  const bool plain = std::ranges::none_of(
+      host, [](char c) { return c == ':' || c == '=' || c == ' ' || c == '\t'; });
+  return plain && parse_port(text.substr(colon + 1), 1).has_value();
+}
+
+// HOST:PORT=127.0.0.1:PORT: only loopback targets, the fakes' home.
+std::optional<std::string> parse_route(std::string_view text) {
+  const auto equals = text.find('=');
+  if (equals == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto from = text.substr(0, equals);
+  const auto to = text.substr(equals + 1);
+  std::string_view from_host;
+  std::string_view to_host;
+  if (!valid_host_port(from, from_host) || !valid_host_port(to, to_host) ||
+      to_host != "127.0.0.1") {
+    return std::nullopt;
+  }
+  return fmt::format("{}:{}", from, to);
+}
+
+}  // namespace
+
+std::expected<HostOptions, std::string> parse_host_options(std::span<const std::string_view> args) {
+  HostOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const bool takes_value = arg == "--port" || arg == "--route" || arg == "--ca";
+    if (takes_value && i + 1 == args.size()) {
+      return std::unexpected(fmt::format("{} needs a value", arg));
+    }
+    if (arg == "--port") {
+      const auto port = parse_port(args[++i], 0);
+      if (!port) {
+        return std::unexpected(fmt::format("--port {}: not a port number", args[i]));
+      }
+      options.port = *port;
+    } else if (arg == "--route") {
+      auto route = parse_route(args[++i]);
+      if (!route) {
+        return std::unexpected(
+            fmt::format("--route {}: expected HOST:PORT=127.0.0.1:PORT", args[i]));
+      }
+      options.connect_to.push_back(std::move(*route));
+    } else if (arg == "--ca") {
+      options.ca_file = std::string(args[++i]);
+    } else if (arg == "--test-emit") {
+      options.test_emit = true;
+    } else {
+      return std::unexpected(fmt::format("unknown argument {}", arg));
+    }
+  }
+  return options;
+}
+
+}  // namespace zorvik::testhost

@@ -1,0 +1,202 @@
+#include "testhost/test_host.hpp"
+
+#include "commands/dispatch.hpp"
+#include "core/json.hpp"
+#include "testhost/event_hub.hpp"
+#include "testhost/main_thread.hpp"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace zorvik::testhost {
+namespace {
+
+constexpr auto kListenerPing = std::chrono::seconds(15);
+
+// Enough for many open event streams plus concurrent calls waiting on long commands.
+constexpr std::size_t kServerThreads = 64;
+
+struct Outcome {
+  commands::ReplyOutcome outcome;
+  std::string json;
+};
+
+// Where calls wait for their answers. Stopping wakes every waiting call, so that a long command
+// still running cannot hold the server's threads (its late answer is dropped).
+struct AnswerBoard {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stopping = false;  // guarded by mutex
+};
+
+std::string envelope(bool ok, std::string_view json) {
+  std::string body = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+  body += json;
+  body += '}';
+  return body;
+}
+
+bool is_raw_body(const httplib::Request& request) {
+  return request.get_header_value("Content-Type").starts_with("application/octet-stream");
+}
+
+}  // namespace
+
+struct TestHost::Impl {
+  const commands::CommandRegistry& registry;
+  std::shared_ptr<EventHub> hub = std::make_shared<EventHub>();
+  std::shared_ptr<AnswerBoard> board = std::make_shared<AnswerBoard>();
+  MainThread main_thread;
+  httplib::Server server;
+
+  explicit Impl(const commands::CommandRegistry& commands) : registry(commands) {}
+
+  void invoke(const httplib::Request& request, httplib::Response& response) {
+    commands::CommandCall call;
+    call.name = request.matches[1];
+    if (is_raw_body(request)) {
+      call.payload = commands::RawBody{request.body};
+    } else if (!request.body.empty()) {
+      auto parsed = core::parse_json(request.body);
+      if (!parsed) {
+        response.status = 400;
+        response.set_content("the body is not JSON: " + parsed.error(), "text/plain");
+        return;
+      }
+      call.payload = std::move(*parsed);
+    }
+    for (const auto& [name, value] : request.headers) {
+      call.headers.emplace(name, value);
+    }
+    auto answer = std::make_shared<std::optional<Outcome>>();  // guarded by board->mutex
+    call.reply = commands::ReplyHandle(
+        [board = board, answer](commands::ReplyOutcome outcome, std::string json) {
+          {
+            std::lock_guard lock(board->mutex);
+            answer->emplace(Outcome{outcome, std::move(json)});
+          }
+          board->changed.notify_all();
+        });
+    call.events = hub;
+    call.open_channel = [hub = hub](std::uint64_t id) { return hub->open_channel(id); };
+
+    const std::string name = call.name;
+    bool handled = false;
+    main_thread.run([&] { handled = commands::dispatch_command(registry, std::move(call)); });
+    std::string body;
+    if (!handled) {
+      body = envelope(false, commands::command_not_found_json(name));
+    } else {
+      std::unique_lock lock(board->mutex);
+      board->changed.wait(lock, [&] { return answer->has_value() || board->stopping; });
+      if (!answer->has_value()) {
+        response.status = 503;
+        response.set_content("the test host is stopping", "text/plain");
+        return;
+      }
+      body = envelope((*answer)->outcome == commands::ReplyOutcome::resolved, (*answer)->json);
+    }
+    response.set_content(body, "application/json");
+  }
+
+  void events(httplib::Response& response) {
+    auto listener = hub->listen();
+    response.set_header("Cache-Control", "no-cache");
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [hub = hub, listener, greeted = false](std::size_t, httplib::DataSink& sink) mutable {
+          // A comment first: once the client reads it, it is registered and sees every event.
+          if (!greeted) {
+            greeted = true;
+            const std::string_view hello = ": listening\n\n";
+            return sink.write(hello.data(), hello.size());
+          }
+          std::string line;
+          switch (hub->next(*listener, line, kListenerPing)) {
+            case EventHub::Next::line: {
+              const std::string frame = sse_frame(line);
+              return sink.write(frame.data(), frame.size());
+            }
+            case EventHub::Next::idle: {
+              // Also finds out when the client went away.
+              const std::string_view ping = ": ping\n\n";
+              return sink.write(ping.data(), ping.size());
+            }
+            case EventHub::Next::closed:
+              break;
+          }
+          sink.done();
+          return true;
+        },
+        [hub = hub, listener](bool) { hub->unlisten(listener); });
+  }
+
+  void emit(const httplib::Request& request, httplib::Response& response) {
+    // Ordered, so that a record's members go out in the order the caller wrote them.
+    auto parsed = core::parse_ordered_json(request.body);
+    if (!parsed || !parsed->is_object() || !(*parsed)["event"].is_string()) {
+      response.status = 400;
+      response.set_content(R"(expected {"event":<name>,"payload":<value>})", "text/plain");
+      return;
+    }
+    hub->emit((*parsed)["event"].get<std::string>(), (*parsed)["payload"].dump());
+    response.set_content("{}", "application/json");
+  }
+};
+
+TestHost::TestHost(const commands::CommandRegistry& registry, bool test_emit)
+    : impl_(std::make_unique<Impl>(registry)) {
+  auto& server = impl_->server;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  server.Post(R"(/invoke/(.*))",
+              [this](const httplib::Request& request, httplib::Response& response) {
+                impl_->invoke(request, response);
+              });
+  server.Get("/events", [this](const httplib::Request&, httplib::Response& response) {
+    impl_->events(response);
+  });
+  if (test_emit) {
+    server.Post("/test/emit", [this](const httplib::Request& request, httplib::Response& response) {
+      impl_->emit(request, response);
+    });
+  }
+}
+
+TestHost::~TestHost() = default;
+
+std::expected<int, std::string> TestHost::bind(int port) {
+  auto& server = impl_->server;
+  if (port == 0) {
+    const int bound = server.bind_to_any_port("127.0.0.1");
+    if (bound <= 0) {
+      return std::unexpected(std::string("cannot bind 127.0.0.1 to any port"));
+    }
+    return bound;
+  }
+  if (!server.bind_to_port("127.0.0.1", port)) {
+    return std::unexpected("cannot bind 127.0.0.1:" + std::to_string(port));
+  }
+  return port;
+}
+
+void TestHost::serve() {
+  impl_->server.listen_after_bind();
+}
+
+void TestHost::stop() {
+  // Waiting calls and streams first: their threads must be free before the server joins its
+  // pool.
+  {
+    std::lock_guard lock(impl_->board->mutex);
+    impl_->board->stopping = true;
+  }
+  impl_->board->changed.notify_all();
+  impl_->hub->close();
+  impl_->server.stop();
+}
+
+}  // namespace zorvik::testhost

@@ -1,0 +1,38 @@
+// The test host: the command table over loopback HTTP, for the front end's browser tests and
+// for end-to-end tests of the back end.
+//   POST /invoke/<command>  JSON object body (or application/octet-stream for a raw body) ->
+//                           {"ok":true,"value":<result>} or {"ok":false,"error":<rejection>}
+//   GET  /events            server-sent events, one JSON line each (see EventHub)
+//   POST /test/emit         {"event":<name>,"payload":<value>}, only with --test-emit
+#pragma once
+
+#include "commands/registry.hpp"
+
+#include <expected>
+#include <memory>
+#include <string>
+
+namespace zorvik::testhost {
+
+class TestHost {
+ public:
+  TestHost(const commands::CommandRegistry& registry, bool test_emit);
+  ~TestHost();
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
+
+  // Binds 127.0.0.1 only; `port` 0 takes any free port. The bound port, or the failure text.
+  std::expected<int, std::string> bind(int port);
+
+  // Serves until stop(); call once, after bind().
+  void serve();
+
+  // Ends the event streams and the server; serve() then returns. Safe from any thread.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zorvik::testhost
