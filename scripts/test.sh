@@ -17,11 +17,23 @@ cmake --build "$build"
 bash scripts/check-format.sh
 
 jobs="$(nproc)"
+# npm keeps its download cache in the real home, so a second run downloads nothing.
+export npm_config_cache="${npm_config_cache:-$HOME/.npm}"
 # Tests own their folders; nothing they write lands in the user's home.
 export HOME="$(mktemp -d)"
 trap 'rm -rf "$HOME"' EXIT
 dbus-run-session -- bash scripts/with-keyring.sh ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
 if [ -f ui/package.json ]; then
-  (cd ui && npm ci --no-audit --no-fund && npm test)
+  testhost_binary="$(realpath -m "$build/tests/testhost/zorvik-testhost")"
+  (
+    cd ui
+    # The build installed the front end's packages (src/webassets) unless they were current.
+    if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+      npm ci --no-audit --no-fund
+    fi
+    # Type check, format check, Vitest, the page's build and the browser tests in Chromium,
+    # the latter against the real back end through the test host.
+    ZORVIK_TESTHOST="$testhost_binary" npm test
+  )
 fi

@@ -1,0 +1,59 @@
+// Native dialogs of the shell: pick files or a folder, pick a save path, ask a yes/no question.
+import { invokePlugin } from "./invoke";
+import { isInShell } from "./internals";
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  title?: string;
+  directory?: boolean;
+  multiple?: boolean;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+
+export interface SaveDialogOptions {
+  title?: string;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+
+export interface AskOptions {
+  title?: string;
+  kind?: "info" | "warning" | "error";
+  /** Custom labels; Yes/No buttons when absent. */
+  okLabel?: string;
+  cancelLabel?: string;
+}
+
+/** The chosen paths; null when the user cancelled (and always in a plain browser). */
+export async function openDialog(options: OpenDialogOptions = {}): Promise<string[] | null> {
+  if (!isInShell()) return null;
+  const picked = await invokePlugin<string | string[] | null>("dialog", "open", { options });
+  if (picked === null || picked === undefined) return null;
+  return Array.isArray(picked) ? picked : [picked];
+}
+
+export async function saveDialog(options: SaveDialogOptions = {}): Promise<string | null> {
+  if (!isInShell()) return null;
+  return (await invokePlugin<string | null>("dialog", "save", { options })) ?? null;
+}
+
+/** True when the user chose Yes (or the custom OK button). */
+export async function ask(message: string, options: AskOptions = {}): Promise<boolean> {
+  if (!isInShell()) return window.confirm(message);
+  const buttons =
+    options.okLabel !== undefined || options.cancelLabel !== undefined
+      ? { ok: options.okLabel ?? "OK", cancel: options.cancelLabel ?? "Cancel" }
+      : "YesNo";
+  const answer = await invokePlugin<unknown>("dialog", "message", {
+    message,
+    title: options.title,
+    kind: options.kind ?? "info",
+    buttons,
+  });
+  return answer === true;
+}

@@ -1,0 +1,12 @@
+// A page that holds only the bridge, for browser tests that call it directly. It picks its
+// transport exactly as the application does, and says it is ready once that transport listens.
+import * as bridge from "../../../src/bridge";
+import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
+
+const viaTesthost = installTesthostFromLocation();
+(window as unknown as { zorvikBridge: typeof bridge }).zorvikBridge = bridge;
+const internals = (window as unknown as Record<string, unknown>)[bridge.INTERNALS_NAME];
+const listening = viaTesthost ? (internals as TesthostInternals).ready : Promise.resolve();
+void listening.then(() => {
+  document.body.dataset.ready = "true";
+});

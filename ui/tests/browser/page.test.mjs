@@ -1,0 +1,225 @@
+// The built page in Debian's Chromium: on its own with the page-local mocks, and against the
+// real back end through `zorvik-testhost`.
+import assert from "node:assert/strict";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = join(here, "..", "..", "dist");
+const CHROMIUM_FLAGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--no-first-run",
+  "--disable-sync",
+];
+
+let folder;
+let testhost;
+let appServer;
+let harnessServer;
+let context;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-browser-"));
+  testhost = await startTesthost(folder, ["--test-emit"]);
+  const harnessDir = join(folder, "harness");
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: join(here, "harness"),
+    build: { outDir: harnessDir, emptyOutDir: true },
+  });
+  appServer = await startStaticServer(distDir, testhost.url);
+  harnessServer = await startStaticServer(harnessDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: CHROMIUM_FLAGS,
+  });
+  await context.addInitScript(() => {
+    window.__violations = [];
+    document.addEventListener("securitypolicyviolation", (event) =>
+      window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`),
+    );
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await harnessServer?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+// Opens a page and collects what would show a broken page: script errors, console errors and
+// policy violations.
+async function open(url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    // Failed loads are reported below with their address.
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  page.on("response", (response) => {
+    if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`);
+  });
+  await page.goto(url);
+  return { page, problems };
+}
+
+async function policyViolations(page) {
+  return page.evaluate(() => window.__violations);
+}
+
+describe("start page", () => {
+  test("the built index.html has one module script and no inline script", async () => {
+    const html = await readFile(join(distDir, "index.html"), "utf8");
+    const scripts = html.match(/<script\b[^>]*>[\s\S]*?<\/script>/g) ?? [];
+    assert.equal(scripts.length, 1);
+    assert.match(
+      scripts[0],
+      /^<script type="module" crossorigin src="\/assets\/index-[\w-]{8}\.js"><\/script>$/,
+    );
+  });
+
+  test("says in Thai that the screens are not built yet, using the mocks in a plain browser", async () => {
+    const { page, problems } = await open(`${appServer.url}/#/somewhere/else`);
+    await page.getByRole("heading", { name: "Zorvik" }).waitFor();
+    assert.equal(await page.title(), "Zorvik");
+    assert.equal(await page.getAttribute("html", "lang"), "th");
+    assert.equal(
+      await page.locator(".start-page__notice").textContent(),
+      "หน้าจอของโปรแกรมยังไม่ได้สร้าง",
+    );
+    assert.equal(await page.getByRole("status").getAttribute("data-backend"), "mock");
+    assert.equal(new URL(page.url()).hash, "#/", "unknown routes lead back to the start");
+    assert.deepEqual(await policyViolations(page), []);
+    assert.deepEqual(problems, []);
+    assert.equal(appServer.forwarded.length, 0);
+    await page.close();
+  });
+
+  test("knows it reaches a back end when opened against the test host", async () => {
+    const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
+    const status = page.getByRole("status");
+    await status.waitFor();
+    assert.equal(await status.getAttribute("data-backend"), "shell");
+    assert.equal(await status.textContent(), "เชื่อมต่อกับโปรแกรมบนเครื่องแล้ว");
+    assert.deepEqual(await policyViolations(page), []);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("bridge against zorvik-testhost", () => {
+  async function harness(query) {
+    const opened = await open(`${harnessServer.url}/${query}`);
+    await opened.page.waitForFunction(() => document.body.dataset.ready === "true");
+    return opened;
+  }
+
+  test("media_cancel reaches the real back end, not the mock", async () => {
+    const { page, problems } = await harness("?testhost=/");
+    const before = harnessServer.forwarded.length;
+    const answer = await page.evaluate(() => {
+      const bridge = window.zorvikBridge;
+      return bridge.mediaCancel(bridge.newJobId("render")).then((found) => ({
+        inShell: bridge.isInShell(),
+        found,
+      }));
+    });
+    assert.deepEqual(answer, { inShell: true, found: false });
+    const calls = harnessServer.forwarded
+      .slice(before)
+      .filter((r) => r.path.startsWith("/invoke/"));
+    assert.equal(calls.length, 1);
+    assert.equal(calls[0].path, "/invoke/media_cancel");
+    assert.match(JSON.parse(calls[0].body).jobId, /^render-[0-9a-f]{16}$/);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("the back end's own rejections come through as page error records", async () => {
+    const { page } = await harness("?testhost=/");
+    const errors = await page.evaluate(async () => {
+      const bridge = window.zorvikBridge;
+      const failure = (promise) => promise.then(() => null, bridge.normalizeError);
+      return {
+        unknown: await failure(bridge.mediaProbe("/nowhere.mp4")),
+        missingArgument: await failure(bridge.invoke("media_cancel", {})),
+      };
+    });
+    assert.deepEqual(errors.unknown, {
+      code: "internal",
+      message: "Command media_probe not found",
+      status: 0,
+    });
+    assert.equal(errors.missingArgument.code, "internal");
+    assert.match(
+      errors.missingArgument.message,
+      /^invalid args `jobId` for command `media_cancel`: /,
+    );
+    await page.close();
+  });
+
+  test("events from the back end reach the subscribers of their job only", async () => {
+    const { page, problems } = await harness("?testhost=/");
+    const jobId = "render-0123456789abcdef";
+    await page.evaluate((id) => {
+      window.__progress = [];
+      window.zorvikBridge.onJobProgress(id, (progress) => window.__progress.push(progress));
+    }, jobId);
+    const emit = (payload) =>
+      fetch(`${testhost.url}/test/emit`, {
+        method: "POST",
+        body: JSON.stringify({ event: "media://progress", payload }),
+      }).then((response) => assert.equal(response.status, 200));
+    await emit({ jobId: "render-ffffffffffffffff", phase: "compose", pct: 10 });
+    await emit({ jobId, phase: "extract", pct: 12.5 });
+    await emit({ jobId, phase: "compose", pct: 100, message: "เสร็จ" });
+    await page.waitForFunction(() => window.__progress.length >= 2);
+    assert.deepEqual(await page.evaluate(() => window.__progress), [
+      { jobId, phase: "extract", pct: 12.5 },
+      { jobId, phase: "compose", pct: 100, message: "เสร็จ" },
+    ]);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("without a back end the same calls answer from the mocks", async () => {
+    const { page, problems } = await harness("");
+    const before = harnessServer.forwarded.length;
+    const answer = await page.evaluate(async () => {
+      const bridge = window.zorvikBridge;
+      return {
+        inShell: bridge.isInShell(),
+        cancelled: await bridge.mediaCancel("job-0123456789abcdef"),
+        duration: (await bridge.mediaProbe("/a.mp4")).duration,
+        ai: await bridge.invoke("llm_complete", {}).then(() => null, bridge.normalizeError),
+      };
+    });
+    assert.deepEqual(answer, {
+      inShell: false,
+      cancelled: false,
+      duration: 42,
+      ai: { code: "unsupported", message: "ใช้ได้เฉพาะในแอป", status: 0 },
+    });
+    assert.equal(harnessServer.forwarded.length, before);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});

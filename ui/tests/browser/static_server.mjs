@@ -1,0 +1,92 @@
+// Serves a built page over loopback with the page's content security policy, and passes
+// /invoke/* and /events through to the test host, so the page talks to the back end on its
+// own origin. Every request passed through is recorded for the test's assertions.
+import { createReadStream } from "node:fs";
+import { stat } from "node:fs/promises";
+import http from "node:http";
+import { extname, join, normalize, sep } from "node:path";
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".woff2": "font/woff2",
+};
+
+// The app's policy with the page's own origin standing in for the shell's schemes.
+export const PAGE_POLICY = [
+  "default-src 'self'",
+  "script-src 'self'",
+  "style-src 'self' 'unsafe-inline'",
+  "img-src 'self' data: blob:",
+  "media-src 'self' blob:",
+  "font-src 'self' data:",
+  "connect-src 'self'",
+].join("; ");
+
+export async function startStaticServer(root, backendUrl) {
+  const forwarded = [];
+  const server = http.createServer(async (request, response) => {
+    const url = new URL(request.url, "http://127.0.0.1");
+    if (backendUrl && (url.pathname.startsWith("/invoke/") || url.pathname === "/events")) {
+      forward(request, response, backendUrl, forwarded);
+      return;
+    }
+    const relative =
+      url.pathname === "/" ? "index.html" : decodeURIComponent(url.pathname.slice(1));
+    const file = normalize(join(root, relative));
+    if (!file.startsWith(root + sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      if (!(await stat(file)).isFile()) throw new Error("not a file");
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    const type = TYPES[extname(file)] ?? "application/octet-stream";
+    const headers = { "content-type": type, "cache-control": "no-store" };
+    if (type.startsWith("text/html")) headers["content-security-policy"] = PAGE_POLICY;
+    response.writeHead(200, headers);
+    createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}`,
+    forwarded,
+    close: () =>
+      new Promise((resolve) => {
+        server.closeAllConnections();
+        server.close(resolve);
+      }),
+  };
+}
+
+function forward(request, response, backendUrl, forwarded) {
+  const chunks = [];
+  request.on("data", (chunk) => chunks.push(chunk));
+  request.on("end", () => {
+    const body = Buffer.concat(chunks);
+    forwarded.push({ method: request.method, path: request.url, body: body.toString("utf8") });
+    const target = new URL(request.url, backendUrl);
+    const upstream = http.request(
+      target,
+      { method: request.method, headers: { ...request.headers, host: target.host } },
+      (reply) => {
+        response.writeHead(reply.statusCode ?? 502, reply.headers);
+        reply.pipe(response);
+      },
+    );
+    upstream.on("error", () => {
+      if (!response.headersSent) response.writeHead(502);
+      response.end();
+    });
+    response.on("close", () => upstream.destroy());
+    upstream.end(body);
+  });
+}

@@ -1,0 +1,35 @@
+/// <reference types="vitest/config" />
+import react from "@vitejs/plugin-react";
+import { defineConfig } from "vite";
+
+// During development the page can talk to a running `zorvik-testhost`:
+//   ZORVIK_TESTHOST_URL=http://127.0.0.1:PORT npm run dev, then open /?testhost=/
+const testhost = process.env.ZORVIK_TESTHOST_URL;
+
+export default defineConfig({
+  plugins: [react()],
+  base: "/",
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsDir: "assets",
+    // Every file stays a file of its own: the embedded table serves paths, not inlined data.
+    assetsInlineLimit: 0,
+    rollupOptions: {
+      output: {
+        entryFileNames: "assets/[name]-[hash:8].js",
+        chunkFileNames: "assets/[name]-[hash:8].js",
+        assetFileNames: "assets/[name]-[hash:8][extname]",
+      },
+    },
+  },
+  server: {
+    port: 5173,
+    strictPort: true,
+    proxy: testhost ? { "/invoke": testhost, "/events": testhost } : undefined,
+  },
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+  },
+});
