@@ -1,0 +1,56 @@
+#include "analytics/analytics_state.hpp"
+
+#include "core/atomic_file.hpp"
+#include "core/clock.hpp"
+
+#include <random>
+
+namespace zorvik::analytics {
+
+nlohmann::ordered_json queued_to_json(const Queued& event) {
+  nlohmann::ordered_json json;
+  json["name"] = event.name;
+  json["params"] = nlohmann::ordered_json(event.params);
+  json["ts"] = event.ts;
+  if (event.uid)
+    json["uid"] = *event.uid;
+  return json;
+}
+
+void AnalyticsState::trim_queue() {
+  while (queue.size() > kMaxQueuedEvents)
+    queue.pop_front();
+}
+
+namespace {
+
+AnalyticsState new_state() {
+  AnalyticsState state;
+  std::random_device random;
+  const std::uint32_t number = random() & 0x7FFF'FFFFu;
+  const std::uint64_t now = core::now_unix_secs();
+  state.client_id = std::to_string(number) + "." + std::to_string(now);
+  state.session_id = now;
+  return state;
+}
+
+}  // namespace
+
+AnalyticsGuard analytics_state_lock() {
+  static std::mutex mutex;
+  static AnalyticsState state = new_state();
+  return AnalyticsGuard(mutex, state);
+}
+
+void save_analytics_queue(const AnalyticsState& state) {
+  if (!state.data_dir)
+    return;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& event : state.queue)
+    list.push_back(queued_to_json(event));
+  (void)core::write_file_replace(
+      *state.data_dir / kQueueFileName,
+      list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace zorvik::analytics

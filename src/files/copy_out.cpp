@@ -1,0 +1,64 @@
+#include "files/project_files.hpp"
+
+#include "storage/paths.hpp"
+
+#include <fmt/format.h>
+
+namespace zorvik::files {
+
+TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::string_view src,
+                                         std::string_view dest) {
+  auto project = resolve_in_project(project_dir);
+  if (!project) {
+    return std::unexpected(project.error());
+  }
+  std::filesystem::path source_path(src);
+  if (!source_path.is_absolute()) {
+    auto cleaned = validate_rel_path(src);
+    if (!cleaned) {
+      return std::unexpected(cleaned.error());
+    }
+    source_path = *project / *cleaned;
+  }
+  std::error_code ec;
+  const auto source = std::filesystem::canonical(source_path, ec);
+  if (ec) {
+    return std::unexpected(std::string("ไม่พบไฟล์ที่จะบันทึก ลองตัดต่อใหม่อีกครั้ง"));
+  }
+  if (!storage::path_starts_with(source, *project) ||
+      !std::filesystem::is_regular_file(source, ec)) {
+    return std::unexpected(std::string("บันทึกได้เฉพาะไฟล์ในโปรเจกต์"));
+  }
+  const std::filesystem::path destination(dest);
+  if (!destination.is_absolute()) {
+    return std::unexpected(std::string("ต้องเลือกที่บันทึกเป็น path เต็ม"));
+  }
+  const auto extension = path_ext_lower(source);
+  if ((extension != "mp4" && extension != "srt") || path_ext_lower(destination) != extension) {
+    return std::unexpected(fmt::format("ไฟล์ปลายทางต้องลงท้ายด้วย .{}", extension));
+  }
+  if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == source) {
+    const auto size = std::filesystem::file_size(source, ec);
+    return ec ? 0 : size;
+  }
+  auto part = destination;
+  part.replace_extension(extension + ".part");
+  // The destination's folder is the user's choice from a save dialog; it is not created here.
+  std::filesystem::copy_file(source, part, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", ec.message()));
+  }
+  const auto copied = std::filesystem::file_size(part, ec);
+  if (ec) {
+    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", ec.message()));
+  }
+  std::filesystem::rename(part, destination, ec);
+  if (ec) {
+    const auto message = ec.message();
+    std::filesystem::remove(part, ec);
+    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้ (ไฟล์เดิมอาจเปิดอยู่ในโปรแกรมอื่น): {}", message));
+  }
+  return copied;
+}
+
+}  // namespace zorvik::files

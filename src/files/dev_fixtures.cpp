@@ -1,0 +1,266 @@
+#include "files/dev_fixtures.hpp"
+
+#include "core/env.hpp"
+#include "core/json.hpp"
+#include "core/utf8.hpp"
+#include "files/project_files.hpp"
+#include "storage/path_text.hpp"
+#include "storage/read_file.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace zorvik::files {
+namespace {
+
+struct Word {
+  std::string text;
+  double start = 0;
+  double end = 0;
+  std::string type;
+  std::optional<std::string> speaker;
+};
+
+// The transcript record as the transcription writes it; a fixture fills it like this.
+struct Transcript {
+  std::vector<Word> words;
+  std::optional<std::string> language;
+  double duration = 0;
+  std::string text;
+  std::string model;
+  std::uint64_t chunks = 0;
+  std::optional<std::string> prompt;
+};
+
+bool is_content_hash(std::string_view hash) {
+  return hash.size() == 32 && std::ranges::all_of(hash, [](char ch) {
+           return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f');
+         });
+}
+
+std::expected<Word, std::string> read_word(const nlohmann::json& value, std::size_t index) {
+  const auto fail = [&](std::string_view what) {
+    return std::unexpected(fmt::format("word {}: {}", index, what));
+  };
+  if (!value.is_object()) {
+    return fail("expected an object");
+  }
+  Word word;
+  const auto text = value.find("text");
+  if (text == value.end()) {
+    return fail("missing field `text`");
+  }
+  if (!text->is_string()) {
+    return fail("`text` must be a string");
+  }
+  word.text = text->get<std::string>();
+  for (const auto& [key, target] : {std::pair{"start", &word.start}, std::pair{"end", &word.end}}) {
+    const auto number = value.find(key);
+    if (number == value.end()) {
+      return fail(fmt::format("missing field `{}`", key));
+    }
+    if (!number->is_number()) {
+      return fail(fmt::format("`{}` must be a number", key));
+    }
+    *target = number->get<double>();
+  }
+  const auto type = value.find("type");
+  if (type == value.end()) {
+    return fail("missing field `type`");
+  }
+  if (!type->is_string()) {
+    return fail("`type` must be a string");
+  }
+  word.type = type->get<std::string>();
+  if (const auto speaker = value.find("speaker"); speaker != value.end() && !speaker->is_null()) {
+    if (!speaker->is_string()) {
+      return fail("`speaker` must be a string or null");
+    }
+    word.speaker = speaker->get<std::string>();
+  }
+  return word;
+}
+
+std::expected<std::vector<Word>, std::string> read_words(const nlohmann::json& value) {
+  if (!value.is_array()) {
+    return std::unexpected(std::string("expected an array of words"));
+  }
+  std::vector<Word> words;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    auto word = read_word(value[i], i);
+    if (!word) {
+      return std::unexpected(word.error());
+    }
+    words.push_back(std::move(*word));
+  }
+  return words;
+}
+
+std::string join_word_texts(const std::vector<Word>& words) {
+  std::string text;
+  for (const auto& word : words) {
+    if (word.type != "audio_event") {
+      text += word.text;
+    }
+  }
+  return text;
+}
+
+Transcript fixture_transcript(const nlohmann::json& fixture, std::vector<Word> words) {
+  Transcript transcript;
+  transcript.model = "fixture";
+  transcript.language = "th";
+  const bool object = fixture.is_object();
+  if (const auto it = object ? fixture.find("language") : fixture.end();
+      object && it != fixture.end() && it->is_string()) {
+    transcript.language = it->get<std::string>();
+  }
+  if (const auto it = object ? fixture.find("duration") : fixture.end();
+      object && it != fixture.end() && it->is_number()) {
+    transcript.duration = it->get<double>();
+  } else {
+    for (const auto& word : words) {
+      transcript.duration = std::max(transcript.duration, word.end);
+    }
+  }
+  if (const auto it = object ? fixture.find("text") : fixture.end();
+      object && it != fixture.end() && it->is_string()) {
+    transcript.text = it->get<std::string>();
+  } else {
+    transcript.text = join_word_texts(words);
+  }
+  transcript.words = std::move(words);
+  return transcript;
+}
+
+nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
+  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
+std::string serialize_transcript(const Transcript& transcript) {
+  nlohmann::ordered_json words = nlohmann::ordered_json::array();
+  for (const auto& word : transcript.words) {
+    nlohmann::ordered_json item;
+    item["text"] = word.text;
+    item["start"] = word.start;
+    item["end"] = word.end;
+    item["type"] = word.type;
+    item["speaker"] = optional_text(word.speaker);
+    words.push_back(std::move(item));
+  }
+  nlohmann::ordered_json out;
+  out["words"] = std::move(words);
+  out["language"] = optional_text(transcript.language);
+  out["duration"] = transcript.duration;  // non-finite values are written as null
+  out["text"] = transcript.text;
+  out["model"] = transcript.model;
+  out["chunks"] = transcript.chunks;
+  if (transcript.prompt) {
+    out["prompt"] = *transcript.prompt;
+  }
+  return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool is_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+std::optional<std::filesystem::path> find_fixture(std::string_view source_path) {
+  const std::filesystem::path appended(core::utf8_lossy(source_path) + ".transcript.json");
+  if (is_file(appended)) {
+    return appended;
+  }
+  auto replaced = std::filesystem::path(source_path);
+  replaced.replace_extension("transcript.json");
+  if (is_file(replaced)) {
+    return replaced;
+  }
+  return std::nullopt;
+}
+
+// A transcript that real transcription wrote is the user's work: only one that came from a
+// fixture, or none at all, may be replaced.
+bool may_replace(const std::filesystem::path& target) {
+  const auto text = storage::read_whole_file(target);
+  if (!text || !core::is_valid_utf8(*text)) {
+    return true;
+  }
+  const auto parsed = core::parse_json(*text);
+  if (!parsed || !parsed->is_object()) {
+    return false;
+  }
+  const auto model = parsed->find("model");
+  return model != parsed->end() && model->is_string() && model->get<std::string>() == "fixture";
+}
+
+}  // namespace
+
+bool dev_fixtures_enabled() {
+  return core::env_override_utf8("DEV_FIXTURES") == "1";
+}
+
+DevFlags files_dev_flags() {
+  return {.fixtures = dev_fixtures_enabled(), .stub_llm = false};
+}
+
+TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_view hash,
+                                      std::string_view source_path) {
+  if (!dev_fixtures_enabled()) {
+    return false;
+  }
+  auto project = resolve_in_project(project_dir);
+  if (!project) {
+    return std::unexpected(project.error());
+  }
+  if (!is_content_hash(hash)) {
+    return std::unexpected(std::string("รหัสไฟล์ไม่ถูกต้อง"));
+  }
+  const auto fixture_path = find_fixture(source_path);
+  if (!fixture_path) {
+    return false;
+  }
+  const auto media_folder = *project / "media" / hash;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(media_folder, ec)) {
+    return std::unexpected(std::string("ยังไม่ได้นำเข้าไฟล์นี้ในโปรเจกต์"));
+  }
+  const auto target = media_folder / "transcript.json";
+  if (!may_replace(target)) {
+    return false;
+  }
+  const auto text = storage::read_whole_file(*fixture_path);
+  if (!text) {
+    return std::unexpected(fmt::format("อ่าน fixture ไม่ได้: {}", text.error().message()));
+  }
+  if (!core::is_valid_utf8(*text)) {
+    return std::unexpected(std::string("อ่าน fixture ไม่ได้: stream did not contain valid UTF-8"));
+  }
+  // A key given twice would leave it unclear which one the developer meant.
+  const auto fixture = core::parse_json(*text, {.refuse_duplicate_keys = true, .refuse_bom = true});
+  if (!fixture) {
+    return std::unexpected(fmt::format("transcript fixture: {}", fixture.error()));
+  }
+  nlohmann::json words_value;  // null unless the fixture names its words
+  if (fixture->is_array()) {
+    words_value = *fixture;
+  } else if (fixture->is_object()) {
+    if (const auto it = fixture->find("words"); it != fixture->end()) {
+      words_value = *it;
+    }
+  }
+  auto words = read_words(words_value);
+  if (!words) {
+    return std::unexpected(fmt::format("transcript fixture words: {}", words.error()));
+  }
+  const auto transcript = fixture_transcript(*fixture, std::move(*words));
+  if (auto written = write_via_part(target, serialize_transcript(transcript)); !written) {
+    return std::unexpected(written.error());
+  }
+  return true;
+}
+
+}  // namespace zorvik::files

@@ -1,0 +1,42 @@
+// The file work the front end needs inside a project folder: folders, PNG images, copies of
+// finished renders to a place the user chose, version folders of renders and their deletion.
+// Every path from the front end goes through the path guards; every failure is one Thai text.
+#pragma once
+
+#include "files/path_guard.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::files {
+
+inline constexpr std::uint64_t kMaxPngBytes = 32ull * 1024 * 1024;
+
+// The canonical project folder named by `project_dir`: refused while a storage move runs, when
+// the projects root cannot be resolved, and by `project_path_guard` with the root as base.
+TextResult<std::filesystem::path> resolve_in_project(std::string_view project_dir);
+
+// The canonical path of an existing MP4 file below the project's `render` folder; `path` is
+// absolute or relative to the project.
+TextResult<std::filesystem::path> render_file_check(const std::filesystem::path& project,
+                                                    std::string_view path);
+
+// Strict standard base64: padded, no white space, no stray bits. Nothing when malformed.
+std::optional<std::string> decode_base64_strict(std::string_view text);
+
+// The command bodies; each answers what its command replies.
+TextResult<std::string> files_ensure_dir(std::string_view project_dir, std::string_view rel_path);
+TextResult<std::string> files_write_png(std::string_view project_dir, std::string_view rel_path,
+                                        std::string_view base64);
+TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::string_view src,
+                                         std::string_view dest);
+TextResult<std::string> files_keep_render(std::string_view project_dir, std::string_view src,
+                                          std::string_view rel_dir);
+TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
+                                               const std::vector<std::string>& paths);
+
+}  // namespace zorvik::files

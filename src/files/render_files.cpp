@@ -1,0 +1,157 @@
+#include "files/project_files.hpp"
+
+#include "storage/path_text.hpp"
+#include "storage/paths.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace zorvik::files {
+namespace {
+
+constexpr char kRenderFolder[] = "render";
+
+// The last name of `path` as the front end sent it ("a/." names "a"); none when it ends in ".."
+// or holds no name. A relative path takes "\" as a separator too, like every relative path from
+// the front end; in an absolute one it is part of a name.
+std::optional<std::string> last_name(std::string_view path) {
+  const std::string_view separators = path.starts_with('/') ? "/" : "/\\";
+  std::optional<std::string_view> last;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t stop = std::min(path.find_first_of(separators, start), path.size());
+    if (const auto name = path.substr(start, stop - start); !name.empty() && name != ".") {
+      last = name;
+    }
+    start = stop + 1;
+  }
+  if (!last || *last == "..") {
+    return std::nullopt;
+  }
+  return std::string(*last);
+}
+
+bool exists_as_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// Removes the folders the deletion of a file emptied, up to but never including `render`.
+void prune_empty_folders(std::filesystem::path folder, const std::filesystem::path& render) {
+  while (folder != render && storage::path_starts_with(folder, render)) {
+    std::error_code ec;
+    if (!std::filesystem::remove(folder, ec) || ec) {
+      return;  // not empty, or it could not be removed: either way the walk ends here
+    }
+    folder = folder.parent_path();
+  }
+}
+
+}  // namespace
+
+TextResult<std::filesystem::path> render_file_check(const std::filesystem::path& project,
+                                                    std::string_view path) {
+  std::filesystem::path tried;
+  if (std::filesystem::path(path).is_absolute()) {
+    tried = std::filesystem::path(path);
+  } else {
+    auto cleaned = validate_rel_path(path);
+    if (!cleaned) {
+      return std::unexpected(cleaned.error());
+    }
+    tried = project / *cleaned;
+  }
+  std::error_code ec;
+  auto canonical = std::filesystem::canonical(tried, ec);
+  if (ec) {
+    return std::unexpected(fmt::format("ไม่พบไฟล์: {}", storage::path_text(tried)));
+  }
+  if (!storage::path_starts_with(canonical, project / kRenderFolder) ||
+      !exists_as_file(canonical) || path_ext_lower(canonical) != "mp4") {
+    return std::unexpected(std::string("ย้าย/ลบได้เฉพาะไฟล์ MP4 ในโฟลเดอร์ render ของโปรเจกต์"));
+  }
+  return canonical;
+}
+
+TextResult<std::string> files_keep_render(std::string_view project_dir, std::string_view src,
+                                          std::string_view rel_dir) {
+  auto project = resolve_in_project(project_dir);
+  if (!project) {
+    return std::unexpected(project.error());
+  }
+  auto cleaned = validate_rel_path(rel_dir);
+  if (!cleaned) {
+    return std::unexpected(cleaned.error());
+  }
+  if (std::distance(cleaned->begin(), cleaned->end()) < 2 || *cleaned->begin() != kRenderFolder) {
+    return std::unexpected(fmt::format("ต้องเป็นโฟลเดอร์ใน render/: {}", rel_dir));
+  }
+  const auto version_folder = *project / *cleaned;
+  const auto name = last_name(src);
+  if (!name) {
+    return std::unexpected(std::string("ไม่มีชื่อไฟล์"));
+  }
+  const auto destination = version_folder / *name;
+  auto source = render_file_check(*project, src);
+  if (!source) {
+    if (exists_as_file(destination)) {
+      return storage::path_text(destination);  // moved by an earlier call
+    }
+    return std::unexpected(source.error());
+  }
+  std::error_code ec;
+  if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == *source) {
+    return storage::path_text(destination);
+  }
+  std::filesystem::create_directories(version_folder, ec);
+  if (ec) {
+    return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", ec.message()));
+  }
+  std::filesystem::rename(*source, destination, ec);
+  if (ec) {
+    // Another volume below the project (a mounted render folder): copy, then drop the original.
+    ec.clear();
+    std::filesystem::copy_file(*source, destination,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      return std::unexpected(fmt::format("เก็บเวอร์ชันเดิมไม่ได้: {}", ec.message()));
+    }
+    std::filesystem::remove(*source, ec);
+  }
+  return storage::path_text(destination);
+}
+
+TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
+                                               const std::vector<std::string>& paths) {
+  auto project = resolve_in_project(project_dir);
+  if (!project) {
+    return std::unexpected(project.error());
+  }
+  const auto render = *project / kRenderFolder;
+  std::uint64_t total = 0;
+  for (const auto& entry : paths) {
+    auto file = render_file_check(*project, entry);
+    if (!file) {
+      if (std::filesystem::path(entry).is_absolute() && !storage::metadata_readable(entry)) {
+        continue;  // already gone
+      }
+      return std::unexpected(file.error());
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(*file, ec);
+    if (ec) {
+      size = 0;
+    }
+    std::filesystem::remove(*file, ec);
+    if (ec) {
+      return std::unexpected(fmt::format("ลบไฟล์ไม่ได้ (อาจเปิดอยู่ในโปรแกรมอื่น): {}", ec.message()));
+    }
+    prune_empty_folders(file->parent_path(), render);
+    total += size;
+  }
+  return total;
+}
+
+}  // namespace zorvik::files

@@ -1,0 +1,183 @@
+#include "sample/sample_download.hpp"
+
+#include "core/asset_scope.hpp"
+#include "core/clock.hpp"
+#include "core/download.hpp"
+#include "core/jobs.hpp"
+#include "sample/redirect.hpp"
+#include "storage/path_text.hpp"
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <memory>
+
+namespace zorvik::sample {
+namespace {
+
+constexpr char kNotAllowedMessage[] = "ลิงก์ไฟล์ตัวอย่างไม่ได้มาจากแหล่งที่รองรับ";
+
+bool equals_ascii_nocase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return lower(x) == lower(y);
+  });
+}
+
+bool is_sample_file_name(std::string_view name) {
+  if (name.size() < 4 || name.size() > 80 || name.starts_with('.') ||
+      !(name.ends_with(".mp4") || name.ends_with(".jpg"))) {
+    return false;
+  }
+  return std::ranges::all_of(name, [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.';
+  });
+}
+
+bool is_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The shared client follows redirects on its own; this one leaves each hop to us.
+core::Result<std::shared_ptr<const core::http::Client>> no_redirect_client() {
+  static const auto client = [] {
+    auto settings = core::http::general_client_settings();
+    settings.max_redirects = 0;
+    return core::http::Client::create(std::move(settings));
+  }();
+  if (!client) {
+    return std::unexpected(core::error_with_detail(
+        core::app_error_new("internal", "เตรียมการเชื่อมต่อไม่สำเร็จ"), client.error()));
+  }
+  return *client;
+}
+
+}  // namespace
+
+bool is_sha256_hex(std::string_view text) {
+  return text.size() == 64 && std::ranges::all_of(text, [](char ch) {
+           return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+         });
+}
+
+bool file_sha256_matches(const std::filesystem::path& path, std::string_view expected) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                        &EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+    return false;
+  }
+  std::array<char, 65536> buffer{};
+  while (in) {
+    in.read(buffer.data(), buffer.size());
+    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    return false;
+  }
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context.get(), digest.data(), &length);
+  return equals_ascii_nocase(core::to_hex(std::span<const unsigned char>(digest.data(), length)),
+                             expected);
+}
+
+core::Result<std::string> resolve_final_url(const core::http::Client& client, std::string_view url,
+                                            const core::CancelFlag& cancel) {
+  std::string current(url);
+  for (int hop = 0;; ++hop) {
+    core::http::Request request;
+    request.url = current;
+    request.cancel = cancel;
+    std::optional<core::http::ResponseHead> head;
+    const auto sent = client.stream(
+        request,
+        [&](const core::http::ResponseHead& reply) {
+          head = reply;
+          return false;  // the head is all this needs
+        },
+        [](std::string_view) { return false; });
+    if (!head) {
+      if (sent) {
+        return current;
+      }
+      if (sent.error().kind == core::http::TransportError::Kind::cancelled) {
+        return std::unexpected(core::cancelled_error());
+      }
+      return std::unexpected(core::http::http_error_to_app(sent.error()));
+    }
+    const auto location = head->header("Location");
+    if (!is_redirect(head->status) || !location) {
+      return current;  // the download itself reports a status other than 200
+    }
+    if (hop == kMaxRedirects) {
+      return std::unexpected(core::http::http_error_to_app(
+          {core::http::TransportError::Kind::failed,
+           fmt::format("Maximum ({}) redirects followed", kMaxRedirects)}));
+    }
+    auto next = resolve_redirect(current, *location);
+    if (!next || !https_host_allowed(*next, sample_allowed_hosts())) {
+      return std::unexpected(core::error_with_detail(
+          core::app_error_new("invalid_request", kNotAllowedMessage), *location));
+    }
+    current = std::move(*next);
+  }
+}
+
+core::Result<std::string> sample_download(const SampleDownloadRequest& request,
+                                          std::shared_ptr<core::EventSink> events) {
+  if (!https_host_allowed(request.url, sample_allowed_hosts())) {
+    return std::unexpected(core::app_error_new("invalid_request", kNotAllowedMessage));
+  }
+  if (!is_sample_file_name(request.file)) {
+    return std::unexpected(core::error_with_detail(
+        core::app_error_new("bad_path", "ชื่อไฟล์ตัวอย่างไม่ถูกต้อง"), request.file));
+  }
+  if (!is_sha256_hex(request.sha256)) {
+    return std::unexpected(core::app_error_new("bad_index", "ข้อมูลไฟล์ตัวอย่างไม่ครบ (sha256)"));
+  }
+  if (request.bytes < 1 || request.bytes > kSampleMaxBytes) {
+    return std::unexpected(
+        core::error_with_detail(core::app_error_new("too_large", "ไฟล์ตัวอย่างใหญ่เกินกำหนด"),
+                                fmt::format("{} bytes", request.bytes)));
+  }
+  auto project = core::require_project_dir(request.project_dir);
+  if (!project) {
+    return std::unexpected(std::move(project.error()));
+  }
+  const auto target = *project / "sample" / request.file;
+  if (!file_sha256_matches(target, request.sha256)) {
+    auto guard = core::job_register(request.job_id, core::canonical_or_self(*project));
+    if (!guard) {
+      return std::unexpected(std::move(guard.error()));
+    }
+    const auto progress = core::job_progress_for_app(std::move(events), request.job_id);
+    auto client = no_redirect_client();
+    if (!client) {
+      return std::unexpected(std::move(client.error()));
+    }
+    auto final_url = resolve_final_url(**client, request.url, guard->flag());
+    if (!final_url) {
+      return std::unexpected(std::move(final_url.error()));
+    }
+    auto downloaded =
+        core::download_to_file(**client, *final_url, target, kSampleMaxBytes, request.sha256,
+                               request.bytes, progress, guard->flag());
+    if (!downloaded) {
+      return std::unexpected(std::move(downloaded.error()));
+    }
+    progress.report("done", 100);
+  }
+  core::asset_scope_allow_file(target);
+  return storage::path_text(target);
+}
+
+}  // namespace zorvik::sample

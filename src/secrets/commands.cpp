@@ -1,0 +1,104 @@
+#include "secrets/commands.hpp"
+
+#include "core/app_error.hpp"
+#include "secrets/keychain.hpp"
+#include "storage/move_flag.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace zorvik::secrets {
+
+namespace {
+
+using commands::CallContext;
+using commands::Reply;
+
+constexpr char kMissingKeyMessage[] = "ยังไม่ได้ใส่ key";
+constexpr char kMalformedKeyMessage[] = "key มีรูปแบบไม่ถูกต้อง ตรวจว่าคัดลอกมาเฉพาะตัว key";
+
+// An API key is one line of printable text; anything longer, or with a tab, line break or
+// other control character inside, was copied together with its surroundings.
+constexpr std::size_t kMaxKeyBytes = 4096;
+
+// C0 controls, DEL and the C1 controls (U+0080 to U+009F, encoded as C2 80 to C2 9F). The text
+// is valid UTF-8, as every decoded argument is.
+bool has_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F)
+      return true;
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F)
+        return true;
+    }
+  }
+  return false;
+}
+
+Reply secret_has(CallContext& call) {
+  auto name = call.required<std::string>("name");
+  if (!name)
+    return name.error();
+  auto allowed = secret_name_allowed(*name);
+  if (!allowed)
+    return Reply::text_error(std::move(allowed.error()));
+  auto found = keychain_get(*allowed);
+  if (!found)
+    return Reply::text_error(std::move(found.error()));
+  return Reply::ok(found->has_value());
+}
+
+Reply secret_set(CallContext& call) {
+  auto name = call.required<std::string>("name");
+  if (!name)
+    return name.error();
+  auto value = call.required<std::string>("value");
+  if (!value)
+    return value.error();
+
+  const std::string key = core::trim_unicode(*value);
+  if (key.empty())
+    return Reply::text_error(kMissingKeyMessage);
+  if (key.size() > kMaxKeyBytes || has_control_character(key)) {
+    return Reply::text_error(kMalformedKeyMessage);
+  }
+  auto allowed = secret_name_allowed(*name);
+  if (!allowed)
+    return Reply::text_error(std::move(allowed.error()));
+  // Writes wait for a running storage move like every other write the front end asks for.
+  if (auto idle = storage::storage_moving_guard(); !idle) {
+    return Reply::text_error(std::move(idle.error()));
+  }
+  auto stored = keychain_set(*allowed, key);
+  if (!stored)
+    return Reply::text_error(std::move(stored.error()));
+  return Reply::null();
+}
+
+Reply secret_delete(CallContext& call) {
+  auto name = call.required<std::string>("name");
+  if (!name)
+    return name.error();
+  auto allowed = secret_name_allowed(*name);
+  if (!allowed)
+    return Reply::text_error(std::move(allowed.error()));
+  if (auto idle = storage::storage_moving_guard(); !idle) {
+    return Reply::text_error(std::move(idle.error()));
+  }
+  auto deleted = keychain_delete(*allowed);
+  if (!deleted)
+    return Reply::text_error(std::move(deleted.error()));
+  return Reply::null();
+}
+
+}  // namespace
+
+void register_secret_commands(commands::CommandRegistry& registry) {
+  registry.add_quick("secret_has", secret_has);
+  registry.add_quick("secret_set", secret_set);
+  registry.add_quick("secret_delete", secret_delete);
+}
+
+}  // namespace zorvik::secrets

@@ -1,0 +1,134 @@
+#include "storage/data_dir.hpp"
+
+#include "core/app_error.hpp"
+#include "core/json.hpp"
+#include "storage/paths.hpp"
+#include "storage/read_file.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+
+namespace zorvik::storage {
+namespace {
+
+struct RootCache {
+  std::shared_mutex mutex;
+  std::optional<std::filesystem::path> root;  // empty until the first successful resolve
+};
+
+RootCache& root_cache() {
+  static auto* cache = new RootCache();  // never destroyed: callers may outlive static teardown
+  return *cache;
+}
+
+std::optional<std::filesystem::path> absolute_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    return std::nullopt;
+  }
+  std::filesystem::path path(value);
+  // A relative value is invalid by the base-directory rules and is ignored.
+  return path.is_absolute() ? std::optional(path) : std::nullopt;
+}
+
+}  // namespace
+
+TextResult<std::filesystem::path> resolve_app_data_dir() {
+  std::filesystem::path base;
+  if (auto xdg = absolute_env("XDG_DATA_HOME")) {
+    base = *xdg;
+  } else if (auto home = absolute_env("HOME")) {
+    base = *home / ".local" / "share";
+  } else {
+    return std::unexpected(
+        std::string("หาโฟลเดอร์ข้อมูลของแอปไม่ได้ (ไม่ได้ตั้งค่า XDG_DATA_HOME หรือ HOME)"));
+  }
+  return base / ZORVIK_BUNDLE_ID;
+}
+
+std::error_code create_folder_all(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (const auto data_dir = resolve_app_data_dir();
+      data_dir && path_starts_with(folder, *data_dir) && !std::filesystem::exists(*data_dir, ec)) {
+    std::filesystem::create_directories(data_dir->parent_path(), ec);
+    if (ec) {
+      return ec;
+    }
+    if (::mkdir(data_dir->c_str(), 0700) != 0 && errno != EEXIST) {
+      return std::error_code(errno, std::generic_category());
+    }
+  }
+  ec.clear();
+  std::filesystem::create_directories(folder, ec);
+  return ec;
+}
+
+std::optional<std::string> read_storage_setting(const std::filesystem::path& data_dir) {
+  const auto text = read_whole_file(data_dir / kStorageSettingFile);
+  if (!text) {
+    return std::nullopt;
+  }
+  const auto parsed = core::parse_json(*text, {.refuse_duplicate_keys = false, .refuse_bom = true});
+  if (!parsed) {
+    return std::nullopt;
+  }
+  // The record also decodes from its positional form, an array holding the one member.
+  const nlohmann::json* root = nullptr;
+  if (parsed->is_object()) {
+    const auto it = parsed->find("projectsRoot");
+    if (it == parsed->end()) {
+      return std::nullopt;
+    }
+    root = &*it;
+  } else if (parsed->is_array() && parsed->size() == 1) {
+    root = &(*parsed)[0];
+  } else {
+    return std::nullopt;
+  }
+  if (root->is_string()) {
+    return root->get<std::string>();
+  }
+  return std::nullopt;  // null, or a type the record does not take
+}
+
+TextResult<std::filesystem::path> projects_root() {
+  auto& cache = root_cache();
+  {
+    std::shared_lock lock(cache.mutex);
+    if (cache.root) {
+      return *cache.root;
+    }
+  }
+  auto data_dir = resolve_app_data_dir();
+  if (!data_dir) {
+    return std::unexpected(data_dir.error());
+  }
+  std::filesystem::path root = *data_dir / kDefaultProjectsFolder;
+  if (const auto stored = read_storage_setting(*data_dir)) {
+    const std::filesystem::path custom(core::trim_unicode(*stored));
+    if (custom.is_absolute()) {
+      root = custom;
+    }
+  }
+  std::unique_lock lock(cache.mutex);
+  cache.root = root;
+  return root;
+}
+
+void replace_projects_root(std::filesystem::path root) {
+  auto& cache = root_cache();
+  std::unique_lock lock(cache.mutex);
+  cache.root = std::move(root);
+}
+
+void forget_projects_root_for_testing() {
+  auto& cache = root_cache();
+  std::unique_lock lock(cache.mutex);
+  cache.root.reset();
+}
+
+}  // namespace zorvik::storage

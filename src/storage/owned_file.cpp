@@ -1,0 +1,35 @@
+#include "storage/owned_file.hpp"
+
+#include "core/atomic_file.hpp"
+#include "storage/data_dir.hpp"
+
+#include <fmt/format.h>
+
+namespace zorvik::storage {
+
+TextStatus write_file_replace(const std::filesystem::path& target, std::string_view bytes) {
+  // Creating the folder here first gives a data folder that does not exist yet its private mode.
+  if (const auto folder = target.parent_path(); !folder.empty() && target.has_filename()) {
+    if (const auto error = create_folder_all(folder)) {
+      return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้ ({})", error.message()));
+    }
+  }
+  const auto written = core::write_file_replace(target, bytes);
+  if (written) {
+    return {};
+  }
+  const auto& failure = written.error();
+  switch (failure.step) {
+    case core::FileWriteStep::no_parent_folder:
+      return std::unexpected(std::string("ไม่มีโฟลเดอร์ปลายทาง"));
+    case core::FileWriteStep::create_folder:
+      return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้ ({})", failure.os_text()));
+    case core::FileWriteStep::write:
+      return std::unexpected(fmt::format("เขียนไฟล์ไม่ได้ ({})", failure.os_text()));
+    case core::FileWriteStep::replace:
+      break;
+  }
+  return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้ ({})", failure.os_text()));
+}
+
+}  // namespace zorvik::storage

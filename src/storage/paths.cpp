@@ -1,0 +1,103 @@
+#include "storage/paths.hpp"
+
+#include "core/clock.hpp"
+#include "storage/path_text.hpp"
+
+#include <algorithm>
+
+namespace zorvik::storage {
+
+bool is_project_id(std::string_view id) {
+  if (id.empty() || id.size() > 64) {
+    return false;
+  }
+  return std::ranges::all_of(id, [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           ch == '-' || ch == '_';
+  });
+}
+
+bool path_starts_with(const std::filesystem::path& child, const std::filesystem::path& parent) {
+  auto c = child.begin();
+  for (auto p = parent.begin(); p != parent.end(); ++p, ++c) {
+    if (p->empty() && std::next(p) == parent.end()) {
+      break;  // a trailing separator on the parent names the same folder
+    }
+    if (c == child.end() || *c != *p) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string comparable_path(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> missing;  // innermost first
+  std::filesystem::path current = path;
+  while (true) {
+    std::error_code ec;
+    auto resolved = std::filesystem::canonical(current, ec);
+    if (!ec) {
+      for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        resolved /= *it;
+      }
+      return core::strip_verbatim_prefix(path_text(resolved));
+    }
+    const auto name = current.filename();
+    const auto parent = current.parent_path();
+    if (parent.empty() || parent == current || name == "..") {
+      return path_text(path);
+    }
+    // A trailing separator or a "." names the folder itself, so nothing is remembered for it.
+    if (!name.empty() && name != ".") {
+      missing.push_back(name);
+    }
+    current = parent;
+  }
+}
+
+bool metadata_readable(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) && !ec;
+}
+
+std::optional<std::filesystem::path> nearest_existing_ancestor(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  while (!current.empty()) {
+    if (metadata_readable(current)) {
+      return current;
+    }
+    auto parent = current.parent_path();
+    if (parent == current) {
+      break;
+    }
+    current = std::move(parent);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> list_project_dirs(const std::filesystem::path& root) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(root, ec);
+  if (ec) {
+    return names;
+  }
+  for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) {
+      break;
+    }
+    std::error_code type_error;
+    const auto status = it->symlink_status(type_error);
+    if (type_error || status.type() != std::filesystem::file_type::directory) {
+      continue;  // files, links (wherever they point) and entries whose type cannot be read
+    }
+    auto name = it->path().filename().native();
+    if (is_project_id(name)) {
+      names.push_back(std::move(name));
+    }
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+}  // namespace zorvik::storage

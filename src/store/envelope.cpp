@@ -1,0 +1,127 @@
+#include "store/envelope.hpp"
+
+#include "core/clock.hpp"
+#include "core/json.hpp"
+#include "storage/owned_file.hpp"
+#include "storage/read_file.hpp"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+namespace zorvik::store {
+namespace {
+
+// A non-negative integer written without fraction or exponent. The parser keeps such numbers
+// integral and turns one too large for 64 bits into a floating-point value, which fails here.
+std::optional<std::uint64_t> whole_number(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    return value.get<std::uint64_t>();
+  }
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> whole_number_32(const nlohmann::json& value) {
+  const auto number = whole_number(value);
+  if (!number || *number > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(*number);
+}
+
+std::optional<StoreEnvelope> read_members(const nlohmann::json& parsed) {
+  if (!parsed.is_object()) {
+    return std::nullopt;
+  }
+  const auto schema = parsed.find("schemaVersion");
+  const auto data = parsed.find("data");
+  if (schema == parsed.end() || data == parsed.end()) {
+    return std::nullopt;
+  }
+  StoreEnvelope envelope;
+  const auto schema_version = whole_number_32(*schema);
+  if (!schema_version) {
+    return std::nullopt;
+  }
+  envelope.schema_version = *schema_version;
+  const auto kind = parsed.find("kind");
+  if (kind == parsed.end() || !kind->is_string()) {
+    return std::nullopt;
+  }
+  envelope.kind = kind->get<std::string>();
+  if (const auto version = parsed.find("envelopeVersion"); version != parsed.end()) {
+    const auto number = whole_number_32(*version);
+    if (!number) {
+      return std::nullopt;
+    }
+    envelope.envelope_version = *number == 0 ? kEnvelopeVersion : *number;
+  }
+  if (const auto saved = parsed.find("savedAt"); saved != parsed.end()) {
+    const auto number = whole_number(*saved);
+    if (!number) {
+      return std::nullopt;
+    }
+    envelope.saved_at = *number;
+  }
+  envelope.data = *data;
+  return envelope;
+}
+
+}  // namespace
+
+std::string serialize_envelope(const StoreEnvelope& envelope) {
+  nlohmann::ordered_json out;
+  out["schemaVersion"] = envelope.schema_version;
+  out["envelopeVersion"] = envelope.envelope_version;
+  out["kind"] = envelope.kind;
+  out["savedAt"] = envelope.saved_at;
+  out["data"] = envelope.data;
+  // Texts reach us as parsed JSON and are valid UTF-8; replacing rather than throwing keeps a
+  // write from ever failing on one that is not.
+  return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+StoreEnvelope envelope_from_json(nlohmann::json parsed, std::string_view expected_kind) {
+  if (auto envelope = read_members(parsed)) {
+    return std::move(*envelope);
+  }
+  StoreEnvelope bare;
+  bare.kind = std::string(expected_kind);
+  bare.data = std::move(parsed);
+  return bare;
+}
+
+TextResult<std::uint64_t> store_write_envelope(const std::filesystem::path& file,
+                                               std::string_view kind, std::uint32_t schema_version,
+                                               nlohmann::json data) {
+  StoreEnvelope envelope;
+  envelope.schema_version = schema_version;
+  envelope.kind = std::string(kind);
+  envelope.saved_at = core::unix_millis_now();
+  envelope.data = std::move(data);
+  if (auto written = storage::write_file_replace(file, serialize_envelope(envelope)); !written) {
+    return std::unexpected(written.error());
+  }
+  return envelope.saved_at;
+}
+
+TextResult<std::optional<StoreEnvelope>> store_read_envelope(const std::filesystem::path& file,
+                                                             std::string_view expected_kind) {
+  const auto text = storage::read_whole_file(file);
+  if (!text) {
+    if (text.error() == std::errc::no_such_file_or_directory) {
+      return std::optional<StoreEnvelope>();
+    }
+    return std::unexpected(fmt::format("อ่านไฟล์ไม่ได้ ({})", text.error().message()));
+  }
+  auto parsed = core::parse_json(*text);
+  if (!parsed) {
+    return std::unexpected(fmt::format("ไฟล์เสีย อ่าน JSON ไม่ได้ ({})", parsed.error()));
+  }
+  return envelope_from_json(std::move(*parsed), expected_kind);
+}
+
+}  // namespace zorvik::store

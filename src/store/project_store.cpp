@@ -1,0 +1,225 @@
+#include "store/project_store.hpp"
+
+#include "storage/data_dir.hpp"
+#include "storage/move_flag.hpp"
+#include "storage/path_text.hpp"
+#include "storage/paths.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace zorvik::store {
+
+nlohmann::ordered_json to_json(const ProjectEntry& entry) {
+  nlohmann::ordered_json out;
+  out["id"] = entry.id;
+  out["dir"] = entry.dir;
+  out["schemaVersion"] = entry.schema_version;
+  out["savedAt"] = entry.saved_at;
+  out["data"] = entry.data;
+  return out;
+}
+
+nlohmann::ordered_json to_json(const ProjectList& list) {
+  nlohmann::ordered_json projects = nlohmann::ordered_json::array();
+  for (const auto& entry : list.projects) {
+    projects.push_back(to_json(entry));
+  }
+  nlohmann::ordered_json errors = nlohmann::ordered_json::array();
+  for (const auto& error : list.errors) {
+    nlohmann::ordered_json item;
+    item["id"] = error.id;
+    item["message"] = error.message;
+    errors.push_back(std::move(item));
+  }
+  nlohmann::ordered_json out;
+  out["projects"] = std::move(projects);
+  out["errors"] = std::move(errors);
+  return out;
+}
+
+nlohmann::ordered_json to_json(const ProjectSaveReply& reply) {
+  nlohmann::ordered_json out;
+  out["id"] = reply.id;
+  out["dir"] = reply.dir;
+  out["savedAt"] = reply.saved_at;
+  return out;
+}
+
+nlohmann::ordered_json to_json(const ChannelsDocument& document) {
+  nlohmann::ordered_json out;
+  out["schemaVersion"] = document.schema_version;
+  out["savedAt"] = document.saved_at;
+  out["data"] = document.data;
+  return out;
+}
+
+nlohmann::ordered_json to_json(const StoreInfo& info) {
+  nlohmann::ordered_json out;
+  out["root"] = info.root;
+  out["envelopeVersion"] = info.envelope_version;
+  return out;
+}
+
+TextStatus validate_project_id(std::string_view id) {
+  if (!storage::is_project_id(id)) {
+    return std::unexpected(fmt::format("รหัสโปรเจกต์ไม่ถูกต้อง: {}", id));
+  }
+  return {};
+}
+
+TextResult<std::filesystem::path> ensure_project_dir(const std::filesystem::path& root,
+                                                     std::string_view id) {
+  if (auto valid = validate_project_id(id); !valid) {
+    return std::unexpected(valid.error());
+  }
+  const auto folder = root / id;
+  if (const auto error = storage::create_folder_all(folder / "media")) {
+    return std::unexpected(fmt::format("สร้างโฟลเดอร์โปรเจกต์ไม่ได้ ({})", error.message()));
+  }
+  return folder;
+}
+
+ProjectEntry project_list_entry(const std::filesystem::path& root, std::string_view id,
+                                StoreEnvelope envelope) {
+  return ProjectEntry{.id = std::string(id),
+                      .dir = storage::path_text(root / id),
+                      .schema_version = envelope.schema_version,
+                      .saved_at = envelope.saved_at,
+                      .data = std::move(envelope.data)};
+}
+
+ProjectList list_projects(const std::filesystem::path& root) {
+  ProjectList list;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(root, ec);
+  if (ec) {
+    return list;
+  }
+  for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) {
+      break;
+    }
+    const std::string name = it->path().filename().native();
+    if (!storage::is_project_id(name)) {
+      continue;
+    }
+    std::error_code type_error;
+    if (!it->is_directory(type_error) || type_error) {
+      continue;  // a link counts when it leads to a folder
+    }
+    auto envelope = store_read_envelope(it->path() / kProjectFile, kProjectKind);
+    if (!envelope) {
+      list.errors.push_back({.id = name, .message = std::move(envelope.error())});
+    } else if (*envelope) {
+      list.projects.push_back(project_list_entry(root, name, std::move(**envelope)));
+    }
+  }
+  std::ranges::stable_sort(list.projects, [](const ProjectEntry& a, const ProjectEntry& b) {
+    if (a.saved_at != b.saved_at) {
+      return a.saved_at > b.saved_at;
+    }
+    return a.id < b.id;
+  });
+  return list;
+}
+
+TextResult<StoreInfo> store_info() {
+  auto data_dir = storage::resolve_app_data_dir();
+  if (!data_dir) {
+    return std::unexpected(data_dir.error());
+  }
+  return StoreInfo{.root = storage::path_text(*data_dir)};
+}
+
+TextResult<ProjectList> store_list_projects() {
+  auto root = storage::projects_root();
+  if (!root) {
+    return std::unexpected(root.error());
+  }
+  return list_projects(*root);
+}
+
+TextResult<std::optional<ProjectEntry>> store_read_project(std::string_view id) {
+  auto root = storage::projects_root();
+  if (!root) {
+    return std::unexpected(root.error());
+  }
+  if (auto valid = validate_project_id(id); !valid) {
+    return std::unexpected(valid.error());
+  }
+  auto envelope = store_read_envelope(*root / id / kProjectFile, kProjectKind);
+  if (!envelope) {
+    return std::unexpected(envelope.error());
+  }
+  if (!*envelope) {
+    return std::optional<ProjectEntry>();
+  }
+  return project_list_entry(*root, id, std::move(**envelope));
+}
+
+TextResult<ProjectSaveReply> store_write_project(std::string_view id, std::uint32_t schema_version,
+                                                 nlohmann::json data) {
+  if (auto guard = storage::storage_moving_guard(); !guard) {
+    return std::unexpected(guard.error());
+  }
+  auto root = storage::projects_root();
+  if (!root) {
+    return std::unexpected(root.error());
+  }
+  auto folder = ensure_project_dir(*root, id);
+  if (!folder) {
+    return std::unexpected(folder.error());
+  }
+  auto saved_at =
+      store_write_envelope(*folder / kProjectFile, kProjectKind, schema_version, std::move(data));
+  if (!saved_at) {
+    return std::unexpected(saved_at.error());
+  }
+  return ProjectSaveReply{
+      .id = std::string(id), .dir = storage::path_text(*folder), .saved_at = *saved_at};
+}
+
+TextResult<std::string> store_project_dir(std::string_view id) {
+  if (auto guard = storage::storage_moving_guard(); !guard) {
+    return std::unexpected(guard.error());
+  }
+  auto root = storage::projects_root();
+  if (!root) {
+    return std::unexpected(root.error());
+  }
+  auto folder = ensure_project_dir(*root, id);
+  if (!folder) {
+    return std::unexpected(folder.error());
+  }
+  return storage::path_text(*folder);
+}
+
+TextResult<std::optional<ChannelsDocument>> store_read_channels() {
+  auto data_dir = storage::resolve_app_data_dir();
+  if (!data_dir) {
+    return std::unexpected(data_dir.error());
+  }
+  auto envelope = store_read_envelope(*data_dir / kChannelsFile, kChannelsKind);
+  if (!envelope) {
+    return std::unexpected(envelope.error());
+  }
+  if (!*envelope) {
+    return std::optional<ChannelsDocument>();
+  }
+  return ChannelsDocument{.schema_version = (*envelope)->schema_version,
+                          .saved_at = (*envelope)->saved_at,
+                          .data = std::move((*envelope)->data)};
+}
+
+TextResult<std::uint64_t> store_write_channels(std::uint32_t schema_version, nlohmann::json data) {
+  auto data_dir = storage::resolve_app_data_dir();
+  if (!data_dir) {
+    return std::unexpected(data_dir.error());
+  }
+  return store_write_envelope(*data_dir / kChannelsFile, kChannelsKind, schema_version,
+                              std::move(data));
+}
+
+}  // namespace zorvik::store

@@ -1,0 +1,89 @@
+// One `project.json` per project folder under the projects root and one `channels.json` in
+// the data folder, each in its envelope. The back end never looks inside the documents.
+#pragma once
+
+#include "store/envelope.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::store {
+
+using storage::TextStatus;
+
+inline constexpr char kProjectFile[] = "project.json";
+inline constexpr char kChannelsFile[] = "channels.json";
+inline constexpr char kProjectKind[] = "project";
+inline constexpr char kChannelsKind[] = "channels";
+
+struct ProjectEntry {
+  std::string id;
+  std::string dir;
+  std::uint32_t schema_version = 0;
+  std::uint64_t saved_at = 0;
+  nlohmann::json data;
+};
+
+struct ProjectLoadError {
+  std::string id;
+  std::string message;
+};
+
+struct ProjectList {
+  std::vector<ProjectEntry> projects;  // newest first, then by id
+  std::vector<ProjectLoadError> errors;
+};
+
+struct ProjectSaveReply {
+  std::string id;
+  std::string dir;
+  std::uint64_t saved_at = 0;
+};
+
+struct ChannelsDocument {
+  std::uint32_t schema_version = 0;
+  std::uint64_t saved_at = 0;
+  nlohmann::json data;
+};
+
+struct StoreInfo {
+  std::string root;  // the data folder
+  std::uint32_t envelope_version = kEnvelopeVersion;
+};
+
+nlohmann::ordered_json to_json(const ProjectEntry& entry);
+nlohmann::ordered_json to_json(const ProjectList& list);
+nlohmann::ordered_json to_json(const ProjectSaveReply& reply);
+nlohmann::ordered_json to_json(const ChannelsDocument& document);
+nlohmann::ordered_json to_json(const StoreInfo& info);
+
+// "รหัสโปรเจกต์ไม่ถูกต้อง: {}" naming the rejected text.
+TextStatus validate_project_id(std::string_view id);
+
+// Creates `<root>/<id>/media` with every missing folder and answers `<root>/<id>`.
+TextResult<std::filesystem::path> ensure_project_dir(const std::filesystem::path& root,
+                                                     std::string_view id);
+
+ProjectEntry project_list_entry(const std::filesystem::path& root, std::string_view id,
+                                StoreEnvelope envelope);
+
+// Every project with a readable `project.json` under `root`; unreadable ones go to `errors`.
+ProjectList list_projects(const std::filesystem::path& root);
+
+// The command bodies.
+TextResult<StoreInfo> store_info();
+TextResult<ProjectList> store_list_projects();
+TextResult<std::optional<ProjectEntry>> store_read_project(std::string_view id);
+TextResult<ProjectSaveReply> store_write_project(std::string_view id, std::uint32_t schema_version,
+                                                 nlohmann::json data);
+TextResult<std::string> store_project_dir(std::string_view id);
+TextResult<std::optional<ChannelsDocument>> store_read_channels();
+TextResult<std::uint64_t> store_write_channels(std::uint32_t schema_version, nlohmann::json data);
+
+}  // namespace zorvik::store

@@ -1,0 +1,230 @@
+#include "store/project_store.hpp"
+#include "storage/move_flag.hpp"
+#include "store_test_env.hpp"
+
+namespace zorvik::store {
+namespace {
+
+class ProjectStoreTest : public testing::StoreTest {};
+
+StoreEnvelope read_text(testing::StoreTest& test, std::string_view text) {
+  const auto file = test.temp() / "doc.json";
+  testing::StoreTest::write(file, text);
+  auto read = store_read_envelope(file, "project");
+  EXPECT_TRUE(read) << text;
+  EXPECT_TRUE(read && *read) << text;
+  return read && *read ? **read : StoreEnvelope{};
+}
+
+TEST_F(ProjectStoreTest, EnvelopeOrBareDocument) {
+  const struct {
+    const char* text;
+    bool envelope;
+  } cases[] = {
+      {R"({"schemaVersion": 3, "envelopeVersion": 1, "kind": "project", "savedAt": 5, "data": {}})",
+       true},
+      {R"({"schemaVersion": 3, "kind": "project", "data": null})", true},
+      {R"({"title": "bare"})", false},
+      {R"([1, 2])", false},
+      {R"("text")", false},
+      {R"({"schemaVersion": 1.5, "kind": "project", "data": {}})", false},
+      {R"({"schemaVersion": 1.0, "kind": "project", "data": {}})", false},
+      {R"({"schemaVersion": 1e2, "kind": "project", "data": {}})", false},
+      {R"({"schemaVersion": -1, "kind": "project", "data": {}})", false},
+      {R"({"schemaVersion": 4294967296, "kind": "project", "data": {}})", false},
+      {R"({"schemaVersion": "3", "kind": "project", "data": {}})", false},
+      {R"({"schemaVersion": 3, "data": {}})", false},
+      {R"({"schemaVersion": 3, "kind": 7, "data": {}})", false},
+      {R"({"schemaVersion": 3, "kind": "project"})", false},
+      {R"({"schemaVersion": 3, "kind": "project", "savedAt": -1, "data": {}})", false},
+      {R"({"schemaVersion": 3, "kind": "project", "savedAt": 1.5, "data": {}})", false},
+      {R"({"schemaVersion": 3, "kind": "project", "savedAt": 18446744073709551616, "data": {}})",
+       false},
+      {R"({"schemaVersion": 3, "kind": "project", "envelopeVersion": "1", "data": {}})", false},
+  };
+  for (const auto& c : cases) {
+    const auto envelope = read_text(*this, c.text);
+    const auto whole = nlohmann::json::parse(c.text);
+    if (c.envelope) {
+      EXPECT_EQ(envelope.schema_version, 3u) << c.text;
+      EXPECT_EQ(envelope.data, whole["data"]) << c.text;
+    } else {
+      EXPECT_EQ(envelope.schema_version, 0u) << c.text;
+      EXPECT_EQ(envelope.saved_at, 0u) << c.text;
+      EXPECT_EQ(envelope.kind, "project") << c.text;
+      EXPECT_EQ(envelope.data, whole) << c.text;  // envelope members included
+    }
+    EXPECT_EQ(envelope.envelope_version, 1u) << c.text;
+  }
+}
+
+TEST_F(ProjectStoreTest, EnvelopeMembersAsFound) {
+  const auto found = read_text(
+      *this,
+      R"({"schemaVersion": 4294967295, "envelopeVersion": 0, "kind": "channels", "savedAt": 18446744073709551615, "data": [1], "extra": true})");
+  EXPECT_EQ(found.schema_version, 4294967295u);
+  EXPECT_EQ(found.envelope_version, 1u);  // 0 reads as 1
+  EXPECT_EQ(found.kind, "channels");      // never compared with the expected kind
+  EXPECT_EQ(found.saved_at, 18446744073709551615u);
+  EXPECT_EQ(found.data, nlohmann::json::array({1}));
+  EXPECT_EQ(
+      read_text(*this, R"({"schemaVersion": 2, "envelopeVersion": 7, "kind": "x", "data": 1})")
+          .envelope_version,
+      7u);
+}
+
+TEST_F(ProjectStoreTest, EnvelopeBytesOnDisk) {
+  const auto file = temp() / "p" / "project.json";
+  const auto saved_at = store_write_envelope(
+      file, "project", 2,
+      nlohmann::json::parse(R"({"b": {"z": 1, "y": [true, "ไทย"]}, "a": 1.5, "a": 2})"));
+  ASSERT_TRUE(saved_at) << saved_at.error();
+  EXPECT_GT(*saved_at, 1'600'000'000'000u);
+  EXPECT_EQ(read(file),
+            "{\n"
+            "  \"schemaVersion\": 2,\n"
+            "  \"envelopeVersion\": 1,\n"
+            "  \"kind\": \"project\",\n"
+            "  \"savedAt\": " +
+                std::to_string(*saved_at) +
+                ",\n"
+                "  \"data\": {\n"
+                "    \"a\": 2,\n"
+                "    \"b\": {\n"
+                "      \"y\": [\n"
+                "        true,\n"
+                "        \"ไทย\"\n"
+                "      ],\n"
+                "      \"z\": 1\n"
+                "    }\n"
+                "  }\n"
+                "}");
+  const auto back = store_read_envelope(file, "project");
+  ASSERT_TRUE(back && *back);
+  EXPECT_EQ((*back)->saved_at, *saved_at);
+  EXPECT_EQ((*back)->data.dump(), R"({"a":2,"b":{"y":[true,"ไทย"],"z":1}})");
+}
+
+TEST_F(ProjectStoreTest, ReadingMissingAndBrokenFiles) {
+  for (const auto& missing : {temp() / "none.json", temp() / "no" / "folder" / "x.json"}) {
+    const auto read = store_read_envelope(missing, "project");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_FALSE(*read);
+  }
+  write(temp() / "empty.json", "");
+  const auto empty = store_read_envelope(temp() / "empty.json", "project");
+  ASSERT_FALSE(empty);
+  EXPECT_TRUE(empty.error().starts_with("ไฟล์เสีย อ่าน JSON ไม่ได้ (")) << empty.error();
+  std::filesystem::create_directories(temp() / "folder.json");
+  const auto folder = store_read_envelope(temp() / "folder.json", "project");
+  ASSERT_FALSE(folder);
+  EXPECT_TRUE(folder.error().starts_with("อ่านไฟล์ไม่ได้ (")) << folder.error();
+}
+
+TEST_F(ProjectStoreTest, ListingOrderAndErrors) {
+  const auto root = default_root();
+  const auto project = [&](const std::string& id, std::string_view text) {
+    write(root / id / "project.json", text);
+  };
+  project("b", R"({"schemaVersion": 1, "kind": "project", "savedAt": 10, "data": "b"})");
+  project("A", R"({"schemaVersion": 1, "kind": "project", "savedAt": 10, "data": "A"})");
+  project("newest", R"({"schemaVersion": 1, "kind": "project", "savedAt": 20, "data": 0})");
+  project("Ab", R"({"schemaVersion": 1, "kind": "project", "savedAt": 10, "data": "Ab"})");
+  project("bare", R"({"title": "old"})");
+  project("chan", R"({"schemaVersion": 2, "kind": "channels", "data": {}})");
+  project("broken", R"({"schemaVersion": )");
+  project("with space", R"({"title": "skipped"})");
+  project("a.b", R"({"title": "skipped"})");
+  project(std::string(65, 'x'), R"({"title": "skipped"})");
+  std::filesystem::create_directories(root / "nojson" / "media");
+  write(root / "plainfile", "{}");
+  write(temp() / "outside" / "project.json",
+        R"({"schemaVersion": 1, "kind": "project", "savedAt": 15, "data": "linked"})");
+  std::filesystem::create_directory_symlink(temp() / "outside", root / "linked");
+
+  const auto list = store_list_projects();
+  ASSERT_TRUE(list) << list.error();
+  std::vector<std::string> ids;
+  for (const auto& entry : list->projects) {
+    ids.push_back(entry.id);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"newest", "linked", "A", "Ab", "b", "bare", "chan"}));
+  const auto& chan = list->projects.back();
+  EXPECT_EQ(chan.schema_version, 2u);
+  EXPECT_EQ(chan.saved_at, 0u);
+  EXPECT_EQ(list->projects[5].data, nlohmann::json::parse(R"({"title": "old"})"));
+  EXPECT_EQ(list->projects[0].dir, (root / "newest").string());
+  ASSERT_EQ(list->errors.size(), 1u);
+  EXPECT_EQ(list->errors[0].id, "broken");
+  EXPECT_TRUE(list->errors[0].message.starts_with("ไฟล์เสีย อ่าน JSON ไม่ได้ ("));
+
+  EXPECT_EQ(to_json(list->projects[0]).dump(), R"({"id":"newest","dir":")" +
+                                                   (root / "newest").string() +
+                                                   R"(","schemaVersion":1,"savedAt":20,"data":0})");
+}
+
+TEST_F(ProjectStoreTest, MissingRootListsNothing) {
+  const auto list = store_list_projects();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(to_json(*list).dump(), R"({"projects":[],"errors":[]})");
+}
+
+TEST_F(ProjectStoreTest, ProjectCommands) {
+  const auto bad = store_read_project("a b");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "รหัสโปรเจกต์ไม่ถูกต้อง: a b");
+  const auto before = store_read_project("p1");
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(*before);
+  EXPECT_EQ(store_write_project("../x", 1, {}).error(), "รหัสโปรเจกต์ไม่ถูกต้อง: ../x");
+
+  const auto saved = store_write_project("p1", 7, nlohmann::json::parse(R"({"title": "ไทย"})"));
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_TRUE(std::filesystem::is_directory(default_root() / "p1" / "media"));
+  EXPECT_EQ(saved->dir, (default_root() / "p1").string());
+  const auto on_disk = nlohmann::json::parse(read(default_root() / "p1" / "project.json"));
+  EXPECT_EQ(on_disk["savedAt"], saved->saved_at);
+  EXPECT_EQ(to_json(*saved).dump(), R"({"id":"p1","dir":")" + saved->dir + R"(","savedAt":)" +
+                                        std::to_string(saved->saved_at) + "}");
+
+  const auto entry = store_read_project("p1");
+  ASSERT_TRUE(entry && *entry);
+  EXPECT_EQ((*entry)->schema_version, 7u);
+  EXPECT_EQ((*entry)->data["title"], "ไทย");
+
+  EXPECT_EQ(store_project_dir("fresh"), (default_root() / "fresh").string());
+  EXPECT_TRUE(std::filesystem::is_directory(default_root() / "fresh" / "media"));
+  EXPECT_EQ(store_list_projects()->projects.size(), 1u);  // a folder without project.json
+}
+
+TEST_F(ProjectStoreTest, ChannelsLiveInTheDataFolder) {
+  const auto before = store_read_channels();
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(*before);
+  storage::replace_projects_root(temp() / "custom-root");
+  const auto saved_at = store_write_channels(4, nlohmann::json::parse(R"({"list": []})"));
+  ASSERT_TRUE(saved_at) << saved_at.error();
+  EXPECT_TRUE(std::filesystem::exists(data_dir() / "channels.json"));
+  const auto read_back = store_read_channels();
+  ASSERT_TRUE(read_back && *read_back);
+  EXPECT_EQ(to_json(**read_back).dump(), R"({"schemaVersion":4,"savedAt":)" +
+                                             std::to_string(*saved_at) + R"(,"data":{"list":[]}})");
+  const auto info = store_info();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(to_json(*info).dump(),
+            R"({"root":")" + data_dir().string() + R"(","envelopeVersion":1})");
+}
+
+TEST_F(ProjectStoreTest, StorageMoveRefusesProjectWritesOnly) {
+  ASSERT_TRUE(storage::begin_storage_move());
+  EXPECT_EQ(store_write_project("p1", 1, {}).error(), "กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่");
+  EXPECT_EQ(store_project_dir("p1").error(), "กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่");
+  EXPECT_FALSE(std::filesystem::exists(default_root() / "p1"));
+  EXPECT_TRUE(store_write_channels(1, {}));
+  EXPECT_TRUE(store_list_projects());
+  storage::end_storage_move();
+  EXPECT_TRUE(store_write_project("p1", 1, {}));
+}
+
+}  // namespace
+}  // namespace zorvik::store
