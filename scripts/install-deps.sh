@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libboost-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libre2-dev libicu-dev libzip-dev
   zlib1g-dev libbrotli-dev libwoff-dev libsecret-1-dev libglib2.0-dev uuid-dev libidn2-dev
-  libpugixml-dev libgtk-3-dev libwebkit2gtk-4.1-dev
+  libpugixml-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
   # programs the app drives and the tests run
   ffmpeg libheif-examples gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth openssl
   chromium procps

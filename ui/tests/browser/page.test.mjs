@@ -159,13 +159,19 @@ describe("bridge against zorvik-testhost", () => {
       const bridge = window.zorvikBridge;
       const failure = (promise) => promise.then(() => null, bridge.normalizeError);
       return {
-        unknown: await failure(bridge.mediaProbe("/nowhere.mp4")),
+        missingFile: await failure(bridge.mediaProbe("/nowhere.mp4")),
+        unknown: await failure(bridge.invoke("media_nope", {})),
         missingArgument: await failure(bridge.invoke("media_cancel", {})),
       };
     });
+    assert.deepEqual(errors.missingFile, {
+      code: "not_found",
+      message: "ไม่พบไฟล์ /nowhere.mp4 ไฟล์อาจถูกย้ายหรือลบไปแล้ว",
+      status: 0,
+    });
     assert.deepEqual(errors.unknown, {
       code: "internal",
-      message: "Command media_probe not found",
+      message: "Command media_nope not found",
       status: 0,
     });
     assert.equal(errors.missingArgument.code, "internal");

@@ -1,0 +1,191 @@
+#include "ai/agent/agent_command.hpp"
+
+#include "ai/agent/agent_adapters.hpp"
+#include "ai/ai_settings.hpp"
+#include "ai/ai_settings_file.hpp"
+#include "ai/http/provider_http.hpp"
+#include "ai/http/provider_key.hpp"
+#include "ai/model_choice.hpp"
+#include "ai/stream/sse_decoder.hpp"
+#include "ai/stream_event.hpp"
+#include "ai/stream_registry.hpp"
+#include "core/app_error.hpp"
+#include "core/provider_http_error.hpp"
+#include "storage/data_dir.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace zorvik::ai {
+
+namespace {
+
+using Type = AiErrorKind::Type;
+
+constexpr std::string_view kNoMessages = "คำขอไม่มีข้อความ";
+constexpr std::string_view kTooManyMessages = "บทสนทนายาวเกินไป เริ่มแชตใหม่";
+constexpr std::string_view kAssistantFirst = "ข้อความแรกต้องมาจากผู้ใช้";
+constexpr std::string_view kTooManyTools = "เครื่องมือมากเกินไป";
+constexpr std::string_view kTooLarge = "เนื้อหายาวเกินกว่าที่ส่งได้ในครั้งเดียว";
+
+bool carries_something(const AgentMessage& message) {
+  return !core::is_blank(message.text) || !message.tool_results.empty() ||
+         !message.tool_calls.empty() || message.raw.has_value() || !message.images.empty();
+}
+
+std::size_t request_bytes(const AgentRequest& request) {
+  std::size_t total = request.system.size();
+  for (const auto& message : request.messages) {
+    total += message.text.size();
+    for (const auto& result : message.tool_results) {
+      total += result.content.size();
+    }
+    if (message.raw) {
+      total += message.raw->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size();
+    }
+  }
+  return total;
+}
+
+// Loads the pictures of every message, in order; the first refusal ends the turn.
+AiKindResult<void> load_message_images(AgentRequest& request) {
+  const bool any = std::ranges::any_of(request.messages,
+                                       [](const AgentMessage& m) { return !m.images.empty(); });
+  if (!any) {
+    return {};
+  }
+  auto root = storage::projects_root();
+  if (!root) {
+    return std::unexpected(AiErrorKind::internal(std::move(root.error())));
+  }
+  for (auto& message : request.messages) {
+    if (message.images.empty()) {
+      continue;
+    }
+    auto loaded = load_image_attachments(message.images, *root);
+    if (!loaded) {
+      return std::unexpected(std::move(loaded.error()));
+    }
+    message.loaded_images = std::move(*loaded);
+  }
+  return {};
+}
+
+// Reads the streamed reply to its end, sending each piece of visible text as it is parsed.
+AiKindResult<AgentReply> read_turn(ReplyBody& body, AgentProvider provider, core::Channel* channel,
+                                   const AgentTurnOptions& options) {
+  SseDecoder decoder;
+  AgentStreamState state(provider, options.max_collected_bytes);
+  for (;;) {
+    auto chunk = body.next_chunk();
+    if (!chunk) {
+      return std::unexpected(std::move(chunk.error()));
+    }
+    auto events = *chunk ? sse_feed(decoder, **chunk) : sse_finish(decoder);
+    if (!events) {
+      return std::unexpected(std::move(events.error()));
+    }
+    for (const auto& event : *events) {
+      auto delta = agent_stream_event(state, event);
+      if (!delta) {
+        return std::unexpected(std::move(delta.error()));
+      }
+      if (*delta) {
+        send_stream_event(channel, DeltaEvent{std::move(**delta)});
+      }
+    }
+    if (!*chunk) {
+      break;
+    }
+  }
+  return agent_turn_outcome(std::move(state));
+}
+
+}  // namespace
+
+std::optional<AiErrorKind> validate_agent_request(const AgentRequest& request) {
+  if (request.messages.empty()) {
+    return invalid_request_kind(kNoMessages);
+  }
+  if (request.messages.size() > kMaxAgentMessages) {
+    return invalid_request_kind(kTooManyMessages);
+  }
+  if (request.messages.front().is_assistant()) {
+    return invalid_request_kind(kAssistantFirst);
+  }
+  if (request.tools.size() > kMaxAgentTools) {
+    return invalid_request_kind(kTooManyTools);
+  }
+  if (request_bytes(request) > kMaxAgentRequestBytes) {
+    return invalid_request_kind(kTooLarge);
+  }
+  if (!std::ranges::all_of(request.messages, carries_something)) {
+    return empty_message_kind();
+  }
+  return std::nullopt;
+}
+
+AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& stream_id,
+                                    core::Channel* channel, const AgentTurnOptions& options) {
+  auto config = load_ai_settings_for_app();
+  if (!config) {
+    return std::unexpected(ai_error(AiErrorKind::internal(std::move(config.error())), ""));
+  }
+  if (config->mode != AiMode::custom) {
+    return std::unexpected(AiError{kAgentUnsupportedCode, std::string(kAgentUnsupportedMessage)});
+  }
+  const auto provider = agent_provider_from_id(key_provider_id(config->brain));
+  const auto source = source_of_provider(config->brain);
+  if (!provider || !source) {
+    // The settings reader only ever yields one of the three model providers.
+    return std::unexpected(ai_error(AiErrorKind::internal("not a brain provider"), ""));
+  }
+  const std::string_view display_name = agent_provider_display_name(*provider);
+  const auto fail = [&](AiErrorKind kind) {
+    return std::unexpected(ai_error(std::move(kind), display_name));
+  };
+
+  auto key = read_provider_key(config->brain);
+  if (!key) {
+    return fail(std::move(key.error()));
+  }
+  const std::string model = role_model_or_default(config->role_models, *source, AiRole::main);
+  if (auto loaded = load_message_images(request); !loaded) {
+    return fail(std::move(loaded.error()));
+  }
+
+  // From here until the turn ends (or is dropped) a cancel through the registry reaches it.
+  const StreamGuard registration = register_stream(stream_id);
+  send_stream_event(channel, ModeEvent{true});
+
+  if (auto invalid = validate_agent_request(request)) {
+    return fail(std::move(*invalid));
+  }
+  auto built = build_agent_request(*provider, *key, model, request, options.timeout);
+  if (!built) {
+    return fail(std::move(built.error()));
+  }
+  const core::CancelFlag cancel = registration.cancel()->flag();
+  if (cancel.is_set()) {
+    return fail(AiErrorKind::of(Type::cancelled));
+  }
+  auto opened = ai_http_open(std::move(*built), cancel);
+  if (!opened) {
+    return fail(std::move(opened.error()));
+  }
+  if (opened->status < 200 || opened->status > 299) {
+    const std::string body = ai_http_read_body(*opened->body);
+    return fail(provider_http_kind(
+        core::http::map_provider_http_error(agent_provider_id(*provider), opened->status, body)));
+  }
+  auto reply = read_turn(*opened->body, *provider, channel, options);
+  if (!reply) {
+    return fail(std::move(reply.error()));
+  }
+  if (reply->model.empty()) {
+    reply->model = model;
+  }
+  return std::move(*reply);
+}
+
+}  // namespace zorvik::ai

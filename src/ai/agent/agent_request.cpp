@@ -1,0 +1,290 @@
+#include "ai/agent/agent_request.hpp"
+
+#include "ai/agent/json_reader_text.hpp"
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <limits>
+
+namespace zorvik::ai {
+
+namespace {
+
+using detail::invalid_type_text;
+using detail::missing_field_text;
+using nlohmann::json;
+
+// A refusal with the place where it happened, built up from the inside out.
+struct Fault {
+  std::string path;  // "messages[0].text"; empty at the top
+  std::string text;
+};
+
+template <typename T>
+using Read = std::expected<T, Fault>;
+
+std::unexpected<Fault> fault(std::string text) {
+  return std::unexpected(Fault{{}, std::move(text)});
+}
+
+// Prefixes the place of a fault with the member it happened under.
+Fault under(std::string_view member, Fault inner) {
+  if (inner.path.empty()) {
+    inner.path = std::string(member);
+  } else if (inner.path.starts_with('[')) {
+    inner.path = std::string(member) + inner.path;
+  } else {
+    inner.path = fmt::format("{}.{}", member, inner.path);
+  }
+  return inner;
+}
+
+Read<std::string> read_string(const json& value) {
+  if (!value.is_string()) {
+    return fault(invalid_type_text(value, "a string"));
+  }
+  return value.get<std::string>();
+}
+
+Read<bool> read_bool(const json& value) {
+  if (!value.is_boolean()) {
+    return fault(invalid_type_text(value, "a boolean"));
+  }
+  return value.get<bool>();
+}
+
+Read<std::uint32_t> read_u32(const json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number <= std::numeric_limits<std::uint32_t>::max()) {
+      return static_cast<std::uint32_t>(number);
+    }
+    return fault(fmt::format("invalid value: integer `{}`, expected u32", number));
+  }
+  if (value.is_number_integer()) {
+    return fault(
+        fmt::format("invalid value: integer `{}`, expected u32", value.get<std::int64_t>()));
+  }
+  return fault(invalid_type_text(value, "u32"));
+}
+
+template <typename T>
+Read<std::vector<T>> read_list(const json& value, const std::function<Read<T>(const json&)>& item) {
+  if (!value.is_array()) {
+    return fault(invalid_type_text(value, "a sequence"));
+  }
+  std::vector<T> out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    auto read = item(value[i]);
+    if (!read) {
+      return std::unexpected(under(fmt::format("[{}]", i), std::move(read.error())));
+    }
+    out.push_back(std::move(*read));
+  }
+  return out;
+}
+
+// Reads the members of one record. Each `take` names a member and says how to read it; absent
+// members are left alone (or refused when required), null only passes where it means absent.
+class RecordReader {
+ public:
+  RecordReader(const json& value, std::string_view record) : value_(value), record_(record) {}
+
+  std::optional<Fault> check_object() const {
+    if (!value_.is_object()) {
+      return Fault{{}, invalid_type_text(value_, fmt::format("struct {}", record_))};
+    }
+    return std::nullopt;
+  }
+
+  // The member, or null when absent.
+  const json* find(std::string_view key) const {
+    const auto it = value_.find(key);
+    return it == value_.end() ? nullptr : &*it;
+  }
+
+  // Runs `apply` on the member when present; `required` refuses its absence.
+  template <typename Apply>
+  std::optional<Fault> take(std::string_view key, bool required, Apply&& apply) const {
+    const json* member = find(key);
+    if (member == nullptr) {
+      if (required) {
+        return Fault{{}, missing_field_text(key)};
+      }
+      return std::nullopt;
+    }
+    std::optional<Fault> failed = apply(*member);
+    if (failed) {
+      return under(key, std::move(*failed));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const json& value_;
+  std::string_view record_;
+};
+
+// Stores a successful read into `target`, or hands the fault on.
+template <typename T, typename Target>
+std::optional<Fault> store(Read<T> read, Target& target) {
+  if (!read) {
+    return std::move(read.error());
+  }
+  target = std::move(*read);
+  return std::nullopt;
+}
+
+// Ends the reader of a record with the fault of one of its members.
+#define ZV_TRY_MEMBER(expression)                \
+  if (auto failed_ = (expression); failed_) {    \
+    return std::unexpected(std::move(*failed_)); \
+  }
+
+Read<ToolCall> read_tool_call(const json& value) {
+  RecordReader reader(value, "ToolCall");
+  if (auto failed = reader.check_object()) {
+    return std::unexpected(std::move(*failed));
+  }
+  ToolCall call;
+  ZV_TRY_MEMBER(
+      reader.take("id", true, [&](const json& v) { return store(read_string(v), call.id); }));
+  ZV_TRY_MEMBER(
+      reader.take("name", true, [&](const json& v) { return store(read_string(v), call.name); }));
+  ZV_TRY_MEMBER(reader.take("args", true, [&](const json& v) -> std::optional<Fault> {
+    call.args = v;
+    return std::nullopt;
+  }));
+  return call;
+}
+
+Read<ToolResult> read_tool_result(const json& value) {
+  RecordReader reader(value, "ToolResult");
+  if (auto failed = reader.check_object()) {
+    return std::unexpected(std::move(*failed));
+  }
+  ToolResult result;
+  ZV_TRY_MEMBER(
+      reader.take("id", true, [&](const json& v) { return store(read_string(v), result.id); }));
+  ZV_TRY_MEMBER(
+      reader.take("name", true, [&](const json& v) { return store(read_string(v), result.name); }));
+  ZV_TRY_MEMBER(reader.take("content", true,
+                            [&](const json& v) { return store(read_string(v), result.content); }));
+  ZV_TRY_MEMBER(reader.take("isError", false,
+                            [&](const json& v) { return store(read_bool(v), result.is_error); }));
+  return result;
+}
+
+Read<AgentTool> read_tool(const json& value) {
+  RecordReader reader(value, "AgentTool");
+  if (auto failed = reader.check_object()) {
+    return std::unexpected(std::move(*failed));
+  }
+  AgentTool tool;
+  ZV_TRY_MEMBER(
+      reader.take("name", true, [&](const json& v) { return store(read_string(v), tool.name); }));
+  ZV_TRY_MEMBER(reader.take(
+      "description", true, [&](const json& v) { return store(read_string(v), tool.description); }));
+  ZV_TRY_MEMBER(reader.take("inputSchema", true, [&](const json& v) -> std::optional<Fault> {
+    tool.input_schema = v;
+    return std::nullopt;
+  }));
+  return tool;
+}
+
+Read<AgentMessage> read_message(const json& value) {
+  RecordReader reader(value, "AgentMessage");
+  if (auto failed = reader.check_object()) {
+    return std::unexpected(std::move(*failed));
+  }
+  AgentMessage message;
+  ZV_TRY_MEMBER(reader.take("role", false, [&](const json& v) -> std::optional<Fault> {
+    if (v.is_null()) {
+      return std::nullopt;
+    }
+    auto role = decode_chat_role(v);
+    if (!role) {
+      return Fault{{}, std::move(role.error())};
+    }
+    message.role = *role;
+    return std::nullopt;
+  }));
+  ZV_TRY_MEMBER(reader.take("text", false,
+                            [&](const json& v) { return store(read_string(v), message.text); }));
+  ZV_TRY_MEMBER(reader.take("toolResults", false, [&](const json& v) {
+    return store(read_list<ToolResult>(v, read_tool_result), message.tool_results);
+  }));
+  ZV_TRY_MEMBER(reader.take("images", false, [&](const json& v) {
+    return store(read_list<std::string>(v, read_string), message.images);
+  }));
+  ZV_TRY_MEMBER(reader.take("toolCalls", false, [&](const json& v) {
+    return store(read_list<ToolCall>(v, read_tool_call), message.tool_calls);
+  }));
+  ZV_TRY_MEMBER(reader.take("raw", false, [&](const json& v) -> std::optional<Fault> {
+    if (!v.is_null()) {
+      message.raw = v;
+    }
+    return std::nullopt;
+  }));
+  ZV_TRY_MEMBER(reader.take("rawProvider", false, [&](const json& v) -> std::optional<Fault> {
+    if (v.is_null()) {
+      return std::nullopt;
+    }
+    return store(read_string(v), message.raw_provider);
+  }));
+  return message;
+}
+
+#undef ZV_TRY_MEMBER
+
+}  // namespace
+
+std::expected<AgentRequest, std::string> decode_agent_request(const json& value) {
+  const auto text_of = [](Fault fault) {
+    return fault.path.empty() ? std::move(fault.text)
+                              : fmt::format("{}: {}", fault.path, fault.text);
+  };
+  RecordReader reader(value, "AgentRequest");
+  if (auto failed = reader.check_object()) {
+    return std::unexpected(text_of(std::move(*failed)));
+  }
+  AgentRequest request;
+  const std::optional<Fault> failed = [&]() -> std::optional<Fault> {
+    if (auto f = reader.take("system", false, [&](const json& v) {
+          return store(read_string(v), request.system);
+        })) {
+      return f;
+    }
+    if (auto f = reader.take("messages", true, [&](const json& v) {
+          return store(read_list<AgentMessage>(v, read_message), request.messages);
+        })) {
+      return f;
+    }
+    if (auto f = reader.take("tools", false, [&](const json& v) {
+          return store(read_list<AgentTool>(v, read_tool), request.tools);
+        })) {
+      return f;
+    }
+    return reader.take("maxTokens", false, [&](const json& v) -> std::optional<Fault> {
+      if (v.is_null()) {
+        return std::nullopt;
+      }
+      return store(read_u32(v), request.max_tokens);
+    });
+  }();
+  if (failed) {
+    return std::unexpected(text_of(*failed));
+  }
+  return request;
+}
+
+const nlohmann::json* raw_for_provider(const AgentMessage& message, std::string_view provider_id) {
+  if (message.raw && message.raw_provider && *message.raw_provider == provider_id) {
+    return &*message.raw;
+  }
+  return nullptr;
+}
+
+}  // namespace zorvik::ai

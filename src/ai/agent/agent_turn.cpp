@@ -1,0 +1,229 @@
+#include "ai/agent/agent_turn.hpp"
+
+#include "core/app_error.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace zorvik::ai {
+
+namespace {
+
+using nlohmann::json;
+using Type = AiErrorKind::Type;
+
+std::string_view trim_json_space(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  const auto last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    if (ch >= 'A' && ch <= 'Z') {
+      ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+json optional_json(const std::optional<std::string>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
+json optional_json(const std::optional<std::uint64_t>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
+}  // namespace
+
+bool AgentStreamState::collect(std::size_t bytes) {
+  if (overflowed || bytes > max_collected_bytes - std::min(collected_bytes, max_collected_bytes)) {
+    overflowed = true;
+    return false;
+  }
+  collected_bytes += bytes;
+  return true;
+}
+
+nlohmann::ordered_json agent_reply_json(const AgentReply& reply) {
+  nlohmann::ordered_json calls = nlohmann::ordered_json::array();
+  for (const auto& call : reply.tool_calls) {
+    nlohmann::ordered_json item;
+    item["id"] = call.id;
+    item["name"] = call.name;
+    item["args"] = call.args;
+    calls.push_back(std::move(item));
+  }
+  nlohmann::ordered_json out;
+  out["text"] = reply.text;
+  out["toolCalls"] = std::move(calls);
+  out["raw"] = reply.raw;
+  out["provider"] = reply.provider;
+  out["model"] = reply.model;
+  out["stopReason"] = optional_json(reply.stop_reason);
+  out["truncated"] = reply.truncated;
+  out["inputTokens"] = optional_json(reply.input_tokens);
+  out["outputTokens"] = optional_json(reply.output_tokens);
+  return out;
+}
+
+AiKindResult<std::optional<std::string>> agent_stream_event(AgentStreamState& state,
+                                                            const SseEvent& event) {
+  const std::string_view data = trim_json_space(event.data);
+  if (data.empty() || data == "[DONE]") {
+    return std::nullopt;
+  }
+  json value = json::parse(data, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) {
+    return std::nullopt;
+  }
+  std::string type;
+  if (event.name) {
+    type = *event.name;
+  } else if (value.is_object()) {
+    if (const auto it = value.find("type"); it != value.end() && it->is_string()) {
+      type = it->get<std::string>();
+    }
+  }
+
+  std::optional<std::string> delta;
+  switch (state.provider) {
+    case AgentProvider::anthropic:
+      delta = detail::anthropic_agent_event(state, type, value);
+      break;
+    case AgentProvider::openai:
+      delta = detail::openai_agent_event(state, type, value, data.size());
+      break;
+    case AgentProvider::gemini:
+      delta = detail::gemini_agent_event(state, value);
+      break;
+  }
+  if (delta && !delta->empty() && state.collect(delta->size())) {
+    state.text += *delta;
+  } else {
+    delta.reset();
+  }
+  if (state.overflowed) {
+    return std::unexpected(AiErrorKind::of(Type::decode));
+  }
+  return delta;
+}
+
+AiKindResult<AgentReply> agent_turn_outcome(AgentStreamState state) {
+  if (state.overflowed) {
+    return std::unexpected(AiErrorKind::of(Type::decode));
+  }
+  if (state.error) {
+    return std::unexpected(std::move(*state.error));
+  }
+  if (state.stop_reason == "refusal" || (state.refused && state.text.empty())) {
+    return std::unexpected(AiErrorKind::of(Type::refused));
+  }
+  if (!state.done) {
+    return std::unexpected(AiErrorKind::of(Type::stream_cut));
+  }
+
+  detail::AgentReplyParts parts;
+  switch (state.provider) {
+    case AgentProvider::anthropic:
+      parts = detail::anthropic_agent_reply(state);
+      break;
+    case AgentProvider::openai:
+      parts = detail::openai_agent_reply(state);
+      break;
+    case AgentProvider::gemini:
+      parts = detail::gemini_agent_reply(state);
+      break;
+  }
+  AgentReply reply;
+  reply.text = std::move(parts.text);
+  reply.tool_calls = std::move(parts.tool_calls);
+  reply.raw = std::move(parts.raw);
+  reply.provider = std::string(agent_provider_id(state.provider));
+  reply.model = state.model.value_or("");
+  reply.stop_reason = std::move(state.stop_reason);
+  reply.truncated = state.truncated || (state.provider == AgentProvider::anthropic &&
+                                        reply.stop_reason == "max_tokens");
+  reply.input_tokens = state.input_tokens;
+  reply.output_tokens = state.output_tokens;
+  return reply;
+}
+
+AiErrorKind classify_agent_provider_error_code(std::string_view code) {
+  struct Rule {
+    std::string_view piece;
+    Type type;
+    std::uint16_t status;
+  };
+  static constexpr std::array<Rule, 10> kRules = {{
+      {"overloaded", Type::provider_error, 529},
+      {"server", Type::provider_error, 529},
+      {"api_error", Type::provider_error, 529},
+      {"insufficient_quota", Type::out_of_credit, 0},
+      {"billing", Type::out_of_credit, 0},
+      {"credit", Type::out_of_credit, 0},
+      {"rate_limit", Type::rate_limited, 0},
+      {"authentication", Type::unauthorized, 0},
+      {"invalid_api_key", Type::unauthorized, 0},
+      {"invalid_request", Type::bad_request, 0},
+  }};
+  const std::string lowered = ascii_lower(code);
+  for (const auto& rule : kRules) {
+    if (lowered.find(rule.piece) != std::string::npos) {
+      return rule.type == Type::provider_error ? AiErrorKind::provider_error(rule.status)
+                                               : AiErrorKind::of(rule.type);
+    }
+  }
+  return AiErrorKind::provider_error(500);
+}
+
+std::uint32_t agent_output_token_limit(std::optional<std::uint32_t> max_tokens) {
+  if (!max_tokens) {
+    return 8000;
+  }
+  return std::clamp<std::uint32_t>(*max_tokens, 256, 32000);
+}
+
+namespace detail {
+
+std::optional<std::uint64_t> json_u64_at(const json& value, std::string_view pointer) {
+  const json::json_pointer at{std::string(pointer)};
+  if (!value.contains(at)) {
+    return std::nullopt;
+  }
+  const json& found = value.at(at);
+  if (found.is_number_unsigned()) {
+    return found.get<std::uint64_t>();
+  }
+  if (found.is_number_integer() && found.get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(found.get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> json_string_at(const json& value, std::string_view pointer) {
+  const json::json_pointer at{std::string(pointer)};
+  if (!value.contains(at)) {
+    return std::nullopt;
+  }
+  const json& found = value.at(at);
+  if (!found.is_string()) {
+    return std::nullopt;
+  }
+  return found.get<std::string>();
+}
+
+bool has_visible_text(std::string_view text) {
+  return !core::is_blank(text);
+}
+
+}  // namespace detail
+
+}  // namespace zorvik::ai

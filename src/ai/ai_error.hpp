@@ -1,0 +1,121 @@
+// The error record of the AI, Rorov and voice commands, and the kinds a failure takes inside the
+// AI layer. A kind says what went wrong but not to whom; only the caller that knows which
+// provider or local agent it talked to turns it into an `AiError` through `ai_error`.
+#pragma once
+
+#include "core/http.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace zorvik::ai {
+
+// What a failing AI, Rorov or voice command rejects with. `code` is always a string literal of
+// the program (the codes below, or the Rorov client's and the voice features' own codes).
+struct AiError {
+  const char* code = "internal";
+  std::string message;
+
+  bool operator==(const AiError& other) const;
+};
+
+template <typename T>
+using AiResult = std::expected<T, AiError>;
+
+// A failure inside the AI layer. Only `invalid_request`, `cli_error_detail` and `internal`
+// carry `text`; only `provider_error` and `http_error` carry `status`.
+struct AiErrorKind {
+  enum class Type : std::uint8_t {
+    no_key = 1,  // no accidental zero value
+    unauthorized,
+    missing_permission,
+    forbidden,
+    rate_limited,
+    out_of_credit,
+    not_found,
+    bad_request,
+    provider_error,
+    http_error,
+    timeout,
+    network,
+    refused,
+    decode,
+    invalid_request,
+    rorov_not_connected,
+    not_installed,
+    not_logged_in,
+    login_expired,
+    cli_outdated,
+    usage_limit,
+    cli_error,         // nothing worth showing
+    cli_error_detail,  // code "cli_error" too; shows `text` after the display name
+    cancelled,
+    stream_cut,
+    no_vision,
+    internal,
+  };
+
+  Type type = Type::internal;
+  std::string text{};
+  std::uint16_t status = 0;
+
+  bool operator==(const AiErrorKind&) const = default;
+
+  // A kind that carries nothing.
+  static AiErrorKind of(Type type) { return AiErrorKind{type, {}, 0}; }
+  static AiErrorKind provider_error(std::uint16_t status) {
+    return AiErrorKind{Type::provider_error, {}, status};
+  }
+  static AiErrorKind http_error(std::uint16_t status) {
+    return AiErrorKind{Type::http_error, {}, status};
+  }
+  static AiErrorKind invalid_request(std::string text) {
+    return AiErrorKind{Type::invalid_request, std::move(text), 0};
+  }
+  static AiErrorKind cli_error(std::string detail) {
+    return AiErrorKind{Type::cli_error_detail, std::move(detail), 0};
+  }
+  static AiErrorKind internal(std::string text) {
+    return AiErrorKind{Type::internal, std::move(text), 0};
+  }
+};
+
+template <typename T>
+using AiKindResult = std::expected<T, AiErrorKind>;
+
+// `invalid_request` carrying "มีข้อความว่างในคำขอ".
+AiErrorKind empty_message_kind();
+// `invalid_request` carrying a copy of `text`.
+AiErrorKind invalid_request_kind(std::string_view text);
+
+// The kind's snake_case code, a string literal.
+const char* ai_error_code(const AiErrorKind& kind);
+// The kind's Thai message with `display_name` filled in where the message names the provider.
+std::string ai_error_message(const AiErrorKind& kind, std::string_view display_name);
+// {code, message} of the kind; the carried text moves into the message.
+AiError ai_error(AiErrorKind kind, std::string_view display_name);
+
+// The rejection value of the AI, Rorov and voice commands: exactly `code` then `message`.
+nlohmann::ordered_json ai_error_json(AiError error);
+
+// Where a failed exchange was when its transport failed: before the reply's head arrived, or
+// while its body was being read (a reply cut off mid-body is a decode failure, not a network
+// one).
+enum class HttpStage : std::uint8_t { sending = 1, reading_body };
+
+// The kind of an exchange whose transport failed: time-outs at any stage are `timeout`; a
+// cancelled request is `cancelled`; a body that broke off or was refused by its reader is
+// `decode`; every other failure is `network`.
+AiErrorKind classify_http_error(const core::http::TransportError& error,
+                                HttpStage stage = HttpStage::sending);
+
+// The kind of a provider's reply outside 200..299, as classified by core.
+AiErrorKind provider_http_kind(const core::http::ProviderHttpError& error);
+// The failure to build the providers' HTTP client: `internal` with its text.
+AiErrorKind provider_client_kind(const core::http::ProviderClientError& error);
+
+}  // namespace zorvik::ai

@@ -1,0 +1,129 @@
+#include "ai/llm/key_test.hpp"
+
+#include "ai/ai_error.hpp"
+#include "ai/http/provider_http.hpp"
+#include "ai/http/provider_key.hpp"
+#include "core/http.hpp"
+
+#include <fmt/format.h>
+
+namespace zorvik::ai {
+
+namespace {
+
+using Type = AiErrorKind::Type;
+
+// application/x-www-form-urlencoded: unreserved bytes stay, a space becomes "+", the rest %XX.
+std::string form_encode(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || c == '*' || c == '-' || c == '.' || c == '_') {
+      out += c;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += fmt::format("%{:02X}", byte);
+    }
+  }
+  return out;
+}
+
+// The GET of the provider's probe: its address and its key header, if any.
+ProviderRequest probe_request(KeyProvider provider, const std::string& key) {
+  ProviderRequest request;
+  request.method = HttpMethod::get;
+  switch (provider) {
+    case KeyProvider::anthropic:
+      request.url = "https://api.anthropic.com/v1/models?limit=1";
+      request.headers = {{"x-api-key", key}, {"anthropic-version", "2023-06-01"}};
+      break;
+    case KeyProvider::openai:
+      request.url = "https://api.openai.com/v1/models";
+      request.headers = {{"authorization", "Bearer " + key}};
+      break;
+    case KeyProvider::gemini:
+      request.url = "https://generativelanguage.googleapis.com/v1beta/models?pageSize=1";
+      request.headers = {{"x-goog-api-key", key}};
+      break;
+    case KeyProvider::elevenlabs:
+      request.url = "https://api.elevenlabs.io/v1/user";
+      request.headers = {{"xi-api-key", key}};
+      break;
+    case KeyProvider::pexels:
+      request.url = "https://api.pexels.com/v1/videos/search?query=city&per_page=1";
+      request.headers = {{"authorization", key}};
+      break;
+    case KeyProvider::pixabay:
+      // The service takes its key only in the query; the address never goes into an error text.
+      request.url = "https://pixabay.com/api/?key=" + form_encode(key) + "&q=city&per_page=3";
+      break;
+  }
+  return request;
+}
+
+KeyTestReply failed(AiErrorKind kind, std::string_view name) {
+  const bool ok = kind.type == Type::missing_permission;
+  AiError error = ai_error(std::move(kind), name);
+  return KeyTestReply{ok, error.code, std::move(error.message)};
+}
+
+}  // namespace
+
+nlohmann::ordered_json key_test_reply_json(const KeyTestReply& reply) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["ok"] = reply.ok;
+  out["code"] = reply.code;
+  out["message"] = reply.message;
+  return out;
+}
+
+std::string_view key_provider_display_name(KeyProvider provider) {
+  switch (provider) {
+    case KeyProvider::anthropic:
+      return "Claude";
+    case KeyProvider::openai:
+      return "OpenAI";
+    case KeyProvider::gemini:
+      return "Gemini";
+    case KeyProvider::elevenlabs:
+      return "ElevenLabs";
+    case KeyProvider::pexels:
+      return "Pexels";
+    case KeyProvider::pixabay:
+      return "Pixabay";
+  }
+  return "";
+}
+
+std::expected<KeyTestReply, std::string> test_provider_key(std::string_view provider_id,
+                                                           std::chrono::milliseconds timeout) {
+  const auto provider = parse_key_provider(provider_id);
+  if (!provider) {
+    return std::unexpected(fmt::format("ไม่รู้จักผู้ให้บริการ {}", provider_id));
+  }
+  const std::string_view name = key_provider_display_name(*provider);
+  auto key = read_provider_key(*provider);
+  if (!key) {
+    return failed(std::move(key.error()), name);
+  }
+  ProviderRequest request = probe_request(*provider, *key);
+  request.timeout = timeout;
+  auto reply = ai_http_send(std::move(request));
+  if (!reply) {
+    return failed(std::move(reply.error()), name);
+  }
+  if (reply->status >= 200 && reply->status <= 299) {
+    std::string message = fmt::format("key ของ {} ใช้งานได้", name);
+    if (*provider == KeyProvider::pexels && reply->rate_limit_remaining) {
+      message += fmt::format(" เหลือคำขอเดือนนี้ {} ครั้ง", *reply->rate_limit_remaining);
+    }
+    return KeyTestReply{true, "ok", std::move(message)};
+  }
+  return failed(provider_http_kind(core::http::map_provider_http_error(key_provider_id(*provider),
+                                                                       reply->status, reply->body)),
+                name);
+}
+
+}  // namespace zorvik::ai

@@ -1,0 +1,219 @@
+#include "ai/llm/llm_provider.hpp"
+
+#include "core/app_error.hpp"
+#include "core/runtime.hpp"
+
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace zorvik::ai {
+
+namespace {
+
+using Type = AiErrorKind::Type;
+
+constexpr std::uint32_t kDefaultOutputLimit = 16000;
+constexpr std::uint32_t kMaxOutputLimit = 32000;
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+std::string_view trim_ascii_space(std::string_view text) {
+  const auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && is_space(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && is_space(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+}  // namespace
+
+AiKindResult<LlmResult> run_local_turn(LocalTurn turn, const core::CancelFlag& cancel) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<AiKindResult<LlmResult>> result;
+    bool woken = false;
+  };
+  auto shared = std::make_shared<Shared>();
+  if (cancel.is_set()) {
+    return std::unexpected(AiErrorKind::of(Type::cancelled));
+  }
+  const auto wake = cancel.on_cancel([shared] {
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->woken = true;
+    }
+    shared->done.notify_all();
+  });
+  core::Runtime::instance().spawn_blocking([shared, turn = std::move(turn)] {
+    AiKindResult<LlmResult> result = std::unexpected(AiErrorKind::internal("local turn ended"));
+    try {
+      result = turn();
+    } catch (const std::exception& error) {
+      result = std::unexpected(AiErrorKind::internal(error.what()));
+    } catch (...) {
+      result = std::unexpected(AiErrorKind::internal("local turn failed"));
+    }
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->result = std::move(result);
+    }
+    shared->done.notify_all();
+  });
+  std::unique_lock lock(shared->mutex);
+  shared->done.wait(lock, [&] { return shared->woken || shared->result.has_value(); });
+  if (cancel.is_set()) {
+    return std::unexpected(AiErrorKind::of(Type::cancelled));
+  }
+  return std::move(*shared->result);
+}
+
+AiResult<LlmResult> provider_complete(const LlmProvider& provider, const LlmRequest& request,
+                                      core::CancelFlag cancel) {
+  const std::string_view name = provider.display_name();
+  const auto fail = [&](AiErrorKind kind) -> AiResult<LlmResult> {
+    return std::unexpected(ai_error(std::move(kind), name));
+  };
+  if (auto invalid = validate_llm_request(request)) {
+    return fail(std::move(*invalid));
+  }
+  if (auto turn = provider.local_turn(request)) {
+    auto result = run_local_turn(std::move(*turn), cancel);
+    if (!result) {
+      return fail(std::move(result.error()));
+    }
+    return std::move(*result);
+  }
+  auto built = provider.build_request(request);
+  if (!built) {
+    return fail(std::move(built.error()));
+  }
+  auto reply = ai_http_send(std::move(*built), std::move(cancel));
+  if (!reply) {
+    return fail(std::move(reply.error()));
+  }
+  if (reply->status < 200 || reply->status > 299) {
+    return fail(provider.status_error(reply->status, reply->body));
+  }
+  auto parsed = provider.parse_reply(reply->body);
+  if (!parsed) {
+    return fail(std::move(parsed.error()));
+  }
+  return std::move(*parsed);
+}
+
+ProviderRequest stream_request_from(ProviderRequest request) {
+  if (request.body && request.body->is_object()) {
+    (*request.body)["stream"] = true;
+  }
+  request.headers.push_back({"accept", "text/event-stream"});
+  return request;
+}
+
+std::uint32_t output_token_limit(const LlmRequest& request) {
+  const std::uint32_t asked = request.max_tokens.value_or(kDefaultOutputLimit);
+  return std::clamp<std::uint32_t>(asked, 1, kMaxOutputLimit);
+}
+
+std::optional<std::string> request_model_override(const LlmRequest& request) {
+  if (!request.model) {
+    return std::nullopt;
+  }
+  std::string model = core::trim_unicode(*request.model);
+  if (!is_valid_model_name(model)) {
+    return std::nullopt;
+  }
+  return model;
+}
+
+RelayProvider parse_relay_provider(const std::optional<std::string>& value) {
+  if (!value) {
+    return RelayProvider::anthropic;
+  }
+  const std::string word = ascii_lower(trim_ascii_space(*value));
+  if (word.empty() || word == "anthropic") {
+    return RelayProvider::anthropic;
+  }
+  if (word == "openai") {
+    return RelayProvider::openai;
+  }
+  return RelayProvider::unknown;
+}
+
+std::optional<std::uint64_t> parse_header_u64(const std::optional<std::string>& value) {
+  if (!value) {
+    return std::nullopt;
+  }
+  std::string_view text = trim_ascii_space(*value);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+  }
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  std::uint64_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+      return std::nullopt;
+    }
+    number = number * 10 + digit;
+  }
+  return number;
+}
+
+AiKindResult<nlohmann::json> parse_reply_json(std::string_view body) {
+  auto parsed = nlohmann::json::parse(body, nullptr, false);
+  if (parsed.is_discarded()) {
+    return std::unexpected(AiErrorKind::of(Type::decode));
+  }
+  return parsed;
+}
+
+std::optional<std::uint64_t> json_u64_at(const nlohmann::json& value, const char* pointer) {
+  const nlohmann::json::json_pointer at(pointer);
+  if (!value.contains(at)) {
+    return std::nullopt;
+  }
+  const auto& found = value.at(at);
+  if (found.is_number_unsigned()) {
+    return found.get<std::uint64_t>();
+  }
+  if (found.is_number_integer() && found.get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(found.get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> json_text_at(const nlohmann::json& value, const char* pointer) {
+  const nlohmann::json::json_pointer at(pointer);
+  if (!value.contains(at)) {
+    return std::nullopt;
+  }
+  const auto& found = value.at(at);
+  if (!found.is_string()) {
+    return std::nullopt;
+  }
+  return found.get<std::string>();
+}
+
+}  // namespace zorvik::ai

@@ -1,0 +1,367 @@
+#include "ai/llm/llm_request.hpp"
+
+#include "ai/agent/json_reader_text.hpp"
+#include "core/app_error.hpp"
+#include "storage/data_dir.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <limits>
+#include <string_view>
+
+namespace zorvik::ai {
+
+namespace {
+
+using detail::invalid_type_text;
+using detail::missing_field_text;
+using nlohmann::json;
+
+constexpr std::size_t kMaxMessages = 200;
+constexpr std::size_t kMaxContentBytes = 2'000'000;
+constexpr std::uint32_t kRoleOutputLimit = 32000;
+constexpr std::string_view kRelayModel = "gpt-6-luna";
+
+// A refusal and the place where it happened ("messages[1].role"), built from the inside out.
+struct Fault {
+  std::string place;
+  std::string text;
+
+  std::string message() const { return place.empty() ? text : place + ": " + text; }
+};
+
+template <typename T>
+using Read = std::expected<T, Fault>;
+
+std::unexpected<Fault> fault(std::string text) {
+  return std::unexpected(Fault{{}, std::move(text)});
+}
+
+// Puts `member` ("role" or "[3]") in front of the fault's place.
+Fault under(std::string_view member, Fault inner) {
+  if (inner.place.empty()) {
+    inner.place = std::string(member);
+  } else {
+    inner.place =
+        fmt::format("{}{}{}", member, inner.place.starts_with('[') ? "" : ".", inner.place);
+  }
+  return inner;
+}
+
+Read<std::string> read_string(const json& value) {
+  if (!value.is_string()) {
+    return fault(invalid_type_text(value, "a string"));
+  }
+  return value.get<std::string>();
+}
+
+Read<bool> read_bool(const json& value) {
+  if (!value.is_boolean()) {
+    return fault(invalid_type_text(value, "a boolean"));
+  }
+  return value.get<bool>();
+}
+
+template <typename T>
+Read<T> read_unsigned(const json& value, std::string_view type_name) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number <= std::numeric_limits<T>::max()) {
+      return static_cast<T>(number);
+    }
+    return fault(fmt::format("invalid value: integer `{}`, expected {}", number, type_name));
+  }
+  if (value.is_number_integer()) {
+    return fault(fmt::format("invalid value: integer `{}`, expected {}", value.get<std::int64_t>(),
+                             type_name));
+  }
+  return fault(invalid_type_text(value, type_name));
+}
+
+// Null reads as absent for the optional members.
+template <typename T, typename Reader>
+Read<void> read_optional(const json& value, std::optional<T>& target, Reader reader) {
+  if (value.is_null()) {
+    target.reset();
+    return {};
+  }
+  auto read = reader(value);
+  if (!read) {
+    return std::unexpected(std::move(read.error()));
+  }
+  target = std::move(*read);
+  return {};
+}
+
+template <typename T, typename Reader>
+Read<std::vector<T>> read_list(const json& value, Reader reader) {
+  if (!value.is_array()) {
+    return fault(invalid_type_text(value, "a sequence"));
+  }
+  std::vector<T> out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    auto item = reader(value[i]);
+    if (!item) {
+      return std::unexpected(under(fmt::format("[{}]", i), std::move(item.error())));
+    }
+    out.push_back(std::move(*item));
+  }
+  return out;
+}
+
+Read<LlmMessage> read_message(const json& value) {
+  const json* role = nullptr;
+  const json* content = nullptr;
+  if (value.is_object()) {
+    if (const auto found = value.find("role"); found != value.end()) {
+      role = &*found;
+    }
+    if (const auto found = value.find("content"); found != value.end()) {
+      content = &*found;
+    }
+  } else if (value.is_array()) {
+    if (value.size() != 2) {
+      return fault(fmt::format("invalid length {}, expected struct LlmMessage with 2 elements",
+                               value.size()));
+    }
+    role = &value[0];
+    content = &value[1];
+  } else {
+    return fault(invalid_type_text(value, "struct LlmMessage"));
+  }
+  if (role == nullptr) {
+    return fault(missing_field_text("role"));
+  }
+  if (content == nullptr) {
+    return fault(missing_field_text("content"));
+  }
+  LlmMessage message;
+  auto decoded_role = decode_chat_role(*role);
+  if (!decoded_role) {
+    return std::unexpected(under("role", Fault{{}, std::move(decoded_role.error())}));
+  }
+  message.role = *decoded_role;
+  auto text = read_string(*content);
+  if (!text) {
+    return std::unexpected(under("content", std::move(text.error())));
+  }
+  message.content = std::move(*text);
+  return message;
+}
+
+// The members in declaration order, which is also the order of the array form.
+constexpr std::array<std::string_view, 10> kMembers = {"system", "messages", "maxTokens", "json",
+                                                       "model",  "role",     "effort",    "cache",
+                                                       "maxMc",  "images"};
+
+Read<void> read_member(std::string_view key, const json& value, LlmRequest& request) {
+  if (key == "system") {
+    return read_optional(value, request.system, read_string);
+  }
+  if (key == "messages") {
+    auto messages = read_list<LlmMessage>(value, read_message);
+    if (!messages) {
+      return std::unexpected(std::move(messages.error()));
+    }
+    request.messages = std::move(*messages);
+    return {};
+  }
+  if (key == "maxTokens") {
+    return read_optional(value, request.max_tokens,
+                         [](const json& v) { return read_unsigned<std::uint32_t>(v, "u32"); });
+  }
+  if (key == "json") {
+    auto flag = read_bool(value);
+    if (!flag) {
+      return std::unexpected(std::move(flag.error()));
+    }
+    request.json = *flag;
+    return {};
+  }
+  if (key == "model") {
+    return read_optional(value, request.model, read_string);
+  }
+  if (key == "role") {
+    auto role = ai_role_from_json(value);
+    if (!role) {
+      return fault(std::move(role.error()));
+    }
+    request.role = *role;
+    return {};
+  }
+  if (key == "effort") {
+    return read_optional(value, request.effort, read_string);
+  }
+  if (key == "cache") {
+    return read_optional(value, request.cache, read_bool);
+  }
+  if (key == "maxMc") {
+    return read_optional(value, request.max_mc,
+                         [](const json& v) { return read_unsigned<std::uint64_t>(v, "u64"); });
+  }
+  auto images = read_list<std::string>(value, read_string);
+  if (!images) {
+    return std::unexpected(std::move(images.error()));
+  }
+  request.images = std::move(*images);
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::optional<AiRole>, std::string> ai_role_from_json(const json& value) {
+  if (value.is_null()) {
+    return std::optional<AiRole>();
+  }
+  if (!value.is_string()) {
+    return std::unexpected(invalid_type_text(value, "enum AiRole"));
+  }
+  const auto text = value.get<std::string>();
+  auto role = parse_role(text);
+  if (!role) {
+    return std::unexpected(fmt::format(
+        "unknown variant `{}`, expected one of `main`, `fast`, `reason`, `animation`", text));
+  }
+  return std::optional<AiRole>(*role);
+}
+
+std::expected<LlmRequest, std::string> decode_llm_request(const json& value) {
+  LlmRequest request;
+  if (value.is_array()) {
+    // The array form holds the values in declaration order; the first two are required.
+    if (value.size() < 2) {
+      return std::unexpected(fmt::format(
+          "invalid length {}, expected struct LlmRequest with 10 elements", value.size()));
+    }
+    for (std::size_t i = 0; i < value.size() && i < kMembers.size(); ++i) {
+      if (auto read = read_member(kMembers[i], value[i], request); !read) {
+        return std::unexpected(under(kMembers[i], std::move(read.error())).message());
+      }
+    }
+    return request;
+  }
+  if (!value.is_object()) {
+    return std::unexpected(invalid_type_text(value, "struct LlmRequest"));
+  }
+  for (const auto key : kMembers) {
+    const auto found = value.find(key);
+    if (found == value.end()) {
+      if (key == "messages") {
+        return std::unexpected(missing_field_text("messages"));
+      }
+      continue;
+    }
+    if (auto read = read_member(key, *found, request); !read) {
+      return std::unexpected(under(key, std::move(read.error())).message());
+    }
+  }
+  return request;
+}
+
+nlohmann::ordered_json llm_result_json(const LlmResult& result) {
+  const auto optional = [](const auto& value) -> nlohmann::ordered_json {
+    if (value) {
+      return *value;
+    }
+    return nullptr;
+  };
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["text"] = result.text;
+  out["provider"] = result.provider;
+  out["model"] = result.model;
+  out["inputTokens"] = optional(result.input_tokens);
+  out["outputTokens"] = optional(result.output_tokens);
+  out["stopReason"] = optional(result.stop_reason);
+  out["truncated"] = result.truncated;
+  out["chargedMc"] = optional(result.charged_mc);
+  out["budgetLeftMc"] = optional(result.budget_left_mc);
+  return out;
+}
+
+std::optional<AiErrorKind> validate_llm_request(const LlmRequest& request) {
+  if (request.messages.empty()) {
+    return invalid_request_kind("คำขอไม่มีข้อความ");
+  }
+  if (request.messages.size() > kMaxMessages) {
+    return invalid_request_kind("คำขอมีข้อความมากเกินไป");
+  }
+  if (request.messages.front().role != ChatRole::user) {
+    return invalid_request_kind("ข้อความแรกต้องมาจากผู้ใช้");
+  }
+  std::size_t bytes = request.system ? request.system->size() : 0;
+  for (const auto& message : request.messages) {
+    bytes += message.content.size();
+  }
+  if (bytes > kMaxContentBytes) {
+    return invalid_request_kind("เนื้อหายาวเกินกว่าที่ส่งได้ในครั้งเดียว");
+  }
+  for (const auto& message : request.messages) {
+    if (core::is_blank(message.content)) {
+      return empty_message_kind();
+    }
+  }
+  return std::nullopt;
+}
+
+AiSource call_source(const AiConfig& config) {
+  return active_source(config);
+}
+
+std::string choose_call_model(const AiConfig& config, const LlmRequest& request) {
+  const AiSource source = call_source(config);
+  if (config.mode == AiMode::rorov && request.model &&
+      core::trim_unicode(*request.model) == kRelayModel) {
+    return std::string(kRelayModel);
+  }
+  return role_model_or_default(config.role_models, source, request.role.value_or(AiRole::main));
+}
+
+void apply_role_defaults(const AiConfig& config, LlmRequest& request) {
+  if (request.role != AiRole::reason && request.role != AiRole::animation) {
+    return;
+  }
+  const AiSource source = call_source(config);
+  const bool effort_missing = !request.effort || core::is_blank(*request.effort);
+  if (effort_missing) {
+    request.effort =
+        request.role == AiRole::animation
+            ? std::string("medium")
+            : std::string(reason_effort_id(role_effort_or_default(config.role_models, source)));
+  }
+  if (source != AiSource::rorov) {
+    request.max_tokens = kRoleOutputLimit;
+  }
+}
+
+AiKindResult<void> attach_request_images(LlmRequest& request) {
+  if (request.images.empty()) {
+    return {};
+  }
+  auto root = storage::projects_root();
+  if (!root) {
+    return std::unexpected(AiErrorKind::internal(root.error()));
+  }
+  auto loaded = load_image_attachments(request.images, *root);
+  if (!loaded) {
+    return std::unexpected(std::move(loaded.error()));
+  }
+  request.loaded_images = std::move(*loaded);
+  return {};
+}
+
+std::optional<std::string> system_prompt_with_json_hint(const LlmRequest& request) {
+  if (request.system && !core::is_blank(*request.system)) {
+    if (request.json) {
+      return *request.system + "\n\n" + kJsonInstruction;
+    }
+    return *request.system;
+  }
+  if (request.json) {
+    return std::string(kJsonInstruction);
+  }
+  return std::nullopt;
+}
+
+}  // namespace zorvik::ai

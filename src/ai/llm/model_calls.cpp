@@ -1,0 +1,142 @@
+#include "ai/llm/model_calls.hpp"
+
+#include "ai/ai_settings_file.hpp"
+#include "ai/http/provider_key.hpp"
+#include "ai/llm/anthropic_provider.hpp"
+#include "ai/llm/gemini_provider.hpp"
+#include "ai/llm/key_test.hpp"
+#include "ai/llm/openai_provider.hpp"
+#include "ai/llm/stream_call.hpp"
+#include "ai/rorov_endpoints.hpp"
+#include "ai/stream_event.hpp"
+#include "ai/stream_registry.hpp"
+
+namespace zorvik::ai {
+
+namespace {
+
+using Type = AiErrorKind::Type;
+
+// A call with its settings loaded and its request prepared.
+struct PreparedCall {
+  AiConfig config;
+  LlmRequest request;
+  std::string model;
+};
+
+// Settings, model choice, role defaults and pictures, in that order; failures come before any
+// registration or event.
+AiResult<PreparedCall> prepare_call(LlmRequest request) {
+  auto config = load_ai_settings_for_app();
+  if (!config) {
+    return std::unexpected(ai_error(AiErrorKind::internal(config.error()), ""));
+  }
+  std::string model = choose_call_model(*config, request);
+  apply_role_defaults(*config, request);
+  if (auto attached = attach_request_images(request); !attached) {
+    return std::unexpected(ai_error(std::move(attached.error()), ""));
+  }
+  return PreparedCall{std::move(*config), std::move(request), std::move(model)};
+}
+
+std::string_view local_tool_display_name(LocalTool tool) {
+  return tool == LocalTool::codex ? "Codex" : "Claude Code";
+}
+
+// The local agents come with later work: until then the program is not found.
+AiError local_agent_missing(LocalTool tool) {
+  return ai_error(AiErrorKind::of(Type::not_installed), local_tool_display_name(tool));
+}
+
+// The relayed call comes with the Rorov client; the relay stays closed until then.
+AiError relay_unavailable() {
+  auto endpoints = rorov_endpoints_for_app();
+  if (!endpoints) {
+    return std::move(endpoints.error());
+  }
+  return ai_error(AiErrorKind::of(Type::rorov_not_connected), "Rorov AI");
+}
+
+// The brain's key and adapter; failures carry the brain's display name.
+AiResult<std::unique_ptr<LlmProvider>> custom_provider(const PreparedCall& call) {
+  const std::string_view name = key_provider_display_name(call.config.brain);
+  auto key = read_provider_key(call.config.brain);
+  if (!key) {
+    return std::unexpected(ai_error(std::move(key.error()), name));
+  }
+  auto provider = provider_for_source(call.config.brain, std::move(*key), call.model);
+  if (!provider) {
+    return std::unexpected(ai_error(std::move(provider.error()), name));
+  }
+  return std::move(*provider);
+}
+
+}  // namespace
+
+AiKindResult<std::unique_ptr<LlmProvider>> provider_for_source(KeyProvider brain,
+                                                               std::string api_key,
+                                                               std::string model,
+                                                               std::chrono::milliseconds timeout) {
+  CloudCredentials credentials{std::move(api_key), std::move(model), timeout};
+  switch (brain) {
+    case KeyProvider::anthropic:
+      return std::make_unique<AnthropicProvider>(std::move(credentials));
+    case KeyProvider::openai:
+      return std::make_unique<OpenAiProvider>(std::move(credentials));
+    case KeyProvider::gemini:
+      return std::make_unique<GeminiProvider>(std::move(credentials));
+    default:
+      return std::unexpected(AiErrorKind::internal("brain is not an LLM"));
+  }
+}
+
+AiResult<LlmResult> llm_complete(LlmRequest request) {
+  auto call = prepare_call(std::move(request));
+  if (!call) {
+    return std::unexpected(std::move(call.error()));
+  }
+  switch (call->config.mode) {
+    case AiMode::local:
+      return std::unexpected(local_agent_missing(call->config.local_brain));
+    case AiMode::rorov:
+      return std::unexpected(relay_unavailable());
+    case AiMode::custom:
+      break;
+  }
+  auto provider = custom_provider(*call);
+  if (!provider) {
+    return std::unexpected(std::move(provider.error()));
+  }
+  return provider_complete(**provider, call->request);
+}
+
+AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
+                               std::shared_ptr<core::Channel> channel) {
+  auto call = prepare_call(std::move(request));
+  if (!call) {
+    return std::unexpected(std::move(call.error()));
+  }
+  // Kept until the call answers, whatever the outcome.
+  const StreamGuard guard = register_stream(std::move(stream_id));
+  const bool streaming =
+      !(call->config.mode == AiMode::local && call->config.local_brain == LocalTool::codex);
+  send_stream_event(channel.get(), ModeEvent{streaming});
+  const OnDelta on_delta = [&channel](std::string_view text) {
+    send_stream_event(channel.get(), DeltaEvent{std::string(text)});
+  };
+  switch (call->config.mode) {
+    case AiMode::local:
+      return std::unexpected(local_agent_missing(call->config.local_brain));
+    case AiMode::rorov:
+      return std::unexpected(relay_unavailable());
+    case AiMode::custom:
+      break;
+  }
+  auto provider = custom_provider(*call);
+  if (!provider) {
+    return std::unexpected(std::move(provider.error()));
+  }
+  return stream_provider_call(**provider, call->request, guard.cancel()->flag(), on_delta);
+}
+
+}  // namespace zorvik::ai

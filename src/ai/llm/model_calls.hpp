@@ -1,0 +1,32 @@
+// The bodies of the model-call commands: `llm_complete` (one answer, whole), `llm_stream` (the
+// same call with the answer's pieces sent over the call's channel while it is written) and the
+// source dispatch both share. The command handlers only decode arguments and reply.
+#pragma once
+
+#include "ai/ai_error.hpp"
+#include "ai/ai_settings.hpp"
+#include "ai/llm/llm_provider.hpp"
+#include "ai/llm/llm_request.hpp"
+#include "core/frontend.hpp"
+
+#include <memory>
+#include <string>
+
+namespace zorvik::ai {
+
+// The cloud adapter of a brain provider with its key and model; `internal` "brain is not an
+// LLM" for the providers that hold no model.
+AiKindResult<std::unique_ptr<LlmProvider>> provider_for_source(
+    KeyProvider brain, std::string api_key, std::string model,
+    std::chrono::milliseconds timeout = kModelCallTimeout);
+
+// Loads the settings, prepares the request and answers it through the source the settings
+// choose.
+AiResult<LlmResult> llm_complete(LlmRequest request);
+
+// The same, registered under `stream_id` so that `cancel_stream` reaches it, with the mode event
+// and every piece of the answer sent on `channel` (a null channel sends nothing).
+AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
+                               std::shared_ptr<core::Channel> channel);
+
+}  // namespace zorvik::ai

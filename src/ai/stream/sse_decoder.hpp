@@ -1,0 +1,61 @@
+// Server-sent-event framing: cuts a streamed reply body, whose byte chunks may split lines and
+// characters anywhere, into complete events of an optional name and a data text. It knows
+// nothing of JSON or of any provider; callers read each event's data themselves.
+#pragma once
+
+#include "ai/ai_error.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::ai {
+
+struct SseEvent {
+  std::optional<std::string> name{};  // the `event` field, when the event had one
+  std::string data{};                 // the `data` lines joined with a line feed
+
+  bool operator==(const SseEvent&) const = default;
+};
+
+// A line, or the data of one event, longer than this fails the stream with `decode`: a peer that
+// never ends a line must not make the decoder hold an unbounded buffer.
+inline constexpr std::size_t kDefaultMaxSseLineBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kDefaultMaxSseEventBytes = 16 * 1024 * 1024;
+
+class SseDecoder {
+ public:
+  explicit SseDecoder(std::size_t max_line_bytes = kDefaultMaxSseLineBytes,
+                      std::size_t max_event_bytes = kDefaultMaxSseEventBytes)
+      : max_line_bytes_(max_line_bytes), max_event_bytes_(max_event_bytes) {}
+
+ private:
+  friend AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder, std::string_view chunk);
+  friend AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder);
+
+  // Handles one decoded line; false when the event being assembled grew past its cap.
+  bool sse_line(std::string_view line, std::vector<SseEvent>& out);
+  void sse_dispatch(std::vector<SseEvent>& out);
+
+  std::size_t max_line_bytes_;
+  std::size_t max_event_bytes_;
+  std::string pending_{};    // bytes after the last complete line
+  std::size_t scanned_ = 0;  // bytes of `pending_` already known to hold no line feed
+  std::vector<std::string> data_lines_{};
+  std::size_t data_bytes_ = 0;
+  std::optional<std::string> event_name_{};
+  bool failed_ = false;  // a cap was exceeded; the stream is unusable from here on
+};
+
+// Appends `chunk` and answers the events completed by it, in order. Bytes after the last line
+// feed stay pending, so a line or a multi-byte character split across chunks decodes whole.
+// Fails with `decode` once a pending line or an event's data passes its cap.
+AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder, std::string_view chunk);
+
+// At the end of the body: the unfinished last line (trailing carriage returns dropped) is handled
+// and an event whose closing blank line never came is still emitted.
+AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder);
+
+}  // namespace zorvik::ai

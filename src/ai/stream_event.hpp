@@ -1,0 +1,29 @@
+// The events a streamed model call or agent turn sends over its per-call channel: one `mode`
+// event before the model is called, then one `delta` event per piece of visible text, in order.
+// The end of the call, its result and its failure are the command's own reply.
+#pragma once
+
+#include "core/frontend.hpp"
+
+#include <string>
+#include <variant>
+
+namespace zorvik::ai {
+
+struct ModeEvent {
+  bool streaming =
+      true;  // false only when the answer arrives whole (a local agent that cannot stream)
+};
+struct DeltaEvent {
+  std::string text;
+};
+using StreamEvent = std::variant<ModeEvent, DeltaEvent>;
+
+// {"type":"mode","streaming":…} or {"type":"delta","text":…}, `type` first.
+std::string stream_event_json(const StreamEvent& event);
+
+// Sends the event on the channel; a null channel, or a front end that went away, is ignored:
+// the call runs to its end either way.
+void send_stream_event(core::Channel* channel, const StreamEvent& event);
+
+}  // namespace zorvik::ai

@@ -1,0 +1,285 @@
+#include "media/ffmpeg_runner.hpp"
+
+#include "core/env.hpp"
+#include "core/jobs.hpp"
+#include "core/subprocess.hpp"
+#include "core/utf8.hpp"
+#include "media/decimal_text.hpp"
+#include "media/ffmpeg_error.hpp"
+#include "media/tool_location.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <utility>
+
+namespace zorvik::media {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kMinStallSecs = 10;
+constexpr std::uint64_t kMaxStallSecs = 3600;
+constexpr auto kStallCheckInterval = std::chrono::seconds(2);
+// A watch asked for more often than this would only burn a core.
+constexpr auto kMinWatchInterval = std::chrono::milliseconds(10);
+// ffmpeg reports the same time again while it is stuck; less than this is no movement.
+constexpr double kMinAdvanceSecs = 0.001;
+
+std::string_view trim_ascii(std::string_view text) {
+  const auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && is_space(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && is_space(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// "HH:MM:SS.micro" as seconds; nothing for a negative time or another shape.
+std::optional<double> parse_clock_time(std::string_view value) {
+  if (value.starts_with('-')) {
+    return std::nullopt;
+  }
+  std::array<double, 3> parts{};
+  std::size_t count = 0;
+  while (true) {
+    const auto colon = value.find(':');
+    if (count == parts.size()) {
+      return std::nullopt;
+    }
+    const auto part = parse_decimal_f64(value.substr(0, colon));
+    if (!part || *part < 0) {
+      return std::nullopt;
+    }
+    parts[count++] = *part;
+    if (colon == std::string_view::npos) {
+      break;
+    }
+    value.remove_prefix(colon + 1);
+  }
+  if (count != parts.size()) {
+    return std::nullopt;
+  }
+  return parts[0] * 3600 + parts[1] * 60 + parts[2];
+}
+
+// What the progress reader and the watchdog share during one run.
+struct RunState {
+  std::atomic<SteadyClock::rep> last_activity{0};
+  ProgressState progress;
+  double last_seen = -1.0;
+  std::function<void(double)> on_progress;
+
+  void touch() { last_activity.store(SteadyClock::now().time_since_epoch().count()); }
+  SteadyClock::duration idle() const {
+    return SteadyClock::now().time_since_epoch() - SteadyClock::duration(last_activity.load());
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> ffmpeg_base_args() {
+  return {"-hide_banner", "-nostdin", "-y", "-loglevel", "error"};
+}
+
+std::uint64_t parse_stall_secs(const std::optional<std::string>& text) {
+  if (!text) {
+    return kDefaultStallSecs;
+  }
+  const auto value = parse_decimal_u64(*text);
+  if (!value) {
+    return kDefaultStallSecs;
+  }
+  return std::clamp(*value, kMinStallSecs, kMaxStallSecs);
+}
+
+std::uint64_t ffmpeg_stall_secs() {
+  return parse_stall_secs(core::env_override_utf8("FFMPEG_STALL_SECS"));
+}
+
+std::optional<double> parse_progress_line(ProgressState& state, std::string_view line) {
+  line = trim_ascii(line);
+  const auto equals = line.find('=');
+  if (equals == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto key = trim_ascii(line.substr(0, equals));
+  const auto value = trim_ascii(line.substr(equals + 1));
+  if (key == "progress") {
+    return std::exchange(state.seconds, std::nullopt);
+  }
+  if (key == "out_time_us" || key == "out_time_ms") {
+    // ffmpeg prints microseconds under both names.
+    if (const auto micros = parse_decimal_i64(value); micros && *micros >= 0) {
+      state.seconds = static_cast<double>(*micros) / 1'000'000.0;
+    }
+    return std::nullopt;
+  }
+  if (key == "out_time" && !state.seconds) {
+    state.seconds = parse_clock_time(value);
+  }
+  return std::nullopt;
+}
+
+void StderrTail::append(std::string_view chunk) {
+  buffer_.append(chunk);
+  if (buffer_.size() > 2 * keep_) {
+    buffer_.erase(0, buffer_.size() - keep_);
+  }
+}
+
+std::string StderrTail::text() const {
+  std::string_view kept = buffer_;
+  if (kept.size() > keep_) {
+    kept.remove_prefix(kept.size() - keep_);
+  }
+  return core::utf8_lossy(kept);
+}
+
+core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
+  if (auto status = core::check_cancelled(run.cancel); !status) {
+    return std::unexpected(status.error());
+  }
+  std::filesystem::path program = run.program;
+  std::string program_name;
+  if (program.empty()) {
+    auto located = ffmpeg_path();
+    if (!located) {
+      return std::unexpected(located.error());
+    }
+    program = std::move(*located);
+    program_name = "ffmpeg";
+  } else {
+    program_name = program.string();
+  }
+
+  core::SubprocessOptions options;
+  options.program = program.string();
+  if (run.progress) {
+    options.args = {"-progress", "pipe:1", "-nostats"};
+  }
+  options.args.insert(options.args.end(), run.args.begin(), run.args.end());
+  options.stdin_mode = core::StdinMode::null;
+  options.cancel = run.cancel;
+  // A stopped pass is thrown away, so nothing is gained by letting ffmpeg finish its file.
+  options.kill_grace = std::chrono::milliseconds(0);
+  options.background_priority = run.priority == RunPriority::background;
+
+  // The reader thread writes these while the child runs; this thread reads them after `wait`,
+  // which orders the two.
+  auto tail = std::make_shared<StderrTail>(run.stderr_keep);
+  options.stderr_options =
+      core::OutputOptions::chunks([tail](std::string_view chunk) { tail->append(chunk); });
+  auto state = std::make_shared<RunState>();
+  state->on_progress = run.on_progress;
+  state->touch();
+  if (run.progress) {
+    options.stdout_options = core::OutputOptions::lines([state](std::string_view line) {
+      const auto seconds = parse_progress_line(state->progress, line);
+      if (!seconds) {
+        return;
+      }
+      if (*seconds > state->last_seen + kMinAdvanceSecs) {
+        state->last_seen = *seconds;
+        state->touch();
+      }
+      if (state->on_progress) {
+        state->on_progress(*seconds);
+      }
+    });
+  } else if (run.stdout_limit > 0) {
+    options.stdout_options = core::OutputOptions::captured(run.stdout_limit);
+  }
+
+  auto child = core::Subprocess::start(std::move(options));
+  if (!child) {
+    return std::unexpected(ffmpeg_missing_error(program_name, child.error().error.message()));
+  }
+
+  // The reader thread ends the child itself when the cancel flag is set; this thread only
+  // wakes to look at the stall limit and the caller's watch.
+  std::optional<core::AppError> stopped;
+  if (run.progress || run.watch) {
+    const auto tick = run.watch ? std::clamp<std::chrono::milliseconds>(
+                                      run.watch_interval, kMinWatchInterval, kStallCheckInterval)
+                                : std::chrono::milliseconds(kStallCheckInterval);
+    std::optional<std::uint64_t> stall_limit;
+    while (!child->wait_for(tick)) {
+      if (run.cancel.is_set()) {
+        continue;
+      }
+      if (run.watch) {
+        stopped = run.watch();
+      }
+      if (!stopped && run.progress) {
+        if (!stall_limit) {
+          stall_limit = ffmpeg_stall_secs();
+        }
+        if (state->idle() > std::chrono::seconds(*stall_limit)) {
+          stopped = ffmpeg_stalled_error(ffmpeg_stall_secs(), run.step);
+        }
+      }
+      if (stopped) {
+        child->kill_group(core::KillMode::immediate);
+        break;
+      }
+    }
+  }
+  const core::SubprocessResult& result = child->wait();
+
+  if (result.cancelled || run.cancel.is_set()) {
+    return std::unexpected(core::cancelled_error());
+  }
+  if (stopped) {
+    return std::unexpected(std::move(*stopped));
+  }
+  if (result.exit_code < 0) {
+    return std::unexpected(
+        ffmpeg_failed_error(run.step, "the exit status of the child could not be collected"));
+  }
+  if (result.exit_code != 0) {
+    return std::unexpected(ffmpeg_failed_error(run.step, tail->text()));
+  }
+  RunOutput output;
+  output.stdout_bytes = result.stdout_text;
+  output.stdout_truncated = result.stdout_truncated;
+  output.stderr_tail = tail->text();
+  return output;
+}
+
+core::Result<RunOutput> run_ffmpeg(const std::filesystem::path& program,
+                                   std::vector<std::string> args, std::string_view step,
+                                   std::size_t stdout_limit, const core::CancelFlag& cancel) {
+  FfmpegRun run;
+  run.program = program;
+  run.args = std::move(args);
+  run.step = std::string(step);
+  run.cancel = cancel;
+  run.stdout_limit = stdout_limit;
+  return run_ffmpeg(run);
+}
+
+core::Result<std::string> run_ffmpeg_with_progress(
+    std::vector<std::string> args, std::string_view step, const core::CancelFlag& cancel,
+    RunPriority priority, std::size_t stderr_keep,
+    std::function<void(double seconds)> on_progress) {
+  FfmpegRun run;
+  run.args = std::move(args);
+  run.step = std::string(step);
+  run.cancel = cancel;
+  run.progress = true;
+  run.on_progress = std::move(on_progress);
+  run.priority = priority;
+  run.stderr_keep = stderr_keep;
+  auto output = run_ffmpeg(run);
+  if (!output) {
+    return std::unexpected(std::move(output.error()));
+  }
+  return std::move(output->stderr_tail);
+}
+
+}  // namespace zorvik::media

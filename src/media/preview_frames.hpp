@@ -1,0 +1,76 @@
+// The preview pictures of a source: a poster that fits 640×640 and a filmstrip of frames 160
+// pixels high (six spread over a video, one for an image), each cut by its own ffmpeg run into a
+// temporary file and renamed into the source folder. Also the single-frame grab that the project
+// card thumbnail uses.
+#pragma once
+
+#include "core/app_error.hpp"
+#include "core/cancel.hpp"
+#include "media/media_info.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::media {
+
+inline constexpr std::string_view kPosterFilter =
+    "scale=640:640:force_original_aspect_ratio=decrease";
+inline constexpr std::string_view kFilmstripFilter = "scale=-2:160";
+
+// "scale=W:H,setsar=1" for a picture with non-square pixels, so previews show it at its display
+// size; nothing for square pixels.
+std::optional<std::string> sar_fix_filter(const MediaInfo& info);
+
+// The SAR fix, a comma and `base`; or `base` alone.
+std::string thumb_filter(const MediaInfo& info, std::string_view base);
+
+// Six seek times at the centres of six equal parts (rounded to milliseconds), or the single
+// time 0 when the duration is 0 or less.
+std::vector<double> filmstrip_times(double duration);
+
+// A seek time as ffmpeg gets it: three decimals, "0.000" for anything not finite and above 0.
+std::string seek_text(double seconds);
+
+// A limit on a whole grab: past `deadline` the running ffmpeg is stopped and `error` returned.
+struct GrabDeadline {
+  std::chrono::steady_clock::time_point deadline;
+  core::AppError error;
+};
+
+// One JPEG frame of `input` at `seek` seconds (then at 0 when that fails or yields nothing)
+// through `filter` into `output`. Failures: `ffmpeg_missing`, `cancelled`, the last run's
+// `ffmpeg_failed`, "no frame decoded", `io` "บันทึกภาพตัวอย่าง", or the deadline's error.
+core::Status extract_frame_jpeg(const std::filesystem::path& input, std::string_view filter,
+                                const std::filesystem::path& output, double seek,
+                                const core::CancelFlag& cancel,
+                                const std::optional<GrabDeadline>& deadline = std::nullopt);
+
+// File names within the source folder.
+struct PreviewNames {
+  std::string poster;
+  std::vector<std::string> filmstrip;
+};
+
+// Poster at min(duration × 0.1, 3) s and the filmstrip at `filmstrip_times`, named "poster" +
+// suffix + ".jpg" and "filmstrip" + suffix + "_<i>.jpg". `after_frame(i)` runs after filmstrip
+// frame i is in place. The first failure ends the sequence.
+core::Result<PreviewNames> make_video_thumbs(
+    const std::filesystem::path& input, const MediaInfo& info,
+    const std::filesystem::path& source_folder, std::string_view suffix,
+    const core::CancelFlag& cancel,
+    const std::function<void(std::size_t frame)>& after_frame = nullptr);
+
+// Poster and one filmstrip frame from the image's only frame; no seek, no retry.
+core::Result<PreviewNames> make_image_thumbs(const std::filesystem::path& input,
+                                             const MediaInfo& info,
+                                             const std::filesystem::path& source_folder,
+                                             std::string_view suffix,
+                                             const core::CancelFlag& cancel);
+
+}  // namespace zorvik::media

@@ -1,0 +1,55 @@
+#include "media/probe.hpp"
+
+#include "core/utf8.hpp"
+#include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/ffprobe_json.hpp"
+#include "media/tool_location.hpp"
+
+#include <fmt/format.h>
+
+#include <sys/stat.h>
+#include <cstring>
+
+namespace zorvik::media {
+
+core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
+                                    const core::CancelFlag& cancel) {
+  const std::string path_text = core::utf8_lossy(path.native());
+
+  struct stat metadata {};
+  if (::stat(path.c_str(), &metadata) != 0 || !S_ISREG(metadata.st_mode)) {
+    return std::unexpected(core::app_error_new(
+        "not_found", fmt::format("ไม่พบไฟล์ {} ไฟล์อาจถูกย้ายหรือลบไปแล้ว", path_text)));
+  }
+
+  auto ffprobe = ffprobe_path();
+  if (!ffprobe) {
+    return std::unexpected(std::move(ffprobe.error()));
+  }
+  auto output = run_ffmpeg(*ffprobe,
+                           {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
+                            ffmpeg_file_arg(path)},
+                           "ffprobe", kProbeOutputLimitBytes, cancel);
+  if (!output) {
+    if (std::strcmp(output.error().code, "ffmpeg_failed") == 0) {
+      return std::unexpected(
+          probe_failed_error(path_text, output.error().detail.value_or(std::string())));
+    }
+    return std::unexpected(std::move(output.error()));
+  }
+  if (output->stdout_truncated) {
+    // What fitted is not the whole description; reading it would invent a file.
+    return std::unexpected(
+        probe_failed_error(path_text, "ffprobe json: the output is larger than 8 MiB"));
+  }
+  auto info = parse_ffprobe_json(path_text, core::utf8_lossy(output->stdout_bytes),
+                                 static_cast<std::uint64_t>(metadata.st_size));
+  if (!info) {
+    return std::unexpected(probe_failed_error(path_text, info.error()));
+  }
+  return std::move(*info);
+}
+
+}  // namespace zorvik::media

@@ -1,0 +1,21 @@
+// Probing a file into `MediaInfo` with ffprobe. Nothing is cached: every call runs ffprobe
+// again, and callers that need the result later keep it themselves.
+#pragma once
+
+#include "core/app_error.hpp"
+#include "core/cancel.hpp"
+#include "media/media_info.hpp"
+
+#include <filesystem>
+
+namespace zorvik::media {
+
+inline constexpr std::size_t kProbeOutputLimitBytes = 8'388'608;
+
+// Blocks while ffprobe runs. Failures: `not_found` (not an existing regular file; ffprobe is
+// not started), `ffmpeg_missing`, `probe_failed` (ffprobe failed, or its output was cut at 8 MiB,
+// not JSON or without an audio or video stream) and `cancelled`.
+core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
+                                    const core::CancelFlag& cancel);
+
+}  // namespace zorvik::media

@@ -1,0 +1,140 @@
+#include "media/project_sources.hpp"
+
+#include "core/clock.hpp"
+#include "media/quick_hash.hpp"
+#include "media/source_identity.hpp"
+#include "media/source_lock.hpp"
+#include "storage/path_text.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace zorvik::media {
+namespace {
+
+namespace fs = std::filesystem;
+
+SourceStatus check_file(const Manifest& manifest) {
+  const fs::path file(manifest.original_path);
+  std::error_code error;
+  const auto status = fs::status(file, error);
+  if (error || !fs::is_regular_file(status)) {
+    return SourceStatus::missing;
+  }
+  const auto size = fs::file_size(file, error);
+  if (error) {
+    return SourceStatus::missing;
+  }
+  if (size != manifest.size) {
+    return SourceStatus::changed;
+  }
+  const auto mtime = fs::last_write_time(file, error);
+  if (!error && core::unix_millis(mtime) == manifest.mtime_ms) {
+    return SourceStatus::ok;
+  }
+  const auto hash = quick_file_hash(file);
+  if (!hash) {
+    return SourceStatus::missing;
+  }
+  return *hash == manifest.hash ? SourceStatus::ok : SourceStatus::changed;
+}
+
+}  // namespace
+
+std::string_view source_status_name(SourceStatus status) {
+  switch (status) {
+    case SourceStatus::ok:
+      return "ok";
+    case SourceStatus::missing:
+      return "missing";
+    case SourceStatus::changed:
+      return "changed";
+  }
+  return "missing";
+}
+
+nlohmann::ordered_json to_json(const SourceCheck& check) {
+  nlohmann::ordered_json out;
+  out["hash"] = check.hash;
+  out["path"] = check.path;
+  out["status"] = source_status_name(check.status);
+  if (check.media) {
+    out["media"] = to_json(*check.media);
+  }
+  return out;
+}
+
+std::vector<SourceCheck> scan_project_sources(const fs::path& project) {
+  std::vector<SourceCheck> checks;
+  std::error_code error;
+  fs::directory_iterator it(project / "media", error);
+  if (error) {
+    return checks;
+  }
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) {
+      break;
+    }
+    const auto manifest = read_source_manifest(it->path());
+    if (!manifest) {
+      continue;
+    }
+    checks.push_back(
+        SourceCheck{manifest->hash, manifest->original_path, check_file(*manifest), std::nullopt});
+  }
+  std::stable_sort(checks.begin(), checks.end(),
+                   [](const SourceCheck& a, const SourceCheck& b) { return a.path < b.path; });
+  return checks;
+}
+
+core::Result<SourceEntry> relink_source(const fs::path& project, std::string_view hash,
+                                        const std::string& new_path) {
+  if (!is_source_id(hash)) {
+    return std::unexpected(core::app_error_new("invalid_request", "รหัสไฟล์ไม่ถูกต้อง"));
+  }
+  const fs::path source_folder = media_source_dir(project, hash);
+  // Nobody cancels a relink; the lock only keeps an import or upgrade of the source apart.
+  const core::CancelFlag nobody_cancels;
+  auto lock = lock_source_folder(source_folder, nobody_cancels);
+  if (!lock) {
+    return std::unexpected(std::move(lock.error()));
+  }
+  auto manifest = read_source_manifest(source_folder);
+  if (!manifest) {
+    return std::unexpected(core::app_error_new("not_imported", "ยังไม่ได้นำเข้าไฟล์นี้ในโปรเจกต์"));
+  }
+  std::error_code error;
+  const fs::path resolved = fs::canonical(new_path, error);
+  if (error) {
+    return std::unexpected(
+        core::app_error_new("not_found", "ไม่พบไฟล์ " + new_path + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"));
+  }
+  const fs::path file(core::strip_verbatim_prefix(resolved.string()));
+  const auto new_hash = quick_file_hash(file);
+  if (!new_hash) {
+    return std::unexpected(core::app_error_io("อ่านไฟล์", new_hash.error()));
+  }
+  if (*new_hash != hash) {
+    return std::unexpected(hash_mismatch_error());
+  }
+  const auto middle = middle_block_hash(file);
+  if (!middle) {
+    return std::unexpected(core::app_error_io("อ่านไฟล์", middle.error()));
+  }
+  if (!same_content_as_record(*manifest, file, *middle)) {
+    return std::unexpected(hash_mismatch_error());
+  }
+  const auto mtime = fs::last_write_time(file, error);
+  if (error) {
+    return std::unexpected(core::app_error_io("อ่านไฟล์", error));
+  }
+  manifest->original_path = storage::path_text(file);
+  manifest->mtime_ms = core::unix_millis(mtime);
+  if (auto written = write_source_manifest(source_folder, *manifest); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return source_entry_from_manifest(source_folder, *manifest, true);
+}
+
+}  // namespace zorvik::media

@@ -1,0 +1,130 @@
+#include "media/project_thumb.hpp"
+
+#include "core/cancel.hpp"
+#include "core/utf8.hpp"
+#include "media/ffmpeg_error.hpp"
+#include "media/preview_frames.hpp"
+#include "storage/path_text.hpp"
+#include "storage/paths.hpp"
+
+#include <fmt/format.h>
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace zorvik::media {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kStemChars = 48;
+
+// Whole seconds since 1970 of a file's modification time; 0 before 1970.
+std::uint64_t mtime_secs(const struct stat& metadata) {
+  return metadata.st_mtim.tv_sec > 0 ? static_cast<std::uint64_t>(metadata.st_mtim.tv_sec) : 0;
+}
+
+void delete_stale(const fs::path& folder, const std::string& prefix, const std::string& keep) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) {
+    return;
+  }
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) {
+      return;
+    }
+    const std::string name = storage::path_text(it->path().filename());
+    if (name.starts_with(prefix) && name != keep) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
+}  // namespace
+
+std::string project_thumb_stem(const fs::path& video) {
+  const std::string name = core::utf8_lossy(video.filename().native());
+  // The last extension goes; a name whose only dot leads keeps it all.
+  const auto dot = name.rfind('.');
+  const std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string stem;
+  std::size_t chars = 0;
+  for (std::size_t at = 0; at < base.size() && chars < kStemChars; ++chars) {
+    const auto byte = static_cast<unsigned char>(base[at]);
+    const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                      (byte >= '0' && byte <= '9') || byte == '-';
+    stem += kept ? static_cast<char>(byte) : '_';
+    // One "_" per character: skip the continuation bytes of a multi-byte character.
+    ++at;
+    while (at < base.size() && (static_cast<unsigned char>(base[at]) & 0xC0) == 0x80) {
+      ++at;
+    }
+  }
+  return stem.empty() ? "render" : stem;
+}
+
+std::string project_thumb_name(std::string_view stem, std::uint64_t size_bytes,
+                               std::uint64_t mtime_secs) {
+  return fmt::format("thumb-{}-{}-{}.jpg", stem, size_bytes, mtime_secs);
+}
+
+core::Result<std::optional<std::string>> make_project_thumb(const fs::path& project,
+                                                            const std::optional<std::string>& video,
+                                                            std::optional<double> at,
+                                                            std::chrono::milliseconds limit) {
+  if (!video || core::is_blank(*video)) {
+    return std::optional<std::string>();
+  }
+  const fs::path video_path(*video);
+  std::error_code error;
+  if (!fs::is_regular_file(video_path, error)) {
+    return std::optional<std::string>();
+  }
+  const fs::path project_canonical = fs::canonical(project, error);
+  const bool project_ok = !error;
+  const fs::path video_canonical = fs::canonical(video_path, error);
+  if (!project_ok || error || !storage::path_starts_with(video_canonical, project_canonical)) {
+    return std::unexpected(core::app_error_new("invalid_request", "ไฟล์วิดีโอต้องอยู่ในโฟลเดอร์โปรเจกต์"));
+  }
+
+  struct stat metadata {};
+  if (::stat(video_path.c_str(), &metadata) != 0) {
+    return std::unexpected(
+        core::app_error_io("อ่านไฟล์วิดีโอ", std::error_code(errno, std::generic_category())));
+  }
+  const std::string stem = project_thumb_stem(video_path);
+  const std::string name =
+      project_thumb_name(stem, static_cast<std::uint64_t>(metadata.st_size), mtime_secs(metadata));
+  const fs::path folder = project / "render" / "thumbs";
+  const fs::path thumb = folder / name;
+  if (fs::is_regular_file(thumb, error)) {
+    return std::optional<std::string>(storage::path_text(thumb));
+  }
+  fs::create_directories(folder, error);
+  if (error) {
+    return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ภาพปก", error));
+  }
+  delete_stale(folder, "thumb-" + stem + "-", name);
+
+  double seek = 0;
+  if (at && std::isfinite(*at) && *at > 0) {
+    seek = std::min(*at, 3600.0);
+  }
+  // Nobody outside can cancel a card picture; the time limit ends a grab that hangs.
+  const core::CancelFlag nobody_cancels;
+  const GrabDeadline deadline{std::chrono::steady_clock::now() + limit,
+                              ffmpeg_failed_error("ดึงภาพปกโปรเจกต์", "timeout")};
+  auto grabbed =
+      extract_frame_jpeg(video_path, "scale=480:480:force_original_aspect_ratio=decrease", thumb,
+                         seek, nobody_cancels, deadline);
+  if (!grabbed) {
+    return std::unexpected(std::move(grabbed.error()));
+  }
+  return std::optional<std::string>(storage::path_text(thumb));
+}
+
+}  // namespace zorvik::media

@@ -1,0 +1,377 @@
+#include "media/source_import.hpp"
+
+#include "core/clock.hpp"
+#include "files/path_guard.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/image_checks.hpp"
+#include "media/preview_frames.hpp"
+#include "media/probe.hpp"
+#include "media/quick_hash.hpp"
+#include "media/source_identity.hpp"
+#include "media/source_lock.hpp"
+#include "media/source_upgrade.hpp"
+#include "media/still.hpp"
+#include "storage/path_text.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace zorvik::media {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kAudioName = "audio.wav";
+
+bool has_code(const core::AppError& error, const char* code) {
+  return std::strcmp(error.code, code) == 0;
+}
+
+bool path_exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
+void remove_quietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+// One file's progress window of the job.
+class FileProgress {
+ public:
+  FileProgress(const core::JobProgress& progress, double base, double span)
+      : progress_(progress), base_(base), span_(span) {}
+  void report(std::string_view phase, double fraction,
+              std::optional<std::string> message = std::nullopt) const {
+    progress_.report(phase, base_ + fraction * span_, std::move(message));
+  }
+
+ private:
+  const core::JobProgress& progress_;
+  double base_;
+  double span_;
+};
+
+struct ResolvedFile {
+  fs::path canonical;
+  std::uint64_t size = 0;
+  std::uint64_t mtime_ms = 0;
+};
+
+core::Result<ResolvedFile> resolve_file(const std::string& given) {
+  const auto not_found = [&given] {
+    return core::app_error_new("not_found", "ไม่พบไฟล์ " + given + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว");
+  };
+  std::error_code error;
+  ResolvedFile file;
+  file.canonical = fs::canonical(given, error);
+  if (error || !fs::is_regular_file(file.canonical, error) || error) {
+    return std::unexpected(not_found());
+  }
+  file.size = fs::file_size(file.canonical, error);
+  if (error) {
+    return std::unexpected(not_found());
+  }
+  const auto mtime = fs::last_write_time(file.canonical, error);
+  if (error) {
+    return std::unexpected(not_found());
+  }
+  file.mtime_ms = core::unix_millis(mtime);
+  return file;
+}
+
+struct Fingerprint {
+  std::string hash;
+  std::optional<std::string> middle;
+};
+
+core::Result<Fingerprint> fingerprint(const fs::path& file) {
+  try {
+    auto hash = quick_file_hash(file);
+    if (!hash) {
+      return std::unexpected(core::app_error_io("อ่านไฟล์", hash.error()));
+    }
+    auto middle = middle_block_hash(file);
+    if (!middle) {
+      return std::unexpected(core::app_error_io("อ่านไฟล์", middle.error()));
+    }
+    return Fingerprint{std::move(*hash), std::move(*middle)};
+  } catch (const std::exception& failure) {
+    return std::unexpected(core::app_error_io_boxed("อ่านไฟล์", failure.what()));
+  }
+}
+
+// Extracts the speech audio as 16 kHz mono 16-bit PCM into the folder's audio.wav.
+core::Status extract_speech_audio(const fs::path& input, const fs::path& source_folder,
+                                  double duration, const core::CancelFlag& cancel,
+                                  const FileProgress& progress) {
+  const fs::path target = source_folder / kAudioName;
+  const fs::path temp = unique_part_path(target, "part.wav");
+  auto args = ffmpeg_base_args();
+  args.insert(args.end(), {"-i", ffmpeg_file_arg(input), "-vn", "-sn", "-dn", "-ac", "1", "-ar",
+                           "16000", "-c:a", "pcm_s16le", ffmpeg_file_arg(temp)});
+  auto ran = run_ffmpeg_with_progress(std::move(args), "แยกเสียง", cancel, RunPriority::normal,
+                                      kStderrKeepBytes, [&progress, duration](double seconds) {
+                                        double fraction = 0.4;
+                                        if (std::isfinite(seconds) && duration > 0) {
+                                          fraction +=
+                                              0.6 * std::clamp(seconds / duration, 0.0, 1.0);
+                                        }
+                                        progress.report("audio", fraction);
+                                      });
+  if (!ran) {
+    remove_quietly(temp);
+    return std::unexpected(std::move(ran.error()));
+  }
+  std::error_code error;
+  fs::rename(temp, target, error);
+  if (error) {
+    remove_quietly(temp);
+    return std::unexpected(core::app_error_io("บันทึกไฟล์เสียง", error));
+  }
+  return {};
+}
+
+// The photo's probe data: three seconds of picture without sound.
+void apply_photo_adjustments(MediaInfo& info) {
+  info.audio_codec.reset();
+  info.audio_sample_rate.reset();
+  info.audio_channels.reset();
+  info.has_audio = false;
+  info.duration = 3.0;
+  if (!(info.fps > 0)) {
+    info.fps = 30;
+  }
+}
+
+// An earlier import of the same content, when all its files are there: answered from its record
+// (moved files get their new path, older records an upgrade). Nothing when it must be imported
+// afresh.
+core::Result<std::optional<SourceEntry>> reuse_existing(
+    const fs::path& source_folder, const ResolvedFile& file, const std::string& original_text,
+    const Fingerprint& print, const core::CancelFlag& cancel, const SourceFolderLock& held,
+    const FileProgress& progress) {
+  auto manifest = read_source_manifest(source_folder);
+  if (!manifest || !manifest_files_present(source_folder, *manifest)) {
+    return std::optional<SourceEntry>();
+  }
+  if (manifest->original_path != original_text) {
+    if (!same_content_as_record(*manifest, file.canonical, print.middle)) {
+      return std::unexpected(hash_mismatch_error());
+    }
+    if (!path_exists(manifest->original_path)) {
+      manifest->original_path = original_text;
+      manifest->mtime_ms = file.mtime_ms;
+      if (auto written = write_source_manifest(source_folder, *manifest); !written) {
+        return std::unexpected(std::move(written.error()));
+      }
+    }
+  }
+  if (manifest->version < kManifestVersion) {
+    auto upgraded = upgrade_source_manifest(source_folder, cancel, held);
+    if (!upgraded) {
+      return std::unexpected(std::move(upgraded.error()));
+    }
+    if (*upgraded) {
+      manifest = std::move((*upgraded)->manifest);
+    }
+  }
+  progress.report("done", 1);
+  return std::optional<SourceEntry>(source_entry_from_manifest(source_folder, *manifest, true));
+}
+
+}  // namespace
+
+bool is_accepted_media_extension(std::string_view extension) {
+  constexpr std::array<std::string_view, 25> kAccepted = {
+      "mp4", "mov",  "m4v", "mkv",  "avi", "webm", "mts", "m2ts", "ts",
+      "3gp", "mxf",  "flv", "wmv",  "mpg", "mpeg", "mp3", "wav",  "m4a",
+      "aac", "flac", "ogg", "opus", "wma", "aif",  "aiff"};
+  return std::find(kAccepted.begin(), kAccepted.end(), extension) != kAccepted.end();
+}
+
+core::AppError classify_import_failure(const fs::path& canonical, core::AppError error) {
+  if (!has_code(error, "probe_failed") && !has_code(error, "ffmpeg_failed")) {
+    return error;
+  }
+  const std::string extension = files::path_ext_lower(canonical);
+  std::string detail = error.detail.value_or(std::string());
+  if (is_image_path(canonical.string()) || is_heic_path(canonical)) {
+    auto photo = core::app_error_new("ffmpeg_failed", "อ่านรูป ." + extension + " ไม่สำเร็จ");
+    photo =
+        error_with_hint(std::move(photo), "ไฟล์รูปอาจเสียหาย ลองเปิดแล้วบันทึกเป็น JPG ใหม่ แล้วนำเข้าอีกครั้ง");
+    return core::error_with_detail(std::move(photo), std::move(detail));
+  }
+  if (is_accepted_media_extension(extension)) {
+    return error;
+  }
+  const std::string label = extension.empty() ? "ไฟล์นี้" : "ไฟล์ ." + extension;
+  auto unsupported =
+      core::app_error_new("unsupported_format", label + " ไม่ใช่วิดีโอ เสียง หรือรูปที่รองรับ");
+  unsupported.hint = "รองรับวิดีโอ (MP4, MOV), เสียง (MP3, WAV) และรูป (JPG, PNG, HEIC)";
+  return core::error_with_detail(std::move(unsupported), std::move(detail));
+}
+
+bool manifest_files_present(const fs::path& source_folder, const Manifest& manifest) {
+  std::vector<std::string> names = manifest.filmstrip;
+  for (const auto* name : {&manifest.poster, &manifest.audio, &manifest.still}) {
+    if (*name) {
+      names.push_back(**name);
+    }
+  }
+  return std::all_of(names.begin(), names.end(),
+                     [&](const std::string& name) { return path_exists(source_folder / name); });
+}
+
+core::Result<SourceEntry> import_source(const fs::path& project, const std::string& path,
+                                        double base, double span, const core::CancelFlag& cancel,
+                                        const core::JobProgress& job_progress) {
+  const FileProgress progress(job_progress, base, span);
+  auto file = resolve_file(path);
+  if (!file) {
+    return std::unexpected(std::move(file.error()));
+  }
+  const std::string display_name = storage::path_text(file->canonical.filename());
+  progress.report("probe", 0, "กำลังอ่านไฟล์ " + display_name);
+
+  auto print = fingerprint(file->canonical);
+  if (!print) {
+    return std::unexpected(std::move(print.error()));
+  }
+  const fs::path source_folder = media_source_dir(project, print->hash);
+  std::error_code error;
+  fs::create_directories(source_folder, error);
+  if (error) {
+    return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ media", error));
+  }
+  // Another import, relink or upgrade of the same content writes the same files.
+  auto lock = lock_source_folder(source_folder, cancel);
+  if (!lock) {
+    return std::unexpected(std::move(lock.error()));
+  }
+  const std::string original_text = storage::path_text(file->canonical);
+
+  auto reused =
+      reuse_existing(source_folder, *file, original_text, *print, cancel, *lock, progress);
+  if (!reused) {
+    return std::unexpected(std::move(reused.error()));
+  }
+  if (*reused) {
+    return std::move(**reused);
+  }
+
+  const bool heic = is_heic_path(file->canonical);
+  const bool photo = heic || is_image_path(file->canonical.string());
+  fs::path probe_input = file->canonical;
+  std::optional<std::string> still;
+  if (photo) {
+    progress.report(
+        "probe", 0.05,
+        std::string(heic ? "กำลังแปลง HEIC เป็น JPG" : "กำลังเตรียมรูป") + " " + display_name);
+    auto made = make_still(file->canonical, source_folder, cancel);
+    if (!made) {
+      return std::unexpected(classify_import_failure(file->canonical, std::move(made.error())));
+    }
+    still = std::move(*made);
+    if (still) {
+      probe_input = source_folder / *still;
+    }
+  }
+
+  auto info = probe_media(probe_input, cancel);
+  if (!info) {
+    return std::unexpected(classify_import_failure(file->canonical, std::move(info.error())));
+  }
+  if (photo && info->has_video) {
+    apply_photo_adjustments(*info);
+  }
+
+  Manifest manifest;
+  manifest.version = kManifestVersion;
+  manifest.hash = print->hash;
+  manifest.original_path = original_text;
+  manifest.size = file->size;
+  manifest.mtime_ms = file->mtime_ms;
+  manifest.imported_at = core::unix_millis_now();
+  manifest.info = std::move(*info);
+  manifest.still = still;
+  manifest.middle_hash = print->middle;
+
+  if (manifest.info.has_video) {
+    progress.report("thumbs", 0.1, "กำลังสร้างภาพตัวอย่าง " + display_name);
+    auto previews =
+        photo
+            ? make_image_thumbs(probe_input, manifest.info, source_folder, "", cancel)
+            : make_video_thumbs(
+                  probe_input, manifest.info, source_folder, "", cancel,
+                  [&progress](std::size_t frame) {
+                    progress.report(
+                        "thumbs", std::min(1.0, 0.1 + 0.3 * static_cast<double>(frame + 1) / 6.0));
+                  });
+    if (!previews) {
+      return std::unexpected(classify_import_failure(file->canonical, std::move(previews.error())));
+    }
+    manifest.poster = std::move(previews->poster);
+    manifest.filmstrip = std::move(previews->filmstrip);
+  }
+
+  if (manifest.info.has_audio) {
+    progress.report("audio", 0.4, "กำลังแยกเสียง " + display_name);
+    if (auto extracted = extract_speech_audio(file->canonical, source_folder,
+                                              manifest.info.duration, cancel, progress);
+        !extracted) {
+      return std::unexpected(std::move(extracted.error()));
+    }
+    manifest.audio = std::string(kAudioName);
+  }
+
+  if (auto written = write_source_manifest(source_folder, manifest); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  progress.report("done", 1);
+  return source_entry_from_manifest(source_folder, manifest, false);
+}
+
+nlohmann::ordered_json to_json(const ImportItem& item) {
+  nlohmann::ordered_json out;
+  out["path"] = item.path;
+  out["ok"] = item.result.has_value();
+  if (item.result) {
+    out["media"] = to_json(*item.result);
+  } else {
+    out["error"] = core::serialize_app_error(item.result.error());
+  }
+  return out;
+}
+
+core::Result<std::vector<ImportItem>> import_paths(const fs::path& project,
+                                                   std::span<const std::string> paths,
+                                                   const core::CancelFlag& cancel,
+                                                   const core::JobProgress& progress) {
+  std::error_code error;
+  fs::create_directories(project / "media", error);
+  if (error) {
+    return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ media", error));
+  }
+  const double count = static_cast<double>(std::max<std::size_t>(paths.size(), 1));
+  const double span = 100.0 / count;
+  std::vector<ImportItem> items;
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    auto result = import_source(project, paths[k], static_cast<double>(k) * 100.0 / count, span,
+                                cancel, progress);
+    if (!result && has_code(result.error(), "cancelled")) {
+      return std::unexpected(std::move(result.error()));
+    }
+    items.push_back(ImportItem{paths[k], std::move(result)});
+  }
+  progress.report("done", 100);
+  return items;
+}
+
+}  // namespace zorvik::media

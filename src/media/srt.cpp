@@ -1,0 +1,107 @@
+#include "media/srt.hpp"
+
+#include "core/app_error.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace zorvik::media {
+namespace {
+
+std::string cue_lines(std::string_view text) {
+  std::string lines;
+  while (true) {
+    const auto at = text.find('\n');
+    // The same white space that makes a whole text blank, the carriage return included.
+    const auto piece = core::trim_unicode(text.substr(0, at));
+    if (!piece.empty()) {
+      if (!lines.empty()) {
+        lines += "\r\n";
+      }
+      lines += piece;
+    }
+    if (at == std::string_view::npos) {
+      return lines;
+    }
+    text.remove_prefix(at + 1);
+  }
+}
+
+}  // namespace
+
+void from_json(const nlohmann::json& value, SrtCue& cue) {
+  cue.start = value.at("start").get<double>();
+  cue.end = value.at("end").get<double>();
+  cue.text = value.at("text").get<std::string>();
+}
+
+bool srt_cue_usable(const SrtCue& cue) {
+  return std::isfinite(cue.start) && std::isfinite(cue.end) && cue.start < cue.end &&
+         !core::is_blank(cue.text);
+}
+
+std::string srt_time(double seconds) {
+  std::uint64_t millis = 0;
+  if (std::isfinite(seconds) && seconds > 0) {
+    const double scaled = std::round(seconds * 1000.0);
+    // 2^64 as a double; anything from there on saturates.
+    constexpr double kLimit = 18446744073709551616.0;
+    millis = scaled >= kLimit ? std::numeric_limits<std::uint64_t>::max()
+                              : static_cast<std::uint64_t>(scaled);
+  }
+  return fmt::format("{:02}:{:02}:{:02},{:03}", millis / 3'600'000, millis % 3'600'000 / 60'000,
+                     millis % 60'000 / 1000, millis % 1000);
+}
+
+std::string build_srt(std::span<const SrtCue> cues) {
+  std::vector<const SrtCue*> usable;
+  for (const auto& cue : cues) {
+    if (srt_cue_usable(cue)) {
+      usable.push_back(&cue);
+    }
+  }
+  std::stable_sort(usable.begin(), usable.end(),
+                   [](const SrtCue* a, const SrtCue* b) { return a->start < b->start; });
+  std::string text;
+  std::size_t number = 0;
+  for (const SrtCue* cue : usable) {
+    text += fmt::format("{}\r\n{} --> {}\r\n{}\r\n\r\n", ++number, srt_time(cue->start),
+                        srt_time(cue->end), cue_lines(cue->text));
+  }
+  return text;
+}
+
+std::error_code write_srt_file(const std::filesystem::path& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return {errno, std::generic_category()};
+  }
+  std::error_code error;
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      error = {errno, std::generic_category()};
+      break;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  if (::close(fd) != 0 && !error) {
+    error = {errno, std::generic_category()};
+  }
+  return error;
+}
+
+}  // namespace zorvik::media

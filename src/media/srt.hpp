@@ -1,0 +1,38 @@
+// SubRip (.srt) captions: the text of a list of cues and the plain file write used by the
+// caption command and by the editor exports.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace zorvik::media {
+
+struct SrtCue {
+  double start = 0;  // seconds on the timeline
+  double end = 0;
+  std::string text;  // lines separated by line feeds
+};
+
+// Decodes {start, end, text} (all required, other keys ignored); throws nlohmann's exception on
+// a missing key or a wrong type, which the command surface turns into its argument error.
+void from_json(const nlohmann::json& value, SrtCue& cue);
+
+// Finite times, start before end, and a text that is not blank.
+bool srt_cue_usable(const SrtCue& cue);
+
+// HH:MM:SS,mmm; negative and non-finite times are 0, hours take as many digits as they need.
+std::string srt_time(double seconds);
+
+// The usable cues sorted by start (stable), numbered from 1, each line ended by CR LF, each
+// block followed by an empty line. No usable cue gives the empty text.
+std::string build_srt(std::span<const SrtCue> cues);
+
+// Creates or truncates `path` and writes `text` as its whole content; no temporary file, no
+// folder is created.
+std::error_code write_srt_file(const std::filesystem::path& path, std::string_view text);
+
+}  // namespace zorvik::media

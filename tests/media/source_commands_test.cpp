@@ -1,0 +1,243 @@
+#include "media/source_commands.hpp"
+
+#include "core/asset_scope.hpp"
+#include "core/jobs.hpp"
+#include "media/media_fixtures.hpp"
+#include "media/quick_hash.hpp"
+#include "media/source_manifest.hpp"
+#include "source_test_support.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+
+namespace zorvik::media {
+namespace {
+
+namespace fs = std::filesystem;
+using commands::ReplyOutcome;
+using nlohmann::json;
+using testing::call_source_command;
+
+class RecordingScope final : public core::AssetScope {
+ public:
+  void allow_file(const fs::path& file) override {
+    std::lock_guard lock(mutex_);
+    files_.push_back(file.string());
+  }
+  void allow_directory(const fs::path& folder, core::DirectoryScope scope) override {
+    std::lock_guard lock(mutex_);
+    folders_.push_back(folder.string() +
+                       (scope == core::DirectoryScope::recursive ? " (all)" : " (entries)"));
+  }
+  std::vector<std::string> files() const {
+    std::lock_guard lock(mutex_);
+    return files_;
+  }
+  std::vector<std::string> folders() const {
+    std::lock_guard lock(mutex_);
+    return folders_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> files_;
+  std::vector<std::string> folders_;
+};
+
+std::vector<std::string> keys(const nlohmann::ordered_json& object) {
+  std::vector<std::string> out;
+  for (const auto& item : object.items()) {
+    out.push_back(item.key());
+  }
+  return out;
+}
+
+class SourceCommandsTest : public testing::MediaTest {
+ protected:
+  void SetUp() override {
+    MediaTest::SetUp();
+    core::install_asset_scope(scope_);
+    project_ = dir() / "project";
+    fs::create_directories(project_);
+  }
+  void TearDown() override { core::install_asset_scope(nullptr); }
+
+  std::shared_ptr<RecordingScope> scope_ = std::make_shared<RecordingScope>();
+  fs::path project_;
+};
+
+TEST_F(SourceCommandsTest, ImportRepliesOneItemPerPathWithProgressEvents) {
+  const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 1});
+  const auto missing = (dir() / "missing.mov").string();
+  auto events = std::make_shared<testing::RecordingEvents>();
+  const auto answer = call_source_command("media_import",
+                                          {{"projectDir", project_.string()},
+                                           {"paths", {clip.string(), missing}},
+                                           {"jobId", "import-7"}},
+                                          events);
+  ASSERT_EQ(answer.outcome, ReplyOutcome::resolved) << answer.json;
+  const auto reply = nlohmann::ordered_json::parse(answer.json);
+  ASSERT_EQ(reply.size(), 2u);
+  EXPECT_EQ(keys(reply[0]), (std::vector<std::string>{"path", "ok", "media"}));
+  EXPECT_EQ(reply[0]["path"], clip.string());
+  EXPECT_EQ(reply[0]["ok"], true);
+  EXPECT_EQ(keys(reply[0]["media"]),
+            (std::vector<std::string>{"hash", "path", "originalPath", "dir", "info", "poster",
+                                      "filmstrip", "audioWav", "transcribed", "cached"}));
+  EXPECT_EQ(reply[0]["media"]["cached"], false);
+  EXPECT_EQ(reply[1], (nlohmann::ordered_json{
+                          {"path", missing},
+                          {"ok", false},
+                          {"error",
+                           {{"code", "not_found"},
+                            {"message", "ไม่พบไฟล์ " + missing + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"}}}}));
+
+  const auto progress = events->payloads("media://progress");
+  ASSERT_FALSE(progress.empty());
+  for (const auto& event : progress) {
+    EXPECT_EQ(event["jobId"], "import-7");
+  }
+  EXPECT_EQ(progress.back(), (json{{"jobId", "import-7"}, {"phase", "done"}, {"pct", 100.0}}));
+  EXPECT_EQ(scope_->folders(), std::vector<std::string>{(project_ / "media").string() + " (all)"});
+  EXPECT_EQ(scope_->files(), std::vector<std::string>{fs::canonical(clip).string()});
+  // The job is gone once the call has answered.
+  EXPECT_FALSE(core::cancel_job("import-7"));
+}
+
+TEST_F(SourceCommandsTest, ImportRefusesTheWholeCallForItsArguments) {
+  const auto running = core::job_register("import-busy");
+  ASSERT_TRUE(running);
+  const struct {
+    json arguments;
+    json error;
+  } cases[] = {
+      {{{"projectDir", "relative"}, {"paths", json::array()}},
+       {{"code", "invalid_request"}, {"message", "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"}}},
+      {{{"projectDir", project_.string()}, {"paths", json::array()}, {"jobId", "import-busy"}},
+       {{"code", "busy"}, {"message", "งาน import-busy กำลังทำงานอยู่แล้ว"}}},
+      {{{"projectDir", project_.string()}, {"paths", json::array()}, {"jobId", "bad id!"}},
+       {{"code", "invalid_request"}, {"message", "รหัสงาน (jobId) ไม่ถูกต้อง"}}},
+  };
+  for (const auto& c : cases) {
+    const auto answer = call_source_command("media_import", c.arguments);
+    ASSERT_EQ(answer.outcome, ReplyOutcome::rejected) << c.arguments;
+    EXPECT_EQ(json::parse(answer.json), c.error) << c.arguments;
+  }
+  const auto empty = call_source_command(
+      "media_import", {{"projectDir", project_.string()}, {"paths", json::array()}});
+  EXPECT_EQ(empty.json, "[]");
+}
+
+TEST_F(SourceCommandsTest, CheckAndAllowProjectReportAndAllowHealthySources) {
+  auto answer = call_source_command("media_check_sources", {{"projectDir", project_.string()}});
+  EXPECT_EQ(answer.json, "[]");
+  answer = call_source_command("media_allow_project", {{"projectDir", project_.string()}});
+  EXPECT_EQ(answer.json, "null");
+  EXPECT_EQ(scope_->folders(), std::vector<std::string>{project_.string() + " (all)"});
+  EXPECT_TRUE(scope_->files().empty());
+
+  const auto kept = testing::make_clip(dir() / "kept.mp4", {.seconds = 0.5});
+  const auto gone = testing::make_clip(dir() / "gone.mp4", {.seconds = 0.5, .rate = 30});
+  ASSERT_EQ(call_source_command("media_import", {{"projectDir", project_.string()},
+                                                 {"paths", {kept.string(), gone.string()}}})
+                .outcome,
+            ReplyOutcome::resolved);
+  const auto gone_path = fs::canonical(gone).string();
+  fs::remove(gone);
+  auto scope = std::make_shared<RecordingScope>();
+  core::install_asset_scope(scope);
+
+  answer = call_source_command("media_check_sources", {{"projectDir", project_.string()}});
+  ASSERT_EQ(answer.outcome, ReplyOutcome::resolved) << answer.json;
+  const auto checks = nlohmann::ordered_json::parse(answer.json);
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_EQ(checks[0]["status"], "missing");
+  EXPECT_EQ(checks[0]["path"], gone_path);
+  EXPECT_EQ(checks[1], (nlohmann::ordered_json{{"hash", *quick_file_hash(kept)},
+                                               {"path", fs::canonical(kept).string()},
+                                               {"status", "ok"}}));
+  EXPECT_EQ(scope->files(), std::vector<std::string>{fs::canonical(kept).string()});
+
+  answer = call_source_command("media_allow_project", {{"projectDir", project_.string()}});
+  EXPECT_EQ(answer.json, "null");
+  EXPECT_EQ(scope->files(),
+            (std::vector<std::string>{fs::canonical(kept).string(), fs::canonical(kept).string()}));
+}
+
+TEST_F(SourceCommandsTest, CheckSourcesRebuildsEntriesWhosePictureChanged) {
+  const auto photo = testing::make_jpeg(dir() / "photo.jpg", 160, 90, 6);
+  ASSERT_EQ(call_source_command("media_import",
+                                {{"projectDir", project_.string()}, {"paths", {photo.string()}}})
+                .outcome,
+            ReplyOutcome::resolved);
+  // Make the record look as an older version left it: no still, the stored picture size.
+  const auto folder = media_source_dir(project_, *quick_file_hash(photo));
+  auto manifest = *read_source_manifest(folder);
+  manifest.version = 2;
+  manifest.still.reset();
+  manifest.info.width = 160;
+  manifest.info.height = 90;
+  fs::remove(folder / "still.jpg");
+  ASSERT_TRUE(write_source_manifest(folder, manifest));
+
+  const auto answer =
+      call_source_command("media_check_sources", {{"projectDir", project_.string()}});
+  ASSERT_EQ(answer.outcome, ReplyOutcome::resolved) << answer.json;
+  const auto checks = json::parse(answer.json);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(checks[0]["status"], "ok");
+  EXPECT_EQ(checks[0]["media"]["path"], (folder / "still.jpg").string());
+  EXPECT_EQ(checks[0]["media"]["poster"], (folder / "poster-v3.jpg").string());
+  EXPECT_EQ(checks[0]["media"]["cached"], true);
+
+  // The record is current now: a second check rebuilds nothing.
+  const auto again = json::parse(
+      call_source_command("media_check_sources", {{"projectDir", project_.string()}}).json);
+  EXPECT_FALSE(again[0].contains("media"));
+}
+
+TEST_F(SourceCommandsTest, RelinkAllowsTheNewFile) {
+  const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 0.5});
+  ASSERT_EQ(call_source_command("media_import",
+                                {{"projectDir", project_.string()}, {"paths", {clip.string()}}})
+                .outcome,
+            ReplyOutcome::resolved);
+  const auto moved = dir() / "moved.mp4";
+  fs::rename(clip, moved);
+  auto scope = std::make_shared<RecordingScope>();
+  core::install_asset_scope(scope);
+  const auto answer = call_source_command("media_relink", {{"projectDir", project_.string()},
+                                                           {"hash", *quick_file_hash(moved)},
+                                                           {"newPath", moved.string()}});
+  ASSERT_EQ(answer.outcome, ReplyOutcome::resolved) << answer.json;
+  const auto entry = json::parse(answer.json);
+  EXPECT_EQ(entry["path"], fs::canonical(moved).string());
+  EXPECT_EQ(entry["cached"], true);
+  EXPECT_EQ(scope->files(), std::vector<std::string>{fs::canonical(moved).string()});
+
+  const auto refused = call_source_command(
+      "media_relink",
+      {{"projectDir", project_.string()}, {"hash", "ABC"}, {"newPath", moved.string()}});
+  EXPECT_EQ(json::parse(refused.json),
+            (json{{"code", "invalid_request"}, {"message", "รหัสไฟล์ไม่ถูกต้อง"}}));
+}
+
+TEST_F(SourceCommandsTest, ProjectThumbAllowsTheProjectEvenWithoutAVideo) {
+  const auto answer = call_source_command("media_project_thumb",
+                                          {{"projectDir", project_.string()}, {"video", nullptr}});
+  ASSERT_EQ(answer.outcome, ReplyOutcome::resolved);
+  EXPECT_EQ(answer.json, "null");
+  EXPECT_EQ(scope_->folders(), std::vector<std::string>{project_.string() + " (all)"});
+
+  const auto video = testing::make_clip(project_ / "v.mp4", {.seconds = 0.5, .audio = false});
+  const auto made = call_source_command(
+      "media_project_thumb",
+      {{"projectDir", project_.string()}, {"video", video.string()}, {"at", 0.2}});
+  ASSERT_EQ(made.outcome, ReplyOutcome::resolved) << made.json;
+  EXPECT_TRUE(fs::is_regular_file(json::parse(made.json).get<std::string>()));
+}
+
+}  // namespace
+}  // namespace zorvik::media
