@@ -9,7 +9,7 @@ build="${ZORVIK_BUILD_DIR:-$root/build}"
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
 if [ ! -x "$build/src/zorvik" ]; then
-  echo "The desktop app is not part of this build yet; the back end runs under build/tests/testhost/zorvik-testhost."
+  echo "build/src/zorvik was not built"
   exit 1
 fi
 exec "$build/src/zorvik" "$@"

@@ -56,6 +56,19 @@ std::vector<std::string> crash_trail_snapshot() {
   return {shared.lines.begin(), shared.lines.end()};
 }
 
+std::optional<std::vector<std::string>> crash_trail_try_snapshot() {
+  const CrashSessionState* state = crash_session_state();
+  if (state == nullptr || !state->enabled.load()) {
+    return std::vector<std::string>();
+  }
+  auto& shared = trail();
+  std::unique_lock lock(shared.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    return std::nullopt;
+  }
+  return std::vector<std::string>(shared.lines.begin(), shared.lines.end());
+}
+
 CrashTrailGuard crash_trail_lock() {
   auto& shared = trail();
   return CrashTrailGuard{std::unique_lock(shared.mutex), shared.lines};

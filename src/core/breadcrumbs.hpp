@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ void add_breadcrumb(std::string_view text);
 
 // A copy of the trail, oldest first; empty while crash reporting is not started or switched off.
 std::vector<std::string> crash_trail_snapshot();
+
+// The same without waiting: nothing when the trail's lock is held (a failing thread may hold it
+// itself). For the panic hook.
+std::optional<std::vector<std::string>> crash_trail_try_snapshot();
 
 // The trail under its lock, for crash reporting code that must see it in one piece.
 struct CrashTrailGuard {

@@ -26,6 +26,18 @@ std::atomic<CrashSessionState*>& state_cell() {
   return cell;
 }
 
+// The heartbeat and the breadcrumbs both rewrite the marker; one temporary name is shared, so
+// the writers of this process take turns. The clean exit takes its turn too.
+std::mutex& writers_mutex() {
+  static std::mutex* mutex = new std::mutex();  // never destroyed: writers may outlive statics
+  return *mutex;
+}
+
+bool& ended_flag() {
+  static bool ended = false;  // guarded by writers_mutex()
+  return ended;
+}
+
 template <typename T>
 std::expected<T, std::string> required_unsigned(const nlohmann::json& object, const char* name) {
   const auto found = object.find(name);
@@ -134,10 +146,10 @@ CrashSessionState* crash_session_state() {
 
 std::expected<void, std::error_code> save_crash_session(const std::filesystem::path& crash_folder,
                                                         const Session& session) {
-  // The heartbeat and the breadcrumbs both rewrite the marker; one temporary name is shared,
-  // so the writers of this process take turns.
-  static std::mutex writers;
-  std::lock_guard lock(writers);
+  std::lock_guard lock(writers_mutex());
+  if (ended_flag()) {
+    return std::unexpected(std::make_error_code(std::errc::operation_canceled));
+  }
 
   std::error_code error;
   std::filesystem::create_directories(crash_folder, error);
@@ -178,6 +190,18 @@ std::expected<void, std::error_code> write_crash_session(const std::filesystem::
   session.trail = std::move(trail);
   session.memory = memory_status_text();
   return save_crash_session(crash_folder, session);
+}
+
+void end_crash_session(const std::filesystem::path& crash_folder) {
+  std::lock_guard lock(writers_mutex());
+  ended_flag() = true;
+  std::error_code ignored;
+  std::filesystem::remove(crash_folder / kSessionFileName, ignored);
+}
+
+bool crash_session_ended() {
+  std::lock_guard lock(writers_mutex());
+  return ended_flag();
 }
 
 std::optional<std::string> memory_status_text_from(std::string_view meminfo) {

@@ -72,7 +72,8 @@ CrashSessionState* crash_session_state();
 
 // Creates the crash folder with its parents and writes the session as compact JSON to
 // `session.json` through a sibling `session.json.tmp` renamed over it. Writers in this process
-// take turns, so the temporary file is never shared.
+// take turns, so the temporary file is never shared. Once the process is exiting (below) it
+// writes nothing and answers `operation_canceled`.
 std::expected<void, std::error_code> save_crash_session(const std::filesystem::path& crash_folder,
                                                         const Session& session);
 
@@ -81,6 +82,15 @@ std::expected<void, std::error_code> save_crash_session(const std::filesystem::p
 std::expected<void, std::error_code> write_crash_session(const std::filesystem::path& crash_folder,
                                                          std::uint64_t started_millis,
                                                          std::vector<std::string> trail);
+
+// The clean exit: marks the process as exiting, then removes `session.json` from the crash
+// folder. Both happen in the writers' turn, so a heartbeat or breadcrumb that comes later (or
+// is writing at this moment) can never put the marker back. Failures of the removal (the file
+// is already gone, access denied) are ignored.
+void end_crash_session(const std::filesystem::path& crash_folder);
+
+// True once `end_crash_session` has run in this process.
+bool crash_session_ended();
 
 // "ram {} GB, commit {} GB": the available memory and the commit room left (the commit limit
 // minus what is committed, at least 0), in GiB with one decimal; nothing when /proc/meminfo

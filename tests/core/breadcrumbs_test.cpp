@@ -105,3 +105,23 @@ TEST(Breadcrumbs, ForwarderSeesEachCleanedLineAndSnapshotFollowsTheSwitch) {
 
 }  // namespace
 }  // namespace zorvik::core
+
+namespace zorvik::core {
+namespace {
+
+// The panic hook reads the trail without waiting: a failing thread may hold the lock itself.
+TEST(Breadcrumbs, TrySnapshotNeverWaitsForTheLock) {
+  ensure_state();
+  add_breadcrumb("one");
+  const auto free = crash_trail_try_snapshot();
+  ASSERT_TRUE(free.has_value());
+  EXPECT_EQ(free->back(), "one");
+  {
+    auto held = crash_trail_lock();
+    EXPECT_FALSE(crash_trail_try_snapshot().has_value());
+  }
+  EXPECT_TRUE(crash_trail_try_snapshot().has_value());
+}
+
+}  // namespace
+}  // namespace zorvik::core

@@ -86,11 +86,38 @@ TEST(CrashSession, SaveCreatesTheFolderAndReplacesTheMarker) {
   EXPECT_EQ(session->started, 1234u);
   EXPECT_GE(session->last, 1700000000000u);
   EXPECT_EQ(session->trail, (std::vector<std::string>{"x", "y"}));
-  EXPECT_EQ(session->memory, memory_status_text());
+  // A fresh reading, not the one the marker took a moment earlier: free memory moves.
+  ASSERT_EQ(session->memory.has_value(), memory_status_text().has_value());
+  if (session->memory) {
+    EXPECT_TRUE(session->memory->starts_with("ram ")) << *session->memory;
+  }
 
   // A folder where the crash folder should be: the failure is an error value.
   std::ofstream(folder.path() / "file") << "x";
   EXPECT_FALSE(write_crash_session(folder.path() / "file" / "crash", 1, {}));
+}
+
+// The clean exit removes the marker for good: the heartbeat or a breadcrumb that comes later must
+// not write it back, or the next start would report a crash that never happened. (Each test
+// runs in a process of its own, so the process-wide mark stays here.)
+TEST(CrashSession, EndedSessionIsNeverWrittenBack) {
+  ScopedTempFolder folder;
+  const auto crash = folder.path() / "crash";
+  ASSERT_TRUE(write_crash_session(crash, 1, {"app start"}));
+  EXPECT_FALSE(crash_session_ended());
+
+  end_crash_session(crash);
+  EXPECT_TRUE(crash_session_ended());
+  EXPECT_FALSE(std::filesystem::exists(crash / "session.json"));
+
+  const auto late = write_crash_session(crash, 1, {"late heartbeat"});
+  ASSERT_FALSE(late.has_value());
+  EXPECT_EQ(late.error(), std::make_error_code(std::errc::operation_canceled));
+  EXPECT_FALSE(std::filesystem::exists(crash / "session.json"));
+  EXPECT_FALSE(std::filesystem::exists(crash / "session.json.tmp"));
+
+  // Ending again, with the file already gone, is quiet.
+  end_crash_session(crash);
 }
 
 TEST(CrashSession, MemoryStatusFromMeminfo) {

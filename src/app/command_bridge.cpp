@@ -1,0 +1,39 @@
+#include "app/command_bridge.hpp"
+
+#include "commands/dispatch.hpp"
+#include "core/json.hpp"
+
+namespace zorvik::app {
+
+shell::CommandHandler command_table_handler(
+    std::shared_ptr<const commands::CommandRegistry> table) {
+  return [table = std::move(table)](shell::IpcCall ipc) {
+    commands::CommandCall call;
+    call.name = ipc.name;
+    if (ipc.raw_body) {
+      call.payload = commands::RawBody{std::move(ipc.body)};
+    } else if (!ipc.body.empty()) {
+      auto parsed = core::parse_json(ipc.body);
+      if (!parsed) {
+        ipc.reply(false, nlohmann::json("the arguments are not JSON: " + parsed.error())
+                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        return;
+      }
+      call.payload = std::move(*parsed);
+    }
+    for (auto& [name, value] : ipc.headers) {
+      call.headers.emplace(std::move(name), std::move(value));
+    }
+    call.reply = commands::ReplyHandle(
+        [reply = ipc.reply](commands::ReplyOutcome outcome, std::string json) {
+          reply(outcome == commands::ReplyOutcome::resolved, std::move(json));
+        });
+    call.events = ipc.events;
+    call.open_channel = ipc.open_channel;
+    if (!commands::dispatch_command(*table, std::move(call))) {
+      ipc.reply(false, commands::command_not_found_json(ipc.name));
+    }
+  };
+}
+
+}  // namespace zorvik::app

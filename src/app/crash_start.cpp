@@ -1,0 +1,196 @@
+#include "app/crash_start.hpp"
+
+#include "core/breadcrumbs.hpp"
+#include "core/clock.hpp"
+#include "core/crash_session.hpp"
+#include "core/json.hpp"
+#include "core/scrub_secrets.hpp"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace zorvik::app {
+namespace {
+
+constexpr std::string_view kStartBreadcrumb = "app start " ZORVIK_VERSION;
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+[[noreturn]] void heartbeat() {
+  for (;;) {
+    std::this_thread::sleep_for(kHeartbeatInterval);
+    const core::CrashSessionState* state = core::crash_session_state();
+    if (state == nullptr) {
+      pthread_exit(nullptr);
+    }
+    // Failures are ignored; after the clean exit the marker refuses every write.
+    (void)core::write_crash_session(state->crash_folder(), state->started_millis,
+                                    core::crash_trail_snapshot());
+  }
+}
+
+std::terminate_handler& previous_handler() {
+  static std::terminate_handler handler = nullptr;
+  return handler;
+}
+
+std::string current_exception_text() {
+  if (const auto current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& error) {
+      return error.what();
+    } catch (...) {
+    }
+  }
+  return "(non-string panic payload)";
+}
+
+std::optional<std::string> thread_name() {
+  if (::getpid() == static_cast<pid_t>(::syscall(SYS_gettid))) {
+    return std::string("main");
+  }
+  char name[32] = {};
+  if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0') {
+    return std::nullopt;
+  }
+  return std::string(name);
+}
+
+void on_terminate() {
+  (void)write_panic_file(current_exception_text());
+  if (auto previous = previous_handler()) {
+    previous();
+  }
+  std::abort();
+}
+
+}  // namespace
+
+bool load_crash_settings(const std::filesystem::path& app_folder) {
+  const auto text = read_file(app_folder / "crash-settings.json");
+  if (!text) {
+    return true;
+  }
+  const auto json = core::parse_json(*text, {.refuse_duplicate_keys = true});
+  if (!json || !json->is_object()) {
+    return true;
+  }
+  const auto enabled = json->find("enabled");
+  return enabled == json->end() || !enabled->is_boolean() || enabled->get<bool>();
+}
+
+void start_crash_session(const std::filesystem::path& app_folder,
+                         const std::string& bundle_identifier) {
+  const bool enabled = load_crash_settings(app_folder);
+  const auto crash_folder = app_folder / "crash";
+
+  std::optional<core::Session> earlier;
+  if (const auto text = read_file(crash_folder / core::kSessionFileName)) {
+    if (auto parsed = core::parse_session(*text)) {
+      earlier = std::move(*parsed);
+    }
+  }
+
+  const auto pid = static_cast<std::uint32_t>(::getpid());
+  const std::uint64_t now = core::unix_millis_now();
+  core::Session session;
+  session.version = ZORVIK_VERSION;
+  session.pid = pid;
+  session.started = now;
+  session.last = now;
+  session.memory = core::memory_status_text();
+  (void)core::save_crash_session(crash_folder, session);
+
+  // Only a marker of this very version left by another process tells of an unclean exit.
+  std::optional<core::Session> previous;
+  if (earlier && earlier->version == ZORVIK_VERSION && earlier->pid != pid) {
+    previous = std::move(earlier);
+  }
+  core::set_crash_session_state(
+      core::CrashSessionSetup{app_folder, bundle_identifier, enabled, now, std::move(previous)});
+
+  install_panic_hook();
+  try {
+    std::thread thread(heartbeat);
+    pthread_setname_np(thread.native_handle(), "crash-heartbeat");
+    thread.detach();
+  } catch (const std::system_error&) {
+    // Without the heartbeat the marker is only refreshed by breadcrumbs.
+  }
+  core::add_breadcrumb(kStartBreadcrumb);
+}
+
+void crash_reporting_init() {}
+
+void install_panic_hook() {
+  static std::once_flag once;
+  std::call_once(once, [] { previous_handler() = std::set_terminate(on_terminate); });
+}
+
+std::optional<std::filesystem::path> write_panic_file(std::string_view message) {
+  const core::CrashSessionState* state = core::crash_session_state();
+  if (state == nullptr) {
+    return std::nullopt;
+  }
+  // Never waits: the failing thread may hold the trail's lock itself.
+  const std::vector<std::string> trail =
+      core::crash_trail_try_snapshot().value_or(std::vector<std::string>());
+  const std::uint64_t time = core::unix_millis_now();
+  nlohmann::ordered_json file;
+  file["schema"] = 1;
+  file["message"] = core::scrub_secrets(message, 2000);
+  file["location"] = nullptr;
+  const auto thread = thread_name();
+  file["thread"] = thread ? nlohmann::ordered_json(core::scrub_secrets(*thread, 100))
+                          : nlohmann::ordered_json(nullptr);
+  file["backtrace"] = nullptr;
+  file["version"] = ZORVIK_VERSION;
+  file["os"] = "linux";
+  file["arch"] = "x86_64";
+  file["time"] = time;
+  file["trail"] = trail;
+  const std::string text = file.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+
+  const auto folder = state->crash_folder();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    return std::nullopt;
+  }
+  const std::string base = "panic-" + std::to_string(time) + "-" + std::to_string(::getpid());
+  for (int n = 0; n < 100; ++n) {
+    const auto path = folder / (n == 0 ? base + ".json" : base + "-" + std::to_string(n) + ".json");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return std::nullopt;
+    }
+    (void)::write(fd, text.data(), text.size());
+    ::close(fd);
+    return path;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zorvik::app

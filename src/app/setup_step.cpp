@@ -1,0 +1,190 @@
+#include "app/setup_step.hpp"
+
+#include "analytics/analytics_config.hpp"
+#include "analytics/analytics_state.hpp"
+#include "app/window_fit.hpp"
+#include "core/asset_scope.hpp"
+#include "core/atomic_file.hpp"
+#include "core/json.hpp"
+#include "storage/data_dir.hpp"
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace zorvik::app {
+namespace {
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// The saved queue; an unreadable list, or one with an entry that is not a `Queued`, is empty.
+std::deque<analytics::Queued> parse_queue(std::string_view text) {
+  std::deque<analytics::Queued> queue;
+  const auto json = core::parse_json(text);
+  if (!json || !json->is_array()) {
+    return queue;
+  }
+  for (const auto& entry : *json) {
+    const auto name = entry.is_object() ? entry.find("name") : entry.end();
+    const auto params = entry.is_object() ? entry.find("params") : entry.end();
+    const auto ts = entry.is_object() ? entry.find("ts") : entry.end();
+    if (!entry.is_object() || name == entry.end() || !name->is_string() || params == entry.end() ||
+        !params->is_object() || ts == entry.end() || !ts->is_number_unsigned()) {
+      return {};
+    }
+    analytics::Queued event;
+    event.name = name->get<std::string>();
+    event.params = *params;
+    event.ts = ts->get<std::uint64_t>();
+    if (const auto uid = entry.find("uid"); uid != entry.end() && !uid->is_null()) {
+      if (!uid->is_string()) {
+        return {};
+      }
+      event.uid = uid->get<std::string>();
+    }
+    queue.push_back(std::move(event));
+  }
+  return queue;
+}
+
+struct SoundPackSlot {
+  std::mutex mutex;
+  std::optional<std::filesystem::path> folder;  // guarded by mutex; set at most once
+};
+
+SoundPackSlot& sound_pack_slot() {
+  static auto* slot = new SoundPackSlot();
+  return *slot;
+}
+
+}  // namespace
+
+void fit_main_window_to_screen(shell::App& app) {
+  shell::Window* window = app.window("main");
+  if (window == nullptr) {
+    return;
+  }
+  const shell::WindowConfig* entry = nullptr;
+  for (const auto& candidate : app.config().windows) {
+    if (candidate.label == "main") {
+      entry = &candidate;
+      break;
+    }
+  }
+  if (entry == nullptr) {
+    return;
+  }
+  auto monitor = window->current_monitor();
+  if (!monitor) {
+    monitor = window->primary_monitor();
+  }
+  if (!monitor) {
+    return;
+  }
+  const auto fit = fit_main_window(WindowFitInput{
+      .work_area_width = monitor->work_area_width,
+      .work_area_height = monitor->work_area_height,
+      .scale_factor = monitor->scale_factor,
+      .width = entry->width,
+      .height = entry->height,
+      .min_width = entry->min_width.value_or(0),
+      .min_height = entry->min_height.value_or(0),
+  });
+  if (fit) {
+    window->set_min_size(fit->min_width, fit->min_height);
+    window->maximize();
+  }
+}
+
+bool record_builtin_sound_pack(const std::filesystem::path& resource_folder) {
+  const auto folder = resource_folder / "sfx";
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(folder / "manifest.json", error)) {
+    return false;
+  }
+  auto& slot = sound_pack_slot();
+  std::lock_guard lock(slot.mutex);
+  if (!slot.folder) {
+    slot.folder = folder;
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> builtin_sfx_dir() {
+  auto& slot = sound_pack_slot();
+  std::lock_guard lock(slot.mutex);
+  return slot.folder;
+}
+
+void allow_sound_folders(const std::filesystem::path& data_folder) {
+  core::asset_scope_allow_directory(data_folder / "music", core::DirectoryScope::entries);
+  core::asset_scope_allow_directory(data_folder / "sfx", core::DirectoryScope::entries);
+}
+
+void load_analytics_state(const std::filesystem::path& data_folder) {
+  if (!analytics::analytics_enabled()) {
+    return;
+  }
+  (void)storage::create_folder_all(data_folder);
+  auto state = analytics::analytics_state_lock();
+
+  const auto id_file = data_folder / kAnalyticsIdFile;
+  const auto stored = read_file(id_file);
+  const std::string_view id = stored ? trim(*stored) : std::string_view();
+  if (!id.empty() && id.size() <= kMaxClientIdBytes) {
+    state->client_id = std::string(id);
+  } else {
+    (void)core::write_file_replace(id_file, state->client_id);
+  }
+
+  if (const auto saved = read_file(data_folder / analytics::kQueueFileName)) {
+    auto queue = parse_queue(*saved);
+    // Events queued before the setup ran come after the saved ones.
+    for (auto& event : state->queue) {
+      queue.push_back(std::move(event));
+    }
+    state->queue = std::move(queue);
+    state->trim_queue();
+  }
+  state->data_dir = data_folder;
+}
+
+void setup_app(shell::App& app) {
+  try {
+    fit_main_window_to_screen(app);
+    if (const auto resources = app.resource_dir()) {
+      record_builtin_sound_pack(*resources);
+    }
+    if (const auto data = app.data_dir()) {
+      allow_sound_folders(*data);
+      // FIXME: the music preview cache is opened here too once the music subsystem exists.
+      load_analytics_state(*data);
+      // FIXME: the analytics flush task, the MCP server start and the start-up crash collector
+      // are spawned here once their subsystems exist.
+    }
+  } catch (...) {
+    // The setup never makes start-up fail.
+  }
+}
+
+}  // namespace zorvik::app

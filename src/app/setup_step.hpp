@@ -1,0 +1,36 @@
+// The setup step, run once by the shell after it has created the main window: fits the window
+// to small screens, records the built-in sound pack, opens the data folder's music and sound
+// folders to the asset scheme and loads the usage-analytics state. Every failure inside it is
+// ignored; it never stops start-up.
+#pragma once
+
+#include "shell/shell.hpp"
+
+#include <filesystem>
+#include <optional>
+
+namespace zorvik::app {
+
+void setup_app(shell::App& app);
+
+// Steps of the setup, each usable on its own.
+void fit_main_window_to_screen(shell::App& app);
+
+// Puts `<resource folder>/sfx` into the built-in sound pack slot when it holds a regular file
+// `manifest.json`; answers whether it did.
+bool record_builtin_sound_pack(const std::filesystem::path& resource_folder);
+// The built-in sound pack's folder, once recorded (set at most once).
+std::optional<std::filesystem::path> builtin_sfx_dir();
+
+// Allows `music` and `sfx` of the data folder, their direct entries only.
+void allow_sound_folders(const std::filesystem::path& data_folder);
+
+// Under the analytics lock: the install's client id from `analytics-id` (or the state's own id
+// written there), the saved queue in front of what was queued before (at most 500 kept) and the
+// data folder. Does nothing while analytics is off.
+void load_analytics_state(const std::filesystem::path& data_folder);
+
+inline constexpr char kAnalyticsIdFile[] = "analytics-id";
+inline constexpr std::size_t kMaxClientIdBytes = 63;
+
+}  // namespace zorvik::app

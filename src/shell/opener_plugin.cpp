@@ -1,0 +1,42 @@
+// `plugin:opener|open_url`: an address inside the opener scope opens in the system browser
+// (xdg-open); anything else is refused.
+#include "shell/shell_core.hpp"
+#include "shell/url_scope.hpp"
+
+#include "core/runtime.hpp"
+#include "core/subprocess.hpp"
+
+namespace zorvik::shell {
+
+void opener_plugin(ShellCore& core, std::string_view command, const nlohmann::json& args,
+                   PluginReply reply) {
+  if (command != "open_url") {
+    reply(false, json_text(command_not_found_text("plugin:opener|" + std::string(command))));
+    return;
+  }
+  const auto url = args.is_object() ? args.find("url") : args.end();
+  if (!args.is_object() || url == args.end() || !url->is_string()) {
+    reply(false, json_text(invalid_args_text("url", command, "expected a string")));
+    return;
+  }
+  const std::string address = url->get<std::string>();
+  if (!url_in_scope(address, core.config.opener_scope)) {
+    reply(false, json_text("Not allowed to open url " + address));
+    return;
+  }
+  core::SubprocessOptions options;
+  options.program = "xdg-open";
+  options.args = {address};
+  auto child = core::Subprocess::start(std::move(options));
+  if (!child) {
+    reply(false, json_text("Failed to open url " + address + ": " + child.error().message()));
+    return;
+  }
+  // The opener may stay until the browser has taken the address; it is collected in the
+  // background so that it leaves no zombie.
+  auto running = std::make_shared<core::Subprocess>(std::move(*child));
+  core::Runtime::instance().spawn_blocking([running] { running->wait(); });
+  reply(true, "null");
+}
+
+}  // namespace zorvik::shell

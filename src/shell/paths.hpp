@@ -1,0 +1,25 @@
+// Where the application's folders are on this platform: the roaming data folder
+// ($XDG_DATA_HOME, else ~/.local/share), the cache folder ($XDG_CACHE_HOME, else ~/.cache),
+// the resource folder (`share/zorvik` beside the install prefix, else the executable's own
+// folder, as in a build tree) and the running executable.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zorvik::shell {
+
+// The base folders; the error is an English sentence when neither variable nor HOME is usable.
+std::expected<std::filesystem::path, std::string> roaming_data_folder();
+std::expected<std::filesystem::path, std::string> cache_base_folder();
+
+// The executable as started (links followed), read from /proc/self/exe.
+std::expected<std::filesystem::path, std::string> current_executable();
+
+// `<prefix>/share/<package>` when the executable lies in `<prefix>/bin` and that folder
+// exists, else the executable's folder.
+std::expected<std::filesystem::path, std::string> resource_folder(std::string_view package);
+
+}  // namespace zorvik::shell

@@ -1,0 +1,451 @@
+#include "shell/shell.hpp"
+
+#include "shell/bridge_script.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/paths.hpp"
+#include "shell/shell_core.hpp"
+
+#include "core/asset_scope.hpp"
+#include "core/breadcrumbs.hpp"
+#include "webassets/csp.hpp"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace zorvik::shell {
+namespace {
+
+std::optional<Monitor> monitor_info(GdkMonitor* monitor) {
+  if (monitor == nullptr) {
+    return std::nullopt;
+  }
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  if (area.width <= 0 || area.height <= 0) {
+    return std::nullopt;
+  }
+  // GDK gives the work area in logical pixels; the physical size is that times the scale.
+  return Monitor{static_cast<std::uint32_t>(area.width * scale),
+                 static_cast<std::uint32_t>(area.height * scale), static_cast<double>(scale)};
+}
+
+class WindowImpl final : public Window {
+ public:
+  WindowImpl(std::string label, GtkWindow* window) : label_(std::move(label)), window_(window) {
+    // Cleared by GTK when the window is destroyed, so a closed window is simply gone.
+    g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  }
+  ~WindowImpl() override {
+    if (window_ != nullptr) {
+      g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+    }
+  }
+  WindowImpl(const WindowImpl&) = delete;
+  WindowImpl& operator=(const WindowImpl&) = delete;
+
+  const std::string& label() const override { return label_; }
+
+  std::optional<Monitor> current_monitor() const override {
+    GdkWindow* gdk_window =
+        window_ != nullptr ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
+    if (gdk_window == nullptr) {
+      return std::nullopt;
+    }
+    return monitor_info(
+        gdk_display_get_monitor_at_window(gdk_window_get_display(gdk_window), gdk_window));
+  }
+
+  std::optional<Monitor> primary_monitor() const override {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) {
+      return std::nullopt;
+    }
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+      monitor = gdk_display_get_monitor(display, 0);  // X servers without a marked primary
+    }
+    return monitor_info(monitor);
+  }
+
+  void set_min_size(double logical_width, double logical_height) override {
+    if (window_ == nullptr) {
+      return;
+    }
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(logical_width);
+    hints.min_height = static_cast<int>(logical_height);
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+
+  void maximize() override {
+    if (window_ != nullptr)
+      gtk_window_maximize(window_);
+  }
+  bool is_maximized() const override {
+    return window_ != nullptr && gtk_window_is_maximized(window_);
+  }
+  void close() override {
+    if (window_ != nullptr)
+      gtk_window_close(window_);
+  }
+
+ private:
+  std::string label_;
+  GtkWindow* window_;  // null once destroyed
+};
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer core) {
+  handle_page_request(*static_cast<ShellCore*>(core), request);
+}
+void on_ipc_request(WebKitURISchemeRequest* request, gpointer core) {
+  handle_ipc_request(*static_cast<ShellCore*>(core), request);
+}
+void on_asset_request(WebKitURISchemeRequest* request, gpointer core) {
+  handle_asset_request(*static_cast<ShellCore*>(core), request);
+}
+
+bool is_embedded(const char* uri) {
+  return uri != nullptr &&
+         std::string_view(uri).starts_with(std::string(webassets::k_page_origin) + "/");
+}
+
+// The web view stays on the embedded page: other navigations and new windows are refused
+// (links to outside pages go to the system browser through the opener).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (is_embedded(uri) || (uri != nullptr && std::string_view(uri) == "about:blank")) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_FINISHED && is_embedded(webkit_web_view_get_uri(view))) {
+    core::add_breadcrumb("page loaded");
+  }
+}
+
+gboolean on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                   gpointer) {
+  core::add_breadcrumb("web view process ended");
+  webkit_web_view_reload(view);
+  return TRUE;
+}
+
+struct WindowRecord {
+  std::weak_ptr<ShellCore> core;
+  std::string label;
+};
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+  std::unique_ptr<WindowRecord> record(static_cast<WindowRecord*>(data));
+  auto core = record->core.lock();
+  if (!core) {
+    return;
+  }
+  if (record->label == core->main_label) {
+    core->main_window = nullptr;
+    core->main_view = nullptr;
+  }
+  core->send_run_event(RunEventKind::window_destroyed, record->label);
+  if (--core->open_windows == 0) {
+    // The last window closed: the application ends (nothing vetoes the request).
+    core->send_run_event(RunEventKind::exit_requested);
+    gtk_main_quit();
+  }
+}
+
+struct PageScript {
+  std::weak_ptr<ShellCore> core;
+  std::function<void(std::expected<std::string, std::string>)> done;
+};
+
+void on_page_script(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PageScript> script(static_cast<PageScript*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value == nullptr) {
+    std::string message = error != nullptr ? error->message : "the script failed";
+    g_clear_error(&error);
+    script->done(std::unexpected(message));
+    return;
+  }
+  char* json = jsc_value_to_json(value, 0);
+  std::string text = json != nullptr ? json : "null";
+  g_free(json);
+  g_object_unref(value);
+  script->done(std::move(text));
+}
+
+class AppImpl final : public App {
+ public:
+  explicit AppImpl(std::shared_ptr<ShellCore> core) : core_(std::move(core)) {}
+
+  ~AppImpl() override { core::install_asset_scope(nullptr); }
+
+  const ShellConfig& config() const override { return core_->config; }
+
+  Window* window(std::string_view label) override {
+    for (auto& window : windows_) {
+      if (window->label() == label) {
+        return window.get();
+      }
+    }
+    return nullptr;
+  }
+
+  std::expected<std::filesystem::path, std::string> data_dir() const override {
+    auto base = roaming_data_folder();
+    if (!base) {
+      return std::unexpected(base.error());
+    }
+    return *base / core_->config.identifier;
+  }
+
+  std::expected<std::filesystem::path, std::string> resource_dir() const override {
+    return resource_folder(core_->config.package_name);
+  }
+
+  std::expected<std::filesystem::path, std::string> cache_dir() const override {
+    auto base = cache_base_folder();
+    if (!base) {
+      return std::unexpected(base.error());
+    }
+    return *base / core_->config.identifier;
+  }
+
+  std::shared_ptr<core::EventSink> events() const override { return core_->event_sink(); }
+
+  int run(RunEventHandler handler) override {
+    core_->run_handler = std::move(handler);
+    post_to_main([this] { ready(); });
+    gtk_main();
+    core_->send_run_event(RunEventKind::exit);
+    if (core_->restart_requested && core_->executable) {
+      restart();
+    }
+    return core_->exit_code;
+  }
+
+  void exit(int code) override { core_->request_exit(code); }
+
+  void evaluate_in_page(
+      std::string function_body,
+      std::function<void(std::expected<std::string, std::string>)> done) override {
+    if (!core_->page_at_embedded_origin()) {
+      done(std::unexpected(std::string("the page is not shown")));
+      return;
+    }
+    webkit_web_view_call_async_javascript_function(
+        core_->main_view, function_body.c_str(), static_cast<gssize>(function_body.size()), nullptr,
+        nullptr, nullptr, nullptr, on_page_script, new PageScript{core_, std::move(done)});
+  }
+
+ private:
+  void ready() {
+    for (const auto& config : core_->config.windows) {
+      create_window(config);
+    }
+    if (core_->setup) {
+      core_->setup(*this);
+    }
+    core_->send_run_event(RunEventKind::ready);
+  }
+
+  void create_window(const WindowConfig& config) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(config.width),
+                                static_cast<int>(config.height));
+    if (config.min_width || config.min_height) {
+      GdkGeometry hints{};
+      hints.min_width = static_cast<int>(config.min_width.value_or(0));
+      hints.min_height = static_cast<int>(config.min_height.value_or(0));
+      gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    // Only the embedded page's own top frame gets the internals object.
+    const std::string allowed = std::string(webassets::k_page_origin) + "/*";
+    const gchar* allow_list[] = {allowed.c_str(), nullptr};
+    const std::string internals =
+        internals_script(config.label, config.label,
+                         core_->media_server ? core_->media_server->base_url() : std::string());
+    WebKitUserScript* script =
+        webkit_user_script_new(internals.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    if (core_->has_plugin(Plugin::opener)) {
+      const std::string opener = opener_script();
+      WebKitUserScript* links =
+          webkit_user_script_new(opener.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+      webkit_user_content_manager_add_script(content, links);
+      webkit_user_script_unref(links);
+    }
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", core_->context,
+                                              "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     nullptr);
+    if (config.label == "main") {
+      g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+    if (core_->main_view == nullptr) {
+      core_->main_window = GTK_WINDOW(window);
+      core_->main_view = view;
+      core_->main_label = config.label;
+    }
+    if (config.file_drop) {
+      attach_file_drop(*core_, view, config.label);
+    }
+    ++core_->open_windows;
+    auto* record = new WindowRecord{core_, config.label};
+    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), record);
+    windows_.push_back(std::make_unique<WindowImpl>(config.label, GTK_WINDOW(window)));
+
+    gtk_widget_show_all(window);
+    const std::string url = std::string(webassets::k_page_origin) + "/" + config.url;
+    webkit_web_view_load_uri(view, url.c_str());
+  }
+
+  void restart() {
+    std::vector<char*> argv;
+    argv.reserve(core_->arguments.size() + 1);
+    for (auto& argument : core_->arguments) {
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execv(core_->executable->c_str(), argv.data());
+    std::perror("zorvik: restart failed");
+  }
+
+  std::shared_ptr<ShellCore> core_;
+  std::vector<std::unique_ptr<Window>> windows_;
+};
+
+std::vector<std::string> own_arguments() {
+  std::vector<std::string> arguments;
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  std::string argument;
+  while (std::getline(file, argument, '\0')) {
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+}  // namespace
+
+void ShellCore::send_run_event(RunEventKind kind, std::string label) {
+  if (run_handler) {
+    run_handler(RunEvent{kind, std::move(label)});
+  }
+}
+
+void ShellCore::request_exit(int code) {
+  exit_code = code;
+  if (quitting) {
+    return;
+  }
+  quitting = true;
+  // On a later turn of the loop: the request may come from inside one of the web view's own
+  // callbacks, which must not destroy it.
+  post_to_main([weak = weak_from_this()] {
+    auto core = weak.lock();
+    if (core && core->main_window != nullptr) {
+      gtk_widget_destroy(GTK_WIDGET(core->main_window));  // the last window's end quits the loop
+    } else {
+      gtk_main_quit();
+    }
+  });
+}
+
+Builder& Builder::plugin(Plugin plugin) {
+  plugins_.push_back(plugin);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+std::expected<std::unique_ptr<App>, std::string> Builder::build(ShellConfig config) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return std::unexpected(std::string("cannot open the display"));
+  }
+  auto core = std::make_shared<ShellCore>();
+  core->config = std::move(config);
+  core->plugins = plugins_;
+  core->handler = handler_;
+  core->setup = setup_;
+  if (auto executable = current_executable()) {
+    core->executable = *executable;
+  }
+  core->arguments = own_arguments();
+
+  core->context = webkit_web_context_new();
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(core->context);
+  const std::string page(webassets::k_page_scheme);
+  const std::string ipc(webassets::k_ipc_scheme);
+  const std::string asset(webassets::k_asset_scheme);
+  webkit_web_context_register_uri_scheme(core->context, page.c_str(), on_page_request, core.get(),
+                                         nullptr);
+  webkit_web_context_register_uri_scheme(core->context, ipc.c_str(), on_ipc_request, core.get(),
+                                         nullptr);
+  webkit_web_context_register_uri_scheme(core->context, asset.c_str(), on_asset_request, core.get(),
+                                         nullptr);
+  // A secure page gets crypto.randomUUID and the other secure-context APIs.
+  webkit_security_manager_register_uri_scheme_as_secure(security, page.c_str());
+  for (const auto& scheme : {ipc, asset}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  }
+
+  core::install_asset_scope(core->scope);
+  if (auto media = MediaServer::start(core->scope)) {
+    core->media_server = std::move(*media);
+  } else {
+    std::fprintf(stderr, "zorvik: %s; local media plays only through the asset scheme\n",
+                 media.error().c_str());
+  }
+  core->content_security_policy =
+      policy_with_media_origin(core->config.content_security_policy,
+                               core->media_server ? core->media_server->origin() : std::string());
+  return std::make_unique<AppImpl>(std::move(core));
+}
+
+}  // namespace zorvik::shell

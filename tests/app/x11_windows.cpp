@@ -1,0 +1,72 @@
+#include "x11_windows.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace zorvik::testing {
+
+std::optional<TopLevelWindow> find_window_of(const std::string& display_name, pid_t pid) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr)
+    return std::nullopt;
+  std::optional<TopLevelWindow> found;
+  const Atom wm_pid = XInternAtom(display, "_NET_WM_PID", True);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (wm_pid != None &&
+      XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long after = 0;
+      unsigned char* value = nullptr;
+      if (XGetWindowProperty(display, children[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format,
+                             &items, &after, &value) != Success ||
+          value == nullptr) {
+        continue;
+      }
+      XWindowAttributes attributes{};
+      if (items == 1 &&
+          *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid) &&
+          XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+          attributes.map_state == IsViewable) {
+        TopLevelWindow window;
+        window.id = children[i];
+        window.width = attributes.width;
+        window.height = attributes.height;
+        char* title = nullptr;
+        if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
+          window.title = title;
+          XFree(title);
+        }
+        found = window;
+      }
+      XFree(value);
+    }
+  }
+  if (children != nullptr)
+    XFree(children);
+  XCloseDisplay(display);
+  return found;
+}
+
+bool request_close(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr)
+    return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+  XCloseDisplay(display);  // flushes
+  return sent;
+}
+
+}  // namespace zorvik::testing

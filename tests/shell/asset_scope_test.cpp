@@ -1,0 +1,126 @@
+// The asset scheme's gate: a request path is resolved before the scope is asked, so "..",
+// links and non-files never slip through, and byte ranges are read the way media players ask.
+#include "shell/asset_scope_set.hpp"
+
+#include "core/scoped_temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zorvik::shell {
+namespace {
+
+using testing::ScopedTempFolder;
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, std::string_view text = "x") {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(AssetScope, ResolvesBeforeItChecks) {
+  ScopedTempFolder temp;
+  const auto root = fs::canonical(temp.path());
+  write(root / "music" / "song.mp3");
+  write(root / "music" / "deeper" / "hidden.mp3");
+  write(root / "project" / "media" / "clip.mp4");
+  write(root / "single" / "poster.png");
+  write(root / "single" / "other.png");
+  write(root / "secret" / "key.txt");
+  fs::create_directory_symlink(root / "secret", root / "music" / "escape");
+  fs::create_symlink(root / "secret" / "key.txt", root / "music" / "link.mp3");
+  fs::create_symlink(root / "music" / "song.mp3", root / "outside-link.mp3");
+  fs::create_directories(root / "music" / "folder.mp3");
+
+  AssetScopeSet scope;
+  scope.allow_directory(root / "music", core::DirectoryScope::entries);
+  scope.allow_directory(root / "project", core::DirectoryScope::recursive);
+  scope.allow_file(root / "single" / "poster.png");
+
+  struct Case {
+    fs::path path;
+    std::optional<AssetRefusal> refusal;
+  };
+  const Case cases[] = {
+      {root / "music" / "song.mp3", std::nullopt},
+      {root / "project" / "media" / "clip.mp4", std::nullopt},
+      {root / "single" / "poster.png", std::nullopt},
+      // A link from outside to an allowed file is the allowed file.
+      {root / "outside-link.mp3", std::nullopt},
+      {root / "music" / "deeper" / "hidden.mp3", AssetRefusal::forbidden},
+      {root / "single" / "other.png", AssetRefusal::forbidden},
+      {root / "secret" / "key.txt", AssetRefusal::forbidden},
+      {root / "music" / "escape" / "key.txt", AssetRefusal::forbidden},
+      {root / "music" / "link.mp3", AssetRefusal::forbidden},
+      {root / "music" / ".." / "secret" / "key.txt", AssetRefusal::bad_path},
+      {root / "music" / "missing.mp3", AssetRefusal::not_found},
+      {root / "music" / "folder.mp3", AssetRefusal::not_found},
+      {"music/song.mp3", AssetRefusal::bad_path},
+  };
+  for (const auto& c : cases) {
+    const auto resolved = scope.resolve(c.path.string());
+    if (c.refusal) {
+      ASSERT_FALSE(resolved.has_value()) << c.path;
+      EXPECT_EQ(resolved.error(), *c.refusal) << c.path;
+    } else {
+      ASSERT_TRUE(resolved.has_value()) << c.path;
+      EXPECT_TRUE(fs::equivalent(*resolved, c.path)) << c.path;
+    }
+  }
+}
+
+TEST(AssetScope, AFolderAllowedBeforeItExists) {
+  ScopedTempFolder temp;
+  const auto root = fs::canonical(temp.path());
+  AssetScopeSet scope;
+  scope.allow_directory(root / "sfx", core::DirectoryScope::entries);
+  write(root / "sfx" / "pop.wav");
+  EXPECT_TRUE(scope.resolve((root / "sfx" / "pop.wav").string()).has_value());
+}
+
+TEST(AssetScope, PercentDecoding) {
+  EXPECT_EQ(percent_decode("%2Fhome%2Fuser%2Fclip%20one.mp4"), "/home/user/clip one.mp4");
+  EXPECT_EQ(percent_decode("/tmp/%E0%B8%84"), "/tmp/\xE0\xB8\x84");
+  EXPECT_EQ(percent_decode("plain"), "plain");
+  EXPECT_FALSE(percent_decode("%2").has_value());
+  EXPECT_FALSE(percent_decode("%zz").has_value());
+  EXPECT_FALSE(percent_decode("/tmp/a%00b").has_value());
+}
+
+TEST(ByteRange, Forms) {
+  using Kind = ByteRange::Kind;
+  struct Case {
+    std::string_view header;
+    std::uint64_t size;
+    Kind kind;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+  };
+  const Case cases[] = {
+      {"", 100, Kind::whole},
+      {"bytes=0-", 100, Kind::partial, 0, 99},
+      {"bytes=10-19", 100, Kind::partial, 10, 19},
+      {"bytes=90-200", 100, Kind::partial, 90, 99},
+      {"bytes=-30", 100, Kind::partial, 70, 99},
+      {"bytes=-300", 100, Kind::partial, 0, 99},
+      {"bytes=100-", 100, Kind::unsatisfiable},
+      {"bytes=-0", 100, Kind::unsatisfiable},
+      {"bytes=0-", 0, Kind::unsatisfiable},
+      {"bytes=5-4", 100, Kind::whole},
+      {"bytes=0-1,5-6", 100, Kind::whole},
+      {"items=0-1", 100, Kind::whole},
+      {"bytes=a-b", 100, Kind::whole},
+  };
+  for (const auto& c : cases) {
+    const auto range = parse_byte_range(c.header, c.size);
+    EXPECT_EQ(range.kind, c.kind) << c.header;
+    if (c.kind == Kind::partial) {
+      EXPECT_EQ(range.first, c.first) << c.header;
+      EXPECT_EQ(range.last, c.last) << c.header;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorvik::shell

@@ -1,0 +1,289 @@
+// The shell in a real window on a private X display: the embedded front end loads under its
+// policy with the internals object, and the page's calls travel the real bridge to the real
+// command table (with two test-only commands beside it), callbacks, channels, events and the
+// asset scheme included. The test drives the page by running scripts in it through the App.
+#include "app/app_context.hpp"
+#include "app/command_bridge.hpp"
+#include "commands/register_all.hpp"
+#include "core/asset_scope.hpp"
+#include "core/scoped_temp_folder.hpp"
+#include "core/subprocess.hpp"
+#include "shell/shell.hpp"
+#include "shell/xvfb_display.hpp"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <thread>
+
+namespace zorvik::shell {
+namespace {
+
+using ::zorvik::testing::ScopedTempFolder;
+using ::zorvik::testing::XvfbDisplay;
+
+constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
+
+// Two commands only this test has: a stream on a channel with a progress event from another
+// thread, and an echo of a raw body with its headers.
+void test_commands(IpcCall& call) {
+  if (call.name == "test_stream") {
+    const auto args = nlohmann::json::parse(call.body);
+    const std::string channel_text = args.at("onEvent");
+    auto channel = call.open_channel(std::stoull(channel_text.substr(kChannelPrefix.size())));
+    std::thread([channel = std::move(channel), events = call.events, reply = call.reply]() mutable {
+      for (int i = 0; i < 5; ++i) {
+        channel->send(nlohmann::json({{"n", i}}).dump());
+      }
+      events->emit("media://progress", R"({"jobId":"job-1","phase":"probe","pct":12.5})");
+      channel.reset();  // the end marker
+      reply(true, R"({"sent":5})");
+    }).detach();
+    return;
+  }
+  std::string session;
+  std::string repeat;
+  for (const auto& [name, value] : call.headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "x-card-session") == 0)
+      session = value;
+    if (g_ascii_strcasecmp(name.c_str(), "x-card-repeat") == 0)
+      repeat = value;
+  }
+  nlohmann::json echo = {{"raw", call.raw_body},
+                         {"bytes", call.body.size()},
+                         {"session", session},
+                         {"repeat", repeat}};
+  call.reply(true, echo.dump());
+}
+
+struct PageRun {
+  std::optional<std::expected<std::string, std::string>> result;
+  bool setup_ran = false;
+  std::vector<RunEventKind> events;
+};
+
+// Waits (through the main loop) until the start page is drawn, runs `script` in it and closes
+// the window.
+PageRun run_in_page(const std::string& script, std::function<void()> on_setup = {}) {
+  auto table = std::make_shared<commands::CommandRegistry>();
+  commands::register_all_commands(*table);
+  auto commands_handler = app::command_table_handler(table);
+
+  PageRun run;
+  Builder builder;
+  builder.plugin(Plugin::updater)
+      .plugin(Plugin::process)
+      .plugin(Plugin::dialog)
+      .plugin(Plugin::opener)
+      .invoke_handler([commands_handler](IpcCall call) {
+        if (call.name.starts_with("test_")) {
+          test_commands(call);
+        } else {
+          commands_handler(std::move(call));
+        }
+      })
+      .setup([&run, on_setup](App&) {
+        run.setup_ran = true;
+        if (on_setup) {
+          on_setup();
+        }
+      });
+  auto built = builder.build(app::build_app_context().shell);
+  EXPECT_TRUE(built.has_value()) << (built ? "" : built.error());
+  if (!built) {
+    return run;
+  }
+  App& app = **built;
+
+  struct Poll {
+    App* app;
+    PageRun* run;
+    std::string script;
+    bool started = false;
+  } poll{&app, &run, script};
+  const auto tick = [](gpointer data) -> gboolean {
+    auto* state = static_cast<Poll*>(data);
+    if (state->started) {
+      return G_SOURCE_REMOVE;
+    }
+    state->app->evaluate_in_page(
+        "return document.readyState === 'complete' && "
+        "document.querySelector('[data-backend]') !== null;",
+        [state](std::expected<std::string, std::string> ready) {
+          if (state->started || !ready || *ready != "true") {
+            return;
+          }
+          state->started = true;
+          state->app->evaluate_in_page(state->script,
+                                       [state](std::expected<std::string, std::string> result) {
+                                         state->run->result = std::move(result);
+                                         state->app->exit(0);
+                                       });
+        });
+    return G_SOURCE_CONTINUE;
+  };
+  g_timeout_add(100, tick, &poll);
+  // A hang guard only.
+  const guint guard = g_timeout_add_seconds(
+      120,
+      [](gpointer data) -> gboolean {
+        static_cast<App*>(data)->exit(3);
+        return G_SOURCE_REMOVE;
+      },
+      &app);
+  const int code = app.run([&run](const RunEvent& event) { run.events.push_back(event.kind); });
+  g_source_remove(guard);
+  EXPECT_EQ(code, 0);
+  return run;
+}
+
+class ShellWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+      const auto folder = home_.path() / name;
+      std::filesystem::create_directories(folder);
+      ::setenv(name, folder.c_str(), 1);
+    }
+    ::setenv("HOME", home_.path().c_str(), 1);
+  }
+
+  ScopedTempFolder home_;
+  XvfbDisplay display_;
+};
+
+TEST_F(ShellWindow, ThePageTalksToTheBackEndThroughTheBridge) {
+  const PageRun run = run_in_page(R"JS(
+    const I = window.__ZORVIK_INTERNALS__;
+    const out = {};
+    out.backend = document.querySelector('[data-backend]').dataset.backend;
+    out.secure = window.isSecureContext && typeof crypto.randomUUID === 'function';
+    out.labels = I.metadata.currentWebview.label + '/' + I.metadata.currentWindow.label;
+    out.cancel = await I.invoke('media_cancel', { jobId: 'job-none' });
+    const failure = async (cmd, args) => {
+      try { await I.invoke(cmd, args); return 'resolved'; } catch (error) { return error; }
+    };
+    out.notFound = await failure('no_such_command', {});
+    out.badArgs = await failure('media_cancel', {});
+    out.version = await I.invoke('plugin:app|version', {});
+    out.notAllowed = await failure('plugin:window|set_title', { title: 'x' });
+    out.outOfScope = await failure('plugin:opener|open_url', { url: 'http://example.com/' });
+
+    const progress = [];
+    const onProgress = I.transformCallback((event) => progress.push(event), false);
+    out.eventId = await I.invoke('plugin:event|listen',
+        { event: 'media://progress', target: { kind: 'Any' }, handler: onProgress });
+    const deliveries = [];
+    const onChannel = I.transformCallback((delivery) => deliveries.push(delivery), false);
+    out.stream = await I.invoke('test_stream', { onEvent: '__CHANNEL__:' + onChannel });
+    out.deliveries = deliveries;
+    out.progress = progress;
+    await I.invoke('plugin:event|unlisten', { event: 'media://progress', eventId: out.eventId });
+    out.raw = await I.invoke('test_raw', new Uint8Array([1, 2, 3, 4]),
+        { headers: { 'x-card-session': 'card-7', 'x-card-repeat': '2' } });
+
+    // The policy came with the page: no connection but the IPC scheme.
+    out.blocked = await new Promise((resolve) => {
+      document.addEventListener('securitypolicyviolation',
+          (event) => resolve(event.effectiveDirective), { once: true });
+      fetch('http://127.0.0.1:9/').catch(() => {});
+    });
+    return out;
+  )JS");
+  ASSERT_TRUE(run.result.has_value()) << "the page never answered";
+  ASSERT_TRUE(run.result->has_value()) << run.result->error();
+  const auto out = nlohmann::json::parse(**run.result);
+  EXPECT_TRUE(run.setup_ran);
+
+  EXPECT_EQ(out["backend"], "shell");
+  EXPECT_EQ(out["secure"], true);
+  EXPECT_EQ(out["labels"], "main/main");
+  EXPECT_EQ(out["cancel"], false);
+  EXPECT_EQ(out["notFound"], "Command no_such_command not found");
+  EXPECT_EQ(out["badArgs"],
+            "invalid args `jobId` for command `media_cancel`: command media_cancel missing "
+            "required key jobId");
+  EXPECT_EQ(out["version"], "0.1.45");
+  EXPECT_EQ(out["notAllowed"], "plugin:window|set_title not allowed");
+  EXPECT_EQ(out["outOfScope"], "Not allowed to open url http://example.com/");
+
+  // Every channel message, in order, then the end marker, all before the answer.
+  EXPECT_EQ(out["stream"], nlohmann::json({{"sent", 5}}));
+  ASSERT_EQ(out["deliveries"].size(), 6u) << out["deliveries"].dump();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(out["deliveries"][i], nlohmann::json({{"index", i}, {"message", {{"n", i}}}}));
+  }
+  EXPECT_EQ(out["deliveries"][5], nlohmann::json({{"end", 4}}));
+  ASSERT_EQ(out["progress"].size(), 1u);
+  EXPECT_EQ(out["progress"][0]["event"], "media://progress");
+  EXPECT_EQ(out["progress"][0]["id"], out["eventId"]);
+  EXPECT_EQ(out["progress"][0]["payload"],
+            nlohmann::json::parse(R"({"jobId":"job-1","phase":"probe","pct":12.5})"));
+
+  EXPECT_EQ(out["raw"],
+            nlohmann::json::parse(R"({"raw":true,"bytes":4,"session":"card-7","repeat":"2"})"));
+  EXPECT_EQ(out["blocked"], "connect-src");
+
+  // The run events: ready, the window's end, the request to exit and the exit.
+  EXPECT_EQ(run.events.front(), RunEventKind::ready);
+  EXPECT_EQ(run.events.back(), RunEventKind::exit);
+}
+
+TEST_F(ShellWindow, LocalVideoPlaysAndSeeksOnlyInsideTheScope) {
+  ScopedTempFolder media;
+  const auto allowed = std::filesystem::canonical(media.path()) / "allowed";
+  const auto other = std::filesystem::canonical(media.path()) / "other";
+  std::filesystem::create_directories(allowed);
+  std::filesystem::create_directories(other);
+  // A short video made here, and a copy of it outside the scope.
+  const auto video = allowed / "clip one.webm";
+  core::SubprocessOptions ffmpeg;
+  ffmpeg.program = "ffmpeg";
+  ffmpeg.args = {"-v", "error", "-f",          "lavfi",  "-i",   "testsrc2=size=160x90:rate=25",
+                 "-t", "4",     "-c:v",        "libvpx", "-b:v", "200k",
+                 "-g", "25",    video.string()};
+  auto made = core::run(std::move(ffmpeg));
+  ASSERT_TRUE(made && made->success());
+  std::filesystem::copy_file(video, other / "clip.webm");
+
+  const nlohmann::json paths = {{"allowed", video.string()},
+                                {"other", (other / "clip.webm").string()},
+                                {"sneaky", (allowed / ".." / "other" / "clip.webm").string()}};
+  const PageRun run =
+      run_in_page("const paths = " + paths.dump() + R"JS(;
+    const I = window.__ZORVIK_INTERNALS__;
+    const load = (path, seek) => new Promise((resolve) => {
+      const video = document.createElement('video');
+      video.muted = true;
+      video.preload = 'auto';
+      video.onerror = () => resolve('error');
+      video.onloadedmetadata = () => {
+        if (!seek) { resolve('loaded'); return; }
+        video.onseeked = () => resolve('seeked to ' + Math.round(video.currentTime));
+        video.currentTime = 3;
+      };
+      video.src = I.convertFileSrc(path, 'asset');
+      document.body.appendChild(video);
+    });
+    return {
+      allowed: await load(paths.allowed, true),
+      other: await load(paths.other, false),
+      sneaky: await load(paths.sneaky, false),
+    };
+  )JS",
+                  [&] {
+                    // The scope is the shell's, installed when it is built.
+                    core::asset_scope_allow_directory(allowed, core::DirectoryScope::entries);
+                  });
+  ASSERT_TRUE(run.result.has_value()) << "the page never answered";
+  ASSERT_TRUE(run.result->has_value()) << run.result->error();
+  const auto out = nlohmann::json::parse(**run.result);
+  EXPECT_EQ(out["allowed"], "seeked to 3");
+  EXPECT_EQ(out["other"], "error");
+  EXPECT_EQ(out["sneaky"], "error");
+}
+
+}  // namespace
+}  // namespace zorvik::shell
