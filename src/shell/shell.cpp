@@ -12,8 +12,11 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 
 namespace zorvik::shell {
 namespace {
@@ -157,6 +160,102 @@ struct WindowRecord {
   std::string label;
 };
 
+// Closing the main window lets the page save first: edits wait up to 600 ms before the page
+// writes them, and a window that closed at once would lose them. The page's hook answers a
+// promise that settles once everything is written; a page without the hook answers at once.
+constexpr std::string_view kBeforeClose = R"JS(
+  const hook = window.__ZORVIK_BEFORE_CLOSE__;
+  if (typeof hook === 'function') await hook();
+  return null;
+)JS";
+
+struct CloseRound {
+  std::weak_ptr<ShellCore> core;
+  std::uint64_t round = 0;
+};
+
+void stop_page_save_timer(ShellCore& core) {
+  if (core.page_save_timer != 0) {
+    g_source_remove(core.page_save_timer);
+    core.page_save_timer = 0;
+  }
+}
+
+// The page has saved, or will not answer in time: the window closes now.
+void close_after_page_save(ShellCore& core, std::uint64_t round) {
+  if (!core.page_saving || round != core.closing_round) {
+    return;  // a late answer to a request that has already ended
+  }
+  core.page_saving = false;
+  core.close_confirmed = true;
+  stop_page_save_timer(core);
+  // On a later turn of the loop: the answer arrives inside the web view's own callback, which
+  // must not destroy it.
+  post_to_main([weak = core.weak_from_this()] {
+    auto alive = weak.lock();
+    if (alive && alive->main_window != nullptr) {
+      gtk_widget_destroy(GTK_WIDGET(alive->main_window));
+    }
+  });
+}
+
+void on_page_saved(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<CloseRound> round(static_cast<CloseRound*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  // A failed save is the page's to report; the window closes either way.
+  if (value != nullptr) {
+    g_object_unref(value);
+  }
+  g_clear_error(&error);
+  if (auto core = round->core.lock()) {
+    close_after_page_save(*core, round->round);
+  }
+}
+
+gboolean on_page_save_timeout(gpointer data) {
+  const auto* round = static_cast<const CloseRound*>(data);
+  if (auto core = round->core.lock()) {
+    core->page_save_timer = 0;  // this source ends when the callback returns
+    close_after_page_save(*core, round->round);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void delete_close_round(gpointer data) {
+  delete static_cast<CloseRound*>(data);
+}
+
+struct CloseGuard {
+  std::weak_ptr<ShellCore> core;
+};
+
+// The main window's close request (the close button, the window manager, `Window::close`).
+gboolean on_main_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto core = static_cast<CloseGuard*>(data)->core.lock();
+  if (!core || core->close_confirmed || !core->page_at_embedded_origin()) {
+    return FALSE;  // closes
+  }
+  if (core->page_saving) {
+    // Asked again while the page saves: the user means it.
+    core->page_saving = false;
+    core->close_confirmed = true;
+    stop_page_save_timer(*core);
+    return FALSE;
+  }
+  core->page_saving = true;
+  const std::uint64_t round = ++core->closing_round;
+  const auto limit = std::max<std::int64_t>(0, core->config.page_save_limit.count());
+  core->page_save_timer =
+      g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(limit), on_page_save_timeout,
+                         new CloseRound{core, round}, delete_close_round);
+  webkit_web_view_call_async_javascript_function(
+      core->main_view, kBeforeClose.data(), static_cast<gssize>(kBeforeClose.size()), nullptr,
+      nullptr, nullptr, nullptr, on_page_saved, new CloseRound{core, round});
+  return TRUE;  // stays open until the page has answered
+}
+
 void on_window_destroy(GtkWidget*, gpointer data) {
   std::unique_ptr<WindowRecord> record(static_cast<WindowRecord*>(data));
   auto core = record->core.lock();
@@ -166,6 +265,8 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   if (record->label == core->main_label) {
     core->main_window = nullptr;
     core->main_view = nullptr;
+    core->page_saving = false;
+    stop_page_save_timer(*core);
   }
   core->send_run_event(RunEventKind::window_destroyed, record->label);
   if (--core->open_windows == 0) {
@@ -322,6 +423,10 @@ class AppImpl final : public App {
       core_->main_window = GTK_WINDOW(window);
       core_->main_view = view;
       core_->main_label = config.label;
+      g_signal_connect_data(
+          window, "delete-event", G_CALLBACK(on_main_delete), new CloseGuard{core_},
+          [](gpointer data, GClosure*) { delete static_cast<CloseGuard*>(data); },
+          static_cast<GConnectFlags>(0));
     }
     if (config.file_drop) {
       attach_file_drop(*core_, view, config.label);

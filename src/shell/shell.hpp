@@ -7,6 +7,7 @@
 
 #include "core/frontend.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -58,6 +59,9 @@ struct ShellConfig {
   UpdaterConfig updater;
   std::vector<std::string> opener_scope;  // see url_scope.hpp
   PageSource page_source;
+  // Asked to close, the main window first lets the page save what it has not saved yet (the
+  // page's `window.__ZORVIK_BEFORE_CLOSE__`), waiting this long at most.
+  std::chrono::milliseconds page_save_limit{3000};
 };
 
 // One application command from the page (never a plug-in command). Answer it exactly once,

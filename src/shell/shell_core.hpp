@@ -54,6 +54,13 @@ struct ShellCore : std::enable_shared_from_this<ShellCore> {
   std::map<std::uint64_t, PendingUpdate> resources;
   std::uint64_t next_resource_id = 1;
 
+  // The main window's close request while the page saves (see `ShellConfig::page_save_limit`):
+  // `closing_round` tells a late answer of an earlier request from the current one.
+  bool page_saving = false;
+  bool close_confirmed = false;
+  std::uint64_t closing_round = 0;
+  guint page_save_timer = 0;
+
   int evaluations_in_flight = 0;
   int exit_code = 0;
   bool restart_requested = false;

@@ -15,8 +15,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace zorvik::shell {
 namespace {
@@ -136,6 +142,101 @@ PageRun run_in_page(const std::string& script, std::function<void()> on_setup = 
   const int code = app.run([&run](const RunEvent& event) { run.events.push_back(event.kind); });
   g_source_remove(guard);
   EXPECT_EQ(code, 0);
+  return run;
+}
+
+struct CloseRun {
+  // "saved" marks sent by the page and "closed" when the main window went, in order.
+  std::vector<std::string> order;
+  std::optional<std::string> setup_error;
+  int code = -1;
+};
+
+// Loads the start page, runs `setup` in it, then asks the main window to close: once, or a
+// second time 200 ms later. The run ends when the window has closed; the guard ends a hang
+// with code 3.
+CloseRun close_window(const std::string& setup, int requests, std::chrono::milliseconds limit,
+                      std::chrono::seconds guard = std::chrono::seconds(60)) {
+  auto table = std::make_shared<commands::CommandRegistry>();
+  commands::register_all_commands(*table);
+  auto commands_handler = app::command_table_handler(table);
+
+  CloseRun run;
+  Builder builder;
+  builder.plugin(Plugin::dialog).invoke_handler([&run, commands_handler](IpcCall call) {
+    if (call.name == "test_mark") {
+      run.order.push_back(nlohmann::json::parse(call.body).at("text").get<std::string>());
+      call.reply(true, "null");
+      return;
+    }
+    commands_handler(std::move(call));
+  });
+  auto config = app::build_app_context().shell;
+  config.page_save_limit = limit;
+  auto built = builder.build(std::move(config));
+  EXPECT_TRUE(built.has_value()) << (built ? "" : built.error());
+  if (!built) {
+    return run;
+  }
+  App& app = **built;
+
+  struct Poll {
+    App* app;
+    CloseRun* run;
+    std::string setup;
+    int requests;
+    bool started = false;
+  } poll{&app, &run, setup, requests};
+  const auto tick = [](gpointer data) -> gboolean {
+    auto* state = static_cast<Poll*>(data);
+    if (state->started) {
+      return G_SOURCE_REMOVE;
+    }
+    state->app->evaluate_in_page(
+        "return document.readyState === 'complete' && "
+        "document.querySelector('[data-backend]') !== null;",
+        [state](std::expected<std::string, std::string> ready) {
+          if (state->started || !ready || *ready != "true") {
+            return;
+          }
+          state->started = true;
+          state->app->evaluate_in_page(
+              state->setup, [state](std::expected<std::string, std::string> result) {
+                if (!result) {
+                  state->run->setup_error = result.error();
+                  state->app->exit(4);
+                  return;
+                }
+                state->app->window("main")->close();
+                if (state->requests > 1) {
+                  g_timeout_add(
+                      200,
+                      [](gpointer target) -> gboolean {
+                        if (auto* window = static_cast<App*>(target)->window("main")) {
+                          window->close();
+                        }
+                        return G_SOURCE_REMOVE;
+                      },
+                      state->app);
+                }
+              });
+        });
+    return G_SOURCE_CONTINUE;
+  };
+  g_timeout_add(100, tick, &poll);
+  const guint hang_guard = g_timeout_add_seconds(
+      static_cast<guint>(guard.count()),
+      [](gpointer data) -> gboolean {
+        static_cast<App*>(data)->exit(3);
+        return G_SOURCE_REMOVE;
+      },
+      &app);
+  run.code = app.run([&run](const RunEvent& event) {
+    if (event.kind == RunEventKind::window_destroyed) {
+      run.order.push_back("closed");
+    }
+  });
+  g_source_remove(hang_guard);
   return run;
 }
 
@@ -283,6 +384,82 @@ TEST_F(ShellWindow, LocalVideoPlaysAndSeeksOnlyInsideTheScope) {
   EXPECT_EQ(out["allowed"], "seeked to 3");
   EXPECT_EQ(out["other"], "error");
   EXPECT_EQ(out["sneaky"], "error");
+}
+
+// The page's own hook, replaced here by one that takes its time and reports when it is done.
+constexpr std::string_view kSlowSave = R"JS(
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  window.__ZORVIK_BEFORE_CLOSE__ = async () => {
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await window.__ZORVIK_INTERNALS__.invoke('test_mark', { text: 'saved' });
+  };
+  return true;
+)JS";
+
+constexpr std::string_view kNeverSaves = R"JS(
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  window.__ZORVIK_BEFORE_CLOSE__ = () => new Promise(() => {});
+  return true;
+)JS";
+
+TEST_F(ShellWindow, ClosingTheWindowWaitsUntilThePageHasSaved) {
+  const CloseRun run = close_window(std::string(kSlowSave), 1, std::chrono::seconds(30));
+  ASSERT_FALSE(run.setup_error.has_value()) << *run.setup_error;
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.order, (std::vector<std::string>{"saved", "closed"}));
+}
+
+TEST_F(ShellWindow, APageThatNeverAnswersKeepsTheWindowOnlyUntilTheLimit) {
+  const CloseRun run = close_window(std::string(kNeverSaves), 1, std::chrono::milliseconds(300));
+  ASSERT_FALSE(run.setup_error.has_value()) << *run.setup_error;
+  EXPECT_EQ(run.code, 0) << "the window stayed open";
+  EXPECT_EQ(run.order, (std::vector<std::string>{"closed"}));
+}
+
+TEST_F(ShellWindow, ASecondCloseRequestWhileThePageSavesClosesAtOnce) {
+  // The limit is far beyond the guard: only the second request can end this run in time.
+  const CloseRun run =
+      close_window(std::string(kNeverSaves), 2, std::chrono::minutes(10), std::chrono::seconds(60));
+  ASSERT_FALSE(run.setup_error.has_value()) << *run.setup_error;
+  EXPECT_EQ(run.code, 0) << "the window stayed open";
+  EXPECT_EQ(run.order, (std::vector<std::string>{"closed"}));
+}
+
+// The real page: a title typed a moment before the window closes, well inside the page's
+// autosave delay, is in the project's file afterwards.
+TEST_F(ShellWindow, TheLastEditBeforeClosingIsSaved) {
+  const CloseRun run = close_window(R"JS(
+    const button = [...document.querySelectorAll('button')]
+        .find((b) => b.textContent.trim() === 'โปรเจกต์ใหม่');
+    button.click();
+    let input = null;
+    for (let i = 0; i < 250 && !input; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      input = document.querySelector('.step-screen input');
+    }
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    setValue.call(input, 'ชื่อก่อนปิดหน้าต่าง');
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    return location.hash;
+  )JS",
+                                    1, std::chrono::seconds(30));
+  ASSERT_FALSE(run.setup_error.has_value()) << *run.setup_error;
+  EXPECT_EQ(run.code, 0);
+
+  const auto projects =
+      home_.path() / "XDG_DATA_HOME" / app::build_app_context().shell.identifier / "projects";
+  std::vector<std::string> titles;
+  for (const auto& entry : std::filesystem::directory_iterator(projects)) {
+    std::ifstream file(entry.path() / "project.json");
+    if (!file) {
+      continue;
+    }
+    const auto saved = nlohmann::json::parse(file);
+    EXPECT_EQ(saved.at("schemaVersion"), 4);
+    titles.push_back(saved.at("data").at("title").get<std::string>());
+  }
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "ชื่อก่อนปิดหน้าต่าง"), titles.end())
+      << nlohmann::json(titles).dump();
 }
 
 }  // namespace

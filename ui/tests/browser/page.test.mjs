@@ -1,7 +1,7 @@
 // The built page in Debian's Chromium: on its own with the page-local mocks, and against the
-// real back end through `zorvik-testhost`.
+// real back end through `zorvik-testhost`, down to the project files it writes.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -85,7 +85,7 @@ async function policyViolations(page) {
   return page.evaluate(() => window.__violations);
 }
 
-describe("start page", () => {
+describe("page shell", () => {
   test("the built index.html has one module script and no inline script", async () => {
     const html = await readFile(join(distDir, "index.html"), "utf8");
     const scripts = html.match(/<script\b[^>]*>[\s\S]*?<\/script>/g) ?? [];
@@ -96,16 +96,13 @@ describe("start page", () => {
     );
   });
 
-  test("says in Thai that the screens are not built yet, using the mocks in a plain browser", async () => {
+  test("draws the home screen with the page-local mocks in a plain browser", async () => {
     const { page, problems } = await open(`${appServer.url}/#/somewhere/else`);
-    await page.getByRole("heading", { name: "Zorvik" }).waitFor();
+    await page.getByRole("heading", { name: "วันนี้จะทำคลิปเรื่องอะไรดีครับ" }).waitFor();
     assert.equal(await page.title(), "Zorvik");
     assert.equal(await page.getAttribute("html", "lang"), "th");
-    assert.equal(
-      await page.locator(".start-page__notice").textContent(),
-      "หน้าจอของโปรแกรมยังไม่ได้สร้าง",
-    );
-    assert.equal(await page.getByRole("status").getAttribute("data-backend"), "mock");
+    assert.equal(await page.getAttribute("[data-backend]", "data-backend"), "mock");
+    assert.equal(await page.locator("main#main.main").count(), 1);
     assert.equal(new URL(page.url()).hash, "#/", "unknown routes lead back to the start");
     assert.deepEqual(await policyViolations(page), []);
     assert.deepEqual(problems, []);
@@ -115,10 +112,56 @@ describe("start page", () => {
 
   test("knows it reaches a back end when opened against the test host", async () => {
     const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
-    const status = page.getByRole("status");
-    await status.waitFor();
-    assert.equal(await status.getAttribute("data-backend"), "shell");
-    assert.equal(await status.textContent(), "เชื่อมต่อกับโปรแกรมบนเครื่องแล้ว");
+    await page.getByRole("heading", { name: "วันนี้จะทำคลิปเรื่องอะไรดีครับ" }).waitFor();
+    assert.equal(await page.getAttribute("[data-backend]", "data-backend"), "shell");
+    assert.deepEqual(await policyViolations(page), []);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("projects saved through the page", () => {
+  // The test host keeps projects under <data folder>/<bundle id>/projects/<id>/project.json.
+  async function projectFile(id) {
+    const data = join(folder, "home", "data");
+    for (const entry of await readdir(data)) {
+      const file = join(data, entry, "projects", id, "project.json");
+      try {
+        return JSON.parse(await readFile(file, "utf8"));
+      } catch {
+        // Not this folder, or not written yet.
+      }
+    }
+    return null;
+  }
+
+  async function savedTitle(id, title) {
+    for (let tries = 0; tries < 200; tries++) {
+      const saved = await projectFile(id);
+      if (saved?.data?.title === title) return saved;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return projectFile(id);
+  }
+
+  test("a new project's title reaches project.json by itself and at once before closing", async () => {
+    const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
+    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+    const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+    const title = page.getByLabel("ชื่อโปรเจกต์");
+
+    await title.fill("คลิปทดสอบจากเบราว์เซอร์");
+    const saved = await savedTitle(id, "คลิปทดสอบจากเบราว์เซอร์");
+    assert.equal(saved?.schemaVersion, 4);
+    assert.equal(saved?.data?.title, "คลิปทดสอบจากเบราว์เซอร์");
+    assert.equal(saved?.data?.id, id);
+
+    // What the desktop shell does before its window closes: the hook answers once all is written.
+    await title.fill("ชื่อก่อนปิดหน้าต่าง");
+    await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+    assert.equal((await projectFile(id))?.data?.title, "ชื่อก่อนปิดหน้าต่าง");
+
     assert.deepEqual(await policyViolations(page), []);
     assert.deepEqual(problems, []);
     await page.close();

@@ -1,0 +1,201 @@
+// The route table and what happens on every route change. Routes live in the URL fragment.
+//
+//   /                               home
+//   /channel/:id                    → style
+//   /channel/:id/{style,library,ai} channel screens
+//   /settings[?section=…]           settings
+//   /project/:id                    → the project's furthest step
+//   /project/:id/<step>             the seven wizard steps, each behind the step gate
+//   anything else                   → /
+import { useEffect, useRef } from "react";
+import {
+  Navigate,
+  Outlet,
+  Route,
+  Routes,
+  useLocation,
+  useOutletContext,
+  useParams,
+  useSearchParams,
+} from "react-router";
+import type { Channel, Project, WizardStep } from "../lib/project/types";
+import { useRouteTracking } from "../lib/errors";
+import {
+  ChannelAiScreen,
+  ChannelLibraryScreen,
+  ChannelStyleScreen,
+  HomeScreen,
+  SettingsScreen,
+  StepScreen,
+} from "../screens";
+import { useStore } from "../store";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { raisedStep, stepGate } from "./gate";
+import { GateScreen } from "./GateScreen";
+import { Layout, LAYOUT_TEXTS } from "./Layout";
+import { releasePendingLeave } from "./leaveGuard";
+import { ChannelBar, HomeSidebar, ProjectBar, ProjectSidebar, SettingsSidebar } from "./nav";
+import { DeleteNoticeCard, UndoNoticeCard } from "./notices";
+import { HOME_PATH, projectIdOfPath, projectStepPath, stepOfPath } from "./paths";
+import { reportBoundaryError } from "./reporting";
+import { furthestStep, WIZARD_STEPS } from "./steps";
+import { useLatest } from "./useLatest";
+import { useUndoKeys } from "./useUndoKeys";
+
+export function AppRoutes() {
+  const { pathname } = useLocation();
+  return (
+    <ErrorBoundary resetKey={pathname} onError={reportBoundaryError}>
+      <RouteEffects />
+      <Routes>
+        <Route
+          path="/"
+          element={
+            <Layout label={LAYOUT_TEXTS.mainMenu} sidebar={<HomeSidebar />}>
+              <HomeScreen />
+            </Layout>
+          }
+        />
+        <Route path="/channel/:id" element={<ChannelRoute />}>
+          <Route index element={<Navigate to="style" replace />} />
+          <Route path="style" element={<ChannelPage page="style" />} />
+          <Route path="library" element={<ChannelPage page="library" />} />
+          <Route path="ai" element={<ChannelPage page="ai" />} />
+        </Route>
+        <Route
+          path="/settings"
+          element={
+            <Layout label={LAYOUT_TEXTS.settingsMenu} sidebar={<SettingsSidebar />}>
+              <SettingsScreen />
+            </Layout>
+          }
+        />
+        <Route path="/project/:id" element={<ProjectRoute />}>
+          <Route index element={<ProjectRedirect />} />
+          {WIZARD_STEPS.map((step) => (
+            <Route key={step} path={step} element={<ProjectStep step={step} />} />
+          ))}
+        </Route>
+        <Route path="*" element={<Navigate to={HOME_PATH} replace />} />
+      </Routes>
+      <DeleteNoticeCard />
+      <UndoNoticeCard />
+      {/* TODO(notices): the notice panel (hides after 15 s) and the onboarding state keeper. */}
+    </ErrorBoundary>
+  );
+}
+
+/**
+ * On every path change: scroll `main` to the top, drop the last screen's pending leave
+ * handler, record the route for crash reports, and discard the project just left when it is
+ * still an untouched new project.
+ */
+function RouteEffects() {
+  const { pathname } = useLocation();
+  const discard = useLatest(useStore().discardIfEmpty);
+  const previousProject = useRef<string | null>(null);
+  useRouteTracking();
+
+  useEffect(() => {
+    const main = document.getElementById("main");
+    if (main) main.scrollTop = 0;
+    releasePendingLeave();
+    const left = previousProject.current;
+    const current = projectIdOfPath(pathname);
+    if (left !== null && left !== current) discard.current(left);
+    previousProject.current = current;
+  }, [pathname, discard]);
+  return null;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Channels
+
+type ChannelPageName = "style" | "library" | "ai";
+
+function ChannelRoute() {
+  const { id = "" } = useParams();
+  const { channelById } = useStore();
+  const channel = channelById(id);
+  if (!channel) return <Navigate to={HOME_PATH} replace />;
+  // TODO(fonts): load the fonts of the channel's look before its screens draw.
+  return (
+    <Layout
+      label={LAYOUT_TEXTS.mainMenu}
+      sidebar={<HomeSidebar />}
+      bar={<ChannelBar channel={channel} />}
+    >
+      <Outlet context={channel} />
+    </Layout>
+  );
+}
+
+function ChannelPage({ page }: { page: ChannelPageName }) {
+  const channel = useOutletContext<Channel>();
+  if (page === "library") return <ChannelLibraryScreen channel={channel} />;
+  if (page === "ai") return <ChannelAiScreen channel={channel} />;
+  return <ChannelStyleScreen channel={channel} />;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Projects
+
+interface ProjectContext {
+  project: Project;
+  channel: Channel;
+}
+
+function ProjectRoute() {
+  const { id = "" } = useParams();
+  const { projectWithChannel } = useStore();
+  const found = projectWithChannel(id);
+  if (!found) return <Navigate to={HOME_PATH} replace />;
+  return <ProjectFrame project={found.project} channel={found.channel} />;
+}
+
+function ProjectFrame({ project, channel }: ProjectContext) {
+  const { undo, redo } = useStore();
+  const { pathname } = useLocation();
+  useUndoKeys(project.id, { undo, redo });
+  // TODO(fonts): load the fonts of the project's and the channel's looks.
+  return (
+    <Layout
+      label={LAYOUT_TEXTS.projectMenu}
+      sidebar={<ProjectSidebar project={project} />}
+      bar={<ProjectBar project={project} step={stepOfPath(pathname)} />}
+    >
+      <Outlet context={{ project, channel } satisfies ProjectContext} />
+    </Layout>
+  );
+}
+
+function ProjectRedirect() {
+  const { project } = useOutletContext<ProjectContext>();
+  return <Navigate to={projectStepPath(project.id, furthestStep(project))} replace />;
+}
+
+function ProjectStep({ step }: { step: WizardStep }) {
+  const { project } = useOutletContext<ProjectContext>();
+  const { updateProject } = useStore();
+  const [params] = useSearchParams();
+  const clip = params.get("clip");
+  const gate = stepGate(project, step);
+  const reach = raisedStep(project, step, clip);
+
+  useEffect(() => {
+    if (reach === null) return;
+    // Worked out again on the newest document, so a late effect never lowers the step.
+    updateProject(
+      project.id,
+      (current) => {
+        const next = raisedStep(current, step, clip);
+        return next === null ? current : { ...current, step: next };
+      },
+      { history: false },
+    );
+  }, [reach, project.id, step, clip, updateProject]);
+
+  if (!gate.open) return <GateScreen project={project} reason={gate.reason} fix={gate.fix} />;
+  // TODO(sample, chat-agent): the sample-media strip and the chat agent panel go here.
+  return <StepScreen project={project} step={step} />;
+}

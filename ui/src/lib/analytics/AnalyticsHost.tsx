@@ -1,0 +1,51 @@
+// Mounted once by the page shell inside its router: reports the app's start and screen changes
+// and asks for consent a few seconds after start, inside the app, until the user answered.
+import { useEffect, useRef, useState } from "react";
+import { useLocation } from "react-router";
+import { isInShell } from "../../bridge";
+import { hasAnsweredConsent, setConsent, startAnalytics, trackScreen } from "./analytics";
+import { ConsentDialog } from "./ConsentDialog";
+
+/** Delay before the consent question, so it does not greet the user on the first frame. */
+export const CONSENT_DELAY_MS = 4000;
+
+export interface AnalyticsHostProps {
+  /** The open project's start mode, read on project routes. */
+  readMode?: () => string | null | undefined;
+}
+
+/** Follows the router's path for screen events. */
+export function useScreenTracking(readMode?: () => string | null | undefined): void {
+  const { pathname } = useLocation();
+  // The newest reader is used, but a new reader alone is not a change of screen.
+  const reader = useRef(readMode);
+  useEffect(() => {
+    reader.current = readMode;
+  });
+  useEffect(() => {
+    trackScreen(pathname, () => reader.current?.());
+  }, [pathname]);
+}
+
+export function AnalyticsHost({ readMode }: AnalyticsHostProps) {
+  const [asking, setAsking] = useState(false);
+
+  useEffect(() => {
+    startAnalytics();
+    if (!isInShell() || hasAnsweredConsent()) return;
+    const timer = setTimeout(() => setAsking(!hasAnsweredConsent()), CONSENT_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, []);
+
+  useScreenTracking(readMode);
+
+  if (!asking) return null;
+  return (
+    <ConsentDialog
+      onAnswer={(agreed) => {
+        setConsent(agreed);
+        setAsking(false);
+      }}
+    />
+  );
+}

@@ -1,0 +1,20 @@
+// The page's one analytics object, as plain functions.
+import { UsageAnalytics } from "./usage";
+import type { Screen } from "./schema";
+
+const analytics = new UsageAnalytics();
+
+/** Reports one usage event when the user agreed and the page runs in the app. Never throws. */
+export const track = (name: string, params?: Record<string, unknown>): void =>
+  analytics.track(name, params);
+/** Stores the answer of the consent dialog: true agreed, false refused. */
+export const setConsent = (agreed: boolean): void => analytics.setConsent(agreed);
+export const hasAnalyticsConsent = (): boolean => analytics.hasConsent();
+export const hasAnsweredConsent = (): boolean => analytics.hasAnswered();
+/** Call once at page start. */
+export const startAnalytics = (): void => analytics.start();
+/** Call on every route change with the route path. */
+export const trackScreen = (path: string, readMode?: () => string | null | undefined): void =>
+  analytics.enterPath(path, readMode);
+/** The screen on show, for help, chat and error events. */
+export const currentScreen = (): Screen => analytics.screen;

@@ -1,0 +1,486 @@
+// Shapes of the two documents the page owns: the channel list (`channels.json`) and one project
+// (`project.json`). The back end stores them without looking inside, so these types are the only
+// description of what is on disk. Keys are camelCase; optional keys are left out, never null.
+// Sub-records owned by later features (finish overrides, cards, b-roll, export settings, board
+// plans) stay open here and are narrowed by the modules that own them.
+
+/** Current schema version of both documents; every save writes it. */
+export const SCHEMA_VERSION = 4;
+
+export type Tone = "plain" | "blue" | "purple" | "cyan" | "green" | "red" | "orange";
+export type StatusTone = "plain" | "blue" | "purple" | "cyan" | "green" | "red";
+
+export type Ratio = "9:16" | "1:1" | "4:5" | "16:9";
+export type Speaker = "self" | "ai-voice" | "mixed";
+export const START_MODES = [
+  "script",
+  "footage",
+  "footage-vo",
+  "longform",
+  "voiceover",
+  "pasted-script",
+] as const;
+export type StartMode = (typeof START_MODES)[number];
+export type StoryMode = "speech" | "footage-vo" | "music";
+export type LengthPreset = 15 | 30 | 60 | 90 | "custom" | "auto";
+
+export const WIZARD_STEPS = [
+  "script",
+  "footage",
+  "story",
+  "storyboard",
+  "finish",
+  "render",
+  "export",
+] as const;
+export type WizardStep = (typeof WIZARD_STEPS)[number];
+
+/** Open record: known keys are typed, the rest belongs to the feature that writes it. */
+export type Open = Record<string, unknown>;
+
+export interface TextTag {
+  text: string;
+  tone: Tone;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Channel
+
+export interface SubtitleStyle extends Open {
+  font: string;
+  size: number;
+  color: string;
+  outline: string;
+  position: string;
+  lineBreak: "word" | "phrase" | "sentence" | string;
+  emphasis: string;
+}
+
+export interface HookStyle extends Open {
+  length: number;
+  effect: string;
+  dimBackground: boolean;
+  font: string;
+}
+
+export interface BrandLogo {
+  file: string;
+  corner: string;
+  opacity: number;
+}
+
+export interface BrandStyle extends Open {
+  color: string;
+  logo?: BrandLogo;
+  colorGrade: string;
+  music: string;
+}
+
+export interface ChannelStyle extends Open {
+  theme: string;
+  subtitle: SubtitleStyle;
+  hook: HookStyle;
+  brand: BrandStyle;
+  defaultRatio: Ratio;
+  defaultLengthSec: number;
+  animationTheme?: unknown;
+  animationCast?: unknown;
+  export?: Open;
+  brandKit?: unknown;
+}
+
+export interface ChannelProfile {
+  about: string;
+  audience: string[];
+  tone: string[];
+  bannedWords: string;
+  masterPrompt: string;
+}
+
+export interface ChannelVoice extends Open {
+  voiceId: string;
+  speed: string;
+  dubLanguages: string[];
+  provider?: string;
+  model?: string;
+  style?: string;
+}
+
+export interface Beat {
+  id: string;
+  kind: string;
+  label: string;
+  durationSec: number;
+}
+
+export interface StructureTemplate {
+  id: string;
+  name: string;
+  approxSec: number;
+  summary?: string;
+  learned?: boolean;
+  beats: Beat[];
+}
+
+export interface EditingRules extends Open {
+  removeFillers: boolean;
+  fillerWords: string[];
+  removeSilence: boolean;
+  silenceThresholdSec: number;
+  bestTake: boolean;
+  keepLaughter: boolean;
+  stabilize?: unknown;
+}
+
+export interface LearnedRule {
+  id: string;
+  text: string;
+  detail?: string;
+  enabled: boolean;
+}
+
+export interface Channel extends Open {
+  id: string;
+  name: string;
+  initials: string;
+  color: [string, string];
+  style: ChannelStyle;
+  profile: ChannelProfile;
+  voice: ChannelVoice;
+  structureTemplates: StructureTemplate[];
+  defaultTemplateId: string;
+  rules: EditingRules;
+  learnedRules: LearnedRule[];
+  sttEngine?: string;
+}
+
+/** What `channels.json` holds inside its envelope. */
+export interface ChannelList {
+  channels: Channel[];
+  activeChannelId: string;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Project
+
+export interface Brief {
+  topic: string;
+  note: string;
+  lengthPreset: LengthPreset;
+  customLengthSec: number;
+  ratio: Ratio;
+  speaker: Speaker;
+}
+
+export interface ProjectOverride extends Open {
+  speaker?: Speaker;
+  lengthSec?: number | "auto";
+  ratios?: Ratio[];
+  note?: string;
+  tone?: string;
+  voiceSpeed?: string;
+}
+
+export interface ScriptLine {
+  beatId: string;
+  tag: string;
+  tone: Tone;
+  meta?: string;
+  metaTag?: TextTag;
+  text: string;
+  writing?: boolean;
+}
+
+export interface TranscriptLine {
+  t: string;
+  parts: { text: string; filler?: true }[];
+}
+
+/** The imported source of a footage item: probe facts plus the preview images. */
+export interface FootageMedia extends Open {
+  path: string;
+  hash: string;
+  width: number;
+  height: number;
+  durationSec: number;
+  hasAudio: boolean;
+  poster?: string;
+  filmstrip?: string[];
+}
+
+export type TranscriptStatus = "queued" | "running" | "done" | "error" | "paused" | "no-audio";
+export type SourceState = "ok" | "missing" | "changed";
+
+export interface FootageVisual extends Open {
+  kind: string;
+  speechSec: number;
+  words: number;
+  description?: string;
+  tags?: string[];
+  shot?: string;
+  source?: "ai" | "user" | "heuristic";
+  confidence?: "high" | "low";
+  descKey?: string;
+  best?: { start: number; end: number };
+  kindByUser?: boolean;
+}
+
+export interface FootageItem extends Open {
+  id: string;
+  name: string;
+  duration: string;
+  note: string;
+  beatTag: TextTag;
+  media: FootageMedia;
+  transcriptStatus: TranscriptStatus;
+  transcriptError?: string;
+  transcribing?: number;
+  transcriptModel?: string;
+  transcriptPrompt?: string;
+  transcript?: TranscriptLine[];
+  sttEngine?: string;
+  sourceState: SourceState;
+  summary?: string;
+  visual?: FootageVisual;
+  credit?: string;
+}
+
+export interface StoryShot {
+  label: string;
+  gradient?: string;
+  poster?: string;
+  at?: number;
+}
+
+export interface StoryOption extends Open {
+  id: string;
+  kind: string;
+  tone: Tone;
+  durationSec: number;
+  title: string;
+  shortTitle: string;
+  shots: StoryShot[];
+  coverage: { text: string; level: "ok" | "warn" };
+  outline: { k: string; v: string }[];
+  selected: boolean;
+  ratios: Ratio[];
+  concept?: Open;
+}
+
+export interface Highlight extends Open {
+  id: string;
+  sourceId: string;
+  firstPhraseId: string;
+  lastPhraseId: string;
+  start: number;
+  end: number;
+  score: number;
+  stop: number;
+  content: number;
+  engage: number;
+  capNotes?: string;
+  title?: string;
+  hookLine?: string;
+  reason?: string;
+  selected?: boolean;
+}
+
+export type SceneStatus = "review" | "approved" | "revising";
+
+export interface SceneOptions extends Open {
+  subtitles: boolean;
+  broll: boolean;
+  matte: boolean;
+  zoom: boolean;
+  zoomPoints?: unknown[];
+}
+
+/** A storyboard scene as the screen shows it. */
+export interface DisplayScene extends Open {
+  id: string;
+  kind: string;
+  tone: Tone;
+  start: string;
+  end: string;
+  text: string;
+  status: SceneStatus;
+  tags: TextTag[];
+  framing: string;
+  options: SceneOptions;
+  chat: { from: "user" | "ai"; text: string }[];
+}
+
+/** A scene of a footage clip's cut plan: which transcript phrases it keeps. */
+export interface BoardScene extends Open {
+  id: string;
+  beat: string;
+  kind?: string;
+  keepPhraseIds: string[];
+  note?: string;
+  coldOpenOf?: string;
+}
+
+export interface RemovedBoardScene {
+  scene: BoardScene;
+  ui?: DisplayScene;
+  index: number;
+  at: number;
+}
+
+export interface Board extends Open {
+  scenes: BoardScene[];
+  plans: unknown[];
+  totalSec: number;
+  warnings: string[];
+  reshoots?: unknown[];
+  removed?: RemovedBoardScene[];
+  fadeMs?: number;
+  cutKey?: string;
+}
+
+export interface VoiceoverBoard extends Open {
+  scenes: Open[];
+  gapSec: number;
+  tailSec: number;
+  warnings: string[];
+  createdAt: number;
+  fromFootage?: boolean;
+  montage?: unknown;
+  beatCut?: {
+    track: unknown;
+    bpm: number;
+    beatsPerShot: number;
+    shots: unknown[];
+    totalSec: number;
+  };
+  ambience?: number;
+  screenFrame?: unknown;
+}
+
+export interface KeywordPopup extends Open {
+  id: string;
+  sceneId: string;
+  offsetSec: number;
+  word: string;
+  text: string;
+  ai: boolean;
+  emoji?: string;
+  emojiAt?: number;
+}
+
+export interface SfxPlacement {
+  id: string;
+  sceneId: string;
+  ref: string;
+  anchor: unknown;
+  volume: number;
+}
+
+export interface RenderRecord extends Open {
+  outPath: string;
+  durationSec: number;
+  width: number;
+  height: number;
+  size: number;
+  captions: unknown;
+  introSec?: number;
+  music?: unknown;
+  musicCredit?: string;
+  sfxCredits?: string[];
+  finishKey?: string;
+  renderKey?: string;
+  check?: unknown;
+  savedTo?: string;
+  renderedAt?: number;
+}
+
+export interface ClipTightness extends Open {
+  level: number;
+  tweaks?: Open;
+  keep?: string[];
+  manual?: Open[];
+  smooth?: { dropped: Open[]; reply?: string; at: number };
+  trim?: { targetSec: number; dropped: Open[]; reply?: string; at: number };
+}
+
+export interface Clip extends Open {
+  id: string;
+  storyOptionId: string;
+  title: string;
+  ratios: Ratio[];
+  scenes: DisplayScene[];
+  board?: Board;
+  voiceover?: VoiceoverBoard;
+  hookText?: string;
+  cover?: { line1: string; line2: string; accent?: string };
+  keywords?: KeywordPopup[];
+  finish?: Open;
+  sfx?: SfxPlacement[];
+  music?: Open;
+  voiceFx?: unknown;
+  freezes?: unknown;
+  cards?: unknown;
+  broll?: unknown;
+  color?: unknown;
+  export?: Open;
+  tightness?: ClipTightness;
+  topUp?: Open;
+  renders?: Partial<Record<Ratio, RenderRecord>>;
+  versions?: Open[];
+  renderVersion?: unknown;
+  dubs?: Open[];
+  postCaption?: { caption: string; hashtags: string[]; at: number; stale?: boolean };
+  pastedScript?: string;
+}
+
+export interface ParkedStory {
+  storyOptions: StoryOption[];
+  clips: Clip[];
+}
+
+export interface Project extends Open {
+  id: string;
+  channelId: string;
+  title: string;
+  draft?: boolean;
+  step: number;
+  updated: string;
+  status: { text: string; tone: StatusTone };
+  startMode: StartMode;
+  storyMode?: StoryMode;
+  parkedStories?: Partial<Record<StoryMode, ParkedStory>>;
+  thumb: string;
+  brief: Brief;
+  override: ProjectOverride;
+  templateId: string;
+  beats: Beat[];
+  aiBeats?: boolean;
+  script: ScriptLine[];
+  pastedScript?: string;
+  scriptMontage?: { role: "narration" | "directions"; pace: "auto" | number };
+  footage: FootageItem[];
+  lastFootageNo?: number;
+  storyOptions: StoryOption[];
+  highlights?: Highlight[];
+  highlightChoice?: Open;
+  clips: Clip[];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Speech (word-timed transcripts from the back end)
+
+export interface Word {
+  text: string;
+  start: number;
+  end: number;
+  type?: "word" | "spacing" | "audio_event";
+  speakerId?: string;
+}
+
+export interface Transcript {
+  language: string;
+  duration: number;
+  model?: string;
+  prompt?: string | null;
+  words: Word[];
+}

@@ -1,0 +1,74 @@
+import { describe, expect, it } from "vitest";
+import {
+  findFillers,
+  findRedoMarker,
+  findWordFillers,
+  HESITATION_SOUNDS,
+  isLaughter,
+  isRedoMarker,
+  removeFillers,
+} from "./index";
+import { spoken } from "./fixtures.test-util";
+
+describe("fillers", () => {
+  it("removes an elongated เออ at the start of a sentence", () => {
+    expect(removeFillers("เออออ วันนี้เราจะมาคุยกัน")).toBe("วันนี้เราจะมาคุยกัน");
+    expect(findFillers("เออออวันนี้")[0]).toMatchObject({ start: 0, end: 5, filler: "เออ" });
+  });
+
+  it.each([
+    ["แบบนี้ดีกว่า", []],
+    ["แบบ นั้นก็ได้", []],
+    ["กรอกแบบฟอร์มก่อน", []],
+    ["แบบว่าผมไม่รู้", ["แบบว่า"]],
+    ["มันแบบ ดีมาก", ["แบบ"]],
+    ["แบบบบนี้อะ", ["แบบบบนี้"]],
+    ["อ่าาาา ครับ", ["อ่าาาา"]],
+    ["เอิ่ม ก็ได้", ["เอิ่ม"]],
+    ["ใช่มะ", ["ใช่มะ"]],
+    ["อ่านหนังสือ", []],
+  ])("%s → %j", (text, found) => {
+    expect(findFillers(text).map((m) => m.text)).toEqual(found);
+  });
+
+  it("uses only the given fillers, with variants switchable", () => {
+    expect(findFillers("แบบว่า เอิ่ม", { fillers: HESITATION_SOUNDS }).map((m) => m.text)).toEqual([
+      "เอิ่ม",
+    ]);
+    expect(
+      findFillers("เอิ่ม เอออ เออ", { fillers: ["เออ"], variants: false }).map((m) => m.text),
+    ).toEqual(["เออ"]);
+  });
+
+  it("tells whole-word matches from pieces of a word in a transcript", () => {
+    const words = [
+      ...spoken(["เอ่อ", "วันนี้", "แบบ", "ว่า", "ผม"]),
+      { text: "อืมคือ", start: 2, end: 2.5 },
+      { text: "แบบ", start: 3, end: 3.2 },
+      { text: " ", start: 3.2, end: 3.3, type: "spacing" as const },
+      { text: "นี้", start: 3.3, end: 3.5 },
+    ];
+    expect(findWordFillers(words).map((m) => [m.text, m.firstWord, m.lastWord, m.full])).toEqual([
+      ["เอ่อ", 0, 0, true],
+      ["แบบว่า", 2, 3, true],
+      ["อืม", 5, 5, false],
+    ]);
+    expect(findWordFillers(words)[1]).toMatchObject({ startSec: 0.6, endSec: 1.15 });
+  });
+});
+
+describe("redo markers and laughter", () => {
+  it("finds markers with blanks ignored, and only a short phrase is a marker phrase", () => {
+    expect(findRedoMarker("ผิด ๆ ครับ")).toBe("ผิดๆ");
+    expect(isRedoMarker("โทษครับ เอาใหม่นะ")).toBe(true);
+    expect(isRedoMarker("หลายคนใช้ครีมกันแดดผิดๆ มาตลอดชีวิต")).toBe(false);
+  });
+
+  it.each([
+    ["(laughs)", true],
+    ["เสียงหัวเราะ", true],
+    ["ฮ่า ๆ", true],
+    ["5555", true],
+    ["ฮ่า", false],
+  ])("%s → %s", (text, yes) => expect(isLaughter(text)).toBe(yes));
+});

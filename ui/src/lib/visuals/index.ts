@@ -1,0 +1,107 @@
+// Picture sources of voice-over scenes, stock rules (catalogues, search ladders, vetting,
+// scoring) and the automatic b-roll pick of footage clips.
+export {
+  IMAGE_EXTENSIONS,
+  autoSourceIds,
+  autoVisual,
+  getVisualSource,
+  imageSource,
+  isImagePath,
+  localVideoSource,
+  ownFootageSource,
+  pickOwnVisual,
+  registerVisualSource,
+  stockSource,
+  visualFromFile,
+  visualFromStock,
+  visualSources,
+  type ImageMotion,
+  type SceneVisual,
+  type VisualContext,
+  type VisualKind,
+  type VisualScene,
+  type VisualSource,
+  type VisualSourceId,
+} from "./sources";
+export {
+  enabledStockSources,
+  registerStockSource,
+  setStockSourceEnabled,
+  stockSearchSource,
+  stockSearchSources,
+  stockSourceEnabled,
+  stockSourcePrefKey,
+  type MediaKind,
+  type StockSearchSource,
+} from "./stockSources";
+export {
+  SEARCH_LEVEL_LABELS,
+  buildQueryLadder,
+  cleanQuery,
+  extractEntities,
+  foundText,
+  isEntityName,
+  planFromLine,
+  type BrollPlan,
+  type EntityType,
+  type LadderInput,
+  type LadderRung,
+  type PlanEntity,
+  type SearchLevel,
+} from "./ladder";
+export {
+  TEXT_HEAVY_NOTE,
+  VET_REJECT_LABELS,
+  looksLikePersonName,
+  rejectedSummary,
+  vetStockResult,
+  type VetReject,
+  type VetResult,
+  type VetSubject,
+} from "./vetting";
+export {
+  bestVideoFile,
+  orientationOf,
+  scoreStockVideos,
+  stockKey,
+  type FrameSize,
+  type Orientation,
+  type ScoredVideo,
+  type VideoSlotNeed,
+} from "./scoring";
+export {
+  bestOwnMatch,
+  bestWindow,
+  isOwnKeyOf,
+  ownClipsFromFootage,
+  ownKey,
+  sharedWordScore,
+  type OwnClip,
+} from "./ownClips";
+export {
+  findFailure,
+  type BrollFindRequest,
+  type BrollFindResult,
+  type BrollFinder,
+  type BrollPlanItem,
+  type CancelJobFn,
+  type StockDownloadFn,
+  type StockSearchFn,
+} from "./finder";
+export {
+  AUTO_BROLL_TEXTS,
+  RUN_STOPPING_CODES,
+  autoPickBroll,
+  freeOwnRange,
+  type AutoBrollFailure,
+  type AutoBrollOptions,
+  type AutoBrollResult,
+  type AutoBrollSlot,
+  type BrollEntryAsset,
+  type BrollEntryPatch,
+  type OwnUse,
+  type StockCredit,
+} from "./autoBroll";
+export { autoBrollInputs, type AutoBrollInputs } from "./slots";
+export { clockText, matteTimeEstimate, sceneBrollTags, type SceneBrollSlotFact } from "./sceneTags";
+export { hasThai, wordSet, wordsOf } from "./words";

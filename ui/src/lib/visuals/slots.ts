@@ -1,0 +1,101 @@
+// Reads a footage clip's cut plan and saved b-roll entries into what the automatic pick needs:
+// the empty slots, the own-clip stretches already shown and the stock already placed.
+import type { BrollSlot, ScenePlan } from "../cut";
+import type { Clip, FootageItem } from "../project/types";
+import type { AutoBrollSlot, OwnUse } from "./autoBroll";
+
+type Rec = Record<string, unknown>;
+
+const isRecord = (value: unknown): value is Rec =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+const text = (value: unknown): string => (typeof value === "string" ? value : "");
+
+const num = (value: unknown): number | undefined =>
+  typeof value === "number" && Number.isFinite(value) ? value : undefined;
+
+function scenePlans(clip: Clip): ScenePlan[] {
+  const plans = clip.board?.plans;
+  if (!Array.isArray(plans)) return [];
+  return plans.filter(
+    (plan): plan is ScenePlan =>
+      isRecord(plan) && typeof plan.sceneId === "string" && Array.isArray(plan.brollSlots),
+  );
+}
+
+function entriesOf(clip: Clip): Rec[] {
+  return Array.isArray(clip.broll) ? clip.broll.filter(isRecord) : [];
+}
+
+/** A scene shows the speaker when any of its sources has sound; unknown sources count. */
+function sceneHasSpeech(plan: ScenePlan, footage: readonly FootageItem[]): boolean {
+  return plan.ranges.some((range) => {
+    const item = footage.find((candidate) => candidate.id === range.source);
+    return item?.media?.hasAudio !== false;
+  });
+}
+
+export interface AutoBrollInputs {
+  slots: AutoBrollSlot[];
+  ownUses: OwnUse[];
+  usedKeys: Set<string>;
+}
+
+/**
+ * The slots of scenes with b-roll on that are not removed, have no picture yet and have a
+ * query or keyword to search for; plus what the clip already shows.
+ */
+export function autoBrollInputs(clip: Clip, footage: readonly FootageItem[]): AutoBrollInputs {
+  const entries = entriesOf(clip);
+  const slots: AutoBrollSlot[] = [];
+  const ownUses: OwnUse[] = [];
+  const usedKeys = new Set<string>();
+
+  for (const entry of entries) {
+    const asset = entry.asset;
+    if (!isRecord(asset) || entry.skip === true) continue;
+    if (asset.kind === "stock" && typeof asset.key === "string") usedKeys.add(asset.key);
+    if (asset.kind === "own" && typeof asset.sourceId === "string") {
+      const start = num(asset.fileStart) ?? 0;
+      ownUses.push({
+        clipId: asset.sourceId,
+        start,
+        end: start + (num(entry.durationSec) ?? 0),
+      });
+    }
+  }
+
+  if (!clip.board) return { slots, ownUses, usedKeys };
+  for (const plan of scenePlans(clip)) {
+    const scene = clip.scenes.find((candidate) => candidate.id === plan.sceneId);
+    const brollOn = scene?.options?.broll !== false;
+    const speech = sceneHasSpeech(plan, footage);
+    for (const slot of plan.brollSlots as BrollSlot[]) {
+      const entry = entries.find((candidate) => candidate.id === slot.key);
+      if (slot.own) {
+        // A slot that names the creator's clip already has its picture; it only takes a stretch.
+        if (!entry || !isRecord(entry.asset)) {
+          ownUses.push({ clipId: slot.own.sourceId, start: slot.own.start, end: slot.own.end });
+        }
+        continue;
+      }
+      if (!brollOn || entry?.skip === true || isRecord(entry?.asset)) continue;
+      const keyword = text(entry?.keyword) || slot.keyword || "";
+      const query = text(entry?.query) || slot.query || "";
+      if (keyword.trim() === "" && query.trim() === "") continue;
+      const durationSec = num(entry?.durationSec) ?? Math.max(0, slot.end - slot.start);
+      slots.push({
+        id: slot.key,
+        sceneId: plan.sceneId,
+        keyword,
+        query,
+        line: text(entry?.line) || slot.line || "",
+        durationSec,
+        speech,
+        ...(slot.fill ? { fill: true } : {}),
+        ...(slot.look === "bubble" ? { look: "bubble" as const } : {}),
+      });
+    }
+  }
+  return { slots, ownUses, usedKeys };
+}

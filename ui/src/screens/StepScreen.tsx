@@ -1,0 +1,37 @@
+// A wizard step until its real screen lands: the step's place in the wizard and the project's
+// title, which can be edited (every edit goes through the store and is saved by itself).
+import type { Project, WizardStep } from "../lib/project/types";
+import { stepLabel } from "../app/steps";
+import { stepName } from "../app/vocabulary";
+import { useStore } from "../store";
+import { PageHeader } from "../ui";
+import { PlaceholderNote } from "./PlaceholderNote";
+
+export const STEP_SCREEN_TEXTS = {
+  title: "ชื่อโปรเจกต์",
+} as const;
+
+/** The longest project title the page accepts. */
+export const MAX_TITLE_CHARS = 80;
+
+export function StepScreen({ project, step }: { project: Project; step: WizardStep }) {
+  const { updateProject } = useStore();
+  return (
+    <div className="screen step-screen" data-step={step}>
+      <PageHeader eyebrow={stepLabel(project, step)} title={stepName(step)} />
+      <label className="field">
+        <span className="field__label">{STEP_SCREEN_TEXTS.title}</span>
+        <input
+          className="field__input"
+          value={project.title}
+          maxLength={MAX_TITLE_CHARS}
+          onChange={(event) => {
+            const title = event.target.value;
+            updateProject(project.id, (p) => ({ ...p, title }));
+          }}
+        />
+      </label>
+      <PlaceholderNote />
+    </div>
+  );
+}

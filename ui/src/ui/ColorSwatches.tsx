@@ -1,0 +1,58 @@
+// Ten ready colours and a field for typing one. The chosen swatch is marked; a typed colour
+// applies on Enter or when the field is left, and only when it reads as a colour.
+import clsx from "clsx";
+import { useEffect, useState } from "react";
+import { COLOR_SWATCHES, parseTypedColor, sameColor } from "./colors";
+
+export const COLOR_TEXTS = { typed: "รหัสสี" } as const;
+
+export function ColorSwatches({
+  value,
+  onChange,
+  label,
+}: {
+  value: string;
+  onChange: (color: string) => void;
+  /** Names the group (and the typed field). */
+  label: string;
+}) {
+  const [typed, setTyped] = useState(value);
+  useEffect(() => setTyped(value), [value]);
+  const parsed = parseTypedColor(typed);
+
+  const apply = () => {
+    if (parsed && !sameColor(parsed, value)) onChange(parsed);
+    else if (!parsed) setTyped(value);
+  };
+
+  return (
+    <div className="swatches" role="group" aria-label={label}>
+      {COLOR_SWATCHES.map((swatch) => (
+        <button
+          key={swatch.color}
+          type="button"
+          className={clsx("swatch", sameColor(swatch.color, value) && "is-on")}
+          style={{ background: swatch.color }}
+          title={swatch.name}
+          aria-label={swatch.name}
+          aria-pressed={sameColor(swatch.color, value)}
+          onClick={() => onChange(swatch.color)}
+        />
+      ))}
+      <input
+        className="swatch-input"
+        value={typed}
+        aria-label={`${label} · ${COLOR_TEXTS.typed}`}
+        aria-invalid={parsed === null}
+        spellCheck={false}
+        maxLength={7}
+        onChange={(event) => setTyped(event.target.value)}
+        onBlur={apply}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") apply();
+          if (event.key === "Escape") setTyped(value);
+        }}
+      />
+    </div>
+  );
+}
