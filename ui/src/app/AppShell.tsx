@@ -91,7 +91,8 @@ function ApplicationChildren() {
   };
   return (
     <>
-      {/* TODO(account): the usage reporters (inside the shell, while `zv.usage.share` is on). */}
+      {/* TODO(account): the usage reporters (inside the shell, while `zv.usage.share` is on, and
+          only once `hasAnalyticsConsent()` says the user agreed to usage data). */}
       {/* The tracker of social uploads stays unmounted: direct posting is switched off. */}
       {/* TODO(mcp): the MCP tool-call listener. */}
       <AnalyticsHost readMode={readMode} />
