@@ -3,27 +3,19 @@
 #include "ai/agent/agent_command.hpp"
 #include "ai/agent/agent_request.hpp"
 
-#include <fmt/format.h>
-
 #include <memory>
 #include <string>
 
 namespace zorvik::ai {
 namespace {
 
-using commands::ArgError;
 using commands::CallContext;
 using commands::Reply;
 
 Reply llm_agent_command(CallContext& call) {
-  auto value = call.required<nlohmann::json>("request");
-  if (!value) {
-    return value.error();
-  }
-  auto request = decode_agent_request(*value);
+  auto request = call.required_decoded("request", decode_agent_request);
   if (!request) {
-    return ArgError{fmt::format("invalid args `request` for command `{}`: {}", call.command(),
-                                request.error())};
+    return request.error();
   }
   auto stream_id = call.required<std::string>("streamId");
   if (!stream_id) {

@@ -27,17 +27,11 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
-bool is_unicode_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
-}
-
 bool has_forbidden_character(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char32_t cp = next_code_point(text, pos);
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || is_unicode_space(cp)) {
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || core::is_unicode_space(cp)) {
       return true;
     }
   }

@@ -5,12 +5,9 @@
 #include "ai/llm/model_calls.hpp"
 #include "ai/stream_registry.hpp"
 
-#include <fmt/format.h>
-
 namespace zorvik::ai {
 namespace {
 
-using commands::ArgError;
 using commands::CallContext;
 using commands::Reply;
 
@@ -25,22 +22,8 @@ Reply result_reply(AiResult<LlmResult> result) {
   return Reply::ok(llm_result_json(*result));
 }
 
-// The `request` argument read with the model-call request's own reader.
-std::expected<LlmRequest, ArgError> request_argument(CallContext& call) {
-  auto value = call.required<nlohmann::json>("request");
-  if (!value) {
-    return std::unexpected(std::move(value.error()));
-  }
-  auto request = decode_llm_request(*value);
-  if (!request) {
-    return std::unexpected(ArgError{fmt::format("invalid args `request` for command `{}`: {}",
-                                                call.command(), request.error())});
-  }
-  return std::move(*request);
-}
-
 Reply llm_complete_command(CallContext& call) {
-  auto request = request_argument(call);
+  auto request = call.required_decoded("request", decode_llm_request);
   if (!request) {
     return request.error();
   }
@@ -48,7 +31,7 @@ Reply llm_complete_command(CallContext& call) {
 }
 
 Reply llm_stream_command(CallContext& call) {
-  auto request = request_argument(call);
+  auto request = call.required_decoded("request", decode_llm_request);
   if (!request) {
     return request.error();
   }

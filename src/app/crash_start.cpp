@@ -5,6 +5,7 @@
 #include "core/crash_session.hpp"
 #include "core/json.hpp"
 #include "core/scrub_secrets.hpp"
+#include "storage/read_file.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,28 +13,13 @@
 #include <unistd.h>
 
 #include <exception>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 namespace zorvik::app {
 namespace {
 
 constexpr std::string_view kStartBreadcrumb = "app start " ZORVIK_VERSION;
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return std::nullopt;
-  }
-  std::stringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    return std::nullopt;
-  }
-  return text.str();
-}
 
 [[noreturn]] void heartbeat() {
   for (;;) {
@@ -87,7 +73,7 @@ void on_terminate() {
 }  // namespace
 
 bool load_crash_settings(const std::filesystem::path& app_folder) {
-  const auto text = read_file(app_folder / "crash-settings.json");
+  const auto text = storage::read_whole_file(app_folder / "crash-settings.json");
   if (!text) {
     return true;
   }
@@ -105,7 +91,7 @@ void start_crash_session(const std::filesystem::path& app_folder,
   const auto crash_folder = app_folder / "crash";
 
   std::optional<core::Session> earlier;
-  if (const auto text = read_file(crash_folder / core::kSessionFileName)) {
+  if (const auto text = storage::read_whole_file(crash_folder / core::kSessionFileName)) {
     if (auto parsed = core::parse_session(*text)) {
       earlier = std::move(*parsed);
     }

@@ -3,39 +3,17 @@
 #include "analytics/analytics_config.hpp"
 #include "analytics/analytics_state.hpp"
 #include "app/window_fit.hpp"
+#include "core/ascii_text.hpp"
 #include "core/asset_scope.hpp"
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
 #include "storage/data_dir.hpp"
+#include "storage/read_file.hpp"
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace zorvik::app {
 namespace {
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return std::nullopt;
-  }
-  std::stringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    return std::nullopt;
-  }
-  return text.str();
-}
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 // The saved queue; an unreadable list, or one with an entry that is not a `Queued`, is empty.
 std::deque<analytics::Queued> parse_queue(std::string_view text) {
@@ -149,15 +127,15 @@ void load_analytics_state(const std::filesystem::path& data_folder) {
   auto state = analytics::analytics_state_lock();
 
   const auto id_file = data_folder / kAnalyticsIdFile;
-  const auto stored = read_file(id_file);
-  const std::string_view id = stored ? trim(*stored) : std::string_view();
+  const auto stored = storage::read_whole_file(id_file);
+  const std::string_view id = stored ? core::trim_ascii_space(*stored) : std::string_view();
   if (!id.empty() && id.size() <= kMaxClientIdBytes) {
     state->client_id = std::string(id);
   } else {
     (void)core::write_file_replace(id_file, state->client_id);
   }
 
-  if (const auto saved = read_file(data_folder / analytics::kQueueFileName)) {
+  if (const auto saved = storage::read_whole_file(data_folder / analytics::kQueueFileName)) {
     auto queue = parse_queue(*saved);
     // Events queued before the setup ran come after the saved ones.
     for (auto& event : state->queue) {

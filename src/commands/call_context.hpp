@@ -125,6 +125,23 @@ class CallContext {
     return std::optional<T>(std::move(*decoded));
   }
 
+  // A declared required JSON argument read by the handler's own `decode`, which answers the
+  // value or the reader's text; that text is refused in the wording of every argument failure.
+  template <typename Decode>
+  auto required_decoded(std::string_view key, Decode&& decode)
+      -> std::expected<typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type,
+                       ArgError> {
+    auto value = required<nlohmann::json>(key);
+    if (!value) {
+      return std::unexpected(value.error());
+    }
+    auto decoded = std::forward<Decode>(decode)(std::as_const(*value));
+    if (!decoded) {
+      return std::unexpected(failure(key, decoded.error()));
+    }
+    return std::move(*decoded);
+  }
+
   // The body of a raw-body call, or null when the call carried JSON arguments.
   const std::string* raw_body() const;
 

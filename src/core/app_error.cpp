@@ -33,14 +33,13 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
-// The White_Space property of Unicode, which is what a standard trim removes.
+}  // namespace
+
 bool is_unicode_space(char32_t cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
          (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
          cp == 0x205F || cp == 0x3000;
 }
-
-}  // namespace
 
 bool AppError::operator==(const AppError& other) const {
   const auto same_literal = [](const char* a, const char* b) {

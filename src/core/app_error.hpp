@@ -50,4 +50,7 @@ bool is_blank(std::string_view text);
 // `text` without leading and trailing Unicode white space.
 std::string trim_unicode(std::string_view text);
 
+// The White_Space property of Unicode, which is what a standard trim removes.
+bool is_unicode_space(char32_t cp);
+
 }  // namespace zorvik::core

@@ -33,4 +33,13 @@ std::optional<std::string> env_override_utf8(std::string_view name) {
   return value;
 }
 
+std::optional<std::filesystem::path> absolute_env_path(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    return std::nullopt;
+  }
+  std::filesystem::path path(value);
+  return path.is_absolute() ? std::optional(path) : std::nullopt;
+}
+
 }  // namespace zorvik::core

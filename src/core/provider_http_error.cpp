@@ -1,21 +1,10 @@
 #include "core/provider_http_error.hpp"
 
+#include "core/ascii_text.hpp"
+
 #include <string>
 
 namespace zorvik::core::http {
-namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lower;
-}
-
-}  // namespace
 
 ProviderHttpError map_provider_http_error(std::string_view provider, int status,
                                           std::string_view body) {

@@ -3,7 +3,11 @@
 #include "files/dev_fixtures.hpp"
 #include "files/project_files.hpp"
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace zorvik::files {
@@ -19,53 +23,34 @@ Reply reply(TextResult<T> result) {
   return Reply::ok(std::move(*result));
 }
 
+// Reads the text arguments `keys` in their declared order and answers what `body` makes of them;
+// the first argument that does not decode is the reply instead.
+template <std::size_t N, typename Body>
+Reply reply_with_texts(CallContext& call, const std::string_view (&keys)[N], Body body) {
+  std::array<std::string, N> texts;
+  for (std::size_t i = 0; i < N; ++i) {
+    auto text = call.required<std::string>(keys[i]);
+    if (!text)
+      return text.error();
+    texts[i] = std::move(*text);
+  }
+  return reply(std::apply(body, texts));
+}
+
 Reply ensure_dir(CallContext& call) {
-  auto project_dir = call.required<std::string>("projectDir");
-  if (!project_dir)
-    return project_dir.error();
-  auto rel_path = call.required<std::string>("relPath");
-  if (!rel_path)
-    return rel_path.error();
-  return reply(files_ensure_dir(*project_dir, *rel_path));
+  return reply_with_texts(call, {"projectDir", "relPath"}, files_ensure_dir);
 }
 
 Reply write_png(CallContext& call) {
-  auto project_dir = call.required<std::string>("projectDir");
-  if (!project_dir)
-    return project_dir.error();
-  auto rel_path = call.required<std::string>("relPath");
-  if (!rel_path)
-    return rel_path.error();
-  auto base64 = call.required<std::string>("base64");
-  if (!base64)
-    return base64.error();
-  return reply(files_write_png(*project_dir, *rel_path, *base64));
+  return reply_with_texts(call, {"projectDir", "relPath", "base64"}, files_write_png);
 }
 
 Reply copy_out(CallContext& call) {
-  auto project_dir = call.required<std::string>("projectDir");
-  if (!project_dir)
-    return project_dir.error();
-  auto src = call.required<std::string>("src");
-  if (!src)
-    return src.error();
-  auto dest = call.required<std::string>("dest");
-  if (!dest)
-    return dest.error();
-  return reply(files_copy_out(*project_dir, *src, *dest));
+  return reply_with_texts(call, {"projectDir", "src", "dest"}, files_copy_out);
 }
 
 Reply keep_render(CallContext& call) {
-  auto project_dir = call.required<std::string>("projectDir");
-  if (!project_dir)
-    return project_dir.error();
-  auto src = call.required<std::string>("src");
-  if (!src)
-    return src.error();
-  auto rel_dir = call.required<std::string>("relDir");
-  if (!rel_dir)
-    return rel_dir.error();
-  return reply(files_keep_render(*project_dir, *src, *rel_dir));
+  return reply_with_texts(call, {"projectDir", "src", "relDir"}, files_keep_render);
 }
 
 Reply remove_renders(CallContext& call) {
@@ -96,16 +81,7 @@ Reply dev_log(CallContext& call) {
 }
 
 Reply dev_transcript(CallContext& call) {
-  auto project_dir = call.required<std::string>("projectDir");
-  if (!project_dir)
-    return project_dir.error();
-  auto hash = call.required<std::string>("hash");
-  if (!hash)
-    return hash.error();
-  auto source_path = call.required<std::string>("sourcePath");
-  if (!source_path)
-    return source_path.error();
-  return reply(files_dev_transcript(*project_dir, *hash, *source_path));
+  return reply_with_texts(call, {"projectDir", "hash", "sourcePath"}, files_dev_transcript);
 }
 
 }  // namespace

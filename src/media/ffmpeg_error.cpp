@@ -1,5 +1,6 @@
 #include "media/ffmpeg_error.hpp"
 
+#include "core/app_error.hpp"
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>
@@ -125,13 +126,6 @@ std::string codec_marker(std::string_view lowered) {
   return fmt::format(" ({}) ", name);
 }
 
-// Unicode White_Space, as a trim removes it.
-bool is_space_code_point(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
-}
-
 // Decodes valid UTF-8 into code points with their byte offsets.
 std::vector<std::pair<std::size_t, char32_t>> code_points(std::string_view text) {
   std::vector<std::pair<std::size_t, char32_t>> points;
@@ -155,7 +149,7 @@ std::vector<std::pair<std::size_t, char32_t>> code_points(std::string_view text)
 std::string_view trim_end(std::string_view line) {
   const auto points = code_points(line);
   std::size_t end = line.size();
-  for (auto it = points.rbegin(); it != points.rend() && is_space_code_point(it->second); ++it) {
+  for (auto it = points.rbegin(); it != points.rend() && core::is_unicode_space(it->second); ++it) {
     end = it->first;
   }
   return line.substr(0, end);

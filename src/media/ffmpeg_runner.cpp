@@ -1,5 +1,6 @@
 #include "media/ffmpeg_runner.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/env.hpp"
 #include "core/jobs.hpp"
 #include "core/subprocess.hpp"
@@ -25,19 +26,6 @@ constexpr auto kStallCheckInterval = std::chrono::seconds(2);
 constexpr auto kMinWatchInterval = std::chrono::milliseconds(10);
 // ffmpeg reports the same time again while it is stuck; less than this is no movement.
 constexpr double kMinAdvanceSecs = 0.001;
-
-std::string_view trim_ascii(std::string_view text) {
-  const auto is_space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && is_space(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && is_space(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 // "HH:MM:SS.micro" as seconds; nothing for a negative time or another shape.
 std::optional<double> parse_clock_time(std::string_view value) {
@@ -102,13 +90,13 @@ std::uint64_t ffmpeg_stall_secs() {
 }
 
 std::optional<double> parse_progress_line(ProgressState& state, std::string_view line) {
-  line = trim_ascii(line);
+  line = core::trim_ascii_space(line);
   const auto equals = line.find('=');
   if (equals == std::string_view::npos) {
     return std::nullopt;
   }
-  const auto key = trim_ascii(line.substr(0, equals));
-  const auto value = trim_ascii(line.substr(equals + 1));
+  const auto key = core::trim_ascii_space(line.substr(0, equals));
+  const auto value = core::trim_ascii_space(line.substr(equals + 1));
   if (key == "progress") {
     return std::exchange(state.seconds, std::nullopt);
   }

@@ -34,6 +34,15 @@ nlohmann::ordered_json json_list(const auto& items) {
   return list;
 }
 
+// Lets the page load the sources that are still in place; a missing or changed one stays closed.
+void allow_healthy_sources(const std::vector<SourceCheck>& checks) {
+  for (const auto& check : checks) {
+    if (check.status == SourceStatus::ok) {
+      allow_asset_scope(check.path);
+    }
+  }
+}
+
 Reply on_import(CallContext& call) {
   const auto project_text = call.required<std::string>("projectDir");
   if (!project_text) {
@@ -88,11 +97,7 @@ Reply on_allow_project(CallContext& call) {
   } catch (const std::exception&) {
     // Allowing the healthy sources is a convenience; the project itself is allowed already.
   }
-  for (const auto& check : checks) {
-    if (check.status == SourceStatus::ok) {
-      allow_asset_scope(check.path);
-    }
-  }
+  allow_healthy_sources(checks);
   return Reply::null();
 }
 
@@ -129,11 +134,7 @@ Reply on_check_sources(CallContext& call) {
       check.media = source_entry_from_manifest(folder, (*upgraded)->manifest, true);
     }
   }
-  for (const auto& check : checks) {
-    if (check.status == SourceStatus::ok) {
-      allow_asset_scope(check.path);
-    }
-  }
+  allow_healthy_sources(checks);
   return Reply::ok(json_list(checks));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gpu.hpp"
 
 #include "core/app_error.hpp"
+#include "core/ascii_text.hpp"
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>
@@ -27,16 +28,6 @@ constexpr std::array<std::string_view, 9> kSkippedWords = {
 
 constexpr std::array<std::string_view, 5> kDiscreteVendorWords = {"nvidia", "geforce", "quadro",
                                                                   "radeon", "amd "};
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lower;
-}
 
 std::optional<std::uint16_t> read_hex_id(const std::filesystem::path& file) {
   std::ifstream stream(file);
@@ -162,7 +153,7 @@ std::vector<std::string> filter_gpu_names(const std::vector<std::string>& raw_na
     if (name.empty()) {
       continue;
     }
-    std::string lower = ascii_lower(name);
+    std::string lower = core::ascii_lower(name);
     const bool skipped = std::any_of(kSkippedWords.begin(), kSkippedWords.end(), [&](auto word) {
       return lower.find(word) != std::string::npos;
     });
@@ -173,7 +164,7 @@ std::vector<std::string> filter_gpu_names(const std::vector<std::string>& raw_na
     lowered.push_back(std::move(lower));
   }
   const auto rank = [](const std::string& name) {
-    const std::string lower = ascii_lower(name);
+    const std::string lower = core::ascii_lower(name);
     return std::any_of(kDiscreteVendorWords.begin(), kDiscreteVendorWords.end(),
                        [&](auto word) { return lower.find(word) != std::string::npos; })
                ? 0

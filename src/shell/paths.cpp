@@ -1,27 +1,18 @@
 #include "shell/paths.hpp"
 
-#include <cstdlib>
+#include "core/env.hpp"
+
 #include <optional>
 
 namespace zorvik::shell {
 namespace {
 
-std::optional<std::filesystem::path> absolute_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    return std::nullopt;
-  }
-  std::filesystem::path path(value);
-  // A relative value is invalid by the base-directory rules and is ignored.
-  return path.is_absolute() ? std::optional(path) : std::nullopt;
-}
-
 std::expected<std::filesystem::path, std::string> base_folder(const char* variable,
                                                               const char* fallback) {
-  if (auto folder = absolute_env(variable)) {
+  if (auto folder = core::absolute_env_path(variable)) {
     return *folder;
   }
-  if (auto home = absolute_env("HOME")) {
+  if (auto home = core::absolute_env_path("HOME")) {
     return *home / fallback;
   }
   return std::unexpected(std::string("neither ") + variable + " nor HOME is set");

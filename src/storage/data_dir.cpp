@@ -1,6 +1,7 @@
 #include "storage/data_dir.hpp"
 
 #include "core/app_error.hpp"
+#include "core/env.hpp"
 #include "core/json.hpp"
 #include "storage/paths.hpp"
 #include "storage/read_file.hpp"
@@ -8,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
 
@@ -25,23 +25,13 @@ RootCache& root_cache() {
   return *cache;
 }
 
-std::optional<std::filesystem::path> absolute_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    return std::nullopt;
-  }
-  std::filesystem::path path(value);
-  // A relative value is invalid by the base-directory rules and is ignored.
-  return path.is_absolute() ? std::optional(path) : std::nullopt;
-}
-
 }  // namespace
 
 TextResult<std::filesystem::path> resolve_app_data_dir() {
   std::filesystem::path base;
-  if (auto xdg = absolute_env("XDG_DATA_HOME")) {
+  if (auto xdg = core::absolute_env_path("XDG_DATA_HOME")) {
     base = *xdg;
-  } else if (auto home = absolute_env("HOME")) {
+  } else if (auto home = core::absolute_env_path("HOME")) {
     base = *home / ".local" / "share";
   } else {
     return std::unexpected(

@@ -13,30 +13,37 @@ namespace {
 using commands::CallContext;
 using commands::Reply;
 
-Reply on_info(CallContext&) {
-  auto result = store_info();
+// The body's failure text, or its record as the reply.
+template <typename T>
+Reply record_reply(TextResult<T> result) {
   if (!result)
     return Reply::text_error(std::move(result.error()));
   return Reply::ok(to_json(*result));
 }
 
-Reply on_list_projects(CallContext&) {
-  auto result = store_list_projects();
+// The same for a record that may be missing, which answers null.
+template <typename T>
+Reply record_reply(TextResult<std::optional<T>> result) {
   if (!result)
     return Reply::text_error(std::move(result.error()));
-  return Reply::ok(to_json(*result));
+  if (!*result)
+    return Reply::null();
+  return Reply::ok(to_json(**result));
+}
+
+Reply on_info(CallContext&) {
+  return record_reply(store_info());
+}
+
+Reply on_list_projects(CallContext&) {
+  return record_reply(store_list_projects());
 }
 
 Reply on_read_project(CallContext& call) {
   auto id = call.required<std::string>("id");
   if (!id)
     return id.error();
-  auto result = store_read_project(*id);
-  if (!result)
-    return Reply::text_error(std::move(result.error()));
-  if (!*result)
-    return Reply::null();
-  return Reply::ok(to_json(**result));
+  return record_reply(store_read_project(*id));
 }
 
 Reply on_write_project(CallContext& call) {
@@ -49,10 +56,7 @@ Reply on_write_project(CallContext& call) {
   auto data = call.required<nlohmann::json>("data");
   if (!data)
     return data.error();
-  auto result = store_write_project(*id, *schema_version, std::move(*data));
-  if (!result)
-    return Reply::text_error(std::move(result.error()));
-  return Reply::ok(to_json(*result));
+  return record_reply(store_write_project(*id, *schema_version, std::move(*data)));
 }
 
 Reply on_project_dir(CallContext& call) {
@@ -66,12 +70,7 @@ Reply on_project_dir(CallContext& call) {
 }
 
 Reply on_read_channels(CallContext&) {
-  auto result = store_read_channels();
-  if (!result)
-    return Reply::text_error(std::move(result.error()));
-  if (!*result)
-    return Reply::null();
-  return Reply::ok(to_json(**result));
+  return record_reply(store_read_channels());
 }
 
 Reply on_write_channels(CallContext& call) {

@@ -125,6 +125,23 @@ ProjectList list_projects(const std::filesystem::path& root) {
   return list;
 }
 
+namespace {
+
+// The project's folder, created when missing, for a command that writes into it; refused while
+// the storage moves.
+TextResult<std::filesystem::path> writable_project_dir(std::string_view id) {
+  if (auto guard = storage::storage_moving_guard(); !guard) {
+    return std::unexpected(guard.error());
+  }
+  auto root = storage::projects_root();
+  if (!root) {
+    return std::unexpected(root.error());
+  }
+  return ensure_project_dir(*root, id);
+}
+
+}  // namespace
+
 TextResult<StoreInfo> store_info() {
   auto data_dir = storage::resolve_app_data_dir();
   if (!data_dir) {
@@ -161,14 +178,7 @@ TextResult<std::optional<ProjectEntry>> store_read_project(std::string_view id) 
 
 TextResult<ProjectSaveReply> store_write_project(std::string_view id, std::uint32_t schema_version,
                                                  nlohmann::json data) {
-  if (auto guard = storage::storage_moving_guard(); !guard) {
-    return std::unexpected(guard.error());
-  }
-  auto root = storage::projects_root();
-  if (!root) {
-    return std::unexpected(root.error());
-  }
-  auto folder = ensure_project_dir(*root, id);
+  auto folder = writable_project_dir(id);
   if (!folder) {
     return std::unexpected(folder.error());
   }
@@ -182,14 +192,7 @@ TextResult<ProjectSaveReply> store_write_project(std::string_view id, std::uint3
 }
 
 TextResult<std::string> store_project_dir(std::string_view id) {
-  if (auto guard = storage::storage_moving_guard(); !guard) {
-    return std::unexpected(guard.error());
-  }
-  auto root = storage::projects_root();
-  if (!root) {
-    return std::unexpected(root.error());
-  }
-  auto folder = ensure_project_dir(*root, id);
+  auto folder = writable_project_dir(id);
   if (!folder) {
     return std::unexpected(folder.error());
   }

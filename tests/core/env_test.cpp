@@ -42,5 +42,22 @@ TEST(EnvOverride, CurrentPrefixFirstFormerPrefixOnlyWhenCurrentIsMissing) {
   ::unsetenv("ROROV_PELLACOR_TEST_BROWSER");
 }
 
+TEST(EnvOverride, AbsolutePathOnlyFromAnAbsoluteValue) {
+  const struct {
+    std::optional<std::string> value;
+    std::optional<std::filesystem::path> path;
+  } cases[] = {
+      {"/home/นก", std::filesystem::path("/home/นก")},
+      {"relative/share", std::nullopt},
+      {"", std::nullopt},
+      {std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    set_or_unset("ZORVIK_TEST_BASE_FOLDER", c.value);
+    EXPECT_EQ(absolute_env_path("ZORVIK_TEST_BASE_FOLDER"), c.path) << c.value.value_or("<unset>");
+  }
+  ::unsetenv("ZORVIK_TEST_BASE_FOLDER");
+}
+
 }  // namespace
 }  // namespace zorvik::core

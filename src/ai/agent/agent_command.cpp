@@ -74,29 +74,19 @@ AiKindResult<void> load_message_images(AgentRequest& request) {
 // Reads the streamed reply to its end, sending each piece of visible text as it is parsed.
 AiKindResult<AgentReply> read_turn(ReplyBody& body, AgentProvider provider, core::Channel* channel,
                                    const AgentTurnOptions& options) {
-  SseDecoder decoder;
   AgentStreamState state(provider, options.max_collected_bytes);
-  for (;;) {
-    auto chunk = body.next_chunk();
-    if (!chunk) {
-      return std::unexpected(std::move(chunk.error()));
+  auto read = sse_read_body(body, [&](const SseEvent& event) -> AiKindResult<void> {
+    auto delta = agent_stream_event(state, event);
+    if (!delta) {
+      return std::unexpected(std::move(delta.error()));
     }
-    auto events = *chunk ? sse_feed(decoder, **chunk) : sse_finish(decoder);
-    if (!events) {
-      return std::unexpected(std::move(events.error()));
+    if (*delta) {
+      send_stream_event(channel, DeltaEvent{std::move(**delta)});
     }
-    for (const auto& event : *events) {
-      auto delta = agent_stream_event(state, event);
-      if (!delta) {
-        return std::unexpected(std::move(delta.error()));
-      }
-      if (*delta) {
-        send_stream_event(channel, DeltaEvent{std::move(**delta)});
-      }
-    }
-    if (!*chunk) {
-      break;
-    }
+    return {};
+  });
+  if (!read) {
+    return std::unexpected(std::move(read.error()));
   }
   return agent_turn_outcome(std::move(state));
 }

@@ -1,90 +1,23 @@
 #include "ai/agent/agent_request.hpp"
 
-#include "ai/agent/json_reader_text.hpp"
+#include "ai/agent/json_reader.hpp"
 
 #include <fmt/format.h>
-
-#include <functional>
-#include <limits>
 
 namespace zorvik::ai {
 
 namespace {
 
+using detail::Fault;
 using detail::invalid_type_text;
 using detail::missing_field_text;
+using detail::Read;
+using detail::read_bool;
+using detail::read_list;
+using detail::read_string;
+using detail::read_unsigned;
+using detail::under;
 using nlohmann::json;
-
-// A refusal with the place where it happened, built up from the inside out.
-struct Fault {
-  std::string path;  // "messages[0].text"; empty at the top
-  std::string text;
-};
-
-template <typename T>
-using Read = std::expected<T, Fault>;
-
-std::unexpected<Fault> fault(std::string text) {
-  return std::unexpected(Fault{{}, std::move(text)});
-}
-
-// Prefixes the place of a fault with the member it happened under.
-Fault under(std::string_view member, Fault inner) {
-  if (inner.path.empty()) {
-    inner.path = std::string(member);
-  } else if (inner.path.starts_with('[')) {
-    inner.path = std::string(member) + inner.path;
-  } else {
-    inner.path = fmt::format("{}.{}", member, inner.path);
-  }
-  return inner;
-}
-
-Read<std::string> read_string(const json& value) {
-  if (!value.is_string()) {
-    return fault(invalid_type_text(value, "a string"));
-  }
-  return value.get<std::string>();
-}
-
-Read<bool> read_bool(const json& value) {
-  if (!value.is_boolean()) {
-    return fault(invalid_type_text(value, "a boolean"));
-  }
-  return value.get<bool>();
-}
-
-Read<std::uint32_t> read_u32(const json& value) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number <= std::numeric_limits<std::uint32_t>::max()) {
-      return static_cast<std::uint32_t>(number);
-    }
-    return fault(fmt::format("invalid value: integer `{}`, expected u32", number));
-  }
-  if (value.is_number_integer()) {
-    return fault(
-        fmt::format("invalid value: integer `{}`, expected u32", value.get<std::int64_t>()));
-  }
-  return fault(invalid_type_text(value, "u32"));
-}
-
-template <typename T>
-Read<std::vector<T>> read_list(const json& value, const std::function<Read<T>(const json&)>& item) {
-  if (!value.is_array()) {
-    return fault(invalid_type_text(value, "a sequence"));
-  }
-  std::vector<T> out;
-  out.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    auto read = item(value[i]);
-    if (!read) {
-      return std::unexpected(under(fmt::format("[{}]", i), std::move(read.error())));
-    }
-    out.push_back(std::move(*read));
-  }
-  return out;
-}
 
 // Reads the members of one record. Each `take` names a member and says how to read it; absent
 // members are left alone (or refused when required), null only passes where it means absent.
@@ -242,13 +175,9 @@ Read<AgentMessage> read_message(const json& value) {
 }  // namespace
 
 std::expected<AgentRequest, std::string> decode_agent_request(const json& value) {
-  const auto text_of = [](Fault fault) {
-    return fault.path.empty() ? std::move(fault.text)
-                              : fmt::format("{}: {}", fault.path, fault.text);
-  };
   RecordReader reader(value, "AgentRequest");
   if (auto failed = reader.check_object()) {
-    return std::unexpected(text_of(std::move(*failed)));
+    return std::unexpected(failed->message());
   }
   AgentRequest request;
   const std::optional<Fault> failed = [&]() -> std::optional<Fault> {
@@ -271,11 +200,11 @@ std::expected<AgentRequest, std::string> decode_agent_request(const json& value)
       if (v.is_null()) {
         return std::nullopt;
       }
-      return store(read_u32(v), request.max_tokens);
+      return store(read_unsigned<std::uint32_t>(v, "u32"), request.max_tokens);
     });
   }();
   if (failed) {
-    return std::unexpected(text_of(*failed));
+    return std::unexpected(failed->message());
   }
   return request;
 }

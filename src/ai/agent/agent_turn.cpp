@@ -1,6 +1,7 @@
 #include "ai/agent/agent_turn.hpp"
 
 #include "core/app_error.hpp"
+#include "core/ascii_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,26 +13,6 @@ namespace {
 
 using nlohmann::json;
 using Type = AiErrorKind::Type;
-
-std::string_view trim_json_space(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const auto last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) {
-    if (ch >= 'A' && ch <= 'Z') {
-      ch = static_cast<char>(ch - 'A' + 'a');
-    }
-  }
-  return out;
-}
 
 json optional_json(const std::optional<std::string>& value) {
   return value ? json(*value) : json(nullptr);
@@ -76,7 +57,7 @@ nlohmann::ordered_json agent_reply_json(const AgentReply& reply) {
 
 AiKindResult<std::optional<std::string>> agent_stream_event(AgentStreamState& state,
                                                             const SseEvent& event) {
-  const std::string_view data = trim_json_space(event.data);
+  const std::string_view data = core::trim_ascii_space(event.data);
   if (data.empty() || data == "[DONE]") {
     return std::nullopt;
   }
@@ -174,7 +155,7 @@ AiErrorKind classify_agent_provider_error_code(std::string_view code) {
       {"invalid_api_key", Type::unauthorized, 0},
       {"invalid_request", Type::bad_request, 0},
   }};
-  const std::string lowered = ascii_lower(code);
+  const std::string lowered = core::ascii_lower(code);
   for (const auto& rule : kRules) {
     if (lowered.find(rule.piece) != std::string::npos) {
       return rule.type == Type::provider_error ? AiErrorKind::provider_error(rule.status)

@@ -1,6 +1,6 @@
 #include "ai/agent/chat_role.hpp"
 
-#include "ai/agent/json_reader_text.hpp"
+#include "ai/agent/json_reader.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,7 @@
 #include "ai/llm/llm_provider.hpp"
 
 #include "core/app_error.hpp"
+#include "core/ascii_text.hpp"
 #include "core/runtime.hpp"
 
 #include <condition_variable>
@@ -17,29 +18,6 @@ using Type = AiErrorKind::Type;
 
 constexpr std::uint32_t kDefaultOutputLimit = 16000;
 constexpr std::uint32_t kMaxOutputLimit = 32000;
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
-
-std::string_view trim_ascii_space(std::string_view text) {
-  const auto is_space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && is_space(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && is_space(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -84,22 +62,32 @@ AiKindResult<LlmResult> run_local_turn(LocalTurn turn, const core::CancelFlag& c
   return std::move(*shared->result);
 }
 
+std::optional<AiResult<LlmResult>> answer_before_http(const LlmProvider& provider,
+                                                      const LlmRequest& request,
+                                                      const core::CancelFlag& cancel) {
+  if (auto invalid = validate_llm_request(request)) {
+    return std::unexpected(ai_error(std::move(*invalid), provider.display_name()));
+  }
+  auto turn = provider.local_turn(request);
+  if (!turn) {
+    return std::nullopt;
+  }
+  auto result = run_local_turn(std::move(*turn), cancel);
+  if (!result) {
+    return std::unexpected(ai_error(std::move(result.error()), provider.display_name()));
+  }
+  return std::move(*result);
+}
+
 AiResult<LlmResult> provider_complete(const LlmProvider& provider, const LlmRequest& request,
                                       core::CancelFlag cancel) {
+  if (auto answered = answer_before_http(provider, request, cancel)) {
+    return std::move(*answered);
+  }
   const std::string_view name = provider.display_name();
   const auto fail = [&](AiErrorKind kind) -> AiResult<LlmResult> {
     return std::unexpected(ai_error(std::move(kind), name));
   };
-  if (auto invalid = validate_llm_request(request)) {
-    return fail(std::move(*invalid));
-  }
-  if (auto turn = provider.local_turn(request)) {
-    auto result = run_local_turn(std::move(*turn), cancel);
-    if (!result) {
-      return fail(std::move(result.error()));
-    }
-    return std::move(*result);
-  }
   auto built = provider.build_request(request);
   if (!built) {
     return fail(std::move(built.error()));
@@ -146,7 +134,7 @@ RelayProvider parse_relay_provider(const std::optional<std::string>& value) {
   if (!value) {
     return RelayProvider::anthropic;
   }
-  const std::string word = ascii_lower(trim_ascii_space(*value));
+  const std::string word = core::ascii_lower(core::trim_ascii_space(*value));
   if (word.empty() || word == "anthropic") {
     return RelayProvider::anthropic;
   }
@@ -160,7 +148,7 @@ std::optional<std::uint64_t> parse_header_u64(const std::optional<std::string>& 
   if (!value) {
     return std::nullopt;
   }
-  std::string_view text = trim_ascii_space(*value);
+  std::string_view text = core::trim_ascii_space(*value);
   if (text.starts_with('+')) {
     text.remove_prefix(1);
   }

@@ -63,6 +63,13 @@ struct CloudCredentials {
 AiResult<LlmResult> provider_complete(const LlmProvider& provider, const LlmRequest& request,
                                       core::CancelFlag cancel = {});
 
+// What both call drivers do before any HTTP: the request's check, then the adapter's local turn
+// when it has one. An answer (the turn's result, or a failure with the adapter's display name)
+// ends the call; nothing means the call goes on over HTTP.
+std::optional<AiResult<LlmResult>> answer_before_http(const LlmProvider& provider,
+                                                      const LlmRequest& request,
+                                                      const core::CancelFlag& cancel);
+
 // Runs a local turn on the blocking pool and waits for it or for `cancel`, whichever is first
 // (the flag is looked at first). Dropping the wait leaves the job to end on its own.
 AiKindResult<LlmResult> run_local_turn(LocalTurn turn, const core::CancelFlag& cancel);

@@ -1,83 +1,34 @@
 #include "ai/llm/llm_request.hpp"
 
-#include "ai/agent/json_reader_text.hpp"
+#include "ai/agent/json_reader.hpp"
 #include "core/app_error.hpp"
 #include "storage/data_dir.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
-#include <limits>
 #include <string_view>
 
 namespace zorvik::ai {
 
 namespace {
 
+using detail::Fault;
+using detail::fault;
 using detail::invalid_type_text;
 using detail::missing_field_text;
+using detail::Read;
+using detail::read_bool;
+using detail::read_list;
+using detail::read_string;
+using detail::read_unsigned;
+using detail::under;
 using nlohmann::json;
 
 constexpr std::size_t kMaxMessages = 200;
 constexpr std::size_t kMaxContentBytes = 2'000'000;
 constexpr std::uint32_t kRoleOutputLimit = 32000;
 constexpr std::string_view kRelayModel = "gpt-6-luna";
-
-// A refusal and the place where it happened ("messages[1].role"), built from the inside out.
-struct Fault {
-  std::string place;
-  std::string text;
-
-  std::string message() const { return place.empty() ? text : place + ": " + text; }
-};
-
-template <typename T>
-using Read = std::expected<T, Fault>;
-
-std::unexpected<Fault> fault(std::string text) {
-  return std::unexpected(Fault{{}, std::move(text)});
-}
-
-// Puts `member` ("role" or "[3]") in front of the fault's place.
-Fault under(std::string_view member, Fault inner) {
-  if (inner.place.empty()) {
-    inner.place = std::string(member);
-  } else {
-    inner.place =
-        fmt::format("{}{}{}", member, inner.place.starts_with('[') ? "" : ".", inner.place);
-  }
-  return inner;
-}
-
-Read<std::string> read_string(const json& value) {
-  if (!value.is_string()) {
-    return fault(invalid_type_text(value, "a string"));
-  }
-  return value.get<std::string>();
-}
-
-Read<bool> read_bool(const json& value) {
-  if (!value.is_boolean()) {
-    return fault(invalid_type_text(value, "a boolean"));
-  }
-  return value.get<bool>();
-}
-
-template <typename T>
-Read<T> read_unsigned(const json& value, std::string_view type_name) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number <= std::numeric_limits<T>::max()) {
-      return static_cast<T>(number);
-    }
-    return fault(fmt::format("invalid value: integer `{}`, expected {}", number, type_name));
-  }
-  if (value.is_number_integer()) {
-    return fault(fmt::format("invalid value: integer `{}`, expected {}", value.get<std::int64_t>(),
-                             type_name));
-  }
-  return fault(invalid_type_text(value, type_name));
-}
 
 // Null reads as absent for the optional members.
 template <typename T, typename Reader>
@@ -92,23 +43,6 @@ Read<void> read_optional(const json& value, std::optional<T>& target, Reader rea
   }
   target = std::move(*read);
   return {};
-}
-
-template <typename T, typename Reader>
-Read<std::vector<T>> read_list(const json& value, Reader reader) {
-  if (!value.is_array()) {
-    return fault(invalid_type_text(value, "a sequence"));
-  }
-  std::vector<T> out;
-  out.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    auto item = reader(value[i]);
-    if (!item) {
-      return std::unexpected(under(fmt::format("[{}]", i), std::move(item.error())));
-    }
-    out.push_back(std::move(*item));
-  }
-  return out;
 }
 
 Read<LlmMessage> read_message(const json& value) {

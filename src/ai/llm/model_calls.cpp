@@ -57,8 +57,17 @@ AiError relay_unavailable() {
   return ai_error(AiErrorKind::of(Type::rorov_not_connected), "Rorov AI");
 }
 
-// The brain's key and adapter; failures carry the brain's display name.
-AiResult<std::unique_ptr<LlmProvider>> custom_provider(const PreparedCall& call) {
+// The adapter of the call's mode. Only custom has one so far: the local agents and the relay
+// answer their own errors; custom's failures carry the brain's display name.
+AiResult<std::unique_ptr<LlmProvider>> call_provider(const PreparedCall& call) {
+  switch (call.config.mode) {
+    case AiMode::local:
+      return std::unexpected(local_agent_missing(call.config.local_brain));
+    case AiMode::rorov:
+      return std::unexpected(relay_unavailable());
+    case AiMode::custom:
+      break;
+  }
   const std::string_view name = key_provider_display_name(call.config.brain);
   auto key = read_provider_key(call.config.brain);
   if (!key) {
@@ -95,15 +104,7 @@ AiResult<LlmResult> llm_complete(LlmRequest request) {
   if (!call) {
     return std::unexpected(std::move(call.error()));
   }
-  switch (call->config.mode) {
-    case AiMode::local:
-      return std::unexpected(local_agent_missing(call->config.local_brain));
-    case AiMode::rorov:
-      return std::unexpected(relay_unavailable());
-    case AiMode::custom:
-      break;
-  }
-  auto provider = custom_provider(*call);
+  auto provider = call_provider(*call);
   if (!provider) {
     return std::unexpected(std::move(provider.error()));
   }
@@ -124,15 +125,7 @@ AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
   const OnDelta on_delta = [&channel](std::string_view text) {
     send_stream_event(channel.get(), DeltaEvent{std::string(text)});
   };
-  switch (call->config.mode) {
-    case AiMode::local:
-      return std::unexpected(local_agent_missing(call->config.local_brain));
-    case AiMode::rorov:
-      return std::unexpected(relay_unavailable());
-    case AiMode::custom:
-      break;
-  }
-  auto provider = custom_provider(*call);
+  auto provider = call_provider(*call);
   if (!provider) {
     return std::unexpected(std::move(provider.error()));
   }

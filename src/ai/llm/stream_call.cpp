@@ -2,6 +2,7 @@
 
 #include "ai/llm/gemini_provider.hpp"
 #include "ai/llm/openai_provider.hpp"
+#include "core/ascii_text.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -11,29 +12,6 @@ namespace {
 
 using nlohmann::json;
 using Type = AiErrorKind::Type;
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
-
-std::string_view trim_space(std::string_view text) {
-  const auto is_space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && is_space(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && is_space(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 // Appends a non-empty piece to the answer and hands it on.
 AiKindResult<void> append_text(StreamState& state, std::string_view text, const OnDelta& on_delta) {
@@ -171,7 +149,7 @@ StreamState stream_state_new(StreamFormat format, std::string provider_label) {
 
 AiKindResult<void> apply_stream_event(StreamState& state, const SseEvent& event,
                                       const OnDelta& on_delta) {
-  const std::string_view data_text = trim_space(event.data);
+  const std::string_view data_text = core::trim_ascii_space(event.data);
   if (data_text.empty() || data_text == "[DONE]") {
     return {};
   }
@@ -207,24 +185,9 @@ AiKindResult<void> apply_stream_event(StreamState& state, const SseEvent& event,
 
 AiKindResult<void> parse_sse_event(ReplyBody& body, StreamState& state, const OnDelta& on_delta,
                                    SseDecoder decoder) {
-  for (;;) {
-    auto chunk = body.next_chunk();
-    if (!chunk) {
-      return std::unexpected(std::move(chunk.error()));
-    }
-    auto events = *chunk ? sse_feed(decoder, **chunk) : sse_finish(decoder);
-    if (!events) {
-      return std::unexpected(std::move(events.error()));
-    }
-    for (const auto& event : *events) {
-      if (auto applied = apply_stream_event(state, event, on_delta); !applied) {
-        return applied;
-      }
-    }
-    if (!*chunk) {
-      return {};
-    }
-  }
+  return sse_read_body(
+      body, [&](const SseEvent& event) { return apply_stream_event(state, event, on_delta); },
+      std::move(decoder));
 }
 
 AiKindResult<LlmResult> finish_stream_result(StreamState state) {
@@ -265,7 +228,7 @@ AiKindResult<LlmResult> finish_stream_result(StreamState state) {
 }
 
 AiErrorKind classify_llm_stream_error_code(std::string_view code) {
-  const std::string lower = ascii_lower(code);
+  const std::string lower = core::ascii_lower(code);
   const auto has = [&](std::string_view piece) { return lower.find(piece) != std::string::npos; };
   if (has("overloaded") || has("server") || has("api_error")) {
     return AiErrorKind::provider_error(529);
@@ -293,20 +256,13 @@ AiErrorKind classify_llm_stream_error_code(std::string_view code) {
 
 AiResult<LlmResult> stream_provider_call(const LlmProvider& provider, const LlmRequest& request,
                                          const core::CancelFlag& cancel, const OnDelta& on_delta) {
+  if (auto answered = answer_before_http(provider, request, cancel)) {
+    return std::move(*answered);
+  }
   const std::string_view name = provider.display_name();
   const auto fail = [&](AiErrorKind kind) -> AiResult<LlmResult> {
     return std::unexpected(ai_error(std::move(kind), name));
   };
-  if (auto invalid = validate_llm_request(request)) {
-    return fail(std::move(*invalid));
-  }
-  if (auto turn = provider.local_turn(request)) {
-    auto result = run_local_turn(std::move(*turn), cancel);
-    if (!result) {
-      return fail(std::move(result.error()));
-    }
-    return std::move(*result);
-  }
   const StreamFormat format = provider.stream_format();
   if (format == StreamFormat::none) {
     return provider_complete(provider, request, cancel);

@@ -1,5 +1,6 @@
 #include "ai/stream/sse_decoder.hpp"
 
+#include "ai/http/provider_http.hpp"
 #include "core/utf8.hpp"
 
 namespace zorvik::ai {
@@ -115,6 +116,28 @@ AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder) {
   }
   decoder.sse_dispatch(events);
   return events;
+}
+
+AiKindResult<void> sse_read_body(ReplyBody& body, const SseEventHandler& on_event,
+                                 SseDecoder decoder) {
+  for (;;) {
+    auto chunk = body.next_chunk();
+    if (!chunk) {
+      return std::unexpected(std::move(chunk.error()));
+    }
+    auto events = *chunk ? sse_feed(decoder, **chunk) : sse_finish(decoder);
+    if (!events) {
+      return std::unexpected(std::move(events.error()));
+    }
+    for (const auto& event : *events) {
+      if (auto handled = on_event(event); !handled) {
+        return handled;
+      }
+    }
+    if (!*chunk) {
+      return {};
+    }
+  }
 }
 
 }  // namespace zorvik::ai

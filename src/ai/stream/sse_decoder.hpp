@@ -1,11 +1,13 @@
 // Server-sent-event framing: cuts a streamed reply body, whose byte chunks may split lines and
 // characters anywhere, into complete events of an optional name and a data text. It knows
 // nothing of JSON or of any provider; callers read each event's data themselves.
+// `sse_read_body` runs the decoder over an opened reply's body.
 #pragma once
 
 #include "ai/ai_error.hpp"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,5 +59,16 @@ AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder, std::string_vi
 // At the end of the body: the unfinished last line (trailing carriage returns dropped) is handled
 // and an event whose closing blank line never came is still emitted.
 AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder);
+
+class ReplyBody;
+
+// Takes one event of a body being read; a failure ends the read with it.
+using SseEventHandler = std::function<AiKindResult<void>(const SseEvent& event)>;
+
+// Reads `body` to its end through `decoder`, handing each event to `on_event` in order (each read
+// watches the cancel flag the body was opened with). The first failure ends the read: a read's
+// kind (`cancelled`, a broken transfer), the decoder's `decode`, or the handler's own.
+AiKindResult<void> sse_read_body(ReplyBody& body, const SseEventHandler& on_event,
+                                 SseDecoder decoder = SseDecoder());
 
 }  // namespace zorvik::ai

@@ -1,7 +1,4 @@
-#include "ai/agent/json_reader_text.hpp"
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
+#include "ai/agent/json_reader.hpp"
 
 namespace zorvik::ai::detail {
 
@@ -31,6 +28,38 @@ std::string invalid_type_text(const nlohmann::json& value, std::string_view expe
 
 std::string missing_field_text(std::string_view name) {
   return fmt::format("missing field `{}`", name);
+}
+
+std::string Fault::message() const {
+  return place.empty() ? text : place + ": " + text;
+}
+
+std::unexpected<Fault> fault(std::string text) {
+  return std::unexpected(Fault{{}, std::move(text)});
+}
+
+Fault under(std::string_view member, Fault inner) {
+  if (inner.place.empty()) {
+    inner.place = std::string(member);
+  } else {
+    inner.place =
+        fmt::format("{}{}{}", member, inner.place.starts_with('[') ? "" : ".", inner.place);
+  }
+  return inner;
+}
+
+Read<std::string> read_string(const nlohmann::json& value) {
+  if (!value.is_string()) {
+    return fault(invalid_type_text(value, "a string"));
+  }
+  return value.get<std::string>();
+}
+
+Read<bool> read_bool(const nlohmann::json& value) {
+  if (!value.is_boolean()) {
+    return fault(invalid_type_text(value, "a boolean"));
+  }
+  return value.get<bool>();
 }
 
 }  // namespace zorvik::ai::detail
