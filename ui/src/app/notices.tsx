@@ -1,5 +1,5 @@
-// The store's two notices at the bottom centre: the delete notice (a project or a channel's
-// projects being removed from disk) and the undo notice after an undoable change.
+// The store's two notices: the delete notice (a project or a channel's projects being removed
+// from disk) and, at the bottom centre, the undo notice after an undoable change.
 import { X } from "lucide-react";
 import { useEffect } from "react";
 import { useStore, type DeleteNotice } from "../store";
@@ -12,24 +12,24 @@ export const NOTICE_TEXTS = {
   undo: "เลิกทำ",
   redo: "ทำซ้ำ",
   close: "ปิดข้อความ",
-  deleting: (label: string) => `กำลังลบ ${label}…`,
-  deleted: (label: string) => `ลบ ${label} แล้ว`,
-  freed: (size: string) => `คืนพื้นที่ ${size}`,
-  leftovers: (n: number) => `ลบไม่ได้ ${n.toLocaleString("th-TH")} ไฟล์`,
-  failed: (label: string) => `ลบ ${label} ไม่สำเร็จ`,
+  deleteLabel: "โปรเจกต์",
+  deleting: "กำลังลบไฟล์ทั้งหมดของโปรเจกต์…",
+  deleted: "ลบแล้ว",
+  freed: (size: string) => `ลบแล้ว คืนพื้นที่ ${size}`,
+  leftovers: (n: number) =>
+    ` · ยังมี ${n.toLocaleString("th-TH")} ไฟล์ที่ถูกเปิดอยู่ ลบไม่ได้ · ปิดโปรแกรมที่เปิดไฟล์นั้น แล้วกด "ล้างถังขยะ" ที่ ตั้งค่า → ทั่วไป`,
+  failed: (error: string) => `ลบไม่สำเร็จ: ${error} · แอปจะลองลบอีกครั้งตอนบันทึกครั้งถัดไป`,
 } as const;
 
-/** Bytes for people: "512 KB", "1.5 MB", "2.3 GB". */
+/** Bytes freed, for people: "2.3 GB", "1.5 MB", "12 MB", "512 KB" (never below 1 KB). */
 export function formatBytes(bytes: number): string {
-  const units = ["B", "KB", "MB", "GB", "TB"];
-  let value = Math.max(0, bytes);
-  let unit = 0;
-  while (value >= 1000 && unit < units.length - 1) {
-    value /= 1000;
-    unit += 1;
+  const value = Math.max(0, bytes);
+  if (value >= 1e9) return `${(value / 1e9).toFixed(1)} GB`;
+  if (value >= 1e6) {
+    const mb = value / 1e6;
+    return `${value < 1e7 ? mb.toFixed(1) : Math.round(mb)} MB`;
   }
-  const digits = unit === 0 || value >= 100 ? 0 : 1;
-  return `${value.toLocaleString("th-TH", { maximumFractionDigits: digits })} ${units[unit]}`;
+  return `${Math.max(1, Math.round(value / 1e3))} KB`;
 }
 
 /** A finished deletion that left nothing behind: its notice goes away by itself. */
@@ -43,19 +43,15 @@ export function isCleanDelete(notice: DeleteNotice): boolean {
 
 export function deleteNoticeText(notice: DeleteNotice): string {
   const summary = notice.summary;
-  if (notice.status === "deleting") return NOTICE_TEXTS.deleting(notice.label);
+  if (notice.status === "deleting") return NOTICE_TEXTS.deleting;
   if (notice.status === "error") {
-    const errors = summary?.errors.filter((e) => e.trim() !== "") ?? [];
-    return errors.length > 0
-      ? `${NOTICE_TEXTS.failed(notice.label)}: ${errors.join(" · ")}`
-      : NOTICE_TEXTS.failed(notice.label);
+    const first = summary?.errors.find((e) => e.trim() !== "") ?? "";
+    return NOTICE_TEXTS.failed(first);
   }
-  const parts = [NOTICE_TEXTS.deleted(notice.label)];
-  if (summary && summary.freedBytes > 0)
-    parts.push(NOTICE_TEXTS.freed(formatBytes(summary.freedBytes)));
-  if (summary && summary.leftovers > 0) parts.push(NOTICE_TEXTS.leftovers(summary.leftovers));
-  if (summary && summary.errors.length > 0) parts.push(summary.errors.join(" · "));
-  return parts.join(" · ");
+  const freed = summary?.freedBytes ?? 0;
+  const done = freed > 0 ? NOTICE_TEXTS.freed(formatBytes(freed)) : NOTICE_TEXTS.deleted;
+  const leftovers = summary?.leftovers ?? 0;
+  return leftovers > 0 ? `${done}${NOTICE_TEXTS.leftovers(leftovers)}` : done;
 }
 
 function CloseButton({ onClick }: { onClick: () => void }) {
@@ -83,11 +79,13 @@ export function DeleteNoticeCard() {
   }, [clean, deleteNotice?.seq, dismiss]);
   if (!deleteNotice) return null;
   return (
-    <div
-      className={`notice notice-delete is-${deleteNotice.status}`}
-      role={deleteNotice.status === "error" ? "alert" : "status"}
-    >
-      <span className="notice__text">{deleteNoticeText(deleteNotice)}</span>
+    <div className={`notice notice-delete is-${deleteNotice.status}`} role="status">
+      <span className="notice__text">
+        <strong className="notice__label">
+          {deleteNotice.label.trim() || NOTICE_TEXTS.deleteLabel}
+        </strong>{" "}
+        {deleteNoticeText(deleteNotice)}
+      </span>
       {deleteNotice.status === "deleting" ? null : <CloseButton onClick={dismissDeleteNotice} />}
     </div>
   );

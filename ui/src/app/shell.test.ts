@@ -36,19 +36,40 @@ describe("delete notice", () => {
   });
 
   it("says what happened", () => {
-    expect(deleteNoticeText({ seq: 1, status: "deleting", label: "คลิป" })).toBe("กำลังลบ คลิป…");
-    expect(deleteNoticeText({ seq: 1, status: "done", label: "คลิป", summary })).toBe(
-      "ลบ คลิป แล้ว · คืนพื้นที่ 1.5 MB",
+    const done = (change: Partial<typeof summary>) =>
+      deleteNoticeText({
+        seq: 1,
+        status: "done",
+        label: "คลิป",
+        summary: { ...summary, ...change },
+      });
+    expect(deleteNoticeText({ seq: 1, status: "deleting", label: "คลิป" })).toBe(
+      "กำลังลบไฟล์ทั้งหมดของโปรเจกต์…",
+    );
+    expect(done({})).toBe("ลบแล้ว คืนพื้นที่ 1.5 MB");
+    expect(done({ freedBytes: 0 })).toBe("ลบแล้ว");
+    expect(done({ freedBytes: 0, leftovers: 2 })).toBe(
+      'ลบแล้ว · ยังมี 2 ไฟล์ที่ถูกเปิดอยู่ ลบไม่ได้ · ปิดโปรแกรมที่เปิดไฟล์นั้น แล้วกด "ล้างถังขยะ" ที่ ตั้งค่า → ทั่วไป',
     );
     expect(
       deleteNoticeText({
         seq: 1,
         status: "error",
         label: "คลิป",
-        summary: { ...summary, errors: ["ดิสก์เต็ม"] },
+        summary: { ...summary, errors: ["ดิสก์เต็ม", "อีกอัน"] },
       }),
-    ).toBe("ลบ คลิป ไม่สำเร็จ: ดิสก์เต็ม");
-    expect(formatBytes(999)).toBe("999 B");
-    expect(formatBytes(2_345_000_000)).toBe("2.3 GB");
+    ).toBe("ลบไม่สำเร็จ: ดิสก์เต็ม · แอปจะลองลบอีกครั้งตอนบันทึกครั้งถัดไป");
+  });
+
+  it.each([
+    [0, "1 KB"],
+    [999, "1 KB"],
+    [512_000, "512 KB"],
+    [1_500_000, "1.5 MB"],
+    [12_340_000, "12 MB"],
+    [250_000_000, "250 MB"],
+    [2_345_000_000, "2.3 GB"],
+  ])("writes %d bytes as %s", (bytes, text) => {
+    expect(formatBytes(bytes)).toBe(text);
   });
 });

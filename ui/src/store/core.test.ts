@@ -360,6 +360,23 @@ describe("undo history", () => {
     expect(store.state.history["p-1"].undo).toHaveLength(1);
   });
 
+  it("folds outside user input only on an explicit drop; undo clears the toast", async () => {
+    const store = await storeWith(project("p-1"));
+    store.updateProject("p-1", (p) => ({ ...p, title: "AI" }), {
+      history: true,
+      key: "ai",
+      label: "AI ตั้งชื่อ",
+      toast: true,
+    });
+    store.updateProject("p-1", (p) => ({ ...p, title: "AI 2" }), { fold: "ai" });
+    expect(store.state.history["p-1"].undo).toHaveLength(1);
+    store.updateProject("p-1", (p) => ({ ...p, title: "งาน p-1" }), { fold: "ai", drop: true });
+    expect(store.state.history["p-1"].undo).toHaveLength(0);
+    expect(store.state.undoToast).not.toBeNull();
+    store.undo("p-1");
+    expect(store.state.undoToast).toBeNull();
+  });
+
   it("keeps a render added in the background when the user's edit is undone", async () => {
     const base = project("p-1");
     base.clips = [{ id: "c1", storyOptionId: "s", title: "คลิป", ratios: ["9:16"], scenes: [] }];

@@ -501,7 +501,8 @@ export class ProjectStore {
     const base = { label: options.label ?? "", toast: options.toast, fold, drop: options.drop };
     if (options.history === true) return { ...base, key: options.key ?? this.#freshKey() };
     const event = recordingEvent();
-    if (!event) return fold ? { ...base, key: "", drop: true } : undefined;
+    // Outside user input a change is no step; only an explicit drop still clears folded steps.
+    if (!event) return fold && options.drop ? { ...base, key: "", drop: true } : undefined;
     const typing =
       event.type === "input" && event.target
         ? { target: event.target, focusSeq: currentFocusSeq() }
@@ -571,7 +572,10 @@ export class ProjectStore {
     const index = state.projects.findIndex((project) => project.id === projectId);
     if (index < 0) return;
     const result = step(state.history[projectId] ?? EMPTY_HISTORY, state.projects[index]);
-    if (!result) return;
+    if (!result) {
+      this.dismissUndoToast();
+      return;
+    }
     const projects = state.projects.slice();
     projects[index] = result.project;
     this.#setState({

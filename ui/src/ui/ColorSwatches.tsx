@@ -21,8 +21,9 @@ export function ColorSwatches({
   const parsed = parseTypedColor(typed);
 
   const apply = () => {
+    // The field always ends up showing a colour in its full "#RRGGBB" form.
     if (parsed && !sameColor(parsed, value)) onChange(parsed);
-    else if (!parsed) setTyped(value);
+    setTyped(parsed ?? value);
   };
 
   return (

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, useState } from "react";
+import { ColorSwatches } from "./ColorSwatches";
 import { DropdownMenu } from "./DropdownMenu";
 import { OverlayPanel } from "./OverlayPanel";
 import { scrollLockCount } from "./scrollLock";
@@ -113,6 +114,36 @@ describe("overlay panel", () => {
     expect(input.selectionEnd! - input.selectionStart!).toBe("ชื่อเดิม".length);
     await click(document.querySelector(".ov-backdrop")!.parentElement!.querySelector(".ov-close")!);
     expect(document.activeElement).toBe(opener);
+    await drawn.unmount();
+  });
+
+  it("keeps Shift+Tab inside when the panel itself holds the focus", async () => {
+    const drawn = await draw(
+      <OverlayPanel open onClose={() => {}} title="ว่าง">
+        <p>ไม่มีอะไรให้กด</p>
+      </OverlayPanel>,
+    );
+    const panel = document.querySelector<HTMLElement>('[role="dialog"]')!;
+    expect(document.activeElement).toBe(panel);
+    const back = await press(panel, "Tab", { shiftKey: true });
+    expect(back.defaultPrevented).toBe(true);
+    expect(document.activeElement).toBe(panel.querySelector(".ov-close"));
+    await drawn.unmount();
+  });
+});
+
+describe("colour swatches", () => {
+  it("applies a typed colour in its full form and shows the same colour typed short as such", async () => {
+    const onChange = vi.fn();
+    const drawn = await draw(<ColorSwatches value="#FFFFFF" onChange={onChange} label="สี" />);
+    const field = drawn.container.querySelector<HTMLInputElement>(".swatch-input")!;
+    await typeInto(field, "fff");
+    await press(field, "Enter");
+    expect(onChange).not.toHaveBeenCalled();
+    expect(field.value).toBe("#FFFFFF");
+    await typeInto(field, "0af");
+    await press(field, "Enter");
+    expect(onChange).toHaveBeenCalledWith("#00AAFF");
     await drawn.unmount();
   });
 });

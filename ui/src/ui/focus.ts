@@ -49,7 +49,9 @@ export function trapTab(event: KeyboardEvent, root: HTMLElement): boolean {
   const first = items[0];
   const last = items[items.length - 1];
   const active = root.ownerDocument.activeElement;
-  const inside = active instanceof Node && root.contains(active);
+  // The panel itself holds the focus when its body has nothing to focus: Shift+Tab from there
+  // would otherwise leave for the page behind.
+  const inside = active instanceof Node && active !== root && root.contains(active);
   if (event.shiftKey && (active === first || !inside)) {
     event.preventDefault();
     last.focus();

@@ -156,6 +156,16 @@ describe("credits event", () => {
       shell.answer = () => Promise.reject({ code: "rorov_credits", message: "เครดิตไม่พอ" });
       await expect(llmComplete(request)).rejects.toMatchObject({ code: "rorov_credits" });
       expect(heard).toHaveBeenCalledTimes(2);
+
+      // A stream the user cancelled may still have been charged when its answer lands.
+      const { settle } = streamingShell();
+      const controller = new AbortController();
+      const pending = llmStream(request, { signal: controller.signal });
+      await Promise.resolve();
+      controller.abort();
+      settle().resolve(answer("late", { chargedMc: 40 }));
+      await expect(pending).rejects.toMatchObject({ code: "cancelled" });
+      await vi.waitFor(() => expect(heard).toHaveBeenCalledTimes(3));
     } finally {
       window.removeEventListener(AI_CREDITS_EVENT, heard);
     }

@@ -114,7 +114,11 @@ export function llmStream(
     invoke<ModelAnswer>("llm_stream", { request, streamId, onEvent: channel }).then(
       (answer) => {
         signal?.removeEventListener("abort", onAbort);
-        if (settled) return;
+        if (settled) {
+          // The caller gave up, but a charged answer still used the account's credits.
+          noteAnswer(answer);
+          return;
+        }
         settled = true;
         resolve(noteAnswer(answer));
       },

@@ -24,18 +24,9 @@ const MAX_SEC = 6;
 const SHORT_FIRST_SEC = 1.5;
 const PAIR_MAX_SEC = 5;
 
-const QUESTION_WORDS = [
-  "ไหม",
-  "มั้ย",
-  "หรือเปล่า",
-  "ทำไม",
-  "อะไร",
-  "ยังไง",
-  "อย่างไร",
-  "แค่ไหน",
-  "เท่าไหร่",
-  "กี่",
-];
+const QUESTION_WORDS = ["หรือเปล่า", "ทำไม", "อะไร", "ยังไง", "อย่างไร", "แค่ไหน", "เท่าไหร่"];
+/** Short question words that hide inside other words (เกี่ยว, ไหม้): only whole words count. */
+const QUESTION_TOKENS: ReadonlySet<string> = new Set(["ไหม", "มั้ย", "กี่"]);
 const STRONG_WORDS = [
   "ที่สุด",
   "ห้าม",
@@ -79,7 +70,11 @@ function hasNumber(text: string): boolean {
 export function coldOpenScore(text: string, sec: number): number {
   const compact = text.replace(/\s+/g, "").toLowerCase();
   let score = 0;
-  if (compact.includes("?") || QUESTION_WORDS.some((w) => compact.includes(w))) score += 3;
+  const question =
+    compact.includes("?") ||
+    QUESTION_WORDS.some((w) => compact.includes(w)) ||
+    tokenize(text).some((t) => QUESTION_TOKENS.has(t.text));
+  if (question) score += 3;
   if (hasNumber(text)) score += 2;
   score += Math.min(3, STRONG_WORDS.filter((w) => compact.includes(w)).length);
   if (GREETINGS.test(text.trim())) score -= 3;

@@ -156,7 +156,7 @@ export interface ClipLevel {
 
 /**
  * The level a clip is cut at: its own record's level (with its tweaks), else the channel's level
- * (with the channel's tweaks), else level 2.
+ * with the channel's tweaks (an absent or unknown channel level is level 2).
  */
 export function clipLevel(
   tightness: ClipTightness | null | undefined,
@@ -170,12 +170,11 @@ export function clipLevel(
     };
   }
   const rules = rulesOf(channel);
-  if (isLevel(rules.cutLevel)) {
-    return {
-      level: rules.cutLevel,
-      params: levelParams(rules.cutLevel, asOpen(rules.cutTweaks)),
-      from: "channel",
-    };
+  const tweaks = asOpen(rules.cutTweaks);
+  // The channel's tweaks hold at its level even when that level is missing or unknown (level 2).
+  if (isLevel(rules.cutLevel) || rules.cutLevel != null || tweaks) {
+    const level = isLevel(rules.cutLevel) ? rules.cutLevel : DEFAULT_LEVEL;
+    return { level, params: levelParams(level, tweaks), from: "channel" };
   }
   return { level: DEFAULT_LEVEL, params: levelParams(DEFAULT_LEVEL), from: "default" };
 }

@@ -63,11 +63,22 @@ describe("tightness levels", () => {
   it.each([
     ["clip level wins", { level: 4 }, { cutLevel: 1 }, 4, "clip"],
     ["channel level without a clip level", undefined, { cutLevel: 3 }, 3, "channel"],
-    ["unknown levels fall back to 2", { level: 9 }, { cutLevel: 0 }, 2, "default"],
+    ["unknown levels fall back to 2", { level: 9 }, { cutLevel: 0 }, 2, "channel"],
+    ["no level anywhere is 2", undefined, {}, 2, "default"],
   ] as const)("%s", (_, tightness, rules, level, from) => {
     const got = clipLevel(tightness as ClipTightness | undefined, channel(rules));
     expect(got.level).toBe(level);
     expect(got.from).toBe(from);
+  });
+
+  it("lays the channel's tweaks over level 2 when the channel sets no level", () => {
+    for (const rules of [
+      { cutTweaks: { silenceSec: 0.7 } },
+      { cutLevel: 8, cutTweaks: { silenceSec: 0.7 } },
+    ]) {
+      const got = clipLevel(undefined, channel(rules));
+      expect([got.level, got.params.silenceSec]).toEqual([2, 0.7]);
+    }
   });
 
   it("lays valid tweaks over the level and keeps the pads above their floor", () => {

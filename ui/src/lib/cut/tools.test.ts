@@ -239,6 +239,10 @@ describe("cold open", () => {
     expect(coldOpenScore("ทำไมกาแฟแก้วละ 100 บาทถึงขายดี", 3)).toBe(7);
     expect(coldOpenScore("สวัสดีครับทุกคน", 1)).toBe(-4);
     expect(coldOpenScore("ฝากกดติดตามด้วยนะครับ", 2.5)).toBe(-3);
+    // Question words count as words, not as pieces of others.
+    expect(coldOpenScore("ราคากี่บาท", 2)).toBe(5);
+    expect(coldOpenScore("เรื่องนี้เกี่ยวกับกาแฟ", 2)).toBe(2);
+    expect(coldOpenScore("บ้านไฟไหม้", 2)).toBe(2);
   });
 
   it("picks the strongest whole thought that plays late enough", () => {
@@ -295,6 +299,7 @@ describe("cold open", () => {
     ).toEqual(["sc-cold"]);
     expect(await tools.setColdOpen("p1", "c1", true, "sc1")).toBe(false);
     expect(h.clip().board!.scenes[0]!.id).toBe("sc-cold");
+    expect(h.updates.at(-1)?.toast).toBeUndefined();
 
     expect(await tools.setColdOpen("p1", "c1", false)).toBe(false);
     expect(h.clip().board!.scenes.map((s) => s.id)).toEqual(["sc1", "sc2", "sc3", "sc4"]);

@@ -314,7 +314,8 @@ export function createCutTools(deps: CutToolDeps): CutTools {
           next.board = { ...current.board, scenes: cold ? insertColdOpen(scenes, cold) : scenes };
           return next;
         },
-        on ? COLD_OPEN_ON : COLD_OPEN_OFF,
+        // No "done" toast when no line was found: the caller reports that from the answer.
+        on ? (cold ? COLD_OPEN_ON : undefined) : COLD_OPEN_OFF,
       );
       return cold !== null;
     },

@@ -181,6 +181,13 @@ describe("crash reports", () => {
     expect(crumbs()).toEqual(["route /project/:id/render?section=x"]);
   });
 
+  it("leaves a breadcrumb for every route change, even one that sanitises alike", () => {
+    reporter.trackRoute("/project/a1/story");
+    reporter.trackRoute("/project/a1/story");
+    reporter.trackRoute("/project/b2/story");
+    expect(crumbs()).toEqual(["route /project/:id/story", "route /project/:id/story"]);
+  });
+
   it("leaves breadcrumbs for jobs and reports only the program's own failures", () => {
     const jobs = new JobCrashTracker(reporter);
     const detail = "ffmpeg line\n".repeat(500);

@@ -77,6 +77,8 @@ export class CrashReporter {
   /** Times of recent sends, oldest first. */
   #sendTimes: number[] = [];
   #route = "/";
+  /** The route as last given, so that a repeated call is not taken for a change. */
+  #rawRoute: string | null = null;
 
   constructor(now: () => number = Date.now) {
     this.#now = now;
@@ -89,10 +91,12 @@ export class CrashReporter {
 
   /** Records a route change and leaves it in the trail. */
   trackRoute(route: string): void {
-    const sanitized = sanitizeRoute(route);
-    if (sanitized === this.#route) return;
-    this.#route = sanitized;
-    this.breadcrumb(`route ${sanitized}`);
+    if (route === this.#rawRoute) return;
+    this.#rawRoute = route;
+    // Two routes may sanitise alike (one project, then another); each move still belongs in the
+    // trail.
+    this.#route = sanitizeRoute(route);
+    this.breadcrumb(`route ${this.#route}`);
   }
 
   /**

@@ -57,7 +57,10 @@ const WHOLE_WORDS = /ทั้ง|รวม|คลิป|สคริปต์|�
 function normalise(text: string): string {
   let out = text.toLowerCase().replace(/[๐-๙]/g, (digit) => String(THAI_DIGITS.indexOf(digit)));
   const words = Object.keys(THAI_NUMBER_WORDS).join("|");
-  out = out.replace(new RegExp(`(${words})\\s*(?=นาที)`, "g"), (word: string) => {
+  // Only a number word on its own: "สิบห้านาที" (fifteen) and "ยี่สิบนาที" (twenty) are not
+  // five and ten minutes.
+  const compound = `${words}|ยี่|เอ็ด|ร้อย`;
+  out = out.replace(new RegExp(`(?<!${compound})(${words})\\s*(?=นาที)`, "g"), (word: string) => {
     return String(THAI_NUMBER_WORDS[word.trim()]);
   });
   return out;

@@ -209,11 +209,12 @@ export function fitStoryboard<S extends PlanScene>(
         taken.push(...next.ids);
         end += 1;
       }
-      if (blocked) {
+      // The clip's last sentence always stays, so leaning on it holds the story as well.
+      if (blocked || end === lastGroup) {
         held = true;
         continue;
       }
-      if (end === lastGroup || taken.length >= scene.keepPhraseIds.length) continue;
+      if (taken.length >= scene.keepPhraseIds.length) continue;
       candidates.push({
         sceneIndex: group.sceneIndex,
         ids: taken,

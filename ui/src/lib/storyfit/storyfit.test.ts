@@ -176,6 +176,28 @@ describe("fitStoryboard", () => {
     expect(storyFitSummary(fit)).toEqual(["ยาว 12 วิ เกินที่ตั้งไว้ 8 วิ นิดหน่อย เพื่อให้เรื่องต่อกัน"]);
   });
 
+  it("holds a sentence that the clip's last sentence leans on", () => {
+    const { phrases, scenes, transcripts } = board([
+      { id: "s1", beat: "HOOK", lines: [{ text: "ทำไม 1" }] },
+      {
+        id: "s2",
+        beat: "POINT",
+        lines: [
+          { text: "ราคา 80 บาท" },
+          { text: "ลองชิมดู" },
+          { text: "ร้านเปิดเช้ามาก" },
+          { text: "ดังนั้นคนเยอะทั้งวัน" },
+        ],
+      },
+    ]);
+    const fit = fitStoryboard(
+      { scenes, phrases, transcripts, options, targetSec: 3, wholeScenes: false },
+      fakeEngine(phrases),
+    );
+    expect(fit.dropped.map((drop) => drop.text)).toEqual(["ลองชิมดู", "ราคา 80 บาท"]);
+    expect(fit).toMatchObject({ afterSec: 6, heldForStory: true });
+  });
+
   it("keeps protected phrases and leaves a board that fits alone", () => {
     const { phrases, scenes, transcripts } = coffee();
     const engine = fakeEngine(phrases);

@@ -17,6 +17,14 @@ describe("fillers", () => {
   });
 
   it.each([
+    ["ผมเอ่อคิดว่าดี", "ผมคิดว่าดี"],
+    ["ผม เอ่อ คิดว่าดี", "ผม คิดว่าดี"],
+    ["OKเอ่อyes", "OK yes"],
+  ])("cuts fillers out of %s without adding blanks inside Thai", (text, out) => {
+    expect(removeFillers(text)).toBe(out);
+  });
+
+  it.each([
     ["แบบนี้ดีกว่า", []],
     ["แบบ นั้นก็ได้", []],
     ["กรอกแบบฟอร์มก่อน", []],

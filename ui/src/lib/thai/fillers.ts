@@ -112,6 +112,8 @@ export function findFillers(text: string, opts: FillerOptions = {}): FillerMatch
   return matchFillers(text, rawTokens(text), opts);
 }
 
+const LATIN_EDGE = /[A-Za-z0-9\u00C0-\u024F]/;
+
 /** The text with its fillers cut out and blanks collapsed. */
 export function removeFillers(text: string, opts: FillerOptions = {}): string {
   const matches = findFillers(text, opts);
@@ -119,14 +121,15 @@ export function removeFillers(text: string, opts: FillerOptions = {}): string {
   let out = "";
   let at = 0;
   for (const m of matches) {
-    out += text.slice(at, m.start) + " ";
+    out += text.slice(at, m.start);
+    // Thai closes up over the cut; two Latin words or numbers must stay apart.
+    if (LATIN_EDGE.test(out[out.length - 1] ?? "") && LATIN_EDGE.test(text[m.end] ?? ""))
+      out += " ";
     at = m.end;
   }
   out += text.slice(at);
   return out.replace(/\s+/g, " ").trim();
 }
-
-const LATIN_EDGE = /[A-Za-z0-9\u00C0-\u024F]/;
 
 export interface WordStream {
   /** The spoken words read as one text. */

@@ -42,6 +42,26 @@ describe("findRetakes", () => {
     );
   });
 
+  it("marks the kept take CLEAN TAKE even when every take stumbled", () => {
+    const stumbled = "ผมชอบกินข้าวผัด ไม่ใช่ๆ กะเพราที่สุดเลย";
+    const { groups, notes } = findRetakes([
+      phrase("v1#1", 0, 2, stumbled),
+      phrase("v1#2", 3, 5, stumbled),
+    ]);
+    expect(groups[0]!.takes[1]!.stumbles).toEqual(["แก้คำพูดไม่ใช่ๆ"]);
+    expect(notes["v1#2"]).toBe(
+      "take 2/2 of a repeated line (v1#1, v1#2) · CLEAN TAKE (complete, fluent) — use this take for the line",
+    );
+    // A take that opens with the words the previous one ended on gets a word of warning.
+    const overlap = findRetakes([
+      phrase("v1#1", 0, 2, "ผมชอบกินข้าวผัดกะเพรา"),
+      phrase("v1#2", 3, 5, "ข้าวผัดกะเพราผมชอบกินที่สุดเลย"),
+    ]);
+    expect(overlap.notes["v1#2"]).toContain(
+      "CLEAN TAKE (complete, fluent) — use this take for the line · its first words repeat the end of the previous take (v1#1)",
+    );
+  });
+
   it("prefers fewer fillers, and the later take on ties", () => {
     const tie = findRetakes([phrase("v1#1", 0, 2, LINE), phrase("v1#2", 3, 5, LINE)]);
     expect(tie.groups[0]!.keepId).toBe("v1#2");
@@ -90,7 +110,9 @@ describe("stumbles and give-ups", () => {
   it("labels redo markers, give-up endings, self-corrections and doubled stretches", () => {
     expect(takeStumbles("ขอเริ่มใหม่ ผมชอบ")).toEqual(["พูดว่าขอเริ่มใหม่"]);
     expect(takeStumbles("ผมชอบกิน ไม่ใช่ ๆ ผมชอบดื่ม")).toEqual(["แก้คำพูดไม่ใช่ๆ"]);
-    expect(takeStumbles("วันนี้วันนี้เรามาคุยกัน")).toEqual(["พูดซ้ำวันนี้"]);
+    expect(takeStumbles("ผมชอบผมชอบกินข้าว")).toEqual(["พูดซ้ำผมชอบ"]);
+    // "วันนี้" is three letters as a reader counts them, under the five a stumble needs.
+    expect(takeStumbles("วันนี้วันนี้เรามาคุยกัน")).toEqual([]);
     expect(giveUpEnding("ก็ประมาณนี้แหละ ช่างเถอะครับ")).toBe("ช่างเถอะ");
     expect(giveUpEnding(LINE)).toBeNull();
   });

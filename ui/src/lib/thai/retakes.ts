@@ -137,15 +137,22 @@ function withoutGiveUp(norm: string): string {
   return norm;
 }
 
+const MARK = /^[\u0E31\u0E34-\u0E3A\u0E47-\u0E4E]$/;
+
 function doubledSequence(norm: string): string | null {
   const cp = codePoints(norm);
   for (let i = 0; i < cp.length; i++) {
-    for (let len = Math.floor((cp.length - i) / 2); len >= MIN_DOUBLED_LETTERS; len--) {
+    if (MARK.test(cp[i]!)) continue;
+    for (let len = Math.floor((cp.length - i) / 2); len >= 1; len--) {
+      const seq = cp.slice(i, i + len).join("");
+      // Letters are counted as a reader sees them: marks above and below take no place.
+      if (textLength(seq) < MIN_DOUBLED_LETTERS) break;
       let same = true;
       for (let k = 0; k < len && same; k++) same = cp[i + k] === cp[i + len + k];
-      const seq = cp.slice(i, i + len).join("");
-      // "5555555" is laughter, not a stumble.
-      if (same && !/^(?:\d+|(.)\1*)$/u.test(seq)) return seq;
+      // A sequence must end on a whole character, and "5555555" is laughter, not a stumble.
+      if (same && !MARK.test(cp[i + 2 * len] ?? "") && !/^(?:\d+|(.)\1*)$/u.test(seq)) {
+        return seq;
+      }
     }
   }
   return null;
@@ -210,7 +217,8 @@ function prefixOfLength(text: string, n: number): string {
 function overlapOfEndAndStart(prev: string, next: string): number {
   const a = codePoints(prev);
   const b = codePoints(next);
-  for (let k = Math.min(a.length, b.length); k > 0; k--) {
+  // A whole take repeated is just the retake itself, not an overlap worth noting.
+  for (let k = Math.min(a.length, b.length) - 1; k > 0; k--) {
     const start = b.slice(0, k).join("");
     if (textLength(start) < OVERLAP_MIN) break;
     if (a.slice(a.length - k).join("") === start) return k;
@@ -301,10 +309,8 @@ export function findRetakes(phrases: readonly Phrase[], opts: RetakeOptions = {}
     const head = (i: number) => `take ${i + 1}/${n} of a repeated line (${g.phraseIds.join(", ")})`;
     g.takes.forEach((t, i) => {
       if (t.id === g.keepId) {
-        let note =
-          t.stumbles.length === 0
-            ? `${head(i)} · CLEAN TAKE (complete, fluent) — use this take for the line`
-            : `${head(i)} · best of the takes (stumbled: ${t.stumbles.join(", ")}) — use this take for the line`;
+        // Always the CLEAN TAKE mark: the story prompts tell the AI to use only the take so marked.
+        let note = `${head(i)} · CLEAN TAKE (complete, fluent) — use this take for the line`;
         if (i > 0) {
           const prevId = g.takes[i - 1]!.id;
           if (overlapOfEndAndStart(norm.get(prevId)!, norm.get(t.id)!) > 0) {

@@ -46,6 +46,12 @@ describe("tokenize", () => {
 
   it("glues ๆ to the word before it, absorbing a blank", () => {
     expect(tokenize("ดีมาก ๆ เลย").map((t) => t.text)).toEqual(["ดี", "มากๆ", " ", "เลย"]);
+    // The segmenter hands a ๆ after a blank over together with the next word.
+    expect(tokenize("ดีมาก ๆเลย").map((t) => [t.text, t.index])).toEqual([
+      ["ดี", 0],
+      ["มากๆ", 2],
+      ["เลย", 7],
+    ]);
   });
 });
 

@@ -37,7 +37,19 @@ function thaiKeepTerms(keepTerms: readonly string[] | undefined): string[] {
 
 function segmentPlain(run: string, out: string[]): void {
   if (!run) return;
-  for (const s of thaiSegmenter().segment(run)) out.push(s.segment);
+  for (const s of thaiSegmenter().segment(run)) {
+    const seg = s.segment;
+    // After a blank the segmenter hands ๆ over together with the next word ("ๆเลย"); the mark
+    // belongs to the word before, so it is cut off here and glued back by `tokenize`.
+    let marks = 0;
+    while (seg[marks] === MAIYAMOK) marks++;
+    if (marks === 0 || marks === seg.length) {
+      out.push(seg);
+      continue;
+    }
+    out.push(seg.slice(0, marks));
+    segmentPlain(seg.slice(marks), out);
+  }
 }
 
 function segmentWithTerms(run: string, terms: readonly string[]): string[] {
