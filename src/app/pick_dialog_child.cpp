@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <limits>
 
 namespace zorvik::app {
 namespace {
@@ -53,8 +54,11 @@ bool matches(const nlohmann::json& value, const char* type) {
     return value.is_string();
   if (wanted == "bool")
     return value.is_boolean();
-  if (wanted == "int")
-    return value.is_number_integer();
+  if (wanted == "int")  // signed 64-bit: a larger unsigned number does not fit
+    return value.is_number_integer() &&
+           !(value.is_number_unsigned() &&
+             value.get<std::uint64_t>() >
+                 static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
   if (wanted == "list")
     return value.is_array();
   return false;

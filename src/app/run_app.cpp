@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace zorvik::app {
 
@@ -45,7 +46,11 @@ void run_app() {
       .setup(setup_app);
   auto app = builder.build(std::move(context->shell));
   if (!app) {
-    std::fprintf(stderr, "error while running Zorvik: %s\n", app.error().c_str());
+    const std::string message = "error while running Zorvik: " + app.error();
+    // A start-up stop is a crash like any other: it leaves a panic file for the next start
+    // (nothing is written when the crash session never started).
+    (void)write_panic_file(message);
+    std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
   }

@@ -161,10 +161,17 @@ core::Result<std::optional<SourceEntry>> reuse_existing(
   if (!manifest || !manifest_files_present(source_folder, *manifest)) {
     return std::optional<SourceEntry>();
   }
-  if (manifest->original_path != original_text) {
-    if (!same_content_as_record(*manifest, file.canonical, print.middle)) {
-      return std::unexpected(hash_mismatch_error());
+  const bool same_path = manifest->original_path == original_text;
+  if (!same_content_as_record(*manifest, file.canonical, print.middle)) {
+    // At its own path the file was rewritten since the record was made, so the record is stale
+    // and the file is imported afresh; at another path the record belongs to a different file
+    // whose head, tail and size happen to match, and must not be taken over.
+    if (same_path) {
+      return std::optional<SourceEntry>();
     }
+    return std::unexpected(hash_mismatch_error());
+  }
+  if (!same_path) {
     if (!path_exists(manifest->original_path)) {
       manifest->original_path = original_text;
       manifest->mtime_ms = file.mtime_ms;

@@ -43,6 +43,13 @@ GtkFileChooserNative* create_dialog(const FileDialogRequest& request, GtkWindow*
       }
       gtk_file_chooser_add_filter(chooser, gtk_filter);
     }
+    if (request.filters.empty()) {
+      // "*" is what "*.*" means on Windows: every file, with or without an extension.
+      GtkFileFilter* all = gtk_file_filter_new();
+      gtk_file_filter_set_name(all, "All Files");
+      gtk_file_filter_add_pattern(all, "*");
+      gtk_file_chooser_add_filter(chooser, all);
+    }
   }
   return dialog;
 }

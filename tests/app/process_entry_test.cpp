@@ -77,6 +77,7 @@ TEST(PickDialogChild, RefusesUnreadableRequests) {
            R"({"filters":["Video"]})",
            R"({"kind":null})",
            R"({"owner":1.5})",
+           R"({"owner":9223372036854775808})",
            R"({"title":"a","title":"b"})",
            "\xEF\xBB\xBF{}",
        }) {

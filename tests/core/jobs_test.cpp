@@ -106,9 +106,12 @@ TEST(JobRegistry, CancelJobsUnderAFolder) {
 
 TEST(Jobs, GeneratedIdentifiersAndProjectDirCheck) {
   EXPECT_EQ(job_id_or_generate(std::string("x y"), "proxy"), "x y");
-  const std::string generated = job_id_or_generate(std::nullopt, "proxy");
-  EXPECT_TRUE(generated.starts_with("proxy-"));
-  EXPECT_TRUE(is_valid_job_id(generated));
+  for (const auto& given : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    const std::string generated = job_id_or_generate(given, "proxy");
+    EXPECT_TRUE(generated.starts_with("proxy-")) << generated;
+    EXPECT_GE(generated.size(), 6u + 19u) << generated;  // nanoseconds since 1970: 19 digits
+    EXPECT_TRUE(is_valid_job_id(generated)) << generated;
+  }
 
   const auto dir = std::filesystem::temp_directory_path();
   const auto ok = require_project_dir("  " + dir.string() + " ");
@@ -117,6 +120,9 @@ TEST(Jobs, GeneratedIdentifiersAndProjectDirCheck) {
   for (const char* bad : {"relative/dir", "   ", ""}) {
     EXPECT_STREQ(require_project_dir(bad).error().code, "invalid_request");
   }
+  // A file is not a project folder.
+  const auto self = std::filesystem::canonical("/proc/self/exe");
+  EXPECT_STREQ(require_project_dir(self.string()).error().code, "not_found");
   const auto missing = require_project_dir(" /no/such/folder");
   EXPECT_STREQ(missing.error().code, "not_found");
   EXPECT_EQ(missing.error().message, "ไม่พบไฟล์  /no/such/folder ไฟล์อาจถูกย้ายหรือลบไปแล้ว");

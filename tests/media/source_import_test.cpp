@@ -228,6 +228,16 @@ TEST_F(SourceImportTest, RecordIsNotReusedForAFileWithAnotherMiddle) {
   ASSERT_TRUE(reused) << reused.error().message;
   EXPECT_TRUE(reused->cached);
   EXPECT_TRUE(fake().runs().empty());
+
+  // The record's own file rewritten in its middle: the stale record is not answered from; the
+  // file is imported afresh (and, being no real video, fails in the probe).
+  manifest.middle_hash = **middle_block_hash(first);
+  ASSERT_TRUE(write_source_manifest(folder, manifest));
+  fs::copy_file(second, first, fs::copy_options::overwrite_existing);
+  const auto rewritten = import_one(first);
+  ASSERT_FALSE(rewritten);
+  EXPECT_STREQ(rewritten.error().code, "probe_failed");
+  EXPECT_EQ(fake().runs_of("ffprobe").size(), 1u);
 }
 
 TEST_F(SourceImportTest, TurnedPhotoBecomesAnUprightThreeSecondStill) {

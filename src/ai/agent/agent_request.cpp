@@ -4,6 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
 namespace zorvik::ai {
 
 namespace {
@@ -19,13 +23,23 @@ using detail::read_unsigned;
 using detail::under;
 using nlohmann::json;
 
-// Reads the members of one record. Each `take` names a member and says how to read it; absent
-// members are left alone (or refused when required), null only passes where it means absent.
+// Reads the members of one record, given as an object or as an array of its member values in
+// declaration order. Each `take` names a member and says how to read it; absent members are left
+// alone (or refused when required), null only passes where it means absent.
 class RecordReader {
  public:
-  RecordReader(const json& value, std::string_view record) : value_(value), record_(record) {}
+  RecordReader(const json& value, std::string_view record,
+               std::initializer_list<std::string_view> members)
+      : value_(value), record_(record), members_(members) {}
 
   std::optional<Fault> check_object() const {
+    if (value_.is_array()) {
+      if (value_.size() > members_.size()) {
+        return Fault{
+            {}, fmt::format("invalid length {}, expected fewer elements in array", value_.size())};
+      }
+      return std::nullopt;
+    }
     if (!value_.is_object()) {
       return Fault{{}, invalid_type_text(value_, fmt::format("struct {}", record_))};
     }
@@ -34,6 +48,11 @@ class RecordReader {
 
   // The member, or null when absent.
   const json* find(std::string_view key) const {
+    if (value_.is_array()) {
+      const auto at = std::find(members_.begin(), members_.end(), key);
+      const auto index = static_cast<std::size_t>(at - members_.begin());
+      return index < value_.size() ? &value_[index] : nullptr;
+    }
     const auto it = value_.find(key);
     return it == value_.end() ? nullptr : &*it;
   }
@@ -43,10 +62,15 @@ class RecordReader {
   std::optional<Fault> take(std::string_view key, bool required, Apply&& apply) const {
     const json* member = find(key);
     if (member == nullptr) {
-      if (required) {
-        return Fault{{}, missing_field_text(key)};
+      if (!required) {
+        return std::nullopt;
       }
-      return std::nullopt;
+      if (value_.is_array()) {
+        return Fault{{},
+                     fmt::format("invalid length {}, expected struct {} with {} elements",
+                                 value_.size(), record_, members_.size())};
+      }
+      return Fault{{}, missing_field_text(key)};
     }
     std::optional<Fault> failed = apply(*member);
     if (failed) {
@@ -58,6 +82,7 @@ class RecordReader {
  private:
   const json& value_;
   std::string_view record_;
+  std::vector<std::string_view> members_;  // declaration order: the positions of the array form
 };
 
 // Stores a successful read into `target`, or hands the fault on.
@@ -77,7 +102,7 @@ std::optional<Fault> store(Read<T> read, Target& target) {
   }
 
 Read<ToolCall> read_tool_call(const json& value) {
-  RecordReader reader(value, "ToolCall");
+  RecordReader reader(value, "ToolCall", {"id", "name", "args"});
   if (auto failed = reader.check_object()) {
     return std::unexpected(std::move(*failed));
   }
@@ -94,7 +119,7 @@ Read<ToolCall> read_tool_call(const json& value) {
 }
 
 Read<ToolResult> read_tool_result(const json& value) {
-  RecordReader reader(value, "ToolResult");
+  RecordReader reader(value, "ToolResult", {"id", "name", "content", "isError"});
   if (auto failed = reader.check_object()) {
     return std::unexpected(std::move(*failed));
   }
@@ -111,7 +136,7 @@ Read<ToolResult> read_tool_result(const json& value) {
 }
 
 Read<AgentTool> read_tool(const json& value) {
-  RecordReader reader(value, "AgentTool");
+  RecordReader reader(value, "AgentTool", {"name", "description", "inputSchema"});
   if (auto failed = reader.check_object()) {
     return std::unexpected(std::move(*failed));
   }
@@ -128,7 +153,8 @@ Read<AgentTool> read_tool(const json& value) {
 }
 
 Read<AgentMessage> read_message(const json& value) {
-  RecordReader reader(value, "AgentMessage");
+  RecordReader reader(value, "AgentMessage",
+                      {"role", "text", "toolResults", "images", "toolCalls", "raw", "rawProvider"});
   if (auto failed = reader.check_object()) {
     return std::unexpected(std::move(*failed));
   }
@@ -175,7 +201,7 @@ Read<AgentMessage> read_message(const json& value) {
 }  // namespace
 
 std::expected<AgentRequest, std::string> decode_agent_request(const json& value) {
-  RecordReader reader(value, "AgentRequest");
+  RecordReader reader(value, "AgentRequest", {"system", "messages", "tools", "maxTokens"});
   if (auto failed = reader.check_object()) {
     return std::unexpected(failed->message());
   }

@@ -123,11 +123,17 @@ AiKindResult<HttpReply> ai_http_send(ProviderRequest request, core::CancelFlag c
   bool enough = false;     // an error body reached what is kept of it
   bool too_large = false;  // a successful body passed its cap
   std::string raw;
+  // Read from the head, which a long error body that is cut short never hands back.
+  std::optional<std::string> rate_limit_remaining;
   const auto head = (*client)->stream(
       *built,
       [&](const core::http::ResponseHead& reply) {
         status = reply.status;
         head_seen = true;
+        if (auto remaining = reply.header("x-ratelimit-remaining");
+            remaining && header_pair("x-ratelimit-remaining", *remaining)) {
+          rate_limit_remaining = std::move(remaining);
+        }
         return true;
       },
       [&](std::string_view piece) {
@@ -154,13 +160,7 @@ AiKindResult<HttpReply> ai_http_send(ProviderRequest request, core::CancelFlag c
 
   HttpReply reply;
   reply.status = static_cast<std::uint16_t>(status);
-  if (head) {
-    if (const auto remaining = head->header("x-ratelimit-remaining")) {
-      if (header_pair("x-ratelimit-remaining", *remaining)) {
-        reply.rate_limit_remaining = *remaining;
-      }
-    }
-  }
+  reply.rate_limit_remaining = std::move(rate_limit_remaining);
   reply.body = core::utf8_lossy(raw);
   if (!is_success(status)) {
     reply.body = cut_at_char_boundary(std::move(reply.body), kErrorBodyLimit);

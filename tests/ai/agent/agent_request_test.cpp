@@ -56,6 +56,23 @@ TEST(AgentRequestTest, ReadsEveryMemberAndSkipsUnknownKeys) {
   EXPECT_EQ(second.raw, json::array({{{"type", "text"}}}));
 }
 
+TEST(AgentRequestTest, RecordsMayComeAsArraysOfTheirValuesInDeclarationOrder) {
+  const auto request = decode(R"(["sys",
+    [["assistant", "hi", [], [], [["t1", "cut", {"a": 1}]], null, null],
+     [null, "", [["t1", "cut", "ok", true]]]],
+    [["cut", "cuts", {"type": "object"}]]])");
+  ASSERT_TRUE(request) << request.error();
+  EXPECT_EQ(request->system, "sys");
+  EXPECT_FALSE(request->max_tokens);
+  ASSERT_EQ(request->messages.size(), 2u);
+  EXPECT_EQ(request->messages[0].role, ChatRole::assistant);
+  EXPECT_EQ(request->messages[0].tool_calls.at(0).args, json({{"a", 1}}));
+  EXPECT_FALSE(request->messages[0].raw);
+  EXPECT_FALSE(request->messages[1].role);
+  EXPECT_TRUE(request->messages[1].tool_results.at(0).is_error);
+  EXPECT_EQ(request->tools.at(0).name, "cut");
+}
+
 TEST(AgentRequestTest, NullMeansAbsentOnlyWhereAllowed) {
   const auto request =
       decode(R"({"maxTokens":null,"messages":[{"role":null,"raw":null,"rawProvider":null}]})");
@@ -72,7 +89,11 @@ TEST(AgentRequestTest, RefusalsNameWhatIsWrong) {
     const char* error;
   } cases[] = {
       {R"({})", "missing field `messages`"},
-      {R"([])", "invalid type: sequence, expected struct AgentRequest"},
+      {R"([])", "invalid length 0, expected struct AgentRequest with 4 elements"},
+      {R"(["", [], [], null, 1])", "invalid length 5, expected fewer elements in array"},
+      {R"({"messages":[[null, "a", [], [], [["id", "name"]]]]})",
+       "messages[0].toolCalls[0]: invalid length 2, expected struct ToolCall with 3 elements"},
+      {R"("go")", "invalid type: string \"go\", expected struct AgentRequest"},
       {R"({"messages":[],"maxTokens":-1})", "maxTokens: invalid value: integer `-1`, expected u32"},
       {R"({"messages":[],"maxTokens":1.5})",
        "maxTokens: invalid type: floating point `1.5`, expected u32"},

@@ -96,8 +96,18 @@ TEST_F(ProviderHttpTest, RateLimitHeaderOnlyWhenPlainText) {
   server_.get("/high", with_header("4\xC3\xA9"
                                    "2"));
   server_.get("/none", FakeHttpsServer::reply(200, "{}"));
+  // A long error body is read only as far as it is kept; the header still counts.
+  server_.get("/long-error", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 429;
+    response.set_header("X-RateLimit-Remaining", "0");
+    response.set_content(std::string(100000, 'x'), "text/plain");
+  });
 
   EXPECT_EQ(ai_http_send(get("/plain"))->rate_limit_remaining, "42");
+  const auto long_error = ai_http_send(get("/long-error"));
+  ASSERT_TRUE(long_error) << ai_error_code(long_error.error());
+  EXPECT_EQ(long_error->body.size(), 16384u);
+  EXPECT_EQ(long_error->rate_limit_remaining, "0");
   EXPECT_EQ(ai_http_send(get("/high"))->rate_limit_remaining, std::nullopt);
   EXPECT_EQ(ai_http_send(get("/none"))->rate_limit_remaining, std::nullopt);
 }

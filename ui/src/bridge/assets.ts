@@ -9,13 +9,28 @@ export function registerBuiltInAsset(url: string): void {
   builtInAssets.add(url);
 }
 
-const ALREADY_LOADABLE = /^(data:|blob:|https?:|asset:)/;
+const ALREADY_LOADABLE = /^(data:|blob:|https?:|asset:|zorvik:)/;
+
+// Files bundled with the page are served by the page itself from `/assets/<name>` (the built-in
+// sample video and its poster among them); they are not local files and must stay as they are.
+const PAGE_BUNDLED = /^\/assets\/[^/]+$/;
+
+// Only an absolute local path names a file on disk; anything else is a URL of the page.
+const LOCAL_PATH = /^(\/|[A-Za-z]:[\\/]|\\\\)/;
 
 /**
  * Inside the shell a local path becomes an asset-scheme URL (its folder must have been allowed
  * at run time); outside the shell paths come back unchanged.
  */
 export function assetUrl(path: string): string {
-  if (!isInShell() || builtInAssets.has(path) || ALREADY_LOADABLE.test(path)) return path;
+  if (
+    !isInShell() ||
+    builtInAssets.has(path) ||
+    ALREADY_LOADABLE.test(path) ||
+    PAGE_BUNDLED.test(path) ||
+    !LOCAL_PATH.test(path)
+  ) {
+    return path;
+  }
   return shellInternals()!.convertFileSrc(path, "asset");
 }

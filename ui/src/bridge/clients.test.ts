@@ -141,6 +141,19 @@ describe("clients inside the shell", () => {
     expect(assetUrl("/home/u/a b.mp4")).toBe("asset://localhost/%2Fhome%2Fu%2Fa%20b.mp4");
   });
 
+  it("leaves the page's own files alone without registration", () => {
+    new FakeShell().install();
+    for (const url of [
+      "/assets/sample-finished-12345678.mp4",
+      "/assets/sample-poster-12345678.jpg",
+      "sample-finished.mp4",
+      "zorvik://localhost/assets/sample-finished-12345678.mp4",
+    ]) {
+      expect(assetUrl(url)).toBe(url);
+    }
+    expect(assetUrl("/home/u/assets/a.mp4")).toBe("asset://localhost/%2Fhome%2Fu%2Fassets%2Fa.mp4");
+  });
+
   it("asks for the engine once and asks again after a failure", async () => {
     const shell = new FakeShell().install();
     let fail = true;
