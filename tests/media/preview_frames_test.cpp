@@ -134,7 +134,7 @@ TEST_F(PreviewFramesTest, GrabPastItsDeadlineStopsWithTheDeadlineError) {
   const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 1, .audio = false});
   fake().behave("ffmpeg", testing::FakeBehaviour::hanging());
   const core::CancelFlag flag;
-  const GrabDeadline deadline{std::chrono::steady_clock::now() + std::chrono::milliseconds(300),
+  const GrabDeadline deadline{std::chrono::steady_clock::now() + std::chrono::seconds(2),
                               core::app_error_new("ffmpeg_failed", "too slow")};
   const auto made = extract_frame_jpeg(clip, "scale=480:480", dir() / "t.jpg", 5, flag, deadline);
   ASSERT_FALSE(made);
