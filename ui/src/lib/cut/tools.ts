@@ -33,16 +33,8 @@ export interface CutJob {
 }
 
 /** Input of the AI trim step: drop whole sentences to reach the target length. */
-export interface TrimRequest {
-  projectId: string;
-  clip: Clip;
-  scenes: PlanScene[];
-  plans: ScenePlan[];
-  phrases: readonly Phrase[];
-  transcripts: PlanSpeech["transcripts"];
-  channel: Channel | null | undefined;
+export interface TrimRequest extends SmoothRequest {
   targetSec: number;
-  signal?: AbortSignal;
 }
 
 export interface TrimResult {
