@@ -126,6 +126,23 @@ describe("board planning", () => {
     expect(off[0]!.start).toBeCloseTo(phrases[1]!.start - 0.08, 6);
   });
 
+  it("plays the split parts of one phrase in the order the scene keeps them", () => {
+    // One 10.8 s sentence without a pause: two parts that touch in the source.
+    const long = talk([Array.from({ length: 24 }, (_, i) => (i === 11 ? "ครับ" : "คำ"))]);
+    const parts = buildPhrases(long, "v1");
+    expect(parts.map((p) => p.id)).toEqual(["v1#1", "v1#1.2"]);
+    const plan = planBoard([{ id: "s", beat: "POINT", keepPhraseIds: ["v1#1.2", "v1#1"] }], {
+      phrases: parts,
+      transcripts: { v1: transcript(long, 14) },
+      options: cutOptions({ tightness: { level: 2 } }),
+    });
+    const [second, first] = plan.ranges;
+    expect(plan.ranges).toHaveLength(2);
+    expect(second!.start).toBeGreaterThanOrEqual(parts[0]!.end);
+    expect(second!.end).toBeGreaterThanOrEqual(parts[1]!.end);
+    expect(first).toMatchObject({ start: 0.38, end: 5.88 });
+  });
+
   it("starts a kept take after the give-up expression it opens with", () => {
     const p = phrases[7]!;
     const retakes = [

@@ -187,7 +187,10 @@ function absorb(into: WorkRange, r: WorkRange): void {
   into.last = Math.max(into.last, r.last);
 }
 
-/** Step 4: a range joins the previous one when they touch, or when nothing was cut between. */
+/**
+ * Step 4: a range joins the previous one when it starts within it or touches its end, or when
+ * nothing was cut between; never when it starts earlier in the source.
+ */
 export function mergeRanges(
   ranges: readonly WorkRange[],
   get: (id: string) => CutSource | null,
@@ -198,8 +201,9 @@ export function mergeRanges(
     const prev = out[out.length - 1];
     if (prev && sameTrack(prev, r)) {
       // Only ranges that go on forward merge: a pick from earlier in the source stays apart,
-      // or the words between the two would play as well.
-      if (r.start <= prev.end + TOUCH_SEC && r.end >= prev.start - TOUCH_SEC) {
+      // even when it touches the previous one, or the scene would play it out of its order
+      // (and any words between the two as well).
+      if (r.start >= prev.start - EPS && r.start <= prev.end + TOUCH_SEC) {
         absorb(prev, r);
         continue;
       }
