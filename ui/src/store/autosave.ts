@@ -1,6 +1,8 @@
 // The background saver: a short time after the documents change, write what changed. Rounds
-// are chained (never two at once); a failed round leaves the saved snapshot where it was, so
-// the next round sends everything again.
+// are chained (never two at once). The saver keeps a record of what storage holds, one entry per
+// document, moved on by each write that succeeded: a failed write leaves its document to the next
+// round without holding back the others, and any state that differs from storage (an undo back to
+// an older version included) is written again.
 import { SCHEMA_VERSION, type Channel, type Project } from "../lib/project/types";
 import type { SaveReply, StoreBackend } from "./backends";
 import type { DeleteReport } from "./types";
@@ -28,7 +30,10 @@ export class Autosaver {
   #backend: StoreBackend;
   #delayMs: number;
   #hooks: SaverHooks;
-  #saved: Snapshot;
+  /** The channel list storage holds; null when a write failed and left it unknown. */
+  #savedChannels: Pick<Snapshot, "channels" | "activeChannelId"> | null;
+  /** Each stored project's document; null when a write failed and left it unknown. */
+  #savedProjects: Map<string, Project | null>;
   #latest: Snapshot;
   #timer: ReturnType<typeof setTimeout> | undefined;
   #chain: Promise<void> = Promise.resolve();
@@ -40,7 +45,8 @@ export class Autosaver {
     this.#backend = backend;
     this.#delayMs = delayMs;
     this.#hooks = hooks;
-    this.#saved = saved;
+    this.#savedChannels = { channels: saved.channels, activeChannelId: saved.activeChannelId };
+    this.#savedProjects = new Map(saved.projects.map((project) => [project.id, project]));
     this.#latest = saved;
   }
 
@@ -64,9 +70,9 @@ export class Autosaver {
     return this.#chain;
   }
 
-  /** Whether the project was written in a finished round. */
+  /** Whether storage may hold the project: it was loaded, or a write of it was attempted. */
   hasSaved(id: string): boolean {
-    return this.#saved.projects.some((project) => project.id === id);
+    return this.#savedProjects.has(id);
   }
 
   /**
@@ -93,19 +99,20 @@ export class Autosaver {
 
   async #round(): Promise<void> {
     const latest = this.#latest;
-    const saved = this.#saved;
-    const savedById = new Map(saved.projects.map((project) => [project.id, project]));
+    const saved = this.#savedProjects;
     const latestIds = new Set(latest.projects.map((project) => project.id));
 
+    const channels = this.#savedChannels;
     const channelsChanged =
-      latest.channels !== saved.channels || latest.activeChannelId !== saved.activeChannelId;
-    const changed = latest.projects.filter((project) => savedById.get(project.id) !== project);
-    const removed = [...savedById.keys()].filter((id) => !latestIds.has(id));
+      channels === null ||
+      latest.channels !== channels.channels ||
+      latest.activeChannelId !== channels.activeChannelId;
+    const changed = latest.projects.filter((project) => saved.get(project.id) !== project);
+    const removed = [...saved.keys()].filter((id) => !latestIds.has(id));
     for (const id of this.#unsaved) {
-      if (!latestIds.has(id) && !savedById.has(id)) removed.push(id);
+      if (!latestIds.has(id) && !saved.has(id)) removed.push(id);
     }
     if (!channelsChanged && changed.length === 0 && removed.length === 0) {
-      this.#saved = latest;
       if (this.#latest === latest) this.#hooks.status("saved");
       return;
     }
@@ -113,21 +120,24 @@ export class Autosaver {
     this.#hooks.status("saving");
     let failure: string | undefined;
     if (channelsChanged) {
+      const list = { channels: latest.channels, activeChannelId: latest.activeChannelId };
       try {
-        await this.#backend.saveChannels(SCHEMA_VERSION, {
-          channels: latest.channels,
-          activeChannelId: latest.activeChannelId,
-        });
+        await this.#backend.saveChannels(SCHEMA_VERSION, list);
+        this.#savedChannels = list;
       } catch (error) {
         failure ??= message(error);
+        // A write that reports failure may still have reached the disk.
+        this.#savedChannels = null;
       }
     }
     for (const project of changed) {
       try {
         const reply = await this.#backend.saveProject(project.id, SCHEMA_VERSION, project);
+        saved.set(project.id, project);
         this.#hooks.projectSaved(project.id, reply);
       } catch (error) {
         failure ??= message(error);
+        saved.set(project.id, null);
       }
     }
     for (const id of removed) {
@@ -135,7 +145,7 @@ export class Autosaver {
         const report = await this.#backend.deleteProject(id);
         // Gone from storage: later rounds must not delete it again.
         this.#unsaved.delete(id);
-        this.#saved = { ...this.#saved, projects: this.#saved.projects.filter((p) => p.id !== id) };
+        saved.delete(id);
         this.#settle(id, { report });
       } catch (error) {
         failure ??= message(error);
@@ -146,7 +156,6 @@ export class Autosaver {
       this.#hooks.status("error", failure);
       return;
     }
-    this.#saved = latest;
     this.#hooks.status(this.#latest === latest ? "saved" : "pending");
   }
 }

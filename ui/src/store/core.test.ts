@@ -34,10 +34,11 @@ function seededMemory(channels: Channel[], projects: Project[], map = new Map<st
   return map;
 }
 
-/** Counts and optionally fails the back end's writes. */
+/** Counts and optionally fails the back end's writes (and its deletions, as a switch). */
 function spyBackend(inner: StoreBackend) {
   const writes: string[] = [];
   const failNext = { count: 0 };
+  const failDeletes = { on: false };
   const backend: StoreBackend = {
     kind: inner.kind,
     load: () => inner.load(),
@@ -57,13 +58,14 @@ function spyBackend(inner: StoreBackend) {
       }
       return inner.saveProject(id, version, data);
     },
-    deleteProject: (id) => {
+    async deleteProject(id) {
       writes.push(`delete:${id}`);
+      if (failDeletes.on) throw new Error("Command store_delete_project not found");
       return inner.deleteProject(id);
     },
     projectDir: (id) => inner.projectDir(id),
   };
-  return { backend, writes, failNext };
+  return { backend, writes, failNext, failDeletes };
 }
 
 async function started(options: ConstructorParameters<typeof ProjectStore>[0]) {
@@ -174,7 +176,7 @@ describe("load", () => {
 });
 
 describe("autosave", () => {
-  it("writes a burst of edits once per delay and retries a failed round whole", async () => {
+  it("writes a burst of edits once per delay and retries only the write that failed", async () => {
     vi.useFakeTimers();
     const spy = spyBackend(
       memoryBackend(seededMemory([channel("ch-a")], [project("p-1"), project("p-2")])),
@@ -199,13 +201,51 @@ describe("autosave", () => {
     rename("p-2", "y");
     await vi.advanceTimersByTimeAsync(600);
     expect(store.persist).toMatchObject({ status: "error", error: "ดิสก์เต็ม" });
-    expect(spy.writes.slice(1).sort()).toEqual(["p-1", "p-2"]);
+    const [failed, written] = spy.writes.slice(1);
+    expect([failed, written].sort()).toEqual(["p-1", "p-2"]);
 
     await store.flush();
-    expect(spy.writes.slice(3).sort()).toEqual(["p-1", "p-2"]);
+    expect(spy.writes.slice(3)).toEqual([failed]);
     expect(store.persist.status).toBe("saved");
     expect(store.persist.error).toBeUndefined();
     expect(Number(localStorage.getItem(LAST_EDIT_KEY))).toBeGreaterThan(0);
+  });
+
+  it("writes an undo back to the last version a failed round left behind", async () => {
+    const map = seededMemory([channel("ch-a")], [project("p-1")]);
+    const spy = spyBackend(memoryBackend(map));
+    const store = await make({ backend: spy.backend, autosaveMs: 60_000 });
+    const stored = () => JSON.parse(map.get("zorvik.project.p-1") ?? "null")?.data?.title;
+    const rename = (title: string) =>
+      store.updateProject("p-1", (p) => ({ ...p, title }), { history: true });
+
+    rename("ชื่อแรก");
+    await store.flush();
+    expect(stored()).toBe("ชื่อแรก");
+
+    // An untouched new project is thrown away, and storage cannot delete it.
+    spy.failDeletes.on = true;
+    store.discardIfEmpty(store.createProject("ch-a", "script"));
+    await store.flush();
+    expect(store.persist.status).toBe("error");
+
+    rename("ชื่อที่สอง");
+    await store.flush();
+    expect(stored()).toBe("ชื่อที่สอง");
+    store.undo("p-1");
+    expect(store.state.projects.find((p) => p.id === "p-1")?.title).toBe("ชื่อแรก");
+    // What the window-close hook does.
+    await store.flush();
+    expect(stored()).toBe("ชื่อแรก");
+
+    // A write that reports failure may still have landed: going back is written all the same.
+    spy.failNext.count = 1;
+    store.redo("p-1");
+    await store.flush();
+    store.undo("p-1");
+    await store.flush();
+    expect(spy.writes.filter((w) => w === "p-1")).toHaveLength(5);
+    expect(stored()).toBe("ชื่อแรก");
   });
 
   it("saves on page hide", async () => {
