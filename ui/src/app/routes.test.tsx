@@ -175,6 +175,15 @@ describe("undo keys on a project route", () => {
     expect(title()).toBe("ชื่อใหม่");
   });
 
+  it("names the title edit in the more-options menu and undoes it from there", async () => {
+    const { container } = await open("/project/p-cut/finish");
+    await typedTitle(container);
+    await click(container.querySelector('[aria-label="ตัวเลือกเพิ่มเติม"]')!);
+    const item = byText(document.body, '[role="menuitem"]', "เลิกทำ · แก้ชื่อโปรเจกต์");
+    await click(item);
+    expect(title()).toBe("โปรเจกต์ p-cut");
+  });
+
   it("leaves the keys alone while typing, with a dialog open, held down, taken or with Alt", async () => {
     const { container } = await open("/project/p-cut/finish");
     const input = await typedTitle(container);

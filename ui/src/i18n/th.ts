@@ -20,6 +20,9 @@ export const th = {
     noPixabayKey: "ยังไม่มี key ของ Pixabay — ใส่ได้ที่ ตั้งค่า → แหล่ง AI → B-roll (ฟรี)",
     browserOpenFailed: "เปิดเบราว์เซอร์ไม่ได้ ตรวจอินเทอร์เน็ตแล้วลองอีกครั้ง",
   },
+  history: {
+    titleEdit: "แก้ชื่อโปรเจกต์",
+  },
   stt: {
     modelTurboCompressed: "Large v3 Turbo (บีบอัด)",
     modelTurboFull: "Large v3 Turbo (ตัวเต็ม)",

@@ -3,6 +3,7 @@
 import type { Project, WizardStep } from "../lib/project/types";
 import { stepLabel } from "../app/steps";
 import { stepName } from "../app/vocabulary";
+import { th } from "../i18n/th";
 import { useStore } from "../store";
 import { PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
@@ -27,7 +28,7 @@ export function StepScreen({ project, step }: { project: Project; step: WizardSt
           maxLength={MAX_TITLE_CHARS}
           onChange={(event) => {
             const title = event.target.value;
-            updateProject(project.id, (p) => ({ ...p, title }));
+            updateProject(project.id, (p) => ({ ...p, title }), { label: th.history.titleEdit });
           }}
         />
       </label>

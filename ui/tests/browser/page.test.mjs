@@ -166,6 +166,48 @@ describe("projects saved through the page", () => {
     assert.deepEqual(problems, []);
     await page.close();
   });
+  test("an undo after a failed save round reaches project.json, and a reopened page reads it", async () => {
+    const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
+    // Storage refuses to delete projects: every save round that deletes one fails.
+    await page.route("**/invoke/store_delete_project", (route) =>
+      route.fulfill({
+        contentType: "application/json",
+        body: JSON.stringify({ ok: false, error: "ลบโปรเจกต์ไม่ได้" }),
+      }),
+    );
+    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+    const path = new URL(page.url()).hash;
+    const id = decodeURIComponent(path.split("/")[2]);
+    await page.getByLabel("ชื่อโปรเจกต์").fill("ชื่อแรก");
+    assert.equal((await savedTitle(id, "ชื่อแรก"))?.data?.title, "ชื่อแรก");
+
+    // A new project left untouched is thrown away; its deletion fails the round.
+    const refused = page.waitForResponse("**/invoke/store_delete_project");
+    await page.evaluate(() => (location.hash = "#/"));
+    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.waitForURL((url) => url.hash.startsWith("#/project/") && url.hash !== path);
+    await page.evaluate(() => (location.hash = "#/"));
+    await refused;
+
+    await page.evaluate((hash) => (location.hash = hash), path);
+    const title = page.getByLabel("ชื่อโปรเจกต์");
+    await title.fill("ชื่อที่สอง");
+    assert.equal((await savedTitle(id, "ชื่อที่สอง"))?.data?.title, "ชื่อที่สอง");
+    await page.getByRole("button", { name: "ตัวเลือกเพิ่มเติม" }).click();
+    await page.getByRole("menuitem", { name: "เลิกทำ · แก้ชื่อโปรเจกต์" }).click();
+    assert.equal(await title.inputValue(), "ชื่อแรก");
+
+    await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+    assert.equal((await projectFile(id))?.data?.title, "ชื่อแรก");
+    assert.deepEqual(problems, []);
+    await page.close();
+
+    const reopened = await open(`${appServer.url}/?testhost=/${path}`);
+    assert.equal(await reopened.page.getByLabel("ชื่อโปรเจกต์").inputValue(), "ชื่อแรก");
+    assert.deepEqual(reopened.problems, []);
+    await reopened.page.close();
+  });
 });
 
 describe("bridge against zorvik-testhost", () => {
