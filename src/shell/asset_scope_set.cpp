@@ -6,29 +6,17 @@
 namespace zorvik::shell {
 namespace {
 
-std::filesystem::path normal_absolute(const std::filesystem::path& path) {
-  return std::filesystem::absolute(path).lexically_normal();
-}
-
-// The allowed path with links followed as far as it exists, so that it compares with the
-// resolved request.
+// The allowed path with links followed as far as it exists now, so that it compares with the
+// resolved request and keeps its meaning when a link on the way is re-pointed later.
 std::filesystem::path resolved_entry(const std::filesystem::path& path) {
+  const auto absolute = std::filesystem::absolute(path).lexically_normal();
   std::error_code error;
-  auto resolved = std::filesystem::weakly_canonical(path, error);
-  return error ? path : resolved;
-}
-
-bool is_inside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-  auto f = file.begin();
-  for (auto d = folder.begin(); d != folder.end(); ++d, ++f) {
-    if (d->empty() && std::next(d) == folder.end()) {
-      break;  // a trailing separator
-    }
-    if (f == file.end() || *f != *d) {
-      return false;
-    }
+  auto resolved = std::filesystem::weakly_canonical(absolute, error);
+  if (error) {
+    resolved = absolute;
   }
-  return f != file.end();
+  // "/a/b/" names the folder "/a/b", which is what a request's parent path is compared with.
+  return resolved.has_filename() ? resolved : resolved.parent_path();
 }
 
 int hex_value(char c) {
@@ -64,14 +52,17 @@ std::string_view trim(std::string_view text) {
 }  // namespace
 
 void AssetScopeSet::allow_file(const std::filesystem::path& file) {
+  auto resolved = resolved_entry(file);
   std::lock_guard lock(mutex_);
-  entries_.push_back(Entry{normal_absolute(file), true, core::DirectoryScope::entries});
+  files_.insert(std::move(resolved));
 }
 
 void AssetScopeSet::allow_directory(const std::filesystem::path& folder,
                                     core::DirectoryScope scope) {
+  auto resolved = resolved_entry(folder);
   std::lock_guard lock(mutex_);
-  entries_.push_back(Entry{normal_absolute(folder), false, scope});
+  (scope == core::DirectoryScope::recursive ? tree_folders_ : entry_folders_)
+      .insert(std::move(resolved));
 }
 
 std::expected<std::filesystem::path, AssetRefusal> AssetScopeSet::resolve(
@@ -91,18 +82,15 @@ std::expected<std::filesystem::path, AssetRefusal> AssetScopeSet::resolve(
     return std::unexpected(AssetRefusal::not_found);
   }
   std::lock_guard lock(mutex_);
-  for (const auto& entry : entries_) {
-    const auto allowed = resolved_entry(entry.path);
-    if (entry.is_file) {
-      if (real == allowed) {
-        return real;
-      }
-    } else if (entry.scope == core::DirectoryScope::recursive) {
-      if (is_inside(real, allowed)) {
-        return real;
-      }
-    } else if (real.parent_path() == allowed) {
+  if (files_.contains(real) || entry_folders_.contains(real.parent_path())) {
+    return real;
+  }
+  for (auto folder = real.parent_path();; folder = folder.parent_path()) {
+    if (tree_folders_.contains(folder)) {
       return real;
+    }
+    if (folder == folder.parent_path()) {
+      break;
     }
   }
   return std::unexpected(AssetRefusal::forbidden);

@@ -1,7 +1,8 @@
 // The shell's asset scope: the files and folders the page may load through the asset scheme,
 // and the rules by which a requested path is let through. A requested path is resolved first
 // (absolute, no ".." component, links followed, a regular file) and only then compared with
-// the scope, so neither a ".." nor a link inside an allowed folder reaches outside it.
+// the scope, so neither a ".." nor a link inside an allowed folder reaches outside it. An allowed
+// path is resolved once, when it is allowed: a link re-pointed later opens nothing new.
 #pragma once
 
 #include "core/asset_scope.hpp"
@@ -11,9 +12,9 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zorvik::shell {
 
@@ -33,13 +34,12 @@ class AssetScopeSet final : public core::AssetScope {
   std::expected<std::filesystem::path, AssetRefusal> resolve(std::string_view decoded_path) const;
 
  private:
-  struct Entry {
-    std::filesystem::path path;  // absolute and lexically normal, as allowed
-    bool is_file = false;
-    core::DirectoryScope scope = core::DirectoryScope::entries;
-  };
+  // Each holds resolved paths (links followed as far as the path existed when it was allowed),
+  // each at most once; all guarded by mutex_.
   mutable std::mutex mutex_;
-  std::vector<Entry> entries_;  // guarded by mutex_
+  std::set<std::filesystem::path> files_;
+  std::set<std::filesystem::path> entry_folders_;  // their direct entries
+  std::set<std::filesystem::path> tree_folders_;   // everything below them
 };
 
 // Percent-decodes a URL path; nothing for an invalid escape or an encoded NUL.

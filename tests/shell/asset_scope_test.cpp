@@ -79,6 +79,36 @@ TEST(AssetScope, AFolderAllowedBeforeItExists) {
   EXPECT_TRUE(scope.resolve((root / "sfx" / "pop.wav").string()).has_value());
 }
 
+// What was allowed is the file or folder a path led to at that moment: a link re-pointed later
+// opens nothing new.
+TEST(AssetScope, AnAllowedLinkKeepsTheTargetItHadWhenAllowed) {
+  ScopedTempFolder temp;
+  const auto root = fs::canonical(temp.path());
+  write(root / "first" / "clip.mp4", "first");
+  write(root / "second" / "clip.mp4", "second");
+  fs::create_symlink(root / "first" / "clip.mp4", root / "clip-link.mp4");
+  fs::create_directory_symlink(root / "first", root / "folder-link");
+
+  AssetScopeSet scope;
+  scope.allow_file(root / "clip-link.mp4");
+  scope.allow_directory(root / "folder-link", core::DirectoryScope::entries);
+
+  fs::remove(root / "clip-link.mp4");
+  fs::remove(root / "folder-link");
+  fs::create_symlink(root / "second" / "clip.mp4", root / "clip-link.mp4");
+  fs::create_directory_symlink(root / "second", root / "folder-link");
+
+  for (const auto& path :
+       {root / "clip-link.mp4", root / "folder-link" / "clip.mp4", root / "second" / "clip.mp4"}) {
+    const auto resolved = scope.resolve(path.string());
+    ASSERT_FALSE(resolved.has_value()) << path << " served " << *resolved;
+    EXPECT_EQ(resolved.error(), AssetRefusal::forbidden) << path;
+  }
+  const auto first = scope.resolve((root / "first" / "clip.mp4").string());
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, root / "first" / "clip.mp4");
+}
+
 TEST(AssetScope, PercentDecoding) {
   EXPECT_EQ(percent_decode("%2Fhome%2Fuser%2Fclip%20one.mp4"), "/home/user/clip one.mp4");
   EXPECT_EQ(percent_decode("/tmp/%E0%B8%84"), "/tmp/\xE0\xB8\x84");
