@@ -1,8 +1,8 @@
 // The asset scope over loopback HTTP, for audio and video: WebKitGTK's media player reads only
 // HTTP(S) and blob URLs, not custom schemes. Bound to 127.0.0.1 on a free port; every path
 // starts with a random token that only the main page is given, so other local programs cannot
-// read through it. The same resolution and scope as the asset scheme apply, and byte ranges are
-// served (206), so media can seek.
+// read through it. The same resolution, scope and reading of byte ranges as the asset scheme
+// apply: one range is served (206), so media can seek; several are answered with the whole file.
 #pragma once
 
 #include "shell/asset_scope_set.hpp"

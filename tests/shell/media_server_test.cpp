@@ -7,7 +7,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <vector>
 
 namespace zorvik::shell {
 namespace {
@@ -79,6 +86,101 @@ TEST(MediaServer, ServesRangesOfAllowedFilesToTheTokenOnly) {
     EXPECT_EQ(response->status, c.status) << c.path;
     EXPECT_NE(response->body, "secret");
   }
+}
+
+// One allowed file of a known size behind a running server.
+class ServedFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto root = std::filesystem::canonical(temp_.path());
+    for (int i = 0; i < 10240; ++i)
+      content_ += static_cast<char>('a' + i * 7 % 26);
+    const auto file = root / "clip.webm";
+    std::ofstream(file, std::ios::binary) << content_;
+    auto scope = std::make_shared<AssetScopeSet>();
+    scope->allow_file(file);
+    auto server = MediaServer::start(scope);
+    ASSERT_TRUE(server.has_value()) << server.error();
+    server_ = std::move(*server);
+    path_ = server_->base_url().substr(server_->origin().size()) + encode(file.string());
+  }
+
+  ScopedTempFolder temp_;
+  std::string content_;
+  std::unique_ptr<MediaServer> server_;
+  std::string path_;
+};
+
+// One range is served as asked; a range past the end is refused with the size; anything else
+// (several ranges, a header that is no byte range) is answered with the whole file, once.
+TEST_F(ServedFile, RangesAreReadByTheSameRulesAsTheAssetScheme) {
+  std::string many = "bytes=";
+  for (int i = 0; i < 700; ++i)
+    many += (i == 0 ? "" : ",") + std::string("0-10239");
+  struct Case {
+    std::string range;
+    int status;
+    std::string content_range;
+    std::string body;
+  };
+  const std::string whole = content_;
+  const Case cases[] = {
+      {"bytes=-0", 416, "bytes */10240", ""},
+      {"bytes=10240-", 416, "bytes */10240", ""},
+      {"bytes=999999999-", 416, "bytes */10240", ""},
+      {"bytes=-100", 206, "bytes 10140-10239/10240", whole.substr(10140)},
+      {"bytes=10000-", 206, "bytes 10000-10239/10240", whole.substr(10000)},
+      {"bytes=100-109", 206, "bytes 100-109/10240", whole.substr(100, 10)},
+      {"bytes=10200-99999999", 206, "bytes 10200-10239/10240", whole.substr(10200)},
+      {"bytes=0-1,5-6", 200, "", whole},
+      {many, 200, "", whole},
+      {"bytes=5-4", 200, "", whole},
+      {"items=0-1", 200, "", whole},
+  };
+  httplib::Client client(server_->origin());
+  for (const auto& c : cases) {
+    const auto label = c.range.substr(0, 40);
+    auto response = client.Get(path_, {{"Range", c.range}});
+    if (!response) {
+      ADD_FAILURE() << label << ": " << httplib::to_string(response.error());
+      continue;
+    }
+    EXPECT_EQ(response->status, c.status) << label;
+    EXPECT_EQ(response->get_header_value("Content-Range"), c.content_range) << label;
+    EXPECT_EQ(response->body.size(), c.body.size()) << label;
+    EXPECT_TRUE(response->body == c.body) << label;
+    if (c.status != 416) {
+      EXPECT_EQ(response->get_header_value("Content-Type"), "video/webm") << label;
+    }
+  }
+}
+
+// Connections that never send a request take no turn from one that does.
+TEST_F(ServedFile, IdleConnectionsDoNotHoldUpARequest) {
+  const auto colon = server_->origin().rfind(':');
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port =
+      htons(static_cast<std::uint16_t>(std::stoi(server_->origin().substr(colon + 1))));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  httplib::Client client(server_->origin());
+  // Far beyond what a served request needs: a request that waits its turn behind the idle
+  // connections fails here instead of passing slowly.
+  client.set_connection_timeout(std::chrono::seconds(60));
+  client.set_read_timeout(std::chrono::seconds(60));
+  auto response = client.Get(path_, {{"Range", "bytes=0-99"}});
+  for (const int fd : idle)
+    ::close(fd);
+  ASSERT_TRUE(response) << httplib::to_string(response.error());
+  EXPECT_EQ(response->status, 206);
+  EXPECT_EQ(response->body, content_.substr(0, 100));
 }
 
 }  // namespace
