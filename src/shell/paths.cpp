@@ -28,6 +28,22 @@ std::expected<std::filesystem::path, std::string> cache_base_folder() {
   return base_folder("XDG_CACHE_HOME", ".cache");
 }
 
+std::expected<std::filesystem::path, std::string> app_data_folder(std::string_view identifier) {
+  auto base = roaming_data_folder();
+  if (!base) {
+    return std::unexpected(base.error());
+  }
+  return *base / identifier;
+}
+
+std::expected<std::filesystem::path, std::string> app_cache_folder(std::string_view identifier) {
+  auto base = cache_base_folder();
+  if (!base) {
+    return std::unexpected(base.error());
+  }
+  return *base / identifier;
+}
+
 std::expected<std::filesystem::path, std::string> current_executable() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -15,6 +15,10 @@ namespace zorvik::shell {
 std::expected<std::filesystem::path, std::string> roaming_data_folder();
 std::expected<std::filesystem::path, std::string> cache_base_folder();
 
+// The application's own data and cache folders: the base folders joined with its identifier.
+std::expected<std::filesystem::path, std::string> app_data_folder(std::string_view identifier);
+std::expected<std::filesystem::path, std::string> app_cache_folder(std::string_view identifier);
+
 // The executable as started (links followed), read from /proc/self/exe.
 std::expected<std::filesystem::path, std::string> current_executable();
 

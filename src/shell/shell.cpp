@@ -317,11 +317,7 @@ class AppImpl final : public App {
   }
 
   std::expected<std::filesystem::path, std::string> data_dir() const override {
-    auto base = roaming_data_folder();
-    if (!base) {
-      return std::unexpected(base.error());
-    }
-    return *base / core_->config.identifier;
+    return app_data_folder(core_->config.identifier);
   }
 
   std::expected<std::filesystem::path, std::string> resource_dir() const override {
@@ -329,11 +325,7 @@ class AppImpl final : public App {
   }
 
   std::expected<std::filesystem::path, std::string> cache_dir() const override {
-    auto base = cache_base_folder();
-    if (!base) {
-      return std::unexpected(base.error());
-    }
-    return *base / core_->config.identifier;
+    return app_cache_folder(core_->config.identifier);
   }
 
   std::shared_ptr<core::EventSink> events() const override { return core_->event_sink(); }
@@ -457,6 +449,19 @@ class AppImpl final : public App {
   std::vector<std::unique_ptr<Window>> windows_;
 };
 
+// The page's storage (local storage, databases) and WebKit's caches live in the application's
+// own data and cache folders; WebKit's default would be folders named after the program.
+WebKitWebsiteDataManager* website_data_manager(const ShellConfig& config) {
+  const auto data = app_data_folder(config.identifier);
+  const auto cache = app_cache_folder(config.identifier);
+  if (!data || !cache) {
+    // Without them the page keeps its storage for this run only, rather than somewhere else.
+    return webkit_website_data_manager_new_ephemeral();
+  }
+  return webkit_website_data_manager_new("base-data-directory", data->c_str(),
+                                         "base-cache-directory", cache->c_str(), nullptr);
+}
+
 std::vector<std::string> own_arguments() {
   std::vector<std::string> arguments;
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
@@ -522,7 +527,9 @@ std::expected<std::unique_ptr<App>, std::string> Builder::build(ShellConfig conf
   }
   core->arguments = own_arguments();
 
-  core->context = webkit_web_context_new();
+  WebKitWebsiteDataManager* website_data = website_data_manager(core->config);
+  core->context = webkit_web_context_new_with_website_data_manager(website_data);
+  g_object_unref(website_data);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(core->context);
   const std::string page(webassets::k_page_scheme);
   const std::string ipc(webassets::k_ipc_scheme);

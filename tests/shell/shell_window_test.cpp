@@ -332,6 +332,33 @@ TEST_F(ShellWindow, ThePageTalksToTheBackEndThroughTheBridge) {
   EXPECT_EQ(run.events.back(), RunEventKind::exit);
 }
 
+// What the page keeps (local storage) and WebKit's caches go to the application's own folders,
+// never to folders named after the program.
+TEST_F(ShellWindow, ThePagesStorageLivesInTheAppsFolders) {
+  const PageRun run = run_in_page(R"JS(
+    localStorage.setItem('zorvik.probe', 'kept');
+    return localStorage.getItem('zorvik.probe');
+  )JS");
+  ASSERT_TRUE(run.result.has_value()) << "the page never answered";
+  ASSERT_TRUE(run.result->has_value()) << run.result->error();
+  EXPECT_EQ(**run.result, "\"kept\"");
+
+  const auto identifier = app::build_app_context().shell.identifier;
+  const auto data = home_.path() / "XDG_DATA_HOME" / identifier;
+  const auto cache = home_.path() / "XDG_CACHE_HOME" / identifier;
+  // WebKit names its default folders after the program.
+  const std::string program = g_get_prgname();
+  EXPECT_FALSE(std::filesystem::exists(home_.path() / "XDG_DATA_HOME" / program));
+  EXPECT_FALSE(std::filesystem::exists(home_.path() / "XDG_CACHE_HOME" / program));
+  std::vector<std::string> stored;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(data / "localstorage", error)) {
+    stored.push_back(entry.path().filename().string());
+  }
+  EXPECT_FALSE(stored.empty()) << "no local storage in " << data;
+  EXPECT_TRUE(std::filesystem::is_directory(cache / "WebKitCache"));
+}
+
 TEST_F(ShellWindow, LocalVideoPlaysAndSeeksOnlyInsideTheScope) {
   ScopedTempFolder media;
   const auto allowed = std::filesystem::canonical(media.path()) / "allowed";
