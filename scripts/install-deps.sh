@@ -14,6 +14,8 @@ packages=(
   # programs the app drives and the tests run
   ffmpeg libheif-examples gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth openssl
   chromium procps
+  # a Thai system font: the page carries its own faces, GTK's dialogs and tooltips do not
+  fonts-thai-tlwg
 )
 # Node.js may come from another packaging that bundles npm; ask apt only when npm is absent.
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi

@@ -1,13 +1,14 @@
 /// <reference types="vitest/config" />
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
+import { shippedFonts } from "./vite/shippedFonts.ts";
 
 // During development the page can talk to a running `zorvik-testhost`:
 //   ZORVIK_TESTHOST_URL=http://127.0.0.1:PORT npm run dev, then open /?testhost=/
 const testhost = process.env.ZORVIK_TESTHOST_URL;
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), shippedFonts()],
   base: "/",
   build: {
     outDir: "dist",

@@ -84,6 +84,33 @@ TEST(WebAssets, StartPageIsThaiWithNoInlineScript) {
   EXPECT_EQ(scripts, 1);
 }
 
+// The page draws Thai only with the faces it carries (a machine may have no Thai font), so
+// every font its style sheet names must be served, as a font.
+TEST(WebAssets, EveryFontTheStyleSheetNamesIsServedAsWoff2) {
+  std::vector<std::string> fonts;
+  const std::regex font_url(R"re(url\("?(/assets/[^")]+\.woff2)"?\))re");
+  for (const std::string_view path : asset_paths()) {
+    if (!path.ends_with(".css"))
+      continue;
+    const std::optional<Asset> sheet = find_asset(path);
+    ASSERT_TRUE(sheet.has_value()) << path;
+    for (auto it = std::sregex_iterator(sheet->bytes.begin(), sheet->bytes.end(), font_url);
+         it != std::sregex_iterator(); ++it) {
+      fonts.push_back((*it)[1].str());
+    }
+  }
+  ASSERT_FALSE(fonts.empty());
+  bool thai_ui_face = false;
+  for (const std::string& path : fonts) {
+    const std::optional<Asset> font = find_asset(path);
+    ASSERT_TRUE(font.has_value()) << path;
+    EXPECT_EQ(font->mime_type, "font/woff2") << path;
+    EXPECT_TRUE(font->bytes.starts_with("wOF2")) << path;
+    thai_ui_face = thai_ui_face || path.starts_with("/assets/noto-sans-thai-thai-400-normal-");
+  }
+  EXPECT_TRUE(thai_ui_face);
+}
+
 TEST(WebAssets, MediaTypesFollowTheExtension) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"/index.html", "text/html; charset=utf-8"},

@@ -1,0 +1,122 @@
+// The page's text is drawn with the faces the page carries, not with whatever the machine has:
+// a machine without a Thai font (a fresh Debian) would otherwise show every Thai letter as a box.
+import assert from "node:assert/strict";
+import { readdir } from "node:fs/promises";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { startStaticServer } from "./static_server.mjs";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = join(here, "..", "..", "dist");
+const HEADING = "วันนี้จะทำคลิปเรื่องอะไรดีครับ";
+const ELEMENT_NODE = 1;
+const TEXT_NODE = 3;
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startStaticServer(distDir);
+  browser = await chromium.launch({
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function openHome() {
+  const page = await browser.newPage({ viewport: { width: 1360, height: 860 } });
+  const failed = [];
+  page.on("response", (response) => {
+    if (response.status() >= 400) failed.push(`${response.status()} ${response.url()}`);
+  });
+  await page.goto(`${server.url}/#/`);
+  await page.getByRole("heading", { name: HEADING }).waitFor();
+  await page.evaluate(() => document.fonts.ready);
+  return { page, failed };
+}
+
+// The fonts the browser really drew each element's own text with, for every element of the page
+// that has text of its own (Chromium's record of the faces used, not what the style asks for).
+async function drawnFonts(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("DOM.enable");
+  await cdp.send("CSS.enable");
+  const { root } = await cdp.send("DOM.getDocument", { depth: -1 });
+  const drawn = [];
+  async function visit(node) {
+    const ownText = (node.children ?? [])
+      .filter((child) => child.nodeType === TEXT_NODE && child.nodeValue.trim() !== "")
+      .map((child) => child.nodeValue.trim())
+      .join(" ");
+    if (node.nodeType === ELEMENT_NODE && ownText && !["SCRIPT", "STYLE"].includes(node.nodeName)) {
+      const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId: node.nodeId });
+      if (fonts.length > 0) drawn.push({ text: ownText, fonts });
+    }
+    for (const child of node.children ?? []) await visit(child);
+  }
+  await visit(root);
+  await cdp.detach();
+  return drawn;
+}
+describe("web fonts", () => {
+  test("a Thai heading is drawn with a face that ships inside the page", async () => {
+    const { page, failed } = await openHome();
+    const heading = page.getByRole("heading", { name: HEADING });
+    const family = await heading.evaluate((element) => getComputedStyle(element).fontFamily);
+    assert.match(family, /^"?Noto Sans Thai"?,/);
+
+    const faces = await page.evaluate(async () => {
+      const loaded = await document.fonts.load("16px 'Noto Sans Thai'", "ก");
+      return {
+        loaded: loaded.map((face) => `${face.family} ${face.weight} ${face.status}`),
+        ready: document.fonts.check("16px 'Noto Sans Thai'", "ก"),
+      };
+    });
+    assert.deepEqual(faces, { loaded: ["Noto Sans Thai 400 loaded"], ready: true });
+
+    const [drawn] = (await drawnFonts(page)).filter(({ text }) => text === HEADING);
+    assert.deepEqual(
+      drawn.fonts.map(({ familyName, isCustomFont }) => ({ familyName, isCustomFont })),
+      [{ familyName: "Noto Sans Thai", isCustomFont: true }],
+    );
+    assert.deepEqual(failed, []);
+    await page.close();
+  });
+
+  test("no text of the home screen falls back to a font of the machine", async () => {
+    const { page, failed } = await openHome();
+    const drawn = await drawnFonts(page);
+    assert.ok(
+      drawn.some(({ text }) => /[\u0E00-\u0E7F]/.test(text)),
+      "the screen has Thai text",
+    );
+    const fallbacks = drawn.flatMap(({ text, fonts }) =>
+      fonts.filter((font) => !font.isCustomFont).map((font) => `${font.familyName}: ${text}`),
+    );
+    assert.deepEqual(fallbacks, []);
+    // For a person to look at: ZORVIK_SCREENSHOT_DIR=folder keeps the screen as a picture.
+    if (process.env.ZORVIK_SCREENSHOT_DIR) {
+      await page.screenshot({ path: join(process.env.ZORVIK_SCREENSHOT_DIR, "home-fonts.png") });
+    }
+    assert.deepEqual(failed, []);
+    await page.close();
+  });
+
+  test("the build carries only the Thai and Latin subsets, as woff2", async () => {
+    const fonts = (await readdir(join(distDir, "assets"))).filter((name) =>
+      /\.(woff2?|ttf|otf)$/.test(name),
+    );
+    assert.ok(fonts.length > 0);
+    const strays = fonts.filter((name) => !/-(thai|latin)-\d00-normal-[\w-]{8}\.woff2$/.test(name));
+    assert.deepEqual(strays, []);
+    assert.ok(fonts.some((name) => name.startsWith("noto-sans-thai-thai-400-normal-")));
+  });
+});
