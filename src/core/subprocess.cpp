@@ -4,8 +4,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,6 +22,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -363,6 +367,221 @@ class SigpipeGuard {
   bool raised_ = false;
 };
 
+// Signals whose action a child gets back at the default even where we ignore them (SIGPIPE).
+constexpr std::array kDefaultedSignals = {SIGPIPE, SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
+                                          SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM, SIGTTIN,
+                                          SIGTTOU, SIGTSTP, SIGXFSZ};
+constexpr int kLowestNice = 19;
+// The child runs on this stack between the clone and the exec; it only makes system calls.
+constexpr std::size_t kChildStackBytes = 64 * 1024;
+
+// The null device as a close-on-exec descriptor above the standard streams.
+std::expected<UniqueFd, std::error_code> open_null_device(int flags) {
+  UniqueFd fd(::open("/dev/null", flags | O_CLOEXEC));
+  if (!fd) {
+    return std::unexpected(errno_code());
+  }
+  if (fd.get() < 3) {
+    UniqueFd moved(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3));
+    if (!moved) {
+      return std::unexpected(errno_code());
+    }
+    fd = std::move(moved);
+  }
+  return fd;
+}
+
+// How far the child closes descriptors one by one when the kernel cannot close a range.
+int descriptor_limit() {
+  constexpr long kMaxCloseLoop = 1 << 16;
+  const long open_max = ::sysconf(_SC_OPEN_MAX);
+  return static_cast<int>(open_max > 0 ? std::min(open_max, kMaxCloseLoop) : 1024);
+}
+
+// What a new child does between the clone and the exec. Until the exec it shares our memory and
+// runs on a stack of its own while the thread that cloned it waits, so it makes only system calls
+// and writes nothing but its own failure fields.
+struct ChildPlan {
+  const char* program = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  std::array<int, 3> streams{-1, -1, -1};  // become the child's 0, 1 and 2; each above 2
+  const char* working_folder = nullptr;
+  pid_t parent = -1;
+  int nice_value = 0;
+  int descriptor_limit = 0;
+
+  // Set by a child that failed before its exec; read once the clone has returned.
+  enum class Step { none, setup, working_folder, exec };
+  Step failed_step = Step::none;
+  int error = 0;
+};
+
+int child_main(void* argument) {
+  auto& plan = *static_cast<ChildPlan*>(argument);
+  const auto fail = [&plan](ChildPlan::Step step) {
+    plan.error = errno;
+    plan.failed_step = step;
+    ::_exit(127);
+  };
+  // A handler of ours would run our code on our memory here; every signal that has one, and
+  // every signal we ignore that a program expects at its default, goes back to the default.
+  // Signals stay blocked (the spawner thread blocks them all) until just before the exec.
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction action {};
+    if (::sigaction(number, nullptr, &action) != 0) {
+      continue;
+    }
+    const bool handled = (action.sa_flags & SA_SIGINFO) != 0 ||
+                         (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+    const bool defaulted = std::find(kDefaultedSignals.begin(), kDefaultedSignals.end(), number) !=
+                           kDefaultedSignals.end();
+    if (handled || defaulted) {
+      struct sigaction fresh {};
+      fresh.sa_handler = SIG_DFL;
+      sigemptyset(&fresh.sa_mask);
+      ::sigaction(number, &fresh, nullptr);
+    }
+  }
+  if (::setpgid(0, 0) != 0) {
+    fail(ChildPlan::Step::setup);
+  }
+  // The child, and only the child (its own children do not inherit this), is killed when the
+  // thread that started it ends: the spawner thread, which lives as long as the process.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+    fail(ChildPlan::Step::setup);
+  }
+  // Had we ended before the line above, no signal would ever come: the child was handed on.
+  if (::getppid() != plan.parent) {
+    errno = ESRCH;
+    fail(ChildPlan::Step::setup);
+  }
+  ::setpriority(PRIO_PROCESS, 0, plan.nice_value);  // a raise we may not make is left out
+  for (int target = 0; target < 3; ++target) {
+    if (::dup2(plan.streams[target], target) < 0) {
+      fail(ChildPlan::Step::setup);
+    }
+  }
+  // Descriptors other code opened without close-on-exec stay out of the child as well.
+  if (::close_range(3, ~0U, 0) != 0) {
+    for (int fd = 3; fd < plan.descriptor_limit; ++fd) {
+      ::close(fd);
+    }
+  }
+  if (plan.working_folder != nullptr && ::chdir(plan.working_folder) != 0) {
+    fail(ChildPlan::Step::working_folder);
+  }
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  ::sigprocmask(SIG_SETMASK, &no_signals, nullptr);
+  ::execve(plan.program, plan.argv, plan.envp);
+  fail(ChildPlan::Step::exec);
+  return 127;
+}
+
+// Clones the child with the shared memory and the wait of vfork, so that starting a child costs
+// the same in a large process as in a small one. Answers the child's id, or -1 with the failure
+// in the plan (a child that failed before its exec is collected here).
+pid_t clone_child(ChildPlan& plan) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t size = kChildStackBytes + page;
+  void* memory =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (memory == MAP_FAILED) {
+    plan.error = errno;
+    plan.failed_step = ChildPlan::Step::setup;
+    return -1;
+  }
+  ::mprotect(memory, page, PROT_NONE);  // an overflow faults instead of writing our memory
+  const pid_t pid = ::clone(child_main, static_cast<char*>(memory) + size,
+                            CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+  const int clone_error = errno;
+  ::munmap(memory, size);
+  if (pid < 0) {
+    plan.error = clone_error;
+    plan.failed_step = ChildPlan::Step::setup;
+    return -1;
+  }
+  if (plan.failed_step != ChildPlan::Step::none) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
+  }
+  return pid;
+}
+
+// Starts every child from one thread that lives as long as the process. A child asks to be
+// killed when its parent ends, and on Linux its parent is the thread that started it, not the
+// process: a child started by a short-lived worker thread would die with that worker.
+class Spawner {
+ public:
+  static Spawner& instance() {
+    static auto* spawner = new Spawner();  // never destroyed: threads may still start children
+    return *spawner;
+  }
+
+  // Starts the child on the spawner thread and waits for it; `clone_child`'s answer.
+  pid_t start(ChildPlan& plan) {
+    if (::getpid() != owner_) {
+      // A copy of the process made by fork has no spawner thread: its own thread starts the child.
+      return clone_child(plan);
+    }
+    Request request{&plan};
+    std::unique_lock lock(mutex_);
+    if (!running_) {
+      try {
+        std::thread([this] { serve(); }).detach();
+        running_ = true;
+      } catch (const std::system_error& error) {
+        plan.error = error.code().value();
+        plan.failed_step = ChildPlan::Step::setup;
+        return -1;
+      }
+    }
+    queue_.push_back(&request);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return request.done; });
+    return request.pid;
+  }
+
+ private:
+  struct Request {
+    ChildPlan* plan;
+    pid_t pid = -1;
+    bool done = false;
+  };
+
+  Spawner() : owner_(::getpid()) {}
+
+  void serve() {
+    // Signals meant for the process are taken by other threads; a child starts with all of them
+    // blocked, so none can run a handler of ours before its exec.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    pthread_setname_np(pthread_self(), "spawner");
+    std::unique_lock lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [&] { return !queue_.empty(); });
+      Request* request = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      const pid_t pid = clone_child(*request->plan);
+      lock.lock();
+      request->pid = pid;
+      request->done = true;
+      changed_.notify_all();
+    }
+  }
+
+  const pid_t owner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Request*> queue_;  // guarded by mutex_
+  bool running_ = false;        // guarded by mutex_
+};
+
 }  // namespace
 
 OutputOptions OutputOptions::captured(std::size_t limit_bytes) {
@@ -669,30 +888,30 @@ std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions option
   impl->cancel = options.cancel;
   impl->kill_grace = options.kill_grace;
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  struct SpawnCleanup {
-    posix_spawn_file_actions_t* actions;
-    posix_spawnattr_t* attributes;
-    ~SpawnCleanup() {
-      posix_spawn_file_actions_destroy(actions);
-      posix_spawnattr_destroy(attributes);
-    }
-  } cleanup{&actions, &attributes};
-
-  // The child's ends of the pipes; closed in this process once the child has them.
+  // The child's ends of the pipes and of the null device; closed here once the child has them.
   std::vector<UniqueFd> child_ends;
+  ChildPlan plan;
 
+  const auto null_device = [&](int flags) -> std::expected<int, std::error_code> {
+    auto fd = open_null_device(flags);
+    if (!fd) {
+      return std::unexpected(fd.error());
+    }
+    child_ends.push_back(std::move(*fd));
+    return child_ends.back().get();
+  };
   if (options.stdin_mode == StdinMode::null) {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const auto fd = null_device(O_RDONLY);
+    if (!fd) {
+      return system_error(fd.error());
+    }
+    plan.streams[STDIN_FILENO] = *fd;
   } else {
     auto pipe = make_pipe();
     if (!pipe) {
       return system_error(pipe.error());
     }
-    posix_spawn_file_actions_adddup2(&actions, pipe->first.get(), STDIN_FILENO);
+    plan.streams[STDIN_FILENO] = pipe->first.get();
     child_ends.push_back(std::move(pipe->first));
     impl->stdin_fd = std::move(pipe->second);
     if (options.stdin_mode == StdinMode::data) {
@@ -702,38 +921,22 @@ std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions option
   for (auto [stream, target] :
        {std::pair{&impl->out, STDOUT_FILENO}, std::pair{&impl->err, STDERR_FILENO}}) {
     if (!stream->needed()) {
-      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
+      const auto fd = null_device(O_WRONLY);
+      if (!fd) {
+        return system_error(fd.error());
+      }
+      plan.streams[target] = *fd;
       continue;
     }
     auto pipe = make_pipe();
     if (!pipe) {
       return system_error(pipe.error());
     }
-    posix_spawn_file_actions_adddup2(&actions, pipe->second.get(), target);
+    plan.streams[target] = pipe->second.get();
     child_ends.push_back(std::move(pipe->second));
     stream->fd = std::move(pipe->first);
     set_nonblocking(stream->fd.get());
   }
-  // Descriptors other code opened without close-on-exec stay out of the child as well.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (options.working_folder) {
-    posix_spawn_file_actions_addchdir_np(&actions, options.working_folder->c_str());
-  }
-
-  // Own process group; no blocked signals; signals we ignore (SIGPIPE) back to their defaults.
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  sigset_t default_signals;
-  sigemptyset(&default_signals);
-  for (const int signal_number : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGUSR1,
-                                  SIGUSR2, SIGALRM, SIGTTIN, SIGTTOU, SIGTSTP, SIGXFSZ}) {
-    sigaddset(&default_signals, signal_number);
-  }
-  posix_spawnattr_setsigdefault(&attributes, &default_signals);
 
   std::vector<std::string> argv_text;
   argv_text.push_back(options.program);
@@ -750,28 +953,31 @@ std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions option
   }
   envp.push_back(nullptr);
 
-  pid_t pid = -1;
-  int spawn_result = 0;
-  const auto spawn = [&] {
-    spawn_result =
-        ::posix_spawn(&pid, program->c_str(), &actions, &attributes, argv.data(), envp.data());
-  };
+  plan.program = program->c_str();
+  plan.argv = argv.data();
+  plan.envp = envp.data();
+  plan.working_folder = options.working_folder ? options.working_folder->c_str() : nullptr;
+  plan.parent = ::getpid();
+  plan.descriptor_limit = descriptor_limit();
+  // Niceness belongs to a thread on Linux: the child takes it from the thread that asked for it,
+  // not from the spawner thread that starts it.
+  errno = 0;
+  const int caller_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  plan.nice_value = caller_nice == -1 && errno != 0 ? 0 : caller_nice;
   if (options.background_priority) {
-    // Niceness belongs to a thread on Linux and a child takes it from the thread that starts it,
-    // so a short-lived thread lowers its own priority and starts the child; ours stays as is.
-    std::thread([&] {
-      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
-      spawn();
-    }).join();
-  } else {
-    spawn();
+    plan.nice_value = std::min(plan.nice_value + kBackgroundNice, kLowestNice);
   }
+
+  const pid_t pid = Spawner::instance().start(plan);
   child_ends.clear();
-  if (spawn_result != 0) {
-    const auto kind = spawn_result == ENOENT   ? SpawnError::Kind::program_not_found
-                      : spawn_result == EACCES ? SpawnError::Kind::not_executable
-                                               : SpawnError::Kind::system;
-    return std::unexpected(SpawnError{kind, options.program, errno_code(spawn_result)});
+  if (pid < 0) {
+    const auto kind = plan.failed_step == ChildPlan::Step::working_folder
+                          ? SpawnError::Kind::working_folder_missing
+                      : plan.failed_step != ChildPlan::Step::exec ? SpawnError::Kind::system
+                      : plan.error == ENOENT ? SpawnError::Kind::program_not_found
+                      : plan.error == EACCES ? SpawnError::Kind::not_executable
+                                             : SpawnError::Kind::system;
+    return std::unexpected(SpawnError{kind, options.program, errno_code(plan.error)});
   }
 
   impl->pid = pid;

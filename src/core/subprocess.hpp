@@ -1,9 +1,11 @@
 // The one way the program runs an outside program (ffmpeg, ffprobe, whisper, the clip
 // downloader, Chromium, the agents, the dialog child): an options struct in, a result struct
 // out. The program is given as an argument vector, never as a shell string. Each child runs in a
-// process group of its own, so stopping it also stops whatever it started. Our pipe ends are
-// close-on-exec and the child gets only its three standard streams, so children never hold each
-// other's pipes.
+// process group of its own, so stopping it also stops whatever it started. The kernel kills each
+// child when this process ends, however it ends (a SIGKILL included), so a child never works on
+// for a program that is gone; what the child itself started is the child's to end. Our pipe ends
+// are close-on-exec and the child gets only its three standard streams, so children never hold
+// each other's pipes.
 #pragma once
 
 #include "core/cancel.hpp"

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace zorvik::core {
 namespace {
@@ -338,6 +343,73 @@ TEST(Subprocess, ChildrenHoldOnlyTheirOwnStandardStreams) {
   EXPECT_EQ(reader->wait().exit_code, 0);  // would hang if `other` held the pipe
   other->kill_group(KillMode::immediate);
   EXPECT_TRUE(other->wait().killed);
+}
+
+TEST(Subprocess, AChildEndsWhenItsParentIsKilled) {
+  // The orphaned child comes to us, so its end is seen (and collected) exactly.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  std::promise<pid_t> child_promise;
+  bool first = true;
+  SubprocessOptions options;
+  options.program = ZORVIK_SUBPROCESS_PARENT_PATH;
+  options.args = {"sleep", "1000"};
+  options.stdout_options = OutputOptions::lines([&](std::string_view line) {
+    if (std::exchange(first, false)) {
+      child_promise.set_value(std::stoi(std::string(line)));
+    }
+  });
+  auto parent = Subprocess::start(std::move(options));
+  ASSERT_TRUE(parent.has_value());
+  const pid_t child = child_promise.get_future().get();
+  // In a group of its own, the child is out of reach of the kill that ends its parent's group.
+  EXPECT_EQ(::getpgid(child), child);
+  const int child_fd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  ASSERT_GE(child_fd, 0);
+
+  parent->kill_group(KillMode::immediate);
+  EXPECT_EQ(parent->wait().term_signal, SIGKILL);
+
+  // The kernel ends the child as the parent ends; the bound is only there to fail, not hang.
+  pollfd ended{child_fd, POLLIN, 0};
+  const bool child_ended = ::poll(&ended, 1, 60'000) == 1;
+  ::close(child_fd);
+  if (!child_ended) {
+    ::kill(child, SIGKILL);
+  }
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED), 0);
+  EXPECT_TRUE(child_ended) << "the child outlived its killed parent";
+  EXPECT_EQ(info.si_code, CLD_KILLED);
+  EXPECT_EQ(info.si_status, SIGKILL);
+}
+
+TEST(Subprocess, AChildOutlivesTheThreadThatStartedIt) {
+  pid_t thread_id = 0;
+  std::optional<Subprocess> child;
+  std::thread([&] {
+    thread_id = ::gettid();
+    SubprocessOptions options;
+    options.program = "cat";
+    options.stdin_mode = StdinMode::pipe;
+    options.stdout_options = OutputOptions::captured();
+    if (auto started = Subprocess::start(std::move(options))) {
+      child.emplace(std::move(*started));
+    }
+  }).join();
+  ASSERT_TRUE(child.has_value());
+  // A thread leaves the process's task list only after its end has been dealt with in full,
+  // signals to the children it was the parent of included.
+  const auto task = std::filesystem::path("/proc/self/task") / std::to_string(thread_id);
+  while (std::filesystem::exists(task)) {
+    std::this_thread::yield();
+  }
+
+  ASSERT_TRUE(child->write_stdin("still here\n"));
+  child->close_stdin();
+  const auto& result = child->wait();
+  EXPECT_EQ(result.term_signal, std::nullopt);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.stdout_text, "still here\n");
 }
 
 TEST(Subprocess, BackgroundPriorityLowersOnlyTheChild) {
