@@ -4,6 +4,7 @@
 #include "app/command_bridge.hpp"
 #include "app/crash_start.hpp"
 #include "app/exit_handler.hpp"
+#include "app/leftover_files.hpp"
 #include "app/setup_step.hpp"
 #include "commands/register_all.hpp"
 #include "shell/paths.hpp"
@@ -33,6 +34,7 @@ void run_app() {
     (void)storage::create_folder_all(*roaming / identifier);
     start_crash_session(*roaming / identifier, identifier);
   }
+  start_leftover_temp_sweep();
 
   auto table = std::make_shared<commands::CommandRegistry>();
   commands::register_all_commands(*table);

@@ -5,6 +5,7 @@
 #include "analytics/testing.hpp"
 #include "app/crash_start.hpp"
 #include "app/exit_handler.hpp"
+#include "app/leftover_files.hpp"
 #include "app/setup_step.hpp"
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
@@ -12,6 +13,7 @@
 #include "core/scoped_temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -284,6 +286,46 @@ TEST(SetupStep, AnalyticsOffTouchesNothing) {
   load_analytics_state(temp.path() / "data");
   EXPECT_FALSE(fs::exists(temp.path() / "data"));
   EXPECT_FALSE(analytics::analytics_state_lock()->data_dir.has_value());
+}
+
+TEST(StartUp, LeftoverTempFilesGoFromTheDataFolderAndEachProject) {
+  // A process id that is certainly gone: a child's, collected.
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) {
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+  const auto leftover = [gone](std::string_view target) {
+    return "." + std::string(target) + "." + std::to_string(gone) + ".1770000000000000000.tmp";
+  };
+  ScopedTempFolder temp;
+  const auto data = temp.path() / "data";
+  const auto root = temp.path() / "projects";
+  const fs::path removed[] = {
+      data / leftover("analytics-id"),
+      root / "p1" / leftover("project.json"),
+      root / "p1" / "media" / "0123abcd" / leftover("source.json"),
+  };
+  const fs::path kept[] = {
+      data / "crash" / leftover("session.json"),
+      root / "p1" / "render" / "v1" / leftover("cut.json"),
+  };
+  for (const auto& path : removed) {
+    write(path, "half");
+  }
+  for (const auto& path : kept) {
+    write(path, "not ours to walk");
+  }
+
+  EXPECT_EQ(remove_leftover_temp_files(data, root), std::size(removed));
+  for (const auto& path : removed) {
+    EXPECT_FALSE(fs::exists(path)) << path;
+  }
+  for (const auto& path : kept) {
+    EXPECT_TRUE(fs::exists(path)) << path;
+  }
 }
 
 }  // namespace
