@@ -3,10 +3,11 @@
 #include "analytics/analytics_config.hpp"
 #include "analytics/analytics_state.hpp"
 #include "app/window_fit.hpp"
-#include "core/ascii_text.hpp"
+#include "core/app_error.hpp"
 #include "core/asset_scope.hpp"
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
+#include "core/utf8.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/read_file.hpp"
 
@@ -128,9 +129,11 @@ void load_analytics_state(const std::filesystem::path& data_folder) {
 
   const auto id_file = data_folder / kAnalyticsIdFile;
   const auto stored = storage::read_whole_file(id_file);
-  const std::string_view id = stored ? core::trim_ascii_space(*stored) : std::string_view();
+  // A file that is not text counts as unreadable; the id is trimmed of Unicode white space.
+  const std::string id =
+      stored && core::is_valid_utf8(*stored) ? core::trim_unicode(*stored) : std::string();
   if (!id.empty() && id.size() <= kMaxClientIdBytes) {
-    state->client_id = std::string(id);
+    state->client_id = id;
   } else {
     (void)core::write_file_replace(id_file, state->client_id);
   }

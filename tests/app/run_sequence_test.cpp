@@ -266,9 +266,29 @@ TEST(SetupStep, AnalyticsStateFromTheDataFolder) {
   EXPECT_EQ(state->queue.back().name, "early_b");
 }
 
+TEST(SetupStep, TheIdIsTrimmedOfUnicodeWhiteSpace) {
+  analytics::testing::set_api_secret("abcdefghijklmnopqrstuv");
+  const std::pair<std::string, std::string> cases[] = {
+      {"\u3000\u00a0123.456\u2003\n", "123.456"},
+      {"\u2028" + std::string(63, 'x') + "\u3000", std::string(63, 'x')},
+      {"\u00a0ไอดี\u00a0", "ไอดี"},
+      {"\ufeff123\u205f", "\ufeff123"},  // a byte-order mark is not white space
+  };
+  for (const auto& [stored, id] : cases) {
+    ScopedTempFolder temp;
+    write(temp.path() / "analytics-id", stored);
+    load_analytics_state(temp.path());
+    EXPECT_EQ(analytics::analytics_state_lock()->client_id, id) << stored;
+    EXPECT_EQ(read_all(temp.path() / "analytics-id"), stored);
+  }
+}
+
 TEST(SetupStep, AnUnusableIdIsReplacedAndABrokenQueueIsEmpty) {
   analytics::testing::set_api_secret("abcdefghijklmnopqrstuv");
-  for (const std::string& id : {std::string(""), std::string("   "), std::string(64, 'x')}) {
+  for (const std::string& id : {std::string(""), std::string("   "), std::string(64, 'x'),
+                                std::string("\u00a0\u3000\u2029"),
+                                std::string("12\xff"
+                                            "3")}) {
     ScopedTempFolder temp;
     write(temp.path() / "analytics-id", id);
     write(temp.path() / "analytics-queue.json", R"([{"name":"x"}])");
