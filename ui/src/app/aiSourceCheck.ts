@@ -2,7 +2,7 @@
 // chose a source, is moved to an AI source that works on this machine when there is one (a
 // saved provider key, or a signed-in local agent). Everything that waits for the page's AI
 // choice shares one promise; a failure anywhere means no change.
-import { invoke, isInShell } from "../bridge";
+import { rorovGetEndpoints } from "../bridge";
 import {
   aiLocalStatus,
   aiSetBrain,
@@ -19,7 +19,7 @@ import {
 /** Window event after a change of AI mode, brain or local tool. */
 export const AI_MODE_EVENT = "zv:ai-mode";
 
-/** The parts of `ai_status` the check reads. */
+/** The parts of the AI status the check reads. */
 export interface AiStatusFacts {
   mode: string;
   modeChosen?: boolean;
@@ -70,16 +70,9 @@ export async function checkAiSource(deps: AiSourceCheckDeps): Promise<AiChoice |
   return choice;
 }
 
-interface EndpointsAnswer {
-  effective?: { accountApiSource?: string; relaySource?: string };
-}
-
 // TODO(account): read through the Rorov account client once it exists.
 async function rorovEndpointsBuiltIn(): Promise<boolean> {
-  // Outside the shell the service is always the built-in one.
-  if (!isInShell()) return true;
-  const answer = await invoke<EndpointsAnswer | null>("rorov_get_endpoints", {});
-  const effective = answer?.effective;
+  const effective = (await rorovGetEndpoints())?.effective;
   return effective?.accountApiSource === "default" && effective.relaySource === "default";
 }
 

@@ -1,5 +1,5 @@
 // Local files as URLs the web view can load.
-import { isInShell, shellInternals } from "./internals";
+import { backEnd } from "./connection";
 
 // URLs of media that ship inside the page (the sample video and its poster): never converted.
 const builtInAssets = new Set<string>();
@@ -20,11 +20,10 @@ const LOCAL_PATH = /^(\/|[A-Za-z]:[\\/]|\\\\)/;
 
 /**
  * Inside the shell a local path becomes an asset-scheme URL (its folder must have been allowed
- * at run time); outside the shell paths come back unchanged.
+ * at run time); outside the shell the fake back end leaves paths unchanged.
  */
 export function assetUrl(path: string): string {
   if (
-    !isInShell() ||
     builtInAssets.has(path) ||
     ALREADY_LOADABLE.test(path) ||
     PAGE_BUNDLED.test(path) ||
@@ -32,5 +31,5 @@ export function assetUrl(path: string): string {
   ) {
     return path;
   }
-  return shellInternals()!.convertFileSrc(path, "asset");
+  return backEnd().convertFileSrc(path, "asset");
 }

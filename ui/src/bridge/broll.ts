@@ -1,13 +1,10 @@
 // Stock footage and background matting. Searches, previews and downloads run in the back end,
 // which holds the keys and makes every outside call.
 import { assetUrl } from "./assets";
-import { pageError, unsupportedError } from "./errors";
 import { invoke } from "./invoke";
-import { isInShell } from "./internals";
-import { secretHas, secretKeyName } from "./secrets";
+import { checked, z } from "./reply";
 import { th } from "../i18n/th";
 
-export type StockProvider = "pexels" | "pixabay" | "wikimedia" | "openverse";
 export type StockStyle = keyof typeof th.broll.styles;
 
 export interface SearchQuery {
@@ -21,45 +18,46 @@ export interface SearchQuery {
   perPage?: number;
 }
 
-export interface VideoFile {
-  link: string;
-  width: number;
-  height: number;
-  [more: string]: unknown;
-}
+const STOCK_PROVIDERS = ["pexels", "pixabay", "wikimedia", "openverse"] as const;
+export type StockProvider = (typeof STOCK_PROVIDERS)[number];
 
-export interface BrollResult {
-  id: string;
-  provider: StockProvider;
-  previewUrl: string;
-  thumbUrl: string;
-  width: number;
-  height: number;
-  durationSec: number;
-  author: string;
-  authorUrl: string;
-  license: string;
-  pageUrl: string;
-  files: VideoFile[];
-  kind?: "video" | "image";
-  title?: string;
-  tags?: string[];
-  licenseUrl?: string;
-  shareAlike?: boolean;
-  site?: string;
-}
+const videoFileSchema = z.looseObject({ link: z.string(), width: z.number(), height: z.number() });
+export type VideoFile = z.infer<typeof videoFileSchema>;
 
-export interface SearchPage {
-  provider: StockProvider;
-  results: BrollResult[];
-  page: number;
-  perPage: number;
-  totalResults: number;
-  hasNext: boolean;
-  rateLimitRemaining: number | null;
-  attribution: unknown;
-  cached: boolean;
-}
+const brollResultSchema = z.looseObject({
+  id: z.string(),
+  provider: z.enum(STOCK_PROVIDERS),
+  previewUrl: z.string(),
+  thumbUrl: z.string(),
+  width: z.number(),
+  height: z.number(),
+  durationSec: z.number(),
+  author: z.string(),
+  authorUrl: z.string(),
+  license: z.string(),
+  pageUrl: z.string(),
+  files: z.array(videoFileSchema),
+  kind: z.enum(["video", "image"]).optional(),
+  title: z.string().optional(),
+  tags: z.array(z.string()).optional(),
+  licenseUrl: z.string().optional(),
+  shareAlike: z.boolean().optional(),
+  site: z.string().optional(),
+});
+export type BrollResult = z.infer<typeof brollResultSchema>;
+
+const searchPageSchema = z.looseObject({
+  provider: z.enum(STOCK_PROVIDERS),
+  results: z.array(brollResultSchema),
+  page: z.number(),
+  perPage: z.number(),
+  totalResults: z.number(),
+  hasNext: z.boolean(),
+  rateLimitRemaining: z.number().nullable(),
+  attribution: z.unknown(),
+  cached: z.boolean(),
+});
+export type SearchPage = z.infer<typeof searchPageSchema>;
 
 /** The looks a search can ask for: real footage and animation are clips, the others images. */
 export const STOCK_STYLES: readonly { id: StockStyle; label: string; kind: "video" | "image" }[] = [
@@ -69,29 +67,8 @@ export const STOCK_STYLES: readonly { id: StockStyle; label: string; kind: "vide
   { id: "illustration", label: th.broll.styles.illustration, kind: "image" },
 ];
 
-export async function brollSearch(query: SearchQuery): Promise<SearchPage> {
-  if (isInShell()) return invoke<SearchPage>("broll_search", { query });
-  const source = query.source ?? "pexels";
-  const emptyPage: SearchPage = {
-    provider: source,
-    results: [],
-    page: query.page ?? 1,
-    perPage: query.perPage ?? 24,
-    totalResults: 0,
-    hasNext: false,
-    rateLimitRemaining: null,
-    attribution: null,
-    cached: false,
-  };
-  if (query.query.trim() === "") throw pageError("invalid_request", th.errors.emptySearch);
-  if (source === "pexels" && !(await secretHas(secretKeyName("pexels")))) {
-    throw pageError("no_key", th.errors.noPexelsKey);
-  }
-  if (source === "pixabay" && !(await secretHas(secretKeyName("pixabay")))) {
-    throw pageError("no_key", th.errors.noPixabayKey);
-  }
-  // Openverse has no videos, and the page has no catalogue of its own to answer from.
-  return emptyPage;
+export function brollSearch(query: SearchQuery): Promise<SearchPage> {
+  return invoke("broll_search", { query }).then(checked("broll_search", searchPageSchema));
 }
 
 const MAX_PREVIEWS_AT_ONCE = 6;
@@ -125,13 +102,13 @@ export function brollPreview(
   refresh = false,
 ): Promise<string> {
   if (kind === "video" && !result.previewUrl) return Promise.resolve("");
-  // Outside the shell nothing is fetched: the page never loads from the catalogues itself.
-  if (!isInShell()) return Promise.resolve("");
   const key = JSON.stringify([result.provider, result.id, kind, refresh]);
   const shared = previewsInFlight.get(key);
   if (shared) return shared;
-  const pending = withPreviewSlot(() => invoke<string>("broll_preview", { result, kind, refresh }))
+  const pending = withPreviewSlot(() => invoke("broll_preview", { result, kind, refresh }))
     .then((path) => {
+      // No file (the page never loads from the catalogues itself): nothing to show.
+      if (typeof path !== "string" || path === "") return "";
       const url = assetUrl(path);
       return refresh ? `${url}${url.includes("?") ? "&" : "?"}r=${Date.now()}` : url;
     })
@@ -147,17 +124,18 @@ export function brollAiFrames(
   projectDir: string,
   results: BrollResult[],
 ): Promise<(string | null)[]> {
-  const first = results.slice(0, MAX_AI_FRAMES);
-  if (isInShell()) return invoke("broll_ai_frames", { projectDir, results: first });
-  return Promise.resolve(first.map(() => null));
+  return invoke("broll_ai_frames", {
+    projectDir,
+    results: results.slice(0, MAX_AI_FRAMES),
+  }) as Promise<(string | null)[]>;
 }
 
-export interface BrollAsset {
-  path: string;
-  duration: number;
-  credit: string;
-  [more: string]: unknown;
-}
+const brollAssetSchema = z.looseObject({
+  path: z.string(),
+  duration: z.number(),
+  credit: z.string(),
+});
+export type BrollAsset = z.infer<typeof brollAssetSchema>;
 
 export function brollDownload(
   projectDir: string,
@@ -166,14 +144,13 @@ export function brollDownload(
   output: { width: number; height: number } = { width: 1080, height: 1920 },
   still = false,
 ): Promise<BrollAsset> {
-  if (isInShell())
-    return invoke<BrollAsset>("broll_download", { projectDir, result, jobId, output, still });
-  return Promise.reject(unsupportedError());
+  return invoke("broll_download", { projectDir, result, jobId, output, still }).then(
+    checked("broll_download", brollAssetSchema),
+  );
 }
 
 export function brollCredits(projectDir: string): Promise<{ items: unknown[]; lines: string[] }> {
-  if (isInShell()) return invoke("broll_credits", { projectDir });
-  return Promise.resolve({ items: [], lines: [] });
+  return invoke("broll_credits", { projectDir }) as Promise<{ items: unknown[]; lines: string[] }>;
 }
 
 export function matteSegment(
@@ -184,9 +161,9 @@ export function matteSegment(
   jobId: string,
   options: Record<string, unknown> = {},
 ): Promise<Record<string, unknown>> {
-  if (isInShell())
-    return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options });
-  return Promise.reject(unsupportedError());
+  return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options }) as Promise<
+    Record<string, unknown>
+  >;
 }
 
 export interface MattePreviewRequest {
@@ -205,8 +182,9 @@ export function mattePreview(
   request: MattePreviewRequest,
   jobId: string,
 ): Promise<Record<string, unknown>> {
-  if (isInShell()) return invoke("matte_preview", { projectDir, request, jobId });
-  return Promise.reject(unsupportedError());
+  return invoke("matte_preview", { projectDir, request, jobId }) as Promise<
+    Record<string, unknown>
+  >;
 }
 
 const SITE_NAMES: Record<StockProvider, string> = {

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { Channel } from "./channel";
-import { FakeShell, uninstallShell } from "./testing";
+import { FakeShell, pageBackEnd, uninstallShell } from "./testing";
 
 afterEach(() => {
   uninstallShell();
@@ -74,7 +74,7 @@ describe("Channel", () => {
   });
 
   it("works without the shell through the page-local callbacks", async () => {
-    const { runPageCallback } = await import("./callbacks");
+    const runPageCallback = (id: number, payload: unknown) => pageBackEnd().call(id, payload);
     const received: string[] = [];
     const channel = new Channel<string>((message) => received.push(message));
     runPageCallback(channel.id, { index: 1, message: "b" });

@@ -1,6 +1,5 @@
 // Native dialogs of the shell: pick files or a folder, pick a save path, ask a yes/no question.
 import { invokePlugin } from "./invoke";
-import { isInShell } from "./internals";
 
 export interface DialogFilter {
   name: string;
@@ -31,25 +30,23 @@ export interface AskOptions {
 
 /** The chosen paths; null when the user cancelled (and always in a plain browser). */
 export async function openDialog(options: OpenDialogOptions = {}): Promise<string[] | null> {
-  if (!isInShell()) return null;
-  const picked = await invokePlugin<string | string[] | null>("dialog", "open", { options });
+  const picked = (await invokePlugin("dialog", "open", { options })) as string | string[] | null;
   if (picked === null || picked === undefined) return null;
   return Array.isArray(picked) ? picked : [picked];
 }
 
+/** The chosen path; null when the user cancelled (and always in a plain browser). */
 export async function saveDialog(options: SaveDialogOptions = {}): Promise<string | null> {
-  if (!isInShell()) return null;
-  return (await invokePlugin<string | null>("dialog", "save", { options })) ?? null;
+  return ((await invokePlugin("dialog", "save", { options })) as string | null) ?? null;
 }
 
-/** True when the user chose Yes (or the custom OK button). */
+/** True when the user chose Yes (or the custom OK button; a plain browser asks itself). */
 export async function ask(message: string, options: AskOptions = {}): Promise<boolean> {
-  if (!isInShell()) return window.confirm(message);
   const buttons =
     options.okLabel !== undefined || options.cancelLabel !== undefined
       ? { ok: options.okLabel ?? "OK", cancel: options.cancelLabel ?? "Cancel" }
       : "YesNo";
-  const answer = await invokePlugin<unknown>("dialog", "message", {
+  const answer = await invokePlugin("dialog", "message", {
     message,
     title: options.title,
     kind: options.kind ?? "info",

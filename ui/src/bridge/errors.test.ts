@@ -1,5 +1,9 @@
-import { describe, expect, it } from "vitest";
-import { errorFromText, isErrorRecord, normalizeError } from "./errors";
+import { afterEach, describe, expect, it } from "vitest";
+import { errorText, isErrorRecord, normalizeError } from "./errors";
+import { secretSet } from "./secrets";
+import { FakeShell, uninstallShell } from "./testing";
+
+afterEach(() => uninstallShell());
 
 const FALLBACK = "ทำรายการไม่สำเร็จ ลองใหม่อีกครั้ง";
 
@@ -66,14 +70,41 @@ describe("normalizeError", () => {
     expect(isErrorRecord("a")).toBe(false);
   });
 
-  it("turns a plain-text rejection into an ordinary error", () => {
-    expect(normalizeError(errorFromText("ชื่อของ key ไม่ถูกต้อง"))).toEqual({
+  it("turns a plain-text rejection into an ordinary error", async () => {
+    const shell = new FakeShell().install();
+    const errorFromText = (value: unknown) => {
+      shell.answer = () => Promise.reject(value);
+      return secretSet("key.x", "v").then(
+        () => undefined,
+        (error: unknown) => error,
+      );
+    };
+    expect(normalizeError(await errorFromText("ชื่อของ key ไม่ถูกต้อง"))).toEqual({
       code: "internal",
       message: "ชื่อของ key ไม่ถูกต้อง",
       status: 0,
     });
-    expect((errorFromText("") as Error).message).toBe("เกิดข้อผิดพลาด");
+    expect(((await errorFromText("")) as Error).message).toBe("เกิดข้อผิดพลาด");
     const record = { code: "io", message: "m" };
-    expect(errorFromText(record)).toBe(record);
+    expect(await errorFromText(record)).toBe(record);
+  });
+});
+
+describe("errorText", () => {
+  it.each([
+    ["an error record", { code: "io", message: "บันทึกไม่สำเร็จ" }, "บันทึกไม่สำเร็จ"],
+    ["an Error", new Error("boom"), "boom"],
+    ["a string", "ข้อความ", "ข้อความ"],
+    ["a record with a blank message", { code: "io", message: " " }, "fallback"],
+    ["an object whose code is not text", { code: 7, message: "m" }, "fallback"],
+    ["an object without a message", { code: "x" }, "fallback"],
+    ["a blank string", " ", "fallback"],
+    ["null", null, "fallback"],
+  ])("reads %s", (_name, thrown, expected) => {
+    expect(errorText(thrown, "fallback")).toBe(expected);
+  });
+
+  it("falls back to the page's standard text", () => {
+    expect(errorText(undefined)).toBe(FALLBACK);
   });
 });

@@ -1,7 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { emitPageLocal, listen, once, subscribe } from "./events";
+import { listen, once, subscribe } from "./events";
 import { onDragDrop } from "./dragdrop";
-import { FakeShell, uninstallShell } from "./testing";
+import { FakeShell, pageBackEnd, uninstallShell } from "./testing";
+
+const emitPageLocal = (event: string, payload: unknown) => pageBackEnd().emit(event, payload);
 
 afterEach(() => uninstallShell());
 

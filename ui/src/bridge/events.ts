@@ -1,8 +1,8 @@
-// Named events from the back end: subscriptions through the shell's event plug-in, or a
-// page-local bus that the mocks feed in a plain browser.
+// Named events from the back end: subscriptions through the event plug-in (the fake back end
+// keeps its own in a plain browser).
 import { registerCallback, unregisterCallback } from "./callbacks";
+import { backEnd } from "./connection";
 import { invokePlugin } from "./invoke";
-import { isInShell, shellInternals } from "./internals";
 
 /** What a subscriber receives: the event's name, the subscription's id and its payload. */
 export interface BackendEvent<T> {
@@ -21,21 +21,21 @@ export interface ListenOptions {
 
 type EventTargetSpec = { kind: "Any" } | { kind: "AnyLabel"; label: string };
 
-const pageListeners = new Map<string, Map<number, EventHandler<unknown>>>();
-let nextPageEventId = 1;
-
 export async function listen<T>(
   event: string,
   handler: EventHandler<T>,
   options: ListenOptions = {},
 ): Promise<Unlisten> {
-  if (!isInShell()) return listenPageLocal(event, handler as EventHandler<unknown>);
   const target: EventTargetSpec =
     options.target === undefined ? { kind: "Any" } : { kind: "AnyLabel", label: options.target };
   const callbackId = registerCallback((payload) => handler(payload as BackendEvent<T>));
   let eventId: number;
   try {
-    eventId = await invokePlugin<number>("event", "listen", { event, target, handler: callbackId });
+    eventId = (await invokePlugin("event", "listen", {
+      event,
+      target,
+      handler: callbackId,
+    })) as number;
   } catch (error) {
     unregisterCallback(callbackId);
     throw error;
@@ -102,29 +102,7 @@ export function subscribe<T>(
   };
 }
 
-function listenPageLocal(event: string, handler: EventHandler<unknown>): Promise<Unlisten> {
-  const id = nextPageEventId++;
-  let handlers = pageListeners.get(event);
-  if (!handlers) {
-    handlers = new Map();
-    pageListeners.set(event, handlers);
-  }
-  handlers.set(id, handler);
-  return Promise.resolve(() => {
-    pageListeners.get(event)?.delete(id);
-  });
-}
-
-/** Delivers an event to the page-local subscribers; the mocks use it outside the shell. */
-export function emitPageLocal<T>(event: string, payload: T): void {
-  const handlers = pageListeners.get(event);
-  if (!handlers) return;
-  for (const [id, handler] of [...handlers]) {
-    if (handlers.has(id)) handler({ event, id, payload });
-  }
-}
-
 /** Label of the web view the page runs in ("main" outside the shell). */
 export function currentWebviewLabel(): string {
-  return shellInternals()?.metadata.currentWebview.label ?? "main";
+  return backEnd().metadata.currentWebview.label;
 }

@@ -1,15 +1,5 @@
-// Files the page writes into a project folder. Outside the shell each call answers a plausible
-// value without touching anything.
+// Files the page writes into a project folder.
 import { invokeText } from "./invoke";
-import { isInShell } from "./internals";
-
-const joinPath = (...parts: string[]): string =>
-  parts
-    .filter((part) => part !== "")
-    .map((part, index) => (index === 0 ? part.replace(/\/+$/, "") : part.replace(/^\/+|\/+$/g, "")))
-    .join("/");
-
-const baseName = (path: string): string => path.split(/[\\/]/).pop() ?? path;
 
 /** Writes a PNG given as a data URL (or bare base64); answers the written path. */
 export function filesWritePng(
@@ -17,32 +7,27 @@ export function filesWritePng(
   relPath: string,
   base64: string,
 ): Promise<string> {
-  if (isInShell()) return invokeText<string>("files_write_png", { projectDir, relPath, base64 });
-  return Promise.resolve(joinPath(projectDir, relPath));
+  return invokeText("files_write_png", { projectDir, relPath, base64 }) as Promise<string>;
 }
 
 export function filesEnsureDir(projectDir: string, relPath: string): Promise<string> {
-  if (isInShell()) return invokeText<string>("files_ensure_dir", { projectDir, relPath });
-  return Promise.resolve(joinPath(projectDir, relPath));
+  return invokeText("files_ensure_dir", { projectDir, relPath }) as Promise<string>;
 }
 
 /** Copies a project file to a place the user chose; answers the bytes copied. */
 export function filesCopyOut(projectDir: string, src: string, dest: string): Promise<number> {
-  if (isInShell()) return invokeText<number>("files_copy_out", { projectDir, src, dest });
-  return Promise.resolve(0);
+  return invokeText("files_copy_out", { projectDir, src, dest }) as Promise<number>;
 }
 
 /** Moves a render into a folder under `render/`; answers the kept file's path. */
 export function filesKeepRender(projectDir: string, src: string, relDir: string): Promise<string> {
-  if (isInShell()) return invokeText<string>("files_keep_render", { projectDir, src, relDir });
-  return Promise.resolve(joinPath(relDir, baseName(src)));
+  return invokeText("files_keep_render", { projectDir, src, relDir }) as Promise<string>;
 }
 
 /** Deletes renders of the project; answers how many were removed. */
 export function filesRemoveRenders(projectDir: string, paths: string[]): Promise<number> {
   if (paths.length === 0) return Promise.resolve(0);
-  if (isInShell()) return invokeText<number>("files_remove_renders", { projectDir, paths });
-  return Promise.resolve(0);
+  return invokeText("files_remove_renders", { projectDir, paths }) as Promise<number>;
 }
 
 export interface DevFlags {
@@ -52,14 +37,15 @@ export interface DevFlags {
 
 let devFlagsPromise: Promise<DevFlags> | undefined;
 
-/** Developer switches, asked once; both false outside the shell or when the call fails. */
+/** Developer switches, asked once; both false when the call fails. */
 export function filesDevFlags(): Promise<DevFlags> {
-  devFlagsPromise ??= isInShell()
-    ? invokeText<DevFlags>("files_dev_flags").then(
-        (flags) => ({ fixtures: flags?.fixtures === true, stubLlm: flags?.stubLlm === true }),
-        () => ({ fixtures: false, stubLlm: false }),
-      )
-    : Promise.resolve({ fixtures: false, stubLlm: false });
+  devFlagsPromise ??= invokeText("files_dev_flags").then(
+    (reply) => {
+      const flags = reply as Partial<DevFlags> | null;
+      return { fixtures: flags?.fixtures === true, stubLlm: flags?.stubLlm === true };
+    },
+    () => ({ fixtures: false, stubLlm: false }),
+  );
   return devFlagsPromise;
 }
 
@@ -68,7 +54,5 @@ export function filesDevTranscript(
   hash: string,
   sourcePath: string,
 ): Promise<boolean> {
-  if (isInShell())
-    return invokeText<boolean>("files_dev_transcript", { projectDir, hash, sourcePath });
-  return Promise.resolve(false);
+  return invokeText("files_dev_transcript", { projectDir, hash, sourcePath }) as Promise<boolean>;
 }

@@ -1,32 +1,45 @@
-// One call function for the application's commands and the shell's plug-in commands.
-import { errorFromText, pageError } from "./errors";
+// One call function for the application's commands and the shell's plug-in commands. Only the
+// bridge's own clients call it: they alone name commands.
+import type { CommandArgs, CommandName } from "./commands.gen";
+import { backEnd } from "./connection";
+import { errorText } from "./errors";
+import type { InvokeArgs } from "./internals";
 import { th } from "../i18n/th";
-import { type InvokeArgs, type InvokeOptions, shellInternals } from "./internals";
+
+/** The arguments of a command; optional when it takes none that are required. */
+type ArgsOf<K extends CommandName> = {} extends CommandArgs[K]
+  ? [args?: CommandArgs[K]]
+  : [args: CommandArgs[K]];
 
 /**
- * Calls a back-end command with its camelCase arguments. Outside the shell there is no back end:
- * callers that have a mock branch on `isInShell()` first; a bare call rejects `unsupported`.
+ * Calls a back-end command with its camelCase arguments; resolves with its JSON result and
+ * rejects with its error value as sent (an error record or a plain string).
  */
-export function invoke<T>(cmd: string, args: InvokeArgs = {}, options?: InvokeOptions): Promise<T> {
-  const internals = shellInternals();
-  if (!internals) return Promise.reject(pageError("unsupported", th.errors.appOnly));
-  return internals.invoke(cmd, args, options) as Promise<T>;
+export function invoke<K extends CommandName>(cmd: K, ...[args]: ArgsOf<K>): Promise<unknown> {
+  return backEnd().invoke(cmd, (args ?? {}) as InvokeArgs);
+}
+
+/**
+ * For commands that reject with a plain Thai string: the string becomes an ordinary `Error`
+ * (an error record passes on unchanged).
+ */
+export async function invokeText<K extends CommandName>(
+  cmd: K,
+  ...args: ArgsOf<K>
+): Promise<unknown> {
+  try {
+    return await invoke(cmd, ...args);
+  } catch (error) {
+    if (typeof error !== "string") throw error;
+    throw new Error(errorText(error, th.errors.plainTextFallback));
+  }
 }
 
 /** A shell plug-in command, `plugin:<plugin>|<command>`. */
-export function invokePlugin<T>(
+export function invokePlugin(
   plugin: string,
   command: string,
-  args: InvokeArgs = {},
-): Promise<T> {
-  return invoke<T>(`plugin:${plugin}|${command}`, args);
-}
-
-/** For commands that reject with a plain Thai string: the string becomes an `Error`. */
-export async function invokeText<T>(cmd: string, args: InvokeArgs = {}): Promise<T> {
-  try {
-    return await invoke<T>(cmd, args);
-  } catch (error) {
-    throw errorFromText(error);
-  }
+  args: Record<string, unknown> = {},
+): Promise<unknown> {
+  return backEnd().invoke(`plugin:${plugin}|${command}`, args);
 }

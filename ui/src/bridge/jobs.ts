@@ -1,8 +1,5 @@
-// Job and stream identifiers made by the page, progress subscriptions, and the progress run
-// that the mocks play outside the shell.
-import { pageError } from "./errors";
-import { emitPageLocal, subscribe, type Unlisten } from "./events";
-import { th } from "../i18n/th";
+// Job and stream identifiers made by the page, and progress subscriptions.
+import { subscribe, type Unlisten } from "./events";
 
 export type JobPrefix =
   | "job"
@@ -62,46 +59,4 @@ export function onJobProgress(jobId: string, handler: (progress: ProgressEvent) 
   return onMediaProgress((progress) => {
     if (progress.jobId === jobId) handler(progress);
   });
-}
-
-// Mock jobs outside the shell: the ids that run now and those cancelled.
-const mockRunning = new Set<string>();
-const mockCancelled = new Set<string>();
-
-/** Marks a mock job cancelled; answers whether it was running. */
-export function cancelMockJob(jobId: string): boolean {
-  mockCancelled.add(jobId);
-  return mockRunning.has(jobId);
-}
-
-const TICKS_PER_PHASE = 4;
-const TICK_MS = 20;
-
-/**
- * Four ticks per phase, 20 ms apart, then `done`. Rejects `cancelled` as soon as the job is
- * cancelled.
- */
-export async function runMockProgress(jobId: string, phases: readonly string[]): Promise<void> {
-  mockRunning.add(jobId);
-  try {
-    const total = TICKS_PER_PHASE * phases.length;
-    let tick = 0;
-    for (const phase of phases) {
-      for (let step = 0; step < TICKS_PER_PHASE; step += 1) {
-        await new Promise((resolve) => setTimeout(resolve, TICK_MS));
-        if (mockCancelled.has(jobId)) throw pageError("cancelled", th.errors.jobCancelled);
-        tick += 1;
-        emitPageLocal<ProgressEvent>(PROGRESS_EVENT, {
-          jobId,
-          phase,
-          pct: Math.round((tick / total) * 1000) / 10,
-        });
-      }
-    }
-    if (mockCancelled.has(jobId)) throw pageError("cancelled", th.errors.jobCancelled);
-    emitPageLocal<ProgressEvent>(PROGRESS_EVENT, { jobId, phase: "done", pct: 100 });
-  } finally {
-    mockRunning.delete(jobId);
-    mockCancelled.delete(jobId);
-  }
 }

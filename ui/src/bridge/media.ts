@@ -1,10 +1,7 @@
-// Media, render, dubbing and speech-to-text commands. Each function calls its command inside
-// the shell and answers from page-local state with the same shape in a plain browser.
-import { notDesktopError, notImportedError, pageError, unsupportedError } from "./errors";
+// Media, render, dubbing and speech-to-text commands, one function each, with their reply
+// types.
 import { invoke } from "./invoke";
-import { isInShell } from "./internals";
-import { cancelMockJob, runMockProgress } from "./jobs";
-import { th } from "../i18n/th";
+import { checked, z } from "./reply";
 
 export interface EngineInfo {
   ffmpeg: string | null;
@@ -108,24 +105,11 @@ export interface ProxyUsage {
   capBytes: number;
 }
 
-const GIB = 1024 * 1024 * 1024;
-const MOCK_BYTES_PER_SECOND = 1_250_000;
-
 // ---------------------------------------------------------------------------------------------
 // Engine
 
-const MOCK_ENGINE: EngineInfo = {
-  ffmpeg: null,
-  ffprobe: null,
-  version: null,
-  hasZscale: false,
-  hasLibx264: false,
-  hasLibx265: false,
-};
-
 export function mediaEngineInfo(): Promise<EngineInfo> {
-  if (isInShell()) return invoke<EngineInfo>("media_engine_info");
-  return Promise.resolve({ ...MOCK_ENGINE });
+  return invoke("media_engine_info") as Promise<EngineInfo>;
 }
 
 let engineInfoPromise: Promise<EngineInfo> | undefined;
@@ -145,71 +129,16 @@ export function mediaEngineInfoCached(): Promise<EngineInfo> {
 // ---------------------------------------------------------------------------------------------
 // Sources
 
-function mockInfo(path: string): MediaInfo {
-  return {
-    path,
-    duration: 42,
-    width: 1920,
-    height: 1080,
-    codedWidth: 1920,
-    codedHeight: 1080,
-    rotation: 0,
-    orientation: "landscape",
-    fps: 30,
-    hasVideo: true,
-    hasAudio: true,
-    videoCodec: "h264",
-    audioCodec: "aac",
-    pixFmt: "yuv420p",
-    colorTransfer: null,
-    hdr: false,
-    audioSampleRate: 48000,
-    audioChannels: 2,
-    formatName: "mov,mp4,m4a,3gp,3g2,mj2",
-    size: 42 * MOCK_BYTES_PER_SECOND,
-    bitRate: MOCK_BYTES_PER_SECOND * 8,
-  };
-}
-
-/** A stable stand-in for a content hash: FNV-1a of the path, as 16 hex digits. */
-function mockHash(text: string): string {
-  let high = 0x811c9dc5;
-  let low = 0x01000193;
-  for (let i = 0; i < text.length; i += 1) {
-    high = Math.imul(high ^ text.charCodeAt(i), 0x01000193) >>> 0;
-    low = Math.imul(low ^ text.charCodeAt(text.length - 1 - i), 0x811c9dc5) >>> 0;
-  }
-  return high.toString(16).padStart(8, "0") + low.toString(16).padStart(8, "0");
-}
-
 export function mediaProbe(path: string): Promise<MediaInfo> {
-  if (isInShell()) return invoke<MediaInfo>("media_probe", { path });
-  return Promise.resolve(mockInfo(path));
+  return invoke("media_probe", { path }) as Promise<MediaInfo>;
 }
 
-export async function mediaImport(
+export function mediaImport(
   projectDir: string,
   paths: string[],
   jobId: string,
 ): Promise<ImportResult[]> {
-  if (isInShell()) return invoke<ImportResult[]>("media_import", { projectDir, paths, jobId });
-  await runMockProgress(jobId, ["probe", "thumbs", "audio"]);
-  return paths.map((path) => {
-    const hash = mockHash(path);
-    return {
-      ok: true,
-      path,
-      media: {
-        hash,
-        path: `${projectDir}/footage/${hash}`,
-        originalPath: path,
-        info: mockInfo(path),
-        poster: null,
-        filmstrip: null,
-        transcribed: false,
-      },
-    };
-  });
+  return invoke("media_import", { projectDir, paths, jobId }) as Promise<ImportResult[]>;
 }
 
 export interface SourceCheck {
@@ -219,8 +148,7 @@ export interface SourceCheck {
 }
 
 export function mediaCheckSources(projectDir: string): Promise<SourceCheck[]> {
-  if (isInShell()) return invoke<SourceCheck[]>("media_check_sources", { projectDir });
-  return Promise.resolve([]);
+  return invoke("media_check_sources", { projectDir }) as Promise<SourceCheck[]>;
 }
 
 export function mediaRelink(
@@ -228,12 +156,14 @@ export function mediaRelink(
   hash: string,
   newPath: string,
 ): Promise<{ path: string; originalPath: string }> {
-  if (isInShell()) return invoke("media_relink", { projectDir, hash, newPath });
-  return Promise.reject(notImportedError());
+  return invoke("media_relink", { projectDir, hash, newPath }) as Promise<{
+    path: string;
+    originalPath: string;
+  }>;
 }
 
 export async function mediaAllowProject(projectDir: string): Promise<void> {
-  if (isInShell()) await invoke("media_allow_project", { projectDir });
+  await invoke("media_allow_project", { projectDir });
 }
 
 export function mediaProjectThumb(
@@ -241,14 +171,11 @@ export function mediaProjectThumb(
   video: string | null,
   at: number | null,
 ): Promise<string | null> {
-  if (isInShell()) return invoke<string | null>("media_project_thumb", { projectDir, video, at });
-  return Promise.resolve(null);
+  return invoke("media_project_thumb", { projectDir, video, at }) as Promise<string | null>;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Transcription
-
-const MOCK_PROMPT_MAX = 220;
 
 export interface TranscribeOptions {
   language?: string;
@@ -257,66 +184,40 @@ export interface TranscribeOptions {
   prompt?: string | null;
 }
 
-export async function mediaTranscribe(
+export function mediaTranscribe(
   projectDir: string,
   hash: string,
   jobId: string,
   options: TranscribeOptions = {},
 ): Promise<Transcript> {
-  const language = options.language ?? "th";
-  const prompt = options.prompt ?? null;
-  if (isInShell()) {
-    return invoke<Transcript>("media_transcribe", {
-      projectDir,
-      hash,
-      language,
-      force: options.force ?? false,
-      jobId,
-      engine: options.engine ?? null,
-      prompt,
-    });
-  }
-  await runMockProgress(jobId, ["extract", "transcribe"]);
-  const echoed =
-    prompt === null
-      ? null
-      : prompt.split(/\s+/).filter(Boolean).join(" ").slice(0, MOCK_PROMPT_MAX);
-  return {
-    language,
-    duration: 1.2,
-    model: "mock",
-    prompt: echoed,
-    words: [
-      { text: "สวัสดี", start: 0, end: 0.6, type: "word", speaker: null },
-      { text: "ครับ", start: 0.6, end: 1.2, type: "word", speaker: null },
-    ],
-  };
+  return invoke("media_transcribe", {
+    projectDir,
+    hash,
+    language: options.language ?? "th",
+    force: options.force ?? false,
+    jobId,
+    engine: options.engine ?? null,
+    prompt: options.prompt ?? null,
+  }) as Promise<Transcript>;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Render and analysis
 
-export async function mediaRender(
+export function mediaRender(
   projectDir: string,
   edl: Edl,
   outPath: string,
   options: Record<string, unknown>,
   jobId: string,
 ): Promise<RenderResult> {
-  if (isInShell())
-    return invoke<RenderResult>("media_render", { projectDir, edl, outPath, options, jobId });
-  await runMockProgress(jobId, ["extract", "concat", "measure", "compose"]);
-  const duration = edl.ranges.reduce((sum, range) => sum + Math.max(0, range.end - range.start), 0);
-  return {
+  return invoke("media_render", {
+    projectDir,
+    edl,
     outPath,
-    duration,
-    expectedDuration: duration,
-    width: edl.output.width,
-    height: edl.output.height,
-    size: Math.round(duration * MOCK_BYTES_PER_SECOND),
-    fps: edl.output.fps,
-    videoCodec: "h264",
-  };
+    options,
+    jobId,
+  }) as Promise<RenderResult>;
 }
 
 export interface ProxyResult {
@@ -332,19 +233,21 @@ export function mediaProxy(
   tier: "quick" | "full" = "full",
   foreground = false,
 ): Promise<ProxyResult> {
-  if (isInShell())
-    return invoke<ProxyResult>("media_proxy", { projectDir, hash, jobId, tier, foreground });
-  return Promise.reject(unsupportedError());
+  return invoke("media_proxy", {
+    projectDir,
+    hash,
+    jobId,
+    tier,
+    foreground,
+  }) as Promise<ProxyResult>;
 }
 
 export function mediaProxyUsage(): Promise<ProxyUsage> {
-  if (isInShell()) return invoke<ProxyUsage>("media_proxy_usage");
-  return Promise.resolve({ files: 0, bytes: 0, capBytes: 5 * GIB });
+  return invoke("media_proxy_usage") as Promise<ProxyUsage>;
 }
 
 export function mediaProxyClear(): Promise<ProxyUsage> {
-  if (isInShell()) return invoke<ProxyUsage>("media_proxy_clear");
-  return Promise.resolve({ files: 0, bytes: 0, capBytes: 5 * GIB });
+  return invoke("media_proxy_clear") as Promise<ProxyUsage>;
 }
 
 export interface StabilizeResult {
@@ -360,9 +263,7 @@ export function mediaStabilize(
   mode: "auto" | "on",
   jobId: string,
 ): Promise<StabilizeResult> {
-  if (isInShell())
-    return invoke<StabilizeResult>("media_stabilize", { projectDir, hash, mode, jobId });
-  return Promise.reject(unsupportedError());
+  return invoke("media_stabilize", { projectDir, hash, mode, jobId }) as Promise<StabilizeResult>;
 }
 
 export function mediaVisualScan(
@@ -370,8 +271,9 @@ export function mediaVisualScan(
   hash: string,
   jobId: string,
 ): Promise<{ samples: unknown[] }> {
-  if (isInShell()) return invoke("media_visual_scan", { projectDir, hash, jobId });
-  return Promise.reject(unsupportedError());
+  return invoke("media_visual_scan", { projectDir, hash, jobId }) as Promise<{
+    samples: unknown[];
+  }>;
 }
 
 export interface SpeechEnergy {
@@ -385,8 +287,7 @@ export function mediaSpeechEnergy(
   hash: string,
   jobId: string,
 ): Promise<SpeechEnergy> {
-  if (isInShell()) return invoke<SpeechEnergy>("media_speech_energy", { projectDir, hash, jobId });
-  return Promise.reject(unsupportedError());
+  return invoke("media_speech_energy", { projectDir, hash, jobId }) as Promise<SpeechEnergy>;
 }
 
 export interface AudioStats {
@@ -402,26 +303,21 @@ export function mediaAudioStats(
   durationSec: number,
   jobId: string,
 ): Promise<AudioStats> {
-  if (isInShell())
-    return invoke<AudioStats>("media_audio_stats", { projectDir, path, durationSec, jobId });
-  return Promise.reject(unsupportedError());
+  return invoke("media_audio_stats", {
+    projectDir,
+    path,
+    durationSec,
+    jobId,
+  }) as Promise<AudioStats>;
 }
 
 /** Sets the job's cancel flag; answers whether a job of that id was running. */
 export function mediaCancel(jobId: string): Promise<boolean> {
-  if (isInShell()) return invoke<boolean>("media_cancel", { jobId });
-  return Promise.resolve(cancelMockJob(jobId));
+  return invoke("media_cancel", { jobId }).then(checked("media_cancel", z.boolean()));
 }
 
 export function mediaPreviewFrame(path: string, t: number, width = 640): Promise<string> {
-  if (isInShell()) return invoke<string>("media_preview_frame", { path, t, width });
-  const height = Math.round((width * 9) / 16);
-  const svg =
-    `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}">` +
-    `<rect width="100%" height="100%" fill="#111827"/>` +
-    `<text x="50%" y="50%" fill="#ffffff" font-size="${Math.round(height / 6)}" ` +
-    `text-anchor="middle" dominant-baseline="middle">${t.toFixed(1)} s</text></svg>`;
-  return Promise.resolve(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`);
+  return invoke("media_preview_frame", { path, t, width }) as Promise<string>;
 }
 
 export interface DubPiece {
@@ -431,16 +327,18 @@ export interface DubPiece {
   maxDur: number;
 }
 
-export async function mediaBuildDub(
+export function mediaBuildDub(
   projectDir: string,
   pieces: DubPiece[],
   totalSec: number,
   outPath: string,
   jobId: string,
 ): Promise<{ outPath: string; duration: number; pieces: number }> {
-  if (isInShell())
-    return invoke("media_build_dub", { projectDir, pieces, totalSec, outPath, jobId });
-  return { outPath, duration: totalSec, pieces: pieces.length };
+  return invoke("media_build_dub", { projectDir, pieces, totalSec, outPath, jobId }) as Promise<{
+    outPath: string;
+    duration: number;
+    pieces: number;
+  }>;
 }
 
 export interface SrtCue {
@@ -450,12 +348,11 @@ export interface SrtCue {
 }
 
 export async function mediaWriteSrt(cues: SrtCue[], outPath: string): Promise<void> {
-  if (isInShell()) await invoke("media_write_srt", { cues, outPath });
+  await invoke("media_write_srt", { cues, outPath });
 }
 
 export function colorLutImport(path: string): Promise<{ id: string; name: string }> {
-  if (isInShell()) return invoke("color_lut_import", { path });
-  return Promise.reject(notDesktopError());
+  return invoke("color_lut_import", { path }) as Promise<{ id: string; name: string }>;
 }
 
 export interface ColorSample {
@@ -466,8 +363,7 @@ export interface ColorSample {
 }
 
 export function mediaColorSample(samples: { path: string; at: number }[]): Promise<ColorSample> {
-  if (isInShell()) return invoke<ColorSample>("media_color_sample", { samples });
-  return Promise.reject(notDesktopError());
+  return invoke("media_color_sample", { samples }) as Promise<ColorSample>;
 }
 
 export function mediaVoiceFxPreview(
@@ -476,9 +372,7 @@ export function mediaVoiceFxPreview(
   duration: number,
   effect: string,
 ): Promise<string> {
-  if (isInShell())
-    return invoke<string>("media_voice_fx_preview", { path, start, duration, effect });
-  return Promise.reject(notDesktopError(true));
+  return invoke("media_voice_fx_preview", { path, start, duration, effect }) as Promise<string>;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -521,112 +415,26 @@ export interface SttStatus {
   lastRun: unknown;
 }
 
-function initialMockStt(): SttStatus {
-  return {
-    engine: "auto",
-    effective: null,
-    hasElevenlabsKey: false,
-    selectedModel: null,
-    model: null,
-    models: [
-      {
-        id: "large-v3-turbo-q5_0",
-        name: th.stt.modelTurboCompressed,
-        note: "",
-        sizeMb: 574,
-        installed: false,
-        recommended: true,
-        downloading: false,
-        partialMb: 0,
-      },
-      {
-        id: "large-v3-turbo",
-        name: th.stt.modelTurboFull,
-        note: "",
-        sizeMb: 1625,
-        installed: false,
-        recommended: false,
-        downloading: false,
-        partialMb: 0,
-      },
-    ],
-    packs: [],
-    gpu: {
-      available: false,
-      kind: null,
-      name: null,
-      enabled: false,
-      active: false,
-      needsPack: false,
-    },
-    binaryOk: false,
-    binarySource: null,
-    whisperCpp: "",
-    whisperReady: false,
-    threads: 4,
-    modelsDir: "",
-    freeMb: null,
-    lastRun: null,
-  };
-}
-
-let mockStt = initialMockStt();
-
-function mockSttSnapshot(): SttStatus {
-  const installed = mockStt.models.find(
-    (model) => model.installed && model.id === mockStt.selectedModel,
-  );
-  mockStt.model = installed
-    ? installed.id
-    : (mockStt.models.find((model) => model.installed)?.id ?? null);
-  return structuredClone(mockStt);
-}
-
-/** Starts the mock speech-to-text state afresh (tests). */
-export function resetMockStt(): void {
-  mockStt = initialMockStt();
-}
-
 export function sttStatus(): Promise<SttStatus> {
-  if (isInShell()) return invoke<SttStatus>("stt_status");
-  return Promise.resolve(mockSttSnapshot());
+  return invoke("stt_status") as Promise<SttStatus>;
 }
 
 export function sttSetEngine(engine: SttStatus["engine"]): Promise<SttStatus> {
-  if (isInShell()) return invoke<SttStatus>("stt_set_engine", { engine });
-  mockStt.engine = engine;
-  return Promise.resolve(mockSttSnapshot());
+  return invoke("stt_set_engine", { engine }) as Promise<SttStatus>;
 }
 
 export function sttSetModel(id: string): Promise<SttStatus> {
-  if (isInShell()) return invoke<SttStatus>("stt_set_model", { id });
-  mockStt.selectedModel = id;
-  return Promise.resolve(mockSttSnapshot());
+  return invoke("stt_set_model", { id }) as Promise<SttStatus>;
 }
 
 export function sttSetGpu(enabled: boolean): Promise<SttStatus> {
-  if (isInShell()) return invoke<SttStatus>("stt_set_gpu", { enabled });
-  mockStt.gpu.enabled = enabled;
-  return Promise.resolve(mockSttSnapshot());
+  return invoke("stt_set_gpu", { enabled }) as Promise<SttStatus>;
 }
 
-export async function sttDownloadModel(id: string, jobId: string): Promise<SttStatus> {
-  if (isInShell()) return invoke<SttStatus>("stt_download_model", { id, jobId });
-  const model = mockStt.models.find((entry) => entry.id === id);
-  if (!model) throw pageError("internal", th.errors.fallback);
-  model.downloading = true;
-  try {
-    await runMockProgress(jobId, ["download", "verify"]);
-    model.installed = true;
-  } finally {
-    model.downloading = false;
-  }
-  return mockSttSnapshot();
+export function sttDownloadModel(id: string, jobId: string): Promise<SttStatus> {
+  return invoke("stt_download_model", { id, jobId }) as Promise<SttStatus>;
 }
 
 export function sttDeleteModel(id: string): Promise<SttStatus> {
-  if (isInShell()) return invoke<SttStatus>("stt_delete_model", { id });
-  const model = mockStt.models.find((entry) => entry.id === id);
-  if (model) model.installed = false;
-  return Promise.resolve(mockSttSnapshot());
+  return invoke("stt_delete_model", { id }) as Promise<SttStatus>;
 }

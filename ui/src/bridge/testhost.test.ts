@@ -1,11 +1,15 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { Channel } from "./channel";
 import { listen } from "./events";
-import { invoke } from "./invoke";
-import { installInternals } from "./internals";
+import { backEnd } from "./connection";
+import { installInternals, type InvokeArgs, type InvokeOptions } from "./internals";
 import { mediaCancel } from "./media";
 import { createTesthostInternals, type TesthostMessage } from "./testhost";
 import { normalizeError } from "./errors";
+
+// The transport itself, below the typed call function: any command name, raw bodies, headers.
+const invoke = (cmd: string, args: InvokeArgs = {}, options?: InvokeOptions) =>
+  backEnd().invoke(cmd, args, options);
 
 class FakeEventSource {
   readyState = 0;

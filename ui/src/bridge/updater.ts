@@ -3,7 +3,7 @@
 import { appVersion } from "./app";
 import { Channel } from "./channel";
 import { invokePlugin } from "./invoke";
-import { isInShell } from "./internals";
+import { checked, z } from "./reply";
 
 export interface LocalizedText {
   th: string;
@@ -23,14 +23,15 @@ export interface AvailableUpdate {
 }
 
 /** What the shell's `check` answers when an update exists. */
-interface CheckReply {
-  rid: number;
-  currentVersion?: string;
-  version: string;
-  date?: string | null;
-  body?: string | null;
-  rawJson?: Record<string, unknown>;
-}
+const checkReplySchema = z.looseObject({
+  rid: z.number(),
+  currentVersion: z.string().optional(),
+  version: z.string(),
+  date: z.string().nullish(),
+  body: z.string().nullish(),
+  rawJson: z.record(z.string(), z.unknown()).optional(),
+});
+type CheckReply = z.infer<typeof checkReplySchema>;
 
 const CHECK_TIMEOUT_MS = 30_000;
 
@@ -106,10 +107,9 @@ export function updateFromReply(reply: CheckReply, running: string | null): Avai
 
 /** The pending update, or null when there is none (always null in a plain browser). */
 export async function checkForUpdate(): Promise<AvailableUpdate | null> {
-  if (!isInShell()) return null;
-  const reply = await invokePlugin<CheckReply | null>("updater", "check", {
-    timeoutMs: CHECK_TIMEOUT_MS,
-  });
+  const reply = await invokePlugin("updater", "check", { timeoutMs: CHECK_TIMEOUT_MS }).then(
+    checked("plugin:updater|check", checkReplySchema.nullable()),
+  );
   if (!reply) return null;
   const running = reply.currentVersion ?? (await appVersion());
   return updateFromReply(reply, running);

@@ -3,6 +3,7 @@
 // document, moved on by each write that succeeded: a failed write leaves its document to the next
 // round without holding back the others, and any state that differs from storage (an undo back to
 // an older version included) is written again.
+import { errorText } from "../bridge";
 import { SCHEMA_VERSION, type Channel, type Project } from "../lib/project/types";
 import type { SaveReply, StoreBackend } from "./backends";
 import type { DeleteReport } from "./types";
@@ -20,10 +21,6 @@ export type DeletionOutcome = { report: DeleteReport } | { error: string };
 export interface SaverHooks {
   status(status: "pending" | "saving" | "saved" | "error", error?: string): void;
   projectSaved(id: string, reply: SaveReply): void;
-}
-
-function message(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 export class Autosaver {
@@ -125,7 +122,7 @@ export class Autosaver {
         await this.#backend.saveChannels(SCHEMA_VERSION, list);
         this.#savedChannels = list;
       } catch (error) {
-        failure ??= message(error);
+        failure ??= errorText(error);
         // A write that reports failure may still have reached the disk.
         this.#savedChannels = null;
       }
@@ -136,7 +133,7 @@ export class Autosaver {
         saved.set(project.id, project);
         this.#hooks.projectSaved(project.id, reply);
       } catch (error) {
-        failure ??= message(error);
+        failure ??= errorText(error);
         saved.set(project.id, null);
       }
     }
@@ -148,8 +145,8 @@ export class Autosaver {
         saved.delete(id);
         this.#settle(id, { report });
       } catch (error) {
-        failure ??= message(error);
-        this.#settle(id, { error: message(error) });
+        failure ??= errorText(error);
+        this.#settle(id, { error: errorText(error) });
       }
     }
     if (failure !== undefined) {

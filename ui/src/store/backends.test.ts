@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
+import { storeError as plainError } from "../bridge";
 import { uninstallShell } from "../bridge/testing";
-import { localBackend, memoryBackend, plainError, shellBackend } from "./backends";
+import { localBackend, memoryBackend, shellBackend } from "./backends";
 import { FakeStoreShell } from "./testing";
 import { emptyTrash, trashInfo } from "./trash";
 

@@ -1,7 +1,19 @@
 // The three places documents can live: the desktop store commands, the browser's local storage
 // (a preview outside the app) and memory (when even local storage is unavailable).
-import { invoke, isInShell } from "../bridge";
+import {
+  errorText,
+  isInShell,
+  storeDeleteProject,
+  storeListProjects,
+  storeProjectDir,
+  storeReadChannels,
+  storeWriteChannels,
+  storeWriteProject,
+  type SaveReply,
+} from "../bridge";
 import type { BackendKind, DeleteReport, LoadError } from "./types";
+
+export type { SaveReply };
 
 export interface StoredDocument {
   schemaVersion: number;
@@ -21,11 +33,6 @@ export interface LoadedDocuments {
   errors: LoadError[];
 }
 
-export interface SaveReply {
-  savedAt?: number;
-  dir?: string;
-}
-
 export interface StoreBackend {
   readonly kind: BackendKind;
   load(): Promise<LoadedDocuments>;
@@ -35,85 +42,22 @@ export interface StoreBackend {
   projectDir(id: string): Promise<string | null>;
 }
 
-/** A command's rejection as an ordinary error: its text, its record's message, or its JSON. */
-export function plainError(value: unknown): Error {
-  if (value instanceof Error) return value;
-  if (typeof value === "string") return new Error(value);
-  if (typeof value === "object" && value !== null) {
-    const message = (value as { message?: unknown }).message;
-    if (typeof message === "string") return new Error(message);
-  }
-  let text: string;
-  try {
-    text = JSON.stringify(value) ?? String(value);
-  } catch {
-    text = String(value);
-  }
-  return new Error(text);
-}
-
-async function call<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  try {
-    return await invoke<T>(cmd, args);
-  } catch (error) {
-    throw plainError(error);
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Desktop store
-
-interface ShellChannels {
-  schemaVersion: number;
-  savedAt?: number;
-  data: unknown;
-}
-
-interface ShellListing {
-  projects: { id: string; dir?: string; schemaVersion: number; savedAt: number; data: unknown }[];
-  errors: LoadError[];
-}
 
 export function shellBackend(): StoreBackend {
   return {
     kind: "shell",
     async load() {
-      const [channels, listing] = await Promise.all([
-        call<ShellChannels | null>("store_read_channels"),
-        call<ShellListing>("store_list_projects"),
-      ]);
-      return {
-        channels: channels ? { schemaVersion: channels.schemaVersion, data: channels.data } : null,
-        projects: (listing?.projects ?? []).map((entry) => ({
-          id: entry.id,
-          dir: entry.dir,
-          schemaVersion: entry.schemaVersion,
-          savedAt: entry.savedAt,
-          data: entry.data,
-        })),
-        errors: listing?.errors ?? [],
-      };
+      const [channels, listing] = await Promise.all([storeReadChannels(), storeListProjects()]);
+      return { channels, projects: listing.projects, errors: listing.errors };
     },
     async saveChannels(schemaVersion, data) {
-      await call("store_write_channels", { schemaVersion, data });
+      await storeWriteChannels(schemaVersion, data);
     },
-    async saveProject(id, schemaVersion, data) {
-      const reply = await call<{ savedAt?: number; dir?: string } | null>("store_write_project", {
-        id,
-        schemaVersion,
-        data,
-      });
-      return {
-        savedAt: typeof reply?.savedAt === "number" ? reply.savedAt : undefined,
-        dir: typeof reply?.dir === "string" ? reply.dir : undefined,
-      };
-    },
-    deleteProject(id) {
-      return call<DeleteReport>("store_delete_project", { id });
-    },
-    projectDir(id) {
-      return call<string>("store_project_dir", { id });
-    },
+    saveProject: storeWriteProject,
+    deleteProject: storeDeleteProject,
+    projectDir: storeProjectDir,
   };
 }
 
@@ -142,10 +86,6 @@ function unwrap(value: unknown): { schemaVersion: number; savedAt: number; data:
   return { schemaVersion: 0, savedAt: 0, data: value };
 }
 
-function messageOf(error: unknown): string {
-  return plainError(error).message;
-}
-
 function keyValueBackend(kind: "local" | "memory", kv: KeyValue): StoreBackend {
   return {
     kind,
@@ -158,7 +98,7 @@ function keyValueBackend(kind: "local" | "memory", kv: KeyValue): StoreBackend {
           channels = { schemaVersion, data };
         }
       } catch (error) {
-        throw new Error(messageOf(error));
+        throw new Error(errorText(error));
       }
       const projects: StoredProject[] = [];
       const errors: LoadError[] = [];
@@ -170,7 +110,7 @@ function keyValueBackend(kind: "local" | "memory", kv: KeyValue): StoreBackend {
           if (text === null) continue;
           projects.push({ id, ...unwrap(JSON.parse(text)) });
         } catch (error) {
-          errors.push({ id, message: messageOf(error) });
+          errors.push({ id, message: errorText(error) });
         }
       }
       projects.sort((a, b) => b.savedAt - a.savedAt || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));

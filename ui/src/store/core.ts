@@ -1,7 +1,7 @@
 // The project store: the page's one source of truth for channels and projects. It loads and
 // migrates the documents, seeds first-run content, applies every edit at once, saves in the
 // background, deletes projects from storage and keeps a per-project undo history.
-import { isInShell } from "../bridge";
+import { errorText, isInShell } from "../bridge";
 import { newChannel, removeChannel, renameChannel } from "../lib/project/channels";
 import { demoState } from "../lib/project/demo";
 import { isEmptyDraft, settleDraft } from "../lib/project/drafts";
@@ -67,11 +67,6 @@ interface OpenScope {
   toast: boolean;
   from: Project;
   eventKey?: string;
-}
-
-function errorMessage(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  return typeof error === "string" ? error : String(error);
 }
 
 export class ProjectStore {
@@ -233,7 +228,7 @@ export class ProjectStore {
           loaded.push(migrateProject(entry.schemaVersion, entry.data));
           if (entry.dir) this.#dirs.set(entry.id, entry.dir);
         } catch (error) {
-          loadErrors.push({ id: entry.id, message: errorMessage(error) });
+          loadErrors.push({ id: entry.id, message: errorText(error) });
         }
       }
 
@@ -282,7 +277,7 @@ export class ProjectStore {
         snapshot.projects.some((project, i) => project !== baseline.projects[i]);
       if (pending) this.#saver.schedule(snapshot);
     } catch (error) {
-      this.#setPersist({ status: "error", error: errorMessage(error), readOnly: true });
+      this.#setPersist({ status: "error", error: errorText(error), readOnly: true });
     }
   }
 

@@ -11,7 +11,7 @@ export {
   type StoreBackend,
 } from "./backends";
 export { emptyTrash, trashInfo } from "./trash";
-export { migrateChannelList, migrateProject, newerVersionMessage } from "./migrate";
+export { migrateChannelList, migrateProject } from "./migrate";
 export { threeWayMerge } from "./merge";
 export {
   isRedoShortcut,

@@ -1,13 +1,8 @@
 // Numbered migrations of the stored documents up to the current schema. Each step only touches
 // what it must; anything newer than this build is refused rather than silently downgraded.
+import { z } from "../lib/zod";
+import { th } from "../i18n/th";
 import { SCHEMA_VERSION, type ChannelList, type Project } from "../lib/project/types";
-
-export const INVALID_PROJECT = "ไฟล์โปรเจกต์ไม่ถูกต้อง";
-export const INVALID_CHANNELS = "ไฟล์ช่องไม่ถูกต้อง";
-
-export function newerVersionMessage(version: number): string {
-  return "ไฟล์นี้มาจากแอปเวอร์ชันใหม่กว่า (schema " + version + ") อัปเดตแอปก่อนเปิด";
-}
 
 type Doc = Record<string, unknown>;
 
@@ -80,29 +75,46 @@ function step3to4(doc: Doc): Doc {
 
 const STEPS: ((doc: Doc) => Doc)[] = [(doc) => doc, step1to2, step2to3, step3to4];
 
+// What every current project document guarantees: its ids, and the override and lists the
+// screens walk, filled in when missing. Nothing else is checked: the rest of the document is the
+// page's own, kept as it was saved. The checks keep the input's values (no copies), so a document
+// that needed nothing stays the same object.
+const objectOr = () => z.custom<Doc>(isObject).catch(() => ({}));
+const listOr = () => z.custom<unknown[]>((value) => Array.isArray(value)).catch(() => []);
+const PROJECT_LISTS = ["beats", "script", "footage", "storyOptions", "clips"] as const;
+const currentProject = z.looseObject({
+  id: z.string(),
+  channelId: z.string(),
+  override: objectOr(),
+  beats: listOr(),
+  script: listOr(),
+  footage: listOr(),
+  storyOptions: listOr(),
+  clips: listOr(),
+});
+
 /** Brings a stored project up to the current schema, or fails with the Thai reason. */
 export function migrateProject(version: number, data: unknown): Project {
-  if (version > SCHEMA_VERSION) throw new Error(newerVersionMessage(version));
+  if (version > SCHEMA_VERSION) throw new Error(th.store.newerVersion(version));
   let value = data;
   for (let from = Math.max(0, Math.floor(version)); from < SCHEMA_VERSION; from += 1) {
     if (isObject(value)) value = STEPS[from](value);
   }
-  if (!isObject(value) || typeof value.id !== "string" || typeof value.channelId !== "string") {
-    throw new Error(INVALID_PROJECT);
-  }
-  const lists = ["beats", "script", "footage", "storyOptions", "clips"] as const;
-  const missing = !isObject(value.override) || lists.some((key) => !Array.isArray(value[key]));
-  if (!missing) return value as Project;
-  const filled: Doc = { ...value };
-  if (!isObject(filled.override)) filled.override = {};
-  for (const key of lists) if (!Array.isArray(filled[key])) filled[key] = [];
-  return filled as Project;
+  const checked = currentProject.safeParse(value);
+  if (!isObject(value) || !checked.success) throw new Error(th.store.invalidProject);
+  const filled = checked.data;
+  const unchanged = (["override", ...PROJECT_LISTS] as const).every(
+    (key) => filled[key] === value[key],
+  );
+  return (unchanged ? value : filled) as Project;
 }
+
+const channelList = z.looseObject({ channels: z.array(z.unknown()) });
 
 /** Brings the stored channel list up to the current schema, or fails with the Thai reason. */
 export function migrateChannelList(version: number, data: unknown): ChannelList {
   // A newer channel file would lose its new fields on the next save, so it is not opened.
-  if (version > SCHEMA_VERSION) throw new Error(newerVersionMessage(version));
+  if (version > SCHEMA_VERSION) throw new Error(th.store.newerVersion(version));
   let value = data;
   if (version < 1 && Array.isArray(value)) {
     const first = value[0];
@@ -111,7 +123,9 @@ export function migrateChannelList(version: number, data: unknown): ChannelList 
       activeChannelId: isObject(first) && typeof first.id === "string" ? first.id : "",
     };
   }
-  if (!isObject(value) || !Array.isArray(value.channels)) throw new Error(INVALID_CHANNELS);
+  if (!isObject(value) || !channelList.safeParse(value).success) {
+    throw new Error(th.store.invalidChannels);
+  }
   const channels = value.channels as ChannelList["channels"];
   const active = value.activeChannelId;
   const named = typeof active === "string" && channels.some((channel) => channel?.id === active);

@@ -1,22 +1,12 @@
 // Emptying the project trash. Projects that are loaded or failed to load are always kept.
-import { invoke, isInShell } from "../bridge";
-import { plainError } from "./backends";
+import { storeEmptyTrash, storeTrashInfo } from "../bridge";
 import type { TrashInfo } from "./types";
 
 /** What emptying would remove; null outside the desktop app. */
-export async function trashInfo(keep: string[]): Promise<TrashInfo | null> {
-  if (!isInShell()) return null;
-  try {
-    return await invoke<TrashInfo>("store_trash_info", { keep });
-  } catch (error) {
-    throw plainError(error);
-  }
+export function trashInfo(keep: string[]): Promise<TrashInfo | null> {
+  return storeTrashInfo(keep);
 }
 
-export async function emptyTrash(keep: string[]): Promise<TrashInfo> {
-  try {
-    return await invoke<TrashInfo>("store_empty_trash", { keep });
-  } catch (error) {
-    throw plainError(error);
-  }
+export function emptyTrash(keep: string[]): Promise<TrashInfo> {
+  return storeEmptyTrash(keep);
 }

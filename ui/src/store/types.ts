@@ -1,5 +1,6 @@
 // Shapes the store hands to the screens: the document state, the save status, the delete notice
 // and the options of an undoable update.
+import type { DeleteReport, LoadError, TrashInfo } from "../bridge";
 import type { ChannelRemovalOption } from "../lib/project/channels";
 import type { Channel, Project, StartMode } from "../lib/project/types";
 
@@ -8,10 +9,7 @@ export type BackendKind = "shell" | "local" | "memory";
 
 export type SaveStatus = "loading" | "idle" | "saving" | "saved" | "pending" | "error";
 
-export interface LoadError {
-  id: string;
-  message: string;
-}
+export type { DeleteReport, LoadError, TrashInfo };
 
 export interface PersistStatus {
   backend: BackendKind;
@@ -65,17 +63,6 @@ export interface DeleteNotice {
   summary?: DeleteSummary;
 }
 
-/** The deletion report of the back end (the browser back ends fill the same fields). */
-export interface DeleteReport {
-  deleted: boolean;
-  freedBytes: number;
-  files?: number;
-  cancelledJobs: number;
-  sharedRemoved: string[];
-  sharedKept: number;
-  leftovers: string[];
-}
-
 export interface UpdateOptions {
   /** false: never an undo step; true: always a step of its own (unless a scope is open). */
   history?: boolean;
@@ -111,14 +98,6 @@ export type DeleteChannelOption = ChannelRemovalOption;
 
 /** Usage-event reporter handed in by the page (kept optional so the store needs no analytics). */
 export type TrackFn = (name: string, params: Record<string, unknown>) => void;
-
-/** Answer of the trash commands (`store_trash_info`, `store_empty_trash`). */
-export interface TrashInfo {
-  bytes: number;
-  entries: number;
-  freedBytes?: number;
-  leftovers?: string[];
-}
 
 export interface ProjectWithChannel {
   project: Project;

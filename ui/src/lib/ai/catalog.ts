@@ -1,9 +1,5 @@
 // The fixed vocabulary of the AI layer: where model calls can go, which keys exist, which roles
 // a model plays, how hard the reasoning role thinks, and the models each source offers.
-import type { KeyProvider } from "../../bridge";
-
-export type { KeyProvider };
-
 /** Where a model call goes: the Rorov relay, a provider with the user's key, or a local agent. */
 export const AI_SOURCES = [
   "rorov",
@@ -27,7 +23,11 @@ export const KEY_PROVIDERS = [
   "elevenlabs",
   "pexels",
   "pixabay",
-] as const satisfies readonly KeyProvider[];
+] as const;
+export type KeyProvider = (typeof KEY_PROVIDERS)[number];
+
+/** The credential store's name of a provider's key. */
+export const secretKeyName = (provider: KeyProvider): string => `key.${provider}`;
 
 /** The providers that can answer model calls in `custom` mode. */
 export const BRAIN_PROVIDERS = ["anthropic", "openai", "gemini"] as const;
@@ -81,6 +81,35 @@ export function isLocalTool(value: unknown): value is LocalTool {
 
 export const localSourceOf = (tool: LocalTool): AiSource =>
   tool === "codex" ? "local-codex" : "local-claude";
+
+export interface LocalToolInfo {
+  /** The subscription the user pays for. */
+  plan: string;
+  /** The program that runs on the machine. */
+  program: string;
+  npmPackage: string;
+  loginCommand: string;
+}
+
+export const LOCAL_TOOL_INFO: Record<LocalTool, LocalToolInfo> = {
+  claude: {
+    plan: "Claude",
+    program: "Claude Code",
+    npmPackage: "@anthropic-ai/claude-code",
+    loginCommand: "claude auth login",
+  },
+  codex: {
+    plan: "ChatGPT",
+    program: "Codex",
+    npmPackage: "@openai/codex",
+    loginCommand: "codex login",
+  },
+};
+
+/** "npm install -g <package>". */
+export function npmInstallCommand(tool: LocalTool): string {
+  return `npm install -g ${LOCAL_TOOL_INFO[tool].npmPackage}`;
+}
 
 /** Model roles in display order. */
 export const MODEL_ROLES = ["reason", "main", "fast", "animation"] as const;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { FakeShell, uninstallShell } from "../../bridge/testing";
+import { FakeShell, resetAiSettingsMock, uninstallShell } from "../../bridge/testing";
 import {
   aiLocalOpenInstall,
   aiLocalOpenLogin,
@@ -9,7 +9,7 @@ import {
   aiSetLocalBrain,
   npmInstallCommand,
 } from "./local";
-import { aiStatus, resetAiSettingsMock } from "./settings";
+import { aiStatus } from "./settings";
 
 afterEach(() => {
   uninstallShell();

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { secretDelete } from "../../bridge";
-import { FakeShell, uninstallShell } from "../../bridge/testing";
+import { FakeShell, resetAiSettingsMock, uninstallShell } from "../../bridge/testing";
 import { activeSourceOf, isValidModelId } from "./catalog";
 import {
   aiGetModels,
@@ -12,7 +12,6 @@ import {
   aiStatus,
   aiTestKey,
   deleteProviderKey,
-  resetAiSettingsMock,
   saveProviderKey,
 } from "./settings";
 

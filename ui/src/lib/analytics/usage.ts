@@ -1,6 +1,6 @@
 // Usage events leave the page only inside the app and only after the user agreed. Screen time
 // is measured from the moment both hold, so nothing seen before consent ends up in a report.
-import { invoke, isInShell } from "../../bridge";
+import { analyticsClear, analyticsTrack, isInShell } from "../../bridge";
 import {
   PREF_ASKED,
   PREF_EVENTS,
@@ -45,7 +45,7 @@ export class UsageAnalytics {
       if (!isInShell() || !this.hasConsent()) return;
       const event = checkEvent(name, params);
       if (!event) return;
-      invoke("analytics_track", { events: [event] }).catch(() => undefined);
+      analyticsTrack([event]).catch(() => undefined);
     } catch {
       // Analytics never breaks the user's work.
     }
@@ -57,7 +57,7 @@ export class UsageAnalytics {
     writePref(PREF_ASKED, agreed ? "yes" : "no");
     if (!agreed) {
       this.#enteredAt = null;
-      if (isInShell()) invoke("analytics_clear").catch(() => undefined);
+      if (isInShell()) analyticsClear().catch(() => undefined);
       return;
     }
     this.#enteredAt = this.#screen === null ? null : this.#now();

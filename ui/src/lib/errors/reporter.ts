@@ -1,25 +1,12 @@
 // Page crashes and failed jobs, handed to the back end's crash reporter. Reporting never gets in
 // the user's way: a crash loop costs one report, a burst at most twenty per ten minutes, and
 // every failure to send is swallowed.
-import { invoke, isInShell } from "../../bridge";
+import { crashBreadcrumb, crashReport, isInShell, type CrashReport } from "../../bridge";
 import { describeThrown } from "./describe";
 import { toDisplayError } from "./display";
 import { sanitizeRoute } from "./route";
 
-/** The `report` argument of `crash_report`. */
-export interface CrashReport {
-  /** `error`, `unhandledrejection`, `job`, or a caller's own kind such as a render crash. */
-  kind: string;
-  name: string;
-  message: string;
-  stack?: string;
-  componentStack?: string;
-  route?: string;
-  jobKind?: string;
-  code?: string;
-  reason?: string;
-  detail?: string;
-}
+export type { CrashReport };
 
 /** Delivers one report; its answer is true when the report went out. */
 export type CrashSender = (report: CrashReport) => Promise<unknown>;
@@ -51,7 +38,7 @@ const MAX_BREADCRUMB_CHARS = 160;
 const RATE_WINDOW_MS = 600_000;
 const MAX_REPORTS_PER_WINDOW = 20;
 
-const sendThroughShell: CrashSender = (report) => invoke("crash_report", { report });
+const sendThroughShell: CrashSender = crashReport;
 
 /** The first `count` characters, never splitting a surrogate pair. */
 function firstChars(text: string, count: number): string {
@@ -146,9 +133,7 @@ export class CrashReporter {
   /** Adds a line to the back end's breadcrumb trail; inside the shell only. */
   breadcrumb(text: string): void {
     if (!isInShell()) return;
-    invoke("crash_breadcrumb", { text: firstChars(text, MAX_BREADCRUMB_CHARS) }).catch(
-      () => undefined,
-    );
+    crashBreadcrumb(firstChars(text, MAX_BREADCRUMB_CHARS)).catch(() => undefined);
   }
 
   /** Reports uncaught errors and unhandled rejections of `target`; returns the removal. */

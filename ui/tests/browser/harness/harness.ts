@@ -1,10 +1,12 @@
 // A page that holds only the bridge, for browser tests that call it directly. It picks its
 // transport exactly as the application does, and says it is ready once that transport listens.
 import * as bridge from "../../../src/bridge";
+import { invoke } from "../../../src/bridge/invoke";
 import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
 
 const viaTesthost = installTesthostFromLocation();
-(window as unknown as { zorvikBridge: typeof bridge }).zorvikBridge = bridge;
+// The tests also call commands by name, through the call function the page keeps to the bridge.
+(window as unknown as { zorvikBridge: unknown }).zorvikBridge = { ...bridge, invoke };
 const internals = (window as unknown as Record<string, unknown>)[bridge.INTERNALS_NAME];
 const listening = viaTesthost ? (internals as TesthostInternals).ready : Promise.resolve();
 void listening.then(() => {

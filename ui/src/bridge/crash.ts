@@ -1,0 +1,66 @@
+// The back end's crash reporter: reports and breadcrumbs from the page, and the settings screen's
+// switch, diagnostics preview and send.
+import { invoke, invokeText } from "./invoke";
+import { checked, z } from "./reply";
+
+const crashSettingsSchema = z.looseObject({
+  enabled: z.boolean(),
+  /** Reporting is on and the back end's crash state exists. */
+  active: z.boolean(),
+  /** Crash files waiting to be sent at the next start. */
+  pending: z.number(),
+});
+export type CrashSettings = z.infer<typeof crashSettingsSchema>;
+
+/** The machine report shown before the user sends it; its fields belong to the back end. */
+export type DiagnosticsReport = Record<string, unknown>;
+
+/** The `report` argument of `crash_report`. */
+export interface CrashReport {
+  /** `error`, `unhandledrejection`, `job`, or a caller's own kind such as a render crash. */
+  kind: string;
+  name: string;
+  message: string;
+  stack?: string;
+  componentStack?: string;
+  route?: string;
+  jobKind?: string;
+  code?: string;
+  reason?: string;
+  detail?: string;
+}
+
+/** Hands one report over; answers true when the report went out. */
+export function crashReport(report: CrashReport): Promise<unknown> {
+  return invoke("crash_report", { report });
+}
+
+/** Adds a line to the back end's breadcrumb trail. */
+export async function crashBreadcrumb(text: string): Promise<void> {
+  await invoke("crash_breadcrumb", { text });
+}
+
+/** The current settings, or null when the back end cannot answer (always in a plain browser). */
+export async function crashSettings(): Promise<CrashSettings | null> {
+  try {
+    return await invoke("crash_settings").then(checked("crash_settings", crashSettingsSchema));
+  } catch {
+    return null;
+  }
+}
+
+/** Switches automatic crash reports; rejects with the back end's Thai text when saving fails. */
+export function crashSetEnabled(enabled: boolean): Promise<CrashSettings> {
+  return invokeText("crash_set_enabled", { enabled }).then(
+    checked("crash_set_enabled", crashSettingsSchema),
+  );
+}
+
+export function crashDiagnosticsPreview(): Promise<DiagnosticsReport> {
+  return invokeText("crash_diagnostics_preview") as Promise<DiagnosticsReport>;
+}
+
+/** Sends the diagnostics report with the user's note; answers the reference code to quote. */
+export function crashSendDiagnostics(note: string): Promise<string> {
+  return invokeText("crash_send_diagnostics", { note }) as Promise<string>;
+}

@@ -1,0 +1,179 @@
+// The desktop store's commands: channel and project documents, deletions and the trash. They
+// reject with a plain Thai string or an error record; every failure reaches the store as an
+// ordinary `Error` whose message is that text, the record's message, or the value's JSON text.
+import { errorText } from "./errors";
+import { invoke } from "./invoke";
+import { z } from "./reply";
+import { th } from "../i18n/th";
+
+function jsonText(value: unknown): string {
+  try {
+    return JSON.stringify(value) ?? String(value);
+  } catch {
+    return String(value);
+  }
+}
+
+/** A command's rejection as an ordinary error. */
+export function storeError(value: unknown): Error {
+  if (value instanceof Error) return value;
+  return new Error(errorText(value, jsonText(value)));
+}
+
+async function settled(pending: Promise<unknown>): Promise<unknown> {
+  try {
+    return await pending;
+  } catch (error) {
+    throw storeError(error);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replies
+
+const loadErrorSchema = z.object({ id: z.string(), message: z.string() });
+export type LoadError = z.infer<typeof loadErrorSchema>;
+
+/** A stored document as the store hands it over: its schema version and its data. */
+const storedEnvelope = z.looseObject({
+  schemaVersion: z.number(),
+  savedAt: z.number(),
+  data: z.unknown(),
+});
+
+const listedProject = storedEnvelope.extend({ id: z.string(), dir: z.string().optional() });
+export type ListedProject = z.infer<typeof listedProject>;
+
+export interface ProjectListing {
+  projects: ListedProject[];
+  /** Folders whose documents could not be read, with the store's Thai reason. */
+  errors: LoadError[];
+}
+
+const listingSchema = z.object({
+  projects: z.array(z.unknown()),
+  errors: z.array(loadErrorSchema),
+});
+
+/** The reply to a project write; fields of the wrong type are left out. */
+const saveReplySchema = z
+  .looseObject({
+    savedAt: z.number().optional().catch(undefined),
+    dir: z.string().optional().catch(undefined),
+  })
+  .nullable()
+  .catch(null);
+export interface SaveReply {
+  savedAt?: number;
+  dir?: string;
+}
+
+const deleteReportSchema = z.looseObject({
+  deleted: z.boolean(),
+  freedBytes: z.number(),
+  files: z.number().optional(),
+  cancelledJobs: z.number(),
+  sharedRemoved: z.array(z.string()),
+  sharedKept: z.number(),
+  leftovers: z.array(z.string()),
+});
+/** The deletion report of the back end (the browser back ends fill the same fields). */
+export type DeleteReport = z.infer<typeof deleteReportSchema>;
+
+const trashInfoSchema = z.looseObject({
+  bytes: z.number(),
+  entries: z.number(),
+  freedBytes: z.number().optional(),
+  leftovers: z.array(z.string()).optional(),
+});
+/** What emptying the trash would remove, or did. */
+export type TrashInfo = z.infer<typeof trashInfoSchema>;
+
+function parsed<S extends z.ZodType>(schema: S, reply: unknown, failure: string): z.output<S> {
+  const result = schema.safeParse(reply);
+  if (!result.success) throw new Error(failure);
+  return result.data;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+/** The channel list's envelope, or null when none was ever saved. */
+export async function storeReadChannels(): Promise<{
+  schemaVersion: number;
+  data: unknown;
+} | null> {
+  const reply = await settled(invoke("store_read_channels"));
+  if (reply === null) return null;
+  const envelope = parsed(storedEnvelope, reply, th.store.invalidChannels);
+  return { schemaVersion: envelope.schemaVersion, data: envelope.data };
+}
+
+/**
+ * Every stored project. An entry whose envelope is not a document is listed among the errors
+ * under its id rather than failing the whole listing.
+ */
+export async function storeListProjects(): Promise<ProjectListing> {
+  const listing = parsed(
+    listingSchema,
+    await settled(invoke("store_list_projects")),
+    th.store.invalidProject,
+  );
+  const projects: ListedProject[] = [];
+  const errors = [...listing.errors];
+  for (const entry of listing.projects) {
+    const checked = listedProject.safeParse(entry);
+    if (checked.success) {
+      const { id, dir, schemaVersion, savedAt, data } = checked.data;
+      projects.push({ id, dir, schemaVersion, savedAt, data });
+    } else {
+      const id = (entry as { id?: unknown } | null)?.id;
+      errors.push({ id: typeof id === "string" ? id : "", message: th.store.invalidProject });
+    }
+  }
+  return { projects, errors };
+}
+
+export async function storeWriteChannels(schemaVersion: number, data: unknown): Promise<void> {
+  await settled(invoke("store_write_channels", { schemaVersion, data }));
+}
+
+export async function storeWriteProject(
+  id: string,
+  schemaVersion: number,
+  data: unknown,
+): Promise<SaveReply> {
+  const reply = saveReplySchema.parse(
+    await settled(invoke("store_write_project", { id, schemaVersion, data })),
+  );
+  return { savedAt: reply?.savedAt, dir: reply?.dir };
+}
+
+export async function storeDeleteProject(id: string): Promise<DeleteReport> {
+  return parsed(
+    deleteReportSchema,
+    await settled(invoke("store_delete_project", { id })),
+    th.errors.badReply,
+  );
+}
+
+export async function storeProjectDir(id: string): Promise<string> {
+  return parsed(z.string(), await settled(invoke("store_project_dir", { id })), th.errors.badReply);
+}
+
+/** What emptying the trash would remove; projects named in `keep` are never touched. */
+export async function storeTrashInfo(keep: string[]): Promise<TrashInfo | null> {
+  return parsed(
+    trashInfoSchema.nullable(),
+    await settled(invoke("store_trash_info", { keep })),
+    th.errors.badReply,
+  );
+}
+
+export async function storeEmptyTrash(keep: string[]): Promise<TrashInfo> {
+  return parsed(
+    trashInfoSchema,
+    await settled(invoke("store_empty_trash", { keep })),
+    th.errors.badReply,
+  );
+}
