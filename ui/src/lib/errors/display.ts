@@ -1,5 +1,6 @@
 // One display record for every failure the page shows: whatever was thrown becomes a Thai
 // message, and known codes gain a hint and a link to the screen that fixes them.
+import { errorText } from "../../bridge";
 
 export interface ErrorLink {
   /** Route inside the page. */
@@ -90,18 +91,14 @@ export function toDisplayError(
   fallback: string = DEFAULT_ERROR_MESSAGE,
 ): DisplayError {
   let code = "internal";
-  let message = fallback;
+  const message = errorText(value, fallback);
   let hint: string | undefined;
   let reason: string | undefined;
   let detail: string | undefined;
 
-  if (typeof value === "string") {
-    if (value !== "") message = value;
-  } else if (typeof value === "object" && value !== null) {
-    // Read by name: an Error keeps `message` as a non-enumerable own property.
+  if (typeof value === "object" && value !== null) {
     const record = value as Record<string, unknown>;
     if (typeof record.code === "string") code = record.code;
-    message = nonEmptyString(record.message) ?? message;
     detail = detailOf(record);
     hint = nonEmptyString(record.hint);
     reason = nonEmptyString(record.reason);
