@@ -194,10 +194,29 @@ function baseTightness(clip: Clip, channel: Channel | null | undefined): ClipTig
   return clip.tightness ?? { level: clipCutOptions(clip, channel).level };
 }
 
-export function createCutTools(deps: CutToolDeps): CutTools {
-  const now = (): number => (deps.now ? deps.now() : Date.now());
+/** A clip with a board, ready for an AI step: its project, speech, channel, scenes and plans. */
+interface AiInput {
+  project: Project;
+  clip: Clip;
+  speech: PlanSpeech;
+  channel: Channel | null | undefined;
+  scenes: PlanScene[];
+  plans: ScenePlan[];
+}
 
-  const requireClip = (projectId: string, clipId: string): { project: Project; clip: Clip } => {
+type ClipChange = (clip: Clip, channel: Channel | null | undefined) => Clip;
+
+/** What every tool does with the store: find a clip, load its speech, commit one change. */
+interface ClipAccess {
+  requireClip(projectId: string, clipId: string): { project: Project; clip: Clip };
+  loadSpeech(clip: Clip, projectId: string): Promise<PlanSpeech>;
+  /** One store update of one clip; a clip with a board is re-planned afterwards. */
+  commit(projectId: string, clipId: string, change: ClipChange, label?: string): Promise<void>;
+  aiInput(projectId: string, clipId: string): Promise<AiInput>;
+}
+
+function clipAccess(deps: CutToolDeps): ClipAccess {
+  const requireClip = (projectId: string, clipId: string) => {
     const project = deps.getProject(projectId);
     const clip = findClip(project, clipId);
     if (!project || !clip) throw pageError("not_found", NO_CLIP);
@@ -212,252 +231,233 @@ export function createCutTools(deps: CutToolDeps): CutTools {
     return speech;
   };
 
-  /** One store update of one clip; a clip with a board is re-planned afterwards. */
-  const commit = async (
-    projectId: string,
-    clipId: string,
-    change: (clip: Clip, channel: Channel | null | undefined) => Clip,
-    label?: string,
-  ): Promise<void> => {
-    const { clip } = requireClip(projectId, clipId);
-    const speech = clip.board ? await loadSpeech(clip, projectId) : null;
-    const options: UpdateOptions = { history: true };
-    if (label) {
-      options.label = label;
-      options.toast = true;
-    }
-    deps.updateProject(
-      projectId,
-      (project) => {
-        const current = findClip(project, clipId);
-        if (!current) return project;
-        const channel = deps.getChannel(project);
-        const changed = change(current, channel);
-        const next =
-          changed.board && speech
-            ? replanClip(changed, { ...speech, channel })
-            : invalidateOutputs(changed);
-        return { ...project, clips: project.clips.map((c) => (c.id === clipId ? next : c)) };
-      },
-      options,
-    );
-  };
-
-  const aiInput = async (projectId: string, clipId: string) => {
-    const { project, clip } = requireClip(projectId, clipId);
-    if (!clip.board) throw pageError("invalid_request", NO_BOARD);
-    const speech = await loadSpeech(clip, projectId);
-    return {
-      project,
-      clip,
-      speech,
-      channel: deps.getChannel(project),
-      scenes: clip.board.scenes as PlanScene[],
-      plans: (Array.isArray(clip.board.plans) ? clip.board.plans : []) as ScenePlan[],
-    };
-  };
-
-  const tools: CutTools = {
-    async set(projectId, clipId, tightness, label) {
-      await commit(
-        projectId,
-        clipId,
-        (clip) => {
-          const next = { ...clip };
-          if (tightness) next.tightness = tightness;
-          else delete next.tightness;
-          return next;
-        },
-        label,
-      );
-    },
-
-    async arrange(projectId, clipId, change, label) {
-      await commit(projectId, clipId, (clip) => change(clip), label);
-    },
-
-    async setColdOpen(projectId, clipId, on, fromScene) {
-      const { project, clip } = requireClip(projectId, clipId);
-      let cold: PlanScene | null = null;
-      if (on && clip.board) {
-        const speech = await loadSpeech(clip, projectId);
-        const channel = deps.getChannel(project);
-        const scenes = withoutColdOpens(clip.board.scenes as PlanScene[]);
-        const line = pickColdOpen(
-          scenes,
-          { ...speech, options: clipCutOptions(clip, channel) },
-          fromScene === undefined ? {} : { fromScene },
-        );
-        if (line) {
-          // The cold open being replaced gives its id back.
-          const kept = new Set(scenes.map((x) => x.id));
-          const shown = (clip.scenes ?? []).filter((x) => kept.has(x.id));
-          cold = coldOpenScene({ ...clip, scenes: shown, board: { ...clip.board, scenes } }, line);
-        }
+  return {
+    requireClip,
+    loadSpeech,
+    async commit(projectId, clipId, change, label) {
+      const { clip } = requireClip(projectId, clipId);
+      const speech = clip.board ? await loadSpeech(clip, projectId) : null;
+      const options: UpdateOptions = { history: true };
+      if (label) {
+        options.label = label;
+        options.toast = true;
       }
-      await commit(
+      deps.updateProject(
         projectId,
-        clipId,
-        (current) => {
-          const next: Clip = { ...current, topUp: { ...current.topUp, coldOpen: on } };
-          // Without a new line an existing cold open stays: a failed search loses nothing.
-          if (!current.board || (on && !cold)) return next;
-          const scenes = withoutColdOpens(current.board.scenes);
-          next.board = { ...current.board, scenes: cold ? insertColdOpen(scenes, cold) : scenes };
-          return next;
+        (project) => {
+          const current = findClip(project, clipId);
+          if (!current) return project;
+          const channel = deps.getChannel(project);
+          const changed = change(current, channel);
+          const next =
+            changed.board && speech
+              ? replanClip(changed, { ...speech, channel })
+              : invalidateOutputs(changed);
+          return { ...project, clips: project.clips.map((c) => (c.id === clipId ? next : c)) };
         },
-        // No "done" toast when no line was found: the caller reports that from the answer.
-        on ? (cold ? COLD_OPEN_ON : undefined) : COLD_OPEN_OFF,
+        options,
       );
+    },
+    async aiInput(projectId, clipId) {
+      const { project, clip } = requireClip(projectId, clipId);
+      if (!clip.board) throw pageError("invalid_request", NO_BOARD);
+      const speech = await loadSpeech(clip, projectId);
+      return {
+        project,
+        clip,
+        speech,
+        channel: deps.getChannel(project),
+        scenes: clip.board.scenes as PlanScene[],
+        plans: (Array.isArray(clip.board.plans) ? clip.board.plans : []) as ScenePlan[],
+      };
+    },
+  };
+}
+
+/** The line that would open the clip, as a cold-open scene; null when none fits. */
+async function findColdOpen(
+  access: ClipAccess,
+  deps: CutToolDeps,
+  projectId: string,
+  clipId: string,
+  fromScene: string | undefined,
+): Promise<PlanScene | null> {
+  const { project, clip } = access.requireClip(projectId, clipId);
+  if (!clip.board) return null;
+  const speech = await access.loadSpeech(clip, projectId);
+  const channel = deps.getChannel(project);
+  const scenes = withoutColdOpens(clip.board.scenes as PlanScene[]);
+  const line = pickColdOpen(
+    scenes,
+    { ...speech, options: clipCutOptions(clip, channel) },
+    fromScene === undefined ? {} : { fromScene },
+  );
+  if (!line) return null;
+  // The cold open being replaced gives its id back.
+  const kept = new Set(scenes.map((x) => x.id));
+  const shown = (clip.scenes ?? []).filter((x) => kept.has(x.id));
+  return coldOpenScene({ ...clip, scenes: shown, board: { ...clip.board, scenes } }, line);
+}
+
+/** Turns the cold open on (with the line found, if any) or off. */
+function coldOpenChange(on: boolean, cold: PlanScene | null): ClipChange {
+  return (current) => {
+    const next: Clip = { ...current, topUp: { ...current.topUp, coldOpen: on } };
+    // Without a new line an existing cold open stays: a failed search loses nothing.
+    if (!current.board || (on && !cold)) return next;
+    const scenes = withoutColdOpens(current.board.scenes);
+    next.board = { ...current.board, scenes: cold ? insertColdOpen(scenes, cold) : scenes };
+    return next;
+  };
+}
+
+/** The manual cuts of the words the smoothing step would drop. */
+function aiDeleteCuts(input: AiInput, dropped: readonly SmoothDrop[]): ManualCut[] {
+  return dropped
+    .filter((d) => d.firstWord <= d.lastWord)
+    .map((d) => {
+      const cut: ManualCut = {
+        sourceId: d.sourceId,
+        firstWord: d.firstWord,
+        lastWord: d.lastWord,
+        text: d.text ?? wordsText(input.speech, d),
+        by: "ai",
+      };
+      if (d.reason) cut.reason = d.reason;
+      return cut;
+    });
+}
+
+/** The tools that change the clip by hand: level, arrangement, cold open, restoring cuts. */
+function editTools(access: ClipAccess, deps: CutToolDeps) {
+  return {
+    async set(projectId: string, clipId: string, tightness: ClipTightness | null, label?: string) {
+      const change: ClipChange = (clip) => {
+        const next = { ...clip };
+        if (tightness) next.tightness = tightness;
+        else delete next.tightness;
+        return next;
+      };
+      await access.commit(projectId, clipId, change, label);
+    },
+
+    async arrange(projectId: string, clipId: string, change: (clip: Clip) => Clip, label?: string) {
+      await access.commit(projectId, clipId, (clip) => change(clip), label);
+    },
+
+    async setColdOpen(projectId: string, clipId: string, on: boolean, fromScene?: string) {
+      const cold = on ? await findColdOpen(access, deps, projectId, clipId, fromScene) : null;
+      // No "done" toast when no line was found: the caller reports that from the answer.
+      const label = on ? (cold ? COLD_OPEN_ON : undefined) : COLD_OPEN_OFF;
+      await access.commit(projectId, clipId, coldOpenChange(on, cold), label);
       return cold !== null;
     },
 
-    async trim(projectId, clipId, targetSec) {
+    async restore(projectId: string, clipId: string, phraseId: string) {
+      const change: ClipChange = (clip) => {
+        const t = clip.tightness;
+        if (!t?.trim) return clip;
+        return {
+          ...clip,
+          tightness: restoreCutIn(t, { key: `trim:${phraseId}`, kind: "sentence", phraseId }),
+        };
+      };
+      await access.commit(projectId, clipId, change, RESTORED_SENTENCE);
+    },
+
+    async restoreCut(projectId: string, clipId: string, cut: RestorableCut) {
+      const change: ClipChange = (clip, channel) => ({
+        ...clip,
+        tightness: restoreCutIn(baseTightness(clip, channel), cut),
+      });
+      await access.commit(
+        projectId,
+        clipId,
+        change,
+        cut.kind === "sentence" ? RESTORED_SENTENCE : RESTORED,
+      );
+    },
+
+    async restoreAll(projectId: string, clipId: string, cuts: readonly RestorableCut[]) {
+      const list = cuts.filter((c) => c.kind !== "other");
+      if (list.length === 0) return;
+      const change: ClipChange = (clip, channel) => ({
+        ...clip,
+        tightness: list.reduce(restoreCutIn, baseTightness(clip, channel)),
+      });
+      await access.commit(projectId, clipId, change, restoredAll(list.length));
+    },
+  };
+}
+
+/** The tools that run an AI step as a job and keep what it dropped. */
+function aiTools(access: ClipAccess, deps: CutToolDeps) {
+  const now = (): number => (deps.now ? deps.now() : Date.now());
+  return {
+    async trim(projectId: string, clipId: string, targetSec: number) {
       if (!(Number.isFinite(targetSec) && targetSec > 0)) {
         throw pageError("invalid_request", BAD_TARGET);
       }
-      const input = await aiInput(projectId, clipId);
+      const input = await access.aiInput(projectId, clipId);
       const result = await deps.runJob("trim", TRIM_JOB + input.clip.title, projectId, (job) =>
-        deps.trimStep({
-          projectId,
-          clip: input.clip,
-          scenes: input.scenes,
-          plans: input.plans,
-          phrases: input.speech.phrases,
-          transcripts: input.speech.transcripts,
-          channel: input.channel,
-          targetSec,
-          ...(job.signal ? { signal: job.signal } : {}),
-        }),
+        deps.trimStep({ ...smoothRequest(projectId, input, job), targetSec }),
       );
-      await commit(
-        projectId,
-        clipId,
-        (clip, channel) => {
-          const old = baseTightness(clip, channel);
-          const tightness: ClipTightness = {
-            ...old,
-            level: 5,
-            trim: { targetSec, dropped: result.dropped, reply: result.reply, at: now() },
-          };
-          if (old.level !== 5) delete tightness.tweaks;
-          return { ...clip, tightness };
-        },
-        TRIM_DONE,
-      );
+      const change: ClipChange = (clip, channel) => {
+        const old = baseTightness(clip, channel);
+        const tightness: ClipTightness = {
+          ...old,
+          level: 5,
+          trim: { targetSec, dropped: result.dropped, reply: result.reply, at: now() },
+        };
+        if (old.level !== 5) delete tightness.tweaks;
+        return { ...clip, tightness };
+      };
+      await access.commit(projectId, clipId, change, TRIM_DONE);
     },
 
-    async restore(projectId, clipId, phraseId) {
-      await commit(
-        projectId,
-        clipId,
-        (clip) => {
-          const t = clip.tightness;
-          if (!t?.trim) return clip;
-          return {
-            ...clip,
-            tightness: restoreCutIn(t, { key: `trim:${phraseId}`, kind: "sentence", phraseId }),
-          };
-        },
-        RESTORED_SENTENCE,
-      );
-    },
-
-    async smooth(projectId, clipId) {
-      const input = await aiInput(projectId, clipId);
+    async smooth(projectId: string, clipId: string) {
+      const input = await access.aiInput(projectId, clipId);
       const result = await deps.runJob("smooth", SMOOTH_JOB + input.clip.title, projectId, (job) =>
         deps.smoothStep(smoothRequest(projectId, input, job)),
       );
-      await commit(
-        projectId,
-        clipId,
-        (clip, channel) => ({
-          ...clip,
-          tightness: {
-            ...baseTightness(clip, channel),
-            smooth: { dropped: result.dropped, reply: result.reply, at: now() },
-          },
-        }),
-        SMOOTH_DONE,
-      );
+      const change: ClipChange = (clip, channel) => ({
+        ...clip,
+        tightness: {
+          ...baseTightness(clip, channel),
+          smooth: { dropped: result.dropped, reply: result.reply, at: now() },
+        },
+      });
+      await access.commit(projectId, clipId, change, SMOOTH_DONE);
     },
 
-    async aiDelete(projectId, clipId) {
-      const input = await aiInput(projectId, clipId);
+    async aiDelete(projectId: string, clipId: string) {
+      const input = await access.aiInput(projectId, clipId);
       const result = await deps.runJob(
         "smooth",
         AI_DELETE_JOB + input.clip.title,
         projectId,
         (job) => deps.smoothStep(smoothRequest(projectId, input, job)),
       );
-      const cuts: ManualCut[] = result.dropped
-        .filter((d) => d.firstWord <= d.lastWord)
-        .map((d) => {
-          const cut: ManualCut = {
-            sourceId: d.sourceId,
-            firstWord: d.firstWord,
-            lastWord: d.lastWord,
-            text: d.text ?? wordsText(input.speech, d),
-            by: "ai",
-          };
-          if (d.reason) cut.reason = d.reason;
-          return cut;
-        });
+      const cuts = aiDeleteCuts(input, result.dropped);
       const label = cuts.length ? aiDeleted(cuts.length) : AI_DELETE_NONE;
       if (cuts.length) {
-        await commit(
-          projectId,
-          clipId,
-          (clip, channel) => {
-            const t = baseTightness(clip, channel);
-            return { ...clip, tightness: { ...t, manual: mergeManualCuts(manualCutsOf(t), cuts) } };
-          },
-          label,
-        );
+        const change: ClipChange = (clip, channel) => {
+          const t = baseTightness(clip, channel);
+          return { ...clip, tightness: { ...t, manual: mergeManualCuts(manualCutsOf(t), cuts) } };
+        };
+        await access.commit(projectId, clipId, change, label);
       }
       return { count: cuts.length, label };
     },
-
-    async restoreCut(projectId, clipId, cut) {
-      await commit(
-        projectId,
-        clipId,
-        (clip, channel) => ({
-          ...clip,
-          tightness: restoreCutIn(baseTightness(clip, channel), cut),
-        }),
-        cut.kind === "sentence" ? RESTORED_SENTENCE : RESTORED,
-      );
-    },
-
-    async restoreAll(projectId, clipId, cuts) {
-      const list = cuts.filter((c) => c.kind !== "other");
-      if (list.length === 0) return;
-      await commit(
-        projectId,
-        clipId,
-        (clip, channel) => ({
-          ...clip,
-          tightness: list.reduce(restoreCutIn, baseTightness(clip, channel)),
-        }),
-        restoredAll(list.length),
-      );
-    },
   };
-  return tools;
 }
 
-function smoothRequest(
-  projectId: string,
-  input: {
-    clip: Clip;
-    scenes: PlanScene[];
-    plans: ScenePlan[];
-    speech: PlanSpeech;
-    channel: Channel | null | undefined;
-  },
-  job: CutJob,
-): SmoothRequest {
+export function createCutTools(deps: CutToolDeps): CutTools {
+  const access = clipAccess(deps);
+  return { ...editTools(access, deps), ...aiTools(access, deps) };
+}
+
+function smoothRequest(projectId: string, input: AiInput, job: CutJob): SmoothRequest {
   const request: SmoothRequest = {
     projectId,
     clip: input.clip,

@@ -270,221 +270,272 @@ function chooseOwn(
   return place(usable.clip, AUTO_BROLL_TEXTS.ownMatched);
 }
 
+/** What one run shares: its options with the defaults filled in, and what it placed so far. */
+interface Run {
+  options: AutoBrollOptions;
+  search: StockSearchFn;
+  download: StockDownloadFn;
+  cancelJob: CancelJobFn;
+  makeJobId: () => string;
+  searchTimeoutMs: number;
+  downloadTimeoutMs: number;
+  ownClips: readonly OwnClip[];
+  ownUses: OwnUse[];
+  usedKeys: Set<string>;
+  avoid: ReadonlyMap<string, string>;
+  result: AutoBrollResult;
+  cancelled(): boolean;
+}
+
+function startRun(options: AutoBrollOptions): Run {
+  return {
+    options,
+    search: options.search ?? brollSearch,
+    download: options.download ?? brollDownload,
+    cancelJob: options.cancelJob ?? mediaCancel,
+    makeJobId: options.newJobId ?? (() => bridgeNewJobId("broll")),
+    searchTimeoutMs: options.searchTimeoutMs ?? SEARCH_TIMEOUT_MS,
+    downloadTimeoutMs: options.downloadTimeoutMs ?? DOWNLOAD_TIMEOUT_MS,
+    ownClips: options.ownClips ?? [],
+    ownUses: [...(options.ownUses ?? [])],
+    usedKeys: new Set(options.usedKeys ?? []),
+    avoid: options.avoidKeys ?? new Map<string, string>(),
+    result: { picked: [], ownPicked: 0, failed: [] },
+    cancelled: () => options.signal?.aborted === true,
+  };
+}
+
+function failSlot(run: Run, slot: AutoBrollSlot, error: PageError, ownNote?: string): void {
+  run.result.failed.push({ slotId: slot.id, error });
+  run.options.onSlot?.(slot.id, { autoError: error.message, ...(ownNote ? { ownNote } : {}) });
+}
+
+function pickSlot(run: Run, slot: AutoBrollSlot, patch: BrollEntryPatch): void {
+  run.result.picked.push({ slotId: slot.id, patch });
+  run.options.onSlot?.(slot.id, patch);
+}
+
+/** The finder's plans of all slots at once; "cancelled" when the creator stopped it. */
+async function planSlots(
+  run: Run,
+  slots: readonly AutoBrollSlot[],
+): Promise<Record<string, BrollPlan> | "cancelled"> {
+  const finder = run.options.finder;
+  if (!finder || slots.length === 0) return {};
+  run.options.onStatus?.(AUTO_BROLL_TEXTS.planning);
+  try {
+    return await finder.plan(
+      slots.map((slot) => ({
+        id: slot.id,
+        line: slot.line,
+        keyword: slot.keyword,
+        query: slot.query,
+      })),
+      run.ownClips,
+    );
+  } catch (error) {
+    // Without a plan each slot still searches with a ladder guessed from its line.
+    if (normalizeError(error).code === "cancelled" || run.cancelled()) return "cancelled";
+    return {};
+  }
+}
+
+/** Downloads under a fresh job; a time-out or the creator's stop cancels that job. */
+async function fetchHit(run: Run, hit: BrollResult): Promise<BrollAsset> {
+  const { options } = run;
+  const jobId = run.makeJobId();
+  const cancelDownload = (): void => {
+    void run.cancelJob(jobId).catch(() => undefined);
+  };
+  options.signal?.addEventListener("abort", cancelDownload);
+  try {
+    return await withTimeout(
+      run.download(options.projectDir, hit, jobId, options.output, false),
+      run.downloadTimeoutMs,
+      cancelDownload,
+    );
+  } finally {
+    options.signal?.removeEventListener("abort", cancelDownload);
+  }
+}
+
+/** Plain search: the query, then the keyword, over each switched-on video catalogue. */
+async function searchBest(run: Run, slot: AutoBrollSlot): Promise<BrollResult | undefined> {
+  const { options } = run;
+  const terms = [slot.query.trim(), slot.keyword.trim()].filter(
+    (term, index, all) => term !== "" && all.indexOf(term) === index,
+  );
+  let failure: PageError | undefined;
+  for (const term of terms) {
+    for (const source of enabledStockSources("video")) {
+      if (run.cancelled()) throw cancelledError();
+      try {
+        const page = await withTimeout(
+          run.search({
+            query: term,
+            source: source.id,
+            kind: "video",
+            orientation: options.orientation,
+            minDurationSec: Math.min(2, slot.durationSec),
+            perPage: SEARCH_PER_PAGE,
+            page: 1,
+          }),
+          run.searchTimeoutMs,
+        );
+        const ranked = scoreStockVideos(page.results, {
+          neededSec: slot.durationSec,
+          orientation: options.orientation,
+          output: options.output,
+          used: run.usedKeys,
+          avoid: run.avoid,
+        });
+        if (ranked.length > 0) return ranked[0].result;
+      } catch (error) {
+        const record = normalizeError(error);
+        if (record.code === "cancelled") throw record;
+        failure ??= record;
+      }
+    }
+  }
+  if (failure) throw failure;
+  return undefined;
+}
+
+/** The stock hit of a slot: through the AI finder when there is one, else a plain search. */
+async function findStock(
+  run: Run,
+  slot: AutoBrollSlot,
+  plan: BrollPlan | undefined,
+): Promise<{ hit: BrollResult; found?: string } | undefined> {
+  const { options } = run;
+  if (!options.finder) {
+    const hit = await searchBest(run, slot);
+    return hit ? { hit } : undefined;
+  }
+  const usedPlan =
+    plan ?? planFromLine({ line: slot.line, keyword: slot.keyword, query: slot.query });
+  const answer = await options.finder.find({
+    id: slot.id,
+    line: slot.line,
+    keyword: slot.keyword,
+    plan: usedPlan,
+    used: run.usedKeys,
+    skip: new Set<string>(),
+    orientation: options.orientation,
+    neededSec: slot.durationSec,
+    output: options.output,
+    avoid: run.avoid,
+    kind: "video",
+  });
+  const failure = findFailure(answer);
+  if (failure) throw failure;
+  if (!answer.pick) return undefined;
+  const found =
+    answer.pick.found ?? (usedPlan.ladder[0] ? foundText(usedPlan.ladder[0]) : undefined);
+  return { hit: answer.pick.result, ...(found ? { found } : {}) };
+}
+
+/** Places a range of one of the creator's own clips on the slot. */
+function placeOwn(
+  run: Run,
+  slot: AutoBrollSlot,
+  own: { clip: OwnClip; range: { start: number; end: number }; note: string },
+): void {
+  const { clip, range } = own;
+  pickSlot(run, slot, {
+    asset: {
+      kind: "own",
+      path: clip.path,
+      relPath: clip.relPath ?? clip.path,
+      label: clip.name,
+      durationSec: clip.durationSec,
+      ...(clip.width ? { width: clip.width } : {}),
+      ...(clip.height ? { height: clip.height } : {}),
+      sourceId: clip.id,
+      fileStart: range.start,
+    },
+    matte: false,
+    bubble: false,
+    zoom: OWN_ZOOM,
+    auto: true,
+    ownNote: own.note,
+  });
+  run.ownUses.push({ clipId: clip.id, start: range.start, end: range.end });
+  run.result.ownPicked += 1;
+}
+
+/** Finds, downloads and places stock on the slot; a failure is recorded on the slot. */
+async function placeStock(
+  run: Run,
+  slot: AutoBrollSlot,
+  plan: BrollPlan | undefined,
+  ownNote: string | undefined,
+): Promise<void> {
+  const { options } = run;
+  try {
+    const stock = await findStock(run, slot, plan);
+    if (run.cancelled()) throw cancelledError();
+    if (!stock) {
+      if (slot.fill) return;
+      const text = AUTO_BROLL_TEXTS.noResults + (slot.query || slot.keyword);
+      failSlot(run, slot, pageError("no_results", text), ownNote);
+      return;
+    }
+    const asset = await fetchHit(run, stock.hit);
+    if (run.cancelled()) throw cancelledError();
+    const matte = options.matteDefault && slot.speech;
+    const bubble = !matte && slot.speech && (options.bubbleDefault || slot.look === "bubble");
+    run.usedKeys.add(stockKey(stock.hit));
+    pickSlot(run, slot, {
+      asset: stockAsset(stock.hit, asset),
+      matte,
+      bubble,
+      zoom: STOCK_ZOOM,
+      auto: true,
+      ...(stock.found ? { found: stock.found } : {}),
+      ...(ownNote ? { ownNote } : {}),
+    });
+  } catch (error) {
+    const record = normalizeError(error);
+    if (record.code === "cancelled" || run.cancelled()) {
+      run.result.stopped = "cancelled";
+      return;
+    }
+    failSlot(run, slot, record, ownNote);
+    if (RUN_STOPPING_CODES.has(record.code)) run.result.stopped = record.code;
+  }
+}
+
 /** Runs the automatic pick over the slots, one after the other. */
 export async function autoPickBroll(options: AutoBrollOptions): Promise<AutoBrollResult> {
-  const search = options.search ?? brollSearch;
-  const download = options.download ?? brollDownload;
-  const cancelJob = options.cancelJob ?? mediaCancel;
-  const makeJobId = options.newJobId ?? (() => bridgeNewJobId("broll"));
-  const searchTimeoutMs = options.searchTimeoutMs ?? SEARCH_TIMEOUT_MS;
-  const downloadTimeoutMs = options.downloadTimeoutMs ?? DOWNLOAD_TIMEOUT_MS;
-  const ownClips = options.ownClips ?? [];
-  const ownUses: OwnUse[] = [...(options.ownUses ?? [])];
-  const usedKeys = new Set(options.usedKeys ?? []);
-  const avoid = options.avoidKeys ?? new Map<string, string>();
+  const run = startRun(options);
+  const { result } = run;
   const slots = options.slots.filter(
     (slot) => slot.query.trim() !== "" || slot.keyword.trim() !== "",
   );
-  const result: AutoBrollResult = { picked: [], ownPicked: 0, failed: [] };
-  const cancelled = (): boolean => options.signal?.aborted === true;
-
-  const fail = (slot: AutoBrollSlot, error: PageError, ownNote?: string): void => {
-    result.failed.push({ slotId: slot.id, error });
-    options.onSlot?.(slot.id, { autoError: error.message, ...(ownNote ? { ownNote } : {}) });
-  };
-
-  let plans: Record<string, BrollPlan> = {};
-  if (options.finder && slots.length > 0) {
-    options.onStatus?.(AUTO_BROLL_TEXTS.planning);
-    try {
-      plans = await options.finder.plan(
-        slots.map((slot) => ({
-          id: slot.id,
-          line: slot.line,
-          keyword: slot.keyword,
-          query: slot.query,
-        })),
-        ownClips,
-      );
-    } catch (error) {
-      // Without a plan each slot still searches with a ladder guessed from its line.
-      if (normalizeError(error).code === "cancelled" || cancelled()) {
-        return { ...result, stopped: "cancelled" };
-      }
-      plans = {};
-    }
-  }
-
-  /** Downloads under a fresh job; a time-out or the creator's stop cancels that job. */
-  const fetchHit = async (hit: BrollResult): Promise<BrollAsset> => {
-    const jobId = makeJobId();
-    const cancelDownload = (): void => {
-      void cancelJob(jobId).catch(() => undefined);
-    };
-    options.signal?.addEventListener("abort", cancelDownload);
-    try {
-      return await withTimeout(
-        download(options.projectDir, hit, jobId, options.output, false),
-        downloadTimeoutMs,
-        cancelDownload,
-      );
-    } finally {
-      options.signal?.removeEventListener("abort", cancelDownload);
-    }
-  };
-
-  /** Plain search: the query, then the keyword, over each switched-on video catalogue. */
-  const searchBest = async (slot: AutoBrollSlot): Promise<BrollResult | undefined> => {
-    const terms = [slot.query.trim(), slot.keyword.trim()].filter(
-      (term, index, all) => term !== "" && all.indexOf(term) === index,
-    );
-    let failure: PageError | undefined;
-    for (const term of terms) {
-      for (const source of enabledStockSources("video")) {
-        if (cancelled()) throw cancelledError();
-        try {
-          const page = await withTimeout(
-            search({
-              query: term,
-              source: source.id,
-              kind: "video",
-              orientation: options.orientation,
-              minDurationSec: Math.min(2, slot.durationSec),
-              perPage: SEARCH_PER_PAGE,
-              page: 1,
-            }),
-            searchTimeoutMs,
-          );
-          const ranked = scoreStockVideos(page.results, {
-            neededSec: slot.durationSec,
-            orientation: options.orientation,
-            output: options.output,
-            used: usedKeys,
-            avoid,
-          });
-          if (ranked.length > 0) return ranked[0].result;
-        } catch (error) {
-          const record = normalizeError(error);
-          if (record.code === "cancelled") throw record;
-          failure ??= record;
-        }
-      }
-    }
-    if (failure) throw failure;
-    return undefined;
-  };
-
-  const findStock = async (
-    slot: AutoBrollSlot,
-    plan: BrollPlan | undefined,
-  ): Promise<{ hit: BrollResult; found?: string } | undefined> => {
-    if (!options.finder) {
-      const hit = await searchBest(slot);
-      return hit ? { hit } : undefined;
-    }
-    const usedPlan =
-      plan ?? planFromLine({ line: slot.line, keyword: slot.keyword, query: slot.query });
-    const answer = await options.finder.find({
-      id: slot.id,
-      line: slot.line,
-      keyword: slot.keyword,
-      plan: usedPlan,
-      used: usedKeys,
-      skip: new Set<string>(),
-      orientation: options.orientation,
-      neededSec: slot.durationSec,
-      output: options.output,
-      avoid,
-      kind: "video",
-    });
-    const failure = findFailure(answer);
-    if (failure) throw failure;
-    if (!answer.pick) return undefined;
-    const found =
-      answer.pick.found ?? (usedPlan.ladder[0] ? foundText(usedPlan.ladder[0]) : undefined);
-    return { hit: answer.pick.result, ...(found ? { found } : {}) };
-  };
+  const plans = await planSlots(run, slots);
+  if (plans === "cancelled") return { ...result, stopped: "cancelled" };
 
   for (const [index, slot] of slots.entries()) {
     if (result.stopped) {
       // The same cause would fail every remaining slot; say so on each without asking again.
       const first = result.failed.find((failure) => failure.error.code === result.stopped);
-      if (first) fail(slot, first.error);
+      if (first) failSlot(run, slot, first.error);
       continue;
     }
-    if (cancelled()) {
+    if (run.cancelled()) {
       result.stopped = "cancelled";
       break;
     }
     options.onProgress?.({ done: index, total: slots.length, keyword: slot.keyword || slot.query });
     const plan = plans[slot.id];
-
-    const own = chooseOwn(slot, plan, ownClips, ownUses);
+    const own = chooseOwn(slot, plan, run.ownClips, run.ownUses);
     if (own && "clip" in own) {
-      const { clip, range } = own;
-      const patch: BrollEntryPatch = {
-        asset: {
-          kind: "own",
-          path: clip.path,
-          relPath: clip.relPath ?? clip.path,
-          label: clip.name,
-          durationSec: clip.durationSec,
-          ...(clip.width ? { width: clip.width } : {}),
-          ...(clip.height ? { height: clip.height } : {}),
-          sourceId: clip.id,
-          fileStart: range.start,
-        },
-        matte: false,
-        bubble: false,
-        zoom: OWN_ZOOM,
-        auto: true,
-        ownNote: own.note,
-      };
-      ownUses.push({ clipId: clip.id, start: range.start, end: range.end });
-      result.picked.push({ slotId: slot.id, patch });
-      result.ownPicked += 1;
-      options.onSlot?.(slot.id, patch);
+      placeOwn(run, slot, own);
       continue;
     }
-    const ownNote = own?.note;
-
-    try {
-      const stock = await findStock(slot, plan);
-      if (cancelled()) throw cancelledError();
-      if (!stock) {
-        if (slot.fill) continue;
-        fail(
-          slot,
-          pageError("no_results", AUTO_BROLL_TEXTS.noResults + (slot.query || slot.keyword)),
-          ownNote,
-        );
-        continue;
-      }
-      const asset = await fetchHit(stock.hit);
-      if (cancelled()) throw cancelledError();
-      const matte = options.matteDefault && slot.speech;
-      const bubble = !matte && slot.speech && (options.bubbleDefault || slot.look === "bubble");
-      const patch: BrollEntryPatch = {
-        asset: stockAsset(stock.hit, asset),
-        matte,
-        bubble,
-        zoom: STOCK_ZOOM,
-        auto: true,
-        ...(stock.found ? { found: stock.found } : {}),
-        ...(ownNote ? { ownNote } : {}),
-      };
-      usedKeys.add(stockKey(stock.hit));
-      result.picked.push({ slotId: slot.id, patch });
-      options.onSlot?.(slot.id, patch);
-    } catch (error) {
-      const record = normalizeError(error);
-      if (record.code === "cancelled" || cancelled()) {
-        result.stopped = "cancelled";
-        break;
-      }
-      fail(slot, record, ownNote);
-      if (RUN_STOPPING_CODES.has(record.code)) result.stopped = record.code;
-    }
+    await placeStock(run, slot, plan, own?.note);
+    if (result.stopped === "cancelled") break;
   }
   options.onProgress?.({ done: slots.length, total: slots.length, keyword: "" });
   return result;
