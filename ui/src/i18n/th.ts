@@ -27,6 +27,40 @@ export const th = {
     invalidChannels: "ไฟล์ช่องไม่ถูกต้อง",
     newerVersion: (version: number) =>
       "ไฟล์นี้มาจากแอปเวอร์ชันใหม่กว่า (schema " + version + ") อัปเดตแอปก่อนเปิด",
+    notReady: "ยังโหลดข้อมูลไม่เสร็จ",
+  },
+  /** Model calls of the page's JSON tasks. */
+  aiTasks: {
+    callFailed: "เรียก AI ไม่สำเร็จ ลองอีกครั้ง",
+  },
+  /** The cut tools: their refusals (`not_found`, `not_ready`, `invalid_request`), jobs and toasts. */
+  cut: {
+    noClip: "ไม่พบคลิปนี้ในโปรเจกต์",
+    noBoard: "คลิปนี้ยังไม่มี Storyboard จากฟุตเทจ",
+    noSpeech: "ยังโหลดคำพูดของฟุตเทจไม่ได้ ลองใหม่อีกครั้ง",
+    badTarget: "ความยาวที่ต้องการต้องมากกว่า 0 วินาที",
+    trimDone: "AI ตัดให้สั้นลงแล้ว",
+    smoothDone: "AI ตัดให้ลื่นแล้ว",
+    trimJob: "AI ตัดให้สั้นลง · ",
+    smoothJob: "AI ตัดให้ลื่น · ",
+    aiDeleteJob: "AI ดูคำอย่าง แบบ / คือ · ",
+    aiDeleteNone: "AI ดูแล้ว ไม่มีคำที่ควรลบ",
+    aiDeleted: (n: number) => `AI ลบ ${n} จุดแล้ว`,
+    restored: "เอาคำกลับแล้ว",
+    restoredSentence: "เอาประโยคกลับแล้ว",
+    restoredAll: (n: number) => `เอากลับทั้งหมด ${n} จุดแล้ว`,
+    coldOpenOn: "ยกประโยค Hook มาเปิดคลิปแล้ว",
+    coldOpenOff: "เอาประโยคเปิดคลิปออกแล้ว",
+  },
+  /** The automatic b-roll pick: its refusals (`no_results`, `timeout`) and notes. */
+  autoBroll: {
+    planning: "AI วางคำค้นภาพ",
+    noResults: "ไม่พบคลิปที่เข้ากับ",
+    timeout: "การเชื่อมต่อช้าเกินไป ลองใหม่อีกครั้ง",
+    ownUsedUp: "คลิปของคุณใช้ครบ 2 ครั้งแล้ว",
+    ownAiNoMatch: "AI ดูคลิปของคุณแล้ว ไม่ตรงกับช่วงนี้",
+    ownNoMatch: "คลิปของคุณไม่ตรงกับช่วงนี้",
+    ownMatched: "คำอธิบายคลิปของคุณตรงกับช่วงนี้",
   },
   /** What the AI settings commands refuse with (the fake back end uses the same words). */
   aiSettings: {

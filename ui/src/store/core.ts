@@ -2,6 +2,7 @@
 // migrates the documents, seeds first-run content, applies every edit at once, saves in the
 // background, deletes projects from storage and keeps a per-project undo history.
 import { errorText, isInShell } from "../bridge";
+import { th } from "../i18n/th";
 import { newChannel, removeChannel, renameChannel } from "../lib/project/channels";
 import { demoState } from "../lib/project/demo";
 import { isEmptyDraft, settleDraft } from "../lib/project/drafts";
@@ -45,7 +46,7 @@ import type {
 } from "./types";
 
 export const SAMPLE_SEEDED_KEY = "zorvik.sampleSeeded";
-const NOT_READY = "ยังโหลดข้อมูลไม่เสร็จ";
+const NOT_READY = th.store.notReady;
 
 /** Start modes as the usage events name them. */
 const ANALYTICS_MODES: ReadonlySet<string> = new Set(START_MODES);

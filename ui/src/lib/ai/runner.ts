@@ -4,9 +4,10 @@ import { cancelledError, isErrorRecord, pageError } from "../../bridge";
 import { llmCall, type ModelAnswer, type ModelMessage, type ModelRequest } from "./calls";
 import type { ParseResult } from "./schema";
 import { withTaskRole } from "./tasks";
+import { th } from "../../i18n/th";
 
 export const PIPELINE_ERROR_MESSAGE = "AI ตอบกลับในรูปแบบที่ใช้ไม่ได้ ลองกดสร้างใหม่อีกครั้ง";
-export const CALL_FAILED_MESSAGE = "เรียก AI ไม่สำเร็จ ลองอีกครั้ง";
+export const CALL_FAILED_MESSAGE = th.aiTasks.callFailed;
 export const TRUNCATED_PROBLEM =
   "the reply was cut off (too long) — return a shorter, complete JSON object";
 

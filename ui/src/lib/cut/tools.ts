@@ -3,6 +3,7 @@
 // clip in one store update; the store, the job runner and the AI steps are handed in.
 
 import { pageError } from "../../bridge";
+import { th } from "../../i18n/th";
 import type { Channel, Clip, ClipTightness, Project } from "../project/types";
 import { joinWords, type Phrase } from "../thai";
 import { coldOpenScene, insertColdOpen, pickColdOpen, withoutColdOpens } from "./coldOpen";
@@ -108,23 +109,9 @@ export interface CutTools {
   restoreAll(projectId: string, clipId: string, cuts: readonly RestorableCut[]): Promise<void>;
 }
 
-export const TRIM_DONE = "AI ตัดให้สั้นลงแล้ว";
-export const SMOOTH_DONE = "AI ตัดให้ลื่นแล้ว";
-const TRIM_JOB = "AI ตัดให้สั้นลง · ";
-const SMOOTH_JOB = "AI ตัดให้ลื่น · ";
-const AI_DELETE_JOB = "AI ดูคำอย่าง แบบ / คือ · ";
-const AI_DELETE_NONE = "AI ดูแล้ว ไม่มีคำที่ควรลบ";
-const RESTORED = "เอาคำกลับแล้ว";
-const RESTORED_SENTENCE = "เอาประโยคกลับแล้ว";
-const COLD_OPEN_ON = "ยกประโยค Hook มาเปิดคลิปแล้ว";
-const COLD_OPEN_OFF = "เอาประโยคเปิดคลิปออกแล้ว";
-const NO_CLIP = "ไม่พบคลิปนี้ในโปรเจกต์";
-const NO_BOARD = "คลิปนี้ยังไม่มี Storyboard จากฟุตเทจ";
-const NO_SPEECH = "ยังโหลดคำพูดของฟุตเทจไม่ได้ ลองใหม่อีกครั้ง";
-const BAD_TARGET = "ความยาวที่ต้องการต้องมากกว่า 0 วินาที";
-
-const restoredAll = (n: number): string => `เอากลับทั้งหมด ${n} จุดแล้ว`;
-const aiDeleted = (n: number): string => `AI ลบ ${n} จุดแล้ว`;
+const T = th.cut;
+export const TRIM_DONE = T.trimDone;
+export const SMOOTH_DONE = T.smoothDone;
 
 function findClip(project: Project | null | undefined, clipId: string): Clip | undefined {
   return project?.clips.find((c) => c.id === clipId);
@@ -219,7 +206,7 @@ function clipAccess(deps: CutToolDeps): ClipAccess {
   const requireClip = (projectId: string, clipId: string) => {
     const project = deps.getProject(projectId);
     const clip = findClip(project, clipId);
-    if (!project || !clip) throw pageError("not_found", NO_CLIP);
+    if (!project || !clip) throw pageError("not_found", T.noClip);
     return { project, clip };
   };
 
@@ -227,7 +214,7 @@ function clipAccess(deps: CutToolDeps): ClipAccess {
     const speech = await deps.speech(projectId);
     const keeps = (clip.board?.scenes ?? []).some((s) => (s.keepPhraseIds?.length ?? 0) > 0);
     // Planning without the transcripts would throw the whole cut away.
-    if (keeps && speech.phrases.length === 0) throw pageError("not_ready", NO_SPEECH);
+    if (keeps && speech.phrases.length === 0) throw pageError("not_ready", T.noSpeech);
     return speech;
   };
 
@@ -260,7 +247,7 @@ function clipAccess(deps: CutToolDeps): ClipAccess {
     },
     async aiInput(projectId, clipId) {
       const { project, clip } = requireClip(projectId, clipId);
-      if (!clip.board) throw pageError("invalid_request", NO_BOARD);
+      if (!clip.board) throw pageError("invalid_request", T.noBoard);
       const speech = await loadSpeech(clip, projectId);
       return {
         project,
@@ -348,7 +335,7 @@ function editTools(access: ClipAccess, deps: CutToolDeps) {
     async setColdOpen(projectId: string, clipId: string, on: boolean, fromScene?: string) {
       const cold = on ? await findColdOpen(access, deps, projectId, clipId, fromScene) : null;
       // No "done" toast when no line was found: the caller reports that from the answer.
-      const label = on ? (cold ? COLD_OPEN_ON : undefined) : COLD_OPEN_OFF;
+      const label = on ? (cold ? T.coldOpenOn : undefined) : T.coldOpenOff;
       await access.commit(projectId, clipId, coldOpenChange(on, cold), label);
       return cold !== null;
     },
@@ -362,7 +349,7 @@ function editTools(access: ClipAccess, deps: CutToolDeps) {
           tightness: restoreCutIn(t, { key: `trim:${phraseId}`, kind: "sentence", phraseId }),
         };
       };
-      await access.commit(projectId, clipId, change, RESTORED_SENTENCE);
+      await access.commit(projectId, clipId, change, T.restoredSentence);
     },
 
     async restoreCut(projectId: string, clipId: string, cut: RestorableCut) {
@@ -374,7 +361,7 @@ function editTools(access: ClipAccess, deps: CutToolDeps) {
         projectId,
         clipId,
         change,
-        cut.kind === "sentence" ? RESTORED_SENTENCE : RESTORED,
+        cut.kind === "sentence" ? T.restoredSentence : T.restored,
       );
     },
 
@@ -385,7 +372,7 @@ function editTools(access: ClipAccess, deps: CutToolDeps) {
         ...clip,
         tightness: list.reduce(restoreCutIn, baseTightness(clip, channel)),
       });
-      await access.commit(projectId, clipId, change, restoredAll(list.length));
+      await access.commit(projectId, clipId, change, T.restoredAll(list.length));
     },
   };
 }
@@ -396,10 +383,10 @@ function aiTools(access: ClipAccess, deps: CutToolDeps) {
   return {
     async trim(projectId: string, clipId: string, targetSec: number) {
       if (!(Number.isFinite(targetSec) && targetSec > 0)) {
-        throw pageError("invalid_request", BAD_TARGET);
+        throw pageError("invalid_request", T.badTarget);
       }
       const input = await access.aiInput(projectId, clipId);
-      const result = await deps.runJob("trim", TRIM_JOB + input.clip.title, projectId, (job) =>
+      const result = await deps.runJob("trim", T.trimJob + input.clip.title, projectId, (job) =>
         deps.trimStep({ ...smoothRequest(projectId, input, job), targetSec }),
       );
       const change: ClipChange = (clip, channel) => {
@@ -417,7 +404,7 @@ function aiTools(access: ClipAccess, deps: CutToolDeps) {
 
     async smooth(projectId: string, clipId: string) {
       const input = await access.aiInput(projectId, clipId);
-      const result = await deps.runJob("smooth", SMOOTH_JOB + input.clip.title, projectId, (job) =>
+      const result = await deps.runJob("smooth", T.smoothJob + input.clip.title, projectId, (job) =>
         deps.smoothStep(smoothRequest(projectId, input, job)),
       );
       const change: ClipChange = (clip, channel) => ({
@@ -434,12 +421,12 @@ function aiTools(access: ClipAccess, deps: CutToolDeps) {
       const input = await access.aiInput(projectId, clipId);
       const result = await deps.runJob(
         "smooth",
-        AI_DELETE_JOB + input.clip.title,
+        T.aiDeleteJob + input.clip.title,
         projectId,
         (job) => deps.smoothStep(smoothRequest(projectId, input, job)),
       );
       const cuts = aiDeleteCuts(input, result.dropped);
-      const label = cuts.length ? aiDeleted(cuts.length) : AI_DELETE_NONE;
+      const label = cuts.length ? T.aiDeleted(cuts.length) : T.aiDeleteNone;
       if (cuts.length) {
         const change: ClipChange = (clip, channel) => {
           const t = baseTightness(clip, channel);

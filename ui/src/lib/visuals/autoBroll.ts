@@ -5,6 +5,7 @@
 import {
   brollDownload,
   brollSearch,
+  cancelledError,
   mediaCancel,
   newJobId as bridgeNewJobId,
   normalizeError,
@@ -24,6 +25,7 @@ import { foundText, planFromLine, type BrollPlan } from "./ladder";
 import { bestOwnMatch, bestWindow, type OwnClip } from "./ownClips";
 import { scoreStockVideos, stockKey, type FrameSize, type Orientation } from "./scoring";
 import { enabledStockSources } from "./stockSources";
+import { th } from "../../i18n/th";
 
 /** One slot to fill, as read from the clip's cut plan and its saved b-roll entries. */
 export interface AutoBrollSlot {
@@ -131,16 +133,7 @@ export interface AutoBrollOptions {
   onSlot?: (slotId: string, patch: BrollEntryPatch) => void;
 }
 
-export const AUTO_BROLL_TEXTS = {
-  planning: "AI วางคำค้นภาพ",
-  noResults: "ไม่พบคลิปที่เข้ากับ",
-  timeout: "การเชื่อมต่อช้าเกินไป ลองใหม่อีกครั้ง",
-  ownUsedUp: "คลิปของคุณใช้ครบ 2 ครั้งแล้ว",
-  ownAiNoMatch: "AI ดูคลิปของคุณแล้ว ไม่ตรงกับช่วงนี้",
-  ownNoMatch: "คลิปของคุณไม่ตรงกับช่วงนี้",
-  ownMatched: "คำอธิบายคลิปของคุณตรงกับช่วงนี้",
-  cancelled: "ยกเลิกแล้ว",
-} as const;
+export const AUTO_BROLL_TEXTS = th.autoBroll;
 
 /** Failures that no other slot can get past: every later search would fail the same way. */
 export const RUN_STOPPING_CODES: ReadonlySet<string> = new Set([
@@ -162,7 +155,8 @@ const STOCK_ZOOM = 1.15;
 const round3 = (value: number): number => Math.round(value * 1000) / 1000;
 
 const timeoutError = (): PageError => pageError("timeout", AUTO_BROLL_TEXTS.timeout);
-const cancelledError = (): PageError => pageError("cancelled", AUTO_BROLL_TEXTS.cancelled);
+const noResultsError = (what: string): PageError =>
+  pageError("no_results", AUTO_BROLL_TEXTS.noResults + what);
 
 /** Rejects with the time-out error when the work takes longer than `ms`. */
 function withTimeout<T>(work: Promise<T>, ms: number, onTimeout?: () => void): Promise<T> {
@@ -477,8 +471,7 @@ async function placeStock(
     if (run.cancelled()) throw cancelledError();
     if (!stock) {
       if (slot.fill) return;
-      const text = AUTO_BROLL_TEXTS.noResults + (slot.query || slot.keyword);
-      failSlot(run, slot, pageError("no_results", text), ownNote);
+      failSlot(run, slot, noResultsError(slot.query || slot.keyword), ownNote);
       return;
     }
     const asset = await fetchHit(run, stock.hit);
