@@ -1,5 +1,7 @@
 #include "shell/minisign.hpp"
 
+#include "core/base64.hpp"
+
 #include <openssl/evp.h>
 
 #include <cstring>
@@ -70,7 +72,7 @@ struct ParsedSignature {
 };
 
 std::expected<ParsedSignature, std::string> parse_signature(std::string_view signature_base64) {
-  auto text = base64_decode(trim(signature_base64));
+  auto text = core::base64_decode(trim(signature_base64));
   if (!text) {
     return std::unexpected("the signature is not base64");
   }
@@ -82,8 +84,8 @@ std::expected<ParsedSignature, std::string> parse_signature(std::string_view sig
   if (!lines[2].starts_with(kTrusted)) {
     return std::unexpected("the signature has no trusted comment");
   }
-  auto raw = base64_decode(trim(lines[1]));
-  auto global = base64_decode(trim(lines[3]));
+  auto raw = core::base64_decode(trim(lines[1]));
+  auto global = core::base64_decode(trim(lines[3]));
   if (!raw || raw->size() != 74 || !global || global->size() != 64) {
     return std::unexpected("the signature is malformed");
   }
@@ -156,39 +158,10 @@ constexpr const char* kMismatch = "the signature does not match the file";
 
 }  // namespace
 
-std::optional<std::string> base64_decode(std::string_view text) {
-  if (text.size() % 4 != 0) {
-    return std::nullopt;
-  }
-  std::string out(text.size() / 4 * 3, '\0');
-  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
-  if (written < 0) {
-    return std::nullopt;
-  }
-  std::size_t size = static_cast<std::size_t>(written);
-  // EVP_DecodeBlock counts the padding as zero bytes.
-  for (std::size_t i = text.size(); i > 0 && text[i - 1] == '=' && size > 0; --i) {
-    --size;
-  }
-  out.resize(size);
-  return out;
-}
-
-std::string base64_encode(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(written));
-  return out;
-}
-
 std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::string_view text) {
   std::string key_file(trim(text));
   if (!key_file.starts_with("untrusted comment:")) {
-    auto decoded = base64_decode(key_file);
+    auto decoded = core::base64_decode(key_file);
     if (!decoded) {
       return std::unexpected("the public key is not base64");
     }
@@ -198,7 +171,7 @@ std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::str
   if (lines.size() < 2) {
     return std::unexpected("the public key is not a minisign key file");
   }
-  const auto raw = base64_decode(trim(lines[1]));
+  const auto raw = core::base64_decode(trim(lines[1]));
   if (!raw || raw->size() != 42 || raw->substr(0, 2) != "Ed") {
     return std::unexpected("the public key is malformed");
   }

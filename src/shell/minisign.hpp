@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +34,5 @@ std::expected<void, std::string> verify_minisign_file(const MinisignPublicKey& k
 std::expected<void, std::string> verify_minisign(const MinisignPublicKey& key,
                                                  std::string_view signature_base64,
                                                  std::string_view message);
-
-// Standard base64 (with padding); nothing for invalid text.
-std::optional<std::string> base64_decode(std::string_view text);
-std::string base64_encode(std::string_view bytes);
 
 }  // namespace zorvik::shell

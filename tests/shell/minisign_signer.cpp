@@ -2,6 +2,8 @@
 
 #include "shell/minisign.hpp"
 
+#include "core/base64.hpp"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -56,8 +58,8 @@ std::string MinisignSigner::public_key_base64() const {
   EVP_PKEY_get_raw_public_key(static_cast<EVP_PKEY*>(key_),
                               reinterpret_cast<unsigned char*>(raw.data()), &length);
   const std::string file =
-      "untrusted comment: minisign public key\n" + base64_encode("Ed" + key_id_ + raw) + "\n";
-  return base64_encode(file);
+      "untrusted comment: minisign public key\n" + core::base64_encode("Ed" + key_id_ + raw) + "\n";
+  return core::base64_encode(file);
 }
 
 std::string MinisignSigner::sign(std::string_view message, bool prehashed,
@@ -68,9 +70,10 @@ std::string MinisignSigner::sign(std::string_view message, bool prehashed,
   const std::string global = ed25519_sign(key, signature + std::string(trusted_comment));
   const std::string file =
       "untrusted comment: signature from minisign secret key\n" +
-      base64_encode(std::string(prehashed ? "ED" : "Ed") + key_id_ + signature) + "\n" +
-      "trusted comment: " + std::string(trusted_comment) + "\n" + base64_encode(global) + "\n";
-  return base64_encode(file);
+      core::base64_encode(std::string(prehashed ? "ED" : "Ed") + key_id_ + signature) + "\n" +
+      "trusted comment: " + std::string(trusted_comment) + "\n" + core::base64_encode(global) +
+      "\n";
+  return core::base64_encode(file);
 }
 
 }  // namespace zorvik::shell::testing

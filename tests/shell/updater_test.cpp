@@ -5,6 +5,7 @@
 #include "shell/update_install.hpp"
 #include "shell/update_manifest.hpp"
 
+#include "core/base64.hpp"
 #include "core/scoped_temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -43,16 +44,16 @@ TEST(Minisign, VerifiesBothFormsAndRefusesEveryTamperedPart) {
     std::string message;
     std::string error;
   };
-  std::string comment_swapped = *base64_decode(signer.sign(release, true, "timestamp:1"));
+  std::string comment_swapped = *core::base64_decode(signer.sign(release, true, "timestamp:1"));
   comment_swapped.replace(comment_swapped.find("timestamp:1"), 11, "timestamp:2");
   const Case cases[] = {
       {"another file", signer.sign(release), "the old executable\n",
        "the signature does not match the file"},
       {"another key", stranger.sign(release), release, "the signature was made with another key"},
-      {"changed trusted comment", base64_encode(comment_swapped), release,
+      {"changed trusted comment", core::base64_encode(comment_swapped), release,
        "the trusted comment of the signature does not verify"},
       {"not base64", "!!!", release, "the signature is not base64"},
-      {"not a signature", base64_encode("hello"), release,
+      {"not a signature", core::base64_encode("hello"), release,
        "the signature is not a minisign signature"},
   };
   for (const auto& c : cases) {

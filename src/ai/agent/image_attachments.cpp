@@ -1,10 +1,9 @@
 #include "ai/agent/image_attachments.hpp"
 
+#include "core/base64.hpp"
 #include "files/path_guard.hpp"
 #include "media/image_checks.hpp"
 #include "storage/paths.hpp"
-
-#include <openssl/evp.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -184,21 +183,10 @@ AiKindResult<LoadedImage> load_one(const std::string& listed, const CanonicalRoo
   if (*sniffed != *media_type) {
     return std::unexpected(refuse(kTypeMismatch));
   }
-  return LoadedImage{listed, std::string(*media_type), encode_base64(*bytes)};
+  return LoadedImage{listed, std::string(*media_type), core::base64_encode(*bytes)};
 }
 
 }  // namespace
-
-std::string encode_base64(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  if (!bytes.empty()) {
-    const int written = ::EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                          reinterpret_cast<const unsigned char*>(bytes.data()),
-                                          static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(written));
-  }
-  return out;
-}
 
 AiKindResult<std::vector<LoadedImage>> load_image_attachments(
     const std::vector<std::string>& paths, const std::filesystem::path& projects_root) {

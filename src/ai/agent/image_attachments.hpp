@@ -31,7 +31,4 @@ inline constexpr std::uint64_t kMaxImagesTotalBytes = 16 * 1024 * 1024;
 AiKindResult<std::vector<LoadedImage>> load_image_attachments(
     const std::vector<std::string>& paths, const std::filesystem::path& projects_root);
 
-// Standard base64 with "=" padding.
-std::string encode_base64(std::string_view bytes);
-
 }  // namespace zorvik::ai

@@ -133,11 +133,5 @@ TEST_F(ImageAttachmentsTest, CountAndSizeLimits) {
   EXPECT_EQ(refusal({over}), "ไฟล์รูปใหญ่เกินไป (เกิน 4 MB) หรือว่างเปล่า");
 }
 
-TEST(ImageBase64Test, PadsToWholeQuads) {
-  EXPECT_EQ(encode_base64(""), "");
-  EXPECT_EQ(encode_base64("ab"), "YWI=");
-  EXPECT_EQ(encode_base64("abc"), "YWJj");
-}
-
 }  // namespace
 }  // namespace zorvik::ai

@@ -1,0 +1,49 @@
+#include "core/base64.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zorvik::core {
+namespace {
+
+TEST(Base64, EncodesPaddedToWholeGroups) {
+  EXPECT_EQ(base64_encode(""), "");
+  EXPECT_EQ(base64_encode("a"), "YQ==");
+  EXPECT_EQ(base64_encode("ab"), "YWI=");
+  EXPECT_EQ(base64_encode("abc"), "YWJj");
+  EXPECT_EQ(base64_encode("\x89PNG\r\n\x1A\n"), "iVBORw0KGgo=");
+  EXPECT_EQ(base64_encode("\xFB\xFF"), "+/8=");
+}
+
+TEST(Base64, DecodesWhatTheEncoderMakesForEveryLength) {
+  std::string bytes;
+  for (int i = 0; i < 260; ++i) {
+    EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes) << i;
+    bytes.push_back(static_cast<char>(i * 37));
+  }
+}
+
+TEST(Base64, RefusesTextAStandardEncoderDoesNotMake) {
+  const std::string_view refused[] = {
+      "iVBORw0KGg",    // not whole groups
+      "iVBORw0K Ggo",  // white space inside
+      " YWI",          // or at an end
+      "YWI\n",
+      "iVBORw0KGgp=",  // a set bit left over in the last digit
+      "YR==",
+      "iVBORw0KGgo=AAA",  // "=" before the end
+      "A===",
+      "====",
+      "iVBORw0KGgo!",  // outside the alphabet
+      "iVBO-w0_",      // the URL alphabet
+      std::string_view("YQ\0=", 4),
+  };
+  for (const auto text : refused) {
+    EXPECT_EQ(base64_decode(text), std::nullopt) << text;
+  }
+  EXPECT_EQ(base64_decode(""), "");
+}
+
+}  // namespace
+}  // namespace zorvik::core
