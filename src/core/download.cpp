@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "core/ascii_text.hpp"
 #include "core/clock.hpp"
 
 #include <fmt/format.h>
@@ -46,15 +47,6 @@ class Sha256 {
  private:
   EVP_MD_CTX* context_;
 };
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return lower(x) == lower(y);
-  });
-}
 
 std::error_code last_os_error() {
   return {errno, std::generic_category()};
@@ -147,7 +139,7 @@ class DownloadRun {
           error_with_detail(app_error_new("download_incomplete", "ดาวน์โหลดยังไม่ครบ ลองใหม่อีกครั้ง"),
                             fmt::format("{}/{} bytes", received_, declared_)));
     }
-    if (expected_sha256 && !equals_ascii_nocase(*expected_sha256, digest)) {
+    if (expected_sha256 && !ascii_equal_nocase(*expected_sha256, digest)) {
       return fail(error_with_detail(
           app_error_new("checksum", "ไฟล์ที่ดาวน์โหลดไม่ตรงกับต้นฉบับ ลองดาวน์โหลดใหม่อีกครั้ง"),
           fmt::format("sha256 {} expected {}", digest, *expected_sha256)));

@@ -1,5 +1,6 @@
 #include "core/http.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/http_routing.hpp"
 
 #include <curl/curl.h>
@@ -41,32 +42,6 @@ using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string_view trim_http_space(std::string_view text) {
-  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && is_space(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && is_space(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 const char* method_name(Method method) {
   switch (method) {
@@ -157,8 +132,8 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   if (line.starts_with("HTTP/")) {
     transfer.headers.clear();  // a new reply: an interim one or the next hop of a redirect
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-    transfer.headers.push_back({std::string(trim_http_space(line.substr(0, colon))),
-                                std::string(trim_http_space(line.substr(colon + 1)))});
+    transfer.headers.push_back({std::string(trim_ascii_space(line.substr(0, colon))),
+                                std::string(trim_ascii_space(line.substr(colon + 1)))});
   }
   return size * count;
 }
@@ -232,7 +207,7 @@ bool append_line(Slist& list, const std::string& line) {
 
 bool has_header(const Headers& headers, std::string_view name) {
   for (const auto& header : headers) {
-    if (equals_ascii_nocase(header.name, name)) {
+    if (ascii_equal_nocase(header.name, name)) {
       return true;
     }
   }
@@ -375,7 +350,7 @@ struct Client::Shared {
 
 std::optional<std::string> ResponseHead::header(std::string_view name) const {
   for (const auto& entry : headers) {
-    if (equals_ascii_nocase(entry.name, name)) {
+    if (ascii_equal_nocase(entry.name, name)) {
       return entry.value;
     }
   }

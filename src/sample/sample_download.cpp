@@ -1,5 +1,6 @@
 #include "sample/sample_download.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/asset_scope.hpp"
 #include "core/clock.hpp"
 #include "core/download.hpp"
@@ -19,15 +20,6 @@ namespace zorvik::sample {
 namespace {
 
 constexpr char kNotAllowedMessage[] = "ลิงก์ไฟล์ตัวอย่างไม่ได้มาจากแหล่งที่รองรับ";
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return lower(x) == lower(y);
-  });
-}
 
 bool is_sample_file_name(std::string_view name) {
   if (name.size() < 4 || name.size() > 80 || name.starts_with('.') ||
@@ -86,8 +78,8 @@ bool file_sha256_matches(const std::filesystem::path& path, std::string_view exp
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-  return equals_ascii_nocase(core::to_hex(std::span<const unsigned char>(digest.data(), length)),
-                             expected);
+  return core::ascii_equal_nocase(
+      core::to_hex(std::span<const unsigned char>(digest.data(), length)), expected);
 }
 
 core::Result<std::string> resolve_final_url(const core::http::Client& client, std::string_view url,

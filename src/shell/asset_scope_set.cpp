@@ -1,5 +1,7 @@
 #include "shell/asset_scope_set.hpp"
 
+#include "core/ascii_text.hpp"
+
 #include <charconv>
 #include <optional>
 
@@ -39,14 +41,6 @@ std::optional<std::uint64_t> parse_number(std::string_view text) {
     return std::nullopt;
   }
   return value;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -119,18 +113,18 @@ std::optional<std::string> percent_decode(std::string_view text) {
 }
 
 ByteRange parse_byte_range(std::string_view header, std::uint64_t size) {
-  header = trim(header);
+  header = core::trim_ascii_space(header);
   constexpr std::string_view kUnit = "bytes=";
   if (!header.starts_with(kUnit) || header.find(',') != std::string_view::npos) {
     return {};
   }
-  const std::string_view spec = trim(header.substr(kUnit.size()));
+  const std::string_view spec = core::trim_ascii_space(header.substr(kUnit.size()));
   const auto dash = spec.find('-');
   if (dash == std::string_view::npos) {
     return {};
   }
-  const std::string_view first_text = trim(spec.substr(0, dash));
-  const std::string_view last_text = trim(spec.substr(dash + 1));
+  const std::string_view first_text = core::trim_ascii_space(spec.substr(0, dash));
+  const std::string_view last_text = core::trim_ascii_space(spec.substr(dash + 1));
   if (first_text.empty()) {
     const auto suffix = parse_number(last_text);
     if (!suffix) {

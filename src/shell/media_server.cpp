@@ -1,5 +1,6 @@
 #include "shell/media_server.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/runtime.hpp"
 #include "webassets/csp.hpp"
 #include "webassets/mime_types.hpp"
@@ -60,11 +61,8 @@ std::string_view local_media_type(std::string_view path) {
       {".srt", "text/plain; charset=utf-8"},
   }};
   const auto slash = path.rfind('/');
-  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  for (auto& c : name) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string name =
+      core::ascii_lower(slash == std::string_view::npos ? path : path.substr(slash + 1));
   for (const auto& [extension, type] : kMedia) {
     if (name.ends_with(extension)) {
       return type;

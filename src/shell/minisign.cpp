@@ -1,5 +1,6 @@
 #include "shell/minisign.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/base64.hpp"
 
 #include <openssl/evp.h>
@@ -37,18 +38,6 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
-                           text.front() == '\n')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 bool ed25519_verify(const MinisignPublicKey& key, std::string_view signature,
                     std::string_view message) {
   std::unique_ptr<EVP_PKEY, PkeyFree> pkey(
@@ -72,7 +61,7 @@ struct ParsedSignature {
 };
 
 std::expected<ParsedSignature, std::string> parse_signature(std::string_view signature_base64) {
-  auto text = core::base64_decode(trim(signature_base64));
+  auto text = core::base64_decode(core::trim_ascii_space(signature_base64));
   if (!text) {
     return std::unexpected("the signature is not base64");
   }
@@ -84,8 +73,8 @@ std::expected<ParsedSignature, std::string> parse_signature(std::string_view sig
   if (!lines[2].starts_with(kTrusted)) {
     return std::unexpected("the signature has no trusted comment");
   }
-  auto raw = core::base64_decode(trim(lines[1]));
-  auto global = core::base64_decode(trim(lines[3]));
+  auto raw = core::base64_decode(core::trim_ascii_space(lines[1]));
+  auto global = core::base64_decode(core::trim_ascii_space(lines[3]));
   if (!raw || raw->size() != 74 || !global || global->size() != 64) {
     return std::unexpected("the signature is malformed");
   }
@@ -159,7 +148,7 @@ constexpr const char* kMismatch = "the signature does not match the file";
 }  // namespace
 
 std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::string_view text) {
-  std::string key_file(trim(text));
+  std::string key_file(core::trim_ascii_space(text));
   if (!key_file.starts_with("untrusted comment:")) {
     auto decoded = core::base64_decode(key_file);
     if (!decoded) {
@@ -171,7 +160,7 @@ std::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::str
   if (lines.size() < 2) {
     return std::unexpected("the public key is not a minisign key file");
   }
-  const auto raw = core::base64_decode(trim(lines[1]));
+  const auto raw = core::base64_decode(core::trim_ascii_space(lines[1]));
   if (!raw || raw->size() != 42 || raw->substr(0, 2) != "Ed") {
     return std::unexpected("the public key is malformed");
   }

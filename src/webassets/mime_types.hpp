@@ -1,6 +1,8 @@
 // The media type served for an embedded file, chosen by its extension when the table is built.
 #pragma once
 
+#include "core/ascii_text.hpp"
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -41,20 +43,9 @@ constexpr std::string_view mime_type_for(std::string_view path) {
   }
   const std::string_view extension = path.substr(dot);
   for (const auto& [known, type] : k_types) {
-    if (extension.size() != known.size())
-      continue;
-    bool same = true;
-    for (std::size_t i = 0; i < known.size(); ++i) {
-      char c = extension[i];
-      if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-      if (c != known[i]) {
-        same = false;
-        break;
-      }
-    }
-    if (same)
+    if (core::ascii_equal_nocase(extension, known)) {
       return type;
+    }
   }
   return k_default_mime_type;
 }

@@ -12,6 +12,15 @@ TEST(AsciiText, LowerCasesOnlyAsciiLetters) {
   EXPECT_EQ(ascii_lower(""), "");
 }
 
+TEST(AsciiText, ComparesWithoutAsciiCase) {
+  EXPECT_TRUE(ascii_equal_nocase("Content-Type", "content-TYPE"));
+  EXPECT_TRUE(ascii_equal_nocase("ABCDEF0123", "abcdef0123"));
+  EXPECT_TRUE(ascii_equal_nocase("", ""));
+  EXPECT_FALSE(ascii_equal_nocase("abc", "abcd"));
+  EXPECT_FALSE(ascii_equal_nocase("[", "{"));  // 0x5B and 0x7B differ by the case bit only
+  EXPECT_FALSE(ascii_equal_nocase("Ä", "ä"));
+}
+
 TEST(AsciiText, TrimsTheSixCWhiteSpaceCharacters) {
   const struct {
     std::string_view text;

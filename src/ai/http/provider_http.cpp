@@ -1,5 +1,6 @@
 #include "ai/http/provider_http.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/http.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
@@ -86,13 +87,7 @@ std::optional<HeaderPair> header_pair(std::string_view name, std::string_view va
       return std::nullopt;
     }
   }
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return HeaderPair{std::move(lower), std::string(value)};
+  return HeaderPair{core::ascii_lower(name), std::string(value)};
 }
 
 std::string cut_at_char_boundary(std::string text, std::size_t limit) {
