@@ -4,15 +4,14 @@
 
 #include "core/ascii_text.hpp"
 #include "core/clock.hpp"
+#include "core/sha256.hpp"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <new>
 #include <utility>
 
 namespace zorvik::core {
@@ -22,31 +21,6 @@ using std::chrono::steady_clock;
 
 constexpr std::string_view kSaveContext = "บันทึกไฟล์ดาวน์โหลด";
 constexpr auto kReportInterval = std::chrono::milliseconds(250);
-
-class Sha256 {
- public:
-  Sha256() : context_(EVP_MD_CTX_new()) {
-    if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
-      EVP_MD_CTX_free(context_);
-      throw std::bad_alloc();
-    }
-  }
-  ~Sha256() { EVP_MD_CTX_free(context_); }
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
-
-  void update(std::string_view bytes) { EVP_DigestUpdate(context_, bytes.data(), bytes.size()); }
-
-  std::string hex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context_, digest, &length);
-    return to_hex(std::span<const unsigned char>(digest, length));
-  }
-
- private:
-  EVP_MD_CTX* context_;
-};
 
 std::error_code last_os_error() {
   return {errno, std::generic_category()};

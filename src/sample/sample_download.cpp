@@ -2,18 +2,15 @@
 
 #include "core/ascii_text.hpp"
 #include "core/asset_scope.hpp"
-#include "core/clock.hpp"
 #include "core/download.hpp"
 #include "core/jobs.hpp"
+#include "core/sha256.hpp"
 #include "sample/redirect.hpp"
 #include "storage/path_text.hpp"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
-#include <array>
-#include <fstream>
 #include <memory>
 
 namespace zorvik::sample {
@@ -58,28 +55,8 @@ bool is_sha256_hex(std::string_view text) {
 }
 
 bool file_sha256_matches(const std::filesystem::path& path, std::string_view expected) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return false;
-  }
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                        &EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-    return false;
-  }
-  std::array<char, 65536> buffer{};
-  while (in) {
-    in.read(buffer.data(), buffer.size());
-    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    return false;
-  }
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-  return core::ascii_equal_nocase(
-      core::to_hex(std::span<const unsigned char>(digest.data(), length)), expected);
+  const auto digest = core::sha256_file_hex(path);
+  return digest && core::ascii_equal_nocase(*digest, expected);
 }
 
 core::Result<std::string> resolve_final_url(const core::http::Client& client, std::string_view url,

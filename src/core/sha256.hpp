@@ -1,0 +1,33 @@
+// SHA-256 through OpenSSL, as lower-case hexadecimal: a running digest for bytes that arrive in
+// pieces (downloads) and the digest of a whole file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX
+
+namespace zorvik::core {
+
+class Sha256 {
+ public:
+  // Throws std::bad_alloc when OpenSSL cannot set up a digest.
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void update(std::string_view bytes);
+  // The digest of everything given so far; the object is spent afterwards.
+  std::string hex();
+
+ private:
+  evp_md_ctx_st* context_;
+};
+
+// The digest of the file's bytes, or nothing when it cannot be opened or read to its end.
+std::optional<std::string> sha256_file_hex(const std::filesystem::path& path);
+
+}  // namespace zorvik::core
