@@ -626,6 +626,19 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name) {
   return find_on_path(name, default_search_path());
 }
 
+std::optional<std::filesystem::path> find_in_folder(std::string_view name,
+                                                    const std::filesystem::path& folder) {
+  if (name.empty() || name.find('/') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  auto candidate = folder / name;
+  bool exists = false;
+  if (!is_executable_file(candidate, exists)) {
+    return std::nullopt;
+  }
+  return candidate;
+}
+
 struct Subprocess::Impl {
   pid_t pid = -1;
   UniqueFd pidfd;

@@ -186,4 +186,9 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name,
 // The same search in our own PATH.
 std::optional<std::filesystem::path> find_on_path(std::string_view name);
 
+// `folder`/`name` when it is a regular file with the executable bit. Nothing when `name` is
+// empty or holds a "/".
+std::optional<std::filesystem::path> find_in_folder(std::string_view name,
+                                                    const std::filesystem::path& folder);
+
 }  // namespace zorvik::core

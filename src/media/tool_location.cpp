@@ -1,32 +1,26 @@
 #include "media/tool_location.hpp"
 
+#include "core/current_executable.hpp"
 #include "core/env.hpp"
+#include "core/subprocess.hpp"
 #include "media/ffmpeg_error.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <string>
 #include <system_error>
 
 namespace zorvik::media {
 namespace {
 
-// A regular file we may execute; a folder or a plain data file of that name does not count.
-bool is_executable_file(const std::filesystem::path& candidate) {
-  struct stat info {};
-  return ::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(candidate.c_str(), X_OK) == 0;
-}
-
+// The tool of that name in `folder`, found by `source`.
 std::optional<ToolLocation> look_in(const std::filesystem::path& folder, std::string_view tool,
                                     ToolSource source) {
-  auto candidate = folder / tool;
-  if (!is_executable_file(candidate)) {
+  auto found = core::find_in_folder(tool, folder);
+  if (!found) {
     return std::nullopt;
   }
-  return ToolLocation{std::move(candidate), source};
+  return ToolLocation{std::move(*found), source};
 }
 
 }  // namespace
@@ -68,31 +62,11 @@ std::optional<ToolLocation> find_tool(std::string_view tool,
     }
   }
   if (search_list) {
-    std::string_view rest = *search_list;
-    while (true) {
-      const auto colon = rest.find(':');
-      const std::string_view entry = rest.substr(0, colon);
-      const std::filesystem::path folder =
-          entry.empty() ? std::filesystem::path(".") : std::filesystem::path(entry);
-      if (auto found = look_in(folder, tool, ToolSource::path)) {
-        return found;
-      }
-      if (colon == std::string_view::npos) {
-        break;
-      }
-      rest.remove_prefix(colon + 1);
+    if (auto found = core::find_on_path(tool, *search_list)) {
+      return ToolLocation{std::move(*found), ToolSource::path};
     }
   }
   return std::nullopt;
-}
-
-std::optional<std::filesystem::path> executable_folder() {
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !self.has_parent_path()) {
-    return std::nullopt;
-  }
-  return self.parent_path();
 }
 
 std::optional<ToolLocation> locate_ffmpeg_tool(std::string_view tool) {
@@ -100,7 +74,11 @@ std::optional<ToolLocation> locate_ffmpeg_tool(std::string_view tool) {
   if (auto value = core::env_override("FFMPEG_DIR")) {
     override_folder = std::filesystem::path(*value);
   }
-  if (auto found = find_tool(tool, override_folder, executable_folder(), std::nullopt)) {
+  std::optional<std::filesystem::path> executable_folder;
+  if (auto executable = core::current_executable()) {
+    executable_folder = executable->parent_path();
+  }
+  if (auto found = find_tool(tool, override_folder, executable_folder, std::nullopt)) {
     return found;
   }
   const char* path_value = std::getenv("PATH");

@@ -40,9 +40,6 @@ std::optional<ToolLocation> find_tool(std::string_view tool,
                                       const std::optional<std::filesystem::path>& executable_folder,
                                       std::optional<std::string_view> search_list);
 
-// The folder of the running executable, when it can be read.
-std::optional<std::filesystem::path> executable_folder();
-
 // One uncached look-up with the override and the executable folder, then PATH alone.
 std::optional<ToolLocation> locate_ffmpeg_tool(std::string_view tool);
 

@@ -3,8 +3,7 @@
 #include "shell/shell_core.hpp"
 #include "shell/url_scope.hpp"
 
-#include "core/runtime.hpp"
-#include "core/subprocess.hpp"
+#include "core/desktop_open.hpp"
 
 namespace zorvik::shell {
 
@@ -24,18 +23,10 @@ void opener_plugin(ShellCore& core, std::string_view command, const nlohmann::js
     reply(false, json_text("Not allowed to open url " + address));
     return;
   }
-  core::SubprocessOptions options;
-  options.program = "xdg-open";
-  options.args = {address};
-  auto child = core::Subprocess::start(std::move(options));
-  if (!child) {
-    reply(false, json_text("Failed to open url " + address + ": " + child.error().message()));
+  if (auto opened = core::open_with_desktop(address); !opened) {
+    reply(false, json_text("Failed to open url " + address + ": " + opened.error().message()));
     return;
   }
-  // The opener may stay until the browser has taken the address; it is collected in the
-  // background so that it leaves no zombie.
-  auto running = std::make_shared<core::Subprocess>(std::move(*child));
-  core::Runtime::instance().spawn_blocking([running] { running->wait(); });
   reply(true, "null");
 }
 

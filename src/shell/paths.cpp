@@ -1,5 +1,6 @@
 #include "shell/paths.hpp"
 
+#include "core/current_executable.hpp"
 #include "core/env.hpp"
 
 #include <optional>
@@ -44,17 +45,8 @@ std::expected<std::filesystem::path, std::string> app_cache_folder(std::string_v
   return *base / identifier;
 }
 
-std::expected<std::filesystem::path, std::string> current_executable() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    return std::unexpected("cannot find the running executable: " + error.message());
-  }
-  return path;
-}
-
 std::expected<std::filesystem::path, std::string> resource_folder(std::string_view package) {
-  auto executable = current_executable();
+  auto executable = core::current_executable();
   if (!executable) {
     return std::unexpected(executable.error());
   }

@@ -1,7 +1,7 @@
 // Where the application's folders are on this platform: the roaming data folder
 // ($XDG_DATA_HOME, else ~/.local/share), the cache folder ($XDG_CACHE_HOME, else ~/.cache),
 // the resource folder (`share/zorvik` beside the install prefix, else the executable's own
-// folder, as in a build tree) and the running executable.
+// folder, as in a build tree).
 #pragma once
 
 #include <expected>
@@ -18,9 +18,6 @@ std::expected<std::filesystem::path, std::string> cache_base_folder();
 // The application's own data and cache folders: the base folders joined with its identifier.
 std::expected<std::filesystem::path, std::string> app_data_folder(std::string_view identifier);
 std::expected<std::filesystem::path, std::string> app_cache_folder(std::string_view identifier);
-
-// The executable as started (links followed), read from /proc/self/exe.
-std::expected<std::filesystem::path, std::string> current_executable();
 
 // `<prefix>/share/<package>` when the executable lies in `<prefix>/bin` and that folder
 // exists, else the executable's folder.

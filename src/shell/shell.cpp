@@ -7,6 +7,7 @@
 
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
+#include "core/current_executable.hpp"
 #include "webassets/csp.hpp"
 
 #include <gtk/gtk.h>
@@ -522,7 +523,7 @@ std::expected<std::unique_ptr<App>, std::string> Builder::build(ShellConfig conf
   core->plugins = plugins_;
   core->handler = handler_;
   core->setup = setup_;
-  if (auto executable = current_executable()) {
+  if (auto executable = core::current_executable()) {
     core->executable = *executable;
   }
   core->arguments = own_arguments();

@@ -257,6 +257,11 @@ TEST(Subprocess, ProgramIsSearchedInTheChildsPathForAnExecutableFile) {
 
   EXPECT_EQ(find_on_path("zorvik-tool", path_value), folder.path() / "second" / "zorvik-tool");
   EXPECT_EQ(find_on_path("zorvik-tool", (folder.path() / "first").string()), std::nullopt);
+  EXPECT_EQ(find_in_folder("zorvik-tool", folder.path() / "second"),
+            folder.path() / "second" / "zorvik-tool");
+  EXPECT_EQ(find_in_folder("zorvik-tool", folder.path() / "first"), std::nullopt);
+  EXPECT_EQ(find_in_folder("second", folder.path()), std::nullopt);  // a folder is no program
+  EXPECT_EQ(find_in_folder("second/zorvik-tool", folder.path()), std::nullopt);
 
   SubprocessOptions options;
   options.program = "zorvik-tool";
