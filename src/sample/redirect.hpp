@@ -12,9 +12,6 @@
 
 namespace zorvik::sample {
 
-// `location` (absolute or relative) resolved against `base`; nothing when it does not parse.
-std::optional<std::string> resolve_redirect(std::string_view base, std::string_view location);
-
 // Asks `url` for its reply head, hop by hop through at most kMaxRedirects redirects, each target
 // checked with `https_host_allowed`, and answers the address that no longer redirects. `client`
 // must not follow redirects itself. The body of the final reply is not read.

@@ -3,6 +3,7 @@
 #include "core/ascii_text.hpp"
 #include "core/asset_scope.hpp"
 #include "core/download.hpp"
+#include "core/http_url.hpp"
 #include "core/jobs.hpp"
 #include "core/sha256.hpp"
 #include "sample/redirect.hpp"
@@ -92,7 +93,7 @@ core::Result<std::string> resolve_final_url(const core::http::Client& client, st
           {core::http::TransportError::Kind::failed,
            fmt::format("Maximum ({}) redirects followed", kMaxRedirects)}));
     }
-    auto next = resolve_redirect(current, *location);
+    auto next = core::http::resolve_url(current, *location);
     if (!next || !https_host_allowed(*next, sample_allowed_hosts())) {
       return std::unexpected(core::error_with_detail(
           core::app_error_new("invalid_request", kNotAllowedMessage), *location));

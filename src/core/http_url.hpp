@@ -1,0 +1,24 @@
+// Addresses read with the HTTP layer's own URL parser, so that the host a caller checks is the
+// host a request then connects to.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvik::core::http {
+
+struct UrlParts {
+  std::string scheme;          // lower case
+  std::string host;            // ASCII lower case
+  bool has_user_info = false;  // a user name or a password before the host
+};
+
+// The parts of an absolute address; nothing when it does not parse or has no host.
+std::optional<UrlParts> parse_url(std::string_view url);
+
+// `location` (absolute or relative, as a redirect gives it) resolved against the absolute
+// `base`; nothing when either does not parse.
+std::optional<std::string> resolve_url(std::string_view base, std::string_view location);
+
+}  // namespace zorvik::core::http
