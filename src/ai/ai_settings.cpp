@@ -2,6 +2,7 @@
 
 #include "core/app_error.hpp"
 #include "core/json.hpp"
+#include "core/json_reader.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +11,8 @@
 namespace zorvik::ai {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;  // the file as written: members in a fixed order
+using Value = nlohmann::json;         // the file as read
 
 template <typename Enum, std::size_t N>
 std::optional<Enum> find_id(std::string_view text,
@@ -71,13 +73,21 @@ constexpr char kRorovOnlyModel[] = "gpt-6-luna";
 // them one at a time and keeping those that decode is the same as trying ever larger sets of
 // members: one bad value costs exactly the top-level member that holds it.
 
-template <typename Enum, std::size_t N>
-bool read_enum(const Json& value, Enum& target,
-               const std::array<std::pair<Enum, std::string_view>, N>& table) {
-  if (!value.is_string()) {
+// Sets `target` from a value the record's reader accepted; answers whether it did.
+template <typename T>
+bool take(core::json_reader::Read<T> read, T& target) {
+  if (!read) {
     return false;
   }
-  const auto found = find_id(value.get_ref<const std::string&>(), table);
+  target = std::move(*read);
+  return true;
+}
+
+template <typename Enum, std::size_t N>
+bool read_enum(const Value& value, Enum& target,
+               const std::array<std::pair<Enum, std::string_view>, N>& table) {
+  const auto text = core::json_reader::read_string(value);
+  const auto found = text ? find_id(*text, table) : std::nullopt;
   if (!found) {
     return false;
   }
@@ -85,64 +95,51 @@ bool read_enum(const Json& value, Enum& target,
   return true;
 }
 
-bool read_version(const Json& value, std::uint32_t& target) {
-  if (!value.is_number_unsigned()) {
-    return false;  // negative, fractional or not a number
-  }
-  const auto number = value.get<std::uint64_t>();
-  if (number > std::numeric_limits<std::uint32_t>::max()) {
-    return false;
-  }
-  target = static_cast<std::uint32_t>(number);
-  return true;
+// Negative, fractional or not a number is refused.
+bool read_version(const Value& value, std::uint32_t& target) {
+  return take(core::json_reader::read_unsigned<std::uint32_t>(value, "u32"), target);
 }
 
-bool read_bool(const Json& value, bool& target) {
-  if (!value.is_boolean()) {
-    return false;
-  }
-  target = value.get<bool>();
-  return true;
+bool read_bool(const Value& value, bool& target) {
+  return take(core::json_reader::read_bool(value), target);
 }
 
-bool read_text_map(const Json& value, std::map<std::string, std::string>& target) {
+bool read_text_map(const Value& value, std::map<std::string, std::string>& target) {
   if (!value.is_object()) {
     return false;
   }
   std::map<std::string, std::string> out;
-  for (const auto& [key, text] : value.items()) {
-    if (!text.is_string()) {
+  for (const auto& [key, member] : value.items()) {
+    if (!take(core::json_reader::read_string(member), out[key])) {
       return false;
     }
-    out[key] = text.get<std::string>();
   }
   target = std::move(out);
   return true;
 }
 
 // A string, or null for unset.
-bool read_optional_text(const Json& value, std::optional<std::string>& target) {
+bool read_optional_text(const Value& value, std::optional<std::string>& target) {
   if (value.is_null()) {
     target.reset();
     return true;
   }
-  if (!value.is_string()) {
+  std::string text;
+  if (!take(core::json_reader::read_string(value), text)) {
     return false;
   }
-  target = value.get<std::string>();
+  target = std::move(text);
   return true;
 }
 
 // Any value: a string that trims to an effort id sets it, everything else reads as unset, so a
 // stray effort never costs the other choices.
-std::optional<ReasonEffort> read_effort(const Json& value) {
-  if (!value.is_string()) {
-    return std::nullopt;
-  }
-  return parse_reason_effort(value.get_ref<const std::string&>());
+std::optional<ReasonEffort> read_effort(const Value& value) {
+  const auto text = core::json_reader::read_string(value);
+  return text ? parse_reason_effort(*text) : std::nullopt;
 }
 
-bool read_role_models(const Json& value, RoleModels& target) {
+bool read_role_models(const Value& value, RoleModels& target) {
   if (!value.is_object()) {
     return false;
   }
@@ -170,7 +167,7 @@ bool read_role_models(const Json& value, RoleModels& target) {
   return true;
 }
 
-bool read_role_map(const Json& value, std::map<std::string, RoleModels>& target) {
+bool read_role_map(const Value& value, std::map<std::string, RoleModels>& target) {
   if (!value.is_object()) {
     return false;
   }
@@ -184,7 +181,7 @@ bool read_role_map(const Json& value, std::map<std::string, RoleModels>& target)
   return true;
 }
 
-bool read_endpoints(const Json& value, std::optional<RorovEndpoints>& target) {
+bool read_endpoints(const Value& value, std::optional<RorovEndpoints>& target) {
   if (value.is_null()) {
     target.reset();
     return true;
@@ -209,7 +206,7 @@ bool read_endpoints(const Json& value, std::optional<RorovEndpoints>& target) {
 }
 
 // Members with other names are ignored.
-void read_member(AiConfig& config, const std::string& key, const Json& value) {
+void read_member(AiConfig& config, const std::string& key, const Value& value) {
   if (key == "version") {
     read_version(value, config.version);
   } else if (key == "mode") {
@@ -395,8 +392,7 @@ void remove_empty_role_entries(AiConfig& config) {
 AiConfig decode_ai_settings(std::string_view bytes) {
   AiConfig config;
   // A byte-order mark is not part of the format: such a file reads as the defaults.
-  const auto parsed =
-      core::parse_ordered_json(bytes, {.refuse_duplicate_keys = false, .refuse_bom = true});
+  const auto parsed = core::parse_json(bytes, {.refuse_duplicate_keys = false, .refuse_bom = true});
   if (parsed && parsed->is_object()) {
     for (const auto& [key, value] : parsed->items()) {
       read_member(config, key, value);

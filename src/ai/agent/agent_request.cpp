@@ -1,6 +1,6 @@
 #include "ai/agent/agent_request.hpp"
 
-#include "ai/agent/json_reader.hpp"
+#include "core/json_reader.hpp"
 
 #include <fmt/format.h>
 
@@ -12,15 +12,15 @@ namespace zorvik::ai {
 
 namespace {
 
-using detail::Fault;
-using detail::invalid_type_text;
-using detail::missing_field_text;
-using detail::Read;
-using detail::read_bool;
-using detail::read_list;
-using detail::read_string;
-using detail::read_unsigned;
-using detail::under;
+using core::json_reader::Fault;
+using core::json_reader::invalid_type_text;
+using core::json_reader::missing_field_text;
+using core::json_reader::Read;
+using core::json_reader::read_bool;
+using core::json_reader::read_list;
+using core::json_reader::read_string;
+using core::json_reader::read_unsigned;
+using core::json_reader::under;
 using nlohmann::json;
 
 // Reads the members of one record, given as an object or as an array of its member values in

@@ -1,6 +1,6 @@
 #include "ai/agent/chat_role.hpp"
 
-#include "ai/agent/json_reader.hpp"
+#include "core/json_reader.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -35,7 +35,7 @@ std::expected<ChatRole, std::string> decode_chat_role(const nlohmann::json& valu
   if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
     return role_from_name(value.begin().key());
   }
-  return std::unexpected(detail::invalid_type_text(value, "enum ChatRole"));
+  return std::unexpected(core::json_reader::invalid_type_text(value, "enum ChatRole"));
 }
 
 }  // namespace zorvik::ai

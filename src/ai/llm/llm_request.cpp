@@ -1,7 +1,7 @@
 #include "ai/llm/llm_request.hpp"
 
-#include "ai/agent/json_reader.hpp"
 #include "core/app_error.hpp"
+#include "core/json_reader.hpp"
 #include "storage/data_dir.hpp"
 
 #include <fmt/format.h>
@@ -13,16 +13,16 @@ namespace zorvik::ai {
 
 namespace {
 
-using detail::Fault;
-using detail::fault;
-using detail::invalid_type_text;
-using detail::missing_field_text;
-using detail::Read;
-using detail::read_bool;
-using detail::read_list;
-using detail::read_string;
-using detail::read_unsigned;
-using detail::under;
+using core::json_reader::Fault;
+using core::json_reader::fault;
+using core::json_reader::invalid_type_text;
+using core::json_reader::missing_field_text;
+using core::json_reader::Read;
+using core::json_reader::read_bool;
+using core::json_reader::read_list;
+using core::json_reader::read_string;
+using core::json_reader::read_unsigned;
+using core::json_reader::under;
 using nlohmann::json;
 
 constexpr std::size_t kMaxMessages = 200;

@@ -1,6 +1,8 @@
-// The pieces the AI layer's request readers are built from: a refusal that names the place where
-// it happened, readers of the plain JSON kinds, and the refusal texts in the usual reader wording
-// ("invalid type: null, expected a string", "missing field `messages`").
+// The one way to read a JSON record that came from the page or from a file, with errors as
+// values: a refusal that names the place where it happened ("messages[1].role: ..."), readers of
+// the plain JSON kinds and of lists, and the refusal texts in the usual reader wording
+// ("invalid type: null, expected a string", "missing field `messages`"). A record's reader is
+// built from these: each field read in turn, a refusal placed under the field's name.
 #pragma once
 
 #include <fmt/format.h>
@@ -15,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace zorvik::ai::detail {
+namespace zorvik::core::json_reader {
 
 // How a value is named in an invalid-type text: null, boolean `true`, integer `5`, floating
 // point `1.5`, string "x", sequence, map.
@@ -83,4 +85,4 @@ Read<std::vector<T>> read_list(const nlohmann::json& value, Reader reader) {
   return out;
 }
 
-}  // namespace zorvik::ai::detail
+}  // namespace zorvik::core::json_reader

@@ -1,6 +1,6 @@
-#include "ai/agent/json_reader.hpp"
+#include "core/json_reader.hpp"
 
-namespace zorvik::ai::detail {
+namespace zorvik::core::json_reader {
 
 std::string describe_json_value(const nlohmann::json& value) {
   switch (value.type()) {
@@ -62,4 +62,4 @@ Read<bool> read_bool(const nlohmann::json& value) {
   return value.get<bool>();
 }
 
-}  // namespace zorvik::ai::detail
+}  // namespace zorvik::core::json_reader
