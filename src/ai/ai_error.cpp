@@ -1,5 +1,7 @@
 #include "ai/ai_error.hpp"
 
+#include "core/ascii_text.hpp"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -182,36 +184,43 @@ AiErrorKind classify_http_error(const core::http::TransportError& error, HttpSta
   return AiErrorKind::of(stage == HttpStage::reading_body ? Type::decode : Type::network);
 }
 
-AiErrorKind provider_http_kind(const core::http::ProviderHttpError& error) {
-  using Kind = core::http::ProviderErrorKind;
-  const auto status = static_cast<std::uint16_t>(error.status);
-  switch (error.kind) {
-    case Kind::unauthorized:
-      return AiErrorKind::of(Type::unauthorized);
-    case Kind::missing_permission:
-      return AiErrorKind::of(Type::missing_permission);
-    case Kind::forbidden:
-      return AiErrorKind::of(Type::forbidden);
-    case Kind::rate_limited:
-      return AiErrorKind::of(Type::rate_limited);
-    case Kind::out_of_credit:
-      return AiErrorKind::of(Type::out_of_credit);
-    case Kind::not_found:
-      return AiErrorKind::of(Type::not_found);
-    case Kind::bad_request:
+AiErrorKind map_provider_http_error(std::string_view provider, int status, std::string_view body) {
+  const std::string text = core::ascii_lower(body);
+  const auto has = [&](std::string_view needle) { return text.find(needle) != std::string::npos; };
+  switch (status) {
+    case 400:
+      if (provider == "gemini" && (has("api_key_invalid") || has("api key not valid"))) {
+        return AiErrorKind::of(Type::unauthorized);
+      }
+      if (provider == "pixabay" && has("api key")) {
+        return AiErrorKind::of(Type::unauthorized);
+      }
+      if (has("credit balance is too low")) {
+        return AiErrorKind::of(Type::out_of_credit);
+      }
       return AiErrorKind::of(Type::bad_request);
-    case Kind::provider_error:
-      return AiErrorKind::provider_error(status);
-    case Kind::http_error:
-      return AiErrorKind::http_error(status);
-    case Kind::internal:
+    case 401:
+      if (provider == "elevenlabs" && has("missing_permissions")) {
+        return AiErrorKind::of(Type::missing_permission);
+      }
+      if (provider == "elevenlabs" && has("quota_exceeded")) {
+        return AiErrorKind::of(Type::out_of_credit);
+      }
+      return AiErrorKind::of(Type::unauthorized);
+    case 402:
+      return AiErrorKind::of(Type::out_of_credit);
+    case 403:
+      return AiErrorKind::of(Type::forbidden);
+    case 404:
+      return AiErrorKind::of(Type::not_found);
+    case 429:
+      return AiErrorKind::of(has("insufficient_quota") ? Type::out_of_credit : Type::rate_limited);
+    default:
       break;
   }
-  return AiErrorKind::internal("provider reply could not be classified");
-}
-
-AiErrorKind provider_client_kind(const core::http::ProviderClientError& error) {
-  return AiErrorKind::internal(error.text);
+  const auto code = static_cast<std::uint16_t>(status);
+  return status >= 500 && status <= 599 ? AiErrorKind::provider_error(code)
+                                        : AiErrorKind::http_error(code);
 }
 
 }  // namespace zorvik::ai

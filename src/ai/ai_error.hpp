@@ -113,9 +113,10 @@ enum class HttpStage : std::uint8_t { sending = 1, reading_body };
 AiErrorKind classify_http_error(const core::http::TransportError& error,
                                 HttpStage stage = HttpStage::sending);
 
-// The kind of a provider's reply outside 200..299, as classified by core.
-AiErrorKind provider_http_kind(const core::http::ProviderHttpError& error);
-// The failure to build the providers' HTTP client: `internal` with its text.
-AiErrorKind provider_client_kind(const core::http::ProviderClientError& error);
+// The kind of a provider's reply with a status outside 200..299 (`provider_error` and
+// `http_error` carry the status). `provider` is the key-store name ("anthropic", "openai",
+// "gemini", "elevenlabs", "pexels", "pixabay"); `body` is searched after ASCII lower-casing. The
+// first matching rule decides.
+AiErrorKind map_provider_http_error(std::string_view provider, int status, std::string_view body);
 
 }  // namespace zorvik::ai

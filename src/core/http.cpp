@@ -575,12 +575,9 @@ Result<std::shared_ptr<const Client>> http_client() {
   return *built;
 }
 
-std::expected<std::shared_ptr<const Client>, ProviderClientError> provider_http_client() {
+std::expected<std::shared_ptr<const Client>, std::string> provider_http_client() {
   static const auto built = Client::create(provider_client_settings());
-  if (!built) {
-    return std::unexpected(ProviderClientError{ProviderErrorKind::internal, built.error()});
-  }
-  return *built;
+  return built;
 }
 
 }  // namespace zorvik::core::http

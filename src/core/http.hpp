@@ -6,7 +6,6 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
-#include "core/provider_http_error.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -166,13 +165,8 @@ ClientSettings provider_client_settings();
 // A failed build is remembered: `internal`, "เตรียมการเชื่อมต่อไม่สำเร็จ" with its text.
 Result<std::shared_ptr<const Client>> http_client();
 
-// The failure of the providers' client build; the AI layer turns it into its own record.
-struct ProviderClientError {
-  ProviderErrorKind kind = ProviderErrorKind::internal;
-  std::string text{};
-};
-
-// The process-wide client of the AI and voice providers' API calls, built on first use.
-std::expected<std::shared_ptr<const Client>, ProviderClientError> provider_http_client();
+// The process-wide client of the AI and voice providers' API calls, built on first use. A failed
+// build is remembered and answered as its text; the AI layer turns it into its own record.
+std::expected<std::shared_ptr<const Client>, std::string> provider_http_client();
 
 }  // namespace zorvik::core::http

@@ -150,15 +150,48 @@ TEST(ClassifyHttpError, RealExchangesOverLoopback) {
   EXPECT_EQ(classify_http_error(refused.error()).type, Type::network);
 }
 
-TEST(ProviderHttpKind, CarriesTheStatusWhereTheMessageNeedsIt) {
-  using core::http::ProviderErrorKind;
-  EXPECT_EQ(provider_http_kind({ProviderErrorKind::http_error, 418}), AiErrorKind::http_error(418));
-  EXPECT_EQ(provider_http_kind({ProviderErrorKind::provider_error, 502}),
-            AiErrorKind::provider_error(502));
-  EXPECT_EQ(provider_http_kind({ProviderErrorKind::out_of_credit, 429}),
-            AiErrorKind::of(Type::out_of_credit));
-  EXPECT_EQ(provider_client_kind({ProviderErrorKind::internal, "no TLS"}),
-            AiErrorKind::internal("no TLS"));
+TEST(ProviderHttpError, FirstMatchingRuleDecides) {
+  using enum AiErrorKind::Type;
+  const struct {
+    const char* provider;
+    int status;
+    const char* body;
+    AiErrorKind::Type type;
+  } cases[] = {
+      {"gemini", 400, R"({"reason":"API_KEY_INVALID"})", unauthorized},
+      {"gemini", 400, "API Key Not Valid. Please pass a valid key", unauthorized},
+      {"openai", 400, "api key not valid", bad_request},
+      {"pixabay", 400, "[ERROR 400] Invalid or missing API key", unauthorized},
+      {"pixabay", 400, "credit balance is too low", out_of_credit},
+      {"anthropic", 400, "Your Credit Balance is too low to access the API", out_of_credit},
+      {"gemini", 400, "credit balance is too low", out_of_credit},
+      {"anthropic", 400, "max_tokens: too large", bad_request},
+      {"elevenlabs", 401, R"({"status":"missing_permissions"})", missing_permission},
+      {"elevenlabs", 401, "missing_permissions and quota_exceeded", missing_permission},
+      {"elevenlabs", 401, R"({"status":"quota_exceeded"})", out_of_credit},
+      {"elevenlabs", 401, "invalid_api_key", unauthorized},
+      {"openai", 401, "quota_exceeded", unauthorized},
+      {"pexels", 402, "", out_of_credit},
+      {"openai", 403, "insufficient_quota", forbidden},
+      {"openai", 404, "", not_found},
+      {"openai", 429, R"({"code":"insufficient_quota"})", out_of_credit},
+      {"anthropic", 429, "rate_limit_error", rate_limited},
+      {"anthropic", 500, "", provider_error},
+      {"anthropic", 503, "credit balance is too low", provider_error},
+      {"anthropic", 599, "", provider_error},
+      {"openai", 418, "", http_error},
+      {"openai", 600, "", http_error},
+      {"openai", 302, "", http_error},
+  };
+  for (const auto& c : cases) {
+    // Only the last two kinds carry the status, which their messages show.
+    const auto status = c.type == provider_error || c.type == http_error
+                            ? static_cast<std::uint16_t>(c.status)
+                            : std::uint16_t{0};
+    EXPECT_EQ(map_provider_http_error(c.provider, c.status, c.body),
+              (AiErrorKind{c.type, {}, status}))
+        << c.provider << " " << c.status << " " << c.body;
+  }
 }
 
 }  // namespace

@@ -228,45 +228,5 @@ TEST(HttpErrors, ConnectionRefusedIsANetworkFailure) {
   EXPECT_STREQ(http_error_to_app(result.error()).code, "network");
 }
 
-TEST(ProviderHttpError, FirstMatchingRuleDecides) {
-  using enum ProviderErrorKind;
-  const struct {
-    const char* provider;
-    int status;
-    const char* body;
-    ProviderErrorKind kind;
-  } cases[] = {
-      {"gemini", 400, R"({"reason":"API_KEY_INVALID"})", unauthorized},
-      {"gemini", 400, "API Key Not Valid. Please pass a valid key", unauthorized},
-      {"openai", 400, "api key not valid", bad_request},
-      {"pixabay", 400, "[ERROR 400] Invalid or missing API key", unauthorized},
-      {"pixabay", 400, "credit balance is too low", out_of_credit},
-      {"anthropic", 400, "Your Credit Balance is too low to access the API", out_of_credit},
-      {"gemini", 400, "credit balance is too low", out_of_credit},
-      {"anthropic", 400, "max_tokens: too large", bad_request},
-      {"elevenlabs", 401, R"({"status":"missing_permissions"})", missing_permission},
-      {"elevenlabs", 401, "missing_permissions and quota_exceeded", missing_permission},
-      {"elevenlabs", 401, R"({"status":"quota_exceeded"})", out_of_credit},
-      {"elevenlabs", 401, "invalid_api_key", unauthorized},
-      {"openai", 401, "quota_exceeded", unauthorized},
-      {"pexels", 402, "", out_of_credit},
-      {"openai", 403, "insufficient_quota", forbidden},
-      {"openai", 404, "", not_found},
-      {"openai", 429, R"({"code":"insufficient_quota"})", out_of_credit},
-      {"anthropic", 429, "rate_limit_error", rate_limited},
-      {"anthropic", 500, "", provider_error},
-      {"anthropic", 503, "credit balance is too low", provider_error},
-      {"anthropic", 599, "", provider_error},
-      {"openai", 418, "", http_error},
-      {"openai", 600, "", http_error},
-      {"openai", 302, "", http_error},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(map_provider_http_error(c.provider, c.status, c.body),
-              (ProviderHttpError{c.kind, c.status}))
-        << c.provider << " " << c.status << " " << c.body;
-  }
-}
-
 }  // namespace
 }  // namespace zorvik::core::http

@@ -10,7 +10,6 @@
 #include "ai/stream_event.hpp"
 #include "ai/stream_registry.hpp"
 #include "core/app_error.hpp"
-#include "core/provider_http_error.hpp"
 #include "storage/data_dir.hpp"
 
 #include <algorithm>
@@ -165,8 +164,7 @@ AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& str
   }
   if (opened->status < 200 || opened->status > 299) {
     const std::string body = ai_http_read_body(*opened->body);
-    return fail(provider_http_kind(
-        core::http::map_provider_http_error(agent_provider_id(*provider), opened->status, body)));
+    return fail(map_provider_http_error(agent_provider_id(*provider), opened->status, body));
   }
   auto reply = read_turn(*opened->body, *provider, channel, options);
   if (!reply) {

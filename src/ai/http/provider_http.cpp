@@ -64,7 +64,7 @@ AiKindResult<core::http::Request> core_request(const ProviderRequest& request) {
 AiKindResult<std::shared_ptr<const core::http::Client>> provider_client() {
   auto client = core::http::provider_http_client();
   if (!client) {
-    return std::unexpected(provider_client_kind(client.error()));
+    return std::unexpected(AiErrorKind::internal(client.error()));
   }
   return *client;
 }

@@ -150,7 +150,7 @@ AiKindResult<LlmResult> AnthropicProvider::parse_reply(std::string_view body) co
 }
 
 AiErrorKind AnthropicProvider::status_error(std::uint16_t status, std::string_view body) const {
-  return provider_http_kind(core::http::map_provider_http_error("anthropic", status, body));
+  return map_provider_http_error("anthropic", status, body);
 }
 
 AiKindResult<ProviderRequest> AnthropicProvider::build_stream_request(

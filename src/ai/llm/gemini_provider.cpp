@@ -170,7 +170,7 @@ AiKindResult<LlmResult> GeminiProvider::parse_reply(std::string_view body) const
 }
 
 AiErrorKind GeminiProvider::status_error(std::uint16_t status, std::string_view body) const {
-  return provider_http_kind(core::http::map_provider_http_error("gemini", status, body));
+  return map_provider_http_error("gemini", status, body);
 }
 
 AiKindResult<ProviderRequest> GeminiProvider::build_stream_request(

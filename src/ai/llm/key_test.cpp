@@ -121,8 +121,7 @@ std::expected<KeyTestReply, std::string> test_provider_key(std::string_view prov
     }
     return KeyTestReply{true, "ok", std::move(message)};
   }
-  return failed(provider_http_kind(core::http::map_provider_http_error(key_provider_id(*provider),
-                                                                       reply->status, reply->body)),
+  return failed(map_provider_http_error(key_provider_id(*provider), reply->status, reply->body),
                 name);
 }
 

@@ -144,7 +144,7 @@ AiKindResult<LlmResult> OpenAiProvider::parse_reply(std::string_view body) const
 }
 
 AiErrorKind OpenAiProvider::status_error(std::uint16_t status, std::string_view body) const {
-  return provider_http_kind(core::http::map_provider_http_error("openai", status, body));
+  return map_provider_http_error("openai", status, body);
 }
 
 AiKindResult<ProviderRequest> OpenAiProvider::build_stream_request(
