@@ -1,5 +1,6 @@
 #include "ai/settings_replies.hpp"
 
+#include "ai/http/provider_facts.hpp"
 #include "ai/model_choice.hpp"
 #include "core/app_error.hpp"
 #include "core/utf8.hpp"
@@ -17,20 +18,17 @@ using Json = nlohmann::ordered_json;
 constexpr std::size_t kKeyHintMinChars = 12;
 constexpr std::size_t kKeyHintChars = 4;
 
+// The label of each row is the provider's display name.
 struct ProviderRow {
   KeyProvider provider;
-  const char* label;
   const char* role;
   bool optional;
 };
 
 constexpr ProviderRow kProviderRows[] = {
-    {KeyProvider::anthropic, "Claude", "brain", false},
-    {KeyProvider::openai, "OpenAI", "brain", false},
-    {KeyProvider::gemini, "Gemini", "brain", false},
-    {KeyProvider::elevenlabs, "ElevenLabs", "voice", false},
-    {KeyProvider::pexels, "Pexels", "broll", true},
-    {KeyProvider::pixabay, "Pixabay", "broll", true},
+    {KeyProvider::anthropic, "brain", false}, {KeyProvider::openai, "brain", false},
+    {KeyProvider::gemini, "brain", false},    {KeyProvider::elevenlabs, "voice", false},
+    {KeyProvider::pexels, "broll", true},     {KeyProvider::pixabay, "broll", true},
 };
 
 // Byte offset of the code point that begins `count` code points before the end of valid UTF-8.
@@ -77,7 +75,7 @@ Json ai_status_json(const AiConfig& config, const SecretLookup& secrets,
     const std::optional<std::string> secret = secrets(key_name);
     Json item = Json::object();
     item["id"] = key_provider_id(row.provider);
-    item["label"] = row.label;
+    item["label"] = provider_facts(row.provider).display_name;
     item["role"] = row.role;
     item["hasKey"] = secret.has_value();
     const auto hint = secret ? key_hint(*secret) : std::nullopt;

@@ -17,10 +17,6 @@
 
 namespace zorvik::ai {
 
-inline constexpr std::string_view kAnthropicApiBase = "https://api.anthropic.com";
-inline constexpr std::string_view kOpenAiApiBase = "https://api.openai.com";
-inline constexpr std::string_view kGeminiApiBase = "https://generativelanguage.googleapis.com";
-
 inline constexpr std::chrono::milliseconds kAgentTurnTimeout = std::chrono::seconds(600);
 
 // The POST of one turn: the provider's URL, its key header, `accept` "text/event-stream", the

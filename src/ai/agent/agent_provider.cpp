@@ -1,5 +1,7 @@
 #include "ai/agent/agent_provider.hpp"
 
+#include "ai/http/provider_facts.hpp"
+
 namespace zorvik::ai {
 
 std::string_view agent_provider_id(AgentProvider provider) {
@@ -14,16 +16,20 @@ std::string_view agent_provider_id(AgentProvider provider) {
   return "anthropic";  // unreachable for a valid enumerator
 }
 
-std::string_view agent_provider_display_name(AgentProvider provider) {
+KeyProvider key_provider_of(AgentProvider provider) {
   switch (provider) {
     case AgentProvider::anthropic:
-      return "Claude";
+      return KeyProvider::anthropic;
     case AgentProvider::openai:
-      return "OpenAI";
+      return KeyProvider::openai;
     case AgentProvider::gemini:
-      return "Gemini";
+      return KeyProvider::gemini;
   }
-  return "Claude";  // unreachable for a valid enumerator
+  return KeyProvider::anthropic;  // unreachable for a valid enumerator
+}
+
+std::string_view agent_provider_display_name(AgentProvider provider) {
+  return provider_facts(key_provider_of(provider)).display_name;
 }
 
 std::optional<AgentProvider> agent_provider_from_id(std::string_view id) {

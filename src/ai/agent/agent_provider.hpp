@@ -2,6 +2,8 @@
 // and the names its error messages show.
 #pragma once
 
+#include "ai/ai_settings.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -13,6 +15,9 @@ enum class AgentProvider : std::uint8_t { anthropic = 1, openai, gemini };
 // "anthropic", "openai", "gemini": the `brain` of the settings, the `provider` of a reply and
 // what `rawProvider` is compared with.
 std::string_view agent_provider_id(AgentProvider provider);
+
+// The same provider among those whose keys the user saves (its facts, its key).
+KeyProvider key_provider_of(AgentProvider provider);
 
 // "Claude", "OpenAI", "Gemini": filled into the provider slot of error messages.
 std::string_view agent_provider_display_name(AgentProvider provider);

@@ -1,5 +1,7 @@
 #include "ai/agent/agent_adapters.hpp"
 
+#include "ai/http/provider_facts.hpp"
+
 #include <utility>
 
 namespace zorvik::ai {
@@ -8,39 +10,31 @@ AiKindResult<ProviderRequest> build_agent_request(AgentProvider provider, std::s
                                                   std::string_view model,
                                                   const AgentRequest& request,
                                                   std::chrono::milliseconds timeout) {
+  const std::string base(provider_facts(key_provider_of(provider)).base_address);
   std::string url;
   nlohmann::json body;
-  HeaderPair key_header;
   switch (provider) {
     case AgentProvider::anthropic:
-      url = std::string(kAnthropicApiBase) + "/v1/messages";
+      url = base + "/v1/messages";
       body = anthropic_agent_body(request, model);
-      key_header = {"x-api-key", std::string(key)};
       break;
     case AgentProvider::openai:
-      url = std::string(kOpenAiApiBase) + "/v1/responses";
+      url = base + "/v1/responses";
       body = openai_agent_body(request, model);
-      key_header = {"authorization", "Bearer " + std::string(key)};
       break;
     case AgentProvider::gemini:
       if (auto fault = gemini_model_name_fault(model)) {
         return std::unexpected(invalid_request_kind(*fault));
       }
-      url = std::string(kGeminiApiBase) + "/v1beta/models/" + std::string(model) +
-            ":streamGenerateContent?alt=sse";
+      url = base + "/v1beta/models/" + std::string(model) + ":streamGenerateContent?alt=sse";
       body = gemini_agent_body(request);
-      // The key travels in a header, never in the URL, so no error text or log can carry it.
-      key_header = {"x-goog-api-key", std::string(key)};
       break;
     default:
       return std::unexpected(AiErrorKind::internal("not a brain provider"));
   }
   ProviderRequest out = json_request_parts(std::move(url), std::move(body));
   out.timeout = timeout;
-  out.headers.push_back(std::move(key_header));
-  if (provider == AgentProvider::anthropic) {
-    out.headers.push_back({"anthropic-version", "2023-06-01"});
-  }
+  append_provider_key_headers(out.headers, key_provider_of(provider), key);
   out.headers.push_back({"accept", "text/event-stream"});
   return out;
 }

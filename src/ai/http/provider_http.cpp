@@ -31,25 +31,13 @@ bool is_success(int status) {
   return status >= 200 && status <= 299;
 }
 
-// The core request for a provider request: method, URL, headers in order, time-out and the
-// compact JSON body. The content type travels only in the header list.
+// The core request for a provider request: the body as compact JSON text, the time-out as the
+// limit of the whole exchange. The content type travels only in the header list.
 AiKindResult<core::http::Request> core_request(const ProviderRequest& request) {
   core::http::Request out;
-  switch (request.method) {
-    case HttpMethod::get:
-      out.method = core::http::Method::get;
-      break;
-    case HttpMethod::post:
-      out.method = core::http::Method::post;
-      break;
-    case HttpMethod::delete_:
-      out.method = core::http::Method::delete_;
-      break;
-  }
+  out.method = request.method;
   out.url = request.url;
-  for (const auto& header : request.headers) {
-    out.headers.push_back({header.name, header.value});
-  }
+  out.headers = request.headers;
   out.total_timeout = request.timeout;
   if (request.body) {
     try {
@@ -73,7 +61,7 @@ AiKindResult<std::shared_ptr<const core::http::Client>> provider_client() {
 
 ProviderRequest json_request_parts(std::string url, nlohmann::json body) {
   ProviderRequest request;
-  request.method = HttpMethod::post;
+  request.method = core::http::Method::post;
   request.url = std::move(url);
   request.headers.push_back({"content-type", "application/json"});
   request.timeout = kDefaultProviderTimeout;
@@ -81,13 +69,13 @@ ProviderRequest json_request_parts(std::string url, nlohmann::json body) {
   return request;
 }
 
-std::optional<HeaderPair> header_pair(std::string_view name, std::string_view value) {
+std::optional<core::http::Header> header_pair(std::string_view name, std::string_view value) {
   for (const char c : value) {
     if (!is_plain_header_byte(static_cast<unsigned char>(c))) {
       return std::nullopt;
     }
   }
-  return HeaderPair{core::ascii_lower(name), std::string(value)};
+  return core::http::Header{core::ascii_lower(name), std::string(value)};
 }
 
 std::string cut_at_char_boundary(std::string text, std::size_t limit) {

@@ -10,6 +10,7 @@
 
 #include "ai/ai_error.hpp"
 #include "core/cancel.hpp"
+#include "core/http.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -24,22 +25,14 @@
 
 namespace zorvik::ai {
 
-enum class HttpMethod : std::uint8_t { get = 1, post, delete_ };
-
-struct HeaderPair {
-  std::string name;  // lower case
-  std::string value;
-
-  bool operator==(const HeaderPair&) const = default;
-};
-
 inline constexpr std::chrono::milliseconds kDefaultProviderTimeout = std::chrono::seconds(60);
 
-// One outside call.
+// One outside call in core's terms, with the body kept as a JSON value until it is sent, so that
+// a stream variant can still add to it.
 struct ProviderRequest {
-  HttpMethod method = HttpMethod::post;
-  std::string url;                    // the full address, query included
-  std::vector<HeaderPair> headers{};  // sent in this order
+  core::http::Method method = core::http::Method::post;
+  std::string url;                // the full address, query included
+  core::http::Headers headers{};  // sent in this order
   // Limit of the whole exchange, reading of the body included; replaces the client's own.
   std::chrono::milliseconds timeout = kDefaultProviderTimeout;
   std::optional<nlohmann::json> body{};  // sent as compact JSON text when present
@@ -86,7 +79,7 @@ class ReplyBody {
 
 struct OpenReply {
   std::uint16_t status = 0;
-  std::vector<HeaderPair> headers;  // `header_pair` of each reply header, in the reply's order
+  core::http::Headers headers;      // `header_pair` of each reply header, in the reply's order
   std::unique_ptr<ReplyBody> body;  // nothing of it read yet
 };
 
@@ -103,7 +96,7 @@ std::string ai_http_read_body(ReplyBody& body);
 
 // (name in ASCII lower case, value), or nothing when the value holds a byte other than a tab or
 // visible ASCII (space to tilde).
-std::optional<HeaderPair> header_pair(std::string_view name, std::string_view value);
+std::optional<core::http::Header> header_pair(std::string_view name, std::string_view value);
 
 // `text` (valid UTF-8) cut to at most `limit` bytes, the cut moved back to a character boundary.
 std::string cut_at_char_boundary(std::string text, std::size_t limit);

@@ -1,6 +1,7 @@
 #include "ai/llm/anthropic_provider.hpp"
 
 #include "ai/agent/agent_adapters.hpp"
+#include "ai/http/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/http.hpp"
 
@@ -99,9 +100,10 @@ ProviderRequest build_anthropic_request(const CloudCredentials& credentials,
   if (fallback) {
     body["fallbacks"] = "default";
   }
-  auto built = json_request_parts(std::string(kAnthropicApiBase) + "/v1/messages", std::move(body));
-  built.headers.push_back({"x-api-key", credentials.api_key});
-  built.headers.push_back({"anthropic-version", "2023-06-01"});
+  auto built = json_request_parts(
+      std::string(provider_facts(KeyProvider::anthropic).base_address) + "/v1/messages",
+      std::move(body));
+  append_provider_key_headers(built.headers, KeyProvider::anthropic, credentials.api_key);
   if (fallback) {
     built.headers.push_back({"anthropic-beta", "server-side-fallback-2026-07-01"});
   }
@@ -139,6 +141,10 @@ AiKindResult<LlmResult> parse_anthropic_response(std::string_view body,
   result.stop_reason = stop_reason;
   result.truncated = stop_reason == "max_tokens";
   return result;
+}
+
+std::string_view AnthropicProvider::display_name() const {
+  return provider_facts(KeyProvider::anthropic).display_name;
 }
 
 AiKindResult<ProviderRequest> AnthropicProvider::build_request(const LlmRequest& request) const {

@@ -1,6 +1,7 @@
 #include "ai/llm/gemini_provider.hpp"
 
 #include "ai/agent/agent_adapters.hpp"
+#include "ai/http/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/http.hpp"
 
@@ -96,10 +97,10 @@ AiKindResult<ProviderRequest> build_gemini_request(const CloudCredentials& crede
   if (auto system = system_prompt_with_json_hint(request)) {
     body["systemInstruction"] = json{{"parts", json::array({json{{"text", std::move(*system)}}})}};
   }
-  auto built = json_request_parts(
-      std::string(kGeminiApiBase) + "/v1beta/models/" + credentials.model + ":generateContent",
-      std::move(body));
-  built.headers.push_back({"x-goog-api-key", credentials.api_key});
+  auto built = json_request_parts(std::string(provider_facts(KeyProvider::gemini).base_address) +
+                                      "/v1beta/models/" + credentials.model + ":generateContent",
+                                  std::move(body));
+  append_provider_key_headers(built.headers, KeyProvider::gemini, credentials.api_key);
   built.timeout = credentials.timeout;
   return built;
 }
@@ -159,6 +160,10 @@ AiKindResult<LlmResult> parse_gemini_response(std::string_view body,
   result.stop_reason = finish_reason;
   result.truncated = finish_reason == "MAX_TOKENS";
   return result;
+}
+
+std::string_view GeminiProvider::display_name() const {
+  return provider_facts(KeyProvider::gemini).display_name;
 }
 
 AiKindResult<ProviderRequest> GeminiProvider::build_request(const LlmRequest& request) const {

@@ -1,6 +1,7 @@
 #include "ai/llm/key_test.hpp"
 
 #include "ai/ai_error.hpp"
+#include "ai/http/provider_facts.hpp"
 #include "ai/http/provider_http.hpp"
 #include "ai/http/provider_key.hpp"
 #include "core/http.hpp"
@@ -30,36 +31,32 @@ std::string form_encode(std::string_view text) {
   return out;
 }
 
+// The address of the provider's cheapest authenticated request, after its base address.
+std::string probe_path(KeyProvider provider, std::string_view key) {
+  switch (provider) {
+    case KeyProvider::anthropic:
+      return "/v1/models?limit=1";
+    case KeyProvider::openai:
+      return "/v1/models";
+    case KeyProvider::gemini:
+      return "/v1beta/models?pageSize=1";
+    case KeyProvider::elevenlabs:
+      return "/v1/user";
+    case KeyProvider::pexels:
+      return "/v1/videos/search?query=city&per_page=1";
+    case KeyProvider::pixabay:
+      // The service takes its key only in the query; the address never goes into an error text.
+      return "/api/?key=" + form_encode(key) + "&q=city&per_page=3";
+  }
+  return "/";
+}
+
 // The GET of the provider's probe: its address and its key header, if any.
 ProviderRequest probe_request(KeyProvider provider, const std::string& key) {
   ProviderRequest request;
-  request.method = HttpMethod::get;
-  switch (provider) {
-    case KeyProvider::anthropic:
-      request.url = "https://api.anthropic.com/v1/models?limit=1";
-      request.headers = {{"x-api-key", key}, {"anthropic-version", "2023-06-01"}};
-      break;
-    case KeyProvider::openai:
-      request.url = "https://api.openai.com/v1/models";
-      request.headers = {{"authorization", "Bearer " + key}};
-      break;
-    case KeyProvider::gemini:
-      request.url = "https://generativelanguage.googleapis.com/v1beta/models?pageSize=1";
-      request.headers = {{"x-goog-api-key", key}};
-      break;
-    case KeyProvider::elevenlabs:
-      request.url = "https://api.elevenlabs.io/v1/user";
-      request.headers = {{"xi-api-key", key}};
-      break;
-    case KeyProvider::pexels:
-      request.url = "https://api.pexels.com/v1/videos/search?query=city&per_page=1";
-      request.headers = {{"authorization", key}};
-      break;
-    case KeyProvider::pixabay:
-      // The service takes its key only in the query; the address never goes into an error text.
-      request.url = "https://pixabay.com/api/?key=" + form_encode(key) + "&q=city&per_page=3";
-      break;
-  }
+  request.method = core::http::Method::get;
+  request.url = std::string(provider_facts(provider).base_address) + probe_path(provider, key);
+  append_provider_key_headers(request.headers, provider, key);
   return request;
 }
 
@@ -79,31 +76,13 @@ nlohmann::ordered_json key_test_reply_json(const KeyTestReply& reply) {
   return out;
 }
 
-std::string_view key_provider_display_name(KeyProvider provider) {
-  switch (provider) {
-    case KeyProvider::anthropic:
-      return "Claude";
-    case KeyProvider::openai:
-      return "OpenAI";
-    case KeyProvider::gemini:
-      return "Gemini";
-    case KeyProvider::elevenlabs:
-      return "ElevenLabs";
-    case KeyProvider::pexels:
-      return "Pexels";
-    case KeyProvider::pixabay:
-      return "Pixabay";
-  }
-  return "";
-}
-
 std::expected<KeyTestReply, std::string> test_provider_key(std::string_view provider_id,
                                                            std::chrono::milliseconds timeout) {
   const auto provider = parse_key_provider(provider_id);
   if (!provider) {
     return std::unexpected(fmt::format("ไม่รู้จักผู้ให้บริการ {}", provider_id));
   }
-  const std::string_view name = key_provider_display_name(*provider);
+  const std::string_view name = provider_facts(*provider).display_name;
   auto key = read_provider_key(*provider);
   if (!key) {
     return failed(std::move(key.error()), name);

@@ -25,9 +25,6 @@ struct KeyTestReply {
 // {ok, code, message} in that order.
 nlohmann::ordered_json key_test_reply_json(const KeyTestReply& reply);
 
-// "Claude", "OpenAI", "Gemini", "ElevenLabs", "Pexels", "Pixabay".
-std::string_view key_provider_display_name(KeyProvider provider);
-
 inline constexpr std::chrono::milliseconds kKeyTestTimeout = std::chrono::seconds(15);
 
 // The verdict for a saved key; an unknown provider id refuses with "ไม่รู้จักผู้ให้บริการ <id>".

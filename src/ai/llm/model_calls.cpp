@@ -1,10 +1,10 @@
 #include "ai/llm/model_calls.hpp"
 
 #include "ai/ai_settings_file.hpp"
+#include "ai/http/provider_facts.hpp"
 #include "ai/http/provider_key.hpp"
 #include "ai/llm/anthropic_provider.hpp"
 #include "ai/llm/gemini_provider.hpp"
-#include "ai/llm/key_test.hpp"
 #include "ai/llm/openai_provider.hpp"
 #include "ai/llm/stream_call.hpp"
 #include "ai/rorov_endpoints.hpp"
@@ -68,7 +68,7 @@ AiResult<std::unique_ptr<LlmProvider>> call_provider(const PreparedCall& call) {
     case AiMode::custom:
       break;
   }
-  const std::string_view name = key_provider_display_name(call.config.brain);
+  const std::string_view name = provider_facts(call.config.brain).display_name;
   auto key = read_provider_key(call.config.brain);
   if (!key) {
     return std::unexpected(ai_error(std::move(key.error()), name));

@@ -1,6 +1,7 @@
 #include "ai/llm/openai_provider.hpp"
 
 #include "ai/agent/agent_adapters.hpp"
+#include "ai/http/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/http.hpp"
 
@@ -76,8 +77,10 @@ ProviderRequest build_openai_request(const CloudCredentials& credentials,
   if (auto effort = reasoning_effort(credentials.model, request.effort)) {
     body["reasoning"] = json{{"effort", std::move(*effort)}};
   }
-  auto built = json_request_parts(std::string(kOpenAiApiBase) + "/v1/responses", std::move(body));
-  built.headers.push_back({"authorization", "Bearer " + credentials.api_key});
+  auto built = json_request_parts(
+      std::string(provider_facts(KeyProvider::openai).base_address) + "/v1/responses",
+      std::move(body));
+  append_provider_key_headers(built.headers, KeyProvider::openai, credentials.api_key);
   built.timeout = credentials.timeout;
   return built;
 }
@@ -133,6 +136,10 @@ AiKindResult<LlmResult> parse_openai_response(std::string_view body,
   result.truncated =
       status == "incomplete" && (!incomplete_reason || incomplete_reason == "max_output_tokens");
   return result;
+}
+
+std::string_view OpenAiProvider::display_name() const {
+  return provider_facts(KeyProvider::openai).display_name;
 }
 
 AiKindResult<ProviderRequest> OpenAiProvider::build_request(const LlmRequest& request) const {

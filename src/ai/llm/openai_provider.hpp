@@ -12,7 +12,7 @@ class OpenAiProvider final : public LlmProvider {
   explicit OpenAiProvider(CloudCredentials credentials) : credentials_(std::move(credentials)) {}
 
   std::string_view source_id() const override { return "openai"; }
-  std::string_view display_name() const override { return "OpenAI"; }
+  std::string_view display_name() const override;
   AiKindResult<ProviderRequest> build_request(const LlmRequest& request) const override;
   AiKindResult<LlmResult> parse_reply(std::string_view body) const override;
   AiErrorKind status_error(std::uint16_t status, std::string_view body) const override;

@@ -25,7 +25,7 @@ class ProviderHttpTest : public ::testing::Test {
  protected:
   ProviderRequest get(std::string path) {
     ProviderRequest request;
-    request.method = HttpMethod::get;
+    request.method = core::http::Method::get;
     request.url = server_.url(path);
     return request;
   }
@@ -132,7 +132,7 @@ TEST_F(ProviderHttpTest, OpenGivesLowerCaseHeadersAndTheBodyAsItArrives) {
   bool has_request_id = false;
   for (const auto& header : opened->headers) {
     EXPECT_NE(header.name, "x-odd") << "a value with a byte above 0x7E is left out";
-    has_request_id |= header == HeaderPair{"x-request-id", "req-7"};
+    has_request_id |= header == core::http::Header{"x-request-id", "req-7"};
   }
   EXPECT_TRUE(has_request_id);
 
@@ -221,7 +221,7 @@ TEST_F(ProviderHttpTest, TransportFailuresBecomeKinds) {
   core::http::testing::set_test_routing({"api.refused.test:443:127.0.0.1:1"},
                                         server_.ca_file().string());
   ProviderRequest refused;
-  refused.method = HttpMethod::get;
+  refused.method = core::http::Method::get;
   refused.url = "https://api.refused.test/v1/models";
   EXPECT_EQ(ai_http_send(refused).error().type, Type::network);
   EXPECT_EQ(ai_http_open(refused).error().type, Type::network);
@@ -237,8 +237,8 @@ TEST_F(ProviderHttpTest, ABodyThatCannotBeWrittenAsJsonIsAnInternalFailure) {
 
 TEST(HeaderPair, LowerCasesNamesAndRefusesValuesOutsideVisibleAscii) {
   EXPECT_EQ(header_pair("X-RateLimit-Remaining", "42"),
-            (HeaderPair{"x-ratelimit-remaining", "42"}));
-  EXPECT_EQ(header_pair("A", "tab\there ~"), (HeaderPair{"a", "tab\there ~"}));
+            (core::http::Header{"x-ratelimit-remaining", "42"}));
+  EXPECT_EQ(header_pair("A", "tab\there ~"), (core::http::Header{"a", "tab\there ~"}));
   EXPECT_EQ(header_pair("A", "\x7F"), std::nullopt);
   EXPECT_EQ(header_pair("A", "\xE0\xB8\x81"), std::nullopt);
 }

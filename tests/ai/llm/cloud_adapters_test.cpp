@@ -22,7 +22,7 @@ CloudCredentials credentials(std::string model) {
   return CloudCredentials{"k-1", std::move(model)};
 }
 
-std::vector<HeaderPair> headers_of(const ProviderRequest& request) {
+core::http::Headers headers_of(const ProviderRequest& request) {
   return request.headers;
 }
 
@@ -50,12 +50,12 @@ TEST(AnthropicAdapter, BuildsTheMessagesRequest) {
   request.system = "sys";
   request.json = true;
   const auto built = build_anthropic_request(credentials("claude-haiku-3"), request);
-  EXPECT_EQ(built.method, HttpMethod::post);
+  EXPECT_EQ(built.method, core::http::Method::post);
   EXPECT_EQ(built.url, "https://api.anthropic.com/v1/messages");
   EXPECT_EQ(built.timeout, std::chrono::seconds(600));
-  EXPECT_EQ(headers_of(built), (std::vector<HeaderPair>{{"content-type", "application/json"},
-                                                        {"x-api-key", "k-1"},
-                                                        {"anthropic-version", "2023-06-01"}}));
+  EXPECT_EQ(headers_of(built), (core::http::Headers{{"content-type", "application/json"},
+                                                    {"x-api-key", "k-1"},
+                                                    {"anthropic-version", "2023-06-01"}}));
   EXPECT_EQ(*built.body, json::parse(R"({
     "model": "claude-haiku-3", "max_tokens": 16000,
     "system": "sys\n\nRespond with a single valid JSON object only, with no prose before or after it.",
@@ -71,7 +71,7 @@ TEST(AnthropicAdapter, BuildsTheMessagesRequest) {
       AnthropicProvider(credentials("claude-haiku-3")).build_stream_request(request);
   ASSERT_TRUE(streamed);
   EXPECT_EQ((*streamed->body)["stream"], true);
-  EXPECT_EQ(streamed->headers.back(), (HeaderPair{"accept", "text/event-stream"}));
+  EXPECT_EQ(streamed->headers.back(), (core::http::Header{"accept", "text/event-stream"}));
 }
 
 TEST(AnthropicAdapter, EffortAndFallbackFollowTheModelTables) {
@@ -104,7 +104,7 @@ TEST(AnthropicAdapter, EffortAndFallbackFollowTheModelTables) {
   EXPECT_EQ((*fallback.body)["fallbacks"], "default");
   EXPECT_EQ((*fallback.body)["output_config"], (json{{"effort", "medium"}}));
   EXPECT_EQ(fallback.headers.back(),
-            (HeaderPair{"anthropic-beta", "server-side-fallback-2026-07-01"}));
+            (core::http::Header{"anthropic-beta", "server-side-fallback-2026-07-01"}));
   const auto dated = build_anthropic_request(credentials("claude-opus-5-20260301"), request);
   EXPECT_TRUE(dated.body->contains("output_config"));
   EXPECT_FALSE(dated.body->contains("fallbacks"));
@@ -150,8 +150,8 @@ TEST(OpenAiAdapter, BuildsTheResponsesRequest) {
   request.effort = "xhigh";
   const auto built = build_openai_request(credentials("gpt-5.2"), request);
   EXPECT_EQ(built.url, "https://api.openai.com/v1/responses");
-  EXPECT_EQ(headers_of(built), (std::vector<HeaderPair>{{"content-type", "application/json"},
-                                                        {"authorization", "Bearer k-1"}}));
+  EXPECT_EQ(headers_of(built), (core::http::Headers{{"content-type", "application/json"},
+                                                    {"authorization", "Bearer k-1"}}));
   EXPECT_EQ(*built.body, json::parse(R"({
     "model": "gpt-5.2", "max_output_tokens": 16000, "store": false,
     "instructions": "Respond with a single valid JSON object only, with no prose before or after it.",
@@ -231,8 +231,8 @@ TEST(GeminiAdapter, BuildsTheGenerateContentRequest) {
   EXPECT_EQ(
       built->url,
       "https://generativelanguage.googleapis.com/v1beta/models/gemini-3.8-flash:generateContent");
-  EXPECT_EQ(headers_of(*built), (std::vector<HeaderPair>{{"content-type", "application/json"},
-                                                         {"x-goog-api-key", "k-1"}}));
+  EXPECT_EQ(headers_of(*built),
+            (core::http::Headers{{"content-type", "application/json"}, {"x-goog-api-key", "k-1"}}));
   EXPECT_EQ(*built->body, json::parse(R"({
     "contents": [
       {"role": "user", "parts": [{"inlineData": {"mimeType": "image/png", "data": "UE5H"}},
@@ -246,8 +246,8 @@ TEST(GeminiAdapter, BuildsTheGenerateContentRequest) {
   const auto streamed = build_gemini_stream_request(credentials("gemini-3.8-flash"), request);
   ASSERT_TRUE(streamed);
   EXPECT_TRUE(streamed->url.ends_with(":streamGenerateContent?alt=sse"));
-  EXPECT_EQ(streamed->headers.at(1), (HeaderPair{"x-goog-api-key", "k-1"}));
-  EXPECT_EQ(streamed->headers.back(), (HeaderPair{"accept", "text/event-stream"}));
+  EXPECT_EQ(streamed->headers.at(1), (core::http::Header{"x-goog-api-key", "k-1"}));
+  EXPECT_EQ(streamed->headers.back(), (core::http::Header{"accept", "text/event-stream"}));
   EXPECT_FALSE(streamed->body->contains("stream"));
 
   request.effort = "Low";
