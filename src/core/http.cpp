@@ -410,6 +410,129 @@ std::expected<Response, TransportError> Client::send(const Request& request) con
   return response;
 }
 
+namespace {
+
+// The options every transfer of a client shares, and the callbacks that feed `transfer`.
+void set_transfer_options(Transfer& transfer, const ClientSettings& settings, CURLSH* share,
+                          const Request& request) {
+  CURL* handle = transfer.easy;
+  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.error_text.data());
+  curl_easy_setopt(handle, CURLOPT_SHARE, share);
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, settings.user_agent.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, settings.protocols.c_str());
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, settings.redirect_protocols.c_str());
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(settings.connect_timeout.count()));
+  if (settings.read_timeout.count() > 0) {
+    // Less than one byte a second for the whole period counts as silence.
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(settings.read_timeout.count()));
+  }
+  const auto total = request.total_timeout.value_or(settings.total_timeout);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
+  if (settings.max_redirects > 0) {
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, settings.max_redirects);
+  }
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header_line);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body_piece);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+}
+
+// Sends the transfer to the test fakes' loopback addresses when a test routes its hosts.
+std::expected<void, TransportError> apply_test_routing(Transfer& transfer) {
+  if (!detail::current_test_routing) {
+    return {};
+  }
+  const auto routing = detail::current_test_routing();
+  if (!routing) {
+    return {};
+  }
+  for (const auto& entry : routing->connect_to) {
+    if (!append_line(transfer.connect_to, entry)) {
+      return std::unexpected(failure("out of memory"));
+    }
+  }
+  curl_easy_setopt(transfer.easy, CURLOPT_CONNECT_TO, transfer.connect_to.get());
+  curl_easy_setopt(transfer.easy, CURLOPT_CAINFO, routing->ca_file.c_str());
+  // Routed requests go to loopback; a proxy from the environment must not catch them.
+  curl_easy_setopt(transfer.easy, CURLOPT_NOPROXY, "*");
+  return {};
+}
+
+// The request's headers, then the body's content type unless the request names one.
+std::expected<void, TransportError> set_header_lines(Transfer& transfer, const Request& request,
+                                                     const std::string& content_type) {
+  bool header_lines_ok = true;
+  for (const auto& header : request.headers) {
+    // curl's form for a header with an empty value is "Name;".
+    header_lines_ok &=
+        append_line(transfer.header_list,
+                    header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+  }
+  if (!content_type.empty() && !has_header(request.headers, "Content-Type")) {
+    header_lines_ok &= append_line(transfer.header_list, "Content-Type: " + content_type);
+  }
+  if (request.method != Method::get && request.method != Method::head) {
+    // Waiting for "100 Continue" only delays uploads; servers that refuse a body say so anyway.
+    header_lines_ok &= append_line(transfer.header_list, "Expect:");
+  }
+  if (!header_lines_ok) {
+    return std::unexpected(failure("out of memory"));
+  }
+  curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.header_list.get());
+  return {};
+}
+
+// Runs the transfer until it ends or `cancel` is set; answers curl's result for the transfer.
+std::expected<CURLcode, TransportError> perform(Transfer& transfer, const CancelFlag& cancel) {
+  MultiHandle multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), transfer.easy) != CURLM_OK) {
+    return std::unexpected(failure("curl_multi_init failed"));
+  }
+  CURLcode result = CURLE_OK;
+  {
+    // A cancel from another thread wakes the poll below at once.
+    const CancelSubscription wake =
+        cancel.on_cancel([target = multi.get()] { curl_multi_wakeup(target); });
+    for (;;) {
+      int running = 0;
+      CURLMcode code = curl_multi_perform(multi.get(), &running);
+      if (code == CURLM_OK && running == 0) {
+        int left = 0;
+        while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+          if (message->msg == CURLMSG_DONE) {
+            result = message->data.result;
+          }
+        }
+        break;
+      }
+      if (code == CURLM_OK && cancel.is_set()) {
+        transfer.cancelled = true;
+        break;
+      }
+      if (code == CURLM_OK) {
+        code = curl_multi_poll(multi.get(), nullptr, 0, kPollMillis, nullptr);
+      }
+      if (code != CURLM_OK) {
+        curl_multi_remove_handle(multi.get(), transfer.easy);
+        return std::unexpected(failure(std::string("curl: ") + curl_multi_strerror(code)));
+      }
+    }
+  }
+  curl_multi_remove_handle(multi.get(), transfer.easy);
+  return result;
+}
+
+}  // namespace
+
 std::expected<ResponseHead, TransportError> Client::stream(const Request& request,
                                                            const HeadHandler& on_head,
                                                            const PieceHandler& on_piece) const {
@@ -427,117 +550,30 @@ std::expected<ResponseHead, TransportError> Client::stream(const Request& reques
   transfer.on_piece = &on_piece;
   transfer.cancel = &request.cancel;
 
-  CURL* handle = easy.get();
-  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.error_text.data());
-  curl_easy_setopt(handle, CURLOPT_SHARE, shared_->share);
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, settings_.user_agent.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, settings_.protocols.c_str());
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, settings_.redirect_protocols.c_str());
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(settings_.connect_timeout.count()));
-  if (settings_.read_timeout.count() > 0) {
-    // Less than one byte a second for the whole period counts as silence.
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(settings_.read_timeout.count()));
+  set_transfer_options(transfer, settings_, shared_->share, request);
+  if (auto routed = apply_test_routing(transfer); !routed) {
+    return std::unexpected(std::move(routed.error()));
   }
-  const auto total = request.total_timeout.value_or(settings_.total_timeout);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
-  if (settings_.max_redirects > 0) {
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, settings_.max_redirects);
-  }
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header_line);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body_piece);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-
-  if (detail::current_test_routing) {
-    if (const auto routing = detail::current_test_routing()) {
-      for (const auto& entry : routing->connect_to) {
-        if (!append_line(transfer.connect_to, entry)) {
-          return std::unexpected(failure("out of memory"));
-        }
-      }
-      curl_easy_setopt(handle, CURLOPT_CONNECT_TO, transfer.connect_to.get());
-      curl_easy_setopt(handle, CURLOPT_CAINFO, routing->ca_file.c_str());
-      // Routed requests go to loopback; a proxy from the environment must not catch them.
-      curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
-    }
-  }
-
   auto content_type = set_method_and_body(transfer, request);
   if (!content_type) {
     return std::unexpected(std::move(content_type.error()));
   }
-  bool header_lines_ok = true;
-  for (const auto& header : request.headers) {
-    // curl's form for a header with an empty value is "Name;".
-    header_lines_ok &=
-        append_line(transfer.header_list,
-                    header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+  if (auto headers = set_header_lines(transfer, request, *content_type); !headers) {
+    return std::unexpected(std::move(headers.error()));
   }
-  if (!content_type->empty() && !has_header(request.headers, "Content-Type")) {
-    header_lines_ok &= append_line(transfer.header_list, "Content-Type: " + *content_type);
+  const auto result = perform(transfer, request.cancel);
+  if (!result) {
+    return std::unexpected(result.error());
   }
-  if (request.method != Method::get && request.method != Method::head) {
-    // Waiting for "100 Continue" only delays uploads; servers that refuse a body say so anyway.
-    header_lines_ok &= append_line(transfer.header_list, "Expect:");
-  }
-  if (!header_lines_ok) {
-    return std::unexpected(failure("out of memory"));
-  }
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, transfer.header_list.get());
-
-  MultiHandle multi(curl_multi_init());
-  if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
-    return std::unexpected(failure("curl_multi_init failed"));
-  }
-  CURLcode result = CURLE_OK;
-  {
-    // A cancel from another thread wakes the poll below at once.
-    const CancelSubscription wake =
-        request.cancel.on_cancel([target = multi.get()] { curl_multi_wakeup(target); });
-    for (;;) {
-      int running = 0;
-      CURLMcode code = curl_multi_perform(multi.get(), &running);
-      if (code == CURLM_OK && running == 0) {
-        int left = 0;
-        while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
-          if (message->msg == CURLMSG_DONE) {
-            result = message->data.result;
-          }
-        }
-        break;
-      }
-      if (code == CURLM_OK && request.cancel.is_set()) {
-        transfer.cancelled = true;
-        break;
-      }
-      if (code == CURLM_OK) {
-        code = curl_multi_poll(multi.get(), nullptr, 0, kPollMillis, nullptr);
-      }
-      if (code != CURLM_OK) {
-        curl_multi_remove_handle(multi.get(), handle);
-        return std::unexpected(failure(std::string("curl: ") + curl_multi_strerror(code)));
-      }
-    }
-  }
-  curl_multi_remove_handle(multi.get(), handle);
 
   // An empty body gives no piece: the head goes out now. A body cut short still shows its head,
   // so that the caller can compare what arrived with what was declared.
   if (!transfer.cancelled && !transfer.stopped && !transfer.head_delivered &&
-      (result == CURLE_OK || result == CURLE_PARTIAL_FILE)) {
+      (*result == CURLE_OK || *result == CURLE_PARTIAL_FILE)) {
     transfer.deliver_head();
   }
-  if (transfer.cancelled || transfer.stopped || result != CURLE_OK) {
-    return std::unexpected(classify(result, transfer));
+  if (transfer.cancelled || transfer.stopped || *result != CURLE_OK) {
+    return std::unexpected(classify(*result, transfer));
   }
   return transfer.read_head();
 }

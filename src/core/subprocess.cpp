@@ -711,7 +711,24 @@ struct Subprocess::Impl {
     stdin_fd.reset();
   }
 
+  std::expected<void, std::error_code> connect_streams(ChildPlan& plan,
+                                                       std::vector<UniqueFd>& child_ends);
   void run_reader();
+
+  // The reader's own state and steps, used by its thread only.
+  enum class StopReason { none, by_request, by_timeout, by_cancel };
+  StopReason stop_reason = StopReason::none;
+  std::optional<Clock::time_point> timeout_at;
+  std::optional<Clock::time_point> sigkill_at;  // when a graceful stop turns into SIGKILL
+  bool sigkill_sent = false;
+  bool feeds_stdin = false;
+
+  void send_sigkill();
+  void begin_kill(StopReason why, KillMode mode);
+  void apply_stop_requests();
+  int poll_wait_millis() const;
+  bool serve_pipes_once();
+  void reap_and_publish();
 };
 
 void Subprocess::Impl::run_reader() {
@@ -721,108 +738,125 @@ void Subprocess::Impl::run_reader() {
   sigaddset(&pipe_set, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_set, nullptr);
 
-  enum class Reason { none, by_request, by_timeout, by_cancel };
-  Reason reason = Reason::none;
-  const auto started = Clock::now();
-  const std::optional<Clock::time_point> timeout_at =
-      timeout ? std::optional(started + *timeout) : std::nullopt;
-  std::optional<Clock::time_point> sigkill_at;
-  bool sigkill_sent = false;
-
-  const auto send_sigkill = [&] {
-    if (!sigkill_sent) {
-      ::kill(-pid, SIGKILL);
-      sigkill_sent = true;
-    }
-  };
-  const auto begin_kill = [&](Reason why, KillMode mode) {
-    if (reason == Reason::none) {
-      reason = why;
-    }
-    if (mode == KillMode::immediate || kill_grace.count() <= 0) {
-      send_sigkill();
-    } else if (!sigkill_at && !sigkill_sent) {
-      ::kill(-pid, SIGTERM);
-      sigkill_at = Clock::now() + kill_grace;
-    }
-  };
-
-  const bool feeds_stdin = stdin_mode == StdinMode::data;
+  if (timeout) {
+    timeout_at = Clock::now() + *timeout;
+  }
+  feeds_stdin = stdin_mode == StdinMode::data;
   while (true) {
-    if (cancel && cancel->is_set()) {
-      begin_kill(Reason::by_cancel, KillMode::graceful);
-    }
-    if (const int request = kill_request.exchange(0); request != 0) {
-      begin_kill(Reason::by_request, static_cast<KillMode>(request));
-    }
-    const auto now = Clock::now();
-    if (timeout_at && now >= *timeout_at && reason == Reason::none) {
-      begin_kill(Reason::by_timeout, KillMode::graceful);
-    }
-    if (sigkill_at && now >= *sigkill_at) {
-      send_sigkill();
-    }
-    if (child_has_ended()) {
+    apply_stop_requests();
+    if (child_has_ended() || !serve_pipes_once()) {
       break;
     }
+  }
+  reap_and_publish();
+}
 
-    std::vector<pollfd> fds;
-    fds.push_back({wake.get(), POLLIN, 0});
-    if (pidfd) {
-      fds.push_back({pidfd.get(), POLLIN, 0});
-    }
-    const auto watch = [&](const UniqueFd& fd, short events) {
-      if (fd) {
-        fds.push_back({fd.get(), events, 0});
-      }
-    };
-    watch(out.fd, POLLIN);
-    watch(err.fd, POLLIN);
-    if (feeds_stdin) {
-      watch(stdin_fd, POLLOUT);
-    }
+void Subprocess::Impl::send_sigkill() {
+  if (!sigkill_sent) {
+    ::kill(-pid, SIGKILL);
+    sigkill_sent = true;
+  }
+}
 
-    std::optional<Clock::time_point> wake_at;
-    const auto earliest = [&](std::optional<Clock::time_point> at) {
-      if (at && (!wake_at || *at < *wake_at)) {
-        wake_at = at;
-      }
-    };
-    if (reason == Reason::none) {
-      earliest(timeout_at);
+// The first reason to stop is the one reported. A graceful stop sends SIGTERM and leaves the
+// group the grace period before SIGKILL.
+void Subprocess::Impl::begin_kill(StopReason why, KillMode mode) {
+  if (stop_reason == StopReason::none) {
+    stop_reason = why;
+  }
+  if (mode == KillMode::immediate || kill_grace.count() <= 0) {
+    send_sigkill();
+  } else if (!sigkill_at && !sigkill_sent) {
+    ::kill(-pid, SIGTERM);
+    sigkill_at = Clock::now() + kill_grace;
+  }
+}
+
+// The cancel flag, kill requests, the time-out and the end of a grace period.
+void Subprocess::Impl::apply_stop_requests() {
+  if (cancel && cancel->is_set()) {
+    begin_kill(StopReason::by_cancel, KillMode::graceful);
+  }
+  if (const int request = kill_request.exchange(0); request != 0) {
+    begin_kill(StopReason::by_request, static_cast<KillMode>(request));
+  }
+  const auto now = Clock::now();
+  if (timeout_at && now >= *timeout_at && stop_reason == StopReason::none) {
+    begin_kill(StopReason::by_timeout, KillMode::graceful);
+  }
+  if (sigkill_at && now >= *sigkill_at) {
+    send_sigkill();
+  }
+}
+
+// How long the next poll may wait: until the time-out or the end of a grace period, and without a
+// pidfd to wake it no longer than the exit poll interval.
+int Subprocess::Impl::poll_wait_millis() const {
+  std::optional<Clock::time_point> wake_at;
+  const auto earliest = [&](std::optional<Clock::time_point> at) {
+    if (at && (!wake_at || *at < *wake_at)) {
+      wake_at = at;
     }
-    if (!sigkill_sent) {
-      earliest(sigkill_at);
+  };
+  if (stop_reason == StopReason::none) {
+    earliest(timeout_at);
+  }
+  if (!sigkill_sent) {
+    earliest(sigkill_at);
+  }
+  int wait_millis = -1;
+  if (wake_at) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake_at - Clock::now());
+    wait_millis = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+  }
+  if (!pidfd && (wait_millis < 0 || wait_millis > kExitPollMillis)) {
+    wait_millis = kExitPollMillis;
+  }
+  return wait_millis;
+}
+
+// One wait for the child's pipes, its end or a wake-up, then the reads and writes it allows.
+// False when the wait itself failed.
+bool Subprocess::Impl::serve_pipes_once() {
+  std::vector<pollfd> fds;
+  fds.push_back({wake.get(), POLLIN, 0});
+  if (pidfd) {
+    fds.push_back({pidfd.get(), POLLIN, 0});
+  }
+  const auto watch = [&](const UniqueFd& fd, short events) {
+    if (fd) {
+      fds.push_back({fd.get(), events, 0});
     }
-    int wait_millis = -1;
-    if (wake_at) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake_at - Clock::now());
-      wait_millis = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+  };
+  watch(out.fd, POLLIN);
+  watch(err.fd, POLLIN);
+  if (feeds_stdin) {
+    watch(stdin_fd, POLLOUT);
+  }
+  if (::poll(fds.data(), fds.size(), poll_wait_millis()) < 0 && errno != EINTR) {
+    return false;  // cannot happen with valid descriptors; reap rather than spin
+  }
+  for (const auto& entry : fds) {
+    if (entry.revents == 0) {
+      continue;
     }
-    if (!pidfd && (wait_millis < 0 || wait_millis > kExitPollMillis)) {
-      wait_millis = kExitPollMillis;
-    }
-    if (::poll(fds.data(), fds.size(), wait_millis) < 0 && errno != EINTR) {
-      break;  // cannot happen with valid descriptors; reap below rather than spin
-    }
-    for (const auto& entry : fds) {
-      if (entry.revents == 0) {
-        continue;
-      }
-      if (entry.fd == wake.get()) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const auto ignored = ::read(wake.get(), &count, sizeof count);
-      } else if (out.fd && entry.fd == out.fd.get()) {
-        out.read_available(kReadBufferBytes * 4);
-      } else if (err.fd && entry.fd == err.fd.get()) {
-        err.read_available(kReadBufferBytes * 4);
-      } else if (feeds_stdin && stdin_fd && entry.fd == stdin_fd.get()) {
-        write_pending_stdin();
-      }
+    if (entry.fd == wake.get()) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const auto ignored = ::read(wake.get(), &count, sizeof count);
+    } else if (out.fd && entry.fd == out.fd.get()) {
+      out.read_available(kReadBufferBytes * 4);
+    } else if (err.fd && entry.fd == err.fd.get()) {
+      err.read_available(kReadBufferBytes * 4);
+    } else if (feeds_stdin && stdin_fd && entry.fd == stdin_fd.get()) {
+      write_pending_stdin();
     }
   }
+  return true;
+}
 
-  // The child has ended: everything it wrote is in the pipes now.
+// The child has ended: everything it wrote is in the pipes now. Reads the rest, ends what else
+// runs in a stopped group, reaps the child and hands out the result.
+void Subprocess::Impl::reap_and_publish() {
   out.read_available(kDrainLimitBytes);
   err.read_available(kDrainLimitBytes);
   out.fd.reset();
@@ -830,9 +864,8 @@ void Subprocess::Impl::run_reader() {
   if (feeds_stdin) {
     stdin_fd.reset();
   }
-  // Whatever else runs in the group goes too once we stopped the child. The unreaped child
-  // still holds the group id, so the signal cannot reach a stranger.
-  if (reason != Reason::none) {
+  // The unreaped child still holds the group id, so the signal cannot reach a stranger.
+  if (stop_reason != StopReason::none) {
     sigkill_sent = false;
     send_sigkill();
   }
@@ -854,9 +887,9 @@ void Subprocess::Impl::run_reader() {
       final_result.exit_code = 128 + WTERMSIG(status);
     }
   }
-  final_result.killed = reason != Reason::none;
-  final_result.timed_out = reason == Reason::by_timeout;
-  final_result.cancelled = reason == Reason::by_cancel;
+  final_result.killed = stop_reason != StopReason::none;
+  final_result.timed_out = stop_reason == StopReason::by_timeout;
+  final_result.cancelled = stop_reason == StopReason::by_cancel;
   final_result.stdout_text = std::move(out.captured);
   final_result.stderr_text = std::move(err.captured);
   final_result.stdout_truncated = out.truncated;
@@ -874,12 +907,94 @@ Subprocess::Subprocess(Subprocess&&) noexcept = default;
 Subprocess& Subprocess::operator=(Subprocess&&) noexcept = default;
 Subprocess::~Subprocess() = default;
 
-std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions options) {
-  const auto system_error = [&](std::error_code error) {
-    return std::unexpected(SpawnError{SpawnError::Kind::system, options.program, error});
-  };
+namespace {
 
-  const auto environment = build_environment(options.environment);
+// Pointers to the texts, ended by a null pointer, as exec takes them. The texts must outlive them.
+std::vector<char*> c_string_list(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (auto& text : texts) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Niceness belongs to a thread on Linux: the child takes it from the thread that asked for it,
+// not from the spawner thread that starts it.
+int child_nice_value(bool background_priority) {
+  errno = 0;
+  const int caller_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  const int nice_value = caller_nice == -1 && errno != 0 ? 0 : caller_nice;
+  return background_priority ? std::min(nice_value + kBackgroundNice, kLowestNice) : nice_value;
+}
+
+// What a clone that did not reach its exec reports.
+SpawnError failed_spawn(const ChildPlan& plan, const std::string& program) {
+  const auto kind = plan.failed_step == ChildPlan::Step::working_folder
+                        ? SpawnError::Kind::working_folder_missing
+                    : plan.failed_step != ChildPlan::Step::exec ? SpawnError::Kind::system
+                    : plan.error == ENOENT ? SpawnError::Kind::program_not_found
+                    : plan.error == EACCES ? SpawnError::Kind::not_executable
+                                           : SpawnError::Kind::system;
+  return SpawnError{kind, program, errno_code(plan.error)};
+}
+
+}  // namespace
+
+// The child's three standard streams: the null device, or a pipe whose other end `impl` keeps.
+// The child's ends go into `child_ends`, to be closed once the child has them.
+std::expected<void, std::error_code> Subprocess::Impl::connect_streams(
+    ChildPlan& plan, std::vector<UniqueFd>& child_ends) {
+  const auto null_device = [&](int flags) -> std::expected<int, std::error_code> {
+    auto fd = open_null_device(flags);
+    if (!fd) {
+      return std::unexpected(fd.error());
+    }
+    child_ends.push_back(std::move(*fd));
+    return child_ends.back().get();
+  };
+  if (stdin_mode == StdinMode::null) {
+    const auto fd = null_device(O_RDONLY);
+    if (!fd) {
+      return std::unexpected(fd.error());
+    }
+    plan.streams[STDIN_FILENO] = *fd;
+  } else {
+    auto pipe = make_pipe();
+    if (!pipe) {
+      return std::unexpected(pipe.error());
+    }
+    plan.streams[STDIN_FILENO] = pipe->first.get();
+    child_ends.push_back(std::move(pipe->first));
+    stdin_fd = std::move(pipe->second);
+    if (stdin_mode == StdinMode::data) {
+      set_nonblocking(stdin_fd.get());
+    }
+  }
+  for (auto [stream, target] : {std::pair{&out, STDOUT_FILENO}, std::pair{&err, STDERR_FILENO}}) {
+    if (!stream->needed()) {
+      const auto fd = null_device(O_WRONLY);
+      if (!fd) {
+        return std::unexpected(fd.error());
+      }
+      plan.streams[target] = *fd;
+      continue;
+    }
+    auto pipe = make_pipe();
+    if (!pipe) {
+      return std::unexpected(pipe.error());
+    }
+    plan.streams[target] = pipe->second.get();
+    child_ends.push_back(std::move(pipe->second));
+    stream->fd = std::move(pipe->first);
+    set_nonblocking(stream->fd.get());
+  }
+  return {};
+}
+
+std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions options) {
+  auto environment = build_environment(options.environment);
   auto program = resolve_program(options.program, environment);
   if (!program) {
     return std::unexpected(program.error());
@@ -904,67 +1019,16 @@ std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions option
   // The child's ends of the pipes and of the null device; closed here once the child has them.
   std::vector<UniqueFd> child_ends;
   ChildPlan plan;
-
-  const auto null_device = [&](int flags) -> std::expected<int, std::error_code> {
-    auto fd = open_null_device(flags);
-    if (!fd) {
-      return std::unexpected(fd.error());
-    }
-    child_ends.push_back(std::move(*fd));
-    return child_ends.back().get();
-  };
-  if (options.stdin_mode == StdinMode::null) {
-    const auto fd = null_device(O_RDONLY);
-    if (!fd) {
-      return system_error(fd.error());
-    }
-    plan.streams[STDIN_FILENO] = *fd;
-  } else {
-    auto pipe = make_pipe();
-    if (!pipe) {
-      return system_error(pipe.error());
-    }
-    plan.streams[STDIN_FILENO] = pipe->first.get();
-    child_ends.push_back(std::move(pipe->first));
-    impl->stdin_fd = std::move(pipe->second);
-    if (options.stdin_mode == StdinMode::data) {
-      set_nonblocking(impl->stdin_fd.get());
-    }
-  }
-  for (auto [stream, target] :
-       {std::pair{&impl->out, STDOUT_FILENO}, std::pair{&impl->err, STDERR_FILENO}}) {
-    if (!stream->needed()) {
-      const auto fd = null_device(O_WRONLY);
-      if (!fd) {
-        return system_error(fd.error());
-      }
-      plan.streams[target] = *fd;
-      continue;
-    }
-    auto pipe = make_pipe();
-    if (!pipe) {
-      return system_error(pipe.error());
-    }
-    plan.streams[target] = pipe->second.get();
-    child_ends.push_back(std::move(pipe->second));
-    stream->fd = std::move(pipe->first);
-    set_nonblocking(stream->fd.get());
+  if (auto connected = impl->connect_streams(plan, child_ends); !connected) {
+    return std::unexpected(
+        SpawnError{SpawnError::Kind::system, options.program, connected.error()});
   }
 
   std::vector<std::string> argv_text;
   argv_text.push_back(options.program);
   argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = environment;
-  std::vector<char*> envp;
-  for (auto& entry : env_text) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
+  const std::vector<char*> argv = c_string_list(argv_text);
+  const std::vector<char*> envp = c_string_list(environment);
 
   plan.program = program->c_str();
   plan.argv = argv.data();
@@ -972,25 +1036,12 @@ std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions option
   plan.working_folder = options.working_folder ? options.working_folder->c_str() : nullptr;
   plan.parent = ::getpid();
   plan.descriptor_limit = descriptor_limit();
-  // Niceness belongs to a thread on Linux: the child takes it from the thread that asked for it,
-  // not from the spawner thread that starts it.
-  errno = 0;
-  const int caller_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-  plan.nice_value = caller_nice == -1 && errno != 0 ? 0 : caller_nice;
-  if (options.background_priority) {
-    plan.nice_value = std::min(plan.nice_value + kBackgroundNice, kLowestNice);
-  }
+  plan.nice_value = child_nice_value(options.background_priority);
 
   const pid_t pid = Spawner::instance().start(plan);
   child_ends.clear();
   if (pid < 0) {
-    const auto kind = plan.failed_step == ChildPlan::Step::working_folder
-                          ? SpawnError::Kind::working_folder_missing
-                      : plan.failed_step != ChildPlan::Step::exec ? SpawnError::Kind::system
-                      : plan.error == ENOENT ? SpawnError::Kind::program_not_found
-                      : plan.error == EACCES ? SpawnError::Kind::not_executable
-                                             : SpawnError::Kind::system;
-    return std::unexpected(SpawnError{kind, options.program, errno_code(plan.error)});
+    return std::unexpected(failed_spawn(plan, options.program));
   }
 
   impl->pid = pid;
