@@ -1,6 +1,6 @@
 #include "ai/llm_commands.hpp"
 
-#include "ai/llm/key_test.hpp"
+#include "ai/llm/key_check.hpp"
 #include "ai/llm/llm_request.hpp"
 #include "ai/llm/model_calls.hpp"
 #include "ai/stream_registry.hpp"

@@ -3,7 +3,7 @@
 // The end of the call, its result and its failure are the command's own reply.
 #pragma once
 
-#include "core/frontend.hpp"
+#include "core/channel.hpp"
 
 #include <string>
 #include <variant>

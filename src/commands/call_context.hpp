@@ -10,7 +10,8 @@
 #include "commands/command_call.hpp"
 #include "commands/command_list.hpp"
 #include "commands/reply.hpp"
-#include "core/frontend.hpp"
+#include "core/channel.hpp"
+#include "core/event_sink.hpp"
 
 #include <nlohmann/json.hpp>
 

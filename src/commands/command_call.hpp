@@ -3,7 +3,8 @@
 // event sink and the opener of the call's streaming channels.
 #pragma once
 
-#include "core/frontend.hpp"
+#include "core/channel.hpp"
+#include "core/event_sink.hpp"
 
 #include <nlohmann/json.hpp>
 

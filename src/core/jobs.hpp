@@ -4,7 +4,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
-#include "core/frontend.hpp"
+#include "core/event_sink.hpp"
 
 #include <filesystem>
 #include <functional>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
-#include "core/frontend.hpp"
+#include "core/event_sink.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,7 +5,8 @@
 // main thread to `App::run`.
 #pragma once
 
-#include "core/frontend.hpp"
+#include "core/channel.hpp"
+#include "core/event_sink.hpp"
 
 #include <chrono>
 #include <cstdint>

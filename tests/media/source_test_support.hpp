@@ -3,7 +3,7 @@
 #pragma once
 
 #include "commands/fake_transport.hpp"
-#include "core/frontend.hpp"
+#include "core/event_sink.hpp"
 #include "core/jobs.hpp"
 
 #include <nlohmann/json.hpp>

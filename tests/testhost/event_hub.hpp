@@ -2,7 +2,8 @@
 // as one JSON line each. Events published while nobody listens are dropped.
 #pragma once
 
-#include "core/frontend.hpp"
+#include "core/channel.hpp"
+#include "core/event_sink.hpp"
 
 #include <chrono>
 #include <condition_variable>

@@ -7,7 +7,7 @@
 #include "ai/agent/agent_request.hpp"
 #include "ai/agent/agent_turn.hpp"
 #include "ai/ai_error.hpp"
-#include "core/frontend.hpp"
+#include "core/channel.hpp"
 
 #include <chrono>
 #include <cstddef>

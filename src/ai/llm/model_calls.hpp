@@ -7,7 +7,7 @@
 #include "ai/ai_settings.hpp"
 #include "ai/llm/llm_provider.hpp"
 #include "ai/llm/llm_request.hpp"
-#include "core/frontend.hpp"
+#include "core/channel.hpp"
 
 #include <memory>
 #include <string>

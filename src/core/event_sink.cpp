@@ -1,4 +1,4 @@
-#include "core/frontend.hpp"
+#include "core/event_sink.hpp"
 
 namespace zorvik::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "ai/llm/key_test.hpp"
+#include "ai/llm/key_check.hpp"
 
 #include "ai/ai_error.hpp"
 #include "ai/http/provider_facts.hpp"

@@ -1,5 +1,5 @@
-// What a feature may use of the front end without knowing the shell: named events and the
-// per-call streaming channels. Payloads travel as JSON texts so that this header stays light.
+// Named events to the front end, which a feature may send without knowing the shell. Payloads
+// travel as JSON texts so that this header stays light.
 #pragma once
 
 #include <memory>
@@ -22,13 +22,5 @@ std::shared_ptr<EventSink> null_event_sink();
 // The named events besides "media://progress" (kMediaProgressEvent in core/jobs.hpp).
 inline constexpr std::string_view kStorageMoveProgressEvent = "storage-move-progress";
 inline constexpr std::string_view kMcpCallEvent = "mcp://call";
-
-// One call's streaming channel. Messages arrive at the front end in the order sent; the end
-// marker follows when the last reference to the channel is dropped.
-class Channel {
- public:
-  virtual ~Channel() = default;
-  virtual void send(std::string message_json) = 0;
-};
 
 }  // namespace zorvik::core

@@ -1,6 +1,6 @@
-// The key test of the settings screen: reads a provider's saved key, sends the cheapest
-// authenticated request that provider offers, and answers a verdict instead of failing, so the
-// screen can show the message in place.
+// The key check of the settings screen (`test_provider_key`): reads a provider's saved key,
+// sends the cheapest authenticated request that provider offers, and answers a verdict instead
+// of failing, so the screen can show the message in place.
 #pragma once
 
 #include "ai/ai_settings.hpp"

@@ -1,5 +1,5 @@
 // The key test against each service's fake: the probe each provider gets and the verdicts.
-#include "ai/llm/key_test.hpp"
+#include "ai/llm/key_check.hpp"
 
 #include "core/http_test_routing.hpp"
 #include "fakes/providers/fake_anthropic.hpp"
