@@ -16,7 +16,7 @@ bool AiError::operator==(const AiError& other) const {
 }
 
 AiErrorKind empty_message_kind() {
-  return AiErrorKind::invalid_request("มีข้อความว่างในคำขอ");
+  return AiErrorKind::invalid_request(std::string(texts::kEmptyMessage));
 }
 
 AiErrorKind invalid_request_kind(std::string_view text) {

@@ -119,4 +119,56 @@ AiErrorKind classify_http_error(const core::http::TransportError& error,
 // first matching rule decides.
 AiErrorKind map_provider_http_error(std::string_view provider, int status, std::string_view body);
 
+// The layer's Thai texts besides the kinds' own messages (which `ai_error_message` holds): the
+// refusals that travel as `invalid_request` or as a command's plain refusal, and the key check's
+// verdicts. A text with "{}" takes one value through fmt::format.
+namespace texts {
+
+// Model calls and agent turns.
+inline constexpr std::string_view kEmptyMessage = "มีข้อความว่างในคำขอ";
+inline constexpr std::string_view kNoMessages = "คำขอไม่มีข้อความ";
+inline constexpr std::string_view kTooManyMessages = "คำขอมีข้อความมากเกินไป";
+inline constexpr std::string_view kConversationTooLong = "บทสนทนายาวเกินไป เริ่มแชตใหม่";
+inline constexpr std::string_view kUserFirst = "ข้อความแรกต้องมาจากผู้ใช้";
+inline constexpr std::string_view kTooManyTools = "เครื่องมือมากเกินไป";
+inline constexpr std::string_view kTooLarge = "เนื้อหายาวเกินกว่าที่ส่งได้ในครั้งเดียว";
+inline constexpr std::string_view kInvalidGeminiModel = "ชื่อโมเดลของ Gemini ไม่ถูกต้อง";
+inline constexpr char kAgentUnsupportedCode[] = "agent_unsupported";
+inline constexpr std::string_view kAgentUnsupported =
+    "โหมด Pro ใช้ได้กับ API Key ของ Claude / OpenAI / Gemini (หรือ Claude Code / Codex ในเครื่อง)";
+
+// Pictures sent with a message.
+inline constexpr std::string_view kTooManyImages = "ส่งรูปให้ AI ดูได้ไม่เกิน 32 รูปต่อครั้ง";
+inline constexpr std::string_view kNoProjectsRoot = "ไม่พบโฟลเดอร์โปรเจกต์ของแอป";
+inline constexpr std::string_view kImageNotAbsolute = "ที่อยู่รูปต้องเป็นแบบเต็ม";
+inline constexpr std::string_view kImageBadExtension = "ส่งได้เฉพาะรูป JPG / PNG / WebP";
+inline constexpr std::string_view kImageNotFound = "ไม่พบไฟล์รูปที่จะให้ AI ดู";
+inline constexpr std::string_view kImageOutsideProjects = "ส่งได้เฉพาะรูปในโฟลเดอร์โปรเจกต์ของแอป";
+inline constexpr std::string_view kImageUnreadable = "อ่านไฟล์รูปไม่ได้";
+inline constexpr std::string_view kImageBadSize = "ไฟล์รูปใหญ่เกินไป (เกิน 4 MB) หรือว่างเปล่า";
+inline constexpr std::string_view kImagesTotalTooLarge = "รูปทั้งหมดรวมกันใหญ่เกินไปสำหรับการส่งครั้งเดียว";
+inline constexpr std::string_view kNotAnImage = "ไฟล์นี้ไม่ใช่รูปภาพ";
+inline constexpr std::string_view kImageTypeMismatch = "นามสกุลไฟล์ไม่ตรงกับชนิดรูป";
+
+// Settings and keys.
+inline constexpr std::string_view kInvalidModel = "ชื่อโมเดลไม่ถูกต้อง";
+inline constexpr std::string_view kRorovModelOnly = "Rorov AI ใช้ได้เฉพาะ GPT-6 Luna";
+inline constexpr std::string_view kInvalidEndpoint =
+    "ที่อยู่เซิร์ฟเวอร์ต้องขึ้นต้นด้วย https:// (หรือ http://localhost สำหรับทดสอบในเครื่อง)";
+inline constexpr char kNotBrainProvider[] = "{} ไม่ใช่ผู้ให้บริการสมอง AI";
+inline constexpr char kUnknownSource[] = "ไม่รู้จักแหล่ง AI {}";
+inline constexpr char kUnknownMode[] = "ไม่รู้จักโหมด {}";
+inline constexpr char kUnknownEffort[] = "ไม่รู้จักระดับการคิด {}";
+inline constexpr char kUnknownTool[] = "ไม่รู้จักโปรแกรม {}";
+inline constexpr char kUnknownRole[] = "ไม่รู้จักประเภทงาน {}";
+inline constexpr char kSettingsUnreadable[] = "อ่านการตั้งค่า AI ไม่ได้ ลองใหม่อีกครั้ง ({})";
+inline constexpr char kKeychainUnreadable[] = "อ่าน Keychain ไม่ได้ ({})";
+
+// The key check.
+inline constexpr char kUnknownProvider[] = "ไม่รู้จักผู้ให้บริการ {}";
+inline constexpr char kKeyWorks[] = "key ของ {} ใช้งานได้";
+inline constexpr char kRequestsLeft[] = " เหลือคำขอเดือนนี้ {} ครั้ง";
+
+}  // namespace texts
+
 }  // namespace zorvik::ai

@@ -1,9 +1,11 @@
 #include "ai/ai_settings.hpp"
 
+#include "ai/ai_error.hpp"
 #include "core/app_error.hpp"
 #include "core/json.hpp"
 #include "core/json_reader.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <limits>
@@ -337,7 +339,7 @@ std::expected<LocalTool, std::string> parse_local_tool(std::string_view text) {
   if (const auto tool = local_tool_from_id(text)) {
     return *tool;
   }
-  return std::unexpected("ไม่รู้จักโปรแกรม " + std::string(text));
+  return std::unexpected(fmt::format(texts::kUnknownTool, text));
 }
 std::optional<ReasonEffort> parse_reason_effort(std::string_view text) {
   return find_id(std::string_view(core::trim_unicode(text)), kEffortIds);

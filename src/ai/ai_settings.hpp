@@ -104,15 +104,12 @@ struct AiConfig {
 
 inline constexpr char kAiSettingsFile[] = "ai-settings.json";
 
-inline constexpr char kInvalidEndpointMessage[] =
-    "ที่อยู่เซิร์ฟเวอร์ต้องขึ้นต้นด้วย https:// (หรือ http://localhost สำหรับทดสอบในเครื่อง)";
-
 // 1..128 bytes, not starting with "-", only ASCII letters, digits and "-._:"; a text that is
 // blank after trimming fails, and so does white space at either end.
 bool is_valid_model_name(std::string_view text);
 
 // The address trimmed and stripped of trailing "/", when it is an https address or an http one
-// on a loopback host; otherwise `kInvalidEndpointMessage`.
+// on a loopback host; otherwise `texts::kInvalidEndpoint` (ai_error.hpp).
 std::expected<std::string, std::string> validate_endpoint_url(std::string_view text);
 
 // The file's bytes as a record: strict reading, else member-by-member recovery, then the

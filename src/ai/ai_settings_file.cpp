@@ -1,7 +1,10 @@
 #include "ai/ai_settings_file.hpp"
 
+#include "ai/ai_error.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/read_file.hpp"
+
+#include <fmt/format.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -91,7 +94,7 @@ std::expected<AiConfig, std::string> read_ai_settings(const std::filesystem::pat
       std::this_thread::sleep_for(retry.pause);
     }
   }
-  return std::unexpected("อ่านการตั้งค่า AI ไม่ได้ ลองใหม่อีกครั้ง (" + last_error + ")");
+  return std::unexpected(fmt::format(texts::kSettingsUnreadable, last_error));
 }
 
 std::expected<void, std::string> save_ai_settings(const std::filesystem::path& folder,

@@ -2,6 +2,7 @@
 // file, the endpoint command or the environment.
 #include "ai/ai_settings.hpp"
 
+#include "ai/ai_error.hpp"
 #include "core/app_error.hpp"
 
 namespace zorvik::ai {
@@ -64,7 +65,7 @@ std::expected<std::string, std::string> validate_endpoint_url(std::string_view t
   while (address.ends_with('/')) {
     address.pop_back();
   }
-  const auto refuse = [] { return std::unexpected(std::string(kInvalidEndpointMessage)); };
+  const auto refuse = [] { return std::unexpected(std::string(texts::kInvalidEndpoint)); };
   if (address.empty() || address.size() > kMaxEndpointBytes || has_forbidden_character(address) ||
       address.find_first_of("?#@") != std::string::npos) {
     return refuse();

@@ -1,5 +1,9 @@
 #include "ai/model_choice.hpp"
 
+#include "ai/ai_error.hpp"
+
+#include <fmt/format.h>
+
 #include <array>
 
 namespace zorvik::ai {
@@ -56,7 +60,7 @@ std::expected<AiRole, std::string> parse_role(std::string_view text) {
       return role;
     }
   }
-  return std::unexpected("ไม่รู้จักประเภทงาน " + std::string(text));
+  return std::unexpected(fmt::format(texts::kUnknownRole, text));
 }
 
 std::string_view default_model(AiSource source, AiRole role) {

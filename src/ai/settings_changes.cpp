@@ -1,13 +1,12 @@
 #include "ai/settings_changes.hpp"
 
+#include "ai/ai_error.hpp"
 #include "ai/ai_settings_file.hpp"
 #include "core/app_error.hpp"
 
 namespace zorvik::ai {
 namespace {
 
-constexpr char kInvalidModelMessage[] = "ชื่อโมเดลไม่ถูกต้อง";
-constexpr char kRorovModelMessage[] = "Rorov AI ใช้ได้เฉพาะ GPT-6 Luna";
 constexpr char kRorovOnlyModel[] = "gpt-6-luna";
 
 std::optional<std::string> RoleModels::*role_member(AiRole role) {
@@ -67,10 +66,10 @@ SettingsResult set_role_model(AiSource source, AiRole role, std::string_view mod
     std::optional<std::string> value;
     if (!trimmed.empty()) {
       if (!is_valid_model_name(trimmed)) {
-        return std::unexpected(std::string(kInvalidModelMessage));
+        return std::unexpected(std::string(texts::kInvalidModel));
       }
       if (source == AiSource::rorov && trimmed != kRorovOnlyModel) {
-        return std::unexpected(std::string(kRorovModelMessage));
+        return std::unexpected(std::string(texts::kRorovModelOnly));
       }
       value = std::move(trimmed);
     }

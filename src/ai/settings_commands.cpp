@@ -1,5 +1,6 @@
 #include "ai/settings_commands.hpp"
 
+#include "ai/ai_error.hpp"
 #include "ai/ai_settings_file.hpp"
 #include "ai/model_choice.hpp"
 #include "ai/rorov_endpoints.hpp"
@@ -7,6 +8,8 @@
 #include "ai/settings_replies.hpp"
 #include "ai/stream_registry.hpp"
 #include "core/app_error.hpp"
+
+#include <fmt/format.h>
 
 #include <string>
 
@@ -23,7 +26,7 @@ Reply failed(std::string text) {
 std::expected<KeyProvider, std::string> parse_brain_provider(const std::string& text) {
   const auto provider = parse_key_provider(text);
   if (!provider || !is_brain_provider(*provider)) {
-    return std::unexpected(text + " ไม่ใช่ผู้ให้บริการสมอง AI");
+    return std::unexpected(fmt::format(texts::kNotBrainProvider, text));
   }
   return *provider;
 }
@@ -32,7 +35,7 @@ std::expected<AiSource, std::string> parse_ai_source(const std::string& text) {
   if (const auto source = ai_source_from_id(text)) {
     return *source;
   }
-  return std::unexpected("ไม่รู้จักแหล่ง AI " + text);
+  return std::unexpected(fmt::format(texts::kUnknownSource, text));
 }
 
 Reply ai_status(CallContext&) {
@@ -57,7 +60,7 @@ Reply ai_set_mode(CallContext& call) {
     return text.error();
   const auto mode = ai_mode_from_id(*text);
   if (!mode)
-    return failed("ไม่รู้จักโหมด " + *text);
+    return failed(fmt::format(texts::kUnknownMode, *text));
   auto saved = set_ai_mode(*mode);
   if (!saved)
     return failed(std::move(saved.error()));
@@ -154,7 +157,7 @@ Reply ai_set_reason_effort(CallContext& call) {
   if (!trimmed.empty()) {
     effort = parse_reason_effort(trimmed);
     if (!effort)
-      return failed("ไม่รู้จักระดับการคิด " + trimmed);
+      return failed(fmt::format(texts::kUnknownEffort, trimmed));
   }
   auto saved = set_reason_effort(*source, effort);
   if (!saved)

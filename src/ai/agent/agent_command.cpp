@@ -1,6 +1,7 @@
 #include "ai/agent/agent_command.hpp"
 
 #include "ai/agent/agent_adapters.hpp"
+#include "ai/ai_error.hpp"
 #include "ai/ai_settings.hpp"
 #include "ai/ai_settings_file.hpp"
 #include "ai/http/provider_http.hpp"
@@ -20,12 +21,6 @@ namespace zorvik::ai {
 namespace {
 
 using Type = AiErrorKind::Type;
-
-constexpr std::string_view kNoMessages = "คำขอไม่มีข้อความ";
-constexpr std::string_view kTooManyMessages = "บทสนทนายาวเกินไป เริ่มแชตใหม่";
-constexpr std::string_view kAssistantFirst = "ข้อความแรกต้องมาจากผู้ใช้";
-constexpr std::string_view kTooManyTools = "เครื่องมือมากเกินไป";
-constexpr std::string_view kTooLarge = "เนื้อหายาวเกินกว่าที่ส่งได้ในครั้งเดียว";
 
 bool carries_something(const AgentMessage& message) {
   return !core::is_blank(message.text) || !message.tool_results.empty() ||
@@ -94,19 +89,19 @@ AiKindResult<AgentReply> read_turn(ReplyBody& body, AgentProvider provider, core
 
 std::optional<AiErrorKind> validate_agent_request(const AgentRequest& request) {
   if (request.messages.empty()) {
-    return invalid_request_kind(kNoMessages);
+    return invalid_request_kind(texts::kNoMessages);
   }
   if (request.messages.size() > kMaxAgentMessages) {
-    return invalid_request_kind(kTooManyMessages);
+    return invalid_request_kind(texts::kConversationTooLong);
   }
   if (request.messages.front().is_assistant()) {
-    return invalid_request_kind(kAssistantFirst);
+    return invalid_request_kind(texts::kUserFirst);
   }
   if (request.tools.size() > kMaxAgentTools) {
-    return invalid_request_kind(kTooManyTools);
+    return invalid_request_kind(texts::kTooManyTools);
   }
   if (request_bytes(request) > kMaxAgentRequestBytes) {
-    return invalid_request_kind(kTooLarge);
+    return invalid_request_kind(texts::kTooLarge);
   }
   if (!std::ranges::all_of(request.messages, carries_something)) {
     return empty_message_kind();
@@ -121,7 +116,8 @@ AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& str
     return std::unexpected(ai_error(AiErrorKind::internal(std::move(config.error())), ""));
   }
   if (config->mode != AiMode::custom) {
-    return std::unexpected(AiError{kAgentUnsupportedCode, std::string(kAgentUnsupportedMessage)});
+    return std::unexpected(
+        AiError{texts::kAgentUnsupportedCode, std::string(texts::kAgentUnsupported)});
   }
   const auto provider = agent_provider_from_id(key_provider_id(config->brain));
   const auto source = source_of_provider(config->brain);

@@ -21,10 +21,6 @@ inline constexpr std::size_t kMaxAgentMessages = 120;
 inline constexpr std::size_t kMaxAgentTools = 64;
 inline constexpr std::size_t kMaxAgentRequestBytes = 1'500'000;
 
-inline constexpr char kAgentUnsupportedCode[] = "agent_unsupported";
-inline constexpr std::string_view kAgentUnsupportedMessage =
-    "โหมด Pro ใช้ได้กับ API Key ของ Claude / OpenAI / Gemini (หรือ Claude Code / Codex ในเครื่อง)";
-
 struct AgentTurnOptions {
   // The whole exchange, streamed body included.
   std::chrono::milliseconds timeout = std::chrono::seconds(600);

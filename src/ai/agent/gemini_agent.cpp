@@ -3,6 +3,7 @@
 // when the calls and their results go back.
 #include "ai/agent/agent_adapters.hpp"
 #include "ai/agent/agent_turn.hpp"
+#include "ai/ai_error.hpp"
 
 #include <algorithm>
 #include <array>
@@ -110,7 +111,7 @@ std::optional<std::string> gemini_model_name_fault(std::string_view model) {
     const bool allowed = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
                          (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == '_';
     if (!allowed) {
-      return "ชื่อโมเดลของ Gemini ไม่ถูกต้อง";
+      return std::string(texts::kInvalidGeminiModel);
     }
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "ai/agent/image_attachments.hpp"
 
+#include "ai/ai_error.hpp"
 #include "core/base64.hpp"
 #include "files/path_guard.hpp"
 #include "media/image_checks.hpp"
@@ -16,18 +17,6 @@
 namespace zorvik::ai {
 
 namespace {
-
-constexpr std::string_view kTooMany = "ส่งรูปให้ AI ดูได้ไม่เกิน 32 รูปต่อครั้ง";
-constexpr std::string_view kNoProjectsRoot = "ไม่พบโฟลเดอร์โปรเจกต์ของแอป";
-constexpr std::string_view kNotAbsolute = "ที่อยู่รูปต้องเป็นแบบเต็ม";
-constexpr std::string_view kBadExtension = "ส่งได้เฉพาะรูป JPG / PNG / WebP";
-constexpr std::string_view kNotFound = "ไม่พบไฟล์รูปที่จะให้ AI ดู";
-constexpr std::string_view kOutsideProjects = "ส่งได้เฉพาะรูปในโฟลเดอร์โปรเจกต์ของแอป";
-constexpr std::string_view kUnreadable = "อ่านไฟล์รูปไม่ได้";
-constexpr std::string_view kBadSize = "ไฟล์รูปใหญ่เกินไป (เกิน 4 MB) หรือว่างเปล่า";
-constexpr std::string_view kTotalTooLarge = "รูปทั้งหมดรวมกันใหญ่เกินไปสำหรับการส่งครั้งเดียว";
-constexpr std::string_view kNotAnImage = "ไฟล์นี้ไม่ใช่รูปภาพ";
-constexpr std::string_view kTypeMismatch = "นามสกุลไฟล์ไม่ตรงกับชนิดรูป";
 
 AiErrorKind refuse(std::string_view message) {
   return invalid_request_kind(message);
@@ -134,54 +123,54 @@ AiKindResult<LoadedImage> load_one(const std::string& listed, const CanonicalRoo
                                    std::uint64_t& total_bytes) {
   const std::filesystem::path path(listed);
   if (!path.is_absolute()) {
-    return std::unexpected(refuse(kNotAbsolute));
+    return std::unexpected(refuse(texts::kImageNotAbsolute));
   }
   const auto media_type = media_type_for_extension(files::path_ext_lower(path));
   if (!media_type) {
-    return std::unexpected(refuse(kBadExtension));
+    return std::unexpected(refuse(texts::kImageBadExtension));
   }
   std::error_code error;
   const std::filesystem::path canonical = std::filesystem::canonical(path, error);
   if (error) {
-    return std::unexpected(refuse(kNotFound));
+    return std::unexpected(refuse(texts::kImageNotFound));
   }
   if (canonical == root.path || !storage::path_starts_with(canonical, root.path)) {
-    return std::unexpected(refuse(kOutsideProjects));
+    return std::unexpected(refuse(texts::kImageOutsideProjects));
   }
 
   auto opened = open_beneath(root.fd.get(), canonical.lexically_relative(root.path));
   if (!opened) {
     // A name that turned into a link (or a file where a folder was) since the check above.
     if (opened.error() == ELOOP || opened.error() == ENOTDIR) {
-      return std::unexpected(refuse(kOutsideProjects));
+      return std::unexpected(refuse(texts::kImageOutsideProjects));
     }
-    return std::unexpected(refuse(kNotFound));
+    return std::unexpected(refuse(texts::kImageNotFound));
   }
   struct stat info {};
   if (::fstat(opened->get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return std::unexpected(refuse(kUnreadable));
+    return std::unexpected(refuse(texts::kImageUnreadable));
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size == 0 || size > kMaxImageBytes) {
-    return std::unexpected(refuse(kBadSize));
+    return std::unexpected(refuse(texts::kImageBadSize));
   }
   total_bytes += size;
   if (total_bytes > kMaxImagesTotalBytes) {
-    return std::unexpected(refuse(kTotalTooLarge));
+    return std::unexpected(refuse(texts::kImagesTotalTooLarge));
   }
   auto bytes = read_capped(opened->get(), kMaxImageBytes);
   if (!bytes) {
-    return std::unexpected(refuse(kUnreadable));
+    return std::unexpected(refuse(texts::kImageUnreadable));
   }
   if (bytes->empty() || bytes->size() > kMaxImageBytes) {
-    return std::unexpected(refuse(kBadSize));
+    return std::unexpected(refuse(texts::kImageBadSize));
   }
   const auto sniffed = media::sniff_image_mime(*bytes);
   if (!sniffed) {
-    return std::unexpected(refuse(kNotAnImage));
+    return std::unexpected(refuse(texts::kNotAnImage));
   }
   if (*sniffed != *media_type) {
-    return std::unexpected(refuse(kTypeMismatch));
+    return std::unexpected(refuse(texts::kImageTypeMismatch));
   }
   return LoadedImage{listed, std::string(*media_type), core::base64_encode(*bytes)};
 }
@@ -191,7 +180,7 @@ AiKindResult<LoadedImage> load_one(const std::string& listed, const CanonicalRoo
 AiKindResult<std::vector<LoadedImage>> load_image_attachments(
     const std::vector<std::string>& paths, const std::filesystem::path& projects_root) {
   if (paths.size() > kMaxImagesPerMessage) {
-    return std::unexpected(refuse(kTooMany));
+    return std::unexpected(refuse(texts::kTooManyImages));
   }
   std::vector<LoadedImage> images;
   if (paths.empty()) {
@@ -200,11 +189,11 @@ AiKindResult<std::vector<LoadedImage>> load_image_attachments(
   std::error_code error;
   CanonicalRoot root{std::filesystem::canonical(projects_root, error), Descriptor()};
   if (error) {
-    return std::unexpected(refuse(kNoProjectsRoot));
+    return std::unexpected(refuse(texts::kNoProjectsRoot));
   }
   root.fd = Descriptor(::open(root.path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!root.fd.valid()) {
-    return std::unexpected(refuse(kNoProjectsRoot));
+    return std::unexpected(refuse(texts::kNoProjectsRoot));
   }
   std::uint64_t total_bytes = 0;
   images.reserve(paths.size());

@@ -1,7 +1,10 @@
 #include "ai/http/provider_key.hpp"
 
+#include "ai/ai_error.hpp"
 #include "core/app_error.hpp"
 #include "secrets/keychain.hpp"
+
+#include <fmt/format.h>
 
 namespace zorvik::ai {
 
@@ -12,7 +15,8 @@ std::string secret_name_for(KeyProvider provider) {
 AiKindResult<std::string> read_provider_key(KeyProvider provider) {
   auto stored = secrets::keychain_get(secret_name_for(provider));
   if (!stored) {
-    return std::unexpected(AiErrorKind::internal("อ่าน Keychain ไม่ได้ (" + stored.error() + ")"));
+    return std::unexpected(
+        AiErrorKind::internal(fmt::format(texts::kKeychainUnreadable, stored.error())));
   }
   if (!stored->has_value()) {
     return std::unexpected(AiErrorKind::of(AiErrorKind::Type::no_key));

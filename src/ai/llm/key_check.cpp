@@ -80,7 +80,7 @@ std::expected<KeyTestReply, std::string> test_provider_key(std::string_view prov
                                                            std::chrono::milliseconds timeout) {
   const auto provider = parse_key_provider(provider_id);
   if (!provider) {
-    return std::unexpected(fmt::format("ไม่รู้จักผู้ให้บริการ {}", provider_id));
+    return std::unexpected(fmt::format(texts::kUnknownProvider, provider_id));
   }
   const std::string_view name = provider_facts(*provider).display_name;
   auto key = read_provider_key(*provider);
@@ -94,9 +94,9 @@ std::expected<KeyTestReply, std::string> test_provider_key(std::string_view prov
     return failed(std::move(reply.error()), name);
   }
   if (reply->status >= 200 && reply->status <= 299) {
-    std::string message = fmt::format("key ของ {} ใช้งานได้", name);
+    std::string message = fmt::format(texts::kKeyWorks, name);
     if (*provider == KeyProvider::pexels && reply->rate_limit_remaining) {
-      message += fmt::format(" เหลือคำขอเดือนนี้ {} ครั้ง", *reply->rate_limit_remaining);
+      message += fmt::format(texts::kRequestsLeft, *reply->rate_limit_remaining);
     }
     return KeyTestReply{true, "ok", std::move(message)};
   }

@@ -1,5 +1,6 @@
 #include "ai/llm/llm_request.hpp"
 
+#include "ai/ai_error.hpp"
 #include "core/app_error.hpp"
 #include "core/json_reader.hpp"
 #include "storage/data_dir.hpp"
@@ -216,20 +217,20 @@ nlohmann::ordered_json llm_result_json(const LlmResult& result) {
 
 std::optional<AiErrorKind> validate_llm_request(const LlmRequest& request) {
   if (request.messages.empty()) {
-    return invalid_request_kind("คำขอไม่มีข้อความ");
+    return invalid_request_kind(texts::kNoMessages);
   }
   if (request.messages.size() > kMaxMessages) {
-    return invalid_request_kind("คำขอมีข้อความมากเกินไป");
+    return invalid_request_kind(texts::kTooManyMessages);
   }
   if (request.messages.front().role != ChatRole::user) {
-    return invalid_request_kind("ข้อความแรกต้องมาจากผู้ใช้");
+    return invalid_request_kind(texts::kUserFirst);
   }
   std::size_t bytes = request.system ? request.system->size() : 0;
   for (const auto& message : request.messages) {
     bytes += message.content.size();
   }
   if (bytes > kMaxContentBytes) {
-    return invalid_request_kind("เนื้อหายาวเกินกว่าที่ส่งได้ในครั้งเดียว");
+    return invalid_request_kind(texts::kTooLarge);
   }
   for (const auto& message : request.messages) {
     if (core::is_blank(message.content)) {
