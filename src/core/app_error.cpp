@@ -1,5 +1,7 @@
 #include "core/app_error.hpp"
 
+#include "core/core_errors.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstring>
@@ -87,9 +89,7 @@ AppError error_with_detail(AppError error, std::string detail) {
 }
 
 AppError app_error_io(std::string_view context, std::string os_error_text) {
-  std::string message(context);
-  message += " ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์";
-  return error_with_detail(app_error_new("io", std::move(message)), std::move(os_error_text));
+  return error_with_detail(errors::io(context), std::move(os_error_text));
 }
 
 AppError app_error_io(std::string_view context, const std::error_code& error) {

@@ -4,6 +4,7 @@
 
 #include "core/ascii_text.hpp"
 #include "core/clock.hpp"
+#include "core/core_errors.hpp"
 #include "core/sha256.hpp"
 
 #include <fmt/format.h>
@@ -19,7 +20,6 @@ namespace {
 
 using std::chrono::steady_clock;
 
-constexpr std::string_view kSaveContext = "บันทึกไฟล์ดาวน์โหลด";
 constexpr auto kReportInterval = std::chrono::milliseconds(250);
 
 std::error_code last_os_error() {
@@ -52,9 +52,7 @@ class DownloadRun {
   // Checks the status and declared length, then opens the part file.
   bool on_head(const http::ResponseHead& head) {
     if (head.status != 200) {
-      failure_ = error_with_detail(
-          app_error_new("download_failed", "ดาวน์โหลดไม่สำเร็จ เซิร์ฟเวอร์ตอบกลับผิดปกติ ลองใหม่อีกครั้ง"),
-          fmt::format("HTTP {}", head.status));
+      failure_ = error_with_detail(errors::download_failed(), fmt::format("HTTP {}", head.status));
       return false;
     }
     declared_ = head.content_length.value_or(0);
@@ -64,7 +62,7 @@ class DownloadRun {
     }
     file_ = std::fopen(part_.c_str(), "wb");
     if (file_ == nullptr) {
-      failure_ = app_error_io(kSaveContext, last_os_error());
+      failure_ = app_error_io(errors::kSaveDownload, last_os_error());
       return false;
     }
     part_created_ = true;
@@ -81,7 +79,7 @@ class DownloadRun {
     }
     sha_.update(piece);
     if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) {
-      failure_ = app_error_io(kSaveContext, last_os_error());
+      failure_ = app_error_io(errors::kSaveDownload, last_os_error());
       return false;
     }
     const auto now = steady_clock::now();
@@ -101,7 +99,7 @@ class DownloadRun {
     const bool flushed = file != nullptr && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
     if (file == nullptr || std::fclose(file) != 0 || !flushed) {
       const auto error = last_os_error();
-      return fail(app_error_io(kSaveContext, error));
+      return fail(app_error_io(errors::kSaveDownload, error));
     }
     const std::uint64_t denominator =
         std::max(declared_, received_) > 0 ? std::max(declared_, received_) : expected_size_;
@@ -109,21 +107,20 @@ class DownloadRun {
 
     std::string digest = sha_.hex();
     if (declared_ > 0 && received_ != declared_) {
-      return fail(
-          error_with_detail(app_error_new("download_incomplete", "ดาวน์โหลดยังไม่ครบ ลองใหม่อีกครั้ง"),
-                            fmt::format("{}/{} bytes", received_, declared_)));
+      return fail(error_with_detail(errors::download_incomplete(),
+                                    fmt::format("{}/{} bytes", received_, declared_)));
     }
     if (expected_sha256 && !ascii_equal_nocase(*expected_sha256, digest)) {
-      return fail(error_with_detail(
-          app_error_new("checksum", "ไฟล์ที่ดาวน์โหลดไม่ตรงกับต้นฉบับ ลองดาวน์โหลดใหม่อีกครั้ง"),
-          fmt::format("sha256 {} expected {}", digest, *expected_sha256)));
+      return fail(
+          error_with_detail(errors::checksum_mismatch(),
+                            fmt::format("sha256 {} expected {}", digest, *expected_sha256)));
     }
     // One rename over the target: at every instant either the old or the new file is there.
     // When it fails the verified part file stays for the caller to look at.
     std::error_code error;
     std::filesystem::rename(part_, target, error);
     if (error) {
-      return std::unexpected(app_error_io(kSaveContext, error));
+      return std::unexpected(app_error_io(errors::kSaveDownload, error));
     }
     return DownloadResult{received_, std::move(digest)};
   }
@@ -172,7 +169,7 @@ Status create_parent(const std::filesystem::path& target) {
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
   if (error) {
-    return std::unexpected(app_error_io("สร้างโฟลเดอร์ดาวน์โหลด", error));
+    return std::unexpected(app_error_io(errors::kCreateDownloadFolder, error));
   }
   return {};
 }
@@ -220,9 +217,7 @@ std::filesystem::path part_path(const std::filesystem::path& target) {
 }
 
 AppError too_large_error(std::uint64_t limit_bytes, std::uint64_t actual_bytes) {
-  return error_with_detail(app_error_new("too_large", fmt::format("ไฟล์ใหญ่เกินกำหนด (สูงสุด {} MB)",
-                                                                  limit_bytes / 1'000'000)),
-                           fmt::format("{} bytes", actual_bytes));
+  return error_with_detail(errors::too_large(limit_bytes), fmt::format("{} bytes", actual_bytes));
 }
 
 Result<DownloadResult> download_to_file(std::string_view url, const std::filesystem::path& target,

@@ -1,6 +1,7 @@
 #include "core/http.hpp"
 
 #include "core/ascii_text.hpp"
+#include "core/core_errors.hpp"
 #include "core/http_routing.hpp"
 
 #include <curl/curl.h>
@@ -359,11 +360,9 @@ std::optional<std::string> ResponseHead::header(std::string_view name) const {
 
 AppError http_error_to_app(const TransportError& error) {
   if (error.kind == TransportError::Kind::timeout) {
-    return error_with_detail(app_error_new("timeout", "การเชื่อมต่อช้าเกินไปหรือหยุดไป ลองใหม่อีกครั้ง"),
-                             error.text);
+    return error_with_detail(errors::http_timeout(), error.text);
   }
-  return error_with_detail(app_error_new("network", "เชื่อมต่ออินเทอร์เน็ตไม่ได้ ตรวจการเชื่อมต่อแล้วลองใหม่"),
-                           error.text);
+  return error_with_detail(errors::network(), error.text);
 }
 
 Client::Client(ClientSettings settings, std::unique_ptr<Shared> shared)
@@ -605,8 +604,7 @@ ClientSettings provider_client_settings() {
 Result<std::shared_ptr<const Client>> http_client() {
   static const auto built = Client::create(general_client_settings());
   if (!built) {
-    return std::unexpected(
-        error_with_detail(app_error_new("internal", "เตรียมการเชื่อมต่อไม่สำเร็จ"), built.error()));
+    return std::unexpected(error_with_detail(errors::http_unavailable(), built.error()));
   }
   return *built;
 }

@@ -1,6 +1,7 @@
 #include "core/jobs.hpp"
 
 #include "core/clock.hpp"
+#include "core/core_errors.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -77,7 +78,7 @@ JobGuard::~JobGuard() {
 Result<JobGuard> job_register(std::string_view id,
                               std::optional<std::filesystem::path> project_folder) {
   if (!is_valid_job_id(id)) {
-    return std::unexpected(app_error_new("invalid_request", "รหัสงาน (jobId) ไม่ถูกต้อง"));
+    return std::unexpected(errors::invalid_job_id());
   }
   auto& reg = registry();
   std::lock_guard lock(reg.mutex);
@@ -88,7 +89,7 @@ Result<JobGuard> job_register(std::string_view id,
   }
   auto [it, inserted] = reg.entries.try_emplace(std::string(id));
   if (!inserted) {
-    return std::unexpected(app_error_new("busy", fmt::format("งาน {} กำลังทำงานอยู่แล้ว", id)));
+    return std::unexpected(errors::job_busy(id));
   }
   it->second.project_folder = std::move(project_folder);
   return JobGuard(std::string(id), it->second.source.flag());
@@ -129,7 +130,7 @@ std::size_t running_job_count() {
 }
 
 AppError cancelled_error() {
-  return app_error_new("cancelled", "ยกเลิกงานแล้ว");
+  return errors::job_cancelled();
 }
 
 Status check_cancelled(const CancelFlag& flag) {
@@ -155,12 +156,11 @@ std::string job_id_or_generate(const std::optional<std::string>& given, std::str
 Result<std::filesystem::path> require_project_dir(std::string_view text) {
   const std::filesystem::path trimmed(trim_unicode(text));
   if (trimmed.empty() || !trimmed.is_absolute()) {
-    return std::unexpected(app_error_new("invalid_request", "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"));
+    return std::unexpected(errors::project_dir_not_absolute());
   }
   std::error_code ec;
   if (!std::filesystem::is_directory(trimmed, ec)) {
-    return std::unexpected(
-        app_error_new("not_found", fmt::format("ไม่พบไฟล์ {} ไฟล์อาจถูกย้ายหรือลบไปแล้ว", text)));
+    return std::unexpected(errors::project_dir_missing(text));
   }
   return trimmed;
 }
