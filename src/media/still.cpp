@@ -120,7 +120,7 @@ core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
     remove_quietly(temp);
     auto error = core::app_error_new("heic_convert_failed", "แปลง HEIC ไม่สำเร็จในเครื่องนี้");
     error.hint =
-        "ติดตั้ง HEIF Image Extensions จาก Microsoft Store แล้วลองใหม่ หรือตั้ง iPhone "
+        "ติดตั้งโปรแกรม heif-convert (แพ็กเกจ libheif-examples) แล้วลองใหม่ หรือตั้ง iPhone "
         "ให้ถ่ายเป็น JPG: การตั้งค่า › กล้อง › รูปแบบ › ใช้ร่วมกันได้มากที่สุด";
     return std::unexpected(core::error_with_detail(std::move(error), std::move(failure_lines)));
   }
