@@ -152,19 +152,6 @@ std::string job_id_or_generate(const std::optional<std::string>& given, std::str
   return fmt::format("{}-{}", prefix, unix_nanos_now());
 }
 
-Result<std::filesystem::path> require_project_dir(std::string_view text) {
-  const std::filesystem::path trimmed(trim_unicode(text));
-  if (trimmed.empty() || !trimmed.is_absolute()) {
-    return std::unexpected(app_error_new("invalid_request", "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"));
-  }
-  std::error_code ec;
-  if (!std::filesystem::is_directory(trimmed, ec)) {
-    return std::unexpected(
-        app_error_new("not_found", fmt::format("ไม่พบไฟล์ {} ไฟล์อาจถูกย้ายหรือลบไปแล้ว", text)));
-  }
-  return trimmed;
-}
-
 double normalize_pct(double pct) {
   if (!std::isfinite(pct)) {
     return 0;

@@ -257,7 +257,10 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
     return std::unexpected(fmt::format("transcript fixture words: {}", words.error()));
   }
   const auto transcript = fixture_transcript(*fixture, std::move(*words));
-  if (auto written = write_via_part(target, serialize_transcript(transcript)); !written) {
+  if (auto written =
+          write_via_part(*project, std::filesystem::path("media") / hash / "transcript.json",
+                         serialize_transcript(transcript));
+      !written) {
     return std::unexpected(written.error());
   }
   return true;

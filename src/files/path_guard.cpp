@@ -1,6 +1,7 @@
 #include "files/path_guard.hpp"
 
 #include "core/utf8.hpp"
+#include "files/beneath.hpp"
 #include "storage/paths.hpp"
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -53,6 +55,27 @@ void walk_into(const std::filesystem::path& folder, std::set<std::pair<dev_t, in
   walking.erase(identity);
 }
 
+// The entry directly in `canonical_base` that `requested` names on its way (a plain name right
+// after the first of its leading folders that resolves to the base), as `requested` spells it.
+std::optional<std::filesystem::path> entry_below(const std::filesystem::path& requested,
+                                                 const std::filesystem::path& canonical_base) {
+  const std::vector<std::filesystem::path> names(requested.begin(), requested.end());
+  std::filesystem::path prefix;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    prefix /= names[i];
+    const auto& next = names[i + 1];
+    if (next.empty() || next == "." || next == "..") {
+      continue;
+    }
+    std::error_code ec;
+    if (const auto resolved = std::filesystem::canonical(prefix, ec);
+        !ec && resolved == canonical_base) {
+      return prefix / next;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TextResult<std::filesystem::path> project_path_guard(const std::filesystem::path& base,
@@ -70,10 +93,19 @@ TextResult<std::filesystem::path> project_path_guard(const std::filesystem::path
   if (ec) {
     return std::unexpected(fmt::format("ไม่พบโฟลเดอร์: {}", folder));
   }
-  if (canonical == canonical_base || !storage::path_starts_with(canonical, canonical_base)) {
-    return std::unexpected(std::string("เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"));
+  if (canonical != canonical_base && storage::path_starts_with(canonical, canonical_base)) {
+    return canonical;
   }
-  return canonical;
+  // A project folder may itself be a link to a folder elsewhere, and stays a project: the folder
+  // it leads to, and what lies below it, belong to that project. Never the base or above it.
+  if (const auto entry = entry_below(requested, canonical_base)) {
+    const auto project = std::filesystem::canonical(*entry, ec);
+    if (!ec && !storage::path_starts_with(canonical_base, project) &&
+        storage::path_starts_with(canonical, project)) {
+      return canonical;
+    }
+  }
+  return std::unexpected(std::string("เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"));
 }
 
 TextResult<std::filesystem::path> validate_rel_path(std::string_view rel_path) {
@@ -123,17 +155,18 @@ std::string path_ext_lower(const std::filesystem::path& path) {
   return text;
 }
 
-TextStatus write_via_part(const std::filesystem::path& target, std::string_view bytes) {
-  std::error_code ec;
-  if (const auto folder = target.parent_path(); !folder.empty()) {
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-      return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", ec.message()));
-    }
+TextStatus write_via_part(const std::filesystem::path& project, const std::filesystem::path& rel,
+                          std::string_view bytes) {
+  auto folder = folder_beneath_or_text(project, rel.parent_path(), true);
+  if (!folder) {
+    return std::unexpected(folder.error());
   }
-  auto part = target;
+  const auto name = rel.filename();
+  auto part = name;
   part.replace_extension("part");
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A link left under the temporary name is never written through.
+  const int fd = ::openat(folder->fd(), part.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", std::strerror(errno)));
   }
@@ -156,9 +189,9 @@ TextStatus write_via_part(const std::filesystem::path& target, std::string_view 
   if (write_error != 0) {
     return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", std::strerror(write_error)));
   }
-  if (::rename(part.c_str(), target.c_str()) != 0) {
+  if (::renameat(folder->fd(), part.c_str(), folder->fd(), name.c_str()) != 0) {
     const int rename_error = errno;
-    ::unlink(part.c_str());
+    ::unlinkat(folder->fd(), part.c_str(), 0);
     return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", std::strerror(rename_error)));
   }
   return {};

@@ -14,7 +14,8 @@ namespace zorvik::files {
 using storage::TextResult;
 using storage::TextStatus;
 
-// The canonical `folder`, shown to lie strictly inside the canonical `base`:
+// The canonical `folder`, shown to lie strictly inside the canonical `base`, or below the folder
+// that an entry directly in the base leads to (a project folder that is itself a link):
 // "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม" (not absolute), "ไม่พบโฟลเดอร์ข้อมูลของแอป" (base
 // missing), "ไม่พบโฟลเดอร์: {}" (folder missing, as sent), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์".
 TextResult<std::filesystem::path> project_path_guard(const std::filesystem::path& base,
@@ -28,9 +29,12 @@ TextResult<std::filesystem::path> validate_rel_path(std::string_view rel_path);
 // none (".cache" has none). Invalid UTF-8 becomes U+FFFD.
 std::string path_ext_lower(const std::filesystem::path& path);
 
-// Writes the whole file to the target with its extension replaced by "part", then renames it
-// over the target: "สร้างโฟลเดอร์ไม่ได้: {}" or "บันทึกไฟล์ไม่ได้: {}".
-TextStatus write_via_part(const std::filesystem::path& target, std::string_view bytes);
+// Writes the whole file at `rel` (cleaned by `validate_rel_path`) below the canonical `project`
+// with its extension replaced by "part", then renames it over the target, both in the target's
+// folder as reached by `open_folder_beneath` (missing folders are made): the refusal of a link
+// that leads out of the project, "สร้างโฟลเดอร์ไม่ได้: {}" or "บันทึกไฟล์ไม่ได้: {}".
+TextStatus write_via_part(const std::filesystem::path& project, const std::filesystem::path& rel,
+                          std::string_view bytes);
 
 // Every path below `folder` that is not a folder, depth first in listing order. Links to folders
 // are followed, except one that leads back to a folder being walked, so a cycle ends. Never

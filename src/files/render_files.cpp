@@ -1,11 +1,16 @@
 #include "files/project_files.hpp"
 
+#include "files/beneath.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 namespace zorvik::files {
@@ -38,11 +43,12 @@ bool exists_as_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-// Removes the folders the deletion of a file emptied, up to but never including `render`.
-void prune_empty_folders(std::filesystem::path folder, const std::filesystem::path& render) {
-  while (folder != render && storage::path_starts_with(folder, render)) {
-    std::error_code ec;
-    if (!std::filesystem::remove(folder, ec) || ec) {
+// Removes the folders the deletion of a file emptied, from `folder` (relative to the project) up
+// to but never including `render`, each from its parent as reached below the project.
+void prune_empty_folders(const std::filesystem::path& project, std::filesystem::path folder) {
+  while (std::distance(folder.begin(), folder.end()) > 1 && *folder.begin() == kRenderFolder) {
+    auto parent = open_folder_beneath(project, folder.parent_path(), false);
+    if (!parent || ::unlinkat(parent->fd(), folder.filename().c_str(), AT_REMOVEDIR) != 0) {
       return;  // not empty, or it could not be removed: either way the walk ends here
     }
     folder = folder.parent_path();
@@ -88,15 +94,15 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (std::distance(cleaned->begin(), cleaned->end()) < 2 || *cleaned->begin() != kRenderFolder) {
     return std::unexpected(fmt::format("ต้องเป็นโฟลเดอร์ใน render/: {}", rel_dir));
   }
-  const auto version_folder = *project / *cleaned;
   const auto name = last_name(src);
   if (!name) {
     return std::unexpected(std::string("ไม่มีชื่อไฟล์"));
   }
-  const auto destination = version_folder / *name;
+  const auto destination = *project / *cleaned / *name;
   auto source = render_file_check(*project, src);
   if (!source) {
-    if (exists_as_file(destination)) {
+    auto earlier = open_folder_beneath(*project, *cleaned, false);
+    if (earlier && is_regular_file_in(*earlier, *name)) {
       return storage::path_text(destination);  // moved by an earlier call
     }
     return std::unexpected(source.error());
@@ -105,18 +111,14 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == *source) {
     return storage::path_text(destination);
   }
-  std::filesystem::create_directories(version_folder, ec);
-  if (ec) {
-    return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", ec.message()));
+  auto version_folder = folder_beneath_or_text(*project, *cleaned, true);
+  if (!version_folder) {
+    return std::unexpected(version_folder.error());
   }
-  std::filesystem::rename(*source, destination, ec);
-  if (ec) {
+  if (::renameat(AT_FDCWD, source->c_str(), version_folder->fd(), name->c_str()) != 0) {
     // Another volume below the project (a mounted render folder): copy, then drop the original.
-    ec.clear();
-    std::filesystem::copy_file(*source, destination,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-      return std::unexpected(fmt::format("เก็บเวอร์ชันเดิมไม่ได้: {}", ec.message()));
+    if (const auto copied = copy_file_into(*source, *version_folder, *name)) {
+      return std::unexpected(fmt::format("เก็บเวอร์ชันเดิมไม่ได้: {}", copied.message()));
     }
     std::filesystem::remove(*source, ec);
   }
@@ -129,7 +131,6 @@ TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
   if (!project) {
     return std::unexpected(project.error());
   }
-  const auto render = *project / kRenderFolder;
   std::uint64_t total = 0;
   for (const auto& entry : paths) {
     auto file = render_file_check(*project, entry);
@@ -144,11 +145,18 @@ TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
     if (ec) {
       size = 0;
     }
-    std::filesystem::remove(*file, ec);
-    if (ec) {
-      return std::unexpected(fmt::format("ลบไฟล์ไม่ได้ (อาจเปิดอยู่ในโปรแกรมอื่น): {}", ec.message()));
+    const auto folder = file->parent_path().lexically_relative(*project);
+    auto parent = open_folder_beneath(*project, folder, false);
+    if (!parent) {
+      return std::unexpected(
+          fmt::format("ลบไฟล์ไม่ได้ (อาจเปิดอยู่ในโปรแกรมอื่น): {}", parent.error().message()));
     }
-    prune_empty_folders(file->parent_path(), render);
+    if (::unlinkat(parent->fd(), file->filename().c_str(), 0) != 0) {
+      return std::unexpected(
+          fmt::format("ลบไฟล์ไม่ได้ (อาจเปิดอยู่ในโปรแกรมอื่น): {}",
+                      std::error_code(errno, std::generic_category()).message()));
+    }
+    prune_empty_folders(*project, folder);
     total += size;
   }
   return total;

@@ -2,7 +2,9 @@
 
 #include "core/breadcrumbs.hpp"
 #include "core/jobs.hpp"
+#include "files/beneath.hpp"
 #include "files/path_guard.hpp"
+#include "files/project_files.hpp"
 #include "media/asset_scope.hpp"
 #include "media/project_sources.hpp"
 #include "media/project_thumb.hpp"
@@ -56,7 +58,7 @@ Reply on_import(CallContext& call) {
   if (!job_id) {
     return job_id.error();
   }
-  const auto project = core::require_project_dir(*project_text);
+  const auto project = files::require_project_dir(*project_text);
   if (!project) {
     return project.error();
   }
@@ -66,7 +68,12 @@ Reply on_import(CallContext& call) {
     return job.error();
   }
   const auto progress = core::job_progress_for_app(call.events(), id);
-  allow_asset_folder(*project / "media");
+  // Opened to the page only once it is known not to lead out of the project.
+  const auto media = files::checked_folder_beneath(*project, "media", true, "สร้างโฟลเดอร์ media");
+  if (!media) {
+    return media.error();
+  }
+  allow_asset_folder(*media);
   core::add_breadcrumb(fmt::format("media_import: {} files", paths->size()));
 
   auto items = import_paths(*project, *paths, job->flag(), progress);
@@ -86,7 +93,7 @@ Reply on_allow_project(CallContext& call) {
   if (!project_text) {
     return project_text.error();
   }
-  const auto project = core::require_project_dir(*project_text);
+  const auto project = files::require_project_dir(*project_text);
   if (!project) {
     return project.error();
   }
@@ -106,7 +113,7 @@ Reply on_check_sources(CallContext& call) {
   if (!project_text) {
     return project_text.error();
   }
-  const auto project = core::require_project_dir(*project_text);
+  const auto project = files::require_project_dir(*project_text);
   if (!project) {
     return project.error();
   }
@@ -151,7 +158,7 @@ Reply on_relink(CallContext& call) {
   if (!new_path) {
     return new_path.error();
   }
-  const auto project = core::require_project_dir(*project_text);
+  const auto project = files::require_project_dir(*project_text);
   if (!project) {
     return project.error();
   }
@@ -181,7 +188,7 @@ Reply on_project_thumb(CallContext& call) {
   if (!at) {
     return at.error();
   }
-  const auto project = core::require_project_dir(*project_text);
+  const auto project = files::require_project_dir(*project_text);
   if (!project) {
     return project.error();
   }
