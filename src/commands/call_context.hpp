@@ -149,6 +149,11 @@ class CallContext {
   // JSON arguments; the dispatch rejects with it before the handler runs.
   std::optional<ArgError> payload_mismatch() const;
 
+  // The first failure, in parameter order, that the declaration alone finds: a required argument
+  // that is missing, a path that is not a text or holds U+0000, a key given twice inside records
+  // that refuse it. The dispatch rejects with it before the handler runs.
+  std::optional<ArgError> declared_failure() const;
+
   // Headers of the call; names compare without regard to letter case.
   const Headers& headers() const { return call_.headers; }
   std::optional<std::string_view> header(std::string_view name) const;
@@ -197,6 +202,8 @@ class CallContext {
   std::expected<std::shared_ptr<core::Channel>, std::string> channel(std::string_view key,
                                                                      const nlohmann::json& value);
   ArgError bytes_payload_failure(std::string_view key) const;
+  std::string missing_failure(std::string_view key) const;
+  std::optional<std::string> value_failure(const ArgSpec& arg, const nlohmann::json& value) const;
   ArgError failure(std::string_view key, std::string_view text) const;
 
   const CommandSpec& spec_;

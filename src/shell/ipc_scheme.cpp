@@ -131,9 +131,9 @@ void handle_ipc_request(ShellCore& core, WebKitURISchemeRequest* request) {
   if (const auto plugin = parse_plugin_command(*name)) {
     nlohmann::json args = nlohmann::json::object();
     if (!raw && !body.empty()) {
-      auto parsed = core::parse_json(body);
+      auto parsed = core::parse_call_arguments(body);
       if (!parsed) {
-        reply(false, json_text("the arguments are not JSON: " + parsed.error()));
+        reply(false, json_text(parsed.error()));
         return;
       }
       args = std::move(*parsed);

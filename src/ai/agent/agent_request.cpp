@@ -18,6 +18,7 @@ using detail::missing_field_text;
 using detail::Read;
 using detail::read_bool;
 using detail::read_list;
+using detail::read_path;
 using detail::read_string;
 using detail::read_unsigned;
 using detail::under;
@@ -176,7 +177,7 @@ Read<AgentMessage> read_message(const json& value) {
     return store(read_list<ToolResult>(v, read_tool_result), message.tool_results);
   }));
   ZV_TRY_MEMBER(reader.take("images", false, [&](const json& v) {
-    return store(read_list<std::string>(v, read_string), message.images);
+    return store(read_list<std::string>(v, read_path), message.images);
   }));
   ZV_TRY_MEMBER(reader.take("toolCalls", false, [&](const json& v) {
     return store(read_list<ToolCall>(v, read_tool_call), message.tool_calls);

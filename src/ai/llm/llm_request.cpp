@@ -20,6 +20,7 @@ using detail::missing_field_text;
 using detail::Read;
 using detail::read_bool;
 using detail::read_list;
+using detail::read_path;
 using detail::read_string;
 using detail::read_unsigned;
 using detail::under;
@@ -135,7 +136,7 @@ Read<void> read_member(std::string_view key, const json& value, LlmRequest& requ
     return read_optional(value, request.max_mc,
                          [](const json& v) { return read_unsigned<std::uint64_t>(v, "u64"); });
   }
-  auto images = read_list<std::string>(value, read_string);
+  auto images = read_list<std::string>(value, read_path);
   if (!images) {
     return std::unexpected(std::move(images.error()));
   }
