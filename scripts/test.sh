@@ -34,6 +34,6 @@ if [ -f ui/package.json ]; then
     fi
     # Type check, format check, Vitest, the page's build and the browser tests in Chromium,
     # the latter against the real back end through the test host.
-    ZORVIK_TESTHOST="$testhost_binary" npm test
+    ZORVIK_TESTHOST="$testhost_binary" ZORVIK_UI_OUT_DIR="$build/ui" npm test
   )
 fi
