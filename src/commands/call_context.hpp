@@ -142,6 +142,26 @@ class CallContext {
     return std::move(*decoded);
   }
 
+  // The same for a declared optional JSON argument: absent or null gives std::nullopt.
+  template <typename Decode>
+  auto optional_decoded(std::string_view key, Decode&& decode) -> std::expected<
+      std::optional<typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type>,
+      ArgError> {
+    using Value = typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type;
+    auto value = optional<nlohmann::json>(key);
+    if (!value) {
+      return std::unexpected(value.error());
+    }
+    if (!*value) {
+      return std::optional<Value>();
+    }
+    auto decoded = std::forward<Decode>(decode)(std::as_const(**value));
+    if (!decoded) {
+      return std::unexpected(failure(key, decoded.error()));
+    }
+    return std::optional<Value>(std::move(*decoded));
+  }
+
   // The body of a raw-body call, or null when the call carried JSON arguments.
   const std::string* raw_body() const;
 

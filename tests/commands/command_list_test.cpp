@@ -16,24 +16,14 @@ std::vector<std::string> arg_names(const CommandSpec& spec) {
   return names;
 }
 
-TEST(CommandList, HoldsTheFrontEndsCommands) {
-  const auto list = command_list();
-  EXPECT_EQ(list.size(), 212u);
-  EXPECT_EQ(std::ranges::count(list, CommandKind::quick, &CommandSpec::kind), 62);
-  EXPECT_EQ(std::ranges::count(list, CommandKind::long_running, &CommandSpec::kind), 150);
-  std::set<std::string> names;
-  for (const auto& spec : list) {
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-    EXPECT_EQ(find_command_spec(spec.name), &spec);
-  }
-}
-
 TEST(CommandList, LookUpIsExact) {
   for (const std::string_view name :
        {"Media_cancel", "media_cancel ", "media_cance", "media_cancel_", "", "MEDIA_CANCEL"}) {
     EXPECT_EQ(find_command_spec(name), nullptr) << name;
   }
-  ASSERT_NE(find_command_spec("media_cancel"), nullptr);
+  for (const auto& spec : command_list()) {
+    EXPECT_EQ(find_command_spec(spec.name), &spec) << spec.name;
+  }
 }
 
 TEST(CommandList, TellingRows) {

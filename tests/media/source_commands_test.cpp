@@ -1,4 +1,4 @@
-#include "media/source_commands.hpp"
+#include "commands/media_source_commands.hpp"
 
 #include "core/asset_scope.hpp"
 #include "core/jobs.hpp"

@@ -1,4 +1,4 @@
-#include "media/source_commands.hpp"
+#include "commands/media_source_commands.hpp"
 
 #include "core/breadcrumbs.hpp"
 #include "core/jobs.hpp"
@@ -18,15 +18,79 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zorvik::media {
 namespace {
 
 namespace fs = std::filesystem;
+namespace arg = commands::arg;
 using commands::CallContext;
 using commands::Reply;
+
+struct ImportArgs {
+  std::string project_dir;
+  std::vector<std::string> paths;
+  std::optional<std::string> job_id;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &ImportArgs::project_dir),
+                      arg::path_list("paths", &ImportArgs::paths),
+                      arg::path("jobId", &ImportArgs::job_id));
+  }
+};
+
+struct ProjectArgs {
+  std::string project_dir;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &ProjectArgs::project_dir));
+  }
+};
+
+struct RelinkArgs {
+  std::string project_dir;
+  std::string hash;
+  std::string new_path;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &RelinkArgs::project_dir),
+                      arg::path("hash", &RelinkArgs::hash),
+                      arg::path("newPath", &RelinkArgs::new_path));
+  }
+};
+
+struct ProjectThumbArgs {
+  std::string project_dir;
+  std::optional<std::string> video;
+  std::optional<double> at;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &ProjectThumbArgs::project_dir),
+                      arg::path("video", &ProjectThumbArgs::video),
+                      arg::number("at", &ProjectThumbArgs::at));
+  }
+};
+
+struct SnapRangeArgs {
+  std::vector<SnapWord> words;
+  double start = 0;
+  double end = 0;
+  std::optional<SnapOptions> options;
+  static constexpr auto fields() {
+    return std::tuple(
+        arg::array("words", &SnapRangeArgs::words), arg::number("start", &SnapRangeArgs::start),
+        arg::number("end", &SnapRangeArgs::end), arg::object("options", &SnapRangeArgs::options));
+  }
+};
+
+struct WriteSrtArgs {
+  std::vector<SrtCue> cues;
+  std::string out_path;
+  static constexpr auto fields() {
+    return std::tuple(arg::array("cues", &WriteSrtArgs::cues),
+                      arg::path("outPath", &WriteSrtArgs::out_path));
+  }
+};
 
 nlohmann::ordered_json json_list(const auto& items) {
   auto list = nlohmann::ordered_json::array();
@@ -45,24 +109,12 @@ void allow_healthy_sources(const std::vector<SourceCheck>& checks) {
   }
 }
 
-Reply on_import(CallContext& call) {
-  const auto project_text = call.required<std::string>("projectDir");
-  if (!project_text) {
-    return project_text.error();
-  }
-  const auto paths = call.required<std::vector<std::string>>("paths");
-  if (!paths) {
-    return paths.error();
-  }
-  const auto job_id = call.optional<std::string>("jobId");
-  if (!job_id) {
-    return job_id.error();
-  }
-  const auto project = files::require_project_dir(*project_text);
+Reply on_import(const ImportArgs& args, CallContext& call) {
+  const auto project = files::require_project_dir(args.project_dir);
   if (!project) {
     return project.error();
   }
-  const std::string id = core::job_id_or_generate(*job_id, "import");
+  const std::string id = core::job_id_or_generate(args.job_id, "import");
   auto job = core::job_register(id, core::canonical_or_self(*project));
   if (!job) {
     return job.error();
@@ -74,9 +126,9 @@ Reply on_import(CallContext& call) {
     return media.error();
   }
   allow_asset_folder(*media);
-  core::add_breadcrumb(fmt::format("media_import: {} files", paths->size()));
+  core::add_breadcrumb(fmt::format("media_import: {} files", args.paths.size()));
 
-  auto items = import_paths(*project, *paths, job->flag(), progress);
+  auto items = import_paths(*project, args.paths, job->flag(), progress);
   if (!items) {
     return items.error();
   }
@@ -88,12 +140,8 @@ Reply on_import(CallContext& call) {
   return Reply::ok(json_list(*items));
 }
 
-Reply on_allow_project(CallContext& call) {
-  const auto project_text = call.required<std::string>("projectDir");
-  if (!project_text) {
-    return project_text.error();
-  }
-  const auto project = files::require_project_dir(*project_text);
+Reply on_allow_project(const ProjectArgs& args) {
+  const auto project = files::require_project_dir(args.project_dir);
   if (!project) {
     return project.error();
   }
@@ -108,12 +156,8 @@ Reply on_allow_project(CallContext& call) {
   return Reply::null();
 }
 
-Reply on_check_sources(CallContext& call) {
-  const auto project_text = call.required<std::string>("projectDir");
-  if (!project_text) {
-    return project_text.error();
-  }
-  const auto project = files::require_project_dir(*project_text);
+Reply on_check_sources(const ProjectArgs& args) {
+  const auto project = files::require_project_dir(args.project_dir);
   if (!project) {
     return project.error();
   }
@@ -145,26 +189,14 @@ Reply on_check_sources(CallContext& call) {
   return Reply::ok(json_list(checks));
 }
 
-Reply on_relink(CallContext& call) {
-  const auto project_text = call.required<std::string>("projectDir");
-  if (!project_text) {
-    return project_text.error();
-  }
-  const auto hash = call.required<std::string>("hash");
-  if (!hash) {
-    return hash.error();
-  }
-  const auto new_path = call.required<std::string>("newPath");
-  if (!new_path) {
-    return new_path.error();
-  }
-  const auto project = files::require_project_dir(*project_text);
+Reply on_relink(const RelinkArgs& args) {
+  const auto project = files::require_project_dir(args.project_dir);
   if (!project) {
     return project.error();
   }
   core::Result<SourceEntry> entry;
   try {
-    entry = relink_source(*project, *hash, *new_path);
+    entry = relink_source(*project, args.hash, args.new_path);
   } catch (const std::exception& failure) {
     return core::app_error_io_boxed("เชื่อมไฟล์ใหม่", failure.what());
   }
@@ -175,66 +207,27 @@ Reply on_relink(CallContext& call) {
   return Reply::ok(to_json(*entry));
 }
 
-Reply on_project_thumb(CallContext& call) {
-  const auto project_text = call.required<std::string>("projectDir");
-  if (!project_text) {
-    return project_text.error();
-  }
-  const auto video = call.optional<std::string>("video");
-  if (!video) {
-    return video.error();
-  }
-  const auto at = call.optional<double>("at");
-  if (!at) {
-    return at.error();
-  }
-  const auto project = files::require_project_dir(*project_text);
+Reply on_project_thumb(const ProjectThumbArgs& args) {
+  const auto project = files::require_project_dir(args.project_dir);
   if (!project) {
     return project.error();
   }
   allow_asset_folder(*project);
-  auto thumb = make_project_thumb(*project, *video, *at);
-  if (!thumb) {
-    return thumb.error();
-  }
-  return *thumb ? Reply::ok(**thumb) : Reply::null();
+  return Reply::from(make_project_thumb(*project, args.video, args.at));
 }
 
-Reply on_snap_range(CallContext& call) {
-  const auto words = call.required<std::vector<SnapWord>>("words");
-  if (!words) {
-    return words.error();
-  }
-  const auto start = call.required<double>("start");
-  if (!start) {
-    return start.error();
-  }
-  const auto end = call.required<double>("end");
-  if (!end) {
-    return end.error();
-  }
-  const auto options = call.optional<SnapOptions>("options");
-  if (!options) {
-    return options.error();
-  }
-  const auto snapped = snap_range(*words, *start, *end, options->value_or(SnapOptions{}));
+Reply on_snap_range(const SnapRangeArgs& args) {
+  const auto snapped =
+      snap_range(args.words, args.start, args.end, args.options.value_or(SnapOptions{}));
   return snapped ? Reply::ok(to_json(*snapped)) : Reply::null();
 }
 
-Reply on_write_srt(CallContext& call) {
-  const auto cues = call.required<std::vector<SrtCue>>("cues");
-  if (!cues) {
-    return cues.error();
-  }
-  const auto out_path = call.required<std::string>("outPath");
-  if (!out_path) {
-    return out_path.error();
-  }
-  const fs::path target(*out_path);
+Reply on_write_srt(const WriteSrtArgs& args) {
+  const fs::path target(args.out_path);
   if (!target.is_absolute() || files::path_ext_lower(target) != "srt") {
     return core::app_error_new("invalid_request", "ไฟล์ซับไตเติลต้องเป็น path เต็มที่ลงท้ายด้วย .srt");
   }
-  if (const auto error = write_srt_file(target, build_srt(*cues))) {
+  if (const auto error = write_srt_file(target, build_srt(args.cues))) {
     return core::app_error_io("บันทึกไฟล์ซับไตเติล", error);
   }
   return Reply::null();
@@ -243,13 +236,13 @@ Reply on_write_srt(CallContext& call) {
 }  // namespace
 
 void register_media_source_commands(commands::CommandRegistry& registry) {
-  registry.add_long("media_import", on_import);
-  registry.add_long("media_allow_project", on_allow_project);
-  registry.add_long("media_check_sources", on_check_sources);
-  registry.add_long("media_relink", on_relink);
-  registry.add_long("media_project_thumb", on_project_thumb);
-  registry.add_quick("media_snap_range", on_snap_range);
-  registry.add_long("media_write_srt", on_write_srt);
+  registry.add_long<ImportArgs>("media_import", on_import);
+  registry.add_long<ProjectArgs>("media_allow_project", on_allow_project);
+  registry.add_long<ProjectArgs>("media_check_sources", on_check_sources);
+  registry.add_long<RelinkArgs>("media_relink", on_relink);
+  registry.add_long<ProjectThumbArgs>("media_project_thumb", on_project_thumb);
+  registry.add_quick<SnapRangeArgs>("media_snap_range", on_snap_range);
+  registry.add_long<WriteSrtArgs>("media_write_srt", on_write_srt);
 }
 
 }  // namespace zorvik::media
