@@ -1,7 +1,7 @@
 #include "commands/media_commands.hpp"
 
+#include "core/asset_scope.hpp"
 #include "core/cancel.hpp"
-#include "media/asset_scope.hpp"
 #include "media/capabilities.hpp"
 #include "media/probe.hpp"
 
@@ -29,7 +29,7 @@ Reply on_probe(const ProbeArgs& args) {
   const core::CancelFlag nobody_cancels;
   auto info = probe_media(args.path, nobody_cancels);
   if (info) {
-    allow_asset_scope(args.path);
+    core::asset_scope_allow_file(args.path);
   }
   return Reply::from(std::move(info));
 }

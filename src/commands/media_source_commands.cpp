@@ -1,11 +1,11 @@
 #include "commands/media_source_commands.hpp"
 
+#include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
 #include "core/jobs.hpp"
 #include "files/beneath.hpp"
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
-#include "media/asset_scope.hpp"
 #include "media/project_sources.hpp"
 #include "media/project_thumb.hpp"
 #include "media/range_snap.hpp"
@@ -104,7 +104,7 @@ nlohmann::ordered_json json_list(const auto& items) {
 void allow_healthy_sources(const std::vector<SourceCheck>& checks) {
   for (const auto& check : checks) {
     if (check.status == SourceStatus::ok) {
-      allow_asset_scope(check.path);
+      core::asset_scope_allow_file(check.path);
     }
   }
 }
@@ -125,7 +125,7 @@ Reply on_import(const ImportArgs& args, CallContext& call) {
   if (!media) {
     return media.error();
   }
-  allow_asset_folder(*media);
+  core::asset_scope_allow_directory(*media, core::DirectoryScope::recursive);
   core::add_breadcrumb(fmt::format("media_import: {} files", args.paths.size()));
 
   auto items = import_paths(*project, args.paths, job->flag(), progress);
@@ -134,7 +134,7 @@ Reply on_import(const ImportArgs& args, CallContext& call) {
   }
   for (const auto& item : *items) {
     if (item.result) {
-      allow_asset_scope(item.result->path);
+      core::asset_scope_allow_file(item.result->path);
     }
   }
   return Reply::ok(json_list(*items));
@@ -145,7 +145,7 @@ Reply on_allow_project(const ProjectArgs& args) {
   if (!project) {
     return project.error();
   }
-  allow_asset_folder(*project);
+  core::asset_scope_allow_directory(*project, core::DirectoryScope::recursive);
   std::vector<SourceCheck> checks;
   try {
     checks = scan_project_sources(*project);
@@ -203,7 +203,7 @@ Reply on_relink(const RelinkArgs& args) {
   if (!entry) {
     return entry.error();
   }
-  allow_asset_scope(entry->path);
+  core::asset_scope_allow_file(entry->path);
   return Reply::ok(to_json(*entry));
 }
 
@@ -212,7 +212,7 @@ Reply on_project_thumb(const ProjectThumbArgs& args) {
   if (!project) {
     return project.error();
   }
-  allow_asset_folder(*project);
+  core::asset_scope_allow_directory(*project, core::DirectoryScope::recursive);
   return Reply::from(make_project_thumb(*project, args.video, args.at));
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 
 #include <fmt/format.h>
@@ -154,9 +155,7 @@ class DownloadRun {
     }
     // One rename over the target: at every instant either the old or the new file is there.
     // When it fails the verified part file stays for the caller to look at.
-    std::error_code error;
-    std::filesystem::rename(part_, target, error);
-    if (error) {
+    if (const auto error = move_into_place(part_, target)) {
       return std::unexpected(app_error_io(kSaveContext, error));
     }
     return DownloadResult{received_, std::move(digest)};

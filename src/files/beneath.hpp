@@ -1,10 +1,13 @@
-// Folders below a project folder, reached without leaving it. A link inside the project that
-// stays inside is followed; one that leads out (or an absolute one) is refused, so a write
-// beneath the project can never land elsewhere. Writes are made relative to the open folder, so
-// a link swapped in after the check cannot redirect them either.
+// Folders below a project folder, reached without leaving it through `core/beneath.hpp`, with the
+// project-file commands' texts. A link inside the project that stays inside is followed; one that
+// leads out (or an absolute one) is refused, so a write beneath the project can never land
+// elsewhere. Writes are made relative to the open folder, so a link swapped in after the check
+// cannot redirect them either.
 #pragma once
 
 #include "core/app_error.hpp"
+#include "core/beneath.hpp"
+#include "core/unique_fd.hpp"
 #include "storage/text_result.hpp"
 
 #include <expected>
@@ -21,18 +24,14 @@ inline constexpr std::string_view kOnlyInProject = "เขียนไฟล์�
 // with the relative path, as replies name it). Move-only; closes its descriptor.
 class FolderBeneath {
  public:
-  FolderBeneath(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  FolderBeneath(FolderBeneath&& other) noexcept;
-  FolderBeneath& operator=(FolderBeneath&& other) noexcept;
-  FolderBeneath(const FolderBeneath&) = delete;
-  FolderBeneath& operator=(const FolderBeneath&) = delete;
-  ~FolderBeneath();
+  FolderBeneath(core::UniqueFd fd, std::filesystem::path path)
+      : fd_(std::move(fd)), path_(std::move(path)) {}
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  int fd_ = -1;
+  core::UniqueFd fd_;
   std::filesystem::path path_;
 };
 
@@ -68,8 +67,6 @@ bool is_regular_file_in(const FolderBeneath& folder, const std::filesystem::path
 std::error_code copy_file_into(const std::filesystem::path& source, const FolderBeneath& folder,
                                const std::filesystem::path& name);
 
-// Tests only: resolves as a kernel without openat2 does (walking with O_NOFOLLOW, so every
-// link below the project is refused), to exercise that path on a kernel that has it.
-void use_nofollow_walk_for_testing(bool on);
+using core::use_nofollow_walk_for_testing;
 
 }  // namespace zorvik::files

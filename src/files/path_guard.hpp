@@ -1,5 +1,5 @@
-// The path guards and small file helpers of the project-file commands, shared with the card,
-// cover, media, sound-effect and font-library features. Every failure is one Thai text.
+// The path guards of the project-file commands, shared with the card, cover, media, sound-effect
+// and font-library features. Every failure is one Thai text.
 #pragma once
 
 #include "storage/text_result.hpp"
@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zorvik::files {
 
@@ -28,17 +27,5 @@ TextResult<std::filesystem::path> validate_rel_path(std::string_view rel_path);
 // The extension after the last dot of the file name, ASCII letters lowered; empty when there is
 // none (".cache" has none). Invalid UTF-8 becomes U+FFFD.
 std::string path_ext_lower(const std::filesystem::path& path);
-
-// Writes the whole file at `rel` (cleaned by `validate_rel_path`) below the canonical `project`
-// with its extension replaced by "part", then renames it over the target, both in the target's
-// folder as reached by `open_folder_beneath` (missing folders are made): the refusal of a link
-// that leads out of the project, "สร้างโฟลเดอร์ไม่ได้: {}" or "บันทึกไฟล์ไม่ได้: {}".
-TextStatus write_via_part(const std::filesystem::path& project, const std::filesystem::path& rel,
-                          std::string_view bytes);
-
-// Every path below `folder` that is not a folder, depth first in listing order. Links to folders
-// are followed, except one that leads back to a folder being walked, so a cycle ends. Never
-// fails.
-std::vector<std::filesystem::path> walk_files(const std::filesystem::path& folder);
 
 }  // namespace zorvik::files

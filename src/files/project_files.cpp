@@ -1,6 +1,7 @@
 #include "files/project_files.hpp"
 
 #include "files/beneath.hpp"
+#include "files/write_beneath.hpp"
 #include "storage/path_text.hpp"
 
 #include <fmt/format.h>
@@ -114,7 +115,7 @@ TextResult<std::string> files_write_png(std::string_view project_dir, std::strin
   if (!std::string_view(*image).starts_with(kPngSignature)) {
     return std::unexpected(std::string("ข้อมูลไม่ใช่ไฟล์ PNG"));
   }
-  if (auto written = write_via_part(*project, *cleaned, *image); !written) {
+  if (auto written = write_file_beneath(*project, *cleaned, *image); !written) {
     return std::unexpected(written.error());
   }
   return storage::path_text(*project / *cleaned);

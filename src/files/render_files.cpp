@@ -1,5 +1,7 @@
 #include "files/project_files.hpp"
 
+#include "core/atomic_file.hpp"
+#include "core/beneath.hpp"
 #include "files/beneath.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
@@ -7,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,11 +41,6 @@ std::optional<std::string> last_name(std::string_view path) {
   return std::string(*last);
 }
 
-bool exists_as_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 // Removes the folders the deletion of a file emptied, from `folder` (relative to the project) up
 // to but never including `render`, each from its parent as reached below the project.
 void prune_empty_folders(const std::filesystem::path& project, std::filesystem::path folder) {
@@ -69,16 +67,21 @@ TextResult<std::filesystem::path> render_file_check(const std::filesystem::path&
     }
     tried = project / *cleaned;
   }
-  std::error_code ec;
-  auto canonical = std::filesystem::canonical(tried, ec);
-  if (ec) {
-    return std::unexpected(fmt::format("ไม่พบไฟล์: {}", storage::path_text(tried)));
+  const std::string render_only = "ย้าย/ลบได้เฉพาะไฟล์ MP4 ในโฟลเดอร์ render ของโปรเจกต์";
+  auto opened = core::open_inside(project, tried, O_PATH);
+  if (!opened) {
+    if (opened.error() == core::InsideRefusal::missing) {
+      return std::unexpected(fmt::format("ไม่พบไฟล์: {}", storage::path_text(tried)));
+    }
+    return std::unexpected(render_only);
   }
-  if (!storage::path_starts_with(canonical, project / kRenderFolder) ||
-      !exists_as_file(canonical) || path_ext_lower(canonical) != "mp4") {
-    return std::unexpected(std::string("ย้าย/ลบได้เฉพาะไฟล์ MP4 ในโฟลเดอร์ render ของโปรเจกต์"));
+  struct stat info {};
+  if (!core::path_within(opened->path, project / kRenderFolder) ||
+      ::fstat(opened->fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      path_ext_lower(opened->path) != "mp4") {
+    return std::unexpected(render_only);
   }
-  return canonical;
+  return std::move(opened->path);
 }
 
 TextResult<std::string> files_keep_render(std::string_view project_dir, std::string_view src,
@@ -115,7 +118,7 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (!version_folder) {
     return std::unexpected(version_folder.error());
   }
-  if (::renameat(AT_FDCWD, source->c_str(), version_folder->fd(), name->c_str()) != 0) {
+  if (core::move_into_place_at(AT_FDCWD, *source, version_folder->fd(), *name)) {
     // Another volume below the project (a mounted render folder): copy, then drop the original.
     if (const auto copied = copy_file_into(*source, *version_folder, *name)) {
       return std::unexpected(fmt::format("เก็บเวอร์ชันเดิมไม่ได้: {}", copied.message()));

@@ -1,12 +1,12 @@
 #include "media/project_thumb.hpp"
 
+#include "core/beneath.hpp"
 #include "core/cancel.hpp"
 #include "core/utf8.hpp"
 #include "files/beneath.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/preview_frames.hpp"
 #include "storage/path_text.hpp"
-#include "storage/paths.hpp"
 
 #include <fmt/format.h>
 
@@ -88,15 +88,14 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   if (!fs::is_regular_file(video_path, error)) {
     return std::optional<std::string>();
   }
-  const fs::path project_canonical = fs::canonical(project, error);
-  const bool project_ok = !error;
-  const fs::path video_canonical = fs::canonical(video_path, error);
-  if (!project_ok || error || !storage::path_starts_with(video_canonical, project_canonical)) {
+  // Opened through the project's folder, so the file measured is the one inside it.
+  const auto opened = core::open_inside(project, video_path, O_PATH);
+  if (!opened) {
     return std::unexpected(core::app_error_new("invalid_request", "ไฟล์วิดีโอต้องอยู่ในโฟลเดอร์โปรเจกต์"));
   }
 
   struct stat metadata {};
-  if (::stat(video_path.c_str(), &metadata) != 0) {
+  if (::fstat(opened->fd.get(), &metadata) != 0) {
     return std::unexpected(
         core::app_error_io("อ่านไฟล์วิดีโอ", std::error_code(errno, std::generic_category())));
   }

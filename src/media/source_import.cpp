@@ -1,5 +1,6 @@
 #include "media/source_import.hpp"
 
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "files/beneath.hpp"
 #include "files/path_guard.hpp"
@@ -131,9 +132,7 @@ core::Status extract_speech_audio(const fs::path& input, const fs::path& source_
     remove_quietly(temp);
     return std::unexpected(std::move(ran.error()));
   }
-  std::error_code error;
-  fs::rename(temp, target, error);
-  if (error) {
+  if (const auto error = core::move_into_place(temp, target)) {
     remove_quietly(temp);
     return std::unexpected(core::app_error_io("บันทึกไฟล์เสียง", error));
   }

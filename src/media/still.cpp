@@ -1,5 +1,6 @@
 #include "media/still.hpp"
 
+#include "core/atomic_file.hpp"
 #include "core/subprocess.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_error.hpp"
@@ -59,9 +60,7 @@ fs::path absolute_or_same(const fs::path& path) {
 }
 
 core::Status rename_into_place(const fs::path& temp, const fs::path& target) {
-  std::error_code error;
-  fs::rename(temp, target, error);
-  if (error) {
+  if (const auto error = core::move_into_place(temp, target)) {
     return std::unexpected(core::app_error_io(kSaveContext, error));
   }
   return {};

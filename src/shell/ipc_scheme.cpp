@@ -2,6 +2,7 @@
 // (or a raw body) in the body. Only the main web view, while it shows the embedded page, may
 // call; the answer is the command's JSON value with status 200 (resolved) or 400 (rejected).
 #include "shell/main_thread.hpp"
+#include "shell/percent_decode.hpp"
 #include "shell/plugin_permissions.hpp"
 #include "shell/scheme_response.hpp"
 #include "shell/shell_core.hpp"

@@ -1,6 +1,7 @@
 #include "shell/media_server.hpp"
 
 #include "core/runtime.hpp"
+#include "shell/byte_range.hpp"
 #include "webassets/csp.hpp"
 #include "webassets/mime_types.hpp"
 

@@ -102,57 +102,5 @@ TEST_F(PathGuardTest, ExtensionForComparison) {
   }
 }
 
-TEST_F(PathGuardTest, WriteViaPart) {
-  const auto project = temp() / "project";
-  std::filesystem::create_directories(project);
-  const std::filesystem::path rel = "new/dir/a.png";
-  ASSERT_TRUE(write_via_part(project, rel, "first"));
-  ASSERT_TRUE(write_via_part(project, rel, "second"));
-  EXPECT_EQ(read(project / rel), "second");
-  EXPECT_EQ(names_in(project / "new" / "dir"), std::vector<std::string>{"a.png"});
-
-  std::filesystem::create_directories(project / "blocked.png" / "inside");
-  const auto refused = write_via_part(project, "blocked.png", "x");
-  ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().starts_with("บันทึกไฟล์ไม่ได้: ")) << refused.error();
-  EXPECT_FALSE(std::filesystem::exists(project / "blocked.part"));
-
-  write(project / "file", "x");
-  const auto no_folder = write_via_part(project, "file/a.png", "x");
-  ASSERT_FALSE(no_folder);
-  EXPECT_TRUE(no_folder.error().starts_with("สร้างโฟลเดอร์ไม่ได้: ")) << no_folder.error();
-
-  // Neither a folder nor a temporary file that is a link out of the project is written through.
-  write(temp() / "victim", "kept");
-  std::filesystem::create_directory_symlink(temp(), project / "out");
-  std::filesystem::create_symlink(temp() / "victim", project / "trap.part");
-  EXPECT_EQ(write_via_part(project, "out/b.png", "x").error(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์");
-  EXPECT_TRUE(write_via_part(project, "trap.png", "x").error().starts_with("บันทึกไฟล์ไม่ได้: "));
-  EXPECT_EQ(read(temp() / "victim"), "kept");
-  EXPECT_FALSE(std::filesystem::exists(temp() / "b.png"));
-  EXPECT_FALSE(std::filesystem::exists(project / "trap.png"));
-}
-
-TEST_F(PathGuardTest, WalkFilesFollowsLinksButEndsOnACycle) {
-  const auto top = temp() / "top";
-  write(top / "a.txt", "a");
-  write(top / "sub" / "deep" / "b.txt", "b");
-  std::filesystem::create_directories(top / "empty");
-  write(temp() / "elsewhere" / "c.txt", "c");
-  std::filesystem::create_directory_symlink(temp() / "elsewhere", top / "linked");
-  std::filesystem::create_directory_symlink(top, top / "sub" / "loop");
-  std::filesystem::create_symlink(temp() / "gone", top / "dangling");
-
-  auto found = walk_files(top);
-  std::vector<std::string> relative;
-  for (const auto& path : found) {
-    relative.push_back(path.lexically_relative(top).string());
-  }
-  std::sort(relative.begin(), relative.end());
-  EXPECT_EQ(relative,
-            (std::vector<std::string>{"a.txt", "dangling", "linked/c.txt", "sub/deep/b.txt"}));
-  EXPECT_TRUE(walk_files(temp() / "missing").empty());
-}
-
 }  // namespace
 }  // namespace zorvik::files

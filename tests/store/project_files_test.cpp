@@ -264,7 +264,7 @@ TEST_F(ProjectFilesTest, NoWriteFollowsALinkOutOfTheProject) {
   write(project() / "render/clip/out.mp4", "render");
   std::filesystem::create_directory_symlink(outside, project() / "render/v9");
   std::filesystem::create_directory_symlink(outside, project() / "render/clip/v2");
-  std::filesystem::create_symlink(outside / "victim", project() / "trap.part");
+  std::filesystem::create_symlink(outside / "victim", project() / "trap.png");
   const std::string png = base64(std::string(kSignature) + "image");
   const std::string only_in_project = "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์";
   const std::string render_only = "ย้าย/ลบได้เฉพาะไฟล์ MP4 ในโฟลเดอร์ render ของโปรเจกต์";
@@ -284,9 +284,6 @@ TEST_F(ProjectFilesTest, NoWriteFollowsALinkOutOfTheProject) {
          only_in_project},
         {"write_png deeper", testing::error_of(files_write_png(dir(), "linkout/a/b/x.png", png)),
          only_in_project},
-        {"write_png over a linked part file",
-         testing::error_of(files_write_png(dir(), "trap.png", png)),
-         "บันทึกไฟล์ไม่ได้: Too many levels of symbolic links"},
         {"keep_render into a linked version folder",
          testing::error_of(files_keep_render(dir(), "render/clip/out.mp4", "render/v9")),
          only_in_project},
@@ -304,6 +301,9 @@ TEST_F(ProjectFilesTest, NoWriteFollowsALinkOutOfTheProject) {
     }
   }
   use_nofollow_walk_for_testing(false);
+  // A link in the place of the file written is replaced, not written through.
+  ASSERT_TRUE(files_write_png(dir(), "trap.png", png));
+  EXPECT_FALSE(std::filesystem::is_symlink(project() / "trap.png"));
   EXPECT_EQ(names_in(outside), (std::vector<std::string>{"victim", "x.mp4"}));
   EXPECT_EQ(read(outside / "victim"), "kept");
   EXPECT_EQ(read(outside / "x.mp4"), "outside video");
