@@ -15,6 +15,7 @@ cmake -S . -B "$build" -G Ninja -DZORVIK_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
 
 bash scripts/check-format.sh
+bash scripts/lint.sh
 
 jobs="$(nproc)"
 # npm keeps its download cache in the real home, so a second run downloads nothing.
