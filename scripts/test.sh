@@ -15,6 +15,7 @@ cmake -S . -B "$build" -G Ninja -DZORVIK_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
 
 bash scripts/check-format.sh
+bash scripts/lint.sh
 
 jobs="$(nproc)"
 # npm keeps its download cache in the real home, so a second run downloads nothing.
@@ -34,6 +35,6 @@ if [ -f ui/package.json ]; then
     fi
     # Type check, format check, Vitest, the page's build and the browser tests in Chromium,
     # the latter against the real back end through the test host.
-    ZORVIK_TESTHOST="$testhost_binary" npm test
+    ZORVIK_TESTHOST="$testhost_binary" ZORVIK_UI_OUT_DIR="$build/ui" npm test
   )
 fi

@@ -7,11 +7,15 @@ import { shippedFonts } from "./vite/shippedFonts.ts";
 //   ZORVIK_TESTHOST_URL=http://127.0.0.1:PORT npm run dev, then open /?testhost=/
 const testhost = process.env.ZORVIK_TESTHOST_URL;
 
+// The page is built into the build folder, never into the source tree: the C++ build names its
+// own folder with --outDir, and `npm run build` alone uses ZORVIK_UI_OUT_DIR or ../build/ui.
+const outDir = process.env.ZORVIK_UI_OUT_DIR ?? "../build/ui";
+
 export default defineConfig({
   plugins: [react(), shippedFonts()],
   base: "/",
   build: {
-    outDir: "dist",
+    outDir,
     emptyOutDir: true,
     assetsDir: "assets",
     // Every file stays a file of its own: the embedded table serves paths, not inlined data.

@@ -1,56 +1,21 @@
 #include "ai/ai_settings_file.hpp"
 
 #include "ai/ai_error.hpp"
+#include "core/atomic_file.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/read_file.hpp"
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <thread>
 
 namespace zorvik::ai {
 namespace {
 
-constexpr char kTempSuffix[] = ".tmp";
-
-std::string os_text(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
-
-// Writes the whole text to `path` (created or truncated) and flushes it to the disk.
-std::expected<void, std::string> write_whole_file(const std::filesystem::path& path,
-                                                  std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    return std::unexpected(os_text(errno));
-  }
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(os_text(error));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return std::unexpected(os_text(error));
-  }
-  if (::close(fd) != 0) {
-    return std::unexpected(os_text(errno));
-  }
-  return {};
-}
+// The fixed temporary name that earlier versions wrote through; one may be left by a kill.
+constexpr char kOldTempSuffix[] = ".tmp";
 
 }  // namespace
 
@@ -103,15 +68,14 @@ std::expected<void, std::string> save_ai_settings(const std::filesystem::path& f
     return std::unexpected(error.message());
   }
   const auto target = folder / kAiSettingsFile;
-  auto temp = target;
-  temp += kTempSuffix;
-  if (auto written = write_whole_file(temp, encode_ai_settings(config)); !written) {
-    return written;
+  // Only the user may read the file: it names their providers and models.
+  if (const auto written = core::write_file_replace(target, encode_ai_settings(config), 0600);
+      !written) {
+    return std::unexpected(written.error().os_text());
   }
-  // A failed rename leaves the temporary file behind and the settings file untouched.
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    return std::unexpected(os_text(errno));
-  }
+  auto old_temp = target;
+  old_temp += kOldTempSuffix;
+  ::unlink(old_temp.c_str());
   return {};
 }
 

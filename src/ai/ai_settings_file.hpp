@@ -34,8 +34,9 @@ struct ReadRetry {
 std::expected<AiConfig, std::string> read_ai_settings(const std::filesystem::path& folder,
                                                       ReadRetry retry = {});
 
-// Creates the folder when missing, writes the written form to "ai-settings.json.tmp" and renames
-// it over the file. The error is the operating system's text; the old file stays as it was.
+// Creates the folder when missing and writes the written form through `core::write_file_replace`,
+// readable by the user alone. The error is the operating system's text; the old file stays as it
+// was.
 std::expected<void, std::string> save_ai_settings(const std::filesystem::path& folder,
                                                   const AiConfig& config);
 

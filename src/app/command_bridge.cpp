@@ -1,7 +1,6 @@
 #include "app/command_bridge.hpp"
 
 #include "commands/dispatch.hpp"
-#include "core/json.hpp"
 
 namespace zorvik::app {
 
@@ -10,16 +9,9 @@ shell::CommandHandler command_table_handler(
   return [table = std::move(table)](shell::IpcCall ipc) {
     commands::CommandCall call;
     call.name = ipc.name;
-    if (ipc.raw_body) {
-      call.payload = commands::RawBody{std::move(ipc.body)};
-    } else if (!ipc.body.empty()) {
-      auto parsed = core::parse_json(ipc.body);
-      if (!parsed) {
-        ipc.reply(false, nlohmann::json("the arguments are not JSON: " + parsed.error())
-                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-        return;
-      }
-      call.payload = std::move(*parsed);
+    if (auto set = commands::set_payload(call, std::move(ipc.body), ipc.raw_body); !set) {
+      ipc.reply(false, std::move(set.error()));
+      return;
     }
     for (auto& [name, value] : ipc.headers) {
       call.headers.emplace(std::move(name), std::move(value));

@@ -1,9 +1,14 @@
 #include "commands/call_context.hpp"
 
+#include "core/json.hpp"
+#include "core/utf8.hpp"
+
 #include <fmt/format.h>
 
 #include <charconv>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 namespace zorvik::commands {
 namespace {
@@ -18,7 +23,7 @@ bool type_fits(ArgType declared, ValueClass value_class) {
   }
   switch (value_class) {
     case ValueClass::text:
-      return declared == ArgType::text || declared == ArgType::any;
+      return declared == ArgType::text || declared == ArgType::path || declared == ArgType::any;
     case ValueClass::boolean:
       return declared == ArgType::boolean || declared == ArgType::any;
     case ValueClass::integer:
@@ -50,6 +55,36 @@ std::string_view class_name(ValueClass value_class) {
       break;
   }
   return "a record";
+}
+
+bool holds_nul(const nlohmann::json& text) {
+  return core::holds_nul(text.get_ref<const std::string&>());
+}
+
+// Where a key lies inside an argument, in the record readers' wording: "messages[1].toolCalls".
+// The value tells list positions from keys.
+std::string place_of(const nlohmann::json& argument, const std::vector<std::string>& tokens) {
+  std::string place;
+  const nlohmann::json* at = &argument;
+  for (const auto& token : tokens) {
+    const nlohmann::json* next = nullptr;
+    if (at != nullptr && at->is_array()) {
+      place += "[" + token + "]";
+      std::size_t index = 0;
+      const auto parsed = std::from_chars(token.data(), token.data() + token.size(), index);
+      if (parsed.ec == std::errc() && index < at->size()) {
+        next = &(*at)[index];
+      }
+    } else {
+      place += (place.empty() ? "" : ".") + token;
+      if (at != nullptr && at->is_object()) {
+        const auto found = at->find(token);
+        next = found == at->end() ? nullptr : &*found;
+      }
+    }
+    at = next;
+  }
+  return place;
 }
 
 }  // namespace
@@ -103,8 +138,7 @@ std::expected<const nlohmann::json*, ArgError> CallContext::member(std::string_v
     if (optional) {
       return nullptr;
     }
-    return std::unexpected(
-        failure(key, fmt::format("command {} missing required key {}", spec_.name, key)));
+    return std::unexpected(failure(key, missing_failure(key)));
   }
   if (optional && it->is_null()) {
     return nullptr;
@@ -149,6 +183,68 @@ std::optional<ArgError> CallContext::payload_mismatch() const {
     return std::nullopt;
   }
   return bytes_payload_failure(spec_.args.front().name);
+}
+
+std::optional<ArgError> CallContext::declared_failure() const {
+  const auto* arguments = std::get_if<nlohmann::json>(&call_.payload);
+  if (arguments == nullptr) {
+    return std::nullopt;
+  }
+  for (const ArgSpec& arg : spec_.args) {
+    const auto it = arguments->find(arg.name);
+    if (it == arguments->end() || (arg.optional && it->is_null())) {
+      if (!arg.optional) {
+        return failure(arg.name, missing_failure(arg.name));
+      }
+      continue;
+    }
+    if (auto text = value_failure(arg, *it)) {
+      return failure(arg.name, *text);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CallContext::value_failure(const ArgSpec& arg,
+                                                      const nlohmann::json& value) const {
+  if (arg.type == ArgType::path) {
+    // The same text the handler's reading as a text would give.
+    if (auto text = detail::reader_failure([&] { (void)value.get<std::string>(); });
+        !text.empty()) {
+      return text;
+    }
+    if (holds_nul(value)) {
+      return std::string(core::kNulRefusal);
+    }
+  }
+  if (arg.type == ArgType::path_list) {
+    if (auto text = detail::reader_failure([&] { (void)value.get<std::vector<std::string>>(); });
+        !text.empty()) {
+      return text;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (holds_nul(value[i])) {
+        return fmt::format("[{}]: {}", i, core::kNulRefusal);
+      }
+    }
+  }
+  if (arg.refuses_repeated_keys) {
+    for (const auto& pointer : call_.repeated_keys) {
+      auto tokens = core::json_pointer_tokens(pointer);
+      if (tokens.size() < 2 || tokens.front() != arg.name) {
+        continue;
+      }
+      const std::string key = tokens.back();
+      const std::vector<std::string> inside(tokens.begin() + 1, tokens.end() - 1);
+      const std::string place = place_of(value, inside);
+      return fmt::format("{}{}duplicate field `{}`", place, place.empty() ? "" : ": ", key);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string CallContext::missing_failure(std::string_view key) const {
+  return fmt::format("command {} missing required key {}", spec_.name, key);
 }
 
 ArgError CallContext::bytes_payload_failure(std::string_view key) const {

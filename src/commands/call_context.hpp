@@ -143,12 +143,37 @@ class CallContext {
     return std::move(*decoded);
   }
 
+  // The same for a declared optional JSON argument: absent or null gives std::nullopt.
+  template <typename Decode>
+  auto optional_decoded(std::string_view key, Decode&& decode) -> std::expected<
+      std::optional<typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type>,
+      ArgError> {
+    using Value = typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type;
+    auto value = optional<nlohmann::json>(key);
+    if (!value) {
+      return std::unexpected(value.error());
+    }
+    if (!*value) {
+      return std::optional<Value>();
+    }
+    auto decoded = std::forward<Decode>(decode)(std::as_const(**value));
+    if (!decoded) {
+      return std::unexpected(failure(key, decoded.error()));
+    }
+    return std::optional<Value>(std::move(*decoded));
+  }
+
   // The body of a raw-body call, or null when the call carried JSON arguments.
   const std::string* raw_body() const;
 
   // The failure of the first declared argument when a raw body reached a command that takes
   // JSON arguments; the dispatch rejects with it before the handler runs.
   std::optional<ArgError> payload_mismatch() const;
+
+  // The first failure, in parameter order, that the declaration alone finds: a required argument
+  // that is missing, a path that is not a text or holds U+0000, a key given twice inside records
+  // that refuse it. The dispatch rejects with it before the handler runs.
+  std::optional<ArgError> declared_failure() const;
 
   // Headers of the call; names compare without regard to letter case.
   const Headers& headers() const { return call_.headers; }
@@ -198,6 +223,8 @@ class CallContext {
   std::expected<std::shared_ptr<core::Channel>, std::string> channel(std::string_view key,
                                                                      const nlohmann::json& value);
   ArgError bytes_payload_failure(std::string_view key) const;
+  std::string missing_failure(std::string_view key) const;
+  std::optional<std::string> value_failure(const ArgSpec& arg, const nlohmann::json& value) const;
   ArgError failure(std::string_view key, std::string_view text) const;
 
   const CommandSpec& spec_;

@@ -1,6 +1,8 @@
-// The request side of the raw-body card-frame push: its two headers and its body. The card
-// subsystem calls these in its own order (session header, repeat header, session look-up, then
-// the body).
+// The request side of the raw-body card-frame push: its two headers and its body, checked by the
+// command surface. The push's handler checks in this order: the session header, the repeat
+// header, the session look-up, then (without a repeat count) the body. The look-up and
+// everything after it (frame sizes and counts, the encoder) are the card feature's, in
+// src/cards/, which never sees the request.
 #pragma once
 
 #include "commands/call_context.hpp"

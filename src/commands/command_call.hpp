@@ -9,12 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace zorvik::commands {
 
@@ -68,11 +70,20 @@ using ChannelOpener = std::function<std::shared_ptr<core::Channel>(std::uint64_t
 struct CommandCall {
   std::string name;
   Payload payload = nlohmann::json::object();
+  // Keys that the arguments' text gave twice inside an argument whose records refuse that: the
+  // first such key of each argument, as a JSON pointer. The payload keeps the later values; the
+  // dispatch refuses those arguments before the handler runs.
+  std::vector<std::string> repeated_keys;
   Headers headers;
   ReplyHandle reply;
   std::shared_ptr<core::EventSink> events = core::null_event_sink();
   ChannelOpener open_channel;
 };
+
+// Fills the call's payload from a transport's request body: the bytes as sent for a raw-body
+// call, else the JSON arguments (an empty body is no arguments). The error is the call's
+// rejection as a JSON text, the same from every transport.
+std::expected<void, std::string> set_payload(CommandCall& call, std::string body, bool raw);
 
 // "Command {} not found" with the name as sent: the transport's answer when dispatch declines.
 std::string command_not_found_text(std::string_view name);

@@ -11,8 +11,10 @@ using enum ErrorShape;
 
 // One row per command. `args` lists the declared arguments in parameter order as
 // "name:type" ("name?:type" when the front end may leave it out or send null); the types are
-// text, bool, int, number, object, array, any and channel. "(raw body)" marks the command that
-// takes the request body and headers instead.
+// text, path, path[], bool, int, number, object, array, any and channel. A path is any text that
+// names something: a file or folder, a relative path, a file name, an id or an address; free
+// texts (prompts, notes, messages) and enumeration words stay text. "(raw body)" marks the
+// command that takes the request body and headers instead.
 struct Row {
   std::string_view name;
   CommandKind kind;
@@ -28,231 +30,231 @@ constexpr Row kRows[] = {
     {"app_version",                  quick,        text,         ""},
     {"system_info",                  long_running, text,         ""},
     {"pick_dialog",                  long_running, text,         "opts:object"},
-    {"help_window_open",             long_running, text,         "kind:text, url:text"},
+    {"help_window_open",             long_running, text,         "kind:text, url:path"},
 
     // Projects and storage
     {"store_info",                   quick,        text,         ""},
     {"store_list_projects",          quick,        text,         ""},
-    {"store_read_project",           quick,        text,         "id:text"},
-    {"store_write_project",          quick,        text,         "id:text, schemaVersion:int, data:any"},
-    {"store_project_dir",            quick,        text,         "id:text"},
+    {"store_read_project",           quick,        text,         "id:path"},
+    {"store_write_project",          quick,        text,         "id:path, schemaVersion:int, data:any"},
+    {"store_project_dir",            quick,        text,         "id:path"},
     {"store_read_channels",          quick,        text,         ""},
     {"store_write_channels",         quick,        text,         "schemaVersion:int, data:any"},
-    {"store_delete_project",         long_running, text,         "id:text"},
-    {"store_trash_info",             long_running, text,         "keep:array"},
-    {"store_empty_trash",            long_running, text,         "keep:array"},
+    {"store_delete_project",         long_running, text,         "id:path"},
+    {"store_trash_info",             long_running, text,         "keep:path[]"},
+    {"store_empty_trash",            long_running, text,         "keep:path[]"},
     {"system_open_projects_dir",     quick,        text,         ""},
     {"storage_info",                 long_running, text,         ""},
-    {"storage_plan",                 long_running, text,         "folder:text"},
-    {"storage_move",                 long_running, text,         "folder:text"},
-    {"secret_has",                   quick,        text,         "name:text"},
-    {"secret_set",                   quick,        text,         "name:text, value:text"},
-    {"secret_delete",                quick,        text,         "name:text"},
-    {"files_ensure_dir",             quick,        text,         "projectDir:text, relPath:text"},
-    {"files_write_png",              long_running, text,         "projectDir:text, relPath:text, base64:text"},
-    {"files_copy_out",               long_running, text,         "projectDir:text, src:text, dest:text"},
-    {"files_keep_render",            long_running, text,         "projectDir:text, src:text, relDir:text"},
-    {"files_remove_renders",         long_running, text,         "projectDir:text, paths:array"},
+    {"storage_plan",                 long_running, text,         "folder:path"},
+    {"storage_move",                 long_running, text,         "folder:path"},
+    {"secret_has",                   quick,        text,         "name:path"},
+    {"secret_set",                   quick,        text,         "name:path, value:text"},
+    {"secret_delete",                quick,        text,         "name:path"},
+    {"files_ensure_dir",             quick,        text,         "projectDir:path, relPath:path"},
+    {"files_write_png",              long_running, text,         "projectDir:path, relPath:path, base64:text"},
+    {"files_copy_out",               long_running, text,         "projectDir:path, src:path, dest:path"},
+    {"files_keep_render",            long_running, text,         "projectDir:path, src:path, relDir:path"},
+    {"files_remove_renders",         long_running, text,         "projectDir:path, paths:path[]"},
     {"files_dev_flags",              quick,        text,         ""},
     {"files_dev_log",                quick,        text,         "msg:text"},
-    {"files_dev_transcript",         long_running, text,         "projectDir:text, hash:text, sourcePath:text"},
-    {"sample_download",              long_running, app_error,    "projectDir:text, url:text, file:text, sha256:text, bytes:int, jobId:text"},
+    {"files_dev_transcript",         long_running, text,         "projectDir:path, hash:path, sourcePath:path"},
+    {"sample_download",              long_running, app_error,    "projectDir:path, url:path, file:path, sha256:text, bytes:int, jobId:path"},
 
     // Media engine
-    {"library_allow",                quick,        text,         "channelId:text"},
-    {"media_cancel",                 quick,        app_error,    "jobId:text"},
+    {"library_allow",                quick,        text,         "channelId:path"},
+    {"media_cancel",                 quick,        app_error,    "jobId:path"},
     {"media_snap_range",             quick,        text,         "words:array, start:number, end:number, options?:object"},
-    {"library_add",                  long_running, text,         "channelId:text, src:text"},
-    {"library_copy",                 long_running, text,         "path:text, targetChannelId:text"},
-    {"library_remove",               long_running, text,         "path:text"},
-    {"library_thumb",                long_running, text,         "path:text"},
-    {"link_import_fetch",            long_running, app_error,    "projectDir:text, url:text, jobId?:text"},
+    {"library_add",                  long_running, text,         "channelId:path, src:path"},
+    {"library_copy",                 long_running, text,         "path:path, targetChannelId:path"},
+    {"library_remove",               long_running, text,         "path:path"},
+    {"library_thumb",                long_running, text,         "path:path"},
+    {"link_import_fetch",            long_running, app_error,    "projectDir:path, url:path, jobId?:path"},
     {"link_import_status",           long_running, app_error,    ""},
-    {"media_allow_project",          long_running, app_error,    "projectDir:text"},
-    {"media_audio_stats",            long_running, app_error,    "projectDir:text, path:text, durationSec?:number, jobId?:text"},
-    {"media_check_sources",          long_running, app_error,    "projectDir:text"},
+    {"media_allow_project",          long_running, app_error,    "projectDir:path"},
+    {"media_audio_stats",            long_running, app_error,    "projectDir:path, path:path, durationSec?:number, jobId?:path"},
+    {"media_check_sources",          long_running, app_error,    "projectDir:path"},
     {"media_engine_info",            long_running, app_error,    ""},
-    {"media_import",                 long_running, app_error,    "projectDir:text, paths:array, jobId?:text"},
-    {"media_probe",                  long_running, app_error,    "path:text"},
-    {"media_project_thumb",          long_running, app_error,    "projectDir:text, video?:text, at?:number"},
-    {"media_proxy",                  long_running, app_error,    "projectDir:text, hash:text, jobId?:text, tier?:text, foreground?:bool"},
+    {"media_import",                 long_running, app_error,    "projectDir:path, paths:path[], jobId?:path"},
+    {"media_probe",                  long_running, app_error,    "path:path"},
+    {"media_project_thumb",          long_running, app_error,    "projectDir:path, video?:path, at?:number"},
+    {"media_proxy",                  long_running, app_error,    "projectDir:path, hash:path, jobId?:path, tier?:text, foreground?:bool"},
     {"media_proxy_clear",            long_running, text,         ""},
     {"media_proxy_usage",            long_running, text,         ""},
-    {"media_relink",                 long_running, app_error,    "projectDir:text, hash:text, newPath:text"},
-    {"media_speech_energy",          long_running, app_error,    "projectDir:text, hash:text, jobId?:text"},
-    {"media_visual_scan",            long_running, app_error,    "projectDir:text, hash:text, jobId?:text"},
-    {"media_write_srt",              long_running, app_error,    "cues:array, outPath:text"},
+    {"media_relink",                 long_running, app_error,    "projectDir:path, hash:path, newPath:path"},
+    {"media_speech_energy",          long_running, app_error,    "projectDir:path, hash:path, jobId?:path"},
+    {"media_visual_scan",            long_running, app_error,    "projectDir:path, hash:path, jobId?:path"},
+    {"media_write_srt",              long_running, app_error,    "cues:array, outPath:path"},
 
     // Speech to text
-    {"media_transcribe",             long_running, app_error,    "projectDir:text, hash:text, language?:text, force?:bool, jobId?:text, engine?:text, prompt?:text"},
-    {"stt_delete_model",             long_running, app_error,    "id:text"},
-    {"stt_download_model",           long_running, app_error,    "id:text, jobId?:text"},
+    {"media_transcribe",             long_running, app_error,    "projectDir:path, hash:path, language?:text, force?:bool, jobId?:path, engine?:text, prompt?:text"},
+    {"stt_delete_model",             long_running, app_error,    "id:path"},
+    {"stt_download_model",           long_running, app_error,    "id:path, jobId?:path"},
     {"stt_set_engine",               long_running, app_error,    "engine:text"},
     {"stt_set_gpu",                  long_running, app_error,    "enabled:bool"},
-    {"stt_set_model",                long_running, app_error,    "id:text"},
+    {"stt_set_model",                long_running, app_error,    "id:path"},
     {"stt_status",                   long_running, app_error,    ""},
 
     // Render pipeline
     {"media_cutaway_span",           quick,        app_error,    "edl:object, startInOutput:number, duration:number"},
-    {"color_lut_import",             long_running, app_error,    "path:text"},
+    {"color_lut_import",             long_running, app_error,    "path:path"},
     {"media_color_sample",           long_running, app_error,    "samples:array"},
-    {"media_preview_frame",          long_running, app_error,    "path:text, t:number, width?:int"},
-    {"media_render",                 long_running, app_error,    "projectDir:text, edl:object, outPath:text, options?:object, jobId:text"},
-    {"media_stabilize",              long_running, app_error,    "projectDir:text, hash:text, mode:text, jobId?:text"},
-    {"media_timeline_words",         long_running, app_error,    "projectDir:text, edl:object"},
-    {"media_voice_fx_preview",       long_running, app_error,    "path:text, start:number, duration?:number, effect?:any"},
+    {"media_preview_frame",          long_running, app_error,    "path:path, t:number, width?:int"},
+    {"media_render",                 long_running, app_error,    "projectDir:path, edl:object, outPath:path, options?:object, jobId:path"},
+    {"media_stabilize",              long_running, app_error,    "projectDir:path, hash:path, mode:text, jobId?:path"},
+    {"media_timeline_words",         long_running, app_error,    "projectDir:path, edl:object"},
+    {"media_voice_fx_preview",       long_running, app_error,    "path:path, start:number, duration?:number, effect?:any"},
 
     // AI providers and agent
     {"ai_get_mode",                  quick,        text,         ""},
     {"ai_get_models",                quick,        text,         ""},
-    {"ai_local_install_cancel",      quick,        text,         "installId:text"},
+    {"ai_local_install_cancel",      quick,        text,         "installId:path"},
     {"ai_local_open_install",        quick,        text,         "tool:text, method:text"},
     {"ai_local_open_login",          quick,        text,         "tool:text"},
     {"ai_local_open_terminal",       quick,        text,         ""},
     {"ai_set_brain",                 quick,        text,         "provider:text"},
     {"ai_set_local_brain",           quick,        text,         "tool:text"},
-    {"ai_set_local_model",           quick,        text,         "tool:text, model:text"},
+    {"ai_set_local_model",           quick,        text,         "tool:text, model:path"},
     {"ai_set_mode",                  quick,        text,         "mode:text"},
-    {"ai_set_model",                 quick,        text,         "provider:text, model:text"},
+    {"ai_set_model",                 quick,        text,         "provider:text, model:path"},
     {"ai_set_reason_effort",         quick,        text,         "source:text, effort:text"},
-    {"ai_set_role_model",            quick,        text,         "source:text, role:text, model:text"},
+    {"ai_set_role_model",            quick,        text,         "source:text, role:text, model:path"},
     {"ai_set_same_model",            quick,        text,         "source:text, same:bool"},
     {"ai_status",                    quick,        text,         ""},
-    {"llm_stream_cancel",            quick,        ai_error,     "streamId:text"},
-    {"ai_local_install",             long_running, text,         "tool:text, method:text, installId:text, onEvent:channel"},
+    {"llm_stream_cancel",            quick,        ai_error,     "streamId:path"},
+    {"ai_local_install",             long_running, text,         "tool:text, method:text, installId:path, onEvent:channel"},
     {"ai_local_setup_status",        long_running, text,         "tool:text"},
     {"ai_local_status",              long_running, text,         ""},
     {"ai_local_test",                long_running, text,         "tool:text, role?:text"},
     {"ai_test_key",                  long_running, text,         "provider:text"},
-    {"llm_agent",                    long_running, ai_error,     "request:object, streamId:text, onEvent:channel"},
+    {"llm_agent",                    long_running, ai_error,     "request:object, streamId:path, onEvent:channel"},
     {"llm_complete",                 long_running, ai_error,     "request:object"},
-    {"llm_stream",                   long_running, ai_error,     "request:object, streamId:text, onEvent:channel"},
+    {"llm_stream",                   long_running, ai_error,     "request:object, streamId:path, onEvent:channel"},
 
     // Rorov service client
     {"rorov_get_endpoints",          quick,        text,         ""},
-    {"rorov_set_endpoints",          quick,        text,         "accountApi?:text, relay?:text"},
+    {"rorov_set_endpoints",          quick,        text,         "accountApi?:path, relay?:path"},
     {"rorov_app_ping",               long_running, ai_error,     "open:bool"},
     {"rorov_avatar",                 long_running, ai_error,     ""},
     {"rorov_dev_sign_in",            long_running, ai_error,     "email:text"},
-    {"rorov_device_remove",          long_running, ai_error,     "id:text"},
+    {"rorov_device_remove",          long_running, ai_error,     "id:path"},
     {"rorov_devices",                long_running, ai_error,     ""},
     {"rorov_refresh",                long_running, ai_error,     ""},
-    {"rorov_sign_in_poll",           long_running, ai_error,     "login:text"},
+    {"rorov_sign_in_poll",           long_running, ai_error,     "login:path"},
     {"rorov_sign_in_start",          long_running, ai_error,     ""},
     {"rorov_sign_out",               long_running, ai_error,     ""},
     {"rorov_status",                 long_running, ai_error,     ""},
     {"rorov_usage_report",           long_running, ai_error,     "counts:object, force:bool"},
 
     // Editor export
-    {"export_capcut",                long_running, app_error,    "timeline:object, draftsDir?:text"},
-    {"export_capcut_extra_bytes",    long_running, app_error,    "timeline:object, draftsDir?:text"},
+    {"export_capcut",                long_running, app_error,    "timeline:object, draftsDir?:path"},
+    {"export_capcut_extra_bytes",    long_running, app_error,    "timeline:object, draftsDir?:path"},
     {"export_capcut_info",           long_running, app_error,    ""},
-    {"export_nle",                   long_running, app_error,    "timeline:object, format:text, outPath:text"},
+    {"export_nle",                   long_running, app_error,    "timeline:object, format:text, outPath:path"},
 
     // Stock footage
-    {"broll_ai_frames",              long_running, app_error,    "projectDir:text, results:array"},
-    {"broll_credits",                long_running, app_error,    "projectDir:text"},
-    {"broll_download",               long_running, app_error,    "projectDir:text, result:object, jobId?:text, output?:any, still?:bool"},
-    {"broll_preview",                long_running, app_error,    "result:object, kind:text, refresh?:bool, projectDir?:text"},
+    {"broll_ai_frames",              long_running, app_error,    "projectDir:path, results:array"},
+    {"broll_credits",                long_running, app_error,    "projectDir:path"},
+    {"broll_download",               long_running, app_error,    "projectDir:path, result:object, jobId?:path, output?:any, still?:bool"},
+    {"broll_preview",                long_running, app_error,    "result:object, kind:text, refresh?:bool, projectDir?:path"},
     {"broll_search",                 long_running, app_error,    "query:object"},
 
     // Music and sound effects
     {"sfx_bundled_list",             quick,        app_error,    ""},
     {"sfx_local_get",                quick,        app_error,    ""},
     {"sfx_local_set",                quick,        app_error,    "settings:object"},
-    {"music_add",                    long_running, app_error,    "result:object, jobId?:text"},
-    {"music_allow",                  long_running, app_error,    "path:text"},
-    {"music_beats",                  long_running, app_error,    "path:text"},
+    {"music_add",                    long_running, app_error,    "result:object, jobId?:path"},
+    {"music_allow",                  long_running, app_error,    "path:path"},
+    {"music_beats",                  long_running, app_error,    "path:path"},
     {"music_preview",                long_running, app_error,    "result:object"},
     {"music_search",                 long_running, app_error,    "query:object"},
-    {"sfx_builtin",                  long_running, app_error,    "sound:text"},
-    {"sfx_local_prepare",            long_running, app_error,    "path:text"},
+    {"sfx_builtin",                  long_running, app_error,    "sound:path"},
+    {"sfx_local_prepare",            long_running, app_error,    "path:path"},
     {"sfx_local_scan",               long_running, app_error,    ""},
 
     // Voice-over and dubbing
-    {"voice_read_audio",             quick,        ai_error,     "path:text"},
-    {"media_build_dub",              long_running, app_error,    "projectDir:text, pieces:array, totalSec:number, outPath:text, jobId?:text"},
+    {"voice_read_audio",             quick,        ai_error,     "path:path"},
+    {"media_build_dub",              long_running, app_error,    "projectDir:path, pieces:array, totalSec:number, outPath:path, jobId?:path"},
     {"voice_clone",                  long_running, ai_error,     "name:text, samples:array"},
-    {"voice_delete",                 long_running, ai_error,     "voiceId:text"},
+    {"voice_delete",                 long_running, ai_error,     "voiceId:path"},
     {"voice_list",                   long_running, ai_error,     "refresh?:bool, provider?:text"},
-    {"voice_preview",                long_running, ai_error,     "voiceId:text, text?:text, modelId?:text, provider?:text, style?:text, language?:text"},
-    {"voice_synthesize",             long_running, ai_error,     "projectDir:text, lines:array, voiceId:text, modelId?:text, speed?:number, stability?:number, provider?:text, style?:text, language?:text"},
+    {"voice_preview",                long_running, ai_error,     "voiceId:path, text?:text, modelId?:path, provider?:text, style?:text, language?:text"},
+    {"voice_synthesize",             long_running, ai_error,     "projectDir:path, lines:array, voiceId:path, modelId?:path, speed?:number, stability?:number, provider?:text, style?:text, language?:text"},
 
     // Background matting
-    {"matte_download_model",         long_running, app_error,    "jobId?:text"},
-    {"matte_preview",                long_running, app_error,    "projectDir:text, request:object, jobId?:text"},
-    {"matte_segment",                long_running, app_error,    "projectDir:text, sourcePath:text, start:number, end:number, jobId?:text, options?:object"},
+    {"matte_download_model",         long_running, app_error,    "jobId?:path"},
+    {"matte_preview",                long_running, app_error,    "projectDir:path, request:object, jobId?:path"},
+    {"matte_segment",                long_running, app_error,    "projectDir:path, sourcePath:path, start:number, end:number, jobId?:path, options?:object"},
     {"matte_status",                 long_running, app_error,    ""},
 
     // Brand kit and fonts
-    {"brand_read_file",              quick,        text,         "path:text"},
-    {"brandkit_remove",              quick,        text,         "path:text"},
+    {"brand_read_file",              quick,        text,         "path:path"},
+    {"brandkit_remove",              quick,        text,         "path:path"},
     {"font_lib_clear",               quick,        app_error,    ""},
     {"font_lib_installed",           quick,        app_error,    ""},
-    {"font_lib_read",                quick,        app_error,    "file:text"},
-    {"brandkit_doc_image",           long_running, text,         "path:text, entry:text"},
-    {"brandkit_doc_read",            long_running, text,         "path:text"},
-    {"brandkit_doc_save_image",      long_running, text,         "channelId:text, path:text, entry:text"},
-    {"brandkit_import",              long_running, text,         "channelId:text, src:text"},
-    {"brandkit_read",                long_running, text,         "path:text"},
-    {"brandkit_web_css",             long_running, text,         "url:text"},
-    {"brandkit_web_image",           long_running, text,         "url:text"},
-    {"brandkit_web_page",            long_running, text,         "url:text"},
-    {"brandkit_web_save",            long_running, text,         "channelId:text, url:text"},
-    {"font_lib_download",            long_running, app_error,    "file:text, sha256:text, bytes:int"},
+    {"font_lib_read",                quick,        app_error,    "file:path"},
+    {"brandkit_doc_image",           long_running, text,         "path:path, entry:path"},
+    {"brandkit_doc_read",            long_running, text,         "path:path"},
+    {"brandkit_doc_save_image",      long_running, text,         "channelId:path, path:path, entry:path"},
+    {"brandkit_import",              long_running, text,         "channelId:path, src:path"},
+    {"brandkit_read",                long_running, text,         "path:path"},
+    {"brandkit_web_css",             long_running, text,         "url:path"},
+    {"brandkit_web_image",           long_running, text,         "url:path"},
+    {"brandkit_web_page",            long_running, text,         "url:path"},
+    {"brandkit_web_save",            long_running, text,         "channelId:path, url:path"},
+    {"font_lib_download",            long_running, app_error,    "file:path, sha256:text, bytes:int"},
     {"font_lib_index",               long_running, app_error,    ""},
-    {"font_lib_preview",             long_running, app_error,    "file:text, sha256:text, bytes:int"},
+    {"font_lib_preview",             long_running, app_error,    "file:path, sha256:text, bytes:int"},
 
     // Screen recording
-    {"screenrec_check_url",          long_running, app_error,    "url:text"},
-    {"screenrec_explore_act",        long_running, app_error,    "sessionId:text, step:object"},
-    {"screenrec_explore_close",      long_running, app_error,    "sessionId:text"},
+    {"screenrec_check_url",          long_running, app_error,    "url:path"},
+    {"screenrec_explore_act",        long_running, app_error,    "sessionId:path, step:object"},
+    {"screenrec_explore_close",      long_running, app_error,    "sessionId:path"},
     {"screenrec_explore_open",       long_running, app_error,    "request:object"},
-    {"screenrec_explore_screenshot", long_running, app_error,    "sessionId:text"},
-    {"screenrec_explore_snapshot",   long_running, app_error,    "sessionId:text"},
-    {"screenrec_login_finish",       long_running, app_error,    "profile:text"},
-    {"screenrec_login_open",         long_running, app_error,    "profile:text, url:text"},
-    {"screenrec_login_state",        long_running, app_error,    "profile:text"},
-    {"screenrec_profile_clear",      long_running, app_error,    "profile:text"},
-    {"screenrec_record",             long_running, app_error,    "projectDir:text, request:object, jobId?:text"},
+    {"screenrec_explore_screenshot", long_running, app_error,    "sessionId:path"},
+    {"screenrec_explore_snapshot",   long_running, app_error,    "sessionId:path"},
+    {"screenrec_login_finish",       long_running, app_error,    "profile:path"},
+    {"screenrec_login_open",         long_running, app_error,    "profile:path, url:path"},
+    {"screenrec_login_state",        long_running, app_error,    "profile:path"},
+    {"screenrec_profile_clear",      long_running, app_error,    "profile:path"},
+    {"screenrec_record",             long_running, app_error,    "projectDir:path, request:object, jobId?:path"},
     {"screenrec_status",             long_running, app_error,    ""},
 
     // Title cards, covers and animations
-    {"animation_style_export",       quick,        text,         "path:text, text:text"},
-    {"animation_style_import",       quick,        text,         "path:text"},
-    {"animation_cutout_photo",       long_running, app_error,    "channelId:text, src:text, jobId?:text"},
-    {"animation_import_reference",   long_running, app_error,    "projectDir:text, src:text"},
-    {"animation_mascot_picture",     long_running, app_error,    "channelId:text, src:text, clear:bool"},
-    {"animation_read_source",        long_running, app_error,    "projectDir:text, relPath:text"},
-    {"animation_render",             long_running, app_error,    "projectDir:text, request:object, jobId?:text"},
-    {"animation_snapshots",          long_running, app_error,    "projectDir:text, relPath:text, times:array"},
+    {"animation_style_export",       quick,        text,         "path:path, text:text"},
+    {"animation_style_import",       quick,        text,         "path:path"},
+    {"animation_cutout_photo",       long_running, app_error,    "channelId:path, src:path, jobId?:path"},
+    {"animation_import_reference",   long_running, app_error,    "projectDir:path, src:path"},
+    {"animation_mascot_picture",     long_running, app_error,    "channelId:path, src:path, clear:bool"},
+    {"animation_read_source",        long_running, app_error,    "projectDir:path, relPath:path"},
+    {"animation_render",             long_running, app_error,    "projectDir:path, request:object, jobId?:path"},
+    {"animation_snapshots",          long_running, app_error,    "projectDir:path, relPath:path, times:array"},
     {"animation_status",             long_running, app_error,    ""},
-    {"cards_encode_begin",           long_running, text,         "projectDir:text, relPath:text, width:int, height:int, fps:int, frames:int, alpha:bool, force?:bool"},
-    {"cards_encode_cancel",          long_running, text,         "session:text"},
-    {"cards_encode_finish",          long_running, text,         "session:text"},
+    {"cards_encode_begin",           long_running, text,         "projectDir:path, relPath:path, width:int, height:int, fps:int, frames:int, alpha:bool, force?:bool"},
+    {"cards_encode_cancel",          long_running, text,         "session:path"},
+    {"cards_encode_finish",          long_running, text,         "session:path"},
     {"cards_encode_push",            long_running, text,         kRawBody},
-    {"cover_bake",                   long_running, app_error,    "projectDir:text, video:text, cover:text, seconds:number, width:int, height:int, outRel:text"},
-    {"cover_frame",                  long_running, app_error,    "path:text, t:number, maxSide:int"},
+    {"cover_bake",                   long_running, app_error,    "projectDir:path, video:path, cover:path, seconds:number, width:int, height:int, outRel:path"},
+    {"cover_frame",                  long_running, app_error,    "path:path, t:number, maxSide:int"},
     {"cover_frames",                 long_running, app_error,    "items:array, width:int"},
-    {"cover_reveal",                 long_running, text,         "projectDir:text, path:text"},
-    {"cover_save",                   long_running, text,         "projectDir:text, relPath:text, dataUrl:text"},
+    {"cover_reveal",                 long_running, text,         "projectDir:path, path:path"},
+    {"cover_save",                   long_running, text,         "projectDir:path, relPath:path, dataUrl:text"},
 
     // Reference analysis
-    {"reference_analyze",            long_running, app_error,    "path:text, jobId?:text"},
+    {"reference_analyze",            long_running, app_error,    "path:path, jobId?:path"},
     {"reference_clips_dir",          long_running, app_error,    ""},
-    {"reference_speech_rate",        long_running, app_error,    "path:text, jobId?:text"},
+    {"reference_speech_rate",        long_running, app_error,    "path:path, jobId?:path"},
 
     // Social publishing
     {"social_connect_cancel",        quick,        social_error, ""},
-    {"social_post_cancel",           quick,        social_error, "jobId:text"},
-    {"social_post_status",           quick,        social_error, "jobId:text"},
+    {"social_post_cancel",           quick,        social_error, "jobId:path"},
+    {"social_post_status",           quick,        social_error, "jobId:path"},
     {"social_status",                quick,        social_error, ""},
     {"social_connect",               long_running, social_error, "platform:text"},
-    {"social_disconnect",            long_running, social_error, "connectionId:text"},
-    {"social_post_check",            long_running, social_error, "connectionId:text, platform:text, remoteId:text, handle?:text"},
+    {"social_disconnect",            long_running, social_error, "connectionId:path"},
+    {"social_post_check",            long_running, social_error, "connectionId:path, platform:text, remoteId:path, handle?:text"},
     {"social_post_start",            long_running, social_error, "req:object"},
-    {"social_stats",                 long_running, social_error, "connectionId:text, platform:text, ids:array, since?:text"},
-    {"social_tiktok_creator",        long_running, social_error, "connectionId:text"},
+    {"social_stats",                 long_running, social_error, "connectionId:path, platform:text, ids:path[], since?:text"},
+    {"social_tiktok_creator",        long_running, social_error, "connectionId:path"},
 
     // MCP server
     {"mcp_register_desktop",         quick,        text,         ""},
@@ -274,6 +276,31 @@ constexpr Row kRows[] = {
     {"crash_report",                 long_running, text,         "report:object"},
     {"crash_send_diagnostics",       long_running, text,         "note:text"},
 };
+
+// Arguments whose records refuse a key given twice (every other argument keeps the later value,
+// as a plain JSON value does). `free_values` names the members inside them that hold plain JSON
+// values, as "member.member" paths with "[]" for the items of a list.
+struct StrictRow {
+  std::string_view command;
+  std::string_view argument;
+  std::string_view free_values;
+};
+
+constexpr StrictRow kStrictRows[] = {
+    {"pick_dialog",         "opts",    ""},
+    {"media_snap_range",    "words",   ""},
+    {"media_snap_range",    "options", ""},
+    {"llm_agent",           "request", "messages[].raw, messages[].toolCalls[].args, tools[].inputSchema"},
+    {"llm_complete",        "request", ""},
+    {"llm_stream",          "request", ""},
+    {"rorov_usage_report",  "counts",  ""},
+    {"broll_ai_frames",     "results", ""},
+    {"broll_download",      "result",  ""},
+    {"broll_preview",       "result",  ""},
+    {"matte_preview",       "request", ""},
+    {"matte_segment",       "options", ""},
+    {"social_post_start",   "req",     ""},
+};
 // clang-format on
 
 // --- Compile-time checks of the rows: a typo in the table fails the build. ---
@@ -283,9 +310,10 @@ struct TypeName {
   ArgType type;
 };
 constexpr TypeName kTypeNames[] = {
-    {"any", ArgType::any},     {"text", ArgType::text},       {"bool", ArgType::boolean},
-    {"int", ArgType::integer}, {"number", ArgType::number},   {"object", ArgType::object},
-    {"array", ArgType::array}, {"channel", ArgType::channel},
+    {"any", ArgType::any},          {"text", ArgType::text},       {"bool", ArgType::boolean},
+    {"int", ArgType::integer},      {"number", ArgType::number},   {"object", ArgType::object},
+    {"array", ArgType::array},      {"channel", ArgType::channel}, {"path", ArgType::path},
+    {"path[]", ArgType::path_list},
 };
 
 constexpr bool is_lower(char c) {
@@ -382,7 +410,70 @@ constexpr std::size_t count_kind(CommandKind kind) {
       std::ranges::count_if(kRows, [kind](const Row& row) { return row.kind == kind; }));
 }
 
+// One part of a member path: a name as argument names are, then any number of "[]".
+constexpr bool valid_member_part(std::string_view part) {
+  while (part.ends_with("[]")) {
+    part.remove_suffix(2);
+  }
+  return !part.empty() && is_lower(part.front()) && std::ranges::all_of(part, is_alnum);
+}
+
+// Parts joined by "."; "[]." in front leads into the items of a list argument.
+constexpr bool valid_member_path(std::string_view path) {
+  if (path.starts_with("[].")) {
+    path.remove_prefix(3);
+  }
+  for (;;) {
+    const auto dot = path.find('.');
+    if (!valid_member_part(path.substr(0, dot))) {
+      return false;
+    }
+    if (dot == std::string_view::npos) {
+      return true;
+    }
+    path.remove_prefix(dot + 1);
+  }
+}
+
+// Calls `visit(path)` for each path of a ", "-separated list; false when one is malformed.
+template <typename Visit>
+constexpr bool for_each_member_path(std::string_view list, Visit visit) {
+  while (!list.empty()) {
+    const auto comma = list.find(", ");
+    const auto path = list.substr(0, comma);
+    if (!valid_member_path(path) || !visit(path)) {
+      return false;
+    }
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    list.remove_prefix(comma + 2);
+  }
+  return true;
+}
+
+// The strict row names a declared argument that can hold records, once.
+constexpr bool valid_strict_row(const StrictRow& strict) {
+  const auto row = std::ranges::find(kRows, strict.command, &Row::name);
+  if (row == std::end(kRows)) {
+    return false;
+  }
+  bool found = false;
+  for_each_arg(row->args, [&](std::string_view name, bool, ArgType type) {
+    if (name == strict.argument) {
+      found = type == ArgType::object || type == ArgType::array || type == ArgType::any;
+    }
+    return true;
+  });
+  const auto same = [&](const StrictRow& other) {
+    return other.command == strict.command && other.argument == strict.argument;
+  };
+  return found && std::ranges::count_if(kStrictRows, same) == 1 &&
+         for_each_member_path(strict.free_values, [](std::string_view) { return true; });
+}
+
 static_assert(std::ranges::all_of(kRows, valid_row), "a command row is malformed");
+static_assert(std::ranges::all_of(kStrictRows, valid_strict_row), "a strict row is malformed");
 static_assert(names_unique(), "a command name is listed twice");
 static_assert(std::size(kRows) == 212 && count_kind(quick) == 62 && count_kind(long_running) == 150,
               "the front end calls 212 commands: 62 quick and 150 long");
@@ -393,10 +484,23 @@ std::vector<CommandSpec> build_list() {
   for (const Row& row : kRows) {
     CommandSpec spec{std::string(row.name), row.kind, row.errors, row.args == kRawBody, {}};
     for_each_arg(row.args, [&](std::string_view name, bool optional, ArgType type) {
-      spec.args.push_back({std::string(name), type, optional});
+      ArgSpec arg;
+      arg.name = std::string(name);
+      arg.type = type;
+      arg.optional = optional;
+      spec.args.push_back(std::move(arg));
       return true;
     });
     list.push_back(std::move(spec));
+  }
+  for (const StrictRow& strict : kStrictRows) {
+    auto spec = std::ranges::find(list, strict.command, &CommandSpec::name);
+    auto arg = std::ranges::find(spec->args, strict.argument, &ArgSpec::name);
+    arg->refuses_repeated_keys = true;
+    for_each_member_path(strict.free_values, [&](std::string_view path) {
+      arg->free_values.emplace_back(path);
+      return true;
+    });
   }
   return list;
 }

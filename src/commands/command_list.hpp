@@ -18,12 +18,31 @@ enum class ErrorShape { app_error = 1, text, ai_error, social_error };
 
 // A loose type: enough to catch a handler decoding a text argument as a number or a channel as
 // anything else. Records and enumerations decode from `object`, `array`, `text` or `any`.
-enum class ArgType { any = 1, text, boolean, integer, number, object, array, channel };
+// `path` is a text that names something (a file or folder, a relative path, a file name, an id,
+// an address) and `path_list` a list of them: the dispatch refuses U+0000 in them before the
+// handler runs, since the system calls would cut the name there.
+enum class ArgType {
+  any = 1,
+  text,
+  boolean,
+  integer,
+  number,
+  object,
+  array,
+  channel,
+  path,
+  path_list
+};
 
 struct ArgSpec {
   std::string name;
   ArgType type = ArgType::any;
   bool optional = false;  // absent or null decodes as "not given"
+  // The argument holds records (or a list of them) that refuse a key given twice; the dispatch
+  // refuses such an argument before the handler runs. Elsewhere, and inside the members named in
+  // `free_values` ("messages[].raw"), which hold plain JSON values, the later value is kept.
+  bool refuses_repeated_keys = false;
+  std::vector<std::string> free_values;
 };
 
 struct CommandSpec {

@@ -25,6 +25,9 @@ Reply run_handler(const RegisteredCommand& command, const CommandCall& call) {
     if (auto mismatch = context.payload_mismatch()) {
       return *mismatch;
     }
+    if (auto refused = context.declared_failure()) {
+      return *refused;
+    }
     Reply reply = (*command.handler)(context);
     const auto shape = reply.rejection_shape();
     if (shape && !reply.is_argument_error() && *shape != spec.errors) {

@@ -2,17 +2,26 @@
 
 #include "core/jobs.hpp"
 
+#include <string>
+#include <tuple>
+
 namespace zorvik::commands {
+namespace {
+
+struct CancelArgs {
+  std::string job_id;
+  static constexpr auto fields() { return std::tuple(arg::path("jobId", &CancelArgs::job_id)); }
+};
+
+// An unknown or finished id is not an error: the job may have ended a moment ago.
+Reply media_cancel(const CancelArgs& args) {
+  return Reply::ok(core::cancel_job(args.job_id));
+}
+
+}  // namespace
 
 void register_job_commands(CommandRegistry& registry) {
-  registry.add_quick("media_cancel", [](CallContext& call) -> Reply {
-    const auto job_id = call.required<std::string>("jobId");
-    if (!job_id) {
-      return job_id.error();
-    }
-    // An unknown or finished id is not an error: the job may have ended a moment ago.
-    return Reply::ok(core::cancel_job(*job_id));
-  });
+  registry.add_quick<CancelArgs>("media_cancel", media_cancel);
 }
 
 }  // namespace zorvik::commands

@@ -1,15 +1,15 @@
 #include "commands/register_all.hpp"
 
-#include "ai/agent_commands.hpp"
-#include "ai/llm_commands.hpp"
-#include "ai/settings_commands.hpp"
-#include "analytics/commands.hpp"
-#include "app/system_info_commands.hpp"
+#include "commands/agent_commands.hpp"
+#include "commands/ai_settings_commands.hpp"
+#include "commands/analytics_commands.hpp"
 #include "commands/job_commands.hpp"
-#include "media/commands.hpp"
-#include "media/source_commands.hpp"
-#include "secrets/commands.hpp"
-#include "store/commands.hpp"
+#include "commands/llm_commands.hpp"
+#include "commands/media_commands.hpp"
+#include "commands/media_source_commands.hpp"
+#include "commands/secret_commands.hpp"
+#include "commands/store_commands.hpp"
+#include "commands/system_info_commands.hpp"
 
 namespace zorvik::commands {
 

@@ -2,28 +2,78 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace zorvik::commands {
 namespace {
 
-void add_or_stop(CommandRegistry& registry, std::string_view name, CommandKind kind,
-                 Handler handler) {
-  if (auto added = registry.try_add(name, kind, std::move(handler)); !added) {
-    std::fprintf(stderr, "zorvik: %s\n", added.error().c_str());
-    std::abort();
+void stop(const std::string& fault) {
+  std::fprintf(stderr, "zorvik: %s\n", fault.c_str());
+  std::abort();
+}
+
+// The first difference between the handler's arguments struct and the table row.
+std::optional<std::string> args_mismatch(const CommandSpec& spec,
+                                         std::span<const DeclaredArg> args) {
+  if (spec.raw_body && !args.empty()) {
+    return fmt::format("command {} takes a raw body, not arguments", spec.name);
   }
+  for (std::size_t i = 0; i < std::max(args.size(), spec.args.size()); ++i) {
+    if (i >= args.size()) {
+      return fmt::format("command {}: the arguments struct lacks {}", spec.name, spec.args[i].name);
+    }
+    const DeclaredArg& field = args[i];
+    if (i >= spec.args.size()) {
+      return fmt::format("command {}: the table does not declare the argument {}", spec.name,
+                         field.name);
+    }
+    const ArgSpec& row = spec.args[i];
+    if (field.name != row.name) {
+      return fmt::format("command {}: argument {} is named {} in the struct, {} in the table",
+                         spec.name, i + 1, field.name, row.name);
+    }
+    if (field.type != row.type || field.optional != row.optional) {
+      return fmt::format("command {}: argument {} is declared {}{} but the struct has {}{}",
+                         spec.name, row.name, to_string(row.type), row.optional ? "?" : "",
+                         to_string(field.type), field.optional ? "?" : "");
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 void CommandRegistry::add_quick(std::string_view name, Handler handler) {
-  add_or_stop(*this, name, CommandKind::quick, std::move(handler));
+  if (auto added = try_add(name, CommandKind::quick, std::move(handler)); !added) {
+    stop(added.error());
+  }
 }
 
 void CommandRegistry::add_long(std::string_view name, Handler handler) {
-  add_or_stop(*this, name, CommandKind::long_running, std::move(handler));
+  if (auto added = try_add(name, CommandKind::long_running, std::move(handler)); !added) {
+    stop(added.error());
+  }
+}
+
+void CommandRegistry::add_or_stop(std::string_view name, CommandKind kind,
+                                  std::vector<DeclaredArg> args, Handler handler) {
+  if (auto added = try_add(name, kind, args, std::move(handler)); !added) {
+    stop(added.error());
+  }
+}
+
+std::expected<void, std::string> CommandRegistry::try_add(std::string_view name, CommandKind kind,
+                                                          std::span<const DeclaredArg> args,
+                                                          Handler handler) {
+  if (const CommandSpec* spec = find_command_spec(name)) {
+    if (auto mismatch = args_mismatch(*spec, args)) {
+      return std::unexpected(std::move(*mismatch));
+    }
+  }
+  return try_add(name, kind, std::move(handler));
 }
 
 std::expected<void, std::string> CommandRegistry::try_add(std::string_view name, CommandKind kind,

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ namespace zorvik::commands {
 struct ArgError {
   std::string text;
 };
+
+namespace detail {
+template <typename T>
+inline constexpr bool is_optional = false;
+template <typename T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+}  // namespace detail
 
 class Reply {
  public:
@@ -45,6 +53,38 @@ class Reply {
   // {code, message, retry}
   static Reply social_error(std::string_view code, std::string message, bool retry);
 
+  // The one way from a body's result to its reply. The value: nothing (void) answers null, an
+  // empty std::optional null, a record with a `to_json(record)` of its own that record, any
+  // other value its JSON form; `convert`, when given, makes the JSON of a present value. The
+  // error, by its type: a text is the plain-text rejection, an `AppError` the AppError object,
+  // an `ArgError` the argument rejection, a record with `code`, `message` and `retry` the social
+  // error and one with `code` and `message` the AiError.
+  template <typename T, typename E>
+  static Reply from(std::expected<T, E> result) {
+    if (!result) {
+      return from_error(std::move(result.error()));
+    }
+    if constexpr (std::is_void_v<T>) {
+      return null();
+    } else {
+      return from_value(std::move(*result));
+    }
+  }
+  template <typename T, typename E, typename Convert>
+  static Reply from(std::expected<T, E> result, Convert&& convert) {
+    if (!result) {
+      return from_error(std::move(result.error()));
+    }
+    if constexpr (detail::is_optional<T>) {
+      if (!*result) {
+        return null();
+      }
+      return ok(std::forward<Convert>(convert)(std::move(**result)));
+    } else {
+      return ok(std::forward<Convert>(convert)(std::move(*result)));
+    }
+  }
+
   // So that `if (!value) return value.error();` reads naturally in handlers.
   Reply(const ArgError& error);        // NOLINT(google-explicit-constructor)
   Reply(const core::AppError& error);  // NOLINT(google-explicit-constructor)
@@ -59,6 +99,34 @@ class Reply {
   std::string dump() const;
 
  private:
+  template <typename T>
+  static Reply from_value(T&& value) {
+    using V = std::remove_cvref_t<T>;
+    if constexpr (detail::is_optional<V>) {
+      return value ? from_value(std::move(*value)) : null();
+    } else if constexpr (requires { to_json(value); }) {
+      return ok(to_json(value));
+    } else {
+      return ok(std::forward<T>(value));
+    }
+  }
+
+  template <typename E>
+  static Reply from_error(E&& error) {
+    using V = std::remove_cvref_t<E>;
+    if constexpr (std::is_same_v<V, std::string>) {
+      return text_error(std::forward<E>(error));
+    } else if constexpr (std::is_same_v<V, core::AppError> || std::is_same_v<V, ArgError>) {
+      return Reply(error);
+    } else if constexpr (requires { error.retry; }) {
+      return social_error(error.code, std::move(error.message), error.retry);
+    } else {
+      static_assert(
+          requires { error.code, error.message; }, "no rejection shape for this error");
+      return ai_error(error.code, std::move(error.message));
+    }
+  }
+
   using Body = std::variant<nlohmann::json, nlohmann::ordered_json>;
   Reply(Body body, std::optional<ErrorShape> shape) : body_(std::move(body)), shape_(shape) {}
 

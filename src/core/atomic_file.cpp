@@ -1,6 +1,7 @@
 #include "core/atomic_file.hpp"
 
 #include "core/clock.hpp"
+#include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 
 #include <dirent.h>
@@ -30,10 +31,13 @@ FileWriteError failure(FileWriteStep step, std::filesystem::path path, std::erro
   return FileWriteError{step, std::move(path), error};
 }
 
-// Writes all bytes to a fresh file and flushes them to the disk. The caller removes the file
-// after a failure.
-std::error_code write_and_flush(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// Writes all bytes to a fresh file `name` in the open folder and flushes them to the disk. The
+// caller removes the file after a failure (unless it could not be created at all).
+std::error_code write_and_flush(int folder_fd, const std::filesystem::path& name,
+                                std::string_view bytes, unsigned permissions) {
+  // The name is new: an entry already there (a link left in its place) is never written through.
+  const int fd = ::openat(folder_fd, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
   if (fd < 0) {
     return last_error();
   }
@@ -60,29 +64,26 @@ std::error_code write_and_flush(const std::filesystem::path& path, std::string_v
   return error;
 }
 
-// Makes the rename itself durable. The new content is already in place when this runs, so a
-// failure here is not reported: the write did happen.
-void flush_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
+// Makes a rename durable. The new content is already in place when this runs, so a failure here
+// is not reported: the move did happen.
+// `at` may be an O_PATH descriptor, which cannot be flushed itself.
+void flush_folder_of(int at, const std::filesystem::path& entry) {
+  const auto folder = entry.parent_path();
+  const UniqueFd fd(
+      ::openat(at, folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) {
+    ::fsync(fd.get());
   }
 }
 
-FileWriteResult write_then_rename(const std::filesystem::path& temp,
-                                  const std::filesystem::path& target, std::string_view bytes) {
-  if (const auto error = write_and_flush(temp, bytes)) {
-    ::unlink(temp.c_str());
-    return std::unexpected(failure(FileWriteStep::write, temp, error));
+// The temporary name of `write_file_replace` for a target named `name`.
+std::string temp_name_for(const std::filesystem::path& name) {
+  std::string text = name.string();
+  if (text.empty() || !is_valid_utf8(text)) {
+    text = "file";
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const auto error = last_error();
-    ::unlink(temp.c_str());
-    return std::unexpected(failure(FileWriteStep::replace, target, error));
-  }
-  flush_folder(target.parent_path());
-  return {};
+  return "." + text + "." + std::to_string(::getpid()) + "." + std::to_string(unix_nanos_now()) +
+         ".tmp";
 }
 
 // A temporary name of `write_file_replace`, taken apart.
@@ -184,22 +185,7 @@ bool writer_may_run(const TempName& name) {
   return !started || *started <= name.named_at_nanos + kSlackNanos;
 }
 
-class FolderFd {
- public:
-  explicit FolderFd(int fd) : fd_(fd) {}
-  FolderFd(const FolderFd&) = delete;
-  FolderFd& operator=(const FolderFd&) = delete;
-  ~FolderFd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using FolderFd = UniqueFd;
 
 // Calls `visit` with each entry of the open folder, "." and ".." left out.
 template <typename Visit>
@@ -280,15 +266,11 @@ std::string FileWriteError::os_text() const {
 }
 
 std::filesystem::path replace_temp_path(const std::filesystem::path& target) {
-  std::string name = target.filename().string();
-  if (name.empty() || !is_valid_utf8(name)) {
-    name = "file";
-  }
-  return target.parent_path() / ("." + name + "." + std::to_string(::getpid()) + "." +
-                                 std::to_string(unix_nanos_now()) + ".tmp");
+  return target.parent_path() / temp_name_for(target.filename());
 }
 
-FileWriteResult write_file_replace(const std::filesystem::path& target, std::string_view bytes) {
+FileWriteResult write_file_replace(const std::filesystem::path& target, std::string_view bytes,
+                                   unsigned permissions) {
   if (target.empty() || !target.has_filename()) {
     return std::unexpected(failure(FileWriteStep::no_parent_folder, target, {}));
   }
@@ -300,16 +282,52 @@ FileWriteResult write_file_replace(const std::filesystem::path& target, std::str
       return std::unexpected(failure(FileWriteStep::create_folder, folder, error));
     }
   }
-  return write_then_rename(replace_temp_path(target), target, bytes);
+  const FolderFd folder_fd(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_fd) {
+    return std::unexpected(failure(FileWriteStep::write, folder, last_error()));
+  }
+  return write_file_replace_in(folder_fd.get(), folder, target.filename(), bytes, permissions);
 }
 
-FileWriteResult write_atomic(const std::filesystem::path& target, std::string_view bytes) {
-  if (target.empty() || !target.has_filename()) {
-    return std::unexpected(failure(FileWriteStep::no_parent_folder, target, {}));
+FileWriteResult write_file_replace_in(int folder_fd, const std::filesystem::path& folder,
+                                      const std::filesystem::path& name, std::string_view bytes,
+                                      unsigned permissions) {
+  if (name.empty() || name.has_parent_path() || name == "." || name == "..") {
+    return std::unexpected(failure(FileWriteStep::no_parent_folder, folder / name, {}));
   }
-  auto part = target;
-  part.replace_extension("part");
-  return write_then_rename(part, target, bytes);
+  const std::filesystem::path temp = temp_name_for(name);
+  if (const auto error = write_and_flush(folder_fd, temp, bytes, permissions)) {
+    if (error != std::errc::file_exists) {
+      ::unlinkat(folder_fd, temp.c_str(), 0);
+    }
+    return std::unexpected(failure(FileWriteStep::write, folder / temp, error));
+  }
+  if (::renameat(folder_fd, temp.c_str(), folder_fd, name.c_str()) != 0) {
+    const auto error = last_error();
+    ::unlinkat(folder_fd, temp.c_str(), 0);
+    return std::unexpected(failure(FileWriteStep::replace, folder / name, error));
+  }
+  flush_folder_of(folder_fd, name);
+  return {};
+}
+
+std::error_code move_into_place(const std::filesystem::path& from,
+                                const std::filesystem::path& target) {
+  if (::rename(from.c_str(), target.c_str()) != 0) {
+    return last_error();
+  }
+  flush_folder_of(AT_FDCWD, target);
+  return {};
+}
+
+std::error_code move_into_place_at(int from_folder_fd, const std::filesystem::path& from,
+                                   int target_folder_fd, const std::filesystem::path& target) {
+  if (::renameat(from_folder_fd, from.c_str(), target_folder_fd, target.c_str()) != 0) {
+    return last_error();
+  }
+  flush_folder_of(target_folder_fd, target);
+  return {};
 }
 
 std::size_t remove_stale_replace_temps(const std::filesystem::path& root,

@@ -33,18 +33,34 @@ struct FileWriteError {
 using FileWriteResult = std::expected<void, FileWriteError>;
 
 // Creates the target's folder and missing ancestors, writes the bytes to
-// ".<name>.<pid>.<nanoseconds since 1970>.tmp" in that folder, flushes it to the disk, renames it
-// over the target and flushes the folder. The process id and the nanosecond clock make the
-// temporary name unique, so concurrent writers of one target never share it and the last rename
-// wins. After a failure the temporary file is removed (unless removing it fails too) and the
-// target keeps its previous content.
-FileWriteResult write_file_replace(const std::filesystem::path& target, std::string_view bytes);
+// ".<name>.<pid>.<nanoseconds since 1970>.tmp" in that folder (created afresh, never through a
+// link, with `permissions` less the umask), flushes it to the disk, renames it over the target
+// and flushes the folder. The process id and the nanosecond clock make the temporary name
+// unique, so concurrent writers of one target never share it and the last rename wins. After a
+// failure the temporary file is removed (unless removing it fails too) and the target keeps its
+// previous content.
+FileWriteResult write_file_replace(const std::filesystem::path& target, std::string_view bytes,
+                                   unsigned permissions = 0666);
 
-// Writes the bytes to the target's path with its extension replaced by "part" (`source.json` is
-// written as `source.part`), flushes it and renames it over the target. The folder must exist.
-// The ".part" name is fixed, so two writers of one target at once must be kept apart by the
-// caller; `write_file_replace` has no such limit.
-FileWriteResult write_atomic(const std::filesystem::path& target, std::string_view bytes);
+// The same inside the open folder `folder_fd` (a folder reached beneath a root, see
+// `core/beneath.hpp`): `name` is a plain file name, written and renamed relative to the
+// descriptor, so the write lands in that folder whatever its path leads to by now. `folder` is
+// the folder's path, only to name it in errors. The folder must exist.
+FileWriteResult write_file_replace_in(int folder_fd, const std::filesystem::path& folder,
+                                      const std::filesystem::path& name, std::string_view bytes,
+                                      unsigned permissions = 0666);
+
+// Moves a finished temporary file or folder (a download's ".part", a render, a staging folder,
+// a child program's output) over `target` on the same file system in one rename, and flushes
+// the target's folder so the move survives a crash. The operating system's error, or none; on
+// failure `from` is left where it was for the caller to remove.
+std::error_code move_into_place(const std::filesystem::path& from,
+                                const std::filesystem::path& target);
+
+// The same between two open folders, each entry named relative to its folder's descriptor
+// (`AT_FDCWD` for a path).
+std::error_code move_into_place_at(int from_folder_fd, const std::filesystem::path& from,
+                                   int target_folder_fd, const std::filesystem::path& target);
 
 // The temporary name `write_file_replace` uses for `target` (exposed for tests and clean-up).
 std::filesystem::path replace_temp_path(const std::filesystem::path& target);

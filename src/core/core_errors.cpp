@@ -51,12 +51,4 @@ AppError job_cancelled() {
   return app_error_new("cancelled", "ยกเลิกงานแล้ว");
 }
 
-AppError project_dir_not_absolute() {
-  return app_error_new("invalid_request", "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม");
-}
-
-AppError project_dir_missing(std::string_view text) {
-  return app_error_new("not_found", fmt::format("ไม่พบไฟล์ {} ไฟล์อาจถูกย้ายหรือลบไปแล้ว", text));
-}
-
 }  // namespace zorvik::core::errors

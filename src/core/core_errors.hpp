@@ -26,11 +26,9 @@ AppError download_incomplete();  // fewer bytes than declared
 AppError checksum_mismatch();
 AppError too_large(std::uint64_t limit_bytes);  // the limit shown in whole megabytes
 
-// Jobs and the project folder of a command.
+// Jobs.
 AppError invalid_job_id();
 AppError job_busy(std::string_view id);
 AppError job_cancelled();
-AppError project_dir_not_absolute();
-AppError project_dir_missing(std::string_view text);
 
 }  // namespace zorvik::core::errors

@@ -1,5 +1,6 @@
 #include "core/crash_session.hpp"
 
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/json.hpp"
 
@@ -151,30 +152,11 @@ std::expected<void, std::error_code> save_crash_session(const std::filesystem::p
     return std::unexpected(std::make_error_code(std::errc::operation_canceled));
   }
 
-  std::error_code error;
-  std::filesystem::create_directories(crash_folder, error);
-  if (error) {
-    return std::unexpected(error);
-  }
-  const auto target = crash_folder / kSessionFileName;
-  auto temp = target;
-  temp += ".tmp";
-  const std::string text = session_to_text(session);
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.flush();
-    if (!file) {
-      file.close();
-      std::filesystem::remove(temp, error);
-      return std::unexpected(std::make_error_code(std::errc::io_error));
-    }
-  }
-  std::filesystem::rename(temp, target, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return std::unexpected(error);
+  const auto written =
+      write_file_replace(crash_folder / kSessionFileName, session_to_text(session));
+  if (!written) {
+    const auto& error = written.error().error;
+    return std::unexpected(error ? error : std::make_error_code(std::errc::io_error));
   }
   return {};
 }

@@ -71,8 +71,8 @@ bool set_crash_session_state(CrashSessionSetup setup);
 CrashSessionState* crash_session_state();
 
 // Creates the crash folder with its parents and writes the session as compact JSON to
-// `session.json` through a sibling `session.json.tmp` renamed over it. Writers in this process
-// take turns, so the temporary file is never shared. Once the process is exiting (below) it
+// `session.json` through `write_file_replace`. Writers in this process take turns, so a slower
+// writer never replaces a newer record with an older one. Once the process is exiting (below) it
 // writes nothing and answers `operation_canceled`.
 std::expected<void, std::error_code> save_crash_session(const std::filesystem::path& crash_folder,
                                                         const Session& session);

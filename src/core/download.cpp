@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "core/ascii_text.hpp"
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/core_errors.hpp"
 #include "core/sha256.hpp"
@@ -117,9 +118,7 @@ class DownloadRun {
     }
     // One rename over the target: at every instant either the old or the new file is there.
     // When it fails the verified part file stays for the caller to look at.
-    std::error_code error;
-    std::filesystem::rename(part_, target, error);
-    if (error) {
+    if (const auto error = move_into_place(part_, target)) {
       return std::unexpected(app_error_io(errors::kSaveDownload, error));
     }
     return DownloadResult{received_, std::move(digest)};

@@ -153,18 +153,6 @@ std::string job_id_or_generate(const std::optional<std::string>& given, std::str
   return fmt::format("{}-{}", prefix, unix_nanos_now());
 }
 
-Result<std::filesystem::path> require_project_dir(std::string_view text) {
-  const std::filesystem::path trimmed(trim_unicode(text));
-  if (trimmed.empty() || !trimmed.is_absolute()) {
-    return std::unexpected(errors::project_dir_not_absolute());
-  }
-  std::error_code ec;
-  if (!std::filesystem::is_directory(trimmed, ec)) {
-    return std::unexpected(errors::project_dir_missing(text));
-  }
-  return trimmed;
-}
-
 double normalize_pct(double pct) {
   if (!std::isfinite(pct)) {
     return 0;

@@ -66,9 +66,6 @@ std::filesystem::path canonical_or_self(const std::filesystem::path& path);
 // `given` when present and not empty, else "<prefix>-<nanoseconds since 1970>".
 std::string job_id_or_generate(const std::optional<std::string>& given, std::string_view prefix);
 
-// The shared check of a `projectDir` argument: trimmed, absolute, an existing folder.
-Result<std::filesystem::path> require_project_dir(std::string_view text);
-
 struct ProgressEvent {
   std::string job_id;
   std::string phase;

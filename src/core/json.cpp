@@ -1,55 +1,181 @@
 #include "core/json.hpp"
 
-#include <set>
-#include <vector>
+#include <fmt/format.h>
+
+#include <utility>
 
 namespace zorvik::core {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+void append_pointer_token(std::string& pointer, std::string_view token) {
+  pointer += '/';
+  for (const char c : token) {
+    if (c == '~') {
+      pointer += "~0";
+    } else if (c == '/') {
+      pointer += "~1";
+    } else {
+      pointer += c;
+    }
+  }
+}
+
+// Builds the value from the parser's events with an explicit stack of open containers, so that
+// neither the parser nor the builder recurses, and stops at the first container that would nest
+// deeper than the limit.
 template <typename Json>
-std::expected<Json, std::string> parse_with(std::string_view text, JsonParseOptions options) {
+class TreeBuilder {
+ public:
+  using number_integer_t = typename Json::number_integer_t;
+  using number_unsigned_t = typename Json::number_unsigned_t;
+  using number_float_t = typename Json::number_float_t;
+  using string_t = typename Json::string_t;
+  using binary_t = typename Json::binary_t;
+
+  TreeBuilder(Json& root, const JsonParseOptions& options) : root_(root), options_(options) {}
+
+  bool null() { return add(Json(nullptr)); }
+  bool boolean(bool value) { return add(Json(value)); }
+  bool number_integer(number_integer_t value) { return add(Json(value)); }
+  bool number_unsigned(number_unsigned_t value) { return add(Json(value)); }
+  bool number_float(number_float_t value, const string_t& /*text*/) { return add(Json(value)); }
+  bool string(string_t& value) { return add(Json(std::move(value))); }
+
+  // A JSON text never holds binary values.
+  bool binary(binary_t& /*value*/) {
+    failure_ = "binary values are not JSON";
+    return false;
+  }
+
+  bool start_object(std::size_t /*elements*/) { return open(Json::value_t::object); }
+  bool start_array(std::size_t /*elements*/) { return open(Json::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(string_t& key) {
+    Frame& top = stack_.back();
+    if (top.value->contains(key)) {
+      if (options_.refuse_duplicate_keys) {
+        failure_ = fmt::format("duplicate field `{}`", key);
+        return false;
+      }
+      if (options_.on_repeated_key) {
+        options_.on_repeated_key(PathView(stack_), key);
+      }
+    }
+    top.key = std::move(key);
+    return true;
+  }
+
+  bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
+                   const nlohmann::detail::exception& error) {
+    failure_ = error.what();
+    return false;
+  }
+
+  std::string take_failure() { return std::move(failure_); }
+
+ private:
+  struct Frame {
+    Json* value;
+    string_t key;  // the member being read (objects only)
+  };
+
+  // The place of the innermost open object: one token per enclosing container.
+  class PathView final : public JsonPathView {
+   public:
+    explicit PathView(const std::vector<Frame>& stack) : stack_(stack) {}
+    std::size_t size() const override { return stack_.size() - 1; }
+    std::string token(std::size_t i) const override {
+      const Frame& frame = stack_[i];
+      return frame.value->is_array() ? std::to_string(frame.value->size() - 1) : frame.key;
+    }
+    bool is_index(std::size_t i) const override { return stack_[i].value->is_array(); }
+
+   private:
+    const std::vector<Frame>& stack_;
+  };
+
+  // Puts a finished value where it belongs and answers where it now lives. A parent does not
+  // change while its child is open, so the answered slot stays valid until the child closes.
+  Json* place(Json&& value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Frame& top = stack_.back();
+    if (top.value->is_array()) {
+      top.value->push_back(std::move(value));
+      return &top.value->back();
+    }
+    // A key given again takes its later value (in the first one's place, for ordered objects).
+    Json& slot = (*top.value)[top.key];
+    slot = std::move(value);
+    return &slot;
+  }
+
+  bool add(Json&& value) {
+    place(std::move(value));
+    return true;
+  }
+
+  bool open(typename Json::value_t type) {
+    if (stack_.size() >= kMaxJsonDepth) {
+      failure_ = fmt::format("the value nests deeper than {} levels", kMaxJsonDepth);
+      return false;
+    }
+    Json* slot = place(Json(type));
+    stack_.push_back({slot, {}});
+    return true;
+  }
+
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  const JsonParseOptions& options_;
+  std::vector<Frame> stack_;
+  std::string failure_;
+};
+
+template <typename Json>
+std::expected<Json, std::string> parse_with(std::string_view text,
+                                            const JsonParseOptions& options) {
   if (text.starts_with(kBom)) {
     if (options.refuse_bom) {
       return std::unexpected("the text starts with a UTF-8 byte-order mark");
     }
     text.remove_prefix(kBom.size());
   }
-  // One set of seen keys per open object, so that a key repeated in the same object is found.
-  std::vector<std::set<std::string>> seen;
-  std::string duplicate;
-  auto callback = [&](int /*depth*/, nlohmann::json::parse_event_t event, Json& parsed) {
-    using Event = nlohmann::json::parse_event_t;
-    switch (event) {
-      case Event::object_start:
-        seen.emplace_back();
-        break;
-      case Event::object_end:
-        seen.pop_back();
-        break;
-      case Event::key:
-        if (!seen.back().insert(parsed.template get<std::string>()).second && duplicate.empty()) {
-          duplicate = parsed.template get<std::string>();
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
+  Json value;
+  TreeBuilder<Json> builder(value, options);
+  bool parsed = false;
   try {
-    Json value = options.refuse_duplicate_keys ? Json::parse(text, callback) : Json::parse(text);
-    if (!duplicate.empty()) {
-      return std::unexpected("duplicate field `" + duplicate + "`");
-    }
-    return value;
+    parsed = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json,
+                             /*strict=*/true, /*ignore_comments=*/false);
   } catch (const nlohmann::json::exception& error) {
     return std::unexpected(std::string(error.what()));
   }
+  if (!parsed) {
+    return std::unexpected(builder.take_failure());
+  }
+  return value;
 }
 
 }  // namespace
+
+std::string JsonPathView::pointer_to(std::string_view key) const {
+  std::string pointer;
+  for (std::size_t i = 0; i < size(); ++i) {
+    append_pointer_token(pointer, token(i));
+  }
+  append_pointer_token(pointer, key);
+  return pointer;
+}
 
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text,
                                                       JsonParseOptions options) {
@@ -59,6 +185,37 @@ std::expected<nlohmann::json, std::string> parse_json(std::string_view text,
 std::expected<nlohmann::ordered_json, std::string> parse_ordered_json(std::string_view text,
                                                                       JsonParseOptions options) {
   return parse_with<nlohmann::ordered_json>(text, options);
+}
+
+std::expected<nlohmann::json, std::string> parse_call_arguments(
+    std::string_view text, RepeatedKeyHandler on_repeated_key) {
+  auto value = parse_json(text, {.on_repeated_key = std::move(on_repeated_key)});
+  if (!value) {
+    return std::unexpected("the arguments are not JSON: " + value.error());
+  }
+  return value;
+}
+
+std::vector<std::string> json_pointer_tokens(std::string_view pointer) {
+  std::vector<std::string> tokens;
+  while (pointer.starts_with('/')) {
+    pointer.remove_prefix(1);
+    const auto end = pointer.find('/');
+    const std::string_view escaped = pointer.substr(0, end);
+    std::string token;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+      const bool escape = escaped[i] == '~' && i + 1 < escaped.size() &&
+                          (escaped[i + 1] == '0' || escaped[i + 1] == '1');
+      if (escape) {
+        token += escaped[++i] == '0' ? '~' : '/';
+      } else {
+        token += escaped[i];
+      }
+    }
+    tokens.push_back(std::move(token));
+    pointer = end == std::string_view::npos ? std::string_view() : pointer.substr(end);
+  }
+  return tokens;
 }
 
 }  // namespace zorvik::core

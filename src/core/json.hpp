@@ -1,26 +1,64 @@
 // JSON helpers. Generic values are `nlohmann::json`, whose objects keep their keys sorted (byte
 // order), so a generic object read and written back comes out sorted. Records with a declared
 // field order are written with `nlohmann::ordered_json`.
+//
+// Every text from outside (the page, files, the network) is read here. The reader builds the
+// value without recursion and refuses nesting deeper than `kMaxJsonDepth`, so that nothing that
+// walks a parsed value later (the writer, copies, the record readers) can exhaust the stack.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorvik::core {
+
+// Objects and arrays inside one another, counting the outermost.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
+// Where an object lies in the value being read: the keys and list positions that lead to it
+// from the outermost value, outermost first. Valid only while the handler that got it runs.
+class JsonPathView {
+ public:
+  virtual std::size_t size() const = 0;
+  virtual std::string token(std::size_t i) const = 0;  // a list position as decimal digits
+  virtual bool is_index(std::size_t i) const = 0;
+
+  // The JSON pointer (RFC 6901) of the object's member `key`.
+  std::string pointer_to(std::string_view key) const;
+
+ protected:
+  ~JsonPathView() = default;
+};
+
+// Told of each key that an object gives again; the object keeps the later value.
+using RepeatedKeyHandler = std::function<void(const JsonPathView& object, std::string_view key)>;
 
 struct JsonParseOptions {
   bool refuse_duplicate_keys = false;
   bool refuse_bom = false;  // else a leading UTF-8 byte-order mark is skipped
+  RepeatedKeyHandler on_repeated_key = {};
 };
 
 // Parses a whole text; the error is a short English description of what is wrong and where.
+// A key given twice in one object keeps its later value unless the options refuse it.
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text,
                                                       JsonParseOptions options = {});
 std::expected<nlohmann::ordered_json, std::string> parse_ordered_json(
     std::string_view text, JsonParseOptions options = {});
+
+// A command call's JSON arguments, as every transport reads them. The error is the call's
+// rejection text, "the arguments are not JSON: " and the reader's description.
+std::expected<nlohmann::json, std::string> parse_call_arguments(
+    std::string_view text, RepeatedKeyHandler on_repeated_key = {});
+
+// The reference tokens of a JSON pointer, unescaped ("/a~1b/0" gives "a/b" and "0").
+std::vector<std::string> json_pointer_tokens(std::string_view pointer);
 
 // Pretty form with two-space indentation and no final newline.
 template <typename Json>

@@ -1,5 +1,7 @@
 #include "core/json_reader.hpp"
 
+#include "core/utf8.hpp"
+
 namespace zorvik::core::json_reader {
 
 std::string describe_json_value(const nlohmann::json& value) {
@@ -53,6 +55,14 @@ Read<std::string> read_string(const nlohmann::json& value) {
     return fault(invalid_type_text(value, "a string"));
   }
   return value.get<std::string>();
+}
+
+Read<std::string> read_path(const nlohmann::json& value) {
+  auto text = read_string(value);
+  if (text && core::holds_nul(*text)) {
+    return fault(std::string(core::kNulRefusal));
+  }
+  return text;
 }
 
 Read<bool> read_bool(const nlohmann::json& value) {

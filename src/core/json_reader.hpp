@@ -48,6 +48,8 @@ std::unexpected<Fault> fault(std::string text);
 Fault under(std::string_view member, Fault inner);
 
 Read<std::string> read_string(const nlohmann::json& value);
+// A string that names a file: U+0000 in it is refused, since the system calls would cut it there.
+Read<std::string> read_path(const nlohmann::json& value);
 Read<bool> read_bool(const nlohmann::json& value);
 
 // A JSON integer that fits T; `type_name` ("u32", "u64") names T in the refusal.

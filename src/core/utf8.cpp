@@ -114,4 +114,8 @@ std::string utf8_truncate_with_ellipsis(std::string_view text, std::size_t limit
   return std::string(text.substr(0, pos)) + "\xE2\x80\xA6";
 }
 
+bool holds_nul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
+}
+
 }  // namespace zorvik::core

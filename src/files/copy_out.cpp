@@ -1,8 +1,12 @@
 #include "files/project_files.hpp"
 
-#include "storage/paths.hpp"
+#include "core/atomic_file.hpp"
+#include "core/beneath.hpp"
 
 #include <fmt/format.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace zorvik::files {
 
@@ -20,15 +24,16 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
     }
     source_path = *project / *cleaned;
   }
-  std::error_code ec;
-  const auto source = std::filesystem::canonical(source_path, ec);
-  if (ec) {
+  const auto opened = core::open_inside(*project, source_path, O_PATH);
+  if (!opened && opened.error() == core::InsideRefusal::missing) {
     return std::unexpected(std::string("ไม่พบไฟล์ที่จะบันทึก ลองตัดต่อใหม่อีกครั้ง"));
   }
-  if (!storage::path_starts_with(source, *project) ||
-      !std::filesystem::is_regular_file(source, ec)) {
+  struct stat info {};
+  if (!opened || ::fstat(opened->fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::unexpected(std::string("บันทึกได้เฉพาะไฟล์ในโปรเจกต์"));
   }
+  const auto& source = opened->path;
+  std::error_code ec;
   const std::filesystem::path destination(dest);
   if (!destination.is_absolute()) {
     return std::unexpected(std::string("ต้องเลือกที่บันทึกเป็น path เต็ม"));
@@ -52,9 +57,8 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
   if (ec) {
     return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", ec.message()));
   }
-  std::filesystem::rename(part, destination, ec);
-  if (ec) {
-    const auto message = ec.message();
+  if (const auto moved = core::move_into_place(part, destination)) {
+    const auto message = moved.message();
     std::filesystem::remove(part, ec);
     return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้ (ไฟล์เดิมอาจเปิดอยู่ในโปรแกรมอื่น): {}", message));
   }

@@ -4,6 +4,7 @@
 #include "core/json.hpp"
 #include "core/utf8.hpp"
 #include "files/project_files.hpp"
+#include "files/write_beneath.hpp"
 #include "storage/path_text.hpp"
 #include "storage/read_file.hpp"
 
@@ -257,7 +258,10 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
     return std::unexpected(fmt::format("transcript fixture words: {}", words.error()));
   }
   const auto transcript = fixture_transcript(*fixture, std::move(*words));
-  if (auto written = write_via_part(target, serialize_transcript(transcript)); !written) {
+  if (auto written =
+          write_file_beneath(*project, std::filesystem::path("media") / hash / "transcript.json",
+                             serialize_transcript(transcript));
+      !written) {
     return std::unexpected(written.error());
   }
   return true;

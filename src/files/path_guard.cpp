@@ -1,18 +1,12 @@
 #include "files/path_guard.hpp"
 
+#include "core/beneath.hpp"
 #include "core/utf8.hpp"
-#include "storage/paths.hpp"
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <set>
-#include <utility>
+#include <optional>
+#include <vector>
 
 namespace zorvik::files {
 namespace {
@@ -22,35 +16,25 @@ bool is_drive_prefix(std::string_view name) {
          ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
-// `walking` holds the folders being walked around this one: meeting one of them again means a link
-// leads back up, and following it would never end.
-void walk_into(const std::filesystem::path& folder, std::set<std::pair<dev_t, ino_t>>& walking,
-               std::vector<std::filesystem::path>& out) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) {
-    return;
-  }
-  const auto identity = std::pair(info.st_dev, info.st_ino);
-  if (!walking.insert(identity).second) {
-    return;
-  }
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec);
-  if (ec) {
-    return;
-  }
-  for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) {
-      break;
+// The entry directly in `canonical_base` that `requested` names on its way (a plain name right
+// after the first of its leading folders that resolves to the base), as `requested` spells it.
+std::optional<std::filesystem::path> entry_below(const std::filesystem::path& requested,
+                                                 const std::filesystem::path& canonical_base) {
+  const std::vector<std::filesystem::path> names(requested.begin(), requested.end());
+  std::filesystem::path prefix;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    prefix /= names[i];
+    const auto& next = names[i + 1];
+    if (next.empty() || next == "." || next == "..") {
+      continue;
     }
-    std::error_code type_error;
-    if (it->is_directory(type_error)) {
-      walk_into(it->path(), walking, out);
-    } else {
-      out.push_back(it->path());
+    std::error_code ec;
+    if (const auto resolved = std::filesystem::canonical(prefix, ec);
+        !ec && resolved == canonical_base) {
+      return prefix / next;
     }
   }
-  walking.erase(identity);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -70,10 +54,19 @@ TextResult<std::filesystem::path> project_path_guard(const std::filesystem::path
   if (ec) {
     return std::unexpected(fmt::format("ไม่พบโฟลเดอร์: {}", folder));
   }
-  if (canonical == canonical_base || !storage::path_starts_with(canonical, canonical_base)) {
-    return std::unexpected(std::string("เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"));
+  if (canonical != canonical_base && core::path_within(canonical, canonical_base)) {
+    return canonical;
   }
-  return canonical;
+  // A project folder may itself be a link to a folder elsewhere, and stays a project: the folder
+  // it leads to, and what lies below it, belong to that project. Never the base or above it.
+  if (const auto entry = entry_below(requested, canonical_base)) {
+    const auto project = std::filesystem::canonical(*entry, ec);
+    if (!ec && !core::path_within(canonical_base, project) &&
+        core::path_within(canonical, project)) {
+      return canonical;
+    }
+  }
+  return std::unexpected(std::string("เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"));
 }
 
 TextResult<std::filesystem::path> validate_rel_path(std::string_view rel_path) {
@@ -121,54 +114,6 @@ std::string path_ext_lower(const std::filesystem::path& path) {
     }
   }
   return text;
-}
-
-TextStatus write_via_part(const std::filesystem::path& target, std::string_view bytes) {
-  std::error_code ec;
-  if (const auto folder = target.parent_path(); !folder.empty()) {
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-      return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", ec.message()));
-    }
-  }
-  auto part = target;
-  part.replace_extension("part");
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", std::strerror(errno)));
-  }
-  std::size_t written = 0;
-  int write_error = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      write_error = errno;
-      break;
-    }
-    written += static_cast<std::size_t>(count);
-  }
-  if (::close(fd) != 0 && write_error == 0) {
-    write_error = errno;
-  }
-  if (write_error != 0) {
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", std::strerror(write_error)));
-  }
-  if (::rename(part.c_str(), target.c_str()) != 0) {
-    const int rename_error = errno;
-    ::unlink(part.c_str());
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", std::strerror(rename_error)));
-  }
-  return {};
-}
-
-std::vector<std::filesystem::path> walk_files(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> out;
-  std::set<std::pair<dev_t, ino_t>> walking;
-  walk_into(folder, walking, out);
-  return out;
 }
 
 }  // namespace zorvik::files

@@ -1,5 +1,5 @@
-// The path guards and small file helpers of the project-file commands, shared with the card,
-// cover, media, sound-effect and font-library features. Every failure is one Thai text.
+// The path guards of the project-file commands, shared with the card, cover, media, sound-effect
+// and font-library features. Every failure is one Thai text.
 #pragma once
 
 #include "storage/text_result.hpp"
@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zorvik::files {
 
 using storage::TextResult;
 using storage::TextStatus;
 
-// The canonical `folder`, shown to lie strictly inside the canonical `base`:
+// The canonical `folder`, shown to lie strictly inside the canonical `base`, or below the folder
+// that an entry directly in the base leads to (a project folder that is itself a link):
 // "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม" (not absolute), "ไม่พบโฟลเดอร์ข้อมูลของแอป" (base
 // missing), "ไม่พบโฟลเดอร์: {}" (folder missing, as sent), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์".
 TextResult<std::filesystem::path> project_path_guard(const std::filesystem::path& base,
@@ -27,14 +27,5 @@ TextResult<std::filesystem::path> validate_rel_path(std::string_view rel_path);
 // The extension after the last dot of the file name, ASCII letters lowered; empty when there is
 // none (".cache" has none). Invalid UTF-8 becomes U+FFFD.
 std::string path_ext_lower(const std::filesystem::path& path);
-
-// Writes the whole file to the target with its extension replaced by "part", then renames it
-// over the target: "สร้างโฟลเดอร์ไม่ได้: {}" or "บันทึกไฟล์ไม่ได้: {}".
-TextStatus write_via_part(const std::filesystem::path& target, std::string_view bytes);
-
-// Every path below `folder` that is not a folder, depth first in listing order. Links to folders
-// are followed, except one that leads back to a folder being walked, so a cycle ends. Never
-// fails.
-std::vector<std::filesystem::path> walk_files(const std::filesystem::path& folder);
 
 }  // namespace zorvik::files

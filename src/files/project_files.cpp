@@ -1,5 +1,7 @@
 #include "files/project_files.hpp"
 
+#include "files/beneath.hpp"
+#include "files/write_beneath.hpp"
 #include "storage/path_text.hpp"
 
 #include <fmt/format.h>
@@ -80,13 +82,11 @@ TextResult<std::string> files_ensure_dir(std::string_view project_dir, std::stri
   if (!cleaned) {
     return std::unexpected(cleaned.error());
   }
-  const auto folder = *project / *cleaned;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", ec.message()));
+  auto folder = folder_beneath_or_text(*project, *cleaned, true);
+  if (!folder) {
+    return std::unexpected(folder.error());
   }
-  return storage::path_text(folder);
+  return storage::path_text(folder->path());
 }
 
 TextResult<std::string> files_write_png(std::string_view project_dir, std::string_view rel_path,
@@ -115,11 +115,10 @@ TextResult<std::string> files_write_png(std::string_view project_dir, std::strin
   if (!std::string_view(*image).starts_with(kPngSignature)) {
     return std::unexpected(std::string("ข้อมูลไม่ใช่ไฟล์ PNG"));
   }
-  const auto target = *project / *cleaned;
-  if (auto written = write_via_part(target, *image); !written) {
+  if (auto written = write_file_beneath(*project, *cleaned, *image); !written) {
     return std::unexpected(written.error());
   }
-  return storage::path_text(target);
+  return storage::path_text(*project / *cleaned);
 }
 
 }  // namespace zorvik::files

@@ -3,6 +3,7 @@
 // Every path from the front end goes through the path guards; every failure is one Thai text.
 #pragma once
 
+#include "core/app_error.hpp"
 #include "files/path_guard.hpp"
 
 #include <cstdint>
@@ -19,6 +20,13 @@ inline constexpr std::uint64_t kMaxPngBytes = 32ull * 1024 * 1024;
 // The canonical project folder named by `project_dir`: refused while a storage move runs, when
 // the projects root cannot be resolved, and by `project_path_guard` with the root as base.
 TextResult<std::filesystem::path> resolve_in_project(std::string_view project_dir);
+
+// The same check for the commands that answer an `AppError` (the media engine and the features
+// built on it), on `projectDir` trimmed: empty or relative is `invalid_request` (the "path เต็ม"
+// text), not an existing folder is `not_found` (the "ไม่พบไฟล์ {}" text, naming it as sent), and
+// outside the projects root (or before the root exists) is `invalid_request` with the refusal
+// "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์". Answers the canonical project folder.
+core::Result<std::filesystem::path> require_project_dir(std::string_view project_dir);
 
 // The canonical path of an existing MP4 file below the project's `render` folder; `path` is
 // absolute or relative to the project.

@@ -1,11 +1,19 @@
 #include "files/project_files.hpp"
 
+#include "core/atomic_file.hpp"
+#include "core/beneath.hpp"
+#include "files/beneath.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 namespace zorvik::files {
@@ -33,16 +41,12 @@ std::optional<std::string> last_name(std::string_view path) {
   return std::string(*last);
 }
 
-bool exists_as_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
-// Removes the folders the deletion of a file emptied, up to but never including `render`.
-void prune_empty_folders(std::filesystem::path folder, const std::filesystem::path& render) {
-  while (folder != render && storage::path_starts_with(folder, render)) {
-    std::error_code ec;
-    if (!std::filesystem::remove(folder, ec) || ec) {
+// Removes the folders the deletion of a file emptied, from `folder` (relative to the project) up
+// to but never including `render`, each from its parent as reached below the project.
+void prune_empty_folders(const std::filesystem::path& project, std::filesystem::path folder) {
+  while (std::distance(folder.begin(), folder.end()) > 1 && *folder.begin() == kRenderFolder) {
+    auto parent = open_folder_beneath(project, folder.parent_path(), false);
+    if (!parent || ::unlinkat(parent->fd(), folder.filename().c_str(), AT_REMOVEDIR) != 0) {
       return;  // not empty, or it could not be removed: either way the walk ends here
     }
     folder = folder.parent_path();
@@ -63,16 +67,21 @@ TextResult<std::filesystem::path> render_file_check(const std::filesystem::path&
     }
     tried = project / *cleaned;
   }
-  std::error_code ec;
-  auto canonical = std::filesystem::canonical(tried, ec);
-  if (ec) {
-    return std::unexpected(fmt::format("ไม่พบไฟล์: {}", storage::path_text(tried)));
+  const std::string render_only = "ย้าย/ลบได้เฉพาะไฟล์ MP4 ในโฟลเดอร์ render ของโปรเจกต์";
+  auto opened = core::open_inside(project, tried, O_PATH);
+  if (!opened) {
+    if (opened.error() == core::InsideRefusal::missing) {
+      return std::unexpected(fmt::format("ไม่พบไฟล์: {}", storage::path_text(tried)));
+    }
+    return std::unexpected(render_only);
   }
-  if (!storage::path_starts_with(canonical, project / kRenderFolder) ||
-      !exists_as_file(canonical) || path_ext_lower(canonical) != "mp4") {
-    return std::unexpected(std::string("ย้าย/ลบได้เฉพาะไฟล์ MP4 ในโฟลเดอร์ render ของโปรเจกต์"));
+  struct stat info {};
+  if (!core::path_within(opened->path, project / kRenderFolder) ||
+      ::fstat(opened->fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      path_ext_lower(opened->path) != "mp4") {
+    return std::unexpected(render_only);
   }
-  return canonical;
+  return std::move(opened->path);
 }
 
 TextResult<std::string> files_keep_render(std::string_view project_dir, std::string_view src,
@@ -88,15 +97,15 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (std::distance(cleaned->begin(), cleaned->end()) < 2 || *cleaned->begin() != kRenderFolder) {
     return std::unexpected(fmt::format("ต้องเป็นโฟลเดอร์ใน render/: {}", rel_dir));
   }
-  const auto version_folder = *project / *cleaned;
   const auto name = last_name(src);
   if (!name) {
     return std::unexpected(std::string("ไม่มีชื่อไฟล์"));
   }
-  const auto destination = version_folder / *name;
+  const auto destination = *project / *cleaned / *name;
   auto source = render_file_check(*project, src);
   if (!source) {
-    if (exists_as_file(destination)) {
+    auto earlier = open_folder_beneath(*project, *cleaned, false);
+    if (earlier && is_regular_file_in(*earlier, *name)) {
       return storage::path_text(destination);  // moved by an earlier call
     }
     return std::unexpected(source.error());
@@ -105,18 +114,14 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == *source) {
     return storage::path_text(destination);
   }
-  std::filesystem::create_directories(version_folder, ec);
-  if (ec) {
-    return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", ec.message()));
+  auto version_folder = folder_beneath_or_text(*project, *cleaned, true);
+  if (!version_folder) {
+    return std::unexpected(version_folder.error());
   }
-  std::filesystem::rename(*source, destination, ec);
-  if (ec) {
+  if (core::move_into_place_at(AT_FDCWD, *source, version_folder->fd(), *name)) {
     // Another volume below the project (a mounted render folder): copy, then drop the original.
-    ec.clear();
-    std::filesystem::copy_file(*source, destination,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-      return std::unexpected(fmt::format("เก็บเวอร์ชันเดิมไม่ได้: {}", ec.message()));
+    if (const auto copied = copy_file_into(*source, *version_folder, *name)) {
+      return std::unexpected(fmt::format("เก็บเวอร์ชันเดิมไม่ได้: {}", copied.message()));
     }
     std::filesystem::remove(*source, ec);
   }
@@ -129,7 +134,6 @@ TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
   if (!project) {
     return std::unexpected(project.error());
   }
-  const auto render = *project / kRenderFolder;
   std::uint64_t total = 0;
   for (const auto& entry : paths) {
     auto file = render_file_check(*project, entry);
@@ -144,11 +148,18 @@ TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
     if (ec) {
       size = 0;
     }
-    std::filesystem::remove(*file, ec);
-    if (ec) {
-      return std::unexpected(fmt::format("ลบไฟล์ไม่ได้ (อาจเปิดอยู่ในโปรแกรมอื่น): {}", ec.message()));
+    const auto folder = file->parent_path().lexically_relative(*project);
+    auto parent = open_folder_beneath(*project, folder, false);
+    if (!parent) {
+      return std::unexpected(
+          fmt::format("ลบไฟล์ไม่ได้ (อาจเปิดอยู่ในโปรแกรมอื่น): {}", parent.error().message()));
     }
-    prune_empty_folders(file->parent_path(), render);
+    if (::unlinkat(parent->fd(), file->filename().c_str(), 0) != 0) {
+      return std::unexpected(
+          fmt::format("ลบไฟล์ไม่ได้ (อาจเปิดอยู่ในโปรแกรมอื่น): {}",
+                      std::error_code(errno, std::generic_category()).message()));
+    }
+    prune_empty_folders(*project, folder);
     total += size;
   }
   return total;

@@ -1,5 +1,6 @@
 #include "media/preview_frames.hpp"
 
+#include "core/atomic_file.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -31,9 +32,7 @@ void remove_quietly(const fs::path& path) {
 }
 
 core::Status rename_into_place(const fs::path& temp, const fs::path& output) {
-  std::error_code error;
-  fs::rename(temp, output, error);
-  if (error) {
+  if (const auto error = core::move_into_place(temp, output)) {
     remove_quietly(temp);
     return std::unexpected(core::app_error_io(kSaveContext, error));
   }

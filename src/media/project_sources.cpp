@@ -1,6 +1,7 @@
 #include "media/project_sources.hpp"
 
 #include "core/clock.hpp"
+#include "files/beneath.hpp"
 #include "media/quick_hash.hpp"
 #include "media/source_identity.hpp"
 #include "media/source_lock.hpp"
@@ -76,6 +77,11 @@ std::vector<SourceCheck> scan_project_sources(const fs::path& project) {
     if (error) {
       break;
     }
+    // A source's derived files are brought up to date in its folder later, so a folder that
+    // leads out of the project is no source of it.
+    if (!files::open_folder_beneath(project, "media" / it->path().filename(), false)) {
+      continue;
+    }
     const auto manifest = read_source_manifest(it->path());
     if (!manifest) {
       continue;
@@ -94,6 +100,10 @@ core::Result<SourceEntry> relink_source(const fs::path& project, std::string_vie
     return std::unexpected(core::app_error_new("invalid_request", "รหัสไฟล์ไม่ถูกต้อง"));
   }
   const fs::path source_folder = media_source_dir(project, hash);
+  if (auto checked = files::open_folder_beneath(project, media_source_dir(fs::path(), hash), false);
+      !checked && checked.error() == std::errc::cross_device_link) {
+    return std::unexpected(files::folder_beneath_error(checked.error(), "เชื่อมไฟล์ใหม่"));
+  }
   // Nobody cancels a relink; the lock only keeps an import or upgrade of the source apart.
   const core::CancelFlag nobody_cancels;
   auto lock = lock_source_folder(source_folder, nobody_cancels);

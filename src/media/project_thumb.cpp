@@ -1,15 +1,18 @@
 #include "media/project_thumb.hpp"
 
+#include "core/beneath.hpp"
 #include "core/cancel.hpp"
 #include "core/utf8.hpp"
+#include "files/beneath.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/preview_frames.hpp"
 #include "storage/path_text.hpp"
-#include "storage/paths.hpp"
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -26,9 +29,10 @@ std::uint64_t mtime_secs(const struct stat& metadata) {
   return metadata.st_mtim.tv_sec > 0 ? static_cast<std::uint64_t>(metadata.st_mtim.tv_sec) : 0;
 }
 
-void delete_stale(const fs::path& folder, const std::string& prefix, const std::string& keep) {
+void delete_stale(const files::FolderBeneath& folder, const std::string& prefix,
+                  const std::string& keep) {
   std::error_code error;
-  fs::directory_iterator it(folder, error);
+  fs::directory_iterator it(folder.path(), error);
   if (error) {
     return;
   }
@@ -36,10 +40,10 @@ void delete_stale(const fs::path& folder, const std::string& prefix, const std::
     if (error) {
       return;
     }
-    const std::string name = storage::path_text(it->path().filename());
+    const auto file_name = it->path().filename();
+    const std::string name = storage::path_text(file_name);
     if (name.starts_with(prefix) && name != keep) {
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
+      ::unlinkat(folder.fd(), file_name.c_str(), 0);  // a failure leaves one stale picture
     }
   }
 }
@@ -84,31 +88,30 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   if (!fs::is_regular_file(video_path, error)) {
     return std::optional<std::string>();
   }
-  const fs::path project_canonical = fs::canonical(project, error);
-  const bool project_ok = !error;
-  const fs::path video_canonical = fs::canonical(video_path, error);
-  if (!project_ok || error || !storage::path_starts_with(video_canonical, project_canonical)) {
+  // Opened through the project's folder, so the file measured is the one inside it.
+  const auto opened = core::open_inside(project, video_path, O_PATH);
+  if (!opened) {
     return std::unexpected(core::app_error_new("invalid_request", "ไฟล์วิดีโอต้องอยู่ในโฟลเดอร์โปรเจกต์"));
   }
 
   struct stat metadata {};
-  if (::stat(video_path.c_str(), &metadata) != 0) {
+  if (::fstat(opened->fd.get(), &metadata) != 0) {
     return std::unexpected(
         core::app_error_io("อ่านไฟล์วิดีโอ", std::error_code(errno, std::generic_category())));
   }
   const std::string stem = project_thumb_stem(video_path);
   const std::string name =
       project_thumb_name(stem, static_cast<std::uint64_t>(metadata.st_size), mtime_secs(metadata));
-  const fs::path folder = project / "render" / "thumbs";
-  const fs::path thumb = folder / name;
-  if (fs::is_regular_file(thumb, error)) {
+  // Pictures are made and old ones deleted in this folder, so it must not lead out of the project.
+  auto folder = files::open_folder_beneath(project, fs::path("render") / "thumbs", true);
+  if (!folder) {
+    return std::unexpected(files::folder_beneath_error(folder.error(), "สร้างโฟลเดอร์ภาพปก"));
+  }
+  const fs::path thumb = folder->path() / name;
+  if (files::is_regular_file_in(*folder, name)) {
     return std::optional<std::string>(storage::path_text(thumb));
   }
-  fs::create_directories(folder, error);
-  if (error) {
-    return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ภาพปก", error));
-  }
-  delete_stale(folder, "thumb-" + stem + "-", name);
+  delete_stale(*folder, "thumb-" + stem + "-", name);
 
   double seek = 0;
   if (at && std::isfinite(*at) && *at > 0) {

@@ -1,6 +1,8 @@
 #include "media/source_import.hpp"
 
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
+#include "files/beneath.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -27,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kAudioName = "audio.wav";
+constexpr std::string_view kMediaFolderContext = "สร้างโฟลเดอร์ media";
 
 bool has_code(const core::AppError& error, const char* code) {
   return std::strcmp(error.code, code) == 0;
@@ -129,9 +132,7 @@ core::Status extract_speech_audio(const fs::path& input, const fs::path& source_
     remove_quietly(temp);
     return std::unexpected(std::move(ran.error()));
   }
-  std::error_code error;
-  fs::rename(temp, target, error);
-  if (error) {
+  if (const auto error = core::move_into_place(temp, target)) {
     remove_quietly(temp);
     return std::unexpected(core::app_error_io("บันทึกไฟล์เสียง", error));
   }
@@ -251,12 +252,13 @@ core::Result<SourceEntry> import_source(const fs::path& project, const std::stri
   if (!print) {
     return std::unexpected(std::move(print.error()));
   }
-  const fs::path source_folder = media_source_dir(project, print->hash);
-  std::error_code error;
-  fs::create_directories(source_folder, error);
-  if (error) {
-    return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ media", error));
+  // Everything of the source is written into this folder, so it must not lead out of the project.
+  auto checked = files::checked_folder_beneath(project, media_source_dir(fs::path(), print->hash),
+                                               true, kMediaFolderContext);
+  if (!checked) {
+    return std::unexpected(std::move(checked.error()));
   }
+  const fs::path source_folder = std::move(*checked);
   // Another import, relink or upgrade of the same content writes the same files.
   auto lock = lock_source_folder(source_folder, cancel);
   if (!lock) {
@@ -361,10 +363,9 @@ core::Result<std::vector<ImportItem>> import_paths(const fs::path& project,
                                                    std::span<const std::string> paths,
                                                    const core::CancelFlag& cancel,
                                                    const core::JobProgress& progress) {
-  std::error_code error;
-  fs::create_directories(project / "media", error);
-  if (error) {
-    return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ media", error));
+  if (auto media = files::checked_folder_beneath(project, "media", true, kMediaFolderContext);
+      !media) {
+    return std::unexpected(std::move(media.error()));
   }
   const double count = static_cast<double>(std::max<std::size_t>(paths.size(), 1));
   const double span = 100.0 / count;

@@ -1,5 +1,6 @@
 #include "media/still.hpp"
 
+#include "core/atomic_file.hpp"
 #include "core/subprocess.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_error.hpp"
@@ -59,9 +60,7 @@ fs::path absolute_or_same(const fs::path& path) {
 }
 
 core::Status rename_into_place(const fs::path& temp, const fs::path& target) {
-  std::error_code error;
-  fs::rename(temp, target, error);
-  if (error) {
+  if (const auto error = core::move_into_place(temp, target)) {
     return std::unexpected(core::app_error_io(kSaveContext, error));
   }
   return {};
@@ -120,7 +119,7 @@ core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
     remove_quietly(temp);
     auto error = core::app_error_new("heic_convert_failed", "แปลง HEIC ไม่สำเร็จในเครื่องนี้");
     error.hint =
-        "ติดตั้ง HEIF Image Extensions จาก Microsoft Store แล้วลองใหม่ หรือตั้ง iPhone "
+        "ติดตั้งโปรแกรม heif-convert (แพ็กเกจ libheif-examples) แล้วลองใหม่ หรือตั้ง iPhone "
         "ให้ถ่ายเป็น JPG: การตั้งค่า › กล้อง › รูปแบบ › ใช้ร่วมกันได้มากที่สุด";
     return std::unexpected(core::error_with_detail(std::move(error), std::move(failure_lines)));
   }

@@ -6,6 +6,8 @@
 #include "core/http_url.hpp"
 #include "core/jobs.hpp"
 #include "core/sha256.hpp"
+#include "files/beneath.hpp"
+#include "files/project_files.hpp"
 #include "sample/redirect.hpp"
 #include "storage/path_text.hpp"
 
@@ -119,11 +121,16 @@ core::Result<std::string> sample_download(const SampleDownloadRequest& request,
         core::error_with_detail(core::app_error_new("too_large", "ไฟล์ตัวอย่างใหญ่เกินกำหนด"),
                                 fmt::format("{} bytes", request.bytes)));
   }
-  auto project = core::require_project_dir(request.project_dir);
+  auto project = files::require_project_dir(request.project_dir);
   if (!project) {
     return std::unexpected(std::move(project.error()));
   }
-  const auto target = *project / "sample" / request.file;
+  // The download lands in this folder, so it must not lead out of the project.
+  auto folder = files::checked_folder_beneath(*project, "sample", true, "สร้างโฟลเดอร์ดาวน์โหลด");
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  const auto target = *folder / request.file;
   if (!file_sha256_matches(target, request.sha256)) {
     auto guard = core::job_register(request.job_id, core::canonical_or_self(*project));
     if (!guard) {

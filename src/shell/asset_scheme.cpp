@@ -1,7 +1,9 @@
 // Local files under asset://localhost/<percent-encoded absolute path>, for the main web view
 // only, when the asset scope allows them. Byte ranges are served (206), so video can seek; the
 // file is mapped, never read whole.
+#include "shell/byte_range.hpp"
 #include "shell/media_server.hpp"
+#include "shell/percent_decode.hpp"
 #include "shell/scheme_response.hpp"
 #include "shell/shell_core.hpp"
 

@@ -7,11 +7,9 @@
 
 #include "core/asset_scope.hpp"
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -41,21 +39,5 @@ class AssetScopeSet final : public core::AssetScope {
   std::set<std::filesystem::path> entry_folders_;  // their direct entries
   std::set<std::filesystem::path> tree_folders_;   // everything below them
 };
-
-// Percent-decodes a URL path; nothing for an invalid escape or an encoded NUL.
-std::optional<std::string> percent_decode(std::string_view text);
-
-// What to send for a "Range" request header on a file of `size` bytes.
-struct ByteRange {
-  enum class Kind { whole = 1, partial, unsatisfiable };
-  Kind kind = Kind::whole;
-  std::uint64_t first = 0;  // for partial: first and last byte, inclusive
-  std::uint64_t last = 0;
-};
-
-// One range of the forms "bytes=a-b", "bytes=a-" and "bytes=-n"; a header that is absent,
-// malformed or asks for several ranges is served whole; a range that starts past the end (or a
-// suffix of 0 bytes) is unsatisfiable. The last byte is clamped to the file's end.
-ByteRange parse_byte_range(std::string_view header, std::uint64_t size);
 
 }  // namespace zorvik::shell

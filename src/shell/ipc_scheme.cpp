@@ -2,6 +2,7 @@
 // (or a raw body) in the body. Only the main web view, while it shows the embedded page, may
 // call; the answer is the command's JSON value with status 200 (resolved) or 400 (rejected).
 #include "shell/main_thread.hpp"
+#include "shell/percent_decode.hpp"
 #include "shell/plugin_permissions.hpp"
 #include "shell/scheme_response.hpp"
 #include "shell/shell_core.hpp"
@@ -131,9 +132,9 @@ void handle_ipc_request(ShellCore& core, WebKitURISchemeRequest* request) {
   if (const auto plugin = parse_plugin_command(*name)) {
     nlohmann::json args = nlohmann::json::object();
     if (!raw && !body.empty()) {
-      auto parsed = core::parse_json(body);
+      auto parsed = core::parse_call_arguments(body);
       if (!parsed) {
-        reply(false, json_text("the arguments are not JSON: " + parsed.error()));
+        reply(false, json_text(parsed.error()));
         return;
       }
       args = std::move(*parsed);

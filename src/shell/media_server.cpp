@@ -2,6 +2,7 @@
 
 #include "core/ascii_text.hpp"
 #include "core/runtime.hpp"
+#include "shell/byte_range.hpp"
 #include "webassets/csp.hpp"
 #include "webassets/mime_types.hpp"
 

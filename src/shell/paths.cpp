@@ -1,32 +1,22 @@
 #include "shell/paths.hpp"
 
 #include "core/current_executable.hpp"
-#include "core/env.hpp"
-
-#include <optional>
+#include "core/data_folder.hpp"
 
 namespace zorvik::shell {
-namespace {
-
-std::expected<std::filesystem::path, std::string> base_folder(const char* variable,
-                                                              const char* fallback) {
-  if (auto folder = core::absolute_env_path(variable)) {
-    return *folder;
-  }
-  if (auto home = core::absolute_env_path("HOME")) {
-    return *home / fallback;
-  }
-  return std::unexpected(std::string("neither ") + variable + " nor HOME is set");
-}
-
-}  // namespace
 
 std::expected<std::filesystem::path, std::string> roaming_data_folder() {
-  return base_folder("XDG_DATA_HOME", ".local/share");
+  if (auto folder = core::data_base_folder()) {
+    return *folder;
+  }
+  return std::unexpected(std::string("neither XDG_DATA_HOME nor HOME is set"));
 }
 
 std::expected<std::filesystem::path, std::string> cache_base_folder() {
-  return base_folder("XDG_CACHE_HOME", ".cache");
+  if (auto folder = core::cache_base_folder()) {
+    return *folder;
+  }
+  return std::unexpected(std::string("neither XDG_CACHE_HOME nor HOME is set"));
 }
 
 std::expected<std::filesystem::path, std::string> app_data_folder(std::string_view identifier) {

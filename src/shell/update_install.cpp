@@ -1,5 +1,7 @@
 #include "shell/update_install.hpp"
 
+#include "core/atomic_file.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,18 +70,16 @@ std::expected<void, std::string> install_update_file(const std::filesystem::path
     failure = os_error("finish the new file");
   }
   ::close(out);
-  if (ok && ::rename(temp.c_str(), executable.c_str()) != 0) {
-    ok = false;
-    failure = os_error("replace the executable");
+  if (ok) {
+    if (const auto moved = core::move_into_place(temp, executable)) {
+      ok = false;
+      errno = moved.value();
+      failure = os_error("replace the executable");
+    }
   }
   if (!ok) {
     ::unlink(temp.c_str());
     return std::unexpected(failure);
-  }
-  // The rename is durable once the folder is.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   return {};
 }

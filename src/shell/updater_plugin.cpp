@@ -9,9 +9,13 @@
 
 #include "core/http.hpp"
 #include "core/runtime.hpp"
+#include "core/unique_fd.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
-#include <fstream>
 
 namespace zorvik::shell {
 namespace {
@@ -75,6 +79,20 @@ std::string check_reply(std::uint64_t rid, const std::string& current,
   return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
 // Streams the update to `target`, reporting Started / Progress / Finished on `channel`.
 std::expected<void, std::string> download_update(const std::string& url,
                                                  const std::filesystem::path& target,
@@ -85,10 +103,11 @@ std::expected<void, std::string> download_update(const std::string& url,
   }
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
+  core::UniqueFd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!file) {
     return std::unexpected("the update could not be saved: " + target.string());
   }
+  bool written = true;
   std::uint64_t received = 0;
   std::uint64_t unreported = 0;
   std::string failure;
@@ -124,22 +143,22 @@ std::expected<void, std::string> download_update(const std::string& url,
           failure = "the update is larger than allowed";
           return false;
         }
-        file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        written = write_all(file.get(), piece);
         unreported += piece.size();
         if (unreported >= kProgressEveryBytes) {
           progress(unreported);
           unreported = 0;
         }
-        return static_cast<bool>(file);
+        return written;
       });
-  file.close();
+  written = ::close(file.release()) == 0 && written;
   if (!failure.empty()) {
     return std::unexpected(failure);
   }
   if (!head) {
     return std::unexpected("the update could not be downloaded: " + head.error().text);
   }
-  if (!file) {
+  if (!written) {
     return std::unexpected("the update could not be saved: " + target.string());
   }
   progress(unreported);

@@ -1,9 +1,9 @@
 #include "storage/data_dir.hpp"
 
 #include "core/app_error.hpp"
-#include "core/env.hpp"
+#include "core/beneath.hpp"
+#include "core/data_folder.hpp"
 #include "core/json.hpp"
-#include "storage/paths.hpp"
 #include "storage/read_file.hpp"
 
 #include <sys/stat.h>
@@ -28,22 +28,16 @@ RootCache& root_cache() {
 }  // namespace
 
 TextResult<std::filesystem::path> resolve_app_data_dir() {
-  std::filesystem::path base;
-  if (auto xdg = core::absolute_env_path("XDG_DATA_HOME")) {
-    base = *xdg;
-  } else if (auto home = core::absolute_env_path("HOME")) {
-    base = *home / ".local" / "share";
-  } else {
-    return std::unexpected(
-        std::string("หาโฟลเดอร์ข้อมูลของแอปไม่ได้ (ไม่ได้ตั้งค่า XDG_DATA_HOME หรือ HOME)"));
+  if (auto folder = core::app_data_folder()) {
+    return *folder;
   }
-  return base / ZORVIK_BUNDLE_ID;
+  return std::unexpected(std::string("หาโฟลเดอร์ข้อมูลของแอปไม่ได้ (ไม่ได้ตั้งค่า XDG_DATA_HOME หรือ HOME)"));
 }
 
 std::error_code create_folder_all(const std::filesystem::path& folder) {
   std::error_code ec;
   if (const auto data_dir = resolve_app_data_dir();
-      data_dir && path_starts_with(folder, *data_dir) && !std::filesystem::exists(*data_dir, ec)) {
+      data_dir && core::path_within(folder, *data_dir) && !std::filesystem::exists(*data_dir, ec)) {
     std::filesystem::create_directories(data_dir->parent_path(), ec);
     if (ec) {
       return ec;

@@ -17,19 +17,6 @@ bool is_project_id(std::string_view id) {
   });
 }
 
-bool path_starts_with(const std::filesystem::path& child, const std::filesystem::path& parent) {
-  auto c = child.begin();
-  for (auto p = parent.begin(); p != parent.end(); ++p, ++c) {
-    if (p->empty() && std::next(p) == parent.end()) {
-      break;  // a trailing separator on the parent names the same folder
-    }
-    if (c == child.end() || *c != *p) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string comparable_path(const std::filesystem::path& path) {
   std::vector<std::filesystem::path> missing;  // innermost first
   std::filesystem::path current = path;

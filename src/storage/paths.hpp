@@ -1,5 +1,5 @@
 // Small file-system services shared by the store, the project-file commands, the clean-up and
-// the storage move: path comparison, free space and the project folders under a root.
+// the storage move: comparable paths, free space and the project folders under a root.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,6 @@ namespace zorvik::storage {
 
 // 1 to 64 bytes, each an ASCII letter, digit, "-" or "_": a project's folder name.
 bool is_project_id(std::string_view id);
-
-// True when `child` begins with every component of `parent` (equal paths included). Purely
-// lexical: callers compare canonical forms.
-bool path_starts_with(const std::filesystem::path& child, const std::filesystem::path& parent);
 
 // The form in which two paths are compared: the canonical form of the path, or of its nearest
 // ancestor that resolves with the remaining names appended; the path itself when none does.

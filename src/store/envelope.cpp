@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <memory>
 
 namespace zorvik::store {
 namespace {
@@ -31,6 +32,24 @@ std::optional<std::uint32_t> whole_number_32(const nlohmann::json& value) {
   }
   return static_cast<std::uint32_t>(*number);
 }
+
+// The serializer's output, refusing to grow past its cap: a small request whose indentation
+// multiplies it is stopped before the file, or all of it in memory, exists.
+struct CappedBytes final : nlohmann::detail::output_adapter_protocol<char> {
+  struct Full {};
+
+  explicit CappedBytes(std::size_t max_bytes) : cap(max_bytes) {}
+  void write_character(char c) override { write_characters(&c, 1); }
+  void write_characters(const char* s, std::size_t length) override {
+    if (length > cap - text.size()) {
+      throw Full{};
+    }
+    text.append(s, length);
+  }
+
+  std::size_t cap;
+  std::string text;
+};
 
 std::optional<StoreEnvelope> read_members(const nlohmann::json& parsed) {
   if (!parsed.is_object()) {
@@ -72,16 +91,25 @@ std::optional<StoreEnvelope> read_members(const nlohmann::json& parsed) {
 
 }  // namespace
 
-std::string serialize_envelope(const StoreEnvelope& envelope) {
+std::optional<std::string> serialize_envelope(const StoreEnvelope& envelope,
+                                              std::size_t max_bytes) {
   nlohmann::ordered_json out;
   out["schemaVersion"] = envelope.schema_version;
   out["envelopeVersion"] = envelope.envelope_version;
   out["kind"] = envelope.kind;
   out["savedAt"] = envelope.saved_at;
   out["data"] = envelope.data;
+  auto bytes = std::make_shared<CappedBytes>(max_bytes);
   // Texts reach us as parsed JSON and are valid UTF-8; replacing rather than throwing keeps a
   // write from ever failing on one that is not.
-  return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  nlohmann::detail::serializer<nlohmann::ordered_json> writer(
+      bytes, ' ', nlohmann::ordered_json::error_handler_t::replace);
+  try {
+    writer.dump(out, true, false, 2);
+  } catch (const CappedBytes::Full&) {
+    return std::nullopt;
+  }
+  return std::move(bytes->text);
 }
 
 StoreEnvelope envelope_from_json(nlohmann::json parsed, std::string_view expected_kind) {
@@ -102,7 +130,11 @@ TextResult<std::uint64_t> store_write_envelope(const std::filesystem::path& file
   envelope.kind = std::string(kind);
   envelope.saved_at = core::unix_millis_now();
   envelope.data = std::move(data);
-  if (auto written = storage::write_file_replace(file, serialize_envelope(envelope)); !written) {
+  const auto bytes = serialize_envelope(envelope);
+  if (!bytes) {
+    return std::unexpected(std::string("ข้อมูลใหญ่เกินไป บันทึกไม่ได้"));
+  }
+  if (auto written = storage::write_file_replace(file, *bytes); !written) {
     return std::unexpected(written.error());
   }
   return envelope.saved_at;
@@ -112,7 +144,9 @@ TextResult<std::optional<StoreEnvelope>> store_read_envelope(const std::filesyst
                                                              std::string_view expected_kind) {
   const auto text = storage::read_whole_file(file);
   if (!text) {
-    if (text.error() == std::errc::no_such_file_or_directory) {
+    // A plain file where a folder of the path should be means the document is not there either.
+    if (text.error() == std::errc::no_such_file_or_directory ||
+        text.error() == std::errc::not_a_directory) {
       return std::optional<StoreEnvelope>();
     }
     return std::unexpected(fmt::format("อ่านไฟล์ไม่ได้ ({})", text.error().message()));

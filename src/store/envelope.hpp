@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,14 +28,21 @@ struct StoreEnvelope {
   nlohmann::json data;         // generic value: object keys come out sorted
 };
 
-// The file's bytes: the five members in order, two-space indentation, no final newline.
-std::string serialize_envelope(const StoreEnvelope& envelope);
+// What one store write may produce at most.
+inline constexpr std::size_t kMaxStoreFileBytes = 64ull * 1024 * 1024;
+
+// The file's bytes: the five members in order, two-space indentation, no final newline; nothing
+// when they would be longer than `max_bytes`.
+std::optional<std::string> serialize_envelope(const StoreEnvelope& envelope,
+                                              std::size_t max_bytes = kMaxStoreFileBytes);
 
 // Reads a parsed file as an envelope, or as a bare document of `expected_kind` when it is not
 // one; never fails.
 StoreEnvelope envelope_from_json(nlohmann::json parsed, std::string_view expected_kind);
 
-// Writes the document through `write_file_replace` and answers the `savedAt` written.
+// Writes the document through `write_file_replace` and answers the `savedAt` written; a
+// document whose file would exceed `kMaxStoreFileBytes` is refused with "ข้อมูลใหญ่เกินไป
+// บันทึกไม่ได้" before anything is written.
 TextResult<std::uint64_t> store_write_envelope(const std::filesystem::path& file,
                                                std::string_view kind, std::uint32_t schema_version,
                                                nlohmann::json data);

@@ -1,7 +1,7 @@
 # Run by the build (cmake -P): installs the front end's packages when they are missing or the
-# lock file changed, builds the page into ui/dist, copies it to SNAPSHOT_DIR and writes the
-# embedded table to OUTPUT. Several build folders of one source tree share ui/, so the whole
-# sequence holds a lock named after that folder.
+# lock file changed, builds the page straight into SNAPSHOT_DIR (inside this build folder, never
+# the source tree) and writes the embedded table to OUTPUT. Several build folders of one source
+# tree share ui/node_modules, so the whole sequence holds a lock named after that folder.
 foreach(var UI_DIR NPM GENERATOR SNAPSHOT_DIR OUTPUT STAMP)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "build_ui.cmake needs -D${var}=...")
@@ -29,9 +29,6 @@ set(installed_marker "${UI_DIR}/node_modules/.package-lock.json")
 if(NOT EXISTS "${installed_marker}" OR "${UI_DIR}/package-lock.json" IS_NEWER_THAN "${installed_marker}")
   run("${NPM}" ci --no-audit --no-fund)
 endif()
-run("${NPM}" run build)
-
-file(REMOVE_RECURSE "${SNAPSHOT_DIR}")
-file(COPY "${UI_DIR}/dist/" DESTINATION "${SNAPSHOT_DIR}")
+run("${NPM}" run build -- --outDir "${SNAPSHOT_DIR}" --emptyOutDir)
 run("${GENERATOR}" "${SNAPSHOT_DIR}" "${OUTPUT}")
 file(TOUCH "${STAMP}")

@@ -83,14 +83,16 @@ TEST_F(AiSettingsFileTest, SaveReplacesALeftoverTempFileAndDropsUnknownMembers) 
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "ai-settings.json.tmp"));
 }
 
-TEST_F(AiSettingsFileTest, AFailedRenameLeavesTheTargetAloneAndTheTempFileBehind) {
+TEST_F(AiSettingsFileTest, AFailedRenameLeavesTheTargetAloneAndNoTempFile) {
   // A non-empty folder in the file's place: reading it fails and so does renaming over it.
   std::filesystem::create_directories(settings_file() / "inside");
   const auto saved = save_ai_settings(data_dir(), AiConfig{});
   ASSERT_FALSE(saved);
   EXPECT_FALSE(saved.error().empty());
   EXPECT_TRUE(std::filesystem::is_directory(settings_file() / "inside"));
-  EXPECT_TRUE(std::filesystem::exists(data_dir() / "ai-settings.json.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(data_dir())) {
+    EXPECT_EQ(entry.path(), settings_file());
+  }
 }
 
 TEST_F(AiSettingsFileTest, AFailedChangeLeavesTheFileAsItWas) {

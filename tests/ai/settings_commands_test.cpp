@@ -1,6 +1,6 @@
 // The AI settings commands as the front end calls them: replies, Thai refusals and the file they
 // leave behind, over a temporary data folder and an in-memory credential store.
-#include "ai/settings_commands.hpp"
+#include "commands/ai_settings_commands.hpp"
 
 #include "ai/rorov_endpoints.hpp"
 #include "ai/settings_test_env.hpp"

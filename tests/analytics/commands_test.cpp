@@ -1,5 +1,5 @@
 // The analytics commands as the front end calls them: the queue in memory and its file.
-#include "analytics/commands.hpp"
+#include "commands/analytics_commands.hpp"
 
 #include "analytics/analytics_state.hpp"
 #include "analytics/testing.hpp"

@@ -325,11 +325,12 @@ TEST(StartUp, LeftoverTempFilesGoFromTheDataFolderAndEachProject) {
   const auto root = temp.path() / "projects";
   const fs::path removed[] = {
       data / leftover("analytics-id"),
+      data / "crash" / leftover("session.json"),
       root / "p1" / leftover("project.json"),
       root / "p1" / "media" / "0123abcd" / leftover("source.json"),
   };
   const fs::path kept[] = {
-      data / "crash" / leftover("session.json"),
+      data / "webview" / leftover("state.json"),
       root / "p1" / "render" / "v1" / leftover("cut.json"),
   };
   for (const auto& path : removed) {

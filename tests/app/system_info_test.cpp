@@ -1,5 +1,5 @@
 // `system_info` and `app_version` as the front end calls them.
-#include "app/system_info_commands.hpp"
+#include "commands/system_info_commands.hpp"
 
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"

@@ -16,24 +16,14 @@ std::vector<std::string> arg_names(const CommandSpec& spec) {
   return names;
 }
 
-TEST(CommandList, HoldsTheFrontEndsCommands) {
-  const auto list = command_list();
-  EXPECT_EQ(list.size(), 212u);
-  EXPECT_EQ(std::ranges::count(list, CommandKind::quick, &CommandSpec::kind), 62);
-  EXPECT_EQ(std::ranges::count(list, CommandKind::long_running, &CommandSpec::kind), 150);
-  std::set<std::string> names;
-  for (const auto& spec : list) {
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-    EXPECT_EQ(find_command_spec(spec.name), &spec);
-  }
-}
-
 TEST(CommandList, LookUpIsExact) {
   for (const std::string_view name :
        {"Media_cancel", "media_cancel ", "media_cance", "media_cancel_", "", "MEDIA_CANCEL"}) {
     EXPECT_EQ(find_command_spec(name), nullptr) << name;
   }
-  ASSERT_NE(find_command_spec("media_cancel"), nullptr);
+  for (const auto& spec : command_list()) {
+    EXPECT_EQ(find_command_spec(spec.name), &spec) << spec.name;
+  }
 }
 
 TEST(CommandList, TellingRows) {
@@ -46,34 +36,34 @@ TEST(CommandList, TellingRows) {
       {"llm_stream",
        CommandKind::long_running,
        ErrorShape::ai_error,
-       {"request:object", "streamId:text", "onEvent:channel"}},
+       {"request:object", "streamId:path", "onEvent:channel"}},
       {"llm_agent",
        CommandKind::long_running,
        ErrorShape::ai_error,
-       {"request:object", "streamId:text", "onEvent:channel"}},
+       {"request:object", "streamId:path", "onEvent:channel"}},
       {"ai_local_install",
        CommandKind::long_running,
        ErrorShape::text,
-       {"tool:text", "method:text", "installId:text", "onEvent:channel"}},
+       {"tool:text", "method:text", "installId:path", "onEvent:channel"}},
       {"cards_encode_begin",
        CommandKind::long_running,
        ErrorShape::text,
-       {"projectDir:text", "relPath:text", "width:int", "height:int", "fps:int", "frames:int",
+       {"projectDir:path", "relPath:path", "width:int", "height:int", "fps:int", "frames:int",
         "alpha:bool", "force?:bool"}},
-      {"media_cancel", CommandKind::quick, ErrorShape::app_error, {"jobId:text"}},
+      {"media_cancel", CommandKind::quick, ErrorShape::app_error, {"jobId:path"}},
       {"mcp_reply", CommandKind::quick, ErrorShape::text, {"id:int", "ok:bool", "value?:any"}},
       {"store_write_project",
        CommandKind::quick,
        ErrorShape::text,
-       {"id:text", "schemaVersion:int", "data:any"}},
+       {"id:path", "schemaVersion:int", "data:any"}},
       {"sample_download",
        CommandKind::long_running,
        ErrorShape::app_error,
-       {"projectDir:text", "url:text", "file:text", "sha256:text", "bytes:int", "jobId:text"}},
+       {"projectDir:path", "url:path", "file:path", "sha256:text", "bytes:int", "jobId:path"}},
       {"social_post_check",
        CommandKind::long_running,
        ErrorShape::social_error,
-       {"connectionId:text", "platform:text", "remoteId:text", "handle?:text"}},
+       {"connectionId:path", "platform:text", "remoteId:path", "handle?:text"}},
       {"app_version", CommandKind::quick, ErrorShape::text, {}},
   };
   for (const auto& row : rows) {
@@ -84,6 +74,27 @@ TEST(CommandList, TellingRows) {
     EXPECT_FALSE(spec->raw_body) << row.name;
     EXPECT_EQ(arg_names(*spec), row.args) << row.name;
   }
+}
+
+TEST(CommandList, PathsAndRecordsThatRefuseRepeatedKeys) {
+  const auto arg = [](std::string_view command, std::string_view name) {
+    const CommandSpec* spec = find_command_spec(command);
+    return spec->args.at(spec->arg_index(name));
+  };
+  EXPECT_EQ(arg("files_remove_renders", "paths").type, ArgType::path_list);
+  EXPECT_EQ(arg("media_write_srt", "outPath").type, ArgType::path);
+  EXPECT_EQ(arg("media_transcribe", "prompt").type, ArgType::text);
+  EXPECT_EQ(to_string(ArgType::path_list), "path[]");
+
+  const auto request = arg("llm_agent", "request");
+  EXPECT_TRUE(request.refuses_repeated_keys);
+  EXPECT_EQ(request.free_values,
+            (std::vector<std::string>{"messages[].raw", "messages[].toolCalls[].args",
+                                      "tools[].inputSchema"}));
+  EXPECT_TRUE(arg("media_snap_range", "options").refuses_repeated_keys);
+  EXPECT_TRUE(arg("media_snap_range", "words").refuses_repeated_keys);
+  EXPECT_FALSE(arg("store_write_channels", "data").refuses_repeated_keys);
+  EXPECT_FALSE(arg("media_render", "edl").refuses_repeated_keys);
 }
 
 TEST(CommandList, OnlyTheCardPushTakesARawBodyAndOnlyThreeTakeAChannel) {

@@ -260,6 +260,17 @@ TEST(Dispatch, NoMessagesStillEndTheChannel) {
 }
 
 // Handlers that break the rules; each must end in one `internal` rejection, never a crash.
+// A text for each required argument, so that the call reaches the body.
+json required_arguments(std::string_view command) {
+  json args = json::object();
+  for (const auto& arg : find_command_spec(command)->args) {
+    if (!arg.optional) {
+      args[arg.name] = "x";
+    }
+  }
+  return args;
+}
+
 TEST(Dispatch, FailuresInsideABodyRejectAsInternalInTheDeclaredShape) {
   CommandRegistry broken;
   const auto thrower = [](CallContext&) -> Reply { throw std::runtime_error("boom"); };
@@ -307,12 +318,13 @@ TEST(Dispatch, FailuresInsideABodyRejectAsInternalInTheDeclaredShape) {
       {"files_copy_out", text("argument src of command files_copy_out is asked for after dest")},
       {"media_check_sources",
        app_error("argument projectDir of command media_check_sources is declared required")},
-      {"storage_plan", text("argument folder of command storage_plan is declared text, not int")},
+      {"storage_plan", text("argument folder of command storage_plan is declared path, not int")},
       {"store_delete_project", text("rejected with the AppError shape, declared text")},
   };
   for (const auto& c : cases) {
     Recorder recorder;
-    ASSERT_TRUE(dispatch_command(broken, make_call(c.command, json::object(), recorder)));
+    ASSERT_TRUE(
+        dispatch_command(broken, make_call(c.command, required_arguments(c.command), recorder)));
     const Answer& answer = recorder.wait();
     EXPECT_EQ(answer.outcome, ReplyOutcome::rejected) << c.command;
     EXPECT_EQ(answer.json, c.rejection) << c.command;
@@ -325,7 +337,7 @@ TEST(Dispatch, AResultThatIsNotJsonRejectsWithTheWriterText) {
                      [](CallContext&) -> Reply { return Reply::ok(std::string("a\xff")); });
   Recorder recorder;
   ASSERT_TRUE(
-      dispatch_command(registry, make_call("store_read_project", json::object(), recorder)));
+      dispatch_command(registry, make_call("store_read_project", json{{"id", "p"}}, recorder)));
   const Answer& answer = recorder.wait();
   EXPECT_EQ(answer.outcome, ReplyOutcome::rejected);
   EXPECT_EQ(answer.json,

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <tuple>
+
 namespace zorvik::commands {
 namespace {
 
@@ -47,19 +51,104 @@ TEST(CommandRegistryDeath, AFaultyRegistrationStopsStartUp) {
                "command media_cancel is declared quick but registered long");
 }
 
-TEST(CommandRegistry, EveryRegisteredHandlerMatchesTheList) {
+// Every subsystem's registration, as start-up runs it: a handler whose arguments struct differs
+// from its table row stops the process here.
+TEST(CommandRegistry, EveryCommandRegistersAgainstItsRow) {
   CommandRegistry registry;
   register_all_commands(registry);
-  ASSERT_GT(registry.size(), 0u);
-  for (const auto& entry : registry.entries()) {
-    const CommandSpec* declared = find_command_spec(entry.spec->name);
-    ASSERT_EQ(declared, entry.spec);
-    EXPECT_TRUE(entry.handler != nullptr && *entry.handler) << declared->name;
-    EXPECT_EQ(registry.find(declared->name), registry.find(std::string(declared->name)));
+  EXPECT_NE(registry.find("media_relink"), nullptr);
+}
+
+struct RelinkArgs {
+  std::string project_dir;
+  std::string hash;
+  std::string new_path;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &RelinkArgs::project_dir),
+                      arg::path("hash", &RelinkArgs::hash),
+                      arg::path("newPath", &RelinkArgs::new_path));
   }
-  const auto* cancel = registry.find("media_cancel");
-  ASSERT_NE(cancel, nullptr);
-  EXPECT_EQ(cancel->spec->kind, CommandKind::quick);
+};
+
+struct MisspeltArgs {
+  std::string project_dir;
+  std::string hash;
+  std::string new_path;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &MisspeltArgs::project_dir),
+                      arg::path("hash", &MisspeltArgs::hash),
+                      arg::path("newpath", &MisspeltArgs::new_path));
+  }
+};
+
+struct TextForPathArgs {
+  std::string project_dir;
+  std::string hash;
+  std::string new_path;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &TextForPathArgs::project_dir),
+                      arg::text("hash", &TextForPathArgs::hash),
+                      arg::path("newPath", &TextForPathArgs::new_path));
+  }
+};
+
+struct ShortArgs {
+  std::string project_dir;
+  std::string hash;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &ShortArgs::project_dir),
+                      arg::path("hash", &ShortArgs::hash));
+  }
+};
+
+struct OptionalForRequiredArgs {
+  std::string project_dir;
+  std::string hash;
+  std::optional<std::string> new_path;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &OptionalForRequiredArgs::project_dir),
+                      arg::path("hash", &OptionalForRequiredArgs::hash),
+                      arg::path("newPath", &OptionalForRequiredArgs::new_path));
+  }
+};
+
+template <typename Args>
+std::expected<void, std::string> add_relink(CommandRegistry& registry) {
+  const auto args = declared_args<Args>();
+  return registry.try_add("media_relink", CommandKind::long_running, args, nothing);
+}
+
+TEST(CommandRegistry, AnArgumentsStructThatDiffersFromItsRowIsRefused) {
+  CommandRegistry registry;
+  EXPECT_EQ(add_relink<MisspeltArgs>(registry).error(),
+            "command media_relink: argument 3 is named newpath in the struct, newPath in the "
+            "table");
+  EXPECT_EQ(add_relink<TextForPathArgs>(registry).error(),
+            "command media_relink: argument hash is declared path but the struct has text");
+  EXPECT_EQ(add_relink<ShortArgs>(registry).error(),
+            "command media_relink: the arguments struct lacks newPath");
+  EXPECT_EQ(add_relink<OptionalForRequiredArgs>(registry).error(),
+            "command media_relink: argument newPath is declared path but the struct has path?");
+  const auto extra =
+      registry.try_add("media_cancel", CommandKind::quick, declared_args<RelinkArgs>(), nothing);
+  EXPECT_EQ(extra.error(),
+            "command media_cancel: argument 1 is named projectDir in the struct, "
+            "jobId in the table");
+  const auto none = registry.try_add("media_engine_info", CommandKind::long_running,
+                                     declared_args<ShortArgs>(), nothing);
+  EXPECT_EQ(none.error(),
+            "command media_engine_info: the table does not declare the argument "
+            "projectDir");
+  EXPECT_EQ(registry.size(), 0u);
+  EXPECT_TRUE(add_relink<RelinkArgs>(registry));
+}
+
+TEST(CommandRegistryDeath, AnArgumentsStructThatDiffersStopsStartUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CommandRegistry registry;
+  EXPECT_DEATH(registry.add_long<MisspeltArgs>("media_relink",
+                                               [](const MisspeltArgs&) { return Reply::null(); }),
+               "argument 3 is named newpath in the struct, newPath in the table");
 }
 
 }  // namespace

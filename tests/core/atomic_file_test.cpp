@@ -1,9 +1,12 @@
 #include "core/atomic_file.hpp"
 
 #include "core/scoped_temp_folder.hpp"
+#include "core/unique_fd.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -84,20 +87,58 @@ TEST(WriteFileReplace, FailuresNameTheirStepAndLeaveNoTemporaryFile) {
   EXPECT_EQ(read_all(busy / "keep"), "kept");
 }
 
-TEST(WriteAtomic, WritesThroughThePartFileBesideTheTarget) {
+TEST(WriteFileReplaceIn, WritesInTheOpenFolderWhereverItsPathLeadsNow) {
   ScopedTempFolder folder;
-  const auto target = folder.path() / "source.json";
-  ASSERT_TRUE(write_atomic(target, "{}").has_value());
-  EXPECT_EQ(read_all(target), "{}");
-  EXPECT_EQ(folder_names(folder.path()), std::vector<std::string>{"source.json"});
+  std::filesystem::create_directories(folder.path() / "before");
+  const UniqueFd folder_fd(::open((folder.path() / "before").c_str(), O_PATH | O_DIRECTORY));
+  ASSERT_TRUE(folder_fd);
+  // Renamed away and a link put in its place: the write still lands in the folder opened.
+  std::filesystem::rename(folder.path() / "before", folder.path() / "after");
+  std::filesystem::create_directories(folder.path() / "elsewhere");
+  std::filesystem::create_directory_symlink(folder.path() / "elsewhere", folder.path() / "before");
+  ASSERT_TRUE(write_file_replace_in(folder_fd.get(), "before", "notes.txt", "text", 0600));
+  EXPECT_EQ(read_all(folder.path() / "after" / "notes.txt"), "text");
+  EXPECT_TRUE(folder_names(folder.path() / "elsewhere").empty());
+  struct stat info {};
+  ASSERT_EQ(::stat((folder.path() / "after" / "notes.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0077, 0u);
 
-  // A folder in the place of "source.part" shows which name is written first.
-  std::filesystem::create_directories(folder.path() / "source.part");
-  const auto result = write_atomic(target, "[]");
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().step, FileWriteStep::write);
-  EXPECT_EQ(result.error().path, folder.path() / "source.part");
-  EXPECT_EQ(read_all(target), "{}");
+  // A link in the target's place is replaced, never written through.
+  std::ofstream(folder.path() / "victim") << "kept";
+  std::filesystem::create_symlink(folder.path() / "victim", folder.path() / "after" / "link.txt");
+  ASSERT_TRUE(write_file_replace_in(folder_fd.get(), "before", "link.txt", "new"));
+  EXPECT_EQ(read_all(folder.path() / "victim"), "kept");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / "after" / "link.txt"));
+
+  // Only a plain name is written; a failed rename leaves no temporary file behind.
+  EXPECT_EQ(write_file_replace_in(folder_fd.get(), "before", "a/b", "x").error().step,
+            FileWriteStep::no_parent_folder);
+  std::filesystem::create_directories(folder.path() / "after" / "busy" / "inside");
+  const auto refused = write_file_replace_in(folder_fd.get(), "before", "busy", "x");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().step, FileWriteStep::replace);
+  EXPECT_EQ(folder_names(folder.path() / "after"),
+            (std::vector<std::string>{"busy", "link.txt", "notes.txt"}));
+}
+
+TEST(MoveIntoPlace, ReplacesTheTargetWithAFinishedFileOrFolder) {
+  ScopedTempFolder folder;
+  std::ofstream(folder.path() / "clip.part") << "new";
+  std::ofstream(folder.path() / "clip.mp4") << "old";
+  EXPECT_FALSE(move_into_place(folder.path() / "clip.part", folder.path() / "clip.mp4"));
+  EXPECT_EQ(read_all(folder.path() / "clip.mp4"), "new");
+
+  std::filesystem::create_directories(folder.path() / "staging" / "inner");
+  EXPECT_FALSE(move_into_place(folder.path() / "staging", folder.path() / "done"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "done" / "inner"));
+
+  const auto missing = move_into_place(folder.path() / "gone.part", folder.path() / "clip.mp4");
+  EXPECT_EQ(missing, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(read_all(folder.path() / "clip.mp4"), "new");
+
+  const UniqueFd done(::open((folder.path() / "done").c_str(), O_PATH | O_DIRECTORY));
+  EXPECT_FALSE(move_into_place_at(AT_FDCWD, folder.path() / "clip.mp4", done.get(), "kept.mp4"));
+  EXPECT_EQ(read_all(folder.path() / "done" / "kept.mp4"), "new");
 }
 
 // The content of version `n`: large enough that a kill lands in the middle of a write, and
@@ -111,7 +152,14 @@ std::string version_content(int n) {
 }
 
 TEST(AtomicWriters, AKilledWriterLeavesOneWholeVersion) {
-  for (const Writer writer : {Writer{&write_file_replace}, Writer{&write_atomic}}) {
+  const Writer whole = [](const std::filesystem::path& target, std::string_view bytes) {
+    return write_file_replace(target, bytes);
+  };
+  const Writer in_folder = [](const std::filesystem::path& target, std::string_view bytes) {
+    const UniqueFd fd(::open(target.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return write_file_replace_in(fd.get(), target.parent_path(), target.filename(), bytes);
+  };
+  for (const Writer writer : {whole, in_folder}) {
     ScopedTempFolder folder;
     const auto target = folder.path() / "state.json";
     int progress[2];

@@ -104,7 +104,7 @@ TEST(JobRegistry, CancelJobsUnderAFolder) {
   EXPECT_FALSE(other->flag().is_set());
 }
 
-TEST(Jobs, GeneratedIdentifiersAndProjectDirCheck) {
+TEST(Jobs, GeneratedIdentifiers) {
   EXPECT_EQ(job_id_or_generate(std::string("x y"), "proxy"), "x y");
   for (const auto& given : {std::optional<std::string>(), std::optional<std::string>("")}) {
     const std::string generated = job_id_or_generate(given, "proxy");
@@ -112,20 +112,6 @@ TEST(Jobs, GeneratedIdentifiersAndProjectDirCheck) {
     EXPECT_GE(generated.size(), 6u + 19u) << generated;  // nanoseconds since 1970: 19 digits
     EXPECT_TRUE(is_valid_job_id(generated)) << generated;
   }
-
-  const auto dir = std::filesystem::temp_directory_path();
-  const auto ok = require_project_dir("  " + dir.string() + " ");
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(*ok, dir);
-  for (const char* bad : {"relative/dir", "   ", ""}) {
-    EXPECT_STREQ(require_project_dir(bad).error().code, "invalid_request");
-  }
-  // A file is not a project folder.
-  const auto self = std::filesystem::canonical("/proc/self/exe");
-  EXPECT_STREQ(require_project_dir(self.string()).error().code, "not_found");
-  const auto missing = require_project_dir(" /no/such/folder");
-  EXPECT_STREQ(missing.error().code, "not_found");
-  EXPECT_EQ(missing.error().message, "ไม่พบไฟล์  /no/such/folder ไฟล์อาจถูกย้ายหรือลบไปแล้ว");
 }
 
 }  // namespace

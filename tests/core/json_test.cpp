@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace zorvik::core {
 namespace {
 
@@ -23,6 +27,72 @@ TEST(Json, DuplicateKeysAndBomRefusedOnlyWhenAsked) {
   const std::string bom = "\xEF\xBB\xBF{\"a\":1}";
   EXPECT_TRUE(parse_json(bom));
   EXPECT_FALSE(parse_json(bom, {.refuse_bom = true}));
+}
+
+std::string nested(std::size_t depth, std::string_view open, std::string_view inner,
+                   std::string_view close) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) {
+    text += open;
+  }
+  text += inner;
+  for (std::size_t i = 0; i < depth; ++i) {
+    text += close;
+  }
+  return text;
+}
+
+TEST(Json, NestingIsRefusedPastTheLimitWithoutExhaustingTheStack) {
+  EXPECT_TRUE(parse_json(nested(kMaxJsonDepth, "[", "1", "]")));
+  EXPECT_TRUE(parse_ordered_json(nested(kMaxJsonDepth - 1, R"({"a":)", "[]", "}")));
+  const struct {
+    std::string text;
+  } deep[] = {
+      {nested(kMaxJsonDepth + 1, "[", "", "]")},
+      {nested(kMaxJsonDepth, R"({"a":)", "{}", "}")},
+      // Far deeper than any stack could recurse, and cut off before its end.
+      {nested(100'000, "[", "", "")},
+      {R"({"schemaVersion":4,"data":)" + nested(100'000, "[", "", "]") + "}"},
+  };
+  for (const auto& c : deep) {
+    const auto json = parse_json(c.text);
+    ASSERT_FALSE(json);
+    EXPECT_EQ(json.error(), "the value nests deeper than 512 levels");
+    EXPECT_FALSE(parse_ordered_json(c.text));
+  }
+  EXPECT_EQ(parse_call_arguments(nested(100'000, R"({"a":)", "1", "}")).error(),
+            "the arguments are not JSON: the value nests deeper than 512 levels");
+}
+
+TEST(Json, ReaderTextsForWhatIsNotJson) {
+  EXPECT_EQ(parse_json("[1e400]").error(),
+            "[json.exception.out_of_range.406] number overflow parsing '1e400'");
+  EXPECT_TRUE(parse_json("not json").error().starts_with("[json.exception.parse_error.101]"));
+  EXPECT_TRUE(parse_json("{} x").error().starts_with("[json.exception.parse_error.101]"));
+  EXPECT_EQ(parse_call_arguments("[1e400]").error(),
+            "the arguments are not JSON: [json.exception.out_of_range.406] number overflow "
+            "parsing '1e400'");
+}
+
+TEST(Json, RepeatedKeysKeepTheLaterValueAndAreToldWithTheirPlace) {
+  std::vector<std::string> told;
+  const auto handler = [&](const JsonPathView& object, std::string_view key) {
+    told.push_back(object.pointer_to(key));
+  };
+  const auto value =
+      parse_json(R"({"a":{"b":[0,{"c":1,"c":2}]},"x/~":1,"x/~":{"d":[]},"a":{"b":3,"b":4}})",
+                 {.on_repeated_key = handler});
+  ASSERT_TRUE(value) << value.error();
+  EXPECT_EQ(value->dump(), R"({"a":{"b":4},"x/~":{"d":[]}})");
+  EXPECT_EQ(told, (std::vector<std::string>{"/a/b/1/c", "/x~1~0", "/a", "/a/b"}));
+  EXPECT_EQ(json_pointer_tokens("/a/b/1/c"), (std::vector<std::string>{"a", "b", "1", "c"}));
+  EXPECT_EQ(json_pointer_tokens("/x~1~0/~01"), (std::vector<std::string>{"x/~", "~1"}));
+  EXPECT_EQ(json_pointer_tokens(""), std::vector<std::string>{});
+
+  // Ordered objects keep the first place and the later value.
+  const auto ordered = parse_ordered_json(R"({"b":1,"a":2,"b":3})");
+  ASSERT_TRUE(ordered);
+  EXPECT_EQ(ordered->dump(), R"({"b":3,"a":2})");
 }
 
 TEST(Json, PrettyFormHasTwoSpacesAndNoFinalNewline) {

@@ -118,9 +118,14 @@ class TestHostProcess {
   // recorded test failure when the call did not get through.
   nlohmann::json invoke(const std::string& command,
                         const nlohmann::json& args = nlohmann::json::object()) const {
+    return invoke_text(command, args.dump());
+  }
+
+  // The same with the arguments' text as given (which need not be JSON).
+  nlohmann::json invoke_text(const std::string& command, const std::string& body) const {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(300, 0);
-    const auto response = client.Post("/invoke/" + command, args.dump(), "application/json");
+    const auto response = client.Post("/invoke/" + command, body, "application/json");
     EXPECT_TRUE(response);
     if (!response) {
       return nullptr;

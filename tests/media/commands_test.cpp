@@ -1,4 +1,4 @@
-#include "media/commands.hpp"
+#include "commands/media_commands.hpp"
 
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"

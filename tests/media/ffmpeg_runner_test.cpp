@@ -203,7 +203,7 @@ TEST_F(FfmpegRunnerTest, CancelDuringALongEncodeEndsItAndLeavesNoProcess) {
   const auto runs = fake().runs_of("ffmpeg");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_FALSE(testing::process_exists(runs[0].pid));
-  EXPECT_FALSE(testing::process_group_exists(runs[0].pid));
+  EXPECT_TRUE(testing::process_group_ends(runs[0].pid));
 }
 
 TEST_F(FfmpegRunnerTest, CancelKillsEverythingTheChildStarted) {
@@ -229,7 +229,7 @@ TEST_F(FfmpegRunnerTest, CancelKillsEverythingTheChildStarted) {
   EXPECT_STREQ(result.error().code, "cancelled");
   ASSERT_EQ(fake().child_pids().size(), 1u);
   EXPECT_FALSE(testing::process_exists(fake().runs()[0].pid));
-  EXPECT_FALSE(testing::process_group_exists(fake().runs()[0].pid));
+  EXPECT_TRUE(testing::process_group_ends(fake().runs()[0].pid));
 }
 
 TEST_F(FfmpegRunnerTest, AWatchErrorStopsTheRunWithThatError) {

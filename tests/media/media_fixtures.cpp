@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace zorvik::media::testing {
 namespace {
@@ -419,6 +421,17 @@ bool process_group_exists(pid_t group) {
     }
   }
   return false;
+}
+
+bool process_group_ends(pid_t group) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (process_group_exists(group)) {
+    if (std::chrono::steady_clock::now() > limit) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 }  // namespace zorvik::media::testing

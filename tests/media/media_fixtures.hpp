@@ -148,6 +148,12 @@ FakeFfmpegFolder& process_fake_ffmpeg();
 bool process_exists(pid_t pid);
 bool process_group_exists(pid_t group);
 
+// Whether every process of `group` has ended within a generous limit. A process killed with
+// SIGKILL is already unable to run any more of its own code, but the kernel may still be tearing
+// it down for a moment on a loaded machine; the limit only keeps a real survivor from hanging the
+// test.
+bool process_group_ends(pid_t group);
+
 // A test with its own temporary folder and a reset process-wide fake folder.
 class MediaTest : public ::testing::Test {
  protected:

@@ -2,7 +2,7 @@
 
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"
-#include "media/source_commands.hpp"
+#include "commands/media_source_commands.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "media/source_commands.hpp"
+#include "commands/media_source_commands.hpp"
 
 #include "core/asset_scope.hpp"
 #include "core/jobs.hpp"
@@ -6,11 +6,15 @@
 #include "media/quick_hash.hpp"
 #include "media/source_manifest.hpp"
 #include "source_test_support.hpp"
+#include "storage/data_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <fstream>
 #include <mutex>
+#include <optional>
 
 namespace zorvik::media {
 namespace {
@@ -59,12 +63,21 @@ class SourceCommandsTest : public testing::MediaTest {
   void SetUp() override {
     MediaTest::SetUp();
     core::install_asset_scope(scope_);
-    project_ = dir() / "project";
-    fs::create_directories(project_);
+    data_home_.emplace("XDG_DATA_HOME", (dir() / "data").string());
+    storage::forget_projects_root_for_testing();
+    root_ = *storage::projects_root();
+    fs::create_directories(root_ / "project");
+    project_ = fs::canonical(root_ / "project");
   }
-  void TearDown() override { core::install_asset_scope(nullptr); }
+  void TearDown() override {
+    core::install_asset_scope(nullptr);
+    data_home_.reset();
+    storage::forget_projects_root_for_testing();
+  }
 
   std::shared_ptr<RecordingScope> scope_ = std::make_shared<RecordingScope>();
+  std::optional<testing::ScopedEnv> data_home_;
+  fs::path root_;
   fs::path project_;
 };
 
@@ -237,6 +250,97 @@ TEST_F(SourceCommandsTest, ProjectThumbAllowsTheProjectEvenWithoutAVideo) {
       {{"projectDir", project_.string()}, {"video", video.string()}, {"at", 0.2}});
   ASSERT_EQ(made.outcome, ReplyOutcome::resolved) << made.json;
   EXPECT_TRUE(fs::is_regular_file(json::parse(made.json).get<std::string>()));
+}
+
+// Every command that takes a project folder holds it to the projects root.
+TEST_F(SourceCommandsTest, AProjectFolderOutsideTheRootIsRefused) {
+  const auto outside = dir() / "outside";
+  fs::create_directories(outside);
+  const json refusal = {{"code", "invalid_request"}, {"message", "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"}};
+  const std::pair<const char*, json> commands[] = {
+      {"media_allow_project", json::object()},
+      {"media_check_sources", json::object()},
+      {"media_import", {{"paths", json::array()}}},
+      {"media_project_thumb", json::object()},
+      {"media_relink", {{"hash", std::string(32, '0')}, {"newPath", "/x"}}},
+  };
+  for (const auto& folder : {std::string("/"), outside.string(), root_.string()}) {
+    for (const auto& [command, arguments] : commands) {
+      auto with_folder = arguments;
+      with_folder["projectDir"] = folder;
+      const auto answer = call_source_command(command, with_folder);
+      ASSERT_EQ(answer.outcome, ReplyOutcome::rejected) << command << " " << folder;
+      EXPECT_EQ(json::parse(answer.json), refusal) << command << " " << folder;
+    }
+  }
+  EXPECT_TRUE(scope_->folders().empty());
+  EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// A project folder that is itself a link stays a project; its folder is the one it leads to.
+TEST_F(SourceCommandsTest, AProjectFolderThatIsALinkIsAProject) {
+  const auto real = dir() / "real";
+  fs::create_directories(real);
+  fs::create_directory_symlink(real, root_ / "linked");
+  const auto answer =
+      call_source_command("media_allow_project", {{"projectDir", (root_ / "linked").string()}});
+  ASSERT_EQ(answer.outcome, ReplyOutcome::resolved) << answer.json;
+  EXPECT_EQ(scope_->folders(), std::vector<std::string>{fs::canonical(real).string() + " (all)"});
+}
+
+TEST_F(SourceCommandsTest, MediaWritesFollowNoLinkOutOfTheProject) {
+  const json refusal = {{"code", "invalid_request"}, {"message", "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"}};
+  const auto outside = dir() / "outside";
+  fs::create_directories(outside);
+  const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 0.5});
+  const auto hash = *quick_file_hash(clip);
+  ASSERT_EQ(call_source_command("media_import",
+                                {{"projectDir", project_.string()}, {"paths", {clip.string()}}})
+                .outcome,
+            ReplyOutcome::resolved);
+  // The imported source's folder now lies outside, reached through a link.
+  fs::rename(project_ / "media" / hash, outside / hash);
+  fs::create_directory_symlink(outside / hash, project_ / "media" / hash);
+  const auto names_outside = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(outside)) {
+      names.push_back(entry.path().lexically_relative(outside).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto before = names_outside();
+
+  const auto imported = call_source_command(
+      "media_import", {{"projectDir", project_.string()}, {"paths", {clip.string()}}});
+  ASSERT_EQ(imported.outcome, ReplyOutcome::resolved) << imported.json;
+  EXPECT_EQ(json::parse(imported.json)[0]["error"], refusal);
+  EXPECT_EQ(call_source_command("media_check_sources", {{"projectDir", project_.string()}}).json,
+            "[]");
+  const auto relinked = call_source_command(
+      "media_relink",
+      {{"projectDir", project_.string()}, {"hash", hash}, {"newPath", clip.string()}});
+  EXPECT_EQ(json::parse(relinked.json), refusal);
+
+  // The whole media folder, and the folder of the project's pictures.
+  fs::remove(project_ / "media" / hash);
+  fs::remove(project_ / "media");
+  fs::create_directory_symlink(outside, project_ / "media");
+  const auto whole = call_source_command(
+      "media_import", {{"projectDir", project_.string()}, {"paths", {clip.string()}}});
+  EXPECT_EQ(json::parse(whole.json), refusal);
+  std::ofstream(outside / "thumb-v-1-1.jpg") << "an older picture";
+  fs::create_directories(project_ / "render");
+  fs::create_directory_symlink(outside, project_ / "render" / "thumbs");
+  const auto video = testing::make_clip(project_ / "v.mp4", {.seconds = 0.5, .audio = false});
+  const auto thumb = call_source_command(
+      "media_project_thumb", {{"projectDir", project_.string()}, {"video", video.string()}});
+  EXPECT_EQ(json::parse(thumb.json), refusal);
+
+  auto after = names_outside();
+  std::erase(after, "thumb-v-1-1.jpg");
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(fs::exists(outside / "thumb-v-1-1.jpg"));
 }
 
 }  // namespace

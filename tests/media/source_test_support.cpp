@@ -1,9 +1,9 @@
 #include "source_test_support.hpp"
 
 #include "commands/dispatch.hpp"
+#include "commands/media_source_commands.hpp"
 #include "core/subprocess.hpp"
 #include "media/media_fixtures.hpp"
-#include "media/source_commands.hpp"
 
 #include <fstream>
 #include <sstream>

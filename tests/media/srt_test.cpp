@@ -2,8 +2,8 @@
 
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"
+#include "commands/media_source_commands.hpp"
 #include "core/scoped_temp_folder.hpp"
-#include "media/source_commands.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -168,7 +168,7 @@ TEST_F(StillTest, HeicThatNoMethodConvertsListsBothFailures) {
   EXPECT_STREQ(still.error().code, "heic_convert_failed");
   EXPECT_EQ(still.error().message, "แปลง HEIC ไม่สำเร็จในเครื่องนี้");
   EXPECT_EQ(still.error().hint,
-            "ติดตั้ง HEIF Image Extensions จาก Microsoft Store แล้วลองใหม่ หรือตั้ง iPhone "
+            "ติดตั้งโปรแกรม heif-convert (แพ็กเกจ libheif-examples) แล้วลองใหม่ หรือตั้ง iPhone "
             "ให้ถ่ายเป็น JPG: การตั้งค่า › กล้อง › รูปแบบ › ใช้ร่วมกันได้มากที่สุด");
   const std::string detail = still.error().detail.value_or("");
   EXPECT_TRUE(detail.starts_with("Ffmpeg: ")) << detail;

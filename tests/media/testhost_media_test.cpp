@@ -106,7 +106,9 @@ TEST(TesthostMediaTest, EngineInfoProbeAndImportAnswerTheirRecords) {
   const zorvik::testing::ScopedTempFolder temp;
   const auto clip =
       testing::make_clip(temp.path() / "clip.mp4", {.width = 320, .height = 180, .seconds = 2});
-  const auto project = temp.path() / "project";
+  // The host's projects root, below its data folder.
+  const auto project =
+      temp.path() / "XDG_DATA_HOME" / "com.velquorin.zorvik" / "projects" / "project";
   fs::create_directories(project);
   const RunningTesthost host(temp.path());
 

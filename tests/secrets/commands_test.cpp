@@ -1,5 +1,5 @@
 // The secret commands as the front end calls them, over an in-memory credential store.
-#include "secrets/commands.hpp"
+#include "commands/secret_commands.hpp"
 
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"

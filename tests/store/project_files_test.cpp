@@ -1,4 +1,5 @@
 #include "files/project_files.hpp"
+#include "files/beneath.hpp"
 #include "storage/move_flag.hpp"
 #include "store_test_env.hpp"
 
@@ -251,6 +252,136 @@ TEST_F(ProjectFilesTest, RemoveRendersPrunesEmptyFoldersBelowRenderOnly) {
   write(project() / "notes.mp4", "n");
   EXPECT_EQ(files_remove_renders(dir(), {(project() / "notes.mp4").string()}).error(),
             "ย้าย/ลบได้เฉพาะไฟล์ MP4 ในโฟลเดอร์ render ของโปรเจกต์");
+}
+
+// Every write of these commands through a link inside the project that leads out of it, with
+// both ways of resolving below the project; nothing may appear or change outside.
+TEST_F(ProjectFilesTest, NoWriteFollowsALinkOutOfTheProject) {
+  const auto outside = temp() / "outside";
+  write(outside / "x.mp4", "outside video");
+  write(outside / "victim", "kept");
+  std::filesystem::create_directory_symlink(outside, project() / "linkout");
+  write(project() / "render/clip/out.mp4", "render");
+  std::filesystem::create_directory_symlink(outside, project() / "render/v9");
+  std::filesystem::create_directory_symlink(outside, project() / "render/clip/v2");
+  std::filesystem::create_symlink(outside / "victim", project() / "trap.png");
+  const std::string png = base64(std::string(kSignature) + "image");
+  const std::string only_in_project = "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์";
+  const std::string render_only = "ย้าย/ลบได้เฉพาะไฟล์ MP4 ในโฟลเดอร์ render ของโปรเจกต์";
+
+  for (const bool nofollow_walk : {false, true}) {
+    use_nofollow_walk_for_testing(nofollow_walk);
+    const struct {
+      const char* name;
+      std::string error;
+      std::string expected;
+    } cases[] = {
+        {"ensure_dir through a link", testing::error_of(files_ensure_dir(dir(), "linkout/made")),
+         only_in_project},
+        {"ensure_dir of the link", testing::error_of(files_ensure_dir(dir(), "linkout")),
+         only_in_project},
+        {"write_png", testing::error_of(files_write_png(dir(), "linkout/x.png", png)),
+         only_in_project},
+        {"write_png deeper", testing::error_of(files_write_png(dir(), "linkout/a/b/x.png", png)),
+         only_in_project},
+        {"keep_render into a linked version folder",
+         testing::error_of(files_keep_render(dir(), "render/clip/out.mp4", "render/v9")),
+         only_in_project},
+        {"keep_render below a linked folder",
+         testing::error_of(files_keep_render(dir(), "render/clip/out.mp4", "render/clip/v2/x")),
+         only_in_project},
+        {"copy_out from outside",
+         testing::error_of(files_copy_out(dir(), "linkout/x.mp4", (temp() / "o.mp4").string())),
+         "บันทึกได้เฉพาะไฟล์ในโปรเจกต์"},
+        {"remove_renders outside",
+         testing::error_of(files_remove_renders(dir(), {"render/v9/x.mp4"})), render_only},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(c.error, c.expected) << c.name << (nofollow_walk ? " (walking)" : "");
+    }
+  }
+  use_nofollow_walk_for_testing(false);
+  // A link in the place of the file written is replaced, not written through.
+  ASSERT_TRUE(files_write_png(dir(), "trap.png", png));
+  EXPECT_FALSE(std::filesystem::is_symlink(project() / "trap.png"));
+  EXPECT_EQ(names_in(outside), (std::vector<std::string>{"victim", "x.mp4"}));
+  EXPECT_EQ(read(outside / "victim"), "kept");
+  EXPECT_EQ(read(outside / "x.mp4"), "outside video");
+  EXPECT_EQ(read(project() / "render/clip/out.mp4"), "render");
+  EXPECT_FALSE(std::filesystem::exists(temp() / "o.mp4"));
+}
+
+// A link that stays inside the project is an ordinary folder of it while openat2 resolves;
+// walking without it follows no link at all.
+TEST_F(ProjectFilesTest, ALinkThatStaysInsideIsFollowed) {
+  std::filesystem::create_directories(project() / "assets");
+  std::filesystem::create_directory_symlink("assets", project() / "frames");
+  // Climbs back up, but not out of the project.
+  std::filesystem::create_directories(project() / "render");
+  std::filesystem::create_directory_symlink("../assets", project() / "render/keep");
+  write(project() / "render/a.mp4", "a");
+
+  EXPECT_EQ(files_ensure_dir(dir(), "frames/v1"), (project() / "frames/v1").string());
+  EXPECT_TRUE(std::filesystem::is_directory(project() / "assets/v1"));
+  ASSERT_TRUE(files_write_png(dir(), "frames/f.png", base64(std::string(kSignature))));
+  EXPECT_TRUE(std::filesystem::is_regular_file(project() / "assets/f.png"));
+  const auto kept = files_keep_render(dir(), "render/a.mp4", "render/keep/v1");
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(read(project() / "assets/v1/a.mp4"), "a");
+
+  use_nofollow_walk_for_testing(true);
+  EXPECT_EQ(files_ensure_dir(dir(), "frames/v2").error(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์");
+  use_nofollow_walk_for_testing(false);
+}
+
+// The project folder itself may be a link to a folder elsewhere: it is still the project, and its
+// files are written in the folder it leads to.
+TEST_F(ProjectFilesTest, AProjectFolderThatIsALinkIsAProject) {
+  const auto real = temp() / "real-project";
+  std::filesystem::create_directories(real);
+  std::filesystem::create_directory_symlink(real, default_root() / "linked");
+  const auto linked = (default_root() / "linked").string();
+  const auto canonical_real = std::filesystem::canonical(real);
+  EXPECT_EQ(files_ensure_dir(linked, "render/c"), (canonical_real / "render/c").string());
+  EXPECT_EQ(files_write_png(linked, "a.png", base64(std::string(kSignature))),
+            (canonical_real / "a.png").string());
+  EXPECT_TRUE(std::filesystem::is_regular_file(real / "a.png"));
+  // Its own folder given by its real path lies outside the root.
+  EXPECT_EQ(files_ensure_dir(real.string(), "x").error(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์");
+}
+
+TEST_F(ProjectFilesTest, RequireProjectDirConfinesToTheProjectsRoot) {
+  const auto ok = require_project_dir("  " + dir() + " ");
+  ASSERT_TRUE(ok) << ok.error().message;
+  EXPECT_EQ(*ok, project());
+
+  std::filesystem::create_directories(temp() / "outside");
+  write(project() / "file", "x");
+  const struct {
+    std::string given;
+    const char* code;
+    std::string message;
+  } refused[] = {
+      {"relative/dir", "invalid_request", "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"},
+      {"   ", "invalid_request", "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"},
+      {"", "invalid_request", "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"},
+      {(project() / "file").string(), "not_found",
+       "ไม่พบไฟล์ " + (project() / "file").string() + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"},
+      {" /no/such/folder", "not_found", "ไม่พบไฟล์  /no/such/folder ไฟล์อาจถูกย้ายหรือลบไปแล้ว"},
+      {"/", "invalid_request", "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
+      {(temp() / "outside").string(), "invalid_request", "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
+      {default_root().string(), "invalid_request", "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
+  };
+  for (const auto& c : refused) {
+    const auto result = require_project_dir(c.given);
+    ASSERT_FALSE(result) << c.given;
+    EXPECT_STREQ(result.error().code, c.code) << c.given;
+    EXPECT_EQ(result.error().message, c.message) << c.given;
+  }
+  // Before the first project the root does not exist, and nothing lies inside it.
+  std::filesystem::remove_all(default_root());
+  EXPECT_EQ(require_project_dir((temp() / "outside").string()).error().message,
+            "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์");
 }
 
 }  // namespace

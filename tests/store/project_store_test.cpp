@@ -106,7 +106,9 @@ TEST_F(ProjectStoreTest, EnvelopeBytesOnDisk) {
 }
 
 TEST_F(ProjectStoreTest, ReadingMissingAndBrokenFiles) {
-  for (const auto& missing : {temp() / "none.json", temp() / "no" / "folder" / "x.json"}) {
+  write(temp() / "plain", "a file where a folder should be");
+  for (const auto& missing :
+       {temp() / "none.json", temp() / "no" / "folder" / "x.json", temp() / "plain" / "x.json"}) {
     const auto read = store_read_envelope(missing, "project");
     ASSERT_TRUE(read) << read.error();
     EXPECT_FALSE(*read);
@@ -187,6 +189,12 @@ TEST_F(ProjectStoreTest, ProjectCommands) {
   EXPECT_EQ(to_json(*saved).dump(), R"({"id":"p1","dir":")" + saved->dir + R"(","savedAt":)" +
                                         std::to_string(saved->saved_at) + "}");
 
+  // A plain file named like a project has no project.json either.
+  write(default_root() / "plain", "x");
+  const auto plain = store_read_project("plain");
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_FALSE(*plain);
+
   const auto entry = store_read_project("p1");
   ASSERT_TRUE(entry && *entry);
   EXPECT_EQ((*entry)->schema_version, 7u);
@@ -213,6 +221,40 @@ TEST_F(ProjectStoreTest, ChannelsLiveInTheDataFolder) {
   ASSERT_TRUE(info);
   EXPECT_EQ(to_json(*info).dump(),
             R"({"root":")" + data_dir().string() + R"(","envelopeVersion":1})");
+}
+
+TEST_F(ProjectStoreTest, TheFileSizeCapIsExact) {
+  StoreEnvelope envelope;
+  envelope.kind = "project";
+  envelope.data = nlohmann::json::parse(R"({"a": [1, 2]})");
+  const auto whole = serialize_envelope(envelope);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(serialize_envelope(envelope, whole->size()), whole);
+  EXPECT_FALSE(serialize_envelope(envelope, whole->size() - 1));
+}
+
+// A small document that the indentation makes larger than the cap: 300 levels of arrays around
+// 120,000 zeros is about 240 KB of JSON and 73 MB written out.
+TEST_F(ProjectStoreTest, AWriteLargerThanTheCapIsRefusedBeforeAnythingIsWritten) {
+  auto deep = nlohmann::json::array();
+  for (int i = 0; i < 120'000; ++i) {
+    deep.push_back(0);
+  }
+  for (int level = 0; level < 300; ++level) {
+    deep = nlohmann::json::array({std::move(deep)});
+  }
+  ASSERT_TRUE(store_write_project("p1", 1, {{"title", "kept"}}));
+  ASSERT_TRUE(store_write_channels(1, {{"list", "kept"}}));
+  const auto project_file = default_root() / "p1" / "project.json";
+  const auto project_before = read(project_file);
+  const auto channels_before = read(data_dir() / "channels.json");
+
+  EXPECT_EQ(testing::error_of(store_write_project("p1", 1, deep)), "ข้อมูลใหญ่เกินไป บันทึกไม่ได้");
+  EXPECT_EQ(testing::error_of(store_write_channels(1, deep)), "ข้อมูลใหญ่เกินไป บันทึกไม่ได้");
+  EXPECT_EQ(read(project_file), project_before);
+  EXPECT_EQ(read(data_dir() / "channels.json"), channels_before);
+  EXPECT_EQ(names_in(default_root() / "p1"), (std::vector<std::string>{"media", "project.json"}));
+  EXPECT_EQ(names_in(data_dir()), (std::vector<std::string>{"channels.json", "projects"}));
 }
 
 TEST_F(ProjectStoreTest, StorageMoveRefusesProjectWritesOnly) {

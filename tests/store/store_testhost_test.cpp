@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace zorvik::store {
 namespace {
@@ -29,6 +30,7 @@ class TestHostStore : public ::testing::Test {
   }
 
   std::filesystem::path data_dir() const { return host_->data_dir(); }
+  std::filesystem::path temp() const { return host_->root(); }
 
  private:
   std::unique_ptr<fakes::TestHostProcess> host_;
@@ -70,6 +72,63 @@ TEST_F(TestHostStore, WrittenProjectIsListedAndStoredInItsEnvelope) {
   EXPECT_EQ(negative["ok"], false);
   EXPECT_TRUE(negative["error"].get<std::string>().starts_with(
       "invalid args `schemaVersion` for command `store_write_project`: "));
+}
+
+// Project folders are held to the projects root, and no write follows a link out of a project;
+// a project folder that is itself a link stays a project.
+TEST_F(TestHostStore, ProjectFoldersAndWritesStayInsideTheProjectsRoot) {
+  namespace fs = std::filesystem;
+  const auto made = invoke("store_project_dir", {{"id", "trip"}});
+  ASSERT_EQ(made["ok"], true) << made.dump();
+  const fs::path project = made["value"].get<std::string>();
+  const auto outside = temp() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim") << "kept";
+  fs::create_directory_symlink(outside, project / "linkout");
+  fs::create_directories(project / "render" / "clip");
+  std::ofstream(project / "render" / "clip" / "out.mp4") << "render";
+  fs::create_directory_symlink(outside, project / "render" / "v9");
+
+  const json only_in_project = "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์";
+  const json refusal = {{"code", "invalid_request"}, {"message", only_in_project}};
+  for (const auto& folder : {std::string("/"), outside.string()}) {
+    EXPECT_EQ(invoke("media_allow_project", {{"projectDir", folder}}),
+              json({{"ok", false}, {"error", refusal}}))
+        << folder;
+    EXPECT_EQ(invoke("media_import", {{"projectDir", folder}, {"paths", json::array()}}),
+              json({{"ok", false}, {"error", refusal}}))
+        << folder;
+  }
+  const json refused = {{"ok", false}, {"error", only_in_project}};
+  EXPECT_EQ(
+      invoke("files_ensure_dir", {{"projectDir", project.string()}, {"relPath", "linkout/made"}}),
+      refused);
+  // "\x89PNG\r\n\x1a\n" in base64.
+  EXPECT_EQ(invoke("files_write_png", {{"projectDir", project.string()},
+                                       {"relPath", "linkout/x.png"},
+                                       {"base64", "iVBORw0KGgo="}}),
+            refused);
+  EXPECT_EQ(invoke("files_keep_render", {{"projectDir", project.string()},
+                                         {"src", "render/clip/out.mp4"},
+                                         {"relDir", "render/v9"}}),
+            refused);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(outside)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"victim"});
+  EXPECT_TRUE(fs::is_regular_file(project / "render" / "clip" / "out.mp4"));
+
+  const auto real = temp() / "real-project";
+  fs::create_directories(real);
+  fs::create_directory_symlink(real, data_dir() / "projects" / "linked");
+  const auto linked = (data_dir() / "projects" / "linked").string();
+  EXPECT_EQ(invoke("media_allow_project", {{"projectDir", linked}}),
+            json({{"ok", true}, {"value", nullptr}}));
+  const auto ensured =
+      invoke("files_ensure_dir", {{"projectDir", linked}, {"relPath", "render/a"}});
+  ASSERT_EQ(ensured["ok"], true) << ensured.dump();
+  EXPECT_TRUE(fs::is_directory(real / "render" / "a"));
 }
 
 }  // namespace

@@ -58,16 +58,10 @@ struct TestHost::Impl {
   void invoke(const httplib::Request& request, httplib::Response& response) {
     commands::CommandCall call;
     call.name = request.matches[1];
-    if (is_raw_body(request)) {
-      call.payload = commands::RawBody{request.body};
-    } else if (!request.body.empty()) {
-      auto parsed = core::parse_json(request.body);
-      if (!parsed) {
-        response.status = 400;
-        response.set_content("the body is not JSON: " + parsed.error(), "text/plain");
-        return;
-      }
-      call.payload = std::move(*parsed);
+    // Arguments that cannot be read are refused like any other call: in the envelope.
+    if (auto set = commands::set_payload(call, request.body, is_raw_body(request)); !set) {
+      response.set_content(envelope(false, set.error()), "application/json");
+      return;
     }
     for (const auto& [name, value] : request.headers) {
       call.headers.emplace(name, value);

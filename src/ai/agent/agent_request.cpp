@@ -18,6 +18,7 @@ using core::json_reader::missing_field_text;
 using core::json_reader::Read;
 using core::json_reader::read_bool;
 using core::json_reader::read_list;
+using core::json_reader::read_path;
 using core::json_reader::read_string;
 using core::json_reader::read_unsigned;
 using core::json_reader::under;
@@ -176,7 +177,7 @@ Read<AgentMessage> read_message(const json& value) {
     return store(read_list<ToolResult>(v, read_tool_result), message.tool_results);
   }));
   ZV_TRY_MEMBER(reader.take("images", false, [&](const json& v) {
-    return store(read_list<std::string>(v, read_string), message.images);
+    return store(read_list<std::string>(v, read_path), message.images);
   }));
   ZV_TRY_MEMBER(reader.take("toolCalls", false, [&](const json& v) {
     return store(read_list<ToolCall>(v, read_tool_call), message.tool_calls);

@@ -2,6 +2,7 @@
 
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
+#include "core/json.hpp"
 
 #include <algorithm>
 #include <array>
@@ -61,10 +62,11 @@ AiKindResult<std::optional<std::string>> agent_stream_event(AgentStreamState& st
   if (data.empty() || data == "[DONE]") {
     return std::nullopt;
   }
-  json value = json::parse(data, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
+  auto parsed = core::parse_json(data);
+  if (!parsed) {
     return std::nullopt;
   }
+  json value = std::move(*parsed);
   std::string type;
   if (event.name) {
     type = *event.name;

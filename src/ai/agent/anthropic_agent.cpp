@@ -5,6 +5,7 @@
 #include "ai/agent/agent_turn.hpp"
 
 #include "core/app_error.hpp"
+#include "core/json.hpp"
 
 #include <array>
 
@@ -167,9 +168,9 @@ void on_block_stop(AgentStreamState& state, std::size_t index) {
   if (input.empty()) {
     return;
   }
-  json parsed = json::parse(input, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_object()) {
-    block["input"] = std::move(parsed);
+  auto parsed = core::parse_json(input);
+  if (parsed && parsed->is_object()) {
+    block["input"] = std::move(*parsed);
   } else {
     // Input that broke off or is not an object: the caller hears of it through the call's
     // `__invalid_json` argument, and the block goes back with an empty input.

@@ -4,6 +4,7 @@
 #include "ai/agent/agent_adapters.hpp"
 #include "ai/agent/agent_turn.hpp"
 #include "ai/ai_error.hpp"
+#include "core/json.hpp"
 
 #include <algorithm>
 #include <array>
@@ -30,8 +31,8 @@ json user_content(const AgentMessage& message) {
     if (result.is_error) {
       response = {{"error", result.content}};
     } else {
-      json parsed = json::parse(result.content, nullptr, /*allow_exceptions=*/false);
-      response = {{"result", parsed.is_discarded() ? json(result.content) : std::move(parsed)}};
+      auto parsed = core::parse_json(result.content);
+      response = {{"result", parsed ? std::move(*parsed) : json(result.content)}};
     }
     json function_response = {{"name", result.name}, {"response", std::move(response)}};
     if (!is_generated_id(result.id)) {

@@ -2,9 +2,9 @@
 
 #include "ai/ai_error.hpp"
 #include "core/base64.hpp"
+#include "core/beneath.hpp"
 #include "files/path_guard.hpp"
 #include "media/image_checks.hpp"
-#include "storage/paths.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,64 +35,6 @@ std::optional<std::string_view> media_type_for_extension(std::string_view extens
   return std::nullopt;
 }
 
-// Owns one file descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { reset(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  void reset() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  int fd_;
-};
-
-// Opens `relative` (plain names, no links) under the folder `root_fd` for reading, refusing to
-// follow a link at any step. The error is the errno of the step that failed.
-std::expected<Descriptor, int> open_beneath(int root_fd, const std::filesystem::path& relative) {
-  std::vector<std::string> names;
-  for (const auto& part : relative) {
-    names.push_back(part.string());
-  }
-  if (names.empty()) {
-    return std::unexpected(ENOENT);
-  }
-  Descriptor folder;
-  int at = root_fd;
-  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    Descriptor next(::openat(at, names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next.valid()) {
-      return std::unexpected(errno);
-    }
-    folder = std::move(next);
-    at = folder.get();
-  }
-  // Non-blocking, so that a FIFO given a picture's name cannot hold the call at open.
-  Descriptor file(::openat(at, names.back().c_str(),
-                           O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file.valid()) {
-    return std::unexpected(errno);
-  }
-  return file;
-}
-
 // Reads at most `limit` + 1 bytes, so that a file grown past the limit after its size was
 // checked is still caught.
 std::expected<std::string, int> read_capped(int fd, std::uint64_t limit) {
@@ -114,12 +56,7 @@ std::expected<std::string, int> read_capped(int fd, std::uint64_t limit) {
   return bytes;
 }
 
-struct CanonicalRoot {
-  std::filesystem::path path;
-  Descriptor fd;
-};
-
-AiKindResult<LoadedImage> load_one(const std::string& listed, const CanonicalRoot& root,
+AiKindResult<LoadedImage> load_one(const std::string& listed, const std::filesystem::path& root,
                                    std::uint64_t& total_bytes) {
   const std::filesystem::path path(listed);
   if (!path.is_absolute()) {
@@ -129,25 +66,15 @@ AiKindResult<LoadedImage> load_one(const std::string& listed, const CanonicalRoo
   if (!media_type) {
     return std::unexpected(refuse(texts::kImageBadExtension));
   }
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  if (error) {
-    return std::unexpected(refuse(texts::kImageNotFound));
-  }
-  if (canonical == root.path || !storage::path_starts_with(canonical, root.path)) {
-    return std::unexpected(refuse(texts::kImageOutsideProjects));
-  }
-
-  auto opened = open_beneath(root.fd.get(), canonical.lexically_relative(root.path));
+  // Non-blocking, so that a FIFO given a picture's name cannot hold the call at open.
+  const auto opened = core::open_inside(root, path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (!opened) {
-    // A name that turned into a link (or a file where a folder was) since the check above.
-    if (opened.error() == ELOOP || opened.error() == ENOTDIR) {
-      return std::unexpected(refuse(texts::kImageOutsideProjects));
-    }
-    return std::unexpected(refuse(texts::kImageNotFound));
+    return std::unexpected(refuse(opened.error() == core::InsideRefusal::outside
+                                      ? texts::kImageOutsideProjects
+                                      : texts::kImageNotFound));
   }
   struct stat info {};
-  if (::fstat(opened->get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(opened->fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::unexpected(refuse(texts::kImageUnreadable));
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
@@ -158,7 +85,7 @@ AiKindResult<LoadedImage> load_one(const std::string& listed, const CanonicalRoo
   if (total_bytes > kMaxImagesTotalBytes) {
     return std::unexpected(refuse(texts::kImagesTotalTooLarge));
   }
-  auto bytes = read_capped(opened->get(), kMaxImageBytes);
+  auto bytes = read_capped(opened->fd.get(), kMaxImageBytes);
   if (!bytes) {
     return std::unexpected(refuse(texts::kImageUnreadable));
   }
@@ -187,12 +114,8 @@ AiKindResult<std::vector<LoadedImage>> load_image_attachments(
     return images;
   }
   std::error_code error;
-  CanonicalRoot root{std::filesystem::canonical(projects_root, error), Descriptor()};
-  if (error) {
-    return std::unexpected(refuse(texts::kNoProjectsRoot));
-  }
-  root.fd = Descriptor(::open(root.path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!root.fd.valid()) {
+  const auto root = std::filesystem::canonical(projects_root, error);
+  if (error || !std::filesystem::is_directory(root, error)) {
     return std::unexpected(refuse(texts::kNoProjectsRoot));
   }
   std::uint64_t total_bytes = 0;

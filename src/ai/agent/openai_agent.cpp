@@ -5,6 +5,7 @@
 #include "ai/agent/agent_turn.hpp"
 
 #include "core/app_error.hpp"
+#include "core/json.hpp"
 
 #include <array>
 
@@ -110,9 +111,9 @@ ToolCall function_call_of(const json& item) {
   if (trimmed.empty()) {
     trimmed = "{}";
   }
-  json parsed = json::parse(trimmed, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_object()) {
-    call.args = std::move(parsed);
+  auto parsed = core::parse_json(trimmed);
+  if (parsed && parsed->is_object()) {
+    call.args = std::move(*parsed);
   } else {
     call.args = {{"__invalid_json", arguments}};
   }

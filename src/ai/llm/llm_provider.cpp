@@ -2,6 +2,7 @@
 
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
+#include "core/json.hpp"
 #include "core/runtime.hpp"
 
 #include <condition_variable>
@@ -170,11 +171,11 @@ std::optional<std::uint64_t> parse_header_u64(const std::optional<std::string>& 
 }
 
 AiKindResult<nlohmann::json> parse_reply_json(std::string_view body) {
-  auto parsed = nlohmann::json::parse(body, nullptr, false);
-  if (parsed.is_discarded()) {
+  auto parsed = core::parse_json(body);
+  if (!parsed) {
     return std::unexpected(AiErrorKind::of(Type::decode));
   }
-  return parsed;
+  return std::move(*parsed);
 }
 
 std::optional<std::uint64_t> json_u64_at(const nlohmann::json& value, const char* pointer) {

@@ -21,6 +21,7 @@ using core::json_reader::missing_field_text;
 using core::json_reader::Read;
 using core::json_reader::read_bool;
 using core::json_reader::read_list;
+using core::json_reader::read_path;
 using core::json_reader::read_string;
 using core::json_reader::read_unsigned;
 using core::json_reader::under;
@@ -136,7 +137,7 @@ Read<void> read_member(std::string_view key, const json& value, LlmRequest& requ
     return read_optional(value, request.max_mc,
                          [](const json& v) { return read_unsigned<std::uint64_t>(v, "u64"); });
   }
-  auto images = read_list<std::string>(value, read_string);
+  auto images = read_list<std::string>(value, read_path);
   if (!images) {
     return std::unexpected(std::move(images.error()));
   }

@@ -3,6 +3,7 @@
 #include "ai/llm/gemini_provider.hpp"
 #include "ai/llm/openai_provider.hpp"
 #include "core/ascii_text.hpp"
+#include "core/json.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -153,10 +154,11 @@ AiKindResult<void> apply_stream_event(StreamState& state, const SseEvent& event,
   if (data_text.empty() || data_text == "[DONE]") {
     return {};
   }
-  const json data = json::parse(data_text, nullptr, false);
-  if (data.is_discarded()) {
+  const auto parsed = core::parse_json(data_text);
+  if (!parsed) {
     return {};
   }
+  const json& data = *parsed;
   std::string type;
   if (event.name) {
     type = *event.name;

@@ -113,6 +113,10 @@ TEST(AgentRequestTest, RefusalsNameWhatIsWrong) {
        "messages[0]: invalid type: integer `7`, expected struct AgentMessage"},
       {R"({"messages":[],"tools":[{"name":"a","description":"b"}]})",
        "tools[0]: missing field `inputSchema`"},
+      {R"({"messages":[{"text":"a\u0000","images":["/p/a.png\u0000.txt"]}]})",
+       "messages[0].images[0]: the text holds a NUL character (U+0000)"},
+      {R"({"messages":[[null, "", [], ["/p/a.png\u0000"]]]})",
+       "messages[0].images[0]: the text holds a NUL character (U+0000)"},
   };
   for (const auto& item : cases) {
     const auto request = decode(item.request);

@@ -3,12 +3,12 @@
 // through the command table with its channel recorded.
 #pragma once
 
-#include "ai/agent_commands.hpp"
 #include "ai/ai_settings.hpp"
 #include "ai/ai_settings_file.hpp"
-#include "ai/llm_commands.hpp"
 #include "ai/settings_test_env.hpp"
+#include "commands/agent_commands.hpp"
 #include "commands/dispatch.hpp"
+#include "commands/llm_commands.hpp"
 #include "commands/registry.hpp"
 #include "fakes/providers/agent_scripts.hpp"
 #include "fakes/providers/fake_anthropic.hpp"

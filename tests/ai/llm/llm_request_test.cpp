@@ -89,6 +89,12 @@ TEST(LlmRequestDecoding, ReadsObjectsAndArraysAndNamesTheFirstFault) {
       {R"({"messages": [], "json": null})", "json: invalid type: null, expected a boolean"},
       {R"({"messages": [], "images": ["a", 3]})",
        "images[1]: invalid type: integer `3`, expected a string"},
+      // A picture's path is cut at a NUL by the system calls, so it may not hold one; the array
+      // form is read by the same reader.
+      {R"({"messages": [], "images": ["/p/a.png\u0000.txt"]})",
+       "images[0]: the text holds a NUL character (U+0000)"},
+      {R"([null, [], null, false, null, null, null, null, null, ["a\u0000"]])",
+       "images[0]: the text holds a NUL character (U+0000)"},
       {R"("text")", "invalid type: string \"text\", expected struct LlmRequest"},
   };
   for (const auto& c : bad) {

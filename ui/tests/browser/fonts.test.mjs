@@ -9,7 +9,7 @@ import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = join(here, "..", "..", "dist");
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const HEADING = "วันนี้จะทำคลิปเรื่องอะไรดีครับ";
 const ELEMENT_NODE = 1;
 const TEXT_NODE = 3;

@@ -12,7 +12,7 @@ import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = join(here, "..", "..", "dist");
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const CHROMIUM_FLAGS = [
   "--headless",
   "--no-sandbox",

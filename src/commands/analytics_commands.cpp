@@ -1,4 +1,4 @@
-#include "analytics/commands.hpp"
+#include "commands/analytics_commands.hpp"
 
 #include "analytics/analytics_config.hpp"
 #include "analytics/analytics_state.hpp"
@@ -7,20 +7,24 @@
 
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 namespace zorvik::analytics {
 
 namespace {
 
-using commands::CallContext;
+using commands::NoArgs;
 using commands::Reply;
 
-Reply analytics_track(CallContext& call) {
-  auto events = call.required<std::vector<InEvent>>("events");
-  if (!events)
-    return events.error();
+struct TrackArgs {
+  std::vector<InEvent> events;
+  static constexpr auto fields() {
+    return std::tuple(commands::arg::array("events", &TrackArgs::events));
+  }
+};
 
+Reply analytics_track(const TrackArgs& args) {
   if (!analytics_enabled())
     return Reply::null();
 
@@ -29,13 +33,13 @@ Reply analytics_track(CallContext& call) {
   context.ts = core::unix_micros_now();
   auto state = analytics_state_lock();
   context.session_id = state->session_id;
-  queue_events(*state, *events, context);
+  queue_events(*state, args.events, context);
   // Saved even when nothing was accepted, so the file always mirrors the queue.
   save_analytics_queue(*state);
   return Reply::null();
 }
 
-Reply analytics_clear(CallContext&) {
+Reply analytics_clear() {
   auto state = analytics_state_lock();
   state->queue.clear();
   if (state->data_dir) {
@@ -45,7 +49,7 @@ Reply analytics_clear(CallContext&) {
   return Reply::null();
 }
 
-Reply analytics_user_hash(CallContext&) {
+Reply analytics_user_hash() {
   if (auto user = analytics_user_id())
     return Reply::ok(*user);
   return Reply::null();
@@ -54,9 +58,9 @@ Reply analytics_user_hash(CallContext&) {
 }  // namespace
 
 void register_analytics_commands(commands::CommandRegistry& registry) {
-  registry.add_quick("analytics_track", analytics_track);
-  registry.add_quick("analytics_clear", analytics_clear);
-  registry.add_quick("analytics_user_hash", analytics_user_hash);
+  registry.add_quick<TrackArgs>("analytics_track", analytics_track);
+  registry.add_quick<NoArgs>("analytics_clear", analytics_clear);
+  registry.add_quick<NoArgs>("analytics_user_hash", analytics_user_hash);
 }
 
 }  // namespace zorvik::analytics

@@ -1,4 +1,4 @@
-#include "secrets/commands.hpp"
+#include "commands/secret_commands.hpp"
 
 #include "core/app_error.hpp"
 #include "secrets/keychain.hpp"
@@ -6,12 +6,13 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace zorvik::secrets {
 
 namespace {
 
-using commands::CallContext;
+namespace arg = commands::arg;
 using commands::Reply;
 
 constexpr char kMissingKeyMessage[] = "ยังไม่ได้ใส่ key";
@@ -37,11 +38,21 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-Reply secret_has(CallContext& call) {
-  auto name = call.required<std::string>("name");
-  if (!name)
-    return name.error();
-  auto allowed = secret_name_allowed(*name);
+struct NameArgs {
+  std::string name;
+  static constexpr auto fields() { return std::tuple(arg::path("name", &NameArgs::name)); }
+};
+
+struct SetArgs {
+  std::string name;
+  std::string value;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("name", &SetArgs::name), arg::text("value", &SetArgs::value));
+  }
+};
+
+Reply secret_has(const NameArgs& args) {
+  auto allowed = secret_name_allowed(args.name);
   if (!allowed)
     return Reply::text_error(std::move(allowed.error()));
   auto found = keychain_get(*allowed);
@@ -50,55 +61,39 @@ Reply secret_has(CallContext& call) {
   return Reply::ok(found->has_value());
 }
 
-Reply secret_set(CallContext& call) {
-  auto name = call.required<std::string>("name");
-  if (!name)
-    return name.error();
-  auto value = call.required<std::string>("value");
-  if (!value)
-    return value.error();
-
-  const std::string key = core::trim_unicode(*value);
+Reply secret_set(const SetArgs& args) {
+  const std::string key = core::trim_unicode(args.value);
   if (key.empty())
     return Reply::text_error(kMissingKeyMessage);
   if (key.size() > kMaxKeyBytes || has_control_character(key)) {
     return Reply::text_error(kMalformedKeyMessage);
   }
-  auto allowed = secret_name_allowed(*name);
+  auto allowed = secret_name_allowed(args.name);
   if (!allowed)
     return Reply::text_error(std::move(allowed.error()));
   // Writes wait for a running storage move like every other write the front end asks for.
   if (auto idle = storage::storage_moving_guard(); !idle) {
     return Reply::text_error(std::move(idle.error()));
   }
-  auto stored = keychain_set(*allowed, key);
-  if (!stored)
-    return Reply::text_error(std::move(stored.error()));
-  return Reply::null();
+  return Reply::from(keychain_set(*allowed, key));
 }
 
-Reply secret_delete(CallContext& call) {
-  auto name = call.required<std::string>("name");
-  if (!name)
-    return name.error();
-  auto allowed = secret_name_allowed(*name);
+Reply secret_delete(const NameArgs& args) {
+  auto allowed = secret_name_allowed(args.name);
   if (!allowed)
     return Reply::text_error(std::move(allowed.error()));
   if (auto idle = storage::storage_moving_guard(); !idle) {
     return Reply::text_error(std::move(idle.error()));
   }
-  auto deleted = keychain_delete(*allowed);
-  if (!deleted)
-    return Reply::text_error(std::move(deleted.error()));
-  return Reply::null();
+  return Reply::from(keychain_delete(*allowed));
 }
 
 }  // namespace
 
 void register_secret_commands(commands::CommandRegistry& registry) {
-  registry.add_quick("secret_has", secret_has);
-  registry.add_quick("secret_set", secret_set);
-  registry.add_quick("secret_delete", secret_delete);
+  registry.add_quick<NameArgs>("secret_has", secret_has);
+  registry.add_quick<SetArgs>("secret_set", secret_set);
+  registry.add_quick<NameArgs>("secret_delete", secret_delete);
 }
 
 }  // namespace zorvik::secrets

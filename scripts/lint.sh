@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Keeps one way of doing each shared job, by grep over src/: each rule names the pattern, the only
+# files allowed to hold it and why. Prints every line that breaks a rule and fails when any does.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+failed=0
+
+# check NAME PATTERN ALLOWED... : PATTERN (extended regex) may appear only in the ALLOWED files.
+check() {
+  local name="$1" pattern="$2"
+  shift 2
+  local allowed=("$@") hits line file ok
+  hits="$(grep -rnE --include='*.cpp' --include='*.hpp' "$pattern" src || true)"
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    file="${line%%:*}"
+    ok=0
+    for allow in "${allowed[@]}"; do
+      if [ "$file" = "$allow" ]; then
+        ok=1
+      fi
+    done
+    if [ "$ok" = 0 ]; then
+      echo "lint: $name: $line"
+      failed=1
+    fi
+  done <<<"$hits"
+}
+
+# Files are written whole by one writer, and finished temporary files or folders are moved into
+# place by one helper; both flush the folder so the rename survives a crash.
+check "rename only in core's writer (use core::write_file_replace or core::move_into_place)" \
+  '(^|[^_[:alnum:]])rename(at2?)?\(' \
+  src/core/atomic_file.cpp
+
+# Owned files go through the one writer; a stream hides short writes and skips the flush.
+check "no std::ofstream (use core::write_file_replace)" \
+  '(^|[^_[:alnum:]])(std::)?ofstream([^_[:alnum:]]|$)'
+
+exit "$failed"

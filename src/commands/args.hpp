@@ -1,0 +1,234 @@
+// A command's arguments, declared once: a struct whose static `fields()` lists each argument's
+// name, table type and member, in parameter order. The decoder follows from the list (it reads
+// each field through the call's one decoder, `CallContext`), and registration checks the list
+// against the command's table row, so a misspelt, reordered, retyped or wrongly optional
+// argument stops start-up instead of failing a user's call.
+//
+//   struct RelinkArgs {
+//     std::string project_dir;
+//     std::string hash;
+//     std::string new_path;
+//     static constexpr auto fields() {
+//       return std::tuple(arg::path("projectDir", &RelinkArgs::project_dir),
+//                         arg::path("hash", &RelinkArgs::hash),
+//                         arg::path("newPath", &RelinkArgs::new_path));
+//     }
+//   };
+//
+// A member of type std::optional<T> declares an optional argument ("name?:type"). A record
+// argument with a reader of its own names it as the last parameter:
+// `arg::object("request", &Args::request, decode_llm_request)`, where the reader answers the value
+// or the reader's failure text.
+#pragma once
+
+#include "commands/call_context.hpp"
+#include "commands/command_list.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace zorvik::commands {
+
+// The arguments of a command that takes none (and of the raw-body command, whose body and
+// headers the handler reads from its `CallContext`).
+struct NoArgs {
+  static constexpr auto fields() { return std::tuple<>(); }
+};
+
+namespace detail {
+
+template <typename T>
+struct OptionalMember : std::false_type {
+  using value_type = T;
+};
+template <typename T>
+struct OptionalMember<std::optional<T>> : std::true_type {
+  using value_type = T;
+};
+
+struct NoReader {};
+
+// Whether a member of C++ type T can hold an argument of the declared table type.
+template <typename T>
+constexpr bool member_fits(ArgType type) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return type == ArgType::text || type == ArgType::path || type == ArgType::any;
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    return type == ArgType::path_list || type == ArgType::array || type == ArgType::any;
+  } else {
+    switch (value_class_of<T>()) {
+      case ValueClass::boolean:
+        return type == ArgType::boolean || type == ArgType::any;
+      case ValueClass::integer:
+        return type == ArgType::integer || type == ArgType::any;
+      case ValueClass::number:
+        return type == ArgType::number || type == ArgType::integer || type == ArgType::any;
+      case ValueClass::channel:
+        return type == ArgType::channel;
+      case ValueClass::text:
+      case ValueClass::other:
+        break;
+    }
+    // Records, lists, enumerations and raw JSON values: their own reader decides.
+    return type != ArgType::channel && type != ArgType::path && type != ArgType::path_list;
+  }
+}
+
+}  // namespace detail
+
+// One declared argument: its name and table type, the member it fills and, for a record with a
+// reader of its own, that reader.
+template <typename Args, typename Member, typename Reader = detail::NoReader>
+struct Field {
+  using value_type = typename detail::OptionalMember<Member>::value_type;
+  static constexpr bool optional = detail::OptionalMember<Member>::value;
+
+  std::string_view name;
+  ArgType type;
+  Member Args::*member;
+  Reader reader;
+};
+
+// What registration compares with the table row.
+struct DeclaredArg {
+  std::string_view name;
+  ArgType type = ArgType::any;
+  bool optional = false;
+};
+
+namespace arg {
+
+template <ArgType Type, typename Args, typename Member, typename Reader = detail::NoReader>
+constexpr Field<Args, Member, Reader> field(std::string_view name, Member Args::*member,
+                                            Reader reader = {}) {
+  using Value = typename detail::OptionalMember<Member>::value_type;
+  static_assert(std::is_same_v<Reader, detail::NoReader> || Type == ArgType::object ||
+                    Type == ArgType::array || Type == ArgType::any,
+                "only a record, list or free JSON argument has a reader of its own");
+  static_assert(!std::is_same_v<Reader, detail::NoReader> || detail::member_fits<Value>(Type),
+                "the member's type cannot hold an argument of this table type");
+  return {name, Type, member, reader};
+}
+
+template <typename Args, typename Member>
+constexpr auto text(std::string_view name, Member Args::*member) {
+  return field<ArgType::text>(name, member);
+}
+template <typename Args, typename Member>
+constexpr auto path(std::string_view name, Member Args::*member) {
+  return field<ArgType::path>(name, member);
+}
+template <typename Args, typename Member>
+constexpr auto path_list(std::string_view name, Member Args::*member) {
+  return field<ArgType::path_list>(name, member);
+}
+template <typename Args, typename Member>
+constexpr auto boolean(std::string_view name, Member Args::*member) {
+  return field<ArgType::boolean>(name, member);
+}
+template <typename Args, typename Member>
+constexpr auto integer(std::string_view name, Member Args::*member) {
+  return field<ArgType::integer>(name, member);
+}
+template <typename Args, typename Member>
+constexpr auto number(std::string_view name, Member Args::*member) {
+  return field<ArgType::number>(name, member);
+}
+template <typename Args, typename Member, typename... Reader>
+constexpr auto object(std::string_view name, Member Args::*member, Reader... reader) {
+  return field<ArgType::object>(name, member, reader...);
+}
+template <typename Args, typename Member, typename... Reader>
+constexpr auto array(std::string_view name, Member Args::*member, Reader... reader) {
+  return field<ArgType::array>(name, member, reader...);
+}
+template <typename Args, typename Member, typename... Reader>
+constexpr auto any(std::string_view name, Member Args::*member, Reader... reader) {
+  return field<ArgType::any>(name, member, reader...);
+}
+template <typename Args>
+constexpr auto channel(std::string_view name, std::shared_ptr<core::Channel> Args::*member) {
+  return field<ArgType::channel>(name, member);
+}
+
+}  // namespace arg
+
+// The field list of `Args` as registration compares it with the table.
+template <typename Args>
+std::vector<DeclaredArg> declared_args() {
+  return std::apply(
+      [](const auto&... field) {
+        return std::vector<DeclaredArg>{
+            DeclaredArg{field.name, field.type, std::remove_cvref_t<decltype(field)>::optional}...};
+      },
+      Args::fields());
+}
+
+namespace detail {
+
+// `Target` is `Args` or a struct derived from it (the arguments struct may extend a feature's
+// own request record).
+template <typename Target, typename Args, typename Member, typename Reader>
+std::optional<ArgError> decode_field(CallContext& call, Target& args,
+                                     const Field<Args, Member, Reader>& field) {
+  using F = Field<Args, Member, Reader>;
+  using Value = typename F::value_type;
+  if constexpr (std::is_same_v<Reader, NoReader>) {
+    if constexpr (F::optional) {
+      auto value = call.optional<Value>(field.name);
+      if (!value) {
+        return std::move(value.error());
+      }
+      args.*field.member = std::move(*value);
+    } else {
+      auto value = call.required<Value>(field.name);
+      if (!value) {
+        return std::move(value.error());
+      }
+      args.*field.member = std::move(*value);
+    }
+  } else if constexpr (F::optional) {
+    auto value = call.optional_decoded(field.name, field.reader);
+    if (!value) {
+      return std::move(value.error());
+    }
+    args.*field.member = std::move(*value);
+  } else {
+    auto value = call.required_decoded(field.name, field.reader);
+    if (!value) {
+      return std::move(value.error());
+    }
+    args.*field.member = std::move(*value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace detail
+
+// Decodes every field in parameter order; the first that fails is the rejection.
+template <typename Args>
+std::expected<Args, ArgError> decode_args(CallContext& call) {
+  Args args{};
+  std::optional<ArgError> failure;
+  std::apply(
+      [&](const auto&... field) {
+        ((failure = detail::decode_field(call, args, field), !failure.has_value()) && ...);
+      },
+      Args::fields());
+  if (failure) {
+    return std::unexpected(std::move(*failure));
+  }
+  return args;
+}
+
+}  // namespace zorvik::commands

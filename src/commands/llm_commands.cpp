@@ -1,0 +1,77 @@
+#include "commands/llm_commands.hpp"
+
+#include "ai/llm/key_check.hpp"
+#include "ai/llm/llm_request.hpp"
+#include "ai/llm/model_calls.hpp"
+#include "ai/stream_registry.hpp"
+
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace zorvik::ai {
+namespace {
+
+namespace arg = commands::arg;
+using commands::Reply;
+
+struct CompleteArgs {
+  LlmRequest request;
+  static constexpr auto fields() {
+    return std::tuple(arg::object("request", &CompleteArgs::request, decode_llm_request));
+  }
+};
+
+struct StreamArgs {
+  LlmRequest request;
+  std::string stream_id;
+  std::shared_ptr<core::Channel> on_event;
+  static constexpr auto fields() {
+    return std::tuple(arg::object("request", &StreamArgs::request, decode_llm_request),
+                      arg::path("streamId", &StreamArgs::stream_id),
+                      arg::channel("onEvent", &StreamArgs::on_event));
+  }
+};
+
+struct CancelArgs {
+  std::string stream_id;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("streamId", &CancelArgs::stream_id));
+  }
+};
+
+struct TestKeyArgs {
+  std::string provider;
+  static constexpr auto fields() {
+    return std::tuple(arg::text("provider", &TestKeyArgs::provider));
+  }
+};
+
+Reply llm_complete_command(CompleteArgs args) {
+  return Reply::from(llm_complete(std::move(args.request)), llm_result_json);
+}
+
+Reply llm_stream_command(StreamArgs args) {
+  return Reply::from(
+      llm_stream(std::move(args.request), std::move(args.stream_id), std::move(args.on_event)),
+      llm_result_json);
+}
+
+Reply llm_stream_cancel_command(const CancelArgs& args) {
+  return Reply::ok(cancel_stream(args.stream_id));
+}
+
+Reply ai_test_key_command(const TestKeyArgs& args) {
+  return Reply::from(test_provider_key(args.provider), key_test_reply_json);
+}
+
+}  // namespace
+
+void register_ai_llm_commands(commands::CommandRegistry& registry) {
+  registry.add_long<CompleteArgs>("llm_complete", llm_complete_command);
+  registry.add_long<StreamArgs>("llm_stream", llm_stream_command);
+  registry.add_quick<CancelArgs>("llm_stream_cancel", llm_stream_cancel_command);
+  registry.add_long<TestKeyArgs>("ai_test_key", ai_test_key_command);
+}
+
+}  // namespace zorvik::ai

@@ -1,0 +1,18 @@
+// Where the desktop keeps each user's files, by the base-directory rules: the data base folder
+// ($XDG_DATA_HOME, else ~/.local/share) and the cache base folder ($XDG_CACHE_HOME, else
+// ~/.cache), and the application's own data folder below the first. A variable that is unset,
+// empty or relative is skipped; nothing when HOME is not usable either.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace zorvik::core {
+
+std::optional<std::filesystem::path> data_base_folder();
+std::optional<std::filesystem::path> cache_base_folder();
+
+// The data base folder joined with the bundle identifier; it need not exist yet.
+std::optional<std::filesystem::path> app_data_folder();
+
+}  // namespace zorvik::core

@@ -1,0 +1,106 @@
+#include "files/beneath.hpp"
+
+#include <fmt/format.h>
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+namespace zorvik::files {
+
+std::expected<FolderBeneath, std::error_code> open_folder_beneath(
+    const std::filesystem::path& project, const std::filesystem::path& rel, bool create) {
+  const core::UniqueFd root(::open(project.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root) {
+    return std::unexpected(std::error_code(errno, std::generic_category()));
+  }
+  auto folder = core::open_folder_beneath(root.get(), rel, create);
+  if (!folder) {
+    return std::unexpected(folder.error());
+  }
+  std::filesystem::path prefix;
+  for (const auto& name : rel) {
+    if (!name.empty() && name != ".") {
+      prefix /= name;
+    }
+  }
+  return FolderBeneath(std::move(*folder), prefix.empty() ? project : project / prefix);
+}
+
+storage::TextResult<FolderBeneath> folder_beneath_or_text(const std::filesystem::path& project,
+                                                          const std::filesystem::path& rel,
+                                                          bool create) {
+  auto folder = open_folder_beneath(project, rel, create);
+  if (!folder) {
+    if (folder.error() == std::errc::cross_device_link) {
+      return std::unexpected(std::string(kOnlyInProject));
+    }
+    return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", folder.error().message()));
+  }
+  return std::move(*folder);
+}
+
+core::AppError folder_beneath_error(const std::error_code& error, std::string_view context) {
+  if (error == std::errc::cross_device_link) {
+    return core::app_error_new("invalid_request", std::string(kOnlyInProject));
+  }
+  return core::app_error_io(context, error);
+}
+
+core::Result<std::filesystem::path> checked_folder_beneath(const std::filesystem::path& project,
+                                                           const std::filesystem::path& rel,
+                                                           bool create, std::string_view context) {
+  auto folder = open_folder_beneath(project, rel, create);
+  if (!folder) {
+    return std::unexpected(folder_beneath_error(folder.error(), context));
+  }
+  return folder->path();
+}
+
+bool is_regular_file_in(const FolderBeneath& folder, const std::filesystem::path& name) {
+  struct stat info {};
+  return ::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
+std::error_code copy_file_into(const std::filesystem::path& source, const FolderBeneath& folder,
+                               const std::filesystem::path& name) {
+  const core::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) {
+    return std::error_code(errno, std::generic_category());
+  }
+  struct stat info {};
+  if (::fstat(in.get(), &info) != 0) {
+    return std::error_code(errno, std::generic_category());
+  }
+  core::UniqueFd out(::openat(folder.fd(), name.c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!out) {
+    return std::error_code(errno, std::generic_category());
+  }
+  auto left = static_cast<std::uint64_t>(info.st_size);
+  while (left > 0) {
+    const ssize_t sent = ::sendfile(out.get(), in.get(), nullptr, left);
+    if (sent < 0 && errno == EINTR) {
+      continue;
+    }
+    if (sent < 0) {
+      return std::error_code(errno, std::generic_category());
+    }
+    if (sent == 0) {
+      break;  // the source shrank while it was copied
+    }
+    left -= static_cast<std::uint64_t>(sent);
+  }
+  if (::close(out.release()) != 0) {
+    return std::error_code(errno, std::generic_category());
+  }
+  return {};
+}
+
+}  // namespace zorvik::files

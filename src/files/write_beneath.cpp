@@ -1,0 +1,24 @@
+#include "files/write_beneath.hpp"
+
+#include "core/atomic_file.hpp"
+#include "files/beneath.hpp"
+
+#include <fmt/format.h>
+
+namespace zorvik::files {
+
+storage::TextStatus write_file_beneath(const std::filesystem::path& project,
+                                       const std::filesystem::path& rel, std::string_view bytes) {
+  auto folder = folder_beneath_or_text(project, rel.parent_path(), true);
+  if (!folder) {
+    return std::unexpected(folder.error());
+  }
+  const auto written =
+      core::write_file_replace_in(folder->fd(), folder->path(), rel.filename(), bytes);
+  if (!written) {
+    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", written.error().os_text()));
+  }
+  return {};
+}
+
+}  // namespace zorvik::files

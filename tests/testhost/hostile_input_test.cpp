@@ -1,0 +1,154 @@
+// Hostile arguments through the real test host: each is refused in the usual envelope before any
+// handler acts on it, nothing is written, and the host stays up for the next call.
+#include "fakes/testhost_process.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace zorvik::testhost {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kTooDeep =
+    "the arguments are not JSON: the value nests deeper than 512 levels";
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class HostileInput : public ::testing::Test {
+ public:
+  void SetUp() override {
+    auto started = fakes::TestHostProcess::start(
+        {.program = ZORVIK_TESTHOST_PATH, .temp_prefix = "hostile-host"});
+    ASSERT_TRUE(started) << started.error();
+    host_ = std::move(*started);
+  }
+
+  json invoke(const std::string& command, const json& args) { return host_->invoke(command, args); }
+  json invoke_text(const std::string& command, const std::string& body) {
+    return host_->invoke_text(command, body);
+  }
+  const fakes::TestHostProcess& host() const { return *host_; }
+
+  // A project folder below the projects root, as the store makes it.
+  std::filesystem::path make_project(const std::string& id) {
+    const auto saved =
+        invoke("store_write_project", {{"id", id}, {"schemaVersion", 1}, {"data", 1}});
+    EXPECT_EQ(saved["ok"], true) << saved.dump();
+    return host_->data_dir() / "projects" / id;
+  }
+
+ private:
+  std::unique_ptr<fakes::TestHostProcess> host_;
+};
+
+TEST_F(HostileInput, DeepRequestsAreRefusedAndTheHostAnswersTheNextCall) {
+  const std::string deep(100'000, '[');
+  const std::string closed = deep + std::string(100'000, ']');
+  const struct {
+    std::string command;
+    std::string body;
+  } cases[] = {
+      {"store_write_channels", R"({"schemaVersion":4,"data":)" + closed + "}"},
+      {"llm_complete", R"({"request":{"messages":)" + std::string(1'000'000, '[') + "}}"},
+      {"analytics_track", R"({"events":[{"name":"x","params":{"a":)" + closed + "}}]}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(invoke_text(c.command, c.body), (json{{"ok", false}, {"error", kTooDeep}}))
+        << c.command;
+  }
+  const auto channels = invoke("store_read_channels", json::object());
+  EXPECT_EQ(channels, (json{{"ok", true}, {"value", nullptr}})) << channels.dump();
+}
+
+TEST_F(HostileInput, ArgumentsThatAreNotJsonAnswerInTheEnvelope) {
+  for (const std::string body : {"not json", R"({"jobId":1e400})", R"({"jobId":"x")"}) {
+    const auto answer = invoke_text("media_cancel", body);
+    EXPECT_EQ(answer["ok"], false) << body;
+    EXPECT_TRUE(answer["error"].get<std::string>().starts_with("the arguments are not JSON: "))
+        << answer.dump();
+  }
+  EXPECT_EQ(invoke_text("media_cancel", R"({"jobId":1e400})")["error"],
+            "the arguments are not JSON: [json.exception.out_of_range.406] number overflow "
+            "parsing '1e400'");
+}
+
+TEST_F(HostileInput, NulInAPathWritesNothing) {
+  const auto outside = host().root() / "outside";
+  const auto victim = outside / "victim";
+  write_file(victim, "the user's own file");
+  const auto project = make_project("p1");
+  write_file(project / "render" / "cut.mp4", "rendered");
+  const std::string nul = std::string(1, '\0');
+
+  const std::string refused = "the text holds a NUL character (U+0000)";
+  const struct {
+    std::string command;
+    json args;
+    std::string argument;
+  } cases[] = {
+      {"media_write_srt",
+       {{"cues", {{{"start", 0}, {"end", 1}, {"text", "ทับไฟล์"}}}},
+        {"outPath", victim.string() + nul + ".srt"}},
+       "outPath"},
+      {"files_copy_out",
+       {{"projectDir", project.string()},
+        {"src", "render/cut.mp4"},
+        {"dest", victim.string() + nul + ".mp4"}},
+       "dest"},
+      {"files_write_png",
+       {{"projectDir", project.string()},
+        {"relPath", "victim" + nul + ".png"},
+        {"base64", "iVBORw0KGgpwbmctYm9keQ=="}},
+       "relPath"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = invoke(c.command, c.args);
+    EXPECT_EQ(answer, (json{{"ok", false},
+                            {"error", "invalid args `" + c.argument + "` for command `" +
+                                          c.command + "`: " + refused}}))
+        << answer.dump();
+  }
+  EXPECT_EQ(read_file(victim), "the user's own file");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
+  EXPECT_FALSE(std::filesystem::exists(project / "victim"));
+}
+
+TEST_F(HostileInput, KeysGivenTwiceFollowTheRecordThatHoldsThem) {
+  EXPECT_EQ(invoke_text("media_snap_range",
+                        R"({"words":[],"start":0,"end":1,"options":{"leadMs":10,"leadMs":500}})"),
+            (json{{"ok", false},
+                  {"error",
+                   "invalid args `options` for command `media_snap_range`: duplicate field "
+                   "`leadMs`"}}));
+  EXPECT_EQ(invoke_text("llm_agent",
+                        R"({"request":{"messages":[{"text":"a"}],"messages":[{"text":"b"}]},)"
+                        R"("streamId":"s1","onEvent":"__CHANNEL__:1"})"),
+            (json{{"ok", false},
+                  {"error",
+                   "invalid args `request` for command `llm_agent`: duplicate field "
+                   "`messages`"}}));
+
+  // The channel list is a plain JSON value: the later value is kept.
+  const auto written =
+      invoke_text("store_write_channels", R"({"schemaVersion":4,"data":{"a":1,"a":[2]}})");
+  ASSERT_EQ(written["ok"], true) << written.dump();
+  const auto read = invoke("store_read_channels", json::object());
+  EXPECT_EQ(read["value"]["data"], (json{{"a", {2}}})) << read.dump();
+}
+
+}  // namespace
+}  // namespace zorvik::testhost
