@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +31,6 @@ core::Result<std::filesystem::path> require_project_dir(std::string_view project
 // absolute or relative to the project.
 TextResult<std::filesystem::path> render_file_check(const std::filesystem::path& project,
                                                     std::string_view path);
-
-// Strict standard base64: padded, no white space, no stray bits. Nothing when malformed.
-std::optional<std::string> decode_base64_strict(std::string_view text);
 
 // The command bodies; each answers what its command replies.
 TextResult<std::string> files_ensure_dir(std::string_view project_dir, std::string_view rel_path);
