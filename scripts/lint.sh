@@ -7,7 +7,8 @@ cd "$root"
 
 failed=0
 
-# check NAME PATTERN ALLOWED... : PATTERN (extended regex) may appear only in the ALLOWED files.
+# check NAME PATTERN ALLOWED... : PATTERN (extended regex) may appear only in the ALLOWED files
+# (paths, or shell patterns of paths).
 check() {
   local name="$1" pattern="$2"
   shift 2
@@ -18,7 +19,9 @@ check() {
     file="${line%%:*}"
     ok=0
     for allow in "${allowed[@]}"; do
-      if [ "$file" = "$allow" ]; then
+      # An allowed entry is a path or a shell pattern ("src/core/http*.cpp").
+      # shellcheck disable=SC2053
+      if [[ "$file" == $allow ]]; then
         ok=1
       fi
     done
@@ -38,5 +41,17 @@ check "rename only in core's writer (use core::write_file_replace or core::move_
 # Owned files go through the one writer; a stream hides short writes and skips the flush.
 check "no std::ofstream (use core::write_file_replace)" \
   '(^|[^_[:alnum:]])(std::)?ofstream([^_[:alnum:]]|$)'
+
+# Outside calls go through core's HTTP layer, which owns the clients, the time-outs, the test
+# routing and the mapping of failures; addresses are parsed there too (core::http::parse_url).
+check "libcurl only in the HTTP layer (use core::http)" \
+  'curl_|curl/curl\.h' \
+  'src/core/http*.cpp' src/core/download.cpp
+
+# One base64 codec: the alphabet, OpenSSL's or GLib's coders, or a function whose name says
+# base64, anywhere else is a second one.
+check "base64 coded only in core (use core::base64_encode / base64_decode)" \
+  'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz|EVP_(Encode|Decode)|BIO_f_base64|g_base64_|^[A-Za-z][^(]*base64[A-Za-z0-9_]*\(' \
+  src/core/base64.cpp src/core/base64.hpp
 
 exit "$failed"
