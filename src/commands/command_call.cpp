@@ -1,6 +1,7 @@
 #include "commands/command_call.hpp"
 
 #include "commands/command_list.hpp"
+#include "core/ascii_text.hpp"
 #include "core/json.hpp"
 
 #include <fmt/format.h>
@@ -12,10 +13,6 @@
 
 namespace zorvik::commands {
 namespace {
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // "messages[].raw" as the tokens "messages", "[]", "raw".
 std::vector<std::string_view> member_path_tokens(std::string_view member) {
@@ -113,7 +110,7 @@ class RepeatNotes {
 
 bool HeaderNameLess::operator()(std::string_view left, std::string_view right) const {
   return std::ranges::lexicographical_compare(
-      left, right, [](char a, char b) { return ascii_lower(a) < ascii_lower(b); });
+      left, right, [](char a, char b) { return core::ascii_lower(a) < core::ascii_lower(b); });
 }
 
 ReplyHandle::ReplyHandle(Sink sink) : sink_(std::move(sink)) {}

@@ -1,5 +1,6 @@
 #include "files/path_guard.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/beneath.hpp"
 #include "core/utf8.hpp"
 
@@ -107,13 +108,7 @@ std::string path_ext_lower(const std::filesystem::path& path) {
   if (extension.empty()) {
     return {};
   }
-  std::string text = core::utf8_lossy(std::string_view(extension).substr(1));
-  for (char& ch : text) {
-    if (ch >= 'A' && ch <= 'Z') {
-      ch = static_cast<char>(ch - 'A' + 'a');
-    }
-  }
-  return text;
+  return core::ascii_lower(core::utf8_lossy(std::string_view(extension).substr(1)));
 }
 
 }  // namespace zorvik::files

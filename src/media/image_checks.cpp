@@ -1,17 +1,14 @@
 #include "media/image_checks.hpp"
 
+#include "core/ascii_text.hpp"
+
 #include <array>
 #include <string>
 
 namespace zorvik::media {
 
 bool is_image_path(std::string_view path_text) {
-  std::string lowered(path_text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
+  const std::string lowered = core::ascii_lower(path_text);
   constexpr std::array<std::string_view, 5> kEndings = {".png", ".jpg", ".jpeg", ".webp", ".bmp"};
   for (const auto ending : kEndings) {
     if (lowered.ends_with(ending)) {

@@ -1,8 +1,6 @@
 #include "media/quick_hash.hpp"
 
-#include "core/clock.hpp"
-
-#include <openssl/evp.h>
+#include "core/sha256.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <memory>
 #include <vector>
 
 namespace zorvik::media {
@@ -37,26 +34,20 @@ class OpenFile {
   int fd_;
 };
 
-struct DigestDeleter {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
 // SHA-256 fed with the size (8 bytes, little-endian) and then byte ranges of one open file.
 class SizedDigest {
  public:
-  SizedDigest(int fd, std::uint64_t size) : fd_(fd), context_(EVP_MD_CTX_new()) {
-    EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr);
-    std::array<unsigned char, 8> size_bytes{};
+  SizedDigest(int fd, std::uint64_t size) : fd_(fd) {
+    std::array<char, 8> size_bytes{};
     for (std::size_t i = 0; i < size_bytes.size(); ++i) {
-      size_bytes[i] = static_cast<unsigned char>(size >> (8 * i));
+      size_bytes[i] = static_cast<char>(static_cast<unsigned char>(size >> (8 * i)));
     }
-    EVP_DigestUpdate(context_.get(), size_bytes.data(), size_bytes.size());
+    sha_.update(std::string_view(size_bytes.data(), size_bytes.size()));
   }
 
   // Reads exactly `length` bytes at `offset`; a file that ends early is an error.
   std::error_code feed(std::uint64_t offset, std::uint64_t length) {
-    std::vector<unsigned char> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 16)));
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 16)));
     while (length > 0) {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
       const ssize_t count = ::pread(fd_, buffer.data(), want, static_cast<off_t>(offset));
@@ -70,7 +61,7 @@ class SizedDigest {
         // The file shrank since its size was taken.
         return std::make_error_code(std::errc::io_error);
       }
-      EVP_DigestUpdate(context_.get(), buffer.data(), static_cast<std::size_t>(count));
+      sha_.update(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
       offset += static_cast<std::uint64_t>(count);
       length -= static_cast<std::uint64_t>(count);
     }
@@ -78,16 +69,11 @@ class SizedDigest {
   }
 
   // The first 16 bytes of the digest in hexadecimal.
-  std::string hex16() {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context_.get(), digest.data(), &length);
-    return core::to_hex(std::span<const unsigned char>(digest.data(), 16));
-  }
+  std::string hex16() { return sha_.hex().substr(0, 32); }
 
  private:
   int fd_;
-  std::unique_ptr<EVP_MD_CTX, DigestDeleter> context_;
+  core::Sha256 sha_;
 };
 
 std::expected<std::uint64_t, std::error_code> file_size(int fd) {

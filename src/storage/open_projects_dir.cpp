@@ -1,26 +1,16 @@
 #include "storage/open_projects_dir.hpp"
 
-#include "core/runtime.hpp"
-#include "core/subprocess.hpp"
+#include "core/desktop_open.hpp"
 #include "storage/data_dir.hpp"
 
 #include <fmt/format.h>
 
-#include <memory>
-
 namespace zorvik::storage {
 
 TextStatus open_folder_with_system(const std::filesystem::path& folder) {
-  core::SubprocessOptions options;
-  options.program = "xdg-open";
-  options.args = {folder.string()};
-  auto child = core::Subprocess::start(std::move(options));
-  if (!child) {
+  if (!core::open_with_desktop(folder.string())) {
     return std::unexpected(std::string("เปิดโฟลเดอร์ไม่ได้"));
   }
-  // Destroying the handle would stop the opener, so it is kept until the opener ends by itself.
-  auto running = std::make_shared<core::Subprocess>(std::move(*child));
-  core::Runtime::instance().spawn_blocking([running] { running->wait(); });
   return {};
 }
 
