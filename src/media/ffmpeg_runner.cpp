@@ -128,23 +128,31 @@ std::string StderrTail::text() const {
   return core::utf8_lossy(kept);
 }
 
-core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
-  if (auto status = core::check_cancelled(run.cancel); !status) {
-    return std::unexpected(status.error());
-  }
-  std::filesystem::path program = run.program;
-  std::string program_name;
-  if (program.empty()) {
-    auto located = ffmpeg_path();
-    if (!located) {
-      return std::unexpected(located.error());
-    }
-    program = std::move(*located);
-    program_name = "ffmpeg";
-  } else {
-    program_name = program.string();
-  }
+namespace {
 
+// The program to start and the name failure messages give it.
+struct Program {
+  std::filesystem::path path;
+  std::string name;
+};
+
+core::Result<Program> resolve_program(const FfmpegRun& run) {
+  if (!run.program.empty()) {
+    return Program{run.program, run.program.string()};
+  }
+  auto located = ffmpeg_path();
+  if (!located) {
+    return std::unexpected(located.error());
+  }
+  return Program{std::move(*located), "ffmpeg"};
+}
+
+// The subprocess options for one run, wired to the stderr tail and the shared run state. The
+// reader thread writes those while the child runs; the caller's thread reads them after `wait`,
+// which orders the two.
+core::SubprocessOptions child_options(const FfmpegRun& run, const std::filesystem::path& program,
+                                      const std::shared_ptr<StderrTail>& tail,
+                                      const std::shared_ptr<RunState>& state) {
   core::SubprocessOptions options;
   options.program = program.string();
   if (run.progress) {
@@ -157,14 +165,8 @@ core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
   options.kill_grace = std::chrono::milliseconds(0);
   options.background_priority = run.priority == RunPriority::background;
 
-  // The reader thread writes these while the child runs; this thread reads them after `wait`,
-  // which orders the two.
-  auto tail = std::make_shared<StderrTail>(run.stderr_keep);
   options.stderr_options =
       core::OutputOptions::chunks([tail](std::string_view chunk) { tail->append(chunk); });
-  auto state = std::make_shared<RunState>();
-  state->on_progress = run.on_progress;
-  state->touch();
   if (run.progress) {
     options.stdout_options = core::OutputOptions::lines([state](std::string_view line) {
       const auto seconds = parse_progress_line(state->progress, line);
@@ -182,43 +184,48 @@ core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
   } else if (run.stdout_limit > 0) {
     options.stdout_options = core::OutputOptions::captured(run.stdout_limit);
   }
+  return options;
+}
 
-  auto child = core::Subprocess::start(std::move(options));
-  if (!child) {
-    return std::unexpected(ffmpeg_missing_error(program_name, child.error().error.message()));
+// Waits for the child while looking at the stall limit and the caller's watch; answers why it
+// ended the child early, if it did. The reader thread ends the child itself when the cancel flag
+// is set, so this thread only wakes for the other two.
+std::optional<core::AppError> watch_child(const FfmpegRun& run, core::Subprocess& child,
+                                          const RunState& state) {
+  if (!run.progress && !run.watch) {
+    return std::nullopt;
   }
-
-  // The reader thread ends the child itself when the cancel flag is set; this thread only
-  // wakes to look at the stall limit and the caller's watch.
+  const auto tick = run.watch ? std::clamp<std::chrono::milliseconds>(
+                                    run.watch_interval, kMinWatchInterval, kStallCheckInterval)
+                              : std::chrono::milliseconds(kStallCheckInterval);
+  std::optional<std::uint64_t> stall_limit;
   std::optional<core::AppError> stopped;
-  if (run.progress || run.watch) {
-    const auto tick = run.watch ? std::clamp<std::chrono::milliseconds>(
-                                      run.watch_interval, kMinWatchInterval, kStallCheckInterval)
-                                : std::chrono::milliseconds(kStallCheckInterval);
-    std::optional<std::uint64_t> stall_limit;
-    while (!child->wait_for(tick)) {
-      if (run.cancel.is_set()) {
-        continue;
+  while (!child.wait_for(tick)) {
+    if (run.cancel.is_set()) {
+      continue;
+    }
+    if (run.watch) {
+      stopped = run.watch();
+    }
+    if (!stopped && run.progress) {
+      if (!stall_limit) {
+        stall_limit = ffmpeg_stall_secs();
       }
-      if (run.watch) {
-        stopped = run.watch();
-      }
-      if (!stopped && run.progress) {
-        if (!stall_limit) {
-          stall_limit = ffmpeg_stall_secs();
-        }
-        if (state->idle() > std::chrono::seconds(*stall_limit)) {
-          stopped = ffmpeg_stalled_error(ffmpeg_stall_secs(), run.step);
-        }
-      }
-      if (stopped) {
-        child->kill_group(core::KillMode::immediate);
-        break;
+      if (state.idle() > std::chrono::seconds(*stall_limit)) {
+        stopped = ffmpeg_stalled_error(ffmpeg_stall_secs(), run.step);
       }
     }
+    if (stopped) {
+      child.kill_group(core::KillMode::immediate);
+      break;
+    }
   }
-  const core::SubprocessResult& result = child->wait();
+  return stopped;
+}
 
+// How the ended child's result reads to the caller.
+core::Result<RunOutput> run_outcome(const FfmpegRun& run, const core::SubprocessResult& result,
+                                    std::optional<core::AppError> stopped, const StderrTail& tail) {
   if (result.cancelled || run.cancel.is_set()) {
     return std::unexpected(core::cancelled_error());
   }
@@ -230,13 +237,38 @@ core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
         ffmpeg_failed_error(run.step, "the exit status of the child could not be collected"));
   }
   if (result.exit_code != 0) {
-    return std::unexpected(ffmpeg_failed_error(run.step, tail->text()));
+    return std::unexpected(ffmpeg_failed_error(run.step, tail.text()));
   }
   RunOutput output;
   output.stdout_bytes = result.stdout_text;
   output.stdout_truncated = result.stdout_truncated;
-  output.stderr_tail = tail->text();
+  output.stderr_tail = tail.text();
   return output;
+}
+
+}  // namespace
+
+core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
+  if (auto status = core::check_cancelled(run.cancel); !status) {
+    return std::unexpected(status.error());
+  }
+  auto program = resolve_program(run);
+  if (!program) {
+    return std::unexpected(std::move(program.error()));
+  }
+
+  auto tail = std::make_shared<StderrTail>(run.stderr_keep);
+  auto state = std::make_shared<RunState>();
+  state->on_progress = run.on_progress;
+  state->touch();
+  auto child = core::Subprocess::start(child_options(run, program->path, tail, state));
+  if (!child) {
+    return std::unexpected(ffmpeg_missing_error(program->name, child.error().error.message()));
+  }
+
+  auto stopped = watch_child(run, *child, *state);
+  const core::SubprocessResult& result = child->wait();
+  return run_outcome(run, result, std::move(stopped), *tail);
 }
 
 core::Result<RunOutput> run_ffmpeg(const std::filesystem::path& program,

@@ -237,6 +237,80 @@ bool manifest_files_present(const fs::path& source_folder, const Manifest& manif
                      [&](const std::string& name) { return path_exists(source_folder / name); });
 }
 
+namespace {
+
+// What is probed and previewed: the file itself, or for a photo the still made from it.
+struct ProbeInput {
+  fs::path path;
+  bool photo = false;
+  std::optional<std::string> still;
+};
+
+// A photo is turned into a still in the source folder first (HEIC becomes JPG); other files are
+// probed as they are.
+core::Result<ProbeInput> prepare_probe_input(const ResolvedFile& file,
+                                             const fs::path& source_folder,
+                                             const std::string& display_name,
+                                             const core::CancelFlag& cancel,
+                                             const FileProgress& progress) {
+  const bool heic = is_heic_path(file.canonical);
+  ProbeInput input{file.canonical, heic || is_image_path(file.canonical.string()), std::nullopt};
+  if (!input.photo) {
+    return input;
+  }
+  progress.report("probe", 0.05,
+                  std::string(heic ? "กำลังแปลง HEIC เป็น JPG" : "กำลังเตรียมรูป") + " " + display_name);
+  auto made = make_still(file.canonical, source_folder, cancel);
+  if (!made) {
+    return std::unexpected(classify_import_failure(file.canonical, std::move(made.error())));
+  }
+  input.still = std::move(*made);
+  if (input.still) {
+    input.path = source_folder / *input.still;
+  }
+  return input;
+}
+
+Manifest fresh_manifest(const ResolvedFile& file, const std::string& original_text,
+                        const Fingerprint& print, MediaInfo info,
+                        std::optional<std::string> still) {
+  Manifest manifest;
+  manifest.version = kManifestVersion;
+  manifest.hash = print.hash;
+  manifest.original_path = original_text;
+  manifest.size = file.size;
+  manifest.mtime_ms = file.mtime_ms;
+  manifest.imported_at = core::unix_millis_now();
+  manifest.info = std::move(info);
+  manifest.still = std::move(still);
+  manifest.middle_hash = print.middle;
+  return manifest;
+}
+
+// The poster and filmstrip of a source with a picture, named into its manifest.
+core::Status add_previews(Manifest& manifest, const ProbeInput& input, const fs::path& original,
+                          const fs::path& source_folder, const std::string& display_name,
+                          const core::CancelFlag& cancel, const FileProgress& progress) {
+  progress.report("thumbs", 0.1, "กำลังสร้างภาพตัวอย่าง " + display_name);
+  auto previews =
+      input.photo
+          ? make_image_thumbs(input.path, manifest.info, source_folder, "", cancel)
+          : make_video_thumbs(
+                input.path, manifest.info, source_folder, "", cancel,
+                [&progress](std::size_t frame) {
+                  progress.report("thumbs",
+                                  std::min(1.0, 0.1 + 0.3 * static_cast<double>(frame + 1) / 6.0));
+                });
+  if (!previews) {
+    return std::unexpected(classify_import_failure(original, std::move(previews.error())));
+  }
+  manifest.poster = std::move(previews->poster);
+  manifest.filmstrip = std::move(previews->filmstrip);
+  return {};
+}
+
+}  // namespace
+
 core::Result<SourceEntry> import_source(const fs::path& project, const std::string& path,
                                         double base, double span, const core::CancelFlag& cancel,
                                         const core::JobProgress& job_progress) {
@@ -275,61 +349,27 @@ core::Result<SourceEntry> import_source(const fs::path& project, const std::stri
     return std::move(**reused);
   }
 
-  const bool heic = is_heic_path(file->canonical);
-  const bool photo = heic || is_image_path(file->canonical.string());
-  fs::path probe_input = file->canonical;
-  std::optional<std::string> still;
-  if (photo) {
-    progress.report(
-        "probe", 0.05,
-        std::string(heic ? "กำลังแปลง HEIC เป็น JPG" : "กำลังเตรียมรูป") + " " + display_name);
-    auto made = make_still(file->canonical, source_folder, cancel);
-    if (!made) {
-      return std::unexpected(classify_import_failure(file->canonical, std::move(made.error())));
-    }
-    still = std::move(*made);
-    if (still) {
-      probe_input = source_folder / *still;
-    }
+  auto input = prepare_probe_input(*file, source_folder, display_name, cancel, progress);
+  if (!input) {
+    return std::unexpected(std::move(input.error()));
   }
-
-  auto info = probe_media(probe_input, cancel);
+  auto info = probe_media(input->path, cancel);
   if (!info) {
     return std::unexpected(classify_import_failure(file->canonical, std::move(info.error())));
   }
-  if (photo && info->has_video) {
+  if (input->photo && info->has_video) {
     apply_photo_adjustments(*info);
   }
-
-  Manifest manifest;
-  manifest.version = kManifestVersion;
-  manifest.hash = print->hash;
-  manifest.original_path = original_text;
-  manifest.size = file->size;
-  manifest.mtime_ms = file->mtime_ms;
-  manifest.imported_at = core::unix_millis_now();
-  manifest.info = std::move(*info);
-  manifest.still = still;
-  manifest.middle_hash = print->middle;
+  Manifest manifest =
+      fresh_manifest(*file, original_text, *print, std::move(*info), std::move(input->still));
 
   if (manifest.info.has_video) {
-    progress.report("thumbs", 0.1, "กำลังสร้างภาพตัวอย่าง " + display_name);
-    auto previews =
-        photo
-            ? make_image_thumbs(probe_input, manifest.info, source_folder, "", cancel)
-            : make_video_thumbs(
-                  probe_input, manifest.info, source_folder, "", cancel,
-                  [&progress](std::size_t frame) {
-                    progress.report(
-                        "thumbs", std::min(1.0, 0.1 + 0.3 * static_cast<double>(frame + 1) / 6.0));
-                  });
-    if (!previews) {
-      return std::unexpected(classify_import_failure(file->canonical, std::move(previews.error())));
+    if (auto made = add_previews(manifest, *input, file->canonical, source_folder, display_name,
+                                 cancel, progress);
+        !made) {
+      return std::unexpected(std::move(made.error()));
     }
-    manifest.poster = std::move(previews->poster);
-    manifest.filmstrip = std::move(previews->filmstrip);
   }
-
   if (manifest.info.has_audio) {
     progress.report("audio", 0.4, "กำลังแยกเสียง " + display_name);
     if (auto extracted = extract_speech_audio(file->canonical, source_folder,
