@@ -6,6 +6,7 @@
 #include "files/beneath.hpp"
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
+#include "media/media_errors.hpp"
 #include "media/project_sources.hpp"
 #include "media/project_thumb.hpp"
 #include "media/range_snap.hpp"
@@ -121,7 +122,8 @@ Reply on_import(const ImportArgs& args, CallContext& call) {
   }
   const auto progress = core::job_progress_for_app(call.events(), id);
   // Opened to the page only once it is known not to lead out of the project.
-  const auto media = files::checked_folder_beneath(*project, "media", true, "สร้างโฟลเดอร์ media");
+  const auto media =
+      files::checked_folder_beneath(*project, "media", true, media::kMediaFolderContext);
   if (!media) {
     return media.error();
   }
@@ -198,7 +200,7 @@ Reply on_relink(const RelinkArgs& args) {
   try {
     entry = relink_source(*project, args.hash, args.new_path);
   } catch (const std::exception& failure) {
-    return core::app_error_io_boxed("เชื่อมไฟล์ใหม่", failure.what());
+    return core::app_error_io_boxed(media::kRelinkContext, failure.what());
   }
   if (!entry) {
     return entry.error();

@@ -1,6 +1,7 @@
 #include "files/beneath.hpp"
 
-#include <fmt/format.h>
+#include "files/file_errors.hpp"
+#include "storage/storage_errors.hpp"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -40,14 +41,14 @@ storage::TextResult<FolderBeneath> folder_beneath_or_text(const std::filesystem:
     if (folder.error() == std::errc::cross_device_link) {
       return std::unexpected(std::string(kOnlyInProject));
     }
-    return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", folder.error().message()));
+    return std::unexpected(storage::folder_create_failed_text(folder.error().message()));
   }
   return std::move(*folder);
 }
 
 core::AppError folder_beneath_error(const std::error_code& error, std::string_view context) {
   if (error == std::errc::cross_device_link) {
-    return core::app_error_new("invalid_request", std::string(kOnlyInProject));
+    return invalid_request_error(kOnlyInProject);
   }
   return core::app_error_io(context, error);
 }

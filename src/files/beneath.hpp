@@ -17,9 +17,6 @@
 
 namespace zorvik::files {
 
-// The refusal of every write that would leave the project folder.
-inline constexpr std::string_view kOnlyInProject = "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์";
-
 // An open folder below a project, with the path it was reached by (the project folder joined
 // with the relative path, as replies name it). Move-only; closes its descriptor.
 class FolderBeneath {

@@ -2,8 +2,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/beneath.hpp"
-
-#include <fmt/format.h>
+#include "files/file_errors.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,21 +25,21 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
   }
   const auto opened = core::open_inside(*project, source_path, O_PATH);
   if (!opened && opened.error() == core::InsideRefusal::missing) {
-    return std::unexpected(std::string("ไม่พบไฟล์ที่จะบันทึก ลองตัดต่อใหม่อีกครั้ง"));
+    return std::unexpected(std::string(kCopySourceMissing));
   }
   struct stat info {};
   if (!opened || ::fstat(opened->fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return std::unexpected(std::string("บันทึกได้เฉพาะไฟล์ในโปรเจกต์"));
+    return std::unexpected(std::string(kCopyOnlyFromProject));
   }
   const auto& source = opened->path;
   std::error_code ec;
   const std::filesystem::path destination(dest);
   if (!destination.is_absolute()) {
-    return std::unexpected(std::string("ต้องเลือกที่บันทึกเป็น path เต็ม"));
+    return std::unexpected(std::string(kDestinationNotAbsolute));
   }
   const auto extension = path_ext_lower(source);
   if ((extension != "mp4" && extension != "srt") || path_ext_lower(destination) != extension) {
-    return std::unexpected(fmt::format("ไฟล์ปลายทางต้องลงท้ายด้วย .{}", extension));
+    return std::unexpected(destination_extension_text(extension));
   }
   if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == source) {
     const auto size = std::filesystem::file_size(source, ec);
@@ -51,16 +50,16 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
   // The destination's folder is the user's choice from a save dialog; it is not created here.
   std::filesystem::copy_file(source, part, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", ec.message()));
+    return std::unexpected(save_failed_text(ec.message()));
   }
   const auto copied = std::filesystem::file_size(part, ec);
   if (ec) {
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", ec.message()));
+    return std::unexpected(save_failed_text(ec.message()));
   }
   if (const auto moved = core::move_into_place(part, destination)) {
     const auto message = moved.message();
     std::filesystem::remove(part, ec);
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้ (ไฟล์เดิมอาจเปิดอยู่ในโปรแกรมอื่น): {}", message));
+    return std::unexpected(replace_failed_text(message));
   }
   return copied;
 }

@@ -3,6 +3,7 @@
 #include "core/env.hpp"
 #include "core/json.hpp"
 #include "core/utf8.hpp"
+#include "files/file_errors.hpp"
 #include "files/project_files.hpp"
 #include "files/write_beneath.hpp"
 #include "storage/path_text.hpp"
@@ -218,7 +219,7 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
     return std::unexpected(project.error());
   }
   if (!is_content_hash(hash)) {
-    return std::unexpected(std::string("รหัสไฟล์ไม่ถูกต้อง"));
+    return std::unexpected(std::string(kBadSourceHash));
   }
   const auto fixture_path = find_fixture(source_path);
   if (!fixture_path) {
@@ -227,7 +228,7 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
   const auto media_folder = *project / "media" / hash;
   std::error_code ec;
   if (!std::filesystem::is_directory(media_folder, ec)) {
-    return std::unexpected(std::string("ยังไม่ได้นำเข้าไฟล์นี้ในโปรเจกต์"));
+    return std::unexpected(std::string(kSourceNotImported));
   }
   const auto target = media_folder / "transcript.json";
   if (!may_replace(target)) {
@@ -235,10 +236,10 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
   }
   const auto text = storage::read_whole_file(*fixture_path);
   if (!text) {
-    return std::unexpected(fmt::format("อ่าน fixture ไม่ได้: {}", text.error().message()));
+    return std::unexpected(fixture_unreadable_text(text.error().message()));
   }
   if (!core::is_valid_utf8(*text)) {
-    return std::unexpected(std::string("อ่าน fixture ไม่ได้: stream did not contain valid UTF-8"));
+    return std::unexpected(fixture_unreadable_text("stream did not contain valid UTF-8"));
   }
   // A key given twice would leave it unclear which one the developer meant.
   const auto fixture = core::parse_json(*text, {.refuse_duplicate_keys = true, .refuse_bom = true});

@@ -3,8 +3,7 @@
 #include "core/ascii_text.hpp"
 #include "core/beneath.hpp"
 #include "core/utf8.hpp"
-
-#include <fmt/format.h>
+#include "files/file_errors.hpp"
 
 #include <optional>
 #include <vector>
@@ -44,16 +43,16 @@ TextResult<std::filesystem::path> project_path_guard(const std::filesystem::path
                                                      std::string_view folder) {
   const std::filesystem::path requested(folder);
   if (!requested.is_absolute()) {
-    return std::unexpected(std::string("ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"));
+    return std::unexpected(std::string(kProjectDirNotAbsolute));
   }
   std::error_code ec;
   const auto canonical_base = std::filesystem::canonical(base, ec);
   if (ec) {
-    return std::unexpected(std::string("ไม่พบโฟลเดอร์ข้อมูลของแอป"));
+    return std::unexpected(std::string(kDataFolderMissing));
   }
   auto canonical = std::filesystem::canonical(requested, ec);
   if (ec) {
-    return std::unexpected(fmt::format("ไม่พบโฟลเดอร์: {}", folder));
+    return std::unexpected(folder_missing_text(folder));
   }
   if (canonical != canonical_base && core::path_within(canonical, canonical_base)) {
     return canonical;
@@ -67,14 +66,14 @@ TextResult<std::filesystem::path> project_path_guard(const std::filesystem::path
       return canonical;
     }
   }
-  return std::unexpected(std::string("เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"));
+  return std::unexpected(std::string(kOnlyInProject));
 }
 
 TextResult<std::filesystem::path> validate_rel_path(std::string_view rel_path) {
   if (rel_path.empty()) {
-    return std::unexpected(std::string("ไม่ได้ระบุชื่อไฟล์"));
+    return std::unexpected(std::string(kNoFileName));
   }
-  const auto refuse = [&] { return std::unexpected(fmt::format("path ไม่ถูกต้อง: {}", rel_path)); };
+  const auto refuse = [&] { return std::unexpected(bad_rel_path_text(rel_path)); };
   if (rel_path.front() == '/' || rel_path.front() == '\\') {
     return refuse();  // a root, or a network share
   }

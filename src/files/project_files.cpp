@@ -2,10 +2,11 @@
 
 #include "core/base64.hpp"
 #include "files/beneath.hpp"
+#include "files/file_errors.hpp"
 #include "files/write_beneath.hpp"
 #include "storage/path_text.hpp"
 
-#include <fmt/format.h>
+#include <array>
 
 namespace zorvik::files {
 namespace {
@@ -42,20 +43,20 @@ TextResult<std::string> files_write_png(std::string_view project_dir, std::strin
     return std::unexpected(cleaned.error());
   }
   if (path_ext_lower(*cleaned) != "png") {
-    return std::unexpected(std::string("ไฟล์ต้องลงท้ายด้วย .png"));
+    return std::unexpected(std::string(kPngNameRequired));
   }
   if (base64.starts_with(kPngDataUrlPrefix)) {
     base64.remove_prefix(kPngDataUrlPrefix.size());
   }
   const auto image = core::base64_decode(base64);
   if (!image) {
-    return std::unexpected(std::string("ข้อมูลรูปไม่ถูกต้อง (base64)"));
+    return std::unexpected(std::string(kPngBadBase64));
   }
   if (image->size() > kMaxPngBytes) {
-    return std::unexpected(std::string("รูปใหญ่เกินไป"));
+    return std::unexpected(std::string(kPngTooLarge));
   }
   if (!std::string_view(*image).starts_with(kPngSignature)) {
-    return std::unexpected(std::string("ข้อมูลไม่ใช่ไฟล์ PNG"));
+    return std::unexpected(std::string(kNotPng));
   }
   if (auto written = write_file_beneath(*project, *cleaned, *image); !written) {
     return std::unexpected(written.error());

@@ -3,10 +3,9 @@
 #include "core/atomic_file.hpp"
 #include "core/beneath.hpp"
 #include "files/beneath.hpp"
+#include "files/file_errors.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
-
-#include <fmt/format.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,11 +66,11 @@ TextResult<std::filesystem::path> render_file_check(const std::filesystem::path&
     }
     tried = project / *cleaned;
   }
-  const std::string render_only = "ย้าย/ลบได้เฉพาะไฟล์ MP4 ในโฟลเดอร์ render ของโปรเจกต์";
+  const std::string render_only(kRenderOnly);
   auto opened = core::open_inside(project, tried, O_PATH);
   if (!opened) {
     if (opened.error() == core::InsideRefusal::missing) {
-      return std::unexpected(fmt::format("ไม่พบไฟล์: {}", storage::path_text(tried)));
+      return std::unexpected(render_missing_text(storage::path_text(tried)));
     }
     return std::unexpected(render_only);
   }
@@ -95,11 +94,11 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
     return std::unexpected(cleaned.error());
   }
   if (std::distance(cleaned->begin(), cleaned->end()) < 2 || *cleaned->begin() != kRenderFolder) {
-    return std::unexpected(fmt::format("ต้องเป็นโฟลเดอร์ใน render/: {}", rel_dir));
+    return std::unexpected(not_render_folder_text(rel_dir));
   }
   const auto name = last_name(src);
   if (!name) {
-    return std::unexpected(std::string("ไม่มีชื่อไฟล์"));
+    return std::unexpected(std::string(kNoRenderName));
   }
   const auto destination = *project / *cleaned / *name;
   auto source = render_file_check(*project, src);
@@ -121,7 +120,7 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (core::move_into_place_at(AT_FDCWD, *source, version_folder->fd(), *name)) {
     // Another volume below the project (a mounted render folder): copy, then drop the original.
     if (const auto copied = copy_file_into(*source, *version_folder, *name)) {
-      return std::unexpected(fmt::format("เก็บเวอร์ชันเดิมไม่ได้: {}", copied.message()));
+      return std::unexpected(keep_version_failed_text(copied.message()));
     }
     std::filesystem::remove(*source, ec);
   }
@@ -151,13 +150,11 @@ TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
     const auto folder = file->parent_path().lexically_relative(*project);
     auto parent = open_folder_beneath(*project, folder, false);
     if (!parent) {
-      return std::unexpected(
-          fmt::format("ลบไฟล์ไม่ได้ (อาจเปิดอยู่ในโปรแกรมอื่น): {}", parent.error().message()));
+      return std::unexpected(remove_failed_text(parent.error().message()));
     }
     if (::unlinkat(parent->fd(), file->filename().c_str(), 0) != 0) {
       return std::unexpected(
-          fmt::format("ลบไฟล์ไม่ได้ (อาจเปิดอยู่ในโปรแกรมอื่น): {}",
-                      std::error_code(errno, std::generic_category()).message()));
+          remove_failed_text(std::error_code(errno, std::generic_category()).message()));
     }
     prune_empty_folders(*project, folder);
     total += size;

@@ -1,10 +1,9 @@
 #include "files/project_files.hpp"
 
 #include "files/beneath.hpp"
+#include "files/file_errors.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/move_flag.hpp"
-
-#include <fmt/format.h>
 
 namespace zorvik::files {
 
@@ -22,23 +21,21 @@ TextResult<std::filesystem::path> resolve_in_project(std::string_view project_di
 core::Result<std::filesystem::path> require_project_dir(std::string_view project_dir) {
   const std::string trimmed = core::trim_unicode(project_dir);
   if (trimmed.empty() || !std::filesystem::path(trimmed).is_absolute()) {
-    return std::unexpected(
-        core::app_error_new("invalid_request", "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"));
+    return std::unexpected(invalid_request_error(kProjectDirNotAbsolute));
   }
   std::error_code ec;
   if (!std::filesystem::is_directory(trimmed, ec)) {
-    return std::unexpected(core::app_error_new(
-        "not_found", fmt::format("ไม่พบไฟล์ {} ไฟล์อาจถูกย้ายหรือลบไปแล้ว", project_dir)));
+    return std::unexpected(file_missing_error(project_dir));
   }
   auto root = storage::projects_root();
   if (!root) {
-    return std::unexpected(core::app_error_new("invalid_request", std::move(root.error())));
+    return std::unexpected(invalid_request_error(root.error()));
   }
   // The folder exists, so whatever the guard refuses (a root not made yet included) lies outside
   // every project.
   auto project = project_path_guard(*root, trimmed);
   if (!project) {
-    return std::unexpected(core::app_error_new("invalid_request", std::string(kOnlyInProject)));
+    return std::unexpected(invalid_request_error(kOnlyInProject));
   }
   return std::move(*project);
 }

@@ -2,8 +2,7 @@
 
 #include "core/atomic_file.hpp"
 #include "files/beneath.hpp"
-
-#include <fmt/format.h>
+#include "files/file_errors.hpp"
 
 namespace zorvik::files {
 
@@ -16,7 +15,7 @@ storage::TextStatus write_file_beneath(const std::filesystem::path& project,
   const auto written =
       core::write_file_replace_in(folder->fd(), folder->path(), rel.filename(), bytes);
   if (!written) {
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", written.error().os_text()));
+    return std::unexpected(save_failed_text(written.error().os_text()));
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/media_errors.hpp"
 #include "media/source_lock.hpp"
 
 #include <fmt/format.h>
@@ -16,10 +17,6 @@ namespace zorvik::media {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kGrabStep = "ดึงภาพตัวอย่าง";
-constexpr std::string_view kImageStep = "อ่านรูป";
-constexpr std::string_view kSaveContext = "บันทึกภาพตัวอย่าง";
 
 bool is_file(const fs::path& path) {
   std::error_code error;
@@ -34,7 +31,7 @@ void remove_quietly(const fs::path& path) {
 core::Status rename_into_place(const fs::path& temp, const fs::path& output) {
   if (const auto error = core::move_into_place(temp, output)) {
     remove_quietly(temp);
-    return std::unexpected(core::app_error_io(kSaveContext, error));
+    return std::unexpected(core::app_error_io(kSavePreviewContext, error));
   }
   return {};
 }
@@ -97,7 +94,7 @@ core::Status extract_frame_jpeg(const fs::path& input, std::string_view filter,
     }
     FfmpegRun run;
     run.args = frame_args(candidate, input, filter, temp);
-    run.step = std::string(kGrabStep);
+    run.step = std::string(kGrabPreviewStep);
     run.cancel = cancel;
     bool past_deadline = false;
     if (deadline) {
@@ -122,7 +119,7 @@ core::Status extract_frame_jpeg(const fs::path& input, std::string_view filter,
       return rename_into_place(temp, output);
     }
   }
-  return std::unexpected(ffmpeg_failed_error(kGrabStep, "no frame decoded"));
+  return std::unexpected(ffmpeg_failed_error(kGrabPreviewStep, "no frame decoded"));
 }
 
 core::Result<PreviewNames> make_video_thumbs(const fs::path& input, const MediaInfo& info,
@@ -166,13 +163,13 @@ core::Result<PreviewNames> make_image_thumbs(const fs::path& input, const MediaI
     const fs::path output = source_folder / name;
     const fs::path temp = unique_part_path(output, "part.jpg");
     auto result = run_ffmpeg({}, frame_args(std::nullopt, input, thumb_filter(info, base), temp),
-                             kImageStep, 0, cancel);
+                             kReadImageStep, 0, cancel);
     if (!result) {
       remove_quietly(temp);
       return std::unexpected(std::move(result.error()));
     }
     if (!is_file(temp)) {
-      return std::unexpected(ffmpeg_failed_error(kImageStep, "no frame decoded"));
+      return std::unexpected(ffmpeg_failed_error(kReadImageStep, "no frame decoded"));
     }
     if (auto placed = rename_into_place(temp, output); !placed) {
       return std::unexpected(std::move(placed.error()));

@@ -1,13 +1,12 @@
 #include "media/probe.hpp"
 
 #include "core/utf8.hpp"
+#include "files/file_errors.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/ffprobe_json.hpp"
 #include "media/tool_location.hpp"
-
-#include <fmt/format.h>
 
 #include <sys/stat.h>
 #include <cstring>
@@ -20,8 +19,7 @@ core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
 
   struct stat metadata {};
   if (::stat(path.c_str(), &metadata) != 0 || !S_ISREG(metadata.st_mode)) {
-    return std::unexpected(core::app_error_new(
-        "not_found", fmt::format("ไม่พบไฟล์ {} ไฟล์อาจถูกย้ายหรือลบไปแล้ว", path_text)));
+    return std::unexpected(files::file_missing_error(path_text));
   }
 
   auto ffprobe = ffprobe_path();

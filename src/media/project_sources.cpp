@@ -2,6 +2,8 @@
 
 #include "core/clock.hpp"
 #include "files/beneath.hpp"
+#include "files/file_errors.hpp"
+#include "media/media_errors.hpp"
 #include "media/quick_hash.hpp"
 #include "media/source_identity.hpp"
 #include "media/source_lock.hpp"
@@ -97,12 +99,12 @@ std::vector<SourceCheck> scan_project_sources(const fs::path& project) {
 core::Result<SourceEntry> relink_source(const fs::path& project, std::string_view hash,
                                         const std::string& new_path) {
   if (!is_source_id(hash)) {
-    return std::unexpected(core::app_error_new("invalid_request", "รหัสไฟล์ไม่ถูกต้อง"));
+    return std::unexpected(bad_source_hash_error());
   }
   const fs::path source_folder = media_source_dir(project, hash);
   if (auto checked = files::open_folder_beneath(project, media_source_dir(fs::path(), hash), false);
       !checked && checked.error() == std::errc::cross_device_link) {
-    return std::unexpected(files::folder_beneath_error(checked.error(), "เชื่อมไฟล์ใหม่"));
+    return std::unexpected(files::folder_beneath_error(checked.error(), kRelinkContext));
   }
   // Nobody cancels a relink; the lock only keeps an import or upgrade of the source apart.
   const core::CancelFlag nobody_cancels;
@@ -112,32 +114,31 @@ core::Result<SourceEntry> relink_source(const fs::path& project, std::string_vie
   }
   auto manifest = read_source_manifest(source_folder);
   if (!manifest) {
-    return std::unexpected(core::app_error_new("not_imported", "ยังไม่ได้นำเข้าไฟล์นี้ในโปรเจกต์"));
+    return std::unexpected(not_imported_error());
   }
   std::error_code error;
   const fs::path resolved = fs::canonical(new_path, error);
   if (error) {
-    return std::unexpected(
-        core::app_error_new("not_found", "ไม่พบไฟล์ " + new_path + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"));
+    return std::unexpected(files::file_missing_error(new_path));
   }
   const fs::path file(core::strip_verbatim_prefix(resolved.string()));
   const auto new_hash = quick_file_hash(file);
   if (!new_hash) {
-    return std::unexpected(core::app_error_io("อ่านไฟล์", new_hash.error()));
+    return std::unexpected(core::app_error_io(kReadFileContext, new_hash.error()));
   }
   if (*new_hash != hash) {
     return std::unexpected(hash_mismatch_error());
   }
   const auto middle = middle_block_hash(file);
   if (!middle) {
-    return std::unexpected(core::app_error_io("อ่านไฟล์", middle.error()));
+    return std::unexpected(core::app_error_io(kReadFileContext, middle.error()));
   }
   if (!same_content_as_record(*manifest, file, *middle)) {
     return std::unexpected(hash_mismatch_error());
   }
   const auto mtime = fs::last_write_time(file, error);
   if (error) {
-    return std::unexpected(core::app_error_io("อ่านไฟล์", error));
+    return std::unexpected(core::app_error_io(kReadFileContext, error));
   }
   manifest->original_path = storage::path_text(file);
   manifest->mtime_ms = core::unix_millis(mtime);

@@ -5,6 +5,7 @@
 #include "core/utf8.hpp"
 #include "files/beneath.hpp"
 #include "media/ffmpeg_error.hpp"
+#include "media/media_errors.hpp"
 #include "media/preview_frames.hpp"
 #include "storage/path_text.hpp"
 
@@ -91,13 +92,13 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   // Opened through the project's folder, so the file measured is the one inside it.
   const auto opened = core::open_inside(project, video_path, O_PATH);
   if (!opened) {
-    return std::unexpected(core::app_error_new("invalid_request", "ไฟล์วิดีโอต้องอยู่ในโฟลเดอร์โปรเจกต์"));
+    return std::unexpected(video_outside_project_error());
   }
 
   struct stat metadata {};
   if (::fstat(opened->fd.get(), &metadata) != 0) {
     return std::unexpected(
-        core::app_error_io("อ่านไฟล์วิดีโอ", std::error_code(errno, std::generic_category())));
+        core::app_error_io(kReadVideoContext, std::error_code(errno, std::generic_category())));
   }
   const std::string stem = project_thumb_stem(video_path);
   const std::string name =
@@ -105,7 +106,7 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   // Pictures are made and old ones deleted in this folder, so it must not lead out of the project.
   auto folder = files::open_folder_beneath(project, fs::path("render") / "thumbs", true);
   if (!folder) {
-    return std::unexpected(files::folder_beneath_error(folder.error(), "สร้างโฟลเดอร์ภาพปก"));
+    return std::unexpected(files::folder_beneath_error(folder.error(), kThumbFolderContext));
   }
   const fs::path thumb = folder->path() / name;
   if (files::is_regular_file_in(*folder, name)) {
@@ -120,7 +121,7 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   // Nobody outside can cancel a card picture; the time limit ends a grab that hangs.
   const core::CancelFlag nobody_cancels;
   const GrabDeadline deadline{std::chrono::steady_clock::now() + limit,
-                              ffmpeg_failed_error("ดึงภาพปกโปรเจกต์", "timeout")};
+                              ffmpeg_failed_error(kProjectThumbStep, "timeout")};
   auto grabbed =
       extract_frame_jpeg(video_path, "scale=480:480:force_original_aspect_ratio=decrease", thumb,
                          seek, nobody_cancels, deadline);

@@ -1,5 +1,6 @@
 #include "media/source_entry.hpp"
 
+#include "media/media_errors.hpp"
 #include "media/still.hpp"
 #include "storage/path_text.hpp"
 
@@ -57,7 +58,7 @@ SourceEntry source_entry_from_manifest(const fs::path& source_folder, const Mani
 core::Result<ImportedSource> load_imported_source(const fs::path& source_folder) {
   auto manifest = read_source_manifest(source_folder);
   if (!manifest) {
-    return std::unexpected(core::app_error_new("not_imported", "ยังไม่ได้นำเข้าไฟล์นี้ในโปรเจกต์"));
+    return std::unexpected(not_imported_error());
   }
   if (manifest->audio) {
     auto audio = source_folder / *manifest->audio;
@@ -65,7 +66,7 @@ core::Result<ImportedSource> load_imported_source(const fs::path& source_folder)
       return ImportedSource{std::move(*manifest), std::move(audio)};
     }
   }
-  return std::unexpected(core::app_error_new("no_audio", "ไฟล์นี้ไม่มีเสียงให้ถอดข้อความ"));
+  return std::unexpected(no_audio_error());
 }
 
 }  // namespace zorvik::media

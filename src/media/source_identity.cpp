@@ -28,10 +28,6 @@ std::optional<std::string> reference_middle(const Manifest& manifest, const fs::
 
 }  // namespace
 
-core::AppError hash_mismatch_error() {
-  return core::app_error_new("hash_mismatch", "ไฟล์ที่เลือกไม่ใช่ไฟล์เดิม เนื้อหาไม่ตรงกัน");
-}
-
 bool same_content_as_record(const Manifest& manifest, const fs::path& candidate,
                             const std::optional<std::string>& candidate_middle) {
   if (!candidate_middle) {

@@ -12,9 +12,6 @@
 
 namespace zorvik::media {
 
-// `hash_mismatch`, "ไฟล์ที่เลือกไม่ใช่ไฟล์เดิม เนื้อหาไม่ตรงกัน".
-core::AppError hash_mismatch_error();
-
 // Whether `candidate`, whose quick hash equals the record's and whose middle block hash is
 // `candidate_middle` (none for files the quick hash covers whole), holds the same content. The
 // record's stored middle hash decides; a record without one is compared with its own file when

@@ -3,10 +3,12 @@
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "files/beneath.hpp"
+#include "files/file_errors.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
+#include "media/media_errors.hpp"
 #include "media/preview_frames.hpp"
 #include "media/probe.hpp"
 #include "media/quick_hash.hpp"
@@ -29,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kAudioName = "audio.wav";
-constexpr std::string_view kMediaFolderContext = "สร้างโฟลเดอร์ media";
 
 bool has_code(const core::AppError& error, const char* code) {
   return std::strcmp(error.code, code) == 0;
@@ -68,9 +69,7 @@ struct ResolvedFile {
 };
 
 core::Result<ResolvedFile> resolve_file(const std::string& given) {
-  const auto not_found = [&given] {
-    return core::app_error_new("not_found", "ไม่พบไฟล์ " + given + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว");
-  };
+  const auto not_found = [&given] { return files::file_missing_error(given); };
   std::error_code error;
   ResolvedFile file;
   file.canonical = fs::canonical(given, error);
@@ -98,15 +97,15 @@ core::Result<Fingerprint> fingerprint(const fs::path& file) {
   try {
     auto hash = quick_file_hash(file);
     if (!hash) {
-      return std::unexpected(core::app_error_io("อ่านไฟล์", hash.error()));
+      return std::unexpected(core::app_error_io(kReadFileContext, hash.error()));
     }
     auto middle = middle_block_hash(file);
     if (!middle) {
-      return std::unexpected(core::app_error_io("อ่านไฟล์", middle.error()));
+      return std::unexpected(core::app_error_io(kReadFileContext, middle.error()));
     }
     return Fingerprint{std::move(*hash), std::move(*middle)};
   } catch (const std::exception& failure) {
-    return std::unexpected(core::app_error_io_boxed("อ่านไฟล์", failure.what()));
+    return std::unexpected(core::app_error_io_boxed(kReadFileContext, failure.what()));
   }
 }
 
@@ -119,22 +118,22 @@ core::Status extract_speech_audio(const fs::path& input, const fs::path& source_
   auto args = ffmpeg_base_args();
   args.insert(args.end(), {"-i", ffmpeg_file_arg(input), "-vn", "-sn", "-dn", "-ac", "1", "-ar",
                            "16000", "-c:a", "pcm_s16le", ffmpeg_file_arg(temp)});
-  auto ran = run_ffmpeg_with_progress(std::move(args), "แยกเสียง", cancel, RunPriority::normal,
-                                      kStderrKeepBytes, [&progress, duration](double seconds) {
-                                        double fraction = 0.4;
-                                        if (std::isfinite(seconds) && duration > 0) {
-                                          fraction +=
-                                              0.6 * std::clamp(seconds / duration, 0.0, 1.0);
-                                        }
-                                        progress.report("audio", fraction);
-                                      });
+  auto ran =
+      run_ffmpeg_with_progress(std::move(args), kExtractAudioStep, cancel, RunPriority::normal,
+                               kStderrKeepBytes, [&progress, duration](double seconds) {
+                                 double fraction = 0.4;
+                                 if (std::isfinite(seconds) && duration > 0) {
+                                   fraction += 0.6 * std::clamp(seconds / duration, 0.0, 1.0);
+                                 }
+                                 progress.report("audio", fraction);
+                               });
   if (!ran) {
     remove_quietly(temp);
     return std::unexpected(std::move(ran.error()));
   }
   if (const auto error = core::move_into_place(temp, target)) {
     remove_quietly(temp);
-    return std::unexpected(core::app_error_io("บันทึกไฟล์เสียง", error));
+    return std::unexpected(core::app_error_io(kSaveAudioContext, error));
   }
   return {};
 }
@@ -211,19 +210,12 @@ core::AppError classify_import_failure(const fs::path& canonical, core::AppError
   const std::string extension = files::path_ext_lower(canonical);
   std::string detail = error.detail.value_or(std::string());
   if (is_image_path(canonical.string()) || is_heic_path(canonical)) {
-    auto photo = core::app_error_new("ffmpeg_failed", "อ่านรูป ." + extension + " ไม่สำเร็จ");
-    photo =
-        error_with_hint(std::move(photo), "ไฟล์รูปอาจเสียหาย ลองเปิดแล้วบันทึกเป็น JPG ใหม่ แล้วนำเข้าอีกครั้ง");
-    return core::error_with_detail(std::move(photo), std::move(detail));
+    return core::error_with_detail(photo_unreadable_error(extension), std::move(detail));
   }
   if (is_accepted_media_extension(extension)) {
     return error;
   }
-  const std::string label = extension.empty() ? "ไฟล์นี้" : "ไฟล์ ." + extension;
-  auto unsupported =
-      core::app_error_new("unsupported_format", label + " ไม่ใช่วิดีโอ เสียง หรือรูปที่รองรับ");
-  unsupported.hint = "รองรับวิดีโอ (MP4, MOV), เสียง (MP3, WAV) และรูป (JPG, PNG, HEIC)";
-  return core::error_with_detail(std::move(unsupported), std::move(detail));
+  return core::error_with_detail(unsupported_format_error(extension), std::move(detail));
 }
 
 bool manifest_files_present(const fs::path& source_folder, const Manifest& manifest) {

@@ -1,4 +1,5 @@
 #include "media/source_manifest.hpp"
+#include "media/media_errors.hpp"
 
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
@@ -174,7 +175,7 @@ core::Status write_source_manifest(const std::filesystem::path& source_folder,
   try {
     bytes = core::to_pretty(to_json(manifest));
   } catch (const nlohmann::json::exception& error) {
-    return std::unexpected(app_error_io_path("บันทึกข้อมูลไฟล์", error.what()));
+    return std::unexpected(app_error_io_path(kSaveManifestContext, error.what()));
   }
   return write_atomic(source_folder / kManifestFileName, bytes);
 }
@@ -182,7 +183,7 @@ core::Status write_source_manifest(const std::filesystem::path& source_folder,
 core::Status write_atomic(const std::filesystem::path& target, std::string_view bytes) {
   const auto written = core::write_file_replace(target, bytes);
   if (!written) {
-    return std::unexpected(core::app_error_io("บันทึกไฟล์", written.error().os_text()));
+    return std::unexpected(core::app_error_io(kSaveFileContext, written.error().os_text()));
   }
   return {};
 }

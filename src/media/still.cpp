@@ -6,6 +6,7 @@
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/media_errors.hpp"
 #include "media/source_lock.hpp"
 
 #include <fcntl.h>
@@ -18,10 +19,6 @@ namespace zorvik::media {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kHeicStep = "แปลง HEIC";
-constexpr std::string_view kRotateStep = "หมุนรูปให้ตั้งตรง";
-constexpr std::string_view kSaveContext = "บันทึกรูป";
 
 unsigned byte_at(std::string_view data, std::size_t at) {
   return static_cast<unsigned char>(data[at]);
@@ -61,7 +58,7 @@ fs::path absolute_or_same(const fs::path& path) {
 
 core::Status rename_into_place(const fs::path& temp, const fs::path& target) {
   if (const auto error = core::move_into_place(temp, target)) {
-    return std::unexpected(core::app_error_io(kSaveContext, error));
+    return std::unexpected(core::app_error_io(kSaveStillContext, error));
   }
   return {};
 }
@@ -117,11 +114,7 @@ core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
   }
   if (!converted) {
     remove_quietly(temp);
-    auto error = core::app_error_new("heic_convert_failed", "แปลง HEIC ไม่สำเร็จในเครื่องนี้");
-    error.hint =
-        "ติดตั้งโปรแกรม heif-convert (แพ็กเกจ libheif-examples) แล้วลองใหม่ หรือตั้ง iPhone "
-        "ให้ถ่ายเป็น JPG: การตั้งค่า › กล้อง › รูปแบบ › ใช้ร่วมกันได้มากที่สุด";
-    return std::unexpected(core::error_with_detail(std::move(error), std::move(failure_lines)));
+    return std::unexpected(core::error_with_detail(heic_convert_error(), std::move(failure_lines)));
   }
 
   if (const auto filter = orientation_filter(jpeg_exif_orientation(read_file_head(temp)))) {

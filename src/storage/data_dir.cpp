@@ -5,6 +5,7 @@
 #include "core/data_folder.hpp"
 #include "core/json.hpp"
 #include "storage/read_file.hpp"
+#include "storage/storage_errors.hpp"
 
 #include <sys/stat.h>
 
@@ -31,7 +32,7 @@ TextResult<std::filesystem::path> resolve_app_data_dir() {
   if (auto folder = core::app_data_folder()) {
     return *folder;
   }
-  return std::unexpected(std::string("หาโฟลเดอร์ข้อมูลของแอปไม่ได้ (ไม่ได้ตั้งค่า XDG_DATA_HOME หรือ HOME)"));
+  return std::unexpected(std::string(kNoDataFolder));
 }
 
 std::error_code create_folder_all(const std::filesystem::path& folder) {

@@ -1,6 +1,7 @@
 #include "storage/move_flag.hpp"
 
 #include "core/jobs.hpp"
+#include "storage/storage_errors.hpp"
 
 #include <atomic>
 

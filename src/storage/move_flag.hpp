@@ -7,11 +7,9 @@
 
 namespace zorvik::storage {
 
-inline constexpr char kStorageMovingMessage[] = "กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่";
-
 bool storage_move_running();
 
-// "กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่" while a move runs.
+// `kStorageMovingMessage` while a move runs.
 TextStatus storage_moving_guard();
 
 // Sets the flag; false when a move already runs. From this moment `core::job_register` refuses

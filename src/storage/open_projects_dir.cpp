@@ -2,14 +2,13 @@
 
 #include "core/desktop_open.hpp"
 #include "storage/data_dir.hpp"
-
-#include <fmt/format.h>
+#include "storage/storage_errors.hpp"
 
 namespace zorvik::storage {
 
 TextStatus open_folder_with_system(const std::filesystem::path& folder) {
   if (!core::open_with_desktop(folder.string())) {
-    return std::unexpected(std::string("เปิดโฟลเดอร์ไม่ได้"));
+    return std::unexpected(std::string(kOpenFolderFailed));
   }
   return {};
 }
@@ -20,7 +19,7 @@ TextStatus system_open_projects_dir(const FolderOpener& opener) {
     return std::unexpected(root.error());
   }
   if (const auto error = create_folder_all(*root)) {
-    return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", error.message()));
+    return std::unexpected(folder_create_failed_text(error.message()));
   }
   return opener(*root);
 }

@@ -4,8 +4,7 @@
 #include "core/json.hpp"
 #include "storage/owned_file.hpp"
 #include "storage/read_file.hpp"
-
-#include <fmt/format.h>
+#include "store/store_errors.hpp"
 
 #include <limits>
 #include <memory>
@@ -132,7 +131,7 @@ TextResult<std::uint64_t> store_write_envelope(const std::filesystem::path& file
   envelope.data = std::move(data);
   const auto bytes = serialize_envelope(envelope);
   if (!bytes) {
-    return std::unexpected(std::string("ข้อมูลใหญ่เกินไป บันทึกไม่ได้"));
+    return std::unexpected(std::string(kDocumentTooLarge));
   }
   if (auto written = storage::write_file_replace(file, *bytes); !written) {
     return std::unexpected(written.error());
@@ -149,11 +148,11 @@ TextResult<std::optional<StoreEnvelope>> store_read_envelope(const std::filesyst
         text.error() == std::errc::not_a_directory) {
       return std::optional<StoreEnvelope>();
     }
-    return std::unexpected(fmt::format("อ่านไฟล์ไม่ได้ ({})", text.error().message()));
+    return std::unexpected(document_unreadable_text(text.error().message()));
   }
   auto parsed = core::parse_json(*text);
   if (!parsed) {
-    return std::unexpected(fmt::format("ไฟล์เสีย อ่าน JSON ไม่ได้ ({})", parsed.error()));
+    return std::unexpected(document_corrupt_text(parsed.error()));
   }
   return envelope_from_json(std::move(*parsed), expected_kind);
 }

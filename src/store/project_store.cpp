@@ -4,8 +4,7 @@
 #include "storage/move_flag.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
-
-#include <fmt/format.h>
+#include "store/store_errors.hpp"
 
 #include <algorithm>
 
@@ -64,7 +63,7 @@ nlohmann::ordered_json to_json(const StoreInfo& info) {
 
 TextStatus validate_project_id(std::string_view id) {
   if (!storage::is_project_id(id)) {
-    return std::unexpected(fmt::format("รหัสโปรเจกต์ไม่ถูกต้อง: {}", id));
+    return std::unexpected(bad_project_id_text(id));
   }
   return {};
 }
@@ -76,7 +75,7 @@ TextResult<std::filesystem::path> ensure_project_dir(const std::filesystem::path
   }
   const auto folder = root / id;
   if (const auto error = storage::create_folder_all(folder / "media")) {
-    return std::unexpected(fmt::format("สร้างโฟลเดอร์โปรเจกต์ไม่ได้ ({})", error.message()));
+    return std::unexpected(project_folder_failed_text(error.message()));
   }
   return folder;
 }

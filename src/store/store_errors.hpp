@@ -1,0 +1,22 @@
+// The Thai texts of the project and channel documents, in one place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zorvik::store {
+
+// A document whose file would pass the size limit.
+inline constexpr std::string_view kDocumentTooLarge = "ข้อมูลใหญ่เกินไป บันทึกไม่ได้";
+
+// A stored document that could not be read, or was read but is not JSON.
+std::string document_unreadable_text(std::string_view reason);
+std::string document_corrupt_text(std::string_view parse_error);
+
+// A project id that is not of the form ids are made in, naming it.
+std::string bad_project_id_text(std::string_view id);
+
+// A new project's folder that could not be made.
+std::string project_folder_failed_text(std::string_view reason);
+
+}  // namespace zorvik::store
