@@ -240,6 +240,10 @@ std::expected<std::unique_ptr<MediaServer>, std::string> MediaServer::start(
   auto& server = media->impl_->server;
   server.new_task_queue = [] { return new ConnectionQueue(); };
   server.set_keep_alive_timeout(kIdleSeconds);
+  // Range replies are small and frequent while the page seeks: without these, each waits on Nagle
+  // and delayed ACK, and every fifth request on a connection reconnects (the library's default).
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(10'000);
   server.set_read_timeout(kReadSeconds, 0);
   const std::string token = media->token_;
   server.Get(".*", [scope, token](const httplib::Request& request, httplib::Response& response) {

@@ -19,6 +19,7 @@ constexpr auto kListenerPing = std::chrono::seconds(15);
 
 // Enough for many open event streams plus concurrent calls waiting on long commands.
 constexpr std::size_t kServerThreads = 64;
+constexpr std::size_t kRequestsPerConnection = 10'000;
 
 struct Outcome {
   commands::ReplyOutcome outcome;
@@ -146,6 +147,10 @@ TestHost::TestHost(const commands::CommandRegistry& registry, bool test_emit)
     : impl_(std::make_unique<Impl>(registry)) {
   auto& server = impl_->server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  // Small replies written as header then body would otherwise wait on Nagle and delayed ACK, and
+  // the library's default of five requests per connection makes every fifth call reconnect.
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(kRequestsPerConnection);
   server.Post(R"(/invoke/(.*))",
               [this](const httplib::Request& request, httplib::Response& response) {
                 impl_->invoke(request, response);
