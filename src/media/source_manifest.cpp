@@ -177,11 +177,7 @@ core::Status write_source_manifest(const std::filesystem::path& source_folder,
   } catch (const nlohmann::json::exception& error) {
     return std::unexpected(app_error_io_path(kSaveManifestContext, error.what()));
   }
-  return write_atomic(source_folder / kManifestFileName, bytes);
-}
-
-core::Status write_atomic(const std::filesystem::path& target, std::string_view bytes) {
-  const auto written = core::write_file_replace(target, bytes);
+  const auto written = core::write_file_replace(source_folder / kManifestFileName, bytes);
   if (!written) {
     return std::unexpected(core::app_error_io(kSaveFileContext, written.error().os_text()));
   }

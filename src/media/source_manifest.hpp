@@ -61,14 +61,9 @@ bool is_source_id(std::string_view text);
 std::optional<Manifest> read_source_manifest(const std::filesystem::path& source_folder);
 
 // Pretty JSON (two-space indent, no final newline) stored as the folder's `source.json`
-// through `write_atomic`.
+// through core's whole-file writer; failure: `io` with "บันทึกไฟล์" and the system's text.
 core::Status write_source_manifest(const std::filesystem::path& source_folder,
                                    const Manifest& manifest);
-
-// The whole file written under a unique temporary name in the target's folder and renamed over
-// the target, so readers never see half a file and two writers never share a temporary. Failure:
-// `io` with "บันทึกไฟล์" and the system's text; the previous target stays.
-core::Status write_atomic(const std::filesystem::path& target, std::string_view bytes);
 
 // `io` with `context` for a failure of the JSON writer or reader; its text is the detail.
 core::AppError app_error_io_path(std::string_view context, std::string json_error_text);

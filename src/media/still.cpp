@@ -289,11 +289,6 @@ core::Status rotate_upright(const fs::path& input, std::string_view filter, cons
   return {};
 }
 
-core::AppError error_with_hint(core::AppError error, std::string hint) {
-  error.hint = std::move(hint);
-  return error;
-}
-
 core::Result<std::optional<std::string>> make_still(const fs::path& imported,
                                                     const fs::path& source_folder,
                                                     const core::CancelFlag& cancel) {

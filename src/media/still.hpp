@@ -61,9 +61,6 @@ std::vector<std::string> image_convert_args(const std::filesystem::path& input,
 core::Status rotate_upright(const std::filesystem::path& input, std::string_view filter,
                             const std::filesystem::path& output, const core::CancelFlag& cancel);
 
-// The error with its hint replaced.
-core::AppError error_with_hint(core::AppError error, std::string hint);
-
 // Nothing (decode the imported file as it is), "still.jpg", or an error: `heic_convert_failed`
 // when no method converts a HEIC photo, `cancelled`, the rotation's `ffmpeg_failed`, or `io`
 // "บันทึกรูป". The caller holds the source folder's lock.
