@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev libbrotli-dev libwoff-dev libsecret-1-dev libglib2.0-dev uuid-dev libidn2-dev
   libpugixml-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
   # programs the app drives and the tests run
-  ffmpeg libheif-examples gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth openssl
+  ffmpeg libheif-examples gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth openssl xdotool
   chromium procps
   # a Thai system font: the page carries its own faces, GTK's dialogs and tooltips do not
   fonts-thai-tlwg

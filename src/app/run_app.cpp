@@ -3,9 +3,11 @@
 #include "app/app_context.hpp"
 #include "app/command_bridge.hpp"
 #include "app/crash_start.hpp"
+#include "app/data_folder_migration.hpp"
 #include "app/exit_handler.hpp"
 #include "app/leftover_files.hpp"
 #include "app/setup_step.hpp"
+#include "app/shell_app_windows.hpp"
 #include "commands/register_all.hpp"
 #include "shell/paths.hpp"
 #include "storage/data_dir.hpp"
@@ -26,8 +28,11 @@ void run_app() {
   }
   const std::string identifier = context->shell.identifier;
 
-  // FIXME: the data folder of the former bundle identifier is migrated here, before anything
-  // touches the data folder, once the migration exists.
+  // Before anything touches the data folder; a build under another identifier has no former
+  // folder to carry over.
+  if (identifier == kCurrentIdentifier) {
+    migrate_data_folder();
+  }
 
   if (const auto roaming = shell::roaming_data_folder()) {
     // The data folder is the user's alone (0700) when start-up is the first to create it.
@@ -56,6 +61,8 @@ void run_app() {
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
   }
+  // The window commands reach the windows from now on; the app lives until the process ends.
+  install_app_windows(shell_app_windows(**app));
   const int code = (*app)->run([](const shell::RunEvent& event) { handle_run_event(event); });
   // Worker threads and the web view's processes may still run: end without static clean-up.
   std::fflush(nullptr);

@@ -3,6 +3,7 @@
 #include "commands/agent_commands.hpp"
 #include "commands/ai_settings_commands.hpp"
 #include "commands/analytics_commands.hpp"
+#include "commands/app_window_commands.hpp"
 #include "commands/job_commands.hpp"
 #include "commands/llm_commands.hpp"
 #include "commands/media_commands.hpp"
@@ -19,6 +20,7 @@ void register_all_commands(CommandRegistry& registry) {
   secrets::register_secret_commands(registry);
   analytics::register_analytics_commands(registry);
   app::register_system_info_commands(registry);
+  app::register_app_window_commands(registry);
   store::register_store_commands(registry);
   ai::register_ai_settings_commands(registry);
   media::register_media_commands(registry);

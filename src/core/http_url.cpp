@@ -22,9 +22,9 @@ struct CurlText {
   ~CurlText() { curl_free(text); }
 };
 
-std::optional<std::string> get_part(CURLU* url, CURLUPart part) {
+std::optional<std::string> get_part(CURLU* url, CURLUPart part, unsigned int flags = 0) {
   CurlText value;
-  if (curl_url_get(url, part, &value.text, 0) != CURLUE_OK || value.text == nullptr) {
+  if (curl_url_get(url, part, &value.text, flags) != CURLUE_OK || value.text == nullptr) {
     return std::nullopt;
   }
   return std::string(value.text);
@@ -58,6 +58,7 @@ std::optional<UrlParts> parse_url(std::string_view url) {
   parts.host = ascii_lower(*host);
   parts.has_user_info = get_part(parsed.get(), CURLUPART_USER).has_value() ||
                         get_part(parsed.get(), CURLUPART_PASSWORD).has_value();
+  parts.port = get_part(parsed.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
   return parts;
 }
 

@@ -9,9 +9,10 @@
 namespace zorvik::core::http {
 
 struct UrlParts {
-  std::string scheme;          // lower case
-  std::string host;            // ASCII lower case
-  bool has_user_info = false;  // a user name or a password before the host
+  std::string scheme;               // lower case
+  std::string host;                 // ASCII lower case
+  bool has_user_info = false;       // a user name or a password before the host
+  std::optional<std::string> port;  // written out and not the scheme's default
 };
 
 // The parts of an absolute address; nothing when it does not parse or has no host.

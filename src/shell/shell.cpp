@@ -4,12 +4,14 @@
 #include "shell/main_thread.hpp"
 #include "shell/paths.hpp"
 #include "shell/shell_core.hpp"
+#include "shell/web_window.hpp"
 
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
 #include "core/current_executable.hpp"
 #include "webassets/csp.hpp"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -52,6 +54,7 @@ class WindowImpl final : public Window {
   WindowImpl& operator=(const WindowImpl&) = delete;
 
   const std::string& label() const override { return label_; }
+  GtkWindow* gtk_window() const { return window_; }
 
   std::optional<Monitor> current_monitor() const override {
     GdkWindow* gdk_window =
@@ -310,7 +313,7 @@ class AppImpl final : public App {
 
   Window* window(std::string_view label) override {
     for (auto& window : windows_) {
-      if (window->label() == label) {
+      if (window->label() == label && window->gtk_window() != nullptr) {
         return window.get();
       }
     }
@@ -343,6 +346,60 @@ class AppImpl final : public App {
   }
 
   void exit(int code) override { core_->request_exit(code); }
+
+  std::expected<void, std::string> open_web_window(WebWindowSpec spec) override {
+    std::erase_if(windows_, [](const auto& window) { return window->gtk_window() == nullptr; });
+    if (window(spec.label) != nullptr) {
+      return std::unexpected("a window with label `" + spec.label + "` already exists");
+    }
+    GtkWindow* window = build_web_window(*core_, spec);
+    ++core_->open_windows;
+    auto* record = new WindowRecord{core_, spec.label};
+    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), record);
+    windows_.push_back(std::make_unique<WindowImpl>(spec.label, window));
+    return {};
+  }
+
+  std::optional<std::string> web_window_address(std::string_view label) override {
+    WebKitWebView* view = open_web_view(label);
+    if (view == nullptr) {
+      return std::nullopt;
+    }
+    const char* uri = webkit_web_view_get_uri(view);
+    return std::string(uri != nullptr ? uri : "");
+  }
+
+  std::expected<void, std::string> navigate_web_window(std::string_view label,
+                                                       const std::string& url) override {
+    WebKitWebView* view = open_web_view(label);
+    if (view == nullptr) {
+      return std::unexpected("window `" + std::string(label) + "` not found");
+    }
+    webkit_web_view_load_uri(view, url.c_str());
+    return {};
+  }
+
+  std::expected<void, std::string> present_web_window(std::string_view label) override {
+    auto* window = static_cast<WindowImpl*>(this->window(label));
+    if (window == nullptr || window->gtk_window() == nullptr) {
+      return std::unexpected("window `" + std::string(label) + "` not found");
+    }
+    gtk_window_deiconify(window->gtk_window());
+    gtk_widget_show(GTK_WIDGET(window->gtk_window()));
+    gtk_window_present(window->gtk_window());
+    return {};
+  }
+
+  std::optional<std::int64_t> native_window_id(std::string_view label) override {
+    auto* window = static_cast<WindowImpl*>(this->window(label));
+    GdkWindow* gdk_window = window != nullptr && window->gtk_window() != nullptr
+                                ? gtk_widget_get_window(GTK_WIDGET(window->gtk_window()))
+                                : nullptr;
+    if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(gdk_x11_window_get_xid(gdk_window));
+  }
 
   void evaluate_in_page(
       std::string function_body,
@@ -446,8 +503,18 @@ class AppImpl final : public App {
     std::perror("zorvik: restart failed");
   }
 
+  // The web view of an open further window, or null.
+  WebKitWebView* open_web_view(std::string_view label) {
+    auto* window = static_cast<WindowImpl*>(this->window(label));
+    if (window == nullptr || window->gtk_window() == nullptr ||
+        window->gtk_window() == core_->main_window) {
+      return nullptr;
+    }
+    return web_view_of(window->gtk_window());
+  }
+
   std::shared_ptr<ShellCore> core_;
-  std::vector<std::unique_ptr<Window>> windows_;
+  std::vector<std::unique_ptr<WindowImpl>> windows_;
 };
 
 // The page's storage (local storage, databases) and WebKit's caches live in the application's

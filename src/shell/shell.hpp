@@ -106,6 +106,36 @@ class Window {
   virtual void close() = 0;
 };
 
+// Further windows with a web view of their own that show outside pages (the help windows). They
+// never get the internals object, the opener's script or the program's schemes: their pages
+// cannot reach the commands or local files.
+enum class NavigationOutcome { allow = 1, external, block };
+
+// Logical pixels: the outer frame's position and the inner size.
+struct WebWindowGeometry {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+};
+
+struct WebWindowSpec {
+  std::string label;
+  std::string title;
+  std::string url;
+  double width = 800;  // inner size
+  double height = 600;
+  double min_width = 0;
+  double min_height = 0;
+  // The outer position; without one the window is centred on the screen.
+  std::optional<std::pair<double, double>> position;
+  // Every top-level navigation (the first load included) and every new-window request: `allow`
+  // loads it here (a new window is still refused), `external` opens it in the default browser.
+  std::function<NavigationOutcome(std::string_view url)> navigation_rule;
+  // After the window was moved or resized, and when closing is requested; not while minimised.
+  std::function<void(const WebWindowGeometry& geometry)> on_geometry;
+};
+
 using CommandHandler = std::function<void(IpcCall call)>;
 using SetupHook = std::function<void(App& app)>;
 using RunEventHandler = std::function<void(const RunEvent& event)>;
@@ -133,6 +163,18 @@ class App {
 
   // Ends the event loop with `code` (from the main thread).
   virtual void exit(int code) = 0;
+
+  // Further web windows, from the main thread. Building fails on a label that is in use.
+  virtual std::expected<void, std::string> open_web_window(WebWindowSpec spec) = 0;
+  // For an open further window: the address its web view shows (nothing when it is not open);
+  // loading another address; unminimising, showing and focusing it.
+  virtual std::optional<std::string> web_window_address(std::string_view label) = 0;
+  virtual std::expected<void, std::string> navigate_web_window(std::string_view label,
+                                                               const std::string& url) = 0;
+  virtual std::expected<void, std::string> present_web_window(std::string_view label) = 0;
+
+  // The native id of a window (its X11 window), when it has one.
+  virtual std::optional<std::int64_t> native_window_id(std::string_view label) = 0;
 
   // Runs `function_body` (the body of an async JavaScript function) in the main web view and
   // answers its result as JSON. For tests that drive the page; the program never calls it.

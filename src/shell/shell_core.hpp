@@ -41,6 +41,8 @@ struct ShellCore : std::enable_shared_from_this<ShellCore> {
   RunEventHandler run_handler;
 
   WebKitWebContext* context = nullptr;
+  // The further web windows' own context, made with the first of them (web_window.hpp).
+  WebKitWebContext* web_window_context = nullptr;
   GtkWindow* main_window = nullptr;  // null once destroyed
   WebKitWebView* main_view = nullptr;
   std::string main_label;

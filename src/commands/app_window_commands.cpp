@@ -1,0 +1,93 @@
+#include "commands/app_window_commands.hpp"
+
+#include "app/app_windows.hpp"
+#include "app/help_window.hpp"
+#include "app/pick_dialog_parent.hpp"
+#include "core/breadcrumbs.hpp"
+#include "core/current_executable.hpp"
+
+namespace zorvik::app {
+
+namespace {
+
+using commands::ArgError;
+using commands::Reply;
+
+struct PickDialogArgs {
+  PickOptions opts;
+  static constexpr auto fields() {
+    return std::tuple(commands::arg::object("opts", &PickDialogArgs::opts, pick_options_from_json));
+  }
+};
+
+struct HelpWindowArgs {
+  std::string kind;
+  std::string url;
+  static constexpr auto fields() {
+    return std::tuple(commands::arg::text("kind", &HelpWindowArgs::kind),
+                      commands::arg::path("url", &HelpWindowArgs::url));
+  }
+};
+
+// FIXME: crash events are delivered once crash reporting's sender exists; until then the
+// crashed child is known only from its breadcrumb.
+void send_dialog_crash_event(const DialogCrashEvent&) {}
+
+Reply pick_dialog(PickDialogArgs args) {
+  const auto windows = app_windows();
+  if (!windows) {
+    return Reply::text_error(kNoCallingWindow);
+  }
+  // The dialog belongs to the calling window, whatever owner the page named.
+  args.opts.owner = windows->main_window_id();
+  core::add_breadcrumb("dialog child start");
+  PickRun run = [&]() -> PickRun {
+    const auto executable = core::current_executable();
+    if (!executable) {
+      return std::unexpected("picker_unavailable:" + executable.error());
+    }
+    return run_dialog_child(*executable, args.opts);
+  }();
+  if (!run) {
+    core::add_breadcrumb("dialog child " + run.error());
+    if (auto event = dialog_crash_event(run.error(), core::crash_trail_snapshot())) {
+      send_dialog_crash_event(*event);
+    }
+    return Reply::text_error(std::move(run.error()));
+  }
+  if (!*run) {
+    return Reply::null();
+  }
+  return Reply::ok(std::move(**run));
+}
+
+Reply help_window_open(const HelpWindowArgs& args) {
+  const auto kind = parse_help_kind(args.kind);
+  if (!kind) {
+    return ArgError{"invalid args `kind` for command `help_window_open`: " + kind.error()};
+  }
+  if (auto checked = check_help_url(args.url, help_allowed_hosts()); !checked) {
+    return Reply::text_error(std::move(checked.error()));
+  }
+  // Checked on every call, also for an open window, so the page can offer its offline banner.
+  if (!help_page_reachable(args.url)) {
+    return Reply::text_error("offline");
+  }
+  const auto windows = app_windows();
+  if (!windows) {
+    return Reply::text_error(kNoCallingWindow);
+  }
+  if (auto shown = windows->show_help(*kind, args.url); !shown) {
+    return Reply::text_error(std::move(shown.error()));
+  }
+  return Reply::null();
+}
+
+}  // namespace
+
+void register_app_window_commands(commands::CommandRegistry& registry) {
+  registry.add_long<PickDialogArgs>("pick_dialog", pick_dialog);
+  registry.add_long<HelpWindowArgs>("help_window_open", help_window_open);
+}
+
+}  // namespace zorvik::app
