@@ -1,5 +1,6 @@
 // The real `zorvik` executable: its roles on the command line, and the application on a private
 // X display from start to a closed window, judged by what it leaves on disk.
+#include "app/pick_dialog_parent.hpp"
 #include "core/crash_session.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "core/subprocess.hpp"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -159,6 +161,56 @@ TEST(ZorvikApplication, StartsShowsThePageAndEndsCleanlyWhenTheWindowCloses) {
   const auto& result = app->wait();
   EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
   EXPECT_FALSE(fs::exists(marker));
+}
+
+}  // namespace
+}  // namespace zorvik::app
+
+namespace zorvik::app {
+namespace {
+
+// xdotool with a hang guard; answers its standard output.
+std::string xdotool(std::vector<std::string> args) {
+  core::SubprocessOptions options;
+  options.program = "xdotool";
+  options.args = std::move(args);
+  options.stdout_options = core::OutputOptions::captured();
+  options.timeout = std::chrono::seconds(60);  // a hang guard only
+  const auto result = core::run(std::move(options));
+  EXPECT_TRUE(result && result->success()) << (result ? result->exit_code : -1);
+  return result ? result->stdout_text : std::string();
+}
+
+TEST(ZorvikFileDialog, TheRealChooserReturnsTheTypedPath) {
+  ScopedTempFolder home;
+  const fs::path proposed = home.path() / "proposed.txt";
+  const fs::path typed = home.path() / "typed name.txt";
+  auto display = std::make_unique<XvfbDisplay>();
+  // The child inherits these: its own folders, and GTK's own chooser rather than a portal.
+  ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
+  ::setenv("GTK_USE_PORTAL", "0", 1);
+  PickOptions options;
+  options.kind = "save";
+  options.title = "Zorvik chooser under test";
+  options.default_path = proposed.string();
+  auto run = std::async(std::launch::async,
+                        [&] { return run_dialog_child(ZORVIK_EXECUTABLE_PATH, options); });
+
+  std::string window =
+      xdotool({"search", "--sync", "--onlyvisible", "--name", "Zorvik chooser under test"});
+  window = window.substr(0, window.find('\n'));
+  xdotool({"windowfocus", "--sync", window});
+  xdotool({"key", "--clearmodifiers", "ctrl+a"});
+  xdotool({"type", "--delay", "1", typed.string()});
+  xdotool({"key", "Return"});
+  if (::testing::Test::HasFailure()) {
+    display.reset();  // the child ends with its display
+  }
+
+  const PickRun picked = run.get();
+  ASSERT_TRUE(picked.has_value()) << picked.error();
+  EXPECT_EQ(*picked, std::vector<std::string>{typed.string()});
 }
 
 }  // namespace
