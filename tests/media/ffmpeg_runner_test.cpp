@@ -237,14 +237,20 @@ TEST_F(FfmpegRunnerTest, AWatchErrorStopsTheRunWithThatError) {
   FfmpegRun run;
   run.step = "proxy";
   run.args = {"-version"};
-  run.watch = []() -> std::optional<core::AppError> {
+  // The watch fires only once the child has recorded itself, so there is a process to check on.
+  run.watch = [this]() -> std::optional<core::AppError> {
+    if (fake().runs().empty()) {
+      return std::nullopt;
+    }
     return core::app_error_new("timeout", "นานเกิน");
   };
   const auto result = run_ffmpeg(run);
   ASSERT_FALSE(result);
   EXPECT_STREQ(result.error().code, "timeout");
   EXPECT_EQ(result.error().message, "นานเกิน");
-  EXPECT_FALSE(testing::process_exists(fake().runs()[0].pid));
+  const auto runs = fake().runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_FALSE(testing::process_exists(runs[0].pid));
 }
 
 TEST_F(FfmpegRunnerTest, BackgroundPassesRunAtLowerPriority) {
