@@ -20,9 +20,10 @@ root="$(cd "$here/../.." && pwd)"
 build="${ZORVIK_BUILD_DIR:-$root/build}"
 build="$(cd "$build" && pwd)"
 log() { printf '%s\n' "$*" >&2; }
+row() { printf 'ROW\t%s\t%s\t%s\t%s\t%s\n' "$@"; }
 
 if [ "${1:-}" = "--measure" ]; then
-  # Inside the private display and session (see the end of this file).
+  # Inside the private display and session that the script starts below.
   shift
   tools="$1" app="$2" out="$3" runs="$4" settle="$5"
   probe="$tools/zorvik-bench-start-probe"
@@ -71,6 +72,58 @@ for program in Xvfb dbus-run-session gnome-keyring-daemon gzip; do
     exit 1
   fi
 done
+
+# The page's initial chunk: what index.html loads before the first screen (its module scripts,
+# module preloads and style sheets, and the modules those import statically), in the folder the
+# app embeds. Dynamic import("…") targets are loaded on demand and not counted.
+dist="$build/src/webassets/ui-dist"
+[ -f "$dist/index.html" ] || dist="$build/ui"
+if [ ! -f "$dist/index.html" ]; then
+  log "bench/app: no built page in $build/src/webassets/ui-dist or $build/ui"
+  exit 1
+fi
+if [ -f "$root/ui/scripts/bundle-size.mjs" ]; then
+  log "bench/app: ui/scripts/bundle-size.mjs says:"
+  ZORVIK_UI_OUT_DIR="$dist" node "$root/ui/scripts/bundle-size.mjs" >&2 || true
+fi
+# static_imports FILE: the modules a built chunk imports statically, as paths below $dist.
+static_imports() {
+  local folder="${1#"$dist"/}"
+  folder="${folder%/*}"
+  grep -oP '(?<![.\w$])(?:import|export)\s*(?:[\w$*{}\s,]+from\s*)?["'"'"']\./[^"'"'"']+\.js["'"'"']' "$1" |
+    grep -oP '\./[^"'"'"']+\.js' | sed -E "s|^\./|$folder/|" || true
+}
+queue=()
+while read -r asset; do
+  queue+=("$asset")
+done < <(grep -oE '<(script|link)[^>]*>' "$dist/index.html" |
+  grep -E 'type="module"|rel="(modulepreload|stylesheet)"' |
+  grep -oE '(src|href)="/[^"]+\.(js|css)"' | sed -E 's/^(src|href)="\/(.*)"$/\2/')
+declare -A seen=()
+raw=0 gz=0
+while ((${#queue[@]})); do
+  asset="${queue[0]}"
+  queue=("${queue[@]:1}")
+  [ -z "${seen[$asset]:-}" ] || continue
+  seen[$asset]=1
+  file="$dist/$asset"
+  if [ ! -f "$file" ] || [[ "$asset" == *..* ]]; then
+    log "bench/app: the page names $asset, which is not in $dist"
+    exit 1
+  fi
+  file_raw=$(wc -c <"$file")
+  file_gz=$(gzip -6 -c "$file" | wc -c)
+  raw=$((raw + file_raw)) gz=$((gz + file_gz))
+  log "bench/app: initial chunk file $asset: $file_raw bytes, $file_gz gzip"
+  if [[ "$asset" == *.js ]]; then
+    while read -r imported; do
+      [ -n "$imported" ] && queue+=("$imported")
+    done < <(static_imports "$file")
+  fi
+done
+kb() { awk -v b="$1" 'BEGIN { printf "%.1f\n", b / 1000 }'; }
+row "page initial chunk (JS + CSS), raw" "$(kb "$raw")" "-" KB "-"
+row "page initial chunk (JS + CSS), gzip" "$(kb "$gz")" "-" KB "<= 150 KB"
 
 if [ "${ZORVIK_BENCH_QUICK:-0}" = 1 ]; then
   runs=3 settle=2
@@ -165,7 +218,6 @@ read -r floor_page_median floor_page_min <<<"$(stats "$tmp/out/floor" 2)"
 read -r pss_median _ <<<"$(stats "$tmp/out/ours" 3)"
 read -r floor_pss_median _ <<<"$(stats "$tmp/out/floor" 3)"
 
-row() { printf 'ROW\t%s\t%s\t%s\t%s\t%s\n' "$@"; }
 row "app start: window mapped, median" "$map_median" "$floor_map_median" ms "-"
 row "app start: window mapped, min" "$map_min" "$floor_map_min" ms "-"
 row "app start: page's first command, median" "$page_median" "$floor_page_median" ms "<= 1.3x"
@@ -173,30 +225,3 @@ row "app start: page's first command, min" "$page_min" "$floor_page_min" ms "<= 
 row "app idle memory: PSS of the app and its web processes, median" "$pss_median" \
   "$floor_pss_median" MiB "-"
 
-# The page's initial chunk: what index.html loads directly (its scripts, module preloads and
-# style sheets), in the folder the app embeds.
-dist="$build/src/webassets/ui-dist"
-[ -f "$dist/index.html" ] || dist="$build/ui"
-if [ ! -f "$dist/index.html" ]; then
-  log "bench/app: no built page in $build/src/webassets/ui-dist or $build/ui"
-  exit 1
-fi
-if [ -f "$root/ui/scripts/bundle-size.mjs" ]; then
-  ZORVIK_UI_OUT_DIR="$dist" node "$root/ui/scripts/bundle-size.mjs" >&2 || true
-fi
-raw=0 gz=0
-while read -r asset; do
-  file="$dist/$asset"
-  if [ ! -f "$file" ] || [[ "$asset" == *..* ]]; then
-    log "bench/app: index.html names $asset, which is not in $dist"
-    exit 1
-  fi
-  raw=$((raw + $(wc -c <"$file")))
-  gz=$((gz + $(gzip -6 -c "$file" | wc -c)))
-  log "bench/app: initial chunk file $asset"
-done < <(grep -oE '<(script|link)[^>]*>' "$dist/index.html" |
-  grep -E 'type="module"|rel="(modulepreload|stylesheet)"' |
-  grep -oE '(src|href)="/[^"]+\.(js|css)"' | sed -E 's/^(src|href)="\/(.*)"$/\2/')
-kb() { awk -v b="$1" 'BEGIN { printf "%.1f\n", b / 1000 }'; }
-row "page initial chunk (JS + CSS), raw" "$(kb "$raw")" "-" KB "-"
-row "page initial chunk (JS + CSS), gzip" "$(kb "$gz")" "-" KB "<= 150 KB"
