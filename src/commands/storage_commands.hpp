@@ -1,4 +1,5 @@
-// `system_open_projects_dir`: shows the projects root in the system file manager.
+// The storage commands: `system_open_projects_dir`, `storage_info`, `storage_plan` and
+// `storage_move`.
 #pragma once
 
 #include "commands/registry.hpp"

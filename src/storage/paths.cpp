@@ -47,6 +47,12 @@ bool metadata_readable(const std::filesystem::path& path) {
   return std::filesystem::exists(path, ec) && !ec;
 }
 
+bool exists_no_follow(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  return !ec && std::filesystem::exists(status);
+}
+
 std::optional<std::filesystem::path> nearest_existing_ancestor(const std::filesystem::path& path) {
   std::filesystem::path current = path;
   while (!current.empty()) {

@@ -21,6 +21,10 @@ std::string comparable_path(const std::filesystem::path& path);
 // True when the metadata of `path` can be read (links followed): it exists and is reachable.
 bool metadata_readable(const std::filesystem::path& path);
 
+// True when the path's own metadata can be read (links not followed): something is there, be
+// it a file, a folder or a link.
+bool exists_no_follow(const std::filesystem::path& path);
+
 // The path or its nearest ancestor whose metadata can be read (links followed).
 std::optional<std::filesystem::path> nearest_existing_ancestor(const std::filesystem::path& path);
 

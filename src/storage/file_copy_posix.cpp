@@ -1,0 +1,109 @@
+#include "storage/file_copy.hpp"
+
+#include "core/unique_fd.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+
+namespace zorvik::storage {
+namespace {
+
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
+
+std::error_code write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t wrote = ::write(fd, data, size);
+    if (wrote < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return last_error();
+    }
+    data += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+  return {};
+}
+
+// Zero and the largest value are what a file system reports when it keeps no time.
+bool keepable_time(const struct timespec& time) {
+  return (time.tv_sec != 0 || time.tv_nsec != 0) && time.tv_sec != static_cast<time_t>(-1) &&
+         time.tv_sec != std::numeric_limits<time_t>::max();
+}
+
+}  // namespace
+
+std::error_code hard_link(const std::filesystem::path& existing,
+                          const std::filesystem::path& link_path) {
+  // Without AT_SYMLINK_FOLLOW a link at `existing` is linked itself, never what it points to.
+  if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, link_path.c_str(), 0) != 0) {
+    return last_error();
+  }
+  return {};
+}
+
+std::error_code copy_file_flushed(const std::filesystem::path& from,
+                                  const std::filesystem::path& to,
+                                  const std::function<void(std::uint64_t)>& on_piece) {
+  // O_NONBLOCK keeps a pipe swapped in for the file from stalling the open; regular files read
+  // the same either way.
+  const core::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!in) {
+    return last_error();
+  }
+  struct stat source {};
+  if (::fstat(in.get(), &source) != 0) {
+    return last_error();
+  }
+  if (!S_ISREG(source.st_mode)) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  const core::UniqueFd out(
+      ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!out) {
+    return last_error();
+  }
+  const auto buffer = std::make_unique<char[]>(kCopyPieceBytes);
+  while (true) {
+    const ssize_t got = ::read(in.get(), buffer.get(), kCopyPieceBytes);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return last_error();
+    }
+    if (got == 0) {
+      break;
+    }
+    if (const auto error = write_all(out.get(), buffer.get(), static_cast<std::size_t>(got))) {
+      return error;
+    }
+    if (on_piece) {
+      on_piece(static_cast<std::uint64_t>(got));
+    }
+  }
+  if (keepable_time(source.st_mtim)) {
+    const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, source.st_mtim};
+    ::futimens(out.get(), times);  // a time that cannot be set is left as the copy made it
+  }
+  if (::fsync(out.get()) != 0) {
+    return last_error();
+  }
+  return {};
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  const core::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) {
+    ::fsync(fd.get());
+  }
+}
+
+}  // namespace zorvik::storage

@@ -1,0 +1,335 @@
+#include "storage/move_plan.hpp"
+
+#include "core/app_error.hpp"
+#include "core/ascii_text.hpp"
+#include "core/beneath.hpp"
+#include "core/current_executable.hpp"
+#include "core/unique_fd.hpp"
+#include "storage/data_dir.hpp"
+#include "storage/path_text.hpp"
+#include "storage/paths.hpp"
+#include "storage/storage_errors.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace zorvik::storage {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kProductFolder = "Zorvik";
+
+// "/a/b/" names the folder "/a/b": its last name is "b", as the user meant.
+fs::path without_trailing_separators(fs::path path) {
+  std::string text = path.native();
+  while (text.size() > 1 && text.back() == '/') {
+    text.pop_back();
+  }
+  return text;
+}
+
+bool has_parent_component(const fs::path& path) {
+  for (const auto& part : path) {
+    if (part == "..") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Folders where projects must never live: the temporary folder, which the system empties, and
+// the program's own install and resource folders, which an update replaces.
+std::vector<fs::path> forbidden_folders() {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  if (auto temp = fs::temp_directory_path(ec); !ec) {
+    folders.push_back(std::move(temp));
+  }
+  const auto executable = core::current_executable();
+  if (!executable) {
+    return folders;
+  }
+  fs::path install = executable->parent_path();
+  for (fs::path up = executable->parent_path(); up.has_relative_path(); up = up.parent_path()) {
+    if (core::ascii_equal_nocase(up.extension().native(), ".app")) {
+      install = up;
+      break;
+    }
+  }
+  folders.push_back(std::move(install));
+  // The resource folder: `<prefix>/share/zorvik` for an installed program, else its own folder.
+  fs::path resources = executable->parent_path();
+  if (resources.filename() == "bin") {
+    if (auto shared = resources.parent_path() / "share" / "zorvik"; fs::is_directory(shared, ec)) {
+      resources = std::move(shared);
+    }
+  }
+  folders.push_back(std::move(resources));
+  return folders;
+}
+
+std::optional<fs::path> nearest_existing(const fs::path& path, const PathInfoReader& read_info,
+                                         PathInfo* info) {
+  for (fs::path current = path; !current.empty(); current = current.parent_path()) {
+    if (auto found = read_info(current)) {
+      *info = *found;
+      return current;
+    }
+    if (current == current.parent_path()) {
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+// Creates and removes a small file, as the move will write there: permissions and read-only
+// volumes show up here rather than halfway through a move.
+bool can_write_in(const fs::path& folder) {
+  const auto probe = folder / (".zorvik-write-test-" + std::to_string(::getpid()));
+  const core::UniqueFd fd(
+      ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd) {
+    return false;
+  }
+  const bool wrote = ::write(fd.get(), "ok", 2) == 2;
+  ::unlink(probe.c_str());
+  return wrote;
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const StorageInfo& info) {
+  nlohmann::ordered_json out;
+  out["root"] = info.root;
+  out["isDefault"] = info.is_default;
+  out["exists"] = info.exists;
+  out["freeBytes"] = info.free_bytes ? nlohmann::ordered_json(*info.free_bytes) : nullptr;
+  out["projects"] = info.projects;
+  return out;
+}
+
+nlohmann::ordered_json to_json(const StoragePlan& plan) {
+  nlohmann::ordered_json out;
+  out["target"] = plan.target;
+  out["projects"] = plan.projects;
+  out["files"] = plan.files;
+  out["bytes"] = plan.bytes;
+  out["sameVolume"] = plan.same_volume;
+  out["freeBytes"] = plan.free_bytes ? nlohmann::ordered_json(*plan.free_bytes) : nullptr;
+  out["neededBytes"] = plan.needed_bytes;
+  out["enoughSpace"] = plan.enough_space;
+  return out;
+}
+
+std::optional<PathInfo> read_path_info(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return PathInfo{.is_folder = S_ISDIR(info.st_mode),
+                  .device = static_cast<std::uint64_t>(info.st_dev)};
+}
+
+std::expected<FolderTree, std::error_code> walk_folder_tree(const fs::path& folder) {
+  FolderTree tree;
+  std::error_code ec;
+  // One open listing per level: a deep tree costs heap, never stack.
+  struct Level {
+    fs::directory_iterator it;
+    fs::path relative;
+  };
+  std::vector<Level> levels;
+  levels.push_back({fs::directory_iterator(folder, ec), {}});
+  if (ec) {
+    return std::unexpected(ec);
+  }
+  while (!levels.empty()) {
+    auto& level = levels.back();
+    if (level.it == fs::directory_iterator()) {
+      levels.pop_back();
+      continue;
+    }
+    const fs::directory_entry entry = *level.it;
+    fs::path relative = level.relative / entry.path().filename();
+    level.it.increment(ec);
+    if (ec) {
+      return std::unexpected(ec);
+    }
+    const auto status = entry.symlink_status(ec);
+    if (ec) {
+      return std::unexpected(ec);
+    }
+    if (status.type() == fs::file_type::directory) {
+      fs::directory_iterator inner(entry.path(), ec);
+      if (ec) {
+        return std::unexpected(ec);
+      }
+      tree.folders.push_back(relative);
+      levels.push_back({std::move(inner), std::move(relative)});
+    } else if (status.type() == fs::file_type::regular) {
+      const auto size = entry.file_size(ec);
+      if (ec) {
+        return std::unexpected(ec);
+      }
+      tree.files.push_back({std::move(relative), size});
+    }
+  }
+  return tree;
+}
+
+std::expected<std::vector<ProjectFile>, std::error_code> collect_files(const fs::path& folder) {
+  auto tree = walk_folder_tree(folder);
+  if (!tree) {
+    return std::unexpected(tree.error());
+  }
+  return std::move(tree->files);
+}
+
+TextResult<MovePlan> build_move_plan(const fs::path& current_root, const fs::path& target,
+                                     const PathInfoReader& read_info) {
+  MovePlan plan;
+  plan.current_root = current_root;
+  plan.target = target;
+  plan.project_ids = list_project_dirs(current_root);
+  for (const auto& id : plan.project_ids) {
+    if (exists_no_follow(target / id)) {
+      return std::unexpected(move_project_exists_text(id));
+    }
+    const auto files = collect_files(current_root / id);
+    if (!files) {
+      return std::unexpected(move_project_unreadable_text(id, files.error().message()));
+    }
+    plan.files += files->size();
+    for (const auto& file : *files) {
+      plan.bytes += file.size;
+    }
+  }
+  PathInfo root_info;
+  PathInfo target_info;
+  plan.same_volume = nearest_existing(current_root, read_info, &root_info) &&
+                     nearest_existing(target, read_info, &target_info) &&
+                     root_info.device == target_info.device;
+  const auto free = disk_free_bytes(target);
+  plan.free_known = free.known;
+  plan.free_bytes = free.bytes;
+  return plan;
+}
+
+TextResult<MovePlan> resolve_move_target(std::string_view folder, const PathInfoReader& read_info) {
+  const std::string trimmed = core::trim_unicode(folder);
+  if (trimmed.empty() || !fs::path(trimmed).is_absolute()) {
+    return std::unexpected(std::string(kMoveFolderInvalid));
+  }
+  const auto data_dir = resolve_app_data_dir();
+  if (!data_dir) {
+    return std::unexpected(data_dir.error());
+  }
+  const auto current_root = projects_root();
+  if (!current_root) {
+    return std::unexpected(current_root.error());
+  }
+  const fs::path chosen = without_trailing_separators(trimmed);
+  fs::path target;
+  if (core::ascii_equal_nocase(chosen.filename().native(), kProductFolder) ||
+      comparable_path(chosen) == comparable_path(*data_dir / kDefaultProjectsFolder)) {
+    target = chosen;
+  } else {
+    target = chosen / kProductFolder;
+  }
+  const auto forbidden = forbidden_folders();
+  if (!target.is_absolute() || has_parent_component(target)) {
+    return std::unexpected(std::string(kMoveFolderInvalid));
+  }
+
+  const fs::path current = comparable_path(*current_root);
+  const fs::path wanted = comparable_path(target);
+  if (wanted == current) {
+    return std::unexpected(std::string(kMoveSameRoot));
+  }
+  if (core::path_within(wanted, current)) {
+    return std::unexpected(std::string(kMoveInsideRoot));
+  }
+  if (core::path_within(current, wanted)) {
+    return std::unexpected(std::string(kMoveContainsRoot));
+  }
+  for (const auto& folder_not_allowed : forbidden) {
+    if (core::path_within(wanted, comparable_path(folder_not_allowed))) {
+      return std::unexpected(std::string(kMoveForbiddenFolder));
+    }
+  }
+
+  PathInfo existing_info;
+  const auto existing = nearest_existing(target, read_info, &existing_info);
+  if (!existing) {
+    return std::unexpected(std::string(kMoveNoDrive));
+  }
+  if (!existing_info.is_folder) {
+    return std::unexpected(std::string(kMoveNotFolder));
+  }
+  if (!can_write_in(*existing)) {
+    return std::unexpected(std::string(kMoveNotWritable));
+  }
+  return build_move_plan(*current_root, target, read_info);
+}
+
+StoragePlan storage_plan_of(const MovePlan& plan) {
+  StoragePlan out;
+  out.target = path_text(plan.target);
+  out.projects = static_cast<std::uint32_t>(plan.project_ids.size());
+  out.files = plan.files;
+  out.bytes = plan.bytes;
+  out.same_volume = plan.same_volume;
+  if (plan.free_known) {
+    out.free_bytes = plan.free_bytes;
+  }
+  const bool copies = !plan.same_volume && plan.bytes != 0;
+  out.needed_bytes = copies ? plan.bytes + kMoveSpaceMarginBytes : 0;
+  out.enough_space = !copies || !plan.free_known || plan.free_bytes >= out.needed_bytes;
+  return out;
+}
+
+std::optional<std::string> move_space_refusal(const MovePlan& plan) {
+  if (!plan.free_known || plan.bytes == 0 || plan.same_volume) {
+    return std::nullopt;
+  }
+  const std::uint64_t needed = plan.bytes + kMoveSpaceMarginBytes;
+  if (needed > plan.free_bytes) {
+    return move_space_short_text(needed, plan.free_bytes);
+  }
+  return std::nullopt;
+}
+
+TextResult<StorageInfo> storage_info() {
+  const auto data_dir = resolve_app_data_dir();
+  if (!data_dir) {
+    return std::unexpected(data_dir.error());
+  }
+  const auto root = projects_root();
+  if (!root) {
+    return std::unexpected(root.error());
+  }
+  StorageInfo info;
+  info.root = path_text(*root);
+  info.is_default = comparable_path(*root) == comparable_path(*data_dir / kDefaultProjectsFolder);
+  std::error_code ec;
+  info.exists = fs::is_directory(*root, ec);
+  if (const auto free = disk_free_bytes(*root); free.known) {
+    info.free_bytes = free.bytes;
+  }
+  info.projects = static_cast<std::uint32_t>(list_project_dirs(*root).size());
+  return info;
+}
+
+TextResult<StoragePlan> storage_plan(std::string_view folder) {
+  auto plan = resolve_move_target(folder);
+  if (!plan) {
+    return std::unexpected(plan.error());
+  }
+  return storage_plan_of(*plan);
+}
+
+}  // namespace zorvik::storage
