@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zorvik::fakes {
@@ -34,6 +35,8 @@ struct TestHostLaunch {
   bool own_keyring = false;
   // Trusted (its certificate authority) and reached under its real host names.
   const FakeHttpsServer* route_to = nullptr;
+  // Further variables of the host's environment (after the folders above).
+  std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 class TestHostProcess {
@@ -74,6 +77,8 @@ class TestHostProcess {
     for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "HOME"}) {
       options.environment.set.emplace_back(name, (host->root_ / name).string());
     }
+    options.environment.set.insert(options.environment.set.end(), launch.environment.begin(),
+                                   launch.environment.end());
     // The host's first line names its port; only the reader thread looks at the lines.
     auto port = std::make_shared<std::promise<int>>();
     options.stdout_options =
