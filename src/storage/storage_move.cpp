@@ -16,8 +16,6 @@
 #include "storage/read_file.hpp"
 #include "storage/storage_errors.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -70,24 +68,6 @@ class MoveProgress {
   std::uint64_t done_bytes_ = 0;
   std::uint64_t done_files_ = 0;
 };
-
-// A rename that never replaces what another program put at `to` since the plan looked.
-std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return {};
-  }
-  if (errno != EINVAL && errno != ENOSYS) {
-    return {errno, std::generic_category()};
-  }
-  // A file system without RENAME_NOREPLACE: check, then rename.
-  if (exists_no_follow(to)) {
-    return std::make_error_code(std::errc::file_exists);
-  }
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    return {errno, std::generic_category()};
-  }
-  return {};
-}
 
 // Copies one file into the staging folder, with a "copy" event at most every 150 ms.
 std::error_code copy_with_progress(const fs::path& from, const fs::path& to,
@@ -316,13 +296,14 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
   std::vector<fs::path> placed;
   for (const auto& id : plan.project_ids) {
     const fs::path in_place = plan.target / id;
-    if (const auto error = rename_no_replace(staging_path(plan.target, id), in_place)) {
+    // A rename over a folder that holds anything fails, so nothing put there since the plan
+    // looked is lost.
+    if (const auto error = core::move_into_place(staging_path(plan.target, id), in_place)) {
       rollback_move(plan, created_target, placed);
       return std::unexpected(move_place_failed_text(id, error.message()));
     }
     placed.push_back(in_place);
   }
-  sync_folder(plan.target);
 
   // Jobs without a project folder may still have started during the move; switching under one
   // would leave it working in a root that is about to go.
