@@ -1,11 +1,11 @@
 #include "app/data_folder_migration.hpp"
 
-#include "app/json_path_rewrite.hpp"
 #include "app/staged_copy.hpp"
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/data_folder.hpp"
 #include "core/json.hpp"
+#include "storage/json_repoint.hpp"
 #include "storage/path_text.hpp"
 #include "storage/read_file.hpp"
 
@@ -18,6 +18,8 @@ namespace zorvik::app {
 namespace {
 
 namespace fs = std::filesystem;
+using storage::path_prefix_variants;
+using storage::rewrite_json_paths;
 
 std::string error_text(const std::error_code& error) {
   return error.message();

@@ -13,4 +13,20 @@ std::expected<std::filesystem::path, std::string> current_executable() {
   return path;
 }
 
+std::expected<std::filesystem::path, std::string> resource_folder(std::string_view package) {
+  auto executable = current_executable();
+  if (!executable) {
+    return std::unexpected(executable.error());
+  }
+  const auto folder = executable->parent_path();
+  if (folder.filename() == "bin") {
+    const auto installed = folder.parent_path() / "share" / std::string(package);
+    std::error_code error;
+    if (std::filesystem::is_directory(installed, error)) {
+      return installed;
+    }
+  }
+  return folder;
+}
+
 }  // namespace zorvik::core

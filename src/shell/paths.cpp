@@ -1,6 +1,5 @@
 #include "shell/paths.hpp"
 
-#include "core/current_executable.hpp"
 #include "core/data_folder.hpp"
 
 namespace zorvik::shell {
@@ -33,22 +32,6 @@ std::expected<std::filesystem::path, std::string> app_cache_folder(std::string_v
     return std::unexpected(base.error());
   }
   return *base / identifier;
-}
-
-std::expected<std::filesystem::path, std::string> resource_folder(std::string_view package) {
-  auto executable = core::current_executable();
-  if (!executable) {
-    return std::unexpected(executable.error());
-  }
-  const auto folder = executable->parent_path();
-  if (folder.filename() == "bin") {
-    const auto installed = folder.parent_path() / "share" / std::string(package);
-    std::error_code error;
-    if (std::filesystem::is_directory(installed, error)) {
-      return installed;
-    }
-  }
-  return folder;
 }
 
 }  // namespace zorvik::shell

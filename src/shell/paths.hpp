@@ -19,8 +19,4 @@ std::expected<std::filesystem::path, std::string> cache_base_folder();
 std::expected<std::filesystem::path, std::string> app_data_folder(std::string_view identifier);
 std::expected<std::filesystem::path, std::string> app_cache_folder(std::string_view identifier);
 
-// `<prefix>/share/<package>` when the executable lies in `<prefix>/bin` and that folder
-// exists, else the executable's folder.
-std::expected<std::filesystem::path, std::string> resource_folder(std::string_view package);
-
 }  // namespace zorvik::shell

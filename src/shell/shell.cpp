@@ -325,7 +325,7 @@ class AppImpl final : public App {
   }
 
   std::expected<std::filesystem::path, std::string> resource_dir() const override {
-    return resource_folder(core_->config.package_name);
+    return core::resource_folder(core_->config.package_name);
   }
 
   std::expected<std::filesystem::path, std::string> cache_dir() const override {

@@ -61,14 +61,9 @@ std::vector<fs::path> forbidden_folders() {
     }
   }
   folders.push_back(std::move(install));
-  // The resource folder: `<prefix>/share/zorvik` for an installed program, else its own folder.
-  fs::path resources = executable->parent_path();
-  if (resources.filename() == "bin") {
-    if (auto shared = resources.parent_path() / "share" / "zorvik"; fs::is_directory(shared, ec)) {
-      resources = std::move(shared);
-    }
+  if (auto resources = core::resource_folder("zorvik")) {
+    folders.push_back(std::move(*resources));
   }
-  folders.push_back(std::move(resources));
   return folders;
 }
 

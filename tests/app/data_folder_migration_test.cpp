@@ -1,6 +1,6 @@
 #include "app/data_folder_migration.hpp"
-#include "app/json_path_rewrite.hpp"
 #include "core/scoped_temp_folder.hpp"
+#include "storage/json_repoint.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +14,8 @@ namespace zorvik::app {
 namespace {
 
 namespace fs = std::filesystem;
+using storage::path_prefix_variants;
+using storage::rewrite_json_paths;
 using testing::ScopedTempFolder;
 
 void write(const fs::path& path, const std::string& bytes) {
