@@ -6,7 +6,7 @@ import { App } from "./App";
 import { applySavedTheme } from "./app/theme";
 import { installTesthostFromLocation } from "./bridge/testhost";
 import { watchWindowErrors } from "./lib/errors";
-import "virtual:shipped-fonts.css";
+import "virtual:shipped-fonts/interface.css";
 import "./styles.css";
 
 installTesthostFromLocation();

@@ -1,23 +1,31 @@
-// The page's web fonts as a style sheet of its own making: `import "virtual:shipped-fonts.css"`
-// gives one @font-face rule per family, subset and weight of the shipped table, each pointing at
-// the woff2 file of the family's @fontsource package. The packages' own style sheets are not
-// used: they list a woff fallback beside every woff2 (which the build would then carry too) and
-// rules for the weights and subsets the page never draws.
+// The page's web fonts as style sheets of its own making, one @font-face rule per family, subset
+// and weight of the shipped table, each pointing at the woff2 file of the family's @fontsource
+// package:
+//   import "virtual:shipped-fonts/interface.css"   the families the interface is set in
+//   import("virtual:shipped-fonts/others.css")     every other family, when something needs them
+// The packages' own style sheets are not used: they list a woff fallback beside every woff2
+// (which the build would then carry too) and rules for the weights and subsets the page never
+// draws.
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Plugin } from "vite";
-import { SHIPPED_FONTS, fontsourcePackage } from "../src/lib/fonts/shipped.ts";
+import { SHIPPED_FONTS, fontsourcePackage, type ShippedFamily } from "../src/lib/fonts/shipped.ts";
 
-const MODULE_ID = "virtual:shipped-fonts.css";
-const RESOLVED_ID = `\0${MODULE_ID}`;
+const SHEETS = new Map<string, (family: ShippedFamily) => boolean>([
+  ["virtual:shipped-fonts/interface.css", (family) => family.interface === true],
+  ["virtual:shipped-fonts/others.css", (family) => family.interface !== true],
+]);
 
 // Each file carries its subset's unicode-range, so a file is fetched only once text in that range
 // is drawn in its family.
 const SUBSETS = ["thai", "latin"] as const;
 
-function shippedFontFaces(resolve: (specifier: string) => string): string {
+function shippedFontFaces(
+  families: readonly ShippedFamily[],
+  resolve: (specifier: string) => string,
+): string {
   const rules: string[] = [];
-  for (const { family, weights, latinOnly } of SHIPPED_FONTS) {
+  for (const { family, weights, latinOnly } of families) {
     const pkg = fontsourcePackage(family);
     const ranges = JSON.parse(readFileSync(resolve(`${pkg}/unicode.json`), "utf8")) as Record<
       string,
@@ -54,11 +62,12 @@ export function shippedFonts(): Plugin {
   return {
     name: "zorvik-shipped-fonts",
     resolveId(id) {
-      return id === MODULE_ID ? RESOLVED_ID : undefined;
+      return SHEETS.has(id) ? `\0${id}` : undefined;
     },
     load(id) {
-      return id === RESOLVED_ID
-        ? shippedFontFaces((specifier) => require.resolve(specifier))
+      const wanted = id.startsWith("\0") ? SHEETS.get(id.slice(1)) : undefined;
+      return wanted
+        ? shippedFontFaces(SHIPPED_FONTS.filter(wanted), (specifier) => require.resolve(specifier))
         : undefined;
     },
   };

@@ -20,6 +20,7 @@ import {
 } from "react-router";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useRouteTracking } from "../lib/errors";
+import { loadShippedFontFaces } from "../lib/fonts";
 import {
   ChannelAiScreen,
   ChannelLibraryScreen,
@@ -117,6 +118,7 @@ function ChannelRoute() {
   const { id = "" } = useParams();
   const { channelById } = useStore();
   const channel = channelById(id);
+  useEffect(() => void loadShippedFontFaces(), []);
   if (!channel) return <Navigate to={HOME_PATH} replace />;
   // TODO(fonts): load the fonts of the channel's look before its screens draw.
   return (
@@ -157,6 +159,7 @@ function ProjectFrame({ project, channel }: ProjectContext) {
   const { undo, redo } = useStore();
   const { pathname } = useLocation();
   useUndoKeys(project.id, { undo, redo });
+  useEffect(() => void loadShippedFontFaces(), []);
   // TODO(fonts): load the fonts of the project's and the channel's looks.
   return (
     <Layout
