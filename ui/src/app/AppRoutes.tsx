@@ -1,4 +1,5 @@
-// The route table and what happens on every route change. Routes live in the URL fragment.
+// The route table and what happens on every route change. Routes live in the URL fragment; each
+// screen is a chunk of its own, loaded when its route is first drawn (./screens.tsx).
 //
 //   /                               home
 //   /channel/:id                    → style
@@ -21,14 +22,6 @@ import {
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useRouteTracking } from "../lib/errors";
 import { loadShippedFontFaces } from "../lib/fonts";
-import {
-  ChannelAiScreen,
-  ChannelLibraryScreen,
-  ChannelStyleScreen,
-  HomeScreen,
-  SettingsScreen,
-  StepScreen,
-} from "../screens";
 import { useStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { raisedStep, stepGate } from "./gate";
@@ -39,6 +32,14 @@ import { ChannelBar, HomeSidebar, ProjectBar, ProjectSidebar, SettingsSidebar } 
 import { DeleteNoticeCard, UndoNoticeCard } from "./notices";
 import { HOME_PATH, projectIdOfPath, projectStepPath, stepOfPath } from "./paths";
 import { reportBoundaryError } from "./reporting";
+import {
+  ChannelAiScreen,
+  ChannelLibraryScreen,
+  ChannelStyleScreen,
+  HomeScreen,
+  SettingsScreen,
+  StepScreen,
+} from "./screens";
 import { furthestStep, WIZARD_STEPS } from "./steps";
 import { useLatest } from "./useLatest";
 import { useUndoKeys } from "./useUndoKeys";

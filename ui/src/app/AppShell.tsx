@@ -1,6 +1,6 @@
 // The application: state providers (outermost first), the application-wide listeners and the
 // routes. See `App` in ../App.tsx for the page's root.
-import { type ReactNode, useEffect } from "react";
+import { type ReactNode, useEffect, useState } from "react";
 import { HashRouter, useLocation } from "react-router";
 import { isInShell } from "../bridge";
 import { AnalyticsHost, track } from "../lib/analytics";
@@ -9,14 +9,16 @@ import { ToastStack } from "../ui";
 import { startupAiSourceCheck } from "./aiSourceCheck";
 import { AppRoutes } from "./AppRoutes";
 import { installBeforeCloseHook } from "./closeFlush";
+import { LoadingScreen } from "./loading";
 import { anyJobRunning, FlowProvider, useFlow } from "./flow";
-import { projectIdOfPath } from "./paths";
+import { pathOfHash, projectIdOfPath } from "./paths";
+import { preloadScreenOf } from "./screens";
 import { ThemeProvider } from "./theme";
 import { useLatest } from "./useLatest";
 
-export const SHELL_TEXTS = { loading: "กำลังโหลด…" } as const;
-
 export function AppShell() {
+  // The first screen's chunk loads while the store reads the documents.
+  const [firstScreen] = useState(() => preloadScreenOf(pathOfHash(window.location.hash)));
   useEffect(() => {
     void startupAiSourceCheck();
   }, []);
@@ -25,28 +27,39 @@ export function AppShell() {
     <ThemeProvider>
       <StoreProvider track={track} fallback={<LoadingScreen />}>
         <BeforeCloseFlush />
-        <FlowProvider>
-          <BusyAndLanguage>
-            <HashRouter>
-              <AccountProvider>
-                <AutoClipRunner>
-                  <ApplicationChildren />
-                </AutoClipRunner>
-              </AccountProvider>
-            </HashRouter>
-          </BusyAndLanguage>
-        </FlowProvider>
+        <FirstScreen loading={firstScreen}>
+          <FlowProvider>
+            <BusyAndLanguage>
+              <HashRouter>
+                <AccountProvider>
+                  <AutoClipRunner>
+                    <ApplicationChildren />
+                  </AutoClipRunner>
+                </AccountProvider>
+              </HashRouter>
+            </BusyAndLanguage>
+          </FlowProvider>
+        </FirstScreen>
       </StoreProvider>
     </ThemeProvider>
   );
 }
 
-function LoadingScreen() {
-  return (
-    <main id="main" className="main loading-screen" aria-busy="true">
-      <p role="status">{SHELL_TEXTS.loading}</p>
-    </main>
-  );
+/**
+ * The window goes from the loading line straight to the first screen: the application draws once
+ * the store has read the documents and the first screen's chunk is here, both loading side by
+ * side.
+ */
+function FirstScreen({ loading, children }: { loading: Promise<void>; children?: ReactNode }) {
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void loading.then(() => live && setReady(true));
+    return () => {
+      live = false;
+    };
+  }, [loading]);
+  return ready ? children : <LoadingScreen />;
 }
 
 /** The desktop shell asks the page to save before its window closes. */

@@ -1,12 +1,14 @@
 // The frame around every screen. Wide windows: a side navigation (brand, the route's side bar,
 // the account chip at its foot) beside `main#main.main`. Narrow windows (below 900 px): a top
 // bar with a menu button that opens the side bar as a sheet, the route's bar (or the brand) and
-// the account chip.
+// the account chip. The screen in `main` may still be loading its chunk: the frame is drawn
+// meanwhile.
 import { Menu } from "lucide-react";
-import { type MouseEvent, type ReactNode, useEffect, useState } from "react";
+import { type MouseEvent, type ReactNode, Suspense, useEffect, useState } from "react";
 import { useLocation } from "react-router";
 import { OverlayPanel } from "../ui";
 import { useNarrow } from "./layout";
+import { ScreenPending } from "./loading";
 import { NAV } from "./vocabulary";
 
 export const LAYOUT_TEXTS = {
@@ -79,7 +81,7 @@ export function Layout({ label, sidebar, bar, children }: LayoutProps) {
           </nav>
         </OverlayPanel>
         <main id="main" className="main">
-          {children}
+          <Suspense fallback={<ScreenPending />}>{children}</Suspense>
         </main>
       </div>
     );
@@ -96,7 +98,7 @@ export function Layout({ label, sidebar, bar, children }: LayoutProps) {
       </nav>
       <main id="main" className="main">
         {bar ? <div className="context-bar">{bar}</div> : null}
-        {children}
+        <Suspense fallback={<ScreenPending />}>{children}</Suspense>
       </main>
     </div>
   );

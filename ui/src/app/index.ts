@@ -1,6 +1,6 @@
 // The page shell: providers, routes, layout, the step gate and the navigation's vocabulary.
 export { AI_MODE_EVENT, checkAiSource, startupAiSourceCheck, type AiChoice } from "./aiSourceCheck";
-export { AppShell, SHELL_TEXTS } from "./AppShell";
+export { AppShell } from "./AppShell";
 export {
   channelStyleLink,
   DEFAULT_STYLE_SECTION,
@@ -31,6 +31,7 @@ export {
 export { GateScreen } from "./GateScreen";
 export { COMPACT_MIN_PX, NARROW_QUERY, useNarrow, WIDE_MIN_PX } from "./layout";
 export { Brand, Layout, LAYOUT_TEXTS } from "./Layout";
+export { SHELL_TEXTS } from "./loading";
 export { pendingLeave, releasePendingLeave, setPendingLeave } from "./leaveGuard";
 export { NOTICE_TEXTS } from "./notices";
 export {

@@ -23,6 +23,11 @@ export function settingsPath(section?: string): string {
   return section ? `${SETTINGS_PATH}?section=${encodeURIComponent(section)}` : SETTINGS_PATH;
 }
 
+/** The route path a URL fragment holds: `#/project/p-1/export?clip=c1` → `/project/p-1/export`. */
+export function pathOfHash(hash: string): string {
+  return hash.replace(/^#/, "").split("?")[0] || HOME_PATH;
+}
+
 /** The project id of a project route (`/project/<id>` or deeper), else null. */
 export function projectIdOfPath(pathname: string): string | null {
   const match = /^\/project\/([^/]+)/.exec(pathname);

@@ -1,8 +1,25 @@
 // Drawing components into a jsdom document, for tests.
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
+import { screensLoading } from "../app/screens";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+/**
+ * Runs a step inside `act`, then, when what it drew started loading a screen's chunk, waits for
+ * the screen as the user would: a test looks at the screen, not at its loading line.
+ */
+async function acted(step: () => unknown): Promise<void> {
+  await act(async () => {
+    await step();
+  });
+  for (let loading = screensLoading(); loading; loading = screensLoading()) {
+    const pending = loading;
+    await act(async () => {
+      await pending;
+    });
+  }
+}
 
 export interface Drawn {
   container: HTMLElement;
@@ -14,15 +31,15 @@ export async function draw(ui: ReactNode): Promise<Drawn> {
   const container = document.createElement("div");
   document.body.append(container);
   let root: Root | undefined;
-  await act(async () => {
+  await acted(() => {
     root = createRoot(container);
     root.render(ui);
   });
   return {
     container,
-    rerender: (next) => act(async () => root?.render(next)),
+    rerender: (next) => acted(() => root?.render(next)),
     unmount: async () => {
-      await act(async () => root?.unmount());
+      await acted(() => root?.unmount());
       container.remove();
     },
   };
@@ -30,14 +47,12 @@ export async function draw(ui: ReactNode): Promise<Drawn> {
 
 /** Lets pending effects, promises and timers of `ms` run inside `act`. */
 export async function settle(ms = 0): Promise<void> {
-  await act(async () => {
-    await new Promise((resolve) => setTimeout(resolve, ms));
-  });
+  await acted(() => new Promise((resolve) => setTimeout(resolve, ms)));
 }
 
 /** Types into a React-controlled input the way a user does. */
 export async function typeInto(input: HTMLInputElement, value: string): Promise<void> {
-  await act(async () => {
+  await acted(() => {
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
     setter?.call(input, value);
     input.dispatchEvent(new Event("input", { bubbles: true }));
@@ -45,7 +60,7 @@ export async function typeInto(input: HTMLInputElement, value: string): Promise<
 }
 
 export async function click(element: Element): Promise<void> {
-  await act(async () => {
+  await acted(() => {
     (element as HTMLElement).click();
   });
 }
@@ -62,7 +77,7 @@ export async function press(
     cancelable: true,
     ...init,
   });
-  await act(async () => {
+  await acted(() => {
     target.dispatchEvent(event);
   });
   return event;
