@@ -28,11 +28,11 @@ const providerStatusSchema = z.looseObject({
   role: z.enum(["brain", "voice", "broll"] as const satisfies readonly ProviderRole[]),
   hasKey: z.boolean(),
   /** The last characters of the saved key, or null. */
-  keyHint: z.string().nullable(),
+  keyHint: z.nullable(z.string()),
   optional: z.boolean(),
   keyName: z.string(),
   /** The main model of a brain provider; null for the others. */
-  model: z.string().nullable(),
+  model: z.nullable(z.string()),
 });
 export type ProviderStatus = z.infer<typeof providerStatusSchema>;
 
@@ -44,7 +44,7 @@ const aiStatusSchema = z.looseObject({
   rorov: z.looseObject({
     available: z.boolean(),
     signedIn: z.boolean(),
-    quota: z.unknown().optional(),
+    quota: z.optional(z.unknown()),
   }),
   /** The brain provider and ElevenLabs both have keys. */
   customReady: z.boolean(),
@@ -129,10 +129,10 @@ export function aiTestKey(provider: KeyProvider): Promise<KeyTestResult> {
 
 const localToolStatusSchema = z.looseObject({
   installed: z.boolean(),
-  version: z.string().nullable(),
+  version: z.nullable(z.string()),
   loggedIn: z.boolean(),
-  authMethod: z.string().nullable(),
-  path: z.string().nullable(),
+  authMethod: z.nullable(z.string()),
+  path: z.nullable(z.string()),
   loginCommand: z.string(),
   installUrl: z.string(),
   note: z.string(),

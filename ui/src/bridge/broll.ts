@@ -37,12 +37,12 @@ const brollResultSchema = z.looseObject({
   license: z.string(),
   pageUrl: z.string(),
   files: z.array(videoFileSchema),
-  kind: z.enum(["video", "image"]).optional(),
-  title: z.string().optional(),
-  tags: z.array(z.string()).optional(),
-  licenseUrl: z.string().optional(),
-  shareAlike: z.boolean().optional(),
-  site: z.string().optional(),
+  kind: z.optional(z.enum(["video", "image"])),
+  title: z.optional(z.string()),
+  tags: z.optional(z.array(z.string())),
+  licenseUrl: z.optional(z.string()),
+  shareAlike: z.optional(z.boolean()),
+  site: z.optional(z.string()),
 });
 export type BrollResult = z.infer<typeof brollResultSchema>;
 
@@ -53,7 +53,7 @@ const searchPageSchema = z.looseObject({
   perPage: z.number(),
   totalResults: z.number(),
   hasNext: z.boolean(),
-  rateLimitRemaining: z.number().nullable(),
+  rateLimitRemaining: z.nullable(z.number()),
   attribution: z.unknown(),
   cached: z.boolean(),
 });

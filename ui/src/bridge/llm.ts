@@ -30,10 +30,10 @@ const modelAnswerSchema = z.looseObject({
   outputTokens: z.number(),
   model: z.string(),
   provider: z.string(),
-  stopReason: z.string().nullable(),
+  stopReason: z.nullable(z.string()),
   truncated: z.boolean(),
   /** Milli-credits, when the Rorov service counted usage for the call. */
-  chargedMc: z.number().nullish(),
+  chargedMc: z.nullish(z.number()),
 });
 export type ModelAnswer = z.infer<typeof modelAnswerSchema>;
 

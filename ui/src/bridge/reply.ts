@@ -6,7 +6,7 @@ import { badReplyError } from "./errors";
 
 export { z };
 
-function firstIssue(error: z.ZodError): string {
+function firstIssue(error: z.core.$ZodError): string {
   const issue = error.issues[0];
   if (!issue) return "invalid";
   const path = issue.path.length > 0 ? issue.path.join(".") : "reply";
@@ -14,7 +14,7 @@ function firstIssue(error: z.ZodError): string {
 }
 
 /** The reply as the schema reads it, or the `internal` error record. */
-export function checkReply<S extends z.ZodType>(
+export function checkReply<S extends z.ZodMiniType>(
   cmd: string,
   schema: S,
   reply: unknown,
@@ -26,6 +26,6 @@ export function checkReply<S extends z.ZodType>(
 
 /** For `.then`: checks a command's reply against its schema. */
 export const checked =
-  <S extends z.ZodType>(cmd: string, schema: S) =>
+  <S extends z.ZodMiniType>(cmd: string, schema: S) =>
   (reply: unknown): z.output<S> =>
     checkReply(cmd, schema, reply);

@@ -3,17 +3,17 @@ import { invokeText } from "./invoke";
 import { checked, z } from "./reply";
 
 const endpointsSchema = z.looseObject({
-  effective: z
-    .looseObject({
-      accountApiSource: z.string().optional(),
-      relaySource: z.string().optional(),
-    })
-    .optional(),
+  effective: z.optional(
+    z.looseObject({
+      accountApiSource: z.optional(z.string()),
+      relaySource: z.optional(z.string()),
+    }),
+  ),
 });
 export type RorovEndpoints = z.infer<typeof endpointsSchema>;
 
 export function rorovGetEndpoints(): Promise<RorovEndpoints | null> {
   return invokeText("rorov_get_endpoints").then(
-    checked("rorov_get_endpoints", endpointsSchema.nullable()),
+    checked("rorov_get_endpoints", z.nullable(endpointsSchema)),
   );
 }

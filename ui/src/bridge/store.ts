@@ -41,7 +41,7 @@ const storedEnvelope = z.looseObject({
   data: z.unknown(),
 });
 
-const listedProject = storedEnvelope.extend({ id: z.string(), dir: z.string().optional() });
+const listedProject = z.extend(storedEnvelope, { id: z.string(), dir: z.optional(z.string()) });
 export type ListedProject = z.infer<typeof listedProject>;
 
 export interface ProjectListing {
@@ -56,13 +56,15 @@ const listingSchema = z.object({
 });
 
 /** The reply to a project write; fields of the wrong type are left out. */
-const saveReplySchema = z
-  .looseObject({
-    savedAt: z.number().optional().catch(undefined),
-    dir: z.string().optional().catch(undefined),
-  })
-  .nullable()
-  .catch(null);
+const saveReplySchema = z.catch(
+  z.nullable(
+    z.looseObject({
+      savedAt: z.catch(z.optional(z.number()), undefined),
+      dir: z.catch(z.optional(z.string()), undefined),
+    }),
+  ),
+  null,
+);
 export interface SaveReply {
   savedAt?: number;
   dir?: string;
@@ -71,7 +73,7 @@ export interface SaveReply {
 const deleteReportSchema = z.looseObject({
   deleted: z.boolean(),
   freedBytes: z.number(),
-  files: z.number().optional(),
+  files: z.optional(z.number()),
   cancelledJobs: z.number(),
   sharedRemoved: z.array(z.string()),
   sharedKept: z.number(),
@@ -83,13 +85,13 @@ export type DeleteReport = z.infer<typeof deleteReportSchema>;
 const trashInfoSchema = z.looseObject({
   bytes: z.number(),
   entries: z.number(),
-  freedBytes: z.number().optional(),
-  leftovers: z.array(z.string()).optional(),
+  freedBytes: z.optional(z.number()),
+  leftovers: z.optional(z.array(z.string())),
 });
 /** What emptying the trash would remove, or did. */
 export type TrashInfo = z.infer<typeof trashInfoSchema>;
 
-function parsed<S extends z.ZodType>(schema: S, reply: unknown, failure: string): z.output<S> {
+function parsed<S extends z.ZodMiniType>(schema: S, reply: unknown, failure: string): z.output<S> {
   const result = schema.safeParse(reply);
   if (!result.success) throw new Error(failure);
   return result.data;
@@ -164,7 +166,7 @@ export async function storeProjectDir(id: string): Promise<string> {
 /** What emptying the trash would remove; projects named in `keep` are never touched. */
 export async function storeTrashInfo(keep: string[]): Promise<TrashInfo | null> {
   return parsed(
-    trashInfoSchema.nullable(),
+    z.nullable(trashInfoSchema),
     await settled(invoke("store_trash_info", { keep })),
     th.errors.badReply,
   );

@@ -25,11 +25,11 @@ export interface AvailableUpdate {
 /** What the shell's `check` answers when an update exists. */
 const checkReplySchema = z.looseObject({
   rid: z.number(),
-  currentVersion: z.string().optional(),
+  currentVersion: z.optional(z.string()),
   version: z.string(),
-  date: z.string().nullish(),
-  body: z.string().nullish(),
-  rawJson: z.record(z.string(), z.unknown()).optional(),
+  date: z.nullish(z.string()),
+  body: z.nullish(z.string()),
+  rawJson: z.optional(z.record(z.string(), z.unknown())),
 });
 type CheckReply = z.infer<typeof checkReplySchema>;
 
@@ -108,7 +108,7 @@ export function updateFromReply(reply: CheckReply, running: string | null): Avai
 /** The pending update, or null when there is none (always null in a plain browser). */
 export async function checkForUpdate(): Promise<AvailableUpdate | null> {
   const reply = await invokePlugin("updater", "check", { timeoutMs: CHECK_TIMEOUT_MS }).then(
-    checked("plugin:updater|check", checkReplySchema.nullable()),
+    checked("plugin:updater|check", z.nullable(checkReplySchema)),
   );
   if (!reply) return null;
   const running = reply.currentVersion ?? (await appVersion());

@@ -79,8 +79,12 @@ const STEPS: ((doc: Doc) => Doc)[] = [(doc) => doc, step1to2, step2to3, step3to4
 // screens walk, filled in when missing. Nothing else is checked: the rest of the document is the
 // page's own, kept as it was saved. The checks keep the input's values (no copies), so a document
 // that needed nothing stays the same object.
-const objectOr = () => z.custom<Doc>(isObject).catch(() => ({}));
-const listOr = () => z.custom<unknown[]>((value) => Array.isArray(value)).catch(() => []);
+const objectOr = () => z.catch(z.custom<Doc>(isObject), () => ({}));
+const listOr = () =>
+  z.catch(
+    z.custom<unknown[]>((value) => Array.isArray(value)),
+    () => [],
+  );
 const PROJECT_LISTS = ["beats", "script", "footage", "storyOptions", "clips"] as const;
 const currentProject = z.looseObject({
   id: z.string(),
