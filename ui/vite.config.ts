@@ -1,6 +1,7 @@
 /// <reference types="vitest/config" />
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
+import { initialChunkBudget } from "./vite/initialChunkBudget.ts";
 import { shippedFonts } from "./vite/shippedFonts.ts";
 
 // During development the page can talk to a running `zorvik-testhost`:
@@ -12,7 +13,7 @@ const testhost = process.env.ZORVIK_TESTHOST_URL;
 const outDir = process.env.ZORVIK_UI_OUT_DIR ?? "../build/ui";
 
 export default defineConfig({
-  plugins: [react(), shippedFonts()],
+  plugins: [react(), shippedFonts(), initialChunkBudget()],
   base: "/",
   build: {
     outDir,
@@ -25,6 +26,20 @@ export default defineConfig({
         entryFileNames: "assets/[name]-[hash:8].js",
         chunkFileNames: "assets/[name]-[hash:8].js",
         assetFileNames: "assets/[name]-[hash:8][extname]",
+        // The libraries the start needs in chunks of their own (which change only when their
+        // versions do), the rest of the start in the entry chunk; what only a screen uses stays
+        // in that screen's chunk, loaded on demand. initialChunkBudget() keeps the start small.
+        codeSplitting: {
+          groups: [
+            { name: "react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },
+            {
+              name: "router",
+              test: /node_modules[\\/](react-router|cookie|set-cookie-parser)[\\/]/,
+            },
+            { name: "zod", test: /node_modules[\\/]zod[\\/]/ },
+            { name: "shell", tags: ["$initial"] },
+          ],
+        },
       },
     },
   },
