@@ -23,12 +23,17 @@ bool same_ascii_lower(std::string_view a, std::string_view lower) {
          });
 }
 
+struct StaleConnection {};
+
 void send_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) {
         continue;
+      }
+      if (errno == EPIPE || errno == ECONNRESET) {
+        throw StaleConnection{};
       }
       throw std::runtime_error(std::string("send: ") + std::strerror(errno));
     }
@@ -73,9 +78,27 @@ void HttpClient::connect() {
 HttpReply HttpClient::request(std::string_view method, std::string_view target,
                               std::string_view body, std::string_view extra_headers,
                               std::size_t keep) {
-  if (fd_ < 0) {
-    connect();
+  // A server may close a connection that sat idle; the request is sent again on a new one, as
+  // any keep-alive client does.
+  if (fd_ >= 0) {
+    try {
+      return exchange(method, target, body, extra_headers, keep);
+    } catch (const StaleConnection&) {
+      close();
+    }
   }
+  connect();
+  try {
+    return exchange(method, target, body, extra_headers, keep);
+  } catch (const StaleConnection&) {
+    close();
+    throw std::runtime_error("the server closed a new connection without a reply");
+  }
+}
+
+HttpReply HttpClient::exchange(std::string_view method, std::string_view target,
+                               std::string_view body, std::string_view extra_headers,
+                               std::size_t keep) {
   std::string head;
   head.reserve(256);
   head.append(method).append(" ").append(target).append(" HTTP/1.1\r\nHost: 127.0.0.1\r\n");
@@ -92,6 +115,7 @@ HttpReply HttpClient::request(std::string_view method, std::string_view target,
     send_all(fd_, body);
   }
 
+  bool started = false;
   char chunk[256 * 1024];
   auto fill = [&]() {
     for (;;) {
@@ -100,8 +124,12 @@ HttpReply HttpClient::request(std::string_view method, std::string_view target,
         continue;
       }
       if (got <= 0) {
+        if (!started && buffer_.empty() && (got == 0 || errno == ECONNRESET)) {
+          throw StaleConnection{};
+        }
         throw std::runtime_error("the server closed the connection mid-reply");
       }
+      started = true;
       return static_cast<std::size_t>(got);
     }
   };

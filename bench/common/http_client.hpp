@@ -31,6 +31,8 @@ class HttpClient {
   int reconnects() const { return connects_ > 0 ? connects_ - 1 : 0; }
 
  private:
+  HttpReply exchange(std::string_view method, std::string_view target, std::string_view body,
+                     std::string_view extra_headers, std::size_t keep);
   void connect();
   void close();
 

@@ -33,5 +33,5 @@ for spec in 1080p:1920x1080 4k:3840x2160; do
     clips+=(--clip "$label ${seconds}s keyframe every $gop=$clip")
   done
 done
-bench_run 1200 "$build/bench/zorvik-bench-media" --testhost "$build/tests/testhost/zorvik-testhost" \
+bench_run 1800 "$build/bench/zorvik-bench-media" --testhost "$build/tests/testhost/zorvik-testhost" \
   --work "$work" --wrappers "$work/wrappers" "${clips[@]}"
