@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # the variables are for the run.sh that sources this
 # Sourced by each bench/*/run.sh: the build folder, a temporary work folder removed on exit, and
 # bench_run, which runs one program under a time limit and ends it with the script.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -16,7 +16,7 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_BUILD_TESTS=ON \
   -DZORVIK_BUILD_BENCH=ON >/dev/null || exit 1
-cmake --build "$build" -j "${ZORVIK_BENCH_JOBS:-4}" --target zorvik_bench || exit 1
+cmake --build "$build" -j "${ZORVIK_BENCH_JOBS:-4}" --target zorvik_bench >&2 || exit 1
 
 folders=()
 if (($#)); then
@@ -31,6 +31,8 @@ log="$build/bench.log"
 : >"$log"
 rows="$(mktemp)"
 trap 'rm -f "$rows"' EXIT
+# The log is only appended to, by the run's stderr and by tee.
+# shellcheck disable=SC2094
 for dir in "${folders[@]}"; do
   name="$(basename "$dir")"
   echo "bench: $name" >&2

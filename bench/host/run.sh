@@ -3,7 +3,7 @@
 # and the store's list, read and write commands against reading, parsing and writing the same
 # documents in the cheapest way. ZORVIK_BENCH_QUICK=1 stops the listing at 500 projects.
 set -euo pipefail
-# shellcheck source=../lib.sh
+# shellcheck source=bench/lib.sh
 source "$(dirname "$0")/../lib.sh"
 program="$build/bench/zorvik-bench-host"
 testhost="$build/tests/testhost/zorvik-testhost"

@@ -2,7 +2,7 @@
 # Rows: the core JSON reader and the store's envelope writer on a 200 KB Thai project document,
 # each against nlohmann's own parse / dump(2) (Google Benchmark, median of repetitions).
 set -euo pipefail
-# shellcheck source=../lib.sh
+# shellcheck source=bench/lib.sh
 source "$(dirname "$0")/../lib.sh"
 repetitions=5
 [ "$bench_quick" = 1 ] && repetitions=3

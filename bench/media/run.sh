@@ -3,7 +3,7 @@
 # and long keyframe interval), against the same ffmpeg/ffprobe commands run one after another
 # and side by side.
 set -euo pipefail
-# shellcheck source=../lib.sh
+# shellcheck source=bench/lib.sh
 source "$(dirname "$0")/../lib.sh"
 seconds=6
 [ "$bench_quick" = 1 ] && seconds=3
