@@ -92,19 +92,29 @@ std::optional<StoreEnvelope> read_members(const nlohmann::json& parsed) {
 
 std::optional<std::string> serialize_envelope(const StoreEnvelope& envelope,
                                               std::size_t max_bytes) {
-  nlohmann::ordered_json out;
-  out["schemaVersion"] = envelope.schema_version;
-  out["envelopeVersion"] = envelope.envelope_version;
-  out["kind"] = envelope.kind;
-  out["savedAt"] = envelope.saved_at;
-  out["data"] = envelope.data;
   auto bytes = std::make_shared<CappedBytes>(max_bytes);
   // Texts reach us as parsed JSON and are valid UTF-8; replacing rather than throwing keeps a
   // write from ever failing on one that is not.
-  nlohmann::detail::serializer<nlohmann::ordered_json> writer(
-      bytes, ' ', nlohmann::ordered_json::error_handler_t::replace);
+  nlohmann::detail::serializer<nlohmann::json> writer(bytes, ' ',
+                                                      nlohmann::json::error_handler_t::replace);
+  // The header members are written here in their declared order, so that the document itself
+  // goes out straight from its value, one level in, without first being copied into an
+  // ordered value.
+  const auto member = [&](std::string_view key, const nlohmann::json& value, bool last) {
+    bytes->write_characters("  \"", 3);
+    bytes->write_characters(key.data(), key.size());
+    bytes->write_characters("\": ", 3);
+    writer.dump(value, true, false, 2, 2);
+    bytes->write_characters(last ? "\n" : ",\n", last ? 1 : 2);
+  };
   try {
-    writer.dump(out, true, false, 2);
+    bytes->write_characters("{\n", 2);
+    member("schemaVersion", envelope.schema_version, false);
+    member("envelopeVersion", envelope.envelope_version, false);
+    member("kind", envelope.kind, false);
+    member("savedAt", envelope.saved_at, false);
+    member("data", envelope.data, true);
+    bytes->write_character('}');
   } catch (const CappedBytes::Full&) {
     return std::nullopt;
   }
