@@ -184,7 +184,13 @@ std::optional<ArgError> decode_field(CallContext& call, Target& args,
   using F = Field<Args, Member, Reader>;
   using Value = typename F::value_type;
   if constexpr (std::is_same_v<Reader, NoReader>) {
-    if constexpr (F::optional) {
+    if constexpr (std::is_same_v<Value, nlohmann::json> && !F::optional) {
+      auto value = call.take_required_json(field.name);
+      if (!value) {
+        return std::move(value.error());
+      }
+      args.*field.member = std::move(*value);
+    } else if constexpr (F::optional) {
       auto value = call.optional<Value>(field.name);
       if (!value) {
         return std::move(value.error());
@@ -222,7 +228,7 @@ std::expected<Args, ArgError> decode_args(CallContext& call) {
   std::optional<ArgError> failure;
   std::apply(
       [&](const auto&... field) {
-        ((failure = detail::decode_field(call, args, field), !failure.has_value()) && ...);
+        (void)((failure = detail::decode_field(call, args, field), !failure.has_value()) && ...);
       },
       Args::fields());
   if (failure) {

@@ -105,6 +105,21 @@ std::string not_a_number_failure(const nlohmann::json& value) {
 CallContext::CallContext(const CommandSpec& spec, const CommandCall& call)
     : spec_(spec), call_(call) {}
 
+CallContext::CallContext(const CommandSpec& spec, CommandCall& call)
+    : spec_(spec), call_(call), movable_call_(&call) {}
+
+std::expected<nlohmann::json, ArgError> CallContext::take_required_json(std::string_view key) {
+  auto value = member(key, /*optional=*/false, ValueClass::other);
+  if (!value) {
+    return std::unexpected(value.error());
+  }
+  if (movable_call_ == nullptr) {
+    return **value;
+  }
+  // The member lies in the payload of `*movable_call_`, which this context may change.
+  return std::move(const_cast<nlohmann::json&>(**value));
+}
+
 std::expected<const nlohmann::json*, ArgError> CallContext::member(std::string_view key,
                                                                    bool optional,
                                                                    ValueClass value_class) {

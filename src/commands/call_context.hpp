@@ -93,6 +93,8 @@ std::expected<T, std::string> decode_integer(const nlohmann::json& value) {
 class CallContext {
  public:
   CallContext(const CommandSpec& spec, const CommandCall& call);
+  // The same, allowed to move JSON arguments out of the call (see `take_required_json`).
+  CallContext(const CommandSpec& spec, CommandCall& call);
   CallContext(const CallContext&) = delete;
   CallContext& operator=(const CallContext&) = delete;
 
@@ -125,6 +127,11 @@ class CallContext {
     }
     return std::optional<T>(std::move(*decoded));
   }
+
+  // A declared required JSON argument, moved out of the call when the context may (a document
+  // of megabytes then reaches its command without a copy), copied otherwise. Once moved, the
+  // argument reads as null: the typed decoder, which reads each argument once, is its user.
+  std::expected<nlohmann::json, ArgError> take_required_json(std::string_view key);
 
   // A declared required JSON argument read by the handler's own `decode`, which answers the
   // value or the reader's text; that text is refused in the wording of every argument failure.
@@ -229,7 +236,8 @@ class CallContext {
 
   const CommandSpec& spec_;
   const CommandCall& call_;
-  std::size_t furthest_asked_ = 0;  // arguments before this position may not be asked for now
+  CommandCall* movable_call_ = nullptr;  // the same call, when arguments may move out of it
+  std::size_t furthest_asked_ = 0;       // arguments before this position may not be asked for now
   // Channels opened for this call, by argument; dropping the context drops these references.
   std::map<std::string, std::shared_ptr<core::Channel>, std::less<>> channels_;
 };

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace zorvik::commands {
 namespace {
@@ -16,27 +19,26 @@ void log_failure(const CommandSpec& spec, std::string_view failure) {
                static_cast<int>(failure.size()), failure.data());
 }
 
-// Runs the handler with the call's context. The context (and the channels it opened) is gone
-// when this returns, so a channel's end marker goes out before the reply.
-Reply run_handler(const RegisteredCommand& command, const CommandCall& call) {
-  const CommandSpec& spec = *command.spec;
+// Runs `produce` (a handler, or the part of one that runs off the main thread) so that nothing
+// escapes it, and holds its rejection to the command's declared shape.
+template <typename Produce>
+auto guarded(const CommandSpec& spec, Produce&& produce) -> decltype(produce()) {
   try {
-    CallContext context(spec, call);
-    if (auto mismatch = context.payload_mismatch()) {
-      return *mismatch;
+    auto produced = std::forward<Produce>(produce)();
+    const Reply* reply = nullptr;
+    if constexpr (std::is_same_v<decltype(produced), Reply>) {
+      reply = &produced;
+    } else {
+      reply = std::get_if<Reply>(&produced);
     }
-    if (auto refused = context.declared_failure()) {
-      return *refused;
-    }
-    Reply reply = (*command.handler)(context);
-    const auto shape = reply.rejection_shape();
-    if (shape && !reply.is_argument_error() && *shape != spec.errors) {
+    const auto shape = reply != nullptr ? reply->rejection_shape() : std::nullopt;
+    if (shape && !reply->is_argument_error() && *shape != spec.errors) {
       const auto failure = fmt::format("rejected with the {} shape, declared {}", to_string(*shape),
                                        to_string(spec.errors));
       log_failure(spec, failure);
       return internal_error(spec.errors, failure);
     }
-    return reply;
+    return produced;
   } catch (const std::exception& error) {
     log_failure(spec, error.what());
     return internal_error(spec.errors, error.what());
@@ -46,19 +48,38 @@ Reply run_handler(const RegisteredCommand& command, const CommandCall& call) {
   }
 }
 
+// Runs the handler with the call's context: the reply, or for a command whose work runs off the
+// main thread that work. The context (and the channels it opened) is gone when this returns, so
+// a channel's end marker goes out before the reply.
+template <typename Run>
+auto with_context(const CommandSpec& spec, CommandCall& call, Run&& run)
+    -> decltype(run(std::declval<CallContext&>())) {
+  return guarded(spec, [&]() -> decltype(run(std::declval<CallContext&>())) {
+    CallContext context(spec, call);
+    if (auto mismatch = context.payload_mismatch()) {
+      return Reply(*mismatch);
+    }
+    if (auto refused = context.declared_failure()) {
+      return Reply(*refused);
+    }
+    return run(context);
+  });
+}
+
 // Serialises the reply and answers the call; a value that cannot be written as JSON rejects the
 // call with the writer's failure text.
-void answer(const CommandSpec& spec, ReplyHandle& handle, const Reply& reply) {
+void answer(const CommandSpec& spec, ReplyHandle& handle, Reply reply) {
+  const bool rejection = reply.is_rejection();
   std::string json;
   try {
-    json = reply.dump();
+    json = std::move(reply).take_json();
   } catch (const std::exception& error) {
     log_failure(spec, error.what());
     handle.reject(nlohmann::json(error.what())
                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return;
   }
-  if (reply.is_rejection()) {
+  if (rejection) {
     handle.reject(std::move(json));
   } else {
     handle.resolve(std::move(json));
@@ -66,8 +87,26 @@ void answer(const CommandSpec& spec, ReplyHandle& handle, const Reply& reply) {
 }
 
 void run_command(const RegisteredCommand& command, CommandCall& call) {
-  const Reply reply = run_handler(command, call);
-  answer(*command.spec, call.reply, reply);
+  const CommandSpec& spec = *command.spec;
+  answer(spec, call.reply, with_context(spec, call, [&](CallContext& context) {
+           return (*command.handler)(context);
+         }));
+}
+
+// Decodes the call here, then queues its work; the work answers from the blocking pool.
+void run_off_thread(const RegisteredCommand& command, CommandCall& call) {
+  const CommandSpec& spec = *command.spec;
+  auto prepared = with_context(
+      spec, call, [&](CallContext& context) { return (*command.off_thread)(context); });
+  if (auto* reply = std::get_if<Reply>(&prepared)) {
+    answer(spec, call.reply, std::move(*reply));
+    return;
+  }
+  auto& work = std::get<OffThreadWork>(prepared);
+  OrderedWork::instance().submit(std::move(work.key), [spec = &spec, run = std::move(work.run),
+                                                       handle = std::move(call.reply)]() mutable {
+    answer(*spec, handle, guarded(*spec, run));
+  });
 }
 
 }  // namespace
@@ -76,6 +115,10 @@ bool dispatch_command(const CommandRegistry& registry, CommandCall call) {
   const RegisteredCommand* command = registry.find(call.name);
   if (command == nullptr) {
     return false;
+  }
+  if (command->off_thread) {
+    run_off_thread(*command, call);
+    return true;
   }
   if (command->spec->kind == CommandKind::quick) {
     run_command(*command, call);

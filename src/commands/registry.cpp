@@ -65,6 +65,27 @@ void CommandRegistry::add_or_stop(std::string_view name, CommandKind kind,
   }
 }
 
+void CommandRegistry::add_off_thread_or_stop(std::string_view name, std::vector<DeclaredArg> args,
+                                             OffThreadHandler handler) {
+  std::expected<void, std::string> added;
+  if (const CommandSpec* spec = find_command_spec(name)) {
+    if (auto mismatch = args_mismatch(*spec, args)) {
+      added = std::unexpected(std::move(*mismatch));
+    }
+  }
+  if (added) {
+    added = try_insert(
+        name, CommandKind::quick,
+        {.spec = nullptr,
+         .handler = nullptr,
+         .off_thread =
+             handler ? std::make_shared<const OffThreadHandler>(std::move(handler)) : nullptr});
+  }
+  if (!added) {
+    stop(added.error());
+  }
+}
+
 std::expected<void, std::string> CommandRegistry::try_add(std::string_view name, CommandKind kind,
                                                           std::span<const DeclaredArg> args,
                                                           Handler handler) {
@@ -78,6 +99,16 @@ std::expected<void, std::string> CommandRegistry::try_add(std::string_view name,
 
 std::expected<void, std::string> CommandRegistry::try_add(std::string_view name, CommandKind kind,
                                                           Handler handler) {
+  return try_insert(
+      name, kind,
+      {.spec = nullptr,
+       .handler = handler ? std::make_shared<const Handler>(std::move(handler)) : nullptr,
+       .off_thread = nullptr});
+}
+
+std::expected<void, std::string> CommandRegistry::try_insert(std::string_view name,
+                                                             CommandKind kind,
+                                                             RegisteredCommand command) {
   const CommandSpec* spec = find_command_spec(name);
   if (spec == nullptr) {
     return std::unexpected(fmt::format("command {} is not in the command list", name));
@@ -86,11 +117,11 @@ std::expected<void, std::string> CommandRegistry::try_add(std::string_view name,
     return std::unexpected(fmt::format("command {} is declared {} but registered {}", name,
                                        to_string(spec->kind), to_string(kind)));
   }
-  if (!handler) {
+  if (!command.handler && !command.off_thread) {
     return std::unexpected(fmt::format("command {} is registered without a handler", name));
   }
-  const auto [it, inserted] = commands_.try_emplace(
-      spec->name, RegisteredCommand{spec, std::make_shared<const Handler>(std::move(handler))});
+  command.spec = spec;
+  const auto [it, inserted] = commands_.try_emplace(spec->name, std::move(command));
   if (!inserted) {
     return std::unexpected(fmt::format("command {} is registered twice", name));
   }

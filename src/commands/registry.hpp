@@ -15,17 +15,20 @@
 #include "commands/args.hpp"
 #include "commands/call_context.hpp"
 #include "commands/command_list.hpp"
+#include "commands/ordered_work.hpp"
 #include "commands/reply.hpp"
 
 #include <expected>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace zorvik::commands {
@@ -34,9 +37,21 @@ namespace zorvik::commands {
 // blocking-pool thread and may block (child processes, HTTP, file work).
 using Handler = std::function<Reply(CallContext& call)>;
 
+// The part of a quick command that leaves the main thread: its work, and what that work touches
+// so that it keeps its order among the other commands' work (see ordered_work.hpp).
+struct OffThreadWork {
+  std::optional<WorkKey> key;
+  std::move_only_function<Reply()> run;
+};
+
+// Checks and decodes a call on the main thread: the work to run off it, or the answer at once
+// (an argument that does not decode).
+using OffThreadHandler = std::function<std::variant<Reply, OffThreadWork>(CallContext& call)>;
+
 struct RegisteredCommand {
   const CommandSpec* spec = nullptr;
-  std::shared_ptr<const Handler> handler;
+  std::shared_ptr<const Handler> handler;  // null for a command whose work runs off the thread
+  std::shared_ptr<const OffThreadHandler> off_thread;
 };
 
 class CommandRegistry {
@@ -55,6 +70,17 @@ class CommandRegistry {
   void add_long(std::string_view name, Body body) {
     add_or_stop(name, CommandKind::long_running, declared_args<Args>(),
                 typed<Args>(std::move(body)));
+  }
+
+  // A quick command whose file work grows with the user's data: its arguments are decoded on
+  // the main thread, then `body(args)` runs on the blocking pool after the earlier work that
+  // `key(args)` says it must follow, and answers through the call's reply handle. Its name,
+  // kind and reply stay those of a quick command; only the main thread is spared the wait.
+  //   registry.add_quick_off_thread<IdArgs>("store_read_project", read, project_read_key);
+  template <typename Args, typename Body, typename Key>
+  void add_quick_off_thread(std::string_view name, Body body, Key key) {
+    add_off_thread_or_stop(name, declared_args<Args>(),
+                           off_thread<Args>(std::move(body), std::move(key)));
   }
 
   // The same checks without stopping: the refusal text on a fault. Without `args` the
@@ -96,8 +122,36 @@ class CommandRegistry {
     };
   }
 
+  template <typename Args, typename Body, typename Key>
+  static OffThreadHandler off_thread(Body body, Key key) {
+    auto shared_body = std::make_shared<Body>(std::move(body));
+    return [shared_body,
+            key = std::move(key)](CallContext& call) -> std::variant<Reply, OffThreadWork> {
+      auto args = decode_args<Args>(call);
+      if (!args) {
+        return Reply(args.error());
+      }
+      std::optional<WorkKey> work_key = key(std::as_const(*args));
+      return OffThreadWork{
+          .key = std::move(work_key),
+          .run = [shared_body, args = std::move(*args)]() mutable -> Reply {
+            if constexpr (std::is_invocable_r_v<Reply, Body&, Args&&>) {
+              return (*shared_body)(std::move(args));
+            } else {
+              static_assert(std::is_same_v<Args, NoArgs> && std::is_invocable_r_v<Reply, Body&>,
+                            "an off-thread body takes (Args), or nothing with NoArgs");
+              return (*shared_body)();
+            }
+          }};
+    };
+  }
+
   void add_or_stop(std::string_view name, CommandKind kind, std::vector<DeclaredArg> args,
                    Handler handler);
+  void add_off_thread_or_stop(std::string_view name, std::vector<DeclaredArg> args,
+                              OffThreadHandler handler);
+  std::expected<void, std::string> try_insert(std::string_view name, CommandKind kind,
+                                              RegisteredCommand command);
 
   std::map<std::string, RegisteredCommand, std::less<>> commands_;
 };

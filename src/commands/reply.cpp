@@ -33,8 +33,27 @@ Reply::Reply(const ArgError& error) : Reply(text_error(error.text)) {
 
 Reply::Reply(const core::AppError& error) : Reply(app_error(error)) {}
 
+Reply Reply::ok_json_text(std::string json) {
+  return Reply(Body(JsonText{std::move(json)}), std::nullopt);
+}
+
 std::string Reply::dump() const {
-  return std::visit([](const auto& value) { return value.dump(); }, body_);
+  return std::visit(
+      [](const auto& value) -> std::string {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, JsonText>) {
+          return value.text;
+        } else {
+          return value.dump();
+        }
+      },
+      body_);
+}
+
+std::string Reply::take_json() && {
+  if (auto* written = std::get_if<JsonText>(&body_)) {
+    return std::move(written->text);
+  }
+  return dump();
 }
 
 Reply internal_error(ErrorShape shape, std::string_view failure) {

@@ -43,6 +43,9 @@ class Reply {
     }
   }
   static Reply null() { return ok(nullptr); }
+  // A result already written as compact JSON text, answered as it is: a reply of many
+  // documents is written once, document by document, and moved on to the reply handle.
+  static Reply ok_json_text(std::string json);
 
   // {code, message, detail?, hint?, reason?}
   static Reply app_error(const core::AppError& error);
@@ -97,6 +100,8 @@ class Reply {
   // The JSON text of the value; throws nlohmann's exception when the value cannot be written
   // (a text that is not UTF-8, for instance).
   std::string dump() const;
+  // The same, moving text already written out of the reply.
+  std::string take_json() &&;
 
  private:
   template <typename T>
@@ -127,7 +132,10 @@ class Reply {
     }
   }
 
-  using Body = std::variant<nlohmann::json, nlohmann::ordered_json>;
+  struct JsonText {
+    std::string text;
+  };
+  using Body = std::variant<nlohmann::json, nlohmann::ordered_json, JsonText>;
   Reply(Body body, std::optional<ErrorShape> shape) : body_(std::move(body)), shape_(shape) {}
 
   Body body_;

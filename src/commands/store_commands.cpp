@@ -6,6 +6,7 @@
 #include "store/project_store.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -41,16 +42,52 @@ struct WriteChannelsArgs {
   }
 };
 
+// What each command's work touches, for the order of work on one document.
+constexpr std::string_view kProjectGroup = "project";
+
+std::optional<commands::WorkKey> project(std::string_view id, bool read_only) {
+  return commands::WorkKey{
+      .group = std::string(kProjectGroup), .item = std::string(id), .read_only = read_only};
+}
+
+std::optional<commands::WorkKey> every_project() {
+  return commands::WorkKey{.group = std::string(kProjectGroup), .item = {}, .read_only = true};
+}
+
+std::optional<commands::WorkKey> channels(bool read_only) {
+  return commands::WorkKey{.group = kChannelsFile, .item = kChannelsFile, .read_only = read_only};
+}
+
+std::optional<commands::WorkKey> unordered(const NoArgs&) {
+  return std::nullopt;
+}
+
 Reply on_info() {
   return Reply::from(store_info());
 }
 
+// A document read for a reply, written out straight from its value.
+template <typename Record>
+Reply document_reply(TextResult<std::optional<Record>> read) {
+  if (!read) {
+    return Reply::text_error(std::move(read.error()));
+  }
+  if (!*read) {
+    return Reply::null();
+  }
+  return Reply::ok_json_text(to_json_text(**read));
+}
+
 Reply on_list_projects() {
-  return Reply::from(store_list_projects());
+  auto listing = store_list_projects_json_text();
+  if (!listing) {
+    return Reply::text_error(std::move(listing.error()));
+  }
+  return Reply::ok_json_text(std::move(*listing));
 }
 
 Reply on_read_project(const IdArgs& args) {
-  return Reply::from(store_read_project(args.id));
+  return document_reply(store_read_project(args.id));
 }
 
 Reply on_write_project(WriteProjectArgs args) {
@@ -62,7 +99,7 @@ Reply on_project_dir(const IdArgs& args) {
 }
 
 Reply on_read_channels() {
-  return Reply::from(store_read_channels());
+  return document_reply(store_read_channels());
 }
 
 Reply on_write_channels(WriteChannelsArgs args) {
@@ -72,13 +109,23 @@ Reply on_write_channels(WriteChannelsArgs args) {
 }  // namespace
 
 void register_project_store_commands(commands::CommandRegistry& registry) {
-  registry.add_quick<NoArgs>("store_info", on_info);
-  registry.add_quick<NoArgs>("store_list_projects", on_list_projects);
-  registry.add_quick<IdArgs>("store_read_project", on_read_project);
-  registry.add_quick<WriteProjectArgs>("store_write_project", on_write_project);
-  registry.add_quick<IdArgs>("store_project_dir", on_project_dir);
-  registry.add_quick<NoArgs>("store_read_channels", on_read_channels);
-  registry.add_quick<WriteChannelsArgs>("store_write_channels", on_write_channels);
+  // Each reads or writes files whose size grows with the user's projects, so their work leaves
+  // the main thread; what touches one document keeps the order it was called in.
+  registry.add_quick_off_thread<NoArgs>("store_info", on_info, unordered);
+  registry.add_quick_off_thread<NoArgs>("store_list_projects", on_list_projects,
+                                        [](const NoArgs&) { return every_project(); });
+  registry.add_quick_off_thread<IdArgs>("store_read_project", on_read_project,
+                                        [](const IdArgs& args) { return project(args.id, true); });
+  registry.add_quick_off_thread<WriteProjectArgs>(
+      "store_write_project", on_write_project,
+      [](const WriteProjectArgs& args) { return project(args.id, false); });
+  registry.add_quick_off_thread<IdArgs>("store_project_dir", on_project_dir,
+                                        [](const IdArgs& args) { return project(args.id, false); });
+  registry.add_quick_off_thread<NoArgs>("store_read_channels", on_read_channels,
+                                        [](const NoArgs&) { return channels(true); });
+  registry.add_quick_off_thread<WriteChannelsArgs>(
+      "store_write_channels", on_write_channels,
+      [](const WriteChannelsArgs&) { return channels(false); });
 }
 
 void register_store_commands(commands::CommandRegistry& registry) {

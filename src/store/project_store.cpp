@@ -89,12 +89,52 @@ ProjectEntry project_list_entry(const std::filesystem::path& root, std::string_v
                       .data = std::move(envelope.data)};
 }
 
-ProjectList list_projects(const std::filesystem::path& root) {
-  ProjectList list;
+namespace {
+
+// Appends the compact JSON text of `value`, written as `value.dump()` writes it.
+void append_json(std::string& out, const nlohmann::json& value) {
+  nlohmann::detail::serializer<nlohmann::json> writer(
+      nlohmann::detail::output_adapter<char, std::string>(out), ' ');
+  writer.dump(value, false, false, 0);
+}
+
+// A record's compact JSON text, written member by member in the record's declared order.
+class RecordText {
+ public:
+  RecordText& member(std::string_view key, const nlohmann::json& value) {
+    out_ += out_.size() == 1 ? "\"" : ",\"";
+    out_ += key;
+    out_ += "\":";
+    append_json(out_, value);
+    return *this;
+  }
+  std::string finish() {
+    out_ += '}';
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_ = "{";
+};
+
+// The listing's order: newest first, then by id in byte order.
+bool listed_before(std::uint64_t saved_at, std::string_view id, std::uint64_t other_saved_at,
+                   std::string_view other_id) {
+  if (saved_at != other_saved_at) {
+    return saved_at > other_saved_at;
+  }
+  return id < other_id;
+}
+
+// Reads each project folder's `project.json` under `root` in the order the file system lists
+// them: `found(name, envelope)` for a document, `failed(name, text)` for one that cannot be read.
+// Folders without the file are skipped.
+template <typename Found, typename Failed>
+void walk_projects(const std::filesystem::path& root, Found&& found, Failed&& failed) {
   std::error_code ec;
   std::filesystem::directory_iterator it(root, ec);
   if (ec) {
-    return list;
+    return;
   }
   for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) {
@@ -110,18 +150,85 @@ ProjectList list_projects(const std::filesystem::path& root) {
     }
     auto envelope = store_read_envelope(it->path() / kProjectFile, kProjectKind);
     if (!envelope) {
-      list.errors.push_back({.id = name, .message = std::move(envelope.error())});
+      failed(name, std::move(envelope.error()));
     } else if (*envelope) {
-      list.projects.push_back(project_list_entry(root, name, std::move(**envelope)));
+      found(name, std::move(**envelope));
     }
   }
+}
+
+}  // namespace
+
+std::string to_json_text(const ProjectEntry& entry) {
+  return RecordText()
+      .member("id", entry.id)
+      .member("dir", entry.dir)
+      .member("schemaVersion", entry.schema_version)
+      .member("savedAt", entry.saved_at)
+      .member("data", entry.data)
+      .finish();
+}
+
+std::string to_json_text(const ChannelsDocument& document) {
+  return RecordText()
+      .member("schemaVersion", document.schema_version)
+      .member("savedAt", document.saved_at)
+      .member("data", document.data)
+      .finish();
+}
+
+ProjectList list_projects(const std::filesystem::path& root) {
+  ProjectList list;
+  walk_projects(
+      root,
+      [&](const std::string& name, StoreEnvelope envelope) {
+        list.projects.push_back(project_list_entry(root, name, std::move(envelope)));
+      },
+      [&](const std::string& name, std::string message) {
+        list.errors.push_back({.id = name, .message = std::move(message)});
+      });
   std::ranges::stable_sort(list.projects, [](const ProjectEntry& a, const ProjectEntry& b) {
-    if (a.saved_at != b.saved_at) {
-      return a.saved_at > b.saved_at;
-    }
-    return a.id < b.id;
+    return listed_before(a.saved_at, a.id, b.saved_at, b.id);
   });
   return list;
+}
+
+std::string list_projects_json_text(const std::filesystem::path& root) {
+  struct Written {
+    std::uint64_t saved_at = 0;
+    std::string id;
+    std::string json;
+  };
+  std::vector<Written> projects;
+  std::string errors;
+  std::size_t project_bytes = 0;
+  walk_projects(
+      root,
+      [&](const std::string& name, StoreEnvelope envelope) {
+        const auto entry = project_list_entry(root, name, std::move(envelope));
+        projects.push_back({entry.saved_at, entry.id, to_json_text(entry)});
+        project_bytes += projects.back().json.size() + 1;
+      },
+      [&](const std::string& name, const std::string& message) {
+        errors += errors.empty() ? "" : ",";
+        errors += RecordText().member("id", name).member("message", message).finish();
+      });
+  std::ranges::stable_sort(projects, [](const Written& a, const Written& b) {
+    return listed_before(a.saved_at, a.id, b.saved_at, b.id);
+  });
+  std::string out;
+  out.reserve(project_bytes + errors.size() + 32);
+  out += R"({"projects":[)";
+  for (auto& project : projects) {
+    out += out.back() == '[' ? "" : ",";
+    out += project.json;
+    // Each entry's memory goes as it is copied, so the whole reply is held about once.
+    std::string().swap(project.json);
+  }
+  out += R"(],"errors":[)";
+  out += errors;
+  out += "]}";
+  return out;
 }
 
 namespace {
@@ -155,6 +262,14 @@ TextResult<ProjectList> store_list_projects() {
     return std::unexpected(root.error());
   }
   return list_projects(*root);
+}
+
+TextResult<std::string> store_list_projects_json_text() {
+  auto root = storage::projects_root();
+  if (!root) {
+    return std::unexpected(root.error());
+  }
+  return list_projects_json_text(*root);
 }
 
 TextResult<std::optional<ProjectEntry>> store_read_project(std::string_view id) {

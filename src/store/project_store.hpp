@@ -63,6 +63,11 @@ nlohmann::ordered_json to_json(const ProjectSaveReply& reply);
 nlohmann::ordered_json to_json(const ChannelsDocument& document);
 nlohmann::ordered_json to_json(const StoreInfo& info);
 
+// The same records as reply texts, `to_json(record).dump()` byte for byte, written straight
+// from the documents rather than through an ordered copy of them.
+std::string to_json_text(const ProjectEntry& entry);
+std::string to_json_text(const ChannelsDocument& document);
+
 // "รหัสโปรเจกต์ไม่ถูกต้อง: {}" naming the rejected text.
 TextStatus validate_project_id(std::string_view id);
 
@@ -76,9 +81,15 @@ ProjectEntry project_list_entry(const std::filesystem::path& root, std::string_v
 // Every project with a readable `project.json` under `root`; unreadable ones go to `errors`.
 ProjectList list_projects(const std::filesystem::path& root);
 
+// The same listing as the text of its `ProjectList`, `to_json(list_projects(root)).dump()` byte
+// for byte. Each document is written out as soon as it is read, so no more than one of them is
+// held as a parsed value at a time.
+std::string list_projects_json_text(const std::filesystem::path& root);
+
 // The command bodies.
 TextResult<StoreInfo> store_info();
 TextResult<ProjectList> store_list_projects();
+TextResult<std::string> store_list_projects_json_text();
 TextResult<std::optional<ProjectEntry>> store_read_project(std::string_view id);
 TextResult<ProjectSaveReply> store_write_project(std::string_view id, std::uint32_t schema_version,
                                                  nlohmann::json data);

@@ -1,5 +1,7 @@
 #include "store/store_errors.hpp"
 
+#include "core/utf8.hpp"
+
 #include <fmt/format.h>
 
 namespace zorvik::store {
@@ -8,8 +10,10 @@ std::string document_unreadable_text(std::string_view reason) {
   return fmt::format("อ่านไฟล์ไม่ได้ ({})", reason);
 }
 
+// The parser quotes the bytes it stopped at, which in a file that is not UTF-8 are not text:
+// the message must still be one, or it could not be sent in a reply.
 std::string document_corrupt_text(std::string_view parse_error) {
-  return fmt::format("ไฟล์เสีย อ่าน JSON ไม่ได้ ({})", parse_error);
+  return fmt::format("ไฟล์เสีย อ่าน JSON ไม่ได้ ({})", core::utf8_lossy(parse_error));
 }
 
 std::string bad_project_id_text(std::string_view id) {

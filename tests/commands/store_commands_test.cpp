@@ -1,0 +1,176 @@
+#include "commands/store_commands.hpp"
+
+#include "commands/dispatch.hpp"
+#include "commands/fake_transport.hpp"
+#include "store/project_store.hpp"
+#include "store/store_test_env.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <list>
+#include <set>
+#include <thread>
+
+namespace zorvik::store {
+namespace {
+
+using commands::dispatch_command;
+using commands::ReplyOutcome;
+using commands::testing::Answer;
+using commands::testing::make_call;
+using commands::testing::Recorder;
+using nlohmann::json;
+
+const commands::CommandRegistry& registry() {
+  static const commands::CommandRegistry instance = [] {
+    commands::CommandRegistry registry;
+    register_project_store_commands(registry);
+    return registry;
+  }();
+  return instance;
+}
+
+class StoreCommandsTest : public testing::StoreTest {
+ protected:
+  // Dispatches the call; `recorder` gets its answer.
+  static void send(const std::string& name, json args, Recorder& recorder) {
+    ASSERT_TRUE(dispatch_command(registry(), make_call(name, std::move(args), recorder))) << name;
+  }
+
+  static Answer call(const std::string& name, json args = json::object()) {
+    Recorder recorder;
+    send(name, std::move(args), recorder);
+    return recorder.wait();
+  }
+
+  void project(const std::string& id, std::string_view text) {
+    write(default_root() / id / "project.json", text);
+  }
+};
+
+// The listing and the reads answer from the blocking pool with the bytes the records' JSON
+// form gives: projects newest first then by id, unreadable ones in `errors`.
+TEST_F(StoreCommandsTest, RepliesFromAWorkerAreTheRecordsBytes) {
+  project("b",
+          R"({"schemaVersion": 1, "kind": "project", "savedAt": 10, "data": {"z": [], "a": {}}})");
+  project("A", R"({"schemaVersion": 1, "kind": "project", "savedAt": 10, "data": "ไทย"})");
+  project("newest", R"({"schemaVersion": 2, "kind": "project", "savedAt": 20, "data": [1.5, -2]})");
+  project("bare", R"({"title": "old", "clips": [{"in": 0}]})");
+  project("broken", R"({"schemaVersion": )");
+  project("empty", "");
+  project("latin1", "{\"title\": \"caf\xE9\"}");  // the reader quotes the bad byte
+  std::filesystem::create_directories(default_root() / "unreadable" / "project.json");
+  std::filesystem::create_directories(default_root() / "nojson" / "media");
+  write(default_root() / "with space" / "project.json", "{}");
+  write(data_dir() / "channels.json",
+        R"({"schemaVersion": 3, "kind": "channels", "data": {"list": ["ช่อง"]}})");
+
+  const Answer listed = call("store_list_projects");
+  EXPECT_NE(listed.thread, std::this_thread::get_id());
+  EXPECT_EQ(listed.outcome, ReplyOutcome::resolved);
+  const auto records = store_list_projects();
+  ASSERT_TRUE(records);
+  EXPECT_EQ(listed.json, to_json(*records).dump());
+  const auto reply = json::parse(listed.json);
+  std::vector<std::string> ids;
+  for (const auto& entry : reply["projects"]) {
+    ids.push_back(entry["id"]);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"newest", "A", "b", "bare"}));
+  std::set<std::string> failed;
+  for (const auto& error : reply["errors"]) {
+    failed.insert(error["id"].get<std::string>());
+  }
+  EXPECT_EQ(failed, (std::set<std::string>{"broken", "empty", "latin1", "unreadable"}));
+
+  EXPECT_EQ(call("store_read_project", {{"id", "b"}}).json,
+            to_json(**store_read_project("b")).dump());
+  EXPECT_EQ(call("store_read_project", {{"id", "nojson"}}).json, "null");
+  const Answer bad_id = call("store_read_project", {{"id", "a b"}});
+  EXPECT_EQ(bad_id.outcome, ReplyOutcome::rejected);
+  EXPECT_EQ(bad_id.json, json("รหัสโปรเจกต์ไม่ถูกต้อง: a b").dump());
+  EXPECT_EQ(call("store_read_channels").json, to_json(**store_read_channels()).dump());
+  EXPECT_EQ(call("store_info").json, to_json(*store_info()).dump());
+  // An argument that does not decode is refused at once, on the calling thread.
+  Recorder missing;
+  send("store_read_project", json::object(), missing);
+  ASSERT_TRUE(missing.answered_now());
+  EXPECT_EQ(missing.wait().json,
+            json("invalid args `id` for command `store_read_project`: command store_read_project "
+                 "missing required key id")
+                .dump());
+}
+
+// A named pipe as a project's document holds the listing inside its read until the test
+// writes the pipe: meanwhile the other store commands answer.
+TEST_F(StoreCommandsTest, QuickCommandsAnswerWhileAListingIsHeld) {
+  project("done", R"({"schemaVersion": 1, "kind": "project", "savedAt": 1, "data": "done"})");
+  const auto pipe = default_root() / "held" / "project.json";
+  std::filesystem::create_directories(pipe.parent_path());
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+  Recorder listing;
+  struct Gate {
+    std::filesystem::path pipe;
+    Recorder& listing;
+    bool opened = false;
+    void open() {
+      std::ofstream(pipe) << R"({"schemaVersion": 1, "kind": "project", "savedAt": 2, "data": 0})";
+      opened = true;
+    }
+    ~Gate() {
+      if (!opened) {
+        open();
+      }
+      listing.wait();
+    }
+  } gate{pipe, listing};
+  send("store_list_projects", json::object(), listing);
+
+  EXPECT_EQ(call("store_info").outcome, ReplyOutcome::resolved);
+  EXPECT_EQ(call("store_read_project", {{"id", "done"}}).json,
+            to_json(**store_read_project("done")).dump());
+  const Answer saved = call("store_write_channels", {{"schemaVersion", 1}, {"data", {1}}});
+  EXPECT_EQ(saved.outcome, ReplyOutcome::resolved) << saved.json;
+  EXPECT_EQ(call("store_read_channels").outcome, ReplyOutcome::resolved);
+  EXPECT_FALSE(listing.answered_now());
+
+  gate.open();
+  const auto reply = json::parse(listing.wait().json);
+  ASSERT_EQ(reply["projects"].size(), 2u);
+  EXPECT_EQ(reply["projects"][0]["id"], "held");
+}
+
+// Writes of one project sent one after another land in that order, and a read or listing sent
+// after them sees the last; other projects' writes run beside them.
+TEST_F(StoreCommandsTest, WritesToOneProjectLandInTheOrderSent) {
+  constexpr int kWrites = 40;
+  std::list<Recorder> writes;
+  for (int i = 0; i < kWrites; ++i) {
+    for (const char* id : {"a", "b"}) {
+      send("store_write_project", {{"id", id}, {"schemaVersion", i}, {"data", {{"n", i}}}},
+           writes.emplace_back());
+    }
+  }
+  Recorder read_back;
+  send("store_read_project", {{"id", "a"}}, read_back);
+  Recorder listing;
+  send("store_list_projects", json::object(), listing);
+  for (auto& write : writes) {
+    EXPECT_EQ(write.wait().outcome, ReplyOutcome::resolved) << write.wait().json;
+  }
+  EXPECT_EQ(json::parse(read_back.wait().json)["data"], (json{{"n", kWrites - 1}}));
+  for (const auto& entry : json::parse(listing.wait().json)["projects"]) {
+    EXPECT_EQ(entry["schemaVersion"], kWrites - 1) << entry["id"];
+  }
+  for (const char* id : {"a", "b"}) {
+    const auto on_disk = json::parse(read(default_root() / id / "project.json"));
+    EXPECT_EQ(on_disk["data"], (json{{"n", kWrites - 1}})) << id;
+  }
+}
+
+}  // namespace
+}  // namespace zorvik::store
