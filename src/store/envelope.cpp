@@ -38,7 +38,13 @@ struct CappedBytes final : nlohmann::detail::output_adapter_protocol<char> {
   struct Full {};
 
   explicit CappedBytes(std::size_t max_bytes) : cap(max_bytes) {}
-  void write_character(char c) override { write_characters(&c, 1); }
+  // Most of what the writer sends is one character at a time (quotes, commas, newlines).
+  void write_character(char c) override {
+    if (text.size() >= cap) {
+      throw Full{};
+    }
+    text.push_back(c);
+  }
   void write_characters(const char* s, std::size_t length) override {
     if (length > cap - text.size()) {
       throw Full{};

@@ -98,24 +98,37 @@ void append_json(std::string& out, const nlohmann::json& value) {
   writer.dump(value, false, false, 0);
 }
 
-// A record's compact JSON text, written member by member in the record's declared order.
+// A record's compact JSON text, appended to `out` member by member in the record's declared
+// order.
 class RecordText {
  public:
+  explicit RecordText(std::string& out) : out_(out), start_(out.size()) { out_ += '{'; }
   RecordText& member(std::string_view key, const nlohmann::json& value) {
-    out_ += out_.size() == 1 ? "\"" : ",\"";
+    out_ += out_.size() == start_ + 1 ? "\"" : ",\"";
     out_ += key;
     out_ += "\":";
     append_json(out_, value);
     return *this;
   }
-  std::string finish() {
-    out_ += '}';
-    return std::move(out_);
-  }
+  void finish() { out_ += '}'; }
 
  private:
-  std::string out_ = "{";
+  std::string& out_;
+  std::size_t start_;
 };
+
+void append_entry(std::string& out, const ProjectEntry& entry) {
+  RecordText(out)
+      .member("id", entry.id)
+      .member("dir", entry.dir)
+      .member("schemaVersion", entry.schema_version)
+      .member("savedAt", entry.saved_at)
+      .member("data", entry.data)
+      .finish();
+}
+
+// Room left at the end of a large reply, so that a transport can wrap it where it lies.
+constexpr std::size_t kReplyRoom = 64;
 
 // The listing's order: newest first, then by id in byte order.
 bool listed_before(std::uint64_t saved_at, std::string_view id, std::uint64_t other_saved_at,
@@ -160,21 +173,19 @@ void walk_projects(const std::filesystem::path& root, Found&& found, Failed&& fa
 }  // namespace
 
 std::string to_json_text(const ProjectEntry& entry) {
-  return RecordText()
-      .member("id", entry.id)
-      .member("dir", entry.dir)
-      .member("schemaVersion", entry.schema_version)
-      .member("savedAt", entry.saved_at)
-      .member("data", entry.data)
-      .finish();
+  std::string out;
+  append_entry(out, entry);
+  return out;
 }
 
 std::string to_json_text(const ChannelsDocument& document) {
-  return RecordText()
+  std::string out;
+  RecordText(out)
       .member("schemaVersion", document.schema_version)
       .member("savedAt", document.saved_at)
       .member("data", document.data)
       .finish();
+  return out;
 }
 
 ProjectList list_projects(const std::filesystem::path& root) {
@@ -197,33 +208,35 @@ std::string list_projects_json_text(const std::filesystem::path& root) {
   struct Written {
     std::uint64_t saved_at = 0;
     std::string id;
-    std::string json;
+    std::size_t offset = 0;  // of the entry's text in `entries`
+    std::size_t size = 0;
   };
   std::vector<Written> projects;
+  // Every entry's text in the order read, in one buffer: the reply is then held twice at most
+  // while it is put in order, and once when this returns.
+  std::string entries;
   std::string errors;
-  std::size_t project_bytes = 0;
   walk_projects(
       root,
       [&](const std::string& name, StoreEnvelope envelope) {
         const auto entry = project_list_entry(root, name, std::move(envelope));
-        projects.push_back({entry.saved_at, entry.id, to_json_text(entry)});
-        project_bytes += projects.back().json.size() + 1;
+        const std::size_t offset = entries.size();
+        append_entry(entries, entry);
+        projects.push_back({entry.saved_at, entry.id, offset, entries.size() - offset});
       },
       [&](const std::string& name, const std::string& message) {
         errors += errors.empty() ? "" : ",";
-        errors += RecordText().member("id", name).member("message", message).finish();
+        RecordText(errors).member("id", name).member("message", message).finish();
       });
   std::ranges::stable_sort(projects, [](const Written& a, const Written& b) {
     return listed_before(a.saved_at, a.id, b.saved_at, b.id);
   });
   std::string out;
-  out.reserve(project_bytes + errors.size() + 32);
+  out.reserve(entries.size() + projects.size() + errors.size() + kReplyRoom);
   out += R"({"projects":[)";
-  for (auto& project : projects) {
+  for (const auto& project : projects) {
     out += out.back() == '[' ? "" : ",";
-    out += project.json;
-    // Each entry's memory goes as it is copied, so the whole reply is held about once.
-    std::string().swap(project.json);
+    out.append(entries, project.offset, project.size);
   }
   out += R"(],"errors":[)";
   out += errors;

@@ -34,11 +34,11 @@ struct AnswerBoard {
   bool stopping = false;  // guarded by mutex
 };
 
-std::string envelope(bool ok, std::string_view json) {
-  std::string body = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
-  body += json;
-  body += '}';
-  return body;
+// Wraps the reply where it lies: a listing of every project is not copied again.
+std::string envelope(bool ok, std::string json) {
+  json.insert(0, ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)");
+  json += '}';
+  return json;
 }
 
 bool is_raw_body(const httplib::Request& request) {
@@ -93,9 +93,11 @@ struct TestHost::Impl {
         response.set_content("the test host is stopping", "text/plain");
         return;
       }
-      body = envelope((*answer)->outcome == commands::ReplyOutcome::resolved, (*answer)->json);
+      body = envelope((*answer)->outcome == commands::ReplyOutcome::resolved,
+                      std::move((*answer)->json));
     }
-    response.set_content(body, "application/json");
+    response.set_content("", 0, "application/json");
+    response.body = std::move(body);
   }
 
   void events(httplib::Response& response) {
