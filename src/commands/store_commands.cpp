@@ -3,6 +3,7 @@
 #include "commands/file_commands.hpp"
 #include "commands/sample_commands.hpp"
 #include "commands/storage_commands.hpp"
+#include "commands/store_cleanup_commands.hpp"
 #include "store/project_store.hpp"
 
 #include <cstdint>
@@ -130,6 +131,7 @@ void register_project_store_commands(commands::CommandRegistry& registry) {
 
 void register_store_commands(commands::CommandRegistry& registry) {
   register_project_store_commands(registry);
+  register_store_cleanup_commands(registry);
   storage::register_storage_commands(registry);
   files::register_file_commands(registry);
   sample::register_sample_commands(registry);

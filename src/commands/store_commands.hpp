@@ -10,7 +10,8 @@ namespace zorvik::store {
 // `store_project_dir`, `store_read_channels`, `store_write_channels`.
 void register_project_store_commands(commands::CommandRegistry& registry);
 
-// Everything above plus the commands of storage/, files/ and sample/.
+// Everything above, the deletion and clean-up commands, and the commands of storage/, files/
+// and sample/.
 void register_store_commands(commands::CommandRegistry& registry);
 
 }  // namespace zorvik::store

@@ -6,8 +6,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
 
@@ -22,6 +24,7 @@ struct JobEntry {
 struct JobRegistry {
   std::mutex mutex;
   std::unordered_map<std::string, JobEntry> entries;
+  std::condition_variable job_ended;  // told each time an entry is removed
 };
 
 // Process-wide and never destroyed: guards may be dropped by threads still running at exit.
@@ -71,8 +74,11 @@ JobGuard::~JobGuard() {
     return;
   }
   auto& reg = registry();
-  std::lock_guard lock(reg.mutex);
-  reg.entries.erase(id_);
+  {
+    std::lock_guard lock(reg.mutex);
+    reg.entries.erase(id_);
+  }
+  reg.job_ended.notify_all();
 }
 
 Result<JobGuard> job_register(std::string_view id,
@@ -121,6 +127,19 @@ std::size_t cancel_jobs_under(const std::filesystem::path& folder) {
     }
   }
   return found;
+}
+
+std::size_t wait_for_jobs_under(const std::filesystem::path& folder,
+                                std::chrono::milliseconds timeout) {
+  auto& reg = registry();
+  const auto count = [&] {
+    return static_cast<std::size_t>(std::ranges::count_if(reg.entries, [&](const auto& item) {
+      return item.second.project_folder && is_within(*item.second.project_folder, folder);
+    }));
+  };
+  std::unique_lock lock(reg.mutex);
+  reg.job_ended.wait_for(lock, timeout, [&] { return count() == 0; });
+  return count();
 }
 
 std::size_t running_job_count() {

@@ -6,6 +6,7 @@
 #include "core/cancel.hpp"
 #include "core/event_sink.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -53,6 +54,12 @@ bool cancel_job(std::string_view id);
 // Sets the flag of every job whose project folder lies at or below `folder` (both in
 // `canonical_or_self` form); answers how many were found.
 std::size_t cancel_jobs_under(const std::filesystem::path& folder);
+
+// Waits until no job whose project folder lies at or below `folder` is registered any more, or
+// until `timeout` has passed; answers how many are still registered. The registry lock is not
+// held while it waits: each job that ends wakes it to count again.
+std::size_t wait_for_jobs_under(const std::filesystem::path& folder,
+                                std::chrono::milliseconds timeout);
 
 // How many jobs are registered right now.
 std::size_t running_job_count();

@@ -24,4 +24,24 @@ std::string project_folder_failed_text(std::string_view reason) {
   return fmt::format("สร้างโฟลเดอร์โปรเจกต์ไม่ได้ ({})", reason);
 }
 
+std::string removal_unsafe_path_text(std::string_view path) {
+  return fmt::format("ไม่ลบ: path ไม่ปลอดภัย ({})", path);
+}
+
+std::string removal_missing_text(std::string_view path, std::string_view reason) {
+  return fmt::format("ไม่ลบ: ไม่พบ {} ({})", path, reason);
+}
+
+std::string removal_link_text(std::string_view path) {
+  return fmt::format("ไม่ลบ: {} เป็นทางลัด (symlink) ไปที่อื่น", path);
+}
+
+std::string removal_unresolvable_text(std::string_view reason) {
+  return fmt::format("ไม่ลบ: อ่าน path ไม่ได้ ({})", reason);
+}
+
+std::string removal_outside_text(std::string_view path) {
+  return fmt::format("ไม่ลบ: {} อยู่นอกโฟลเดอร์ข้อมูลของแอป", path);
+}
+
 }  // namespace zorvik::store

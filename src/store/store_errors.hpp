@@ -19,4 +19,13 @@ std::string bad_project_id_text(std::string_view id);
 // A new project's folder that could not be made.
 std::string project_folder_failed_text(std::string_view reason);
 
+// The guarded removal's refusals, in the order its checks run: a path that is relative or holds
+// "..", one that is not there (with the operating system's text), a link, one whose real place
+// cannot be read (the operating system's text) and one outside every folder it may remove from.
+std::string removal_unsafe_path_text(std::string_view path);
+std::string removal_missing_text(std::string_view path, std::string_view reason);
+std::string removal_link_text(std::string_view path);
+std::string removal_unresolvable_text(std::string_view reason);
+std::string removal_outside_text(std::string_view path);
+
 }  // namespace zorvik::store

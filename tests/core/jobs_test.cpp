@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <thread>
@@ -102,6 +103,33 @@ TEST(JobRegistry, CancelJobsUnderAFolder) {
   EXPECT_EQ(cancel_jobs_under("/p/one"), 1u);
   EXPECT_TRUE(inside->flag().is_set());
   EXPECT_FALSE(other->flag().is_set());
+}
+
+// The waiter is woken by each job that ends, never by a clock: were it not, this would wait out
+// the hour.
+TEST(JobRegistry, WaitForJobsUnderAFolderEndsWhenTheLastOneDrops) {
+  auto other = job_register("elsewhere", std::filesystem::path("/q/two"));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(wait_for_jobs_under("/q/one", std::chrono::hours(1)), 0u) << "none to wait for";
+
+  std::vector<std::thread> jobs;
+  for (const auto* id : {"first", "second"}) {
+    auto guard = job_register(id, std::filesystem::path("/q/one/render"));
+    ASSERT_TRUE(guard);
+    jobs.emplace_back([guard = std::move(*guard)]() mutable {
+      while (!guard.flag().wait_for(std::chrono::minutes(1))) {
+      }
+      { [[maybe_unused]] const auto ended = std::move(guard); }
+    });
+  }
+  EXPECT_EQ(wait_for_jobs_under("/q/one", std::chrono::milliseconds(0)), 2u);
+  EXPECT_EQ(cancel_jobs_under("/q/one"), 2u);
+  EXPECT_EQ(wait_for_jobs_under("/q/one", std::chrono::hours(1)), 0u);
+  for (auto& job : jobs) {
+    job.join();
+  }
+  EXPECT_FALSE(other->flag().is_set());
+  EXPECT_EQ(wait_for_jobs_under("/q/two", std::chrono::milliseconds(0)), 1u);
 }
 
 TEST(Jobs, GeneratedIdentifiers) {

@@ -131,5 +131,30 @@ TEST_F(TestHostStore, ProjectFoldersAndWritesStayInsideTheProjectsRoot) {
   EXPECT_TRUE(fs::is_directory(real / "render" / "a"));
 }
 
+// The page discards an empty new project with `store_delete_project`; the clean-up commands
+// answer with the page's keep list.
+TEST_F(TestHostStore, DeletingAProjectAndEmptyingTheTrash) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(
+      invoke("store_write_project", {{"id", "draft"}, {"schemaVersion", 1}, {"data", 1}})["ok"],
+      true);
+  const auto made = invoke("store_project_dir", {{"id", "orphan"}});
+  ASSERT_EQ(made["ok"], true) << made.dump();
+
+  const auto deleted = invoke("store_delete_project", {{"id", "draft"}});
+  ASSERT_EQ(deleted["ok"], true) << deleted.dump();
+  EXPECT_EQ(deleted["value"]["deleted"], true);
+  EXPECT_EQ(deleted["value"]["files"], 1);
+  EXPECT_FALSE(fs::exists(data_dir() / "projects" / "draft"));
+  EXPECT_EQ(invoke("store_list_projects")["value"]["projects"], json::array());
+  EXPECT_EQ(invoke("store_delete_project", {{"id", "draft"}})["value"]["deleted"], false);
+
+  EXPECT_EQ(invoke("store_trash_info", {{"keep", {"orphan"}}})["value"]["entries"], 0);
+  EXPECT_EQ(invoke("store_empty_trash", {{"keep", json::array()}}),
+            json::parse(R"({"ok": true, "value": {"bytes": 0, "entries": 0, "freedBytes": 0,
+                            "leftovers": []}})"));
+  EXPECT_FALSE(fs::exists(data_dir() / "projects" / "orphan"));
+}
+
 }  // namespace
 }  // namespace zorvik::store

@@ -1,0 +1,47 @@
+#include "commands/store_cleanup_commands.hpp"
+
+#include "store/project_delete.hpp"
+#include "store/trash.hpp"
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace zorvik::store {
+namespace {
+
+namespace arg = commands::arg;
+using commands::Reply;
+
+struct DeleteArgs {
+  std::string id;
+  static constexpr auto fields() { return std::tuple(arg::path("id", &DeleteArgs::id)); }
+};
+
+struct KeepArgs {
+  std::vector<std::string> keep;
+  static constexpr auto fields() { return std::tuple(arg::path_list("keep", &KeepArgs::keep)); }
+};
+
+// Each walks and removes folders of any size, so all three run on the blocking pool.
+Reply on_delete_project(const DeleteArgs& args) {
+  return Reply::from(store_delete_project(args.id));
+}
+
+Reply on_trash_info(const KeepArgs& args) {
+  return Reply::from(store_trash_info(args.keep));
+}
+
+Reply on_empty_trash(const KeepArgs& args) {
+  return Reply::from(store_empty_trash(args.keep));
+}
+
+}  // namespace
+
+void register_store_cleanup_commands(commands::CommandRegistry& registry) {
+  registry.add_long<DeleteArgs>("store_delete_project", on_delete_project);
+  registry.add_long<KeepArgs>("store_trash_info", on_trash_info);
+  registry.add_long<KeepArgs>("store_empty_trash", on_empty_trash);
+}
+
+}  // namespace zorvik::store

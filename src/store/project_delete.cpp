@@ -1,0 +1,130 @@
+#include "store/project_delete.hpp"
+
+#include "cards/card_sessions.hpp"
+#include "core/beneath.hpp"
+#include "core/jobs.hpp"
+#include "storage/move_flag.hpp"
+#include "storage/path_text.hpp"
+#include "storage/paths.hpp"
+#include "store/project_store.hpp"
+#include "store/shared_media.hpp"
+#include "store/storage_roots.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <array>
+
+namespace zorvik::store {
+namespace fs = std::filesystem;
+namespace {
+
+// Stops every card encode writing into `project` (canonical), one after another, each ended
+// (its encoder collected and its partial file gone) before the next.
+void stop_card_encodes(const fs::path& project) {
+  for (const auto& [session_id, session] : cards::CardSessionRegistry::instance().snapshot()) {
+    const auto output = session->running_output();
+    if (output && core::path_within(core::canonical_or_self(*output), project)) {
+      cards::cards_cancel_session(session_id);
+    }
+  }
+}
+
+// Removes a shared file the project alone used, and its licence record. Only regular files go:
+// a folder or a link of that name stays, whatever the project says.
+void remove_shared_file(const fs::path& file, const fs::path& data_dir, const RemovalHooks& hooks,
+                        ProjectDeleteReport& report) {
+  const auto is_regular = [](const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  };
+  if (storage::exists_no_follow(file) && !is_regular(file)) {
+    return;
+  }
+  const std::array<fs::path, 1> roots = {data_dir};
+  const std::array<fs::path, 2> targets = {
+      fs::path(file.native() + std::string(kLicenseRecordSuffix)), file};
+  for (const auto& target : targets) {
+    if (!is_regular(target)) {
+      continue;
+    }
+    // A refusal (the file lies outside the data folder once resolved) leaves it alone.
+    if (auto outcome = remove_tree(roots, target, hooks)) {
+      report.freed_bytes += outcome->bytes;
+      report.files += outcome->files;
+      std::ranges::move(outcome->leftovers, std::back_inserter(report.leftovers));
+    }
+  }
+  if (!storage::metadata_readable(file)) {
+    report.shared_removed.push_back(storage::path_text(file));
+  }
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const ProjectDeleteReport& report) {
+  nlohmann::ordered_json out;
+  out["deleted"] = report.deleted;
+  out["freedBytes"] = report.freed_bytes;
+  out["files"] = report.files;
+  out["cancelledJobs"] = report.cancelled_jobs;
+  out["sharedRemoved"] = report.shared_removed;
+  out["sharedKept"] = report.shared_kept;
+  out["leftovers"] = report.leftovers;
+  return out;
+}
+
+TextResult<ProjectDeleteReport> store_delete_project(std::string_view id,
+                                                     const RemovalHooks& hooks) {
+  if (auto valid = validate_project_id(id); !valid) {
+    return std::unexpected(std::move(valid.error()));
+  }
+  if (auto guard = storage::storage_moving_guard(); !guard) {
+    return std::unexpected(std::move(guard.error()));
+  }
+  auto roots = storage_roots();
+  if (!roots) {
+    return std::unexpected(std::move(roots.error()));
+  }
+  ProjectDeleteReport report;
+  const auto folder = roots->projects_root / id;
+  if (!storage::exists_no_follow(folder)) {
+    return report;
+  }
+  std::vector<fs::path> allowed = {roots->data_dir, roots->projects_root};
+  std::error_code temp_error;
+  if (auto temp = fs::temp_directory_path(temp_error); !temp_error) {
+    allowed.push_back(std::move(temp));
+  }
+  // Checked before anything is stopped: a folder that is a link, or lies elsewhere, is refused
+  // with nothing cancelled.
+  const auto target = check_delete_target(allowed, folder);
+  if (!target) {
+    return std::unexpected(target.error());
+  }
+  report.deleted = true;
+
+  stop_card_encodes(target->canonical);
+  report.cancelled_jobs = static_cast<std::uint32_t>(core::cancel_jobs_under(target->canonical));
+  core::wait_for_jobs_under(target->canonical, kJobsEndWait);
+
+  // Chosen while the project's own `project.json` is still there to say what it uses.
+  auto shared = choose_shared_files(roots->data_dir, roots->projects_root, id);
+  report.shared_kept = shared.kept;
+
+  auto removed = remove_tree(allowed, folder, hooks);
+  if (!removed) {
+    return std::unexpected(std::move(removed.error()));
+  }
+  report.freed_bytes = removed->bytes;
+  report.files = removed->files;
+  report.leftovers = std::move(removed->leftovers);
+
+  for (const auto& file : shared.to_remove) {
+    remove_shared_file(file, roots->data_dir, hooks, report);
+  }
+  return report;
+}
+
+}  // namespace zorvik::store
