@@ -87,6 +87,10 @@ TextResult<ProjectDeleteReport> store_delete_project(std::string_view id,
   if (!roots) {
     return std::unexpected(std::move(roots.error()));
   }
+  const auto hold = hold_off_storage_move(roots->projects_root);
+  if (!hold) {
+    return std::unexpected(hold.error());
+  }
   ProjectDeleteReport report;
   const auto folder = roots->projects_root / id;
   if (!storage::exists_no_follow(folder)) {

@@ -2,6 +2,9 @@
 
 #include "storage/data_dir.hpp"
 
+#include <atomic>
+#include <string>
+
 namespace zorvik::store {
 
 storage::TextResult<StorageRoots> storage_roots() {
@@ -14,6 +17,17 @@ storage::TextResult<StorageRoots> storage_roots() {
     return std::unexpected(std::move(projects_root.error()));
   }
   return StorageRoots{.data_dir = std::move(*data_dir), .projects_root = std::move(*projects_root)};
+}
+
+storage::TextResult<core::JobGuard> hold_off_storage_move(
+    const std::filesystem::path& projects_root) {
+  static std::atomic<std::uint64_t> next{0};  // two removals never share an identifier
+  auto guard = core::job_register("store-cleanup-" + std::to_string(next.fetch_add(1)),
+                                  core::canonical_or_self(projects_root));
+  if (!guard) {
+    return std::unexpected(std::move(guard.error().message));
+  }
+  return std::move(*guard);
 }
 
 }  // namespace zorvik::store

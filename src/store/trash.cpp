@@ -147,6 +147,10 @@ TextResult<TrashInfo> store_empty_trash(std::span<const std::string> keep,
   if (!roots) {
     return std::unexpected(std::move(roots.error()));
   }
+  const auto hold = hold_off_storage_move(roots->projects_root);
+  if (!hold) {
+    return std::unexpected(hold.error());
+  }
   const std::array<fs::path, 2> allowed = {roots->data_dir, roots->projects_root};
   std::uint64_t freed = 0;
   std::vector<std::string> leftovers;

@@ -5,6 +5,8 @@
 #include "cards/card_sessions.hpp"
 #include "core/jobs.hpp"
 #include "storage/move_flag.hpp"
+#include "storage/storage_errors.hpp"
+#include "storage/storage_move.hpp"
 #include "store/trash.hpp"
 #include "store_test_env.hpp"
 
@@ -222,16 +224,24 @@ TEST_F(ProjectDeleteTest, AHeldFileIsReportedAndItsFolderLeftForTheCleanUp) {
   write(project("p1") / "media" / "h1" / "proxy.mp4", "123");
   RemovalHooks hooks;
   int pauses = 0;
-  hooks.pause = [&](std::chrono::milliseconds) { ++pauses; };
   hooks.before_unlink = [](const fs::path& path) {
     return path.filename() == "held.mp4" ? std::make_error_code(std::errc::device_or_resource_busy)
                                          : std::error_code();
   };
   const auto project_json_size = fs::file_size(project("p1") / "project.json");
 
+  // A storage move must not start while files are being removed from the projects root.
+  std::string move_while_removing;
+  hooks.pause = [&](std::chrono::milliseconds) {
+    ++pauses;
+    move_while_removing = testing::error_of(storage::storage_busy_check());
+  };
+
   const auto report = store_delete_project("p1", hooks);
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(pauses, 6);
+  EXPECT_EQ(move_while_removing, storage::kMoveBusy);
+  EXPECT_TRUE(storage::storage_busy_check()) << "and may start once the deletion is over";
   EXPECT_TRUE(report->deleted);
   EXPECT_EQ(report->leftovers,
             std::vector<std::string>{(project("p1") / "render" / "held.mp4").string()});
