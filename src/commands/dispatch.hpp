@@ -1,7 +1,8 @@
 // The one entry point of every front-end call. A registered quick command runs on the calling
 // (main) thread and is answered before `dispatch_command` returns, except one registered with
 // `add_quick_off_thread`: it is decoded there and its work, in its order among the other such
-// work, is answered from the runtime's blocking pool. A long command moves into a task on the
+// work, is answered from the runtime's blocking pool (so is a long command registered with
+// `add_long_ordered`). Any other long command moves into a task on the
 // blocking pool and is answered from there. Each handled call gets exactly one answer, and no
 // exception leaves a command body.
 #pragma once

@@ -65,7 +65,8 @@ void CommandRegistry::add_or_stop(std::string_view name, CommandKind kind,
   }
 }
 
-void CommandRegistry::add_off_thread_or_stop(std::string_view name, std::vector<DeclaredArg> args,
+void CommandRegistry::add_off_thread_or_stop(std::string_view name, CommandKind kind,
+                                             std::vector<DeclaredArg> args,
                                              OffThreadHandler handler) {
   std::expected<void, std::string> added;
   if (const CommandSpec* spec = find_command_spec(name)) {
@@ -75,7 +76,7 @@ void CommandRegistry::add_off_thread_or_stop(std::string_view name, std::vector<
   }
   if (added) {
     added = try_insert(
-        name, CommandKind::quick,
+        name, kind,
         {.spec = nullptr,
          .handler = nullptr,
          .off_thread =

@@ -79,7 +79,15 @@ class CommandRegistry {
   //   registry.add_quick_off_thread<IdArgs>("store_read_project", read, project_read_key);
   template <typename Args, typename Body, typename Key>
   void add_quick_off_thread(std::string_view name, Body body, Key key) {
-    add_off_thread_or_stop(name, declared_args<Args>(),
+    add_off_thread_or_stop(name, CommandKind::quick, declared_args<Args>(),
+                           off_thread<Args>(std::move(body), std::move(key)));
+  }
+
+  // A long command whose work takes its place in the same order: a deletion must not overtake
+  // a write of the same document queued before it, nor a later write overtake the deletion.
+  template <typename Args, typename Body, typename Key>
+  void add_long_ordered(std::string_view name, Body body, Key key) {
+    add_off_thread_or_stop(name, CommandKind::long_running, declared_args<Args>(),
                            off_thread<Args>(std::move(body), std::move(key)));
   }
 
@@ -148,8 +156,8 @@ class CommandRegistry {
 
   void add_or_stop(std::string_view name, CommandKind kind, std::vector<DeclaredArg> args,
                    Handler handler);
-  void add_off_thread_or_stop(std::string_view name, std::vector<DeclaredArg> args,
-                              OffThreadHandler handler);
+  void add_off_thread_or_stop(std::string_view name, CommandKind kind,
+                              std::vector<DeclaredArg> args, OffThreadHandler handler);
   std::expected<void, std::string> try_insert(std::string_view name, CommandKind kind,
                                               RegisteredCommand command);
 

@@ -1,5 +1,6 @@
 #include "commands/store_cleanup_commands.hpp"
 
+#include "commands/store_work_keys.hpp"
 #include "store/project_delete.hpp"
 #include "store/trash.hpp"
 
@@ -39,7 +40,9 @@ Reply on_empty_trash(const KeepArgs& args) {
 }  // namespace
 
 void register_store_cleanup_commands(commands::CommandRegistry& registry) {
-  registry.add_long<DeleteArgs>("store_delete_project", on_delete_project);
+  registry.add_long_ordered<DeleteArgs>(
+      "store_delete_project", on_delete_project,
+      [](const DeleteArgs& args) { return commands::project_work_key(args.id, false); });
   registry.add_long<KeepArgs>("store_trash_info", on_trash_info);
   registry.add_long<KeepArgs>("store_empty_trash", on_empty_trash);
 }

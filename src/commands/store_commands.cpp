@@ -4,6 +4,7 @@
 #include "commands/sample_commands.hpp"
 #include "commands/storage_commands.hpp"
 #include "commands/store_cleanup_commands.hpp"
+#include "commands/store_work_keys.hpp"
 #include "store/project_store.hpp"
 
 #include <cstdint>
@@ -44,16 +45,8 @@ struct WriteChannelsArgs {
 };
 
 // What each command's work touches, for the order of work on one document.
-constexpr std::string_view kProjectGroup = "project";
-
-std::optional<commands::WorkKey> project(std::string_view id, bool read_only) {
-  return commands::WorkKey{
-      .group = std::string(kProjectGroup), .item = std::string(id), .read_only = read_only};
-}
-
-std::optional<commands::WorkKey> every_project() {
-  return commands::WorkKey{.group = std::string(kProjectGroup), .item = {}, .read_only = true};
-}
+using commands::every_project_work_key;
+using commands::project_work_key;
 
 std::optional<commands::WorkKey> channels(bool read_only) {
   return commands::WorkKey{.group = kChannelsFile, .item = kChannelsFile, .read_only = read_only};
@@ -114,14 +107,16 @@ void register_project_store_commands(commands::CommandRegistry& registry) {
   // the main thread; what touches one document keeps the order it was called in.
   registry.add_quick_off_thread<NoArgs>("store_info", on_info, unordered);
   registry.add_quick_off_thread<NoArgs>("store_list_projects", on_list_projects,
-                                        [](const NoArgs&) { return every_project(); });
-  registry.add_quick_off_thread<IdArgs>("store_read_project", on_read_project,
-                                        [](const IdArgs& args) { return project(args.id, true); });
+                                        [](const NoArgs&) { return every_project_work_key(); });
+  registry.add_quick_off_thread<IdArgs>(
+      "store_read_project", on_read_project,
+      [](const IdArgs& args) { return project_work_key(args.id, true); });
   registry.add_quick_off_thread<WriteProjectArgs>(
       "store_write_project", on_write_project,
-      [](const WriteProjectArgs& args) { return project(args.id, false); });
-  registry.add_quick_off_thread<IdArgs>("store_project_dir", on_project_dir,
-                                        [](const IdArgs& args) { return project(args.id, false); });
+      [](const WriteProjectArgs& args) { return project_work_key(args.id, false); });
+  registry.add_quick_off_thread<IdArgs>(
+      "store_project_dir", on_project_dir,
+      [](const IdArgs& args) { return project_work_key(args.id, false); });
   registry.add_quick_off_thread<NoArgs>("store_read_channels", on_read_channels,
                                         [](const NoArgs&) { return channels(true); });
   registry.add_quick_off_thread<WriteChannelsArgs>(

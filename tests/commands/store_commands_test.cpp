@@ -2,6 +2,7 @@
 
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"
+#include "commands/store_cleanup_commands.hpp"
 #include "store/project_store.hpp"
 #include "store/store_test_env.hpp"
 
@@ -28,6 +29,7 @@ const commands::CommandRegistry& registry() {
   static const commands::CommandRegistry instance = [] {
     commands::CommandRegistry registry;
     register_project_store_commands(registry);
+    register_store_cleanup_commands(registry);
     return registry;
   }();
   return instance;
@@ -104,6 +106,24 @@ TEST_F(StoreCommandsTest, RepliesFromAWorkerAreTheRecordsBytes) {
                 .dump());
 }
 
+// Holds a listing inside its read of a named pipe standing in for project `held`'s document
+// until `open()` writes the pipe; a listing still held at the end of a test is let go.
+struct ListingGate {
+  std::filesystem::path pipe;
+  Recorder& listing;
+  bool opened = false;
+  void open() {
+    std::ofstream(pipe) << R"({"schemaVersion": 1, "kind": "project", "savedAt": 2, "data": 0})";
+    opened = true;
+  }
+  ~ListingGate() {
+    if (!opened) {
+      open();
+    }
+    listing.wait();
+  }
+};
+
 // A named pipe as a project's document holds the listing inside its read until the test
 // writes the pipe: meanwhile the other store commands answer.
 TEST_F(StoreCommandsTest, QuickCommandsAnswerWhileAListingIsHeld) {
@@ -113,21 +133,7 @@ TEST_F(StoreCommandsTest, QuickCommandsAnswerWhileAListingIsHeld) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
   Recorder listing;
-  struct Gate {
-    std::filesystem::path pipe;
-    Recorder& listing;
-    bool opened = false;
-    void open() {
-      std::ofstream(pipe) << R"({"schemaVersion": 1, "kind": "project", "savedAt": 2, "data": 0})";
-      opened = true;
-    }
-    ~Gate() {
-      if (!opened) {
-        open();
-      }
-      listing.wait();
-    }
-  } gate{pipe, listing};
+  ListingGate gate{pipe, listing};
   send("store_list_projects", json::object(), listing);
 
   EXPECT_EQ(call("store_info").outcome, ReplyOutcome::resolved);
@@ -142,6 +148,30 @@ TEST_F(StoreCommandsTest, QuickCommandsAnswerWhileAListingIsHeld) {
   const auto reply = json::parse(listing.wait().json);
   ASSERT_EQ(reply["projects"].size(), 2u);
   EXPECT_EQ(reply["projects"][0]["id"], "held");
+}
+
+// A deletion sent after a write of the same project lands after it, even while that write
+// waits behind a held listing: the project is gone at the end, not written back.
+TEST_F(StoreCommandsTest, ADeletionKeepsItsPlaceAfterAWriteOfItsProject) {
+  const auto pipe = default_root() / "held" / "project.json";
+  std::filesystem::create_directories(pipe.parent_path());
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Recorder listing;
+  ListingGate gate{pipe, listing};
+  send("store_list_projects", json::object(), listing);
+
+  Recorder write;
+  send("store_write_project", {{"id", "a"}, {"schemaVersion", 1}, {"data", {{"n", 1}}}}, write);
+  Recorder deletion;
+  send("store_delete_project", {{"id", "a"}}, deletion);
+  EXPECT_FALSE(write.answered_now());
+
+  gate.open();
+  EXPECT_EQ(write.wait().outcome, ReplyOutcome::resolved) << write.wait().json;
+  const Answer deleted = deletion.wait();
+  ASSERT_EQ(deleted.outcome, ReplyOutcome::resolved) << deleted.json;
+  EXPECT_EQ(json::parse(deleted.json)["deleted"], true) << deleted.json;
+  EXPECT_FALSE(std::filesystem::exists(default_root() / "a"));
 }
 
 // Writes of one project sent one after another land in that order, and a read or listing sent
