@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace zorvik::media {
 namespace {
@@ -83,10 +84,12 @@ std::string seek_text(double seconds) {
   return fmt::format("{:.3f}", seconds);
 }
 
-core::Status extract_frame_jpeg(const fs::path& input, std::string_view filter,
-                                const fs::path& output, double seek, const core::CancelFlag& cancel,
-                                const std::optional<GrabDeadline>& deadline) {
-  const fs::path temp = unique_part_path(output, "part.jpg");
+namespace {
+
+// The runs of `extract_frame_jpeg` into `temp`, which holds the frame when they succeed.
+core::Status grab_frame(const fs::path& input, std::string_view filter, const fs::path& temp,
+                        double seek, const core::CancelFlag& cancel,
+                        const std::optional<GrabDeadline>& deadline) {
   for (const double candidate : {seek, 0.0}) {
     if (deadline && std::chrono::steady_clock::now() >= deadline->deadline) {
       remove_quietly(temp);
@@ -116,66 +119,141 @@ core::Status extract_frame_jpeg(const fs::path& input, std::string_view filter,
       continue;
     }
     if (is_file(temp)) {
-      return rename_into_place(temp, output);
+      return {};
     }
   }
   return std::unexpected(ffmpeg_failed_error(kGrabPreviewStep, "no frame decoded"));
 }
 
-core::Result<PreviewNames> make_video_thumbs(const fs::path& input, const MediaInfo& info,
-                                             const fs::path& source_folder, std::string_view suffix,
-                                             const core::CancelFlag& cancel,
-                                             const std::function<void(std::size_t)>& after_frame) {
-  PreviewNames names;
-  names.poster = fmt::format("poster{}.jpg", suffix);
-  const double poster_seek = std::clamp(info.duration * 0.1, 0.0, 3.0);
-  if (auto made =
-          extract_frame_jpeg(input, thumb_filter(info, kPosterFilter), source_folder / names.poster,
-                             std::isnan(poster_seek) ? 0.0 : poster_seek, cancel);
-      !made) {
-    return std::unexpected(std::move(made.error()));
+// One picture of a plan: made into a temporary name by a worker, renamed into place in order.
+struct PlannedPicture {
+  fs::path output;
+  fs::path temp;  // set by the run
+};
+
+// The step of one picture; `make` cuts it into the temporary path it is given.
+OrderedStep picture_step(
+    fs::path output,
+    std::function<core::Status(const fs::path& temp, const core::CancelFlag& stop)> make,
+    std::function<void()> after_kept) {
+  auto picture = std::make_shared<PlannedPicture>();
+  picture->output = std::move(output);
+  OrderedStep step;
+  step.run = [picture, make = std::move(make)](const core::CancelFlag& stop) {
+    picture->temp = unique_part_path(picture->output, "part.jpg");
+    return make(picture->temp, stop);
+  };
+  step.keep = [picture, after_kept = std::move(after_kept)]() -> core::Status {
+    if (auto placed = rename_into_place(picture->temp, picture->output); !placed) {
+      return placed;
+    }
+    if (after_kept) {
+      after_kept();
+    }
+    return {};
+  };
+  step.discard = [picture] {
+    if (!picture->temp.empty()) {
+      remove_quietly(picture->temp);
+    }
+  };
+  return step;
+}
+
+}  // namespace
+
+core::Status extract_frame_jpeg(const fs::path& input, std::string_view filter,
+                                const fs::path& output, double seek, const core::CancelFlag& cancel,
+                                const std::optional<GrabDeadline>& deadline) {
+  const fs::path temp = unique_part_path(output, "part.jpg");
+  if (auto grabbed = grab_frame(input, filter, temp, seek, cancel, deadline); !grabbed) {
+    return grabbed;
   }
+  return rename_into_place(temp, output);
+}
+
+PreviewPlan plan_video_thumbs(const fs::path& input, const MediaInfo& info,
+                              const fs::path& source_folder, std::string_view suffix,
+                              std::function<void(std::size_t)> after_frame) {
+  const auto grab = [input](std::string filter, double seek) {
+    return [input, filter = std::move(filter), seek](const fs::path& temp,
+                                                     const core::CancelFlag& stop) {
+      return grab_frame(input, filter, temp, seek, stop, std::nullopt);
+    };
+  };
+  PreviewPlan plan;
+  plan.names.poster = fmt::format("poster{}.jpg", suffix);
+  const double poster_seek = std::clamp(info.duration * 0.1, 0.0, 3.0);
+  plan.steps.push_back(picture_step(
+      source_folder / plan.names.poster,
+      grab(thumb_filter(info, kPosterFilter), std::isnan(poster_seek) ? 0.0 : poster_seek),
+      nullptr));
   const auto times = filmstrip_times(info.duration);
   const auto filter = thumb_filter(info, kFilmstripFilter);
   for (std::size_t i = 0; i < times.size(); ++i) {
-    auto name = fmt::format("filmstrip{}_{}.jpg", suffix, i);
-    if (auto made = extract_frame_jpeg(input, filter, source_folder / name, times[i], cancel);
-        !made) {
-      return std::unexpected(std::move(made.error()));
-    }
-    names.filmstrip.push_back(std::move(name));
+    plan.names.filmstrip.push_back(fmt::format("filmstrip{}_{}.jpg", suffix, i));
+    std::function<void()> reported;
     if (after_frame) {
-      after_frame(i);
+      reported = [after_frame, i] { after_frame(i); };
     }
+    plan.steps.push_back(picture_step(source_folder / plan.names.filmstrip.back(),
+                                      grab(filter, times[i]), std::move(reported)));
   }
-  return names;
+  return plan;
+}
+
+PreviewPlan plan_image_thumbs(const fs::path& input, const MediaInfo& info,
+                              const fs::path& source_folder, std::string_view suffix) {
+  PreviewPlan plan;
+  plan.names.poster = fmt::format("poster{}.jpg", suffix);
+  plan.names.filmstrip.push_back(fmt::format("filmstrip{}_0.jpg", suffix));
+  for (const auto& [name, base] :
+       {std::pair<const std::string&, std::string_view>{plan.names.poster, kPosterFilter},
+        {plan.names.filmstrip.front(), kFilmstripFilter}}) {
+    auto make = [input, filter = thumb_filter(info, base)](
+                    const fs::path& temp, const core::CancelFlag& stop) -> core::Status {
+      auto result =
+          run_ffmpeg({}, frame_args(std::nullopt, input, filter, temp), kReadImageStep, 0, stop);
+      if (!result) {
+        remove_quietly(temp);
+        return std::unexpected(std::move(result.error()));
+      }
+      if (!is_file(temp)) {
+        return std::unexpected(ffmpeg_failed_error(kReadImageStep, "no frame decoded"));
+      }
+      return {};
+    };
+    plan.steps.push_back(picture_step(source_folder / name, std::move(make), nullptr));
+  }
+  return plan;
+}
+
+namespace {
+
+core::Result<PreviewNames> run_plan(PreviewPlan plan, const core::CancelFlag& cancel,
+                                    std::size_t max_children) {
+  if (auto ran = run_steps_in_order(std::move(plan.steps), max_children, cancel); !ran) {
+    return std::unexpected(std::move(ran.error()));
+  }
+  return std::move(plan.names);
+}
+
+}  // namespace
+
+core::Result<PreviewNames> make_video_thumbs(const fs::path& input, const MediaInfo& info,
+                                             const fs::path& source_folder, std::string_view suffix,
+                                             const core::CancelFlag& cancel,
+                                             const std::function<void(std::size_t)>& after_frame,
+                                             std::size_t max_children) {
+  return run_plan(plan_video_thumbs(input, info, source_folder, suffix, after_frame), cancel,
+                  max_children);
 }
 
 core::Result<PreviewNames> make_image_thumbs(const fs::path& input, const MediaInfo& info,
                                              const fs::path& source_folder, std::string_view suffix,
-                                             const core::CancelFlag& cancel) {
-  PreviewNames names;
-  names.poster = fmt::format("poster{}.jpg", suffix);
-  names.filmstrip.push_back(fmt::format("filmstrip{}_0.jpg", suffix));
-  for (const auto& [name, base] :
-       {std::pair<const std::string&, std::string_view>{names.poster, kPosterFilter},
-        {names.filmstrip.front(), kFilmstripFilter}}) {
-    const fs::path output = source_folder / name;
-    const fs::path temp = unique_part_path(output, "part.jpg");
-    auto result = run_ffmpeg({}, frame_args(std::nullopt, input, thumb_filter(info, base), temp),
-                             kReadImageStep, 0, cancel);
-    if (!result) {
-      remove_quietly(temp);
-      return std::unexpected(std::move(result.error()));
-    }
-    if (!is_file(temp)) {
-      return std::unexpected(ffmpeg_failed_error(kReadImageStep, "no frame decoded"));
-    }
-    if (auto placed = rename_into_place(temp, output); !placed) {
-      return std::unexpected(std::move(placed.error()));
-    }
-  }
-  return names;
+                                             const core::CancelFlag& cancel,
+                                             std::size_t max_children) {
+  return run_plan(plan_image_thumbs(input, info, source_folder, suffix), cancel, max_children);
 }
 
 }  // namespace zorvik::media

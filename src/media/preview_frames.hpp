@@ -1,12 +1,14 @@
 // The preview pictures of a source: a poster that fits 640×640 and a filmstrip of frames 160
 // pixels high (six spread over a video, one for an image), each cut by its own ffmpeg run into a
-// temporary file and renamed into the source folder. Also the single-frame grab that the project
+// temporary file and renamed into the source folder. The runs of one source go side by side;
+// the pictures are put in place in order. Also the single-frame grab that the project
 // card thumbnail uses.
 #pragma once
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
 #include "media/media_info.hpp"
+#include "media/ordered_steps.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -57,20 +59,40 @@ struct PreviewNames {
   std::vector<std::string> filmstrip;
 };
 
-// Poster at min(duration × 0.1, 3) s and the filmstrip at `filmstrip_times`, named "poster" +
-// suffix + ".jpg" and "filmstrip" + suffix + "_<i>.jpg". `after_frame(i)` runs after filmstrip
-// frame i is in place. The first failure ends the sequence.
+// The preview pictures of a source as steps for `run_steps_in_order`, with the names they are
+// kept under once every step is kept.
+struct PreviewPlan {
+  PreviewNames names;
+  std::vector<OrderedStep> steps;
+};
+
+// Poster at min(duration × 0.1, 3) s, then the filmstrip at `filmstrip_times`, named "poster" +
+// suffix + ".jpg" and "filmstrip" + suffix + "_<i>.jpg", each grabbed by `extract_frame_jpeg`'s
+// runs into its own temporary file. `after_frame(i)` runs once filmstrip frame i is in place.
+PreviewPlan plan_video_thumbs(const std::filesystem::path& input, const MediaInfo& info,
+                              const std::filesystem::path& source_folder, std::string_view suffix,
+                              std::function<void(std::size_t frame)> after_frame = nullptr);
+
+// Poster and one filmstrip frame from the image's only frame; no seek, no retry.
+PreviewPlan plan_image_thumbs(const std::filesystem::path& input, const MediaInfo& info,
+                              const std::filesystem::path& source_folder, std::string_view suffix);
+
+// The video plan run with at most `max_children` grabs at once (0: one per processor; by
+// default one at a time, so no grab starts after one that failed). The first failure in order
+// ends the sequence.
 core::Result<PreviewNames> make_video_thumbs(
     const std::filesystem::path& input, const MediaInfo& info,
     const std::filesystem::path& source_folder, std::string_view suffix,
     const core::CancelFlag& cancel,
-    const std::function<void(std::size_t frame)>& after_frame = nullptr);
+    const std::function<void(std::size_t frame)>& after_frame = nullptr,
+    std::size_t max_children = 1);
 
-// Poster and one filmstrip frame from the image's only frame; no seek, no retry.
+// The image plan, run the same way.
 core::Result<PreviewNames> make_image_thumbs(const std::filesystem::path& input,
                                              const MediaInfo& info,
                                              const std::filesystem::path& source_folder,
                                              std::string_view suffix,
-                                             const core::CancelFlag& cancel);
+                                             const core::CancelFlag& cancel,
+                                             std::size_t max_children = 1);
 
 }  // namespace zorvik::media

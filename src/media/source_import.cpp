@@ -9,6 +9,7 @@
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
 #include "media/media_errors.hpp"
+#include "media/ordered_steps.hpp"
 #include "media/preview_frames.hpp"
 #include "media/probe.hpp"
 #include "media/quick_hash.hpp"
@@ -24,6 +25,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace zorvik::media {
 namespace {
@@ -109,33 +112,64 @@ core::Result<Fingerprint> fingerprint(const fs::path& file) {
   }
 }
 
-// Extracts the speech audio as 16 kHz mono 16-bit PCM into the folder's audio.wav.
-core::Status extract_speech_audio(const fs::path& input, const fs::path& source_folder,
-                                  double duration, const core::CancelFlag& cancel,
-                                  const FileProgress& progress) {
-  const fs::path target = source_folder / kAudioName;
-  const fs::path temp = unique_part_path(target, "part.wav");
-  auto args = ffmpeg_base_args();
-  args.insert(args.end(), {"-i", ffmpeg_file_arg(input), "-vn", "-sn", "-dn", "-ac", "1", "-ar",
-                           "16000", "-c:a", "pcm_s16le", ffmpeg_file_arg(temp)});
-  auto ran =
-      run_ffmpeg_with_progress(std::move(args), kExtractAudioStep, cancel, RunPriority::normal,
-                               kStderrKeepBytes, [&progress, duration](double seconds) {
-                                 double fraction = 0.4;
-                                 if (std::isfinite(seconds) && duration > 0) {
-                                   fraction += 0.6 * std::clamp(seconds / duration, 0.0, 1.0);
-                                 }
-                                 progress.report("audio", fraction);
-                               });
-  if (!ran) {
-    remove_quietly(temp);
-    return std::unexpected(std::move(ran.error()));
-  }
-  if (const auto error = core::move_into_place(temp, target)) {
-    remove_quietly(temp);
-    return std::unexpected(core::app_error_io(kSaveAudioContext, error));
-  }
-  return {};
+// The speech audio extraction as a step: 16 kHz mono 16-bit PCM into the folder's audio.wav.
+// It runs beside the previews, but its turn comes after them: until then its progress is held
+// back (only the latest is kept), so the job's reports come in the order of a one-at-a-time run.
+OrderedStep speech_audio_step(const fs::path& input, const fs::path& source_folder, double duration,
+                              const std::string& display_name, const FileProgress& progress) {
+  struct Extraction {
+    fs::path target;
+    fs::path temp;
+    std::mutex mutex;
+    bool turn = false;
+    std::optional<double> held;
+  };
+  auto audio = std::make_shared<Extraction>();
+  audio->target = source_folder / kAudioName;
+  audio->temp = unique_part_path(audio->target, "part.wav");
+
+  OrderedStep step;
+  step.run = [audio, input, duration, progress](const core::CancelFlag& stop) -> core::Status {
+    auto args = ffmpeg_base_args();
+    args.insert(args.end(), {"-i", ffmpeg_file_arg(input), "-vn", "-sn", "-dn", "-ac", "1", "-ar",
+                             "16000", "-c:a", "pcm_s16le", ffmpeg_file_arg(audio->temp)});
+    auto ran =
+        run_ffmpeg_with_progress(std::move(args), kExtractAudioStep, stop, RunPriority::normal,
+                                 kStderrKeepBytes, [audio, progress, duration](double seconds) {
+                                   double fraction = 0.4;
+                                   if (std::isfinite(seconds) && duration > 0) {
+                                     fraction += 0.6 * std::clamp(seconds / duration, 0.0, 1.0);
+                                   }
+                                   std::lock_guard lock(audio->mutex);
+                                   if (audio->turn) {
+                                     progress.report("audio", fraction);
+                                   } else {
+                                     audio->held = fraction;
+                                   }
+                                 });
+    if (!ran) {
+      remove_quietly(audio->temp);
+      return std::unexpected(std::move(ran.error()));
+    }
+    return {};
+  };
+  step.begin = [audio, progress, display_name] {
+    std::lock_guard lock(audio->mutex);
+    progress.report("audio", 0.4, "กำลังแยกเสียง " + display_name);
+    if (audio->held) {
+      progress.report("audio", *audio->held);
+    }
+    audio->turn = true;
+  };
+  step.keep = [audio]() -> core::Status {
+    if (const auto error = core::move_into_place(audio->temp, audio->target)) {
+      remove_quietly(audio->temp);
+      return std::unexpected(core::app_error_io(kSaveAudioContext, error));
+    }
+    return {};
+  };
+  step.discard = [audio] { remove_quietly(audio->temp); };
+  return step;
 }
 
 // The photo's probe data: three seconds of picture without sound.
@@ -279,25 +313,61 @@ Manifest fresh_manifest(const ResolvedFile& file, const std::string& original_te
   return manifest;
 }
 
-// The poster and filmstrip of a source with a picture, named into its manifest.
-core::Status add_previews(Manifest& manifest, const ProbeInput& input, const fs::path& original,
-                          const fs::path& source_folder, const std::string& display_name,
-                          const core::CancelFlag& cancel, const FileProgress& progress) {
-  progress.report("thumbs", 0.1, "กำลังสร้างภาพตัวอย่าง " + display_name);
-  auto previews =
-      input.photo
-          ? make_image_thumbs(input.path, manifest.info, source_folder, "", cancel)
-          : make_video_thumbs(
-                input.path, manifest.info, source_folder, "", cancel,
-                [&progress](std::size_t frame) {
-                  progress.report("thumbs",
-                                  std::min(1.0, 0.1 + 0.3 * static_cast<double>(frame + 1) / 6.0));
-                });
-  if (!previews) {
-    return std::unexpected(classify_import_failure(original, std::move(previews.error())));
+// A preview step whose failures read as the user should see them for this file.
+OrderedStep classified(OrderedStep step, const fs::path& original) {
+  step.run = [run = std::move(step.run), original](const core::CancelFlag& stop) -> core::Status {
+    if (auto ran = run(stop); !ran) {
+      return std::unexpected(classify_import_failure(original, std::move(ran.error())));
+    }
+    return {};
+  };
+  step.keep = [keep = std::move(step.keep), original]() -> core::Status {
+    if (auto kept = keep(); !kept) {
+      return std::unexpected(classify_import_failure(original, std::move(kept.error())));
+    }
+    return {};
+  };
+  return step;
+}
+
+// The poster and filmstrip of a source with a picture and the speech audio of one with sound,
+// named into its manifest. Their children run side by side; the files are put in place, and the
+// progress reported, in that order.
+core::Status add_derived_files(Manifest& manifest, const ProbeInput& input,
+                               const fs::path& original, const fs::path& source_folder,
+                               const std::string& display_name, const core::CancelFlag& cancel,
+                               const FileProgress& progress, std::size_t max_children) {
+  std::vector<OrderedStep> steps;
+  std::optional<PreviewNames> previews;
+  if (manifest.info.has_video) {
+    progress.report("thumbs", 0.1, "กำลังสร้างภาพตัวอย่าง " + display_name);
+    auto plan =
+        input.photo
+            ? plan_image_thumbs(input.path, manifest.info, source_folder, "")
+            : plan_video_thumbs(
+                  input.path, manifest.info, source_folder, "", [progress](std::size_t frame) {
+                    progress.report(
+                        "thumbs", std::min(1.0, 0.1 + 0.3 * static_cast<double>(frame + 1) / 6.0));
+                  });
+    for (auto& step : plan.steps) {
+      steps.push_back(classified(std::move(step), original));
+    }
+    previews = std::move(plan.names);
   }
-  manifest.poster = std::move(previews->poster);
-  manifest.filmstrip = std::move(previews->filmstrip);
+  if (manifest.info.has_audio) {
+    steps.push_back(
+        speech_audio_step(original, source_folder, manifest.info.duration, display_name, progress));
+  }
+  if (auto ran = run_steps_in_order(std::move(steps), max_children, cancel); !ran) {
+    return ran;
+  }
+  if (previews) {
+    manifest.poster = std::move(previews->poster);
+    manifest.filmstrip = std::move(previews->filmstrip);
+  }
+  if (manifest.info.has_audio) {
+    manifest.audio = std::string(kAudioName);
+  }
   return {};
 }
 
@@ -305,7 +375,8 @@ core::Status add_previews(Manifest& manifest, const ProbeInput& input, const fs:
 
 core::Result<SourceEntry> import_source(const fs::path& project, const std::string& path,
                                         double base, double span, const core::CancelFlag& cancel,
-                                        const core::JobProgress& job_progress) {
+                                        const core::JobProgress& job_progress,
+                                        std::size_t max_children) {
   const FileProgress progress(job_progress, base, span);
   auto file = resolve_file(path);
   if (!file) {
@@ -355,21 +426,10 @@ core::Result<SourceEntry> import_source(const fs::path& project, const std::stri
   Manifest manifest =
       fresh_manifest(*file, original_text, *print, std::move(*info), std::move(input->still));
 
-  if (manifest.info.has_video) {
-    if (auto made = add_previews(manifest, *input, file->canonical, source_folder, display_name,
-                                 cancel, progress);
-        !made) {
-      return std::unexpected(std::move(made.error()));
-    }
-  }
-  if (manifest.info.has_audio) {
-    progress.report("audio", 0.4, "กำลังแยกเสียง " + display_name);
-    if (auto extracted = extract_speech_audio(file->canonical, source_folder,
-                                              manifest.info.duration, cancel, progress);
-        !extracted) {
-      return std::unexpected(std::move(extracted.error()));
-    }
-    manifest.audio = std::string(kAudioName);
+  if (auto made = add_derived_files(manifest, *input, file->canonical, source_folder, display_name,
+                                    cancel, progress, max_children);
+      !made) {
+    return std::unexpected(std::move(made.error()));
   }
 
   if (auto written = write_source_manifest(source_folder, manifest); !written) {

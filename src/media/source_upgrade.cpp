@@ -78,8 +78,10 @@ core::Result<std::optional<UpgradedSource>> upgrade_under_locks(const fs::path& 
 
   if (picture_changed && info.has_video && manifest.poster) {
     const auto suffix = fmt::format("-v{}", kManifestVersion);
-    auto previews = input_is_image ? make_image_thumbs(input, info, source_folder, suffix, cancel)
-                                   : make_video_thumbs(input, info, source_folder, suffix, cancel);
+    // The grabs of a new picture run side by side, one per processor.
+    auto previews = input_is_image
+                        ? make_image_thumbs(input, info, source_folder, suffix, cancel, 0)
+                        : make_video_thumbs(input, info, source_folder, suffix, cancel, nullptr, 0);
     if (!previews) {
       return std::unexpected(std::move(previews.error()));
     }

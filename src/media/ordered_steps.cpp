@@ -1,0 +1,142 @@
+#include "media/ordered_steps.hpp"
+
+#include "core/jobs.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace zorvik::media {
+namespace {
+
+struct Outcome {
+  bool done = false;
+  bool kept = false;
+  core::Status status;
+  std::exception_ptr thrown;
+};
+
+// The workers and what they found. Leaving it, by any way, stops what still runs, waits for it
+// and discards every step that ran but was not kept, so nothing a stopped step made outlives
+// the call.
+class StepPool {
+ public:
+  StepPool(std::vector<OrderedStep>& steps, std::size_t limit, const core::CancelFlag& cancel)
+      : steps_(steps), outcomes_(steps.size()) {
+    // A job's cancel reaches the running children through the pool's own flag, which also
+    // stops the later steps when an earlier one failed.
+    forward_cancel_ = cancel.on_cancel([stop = stop_]() mutable { stop.set(); });
+    const std::size_t count = std::min(limit, steps.size());
+    workers_.reserve(count);
+    try {
+      for (std::size_t k = 0; k < count; ++k) {
+        workers_.emplace_back([this] { work(); });
+      }
+    } catch (...) {
+      finish();
+      throw;
+    }
+  }
+
+  StepPool(const StepPool&) = delete;
+  StepPool& operator=(const StepPool&) = delete;
+
+  ~StepPool() { finish(); }
+
+  // Waits for step k to end and answers what it found.
+  Outcome& wait(std::size_t k) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return outcomes_[k].done; });
+    return outcomes_[k];
+  }
+
+ private:
+  void finish() {
+    stop_.set();
+    for (auto& worker : workers_) {
+      worker.join();
+    }
+    forward_cancel_ = core::CancelSubscription();
+    for (std::size_t k = 0; k < steps_.size(); ++k) {
+      if (outcomes_[k].done && !outcomes_[k].kept && steps_[k].discard) {
+        steps_[k].discard();
+      }
+    }
+  }
+
+  void work() {
+    const core::CancelFlag stop = stop_.flag();
+    while (true) {
+      std::size_t k = 0;
+      {
+        std::lock_guard lock(mutex_);
+        if (next_ == steps_.size()) {
+          return;
+        }
+        k = next_++;
+      }
+      Outcome outcome;
+      outcome.done = true;
+      if (stop.is_set()) {
+        outcome.status = std::unexpected(core::cancelled_error());
+      } else {
+        try {
+          outcome.status = steps_[k].run(stop);
+        } catch (...) {
+          outcome.thrown = std::current_exception();
+        }
+      }
+      {
+        std::lock_guard lock(mutex_);
+        outcomes_[k] = std::move(outcome);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  std::vector<OrderedStep>& steps_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Outcome> outcomes_;
+  std::size_t next_ = 0;
+  core::CancelSource stop_;
+  core::CancelSubscription forward_cancel_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+std::size_t default_child_limit() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+core::Status run_steps_in_order(std::vector<OrderedStep> steps, std::size_t limit,
+                                const core::CancelFlag& cancel) {
+  StepPool pool(steps, limit == 0 ? default_child_limit() : limit, cancel);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (steps[k].begin) {
+      steps[k].begin();
+    }
+    Outcome& outcome = pool.wait(k);
+    if (outcome.thrown) {
+      std::rethrow_exception(outcome.thrown);
+    }
+    if (!outcome.status) {
+      return outcome.status;
+    }
+    if (cancel.is_set()) {
+      return std::unexpected(core::cancelled_error());
+    }
+    if (steps[k].keep) {
+      if (auto kept = steps[k].keep(); !kept) {
+        return kept;
+      }
+    }
+    outcome.kept = true;
+  }
+  return {};
+}
+
+}  // namespace zorvik::media
