@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -19,15 +20,13 @@ struct Outcome {
 };
 
 // The workers and what they found. Leaving it, by any way, stops what still runs, waits for it
-// and discards every step that ran but was not kept, so nothing a stopped step made outlives
-// the call.
+// and discards every step that was not kept, so nothing a stopped step made outlives the call.
 class StepPool {
  public:
   StepPool(std::vector<OrderedStep>& steps, std::size_t limit, const core::CancelFlag& cancel)
-      : steps_(steps), outcomes_(steps.size()) {
-    // A job's cancel reaches the running children through the pool's own flag, which also
-    // stops the later steps when an earlier one failed.
-    forward_cancel_ = cancel.on_cancel([stop = stop_]() mutable { stop.set(); });
+      : steps_(steps), outcomes_(steps.size()), stops_(steps.size()) {
+    // A job's cancel reaches every running child through the steps' own flags.
+    forward_cancel_ = cancel.on_cancel([this] { stop_from(0); });
     const std::size_t count = std::min(limit, steps.size());
     workers_.reserve(count);
     try {
@@ -53,40 +52,56 @@ class StepPool {
   }
 
  private:
+  // Stops step `first` and every step after it: those that run end, the others never start.
+  void stop_from(std::size_t first) {
+    {
+      std::lock_guard lock(mutex_);
+      first_stopped_ = std::min(first_stopped_, first);
+    }
+    for (std::size_t k = first; k < stops_.size(); ++k) {
+      stops_[k].set();
+    }
+  }
+
   void finish() {
-    stop_.set();
+    stop_from(0);
     for (auto& worker : workers_) {
       worker.join();
     }
     forward_cancel_ = core::CancelSubscription();
     for (std::size_t k = 0; k < steps_.size(); ++k) {
-      if (outcomes_[k].done && !outcomes_[k].kept && steps_[k].discard) {
+      if (!outcomes_[k].kept && steps_[k].discard) {
         steps_[k].discard();
       }
     }
   }
 
   void work() {
-    const core::CancelFlag stop = stop_.flag();
     while (true) {
       std::size_t k = 0;
+      bool stopped = false;
       {
         std::lock_guard lock(mutex_);
         if (next_ == steps_.size()) {
           return;
         }
         k = next_++;
+        stopped = k >= first_stopped_;
       }
       Outcome outcome;
       outcome.done = true;
-      if (stop.is_set()) {
+      if (stopped) {
         outcome.status = std::unexpected(core::cancelled_error());
       } else {
         try {
-          outcome.status = steps_[k].run(stop);
+          outcome.status = steps_[k].run(stops_[k].flag());
         } catch (...) {
           outcome.thrown = std::current_exception();
         }
+      }
+      // Whichever step wins, none after a failed one is kept: they need not run on.
+      if (!stopped && (!outcome.status || outcome.thrown)) {
+        stop_from(k + 1);
       }
       {
         std::lock_guard lock(mutex_);
@@ -101,7 +116,8 @@ class StepPool {
   std::condition_variable changed_;
   std::vector<Outcome> outcomes_;
   std::size_t next_ = 0;
-  core::CancelSource stop_;
+  std::size_t first_stopped_ = SIZE_MAX;
+  std::vector<core::CancelSource> stops_;
   core::CancelSubscription forward_cancel_;
   std::vector<std::thread> workers_;
 };

@@ -23,8 +23,8 @@ struct OrderedStep {
   std::function<void()> begin;
   // Optional, on the caller's thread once `run` succeeded: puts the result in place.
   std::function<core::Status()> keep;
-  // Optional, on the caller's thread for a step whose `run` ended but that was not kept:
-  // removes what it left.
+  // Optional, on the caller's thread for every step that was not kept (also one stopped before
+  // it ran), once no step runs any more: removes what it left.
   std::function<void()> discard;
 };
 

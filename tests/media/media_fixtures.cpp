@@ -394,6 +394,17 @@ std::vector<pid_t> FakeFfmpegFolder::child_pids() const {
   return pids;
 }
 
+bool FakeFfmpegFolder::children_reach(std::size_t count) const {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (child_pids().size() < count) {
+    if (std::chrono::steady_clock::now() > limit) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 FakeFfmpegFolder& process_fake_ffmpeg() {
   auto& slot = process_fake_slot();
   if (!slot) {

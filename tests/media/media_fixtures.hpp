@@ -136,6 +136,9 @@ class FakeFfmpegFolder {
   std::vector<FakeRun> runs_of(std::string_view tool) const;
   // Pids of the children started by `hang_with_child` runs.
   std::vector<pid_t> child_pids() const;
+  // Whether `count` such children have started within a generous limit (which only keeps a
+  // run that never starts from hanging the test).
+  bool children_reach(std::size_t count) const;
 
  private:
   std::filesystem::path folder_;

@@ -3,6 +3,7 @@
 #include "core/clock.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/media_fixtures.hpp"
+#include "media/ordered_steps.hpp"
 #include "media/quick_hash.hpp"
 #include "media/source_manifest.hpp"
 #include "source_test_support.hpp"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace zorvik::media {
@@ -359,6 +361,155 @@ TEST_F(SourceImportTest, ConcurrentImportsOfOneFileShareTheWork) {
   ASSERT_TRUE(results[1]) << results[1].error().message;
   EXPECT_NE(results[0]->cached, results[1]->cached);
   EXPECT_EQ(fake().runs_of("ffprobe").size(), 1u);
+}
+
+// Side by side and one at a time, the same content goes into two projects.
+class SideBySideImportTest : public SourceImportTest {
+ protected:
+  struct Imported {
+    core::Result<SourceEntry> entry;
+    std::vector<core::ProgressEvent> events;
+    fs::path folder;
+  };
+  Imported import_into(const std::string& name, const fs::path& file, std::size_t max_children) {
+    const fs::path project = dir() / name;
+    fs::create_directories(project);
+    testing::ProgressLog log;
+    Imported out;
+    out.entry = import_source(project, file.string(), 0, 100, flag_, log.reporter(), max_children);
+    out.events = log.events();
+    out.folder = project / "media" / *quick_file_hash(file);
+    return out;
+  }
+};
+
+// Every name in a source folder with its bytes.
+std::map<std::string, std::string> folder_bytes(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : fs::directory_iterator(folder)) {
+    files[item.path().filename().string()] = *storage::read_whole_file(item.path());
+  }
+  return files;
+}
+
+// The events with the extraction's own reports left out: how many of those come depends on
+// how fast ffmpeg runs.
+std::vector<std::string> steps_reported(const std::vector<core::ProgressEvent>& events) {
+  std::vector<std::string> out;
+  for (const auto& event : events) {
+    if (event.phase != "audio" || event.message) {
+      out.push_back(event.phase + " " + std::to_string(event.pct) + " " +
+                    event.message.value_or(""));
+    }
+  }
+  return out;
+}
+
+TEST_F(SideBySideImportTest, MakesTheSameFilesAndReportsAsOneAtATime) {
+  const auto clip = testing::make_clip(dir() / "clip.mp4",
+                                       {.width = 320, .height = 180, .seconds = 3, .rate = 10});
+  const auto alone = import_into("alone", clip, 1);
+  const auto together = import_into("together", clip, 0);
+  ASSERT_TRUE(alone.entry) << alone.entry.error().message;
+  ASSERT_TRUE(together.entry) << together.entry.error().message;
+
+  auto alone_files = folder_bytes(alone.folder);
+  auto together_files = folder_bytes(together.folder);
+  ASSERT_EQ(alone_files.size(), 9u);
+  // The records differ only in when they were made.
+  auto alone_record = *read_source_manifest(alone.folder);
+  auto together_record = *read_source_manifest(together.folder);
+  together_record.imported_at = alone_record.imported_at;
+  EXPECT_EQ(together_record, alone_record);
+  alone_files.erase("source.json");
+  together_files.erase("source.json");
+  EXPECT_EQ(together_files, alone_files);
+  // The replies differ only in the project they name.
+  std::string expected = to_json(*alone.entry).dump();
+  for (auto at = expected.find("/alone/"); at != std::string::npos;
+       at = expected.find("/alone/", at)) {
+    expected.replace(at, 7, "/together/");
+  }
+  EXPECT_EQ(to_json(*together.entry).dump(), expected);
+
+  EXPECT_EQ(steps_reported(together.events), steps_reported(alone.events));
+  // The extraction's reports come after its start and before the end, never going back.
+  const auto audio_start = std::find_if(together.events.begin(), together.events.end(),
+                                        [](const auto& event) { return event.phase == "audio"; });
+  ASSERT_NE(audio_start, together.events.end());
+  EXPECT_EQ(audio_start->message, "กำลังแยกเสียง clip.mp4");
+  double last = audio_start->pct;
+  for (auto it = audio_start + 1; it + 1 != together.events.end(); ++it) {
+    EXPECT_EQ(it->phase, "audio");
+    EXPECT_GE(it->pct, last);
+    last = it->pct;
+  }
+  EXPECT_EQ(together.events.back().phase, "done");
+}
+
+// One child fails: the import ends with the error and leaves exactly what one at a time would,
+// no temporary and no record.
+TEST_F(SideBySideImportTest, AFailedChildLeavesWhatOneAtATimeWould) {
+  const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 2, .rate = 10});
+  const struct {
+    const char* fails;  // an argument only the failing runs have
+    std::vector<std::string> left;
+  } cases[] = {
+      {"scale=640:640:force_original_aspect_ratio=decrease", {}},
+      {"scale=-2:160", {"poster.jpg"}},
+      {"pcm_s16le",
+       {"filmstrip_0.jpg", "filmstrip_1.jpg", "filmstrip_2.jpg", "filmstrip_3.jpg",
+        "filmstrip_4.jpg", "filmstrip_5.jpg", "poster.jpg"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fails);
+    auto failing = testing::FakeBehaviour::failing(1, "Invalid data found when processing input");
+    failing.only_with_arg = c.fails;
+    fake().behave("ffmpeg", failing);
+    const auto alone = import_into("alone" + std::to_string(n), clip, 1);
+    const auto together = import_into("together" + std::to_string(n), clip, 0);
+    ++n;
+    ASSERT_FALSE(together.entry);
+    ASSERT_FALSE(alone.entry);
+    EXPECT_EQ(core::serialize_app_error(together.entry.error()),
+              core::serialize_app_error(alone.entry.error()));
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : folder_bytes(together.folder)) {
+      names.push_back(name);
+    }
+    EXPECT_EQ(names, c.left);
+    EXPECT_EQ(folder_bytes(together.folder), folder_bytes(alone.folder));
+  }
+}
+
+TEST_F(SideBySideImportTest, CancelKillsEveryRunningChildAndLeavesNothing) {
+  const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 2, .rate = 10});
+  auto hanging = testing::FakeBehaviour::hanging();
+  hanging.mode = testing::FakeBehaviour::Mode::hang_with_child;
+  fake().behave("ffmpeg", hanging);
+  core::CancelSource source;
+  flag_ = source.flag();
+  // The poster, six frames and the audio, as many at once as there are processors.
+  const std::size_t running = std::min<std::size_t>(8, default_child_limit());
+  Imported imported;
+  {
+    std::jthread import([&] { imported = import_into("project", clip, 0); });
+    const bool all_started = fake().children_reach(running);
+    source.set();
+    ASSERT_TRUE(all_started);
+  }
+  ASSERT_FALSE(imported.entry);
+  EXPECT_STREQ(imported.entry.error().code, "cancelled");
+  const auto runs = fake().runs_of("ffmpeg");
+  EXPECT_EQ(runs.size(), running);
+  for (const auto& run : runs) {
+    EXPECT_TRUE(testing::process_group_ends(run.pid));
+  }
+  for (const auto child : fake().child_pids()) {
+    EXPECT_FALSE(testing::process_exists(child));
+  }
+  EXPECT_TRUE(folder_bytes(imported.folder).empty());
 }
 
 }  // namespace
