@@ -1,6 +1,9 @@
 # Every outside library comes from Debian's packages and is found here once.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+# -pthread on every compile line, not only on those of GTK's and RE2's users: the precompiled
+# headers are shared between targets, and the compiler refuses them where _REENTRANT differs.
+add_compile_options(-pthread)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(fmt REQUIRED)
@@ -17,4 +20,14 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 if(ZORVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)
+endif()
+
+# mold links several times faster than the default linker; used where installed.
+find_program(MOLD_PROGRAM mold)
+if(MOLD_PROGRAM)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=mold" ZORVIK_LINKER_MOLD)
+  if(ZORVIK_LINKER_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
 endif()

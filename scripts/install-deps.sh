@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang-format git
+  build-essential cmake ninja-build ccache pkg-config clang-format git mold
   # libraries
   libcurl4-openssl-dev nlohmann-json3-dev libboost-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libre2-dev libicu-dev libzip-dev

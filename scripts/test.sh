@@ -10,6 +10,8 @@ bash scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
+# The precompiled headers hit the cache only when ccache ignores their predefined macros and times.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 build="${ZORVIK_BUILD_DIR:-$root/build}"
 cmake -S . -B "$build" -G Ninja -DZORVIK_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"

@@ -1,0 +1,2 @@
+// The owner of the libraries' precompiled headers (see zorvik_library.cmake); it compiles nothing
+// else.

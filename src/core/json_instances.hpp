@@ -1,0 +1,42 @@
+// nlohmann/json's two value types, their parsers and their serializer are class templates that
+// every translation unit would otherwise instantiate and compile again, several seconds each.
+// Declared here as instantiated elsewhere, they are compiled once, in core's json_instances_*.cpp;
+// inline members still inline. The precompiled headers include this file, so it holds in every
+// target that links core.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace zorvik::core::json_instances {
+
+// What json::parse reads a std::string and a contiguous run of chars (std::string_view,
+// const char*) through.
+using StringInput = nlohmann::detail::iterator_input_adapter<std::string::const_iterator>;
+using CharsInput = nlohmann::detail::iterator_input_adapter<const char*>;
+
+}  // namespace zorvik::core::json_instances
+
+extern template class nlohmann::basic_json<>;
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
+extern template class nlohmann::detail::serializer<nlohmann::json>;
+extern template class nlohmann::detail::serializer<nlohmann::ordered_json>;
+
+extern template class nlohmann::detail::lexer<nlohmann::json,
+                                              zorvik::core::json_instances::StringInput>;
+extern template class nlohmann::detail::lexer<nlohmann::json,
+                                              zorvik::core::json_instances::CharsInput>;
+extern template class nlohmann::detail::lexer<nlohmann::ordered_json,
+                                              zorvik::core::json_instances::StringInput>;
+extern template class nlohmann::detail::lexer<nlohmann::ordered_json,
+                                              zorvik::core::json_instances::CharsInput>;
+extern template class nlohmann::detail::parser<nlohmann::json,
+                                               zorvik::core::json_instances::StringInput>;
+extern template class nlohmann::detail::parser<nlohmann::json,
+                                               zorvik::core::json_instances::CharsInput>;
+extern template class nlohmann::detail::parser<nlohmann::ordered_json,
+                                               zorvik::core::json_instances::StringInput>;
+extern template class nlohmann::detail::parser<nlohmann::ordered_json,
+                                               zorvik::core::json_instances::CharsInput>;
