@@ -3,7 +3,6 @@
 #include "cards/card_sessions.hpp"
 #include "core/beneath.hpp"
 #include "core/jobs.hpp"
-#include "storage/move_flag.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 #include "store/project_store.hpp"
@@ -80,17 +79,11 @@ TextResult<ProjectDeleteReport> store_delete_project(std::string_view id,
   if (auto valid = validate_project_id(id); !valid) {
     return std::unexpected(std::move(valid.error()));
   }
-  if (auto guard = storage::storage_moving_guard(); !guard) {
-    return std::unexpected(std::move(guard.error()));
+  const auto held = begin_removal();
+  if (!held) {
+    return std::unexpected(held.error());
   }
-  auto roots = storage_roots();
-  if (!roots) {
-    return std::unexpected(std::move(roots.error()));
-  }
-  const auto hold = hold_off_storage_move(roots->projects_root);
-  if (!hold) {
-    return std::unexpected(hold.error());
-  }
+  const auto* roots = &held->roots;
   ProjectDeleteReport report;
   const auto folder = roots->projects_root / id;
   if (!storage::exists_no_follow(folder)) {

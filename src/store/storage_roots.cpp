@@ -1,6 +1,7 @@
 #include "store/storage_roots.hpp"
 
 #include "storage/data_dir.hpp"
+#include "storage/move_flag.hpp"
 
 #include <atomic>
 #include <string>
@@ -28,6 +29,21 @@ storage::TextResult<core::JobGuard> hold_off_storage_move(
     return std::unexpected(std::move(guard.error().message));
   }
   return std::move(*guard);
+}
+
+storage::TextResult<HeldRoots> begin_removal() {
+  if (auto moving = storage::storage_moving_guard(); !moving) {
+    return std::unexpected(std::move(moving.error()));
+  }
+  auto roots = storage_roots();
+  if (!roots) {
+    return std::unexpected(std::move(roots.error()));
+  }
+  auto hold = hold_off_storage_move(roots->projects_root);
+  if (!hold) {
+    return std::unexpected(std::move(hold.error()));
+  }
+  return HeldRoots{.roots = std::move(*roots), .hold = std::move(*hold)};
 }
 
 }  // namespace zorvik::store

@@ -24,4 +24,12 @@ storage::TextResult<StorageRoots> storage_roots();
 storage::TextResult<core::JobGuard> hold_off_storage_move(
     const std::filesystem::path& projects_root);
 
+// The opening steps every removal takes: refuse while a storage move runs, resolve the roots,
+// then hold the move off for as long as the result lives.
+struct HeldRoots {
+  StorageRoots roots;
+  core::JobGuard hold;
+};
+storage::TextResult<HeldRoots> begin_removal();
+
 }  // namespace zorvik::store

@@ -1,6 +1,5 @@
 #include "store/trash.hpp"
 
-#include "storage/move_flag.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 #include "store/project_store.hpp"
@@ -140,17 +139,11 @@ TextResult<TrashInfo> store_trash_info(std::span<const std::string> keep) {
 
 TextResult<TrashInfo> store_empty_trash(std::span<const std::string> keep,
                                         const RemovalHooks& hooks) {
-  if (auto guard = storage::storage_moving_guard(); !guard) {
-    return std::unexpected(std::move(guard.error()));
+  const auto held = begin_removal();
+  if (!held) {
+    return std::unexpected(held.error());
   }
-  auto roots = storage_roots();
-  if (!roots) {
-    return std::unexpected(std::move(roots.error()));
-  }
-  const auto hold = hold_off_storage_move(roots->projects_root);
-  if (!hold) {
-    return std::unexpected(hold.error());
-  }
+  const auto* roots = &held->roots;
   const std::array<fs::path, 2> allowed = {roots->data_dir, roots->projects_root};
   std::uint64_t freed = 0;
   std::vector<std::string> leftovers;

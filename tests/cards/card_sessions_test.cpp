@@ -1,5 +1,6 @@
 // The card-encode session registry with a real ffmpeg encoder fed raw frames on its input.
 #include "cards/card_sessions.hpp"
+#include "cards/test_encoder.hpp"
 #include "core/scoped_temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -14,38 +15,13 @@
 namespace zorvik::cards {
 namespace {
 
-constexpr int kSide = 16;
-
-// An ffmpeg that encodes 16x16 RGBA frames from its input into `output`; the returned future is
-// ready once ffmpeg has opened the file and written its header.
-std::pair<CardEncoder, std::future<void>> start_encoder(const std::filesystem::path& output) {
-  auto opened = std::make_shared<std::promise<void>>();
-  auto ready = opened->get_future();
-  core::SubprocessOptions options;
-  options.program = "ffmpeg";
-  options.args = {"-hide_banner", "-nostdin", "-f",       "rawvideo", "-pix_fmt", "rgba",
-                  "-s",           "16x16",    "-r",       "25",       "-i",       "pipe:0",
-                  "-c:v",         "libx264",  "-pix_fmt", "yuv420p",  "-y",       output.string()};
-  options.stdin_mode = core::StdinMode::pipe;
-  options.stderr_options =
-      core::OutputOptions::lines([opened, said = false](std::string_view line) mutable {
-        // ffmpeg names its output once the file is open and its header written.
-        if (!said && line.starts_with("Output #0")) {
-          said = true;
-          opened->set_value();
-        }
-      });
-  auto started = core::Subprocess::start(std::move(options));
-  EXPECT_TRUE(started) << started.error().message();
-  return {CardEncoder{std::move(*started), output}, std::move(ready)};
-}
-
 TEST(CardSessions, CancelKillsTheEncoderAndRemovesItsPartialFile) {
   testing::ScopedTempFolder temp;
   const auto cards = temp.path() / "p1" / "cards";
   std::filesystem::create_directories(cards);
-  auto [encoder, opened] = start_encoder(cards / "title.mp4");
-  ASSERT_TRUE(encoder.ffmpeg.write_stdin(std::string(kSide * kSide * 4 * 3, '\x40')));
+  auto [encoder, opened] = testing::start_test_encoder(cards / "title.mp4");
+  ASSERT_TRUE(encoder.ffmpeg.write_stdin(
+      std::string(testing::kTestEncoderSide * testing::kTestEncoderSide * 4 * 3, '\x40')));
   opened.get();
   ASSERT_TRUE(std::filesystem::exists(cards / "title.mp4"));
   const pid_t pid = encoder.ffmpeg.pid();
@@ -71,7 +47,7 @@ TEST(CardSessions, CancelKillsTheEncoderAndRemovesItsPartialFile) {
 // A session whose encode has ended has nothing left to stop: the cancel only drops it.
 TEST(CardSessions, CancelOfAnEndedSessionOnlyRemovesIt) {
   testing::ScopedTempFolder temp;
-  auto [encoder, opened] = start_encoder(temp.path() / "done.mp4");
+  auto [encoder, opened] = testing::start_test_encoder(temp.path() / "done.mp4");
   auto session = std::make_shared<CardSession>(std::move(encoder));
   auto finished = session->take_encoder();
   ASSERT_TRUE(finished);

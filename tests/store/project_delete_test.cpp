@@ -3,6 +3,7 @@
 // names them.
 #include "store/project_delete.hpp"
 #include "cards/card_sessions.hpp"
+#include "cards/test_encoder.hpp"
 #include "core/jobs.hpp"
 #include "storage/move_flag.hpp"
 #include "storage/storage_errors.hpp"
@@ -103,29 +104,6 @@ TEST_F(ProjectDeleteTest, CancelsTheProjectsJobsAndWaitsForThemToEnd) {
   EXPECT_TRUE(fs::exists(project("p2")));
 }
 
-// A real ffmpeg encoding 16x16 frames into `output`; the future is ready once it has opened the
-// file, so the partial file exists.
-std::pair<cards::CardEncoder, std::future<void>> start_encoder(const fs::path& output) {
-  auto opened = std::make_shared<std::promise<void>>();
-  auto ready = opened->get_future();
-  core::SubprocessOptions options;
-  options.program = "ffmpeg";
-  options.args = {"-hide_banner", "-nostdin", "-f",       "rawvideo", "-pix_fmt", "rgba",
-                  "-s",           "16x16",    "-r",       "25",       "-i",       "pipe:0",
-                  "-c:v",         "libx264",  "-pix_fmt", "yuv420p",  "-y",       output.string()};
-  options.stdin_mode = core::StdinMode::pipe;
-  options.stderr_options =
-      core::OutputOptions::lines([opened, said = false](std::string_view line) mutable {
-        if (!said && line.starts_with("Output #0")) {
-          said = true;
-          opened->set_value();
-        }
-      });
-  auto started = core::Subprocess::start(std::move(options));
-  EXPECT_TRUE(started) << started.error().message();
-  return {cards::CardEncoder{std::move(*started), output}, std::move(ready)};
-}
-
 TEST_F(ProjectDeleteTest, StopsARunningCardEncodeOfTheProjectOnly) {
   make_project("p1", json::object());
   make_project("p2", json::object());
@@ -134,8 +112,10 @@ TEST_F(ProjectDeleteTest, StopsARunningCardEncodeOfTheProjectOnly) {
   auto& registry = cards::CardSessionRegistry::instance();
   pid_t pid = 0;
   for (const auto* id : {"p1", "p2"}) {
-    auto [encoder, opened] = start_encoder(fs::canonical(project(id)) / "cards" / "title.mp4");
-    ASSERT_TRUE(encoder.ffmpeg.write_stdin(std::string(16 * 16 * 4 * 3, '\x40')));
+    auto [encoder, opened] =
+        testing::start_test_encoder(fs::canonical(project(id)) / "cards" / "title.mp4");
+    ASSERT_TRUE(encoder.ffmpeg.write_stdin(
+        std::string(testing::kTestEncoderSide * testing::kTestEncoderSide * 4 * 3, '\x40')));
     opened.get();
     if (std::string_view(id) == "p1") {
       pid = encoder.ffmpeg.pid();
