@@ -1,0 +1,178 @@
+#include "media/audio_stats.hpp"
+
+#include "core/ascii_text.hpp"
+#include "core/beneath.hpp"
+#include "files/file_errors.hpp"
+#include "media/decimal_text.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/tool_location.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace zorvik::media {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kAudioStatsStep = "วัดเสียงของคลิป";
+// ffmpeg 5.1 refuses "framelog=quiet"; "verbose" prints the same summary (and the per-frame lines
+// at a level this pass does not show).
+constexpr std::string_view kAudioStatsFilter =
+    "ebur128=peak=true:framelog=verbose,astats=measure_perchannel=none:measure_overall=Peak_level+"
+    "RMS_level+Noise_floor+Flat_factor";
+
+std::string_view trim_spaces(std::string_view text) {
+  constexpr std::string_view kSpaces = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(kSpaces);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  const auto last = text.find_last_not_of(kSpaces);
+  return text.substr(first, last - first + 1);
+}
+
+nlohmann::ordered_json number_or_null(const std::optional<double>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+enum class Section { none, integrated, range, true_peak };
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const AudioStats& stats) {
+  nlohmann::ordered_json value;
+  value["lufs"] = number_or_null(stats.lufs);
+  value["truePeak"] = number_or_null(stats.true_peak);
+  value["noiseFloor"] = number_or_null(stats.noise_floor);
+  value["flatFactor"] = number_or_null(stats.flat_factor);
+  return value;
+}
+
+std::optional<double> parse_stat_number(std::string_view text) {
+  const auto trimmed = trim_spaces(text);
+  const auto word = trimmed.substr(0, trimmed.find_first_of(" \t\r\n\v\f"));
+  return parse_decimal_f64(word);
+}
+
+AudioStats parse_audio_stats(std::string_view stderr_text) {
+  AudioStats stats;
+  bool in_summary = false;
+  Section section = Section::none;
+  std::size_t at = 0;
+  while (at <= stderr_text.size()) {
+    const auto end = stderr_text.find('\n', at);
+    const auto line =
+        trim_spaces(stderr_text.substr(at, end == std::string_view::npos ? end : end - at));
+    at = end == std::string_view::npos ? stderr_text.size() + 1 : end + 1;
+    if (line.find("Parsed_ebur128") != std::string_view::npos && line.ends_with("Summary:")) {
+      in_summary = true;
+      continue;
+    }
+    if (in_summary) {
+      if (line.starts_with("Integrated loudness")) {
+        section = Section::integrated;
+      } else if (line.starts_with("Loudness range")) {
+        section = Section::range;
+      } else if (line.starts_with("True peak")) {
+        section = Section::true_peak;
+      } else if (line.starts_with("I:") && section == Section::integrated) {
+        stats.lufs = parse_stat_number(line.substr(2));
+      } else if (line.starts_with("Peak:") && section == Section::true_peak) {
+        stats.true_peak = parse_stat_number(line.substr(5));
+      }
+    }
+    if (line.find("Parsed_astats") != std::string_view::npos) {
+      const auto bracket = line.find("] ");
+      if (bracket == std::string_view::npos) {
+        continue;
+      }
+      const auto rest = line.substr(bracket + 2);
+      constexpr std::string_view kNoise = "Noise floor dB:";
+      constexpr std::string_view kFlat = "Flat factor:";
+      if (rest.starts_with(kNoise)) {
+        stats.noise_floor = parse_stat_number(rest.substr(kNoise.size()));
+      } else if (rest.starts_with(kFlat)) {
+        stats.flat_factor = parse_stat_number(rest.substr(kFlat.size()));
+      }
+    }
+  }
+  // ebur128 reports -70 LUFS for silence.
+  if (stats.lufs && !(*stats.lufs > -69.0)) {
+    stats.lufs.reset();
+  }
+  return stats;
+}
+
+std::vector<std::string> audio_stats_args(const fs::path& file) {
+  return {"-hide_banner",
+          "-nostdin",
+          "-loglevel",
+          "info",
+          "-vn",
+          "-sn",
+          "-dn",
+          "-i",
+          ffmpeg_file_arg(file),
+          "-af",
+          std::string(kAudioStatsFilter),
+          "-f",
+          "null",
+          "-"};
+}
+
+std::chrono::milliseconds audio_stats_limit(double duration) {
+  double secs = 75;
+  if (std::isfinite(duration) && duration > 0) {
+    secs = std::min(0.5 * duration + 15.0, 120.0);
+  }
+  return std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(secs * 1000)));
+}
+
+core::Result<fs::path> file_in_project(const fs::path& project, std::string_view path) {
+  std::error_code error;
+  const fs::path canonical_project = fs::canonical(project, error);
+  if (error) {
+    return std::unexpected(files::file_missing_error(project.string()));
+  }
+  const fs::path file = fs::canonical(fs::path(core::trim_unicode(path)), error);
+  if (error) {
+    return std::unexpected(files::file_missing_error(path));
+  }
+  if (!core::path_within(file, canonical_project) || file == canonical_project ||
+      !fs::is_regular_file(file, error)) {
+    return std::unexpected(core::app_error_new("invalid_request", "ใช้ได้เฉพาะไฟล์ในโปรเจกต์"));
+  }
+  return file;
+}
+
+core::Result<AudioStats> measure_audio_stats(const fs::path& file, std::chrono::milliseconds limit,
+                                             const core::CancelFlag& cancel) {
+  auto program = ffmpeg_path();
+  if (!program) {
+    return std::unexpected(std::move(program.error()));
+  }
+  const auto deadline = Clock::now() + limit;
+  FfmpegRun run;
+  run.program = *program;
+  run.args = audio_stats_args(file);
+  run.step = std::string(kAudioStatsStep);
+  run.cancel = cancel;
+  run.stdout_limit = 1024;
+  run.watch = [deadline]() -> std::optional<core::AppError> {
+    if (Clock::now() >= deadline) {
+      return core::app_error_new("timeout", "วัดเสียงของคลิปนานเกินไป จึงหยุดไว้");
+    }
+    return std::nullopt;
+  };
+  auto output = run_ffmpeg(run);
+  if (!output) {
+    return std::unexpected(std::move(output.error()));
+  }
+  return parse_audio_stats(output->stderr_tail);
+}
+
+}  // namespace zorvik::media

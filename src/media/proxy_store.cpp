@@ -1,0 +1,153 @@
+#include "media/proxy_store.hpp"
+
+#include "core/clock.hpp"
+#include "media/source_manifest.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace zorvik::media {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A real folder, not a link to one: the walk never leaves the projects root.
+bool is_real_folder(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::directory && !error;
+}
+
+bool is_real_file(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::regular && !error;
+}
+
+std::vector<fs::path> folder_entries(const fs::path& folder) {
+  std::vector<fs::path> entries;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) {
+    return entries;
+  }
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) {
+      break;
+    }
+    entries.push_back(it->path());
+  }
+  return entries;
+}
+
+void add_entry(std::vector<ProxyEntry>& out, const fs::path& source, ProxyTier tier) {
+  const fs::path video = source / proxy_file_names(tier).video;
+  if (!is_real_file(video)) {
+    return;
+  }
+  std::error_code error;
+  const auto size = fs::file_size(video, error);
+  if (error) {
+    return;
+  }
+  std::uint64_t last_use = 0;
+  if (const auto meta = read_proxy_meta(source, tier)) {
+    last_use = std::max(meta->created_at, meta->used_at);
+  }
+  if (last_use == 0) {
+    const auto written = fs::last_write_time(video, error);
+    if (error) {
+      return;
+    }
+    last_use = core::unix_millis(written);
+  }
+  out.push_back(ProxyEntry{source, size, last_use, tier});
+}
+
+}  // namespace
+
+std::vector<ProxyEntry> list_proxies(const fs::path& root) {
+  std::vector<ProxyEntry> out;
+  for (const auto& project : folder_entries(root)) {
+    if (!is_real_folder(project) || !is_real_folder(project / "media")) {
+      continue;
+    }
+    for (const auto& source : folder_entries(project / "media")) {
+      // A proxy is a file the import's folder owns; anything else of that name is the user's.
+      if (!is_real_folder(source) || !is_real_file(source / kManifestFileName)) {
+        continue;
+      }
+      add_entry(out, source, ProxyTier::full);
+      add_entry(out, source, ProxyTier::quick);
+    }
+  }
+  return out;
+}
+
+std::uint64_t remove_proxy(const fs::path& source_folder, ProxyTier tier) {
+  const auto names = proxy_file_names(tier);
+  const fs::path video = source_folder / names.video;
+  std::error_code error;
+  auto size = fs::file_size(video, error);
+  if (error) {
+    size = 0;
+  }
+  fs::remove(source_folder / names.meta, error);
+  if (!fs::remove(video, error) || error) {
+    return 0;
+  }
+  return size;
+}
+
+void evict_proxies(const fs::path& root, const fs::path& current, std::uint64_t cap) {
+  auto entries = list_proxies(root);
+  std::uint64_t total = 0;
+  for (const auto& entry : entries) {
+    total += entry.size;
+  }
+  if (total <= cap) {
+    return;
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const ProxyEntry& a, const ProxyEntry& b) {
+    return a.last_use < b.last_use;
+  });
+  for (const auto& entry : entries) {
+    if (total <= cap) {
+      break;
+    }
+    if (entry.folder == current) {
+      continue;
+    }
+    remove_proxy(entry.folder, entry.tier);
+    total -= std::min(total, entry.size);
+  }
+}
+
+ProxyUsage proxy_usage(const fs::path& root) {
+  ProxyUsage usage;
+  for (const auto& entry : list_proxies(root)) {
+    ++usage.files;
+    usage.bytes += entry.size;
+  }
+  return usage;
+}
+
+ProxyUsage clear_proxies(const fs::path& root) {
+  ProxyUsage removed;
+  for (const auto& entry : list_proxies(root)) {
+    if (const auto freed = remove_proxy(entry.folder, entry.tier); freed > 0) {
+      ++removed.files;
+      removed.bytes += freed;
+    }
+  }
+  return removed;
+}
+
+nlohmann::ordered_json to_json(const ProxyUsage& usage) {
+  nlohmann::ordered_json value;
+  value["files"] = usage.files;
+  value["bytes"] = usage.bytes;
+  value["capBytes"] = kProxyCapBytes;
+  return value;
+}
+
+}  // namespace zorvik::media

@@ -1,0 +1,53 @@
+// The space proxies take across all projects: finding them, removing one, keeping their total
+// under a cap by removing the least recently used, and the usage and clearing the settings
+// screen shows. Only the finished videos of imported sources count; nothing else is touched.
+#pragma once
+
+#include "media/proxy_files.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace zorvik::media {
+
+inline constexpr std::uint64_t kProxyCapBytes = 5ull * 1024 * 1024 * 1024;
+
+struct ProxyEntry {
+  std::filesystem::path folder;  // the source folder holding the video
+  std::uint64_t size = 0;
+  std::uint64_t last_use = 0;  // milliseconds since 1970
+  ProxyTier tier = ProxyTier::full;
+};
+
+// The proxy videos below `root` (<root>/<project>/media/<source>/proxy.mp4 and proxy360.mp4),
+// the full tier of a folder before its quick one, in listing order. Only real folders (no links)
+// that hold a "source.json" are looked into, and only regular files are listed. Last use is the
+// later of the metadata's `createdAt` and `usedAt`, else the video's modification time.
+std::vector<ProxyEntry> list_proxies(const std::filesystem::path& root);
+
+// Removes the tier's metadata, then its video; the video's size when it was removed, else 0.
+std::uint64_t remove_proxy(const std::filesystem::path& source_folder, ProxyTier tier);
+
+// Removes the least recently used proxies below `root` until their total is at most `cap`,
+// never one of `current`'s.
+void evict_proxies(const std::filesystem::path& root, const std::filesystem::path& current,
+                   std::uint64_t cap = kProxyCapBytes);
+
+struct ProxyUsage {
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+};
+
+// What `list_proxies` finds, counted.
+ProxyUsage proxy_usage(const std::filesystem::path& root);
+
+// Removes every proxy below `root`; what was removed.
+ProxyUsage clear_proxies(const std::filesystem::path& root);
+
+// {files, bytes, capBytes}.
+nlohmann::ordered_json to_json(const ProxyUsage& usage);
+
+}  // namespace zorvik::media

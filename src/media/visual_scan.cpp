@@ -1,0 +1,280 @@
+#include "media/visual_scan.hpp"
+
+#include "core/atomic_file.hpp"
+#include "core/json.hpp"
+#include "core/utf8.hpp"
+#include "files/file_errors.hpp"
+#include "media/analysis_source.hpp"
+#include "media/decimal_text.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/preview_frames.hpp"
+#include "media/source_upgrade.hpp"
+#include "media/still.hpp"
+#include "media/tool_location.hpp"
+#include "storage/path_text.hpp"
+#include "storage/read_file.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace zorvik::media {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kVisualScanStep = "วิเคราะห์ภาพคลิป";
+constexpr std::size_t kMetadataLimit = 8'388'608;
+
+std::string_view trim_spaces(std::string_view text) {
+  constexpr std::string_view kSpaces = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(kSpaces);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  const auto last = text.find_last_not_of(kSpaces);
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<double> finite_number(const nlohmann::json& value) {
+  if (!value.is_number()) {
+    return std::nullopt;
+  }
+  return value.get<double>();
+}
+
+bool is_regular(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error) && !error;
+}
+
+core::Result<std::vector<VisualSample>> sample_visuals(const fs::path& input,
+                                                       const std::optional<std::string>& sar_fix,
+                                                       bool blurdetect,
+                                                       std::chrono::milliseconds limit,
+                                                       const core::CancelFlag& cancel) {
+  auto program = ffmpeg_path();
+  if (!program) {
+    return std::unexpected(std::move(program.error()));
+  }
+  const auto deadline = Clock::now() + limit;
+  FfmpegRun run;
+  run.program = *program;
+  run.args = {"-hide_banner",
+              "-nostdin",
+              "-loglevel",
+              "error",
+              "-an",
+              "-sn",
+              "-dn",
+              "-i",
+              ffmpeg_file_arg(input),
+              "-vf",
+              visual_scan_filter(sar_fix, blurdetect),
+              "-f",
+              "null",
+              "-"};
+  run.step = std::string(kVisualScanStep);
+  run.cancel = cancel;
+  run.stdout_limit = kMetadataLimit;
+  run.watch = [deadline]() -> std::optional<core::AppError> {
+    if (Clock::now() >= deadline) {
+      return core::app_error_new("timeout", "วิเคราะห์ภาพคลิปนานเกินไป จึงหยุดไว้");
+    }
+    return std::nullopt;
+  };
+  auto output = run_ffmpeg(run);
+  if (!output) {
+    return std::unexpected(std::move(output.error()));
+  }
+  return parse_visual_metadata(core::utf8_lossy(output->stdout_bytes));
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const VisualScan& scan) {
+  nlohmann::ordered_json value;
+  value["version"] = scan.version;
+  value["hash"] = scan.hash;
+  value["durationSec"] = scan.duration_sec;
+  value["input"] = scan.input;
+  auto samples = nlohmann::ordered_json::array();
+  for (const auto& sample : scan.samples) {
+    nlohmann::ordered_json item;
+    item["t"] = sample.t;
+    item["motion"] = sample.motion;
+    if (sample.blur) {
+      item["blur"] = *sample.blur;
+    }
+    samples.push_back(std::move(item));
+  }
+  value["samples"] = std::move(samples);
+  return value;
+}
+
+std::optional<VisualScan> parse_visual_scan(std::string_view text) {
+  const auto parsed = core::parse_json(text);
+  if (!parsed || !parsed->is_object()) {
+    return std::nullopt;
+  }
+  const auto& v = *parsed;
+  for (const char* key : {"version", "hash", "durationSec", "input", "samples"}) {
+    if (!v.contains(key)) {
+      return std::nullopt;
+    }
+  }
+  const auto duration = finite_number(v["durationSec"]);
+  if (!v["version"].is_number_unsigned() ||
+      v["version"].get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max() ||
+      !v["hash"].is_string() || !duration || !v["input"].is_string() || !v["samples"].is_array()) {
+    return std::nullopt;
+  }
+  VisualScan scan;
+  scan.version = static_cast<std::uint32_t>(v["version"].get<std::uint64_t>());
+  scan.hash = v["hash"].get<std::string>();
+  scan.duration_sec = *duration;
+  scan.input = v["input"].get<std::string>();
+  for (const auto& item : v["samples"]) {
+    if (!item.is_object() || !item.contains("t") || !item.contains("motion")) {
+      return std::nullopt;
+    }
+    const auto t = finite_number(item["t"]);
+    const auto motion = finite_number(item["motion"]);
+    if (!t || !motion) {
+      return std::nullopt;
+    }
+    VisualSample sample{*t, *motion, std::nullopt};
+    if (const auto blur = item.find("blur"); blur != item.end() && !blur->is_null()) {
+      const auto number = finite_number(*blur);
+      if (!number) {
+        return std::nullopt;
+      }
+      sample.blur = *number;
+    }
+    scan.samples.push_back(sample);
+  }
+  return scan;
+}
+
+std::vector<VisualSample> parse_visual_metadata(std::string_view text) {
+  std::vector<VisualSample> samples;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto end = text.find('\n', at);
+    const auto line = trim_spaces(text.substr(at, end == std::string_view::npos ? end : end - at));
+    at = end == std::string_view::npos ? text.size() : end + 1;
+    if (line.starts_with("frame:")) {
+      std::size_t word_at = 0;
+      while (word_at < line.size()) {
+        const auto word_end = line.find_first_of(" \t", word_at);
+        const auto word =
+            line.substr(word_at, word_end == std::string_view::npos ? std::string_view::npos
+                                                                    : word_end - word_at);
+        if (word.starts_with("pts_time:")) {
+          if (const auto t = parse_decimal_f64(word.substr(9))) {
+            samples.push_back(VisualSample{*t, 0, std::nullopt});
+          }
+          break;
+        }
+        if (word_end == std::string_view::npos) {
+          break;
+        }
+        word_at = line.find_first_not_of(" \t", word_end);
+        if (word_at == std::string_view::npos) {
+          break;
+        }
+      }
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos || samples.empty()) {
+      continue;
+    }
+    const auto key = trim_spaces(line.substr(0, equals));
+    const auto value = parse_decimal_f64(trim_spaces(line.substr(equals + 1)));
+    if (!value) {
+      continue;
+    }
+    if (key == "lavfi.blur") {
+      samples.back().blur = *value;
+    } else if (key == "lavfi.signalstats.YDIF") {
+      samples.back().motion = *value;
+    }
+  }
+  return samples;
+}
+
+std::string visual_scan_filter(const std::optional<std::string>& sar_fix, bool blurdetect) {
+  std::string filter = "fps=4,";
+  if (sar_fix) {
+    filter += *sar_fix + ",";
+  }
+  filter += "scale=160:-2,signalstats";
+  if (blurdetect) {
+    filter += ",blurdetect=block_width=16:block_height=16";
+  }
+  filter += ",metadata=print:file=-";
+  return filter;
+}
+
+std::chrono::milliseconds visual_scan_limit(double duration) {
+  double secs = 120;
+  if (std::isfinite(duration) && duration > 0) {
+    secs = std::min(1.5 * duration + 30.0, 300.0);
+  }
+  return std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(secs * 1000)));
+}
+
+core::Result<VisualScan> visual_scan_for(const fs::path& project, std::string_view hash,
+                                         const core::CancelFlag& cancel,
+                                         std::optional<std::chrono::milliseconds> limit) {
+  auto folder = analysis_source_folder(project, hash);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  auto upgraded = upgrade_source_manifest(*folder, cancel);
+  if (!upgraded) {
+    return std::unexpected(std::move(upgraded.error()));
+  }
+  if (!*upgraded) {
+    return std::unexpected(files::file_missing_error(storage::path_text(*folder)));
+  }
+  const Manifest& manifest = (*upgraded)->manifest;
+  const fs::path cache = *folder / kVisualScanFile;
+  if (const auto text = storage::read_whole_file(cache)) {
+    if (auto cached = parse_visual_scan(*text);
+        cached && cached->version == 1 && cached->hash == hash) {
+      return std::move(*cached);
+    }
+  }
+  fs::path input = *folder / "proxy.mp4";
+  std::string label = "proxy";
+  std::optional<std::string> sar_fix;
+  if (!is_regular(input)) {
+    input = source_input_path(*folder, manifest);
+    label = "source";
+    if (!is_regular(input)) {
+      return std::unexpected(files::file_missing_error(manifest.original_path));
+    }
+    sar_fix = sar_fix_filter(manifest.info);
+  }
+  const auto pass_limit = limit.value_or(visual_scan_limit(manifest.info.duration));
+  auto samples = sample_visuals(input, sar_fix, true, pass_limit, cancel);
+  if (!samples && std::strcmp(samples.error().code, "ffmpeg_failed") == 0) {
+    // An ffmpeg built without blurdetect still measures motion.
+    samples = sample_visuals(input, sar_fix, false, pass_limit, cancel);
+  }
+  if (!samples) {
+    return std::unexpected(std::move(samples.error()));
+  }
+  VisualScan scan{1, std::string(hash), manifest.info.duration, label, std::move(*samples)};
+  // A record that cannot be stored is still the answer; the next call scans again.
+  (void)core::write_file_replace(cache, to_json(scan).dump());
+  return scan;
+}
+
+}  // namespace zorvik::media

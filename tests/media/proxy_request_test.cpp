@@ -1,0 +1,241 @@
+// Proxy requests with the real ffmpeg on small generated clips: tiers, upright results, the
+// queue, freshness and the limits.
+#include "media/proxy_request.hpp"
+#include "analysis_test_support.hpp"
+#include "media/probe.hpp"
+#include "media/proxy_queue.hpp"
+#include "source_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+namespace zorvik::media {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeBehaviour;
+
+class ProxyRequestTest : public testing::MediaTest {
+ protected:
+  ProxyRequest request_for(const testing::ImportedClip& clip, ProxyTier asked) {
+    ProxyRequest request;
+    request.project = clip.project;
+    request.hash = clip.hash;
+    request.asked = asked;
+    request.progress = &progress_;
+    return request;
+  }
+
+  MediaInfo probe(const fs::path& file) {
+    auto info = probe_media(file, core::CancelFlag());
+    EXPECT_TRUE(info) << file;
+    return info.value_or(MediaInfo{});
+  }
+
+  testing::ProgressLog log_;
+  core::JobProgress progress_ = log_.reporter("proxy-test");
+  ProxyQueue queue_{1};
+};
+
+TEST_F(ProxyRequestTest, HeavySourceGetsQuickThenFullWhichReplacesIt) {
+  const auto clip = testing::import_into(
+      dir() / "project",
+      testing::make_clip(dir() / "uhd.mp4",
+                         {.width = 3840, .height = 2160, .seconds = 1, .rate = 4}));
+  ASSERT_FALSE(clip.hash.empty());
+
+  auto quick = request_proxy(request_for(clip, ProxyTier::quick), queue_);
+  ASSERT_TRUE(quick) << quick.error().message;
+  EXPECT_EQ(quick->tier, ProxyTier::quick);
+  EXPECT_FALSE(quick->cached);
+  EXPECT_EQ(quick->path, (clip.folder / "proxy360.mp4").string());
+  const auto quick_info = probe(clip.folder / "proxy360.mp4");
+  EXPECT_EQ(quick_info.width, 640u);
+  EXPECT_EQ(quick_info.height, 360u);
+  EXPECT_LE(quick_info.fps, 15);
+  EXPECT_TRUE(quick_info.has_audio);
+  const auto meta = read_proxy_meta(clip.folder, ProxyTier::quick);
+  ASSERT_TRUE(meta);
+  EXPECT_EQ(meta->size, fs::file_size(clip.folder / "proxy360.mp4"));
+  EXPECT_EQ(meta->hwaccel, std::nullopt);
+  const auto events = log_.events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front().message, "รอคิวทำไฟล์ตัวอย่าง");
+  EXPECT_EQ(events[1].message, "กำลังทำไฟล์ตัวอย่างสำหรับเล่นลื่น ๆ uhd.mp4");
+  EXPECT_EQ(events.back().phase, "done");
+
+  auto full = request_proxy(request_for(clip, ProxyTier::full), queue_);
+  ASSERT_TRUE(full) << full.error().message;
+  EXPECT_EQ(full->tier, ProxyTier::full);
+  EXPECT_EQ(std::pair(full->width, full->height), std::pair(960u, 540u));
+  const auto full_info = probe(clip.folder / "proxy.mp4");
+  EXPECT_EQ(std::pair(full_info.width, full_info.height), std::pair(960u, 540u));
+  EXPECT_FALSE(fs::exists(clip.folder / "proxy360.mp4"));
+  EXPECT_FALSE(fs::exists(clip.folder / "proxy360.json"));
+
+  // A fresh full proxy answers a quick request too, without encoding.
+  const auto encodes = testing::proxy_encode_runs();
+  auto again = request_proxy(request_for(clip, ProxyTier::quick), queue_);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->cached);
+  EXPECT_EQ(again->tier, ProxyTier::full);
+  EXPECT_EQ(testing::proxy_encode_runs(), encodes);
+}
+
+TEST_F(ProxyRequestTest, TurnedSourceGivesAnUprightProxy) {
+  // Stored 192×108 and shown turned a quarter: the proxy is 108×192 with no rotation left.
+  const auto clip =
+      testing::import_into(dir() / "project", testing::make_rotated_clip(dir() / "phone.mp4"));
+  ASSERT_FALSE(clip.hash.empty());
+  auto made = request_proxy(request_for(clip, ProxyTier::full), queue_);
+  ASSERT_TRUE(made) << made.error().code << " " << made.error().message;
+  const auto info = probe(clip.folder / "proxy.mp4");
+  EXPECT_EQ(info.rotation, 0u);
+  EXPECT_EQ(std::pair(info.width, info.height), std::pair(108u, 192u));
+  EXPECT_EQ(std::pair(info.coded_width, info.coded_height), std::pair(108u, 192u));
+}
+
+TEST_F(ProxyRequestTest, LightSourceAskedForQuickGetsFullAndStaysFreshUntilTheFileChanges) {
+  auto file = testing::make_clip(dir() / "small.mp4");
+  const auto clip = testing::import_into(dir() / "project", file);
+  auto made = request_proxy(request_for(clip, ProxyTier::quick), queue_);
+  ASSERT_TRUE(made) << made.error().message;
+  EXPECT_EQ(made->tier, ProxyTier::full);
+  EXPECT_EQ(std::pair(made->width, made->height), std::pair(160u, 90u));
+
+  // A newer modification time makes the key, and so the stored proxy, stale.
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+  auto remade = request_proxy(request_for(clip, ProxyTier::full), queue_);
+  ASSERT_TRUE(remade);
+  EXPECT_FALSE(remade->cached);
+  EXPECT_EQ(testing::proxy_encode_runs(), 2u);
+
+  // The imported file gone: the stored proxy of the right size plays whatever its key.
+  fs::rename(file, dir() / "moved.mp4");
+  auto kept = request_proxy(request_for(clip, ProxyTier::quick), queue_);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->cached);
+  fs::remove(clip.folder / "proxy.json");
+  auto gone = request_proxy(request_for(clip, ProxyTier::full), queue_);
+  ASSERT_FALSE(gone);
+  EXPECT_STREQ(gone.error().code, "not_found");
+  EXPECT_EQ(gone.error().message,
+            "ไม่พบไฟล์ " + fs::canonical(dir()).string() + "/small.mp4 ไฟล์อาจถูกย้ายหรือลบไปแล้ว");
+}
+
+// Two requests for one source lined up behind busy permits: the first encodes, the second finds
+// its proxy once it gets a permit.
+class ProxyQueueTest : public ProxyRequestTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProxyQueueTest, TwoQueuedRequestsOfOneSourceEncodeOnce) {
+  const auto clip = testing::import_into(dir() / "project", testing::make_clip(dir() / "clip.mp4"));
+  const std::size_t permits = static_cast<std::size_t>(GetParam());
+  ProxyQueue queue(permits);
+  const core::CancelFlag nobody;
+  std::vector<ProxyQueue::Permit> held;
+  for (std::size_t i = 0; i < permits; ++i) {
+    held.push_back(std::move(*queue.acquire(nobody)));
+  }
+  core::Result<ProxyReply> first;
+  core::Result<ProxyReply> second;
+  std::thread a([&] { first = request_proxy(request_for(clip, ProxyTier::full), queue); });
+  ASSERT_TRUE(queue.wait_for_waiters(1, std::chrono::seconds(60)));
+  std::thread b([&] { second = request_proxy(request_for(clip, ProxyTier::full), queue); });
+  ASSERT_TRUE(queue.wait_for_waiters(2, std::chrono::seconds(60)));
+  held.clear();
+  a.join();
+  b.join();
+  ASSERT_TRUE(first) << first.error().message;
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_FALSE(first->cached);
+  EXPECT_TRUE(second->cached);
+  EXPECT_EQ(testing::proxy_encode_runs(), 1u);
+  EXPECT_EQ(queue.available(), permits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Permits, ProxyQueueTest, ::testing::Values(1, 2));
+
+TEST_F(ProxyRequestTest, CancelWhileQueuedRunsNothingAndKeepsThePermits) {
+  const auto clip = testing::import_into(dir() / "project", testing::make_clip(dir() / "clip.mp4"));
+  const core::CancelFlag nobody;
+  auto held = queue_.acquire(nobody);
+  core::CancelSource source;
+  auto request = request_for(clip, ProxyTier::full);
+  request.cancel = source.flag();
+  core::Result<ProxyReply> answer;
+  std::thread waiter([&] { answer = request_proxy(request, queue_); });
+  ASSERT_TRUE(queue_.wait_for_waiters(1, std::chrono::seconds(60)));
+  source.set();
+  waiter.join();
+  ASSERT_FALSE(answer);
+  EXPECT_STREQ(answer.error().code, "cancelled");
+  EXPECT_EQ(answer.error().message, "ยกเลิกงานแล้ว");
+  EXPECT_EQ(queue_.waiting(), 0u);
+  held.reset();
+  EXPECT_EQ(queue_.available(), 1u);
+  EXPECT_EQ(testing::proxy_encode_runs(), 0u);
+}
+
+TEST_F(ProxyRequestTest, EncodeWithoutProgressStopsAtTheLimitAndLeavesNothing) {
+  const auto clip = testing::import_into(dir() / "project", testing::make_clip(dir() / "clip.mp4"));
+  FakeBehaviour hang = FakeBehaviour::hanging();
+  hang.only_with_arg = "libx264";
+  fake().behave("ffmpeg", hang);
+  auto request = request_for(clip, ProxyTier::full);
+  request.limits = ProxyLimits{std::chrono::seconds(600), std::chrono::milliseconds(500)};
+  auto answer = request_proxy(request, queue_);
+  ASSERT_FALSE(answer);
+  EXPECT_STREQ(answer.error().code, "timeout");
+  EXPECT_EQ(answer.error().message,
+            "อ่านไฟล์ต้นฉบับไม่คืบหน้าเลย 1 นาที (ไดรฟ์เครือข่ายหลุด?) จึงหยุดไว้ "
+            "ตัวอย่างจะเล่นจากไฟล์ต้นฉบับแทน");
+  for (const char* name : {"proxy.mp4", "proxy.json", "proxy.part.mp4"}) {
+    EXPECT_FALSE(fs::exists(clip.folder / name)) << name;
+  }
+}
+
+TEST_F(ProxyRequestTest, RequestsThatNeverEncode) {
+  const auto clip = testing::import_into(dir() / "project", testing::make_clip(dir() / "clip.mp4"));
+  auto request = request_for(clip, ProxyTier::full);
+  request.hash = "0123456789ABCDEF0123456789ABCDEF";
+  EXPECT_EQ(request_proxy(request, queue_).error().message, "รหัสไฟล์ไม่ถูกต้อง");
+  request.hash = "0123456789abcdef0123456789abcdef";
+  EXPECT_STREQ(request_proxy(request, queue_).error().code, "not_imported");
+
+  const auto sound = testing::import_into(dir() / "project",
+                                          testing::make_clip(dir() / "tone.m4a", {.video = false}));
+  auto no_video = request_proxy(request_for(sound, ProxyTier::full), queue_);
+  ASSERT_FALSE(no_video);
+  EXPECT_STREQ(no_video.error().code, "no_video");
+  EXPECT_EQ(testing::proxy_encode_runs(), 0u);
+}
+
+TEST(ProxyKeyTest, KeyAndHeavySources) {
+  EXPECT_EQ(proxy_source_key("/a.mp4", 10, 20).size(), 32u);
+  EXPECT_NE(proxy_source_key("/a.mp4", 10, 20), proxy_source_key("/a.mp4", 10, 21));
+  MediaInfo info;
+  info.path = "/c.mp4";
+  info.coded_width = 1920;
+  info.coded_height = 1080;
+  info.fps = 30;
+  info.video_codec = "h264";
+  EXPECT_FALSE(is_heavy_source(info));
+  info.fps = 50;
+  EXPECT_TRUE(is_heavy_source(info));
+  info.fps = std::nan("");
+  EXPECT_FALSE(is_heavy_source(info));
+  info.video_codec = "hevc";
+  EXPECT_TRUE(is_heavy_source(info));
+  info.video_codec = "h264";
+  info.coded_width = info.coded_height = 1080;
+  EXPECT_FALSE(is_heavy_source(info));
+  info.coded_width = 3840;
+  EXPECT_TRUE(is_heavy_source(info));
+  info.path = "/c.PNG";
+  EXPECT_FALSE(is_heavy_source(info));
+}
+
+}  // namespace
+}  // namespace zorvik::media

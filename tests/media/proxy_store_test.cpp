@@ -1,0 +1,125 @@
+// Finding, counting, evicting and clearing proxies across project folders (files made by the
+// test; sizes are sparse).
+#include "media/proxy_store.hpp"
+#include "core/scoped_temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace zorvik::media {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProxyStoreTest : public ::testing::Test {
+ protected:
+  // A source folder of `project` with its record.
+  fs::path source(const std::string& project, const std::string& id) {
+    const fs::path folder = root() / project / "media" / id;
+    fs::create_directories(folder);
+    std::ofstream(folder / "source.json") << "{}";
+    return folder;
+  }
+
+  // A tier's video of `size` bytes and, unless `last_use` is none, its record.
+  void proxy(const fs::path& folder, ProxyTier tier, std::uint64_t size,
+             std::optional<std::uint64_t> last_use) {
+    const fs::path video = folder / proxy_file_names(tier).video;
+    std::ofstream(video).close();
+    fs::resize_file(video, size);
+    if (last_use) {
+      ProxyMeta meta;
+      meta.key = "k";
+      meta.size = size;
+      meta.created_at = *last_use;
+      meta.used_at = 0;
+      ASSERT_TRUE(write_proxy_meta(folder, tier, meta));
+    }
+  }
+
+  const fs::path& root() const { return temp_.path(); }
+
+  zorvik::testing::ScopedTempFolder temp_;
+};
+
+constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
+
+TEST_F(ProxyStoreTest, UsageCountsEveryFinishedVideoOfImportedSources) {
+  EXPECT_TRUE(list_proxies(root() / "missing").empty());
+  const auto a = source("p1", "aa");
+  proxy(a, ProxyTier::full, 300, 10);
+  proxy(a, ProxyTier::quick, 40, std::nullopt);  // no record: counted by its file time
+  std::ofstream(a / "proxy.part.mp4") << "encoding";
+  const auto b = source("p2", "bb");
+  std::ofstream(b / "proxy360.json") << "{}";  // a record without its video
+  // A proxy-named file in a folder that is no imported source is the user's own.
+  fs::create_directories(root() / "p3" / "media" / "cc");
+  std::ofstream(root() / "p3" / "media" / "cc" / "proxy.mp4") << "mine";
+  // A link to a source folder elsewhere is not walked.
+  const zorvik::testing::ScopedTempFolder elsewhere;
+  fs::create_directories(elsewhere.path() / "media" / "dd");
+  std::ofstream(elsewhere.path() / "media" / "dd" / "source.json") << "{}";
+  std::ofstream(elsewhere.path() / "media" / "dd" / "proxy.mp4") << "theirs";
+  fs::create_directory_symlink(elsewhere.path(), root() / "p4");
+
+  const auto entries = list_proxies(root());
+  ASSERT_EQ(entries.size(), 2u);
+  const auto usage = proxy_usage(root());
+  EXPECT_EQ(usage.files, 2u);
+  EXPECT_EQ(usage.bytes, 340u);
+  const auto quick = std::find_if(entries.begin(), entries.end(),
+                                  [](const ProxyEntry& e) { return e.tier == ProxyTier::quick; });
+  EXPECT_GT(quick->last_use, 1'000'000'000'000u);
+
+  const auto cleared = clear_proxies(root());
+  EXPECT_EQ(cleared.files, 2u);
+  EXPECT_EQ(cleared.bytes, 340u);
+  for (const char* name : {"proxy.mp4", "proxy.json", "proxy360.mp4"}) {
+    EXPECT_FALSE(fs::exists(a / name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(a / "proxy.part.mp4"));
+  EXPECT_TRUE(fs::exists(b / "proxy360.json"));
+  EXPECT_TRUE(fs::exists(root() / "p3" / "media" / "cc" / "proxy.mp4"));
+  EXPECT_TRUE(fs::exists(elsewhere.path() / "media" / "dd" / "proxy.mp4"));
+}
+
+TEST_F(ProxyStoreTest, EvictionRemovesTheLeastRecentlyUsedButNeverTheCurrentSource) {
+  const auto oldest = source("p1", "a1");
+  const auto current = source("p1", "a2");
+  const auto middle = source("p2", "b1");
+  const auto stray = root() / "p2" / "media" / "b2";
+  fs::create_directories(stray);
+  std::ofstream(stray / "proxy.mp4").close();
+  fs::resize_file(stray / "proxy.mp4", 4 * kGiB);
+  proxy(oldest, ProxyTier::full, 2 * kGiB, 100);
+  proxy(current, ProxyTier::full, 2 * kGiB, 300);
+  proxy(middle, ProxyTier::full, 2 * kGiB, 200);
+
+  // 6 GiB over a 5 GiB cap: the oldest goes and that is enough.
+  evict_proxies(root(), current);
+  EXPECT_FALSE(fs::exists(oldest / "proxy.mp4"));
+  EXPECT_FALSE(fs::exists(oldest / "proxy.json"));
+  EXPECT_TRUE(fs::exists(middle / "proxy.mp4"));
+
+  // A smaller cap: the next oldest goes; the current source stays even above the cap.
+  evict_proxies(root(), current, kGiB);
+  EXPECT_FALSE(fs::exists(middle / "proxy.mp4"));
+  EXPECT_TRUE(fs::exists(current / "proxy.mp4"));
+  EXPECT_TRUE(fs::exists(stray / "proxy.mp4"));
+}
+
+TEST_F(ProxyStoreTest, EqualLastUsesAreEvictedInWalkOrder) {
+  const auto a = source("p1", "a1");
+  proxy(a, ProxyTier::full, 3, 50);
+  proxy(a, ProxyTier::quick, 3, 50);
+  evict_proxies(root(), root() / "p1" / "media" / "other", 4);
+  // The full tier is walked first.
+  EXPECT_FALSE(fs::exists(a / "proxy.mp4"));
+  EXPECT_TRUE(fs::exists(a / "proxy360.mp4"));
+  EXPECT_EQ(to_json(proxy_usage(root())).dump(), R"({"files":1,"bytes":3,"capBytes":5368709120})");
+}
+
+}  // namespace
+}  // namespace zorvik::media
