@@ -2,6 +2,8 @@
 // queue, freshness and the limits.
 #include "media/proxy_request.hpp"
 #include "analysis_test_support.hpp"
+#include "core/clock.hpp"
+#include "core/scoped_temp_folder.hpp"
 #include "media/probe.hpp"
 #include "media/proxy_queue.hpp"
 #include "source_test_support.hpp"
@@ -235,6 +237,58 @@ TEST(ProxyKeyTest, KeyAndHeavySources) {
   EXPECT_TRUE(is_heavy_source(info));
   info.path = "/c.PNG";
   EXPECT_FALSE(is_heavy_source(info));
+}
+
+}  // namespace
+}  // namespace zorvik::media
+
+namespace zorvik::media {
+namespace {
+
+TEST(ProxyFreshnessTest, FreshFullReplacesQuickAndUseIsRecordedAtMostHourly) {
+  const zorvik::testing::ScopedTempFolder temp;
+  const auto& folder = temp.path();
+  const auto now = core::unix_millis_now();
+  const auto stored = [&](ProxyTier tier, std::uint64_t last_use, std::uint32_t w,
+                          std::uint32_t h) {
+    std::ofstream(folder / proxy_file_names(tier).video) << "video";
+    ProxyMeta meta;
+    meta.key = "key";
+    meta.width = w;
+    meta.height = h;
+    meta.created_at = last_use;
+    meta.used_at = last_use;
+    ASSERT_TRUE(write_proxy_meta(folder, tier, meta));
+  };
+  const ProxySize full{960, 540};
+  const ProxySize quick{640, 360};
+
+  // A fresh quick proxy does not answer a request that needs the full one.
+  stored(ProxyTier::quick, now, 640, 360);
+  EXPECT_FALSE(find_fresh_proxy(folder, "key", full, quick, true));
+  EXPECT_EQ(find_fresh_proxy(folder, "key", full, quick, false)->tier, ProxyTier::quick);
+  EXPECT_FALSE(find_fresh_proxy(folder, "other", full, quick, false));
+
+  // Used within the hour: the record stays as it was. Later: `usedAt` moves to now.
+  stored(ProxyTier::full, now - 1000, 960, 540);
+  auto found = find_fresh_proxy(folder, "key", full, quick, false);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->tier, ProxyTier::full);
+  EXPECT_TRUE(found->cached);
+  EXPECT_EQ(read_proxy_meta(folder, ProxyTier::full)->used_at, now - 1000);
+  EXPECT_FALSE(std::filesystem::exists(folder / "proxy360.mp4"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "proxy360.json"));
+
+  stored(ProxyTier::full, now - 2 * 3'600'000, 960, 540);
+  ASSERT_TRUE(find_fresh_proxy(folder, "key", full, quick, true));
+  EXPECT_GE(read_proxy_meta(folder, ProxyTier::full)->used_at, now);
+
+  // A record of another size or format is not reused.
+  EXPECT_FALSE(proxy_if_current(folder, ProxyTier::full, "key", {962, 540}));
+  auto meta = *read_proxy_meta(folder, ProxyTier::full);
+  meta.profile = 1;
+  ASSERT_TRUE(write_proxy_meta(folder, ProxyTier::full, meta));
+  EXPECT_FALSE(proxy_if_current(folder, ProxyTier::full, std::nullopt, full));
 }
 
 }  // namespace

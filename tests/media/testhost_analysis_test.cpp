@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+
 namespace zorvik::media {
 namespace {
 
@@ -80,6 +83,18 @@ TEST(TesthostAnalysisTest, ProxyAndAnalysesOfAnImportedClip) {
     EXPECT_TRUE(sample.contains("blur")) << sample.dump();
   }
   EXPECT_TRUE(fs::is_regular_file(proxy_file.parent_path() / "visual_scan.json"));
+
+  // Refusals keep the AppError shape.
+  std::string upper = hash;
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  const auto refused =
+      host.invoke("media_proxy", {{"projectDir", project.string()}, {"hash", upper}});
+  EXPECT_EQ(refused["error"], json({{"code", "invalid_request"}, {"message", "รหัสไฟล์ไม่ถูกต้อง"}}));
+  const json unknown = {{"projectDir", project.string()},
+                        {"hash", "0123456789abcdef0123456789abcdef"}};
+  EXPECT_EQ(host.invoke("media_proxy", unknown)["error"]["code"], "not_imported");
+  EXPECT_EQ(host.invoke("media_speech_energy", unknown)["error"]["code"], "not_imported");
+  EXPECT_EQ(host.invoke("media_visual_scan", unknown)["error"]["code"], "not_found");
 
   const auto cleared = value_of(host.invoke("media_proxy_clear"));
   EXPECT_EQ(cleared["files"], 1);
