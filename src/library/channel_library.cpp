@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "core/app_error.hpp"
+#include "core/atomic_file.hpp"
 #include "core/cancel.hpp"
 #include "core/clock.hpp"
 #include "core/utf8.hpp"
@@ -88,7 +89,7 @@ std::error_code place_file(const fs::path& source, const fs::path& target) {
     if (exists_no_follow(target)) {
       error = std::make_error_code(std::errc::file_exists);
     } else {
-      fs::rename(part, target, error);
+      error = core::move_into_place(part, target);
     }
   }
   if (error) {
@@ -328,9 +329,7 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
     // Whether this attempt worked is told by the picture it left, not by its exit.
     (void)media::run_ffmpeg(run);
     if (is_nonempty_file(temp)) {
-      std::error_code error;
-      fs::rename(temp, preview, error);
-      if (error) {
+      if (const auto error = core::move_into_place(temp, preview)) {
         std::error_code ignored;
         fs::remove(temp, ignored);
         return fail_os("บันทึกภาพตัวอย่างไม่ได้: ", error);

@@ -654,9 +654,8 @@ core::Result<LinkSource> run_clip_downloader(const ClipProgressSink& progress, c
     ext = "mp4";
   }
   const auto target = target_name(*footage, stem, ext);
-  fs::rename(*found, target, error);
-  if (error) {
-    return std::unexpected(core::app_error_io("ย้ายไฟล์ที่ดาวน์โหลด", error));
+  if (const auto moved = core::move_into_place(*found, target)) {
+    return std::unexpected(core::app_error_io("ย้ายไฟล์ที่ดาวน์โหลด", moved));
   }
   remove_work_folder(work);
 

@@ -6,10 +6,10 @@
 
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
+#include "core/http_url.hpp"
 #include "core/json.hpp"
 #include "core/utf8.hpp"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -28,21 +28,6 @@ constexpr std::uintmax_t kMaxSourcesFileBytes = 64ull * 1024 * 1024;
 
 core::AppError invalid_url() {
   return core::app_error_new("invalid_url", std::string(kInvalidUrlMessage));
-}
-
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
-  char* text = nullptr;
-  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) {
-    curl_free(text);
-    return std::nullopt;
-  }
-  std::string out(text);
-  curl_free(text);
-  return out;
 }
 
 // Decodes one UTF-8 sequence at `i`; nothing for an invalid one.
@@ -185,18 +170,11 @@ core::Result<std::string> validate_link_url(std::string_view text, const HostRes
     return std::unexpected(invalid_url());
   }
   const std::string full = link.find("://") == std::string::npos ? "https://" + link : link;
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, full.c_str(), 0) != CURLUE_OK) {
+  const auto parts = core::http::parse_url(full);
+  if (!parts || (parts->scheme != "https" && parts->scheme != "http") || parts->has_user_info) {
     return std::unexpected(invalid_url());
   }
-  const auto scheme = url_part(url.get(), CURLUPART_SCHEME);
-  auto host = url_part(url.get(), CURLUPART_HOST);
-  if (!scheme || !host || (*scheme != "https" && *scheme != "http") ||
-      url_part(url.get(), CURLUPART_USER) || url_part(url.get(), CURLUPART_PASSWORD)) {
-    return std::unexpected(invalid_url());
-  }
-  *host = core::ascii_lower(*host);
-  std::string judged = *host;
+  std::string judged = parts->host;
   while (!judged.empty() && judged.back() == '.') {
     judged.pop_back();
   }
@@ -213,24 +191,11 @@ core::Result<std::string> validate_link_url(std::string_view text, const HostRes
                                         [](const auto& a) { return is_internal_address(a); })) {
     return std::unexpected(invalid_url());
   }
-
-  std::string out = *scheme + "://" + *host;
-  if (const auto port = url_part(url.get(), CURLUPART_PORT)) {
-    const bool default_port =
-        (*scheme == "https" && *port == "443") || (*scheme == "http" && *port == "80");
-    if (!default_port) {
-      out += ":" + *port;
-    }
+  auto normal = core::http::normalized_url(full);
+  if (!normal) {
+    return std::unexpected(invalid_url());
   }
-  const auto path = url_part(url.get(), CURLUPART_PATH);
-  out += path && !path->empty() ? *path : "/";
-  if (const auto query = url_part(url.get(), CURLUPART_QUERY)) {
-    out += "?" + *query;
-  }
-  if (const auto fragment = url_part(url.get(), CURLUPART_FRAGMENT)) {
-    out += "#" + *fragment;
-  }
-  return out;
+  return std::move(*normal);
 }
 
 nlohmann::ordered_json to_json(const LinkSource& source) {
@@ -271,7 +236,7 @@ bool record_link_source(const std::filesystem::path& footage, const SourceRecord
       // Kept for the user to recover by hand; the clips themselves are unaffected.
       auto aside = file;
       aside += ".bad";
-      std::filesystem::rename(file, aside, error);
+      error = core::move_into_place(file, aside);
     }
   }
   sources[record.file_name] = {
