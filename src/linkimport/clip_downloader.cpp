@@ -464,8 +464,9 @@ std::optional<fs::path> find_existing_clip(const fs::path& footage, std::string_
       return std::nullopt;
     }
     const auto name = it->path().filename().string();
-    if (name.find(pattern) != std::string::npos && has_media_extension(name) &&
-        is_plain_regular_file(it->path())) {
+    // A name that is not text could not be named in the reply.
+    if (core::is_valid_utf8(name) && name.find(pattern) != std::string::npos &&
+        has_media_extension(name) && is_plain_regular_file(it->path())) {
       return it->path();
     }
   }
@@ -650,7 +651,7 @@ core::Result<LinkSource> run_clip_downloader(const ClipProgressSink& progress, c
   }
   std::string ext =
       found->has_extension() ? ascii_lower(found->extension().string().substr(1)) : "";
-  if (ext.empty()) {
+  if (ext.empty() || !core::is_valid_utf8(ext)) {
     ext = "mp4";
   }
   const auto target = target_name(*footage, stem, ext);
