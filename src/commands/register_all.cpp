@@ -5,6 +5,8 @@
 #include "commands/analytics_commands.hpp"
 #include "commands/app_window_commands.hpp"
 #include "commands/job_commands.hpp"
+#include "commands/library_commands.hpp"
+#include "commands/link_import_commands.hpp"
 #include "commands/llm_commands.hpp"
 #include "commands/media_analysis_commands.hpp"
 #include "commands/media_commands.hpp"
@@ -27,6 +29,8 @@ void register_all_commands(CommandRegistry& registry) {
   media::register_media_commands(registry);
   media::register_media_source_commands(registry);
   media::register_media_analysis_commands(registry);
+  linkimport::register_link_import_commands(registry);
+  library::register_library_commands(registry);
   ai::register_ai_llm_commands(registry);
   ai::register_ai_agent_commands(registry);
 }

@@ -62,6 +62,31 @@ std::optional<UrlParts> parse_url(std::string_view url) {
   return parts;
 }
 
+std::optional<std::string> normalized_url(std::string_view url) {
+  const Url parsed = parsed_url(url);
+  if (!parsed) {
+    return std::nullopt;
+  }
+  const auto scheme = get_part(parsed.get(), CURLUPART_SCHEME);
+  const auto host = get_part(parsed.get(), CURLUPART_HOST);
+  if (!scheme || !host) {
+    return std::nullopt;
+  }
+  std::string out = ascii_lower(*scheme) + "://" + ascii_lower(*host);
+  if (const auto port = get_part(parsed.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)) {
+    out += ":" + *port;
+  }
+  const auto path = get_part(parsed.get(), CURLUPART_PATH);
+  out += path && !path->empty() ? *path : "/";
+  if (const auto query = get_part(parsed.get(), CURLUPART_QUERY)) {
+    out += "?" + *query;
+  }
+  if (const auto fragment = get_part(parsed.get(), CURLUPART_FRAGMENT)) {
+    out += "#" + *fragment;
+  }
+  return out;
+}
+
 std::optional<std::string> resolve_url(std::string_view base, std::string_view location) {
   const Url parsed = parsed_url(base);
   if (!parsed || location.find('\0') != std::string_view::npos ||

@@ -18,6 +18,11 @@ struct UrlParts {
 // The parts of an absolute address; nothing when it does not parse or has no host.
 std::optional<UrlParts> parse_url(std::string_view url);
 
+// The absolute address written out again in normal form: scheme and host in ASCII lower case,
+// the scheme's default port left out, "/" for an empty path, query and fragment kept; nothing
+// when it does not parse or has no host.
+std::optional<std::string> normalized_url(std::string_view url);
+
 // `location` (absolute or relative, as a redirect gives it) resolved against the absolute
 // `base`; nothing when either does not parse.
 std::optional<std::string> resolve_url(std::string_view base, std::string_view location);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <new>
 #include <span>
+#include <utility>
 
 namespace zorvik::core {
 
@@ -20,6 +21,16 @@ Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
 
 Sha256::~Sha256() {
   EVP_MD_CTX_free(context_);
+}
+
+Sha256::Sha256(Sha256&& other) noexcept : context_(std::exchange(other.context_, nullptr)) {}
+
+Sha256& Sha256::operator=(Sha256&& other) noexcept {
+  if (this != &other) {
+    EVP_MD_CTX_free(context_);
+    context_ = std::exchange(other.context_, nullptr);
+  }
+  return *this;
 }
 
 void Sha256::update(std::string_view bytes) {

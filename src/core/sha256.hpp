@@ -18,6 +18,9 @@ class Sha256 {
   ~Sha256();
   Sha256(const Sha256&) = delete;
   Sha256& operator=(const Sha256&) = delete;
+  // A moved-from hasher may only be destroyed or assigned to.
+  Sha256(Sha256&& other) noexcept;
+  Sha256& operator=(Sha256&& other) noexcept;
 
   void update(std::string_view bytes);
   // The digest of everything given so far; the object is spent afterwards.

@@ -38,5 +38,13 @@ TEST(HttpUrl, ResolvesRedirectTargetsAgainstTheirBase) {
   EXPECT_EQ(resolve_url(base, std::string_view("/a\0b", 4)), std::nullopt);
 }
 
+TEST(HttpUrl, WritesAddressesInNormalForm) {
+  EXPECT_EQ(normalized_url("HTTPS://WWW.Example.COM"), "https://www.example.com/");
+  EXPECT_EQ(normalized_url("https://a.example:443/p?q=1#t"), "https://a.example/p?q=1#t");
+  EXPECT_EQ(normalized_url("http://a.example:80"), "http://a.example/");
+  EXPECT_EQ(normalized_url("http://a.example:8080/x"), "http://a.example:8080/x");
+  EXPECT_EQ(normalized_url("not a url"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zorvik::core::http

@@ -1,0 +1,95 @@
+#include "commands/link_import_commands.hpp"
+
+#include "core/asset_scope.hpp"
+#include "core/breadcrumbs.hpp"
+#include "core/jobs.hpp"
+#include "files/project_files.hpp"
+#include "linkimport/clip_downloader.hpp"
+#include "linkimport/clip_tool.hpp"
+#include "linkimport/link_sources.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace zorvik::linkimport {
+namespace {
+
+namespace arg = commands::arg;
+using commands::CallContext;
+using commands::NoArgs;
+using commands::Reply;
+
+struct FetchArgs {
+  std::string project_dir;
+  std::string url;
+  std::optional<std::string> job_id;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &FetchArgs::project_dir),
+                      arg::path("url", &FetchArgs::url), arg::path("jobId", &FetchArgs::job_id));
+  }
+};
+
+Reply on_fetch(const FetchArgs& args, CallContext& call) {
+  init_clip_tool_dir();
+  const auto project = files::require_project_dir(args.project_dir);
+  if (!project) {
+    return project.error();
+  }
+  const auto url = validate_link_url(args.url);
+  if (!url) {
+    return url.error();
+  }
+  const std::string id = core::job_id_or_generate(args.job_id, "link");
+  auto job = core::job_register(id, core::canonical_or_self(*project));
+  if (!job) {
+    return job.error();
+  }
+  const auto progress = core::job_progress_for_app(call.events(), id);
+  core::add_breadcrumb("link_import_fetch");
+
+  const auto tool = ensure_clip_tool(progress, job->flag());
+  if (!tool) {
+    return tool.error();
+  }
+  // The run fills 10 to 100 per cent; the tool's installation had the first ten.
+  const ClipProgressSink sink = [&](std::string_view phase, double fraction,
+                                    std::optional<std::string> message) {
+    const double clamped = std::isnan(fraction) ? fraction : std::clamp(fraction, 0.0, 1.0);
+    progress.report(phase, 10 + 90 * clamped, std::move(message));
+  };
+  auto source = run_clip_downloader(sink, *tool, *project, *url, id, job->flag());
+  if (!source) {
+    return source.error();
+  }
+  core::asset_scope_allow_file(source->path);
+  progress.report("done", 100);
+  return Reply::ok(to_json(*source));
+}
+
+Reply on_status(const NoArgs&) {
+  init_clip_tool_dir();
+  const auto& spec = pinned_clip_tool();
+  const auto path = clip_tool_path();
+  nlohmann::ordered_json reply;
+  reply["supported"] = true;
+  reply["toolInstalled"] = path.has_value() && clip_tool_installed(*path, spec);
+  reply["toolVersion"] = spec.version;
+  reply["toolSizeMb"] = spec.approx_mb;
+  reply["toolLicense"] = spec.license;
+  return Reply::ok(std::move(reply));
+}
+
+}  // namespace
+
+void register_link_import_commands(commands::CommandRegistry& registry) {
+  registry.add_long<FetchArgs>("link_import_fetch", on_fetch);
+  registry.add_long<NoArgs>("link_import_status", on_status);
+}
+
+}  // namespace zorvik::linkimport

@@ -1,0 +1,254 @@
+#include "linkimport/link_sources.hpp"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include "core/ascii_text.hpp"
+#include "core/atomic_file.hpp"
+#include "core/http_url.hpp"
+#include "core/json.hpp"
+#include "core/utf8.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+namespace zorvik::linkimport {
+namespace {
+
+constexpr std::size_t kMaxLinkBytes = 2048;
+constexpr std::uintmax_t kMaxSourcesFileBytes = 64ull * 1024 * 1024;
+
+core::AppError invalid_url() {
+  return core::app_error_new("invalid_url", std::string(kInvalidUrlMessage));
+}
+
+// Decodes one UTF-8 sequence at `i`; nothing for an invalid one.
+std::optional<char32_t> next_code_point(std::string_view text, std::size_t& i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : 4;
+  if (i + length > text.size()) {
+    return std::nullopt;
+  }
+  char32_t cp = length == 1   ? byte
+                : length == 2 ? byte & 0x1F
+                : length == 3 ? byte & 0x0F
+                              : byte & 0x07;
+  for (std::size_t k = 1; k < length; ++k) {
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  }
+  i += length;
+  return cp;
+}
+
+bool all_printable(std::string_view text) {
+  if (!core::is_valid_utf8(text)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size();) {
+    const auto cp = next_code_point(text, i);
+    if (!cp || *cp < 0x21 || (*cp >= 0x7F && *cp <= 0x9F) || core::is_unicode_space(*cp)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool all_of(std::string_view text, bool (*test)(char)) {
+  if (text.empty()) {
+    return false;
+  }
+  for (const char c : text) {
+    if (!test(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A host that a browser would read as an IPv4 address: its last label is a number (decimal, or
+// hexadecimal after "0x"), whatever the other labels hold.
+bool reads_as_ipv4(std::string_view host) {
+  const auto dot = host.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
+  if (all_of(last, [](char c) { return c >= '0' && c <= '9'; })) {
+    return true;
+  }
+  if (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X')) {
+    const auto digits = last.substr(2);
+    return digits.empty() || all_of(digits, [](char c) {
+             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+  }
+  return false;
+}
+
+bool internal_ipv4(const std::array<unsigned char, 4>& a) {
+  return a[0] == 0 || a[0] == 10 || a[0] == 127 || (a[0] == 169 && a[1] == 254) ||
+         (a[0] == 172 && (a[1] & 0xF0) == 16) || (a[0] == 192 && a[1] == 168);
+}
+
+std::mutex& folder_lock(const std::filesystem::path& folder) {
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+  std::error_code error;
+  auto canonical = std::filesystem::weakly_canonical(folder, error);
+  const std::string key = error ? folder.string() : canonical.string();
+  std::lock_guard lock(guard);
+  auto& slot = locks[key];
+  if (!slot) {
+    slot = std::make_unique<std::mutex>();
+  }
+  return *slot;
+}
+
+nlohmann::json json_or_null(const std::optional<std::string>& text) {
+  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+std::vector<std::string> resolve_host(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::vector<std::string> out;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) {
+    return out;
+  }
+  for (addrinfo* item = found; item != nullptr; item = item->ai_next) {
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    const void* address = nullptr;
+    if (item->ai_family == AF_INET) {
+      address = &reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr;
+    } else if (item->ai_family == AF_INET6) {
+      address = &reinterpret_cast<const sockaddr_in6*>(item->ai_addr)->sin6_addr;
+    }
+    if (address != nullptr &&
+        ::inet_ntop(item->ai_family, address, text.data(), text.size()) != nullptr) {
+      out.emplace_back(text.data());
+    }
+  }
+  ::freeaddrinfo(found);
+  return out;
+}
+
+bool is_internal_address(std::string_view address) {
+  const std::string text(address);
+  std::array<unsigned char, 4> v4{};
+  if (::inet_pton(AF_INET, text.c_str(), v4.data()) == 1) {
+    return internal_ipv4(v4);
+  }
+  std::array<unsigned char, 16> v6{};
+  if (::inet_pton(AF_INET6, text.c_str(), v6.data()) != 1) {
+    return false;
+  }
+  const bool first_ten_zero =
+      std::all_of(v6.begin(), v6.begin() + 10, [](unsigned char b) { return b == 0; });
+  if (first_ten_zero && v6[10] == 0xFF && v6[11] == 0xFF) {
+    return internal_ipv4({v6[12], v6[13], v6[14], v6[15]});
+  }
+  const bool first_fifteen_zero =
+      std::all_of(v6.begin(), v6.begin() + 15, [](unsigned char b) { return b == 0; });
+  if (first_fifteen_zero && (v6[15] == 0 || v6[15] == 1)) {
+    return true;  // unspecified, loopback
+  }
+  return (v6[0] & 0xFE) == 0xFC || (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80);
+}
+
+core::Result<std::string> validate_link_url(std::string_view text, const HostResolver& resolver) {
+  const std::string link = core::trim_unicode(text);
+  if (link.empty() || link.size() > kMaxLinkBytes || link.front() == '-' || !all_printable(link)) {
+    return std::unexpected(invalid_url());
+  }
+  const std::string full = link.find("://") == std::string::npos ? "https://" + link : link;
+  const auto parts = core::http::parse_url(full);
+  if (!parts || (parts->scheme != "https" && parts->scheme != "http") || parts->has_user_info) {
+    return std::unexpected(invalid_url());
+  }
+  std::string judged = parts->host;
+  while (!judged.empty() && judged.back() == '.') {
+    judged.pop_back();
+  }
+  std::array<unsigned char, 16> scratch{};
+  if (judged.empty() || judged.front() == '[' || judged.find('.') == std::string::npos ||
+      judged == "localhost" || reads_as_ipv4(judged) ||
+      ::inet_pton(AF_INET6, judged.c_str(), scratch.data()) == 1) {
+    return std::unexpected(invalid_url());
+  }
+  // A public-looking name that leads only inside this machine or its network is refused too; one
+  // that does not resolve is left to the tool, which reports its own network error.
+  const auto addresses = resolver ? resolver(judged) : std::vector<std::string>{};
+  if (!addresses.empty() && std::all_of(addresses.begin(), addresses.end(),
+                                        [](const auto& a) { return is_internal_address(a); })) {
+    return std::unexpected(invalid_url());
+  }
+  auto normal = core::http::normalized_url(full);
+  if (!normal) {
+    return std::unexpected(invalid_url());
+  }
+  return std::move(*normal);
+}
+
+nlohmann::ordered_json to_json(const LinkSource& source) {
+  nlohmann::ordered_json out;
+  out["path"] = source.path;
+  out["fileName"] = source.file_name;
+  out["id"] = source.id;
+  out["title"] = source.title;
+  out["duration"] = source.duration;
+  out["uploader"] = source.uploader ? nlohmann::ordered_json(*source.uploader) : nullptr;
+  out["extractor"] = source.extractor;
+  out["webpageUrl"] = source.webpage_url;
+  out["license"] = source.license ? nlohmann::ordered_json(*source.license) : nullptr;
+  out["size"] = source.size;
+  out["cached"] = source.cached;
+  return out;
+}
+
+bool record_link_source(const std::filesystem::path& footage, const SourceRecord& record) {
+  const auto file = footage / "sources.json";
+  std::lock_guard lock(folder_lock(footage));
+
+  nlohmann::json sources = nlohmann::json::object();
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  if (!error) {
+    std::string text;
+    if (size <= kMaxSourcesFileBytes) {
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream buffer;
+      buffer << in.rdbuf();
+      text = buffer.str();
+    }
+    auto parsed = core::parse_json(text);
+    if (parsed && parsed->is_object()) {
+      sources = std::move(*parsed);
+    } else {
+      // Kept for the user to recover by hand; the clips themselves are unaffected.
+      auto aside = file;
+      aside += ".bad";
+      error = core::move_into_place(file, aside);
+    }
+  }
+  sources[record.file_name] = {
+      {"downloadedAt", record.downloaded_at_ms},
+      {"extractor", record.extractor},
+      {"id", record.id},
+      {"license", json_or_null(record.license)},
+      {"title", record.title},
+      {"uploader", json_or_null(record.uploader)},
+      {"url", record.url},
+  };
+  return core::write_file_replace(file, core::to_pretty(sources)).has_value();
+}
+
+}  // namespace zorvik::linkimport

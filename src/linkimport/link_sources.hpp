@@ -1,0 +1,75 @@
+// The link check, the record of a clip brought into a project from a link, and "sources.json",
+// the footage folder's note of where each downloaded clip came from.
+#pragma once
+
+#include "core/app_error.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::linkimport {
+
+inline constexpr std::string_view kInvalidUrlMessage =
+    "ลิงก์ไม่ถูกต้อง วางลิงก์คลิปที่ขึ้นต้นด้วย https:// เช่นลิงก์ YouTube หรือ TikTok";
+
+// The addresses a host name resolves to, as numeric text; empty when it does not resolve.
+using HostResolver = std::function<std::vector<std::string>(const std::string& host)>;
+
+// The system resolver.
+std::vector<std::string> resolve_host(const std::string& host);
+
+// True for loopback, private, link-local, unique-local and unspecified addresses (IPv4 or IPv6,
+// IPv4-mapped included), which a link must not lead the tool to.
+bool is_internal_address(std::string_view address);
+
+// The link as the tool gets it: trimmed, "https://" put in front when it has no scheme, parsed
+// and serialised normalised (lower-case host, "/" for a missing path). Refused with
+// `invalid_url`: empty, longer than 2048 bytes, a leading "-", a control or white-space
+// character, another scheme, user info, a host without a dot, "localhost", an IP address, and a
+// host whose every address is internal (a name that does not resolve passes).
+core::Result<std::string> validate_link_url(std::string_view text,
+                                            const HostResolver& resolver = resolve_host);
+
+struct LinkSource {
+  std::string path;
+  std::string file_name;
+  std::string id;
+  std::string title;
+  double duration = 0;
+  std::optional<std::string> uploader;
+  std::string extractor;
+  std::string webpage_url;
+  std::optional<std::string> license;
+  std::uint64_t size = 0;
+  bool cached = false;
+};
+
+// {path, fileName, id, title, duration, uploader, extractor, webpageUrl, license, size, cached}.
+nlohmann::ordered_json to_json(const LinkSource& source);
+
+struct SourceRecord {
+  std::string file_name;  // the member's name
+  std::string id;
+  std::string title;
+  std::string extractor;
+  std::string url;
+  std::optional<std::string> uploader;
+  std::optional<std::string> license;
+  std::uint64_t downloaded_at_ms = 0;
+};
+
+// Puts `record` under its file name in "sources.json" of `footage`, keeping the other members,
+// members sorted by name, pretty-printed. Writes go through a temporary file and a rename under
+// a lock per footage folder; a file that is not one JSON object is kept aside as
+// "sources.json.bad" rather than lost. Answers false when the file could not be written (the
+// import does not fail for it).
+bool record_link_source(const std::filesystem::path& footage, const SourceRecord& record);
+
+}  // namespace zorvik::linkimport

@@ -1,0 +1,184 @@
+#include "library/channel_library.hpp"
+
+#include "core/scoped_temp_folder.hpp"
+#include "core/subprocess.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+
+namespace zorvik::library {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+constexpr std::string_view kUnsupportedTail =
+    " — คลังสื่อเก็บวิดีโอ (MP4, MOV, WebM) รูป (JPG, PNG, WebP, HEIC) และเสียง (MP3, WAV, M4A)";
+
+class ChannelLibraryTest : public ::testing::Test {
+ protected:
+  fs::path data() const { return temp_.path() / "data"; }
+  fs::path picked(const std::string& name, std::string_view bytes = "media bytes") {
+    const auto path = temp_.path() / "picked" / name;
+    write_file(path, bytes);
+    return path;
+  }
+  zorvik::testing::ScopedTempFolder temp_;
+};
+
+TEST_F(ChannelLibraryTest, StoresUnderTheSanitizedNameByHardLink) {
+  const auto source = picked("My Clip (final).MOV");
+  const auto item = add_library_file(data(), "chan_1", source);
+  ASSERT_TRUE(item) << item.error();
+  EXPECT_EQ(item->path.parent_path(), data() / "channels" / "chan_1" / "library");
+  EXPECT_TRUE(
+      std::regex_match(item->path.filename().string(), std::regex(R"(My-Clip--final-\d{13}\.mov)")))
+      << item->path;
+  EXPECT_EQ(item->file_name, "My Clip (final).MOV");
+  EXPECT_EQ(item->size, 11u);
+  EXPECT_EQ(item->kind, "video");
+  struct stat a {
+  }, b{};
+  ASSERT_EQ(::stat(source.c_str(), &a), 0);
+  ASSERT_EQ(::stat(item->path.c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino) << "same volume: a hard link, not a copy";
+
+  // The same file again, in whatever millisecond: a second distinct name.
+  const auto second = add_library_file(data(), "chan_1", source);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->path, item->path);
+  EXPECT_TRUE(std::regex_match(second->path.filename().string(),
+                               std::regex(R"(My-Clip--final-\d{13}(-\d+)?\.mov)")));
+}
+
+TEST_F(ChannelLibraryTest, StemRule) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"My Clip (final)", "My-Clip--final"},
+      {"คลิป ทดสอบ", "คลิป-ทดสอบ"},
+      {"!!!", "file"},
+      {"a\u3000b\u00a0c©", "a-b-c©"},
+      {std::string(70, 'x'), std::string(60, 'x')},
+      {std::string(61, 'x') + "ก", std::string(60, 'x')},
+  };
+  for (const auto& [stem, expected] : cases) {
+    EXPECT_EQ(library_stem(stem), expected) << stem;
+  }
+}
+
+TEST_F(ChannelLibraryTest, RefusalsOfAdd) {
+  EXPECT_EQ(add_library_file(data(), "c", picked("noext")).error(),
+            "ไฟล์นี้ไม่มีนามสกุล จึงไม่รู้ว่าเป็นไฟล์ชนิดไหน");
+  EXPECT_EQ(add_library_file(data(), "c", temp_.path() / "missing.txt").error(),
+            "ไม่รองรับไฟล์ .txt" + std::string(kUnsupportedTail));
+  EXPECT_EQ(add_library_file(data(), "c", temp_.path() / "missing.mp4").error(),
+            "ไม่พบไฟล์ อาจถูกย้ายหรือลบไปแล้ว");
+  fs::create_directories(temp_.path() / "folder.mp4");
+  EXPECT_EQ(add_library_file(data(), "c", temp_.path() / "folder.mp4").error(),
+            "ไม่พบไฟล์ อาจถูกย้ายหรือลบไปแล้ว");
+  fs::create_symlink(picked("real.mp4"), temp_.path() / "link.mp4");
+  EXPECT_EQ(add_library_file(data(), "c", temp_.path() / "link.mp4").error(),
+            "ไม่พบไฟล์ อาจถูกย้ายหรือลบไปแล้ว");
+  for (const std::string& bad : {std::string(65, 'a'), std::string("a.b"), std::string("ช่อง")}) {
+    EXPECT_EQ(add_library_file(data(), bad, picked("a.mp4")).error(), "รหัสช่องไม่ถูกต้อง: " + bad);
+  }
+}
+
+TEST_F(ChannelLibraryTest, LibraryFilesAreOnlyThoseDirectlyInALibrary) {
+  const auto item = add_library_file(data(), "c1", picked("a.png"));
+  ASSERT_TRUE(item);
+  EXPECT_EQ(resolve_library_file(data(), item->path), fs::canonical(item->path));
+  write_file(data() / "channels" / "c1" / "library" / "sub" / "b.png", "x");
+  write_file(data() / "channels" / "c.png", "x");
+  write_file(data() / "channels" / "c1" / "other" / "d.png", "x");
+  for (const auto& path :
+       {data() / "channels" / "c1" / "library" / "sub" / "b.png", data() / "channels" / "c.png",
+        data() / "channels" / "c1" / "other" / "d.png", picked("outside.png")}) {
+    EXPECT_EQ(resolve_library_file(data(), path).error(), "ไฟล์นี้ไม่ใช่ไฟล์ในคลังสื่อ") << path;
+  }
+
+  // Copy into another channel's library; then remove both.
+  const auto copy = add_library_file(data(), "c2", *resolve_library_file(data(), item->path));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->path.parent_path(), data() / "channels" / "c2" / "library");
+  write_file(fs::path(item->path.string() + ".thumb.jpg"), "jpeg");
+  EXPECT_EQ(remove_library_file(data(), item->path), true);
+  EXPECT_FALSE(fs::exists(item->path.string() + ".thumb.jpg"));
+  EXPECT_EQ(remove_library_file(data(), item->path), false);
+  EXPECT_EQ(remove_library_file(data(), picked("outside.mp4")).error(), "ไฟล์นี้ไม่ใช่ไฟล์ในคลังสื่อ");
+}
+
+class LibraryThumbTest : public ChannelLibraryTest {
+ protected:
+  fs::path generated(const std::string& name, std::vector<std::string> input) {
+    const auto path = temp_.path() / "picked" / name;
+    fs::create_directories(path.parent_path());
+    core::SubprocessOptions options;
+    options.program = "ffmpeg";
+    options.args = {"-hide_banner", "-loglevel", "error", "-y"};
+    options.args.insert(options.args.end(), input.begin(), input.end());
+    options.args.push_back(path.string());
+    const auto ran = core::run(options);
+    EXPECT_TRUE(ran && ran->success()) << name;
+    return path;
+  }
+  std::pair<int, int> picture_size(const fs::path& picture) {
+    core::SubprocessOptions options;
+    options.program = "ffprobe";
+    options.args = {"-v",  "error",         "-select_streams",
+                    "v:0", "-show_entries", "stream=width,height",
+                    "-of", "csv=p=0",       picture.string()};
+    options.stdout_options = core::OutputOptions::captured();
+    const auto ran = core::run(options);
+    int width = 0;
+    int height = 0;
+    if (ran) {
+      std::sscanf(ran->stdout_text.c_str(), "%d,%d", &width, &height);
+    }
+    return {width, height};
+  }
+};
+
+TEST_F(LibraryThumbTest, PreviewsOfVideoShortVideoAndAudio) {
+  const auto video = add_library_file(
+      data(), "c", generated("wide.mp4", {"-f", "lavfi", "-i", "testsrc=s=640x360:d=2"}));
+  const auto short_clip = add_library_file(
+      data(), "c", generated("tall.mp4", {"-f", "lavfi", "-i", "testsrc=s=360x640:d=0.4"}));
+  const auto audio =
+      add_library_file(data(), "c", generated("tone.wav", {"-f", "lavfi", "-i", "sine=d=1"}));
+  ASSERT_TRUE(video && short_clip && audio);
+
+  const auto wide = library_thumb(data(), video->path);
+  ASSERT_TRUE(wide) << wide.error();
+  EXPECT_EQ(*wide, fs::path(video->path.string() + ".thumb.jpg"));
+  EXPECT_EQ(picture_size(*wide), std::make_pair(640, 360));
+
+  const auto tall = library_thumb(data(), short_clip->path);
+  ASSERT_TRUE(tall) << tall.error();
+  EXPECT_EQ(picture_size(*tall), std::make_pair(360, 640));
+
+  const auto wave = library_thumb(data(), audio->path);
+  ASSERT_TRUE(wave) << wave.error();
+  EXPECT_EQ(picture_size(*wave), std::make_pair(480, 480));
+
+  // An empty preview left behind is made again; no temporary file stays.
+  write_file(*wide, "");
+  ASSERT_TRUE(library_thumb(data(), video->path));
+  EXPECT_TRUE(is_nonempty_file(*wide));
+  for (const auto& entry : fs::directory_iterator(video->path.parent_path())) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+
+  const auto broken = add_library_file(data(), "c", picked("broken.mp4", "not a video"));
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(library_thumb(data(), broken->path).error(), "ทำภาพตัวอย่างของไฟล์นี้ไม่ได้");
+}
+
+}  // namespace
+}  // namespace zorvik::library
