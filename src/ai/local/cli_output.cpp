@@ -36,12 +36,16 @@ std::optional<std::string> string_member(const json& object, std::string_view ke
   return value->get<std::string>();
 }
 
+// The value at `pointer`, or nothing when a step is missing or of another kind.
 const json* at_pointer(const json& value, const char* pointer) {
-  const json::json_pointer where(pointer);
-  if (!value.contains(where)) {
-    return nullptr;
+  const json* at = &value;
+  for (const auto& token : core::json_pointer_tokens(pointer)) {
+    at = member(*at, token);
+    if (at == nullptr) {
+      return nullptr;
+    }
   }
-  return &value.at(where);
+  return at;
 }
 
 std::optional<std::string> string_at(const json& value, const char* pointer) {

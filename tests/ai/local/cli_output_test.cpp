@@ -70,6 +70,8 @@ TEST(CodexOutput, EventLinesAsRepliesOrFailures) {
       "{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"first\"}}\n"
       "{\"type\":\"turn.failed\",\"error\":{\"message\":\"stream disconnected\"}}\n"
       "{\"type\":\"item.completed\",\"item\":{\"type\":\"reasoning\",\"text\":\"hmm\"}}\n"
+      "{\"type\":\"item.completed\",\"item\":[\"agent_message\"]}\n"
+      "{\"type\":\"turn.failed\",\"error\":\"not an object\"}\n"
       "{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"second\"}}\n"
       "{\"type\":\"turn.completed\",\"usage\":{\"input_tokens\":7,\"output_tokens\":1}}\n";
   EXPECT_EQ(describe(parse_codex_output(two_messages, "", "gpt-6")),
