@@ -65,6 +65,16 @@ TEST_F(Consoles, InstallScriptRecordsExitCodeMethodAndLogWithoutAgentKeys) {
             "Node.js) แทน");
 }
 
+TEST_F(Consoles, TerminalsOpenDetachedAndAnInstalledAgentNeedsNoConsole) {
+  fake("x-terminal-emulator", "exit 0");
+  fake("claude", "exit 0");
+  EXPECT_TRUE(open_terminal());
+  EXPECT_TRUE(open_login_console("claude"));
+  EXPECT_TRUE(std::filesystem::exists(scratch() / "login-claude.sh"));
+  EXPECT_TRUE(open_install_console("claude", "native"));
+  EXPECT_FALSE(std::filesystem::exists(scratch() / "install-claude.sh"));
+}
+
 TEST(ShellQuote, EveryValueStaysOneWord) {
   EXPECT_EQ(shell_quote("it's"), "'it'\\''s'");
   EXPECT_EQ(shell_quote("$(rm -rf ~) `x` \"y\""), "'$(rm -rf ~) `x` \"y\"'");
