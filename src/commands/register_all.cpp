@@ -1,6 +1,7 @@
 #include "commands/register_all.hpp"
 
 #include "commands/agent_commands.hpp"
+#include "commands/ai_local_commands.hpp"
 #include "commands/ai_settings_commands.hpp"
 #include "commands/analytics_commands.hpp"
 #include "commands/app_window_commands.hpp"
@@ -33,6 +34,7 @@ void register_all_commands(CommandRegistry& registry) {
   library::register_library_commands(registry);
   ai::register_ai_llm_commands(registry);
   ai::register_ai_agent_commands(registry);
+  ai::register_ai_local_commands(registry);
 }
 
 }  // namespace zorvik::commands

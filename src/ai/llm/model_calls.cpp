@@ -7,6 +7,7 @@
 #include "ai/llm/gemini_provider.hpp"
 #include "ai/llm/openai_provider.hpp"
 #include "ai/llm/stream_call.hpp"
+#include "ai/local/local_provider.hpp"
 #include "ai/rorov_endpoints.hpp"
 #include "ai/stream_event.hpp"
 #include "ai/stream_registry.hpp"
@@ -39,13 +40,23 @@ AiResult<PreparedCall> prepare_call(LlmRequest request) {
   return PreparedCall{std::move(*config), std::move(request), std::move(model)};
 }
 
-std::string_view local_tool_display_name(LocalTool tool) {
-  return tool == LocalTool::codex ? "Codex" : "Claude Code";
-}
+// What a streamed call gives the local agent: its cancel signal and the sink of its pieces.
+struct LocalStream {
+  std::optional<core::CancelFlag> cancel;
+  local::DeltaSink delta_sink;
+};
 
-// The local agents come with later work: until then the program is not found.
-AiError local_agent_missing(LocalTool tool) {
-  return ai_error(AiErrorKind::of(Type::not_installed), local_tool_display_name(tool));
+// The local agent of the settings, found on the search path; failures name the agent.
+AiResult<std::unique_ptr<LlmProvider>> local_call_provider(const PreparedCall& call,
+                                                           LocalStream stream) {
+  const LocalTool tool = call.config.local_brain;
+  auto provider = local::local_provider_for(tool, call.model, std::move(stream.cancel),
+                                            std::move(stream.delta_sink));
+  if (!provider) {
+    return std::unexpected(
+        ai_error(std::move(provider.error()), local::local_tool_display_name(tool)));
+  }
+  return std::move(*provider);
 }
 
 // The relayed call comes with the Rorov client; the relay stays closed until then.
@@ -57,12 +68,13 @@ AiError relay_unavailable() {
   return ai_error(AiErrorKind::of(Type::rorov_not_connected), "Rorov AI");
 }
 
-// The adapter of the call's mode. Only custom has one so far: the local agents and the relay
-// answer their own errors; custom's failures carry the brain's display name.
-AiResult<std::unique_ptr<LlmProvider>> call_provider(const PreparedCall& call) {
+// The adapter of the call's mode. The relay answers its own errors; custom's failures carry the
+// brain's display name, the local agent's its own.
+AiResult<std::unique_ptr<LlmProvider>> call_provider(const PreparedCall& call,
+                                                     LocalStream local_stream = {}) {
   switch (call.config.mode) {
     case AiMode::local:
-      return std::unexpected(local_agent_missing(call.config.local_brain));
+      return local_call_provider(call, std::move(local_stream));
     case AiMode::rorov:
       return std::unexpected(relay_unavailable());
     case AiMode::custom:
@@ -125,7 +137,8 @@ AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
   const OnDelta on_delta = [&channel](std::string_view text) {
     send_stream_event(channel.get(), DeltaEvent{std::string(text)});
   };
-  auto provider = call_provider(*call);
+  auto provider =
+      call_provider(*call, LocalStream{guard.cancel()->flag(), local::local_delta_sink(channel)});
   if (!provider) {
     return std::unexpected(std::move(provider.error()));
   }

@@ -135,7 +135,7 @@ const localToolStatusSchema = z.looseObject({
   path: z.nullable(z.string()),
   loginCommand: z.string(),
   installUrl: z.string(),
-  note: z.string(),
+  note: z.nullable(z.string()),
 });
 export type LocalToolStatus = z.infer<typeof localToolStatusSchema>;
 

@@ -1,0 +1,353 @@
+#include "ai/local/setup_status.hpp"
+
+#include "ai/local/cli_process.hpp"
+#include "ai/local/local_install.hpp"
+#include "ai/local/local_status.hpp"
+#include "ai/local/scratch_dirs.hpp"
+#include "ai/local/tool_path.hpp"
+#include "core/ascii_text.hpp"
+#include "core/utf8.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <future>
+#include <vector>
+
+namespace zorvik::ai::local {
+
+namespace {
+
+constexpr std::size_t kTailLines = 40;
+// A log is read from its end, at most this much of it: the tail is all that is shown.
+constexpr std::uintmax_t kMaxLogBytes = 4 * 1024 * 1024;
+constexpr std::uintmax_t kMaxExitFileBytes = 4096;
+
+constexpr std::array<std::string_view, 21> kTranscriptHeaderPrefixes = {
+    "windows powershell transcript",
+    "powershell transcript",
+    "start time:",
+    "end time:",
+    "username:",
+    "runas user:",
+    "configuration name:",
+    "machine:",
+    "host application:",
+    "process id:",
+    "transcript started",
+    "command start time:",
+    "psversion:",
+    "psedition:",
+    "pscompatibleversions:",
+    "buildversion:",
+    "clrversion:",
+    "wsmanstackversion:",
+    "psremotingprotocolversion:",
+    "serializationversion:",
+    "os:"};
+
+nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
+  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
+void append_utf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xc0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xe0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+  } else {
+    out.push_back(static_cast<char>(0xf0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+  }
+}
+
+// UTF-16 little-endian; an odd last byte is ignored, unpaired surrogates become U+FFFD.
+std::string decode_utf16le(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto unit = [&](std::size_t i) {
+    return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char16_t first = unit(i);
+    if (first >= 0xd800 && first <= 0xdbff && i + 3 < bytes.size()) {
+      const char16_t second = unit(i + 2);
+      if (second >= 0xdc00 && second <= 0xdfff) {
+        append_utf8(out, 0x10000 + ((static_cast<char32_t>(first) - 0xd800) << 10) +
+                             (static_cast<char32_t>(second) - 0xdc00));
+        i += 2;
+        continue;
+      }
+    }
+    append_utf8(out, first >= 0xd800 && first <= 0xdfff ? U'\uFFFD' : char32_t{first});
+  }
+  return out;
+}
+
+// The first bytes (for the byte order mark) and at most the last `kMaxLogBytes` of the file.
+std::optional<std::string> read_log_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  if (error) {
+    return std::nullopt;
+  }
+  if (size <= kMaxLogBytes) {
+    std::string bytes(size, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+  }
+  std::string head(3, '\0');
+  in.read(head.data(), 3);
+  const bool utf16 = head[0] == '\xff' && head[1] == '\xfe';
+  std::uintmax_t offset = size - kMaxLogBytes;
+  if (utf16 && offset % 2 != 0) {
+    ++offset;  // stay on a code unit boundary
+  }
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::string tail(static_cast<std::size_t>(size - offset), '\0');
+  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  tail.resize(static_cast<std::size_t>(in.gcount()));
+  return (utf16 ? std::string("\xff\xfe") : std::string()) + tail;
+}
+
+std::optional<std::string> read_small_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::string bytes(kMaxExitFileBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+std::vector<std::string_view> tokens_of(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n\f\v", start);
+    if (begin == std::string_view::npos) {
+      break;
+    }
+    std::size_t end = text.find_first_of(" \t\r\n\f\v", begin);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    tokens.push_back(text.substr(begin, end - begin));
+    start = end;
+  }
+  return tokens;
+}
+
+std::optional<std::int32_t> parse_exit_code(std::string_view token) {
+  if (token.starts_with('+')) {
+    token.remove_prefix(1);
+    if (token.starts_with('-') || token.starts_with('+')) {
+      return std::nullopt;
+    }
+  }
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (error != std::errc() || end != token.data() + token.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+nlohmann::ordered_json node_info_json(const NodeInfo& info) {
+  nlohmann::ordered_json out;
+  out["found"] = info.found;
+  out["version"] = optional_text(info.version);
+  out["ok"] = info.ok;
+  out["npmFound"] = info.npm_found;
+  return out;
+}
+
+bool node_version_ok(const std::optional<std::string>& version) {
+  if (!version) {
+    return false;
+  }
+  std::string_view text = core::trim_ascii_space(*version);
+  while (text.starts_with('v')) {
+    text.remove_prefix(1);
+  }
+  text = text.substr(0, text.find('.'));
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+  }
+  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  std::uint32_t major = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), major);
+  return error == std::errc() && end == text.data() + text.size() && major >= 18;
+}
+
+NodeInfo probe_node() {
+  NodeInfo info;
+  info.npm_found = find_tool_on_path("npm").has_value();
+  const auto node = find_tool_on_path("node");
+  if (!node) {
+    return info;
+  }
+  info.found = true;
+  const auto scratch = prepare_local_ai_dirs();
+  if (!scratch) {
+    return info;
+  }
+  CliRunInput input;
+  input.executable = *node;
+  input.args = {"--version"};
+  input.current_folder = scratch->work();
+  input.time_limit = std::chrono::seconds(20);
+  if (auto output = run_cli_process(std::move(input))) {
+    info.version = parse_cli_version(output->stdout_text);
+  }
+  info.ok = node_version_ok(info.version);
+  return info;
+}
+
+std::filesystem::path install_exit_file(const std::filesystem::path& folder, LocalTool tool) {
+  return folder / ("install-" + std::string(local_tool_facts(tool).program) + ".exit");
+}
+
+std::filesystem::path install_log_file(const std::filesystem::path& folder, LocalTool tool) {
+  return folder / ("install-" + std::string(local_tool_facts(tool).program) + ".log");
+}
+
+std::string install_log_tail(std::string_view bytes, const std::optional<std::string>& home) {
+  std::string text;
+  if (bytes.size() >= 2 && bytes.starts_with("\xff\xfe")) {
+    text = decode_utf16le(bytes.substr(2));
+  } else if (bytes.starts_with("\xef\xbb\xbf")) {
+    text = core::utf8_lossy(bytes.substr(3));
+  } else {
+    text = core::utf8_lossy(bytes);
+  }
+  const bool use_home = home && home->size() >= 4;
+  std::vector<std::string> kept;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    auto line = clean_installer_line(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    if (!line) {
+      continue;
+    }
+    const std::string lower = core::ascii_lower(*line);
+    if (std::ranges::all_of(lower, [](char c) { return c == '*'; }) ||
+        std::ranges::any_of(kTranscriptHeaderPrefixes,
+                            [&](std::string_view prefix) { return lower.starts_with(prefix); })) {
+      continue;
+    }
+    if (use_home) {
+      std::string replaced;
+      std::size_t from = 0;
+      for (std::size_t at = line->find(*home); at != std::string::npos;
+           at = line->find(*home, from)) {
+        replaced.append(*line, from, at - from);
+        replaced += "~";
+        from = at + home->size();
+      }
+      replaced.append(*line, from);
+      *line = std::move(replaced);
+    }
+    kept.push_back(std::move(*line));
+  }
+  const std::size_t first = kept.size() > kTailLines ? kept.size() - kTailLines : 0;
+  std::string tail;
+  for (std::size_t i = first; i < kept.size(); ++i) {
+    if (i > first) {
+      tail.push_back('\n');
+    }
+    tail += kept[i];
+  }
+  return tail;
+}
+
+nlohmann::ordered_json local_setup_status_task(LocalTool tool) {
+  auto node_future = std::async(std::launch::async, probe_node);
+  const LocalToolStatus status = probe_local_tool(tool);
+  NodeInfo node;
+  try {
+    node = node_future.get();
+  } catch (...) {
+    node = NodeInfo{};
+  }
+
+  const auto npm = find_tool_on_path("npm");
+  nlohmann::ordered_json methods = nlohmann::ordered_json::array();
+  for (const auto method : {InstallMethod::native, InstallMethod::npm}) {
+    const auto command =
+        local_cli_install_command(tool, method, npm.value_or(std::filesystem::path("npm")));
+    if (!command) {
+      continue;
+    }
+    nlohmann::ordered_json entry;
+    entry["method"] = command->uses_npm ? "npm" : "native";
+    entry["manual"] = command->display;
+    entry["shell"] = command->shell;
+    entry["needsNode"] = command->needs_node;
+    methods.push_back(std::move(entry));
+  }
+
+  nlohmann::ordered_json install_exit = nullptr;
+  nlohmann::ordered_json install_hint = nullptr;
+  nlohmann::ordered_json install_tail = nullptr;
+  const std::filesystem::path folder = local_ai_work_dir();
+  // The files count only in a folder that is ours.
+  const auto exit_text =
+      ensure_private_dir(folder) ? std::nullopt : read_small_file(install_exit_file(folder, tool));
+  const auto tokens = exit_text ? tokens_of(*exit_text) : std::vector<std::string_view>{};
+  const auto code = tokens.empty() ? std::nullopt : parse_exit_code(tokens[0]);
+  if (code) {
+    install_exit = *code;
+    const InstallMethod method =
+        tokens.size() > 1 && tokens[1] == "npm" ? InstallMethod::npm : InstallMethod::native;
+    std::string tail;
+    if (const auto bytes = read_log_bytes(install_log_file(folder, tool))) {
+      const auto home = user_profile_dir();
+      tail = install_log_tail(*bytes, home ? std::optional(home->string()) : std::nullopt);
+      if (!tail.empty()) {
+        install_tail = tail;
+      }
+    }
+    if (*code != 0) {
+      install_hint = install_failure_message(tool, method, tail);
+    }
+  }
+
+  nlohmann::ordered_json out;
+  out["tool"] = local_tool_id(tool);
+  out["os"] = "linux";
+  out["status"] = local_tool_status_json(status);
+  out["node"] = node_info_json(node);
+  out["methods"] = std::move(methods);
+  out["loginCommand"] = local_tool_facts(tool).login_command;
+  out["installing"] = install_running();
+  out["nodeDownloadUrl"] = kNodeDownloadUrl;
+  out["installExit"] = std::move(install_exit);
+  out["installHint"] = std::move(install_hint);
+  out["installLogTail"] = std::move(install_tail);
+  return out;
+}
+
+}  // namespace zorvik::ai::local

@@ -1,0 +1,45 @@
+// Everything the setup wizard shows for one agent in one reply: the agent's status, Node.js and
+// npm, the ways to install it with the command to type by hand, the sign-in command, whether an
+// in-app installation runs, and the outcome of the last console installation (its exit code, a
+// Thai hint when it failed, and the tail of its log).
+#pragma once
+
+#include "ai/ai_settings.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvik::ai::local {
+
+inline constexpr std::string_view kNodeDownloadUrl = "https://nodejs.org/en/download";
+
+struct NodeInfo {
+  bool found = false;
+  std::optional<std::string> version;
+  bool ok = false;  // major version 18 or later
+  bool npm_found = false;
+};
+nlohmann::ordered_json node_info_json(const NodeInfo& info);
+
+// Blocking: `node --version` (up to 20 seconds) when node is found.
+NodeInfo probe_node();
+
+// Whether a `node --version` answer is version 18 or later.
+bool node_version_ok(const std::optional<std::string>& version);
+
+// The console installation's files in `folder`: "install-<program>.exit" and ".log".
+std::filesystem::path install_exit_file(const std::filesystem::path& folder, LocalTool tool);
+std::filesystem::path install_log_file(const std::filesystem::path& folder, LocalTool tool);
+
+// The last 40 meaningful lines of an installation log (UTF-16LE with its byte order mark, or
+// UTF-8), cleaned, without transcript headers and rules, `home` shown as "~".
+std::string install_log_tail(std::string_view bytes, const std::optional<std::string>& home);
+
+// Blocking: the wizard's whole reply for `tool`.
+nlohmann::ordered_json local_setup_status_task(LocalTool tool);
+
+}  // namespace zorvik::ai::local

@@ -1,0 +1,120 @@
+#include "commands/ai_local_commands.hpp"
+
+#include "ai/ai_settings.hpp"
+#include "ai/local/consoles.hpp"
+#include "ai/local/local_install.hpp"
+#include "ai/local/local_status.hpp"
+#include "ai/local/local_test.hpp"
+#include "ai/local/local_texts.hpp"
+#include "ai/local/setup_status.hpp"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace zorvik::ai {
+namespace {
+
+namespace arg = commands::arg;
+using commands::NoArgs;
+using commands::Reply;
+
+struct TestArgs {
+  std::string tool;
+  std::optional<std::string> role;
+  static constexpr auto fields() {
+    return std::tuple(arg::text("tool", &TestArgs::tool), arg::text("role", &TestArgs::role));
+  }
+};
+
+struct ToolArgs {
+  std::string tool;
+  static constexpr auto fields() { return std::tuple(arg::text("tool", &ToolArgs::tool)); }
+};
+
+struct ToolMethodArgs {
+  std::string tool;
+  std::string method;
+  static constexpr auto fields() {
+    return std::tuple(arg::text("tool", &ToolMethodArgs::tool),
+                      arg::text("method", &ToolMethodArgs::method));
+  }
+};
+
+struct InstallArgs {
+  std::string tool;
+  std::string method;
+  std::string install_id;
+  std::shared_ptr<core::Channel> on_event;
+  static constexpr auto fields() {
+    return std::tuple(arg::text("tool", &InstallArgs::tool),
+                      arg::text("method", &InstallArgs::method),
+                      arg::path("installId", &InstallArgs::install_id),
+                      arg::channel("onEvent", &InstallArgs::on_event));
+  }
+};
+
+Reply done(std::expected<void, std::string> result) {
+  if (!result) {
+    return Reply::text_error(std::move(result.error()));
+  }
+  return Reply::null();
+}
+
+Reply ai_local_test(const TestArgs& args) {
+  return Reply::from(local::local_test(args.tool, args.role), local::local_test_result_json);
+}
+
+Reply ai_local_status() {
+  return Reply::ok(local::local_status_task());
+}
+
+Reply ai_local_setup_status(const ToolArgs& args) {
+  const auto tool = parse_local_tool(args.tool);
+  if (!tool) {
+    return Reply::text_error(tool.error());
+  }
+  return Reply::ok(local::local_setup_status_task(*tool));
+}
+
+Reply ai_local_install(InstallArgs args) {
+  const auto tool = parse_local_tool(args.tool);
+  if (!tool) {
+    return Reply::text_error(tool.error());
+  }
+  const auto method = local::parse_install_method(args.method);
+  if (!method) {
+    return Reply::text_error(fmt::format(local::texts::kUnknownMethod, args.method));
+  }
+  return Reply::ok(local::install_result_json(local::local_install_task(
+      std::move(args.install_id), *tool, *method, std::move(args.on_event))));
+}
+
+Reply ai_local_open_login(const ToolArgs& args) {
+  return done(local::open_login_console(args.tool));
+}
+
+Reply ai_local_open_install(const ToolMethodArgs& args) {
+  return done(local::open_install_console(args.tool, args.method));
+}
+
+Reply ai_local_open_terminal() {
+  return done(local::open_terminal());
+}
+
+}  // namespace
+
+void register_ai_local_commands(commands::CommandRegistry& registry) {
+  registry.add_long<TestArgs>("ai_local_test", ai_local_test);
+  registry.add_long<NoArgs>("ai_local_status", ai_local_status);
+  registry.add_long<ToolArgs>("ai_local_setup_status", ai_local_setup_status);
+  registry.add_long<InstallArgs>("ai_local_install", ai_local_install);
+  registry.add_quick<ToolArgs>("ai_local_open_login", ai_local_open_login);
+  registry.add_quick<ToolMethodArgs>("ai_local_open_install", ai_local_open_install);
+  registry.add_quick<NoArgs>("ai_local_open_terminal", ai_local_open_terminal);
+}
+
+}  // namespace zorvik::ai

@@ -1,0 +1,223 @@
+// Model turns through the fake agents: the connection test's exact command line, environment and
+// verdict, the local branch of the model-call commands, and cancelling a streamed turn.
+#include "ai/local/local_runner.hpp"
+#include "ai/ai_settings_file.hpp"
+#include "ai/llm/model_calls.hpp"
+#include "ai/local/local_agent_fixture.hpp"
+#include "ai/local/local_test.hpp"
+#include "ai/settings_changes.hpp"
+#include "ai/stream_registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace zorvik::ai::local {
+namespace {
+
+using testing::kClaudeBody;
+using testing::kCodexBody;
+using testing::LocalAgentTest;
+
+class RecordingChannel final : public core::Channel {
+ public:
+  void send(std::string message_json) override {
+    {
+      std::lock_guard lock(mutex_);
+      messages_.push_back(std::move(message_json));
+    }
+    changed_.notify_all();
+  }
+  std::vector<std::string> messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+  void wait_for(std::size_t count) const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return messages_.size() >= count; });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<std::string> messages_;
+};
+
+bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) {
+    return errno == ESRCH;
+  }
+  pollfd entry{fd, POLLIN, 0};
+  const int ready = ::poll(&entry, 1, static_cast<int>(limit.count()));
+  ::close(fd);
+  return ready == 1;
+}
+
+class LocalRunner : public LocalAgentTest {};
+
+TEST_F(LocalRunner, ConnectionTestOfClaudeRunsTheFastModelWithoutProviderKeys) {
+  fake("claude", kClaudeBody);
+  ::setenv("ANTHROPIC_API_KEY", "sk-ant-secret", 1);
+  ::setenv("OPENAI_API_KEY", "sk-openai-secret", 1);
+  const auto result = local_test("claude", std::nullopt);
+  ::unsetenv("ANTHROPIC_API_KEY");
+  ::unsetenv("OPENAI_API_KEY");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(result->ok);
+  EXPECT_EQ(result->code, "ok");
+  EXPECT_EQ(result->message.substr(0, result->message.find("ใช้เวลา")),
+            "Claude Code (haiku) ตอบว่า \"พร้อม\" ");
+  EXPECT_TRUE(result->message.ends_with(" วินาที"));
+
+  const auto all = calls("claude");
+  ASSERT_EQ(all.size(), 1u);
+  const auto& args = all.front();
+  ASSERT_EQ(args.size(), 18u);
+  EXPECT_EQ(
+      std::vector<std::string>(args.begin(), args.end() - 1),
+      (std::vector<std::string>{"-p", "--output-format", "json", "--permission-mode", "dontAsk",
+                                "--tools", "", "--strict-mcp-config", "--setting-sources", "",
+                                "--disable-slash-commands", "--no-session-persistence",
+                                "--max-turns", "1", "--model", "haiku", "--system-prompt-file"}));
+  const std::filesystem::path prompt_file = args.back();
+  EXPECT_EQ(prompt_file.parent_path(), scratch() / "prompts");
+  EXPECT_TRUE(prompt_file.filename().string().starts_with("system-" + std::to_string(::getpid())));
+  EXPECT_FALSE(std::filesystem::exists(prompt_file)) << "removed after the run";
+  EXPECT_EQ(read(records() / "claude.stdin"), "ตอบคำว่า พร้อม");
+  EXPECT_EQ(env_value("claude", "ANTHROPIC_API_KEY"), std::nullopt);
+  EXPECT_EQ(env_value("claude", "OPENAI_API_KEY"), std::nullopt);
+  EXPECT_EQ(env_value("claude", "CLAUDE_CODE_MAX_OUTPUT_TOKENS"), "64");
+  std::string pwd = read(records() / "claude.cwd");
+  pwd = pwd.substr(0, pwd.find('\n'));
+  EXPECT_TRUE(pwd.starts_with((scratch() / "work").string())) << pwd;
+  EXPECT_FALSE(std::filesystem::exists(pwd)) << "each run's folder goes with it";
+}
+
+TEST_F(LocalRunner, ConnectionTestVerdictsAndRefusals) {
+  EXPECT_EQ(local_test("Claude", std::nullopt).error(), "ไม่รู้จักโปรแกรม Claude");
+  EXPECT_EQ(local_test("codex", "Reason").error(), "ไม่รู้จักประเภทงาน Reason");
+
+  const auto missing = local_test("codex", std::nullopt);
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->ok);
+  EXPECT_EQ(missing->code, "not_installed");
+  EXPECT_EQ(missing->message, "ยังไม่พบโปรแกรม Codex ในเครื่องนี้ ติดตั้งแล้วกดตรวจสถานะอีกครั้ง");
+  EXPECT_EQ(missing->ms, 0u);
+
+  fake("codex", kCodexBody);
+  ASSERT_TRUE(set_role_model(AiSource::local_codex, AiRole::reason, "default"));
+  const auto reasoned = local_test("codex", "reason");
+  ASSERT_TRUE(reasoned);
+  EXPECT_TRUE(reasoned->message.starts_with("Codex (รุ่นที่ Codex เลือก) ตอบว่า \"พร้อม\""));
+  const auto args = calls("codex").back();
+  EXPECT_EQ(std::find(args.begin(), args.end(), "-m"), args.end());
+  EXPECT_NE(std::find(args.begin(), args.end(), "model_reasoning_effort=high"), args.end());
+  EXPECT_TRUE(read(records() / "codex.stdin").starts_with("<instructions>\nYou are a helpful"));
+
+  fake("claude", "echo 'Error: Not logged in · Please run /login' >&2; exit 1");
+  const auto signed_out = local_test("claude", std::nullopt);
+  ASSERT_TRUE(signed_out);
+  EXPECT_FALSE(signed_out->ok);
+  EXPECT_EQ(signed_out->code, "not_logged_in");
+
+  EXPECT_EQ(test_answer_message("Claude Code", "sonnet", "  พร้อม\n", 2449),
+            "Claude Code (sonnet) ตอบว่า \"พร้อม\" ใช้เวลา 2.4 วินาที");
+  EXPECT_EQ(test_answer_message("Codex", "m", std::string(100, 'a'), 0),
+            "Codex (m) ตอบว่า \"" + std::string(40, 'a') + "\" ใช้เวลา 0.0 วินาที");
+}
+
+TEST_F(LocalRunner, RunnerTimesOutAndEmptiesLeftoversOfEarlierRuns) {
+  fake("claude", "exec sleep 1000");
+  std::filesystem::create_directories(scratch() / "work" / "run-999999999-0-abcdef");
+  std::ofstream(scratch() / "work" / "left-over.txt") << "x";
+  LlmRequest request;
+  request.messages.push_back({ChatRole::user, "hi"});
+  LocalRun run{LocalTool::claude, bin() / "claude", "sonnet", std::chrono::seconds(1), {}, {}};
+  const auto result = run_local_cli(run, request);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), AiErrorKind::of(AiErrorKind::Type::timeout));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch() / "work"));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch() / "prompts"));
+  EXPECT_EQ(std::filesystem::status(scratch()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
+TEST_F(LocalRunner, ScratchFolderPlantedAsALinkIsRefused) {
+  fake("claude", kClaudeBody);
+  std::filesystem::create_directories(temp() / "elsewhere");
+  std::filesystem::create_directory_symlink(temp() / "elsewhere", scratch());
+  LlmRequest request;
+  request.messages.push_back({ChatRole::user, "hi"});
+  LocalRun run{LocalTool::claude, bin() / "claude", "sonnet", std::chrono::seconds(20), {}, {}};
+  const auto result = run_local_cli(run, request);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().type, AiErrorKind::Type::internal);
+  EXPECT_TRUE(result.error().text.starts_with("สร้างโฟลเดอร์ชั่วคราวไม่ได้ ("));
+  EXPECT_TRUE(std::filesystem::is_empty(temp() / "elsewhere"));
+}
+
+TEST_F(LocalRunner, ModelCallsInLocalModeStreamFromTheAgent) {
+  fake("claude", kClaudeBody);
+  fake("codex", kCodexBody);
+  ASSERT_TRUE(set_ai_mode(AiMode::local));
+  ASSERT_TRUE(set_local_brain(LocalTool::claude));
+  LlmRequest request;
+  request.messages.push_back({ChatRole::user, "สวัสดี"});
+
+  auto channel = std::make_shared<RecordingChannel>();
+  const auto streamed = llm_stream(request, "local-1", channel);
+  ASSERT_TRUE(streamed) << streamed.error().message;
+  EXPECT_EQ(streamed->text, "พร้อม");
+  EXPECT_EQ(streamed->provider, "local-claude");
+  EXPECT_EQ(streamed->model, "claude-haiku-5-5");
+  EXPECT_EQ(channel->messages(), (std::vector<std::string>{R"({"type":"mode","streaming":true})",
+                                                           R"({"type":"delta","text":"พร้"})",
+                                                           R"({"type":"delta","text":"อม"})"}));
+  EXPECT_NE(std::ranges::find(calls("claude").back(), "--include-partial-messages"),
+            calls("claude").back().end());
+
+  ASSERT_TRUE(set_local_brain(LocalTool::codex));
+  const auto complete = llm_complete(request);
+  ASSERT_TRUE(complete) << complete.error().message;
+  EXPECT_EQ(complete->provider, "local-codex");
+  EXPECT_EQ(complete->input_tokens, 20u);
+
+  fake("codex", "echo \"ERROR: You've hit your usage limit.\" >&2; exit 1");
+  const auto limited = llm_complete(request);
+  ASSERT_FALSE(limited);
+  EXPECT_EQ(std::string(limited.error().code), "usage_limit");
+  EXPECT_NE(limited.error().message.find("Codex"), std::string::npos);
+}
+
+TEST_F(LocalRunner, CancellingAStreamedTurnEndsTheAgentAndItsGrandchild) {
+  fake("claude",
+       "sleep 1000 &\necho $! > \"$rec.grandchild\"\necho $$ > \"$rec.child\"\n"
+       "echo '{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"delta\":"
+       "{\"type\":\"text_delta\",\"text\":\"กำลัง\"}}}'\nwait");
+  ASSERT_TRUE(set_ai_mode(AiMode::local));
+  LlmRequest request;
+  request.messages.push_back({ChatRole::user, "เขียนยาวๆ"});
+  auto channel = std::make_shared<RecordingChannel>();
+  std::optional<AiResult<LlmResult>> result;
+  std::thread call([&] { result = llm_stream(request, "local-cancel", channel); });
+  channel->wait_for(2);  // the mode event and the first piece
+  const pid_t child = std::atoi(read(records() / "claude.child").c_str());
+  const pid_t grandchild = std::atoi(read(records() / "claude.grandchild").c_str());
+  ASSERT_TRUE(cancel_stream("local-cancel"));
+  call.join();
+  ASSERT_TRUE(result && !*result);
+  EXPECT_EQ(std::string(result->error().code), "cancelled");
+  EXPECT_TRUE(ends_within(child, std::chrono::milliseconds(200)));
+  EXPECT_TRUE(ends_within(grandchild, std::chrono::milliseconds(200)));
+}
+
+}  // namespace
+}  // namespace zorvik::ai::local
