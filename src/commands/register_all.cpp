@@ -8,6 +8,7 @@
 #include "commands/llm_commands.hpp"
 #include "commands/media_commands.hpp"
 #include "commands/media_source_commands.hpp"
+#include "commands/rorov_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/store_commands.hpp"
 #include "commands/system_info_commands.hpp"
@@ -27,6 +28,7 @@ void register_all_commands(CommandRegistry& registry) {
   media::register_media_source_commands(registry);
   ai::register_ai_llm_commands(registry);
   ai::register_ai_agent_commands(registry);
+  rorov::register_rorov_commands(registry);
 }
 
 }  // namespace zorvik::commands
