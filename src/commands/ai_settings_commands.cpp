@@ -8,6 +8,7 @@
 #include "ai/settings_replies.hpp"
 #include "ai/stream_registry.hpp"
 #include "core/app_error.hpp"
+#include "rorov/identity.hpp"
 
 #include <fmt/format.h>
 
@@ -125,9 +126,14 @@ Reply ai_status() {
   auto config = load_ai_settings_for_app();
   if (!config)
     return failed(std::move(config.error()));
-  // FIXME: the Rorov account is not read yet: until the Rorov client keeps sign-ins, the
-  // status reports the account as signed out.
-  return Reply::ok(ai_status_json(*config, lookup_keychain_secret, AiStatusFacts{}));
+  // Endpoints that cannot be resolved and an unreadable store both count as signed out.
+  AiStatusFacts facts;
+  if (const auto endpoints = rorov_endpoints_for_app()) {
+    const auto token =
+        lookup_keychain_secret(rorov::rorov_secret_names(endpoints->account_api).account);
+    facts.rorov_signed_in = token && !core::is_blank(*token);
+  }
+  return Reply::ok(ai_status_json(*config, lookup_keychain_secret, facts));
 }
 
 Reply ai_get_mode() {

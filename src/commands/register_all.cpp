@@ -12,6 +12,7 @@
 #include "commands/media_analysis_commands.hpp"
 #include "commands/media_commands.hpp"
 #include "commands/media_source_commands.hpp"
+#include "commands/rorov_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/store_commands.hpp"
 #include "commands/system_info_commands.hpp"
@@ -35,6 +36,7 @@ void register_all_commands(CommandRegistry& registry) {
   ai::register_ai_llm_commands(registry);
   ai::register_ai_agent_commands(registry);
   ai::register_ai_local_commands(registry);
+  rorov::register_rorov_commands(registry);
 }
 
 }  // namespace zorvik::commands

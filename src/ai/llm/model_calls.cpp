@@ -6,6 +6,7 @@
 #include "ai/llm/anthropic_provider.hpp"
 #include "ai/llm/gemini_provider.hpp"
 #include "ai/llm/openai_provider.hpp"
+#include "ai/llm/relay_hook.hpp"
 #include "ai/llm/stream_call.hpp"
 #include "ai/local/local_provider.hpp"
 #include "ai/rorov_endpoints.hpp"
@@ -92,6 +93,20 @@ AiResult<std::unique_ptr<LlmProvider>> call_provider(const PreparedCall& call,
   return std::move(*provider);
 }
 
+// Mode rorov: the chosen model, the effective endpoints, then the relayed call.
+AiResult<LlmResult> relayed_call(PreparedCall& call, const RelayCallStream* stream) {
+  const RelayCall relay = installed_relay_call();
+  if (!relay) {
+    return std::unexpected(relay_unavailable());
+  }
+  call.request.model = call.model;
+  auto endpoints = rorov_endpoints_for_app();
+  if (!endpoints) {
+    return std::unexpected(std::move(endpoints.error()));
+  }
+  return relay(*endpoints, call.request, stream);
+}
+
 }  // namespace
 
 AiKindResult<std::unique_ptr<LlmProvider>> provider_for_source(KeyProvider brain,
@@ -116,6 +131,9 @@ AiResult<LlmResult> llm_complete(LlmRequest request) {
   if (!call) {
     return std::unexpected(std::move(call.error()));
   }
+  if (call->config.mode == AiMode::rorov) {
+    return relayed_call(*call, nullptr);
+  }
   auto provider = call_provider(*call);
   if (!provider) {
     return std::unexpected(std::move(provider.error()));
@@ -137,6 +155,10 @@ AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
   const OnDelta on_delta = [&channel](std::string_view text) {
     send_stream_event(channel.get(), DeltaEvent{std::string(text)});
   };
+  if (call->config.mode == AiMode::rorov) {
+    const RelayCallStream stream{guard.cancel()->flag(), on_delta};
+    return relayed_call(*call, &stream);
+  }
   auto provider =
       call_provider(*call, LocalStream{guard.cancel()->flag(), local::local_delta_sink(channel)});
   if (!provider) {

@@ -1,0 +1,69 @@
+// The account status the front end shows (who is signed in, the device's enrolment, the
+// endpoints, the relay's metering of the day, the last error), the stored profile, sign-out and
+// the account picture as a data: URL.
+#pragma once
+
+#include "ai/ai_error.hpp"
+#include "ai/rorov_endpoints.hpp"
+#include "rorov/session.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvik::rorov {
+
+struct AccountStatus {
+  bool signed_in = false;
+  std::optional<std::string> account{};
+  std::optional<std::string> email{};
+  std::optional<std::string> name{};
+  bool has_picture = false;
+  bool machine_ok = false;
+  std::string device = "none";  // "ready", "enrolling", "none" or "failed"
+  std::optional<RelayAccount> pellacor{};
+  ai::ResolvedEndpoints endpoints{};
+  std::optional<ai::AiError> error{};
+  bool dev_login = false;
+};
+
+// Everything but the relay part, from the key store and the session.
+AccountStatus local_account_status(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
+
+// The local status with the relay part: from the cache when under a minute old (unless `force`),
+// else from GET /pellacor/me. Never fails: a failure lands in `error`.
+AccountStatus fetch_account_me(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
+                               bool force);
+
+// Stores the picture address and the display name of a profile object (deletes them when absent).
+void save_profile(RorovSession& session, std::string_view base, const nlohmann::json& profile);
+
+// Controls become spaces, runs of white space one space, trimmed; at most 200 characters.
+std::optional<std::string> clean_display_name(std::string_view text);
+
+// "ready", "enrolling", "failed" or "none".
+std::string device_state(RorovSession& session, std::string_view base);
+
+// An https address of at most 2048 bytes on one of the profile-picture hosts.
+bool is_allowed_picture_url(std::string_view text);
+
+std::string account_status_json(const AccountStatus& status);
+
+void clear_sign_out_reason(RorovSession& session);
+void clear_account_status_cache(RorovSession& session);
+
+// The command bodies.
+std::string rorov_status(const std::shared_ptr<RorovSession>& session,
+                         const ai::ResolvedEndpoints& endpoints, bool rorov_mode_or_unknown);
+std::string rorov_refresh(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
+std::string rorov_sign_out(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
+// The picture as "data:<type>;base64,…", or none for any failure.
+std::optional<std::string> rorov_avatar(RorovSession& session,
+                                        const ai::ResolvedEndpoints& endpoints);
+
+inline constexpr std::size_t kMaxPictureBytes = 524'288;
+
+}  // namespace zorvik::rorov

@@ -1,0 +1,223 @@
+#include "rorov/reports.hpp"
+
+#include "core/app_error.hpp"
+#include "core/json_reader.hpp"
+#include "rorov/devices.hpp"
+#include "rorov/exchange.hpp"
+#include "rorov/identity.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace zorvik::rorov {
+
+namespace {
+
+// Records the attempt unless one was made less than `window` ago; answers whether it may go.
+bool pass_throttle(std::mutex& mutex, std::map<std::string, MonotonicClock::time_point>& map,
+                   const std::string& key, std::chrono::seconds window,
+                   MonotonicClock::time_point now, bool force) {
+  const std::lock_guard lock(mutex);
+  if (!force) {
+    const auto found = map.find(key);
+    if (found != map.end() &&
+        std::chrono::duration_cast<std::chrono::seconds>(now - found->second) < window) {
+      return false;
+    }
+  }
+  map[key] = now;
+  return true;
+}
+
+void forget_attempt(std::mutex& mutex, std::map<std::string, MonotonicClock::time_point>& map,
+                    const std::string& key) {
+  const std::lock_guard lock(mutex);
+  map.erase(key);
+}
+
+// The outcome of a sent report; `no_reply` runs when the request got no reply.
+ReportResult report_outcome(const ai::AiKindResult<RorovReply>& reply,
+                            const std::function<void()>& no_reply) {
+  if (!reply) {
+    no_reply();
+    return {false, "network"};
+  }
+  if (!is_success(reply->status)) {
+    return {false, "http_" + std::to_string(reply->status)};
+  }
+  const auto parsed = parse_body(reply->body);
+  if (parsed && parsed->is_object()) {
+    const auto stored = parsed->find("stored");
+    if (stored != parsed->end() && stored->is_boolean() && !stored->get<bool>()) {
+      return {true, "server_throttled"};
+    }
+  }
+  return {true, "stored"};
+}
+
+std::expected<std::int64_t, std::string> read_count(const nlohmann::json& value) {
+  if (value.is_number_integer()) {
+    return value.is_number_unsigned()
+               ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                     value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
+               : value.get<std::int64_t>();
+  }
+  return std::unexpected(core::json_reader::invalid_type_text(value, "i64"));
+}
+
+}  // namespace
+
+std::expected<UsageCounts, std::string> decode_usage_counts(const nlohmann::json& value) {
+  if (!value.is_object()) {
+    return std::unexpected(core::json_reader::invalid_type_text(value, "struct UsageCounts"));
+  }
+  UsageCounts counts;
+  const std::pair<const char*, std::int64_t UsageCounts::*> members[] = {
+      {"channels", &UsageCounts::channels},
+      {"projects", &UsageCounts::projects},
+      {"clips", &UsageCounts::clips},
+      {"rendersTotal", &UsageCounts::renders_total},
+      {"sampleRenders", &UsageCounts::sample_renders}};
+  for (const auto& [name, member] : members) {
+    const auto found = value.find(name);
+    if (found == value.end() || found->is_null()) {
+      continue;
+    }
+    auto count = read_count(*found);
+    if (!count) {
+      return std::unexpected(std::move(count.error()));
+    }
+    counts.*member = *count;
+  }
+  if (const auto found = value.find("lastEditAt"); found != value.end() && !found->is_null()) {
+    if (!found->is_string()) {
+      return std::unexpected(core::json_reader::invalid_type_text(*found, "a string"));
+    }
+    counts.last_edit_at = found->get<std::string>();
+  }
+  return counts;
+}
+
+std::optional<std::string> app_core_version(std::string_view version) {
+  const std::string_view core_part = version.substr(0, version.find_first_of("-+"));
+  int parts = 0;
+  std::size_t digits = 0;
+  for (const char c : core_part) {
+    if (c == '.') {
+      if (digits == 0) {
+        return std::nullopt;
+      }
+      ++parts;
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 4) {
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (parts != 2 || digits == 0) {
+    return std::nullopt;
+  }
+  return std::string(core_part);
+}
+
+std::optional<std::string> normalize_last_edit_at(const std::optional<std::string>& text) {
+  if (!text) {
+    return std::nullopt;
+  }
+  const std::string trimmed = core::trim_unicode(*text);
+  if (trimmed.size() < 20 || trimmed.size() > 40 || trimmed[4] != '-') {
+    return std::nullopt;
+  }
+  int year = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (trimmed[i] < '0' || trimmed[i] > '9') {
+      return std::nullopt;
+    }
+    year = year * 10 + (trimmed[i] - '0');
+  }
+  if (year < 2024) {
+    return std::nullopt;
+  }
+  return trimmed;
+}
+
+ReportResult rorov_app_ping(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
+                            bool open) {
+  const std::string& base = endpoints.account_api;
+  const auto version = app_core_version(session.client_version);
+  if (!version) {
+    return {false, "app_version"};
+  }
+  const auto device = current_device_id(session, base);
+  if (!device) {
+    return {false, "no_device"};
+  }
+  const std::chrono::seconds window(open ? 60 : 3'300);
+  if (!pass_throttle(session.ping_mutex, session.app_ping_throttle, base, window,
+                     session.clocks.monotonic(), false)) {
+    return {false, "throttled"};
+  }
+  const bool signed_in = session.secret(rorov_secret_names(base).account).has_value();
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["v"] = 1;
+  body["device"] = *device;
+  body["os"] = "windows";
+  body["signedIn"] = signed_in;
+  body["open"] = open;
+  ai::ProviderRequest request;
+  request.method = core::http::Method::post;
+  request.url = base + "/pellacor/ping";
+  request.headers.push_back({"content-type", "application/json"});
+  request.timeout = std::chrono::seconds(15);
+  build_rorov_headers(request, *version, std::nullopt, std::nullopt, std::nullopt);
+  return report_outcome(rorov_send_text(request, body.dump()), [&] {
+    forget_attempt(session.ping_mutex, session.app_ping_throttle, base);
+  });
+}
+
+ReportResult rorov_usage_report(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
+                                const UsageCounts& counts, bool force) {
+  const std::string& base = endpoints.account_api;
+  const auto account = session.secret(rorov_secret_names(base).account);
+  if (!account) {
+    return {false, "signed_out"};
+  }
+  const std::string key = base + "|" + token_payload(*account).value_or("");
+  if (!pass_throttle(session.throttle_mutex, session.usage_report_throttle, key,
+                     std::chrono::seconds(3'300), session.clocks.monotonic(), force)) {
+    return {false, "throttled"};
+  }
+  const auto clamp = [](std::int64_t value, std::int64_t limit) {
+    return std::clamp<std::int64_t>(value, 0, limit);
+  };
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["v"] = 1;
+  body["channels"] = clamp(counts.channels, 10'000);
+  body["projects"] = clamp(counts.projects, 100'000);
+  body["clips"] = clamp(counts.clips, 1'000'000);
+  body["rendersTotal"] = clamp(counts.renders_total, 10'000'000);
+  body["sampleRenders"] = clamp(counts.sample_renders, 10'000'000);
+  const auto last_edit = normalize_last_edit_at(counts.last_edit_at);
+  body["lastEditAt"] = last_edit ? nlohmann::ordered_json(*last_edit) : nullptr;
+  const auto version = app_core_version(session.client_version);
+  body["appVersion"] = version ? nlohmann::ordered_json(*version) : nullptr;
+  body["os"] = "windows";
+  ai::ProviderRequest request =
+      rorov_request(session, base + "/pellacor/telemetry", nlohmann::json::object(), std::nullopt,
+                    *account, false);
+  request.body.reset();
+  return report_outcome(rorov_send_text(request, body.dump()), [&] {
+    forget_attempt(session.throttle_mutex, session.usage_report_throttle, key);
+  });
+}
+
+std::string report_result_json(const ReportResult& result) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["sent"] = result.sent;
+  out["reason"] = result.reason;
+  return out.dump();
+}
+
+}  // namespace zorvik::rorov

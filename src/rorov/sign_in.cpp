@@ -1,0 +1,233 @@
+#include "rorov/sign_in.hpp"
+
+#include "rorov/sign_in_parts.hpp"
+
+#include "core/app_error.hpp"
+#include "core/desktop_open.hpp"
+#include "core/utf8.hpp"
+#include "rorov/account.hpp"
+#include "rorov/build_settings.hpp"
+#include "rorov/enrollment.hpp"
+#include "rorov/errors.hpp"
+#include "rorov/exchange.hpp"
+#include "rorov/identity.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+
+namespace zorvik::rorov {
+
+namespace {
+
+using Type = ai::AiErrorKind::Type;
+
+// The hosts whose pages are opened while the built-in service is in use: Google's account
+// sign-in, LINE's sign-in and the service's own sign-in host.
+constexpr std::array<std::string_view, 3> kSignInHosts = {"accounts.google.com", "access.line.me",
+                                                          "signin.rorov.zorvik.app"};
+
+ai::AiError sign_in_error(std::uint16_t status, std::string_view body_text) {
+  const RorovErrorBody body = read_error_body(body_text);
+  if (body.code.empty()) {
+    if (status == 429) {
+      return rorov_error("rorov_rate",
+                         body.error.empty() ? "ขอเข้าสู่ระบบถี่เกินไป พักสักครู่แล้วลองใหม่" : body.error);
+    }
+    if (status == 503) {
+      return rorov_error("rorov_sign_in_off",
+                         "ตอนนี้ยังเข้าสู่ระบบด้วย Google ไม่ได้ ลองใหม่ภายหลัง "
+                         "ระหว่างนี้ใช้ API Key / บัญชี AI ในเครื่องแทนได้");
+    }
+    if (status == 502 || status == 504) {
+      return rorov_error("rorov_server", "เซิร์ฟเวอร์ของ Rorov ขัดข้องชั่วคราว ลองใหม่อีกครั้งในอีกสักครู่");
+    }
+  }
+  return rorov_error_from_reply(status, body_text);
+}
+
+std::optional<std::string> reply_email(const nlohmann::json& reply) {
+  if (auto email = json_text_at(reply, "/me/profile/email")) {
+    return email;
+  }
+  return json_text_at(reply, "/me/email");
+}
+
+bool valid_login(std::string_view login) {
+  return !login.empty() && login.size() <= 128 && is_valid_login_id(login);
+}
+
+std::string poll_reply(std::string_view state, const std::optional<std::string>& message,
+                       const std::optional<std::string>& status_json) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["state"] = state;
+  out["message"] = message ? nlohmann::ordered_json(*message) : nlohmann::ordered_json(nullptr);
+  out["status"] =
+      status_json ? nlohmann::ordered_json::parse(*status_json) : nlohmann::ordered_json(nullptr);
+  return out.dump();
+}
+
+}  // namespace
+
+ai::AiError decode_error() {
+  return ai::ai_error(ai::AiErrorKind::of(Type::decode), kServiceName);
+}
+
+nlohmann::json machine_body(const RorovSession& session) {
+  nlohmann::json body = nlohmann::json::object();
+  if (is_machine_id(session.machine_id)) {
+    body["machine"] = session.machine_id;
+  }
+  return body;
+}
+
+std::optional<std::string> valid_account_token(const std::optional<std::string>& text) {
+  if (!text || !token_payload(*text)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+ai::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
+                                             const ai::ResolvedEndpoints& endpoints,
+                                             const nlohmann::json& reply,
+                                             const std::string& account,
+                                             const std::optional<std::string>& fallback_email,
+                                             const std::function<void()>& before_store) {
+  const std::string& base = endpoints.account_api;
+  const RorovSecretNames names = rorov_secret_names(base);
+  sign_out_local(session, base);
+  clear_sign_out_reason(session);
+  if (before_store) {
+    before_store();
+  }
+  if (auto stored = session.store_secret(names.account, account); !stored) {
+    return std::unexpected(ai::ai_error(
+        ai::AiErrorKind::internal("บันทึกลง Keychain ไม่ได้ (" + stored.error() + ")"), kServiceName));
+  }
+  if (const auto email = reply_email(reply).or_else([&] { return fallback_email; })) {
+    (void)session.store_secret(names.email, *email);
+  }
+  const auto* profile = json_at(reply, "/me/profile");
+  save_profile(session, base,
+               profile != nullptr ? *profile : nlohmann::json(nlohmann::json::object()));
+  return fetch_account_me(session, endpoints, true);
+}
+
+bool open_url_with_desktop(const std::string& url) {
+  return core::open_with_desktop(url).has_value();
+}
+
+bool is_valid_login_id(std::string_view text) {
+  for (const char c : text) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_' || c == '.')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+ai::AiResult<std::string> rorov_sign_in_start(RorovSession& session,
+                                              const ai::ResolvedEndpoints& endpoints,
+                                              const UrlOpener& opener) {
+  const std::string& base = endpoints.account_api;
+  auto device = enroll_device(session, endpoints);
+  if (!device) {
+    return std::unexpected(std::move(device.error()));
+  }
+  nlohmann::json body = machine_body(session);
+  body["provider"] = "google";
+  auto reply =
+      rorov_send(rorov_request(session, base + "/auth/start", body, *device, std::nullopt, false));
+  if (reply && reply->status == 401) {
+    // The service no longer knows this device: enrol afresh once.
+    session.forget_secret(rorov_secret_names(base).device);
+    device = enroll_device(session, endpoints);
+    if (!device) {
+      return std::unexpected(std::move(device.error()));
+    }
+    reply = rorov_send(
+        rorov_request(session, base + "/auth/start", body, *device, std::nullopt, false));
+  }
+  if (!reply) {
+    return std::unexpected(ai::ai_error(std::move(reply.error()), kServiceName));
+  }
+  if (!is_success(reply->status)) {
+    return std::unexpected(sign_in_error(reply->status, core::utf8_lossy(reply->body)));
+  }
+  const auto parsed = parse_body(reply->body);
+  if (!parsed) {
+    return std::unexpected(decode_error());
+  }
+  const auto login = json_text_at(*parsed, "/login");
+  const auto url = json_text_at(*parsed, "/url");
+  if (!login || !valid_login(*login) || !url || !url->starts_with("https://")) {
+    return std::unexpected(decode_error());
+  }
+  bool allowed = true;
+  if (base == ai::kDefaultAccountApi) {
+    const std::string_view rest = std::string_view(*url).substr(8);
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    allowed = std::ranges::find(kSignInHosts, host) != kSignInHosts.end();
+  }
+  const bool opened = allowed && opener && opener(*url);
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["login"] = *login;
+  out["url"] = *url;
+  const auto expires = json_unsigned(json_at(*parsed, "/expiresAt"));
+  out["expiresAt"] = expires ? nlohmann::ordered_json(*expires) : nlohmann::ordered_json(nullptr);
+  out["opened"] = opened;
+  return out.dump();
+}
+
+ai::AiResult<std::string> rorov_sign_in_poll(RorovSession& session,
+                                             const ai::ResolvedEndpoints& endpoints,
+                                             std::string_view login_in) {
+  const std::string& base = endpoints.account_api;
+  const std::string login = core::trim_unicode(login_in);
+  if (!valid_login(login)) {
+    return poll_reply("failed", "รหัสการเข้าสู่ระบบไม่ถูกต้อง กดเข้าสู่ระบบด้วย Google อีกครั้ง", std::nullopt);
+  }
+  const auto device = session.secret(rorov_secret_names(base).device);
+  if (!device) {
+    return poll_reply("failed", "เครื่องนี้ยังไม่ได้ลงทะเบียนกับ Rorov กดเข้าสู่ระบบด้วย Google อีกครั้ง",
+                      std::nullopt);
+  }
+  nlohmann::json body = nlohmann::json::object();
+  body["login"] = login;
+  const auto reply =
+      rorov_send(rorov_request(session, base + "/auth/poll", body, *device, std::nullopt, false));
+  if (!reply) {
+    return poll_reply("pending", ai::ai_error(reply.error(), kServiceName).message, std::nullopt);
+  }
+  const std::string text = core::utf8_lossy(reply->body);
+  if (reply->status == 429 || reply->status >= 500) {
+    return poll_reply("pending", std::nullopt, std::nullopt);
+  }
+  if (reply->status == 410) {
+    return poll_reply("expired", rorov_error_from_reply(410, text).message, std::nullopt);
+  }
+  if (!is_success(reply->status)) {
+    return poll_reply("failed", sign_in_error(reply->status, text).message, std::nullopt);
+  }
+  const auto parsed = parse_body(reply->body);
+  if (!parsed) {
+    return std::unexpected(decode_error());
+  }
+  if (const auto* pending = json_at(*parsed, "/pending");
+      pending != nullptr && pending->is_boolean() && pending->get<bool>()) {
+    return poll_reply("pending", std::nullopt, std::nullopt);
+  }
+  const auto account = valid_account_token(json_text_at(*parsed, "/account"));
+  if (!account) {
+    return poll_reply("failed", "เข้าสู่ระบบไม่สำเร็จ ลองใหม่อีกครั้ง", std::nullopt);
+  }
+  auto status = complete_sign_in(session, endpoints, *parsed, *account, std::nullopt);
+  if (!status) {
+    return std::unexpected(std::move(status.error()));
+  }
+  return poll_reply("done", std::nullopt, account_status_json(*status));
+}
+
+}  // namespace zorvik::rorov

@@ -1,0 +1,34 @@
+// Inside the sign-in: the steps the browser sign-in and the developer sign-in share.
+#pragma once
+
+#include "ai/ai_error.hpp"
+#include "ai/rorov_endpoints.hpp"
+#include "rorov/account.hpp"
+#include "rorov/session.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zorvik::rorov {
+
+ai::AiError decode_error();
+
+// {machine} when the machine identifier is usable, else {}.
+nlohmann::json machine_body(const RorovSession& session);
+
+// The text when it is an account token with a payload.
+std::optional<std::string> valid_account_token(const std::optional<std::string>& text);
+
+// Signs out whatever account was there, stores the new account token, e-mail and profile
+// (`before_store` runs just before the token is stored) and fetches the status anew.
+ai::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
+                                             const ai::ResolvedEndpoints& endpoints,
+                                             const nlohmann::json& reply,
+                                             const std::string& account,
+                                             const std::optional<std::string>& fallback_email,
+                                             const std::function<void()>& before_store = {});
+
+}  // namespace zorvik::rorov

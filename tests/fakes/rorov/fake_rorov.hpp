@@ -1,0 +1,84 @@
+// The Rorov service on loopback: the account API under https://account.rorov.test/api and the
+// relay under https://relay.rorov.test, plus a profile-picture host. It verifies enrolment
+// proofs of work, runs browser sign-ins (pending for a set number of polls, then done), issues
+// relay tickets with the budget the client asked for, streams or returns relayed model output in
+// the providers' formats with the relay's metering, and answers any status and body a test
+// arranges for a route. Every request is recorded by the server.
+#pragma once
+
+#include "fakes/fake_https_server.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zorvik::fakes {
+
+class FakeRorov {
+ public:
+  static constexpr const char* kAccountHost = "account.rorov.test";
+  static constexpr const char* kRelayHost = "relay.rorov.test";
+  static constexpr const char* kPictureHost = "lh3.googleusercontent.com";
+  static constexpr const char* kForeignHost = "elsewhere.example";
+  static constexpr const char* kAccountApi = "https://account.rorov.test/api";
+  static constexpr const char* kRelay = "https://relay.rorov.test";
+  static constexpr const char* kAccountToken = "v1.acct42.sig";
+  static constexpr const char* kPictureUrl = "https://lh3.googleusercontent.com/a/me.png";
+
+  FakeRorov();
+
+  FakeHttpsServer& server() { return server_; }
+  const FakeHttpsServer& server() const { return server_; }
+  std::vector<RecordedRequest> requests() const { return server_.requests(); }
+  // The recorded requests whose path ends with `suffix`, with their bodies parsed.
+  std::vector<RecordedRequest> requests_to(std::string_view suffix) const;
+
+  // Difficulty of the next challenges (8 unless set).
+  void set_pow_bits(int bits);
+  // Polls answered "pending" before a sign-in is done (1 unless set).
+  void set_pending_polls(int polls);
+  // The next `count` requests on a path ending with `suffix` get this reply instead.
+  void fail_next(std::string suffix, int status, nlohmann::json body, int count = 1);
+  // Relayed streams end with a usage event carrying these numbers; none when not set.
+  void set_usage(std::optional<std::uint64_t> charged_mc, std::optional<std::uint64_t> budget_left);
+  // The text the relayed model answers, in pieces.
+  void set_answer(std::vector<std::string> pieces);
+  // Forgets every issued ticket (as after a restart of the service's store).
+  void revoke_tickets();
+
+  // The device tokens enrolment issued so far.
+  std::vector<std::string> device_tokens() const;
+
+ private:
+  struct Failure {
+    std::string suffix;
+    int status;
+    nlohmann::json body;
+    int count;
+  };
+  bool answer_failure(const httplib::Request& request, httplib::Response& response);
+  void route();
+
+  FakeHttpsServer server_;
+  mutable std::mutex mutex_;
+  int pow_bits_ = 8;
+  int pending_polls_ = 1;
+  int polls_seen_ = 0;
+  int challenges_ = 0;
+  int tickets_issued_ = 0;
+  std::vector<std::string> device_tokens_;
+  std::set<std::string> tickets_;
+  std::vector<Failure> failures_;
+  std::optional<std::uint64_t> charged_mc_ = 95;
+  std::optional<std::uint64_t> budget_left_mc_ = 4'000;
+  std::vector<std::string> answer_ = {"สวัสดี", " ครับ"};
+};
+
+}  // namespace zorvik::fakes
