@@ -10,6 +10,7 @@
 #include "commands/media_source_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/store_commands.hpp"
+#include "commands/stt_commands.hpp"
 #include "commands/system_info_commands.hpp"
 
 namespace zorvik::commands {
@@ -27,6 +28,7 @@ void register_all_commands(CommandRegistry& registry) {
   media::register_media_source_commands(registry);
   ai::register_ai_llm_commands(registry);
   ai::register_ai_agent_commands(registry);
+  stt::register_stt_commands(registry);
 }
 
 }  // namespace zorvik::commands
