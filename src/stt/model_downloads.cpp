@@ -149,12 +149,7 @@ core::Status check_free_space(const fs::path& folder, std::uint64_t needed) {
   if (!free.known || free.bytes >= needed + kFreeSpaceMargin) {
     return {};
   }
-  const double need_gb = static_cast<double>(needed + kFreeSpaceMargin) / 1e9;
-  const double free_gb = static_cast<double>(free.bytes) / 1e9;
-  return std::unexpected(core::app_error_new(
-      "disk_full", fmt::format("พื้นที่ว่างในเครื่องไม่พอ ต้องใช้อีกประมาณ {:.1f} GB แต่เหลือ {:.1f} GB "
-                               "ลบไฟล์ที่ไม่ใช้แล้วลองใหม่",
-                               need_gb, free_gb)));
+  return std::unexpected(disk_full(needed + kFreeSpaceMargin, free.bytes));
 }
 
 core::Status download_item(std::string_view id, const JobContext& job) {
