@@ -1,0 +1,183 @@
+#include "commands/stt_commands.hpp"
+
+#include "core/jobs.hpp"
+#include "files/project_files.hpp"
+#include "stt/catalogue.hpp"
+#include "stt/model_downloads.hpp"
+#include "stt/settings.hpp"
+#include "stt/status.hpp"
+#include "stt/transcribe_job.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace zorvik::stt {
+namespace {
+
+namespace arg = commands::arg;
+using commands::CallContext;
+using commands::Reply;
+
+struct TranscribeArgs {
+  std::string project_dir;
+  std::string hash;
+  std::optional<std::string> language;
+  std::optional<bool> force;
+  std::optional<std::string> job_id;
+  std::optional<std::string> engine;
+  std::optional<std::string> prompt;
+  static constexpr auto fields() {
+    return std::tuple(
+        arg::path("projectDir", &TranscribeArgs::project_dir),
+        arg::path("hash", &TranscribeArgs::hash), arg::text("language", &TranscribeArgs::language),
+        arg::boolean("force", &TranscribeArgs::force), arg::path("jobId", &TranscribeArgs::job_id),
+        arg::text("engine", &TranscribeArgs::engine), arg::text("prompt", &TranscribeArgs::prompt));
+  }
+};
+
+struct EngineArgs {
+  std::string engine;
+  static constexpr auto fields() { return std::tuple(arg::text("engine", &EngineArgs::engine)); }
+};
+
+struct IdArgs {
+  std::string id;
+  static constexpr auto fields() { return std::tuple(arg::path("id", &IdArgs::id)); }
+};
+
+struct GpuArgs {
+  bool enabled = false;
+  static constexpr auto fields() { return std::tuple(arg::boolean("enabled", &GpuArgs::enabled)); }
+};
+
+struct DownloadArgs {
+  std::string id;
+  std::optional<std::string> job_id;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("id", &DownloadArgs::id),
+                      arg::path("jobId", &DownloadArgs::job_id));
+  }
+};
+
+Reply status_reply(const SttPaths& paths) {
+  return Reply::from(stt_status_reply(paths),
+                     [](const SttStatus& status) { return to_json(status); });
+}
+
+Reply on_transcribe(const TranscribeArgs& args, CallContext& call) {
+  const auto project = files::require_project_dir(args.project_dir);
+  if (!project) {
+    return project.error();
+  }
+  const std::string id = core::job_id_or_generate(args.job_id, "stt");
+  auto job = core::job_register(id, core::canonical_or_self(*project));
+  if (!job) {
+    return job.error();
+  }
+  const auto progress = core::job_progress_for_app(call.events(), id);
+  const auto paths = stt_paths();
+  if (!paths) {
+    return paths.error();
+  }
+  const TranscribeRequest request{.project_folder = *project,
+                                  .hash = args.hash,
+                                  .language = args.language,
+                                  .force = args.force.value_or(false),
+                                  .engine = args.engine,
+                                  .prompt = args.prompt};
+  const JobContext context{progress, job->flag(), *paths};
+  return Reply::from(transcribe_source(request, context),
+                     [](const Transcript& transcript) { return to_json(transcript); });
+}
+
+Reply on_status() {
+  const auto paths = stt_paths();
+  if (!paths) {
+    return paths.error();
+  }
+  return status_reply(*paths);
+}
+
+// Under the settings lock: the file read again, one field changed, the file saved.
+Reply change_setting(const std::function<void(SttSettings&)>& change) {
+  const auto paths = stt_paths();
+  if (!paths) {
+    return paths.error();
+  }
+  {
+    const std::lock_guard lock(stt_settings_lock());
+    SttSettings settings = read_stt_settings(paths->settings_file);
+    change(settings);
+    if (auto saved = save_stt_settings(paths->settings_file, settings); !saved) {
+      return settings_save_error(saved.error());
+    }
+  }
+  return status_reply(*paths);
+}
+
+Reply on_set_engine(const EngineArgs& args) {
+  const auto engine = parse_engine_name(args.engine);
+  if (!engine) {
+    return unknown_engine_error();
+  }
+  return change_setting([&](SttSettings& settings) { settings.engine = *engine; });
+}
+
+Reply on_set_model(const IdArgs& args) {
+  const auto model = find_model(args.id);
+  if (!model) {
+    return core::app_error_new("invalid_request", "ไม่รู้จักโมเดลนี้");
+  }
+  return change_setting([&](SttSettings& settings) { settings.model = model->id; });
+}
+
+Reply on_set_gpu(const GpuArgs& args) {
+  return change_setting([&](SttSettings& settings) { settings.use_gpu = args.enabled; });
+}
+
+Reply on_download(const DownloadArgs& args, CallContext& call) {
+  const auto paths = stt_paths();
+  if (!paths) {
+    return paths.error();
+  }
+  const std::string id = download_job_id(args.id, args.job_id);
+  auto job = core::job_register(id);
+  if (!job) {
+    return job.error();
+  }
+  const auto progress = core::job_progress_for_app(call.events(), id);
+  const JobContext context{progress, job->flag(), *paths};
+  if (auto done = download_item(args.id, context); !done) {
+    return done.error();
+  }
+  return status_reply(*paths);
+}
+
+Reply on_delete(const IdArgs& args) {
+  const auto paths = stt_paths();
+  if (!paths) {
+    return paths.error();
+  }
+  if (auto removed = delete_item(args.id, *paths); !removed) {
+    return removed.error();
+  }
+  return status_reply(*paths);
+}
+
+}  // namespace
+
+void register_stt_commands(commands::CommandRegistry& registry) {
+  registry.add_long<TranscribeArgs>("media_transcribe", on_transcribe);
+  registry.add_long<commands::NoArgs>("stt_status", on_status);
+  registry.add_long<EngineArgs>("stt_set_engine", on_set_engine);
+  registry.add_long<IdArgs>("stt_set_model", on_set_model);
+  registry.add_long<GpuArgs>("stt_set_gpu", on_set_gpu);
+  registry.add_long<DownloadArgs>("stt_download_model", on_download);
+  registry.add_long<IdArgs>("stt_delete_model", on_delete);
+}
+
+}  // namespace zorvik::stt

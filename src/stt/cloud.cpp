@@ -1,0 +1,232 @@
+#include "stt/cloud.hpp"
+
+#include "core/ascii_text.hpp"
+#include "core/json.hpp"
+#include "stt/transcript_cache.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace zorvik::stt {
+namespace {
+
+constexpr std::size_t kErrorBodyLimit = 2000;
+
+std::string cut_body(std::string_view body) {
+  if (body.size() <= kErrorBodyLimit) {
+    return std::string(body);
+  }
+  std::size_t cut = kErrorBodyLimit;
+  while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  return std::string(body.substr(0, cut));
+}
+
+double round_ms(double seconds) {
+  return std::round(seconds * 1000.0) / 1000.0;
+}
+
+const char* const kOutOfCredit = "เครดิตของบัญชี ElevenLabs หมดแล้ว เติมเครดิตแล้วลองใหม่";
+
+}  // namespace
+
+core::Result<std::shared_ptr<const core::http::Client>> stt_http_client() {
+  static const auto built = [] {
+    core::http::ClientSettings settings = core::http::provider_client_settings();
+    settings.user_agent = "Zorvik/0.1.45";
+    settings.connect_timeout = std::chrono::seconds(15);
+    settings.total_timeout = std::chrono::milliseconds(0);
+    return core::http::Client::create(settings);
+  }();
+  if (!built) {
+    return std::unexpected(core::error_with_detail(
+        core::app_error_new("internal", "เตรียมการเชื่อมต่อไม่สำเร็จ"), built.error()));
+  }
+  return *built;
+}
+
+std::chrono::seconds cloud_timeout(std::uint64_t bytes) {
+  return std::chrono::seconds(300 + 20 * (bytes / 1'048'576));
+}
+
+core::AppError map_cloud_status(int status, std::string_view body) {
+  const std::string lower = core::ascii_lower(body);
+  const auto has = [&](std::string_view word) { return lower.find(word) != std::string::npos; };
+  const char* code = "http_error";
+  std::string message = "ElevenLabs ตอบกลับผิดปกติ";
+  if (status == 400 || status == 422) {
+    code = "bad_request";
+    message = "ElevenLabs ไม่รับไฟล์เสียงนี้ ลองใหม่อีกครั้ง";
+  } else if (status == 401 && has("quota_exceeded")) {
+    code = "out_of_credit";
+    message = kOutOfCredit;
+  } else if (status == 401 && has("missing_permissions")) {
+    code = "missing_permission";
+    message = "key ของ ElevenLabs ไม่มีสิทธิ์ Speech to Text เปิดสิทธิ์นี้ในหน้าตั้งค่า key ของ ElevenLabs";
+  } else if (status == 401) {
+    code = "unauthorized";
+    message = "key ของ ElevenLabs ไม่ถูกต้องหรือถูกยกเลิกแล้ว ตรวจว่าคัดลอกมาครบทั้งตัว";
+  } else if (status == 402) {
+    code = "out_of_credit";
+    message = kOutOfCredit;
+  } else if (status == 403) {
+    code = "forbidden";
+    message = "บัญชี ElevenLabs นี้ใช้ Speech to Text ไม่ได้ ตรวจแพ็กเกจของบัญชี";
+  } else if (status == 413) {
+    code = "too_large";
+    message = "ไฟล์เสียงใหญ่เกินกว่าที่ ElevenLabs รับได้";
+  } else if (status == 429 && has("quota")) {
+    code = "out_of_credit";
+    message = kOutOfCredit;
+  } else if (status == 429) {
+    code = "rate_limited";
+    message = "ElevenLabs แจ้งว่าใช้งานถี่เกินไป รอสักครู่แล้วลองใหม่";
+  } else if (status >= 500 && status <= 599) {
+    code = "provider_error";
+    message = "ElevenLabs ขัดข้องชั่วคราว ลองใหม่อีกครั้งในอีกสักครู่";
+  }
+  return core::error_with_detail(core::app_error_new(code, std::move(message)),
+                                 fmt::format("HTTP {}: {}", status, cut_body(body)));
+}
+
+core::AppError map_cloud_send_error(const core::http::TransportError& error) {
+  if (error.kind == core::http::TransportError::Kind::timeout) {
+    return core::error_with_detail(
+        core::app_error_new("timeout", "ElevenLabs ตอบช้าเกินไป ลองใหม่อีกครั้ง"), error.text);
+  }
+  return core::error_with_detail(
+      core::app_error_new("network", "เชื่อมต่ออินเทอร์เน็ตไม่ได้ ตรวจการเชื่อมต่อแล้วลองใหม่"), error.text);
+}
+
+void merge_cloud_reply(CloudMergeState& state, double offset, const nlohmann::ordered_json& reply) {
+  if (reply.is_object()) {
+    if (const auto words = reply.find("words"); words != reply.end() && words->is_array()) {
+      for (const auto& item : *words) {
+        if (!item.is_object()) {
+          continue;
+        }
+        const auto start = item.find("start");
+        const auto end = item.find("end");
+        if (start == item.end() || end == item.end() || !start->is_number() || !end->is_number()) {
+          continue;
+        }
+        const double s = start->get<double>();
+        const double e = end->get<double>();
+        Word word;
+        const auto text = item.find("text");
+        word.text = text != item.end() && text->is_string() ? text->get<std::string>() : "";
+        const auto type = item.find("type");
+        word.type = type != item.end() && type->is_string() ? type->get<std::string>() : "word";
+        if (const auto speaker = item.find("speaker_id");
+            speaker != item.end() && speaker->is_string()) {
+          word.speaker = speaker->get<std::string>();
+        }
+        word.start = round_ms(offset + s);
+        word.end = round_ms(offset + std::max(e, s));
+        state.words.push_back(std::move(word));
+      }
+    }
+    if (!state.language) {
+      if (const auto language = reply.find("language_code");
+          language != reply.end() && language->is_string()) {
+        state.language = language->get<std::string>();
+      }
+    }
+    if (const auto text = reply.find("text"); text != reply.end() && text->is_string()) {
+      const auto& value = text->get_ref<const std::string&>();
+      if (!value.empty()) {
+        state.text += (state.text.empty() ? "" : " ") + value;
+      }
+    }
+  }
+  nlohmann::ordered_json entry;
+  entry["offset"] = std::isfinite(offset) ? nlohmann::ordered_json(offset) : nullptr;
+  entry["response"] = reply;
+  if (!state.raw) {
+    state.raw = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::array());
+  }
+  state.raw->push_back(std::move(entry));
+}
+
+core::Status transcribe_chunk_cloud(const CloudChunk& chunk,
+                                    const std::optional<std::string>& language,
+                                    const std::string& key, const JobContext& job,
+                                    CloudMergeState& state) {
+  job.progress.report(
+      "upload", chunk.base + 0.2 * chunk.step,
+      fmt::format("กำลังถอดเสียงส่วนที่ {}/{} กับ ElevenLabs", chunk.index + 1, chunk.count));
+  auto client = stt_http_client();
+  if (!client) {
+    return std::unexpected(client.error());
+  }
+  core::http::MultipartBody body;
+  body.parts.push_back({.name = "model_id", .data = std::string(kCloudModel)});
+  body.parts.push_back({.name = "diarize", .data = "true"});
+  body.parts.push_back({.name = "tag_audio_events", .data = "true"});
+  body.parts.push_back({.name = "timestamps_granularity", .data = "word"});
+  body.parts.push_back({.name = "file",
+                        .data = chunk.bytes,
+                        .file = std::nullopt,
+                        .filename = "audio.flac",
+                        .content_type = "audio/flac"});
+  if (language) {
+    body.parts.push_back({.name = "language_code", .data = *language});
+  }
+  core::http::Request request;
+  request.method = core::http::Method::post;
+  request.url = std::string(kCloudEndpoint);
+  request.headers.push_back({"xi-api-key", key});
+  request.body = std::move(body);
+  request.total_timeout = cloud_timeout(chunk.bytes.size());
+  request.cancel = job.cancel;
+  auto response = (*client)->send(request);
+  if (!response) {
+    if (response.error().kind == core::http::TransportError::Kind::cancelled ||
+        job.cancel.is_set()) {
+      return std::unexpected(core::cancelled_error());
+    }
+    return std::unexpected(map_cloud_send_error(response.error()));
+  }
+  const int status = response->head.status;
+  if (status < 200 || status > 299) {
+    return std::unexpected(map_cloud_status(status, response->body));
+  }
+  auto reply = core::parse_ordered_json(response->body);
+  if (!reply) {
+    return std::unexpected(core::error_with_detail(
+        core::app_error_new("decode", "อ่านผลถอดเสียงจาก ElevenLabs ไม่ได้ ลองใหม่อีกครั้ง"),
+        reply.error()));
+  }
+  merge_cloud_reply(state, chunk.offset, *reply);
+  job.progress.report("upload", chunk.base + chunk.step);
+  return {};
+}
+
+core::Result<Transcript> finish_cloud_job(CloudMergeState state,
+                                          const std::filesystem::path& source_folder,
+                                          const std::optional<std::string>& language,
+                                          double duration, std::size_t chunks) {
+  Transcript transcript;
+  transcript.words = std::move(state.words);
+  transcript.language = state.language ? state.language : language;
+  transcript.duration = duration;
+  transcript.text = std::move(state.text);
+  transcript.model = std::string(kCloudModel);
+  transcript.chunks = chunks;
+  std::string raw;
+  try {
+    const auto entries = state.raw ? *state.raw : nlohmann::ordered_json::array();
+    raw = entries.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  } catch (const std::exception& failure) {
+    return std::unexpected(core::app_error_io("บันทึกไฟล์", std::string(failure.what())));
+  }
+  if (auto written = write_atomic(source_folder / "scribe_raw.json", raw); !written) {
+    return std::unexpected(written.error());
+  }
+  return transcript;
+}
+
+}  // namespace zorvik::stt

@@ -1,0 +1,228 @@
+#include "stt/settings.hpp"
+
+#include "core/ascii_text.hpp"
+#include "core/atomic_file.hpp"
+#include "core/current_executable.hpp"
+#include "core/data_folder.hpp"
+#include "core/json.hpp"
+#include "secrets/keychain.hpp"
+#include "stt/transcript.hpp"
+#include "stt/unicode_text.hpp"
+
+namespace zorvik::stt {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr std::size_t kPromptLimit = 220;
+
+bool is_control(char32_t cp) {
+  return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F);
+}
+
+std::optional<SttEngine> stored_engine(std::string_view name) {
+  if (name == "auto") {
+    return SttEngine::auto_;
+  }
+  if (name == "elevenlabs") {
+    return SttEngine::elevenlabs;
+  }
+  if (name == "whisper") {
+    return SttEngine::whisper;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+core::Result<SttPaths> stt_paths() {
+  const auto data = core::app_data_folder();
+  if (!data) {
+    return std::unexpected(
+        core::error_with_detail(core::app_error_new("internal", "หาโฟลเดอร์ข้อมูลของแอปไม่พบ"),
+                                "no usable XDG_DATA_HOME or HOME"));
+  }
+  SttPaths paths;
+  paths.stt_folder = *data / "stt";
+  paths.settings_file = *data / "stt-settings.json";
+  if (auto resources = core::resource_folder("zorvik")) {
+    paths.resource_folder = std::move(*resources);
+  }
+  if (auto executable = core::current_executable()) {
+    paths.executable_folder = executable->parent_path();
+  }
+  return paths;
+}
+
+std::string_view engine_name(SttEngine engine) {
+  switch (engine) {
+    case SttEngine::elevenlabs:
+      return "elevenlabs";
+    case SttEngine::whisper:
+      return "whisper";
+    case SttEngine::auto_:
+      break;
+  }
+  return "auto";
+}
+
+SttSettings parse_stt_settings(std::string_view text) {
+  const SttSettings defaults;
+  auto parsed = core::parse_json(text, {.refuse_duplicate_keys = true, .refuse_bom = true});
+  if (!parsed || !parsed->is_object()) {
+    return defaults;
+  }
+  SttSettings out;
+  const json& root = *parsed;
+  if (const auto engine = root.find("engine"); engine != root.end()) {
+    if (!engine->is_string()) {
+      return defaults;
+    }
+    const auto value = stored_engine(engine->get<std::string>());
+    if (!value) {
+      return defaults;
+    }
+    out.engine = *value;
+  }
+  if (const auto model = root.find("model"); model != root.end() && !model->is_null()) {
+    if (!model->is_string()) {
+      return defaults;
+    }
+    out.model = model->get<std::string>();
+  }
+  if (const auto gpu = root.find("useGpu"); gpu != root.end()) {
+    if (!gpu->is_boolean()) {
+      return defaults;
+    }
+    out.use_gpu = gpu->get<bool>();
+  }
+  return out;
+}
+
+SttSettings read_stt_settings(const std::filesystem::path& settings_file) {
+  const auto bytes = read_small_file(settings_file);
+  if (!bytes) {
+    return {};
+  }
+  return parse_stt_settings(*bytes);
+}
+
+std::expected<void, std::string> save_stt_settings(const std::filesystem::path& settings_file,
+                                                   const SttSettings& settings) {
+  nlohmann::ordered_json out;
+  out["engine"] = engine_name(settings.engine);
+  if (settings.model) {
+    out["model"] = *settings.model;
+  } else {
+    out["model"] = nullptr;
+  }
+  out["useGpu"] = settings.use_gpu;
+  std::string text;
+  try {
+    text = out.dump(2);
+  } catch (const std::exception& failure) {
+    return std::unexpected(std::string(failure.what()));
+  }
+  // The one whole-file writer: a uniquely named sibling renamed over the file, folder created.
+  if (const auto written = core::write_file_replace(settings_file, text); !written) {
+    return std::unexpected(written.error().os_text());
+  }
+  return {};
+}
+
+std::mutex& stt_settings_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+core::AppError settings_save_error(std::string detail) {
+  return core::error_with_detail(core::app_error_new("io", "บันทึกการตั้งค่าไม่สำเร็จ"),
+                                 std::move(detail));
+}
+
+std::optional<SttEngine> parse_engine_name(std::string_view text) {
+  const std::string name = core::ascii_lower(core::trim_unicode(text));
+  if (name == "auto") {
+    return SttEngine::auto_;
+  }
+  if (name == "whisper" || name == "local") {
+    return SttEngine::whisper;
+  }
+  if (name == "elevenlabs" || name == "scribe") {
+    return SttEngine::elevenlabs;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> normalize_prompt(std::string_view text) {
+  std::u32string joined;
+  bool pending_space = false;
+  for (char32_t cp : utf8_code_points(text)) {
+    if (is_control(cp)) {
+      cp = U' ';
+    }
+    if (core::is_unicode_space(cp)) {
+      pending_space = !joined.empty();
+      continue;
+    }
+    if (pending_space) {
+      joined.push_back(U' ');
+      pending_space = false;
+    }
+    joined.push_back(cp);
+  }
+  if (joined.size() > kPromptLimit) {
+    joined.resize(kPromptLimit);
+  }
+  if (joined.empty()) {
+    return std::nullopt;
+  }
+  std::string out;
+  for (const char32_t cp : joined) {
+    append_utf8(out, cp);
+  }
+  return out;
+}
+
+core::Result<std::string> read_elevenlabs_key() {
+  auto stored = secrets::keychain_get("key.elevenlabs");
+  if (!stored) {
+    return std::unexpected(core::error_with_detail(
+        core::app_error_new("keychain", "อ่าน key จาก Keychain ไม่ได้"), stored.error()));
+  }
+  if (!*stored || core::is_blank(**stored)) {
+    return std::unexpected(core::app_error_new(
+        "no_key", "ยังไม่ได้บันทึก key ของ ElevenLabs ใส่ key ที่หน้าตั้งค่า AI ก่อนถอดเสียง"));
+  }
+  return core::trim_unicode(**stored);
+}
+
+core::AppError no_stt_error() {
+  return core::app_error_new(
+      "no_stt", "ยังไม่มีวิธีถอดเสียง ใส่ key ของ ElevenLabs หรือดาวน์โหลดโมเดล Whisper ในหน้าตั้งค่าก่อน");
+}
+
+core::AppError unknown_engine_error() {
+  return core::app_error_new("invalid_request", "ไม่รู้จักตัวถอดเสียงที่เลือก");
+}
+
+core::Result<SttEngine> resolve_effective_engine(SttEngine setting, bool key_present,
+                                                 bool local_ready) {
+  switch (setting) {
+    case SttEngine::elevenlabs:
+    case SttEngine::whisper:
+      return setting;
+    case SttEngine::auto_:
+      break;
+  }
+  if (key_present) {
+    return SttEngine::elevenlabs;
+  }
+  if (local_ready) {
+    return SttEngine::whisper;
+  }
+  return std::unexpected(no_stt_error());
+}
+
+}  // namespace zorvik::stt

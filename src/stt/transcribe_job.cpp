@@ -1,0 +1,230 @@
+#include "stt/transcribe_job.hpp"
+
+#include "core/clock.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/source_entry.hpp"
+#include "media/source_manifest.hpp"
+#include "platform/cpu_cores.hpp"
+#include "stt/cloud.hpp"
+#include "stt/transcript_cache.hpp"
+
+#include <fmt/format.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace zorvik::stt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kChunkTarget = 1800;
+constexpr double kLongSource = 1.1 * kChunkTarget;
+
+std::string seconds_arg(double value) {
+  if (!std::isfinite(value) || value <= 0) {
+    return "0.000";
+  }
+  return fmt::format("{:.3f}", value);
+}
+
+// Chunk files of one run: named for the run, so two runs on one source never share a file, and
+// removed when the run ends, however it ends.
+class ChunkFiles {
+ public:
+  explicit ChunkFiles(fs::path folder) : folder_(std::move(folder)) {
+    static std::atomic<std::uint64_t> counter{0};
+    tag_ = fmt::format("{}-{}", ::getpid(), counter.fetch_add(1));
+  }
+  ChunkFiles(const ChunkFiles&) = delete;
+  ChunkFiles& operator=(const ChunkFiles&) = delete;
+  ~ChunkFiles() {
+    std::error_code ignored;
+    for (const auto& file : made_) {
+      fs::remove(file, ignored);
+    }
+  }
+  fs::path next(std::size_t index) {
+    made_.push_back(folder_ / fmt::format("stt_chunk_{}_{}.flac", tag_, index));
+    return made_.back();
+  }
+
+ private:
+  fs::path folder_;
+  std::string tag_;
+  std::vector<fs::path> made_;
+};
+
+core::Result<Transcript> cloud_run(const TranscribeRequest& request, const JobContext& job) {
+  if (!media::is_source_id(request.hash)) {
+    return std::unexpected(bad_hash_error());
+  }
+  const fs::path folder = media::media_source_dir(request.project_folder, request.hash);
+  if (!request.force) {
+    if (auto cached = restore_cached_transcript(folder, kCloudModel, std::nullopt)) {
+      job.progress.report("done", 100);
+      return std::move(*cached);
+    }
+  }
+  auto source = media::load_imported_source(folder);
+  if (!source) {
+    return std::unexpected(source.error());
+  }
+  auto key = read_elevenlabs_key();
+  if (!key) {
+    return std::unexpected(key.error());
+  }
+  const auto language = normalize_language(request.language);
+  job.progress.report("prepare", 2, "กำลังเตรียมไฟล์เสียง");
+  const double duration = source->manifest.info.duration;
+  std::vector<SilenceSpan> silences;
+  if (duration > kLongSource) {
+    silences = detect_silences(source->audio, job.cancel);
+  }
+  const auto cuts = plan_cloud_chunks(duration, silences);
+  const std::size_t count = cuts.size() - 1;
+  CloudMergeState state;
+  ChunkFiles chunk_files(folder);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double start = cuts[i];
+    const double end = cuts[i + 1];
+    const double base = 5 + 90.0 * static_cast<double>(i) / static_cast<double>(count);
+    const double step = 90.0 / static_cast<double>(count);
+    if (auto cancelled = core::check_cancelled(job.cancel); !cancelled) {
+      return std::unexpected(cancelled.error());
+    }
+    job.progress.report("encode", base, fmt::format("กำลังเตรียมเสียงส่วนที่ {}/{}", i + 1, count));
+    const fs::path chunk = chunk_files.next(i);
+    auto args = media::ffmpeg_base_args();
+    args.insert(args.end(), {"-ss", seconds_arg(start), "-t", seconds_arg(end - start), "-i",
+                             media::ffmpeg_file_arg(source->audio), "-ac", "1", "-ar", "16000",
+                             "-c:a", "flac", media::ffmpeg_file_arg(chunk)});
+    const double length = end - start;
+    auto encoded =
+        media::run_ffmpeg_with_progress(std::move(args), "เตรียมไฟล์เสียง", job.cancel,
+                                        media::RunPriority::normal, 64 * 1024, [&](double seconds) {
+                                          double f = 0;
+                                          if (std::isfinite(seconds) && length > 0) {
+                                            f = std::clamp(seconds / length, 0.0, 1.0);
+                                          }
+                                          job.progress.report("encode", base + step * 0.2 * f);
+                                        });
+    if (!encoded) {
+      return std::unexpected(encoded.error());
+    }
+    auto bytes = read_small_file(chunk);
+    if (!bytes) {
+      return std::unexpected(
+          core::app_error_io("อ่านไฟล์เสียง", std::make_error_code(std::errc::io_error)));
+    }
+    CloudChunk piece{.bytes = std::move(*bytes),
+                     .offset = start,
+                     .index = i,
+                     .count = count,
+                     .base = base,
+                     .step = step};
+    if (auto sent = transcribe_chunk_cloud(piece, language, *key, job, state); !sent) {
+      return std::unexpected(sent.error());
+    }
+  }
+  auto transcript = finish_cloud_job(std::move(state), folder, language, duration, count);
+  if (!transcript) {
+    return transcript;
+  }
+  if (auto saved = save_transcript(folder, *transcript); !saved) {
+    return std::unexpected(saved.error());
+  }
+  job.progress.report("done", 100);
+  return transcript;
+}
+
+}  // namespace
+
+unsigned local_thread_count() {
+  return std::clamp(platform::cpu_core_count(), 1u, 12u);
+}
+
+std::vector<double> plan_cloud_chunks(double duration, const std::vector<SilenceSpan>& silences) {
+  std::vector<double> cuts = {0};
+  if (duration <= kLongSource || duration - 450 <= kChunkTarget) {
+    cuts.push_back(duration);
+    return cuts;
+  }
+  const double limit = duration - 450;
+  double target = kChunkTarget;
+  do {
+    std::optional<double> chosen;
+    double best = 0;
+    for (const auto& silence : silences) {
+      const double middle = (silence.start + silence.end) * 0.5;
+      const double distance = std::abs(middle - target);
+      if (distance <= 120 && (!chosen || distance < best)) {
+        chosen = middle;
+        best = distance;
+      }
+    }
+    const double cut = std::round(chosen.value_or(target) * 1000) / 1000;
+    cuts.push_back(cut);
+    target = cut + kChunkTarget;
+  } while (target < limit);
+  cuts.push_back(duration);
+  return cuts;
+}
+
+core::Result<Transcript> transcribe_source(const TranscribeRequest& request,
+                                           const JobContext& job) {
+  const SttSettings settings = read_stt_settings(job.paths.settings_file);
+  SttEngine choice = settings.engine;
+  if (request.engine && !core::is_blank(*request.engine)) {
+    const auto parsed = parse_engine_name(*request.engine);
+    if (!parsed) {
+      return std::unexpected(unknown_engine_error());
+    }
+    choice = *parsed;
+  }
+  const bool key_present = read_elevenlabs_key().has_value();
+
+  std::optional<LocalPlan> plan;
+  core::AppError local_error;
+  const auto location = locate_whisper_cli(job.paths, settings.use_gpu);
+  if (!location) {
+    local_error = whisper_missing_error("");
+  } else if (const auto model = effective_model(job.paths.stt_folder, settings.model); !model) {
+    local_error = no_model_error();
+  } else {
+    plan = LocalPlan{.location = *location,
+                     .model_path = model_file_path(job.paths.stt_folder, *model),
+                     .prompt = request.prompt ? normalize_prompt(*request.prompt) : std::nullopt,
+                     .model = *model,
+                     .threads = local_thread_count(),
+                     .use_gpu = settings.use_gpu,
+                     .no_prompt_argument = !request.prompt.has_value()};
+  }
+  const auto engine = resolve_effective_engine(choice, key_present, plan.has_value());
+  if (!engine) {
+    return std::unexpected(engine.error());
+  }
+  const auto run_local = [&]() -> core::Result<Transcript> {
+    if (!plan) {
+      return std::unexpected(local_error);
+    }
+    return transcribe_local(*plan, request.project_folder, request.hash, request.language,
+                            request.force, job);
+  };
+  if (*engine == SttEngine::whisper) {
+    return run_local();
+  }
+  auto cloud = cloud_run(request, job);
+  if (!cloud && choice == SttEngine::auto_ && plan) {
+    const std::string_view code = cloud.error().code;
+    if (code == "network" || code == "timeout") {
+      return run_local();
+    }
+  }
+  return cloud;
+}
+
+}  // namespace zorvik::stt

@@ -1,0 +1,156 @@
+#include "stt/transcript.hpp"
+
+#include "core/json.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace zorvik::stt {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+ordered_json time_value(double seconds) {
+  if (!std::isfinite(seconds)) {
+    return nullptr;
+  }
+  return seconds;
+}
+
+ordered_json optional_text(const std::optional<std::string>& text) {
+  if (!text) {
+    return nullptr;
+  }
+  return *text;
+}
+
+bool read_optional_text(const json& object, const char* key, std::optional<std::string>& out) {
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) {
+    out.reset();
+    return true;
+  }
+  if (!found->is_string()) {
+    return false;
+  }
+  out = found->get<std::string>();
+  return true;
+}
+
+bool read_text(const json& object, const char* key, std::string& out) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) {
+    return false;
+  }
+  out = found->get<std::string>();
+  return true;
+}
+
+bool read_number(const json& object, const char* key, double& out) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_number()) {
+    return false;
+  }
+  out = found->get<double>();
+  return true;
+}
+
+std::optional<Word> read_word(const json& value) {
+  if (!value.is_object()) {
+    return std::nullopt;
+  }
+  Word word;
+  if (!read_text(value, "text", word.text) || !read_number(value, "start", word.start) ||
+      !read_number(value, "end", word.end) || !read_text(value, "type", word.type) ||
+      !read_optional_text(value, "speaker", word.speaker)) {
+    return std::nullopt;
+  }
+  return word;
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const Transcript& transcript) {
+  auto words = ordered_json::array();
+  for (const auto& word : transcript.words) {
+    ordered_json item;
+    item["text"] = word.text;
+    item["start"] = time_value(word.start);
+    item["end"] = time_value(word.end);
+    item["type"] = word.type;
+    item["speaker"] = optional_text(word.speaker);
+    words.push_back(std::move(item));
+  }
+  ordered_json out;
+  out["words"] = std::move(words);
+  out["language"] = optional_text(transcript.language);
+  out["duration"] = time_value(transcript.duration);
+  out["text"] = transcript.text;
+  out["model"] = transcript.model;
+  out["chunks"] = transcript.chunks;
+  if (transcript.prompt) {
+    out["prompt"] = *transcript.prompt;
+  }
+  return out;
+}
+
+std::string transcript_json_text(const Transcript& transcript) {
+  return to_json(transcript).dump(2, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+std::optional<Transcript> parse_transcript(std::string_view text) {
+  auto parsed = core::parse_json(text, {.refuse_duplicate_keys = true, .refuse_bom = true});
+  if (!parsed || !parsed->is_object()) {
+    return std::nullopt;
+  }
+  const json& root = *parsed;
+  Transcript out;
+  const auto words = root.find("words");
+  if (words == root.end() || !words->is_array()) {
+    return std::nullopt;
+  }
+  for (const auto& item : *words) {
+    auto word = read_word(item);
+    if (!word) {
+      return std::nullopt;
+    }
+    out.words.push_back(std::move(*word));
+  }
+  if (!read_optional_text(root, "language", out.language) ||
+      !read_number(root, "duration", out.duration) || !read_text(root, "text", out.text) ||
+      !read_text(root, "model", out.model) || !read_optional_text(root, "prompt", out.prompt)) {
+    return std::nullopt;
+  }
+  const auto chunks = root.find("chunks");
+  if (chunks == root.end() || !chunks->is_number_unsigned()) {
+    return std::nullopt;
+  }
+  out.chunks = chunks->get<std::uint64_t>();
+  return out;
+}
+
+std::optional<std::string> read_small_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    return std::nullopt;
+  }
+  return std::move(bytes).str();
+}
+
+std::optional<Transcript> read_transcript(const std::filesystem::path& source_folder) {
+  const auto bytes = read_small_file(source_folder / kTranscriptFileName);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return parse_transcript(*bytes);
+}
+
+}  // namespace zorvik::stt

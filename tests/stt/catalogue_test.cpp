@@ -1,0 +1,149 @@
+#include "stt/catalogue.hpp"
+#include "stt/status.hpp"
+#include "stt/stt_test_support.hpp"
+#include "stt/test_catalogue.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace zorvik::stt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeEngine;
+
+class CatalogueTest : public testing::SttTest {
+ protected:
+  void pinned() const { stt::testing::set_test_catalogue(nullptr); }
+  // A sparse file of the pinned model's exact size (or off by `delta`).
+  void place_model(std::string_view id, std::int64_t delta = 0) const {
+    const auto model = find_model(id);
+    ASSERT_TRUE(model);
+    const auto file = model_file_path(paths().stt_folder, *model);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file).close();
+    fs::resize_file(
+        file, static_cast<std::uintmax_t>(static_cast<std::int64_t>(model->size_bytes) + delta));
+  }
+  FakeEngine engine_at(const fs::path& folder) const { return FakeEngine(folder); }
+};
+
+GpuFacts no_gpu() {
+  return {};
+}
+GpuFacts cuda() {
+  return {.available = true, .kind = "cuda", .name = "NVIDIA T4"};
+}
+
+TEST_F(CatalogueTest, PinnedCatalogueKeepsItsSizesAndDigests) {
+  pinned();
+  const auto& models = catalogue().models;
+  ASSERT_EQ(models.size(), 3u);
+  EXPECT_EQ(models[0].id, "large-v3-turbo-q5_0");
+  EXPECT_EQ(models[1].size_bytes, 1624555275u);
+  EXPECT_TRUE(models[2].retired);
+  for (const auto& model : models) {
+    EXPECT_EQ(model.sha256.size(), 64u);
+  }
+  EXPECT_FALSE(find_model("Small"));
+  ASSERT_EQ(engine_packs().size(), 2u);
+  EXPECT_EQ(engine_packs()[1].build_tag, "cuda12-b5454");
+}
+
+TEST_F(CatalogueTest, InstalledMeansTheExactSizeAndTheSelectionFallsBackInOrder) {
+  pinned();
+  const auto stt = paths().stt_folder;
+  place_model("large-v3-turbo", 1);
+  place_model("small");
+  EXPECT_FALSE(model_installed(stt, *find_model("large-v3-turbo")));
+  EXPECT_EQ(effective_model(stt, std::string("large-v3-turbo"))->id, "small");
+  place_model("large-v3-turbo");
+  place_model("large-v3-turbo-q5_0");
+  EXPECT_EQ(effective_model(stt, std::nullopt)->id, "large-v3-turbo-q5_0");
+  EXPECT_EQ(effective_model(stt, std::string("large-v3-turbo"))->id, "large-v3-turbo");
+}
+
+TEST_F(CatalogueTest, LocatorFollowsItsOrderAndPrefersAnInstalledGpuPack) {
+  auto stt_paths = paths();
+  const auto cpu_pack = engine_pack_dir(stt_paths.stt_folder, kCpuPackTag);
+  const auto cuda_pack = engine_pack_dir(stt_paths.stt_folder, kCudaPackTag);
+  EXPECT_FALSE(locate_whisper_cli(stt_paths, true, no_gpu));
+
+  ::setenv("ZORVIK_WHISPER_DIR", (root() / "empty").c_str(), 1);
+  engine_at(cpu_pack);
+  EXPECT_EQ(locate_whisper_cli(stt_paths, true, no_gpu)->source, "cpu-pack");
+
+  // A folder named like the engine is no engine.
+  fs::create_directories(root() / "sidecar" / "whisper-cli");
+  stt_paths.executable_folder = root() / "sidecar";
+  EXPECT_EQ(locate_whisper_cli(stt_paths, true, no_gpu)->source, "cpu-pack");
+  fs::remove(root() / "sidecar" / "whisper-cli");
+  engine_at(root() / "sidecar");
+  EXPECT_EQ(locate_whisper_cli(stt_paths, true, no_gpu)->source, "sidecar");
+
+  engine_at(cuda_pack);
+  const auto gpu = locate_whisper_cli(stt_paths, true, cuda);
+  EXPECT_EQ(gpu->source, "gpu-pack");
+  EXPECT_EQ(gpu->backend, "cuda");
+  ASSERT_TRUE(gpu->fallback);
+  EXPECT_EQ(gpu->fallback->source, "sidecar");
+  EXPECT_EQ(locate_whisper_cli(stt_paths, false, cuda)->source, "sidecar");
+
+  engine_at(root() / "env");
+  ::setenv("ZORVIK_WHISPER_DIR", (root() / "env").c_str(), 1);
+  EXPECT_EQ(locate_whisper_cli(stt_paths, false, cuda)->source, "env");
+  EXPECT_EQ(locate_whisper_cli(stt_paths, true, cuda)->source, "gpu-pack");
+}
+
+TEST_F(CatalogueTest, StatusReportsWhatIsThere) {
+  pinned();
+  auto stt_paths = paths();
+  engine_at(engine_pack_dir(stt_paths.stt_folder, kCpuPackTag));
+  auto status = build_stt_status(stt_paths, false, cuda);
+  EXPECT_EQ(status.effective, std::nullopt);
+  EXPECT_FALSE(status.whisper_ready);
+  EXPECT_TRUE(status.binary_ok);
+  EXPECT_EQ(status.binary_source, "cpu-pack");
+  EXPECT_TRUE(status.gpu.needs_pack);
+  EXPECT_FALSE(status.gpu.active);
+  EXPECT_EQ(status.models.size(), 2u);  // the retired model only once installed
+  EXPECT_EQ(status.packs.size(), 2u);
+  EXPECT_EQ(build_stt_status(stt_paths, true, no_gpu).effective, "elevenlabs");
+
+  ASSERT_TRUE(save_stt_settings(stt_paths.settings_file,
+                                {SttEngine::auto_, std::string("large-v3-turbo"), true}));
+  place_model("large-v3-turbo-q5_0");
+  place_model("small");
+  const auto part = model_file_path(stt_paths.stt_folder, *find_model("large-v3-turbo"));
+  std::ofstream(part.string() + ".part").close();
+  fs::resize_file(part.string() + ".part", 500000);
+  engine_at(engine_pack_dir(stt_paths.stt_folder, kCudaPackTag));
+  status = build_stt_status(stt_paths, false, cuda);
+  EXPECT_EQ(status.selected_model, "large-v3-turbo");
+  EXPECT_EQ(status.model, "large-v3-turbo-q5_0");
+  EXPECT_EQ(status.effective, "whisper");
+  EXPECT_EQ(status.binary_source, "gpu-pack");
+  EXPECT_TRUE(status.gpu.active);
+  ASSERT_EQ(status.models.size(), 3u);
+  EXPECT_EQ(status.models[1].partial_mb, 1u);
+  EXPECT_FALSE(status.models[2].recommended);
+
+  const auto json = to_json(status);
+  std::vector<std::string> keys;
+  for (const auto& item : json.items()) {
+    keys.push_back(item.key());
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "engine", "effective", "hasElevenlabsKey", "selectedModel", "model", "models",
+                      "packs", "gpu", "binaryOk", "binarySource", "whisperCpp", "whisperReady",
+                      "threads", "modelsDir", "freeMb", "lastRun"}));
+  EXPECT_EQ(json["models"][0]["sizeMb"], 574);
+  EXPECT_EQ(json["packs"][1]["installedSizeMb"], 1210);
+  EXPECT_EQ(to_mb(499999), 0u);
+  EXPECT_EQ(to_mb(100000000), 100u);
+}
+
+}  // namespace
+}  // namespace zorvik::stt

@@ -1,0 +1,78 @@
+// Model downloads over the verified download of core, against a local HTTPS fake serving the
+// test's own small model. Built once core has that download.
+#include "stt/download_set.hpp"
+#include "stt/model_downloads.hpp"
+#include "stt/status.hpp"
+#include "stt/stt_test_support.hpp"
+#include "stt/test_catalogue.hpp"
+
+#include "fakes/fake_https_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zorvik::stt {
+namespace {
+
+namespace fs = std::filesystem;
+
+#if __has_include("core/download_verified.hpp")
+
+class ModelFetchTest : public testing::SttTest {
+ protected:
+  void SetUp() override {
+    SttTest::SetUp();
+    auto catalogue = testing::test_catalogue();
+    catalogue->model_base_url = server_.url("/models/");
+    stt::testing::set_test_catalogue(catalogue);
+    // Answers a range from its start to the end with 206, anything else with the whole file.
+    server_.get("/models/ggml-test.bin",
+                [](const httplib::Request& request, httplib::Response& response) {
+                  const std::string bytes = testing::test_model_bytes();
+                  const std::string range = request.get_header_value("Range");
+                  if (range.starts_with("bytes=")) {
+                    const auto from = std::stoull(range.substr(6));
+                    response.status = 206;
+                    response.set_content(bytes.substr(from), "application/octet-stream");
+                    return;
+                  }
+                  response.set_content(bytes, "application/octet-stream");
+                });
+  }
+  fakes::FakeHttpsServer server_{{"models.test"}};
+  fakes::ScopedTestRouting routing_{server_};
+};
+
+TEST_F(ModelFetchTest, DownloadsVerifiesSelectsAndResumesFromThePart) {
+  const auto stt_paths = paths();
+  testing::ProgressLog log;
+  const auto reporter = log.reporter();
+  const JobContext job{reporter, core::CancelFlag(), stt_paths};
+  ASSERT_TRUE(download_item("test-model", job));
+  EXPECT_TRUE(model_installed(stt_paths.stt_folder, testing::test_model_spec()));
+  EXPECT_EQ(read_stt_settings(stt_paths.settings_file).model, "test-model");
+  EXPECT_EQ(log.events().back().message, "ดาวน์โหลดโมเดลเสร็จแล้ว");
+  EXPECT_EQ(log.events().front().phase, "download");
+
+  // Half of the file left from an earlier attempt: only the rest is asked for.
+  ASSERT_TRUE(delete_item("test-model", stt_paths));
+  const auto file = model_file_path(stt_paths.stt_folder, testing::test_model_spec());
+  const std::string bytes = testing::test_model_bytes();
+  std::ofstream(file.string() + ".part", std::ios::binary) << bytes.substr(0, 1000);
+  ASSERT_TRUE(download_item("test-model", job));
+  EXPECT_EQ(server_.requests().back().header("Range"), "bytes=1000-");
+  EXPECT_EQ(testing::read_text_file(file), bytes);
+
+  // The same item once more while it downloads: busy, and the status says so.
+  ASSERT_TRUE(delete_item("test-model", stt_paths));
+  auto running = begin_download("test-model");
+  ASSERT_TRUE(running);
+  EXPECT_STREQ(download_item("test-model", job).error().code, "busy");
+  EXPECT_TRUE(build_stt_status(stt_paths, false).models[0].downloading);
+}
+
+#endif
+
+}  // namespace
+}  // namespace zorvik::stt
