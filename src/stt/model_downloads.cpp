@@ -1,5 +1,7 @@
 #include "stt/model_downloads.hpp"
 
+#include "core/download_verified.hpp"
+
 #include "core/atomic_file.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
@@ -149,7 +151,7 @@ core::Status check_free_space(const fs::path& folder, std::uint64_t needed) {
   if (!free.known || free.bytes >= needed + kFreeSpaceMargin) {
     return {};
   }
-  return std::unexpected(disk_full(needed + kFreeSpaceMargin, free.bytes));
+  return std::unexpected(core::disk_full_error(needed + kFreeSpaceMargin, free.bytes));
 }
 
 core::Status download_item(std::string_view id, const JobContext& job) {

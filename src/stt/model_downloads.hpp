@@ -46,7 +46,4 @@ core::Status fetch_verified(const std::string& url, const std::filesystem::path&
                             std::uint64_t size, std::string_view sha256, double base, double span,
                             const JobContext& job);
 
-// `disk_full` with the needed and free bytes in gigabytes.
-core::AppError disk_full(std::uint64_t needed_bytes, std::uint64_t free_bytes);
-
 }  // namespace zorvik::stt

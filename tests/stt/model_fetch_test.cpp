@@ -1,5 +1,5 @@
 // Model downloads over the verified download of core, against a local HTTPS fake serving the
-// test's own small model. Built once core has that download.
+// test's own small model.
 #include "stt/download_set.hpp"
 #include "stt/model_downloads.hpp"
 #include "stt/status.hpp"
@@ -16,8 +16,6 @@ namespace zorvik::stt {
 namespace {
 
 namespace fs = std::filesystem;
-
-#if __has_include("core/download_verified.hpp")
 
 class ModelFetchTest : public testing::SttTest {
  protected:
@@ -71,8 +69,6 @@ TEST_F(ModelFetchTest, DownloadsVerifiesSelectsAndResumesFromThePart) {
   EXPECT_STREQ(download_item("test-model", job).error().code, "busy");
   EXPECT_TRUE(build_stt_status(stt_paths, false).models[0].downloading);
 }
-
-#endif
 
 }  // namespace
 }  // namespace zorvik::stt
