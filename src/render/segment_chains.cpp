@@ -34,12 +34,15 @@ std::string fit_video_chain(std::string_view input_label, std::string_view outpu
   // little and looks the same.
   const std::uint32_t w8 = 2 * std::max<std::uint32_t>(width / 16, 1);
   const std::uint32_t h8 = 2 * std::max<std::uint32_t>(height / 16, 1);
+  // boxblur refuses a radius above half the smaller side of a plane, and the chroma planes of
+  // 4:2:0 are half the size: frames under 256 pixels a side get a smaller radius.
+  const std::uint32_t radius = std::min<std::uint32_t>(8, std::min(w8, h8) / 4);
   return fmt::format(
       "{0}{1}split=2[bgsrc][fgsrc];[bgsrc]scale={2}:{3}:force_original_aspect_ratio=increase,"
-      "crop={2}:{3},boxblur=8:2,scale={4}:{5},setsar=1[bg];[fgsrc]scale={4}:{5}:"
+      "crop={2}:{3},boxblur={8}:2,scale={4}:{5},setsar=1[bg];[fgsrc]scale={4}:{5}:"
       "force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1[fg];[bg][fg]overlay="
       "(main_w-overlay_w)/2:(main_h-overlay_h)/2,{6}[{7}]",
-      input_label, head, w8, h8, width, height, tail, output_label);
+      input_label, head, w8, h8, width, height, tail, output_label, radius);
 }
 
 std::string segment_audio_chain(std::string_view input_label, std::uint64_t samples,

@@ -37,8 +37,14 @@ TEST(FitVideoChain, BlurPadBlursAnEighthSizeBackground) {
             "force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1[fg];[bg][fg]"
             "overlay=(main_w-overlay_w)/2:(main_h-overlay_h)/2,fps=30:start_time=0,setsar=1," +
                 kConversion + "[v]");
-  EXPECT_NE(fit_video_chain("[0:v]", "v", 10, 1920, 30, FitMode::blur_pad, false, std::nullopt)
-                .find("[bgsrc]scale=2:240:"),
+  const auto narrow =
+      fit_video_chain("[0:v]", "v", 10, 1920, 30, FitMode::blur_pad, false, std::nullopt);
+  EXPECT_NE(narrow.find("[bgsrc]scale=2:240:force_original_aspect_ratio=increase,crop=2:240,"
+                        "boxblur=0:2,"),
+            std::string::npos)
+      << narrow;
+  EXPECT_NE(fit_video_chain("[0:v]", "v", 108, 192, 30, FitMode::blur_pad, false, std::nullopt)
+                .find("crop=12:24,boxblur=3:2,"),
             std::string::npos);
 }
 
