@@ -8,6 +8,7 @@
 #include "commands/llm_commands.hpp"
 #include "commands/media_commands.hpp"
 #include "commands/media_source_commands.hpp"
+#include "commands/render_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/store_commands.hpp"
 #include "commands/system_info_commands.hpp"
@@ -25,6 +26,7 @@ void register_all_commands(CommandRegistry& registry) {
   ai::register_ai_settings_commands(registry);
   media::register_media_commands(registry);
   media::register_media_source_commands(registry);
+  render::register_render_commands(registry);
   ai::register_ai_llm_commands(registry);
   ai::register_ai_agent_commands(registry);
 }

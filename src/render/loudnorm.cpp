@@ -1,8 +1,7 @@
 #include "render/loudnorm.hpp"
 
-#include "core/app_error.hpp"
 #include "core/json.hpp"
-#include "media/decimal_text.hpp"
+#include "render/segment_outputs.hpp"
 
 #include <fmt/format.h>
 
@@ -14,19 +13,6 @@ namespace zorvik::render {
 
 namespace {
 constexpr std::string_view kTargets = "loudnorm=I=-14:TP=-1:LRA=11";
-
-// FIXME: the segment pass outputs' `json_number_text` replaces this once it has landed.
-std::optional<std::string> number_text(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_string()) {
-    return std::nullopt;
-  }
-  std::string text = core::trim_unicode(found->get<std::string>());
-  if (!media::parse_decimal_f64(text)) {
-    return std::nullopt;
-  }
-  return text;
-}
 }  // namespace
 
 std::string loudnorm_measure_filter() {
@@ -52,7 +38,7 @@ std::optional<LoudnormMeasure> parse_loudnorm_json(std::string_view stderr_text)
                                    std::pair{"input_lra", &LoudnormMeasure::input_lra},
                                    std::pair{"input_thresh", &LoudnormMeasure::input_thresh},
                                    std::pair{"target_offset", &LoudnormMeasure::target_offset}}) {
-    auto text = number_text(*value, key);
+    auto text = json_number_text(*value, key);
     if (!text) {
       return std::nullopt;
     }

@@ -108,5 +108,113 @@ TEST(Segments, TheSoundLabelSaysWhereTheSegmentsSoundComesFrom) {
   EXPECT_EQ(segment_audio_label(segment), "[1:a]");
 }
 
+TEST(Segments, ThePlainCutOfARange) {
+  media::MediaInfo info;
+  info.has_audio = true;
+  info.has_video = true;
+  info.width = 320;
+  info.height = 180;
+  Range range;
+  range.source = "s1";
+  range.start = 2;
+  range.end = 3;
+  Edl edl;
+  edl.output.width = 320;
+  edl.output.height = 180;
+  edl.output.fps = 30;
+  Segment segment;
+  segment.range = &range;
+  segment.info = &info;
+  segment.source = "/v/src.mp4";
+  segment.start = 2;
+  segment.frames = 30;
+  segment.samples = 48000;
+  segment.length = 1;
+  segment.reach = 1.5;
+  const SegmentCutContext context{.project_dir = "/p",
+                                  .work_dir = "/p/.render/j",
+                                  .edl = &edl,
+                                  .quality = RenderQuality::final,
+                                  .colour_chain = {},
+                                  .has_zscale = false,
+                                  .stab = nullptr};
+  const auto args = segment_cut_args(segment, context);
+  ASSERT_TRUE(args);
+  EXPECT_EQ(
+      *args,
+      (Args{"-hide_banner",
+            "-nostdin",
+            "-y",
+            "-loglevel",
+            "error",
+            "-ss",
+            "2.000",
+            "-t",
+            "1.500",
+            "-i",
+            "file:/v/src.mp4",
+            "-filter_complex",
+            "[0:v:0]scale=320:180:force_original_aspect_ratio=increase,crop=320:180,fps=30:"
+            "start_time=0,setsar=1,scale=out_range=tv,format=yuv420p,setparams=range=tv:"
+            "colorspace=bt709:color_primaries=bt709:color_trc=bt709[v];[v]tpad=stop_mode=clone:"
+            "stop=-1,trim=end_frame=30[vp];[0:a:0]aresample=48000,aformat=sample_fmts=fltp:"
+            "channel_layouts=stereo,asetpts=N/SR/TB,apad,atrim=end_sample=48000,afade=t=in:st=0:"
+            "d=0.030,afade=t=out:st=0.970:d=0.030[a]",
+            "-map",
+            "[vp]",
+            "-frames:v",
+            "30",
+            "-an",
+            "-c:v",
+            "libx264",
+            "-profile:v",
+            "high",
+            "-preset",
+            "fast",
+            "-crf",
+            "18",
+            "-pix_fmt",
+            "yuv420p",
+            "-map_metadata",
+            "-1",
+            "-dn",
+            "-movflags",
+            "+faststart",
+            "file:/p/.render/j/seg_0000.mp4",
+            "-map",
+            "[a]",
+            "-vn",
+            "-c:a",
+            "pcm_s16le",
+            "-ar",
+            "48000",
+            "-ac",
+            "2",
+            "-map_metadata",
+            "-1",
+            "-dn",
+            "file:/p/.render/j/seg_0000.wav"}));
+
+  // Muted, with a crop and square pixels made first: silence comes from a second input.
+  range.mute = true;
+  range.crop = PxRect{10, 20, 100, 60};
+  info.sar = {4, 3};
+  const auto muted = segment_cut_args(segment, context);
+  ASSERT_TRUE(muted);
+  EXPECT_EQ(std::vector<std::string>(muted->begin() + 11, muted->begin() + 17),
+            (Args{"-f", "lavfi", "-t", "1.500", "-i", "anullsrc=r=48000:cl=stereo"}));
+  const std::string& graph = (*muted)[18];
+  EXPECT_TRUE(graph.starts_with("[0:v:0]scale=320:180,setsar=1,crop=100:60:10:20,")) << graph;
+  EXPECT_NE(graph.find(";[1:a]aresample=48000,"), std::string::npos) << graph;
+
+  // A range in a frame image whose image is missing.
+  range.crop.reset();
+  range.frame = RangeFrame{.image = "frames/missing.png", .screen = PxRect{0, 0, 160, 90}};
+  const auto missing = segment_cut_args(segment, context);
+  ASSERT_FALSE(missing);
+  EXPECT_STREQ(missing.error().code, "not_found");
+  EXPECT_EQ(missing.error().message, "ไม่พบภาพกรอบของช่วงที่ 1: /p/frames/missing.png (กดตัดต่อใหม่)");
+}
+
 }  // namespace
 }  // namespace zorvik::render
