@@ -13,6 +13,7 @@
 #include "commands/media_commands.hpp"
 #include "commands/media_source_commands.hpp"
 #include "commands/rorov_commands.hpp"
+#include "commands/render_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/store_commands.hpp"
 #include "commands/stt_commands.hpp"
@@ -34,6 +35,7 @@ void register_all_commands(CommandRegistry& registry) {
   media::register_media_analysis_commands(registry);
   linkimport::register_link_import_commands(registry);
   library::register_library_commands(registry);
+  render::register_render_commands(registry);
   ai::register_ai_llm_commands(registry);
   ai::register_ai_agent_commands(registry);
   ai::register_ai_local_commands(registry);

@@ -1,0 +1,44 @@
+#include "commands/render_commands.hpp"
+
+#include "commands/args.hpp"
+#include "core/breadcrumbs.hpp"
+#include "render/edl.hpp"
+#include "render/render_command.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace zorvik::render {
+namespace {
+
+namespace arg = commands::arg;
+using commands::CallContext;
+using commands::Reply;
+
+struct RenderArgs : MediaRenderRequest {
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &RenderArgs::project_dir),
+                      arg::object("edl", &RenderArgs::edl, decode_edl),
+                      arg::path("outPath", &RenderArgs::out_path),
+                      arg::object("options", &RenderArgs::options, decode_render_options),
+                      arg::path("jobId", &RenderArgs::job_id));
+  }
+};
+
+Reply on_render(const RenderArgs& args, CallContext& call) {
+  core::add_breadcrumb(fmt::format("media_render: {} ranges", args.edl.ranges.size()));
+  return Reply::from(media_render(args, call.events()),
+                     [](const RenderResult& result) { return to_json(result); });
+}
+
+}  // namespace
+
+void register_render_commands(commands::CommandRegistry& registry) {
+  registry.add_long<RenderArgs>("media_render", on_render);
+}
+
+}  // namespace zorvik::render

@@ -1,0 +1,118 @@
+#include "render/final_encode.hpp"
+
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "render/timeline.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorvik::render {
+
+namespace {
+
+constexpr std::string_view kNoHevc = "ffmpeg ที่ใช้อยู่ไม่มีตัวเข้ารหัส HEVC (H.265) เลือก H.264 ในตั้งค่าไฟล์แทน";
+
+const std::vector<std::string> kAacArgs{"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2"};
+
+struct QualityRow {
+  std::uint32_t crf_h264;
+  std::uint32_t crf_hevc;
+  double base_kbps;
+};
+
+QualityRow quality_row(OutputQuality quality) {
+  switch (quality) {
+    case OutputQuality::small:
+      return {26, 30, 4000};
+    case OutputQuality::high:
+      return {18, 22, 16000};
+    case OutputQuality::standard:
+      break;
+  }
+  return {21, 25, 8000};
+}
+
+}  // namespace
+
+EncoderSettings encoder_settings(RenderQuality quality, std::optional<OutputQuality> output_quality,
+                                 std::optional<OutputCodec> codec, std::uint32_t width,
+                                 std::uint32_t height, double fps) {
+  if (quality == RenderQuality::draft) {
+    return {.mode = EncoderMode::constant,
+            .maxrate_kbps = 0,
+            .preset = "ultrafast",
+            .crf = 28,
+            .hevc = false};
+  }
+  if (!output_quality && !codec) {
+    return {.mode = EncoderMode::constant,
+            .maxrate_kbps = 0,
+            .preset = "medium",
+            .crf = quality == RenderQuality::final ? 18u : 21u,
+            .hevc = false};
+  }
+  const bool hevc = codec == OutputCodec::hevc;
+  const OutputQuality klass = output_quality.value_or(OutputQuality::standard);
+  const QualityRow row = quality_row(klass);
+  const double pixels = static_cast<double>(width) * static_cast<double>(height);
+  std::string preset = "medium";
+  if (klass == OutputQuality::high && !hevc && pixels < 3686401.0) {
+    preset = "slow";
+  }
+  const double a = std::pow(std::max(pixels / 2073600.0, 0.01), 0.85);
+  const double b = std::isfinite(fps) && fps > 0 ? std::pow(std::max(fps / 30.0, 0.1), 0.6) : 1.0;
+  const double c =
+      std::clamp(std::round((hevc ? 0.7 : 1.0) * b * a * row.base_kbps / 100.0), 0.0, 4294967295.0);
+  // Hundreds of kbit/s; c is at most 42949672 for any 32-bit frame size, so this fits.
+  const auto hundreds = std::max<std::uint64_t>(static_cast<std::uint64_t>(c), 5);
+  return {.mode = EncoderMode::capped,
+          .maxrate_kbps =
+              static_cast<std::uint32_t>(std::min<std::uint64_t>(hundreds * 100, 4294967295ULL)),
+          .preset = preset,
+          .crf = hevc ? row.crf_hevc : row.crf_h264,
+          .hevc = hevc};
+}
+
+core::Status require_encoder(const EncoderSettings& settings, bool has_libx265) {
+  if (settings.hevc && !has_libx265) {
+    return std::unexpected(core::app_error_new("invalid_request", std::string(kNoHevc)));
+  }
+  return {};
+}
+
+std::vector<std::string> plain_compose_args(const PlainCompose& compose) {
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(),
+              {"-i", media::ffmpeg_file_arg(compose.base), "-map", "0:v:0", "-map", "0:a:0"});
+  if (compose.copy_video) {
+    args.insert(args.end(), {"-c:v", "copy"});
+  } else {
+    const auto encoder = encoder_args(compose.encoder);
+    args.insert(args.end(), encoder.begin(), encoder.end());
+  }
+  if (compose.loudnorm) {
+    args.insert(args.end(), {"-af", loudnorm_apply_filter(compose.measure)});
+  }
+  args.insert(args.end(), kAacArgs.begin(), kAacArgs.end());
+  args.insert(args.end(), {"-movflags", "+faststart", media::ffmpeg_file_arg(compose.out)});
+  return args;
+}
+
+std::vector<std::string> picture_sound_join_args(const std::filesystem::path& picture,
+                                                 const std::filesystem::path& mix,
+                                                 const std::filesystem::path& out,
+                                                 double total_duration) {
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(picture), "-i", media::ffmpeg_file_arg(mix),
+                           "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
+  args.insert(args.end(), kAacArgs.begin(), kAacArgs.end());
+  args.insert(args.end(), {"-t", fmt_secs3(total_duration), "-movflags", "+faststart",
+                           media::ffmpeg_file_arg(out)});
+  return args;
+}
+
+}  // namespace zorvik::render

@@ -1,0 +1,50 @@
+// The last passes of a render: the encoder settings the list asks for, the composition pass
+// that encodes (or copies) the finished picture and encodes the sound, the join of a separately
+// mixed sound with the finished picture, and the move of the finished file into place.
+#pragma once
+
+#include "core/app_error.hpp"
+#include "render/edl.hpp"
+#include "render/encoder_args.hpp"
+#include "render/loudnorm.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorvik::render {
+
+// Draft renders fast whatever the list says; a list without quality and codec gets constant
+// quality; otherwise the quality class gives the crf and a rate cap scaled by frame size (to
+// the power 0.85) and frame rate (to the power 0.6), in steps of 100 kbit/s, at least 500.
+EncoderSettings encoder_settings(RenderQuality quality, std::optional<OutputQuality> output_quality,
+                                 std::optional<OutputCodec> codec, std::uint32_t width,
+                                 std::uint32_t height, double fps);
+
+// `invalid_request` when the settings ask for HEVC and ffmpeg has no libx265.
+core::Status require_encoder(const EncoderSettings& settings, bool has_libx265);
+
+// What the composition of a body with nothing drawn over it and its own sound needs.
+struct PlainCompose {
+  std::filesystem::path base;  // "base.mov"
+  std::filesystem::path out;   // the temporary output
+  // The picture of the segments goes out unchanged when the list sets neither quality nor codec.
+  bool copy_video = true;
+  EncoderSettings encoder;
+  bool loudnorm = true;
+  std::optional<LoudnormMeasure> measure;
+};
+
+// `ffmpeg_base_args`, the body as input 0, its picture and sound mapped, the picture copied or
+// encoded, the sound normalised (when asked) into 48 kHz stereo AAC, the index at the front.
+std::vector<std::string> plain_compose_args(const PlainCompose& compose);
+
+// The finished picture and "mix.wav" into the output: picture copied, sound encoded once.
+std::vector<std::string> picture_sound_join_args(const std::filesystem::path& picture,
+                                                 const std::filesystem::path& mix,
+                                                 const std::filesystem::path& out,
+                                                 double total_duration);
+
+}  // namespace zorvik::render

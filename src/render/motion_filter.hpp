@@ -1,0 +1,32 @@
+// The picture chain of one plain segment: tone mapping of HDR sources, the frame rate, a cover
+// scale with a crop around the focus, the range's camera move (zoompan), the colour chain, and
+// the normalisation to 8-bit BT.709 TV range. Also serves the stock photos' zoom clips.
+#pragma once
+
+#include "render/edl.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvik::render {
+
+struct MotionParams {
+  std::optional<double> zoom = std::nullopt;  // the range's `motionZoom`
+  std::optional<Focus> focus = std::nullopt;
+  // The picture that enters the chain (the stabilisation crop when one runs first); 0: unknown.
+  std::uint32_t source_width = 0;
+  std::uint32_t source_height = 0;
+  std::optional<MotionKind> kind = std::nullopt;
+};
+
+// `in_label`, the filters joined by ",", then "[<out_label>]". `width` and `height` are even
+// and at least 16; `frames` is the segment's output frame count; `still` marks a single image;
+// `extra` is the colour chain, empty when none.
+std::string motion_filter(std::string_view in_label, std::string_view out_label,
+                          std::uint32_t width, std::uint32_t height, double fps,
+                          const MotionParams& motion, std::uint32_t frames, bool still, bool hdr,
+                          std::string_view extra);
+
+}  // namespace zorvik::render

@@ -1,0 +1,40 @@
+// `media_render`: checks the project folder, registers the job, checks the list, picks the
+// quality, waits its turn in the render queue, prepares the work folder ".render/<job>" in the
+// project, runs the render job, cleans up whatever the outcome and answers the written file's
+// facts. Nothing is written and no child starts before the queue's permit is held.
+#pragma once
+
+#include "core/app_error.hpp"
+#include "core/event_sink.hpp"
+#include "render/edl.hpp"
+#include "render/render_job.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zorvik::render {
+
+struct MediaRenderRequest {
+  std::string project_dir;
+  Edl edl;
+  std::string out_path;
+  std::optional<RenderOptions> options;
+  std::string job_id;
+};
+
+// Blocks for the whole render (run it on the blocking pool). Progress goes to `events` as
+// "media://progress" under the job's identifier.
+core::Result<RenderResult> media_render(const MediaRenderRequest& request,
+                                        const std::shared_ptr<core::EventSink>& events);
+
+// The first part of a valid list that the render cannot draw yet, by its Thai name; such a list
+// is refused rather than rendered without it.
+std::optional<std::string> unrendered_part(const Edl& edl);
+
+// Records, once per process, the folder "matte" in the data folder as the place of the matting
+// model, for the matting steps of a later render. Never fails.
+void matte_init_model_dir();
+std::optional<std::filesystem::path> matte_model_dir();
+
+}  // namespace zorvik::render

@@ -1,0 +1,480 @@
+#include "render/render_job.hpp"
+
+#include "core/atomic_file.hpp"
+#include "media/capabilities.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/image_checks.hpp"
+#include "media/probe.hpp"
+#include "render/final_encode.hpp"
+#include "render/loudnorm.hpp"
+#include "render/render_job_texts.hpp"
+#include "render/segments.hpp"
+#include "render/stab_data.hpp"
+#include "render/timeline.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace zorvik::render {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The progress scale: cutting fills 0..60, joining 60..63, measuring 63..70, composing 70..99.
+constexpr double kCutSpan = 60;
+constexpr double kJoinStart = 60;
+constexpr double kJoinSpan = 3;
+constexpr double kMeasureStart = 63;
+constexpr double kMeasureSpan = 7;
+constexpr double kComposeStart = 70;
+constexpr double kComposeSpan = 29;
+
+core::AppError invalid_edl(std::string message) {
+  return core::app_error_new("invalid_edl", std::move(message));
+}
+
+double fraction(double done, double whole) {
+  if (!(whole > 0) || !std::isfinite(done)) {
+    return 0;
+  }
+  return std::clamp(done / whole, 0.0, 1.0);
+}
+
+double round_ms(double seconds) {
+  return std::isfinite(seconds) ? std::round(seconds * 1000.0) / 1000.0 : 0.0;
+}
+
+struct ProbedSource {
+  fs::path path;
+  media::MediaInfo info;
+};
+
+struct Plan {
+  std::map<std::string, ProbedSource, std::less<>> sources;
+  std::vector<Segment> segments;
+  double body_duration = 0;
+  double total_duration = 0;
+  EncoderSettings encoder;
+  bool has_zscale = false;
+  std::map<std::string, StabData> stabilisation;  // by source id
+};
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return text;
+}
+
+// Compared component by component, as paths; a path that cannot be resolved is compared as
+// given.
+bool same_file_path(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  auto resolved_a = fs::weakly_canonical(a, error);
+  if (error) {
+    resolved_a = a.lexically_normal();
+  }
+  auto resolved_b = fs::weakly_canonical(b, error);
+  if (error) {
+    resolved_b = b.lexically_normal();
+  }
+  return resolved_a.compare(resolved_b) == 0;
+}
+
+core::Status check_output(const fs::path& out, const Plan& plan) {
+  if (!out.is_absolute()) {
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kOutNotAbsolute)));
+  }
+  const std::string extension =
+      out.has_extension() ? lower_ascii(out.extension().string().substr(1)) : "";
+  if (extension != "mp4" && extension != "m4v" && extension != "mov") {
+    return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kOutNotMp4)));
+  }
+  std::error_code error;
+  const fs::path parent = out.parent_path();
+  if (parent.empty() || !fs::is_directory(parent, error)) {
+    return std::unexpected(core::app_error_new(
+        "not_found", fmt::format(fmt::runtime(texts::kOutMissingFolder), parent.string())));
+  }
+  for (const auto& [id, source] : plan.sources) {
+    if (same_file_path(out, source.path)) {
+      return std::unexpected(
+          core::app_error_new("invalid_request", std::string(texts::kOutIsSource)));
+    }
+  }
+  return {};
+}
+
+core::Status probe_sources(const RenderJob& job, Plan& plan) {
+  const Edl& edl = *job.edl;
+  for (std::size_t i = 0; i < edl.ranges.size(); ++i) {
+    const Range& range = edl.ranges[i];
+    if (plan.sources.contains(range.source)) {
+      continue;
+    }
+    const auto listed = edl.sources.find(range.source);
+    if (listed == edl.sources.end()) {
+      // The checks refuse such a list; met here only when a caller skipped them.
+      return std::unexpected(
+          invalid_edl(fmt::format(fmt::runtime(texts::kSourceNotListed), i + 1, range.source)));
+    }
+    const fs::path path = media::ffmpeg_path_arg(listed->second, job.project_dir);
+    auto info = media::probe_media(path, job.cancel);
+    if (!info) {
+      return std::unexpected(std::move(info.error()));
+    }
+    if (!info->has_video) {
+      return std::unexpected(
+          invalid_edl(fmt::format(fmt::runtime(texts::kSourceHasNoPicture), path.string())));
+    }
+    plan.sources.emplace(range.source, ProbedSource{path, std::move(*info)});
+  }
+  return {};
+}
+
+core::Status plan_segments(const RenderJob& job, Plan& plan) {
+  const Edl& edl = *job.edl;
+  std::vector<double> lengths;
+  plan.segments.reserve(edl.ranges.size());
+  for (std::size_t i = 0; i < edl.ranges.size(); ++i) {
+    const Range& range = edl.ranges[i];
+    const ProbedSource& source = plan.sources.find(range.source)->second;
+    Segment segment;
+    segment.index = i;
+    segment.range = &range;
+    segment.source = source.path;
+    segment.info = &source.info;
+    segment.still = media::is_image_path(source.path.string());
+    double length = range.end - range.start;
+    if (!segment.still) {
+      segment.start = range.start;
+      double end = range.end;
+      if (source.info.duration > 0 && end > source.info.duration) {
+        end = source.info.duration;
+      }
+      length = end - range.start;
+    }
+    if (!(length >= 0.04)) {
+      return std::unexpected(invalid_edl(fmt::format(fmt::runtime(texts::kRangeAfterEnd), i + 1)));
+    }
+    lengths.push_back(length);
+    plan.segments.push_back(segment);
+  }
+  const double rate = snap_fps(edl.output.fps);
+  const auto timings = quantise_segments(lengths, rate);
+  for (std::size_t i = 0; i < plan.segments.size(); ++i) {
+    Segment& segment = plan.segments[i];
+    segment.frames = timings[i].frames;
+    segment.samples = timings[i].samples;
+    segment.length = static_cast<double>(segment.frames) / rate;
+    segment.reach = segment.length + 0.5;
+  }
+  plan.body_duration = static_cast<double>(total_frames(timings)) / rate;
+  if (auto beyond = item_time_beyond_body(edl, plan.body_duration)) {
+    return std::unexpected(invalid_edl(std::move(*beyond)));
+  }
+  return {};
+}
+
+// A runner callback that turns ffmpeg's output time into the job's percentage.
+std::function<void(double)> reporter(const RenderJob& job, std::string phase, std::string message,
+                                     double base, double span, double done_before, double whole,
+                                     double cap_seconds) {
+  return [progress = job.progress, phase = std::move(phase), message = std::move(message), base,
+          span, done_before, whole, cap_seconds](double seconds) {
+    const double own = std::isfinite(cap_seconds) ? std::min(seconds, cap_seconds) : seconds;
+    progress.report(phase, base + span * fraction(done_before + own, whole), message);
+  };
+}
+
+core::Status run_pass(std::vector<std::string> args, std::string step,
+                      const core::CancelFlag& cancel, std::function<void(double)> on_progress) {
+  auto ran =
+      media::run_ffmpeg_with_progress(std::move(args), step, cancel, media::RunPriority::normal,
+                                      media::kStderrKeepBytes, std::move(on_progress));
+  if (!ran) {
+    return std::unexpected(std::move(ran.error()));
+  }
+  return {};
+}
+
+core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
+  const std::size_t count = plan.segments.size();
+  std::vector<fs::path> pictures;
+  std::vector<fs::path> sounds;
+  std::vector<double> lengths;
+  double finished = 0;
+  SegmentCutContext context{.project_dir = job.project_dir,
+                            .work_dir = job.work_dir,
+                            .edl = job.edl,
+                            .quality = job.quality,
+                            .colour_chain = {},
+                            .has_zscale = plan.has_zscale,
+                            .stab = nullptr};
+  for (const Segment& segment : plan.segments) {
+    const auto stab = plan.stabilisation.find(segment.range->source);
+    context.stab = stab == plan.stabilisation.end() ? nullptr : &stab->second;
+    if (auto cancelled = core::check_cancelled(job.cancel); !cancelled) {
+      return cancelled;
+    }
+    const std::string message =
+        fmt::format(fmt::runtime(texts::kCutting), segment.index + 1, count);
+    job.progress.report("extract", kCutSpan * fraction(finished, plan.body_duration), message);
+    auto args = segment_cut_args(segment, context);
+    if (!args) {
+      return std::unexpected(std::move(args.error()));
+    }
+    if (auto ran =
+            run_pass(std::move(*args),
+                     fmt::format(fmt::runtime(texts::kCutStep), segment.index + 1), job.cancel,
+                     reporter(job, "extract", message, 0, kCutSpan, finished, plan.body_duration,
+                              segment.length));
+        !ran) {
+      return ran;
+    }
+    pictures.push_back(job.work_dir / segment_file_name(segment.index, ".mp4"));
+    sounds.push_back(job.work_dir / segment_file_name(segment.index, ".wav"));
+    lengths.push_back(segment.length);
+    finished += segment.length;
+  }
+
+  const fs::path picture_list = job.work_dir / "segments.ffconcat";
+  if (auto written = core::write_file_replace(picture_list, picture_list_text(pictures, lengths));
+      !written) {
+    return std::unexpected(core::app_error_io(texts::kPictureListContext, written.error().error));
+  }
+  const fs::path sound_list = job.work_dir / "sound.ffconcat";
+  if (auto written = core::write_file_replace(sound_list, sound_list_text(sounds)); !written) {
+    return std::unexpected(core::app_error_io(texts::kSoundListContext, written.error().error));
+  }
+  job.progress.report("concat", kJoinStart, std::string(texts::kJoining));
+  return run_pass(join_args(picture_list, sound_list, job.work_dir / "base.mov"),
+                  std::string(texts::kJoinStep), job.cancel,
+                  reporter(job, "concat", std::string(texts::kJoining), kJoinStart, kJoinSpan, 0,
+                           plan.body_duration, INFINITY));
+}
+
+core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& job,
+                                                              const Plan& plan) {
+  job.progress.report("measure", kMeasureStart, std::string(texts::kMeasuring));
+  std::vector<std::string> args{
+      "-hide_banner", "-nostdin", "-loglevel",
+      "info",         "-i",       media::ffmpeg_file_arg(job.work_dir / "base.mov"),
+      "-vn",          "-af",      loudnorm_measure_filter(),
+      "-f",           "null",     "-"};
+  auto tail = media::run_ffmpeg_with_progress(
+      std::move(args), std::string(texts::kMeasureStep), job.cancel, media::RunPriority::normal,
+      media::kStderrKeepBytes,
+      reporter(job, "measure", std::string(texts::kMeasuring), kMeasureStart, kMeasureSpan, 0,
+               plan.total_duration, INFINITY));
+  if (!tail) {
+    return std::unexpected(std::move(tail.error()));
+  }
+  return parse_loudnorm_json(*tail);
+}
+
+}  // namespace
+
+fs::path part_path_for(const fs::path& out) {
+  fs::path part = out;
+  part.replace_extension("part.mp4");
+  return part;
+}
+
+core::Result<fs::path> PartFile::create() {
+  if (created_) {
+    return *created_;
+  }
+  // The plain name first; when a file that is not ours holds it, numbered names beside it.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = wanted_;
+    if (attempt > 0) {
+      candidate.replace_extension();  // "clip.part"
+      candidate.replace_extension();  // "clip"
+      candidate += fmt::format(".part-{}.mp4", attempt);
+    }
+    const int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      created_ = candidate;
+      return candidate;
+    }
+    if (errno != EEXIST) {
+      return std::unexpected(core::app_error_io(texts::kTempOutputContext,
+                                                std::error_code(errno, std::generic_category())));
+    }
+  }
+  return std::unexpected(
+      core::app_error_io(texts::kTempOutputContext, std::make_error_code(std::errc::file_exists)));
+}
+
+void PartFile::remove() {
+  if (created_) {
+    std::error_code ignored;
+    fs::remove(*created_, ignored);
+    created_.reset();
+  }
+}
+
+nlohmann::ordered_json to_json(const RenderResult& result) {
+  return nlohmann::ordered_json{{"outPath", result.out_path},
+                                {"duration", result.duration},
+                                {"expectedDuration", result.expected_duration},
+                                {"introDuration", result.intro_duration},
+                                {"width", result.width},
+                                {"height", result.height},
+                                {"size", result.size},
+                                {"fps", result.fps},
+                                {"bitRate", result.bit_rate},
+                                {"videoCodec", result.video_codec}};
+}
+
+std::optional<std::string> item_time_beyond_body(const Edl& edl, double body) {
+  const auto named = [](std::string_view item, std::size_t n) {
+    return fmt::format(fmt::runtime(texts::kItemTimeBeyondBody),
+                       fmt::format(fmt::runtime(item), n));
+  };
+  for (std::size_t k = 0; k < edl.overlays.size(); ++k) {
+    if (!(edl.overlays[k].start_in_output < body)) {
+      return named(texts::kItemOverlay, k + 1);
+    }
+  }
+  for (std::size_t n = 0; n < edl.sfx.size(); ++n) {
+    for (const double at : edl.sfx[n].at) {
+      if (!(at < body)) {
+        return named(texts::kItemSfx, n + 1);
+      }
+    }
+  }
+  for (std::size_t j = 0; j < edl.voice.size(); ++j) {
+    if (!(edl.voice[j].at < body)) {
+      return named(texts::kItemVoice, j + 1);
+    }
+  }
+  for (std::size_t n = 0; n < edl.transitions.size(); ++n) {
+    if (!(edl.transitions[n].at < body)) {
+      return named(texts::kItemTransition, n + 1);
+    }
+  }
+  for (std::size_t n = 0; n < edl.freezes.size(); ++n) {
+    if (!(edl.freezes[n].at + edl.freezes[n].duration <= body + 0.001)) {
+      return named(texts::kItemFreeze, n + 1);
+    }
+  }
+  for (std::size_t n = 0; n < edl.voice_fx.size(); ++n) {
+    const auto& span = edl.voice_fx[n];
+    if (!(span.start < body) || !(span.end <= body + 0.05)) {
+      return named(texts::kItemVoiceFx, n + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+core::Result<RenderResult> render_edl(const RenderJob& job) {
+  const Edl& edl = *job.edl;
+  Plan plan;
+
+  // Encoder settings, and whether ffmpeg can honour them, before any probe.
+  plan.encoder = encoder_settings(job.quality, edl.output.quality, edl.output.codec,
+                                  edl.output.width, edl.output.height, edl.output.fps);
+  if (plan.encoder.hevc) {
+    if (auto usable = require_encoder(plan.encoder, media::ffmpeg_capabilities().has_libx265);
+        !usable) {
+      return std::unexpected(std::move(usable.error()));
+    }
+  }
+  job.progress.report("probe", 0, std::string(texts::kProbing));
+  if (auto probed = probe_sources(job, plan); !probed) {
+    return std::unexpected(std::move(probed.error()));
+  }
+  if (auto checked = check_output(job.out_path, plan); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  plan.has_zscale = media::ffmpeg_capabilities().has_zscale;
+  if (auto planned = plan_segments(job, plan); !planned) {
+    return std::unexpected(std::move(planned.error()));
+  }
+  plan.total_duration = plan.body_duration;
+  {
+    std::map<std::string, media::MediaInfo> probed;
+    for (const auto& [id, source] : plan.sources) {
+      probed.emplace(id, source.info);
+    }
+    plan.stabilisation = collect_stab_data(edl.stabilize, probed, job.project_dir);
+  }
+
+  if (auto body = cut_and_join(job, plan); !body) {
+    return std::unexpected(std::move(body.error()));
+  }
+
+  std::optional<LoudnormMeasure> measure;
+  if (edl.audio.loudnorm && job.quality != RenderQuality::draft) {
+    auto measured = measure_loudness(job, plan);
+    if (!measured) {
+      return std::unexpected(std::move(measured.error()));
+    }
+    measure = std::move(*measured);
+  }
+
+  job.progress.report("compose", kComposeStart, std::string(texts::kComposing));
+  auto part = job.part->create();
+  if (!part) {
+    return std::unexpected(std::move(part.error()));
+  }
+  const PlainCompose compose{
+      .base = job.work_dir / "base.mov",
+      .out = *part,
+      .copy_video = !edl.output.quality && !edl.output.codec,
+      .encoder = plan.encoder,
+      .loudnorm = edl.audio.loudnorm,
+      .measure = measure,
+  };
+  if (auto composed =
+          run_pass(plain_compose_args(compose), std::string(texts::kComposeStep), job.cancel,
+                   reporter(job, "compose", std::string(texts::kComposing), kComposeStart,
+                            kComposeSpan, 0, plan.total_duration, INFINITY));
+      !composed) {
+    return std::unexpected(std::move(composed.error()));
+  }
+
+  // One rename replaces the target: it never exists half-written or goes missing on the way.
+  if (const auto moved = core::move_into_place(*part, job.out_path)) {
+    return std::unexpected(core::app_error_io(texts::kSaveVideoContext, moved));
+  }
+  job.part->consumed();
+  auto info = media::probe_media(job.out_path, job.cancel);
+  if (!info) {
+    return std::unexpected(std::move(info.error()));
+  }
+  job.progress.report("done", 100, std::string(texts::kDone));
+  return RenderResult{.out_path = job.out_path.string(),
+                      .duration = round_ms(info->duration),
+                      .expected_duration = round_ms(plan.total_duration),
+                      .intro_duration = 0,
+                      .width = info->width,
+                      .height = info->height,
+                      .size = info->size,
+                      .fps = info->fps,
+                      .bit_rate = info->bit_rate.value_or(0),
+                      .video_codec = info->video_codec.value_or("")};
+}
+
+}  // namespace zorvik::render

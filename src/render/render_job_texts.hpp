@@ -1,0 +1,72 @@
+// The Thai texts of the render command and its job in one place: error messages, the step
+// names ffmpeg failures name, the contexts of I/O failures and the progress messages.
+#pragma once
+
+#include <string_view>
+
+namespace zorvik::render::texts {
+
+// Refusals of the command.
+inline constexpr std::string_view kInvalidEdlPrefix = "แผนการตัดต่อไม่ถูกต้อง: ";
+inline constexpr std::string_view kBadQuality = "quality ต้องเป็น draft, preview หรือ final";
+inline constexpr std::string_view kNotRenderedYet = "ยังเรนเดอร์ส่วนนี้ไม่ได้: {}";
+inline constexpr std::string_view kItemTimeBeyondBody = "เวลาของ {} เกินความยาววิดีโอ";
+
+// Output path checks.
+inline constexpr std::string_view kOutNotAbsolute = "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม";
+inline constexpr std::string_view kOutNotMp4 = "ไฟล์ผลลัพธ์ต้องเป็น .mp4";
+inline constexpr std::string_view kOutMissingFolder = "ไม่พบไฟล์ {} ไฟล์อาจถูกย้ายหรือลบไปแล้ว";
+inline constexpr std::string_view kOutIsSource = "ห้ามบันทึกทับไฟล์ต้นฉบับ";
+
+// Planning.
+inline constexpr std::string_view kSourceNotListed = "ช่วงที่ {} อ้างถึงไฟล์ {} ที่ไม่มีในรายการ";
+inline constexpr std::string_view kSourceHasNoPicture = "ไฟล์ {} ไม่มีภาพ";
+inline constexpr std::string_view kRangeAfterEnd = "ช่วงที่ {} เริ่มหลังจากคลิปจบแล้ว";
+inline constexpr std::string_view kFrameImageMissing = "ไม่พบภาพกรอบของช่วงที่ {}: {} (กดตัดต่อใหม่)";
+
+// I/O contexts.
+inline constexpr std::string_view kWorkFolderContext = "สร้างโฟลเดอร์ชั่วคราว";
+inline constexpr std::string_view kPictureListContext = "เขียนรายการคลิป";
+inline constexpr std::string_view kSoundListContext = "เขียนรายการเสียง";
+inline constexpr std::string_view kStabFileContext = "เขียนไฟล์กันสั่น";
+inline constexpr std::string_view kTempOutputContext = "สร้างไฟล์ชั่วคราว";
+inline constexpr std::string_view kSaveVideoContext = "บันทึกไฟล์วิดีโอ";
+
+// Step names of the passes.
+inline constexpr std::string_view kCutStep = "ตัดช่วงที่ {}";
+inline constexpr std::string_view kJoinStep = "ต่อคลิป";
+inline constexpr std::string_view kMeasureStep = "วัดระดับเสียง";
+inline constexpr std::string_view kComposeStep = "ประกอบวิดีโอ";
+inline constexpr std::string_view kPictureSoundStep = "รวมภาพกับเสียง";
+
+// Progress.
+inline constexpr std::string_view kQueueWait = "รอคิวตัดต่อ (ทำทีละไฟล์)";
+inline constexpr std::string_view kProbing = "กำลังตรวจไฟล์ต้นฉบับ";
+inline constexpr std::string_view kCutting = "กำลังตัดช่วงที่ {}/{}";
+inline constexpr std::string_view kJoining = "กำลังต่อคลิป";
+inline constexpr std::string_view kMeasuring = "กำลังวัดระดับเสียง";
+inline constexpr std::string_view kComposing = "กำลังประกอบวิดีโอ";
+inline constexpr std::string_view kDone = "เสร็จแล้ว";
+
+// The parts of a list the render does not draw yet, named in `kNotRenderedYet`.
+inline constexpr std::string_view kPartOverlays = "overlay";
+inline constexpr std::string_view kPartLooks = "โทนสี";
+inline constexpr std::string_view kPartIntro = "Intro";
+inline constexpr std::string_view kPartOutro = "Outro";
+inline constexpr std::string_view kPartMusic = "เพลงประกอบ";
+inline constexpr std::string_view kPartSfx = "เสียงประกอบ";
+inline constexpr std::string_view kPartDub = "เสียงพากย์";
+inline constexpr std::string_view kPartVoice = "เสียงพากย์รายบรรทัด";
+inline constexpr std::string_view kPartTransitions = "ทรานสิชัน";
+inline constexpr std::string_view kPartFreezes = "จุดหยุดภาพ";
+inline constexpr std::string_view kPartVoiceFx = "เอฟเฟกต์เสียงพูด";
+
+// Items named in `kItemTimeBeyondBody`.
+inline constexpr std::string_view kItemOverlay = "overlay ที่ {}";
+inline constexpr std::string_view kItemSfx = "เสียงประกอบที่ {}";
+inline constexpr std::string_view kItemVoice = "เสียงพากย์บรรทัดที่ {}";
+inline constexpr std::string_view kItemTransition = "ทรานสิชันที่ {}";
+inline constexpr std::string_view kItemFreeze = "จุดหยุดภาพที่ {}";
+inline constexpr std::string_view kItemVoiceFx = "เอฟเฟกต์เสียงพูดช่วงที่ {}";
+
+}  // namespace zorvik::render::texts

@@ -1,0 +1,104 @@
+#include "render/segment_outputs.hpp"
+
+#include "core/ascii_text.hpp"
+#include "media/decimal_text.hpp"
+#include "media/ffmpeg_text.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <utility>
+
+namespace zorvik::render {
+
+namespace {
+
+struct Encoding {
+  const char* preset;
+  const char* crf;
+};
+
+Encoding encoding_of(RenderQuality quality) {
+  switch (quality) {
+    case RenderQuality::draft:
+      return {"ultrafast", "28"};
+    case RenderQuality::preview:
+      return {"medium", "22"};
+    case RenderQuality::final:
+      break;
+  }
+  return {"fast", "18"};
+}
+
+}  // namespace
+
+void segment_output_args(std::vector<std::string>& args, std::uint64_t frames,
+                         RenderQuality quality, const std::filesystem::path& video_path,
+                         const std::filesystem::path& sound_path) {
+  const auto encoding = encoding_of(quality);
+  args.insert(args.end(), {"-map",
+                           "[vp]",
+                           "-frames:v",
+                           std::to_string(frames),
+                           "-an",
+                           "-c:v",
+                           "libx264",
+                           "-profile:v",
+                           "high",
+                           "-preset",
+                           encoding.preset,
+                           "-crf",
+                           encoding.crf,
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-map_metadata",
+                           "-1",
+                           "-dn",
+                           "-movflags",
+                           "+faststart",
+                           media::ffmpeg_file_arg(video_path),
+                           "-map",
+                           "[a]",
+                           "-vn",
+                           "-c:a",
+                           "pcm_s16le",
+                           "-ar",
+                           "48000",
+                           "-ac",
+                           "2",
+                           "-map_metadata",
+                           "-1",
+                           "-dn",
+                           media::ffmpeg_file_arg(sound_path)});
+}
+
+media::MatteProgressSink matte_progress(core::JobProgress progress, double offset, double span,
+                                        std::optional<std::string> message) {
+  return [progress = std::move(progress), offset, span, message = std::move(message)](
+             std::string_view, double fraction, std::optional<std::string>) {
+    // Written out rather than std::clamp so that a NaN passes through (the reporter shows 0).
+    if (fraction < 0) {
+      fraction = 0;
+    } else if (fraction > 1) {
+      fraction = 1;
+    }
+    progress.report("matte", offset + span * fraction, message);
+  };
+}
+
+std::optional<std::string> json_number_text(const nlohmann::json& value, std::string_view key) {
+  if (!value.is_object()) {
+    return std::nullopt;
+  }
+  const auto found = value.find(key);
+  if (found == value.end() || !found->is_string()) {
+    return std::nullopt;
+  }
+  const auto text = core::trim_ascii_space(found->get_ref<const std::string&>());
+  if (!media::parse_decimal_f64(text)) {
+    return std::nullopt;
+  }
+  return std::string(text);
+}
+
+}  // namespace zorvik::render

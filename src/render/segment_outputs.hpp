@@ -1,0 +1,38 @@
+// The output half of a segment pass (an H.264 picture file and a PCM sound file written by one
+// ffmpeg run), the progress share of the speaker-matting step, and the reading of one number
+// from the JSON that the loudness measurement prints.
+#pragma once
+
+#include "core/jobs.hpp"
+#include "media/matte_progress.hpp"
+#include "render/edl.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::render {
+
+// Appends the outputs: "[vp]" as exactly `frames` frames of H.264 (preset and CRF by quality:
+// draft ultrafast/28, preview medium/22, final fast/18) to `video_path`, and "[a]" as 48 kHz
+// stereo 16-bit PCM to `sound_path`; both without metadata or data streams, each path as
+// "file:" and the absolute path.
+void segment_output_args(std::vector<std::string>& args, std::uint64_t frames,
+                         RenderQuality quality, const std::filesystem::path& video_path,
+                         const std::filesystem::path& sound_path);
+
+// The matting step's progress as the job's: phase "matte", `offset` + `span` × the fraction
+// (clamped to 0..1), and `message`, whatever the step itself names.
+media::MatteProgressSink matte_progress(core::JobProgress progress, double offset, double span,
+                                        std::optional<std::string> message);
+
+// The text of `key` when `value` is an object whose `key` holds a string that, trimmed, is a
+// finite decimal number; the trimmed text as it is. None otherwise.
+std::optional<std::string> json_number_text(const nlohmann::json& value, std::string_view key);
+
+}  // namespace zorvik::render

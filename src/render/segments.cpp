@@ -1,0 +1,121 @@
+#include "render/segments.hpp"
+
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "render/timeline.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace zorvik::render {
+
+namespace {
+
+constexpr std::string_view kListHeader = "ffconcat version 1.0\n";
+
+// 2·floor(max(v, 0)/2), saturated to 32 bits.
+std::uint32_t even_floor(double value) {
+  const double half = std::floor(std::max(value, 0.0) / 2.0);
+  return static_cast<std::uint32_t>(std::min(half * 2.0, 4294967294.0));
+}
+
+// 2·round(max(v, 0)/2), a non-finite value as 0.
+std::uint32_t even_round(double value) {
+  if (!std::isfinite(value)) {
+    return 0;
+  }
+  const double half = std::round(std::max(value, 0.0) / 2.0);
+  return static_cast<std::uint32_t>(std::min(half * 2.0, 4294967294.0));
+}
+
+std::uint32_t even_part(std::uint32_t value) {
+  return value & ~std::uint32_t{1};
+}
+
+}  // namespace
+
+std::string segment_file_name(std::size_t index, std::string_view extension) {
+  return fmt::format("seg_{:04}{}", index, extension);
+}
+
+std::optional<PixelBox> fit_crop(const PxRect& crop, std::uint32_t width, std::uint32_t height) {
+  if (width < 16 || height < 16 || !std::isfinite(crop.x) || !std::isfinite(crop.y) ||
+      !std::isfinite(crop.w) || !std::isfinite(crop.h)) {
+    return std::nullopt;
+  }
+  PixelBox box;
+  box.x = std::min(even_floor(crop.x), width - 16);
+  box.y = std::min(even_floor(crop.y), height - 16);
+  box.w = std::min(even_floor(crop.w), even_part(width - box.x));
+  box.h = std::min(even_floor(crop.h), even_part(height - box.y));
+  if (box.w < 16 || box.h < 16) {
+    return std::nullopt;
+  }
+  return box;
+}
+
+PixelBox fit_screen(const PxRect& screen, std::uint32_t width, std::uint32_t height) {
+  PixelBox box;
+  box.x = std::min(even_round(screen.x), width >= 16 ? width - 16 : 0);
+  box.y = std::min(even_round(screen.y), height >= 16 ? height - 16 : 0);
+  const std::uint32_t room_w = std::max<std::uint32_t>(16, even_part(width - box.x));
+  const std::uint32_t room_h = std::max<std::uint32_t>(16, even_part(height - box.y));
+  box.w = std::clamp<std::uint32_t>(even_round(screen.w), 16, room_w);
+  box.h = std::clamp<std::uint32_t>(even_round(screen.h), 16, room_h);
+  return box;
+}
+
+std::string segment_audio_label(const Segment& segment) {
+  const bool has_sound = segment.info != nullptr && segment.info->has_audio;
+  if (segment.still || !has_sound || (segment.range != nullptr && segment.range->mute)) {
+    return "[1:a]";
+  }
+  if (segment.range != nullptr && segment.range->gain && std::isfinite(*segment.range->gain) &&
+      *segment.range->gain < 1) {
+    return fmt::format("[0:a:0]volume={:.3f},", std::max(*segment.range->gain, 0.0));
+  }
+  return "[0:a:0]";
+}
+
+std::string picture_list_text(const std::vector<std::filesystem::path>& pictures,
+                              const std::vector<double>& lengths) {
+  std::string text(kListHeader);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    text += media::concat_list_line(pictures[i]);
+    text += fmt::format("duration {:.6f}\n", i < lengths.size() ? lengths[i] : 0.0);
+  }
+  return text;
+}
+
+std::string sound_list_text(const std::vector<std::filesystem::path>& sounds) {
+  std::string text(kListHeader);
+  for (const auto& sound : sounds) {
+    text += media::concat_list_line(sound);
+  }
+  return text;
+}
+
+std::vector<std::string> join_args(const std::filesystem::path& picture_list,
+                                   const std::filesystem::path& sound_list,
+                                   const std::filesystem::path& base) {
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-f",    "concat",
+                           "-safe", "0",
+                           "-i",    media::ffmpeg_file_arg(picture_list),
+                           "-f",    "concat",
+                           "-safe", "0",
+                           "-i",    media::ffmpeg_file_arg(sound_list),
+                           "-map",  "0:v:0",
+                           "-map",  "1:a:0",
+                           "-dn",   "-c",
+                           "copy",  media::ffmpeg_file_arg(base)});
+  return args;
+}
+
+}  // namespace zorvik::render

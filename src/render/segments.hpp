@@ -1,0 +1,87 @@
+// The body of a render: each range cut by its own ffmpeg run into a picture file and a sound
+// file exact to the frame and the sample ("seg_0000.mp4", "seg_0000.wav", ...), then the two
+// series joined without re-encoding into "base.mov" through two concat lists.
+#pragma once
+
+#include "core/app_error.hpp"
+#include "media/media_info.hpp"
+#include "render/edl.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::render {
+
+struct StabData;
+
+// One range as the render cuts it.
+struct Segment {
+  std::size_t index = 0;
+  const Range* range = nullptr;            // the list's range; the list outlives the render
+  std::filesystem::path source;            // resolved
+  const media::MediaInfo* info = nullptr;  // the probe of `source`, kept by the plan
+  bool still = false;
+  double start = 0;  // source seconds; 0 for a still image
+  std::uint32_t frames = 0;
+  std::uint64_t samples = 0;
+  double length = 0;  // frames ÷ the snapped output rate
+  double reach = 0;   // length + 0.5: how much of the source the cut reads
+};
+
+// "seg_" + index (at least four digits) + extension (".mp4", ".wav").
+std::string segment_file_name(std::size_t index, std::string_view extension);
+
+// A crop rectangle fitted to a source of `width`×`height`: even, inside the picture, at least
+// 16×16; none when it cannot be (a side under 16, a value that is not finite).
+struct PixelBox {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t w = 0;
+  std::uint32_t h = 0;
+  bool operator==(const PixelBox&) const = default;
+};
+std::optional<PixelBox> fit_crop(const PxRect& crop, std::uint32_t width, std::uint32_t height);
+
+// The screen rectangle of a range inside a frame image, on even pixels inside the output.
+PixelBox fit_screen(const PxRect& screen, std::uint32_t width, std::uint32_t height);
+
+// The sound input of a segment: "[1:a]" (a generated silence input) for a still image, a source
+// without sound or a muted range; "[0:a:0]volume=<g>," for a gain below 1; "[0:a:0]" otherwise.
+std::string segment_audio_label(const Segment& segment);
+
+// Everything the cut of one segment depends on besides the segment itself.
+struct SegmentCutContext {
+  std::filesystem::path project_dir;
+  std::filesystem::path work_dir;
+  const Edl* edl = nullptr;
+  RenderQuality quality = RenderQuality::final;
+  std::string colour_chain;  // empty: none
+  bool has_zscale = false;
+  const StabData* stab = nullptr;  // the range's source's stabilisation track, when it has one
+};
+
+// The arguments of the cut (after nothing: they begin with `ffmpeg_base_args`). A range in a
+// frame image whose image is missing is `not_found`; a stabilisation command file that cannot be
+// written is `io`.
+core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
+                                                        const SegmentCutContext& context);
+
+// "segments.ffconcat": the header, then per segment its picture file and its length (six
+// decimals), so the join keeps each segment's exact duration.
+std::string picture_list_text(const std::vector<std::filesystem::path>& pictures,
+                              const std::vector<double>& lengths);
+
+// "sound.ffconcat": the header and the sound files.
+std::string sound_list_text(const std::vector<std::filesystem::path>& sounds);
+
+// The join run: both lists read by the concat demuxer, picture and sound copied into `base`.
+std::vector<std::string> join_args(const std::filesystem::path& picture_list,
+                                   const std::filesystem::path& sound_list,
+                                   const std::filesystem::path& base);
+
+}  // namespace zorvik::render

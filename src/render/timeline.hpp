@@ -1,0 +1,120 @@
+// The render's grid: every segment gets a whole number of output frames and of 48 kHz sound
+// samples, with the running sample count tied to the running frame count so picture and sound
+// never drift apart; transitions and freeze frames are placed on the same grid. Also the small
+// builders that add the sound inputs of the mix to an ffmpeg argument list. All pure.
+#pragma once
+
+#include "render/edl.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorvik::render {
+
+inline constexpr double kSampleRate = 48000;
+
+// 24000/1001, 30000/1001 or 60000/1001 within 0.005 of them, else the rate rounded to three
+// decimals: the rate `format_fps` writes.
+double snap_fps(double rate);
+
+struct SegmentTiming {
+  std::uint64_t samples = 0;
+  std::uint32_t frames = 0;
+  bool operator==(const SegmentTiming&) const = default;
+};
+
+// Per range, end − start in seconds.
+std::vector<double> segment_lengths(const std::vector<std::pair<double, double>>& spans);
+
+// At least one frame per segment; frames from the rounded running length, samples from the
+// rounded running frame count.
+std::vector<SegmentTiming> quantise_segments(const std::vector<double>& lengths, double rate);
+
+std::uint64_t total_frames(const std::vector<SegmentTiming>& timings);
+
+// The running frame count after each segment that ends before `total_frames`.
+std::vector<std::uint64_t> cut_frames(const std::vector<SegmentTiming>& timings,
+                                      std::uint64_t total_frames);
+
+struct TransitionCut {
+  std::uint64_t at = 0;  // the first output frame after the cut
+  TransitionKind kind = TransitionKind::punch;
+  TransitionStrength strength = TransitionStrength::subtle;
+  bool operator==(const TransitionCut&) const = default;
+};
+
+// Each transition on its frame, pulled onto a cut within a tenth of a second (the earlier cut
+// on a tie); those on frame 0 or the last frame are dropped, and of several on one frame the
+// first stays.
+std::vector<TransitionCut> place_transitions(const std::vector<Transition>& transitions,
+                                             const std::vector<std::uint64_t>& cuts,
+                                             std::uint64_t total_frames, double rate);
+
+struct FreezeSpan {
+  std::uint64_t start_frame = 0;           // the output frame that is held
+  std::uint64_t frame_count = 0;           // how long it is held
+  std::optional<std::size_t> image_input;  // the card image's input, set by the composition
+  std::optional<Focus> focus;
+  bool punch = true;
+  bool flash = true;
+  std::size_t index = 0;  // position in `Edl::freezes`
+  bool operator==(const FreezeSpan&) const = default;
+};
+
+// Freezes of at least two frames, each inside the body and not overlapping an earlier kept one.
+std::vector<FreezeSpan> place_freezes(const std::vector<Freeze>& freezes,
+                                      std::uint64_t total_frames, double rate);
+
+// The next free ffmpeg input number while inputs are appended.
+struct InputCounter {
+  std::size_t next = 0;
+  std::size_t take() { return next++; }
+};
+
+// "-stream_loop", "-1", "-t", total + 1, "-i", the file: the music repeats for the whole output.
+// `file` is the argument the input is read from.
+std::optional<std::size_t> music_input_args(const std::optional<std::string>& file,
+                                            double total_duration, std::vector<std::string>& args,
+                                            InputCounter& counter);
+
+// One "-i" per effect that has a file (given as the resolved argument), in list order.
+struct SfxInput {
+  std::optional<std::size_t> input;
+  const Sfx* sfx = nullptr;
+};
+std::vector<SfxInput> sfx_file_inputs(const std::vector<Sfx>& sfx,
+                                      const std::vector<std::optional<std::string>>& files,
+                                      std::vector<std::string>& args, InputCounter& counter);
+
+// "-i", the dub's file; its input number and the body's gain under it.
+struct DubInput {
+  std::size_t input = 0;
+  double original_gain = 0;
+};
+std::optional<DubInput> optional_file_input(const std::optional<Dub>& dub, const std::string& file,
+                                            std::vector<std::string>& args, InputCounter& counter);
+
+// An intro or outro as an input: a still image looped at the output rate for its length, a
+// video plainly.
+struct BumperFacts {
+  std::string file;  // the argument the input is read from
+  double length = 0;
+  bool still = false;
+  bool has_audio = false;
+  bool hdr = false;
+};
+struct BumperInput {
+  std::size_t input = 0;
+  BumperFacts facts;
+};
+BumperInput bumper_input_args(const BumperFacts& bumper, double rate,
+                              std::vector<std::string>& args, InputCounter& counter);
+
+// Seconds with exactly three decimals; a negative or non-finite value as "0.000".
+std::string fmt_secs3(double seconds);
+
+}  // namespace zorvik::render

@@ -1,0 +1,123 @@
+// The chains run through the real ffmpeg on small generated clips: each must parse, and give the
+// frame size, frame count and sample count the render relies on.
+#include "core/cancel.hpp"
+#include "core/scoped_temp_folder.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/media_fixtures.hpp"
+#include "media/probe.hpp"
+#include "render/motion_filter.hpp"
+#include "render/range_zoom.hpp"
+#include "render/segment_chains.hpp"
+#include "render/segment_outputs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zorvik::render {
+namespace {
+
+namespace fs = std::filesystem;
+using media::ffmpeg_file_arg;
+using media::testing::make_clip;
+using media::testing::run_real_ffmpeg;
+
+class ChainsFfmpeg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    media::testing::ClipOptions wide;
+    wide.width = 320;  // 16:9
+    wide.height = 180;
+    wide.seconds = 1;
+    wide.rate = 30;
+    clip_ = make_clip(temp_.path() / "wide.mp4", wide);
+  }
+
+  // Runs `graph` over the clip (one second) into an MP4 whose video is the pad `pad`.
+  media::MediaInfo render(const std::string& graph, const std::string& pad, const char* name) {
+    const auto out = temp_.path() / name;
+    run_real_ffmpeg({"-i", ffmpeg_file_arg(clip_), "-filter_complex", graph, "-map", pad,
+                     "-frames:v", "30", "-an", "-c:v", "libx264", "-preset", "ultrafast",
+                     ffmpeg_file_arg(out)});
+    auto info = media::probe_media(out, core::CancelFlag());
+    EXPECT_TRUE(info.has_value()) << info.error().message;
+    return info ? *info : media::MediaInfo{};
+  }
+
+  zorvik::testing::ScopedTempFolder temp_;
+  fs::path clip_;
+};
+
+TEST_F(ChainsFfmpeg, PortraitFromWideGivesTheExactFrameInEveryFitMode) {
+  // 288×512 blurs its background at full radius; 108×192 and the smallest frame need the
+  // smaller radius.
+  for (const auto& [width, height] : {std::pair{288u, 512u}, {108u, 192u}, {16u, 16u}}) {
+    for (const auto fit : {FitMode::crop_center, FitMode::fit, FitMode::blur_pad}) {
+      const auto graph = fit_video_chain("[0:v]", "v", width, height, 30, fit, false, std::nullopt);
+      const auto info = render(graph, "[v]", "portrait.mp4");
+      EXPECT_EQ(info.width, width) << word(fit);
+      EXPECT_EQ(info.height, height) << word(fit);
+      EXPECT_EQ(info.pix_fmt, "yuv420p") << word(fit);
+    }
+  }
+}
+
+TEST_F(ChainsFfmpeg, MotionAndKeyframedZoomChainsRun) {
+  MotionParams motion;
+  motion.kind = MotionKind::zoom_in;
+  motion.zoom = 1.5;
+  motion.focus = Focus{0.3, 0.6};
+  motion.source_width = 320;
+  motion.source_height = 180;
+  auto info = render(motion_filter("[0:v]", "v", 108, 192, 30, motion, 30, false, false, ""), "[v]",
+                     "motion.mp4");
+  EXPECT_EQ(info.width, 108u);
+  EXPECT_EQ(info.height, 192u);
+
+  RangeZoom zoom;
+  zoom.keys.resize(3);
+  zoom.keys[0].t = 0;
+  zoom.keys[0].z = 1;
+  zoom.keys[1].t = 0.5;
+  zoom.keys[1].z = 1.4;
+  zoom.keys[1].x = 0.3;
+  zoom.keys[2].t = 1;
+  zoom.keys[2].z = 1.2;
+  zoom.keys[2].linear = true;
+  info = render(range_zoom_chain("[0:v]", 108, 192, 30, FitMode::blur_pad, false, "", zoom), "[v]",
+                "zoom.mp4");
+  EXPECT_EQ(info.width, 108u);
+  EXPECT_EQ(info.height, 192u);
+}
+
+TEST_F(ChainsFfmpeg, SegmentPassWritesExactFramesAndSamples) {
+  // Two thirds of a second at 30 fps: 20 frames and 32000 samples; the picture is padded with
+  // its last frame so it never ends early. The pad is cut at the frame count inside the graph:
+  // an endless pad keeps ffmpeg 5.1 running forever once the graph has a second output, even
+  // after "-frames:v" has closed the picture file.
+  const std::string graph =
+      fit_video_chain("[0:v:0]", "v", 108, 192, 30, FitMode::crop_center, false, std::nullopt) +
+      ";[v]tpad=stop_mode=clone:stop=-1,trim=end_frame=20[vp];" +
+      segment_audio_chain("[0:a:0]", 32000, 30);
+  std::vector<std::string> args = {"-i", ffmpeg_file_arg(clip_), "-filter_complex", graph};
+  const auto video = temp_.path() / "seg_0001.mp4";
+  const auto sound = temp_.path() / "seg_0001.wav";
+  segment_output_args(args, 20, RenderQuality::draft, video, sound);
+  run_real_ffmpeg(args);
+
+  const auto picture = media::probe_media(video, core::CancelFlag());
+  ASSERT_TRUE(picture.has_value()) << picture.error().message;
+  EXPECT_EQ(picture->width, 108u);
+  EXPECT_EQ(picture->height, 192u);
+  EXPECT_FALSE(picture->has_audio);
+  EXPECT_NEAR(picture->duration, 20.0 / 30.0, 0.02);
+  // 16-bit stereo: four bytes a sample, after the 44- or 46-byte header ffmpeg writes.
+  const auto wav_bytes = fs::file_size(sound);
+  EXPECT_GE(wav_bytes, 32000u * 4 + 44);
+  EXPECT_LE(wav_bytes, 32000u * 4 + 128);
+}
+
+}  // namespace
+}  // namespace zorvik::render

@@ -1,0 +1,212 @@
+// What the render command refuses before it starts, with the exact texts, and the planning
+// checks that need the sources probed first.
+#include "render/render_command.hpp"
+#include "core/jobs.hpp"
+#include "render/render_job.hpp"
+#include "render/render_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace zorvik::render {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RenderTest;
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(MediaRenderRequest&)> change;
+  const char* code;
+  std::string message;
+};
+
+TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
+  const auto clip = media::testing::make_clip(dir() / "source.mp4", {.seconds = 2, .rate = 25});
+  const RefusalCase cases[] = {
+      {"relative project", [](auto& r) { r.project_dir = "project"; }, "invalid_request",
+       "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"},
+      {"bad job id", [](auto& r) { r.job_id = "a b"; }, "invalid_request",
+       "รหัสงาน (jobId) ไม่ถูกต้อง"},
+      {"version 2", [](auto& r) { r.edl.version = 2; }, "invalid_edl",
+       "แผนการตัดต่อไม่ถูกต้อง: ไม่รองรับ EDL เวอร์ชัน 2"},
+      {"overlay",
+       [](auto& r) {
+         r.edl.overlays.push_back(Overlay{.file = "a.png",
+                                          .start_in_output = 0,
+                                          .duration = 1,
+                                          .kind = OverlayKind::logo,
+                                          .x = {},
+                                          .y = {},
+                                          .w = {},
+                                          .h = {},
+                                          .matte_of = {},
+                                          .zoom = {},
+                                          .file_start = {},
+                                          .bubble = {},
+                                          .speed = {}});
+       },
+       "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: overlay"},
+      {"grade", [](auto& r) { r.edl.output.grade = "warm"; }, "invalid_edl",
+       "ยังเรนเดอร์ส่วนนี้ไม่ได้: โทนสี"},
+      {"music",
+       [](auto& r) {
+         r.edl.music = Music{.file = "m.mp3",
+                             .gain = 1,
+                             .duck_gain = {},
+                             .speech = {},
+                             .fade_in_ms = 1000,
+                             .fade_out_ms = 1500,
+                             .under_bumpers = false};
+       },
+       "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: เพลงประกอบ"},
+      {"voice effect",
+       [](auto& r) {
+         r.edl.voice_fx.push_back({0.5, 1.0, VoiceEffect::echo});
+       },
+       "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: เอฟเฟกต์เสียงพูด"},
+      {"quality",
+       [](auto& r) { r.options = RenderOptions{.quality = "Final", .keep_temp = false}; },
+       "invalid_request", "quality ต้องเป็น draft, preview หรือ final"},
+  };
+  for (const auto& c : cases) {
+    MediaRenderRequest request{
+        .project_dir = project().string(),
+        .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 160, 90, 25),
+        .out_path = (dir() / "out.mp4").string(),
+        .options = std::nullopt,
+        .job_id = "render-refused"};
+    c.change(request);
+    const auto result = media_render(request, core::null_event_sink());
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_STREQ(result.error().code, c.code) << c.name;
+    EXPECT_EQ(result.error().message, c.message) << c.name;
+    EXPECT_FALSE(result.error().detail) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(project() / ".render"));
+  EXPECT_FALSE(fs::exists(dir() / "out.mp4"));
+  // No ffmpeg child was started for any of them.
+  EXPECT_TRUE(fake().runs_of("ffmpeg").empty());
+}
+
+TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
+  const auto clip = media::testing::make_clip(dir() / "source.mp4", {.seconds = 1, .rate = 25});
+  fs::create_directories(dir() / "out");
+  // A file in the way of the temporary name is someone else's: kept, and a numbered name used.
+  { std::ofstream(dir() / "out" / "kept.part.mp4") << "not ours"; }
+  const RefusalCase cases[] = {
+      {"relative output", [](auto& r) { r.out_path = "out.mp4"; }, "invalid_request",
+       "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
+      {"wrong extension", [&](auto& r) { r.out_path = (dir() / "out.avi").string(); },
+       "invalid_request", "ไฟล์ผลลัพธ์ต้องเป็น .mp4"},
+      {"no extension", [&](auto& r) { r.out_path = (dir() / "out").string() + "/x"; },
+       "invalid_request", "ไฟล์ผลลัพธ์ต้องเป็น .mp4"},
+      {"missing folder", [&](auto& r) { r.out_path = (dir() / "nowhere" / "o.mp4").string(); },
+       "not_found", "ไม่พบไฟล์ " + (dir() / "nowhere").string() + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"},
+      {"over the source", [&](auto& r) { r.out_path = (dir() / "." / "source.mp4").string(); },
+       "invalid_request", "ห้ามบันทึกทับไฟล์ต้นฉบับ"},
+      {"range after the clip ends",
+       [](auto& r) {
+         r.edl.ranges.push_back(r.edl.ranges.front());
+         r.edl.ranges[1].start = 0.98;
+         r.edl.ranges[1].end = 3;
+       },
+       "invalid_edl", "ช่วงที่ 2 เริ่มหลังจากคลิปจบแล้ว"},
+      {"source without picture",
+       [&](auto& r) {
+         r.edl.sources["s1"] = media::testing::make_wav(dir() / "tone.wav", 1).string();
+       },
+       "invalid_edl", "ไฟล์ " + (dir() / "tone.wav").string() + " ไม่มีภาพ"},
+  };
+  for (const auto& c : cases) {
+    MediaRenderRequest request{
+        .project_dir = project().string(),
+        .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 160, 90, 25),
+        .out_path = (dir() / "out" / "kept.mp4").string(),
+        .options = RenderOptions{.quality = "draft", .keep_temp = false},
+        .job_id = "render-checked"};
+    c.change(request);
+    const auto result = media_render(request, core::null_event_sink());
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_STREQ(result.error().code, c.code) << c.name;
+    EXPECT_EQ(result.error().message, c.message) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(project() / ".render"));
+
+  MediaRenderRequest request{
+      .project_dir = project().string(),
+      .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 160, 90, 25),
+      .out_path = (dir() / "out" / "kept.MOV").string(),
+      .options = RenderOptions{.quality = "draft", .keep_temp = true},
+      .job_id = "render-kept"};
+  request.edl.audio.loudnorm = false;
+  const auto result = media_render(request, core::null_event_sink());
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_TRUE(fs::is_regular_file(dir() / "out" / "kept.MOV"));
+  std::string kept;
+  std::getline(std::ifstream(dir() / "out" / "kept.part.mp4"), kept);
+  EXPECT_EQ(kept, "not ours");
+  EXPECT_FALSE(fs::exists(dir() / "out" / "kept.part-1.mp4"));
+  // keepTemp leaves the work folder.
+  EXPECT_TRUE(fs::is_regular_file(project() / ".render" / "render-kept" / "base.mov"));
+}
+
+TEST(RenderPlan, ItemsMustLieInsideTheBodyAsCut) {
+  Edl edl;
+  EXPECT_EQ(item_time_beyond_body(edl, 5), std::nullopt);
+  edl.transitions.push_back({1, TransitionKind::fade, TransitionStrength::subtle});
+  edl.transitions.push_back({5, TransitionKind::fade, TransitionStrength::subtle});
+  EXPECT_EQ(item_time_beyond_body(edl, 5), "เวลาของ ทรานสิชันที่ 2 เกินความยาววิดีโอ");
+  EXPECT_EQ(item_time_beyond_body(edl, 5.01), std::nullopt);
+  Freeze freeze;
+  freeze.at = 4;
+  freeze.duration = 1.0005;
+  edl.freezes.push_back(freeze);
+  EXPECT_EQ(item_time_beyond_body(edl, 5.01), std::nullopt);
+  edl.freezes[0].duration = 1.02;
+  EXPECT_EQ(item_time_beyond_body(edl, 5.01), "เวลาของ จุดหยุดภาพที่ 1 เกินความยาววิดีโอ");
+  edl.freezes.clear();
+  edl.voice_fx.push_back({4, 5.06, VoiceEffect::robot});
+  EXPECT_EQ(item_time_beyond_body(edl, 5.01), std::nullopt);
+  edl.voice_fx[0].end = 5.07;
+  EXPECT_EQ(item_time_beyond_body(edl, 5.01), "เวลาของ เอฟเฟกต์เสียงพูดช่วงที่ 1 เกินความยาววิดีโอ");
+  VoiceClip line;
+  line.file = "v.wav";
+  line.at = 6;
+  edl.voice.push_back(line);
+  EXPECT_EQ(item_time_beyond_body(edl, 5.01), "เวลาของ เสียงพากย์บรรทัดที่ 1 เกินความยาววิดีโอ");
+  Overlay overlay;
+  overlay.start_in_output = 5.01;
+  edl.overlays.push_back(overlay);
+  EXPECT_EQ(item_time_beyond_body(edl, 5.01), "เวลาของ overlay ที่ 1 เกินความยาววิดีโอ");
+}
+
+TEST(RenderPlan, ThePartsNotDrawnYetAreNamed) {
+  Edl edl;
+  EXPECT_EQ(unrendered_part(edl), std::nullopt);
+  edl.output.grade = "none";
+  edl.output.color = ColorAdjust{};
+  EXPECT_EQ(unrendered_part(edl), std::nullopt);
+  edl.output.color->vignette = true;
+  EXPECT_EQ(unrendered_part(edl), "โทนสี");
+  edl.output.color.reset();
+  edl.outro = Bumper{.file = "o.mp4", .duration = {}};
+  EXPECT_EQ(unrendered_part(edl), "Outro");
+  edl.outro.reset();
+  edl.freezes.push_back(Freeze{});
+  EXPECT_EQ(unrendered_part(edl), "จุดหยุดภาพ");
+  edl.transitions.push_back({1, TransitionKind::fade, TransitionStrength::subtle});
+  EXPECT_EQ(unrendered_part(edl), "ทรานสิชัน");
+}
+
+TEST(RenderPlan, TheTemporaryOutputKeepsTheStem) {
+  EXPECT_EQ(part_path_for("/v/clip.mp4"), fs::path("/v/clip.part.mp4"));
+  EXPECT_EQ(part_path_for("/v/clip.final.mov"), fs::path("/v/clip.final.part.mp4"));
+}
+
+}  // namespace
+}  // namespace zorvik::render

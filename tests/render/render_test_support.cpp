@@ -1,0 +1,161 @@
+#include "render/render_test_support.hpp"
+
+#include "core/subprocess.hpp"
+#include "storage/data_dir.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+namespace zorvik::render::testing {
+
+namespace fs = std::filesystem;
+
+void ProgressSink::emit(std::string_view event, std::string payload_json) {
+  if (event != "media://progress") {
+    return;
+  }
+  if (on_event) {
+    on_event(nlohmann::json::parse(payload_json));
+  }
+  {
+    std::lock_guard lock(mutex_);
+    payloads_.push_back(std::move(payload_json));
+  }
+  changed_.notify_all();
+}
+
+std::vector<nlohmann::json> ProgressSink::events() const {
+  std::lock_guard lock(mutex_);
+  std::vector<nlohmann::json> out;
+  for (const auto& payload : payloads_) {
+    out.push_back(nlohmann::json::parse(payload));
+  }
+  return out;
+}
+
+std::vector<std::string> ProgressSink::messages() const {
+  std::vector<std::string> out;
+  for (const auto& event : events()) {
+    out.push_back(event.value("message", ""));
+  }
+  return out;
+}
+
+bool ProgressSink::wait_for_message(const std::string& message) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::seconds(120), [&] {
+    for (const auto& payload : payloads_) {
+      if (nlohmann::json::parse(payload).value("message", "") == message) {
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
+void RenderTest::SetUp() {
+  MediaTest::SetUp();
+  data_home_.emplace("XDG_DATA_HOME", (dir() / "data").string());
+  storage::forget_projects_root_for_testing();
+  const auto root = storage::projects_root();
+  if (!root) {
+    throw std::runtime_error("no projects root");
+  }
+  fs::create_directories(*root / "project");
+  project_ = fs::canonical(*root / "project");
+}
+
+void RenderTest::TearDown() {
+  data_home_.reset();
+  storage::forget_projects_root_for_testing();
+}
+
+Edl plain_edl(std::vector<std::pair<std::string, fs::path>> sources,
+              std::vector<std::tuple<std::string, double, double>> ranges, std::uint32_t width,
+              std::uint32_t height, double fps) {
+  Edl edl;
+  edl.version = 1;
+  for (auto& [id, path] : sources) {
+    edl.sources.emplace(id, path.string());
+  }
+  for (auto& [id, start, end] : ranges) {
+    Range range;
+    range.source = id;
+    range.start = start;
+    range.end = end;
+    edl.ranges.push_back(std::move(range));
+  }
+  edl.output.width = width;
+  edl.output.height = height;
+  edl.output.fps = fps;
+  return edl;
+}
+
+namespace {
+
+nlohmann::json ffprobe(const std::vector<std::string>& args) {
+  core::SubprocessOptions options;
+  options.program = media::testing::real_ffprobe().string();
+  options.args = args;
+  options.stdout_options = core::OutputOptions::captured();
+  auto result = core::run(std::move(options));
+  if (!result || !result->success()) {
+    throw std::runtime_error("ffprobe failed");
+  }
+  return nlohmann::json::parse(result->stdout_text);
+}
+
+}  // namespace
+
+StreamFacts stream_facts(const fs::path& file) {
+  const auto video =
+      ffprobe({"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_streams",
+               "-show_format", "-print_format", "json", file.string()});
+  const auto audio = ffprobe({"-v", "error", "-select_streams", "a:0", "-show_streams",
+                              "-print_format", "json", file.string()});
+  const auto& v = video.at("streams").at(0);
+  const auto& a = audio.at("streams").at(0);
+  return StreamFacts{
+      .video_codec = v.at("codec_name").get<std::string>(),
+      .pix_fmt = v.at("pix_fmt").get<std::string>(),
+      .width = v.at("width").get<std::uint32_t>(),
+      .height = v.at("height").get<std::uint32_t>(),
+      .frames = std::stoull(v.at("nb_read_packets").get<std::string>()),
+      .duration = std::stod(video.at("format").at("duration").get<std::string>()),
+      .audio_codec = a.at("codec_name").get<std::string>(),
+      .sample_rate = static_cast<std::uint32_t>(std::stoul(a.at("sample_rate").get<std::string>())),
+      .channels = a.at("channels").get<std::uint32_t>(),
+  };
+}
+
+std::vector<std::string> top_level_boxes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> names;
+  const auto file_size = fs::file_size(file);
+  std::uint64_t offset = 0;
+  while (offset + 8 <= file_size) {
+    in.seekg(static_cast<std::streamoff>(offset));
+    unsigned char header[16] = {};
+    in.read(reinterpret_cast<char*>(header), 8);
+    std::uint64_t size = (std::uint64_t{header[0]} << 24) | (std::uint64_t{header[1]} << 16) |
+                         (std::uint64_t{header[2]} << 8) | header[3];
+    names.emplace_back(reinterpret_cast<char*>(header + 4), 4);
+    if (size == 1) {
+      in.read(reinterpret_cast<char*>(header + 8), 8);
+      size = 0;
+      for (int i = 8; i < 16; ++i) {
+        size = (size << 8) | header[i];
+      }
+    }
+    if (size < 8) {
+      break;
+    }
+    offset += size;
+  }
+  return names;
+}
+
+}  // namespace zorvik::render::testing

@@ -1,0 +1,77 @@
+// Helpers of the render tests: a project under a temporary projects root, an event sink that
+// keeps the job's progress, plain lists over generated clips, and what ffprobe says of a file.
+#pragma once
+
+#include "core/event_sink.hpp"
+#include "media/media_fixtures.hpp"
+#include "render/edl.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorvik::render::testing {
+
+// The progress events of a render, with a wait for one that matches.
+class ProgressSink final : public core::EventSink {
+ public:
+  void emit(std::string_view event, std::string payload_json) override;
+  std::vector<nlohmann::json> events() const;
+  // Messages in order.
+  std::vector<std::string> messages() const;
+  // Blocks until some event has this message (within a generous limit, only so a render that
+  // never gets there fails instead of hanging); answers whether it came.
+  bool wait_for_message(const std::string& message) const;
+  // Runs on the emitting thread for each event (set before the render starts).
+  std::function<void(const nlohmann::json&)> on_event;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<std::string> payloads_;
+};
+
+// A media test with XDG_DATA_HOME in its folder and a project below the projects root.
+class RenderTest : public media::testing::MediaTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  const std::filesystem::path& project() const { return project_; }
+
+ private:
+  std::optional<media::testing::ScopedEnv> data_home_;
+  std::filesystem::path project_;
+};
+
+// A list over `sources` (id to path) cutting `ranges` (source id, start, end) into a
+// width×height output at `fps`, nothing else set.
+Edl plain_edl(std::vector<std::pair<std::string, std::filesystem::path>> sources,
+              std::vector<std::tuple<std::string, double, double>> ranges, std::uint32_t width,
+              std::uint32_t height, double fps);
+
+// ffprobe's view of the first video and audio streams, and the frame count it reads.
+struct StreamFacts {
+  std::string video_codec;
+  std::string pix_fmt;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint64_t frames = 0;
+  double duration = 0;
+  std::string audio_codec;
+  std::uint32_t sample_rate = 0;
+  std::uint32_t channels = 0;
+};
+StreamFacts stream_facts(const std::filesystem::path& file);
+
+// The names of the top-level boxes of an MP4, in file order.
+std::vector<std::string> top_level_boxes(const std::filesystem::path& file);
+
+}  // namespace zorvik::render::testing

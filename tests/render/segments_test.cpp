@@ -1,0 +1,220 @@
+#include "render/segments.hpp"
+
+#include "media/media_info.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zorvik::render {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(Segments, FileNamesHaveAtLeastFourDigits) {
+  EXPECT_EQ(segment_file_name(0, ".mp4"), "seg_0000.mp4");
+  EXPECT_EQ(segment_file_name(12345, ".wav"), "seg_12345.wav");
+}
+
+TEST(Segments, TheListsNameEveryFileAsAQuotedFileUrl) {
+  EXPECT_EQ(picture_list_text({"/w/seg_0000.mp4", "/w/it's/seg_0001.mp4"}, {1.0, 1.0 / 3}),
+            "ffconcat version 1.0\n"
+            "file 'file:/w/seg_0000.mp4'\n"
+            "duration 1.000000\n"
+            "file 'file:/w/it'\\''s/seg_0001.mp4'\n"
+            "duration 0.333333\n");
+  EXPECT_EQ(sound_list_text({"/w/seg_0000.wav", "/w/a\\b.wav"}),
+            "ffconcat version 1.0\n"
+            "file 'file:/w/seg_0000.wav'\n"
+            "file 'file:/w/a\\b.wav'\n");
+  EXPECT_EQ(join_args("/w/segments.ffconcat", "/w/sound.ffconcat", "/w/base.mov"),
+            (Args{"-hide_banner",
+                  "-nostdin",
+                  "-y",
+                  "-loglevel",
+                  "error",
+                  "-f",
+                  "concat",
+                  "-safe",
+                  "0",
+                  "-i",
+                  "file:/w/segments.ffconcat",
+                  "-f",
+                  "concat",
+                  "-safe",
+                  "0",
+                  "-i",
+                  "file:/w/sound.ffconcat",
+                  "-map",
+                  "0:v:0",
+                  "-map",
+                  "1:a:0",
+                  "-dn",
+                  "-c",
+                  "copy",
+                  "file:/w/base.mov"}));
+}
+
+TEST(Segments, CropRectanglesAreFittedToTheSourceOrIgnored) {
+  struct Case {
+    PxRect crop;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::optional<PixelBox> expected;
+  };
+  const Case cases[] = {
+      {{10.5, 21, 101, 50}, 1920, 1080, PixelBox{10, 20, 100, 50}},
+      {{-4, -4, 4000, 4000}, 1920, 1080, PixelBox{0, 0, 1920, 1080}},
+      {{1910, 0, 400, 100}, 1920, 1080, PixelBox{1904, 0, 16, 100}},
+      {{0, 0, 15, 100}, 1920, 1080, std::nullopt},  // narrower than 16
+      {{0, 0, 100, 100}, 15, 1080, std::nullopt},   // a 15-pixel-wide source
+      {{0, 0, NAN, 100}, 1920, 1080, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fit_crop(c.crop, c.width, c.height), c.expected)
+        << c.crop.x << "," << c.crop.y << " " << c.crop.w << "x" << c.crop.h;
+  }
+}
+
+TEST(Segments, TheScreenOfAFrameImageStaysInsideTheOutput) {
+  EXPECT_EQ(fit_screen({101, 99, 501, 301}, 1080, 1920), (PixelBox{102, 100, 502, 302}));
+  EXPECT_EQ(fit_screen({2000, -5, 10, 5000}, 1080, 1920), (PixelBox{1064, 0, 16, 1920}));
+  EXPECT_EQ(fit_screen({INFINITY, 0, 100, 100}, 1080, 1920), (PixelBox{0, 0, 100, 100}));
+}
+
+TEST(Segments, TheSoundLabelSaysWhereTheSegmentsSoundComesFrom) {
+  media::MediaInfo with_sound;
+  with_sound.has_audio = true;
+  media::MediaInfo silent;
+  Range range;
+  Segment segment;
+  segment.range = &range;
+  segment.info = &with_sound;
+  EXPECT_EQ(segment_audio_label(segment), "[0:a:0]");
+  range.gain = 1;
+  EXPECT_EQ(segment_audio_label(segment), "[0:a:0]");
+  range.gain = 0;
+  EXPECT_EQ(segment_audio_label(segment), "[0:a:0]volume=0.000,");
+  range.gain = 0.25;
+  EXPECT_EQ(segment_audio_label(segment), "[0:a:0]volume=0.250,");
+  range.mute = true;
+  EXPECT_EQ(segment_audio_label(segment), "[1:a]");
+  range.mute = false;
+  segment.info = &silent;
+  EXPECT_EQ(segment_audio_label(segment), "[1:a]");
+  segment.info = &with_sound;
+  segment.still = true;
+  EXPECT_EQ(segment_audio_label(segment), "[1:a]");
+}
+
+TEST(Segments, ThePlainCutOfARange) {
+  media::MediaInfo info;
+  info.has_audio = true;
+  info.has_video = true;
+  info.width = 320;
+  info.height = 180;
+  Range range;
+  range.source = "s1";
+  range.start = 2;
+  range.end = 3;
+  Edl edl;
+  edl.output.width = 320;
+  edl.output.height = 180;
+  edl.output.fps = 30;
+  Segment segment;
+  segment.range = &range;
+  segment.info = &info;
+  segment.source = "/v/src.mp4";
+  segment.start = 2;
+  segment.frames = 30;
+  segment.samples = 48000;
+  segment.length = 1;
+  segment.reach = 1.5;
+  const SegmentCutContext context{.project_dir = "/p",
+                                  .work_dir = "/p/.render/j",
+                                  .edl = &edl,
+                                  .quality = RenderQuality::final,
+                                  .colour_chain = {},
+                                  .has_zscale = false,
+                                  .stab = nullptr};
+  const auto args = segment_cut_args(segment, context);
+  ASSERT_TRUE(args);
+  EXPECT_EQ(
+      *args,
+      (Args{"-hide_banner",
+            "-nostdin",
+            "-y",
+            "-loglevel",
+            "error",
+            "-ss",
+            "2.000",
+            "-t",
+            "1.500",
+            "-i",
+            "file:/v/src.mp4",
+            "-filter_complex",
+            "[0:v:0]scale=320:180:force_original_aspect_ratio=increase,crop=320:180,fps=30:"
+            "start_time=0,setsar=1,scale=out_range=tv,format=yuv420p,setparams=range=tv:"
+            "colorspace=bt709:color_primaries=bt709:color_trc=bt709[v];[v]tpad=stop_mode=clone:"
+            "stop=-1,trim=end_frame=30[vp];[0:a:0]aresample=48000,aformat=sample_fmts=fltp:"
+            "channel_layouts=stereo,asetpts=N/SR/TB,apad,atrim=end_sample=48000,afade=t=in:st=0:"
+            "d=0.030,afade=t=out:st=0.970:d=0.030[a]",
+            "-map",
+            "[vp]",
+            "-frames:v",
+            "30",
+            "-an",
+            "-c:v",
+            "libx264",
+            "-profile:v",
+            "high",
+            "-preset",
+            "fast",
+            "-crf",
+            "18",
+            "-pix_fmt",
+            "yuv420p",
+            "-map_metadata",
+            "-1",
+            "-dn",
+            "-movflags",
+            "+faststart",
+            "file:/p/.render/j/seg_0000.mp4",
+            "-map",
+            "[a]",
+            "-vn",
+            "-c:a",
+            "pcm_s16le",
+            "-ar",
+            "48000",
+            "-ac",
+            "2",
+            "-map_metadata",
+            "-1",
+            "-dn",
+            "file:/p/.render/j/seg_0000.wav"}));
+
+  // Muted, with a crop and square pixels made first: silence comes from a second input.
+  range.mute = true;
+  range.crop = PxRect{10, 20, 100, 60};
+  info.sar = {4, 3};
+  const auto muted = segment_cut_args(segment, context);
+  ASSERT_TRUE(muted);
+  EXPECT_EQ(std::vector<std::string>(muted->begin() + 11, muted->begin() + 17),
+            (Args{"-f", "lavfi", "-t", "1.500", "-i", "anullsrc=r=48000:cl=stereo"}));
+  const std::string& graph = (*muted)[18];
+  EXPECT_TRUE(graph.starts_with("[0:v:0]scale=320:180,setsar=1,crop=100:60:10:20,")) << graph;
+  EXPECT_NE(graph.find(";[1:a]aresample=48000,"), std::string::npos) << graph;
+
+  // A range in a frame image whose image is missing.
+  range.crop.reset();
+  range.frame = RangeFrame{.image = "frames/missing.png", .screen = PxRect{0, 0, 160, 90}};
+  const auto missing = segment_cut_args(segment, context);
+  ASSERT_FALSE(missing);
+  EXPECT_STREQ(missing.error().code, "not_found");
+  EXPECT_EQ(missing.error().message, "ไม่พบภาพกรอบของช่วงที่ 1: /p/frames/missing.png (กดตัดต่อใหม่)");
+}
+
+}  // namespace
+}  // namespace zorvik::render
