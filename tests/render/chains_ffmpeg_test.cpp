@@ -10,6 +10,7 @@
 #include "render/range_zoom.hpp"
 #include "render/segment_chains.hpp"
 #include "render/segment_outputs.hpp"
+#include "render/stab_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,14 @@ class ChainsFfmpeg : public ::testing::Test {
     clip_ = make_clip(temp_.path() / "wide.mp4", wide);
   }
 
-  // Runs `graph` over the clip (one second) into an MP4 whose video is the pad `pad`.
-  media::MediaInfo render(const std::string& graph, const std::string& pad, const char* name) {
+  // Runs `graph` over `input` (the clip when none) into an MP4 of at most 30 frames whose
+  // video is the pad `pad`.
+  media::MediaInfo render(const std::string& graph, const std::string& pad, const char* name,
+                          const fs::path& input = {}) {
     const auto out = temp_.path() / name;
-    run_real_ffmpeg({"-i", ffmpeg_file_arg(clip_), "-filter_complex", graph, "-map", pad,
-                     "-frames:v", "30", "-an", "-c:v", "libx264", "-preset", "ultrafast",
-                     ffmpeg_file_arg(out)});
+    run_real_ffmpeg({"-i", ffmpeg_file_arg(input.empty() ? clip_ : input), "-filter_complex", graph,
+                     "-map", pad, "-frames:v", "30", "-an", "-c:v", "libx264", "-preset",
+                     "ultrafast", ffmpeg_file_arg(out)});
     auto info = media::probe_media(out, core::CancelFlag());
     EXPECT_TRUE(info.has_value()) << info.error().message;
     return info ? *info : media::MediaInfo{};
@@ -118,6 +121,54 @@ TEST_F(ChainsFfmpeg, MotionAndKeyframedZoomChainsRun) {
   zoom.keys[2].linear = true;
   info = render(range_zoom_chain("[0:v]", 108, 192, 30, FitMode::blur_pad, false, "", zoom), "[v]",
                 "zoom.mp4");
+  EXPECT_EQ(info.width, 108u);
+  EXPECT_EQ(info.height, 192u);
+}
+
+TEST_F(ChainsFfmpeg, StillImageMovesForItsFrames) {
+  const auto still = temp_.path() / "still.png";
+  run_real_ffmpeg(
+      {"-f", "lavfi", "-i", "testsrc2=size=320x180", "-frames:v", "1", ffmpeg_file_arg(still)});
+  MotionParams motion;
+  motion.kind = MotionKind::zoom_in;
+  const auto info = render(motion_filter("[0:v]", "v", 108, 192, 30, motion, 24, true, false, ""),
+                           "[v]", "still.mp4", still);
+  EXPECT_EQ(info.width, 108u);
+  EXPECT_EQ(info.height, 192u);
+  EXPECT_NEAR(info.duration, 24.0 / 30.0, 0.05);
+}
+
+TEST_F(ChainsFfmpeg, HdrSourceIsToneMapped) {
+  const auto hdr = media::testing::make_hdr_clip(temp_.path() / "hdr.mp4");
+  const auto info =
+      render(motion_filter("[0:v]", "v", 108, 192, 30, MotionParams{}, 6, false, true, ""), "[v]",
+             "sdr.mp4", hdr);
+  EXPECT_EQ(info.width, 108u);
+  EXPECT_EQ(info.pix_fmt, "yuv420p");
+  EXPECT_FALSE(info.hdr);
+}
+
+TEST_F(ChainsFfmpeg, StabilisedSegmentCropsAndMoves) {
+  StabData stab;
+  stab.version = 1;
+  stab.apply = true;
+  stab.full = true;
+  stab.zoom = 1.1;
+  stab.fps = 30;
+  for (int i = 0; i < 31; ++i) {
+    stab.dx.push_back(0.02f * static_cast<float>(i % 3 - 1));
+    stab.dy.push_back(-0.01f * static_cast<float>(i % 2));
+  }
+  const auto crop = stab_sendcmd_filter(stab, 320, 180, 0, 1, stab_cmd_path(temp_.path(), 0));
+  ASSERT_TRUE(crop.has_value() && crop->has_value());
+  MotionParams motion;
+  motion.source_width = (*crop)->width;
+  motion.source_height = (*crop)->height;
+  motion.focus = Focus{0.5, 0.5};
+  motion.zoom = 1.2;
+  const auto info = render(
+      motion_filter("[0:v]" + (*crop)->prefix, "v", 108, 192, 30, motion, 30, false, false, ""),
+      "[v]", "stable.mp4");
   EXPECT_EQ(info.width, 108u);
   EXPECT_EQ(info.height, 192u);
 }
