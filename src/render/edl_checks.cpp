@@ -3,6 +3,7 @@
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "media/image_checks.hpp"
+#include "render/grade.hpp"
 
 #include <fmt/format.h>
 
@@ -28,8 +29,6 @@ constexpr std::size_t kMaxVoiceLines = 500;
 
 constexpr std::array<std::string_view, 8> kLooks = {"glow",  "peach", "teal_orange", "vhs",
                                                     "night", "moody", "golden",      "airy"};
-constexpr std::array<std::string_view, 8> kGrades = {
-    "", "none", "warm", "neutral_punch", "warm_cinematic", "vivid", "subtle", "cinematic"};
 
 // Finite and within lo..hi, both included.
 bool within(double value, double lo, double hi) {
@@ -304,7 +303,7 @@ bool is_look_name(std::string_view name) {
 }
 
 bool is_grade_name(std::string_view name) {
-  return std::ranges::find(kGrades, name) != kGrades.end();
+  return grade_filter(name).has_value();
 }
 
 double cut_length(const Edl& edl) {

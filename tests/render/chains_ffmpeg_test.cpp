@@ -5,14 +5,18 @@
 #include "media/ffmpeg_text.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/probe.hpp"
+#include "render/grade.hpp"
 #include "render/motion_filter.hpp"
 #include "render/range_zoom.hpp"
 #include "render/segment_chains.hpp"
 #include "render/segment_outputs.hpp"
+#include "render/stab_data.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,15 +39,44 @@ class ChainsFfmpeg : public ::testing::Test {
     clip_ = make_clip(temp_.path() / "wide.mp4", wide);
   }
 
-  // Runs `graph` over the clip (one second) into an MP4 whose video is the pad `pad`.
-  media::MediaInfo render(const std::string& graph, const std::string& pad, const char* name) {
+  // Runs `graph` over `input` (the clip when none) into an MP4 of at most 30 frames whose
+  // video is the pad `pad`.
+  media::MediaInfo render(const std::string& graph, const std::string& pad, const char* name,
+                          const fs::path& input = {}) {
     const auto out = temp_.path() / name;
-    run_real_ffmpeg({"-i", ffmpeg_file_arg(clip_), "-filter_complex", graph, "-map", pad,
-                     "-frames:v", "30", "-an", "-c:v", "libx264", "-preset", "ultrafast",
-                     ffmpeg_file_arg(out)});
+    run_real_ffmpeg({"-i", ffmpeg_file_arg(input.empty() ? clip_ : input), "-filter_complex", graph,
+                     "-map", pad, "-frames:v", "30", "-an", "-c:v", "libx264", "-preset",
+                     "ultrafast", ffmpeg_file_arg(out)});
     auto info = media::probe_media(out, core::CancelFlag());
     EXPECT_TRUE(info.has_value()) << info.error().message;
     return info ? *info : media::MediaInfo{};
+  }
+
+  // Frame `frame` of the clip through `graph` (ending in "[v]"), as a lossless picture.
+  fs::path frame_of(const std::string& graph, int frame, const std::string& name) {
+    const auto out = temp_.path() / (name + ".png");
+    run_real_ffmpeg({"-i", ffmpeg_file_arg(clip_), "-filter_complex",
+                     graph + ";[v]select=eq(n\\," + std::to_string(frame) + ")[pick]", "-map",
+                     "[pick]", "-frames:v", "1", ffmpeg_file_arg(out)});
+    return out;
+  }
+
+  // The PSNR of two pictures in dB (99 when they are equal).
+  double psnr(const fs::path& a, const fs::path& b) {
+    const auto stats = temp_.path() / "psnr.log";
+    run_real_ffmpeg({"-i", ffmpeg_file_arg(a), "-i", ffmpeg_file_arg(b), "-filter_complex",
+                     "[0:v][1:v]psnr=stats_file=" + stats.string(), "-f", "null", "-"});
+    std::ifstream in(stats);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto line = text.str();
+    const auto at = line.find("psnr_avg:");
+    if (at == std::string::npos) {
+      ADD_FAILURE() << line;
+      return 0;
+    }
+    const auto value = line.substr(at + 9, line.find(' ', at) - at - 9);
+    return value == "inf" ? 99 : std::stod(value);
   }
 
   zorvik::testing::ScopedTempFolder temp_;
@@ -90,6 +123,95 @@ TEST_F(ChainsFfmpeg, MotionAndKeyframedZoomChainsRun) {
                 "zoom.mp4");
   EXPECT_EQ(info.width, 108u);
   EXPECT_EQ(info.height, 192u);
+}
+
+TEST_F(ChainsFfmpeg, StillImageMovesForItsFrames) {
+  const auto still = temp_.path() / "still.png";
+  run_real_ffmpeg(
+      {"-f", "lavfi", "-i", "testsrc2=size=320x180", "-frames:v", "1", ffmpeg_file_arg(still)});
+  MotionParams motion;
+  motion.kind = MotionKind::zoom_in;
+  const auto info = render(motion_filter("[0:v]", "v", 108, 192, 30, motion, 24, true, false, ""),
+                           "[v]", "still.mp4", still);
+  EXPECT_EQ(info.width, 108u);
+  EXPECT_EQ(info.height, 192u);
+  EXPECT_NEAR(info.duration, 24.0 / 30.0, 0.05);
+}
+
+TEST_F(ChainsFfmpeg, HdrSourceIsToneMapped) {
+  const auto hdr = media::testing::make_hdr_clip(temp_.path() / "hdr.mp4");
+  const auto info =
+      render(motion_filter("[0:v]", "v", 108, 192, 30, MotionParams{}, 6, false, true, ""), "[v]",
+             "sdr.mp4", hdr);
+  EXPECT_EQ(info.width, 108u);
+  EXPECT_EQ(info.pix_fmt, "yuv420p");
+  EXPECT_FALSE(info.hdr);
+}
+
+TEST_F(ChainsFfmpeg, StabilisedSegmentCropsAndMoves) {
+  StabData stab;
+  stab.version = 1;
+  stab.apply = true;
+  stab.full = true;
+  stab.zoom = 1.1;
+  stab.fps = 30;
+  for (int i = 0; i < 31; ++i) {
+    stab.dx.push_back(0.02f * static_cast<float>(i % 3 - 1));
+    stab.dy.push_back(-0.01f * static_cast<float>(i % 2));
+  }
+  const auto crop = stab_sendcmd_filter(stab, 320, 180, 0, 1, stab_cmd_path(temp_.path(), 0));
+  ASSERT_TRUE(crop.has_value() && crop->has_value());
+  MotionParams motion;
+  motion.source_width = (*crop)->width;
+  motion.source_height = (*crop)->height;
+  motion.focus = Focus{0.5, 0.5};
+  motion.zoom = 1.2;
+  const auto info = render(
+      motion_filter("[0:v]" + (*crop)->prefix, "v", 108, 192, 30, motion, 30, false, false, ""),
+      "[v]", "stable.mp4");
+  EXPECT_EQ(info.width, 108u);
+  EXPECT_EQ(info.height, 192u);
+}
+
+TEST_F(ChainsFfmpeg, GradesParse) {
+  std::string grades;
+  for (const auto* name :
+       {"warm", "vivid", "subtle", "cinematic", "neutral_punch", "warm_cinematic"}) {
+    grades += std::string(grades.empty() ? "" : ",") + std::string(*grade_filter(name));
+  }
+  const auto info =
+      render(fit_video_chain("[0:v]", "v", 160, 96, 30, FitMode::crop_center, false, grades), "[v]",
+             "graded.mp4");
+  EXPECT_EQ(info.width, 160u);
+}
+
+// Keys (0 s, 1×) and (1 s, 2×, straight) centred in the middle: the first frame shows the whole
+// fitted picture, the frame at 1 s its middle half, enlarged.
+TEST_F(ChainsFfmpeg, KeyframedZoomMovesFromWholeToHalf) {
+  RangeZoom zoom;
+  zoom.x = 0.5;
+  zoom.y = 0.5;
+  zoom.keys.resize(2);
+  zoom.keys[0].z = 1;
+  zoom.keys[1].t = 1;
+  zoom.keys[1].z = 2;
+  zoom.keys[1].linear = true;
+  const auto fit = [](std::string_view pad) {
+    return fit_video_chain("[0:v]", pad, 160, 96, 30, FitMode::crop_center, false, std::nullopt);
+  };
+  const auto zoomed = range_zoom_chain("[0:v]", 160, 96, 30, FitMode::crop_center, false, "", zoom);
+  const auto halved = fit("f") + ";[f]crop=80:48:40:24,scale=160:96:flags=bicubic[v]";
+
+  const auto zoomed_first = frame_of(zoomed, 0, "zoomed_first");
+  const auto whole_first = frame_of(fit("v"), 0, "whole_first");
+  const auto zoomed_last = frame_of(zoomed, 29, "zoomed_last");
+  const auto whole_last = frame_of(fit("v"), 29, "whole_last");
+  const auto halved_last = frame_of(halved, 29, "halved_last");
+
+  EXPECT_GT(psnr(zoomed_first, whole_first), 35);
+  const double to_half = psnr(zoomed_last, halved_last);
+  const double to_whole = psnr(zoomed_last, whole_last);
+  EXPECT_GT(to_half, to_whole + 5) << to_half << " " << to_whole;
 }
 
 TEST_F(ChainsFfmpeg, SegmentPassWritesExactFramesAndSamples) {
