@@ -49,34 +49,10 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Sends `body` with `status` as it is. (A plain reply would have the server library cut it to
-// the request's `Range` on its own; a streamed one goes out untouched.)
-void send_as_is(httplib::Response& response, int status, std::string body) {
-  response.status = status;
-  response.set_chunked_content_provider(
-      "application/octet-stream", [body = std::move(body)](std::size_t, httplib::DataSink& sink) {
-        sink.write(body.data(), body.size());
-        sink.done();
-        return true;
-      });
-}
-
-// A server that honours `Range: bytes=N-` with 206 and the rest of `body`.
-FakeHttpsServer::Handler ranged(std::string body) {
-  return [body = std::move(body)](const httplib::Request& request, httplib::Response& response) {
-    const std::string range = request.get_header_value("Range");
-    if (range.rfind("bytes=", 0) == 0) {
-      send_as_is(response, 206, body.substr(std::stoull(range.substr(6))));
-      return;
-    }
-    send_as_is(response, 200, body);
-  };
-}
-
 // A server that ignores `Range` and always sends the whole body.
 FakeHttpsServer::Handler whole(std::string body) {
   return [body = std::move(body)](const httplib::Request&, httplib::Response& response) {
-    send_as_is(response, 200, body);
+    FakeHttpsServer::send_as_is(response, 200, body);
   };
 }
 
@@ -121,7 +97,7 @@ class DownloadVerifiedTest : public ::testing::Test {
 };
 
 TEST_F(DownloadVerifiedTest, FreshDownloadIsVerifiedAndMovedIntoPlace) {
-  server_.get("/tool", ranged(body_));
+  server_.get("/tool", FakeHttpsServer::ranged(body_));
   write_file(target_, "older");
   const auto result = download("/tool");
   ASSERT_TRUE(result) << result.error().message << result.error().detail.value_or("");
@@ -147,7 +123,7 @@ TEST_F(DownloadVerifiedTest, CleanEndAtHalfIsIncompleteAndTheRerunResumesWithRan
   EXPECT_EQ(read_file(part()), half);
   EXPECT_FALSE(std::filesystem::exists(target_));
 
-  server_.get("/tool", ranged(body_));
+  server_.get("/tool", FakeHttpsServer::ranged(body_));
   result = download("/tool");
   ASSERT_TRUE(result) << result.error().message << result.error().detail.value_or("");
   EXPECT_EQ(read_file(target_), body_);
@@ -220,7 +196,7 @@ TEST_F(DownloadVerifiedTest, RangeNotSatisfiableVerifiesWhatIsOnDisk) {
 
 TEST_F(DownloadVerifiedTest, PartLongerThanExpectedIsDroppedAndTheDownloadStartsOver) {
   write_file(part(), body_ + "extra");
-  server_.get("/tool", ranged(body_));
+  server_.get("/tool", FakeHttpsServer::ranged(body_));
   const auto result = download("/tool");
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(ranges(), std::vector<std::string>{""});

@@ -160,6 +160,27 @@ FakeHttpsServer::Handler FakeHttpsServer::reply(int status, std::string body,
   };
 }
 
+void FakeHttpsServer::send_as_is(httplib::Response& response, int status, std::string body) {
+  response.status = status;
+  response.set_chunked_content_provider(
+      "application/octet-stream", [body = std::move(body)](std::size_t, httplib::DataSink& sink) {
+        sink.write(body.data(), body.size());
+        sink.done();
+        return true;
+      });
+}
+
+FakeHttpsServer::Handler FakeHttpsServer::ranged(std::string body) {
+  return [body = std::move(body)](const httplib::Request& request, httplib::Response& response) {
+    const std::string range = request.get_header_value("Range");
+    if (range.starts_with("bytes=")) {
+      send_as_is(response, 206, body.substr(std::stoull(range.substr(6))));
+      return;
+    }
+    send_as_is(response, 200, body);
+  };
+}
+
 FakeHttpsServer::Handler FakeHttpsServer::redirect(std::string location, int status) {
   return [location = std::move(location), status](const httplib::Request&,
                                                   httplib::Response& response) {

@@ -99,6 +99,12 @@ class FakeHttpsServer {
   Handler silent();
   // Declares `declared_length` but sends only `body`, then closes the connection.
   static Handler short_body(std::string body, std::size_t declared_length);
+  // A file served as a resuming download sees it: `Range: bytes=N-` gets 206 and the rest of
+  // `body`, anything else 200 and all of it. (A plain reply would have the server library cut
+  // its body to the request's `Range` on its own; these go out untouched.)
+  static Handler ranged(std::string body);
+  // Sends `body` with `status` as it is, whatever the request's `Range`.
+  static void send_as_is(httplib::Response& response, int status, std::string body);
 
  private:
   struct Route {

@@ -24,19 +24,8 @@ class ModelFetchTest : public testing::SttTest {
     auto catalogue = testing::test_catalogue();
     catalogue->model_base_url = server_.url("/models/");
     stt::testing::set_test_catalogue(catalogue);
-    // Answers a range from its start to the end with 206, anything else with the whole file.
     server_.get("/models/ggml-test.bin",
-                [](const httplib::Request& request, httplib::Response& response) {
-                  const std::string bytes = testing::test_model_bytes();
-                  const std::string range = request.get_header_value("Range");
-                  if (range.starts_with("bytes=")) {
-                    const auto from = std::stoull(range.substr(6));
-                    response.status = 206;
-                    response.set_content(bytes.substr(from), "application/octet-stream");
-                    return;
-                  }
-                  response.set_content(bytes, "application/octet-stream");
-                });
+                fakes::FakeHttpsServer::ranged(testing::test_model_bytes()));
   }
   fakes::FakeHttpsServer server_{{"models.test"}};
   fakes::ScopedTestRouting routing_{server_};
@@ -47,7 +36,9 @@ TEST_F(ModelFetchTest, DownloadsVerifiesSelectsAndResumesFromThePart) {
   testing::ProgressLog log;
   const auto reporter = log.reporter();
   const JobContext job{reporter, core::CancelFlag(), stt_paths};
-  ASSERT_TRUE(download_item("test-model", job));
+  const auto first = download_item("test-model", job);
+  ASSERT_TRUE(first) << first.error().code << " " << first.error().message << " "
+                     << first.error().detail.value_or("");
   EXPECT_TRUE(model_installed(stt_paths.stt_folder, testing::test_model_spec()));
   EXPECT_EQ(read_stt_settings(stt_paths.settings_file).model, "test-model");
   EXPECT_EQ(log.events().back().message, "ดาวน์โหลดโมเดลเสร็จแล้ว");
