@@ -1,8 +1,8 @@
 # Every outside library comes from Debian's packages and is found here once.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-# -pthread on every compile line, not only on those of GTK's and RE2's users: the precompiled
-# headers are shared between targets, and the compiler refuses them where _REENTRANT differs.
+# -pthread on every compile line, not only on those of GTK's and RE2's users: _REENTRANT then
+# means the same in every file.
 add_compile_options(-pthread)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)

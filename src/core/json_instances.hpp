@@ -1,8 +1,8 @@
 // nlohmann/json's two value types, their parsers and their serializer are class templates that
 // every translation unit would otherwise instantiate and compile again, several seconds each.
 // Declared here as instantiated elsewhere, they are compiled once, in core's json_instances_*.cpp;
-// inline members still inline. The precompiled headers include this file, so it holds in every
-// target that links core.
+// inline members still inline. json_extern/nlohmann/json.hpp includes this file after the
+// library's header, so it holds wherever a target that links core includes JSON.
 #pragma once
 
 #include <nlohmann/json.hpp>

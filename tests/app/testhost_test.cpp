@@ -2,16 +2,17 @@
 // Secret Service (the host inherits this process's D-Bus session), and the version is answered.
 #include "core/clock.hpp"
 #include "core/scoped_temp_folder.hpp"
+#include "fakes/loopback_http.hpp"
 #include "secrets/libsecret_backend.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -83,9 +84,8 @@ class RunningHost {
 
   // {"ok":…,"value"|"error":…} of one command.
   json invoke(const std::string& command, const json& args = json::object()) const {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(60, 0);
-    auto response = client.Post("/invoke/" + command, args.dump(), "application/json");
+    const auto response = fakes::loopback_post(port_, "/invoke/" + command, args.dump(),
+                                               "application/json", std::chrono::seconds(60));
     if (!response || response->status != 200)
       return json{{"transport", "failed"}};
     return json::parse(response->body);

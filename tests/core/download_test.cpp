@@ -221,7 +221,7 @@ TEST_F(DownloadTest, CancellingMidBodyRemovesThePartFile) {
 
 TEST_F(DownloadTest, PlainHttpAndTooManyRedirectsAreNetworkFailures) {
   // /hop/N redirects to /hop/N-1; /hop/0 is the file.
-  server_.get("/hop/(\\d+)", [](const httplib::Request& request, httplib::Response& response) {
+  server_.get("/hop/(\\d+)", [](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
     const int left = std::stoi(request.matches[1]);
     if (left == 0) {
       response.set_content("arrived", "text/plain");

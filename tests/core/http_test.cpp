@@ -108,7 +108,7 @@ TEST_F(HttpClientTest, SendsMethodsHeadersAndBodiesAsGiven) {
 }
 
 TEST_F(HttpClientTest, ReportsTheReplyStatusHeadersAndBody) {
-  server_.get("/info", [](const httplib::Request&, httplib::Response& response) {
+  server_.get("/info", [](const fakes::FakeRequest&, fakes::FakeResponse& response) {
     response.status = 429;
     response.set_header("Retry-After", "7");
     response.set_content("slow down", "text/plain");
@@ -165,7 +165,7 @@ TEST_F(HttpClientTest, CancelAnswersAtOnceWhileTheServerIsSilent) {
   // Cancel once the server has the request; the client is then waiting on the connection.
   CancelSource source;
   std::promise<void> arrived;
-  server_.get("/wait", [&](const httplib::Request&, httplib::Response& response) {
+  server_.get("/wait", [&](const fakes::FakeRequest&, fakes::FakeResponse& response) {
     arrived.set_value();
     server_.hold();
     response.status = 503;

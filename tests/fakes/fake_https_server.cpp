@@ -1,12 +1,172 @@
 #include "fakes/fake_https_server.hpp"
 
 #include "core/http_test_routing.hpp"
+#include "fakes/loopback_http.hpp"
+
+// The one file of the fakes that compiles the HTTP library.
+#include <httplib.h>
 
 #include <csignal>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <variant>
 
 namespace zorvik::fakes {
+
+struct FakeHttpsServer::Library {
+  Library(const char* certificate_file, const char* key_file)
+      : server(certificate_file, key_file) {}
+  httplib::SSLServer server;
+};
+
+bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
+  return httplib::detail::ci()(a, b);
+}
+
+namespace {
+
+template <typename Map>
+std::string nth_value(const Map& map, const std::string& key, std::size_t index) {
+  const auto range = map.equal_range(key);
+  auto found = range.first;
+  for (std::size_t i = 0; i < index && found != range.second; ++i) {
+    ++found;
+  }
+  return found == range.second ? std::string() : found->second;
+}
+
+}  // namespace
+
+bool FakeRequest::has_header(const std::string& name) const {
+  return headers.contains(name);
+}
+
+std::string FakeRequest::get_header_value(const std::string& name, std::size_t index) const {
+  return nth_value(headers, name, index);
+}
+
+std::size_t FakeRequest::get_header_value_count(const std::string& name) const {
+  return headers.count(name);
+}
+
+bool FakeRequest::has_param(const std::string& name) const {
+  return params.contains(name);
+}
+
+std::string FakeRequest::get_param_value(const std::string& name, std::size_t index) const {
+  return nth_value(params, name, index);
+}
+
+// One call a handler made on its response, kept to be made again on the library's.
+struct FakeResponse::Step {
+  struct Header {
+    std::string name, value;
+  };
+  struct Content {
+    std::string content, content_type;
+  };
+  struct Redirect {
+    std::string location;
+    int status;
+  };
+  struct Chunked {
+    std::string content_type;
+    ChunkedProvider provider;
+  };
+  struct Sized {
+    std::size_t length;
+    std::string content_type;
+    SizedProvider provider;
+  };
+  std::variant<Header, Content, Redirect, Chunked, Sized> call;
+};
+
+FakeResponse::FakeResponse() : steps_(std::make_unique<std::vector<Step>>()) {}
+FakeResponse::~FakeResponse() = default;
+
+void FakeResponse::set_header(const std::string& name, const std::string& value) {
+  headers_.emplace(name, value);
+  steps_->push_back({Step::Header{name, value}});
+}
+
+bool FakeResponse::has_header(const std::string& name) const {
+  return headers_.contains(name);
+}
+
+void FakeResponse::set_content(const std::string& content, const std::string& content_type) {
+  body = content;
+  headers_.emplace("Content-Type", content_type);
+  steps_->push_back({Step::Content{content, content_type}});
+}
+
+void FakeResponse::set_redirect(const std::string& location, int redirect_status) {
+  headers_.emplace("Location", location);
+  status = redirect_status >= 300 && redirect_status < 400 ? redirect_status : 302;
+  steps_->push_back({Step::Redirect{location, redirect_status}});
+}
+
+void FakeResponse::set_chunked_content_provider(const std::string& content_type,
+                                                ChunkedProvider provider) {
+  headers_.emplace("Content-Type", content_type);
+  steps_->push_back({Step::Chunked{content_type, std::move(provider)}});
+}
+
+void FakeResponse::set_content_provider(std::size_t length, const std::string& content_type,
+                                        SizedProvider provider) {
+  headers_.emplace("Content-Type", content_type);
+  steps_->push_back({Step::Sized{length, content_type, std::move(provider)}});
+}
+
+namespace {
+
+FakeDataSink wrap(httplib::DataSink& sink) {
+  return {[&sink](const char* data, std::size_t size) { return sink.write(data, size); },
+          [&sink] { sink.done(); }, [&sink] { return sink.is_writable(); }};
+}
+
+FakeRequest to_fake(const httplib::Request& request) {
+  FakeRequest fake{request.method, request.path, request.target, request.body, {}, {}, {}, {}};
+  fake.headers.insert(request.headers.begin(), request.headers.end());
+  fake.params.insert(request.params.begin(), request.params.end());
+  for (const auto& [name, part] : request.files) {
+    fake.files.emplace(name,
+                       FakeFormPart{part.name, part.content, part.filename, part.content_type});
+  }
+  return fake;
+}
+
+// Makes the handler's calls again, in order, on the library's response.
+void play(const FakeResponse& fake, httplib::Response& response) {
+  for (const auto& step : fake.steps()) {
+    if (const auto* header = std::get_if<FakeResponse::Step::Header>(&step.call)) {
+      response.set_header(header->name, header->value);
+    } else if (const auto* content = std::get_if<FakeResponse::Step::Content>(&step.call)) {
+      response.set_content(content->content, content->content_type);
+    } else if (const auto* redirect = std::get_if<FakeResponse::Step::Redirect>(&step.call)) {
+      response.set_redirect(redirect->location, redirect->status);
+    } else if (const auto* chunked = std::get_if<FakeResponse::Step::Chunked>(&step.call)) {
+      response.set_chunked_content_provider(
+          chunked->content_type,
+          [provider = chunked->provider](std::size_t offset, httplib::DataSink& sink) {
+            auto fake_sink = wrap(sink);
+            return provider(offset, fake_sink);
+          });
+    } else if (const auto* sized = std::get_if<FakeResponse::Step::Sized>(&step.call)) {
+      response.set_content_provider(
+          sized->length, sized->content_type,
+          [provider = sized->provider](std::size_t offset, std::size_t length,
+                                       httplib::DataSink& sink) {
+            auto fake_sink = wrap(sink);
+            return provider(offset, length, fake_sink);
+          });
+    }
+  }
+  response.status = fake.status;
+  response.body = fake.body;
+}
+
+}  // namespace
 
 std::string RecordedRequest::header(const std::string& name) const {
   const auto found = headers.find(name);
@@ -19,35 +179,38 @@ FakeHttpsServer::FakeHttpsServer(std::vector<std::string> host_names,
   // A client that hangs up mid-reply must fail the server's write, not end the test process.
   std::signal(SIGPIPE, SIG_IGN);
   const auto files = authority.issue(host_names_);
-  server_ =
-      std::make_unique<httplib::SSLServer>(files.certificate_file.c_str(), files.key_file.c_str());
-  if (!server_->is_valid()) {
+  library_ = std::make_unique<Library>(files.certificate_file.c_str(), files.key_file.c_str());
+  auto& server = library_->server;
+  if (!server.is_valid()) {
     throw std::runtime_error("fake server: TLS set-up failed");
   }
   const httplib::Server::Handler dispatcher = [this](const httplib::Request& request,
                                                      httplib::Response& response) {
-    dispatch(request, response);
+    FakeRequest fake_request = to_fake(request);
+    FakeResponse fake_response;
+    dispatch(fake_request, fake_response);
+    play(fake_response, response);
   };
-  server_->Get(".*", dispatcher)
+  server.Get(".*", dispatcher)
       .Post(".*", dispatcher)
       .Put(".*", dispatcher)
       .Patch(".*", dispatcher)
       .Delete(".*", dispatcher)
       .Options(".*", dispatcher);
-  server_->set_keep_alive_timeout(1);
+  server.set_keep_alive_timeout(1);
   // Room for a few held replies beside the ones being answered.
-  server_->new_task_queue = [] { return new httplib::ThreadPool(16); };
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+  port_ = server.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) {
     throw std::runtime_error("fake server: cannot bind to 127.0.0.1");
   }
   thread_ = std::thread([this] {
-    server_->listen_after_bind();
+    library_->server.listen_after_bind();
     listen_returned_ = true;
   });
   // The socket already queues connections; waiting for the accept loop only makes sure that
   // stop() in the destructor finds it running (stop() before it starts would be lost).
-  while (!server_->is_running() && !listen_returned_) {
+  while (!server.is_running() && !listen_returned_) {
     std::this_thread::yield();
   }
 }
@@ -58,7 +221,7 @@ FakeHttpsServer::~FakeHttpsServer() {
     stopping_ = true;
   }
   stopping_changed_.notify_all();
-  server_->stop();
+  library_->server.stop();
   if (thread_.joinable()) {
     thread_.join();
   }
@@ -111,7 +274,7 @@ void FakeHttpsServer::release_held() {
   stopping_changed_.notify_all();
 }
 
-void FakeHttpsServer::dispatch(const httplib::Request& request, httplib::Response& response) {
+void FakeHttpsServer::dispatch(FakeRequest& request, FakeResponse& response) {
   RecordedRequest record{request.method,  request.get_header_value("Host"),
                          request.path,    std::string(),
                          request.headers, request.params,
@@ -123,8 +286,7 @@ void FakeHttpsServer::dispatch(const httplib::Request& request, httplib::Respons
     record.query = request.target.substr(mark + 1);
   }
 
-  // The copy carries the route's own captures in `matches`, which refer to its `path`.
-  httplib::Request routed = request;
+  // `matches` gets the route's own captures, which refer to the request's `path`.
   Handler handler;
   {
     std::lock_guard lock(mutex_);
@@ -132,7 +294,7 @@ void FakeHttpsServer::dispatch(const httplib::Request& request, httplib::Respons
     const auto find = [&](std::string_view method) {
       for (auto route = routes_.rbegin(); route != routes_.rend(); ++route) {
         if (route->method == method &&
-            std::regex_match(routed.path, routed.matches, route->pattern)) {
+            std::regex_match(request.path, request.matches, route->pattern)) {
           return route->handler;
         }
       }
@@ -148,13 +310,13 @@ void FakeHttpsServer::dispatch(const httplib::Request& request, httplib::Respons
     response.set_content("no fake route for " + request.method + " " + request.path, "text/plain");
     return;
   }
-  handler(routed, response);
+  handler(request, response);
 }
 
 FakeHttpsServer::Handler FakeHttpsServer::reply(int status, std::string body,
                                                 std::string content_type) {
   return [status, body = std::move(body), content_type = std::move(content_type)](
-             const httplib::Request&, httplib::Response& response) {
+             const FakeRequest&, FakeResponse& response) {
     response.status = status;
     response.set_content(body, content_type);
   };
@@ -182,54 +344,53 @@ FakeHttpsServer::Handler FakeHttpsServer::ranged(std::string body) {
 }
 
 FakeHttpsServer::Handler FakeHttpsServer::redirect(std::string location, int status) {
-  return [location = std::move(location), status](const httplib::Request&,
-                                                  httplib::Response& response) {
+  return [location = std::move(location), status](const FakeRequest&, FakeResponse& response) {
     response.set_redirect(location, status);
   };
 }
 
 FakeHttpsServer::Handler FakeHttpsServer::paced(std::vector<std::string> pieces,
                                                 std::chrono::milliseconds gap, Framing framing) {
-  return [this, pieces = std::move(pieces), gap, framing](const httplib::Request&,
-                                                          httplib::Response& response) {
-    // Which piece goes next; the provider is called again for each one.
-    auto next = std::make_shared<std::size_t>(0);
-    auto write_next = [this, pieces, gap, next](httplib::DataSink& sink) {
-      if (*next > 0 && hold(gap)) {
-        return false;
-      }
-      const std::string& piece = pieces[(*next)++];
-      return sink.write(piece.data(), piece.size());
-    };
-    if (framing == Framing::content_length) {
-      std::size_t total = 0;
-      for (const auto& piece : pieces) {
-        total += piece.size();
-      }
-      response.set_content_provider(
-          total, "application/octet-stream",
-          [write_next](std::size_t, std::size_t, httplib::DataSink& sink) mutable {
-            return write_next(sink);
-          });
-      return;
-    }
-    response.set_chunked_content_provider(
-        "application/octet-stream",
-        [write_next, next, count = pieces.size()](std::size_t, httplib::DataSink& sink) mutable {
-          if (*next == count) {
-            sink.done();
-            return true;
+  return
+      [this, pieces = std::move(pieces), gap, framing](const FakeRequest&, FakeResponse& response) {
+        // Which piece goes next; the provider is called again for each one.
+        auto next = std::make_shared<std::size_t>(0);
+        auto write_next = [this, pieces, gap, next](FakeDataSink& sink) {
+          if (*next > 0 && hold(gap)) {
+            return false;
           }
-          return write_next(sink);
-        });
-  };
+          const std::string& piece = pieces[(*next)++];
+          return sink.write(piece.data(), piece.size());
+        };
+        if (framing == Framing::content_length) {
+          std::size_t total = 0;
+          for (const auto& piece : pieces) {
+            total += piece.size();
+          }
+          response.set_content_provider(
+              total, "application/octet-stream",
+              [write_next](std::size_t, std::size_t, FakeDataSink& sink) mutable {
+                return write_next(sink);
+              });
+          return;
+        }
+        response.set_chunked_content_provider(
+            "application/octet-stream",
+            [write_next, next, count = pieces.size()](std::size_t, FakeDataSink& sink) mutable {
+              if (*next == count) {
+                sink.done();
+                return true;
+              }
+              return write_next(sink);
+            });
+      };
 }
 
 FakeHttpsServer::Handler FakeHttpsServer::stall(std::string first_part,
                                                 std::optional<std::size_t> declared_length) {
-  return [this, first_part = std::move(first_part), declared_length](const httplib::Request&,
-                                                                     httplib::Response& response) {
-    auto write_then_hold = [this, first_part](httplib::DataSink& sink) {
+  return [this, first_part = std::move(first_part), declared_length](const FakeRequest&,
+                                                                     FakeResponse& response) {
+    auto write_then_hold = [this, first_part](FakeDataSink& sink) {
       if (!first_part.empty()) {
         sink.write(first_part.data(), first_part.size());
       }
@@ -239,20 +400,19 @@ FakeHttpsServer::Handler FakeHttpsServer::stall(std::string first_part,
     if (declared_length) {
       response.set_content_provider(
           *declared_length, "application/octet-stream",
-          [write_then_hold](std::size_t, std::size_t, httplib::DataSink& sink) {
+          [write_then_hold](std::size_t, std::size_t, FakeDataSink& sink) {
             return write_then_hold(sink);
           });
     } else {
       response.set_chunked_content_provider(
-          "application/octet-stream", [write_then_hold](std::size_t, httplib::DataSink& sink) {
-            return write_then_hold(sink);
-          });
+          "application/octet-stream",
+          [write_then_hold](std::size_t, FakeDataSink& sink) { return write_then_hold(sink); });
     }
   };
 }
 
 FakeHttpsServer::Handler FakeHttpsServer::silent() {
-  return [this](const httplib::Request&, httplib::Response& response) {
+  return [this](const FakeRequest&, FakeResponse& response) {
     hold();
     response.status = 503;
   };
@@ -260,11 +420,10 @@ FakeHttpsServer::Handler FakeHttpsServer::silent() {
 
 FakeHttpsServer::Handler FakeHttpsServer::short_body(std::string body,
                                                      std::size_t declared_length) {
-  return [body = std::move(body), declared_length](const httplib::Request&,
-                                                   httplib::Response& response) {
+  return [body = std::move(body), declared_length](const FakeRequest&, FakeResponse& response) {
     response.set_content_provider(
         declared_length, "application/octet-stream",
-        [body](std::size_t, std::size_t, httplib::DataSink& sink) {
+        [body](std::size_t, std::size_t, FakeDataSink& sink) {
           sink.write(body.data(), body.size());
           return false;  // closes the connection short of the declared length
         });
@@ -300,6 +459,27 @@ ScopedTestRouting::ScopedTestRouting(const std::vector<const FakeHttpsServer*>& 
 
 ScopedTestRouting::~ScopedTestRouting() {
   core::http::testing::clear_test_routing();
+}
+
+std::optional<LoopbackReply> loopback_post(int port, const std::string& path,
+                                           const std::string& body, const std::string& content_type,
+                                           std::chrono::seconds read_timeout) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(read_timeout);
+  const auto response = client.Post(path, body, content_type);
+  if (!response) {
+    return std::nullopt;
+  }
+  return LoopbackReply{response->status, response->body};
+}
+
+bool loopback_stream(int port, const std::string& path,
+                     const std::function<bool(const char* data, std::size_t size)>& receive,
+                     std::chrono::seconds read_timeout) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(read_timeout);
+  return static_cast<bool>(
+      client.Get(path, [&](const char* data, std::size_t size) { return receive(data, size); }));
 }
 
 }  // namespace zorvik::fakes

@@ -8,11 +8,13 @@
 //   ScopedTestRouting routing(server);
 //   ... call the code under test ...
 //   EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer k");
+//
+// The HTTP library stays inside fake_https_server.cpp (its header alone costs every file that
+// includes it several seconds of compiling): handlers see the small request and response types
+// below, which keep the library's names for what tests use.
 #pragma once
 
 #include "fakes/test_certificate_authority.hpp"
-
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +23,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -31,15 +35,88 @@
 
 namespace zorvik::fakes {
 
+// Header names compare without regard to case.
+struct CaseInsensitiveLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+using FakeHeaders = std::multimap<std::string, std::string, CaseInsensitiveLess>;
+using FakeParams = std::multimap<std::string, std::string>;
+struct FakeFormPart {
+  std::string name;
+  std::string content;
+  std::string filename;
+  std::string content_type;
+};
+using FakeFormParts = std::multimap<std::string, FakeFormPart>;
+
+struct FakeRequest {
+  std::string method;
+  std::string path;    // without the query
+  std::string target;  // as sent, with the query
+  std::string body;
+  FakeHeaders headers;
+  FakeParams params;    // the query's parameters, decoded
+  FakeFormParts files;  // the parts of a multipart body
+  std::smatch matches;  // the route's captures, within `path`
+
+  bool has_header(const std::string& name) const;
+  // The `index`th value of a header, or "" when absent.
+  std::string get_header_value(const std::string& name, std::size_t index = 0) const;
+  std::size_t get_header_value_count(const std::string& name) const;
+  bool has_param(const std::string& name) const;
+  std::string get_param_value(const std::string& name, std::size_t index = 0) const;
+};
+
+// Where a content provider writes its reply's body.
+struct FakeDataSink {
+  std::function<bool(const char* data, std::size_t size)> write;
+  std::function<void()> done;  // ends a chunked body
+  std::function<bool()> is_writable;
+};
+
+class FakeResponse {
+ public:
+  // Called again for each piece until it writes none; false ends the reply (and the
+  // connection).
+  using ChunkedProvider = std::function<bool(std::size_t offset, FakeDataSink& sink)>;
+  using SizedProvider =
+      std::function<bool(std::size_t offset, std::size_t length, FakeDataSink& sink)>;
+
+  FakeResponse();
+  ~FakeResponse();
+  FakeResponse(const FakeResponse&) = delete;
+  FakeResponse& operator=(const FakeResponse&) = delete;
+
+  int status = -1;  // unset: 200
+  std::string body;
+
+  void set_header(const std::string& name, const std::string& value);
+  bool has_header(const std::string& name) const;
+  void set_content(const std::string& content, const std::string& content_type);
+  void set_redirect(const std::string& location, int redirect_status = 302);
+  void set_chunked_content_provider(const std::string& content_type, ChunkedProvider provider);
+  void set_content_provider(std::size_t length, const std::string& content_type,
+                            SizedProvider provider);
+
+  // What the handler asked for, in order; fake_https_server.cpp plays it onto the library's
+  // response.
+  struct Step;
+  const std::vector<Step>& steps() const { return *steps_; }
+
+ private:
+  FakeHeaders headers_;
+  std::unique_ptr<std::vector<Step>> steps_;
+};
+
 struct RecordedRequest {
   std::string method;
   std::string host;   // the Host header without a port
   std::string path;   // without the query
   std::string query;  // after "?", as sent
-  httplib::Headers headers;
-  httplib::Params params;  // the query's parameters, decoded
+  FakeHeaders headers;
+  FakeParams params;  // the query's parameters, decoded
   std::string body;
-  httplib::MultipartFormDataMap files;  // the parts of a multipart body
+  FakeFormParts files;  // the parts of a multipart body
 
   // The first value of a header, or "" when absent.
   std::string header(const std::string& name) const;
@@ -47,7 +124,7 @@ struct RecordedRequest {
 
 class FakeHttpsServer {
  public:
-  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  using Handler = std::function<void(const FakeRequest&, FakeResponse&)>;
 
   explicit FakeHttpsServer(
       std::vector<std::string> host_names,
@@ -112,11 +189,12 @@ class FakeHttpsServer {
     std::regex pattern;
     Handler handler;
   };
-  void dispatch(const httplib::Request& request, httplib::Response& response);
+  struct Library;  // the HTTP library's server, in fake_https_server.cpp
+  void dispatch(FakeRequest& request, FakeResponse& response);
 
   std::vector<std::string> host_names_;
   std::filesystem::path ca_file_;
-  std::unique_ptr<httplib::SSLServer> server_;
+  std::unique_ptr<Library> library_;
   int port_ = 0;
   std::thread thread_;
   std::atomic<bool> listen_returned_{false};

@@ -2,14 +2,14 @@
 // fresh temporary folder, a free loopback port, and the command table reached over HTTP. With
 // `own_keyring` it runs in a private D-Bus session with its own unlocked gnome-keyring, so secret
 // commands use a real Secret Service without touching the user's. Header-only: only test
-// binaries, which already link GoogleTest, include it.
+// binaries, which link GoogleTest and the fakes, include it.
 #pragma once
 
 #include "core/subprocess.hpp"
 #include "fakes/fake_https_server.hpp"
+#include "fakes/loopback_http.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
@@ -128,9 +128,8 @@ class TestHostProcess {
 
   // The same with the arguments' text as given (which need not be JSON).
   nlohmann::json invoke_text(const std::string& command, const std::string& body) const {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(300, 0);
-    const auto response = client.Post("/invoke/" + command, body, "application/json");
+    const auto response = loopback_post(port_, "/invoke/" + command, body, "application/json",
+                                        std::chrono::seconds(300));
     EXPECT_TRUE(response);
     if (!response) {
       return nullptr;
@@ -159,24 +158,27 @@ class HostEventStream {
  public:
   using Lines = std::vector<nlohmann::json>;
 
-  HostEventStream(int port, std::function<bool(const Lines&)> done) : client_("127.0.0.1", port) {
-    client_.set_read_timeout(300, 0);
+  HostEventStream(int port, std::function<bool(const Lines&)> done) : port_(port) {
     finished_wait_ = finished_.get_future().share();
     thread_ = std::thread([this, done = std::move(done)] {
       std::string buffer;
-      client_.Get("/events", [&](const char* data, std::size_t size) {
-        buffer.append(data, size);
-        for (auto end = buffer.find("\n\n"); end != std::string::npos; end = buffer.find("\n\n")) {
-          const std::string frame = buffer.substr(0, end);
-          buffer.erase(0, end + 2);
-          if (frame == ": listening") {
-            ready_.set_value();
-          } else if (frame.starts_with("data: ")) {
-            lines_.push_back(nlohmann::json::parse(frame.substr(6)));
-          }
-        }
-        return !done(lines_);
-      });
+      loopback_stream(
+          port_, "/events",
+          [&](const char* data, std::size_t size) {
+            buffer.append(data, size);
+            for (auto end = buffer.find("\n\n"); end != std::string::npos;
+                 end = buffer.find("\n\n")) {
+              const std::string frame = buffer.substr(0, end);
+              buffer.erase(0, end + 2);
+              if (frame == ": listening") {
+                ready_.set_value();
+              } else if (frame.starts_with("data: ")) {
+                lines_.push_back(nlohmann::json::parse(frame.substr(6)));
+              }
+            }
+            return !done(lines_);
+          },
+          std::chrono::seconds(300));
       finished_.set_value();
     });
   }
@@ -204,7 +206,7 @@ class HostEventStream {
   }
 
  private:
-  httplib::Client client_;
+  int port_;
   std::promise<void> ready_;
   std::promise<void> finished_;
   std::shared_future<void> finished_wait_;

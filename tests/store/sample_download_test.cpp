@@ -242,7 +242,7 @@ TEST_F(SampleDownloadTest, EveryRedirectHopIsChecked) {
               fakes::FakeHttpsServer::redirect("https://download.zorvik.app/hop/evil", 307));
   server_.get("/hop/plain",
               fakes::FakeHttpsServer::redirect("http://videos.pexels.com/clips/clip.mp4"));
-  server_.get("/loop/(\\d+)", [](const httplib::Request& request, httplib::Response& response) {
+  server_.get("/loop/(\\d+)", [](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
     response.status = 302;
     response.set_header("Location",
                         "/loop/" + std::to_string(std::stoi(request.matches[1].str()) + 1));

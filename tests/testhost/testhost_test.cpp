@@ -1,16 +1,17 @@
 #include "commands/dispatch.hpp"
 #include "core/jobs.hpp"
+#include "fakes/loopback_http.hpp"
 #include "testhost/event_hub.hpp"
 #include "testhost/host_options.hpp"
 #include "testhost/test_host.hpp"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -128,23 +129,26 @@ class RunningHost {
 // are the data lines seen until `wanted` of them arrived or the stream ended.
 class EventListener {
  public:
-  EventListener(int port, std::size_t wanted) : client_("127.0.0.1", port) {
-    client_.set_read_timeout(300, 0);
+  EventListener(int port, std::size_t wanted) : port_(port) {
     thread_ = std::thread([this, wanted] {
       std::string buffer;
-      client_.Get("/events", [&](const char* data, std::size_t size) {
-        buffer.append(data, size);
-        for (auto end = buffer.find("\n\n"); end != std::string::npos; end = buffer.find("\n\n")) {
-          const std::string frame = buffer.substr(0, end);
-          buffer.erase(0, end + 2);
-          if (frame == ": listening") {
-            ready_.set_value();
-          } else if (frame.starts_with("data: ")) {
-            lines_.push_back(frame.substr(6));
-          }
-        }
-        return lines_.size() < wanted;
-      });
+      fakes::loopback_stream(
+          port_, "/events",
+          [&](const char* data, std::size_t size) {
+            buffer.append(data, size);
+            for (auto end = buffer.find("\n\n"); end != std::string::npos;
+                 end = buffer.find("\n\n")) {
+              const std::string frame = buffer.substr(0, end);
+              buffer.erase(0, end + 2);
+              if (frame == ": listening") {
+                ready_.set_value();
+              } else if (frame.starts_with("data: ")) {
+                lines_.push_back(frame.substr(6));
+              }
+            }
+            return lines_.size() < wanted;
+          },
+          std::chrono::seconds(300));
       done_.set_value();
     });
   }
@@ -158,7 +162,7 @@ class EventListener {
   }
 
  private:
-  httplib::Client client_;
+  int port_;
   std::promise<void> ready_;
   std::promise<void> done_;
   std::vector<std::string> lines_;
@@ -167,9 +171,8 @@ class EventListener {
 
 std::string invoke(int port, const std::string& command, const std::string& body,
                    const std::string& content_type = "application/json") {
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(300, 0);
-  const auto result = client.Post("/invoke/" + command, body, content_type);
+  const auto result = fakes::loopback_post(port, "/invoke/" + command, body, content_type,
+                                           std::chrono::seconds(300));
   if (!result) {
     return "no answer";
   }
@@ -207,9 +210,9 @@ TEST(TestHostProcess, EventsReachEveryListener) {
   second.wait_ready();
 
   const std::string payload = core::progress_event_json({"job-1", "download", 42.5, "ครึ่งทาง"});
-  httplib::Client client("127.0.0.1", host.port());
   const std::string event = R"({"event":"media://progress","payload":)" + payload + "}";
-  const auto emitted = client.Post("/test/emit", event, "application/json");
+  const auto emitted = fakes::loopback_post(host.port(), "/test/emit", event, "application/json",
+                                            std::chrono::seconds(5));
   ASSERT_TRUE(emitted);
   EXPECT_EQ(emitted->status, 200);
 
@@ -304,9 +307,8 @@ TEST(TestHostInProcess, StoppingDoesNotWaitForARunningLongCommand) {
   std::thread server([&] { host.serve(); });
 
   auto call = std::async(std::launch::async, [&] {
-    httplib::Client client("127.0.0.1", *port);
-    client.set_read_timeout(300, 0);
-    const auto result = client.Post("/invoke/media_probe", R"({"path":"/x"})", "application/json");
+    const auto result = fakes::loopback_post(*port, "/invoke/media_probe", R"({"path":"/x"})",
+                                             "application/json", std::chrono::seconds(300));
     return result ? result->status : -1;
   });
   started->get_future().get();

@@ -87,7 +87,7 @@ TEST_F(ProviderHttpTest, ErrorBodiesAreCutAtACharacterBoundaryAndSuccessBodiesKe
 
 TEST_F(ProviderHttpTest, RateLimitHeaderOnlyWhenPlainText) {
   const auto with_header = [](std::string value) {
-    return [value](const httplib::Request&, httplib::Response& response) {
+    return [value](const fakes::FakeRequest&, fakes::FakeResponse& response) {
       response.set_header("X-RateLimit-Remaining", value);
       response.set_content("{}", "application/json");
     };
@@ -97,7 +97,7 @@ TEST_F(ProviderHttpTest, RateLimitHeaderOnlyWhenPlainText) {
                                    "2"));
   server_.get("/none", FakeHttpsServer::reply(200, "{}"));
   // A long error body is read only as far as it is kept; the header still counts.
-  server_.get("/long-error", [](const httplib::Request&, httplib::Response& response) {
+  server_.get("/long-error", [](const fakes::FakeRequest&, fakes::FakeResponse& response) {
     response.status = 429;
     response.set_header("X-RateLimit-Remaining", "0");
     response.set_content(std::string(100000, 'x'), "text/plain");
@@ -113,11 +113,11 @@ TEST_F(ProviderHttpTest, RateLimitHeaderOnlyWhenPlainText) {
 }
 
 TEST_F(ProviderHttpTest, OpenGivesLowerCaseHeadersAndTheBodyAsItArrives) {
-  server_.get("/stream", [](const httplib::Request&, httplib::Response& response) {
+  server_.get("/stream", [](const fakes::FakeRequest&, fakes::FakeResponse& response) {
     response.set_header("X-Request-Id", "req-7");
     response.set_header("X-Odd", "caf\xC3\xA9");
     response.set_chunked_content_provider(
-        "text/event-stream", [step = 0](std::size_t, httplib::DataSink& sink) mutable {
+        "text/event-stream", [step = 0](std::size_t, fakes::FakeDataSink& sink) mutable {
           if (step == 2) {
             sink.done();
             return true;

@@ -6,7 +6,7 @@ using nlohmann::json;
 
 FakeAnthropic::FakeAnthropic(std::string key) : ProviderFake(kHost, std::move(key)) {
   server().post(
-      "/v1/messages", [this](const httplib::Request& request, httplib::Response& response) {
+      "/v1/messages", [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
         if (request.get_header_value("x-api-key") != this->key()) {
           write_json(response, 401, error_body("authentication_error", "invalid x-api-key"));
           return;
@@ -33,15 +33,16 @@ FakeAnthropic::FakeAnthropic(std::string key) : ProviderFake(kHost, std::move(ke
             },
             wants_stream);
       });
-  server().get("/v1/models", [this](const httplib::Request& request, httplib::Response& response) {
-    if (request.get_header_value("x-api-key") != this->key()) {
-      write_json(response, 401, error_body("authentication_error", "invalid x-api-key"));
-      return;
-    }
-    write_json(response, 200,
-               json{{"data", json::array({json{{"id", kDefaultModel}, {"type", "model"}}})},
-                    {"has_more", true}});
-  });
+  server().get(
+      "/v1/models", [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
+        if (request.get_header_value("x-api-key") != this->key()) {
+          write_json(response, 401, error_body("authentication_error", "invalid x-api-key"));
+          return;
+        }
+        write_json(response, 200,
+                   json{{"data", json::array({json{{"id", kDefaultModel}, {"type", "model"}}})},
+                        {"has_more", true}});
+      });
 }
 
 json FakeAnthropic::error_body(std::string_view type, std::string_view message) {

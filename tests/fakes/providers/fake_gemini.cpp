@@ -15,7 +15,7 @@ json invalid_key_body() {
                                 "API_KEY_INVALID");
 }
 
-bool key_matches(const httplib::Request& request, const std::string& key) {
+bool key_matches(const fakes::FakeRequest& request, const std::string& key) {
   const auto header = request.get_header_value("x-goog-api-key");
   if (!header.empty()) {
     return header == key;
@@ -26,37 +26,38 @@ bool key_matches(const httplib::Request& request, const std::string& key) {
 }  // namespace
 
 FakeGemini::FakeGemini(std::string key) : ProviderFake(kHost, std::move(key)) {
-  server().post(kModelPath, [this](const httplib::Request& request, httplib::Response& response) {
-    if (!key_matches(request, this->key())) {
-      write_json(response, 400, invalid_key_body());
-      return;
-    }
-    const bool streamed = request.matches[2] == "streamGenerateContent";
-    if (streamed && request.get_param_value("alt") != "sse") {
-      // Without alt=sse the service streams one JSON array, which no client here reads.
-      write_json(response, 400, error_body(400, "INVALID_ARGUMENT", "expected alt=sse"));
-      return;
-    }
-    const json body = json::parse(request.body, nullptr, false);
-    if (!body.is_object() || !body.contains("contents")) {
-      write_json(response, 400,
-                 error_body(400, "INVALID_ARGUMENT",
-                            "* GenerateContentRequest.contents: "
-                            "contents is not specified"));
-      return;
-    }
-    answer(
-        response,
-        [] {
-          return WholeReply{200, chunk(json::array({json{{"text", "สวัสดีครับ"}}}), "STOP", 7)};
-        },
-        [] {
-          return StreamScript{text_turn({"สวัสดี", "ครับ"}), false};
-        },
-        streamed);
-  });
+  server().post(
+      kModelPath, [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
+        if (!key_matches(request, this->key())) {
+          write_json(response, 400, invalid_key_body());
+          return;
+        }
+        const bool streamed = request.matches[2] == "streamGenerateContent";
+        if (streamed && request.get_param_value("alt") != "sse") {
+          // Without alt=sse the service streams one JSON array, which no client here reads.
+          write_json(response, 400, error_body(400, "INVALID_ARGUMENT", "expected alt=sse"));
+          return;
+        }
+        const json body = json::parse(request.body, nullptr, false);
+        if (!body.is_object() || !body.contains("contents")) {
+          write_json(response, 400,
+                     error_body(400, "INVALID_ARGUMENT",
+                                "* GenerateContentRequest.contents: "
+                                "contents is not specified"));
+          return;
+        }
+        answer(
+            response,
+            [] {
+              return WholeReply{200, chunk(json::array({json{{"text", "สวัสดีครับ"}}}), "STOP", 7)};
+            },
+            [] {
+              return StreamScript{text_turn({"สวัสดี", "ครับ"}), false};
+            },
+            streamed);
+      });
   server().get(
-      "/v1beta/models", [this](const httplib::Request& request, httplib::Response& response) {
+      "/v1beta/models", [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
         if (!key_matches(request, this->key())) {
           write_json(response, 400, invalid_key_body());
           return;

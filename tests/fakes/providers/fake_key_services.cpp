@@ -5,18 +5,19 @@ namespace zorvik::fakes {
 using nlohmann::json;
 
 FakeElevenLabs::FakeElevenLabs(std::string key) : ProviderFake(kHost, std::move(key)) {
-  server().get("/v1/user", [this](const httplib::Request& request, httplib::Response& response) {
-    if (request.get_header_value("xi-api-key") != this->key()) {
-      write_json(response, 401, error_body("invalid_api_key", "Invalid API key"));
-      return;
-    }
-    answer(
-        response,
-        [] {
-          return WholeReply{200, json{{"subscription", json{{"tier", "free"}}}}};
-        },
-        [] { return StreamScript{}; }, false);
-  });
+  server().get("/v1/user",
+               [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
+                 if (request.get_header_value("xi-api-key") != this->key()) {
+                   write_json(response, 401, error_body("invalid_api_key", "Invalid API key"));
+                   return;
+                 }
+                 answer(
+                     response,
+                     [] {
+                       return WholeReply{200, json{{"subscription", json{{"tier", "free"}}}}};
+                     },
+                     [] { return StreamScript{}; }, false);
+               });
 }
 
 json FakeElevenLabs::error_body(std::string_view status, std::string_view message) {
@@ -24,25 +25,25 @@ json FakeElevenLabs::error_body(std::string_view status, std::string_view messag
 }
 
 FakePexels::FakePexels(std::string key) : ProviderFake(kHost, std::move(key)) {
-  server().get(
-      "/v1/videos/search", [this](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("Authorization") != this->key()) {
-          write_json(response, 401, json{{"status", 401}, {"code", "Unauthorized"}});
-          return;
-        }
-        {
-          std::lock_guard lock(header_mutex_);
-          if (remaining_) {
-            response.set_header("X-Ratelimit-Remaining", *remaining_);
-          }
-        }
-        answer(
-            response,
-            [] {
-              return WholeReply{200, json{{"page", 1}, {"per_page", 1}, {"videos", json::array()}}};
-            },
-            [] { return StreamScript{}; }, false);
-      });
+  server().get("/v1/videos/search", [this](const fakes::FakeRequest& request,
+                                           fakes::FakeResponse& response) {
+    if (request.get_header_value("Authorization") != this->key()) {
+      write_json(response, 401, json{{"status", 401}, {"code", "Unauthorized"}});
+      return;
+    }
+    {
+      std::lock_guard lock(header_mutex_);
+      if (remaining_) {
+        response.set_header("X-Ratelimit-Remaining", *remaining_);
+      }
+    }
+    answer(
+        response,
+        [] {
+          return WholeReply{200, json{{"page", 1}, {"per_page", 1}, {"videos", json::array()}}};
+        },
+        [] { return StreamScript{}; }, false);
+  });
 }
 
 void FakePexels::set_rate_limit_remaining(std::optional<std::string> value) {
@@ -51,7 +52,7 @@ void FakePexels::set_rate_limit_remaining(std::optional<std::string> value) {
 }
 
 FakePixabay::FakePixabay(std::string key) : ProviderFake(kHost, std::move(key)) {
-  server().get("/api/", [this](const httplib::Request& request, httplib::Response& response) {
+  server().get("/api/", [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
     if (request.get_param_value("key") != this->key()) {
       response.status = 400;
       response.set_content("[ERROR 400] Invalid or missing API key", "text/html");

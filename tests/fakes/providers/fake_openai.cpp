@@ -8,7 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-bool bearer_matches(const httplib::Request& request, const std::string& key) {
+bool bearer_matches(const fakes::FakeRequest& request, const std::string& key) {
   return request.get_header_value("Authorization") == "Bearer " + key;
 }
 
@@ -32,7 +32,7 @@ json message_item(std::string_view text, std::string_view status) {
 
 FakeOpenAi::FakeOpenAi(std::string key) : ProviderFake(kHost, std::move(key)) {
   server().post("/v1/responses",
-                [this](const httplib::Request& request, httplib::Response& response) {
+                [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
                   if (!bearer_matches(request, this->key())) {
                     write_json(response, 401, unauthorized_body());
                     return;
@@ -54,15 +54,16 @@ FakeOpenAi::FakeOpenAi(std::string key) : ProviderFake(kHost, std::move(key)) {
                       },
                       body.value("stream", false));
                 });
-  server().get("/v1/models", [this](const httplib::Request& request, httplib::Response& response) {
-    if (!bearer_matches(request, this->key())) {
-      write_json(response, 401, unauthorized_body());
-      return;
-    }
-    write_json(response, 200,
-               json{{"object", "list"},
-                    {"data", json::array({json{{"id", kDefaultModel}, {"object", "model"}}})}});
-  });
+  server().get(
+      "/v1/models", [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
+        if (!bearer_matches(request, this->key())) {
+          write_json(response, 401, unauthorized_body());
+          return;
+        }
+        write_json(response, 200,
+                   json{{"object", "list"},
+                        {"data", json::array({json{{"id", kDefaultModel}, {"object", "model"}}})}});
+      });
 }
 
 json FakeOpenAi::error_body(std::string_view type, std::string_view code,

@@ -42,12 +42,13 @@ std::vector<nlohmann::json> ProviderFake::json_bodies(std::string_view path_pref
   return bodies;
 }
 
-void ProviderFake::write_json(httplib::Response& response, int status, const nlohmann::json& body) {
+void ProviderFake::write_json(fakes::FakeResponse& response, int status,
+                              const nlohmann::json& body) {
   response.status = status;
   response.set_content(body.dump(), "application/json");
 }
 
-void ProviderFake::answer(httplib::Response& response,
+void ProviderFake::answer(fakes::FakeResponse& response,
                           const std::function<WholeReply()>& fallback_whole,
                           const std::function<StreamScript()>& fallback_stream, bool wants_stream) {
   std::optional<StreamScript> stream;
@@ -71,13 +72,13 @@ void ProviderFake::answer(httplib::Response& response,
   write_stream(response, std::move(*stream));
 }
 
-void ProviderFake::write_stream(httplib::Response& response, StreamScript script) {
+void ProviderFake::write_stream(fakes::FakeResponse& response, StreamScript script) {
   auto next = std::make_shared<std::size_t>(0);
   response.status = 200;
   response.set_header("Cache-Control", "no-cache");
   response.set_chunked_content_provider(
       "text/event-stream",
-      [this, script = std::move(script), next](std::size_t, httplib::DataSink& sink) {
+      [this, script = std::move(script), next](std::size_t, fakes::FakeDataSink& sink) {
         if (*next < script.pieces.size()) {
           const std::string& piece = script.pieces[(*next)++];
           return sink.write(piece.data(), piece.size());

@@ -55,12 +55,12 @@ class ProviderFake {
 
  protected:
   // Answers a model call with the configured reply, or with `fallback` when none was set.
-  void answer(httplib::Response& response, const std::function<WholeReply()>& fallback_whole,
+  void answer(fakes::FakeResponse& response, const std::function<WholeReply()>& fallback_whole,
               const std::function<StreamScript()>& fallback_stream, bool wants_stream);
-  static void write_json(httplib::Response& response, int status, const nlohmann::json& body);
+  static void write_json(fakes::FakeResponse& response, int status, const nlohmann::json& body);
 
  private:
-  void write_stream(httplib::Response& response, StreamScript script);
+  void write_stream(fakes::FakeResponse& response, StreamScript script);
 
   std::string key_;
   FakeHttpsServer server_;

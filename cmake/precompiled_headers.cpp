@@ -1,2 +1,0 @@
-// The owner of the libraries' precompiled headers (see zorvik_library.cmake); it compiles nothing
-// else.
