@@ -155,4 +155,15 @@ class AgentCommandTest : public testing::SettingsTest {
       &anthropic_.server(), &openai_.server(), &gemini_.server()}};
 };
 
+// What the front end receives: the mode event, a piece of text, a rejection.
+inline const nlohmann::json kModeEvent = {{"type", "mode"}, {"streaming", true}};
+
+inline nlohmann::json delta_event(std::string text) {
+  return {{"type", "delta"}, {"text", std::move(text)}};
+}
+
+inline nlohmann::json rejection(std::string code, std::string message) {
+  return {{"code", std::move(code)}, {"message", std::move(message)}};
+}
+
 }  // namespace zorvik::ai::agent_testing
