@@ -10,7 +10,7 @@ bash scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
-# The precompiled headers hit the cache only when ccache ignores their predefined macros and times.
+# Files hit the cache even when their headers were written a moment ago (a fresh checkout).
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 build="${ZORVIK_BUILD_DIR:-$root/build}"
 cmake -S . -B "$build" -G Ninja -DZORVIK_BUILD_TESTS=ON >/dev/null

@@ -1,8 +1,11 @@
-// nlohmann/json's two value types, their parsers and their serializer are class templates that
-// every translation unit would otherwise instantiate and compile again, several seconds each.
-// Declared here as instantiated elsewhere, they are compiled once, in core's json_instances_*.cpp;
-// inline members still inline. json_extern/nlohmann/json.hpp includes this file after the
-// library's header, so it holds wherever a target that links core includes JSON.
+// nlohmann/json's parsers and serializer are class templates that every translation unit would
+// otherwise instantiate and compile again, several seconds each. Declared here as instantiated
+// elsewhere, they are compiled once, in core's json_instances_text.cpp; inline members still
+// inline. The value types themselves are left to their users: declaring a whole value type
+// instantiated elsewhere makes every includer process all its members, which cost about as
+// much as it saved, and its own file was the slowest of the build. json_extern/nlohmann/json.hpp
+// includes this file after the library's header, so it holds wherever a target that links core
+// includes JSON.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -17,9 +20,6 @@ using StringInput = nlohmann::detail::iterator_input_adapter<std::string::const_
 using CharsInput = nlohmann::detail::iterator_input_adapter<const char*>;
 
 }  // namespace zorvik::core::json_instances
-
-extern template class nlohmann::basic_json<>;
-extern template class nlohmann::basic_json<nlohmann::ordered_map>;
 
 extern template class nlohmann::detail::serializer<nlohmann::json>;
 extern template class nlohmann::detail::serializer<nlohmann::ordered_json>;
