@@ -4,6 +4,7 @@
 #include "core/scoped_temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
