@@ -136,8 +136,10 @@ FakeRequest to_fake(const httplib::Request& request) {
   return fake;
 }
 
-// Makes the handler's calls again, in order, on the library's response.
-void play(const FakeResponse& fake, httplib::Response& response) {
+// Makes the handler's calls again, in order, on the library's response. Content providers run
+// after the handler returned and keep `request` alive, as the library keeps its own.
+void play(const FakeResponse& fake, const std::shared_ptr<const FakeRequest>& request,
+          httplib::Response& response) {
   for (const auto& step : fake.steps()) {
     if (const auto* header = std::get_if<FakeResponse::Step::Header>(&step.call)) {
       response.set_header(header->name, header->value);
@@ -148,15 +150,15 @@ void play(const FakeResponse& fake, httplib::Response& response) {
     } else if (const auto* chunked = std::get_if<FakeResponse::Step::Chunked>(&step.call)) {
       response.set_chunked_content_provider(
           chunked->content_type,
-          [provider = chunked->provider](std::size_t offset, httplib::DataSink& sink) {
+          [provider = chunked->provider, request](std::size_t offset, httplib::DataSink& sink) {
             auto fake_sink = wrap(sink);
             return provider(offset, fake_sink);
           });
     } else if (const auto* sized = std::get_if<FakeResponse::Step::Sized>(&step.call)) {
       response.set_content_provider(
           sized->length, sized->content_type,
-          [provider = sized->provider](std::size_t offset, std::size_t length,
-                                       httplib::DataSink& sink) {
+          [provider = sized->provider, request](std::size_t offset, std::size_t length,
+                                                httplib::DataSink& sink) {
             auto fake_sink = wrap(sink);
             return provider(offset, length, fake_sink);
           });
@@ -186,10 +188,10 @@ FakeHttpsServer::FakeHttpsServer(std::vector<std::string> host_names,
   }
   const httplib::Server::Handler dispatcher = [this](const httplib::Request& request,
                                                      httplib::Response& response) {
-    FakeRequest fake_request = to_fake(request);
+    auto fake_request = std::make_shared<FakeRequest>(to_fake(request));
     FakeResponse fake_response;
-    dispatch(fake_request, fake_response);
-    play(fake_response, response);
+    dispatch(*fake_request, fake_response);
+    play(fake_response, fake_request, response);
   };
   server.Get(".*", dispatcher)
       .Post(".*", dispatcher)

@@ -76,8 +76,8 @@ struct FakeDataSink {
 
 class FakeResponse {
  public:
-  // Called again for each piece until it writes none; false ends the reply (and the
-  // connection).
+  // Called again and again until the body is complete (a chunked one ends with `sink.done()`);
+  // false ends the reply and closes the connection.
   using ChunkedProvider = std::function<bool(std::size_t offset, FakeDataSink& sink)>;
   using SizedProvider =
       std::function<bool(std::size_t offset, std::size_t length, FakeDataSink& sink)>;
