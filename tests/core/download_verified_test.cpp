@@ -20,6 +20,8 @@ namespace zorvik::core {
 namespace {
 
 using fakes::FakeHttpsServer;
+using fakes::FakeRequest;
+using fakes::FakeResponse;
 using fakes::ScopedTestRouting;
 using namespace std::chrono_literals;
 
@@ -51,7 +53,7 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
 
 // A server that ignores `Range` and always sends the whole body.
 FakeHttpsServer::Handler whole(std::string body) {
-  return [body = std::move(body)](const httplib::Request&, httplib::Response& response) {
+  return [body = std::move(body)](const FakeRequest&, FakeResponse& response) {
     FakeHttpsServer::send_as_is(response, 200, body);
   };
 }

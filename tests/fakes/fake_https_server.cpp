@@ -324,18 +324,18 @@ FakeHttpsServer::Handler FakeHttpsServer::reply(int status, std::string body,
   };
 }
 
-void FakeHttpsServer::send_as_is(httplib::Response& response, int status, std::string body) {
+void FakeHttpsServer::send_as_is(FakeResponse& response, int status, std::string body) {
   response.status = status;
-  response.set_chunked_content_provider(
-      "application/octet-stream", [body = std::move(body)](std::size_t, httplib::DataSink& sink) {
-        sink.write(body.data(), body.size());
-        sink.done();
-        return true;
-      });
+  response.set_chunked_content_provider("application/octet-stream",
+                                        [body = std::move(body)](std::size_t, FakeDataSink& sink) {
+                                          sink.write(body.data(), body.size());
+                                          sink.done();
+                                          return true;
+                                        });
 }
 
 FakeHttpsServer::Handler FakeHttpsServer::ranged(std::string body) {
-  return [body = std::move(body)](const httplib::Request& request, httplib::Response& response) {
+  return [body = std::move(body)](const FakeRequest& request, FakeResponse& response) {
     const std::string range = request.get_header_value("Range");
     if (range.starts_with("bytes=")) {
       send_as_is(response, 206, body.substr(std::stoull(range.substr(6))));

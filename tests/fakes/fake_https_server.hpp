@@ -181,7 +181,7 @@ class FakeHttpsServer {
   // its body to the request's `Range` on its own; these go out untouched.)
   static Handler ranged(std::string body);
   // Sends `body` with `status` as it is, whatever the request's `Range`.
-  static void send_as_is(httplib::Response& response, int status, std::string body);
+  static void send_as_is(FakeResponse& response, int status, std::string body);
 
  private:
   struct Route {

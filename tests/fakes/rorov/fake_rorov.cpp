@@ -13,7 +13,7 @@ namespace {
 
 using json = nlohmann::json;
 
-void write_json(httplib::Response& response, int status, const json& body) {
+void write_json(FakeResponse& response, int status, const json& body) {
   response.status = status;
   response.set_content(body.dump(), "application/json");
 }
@@ -93,7 +93,7 @@ std::vector<std::string> FakeRorov::device_tokens() const {
   return device_tokens_;
 }
 
-bool FakeRorov::answer_failure(const httplib::Request& request, httplib::Response& response) {
+bool FakeRorov::answer_failure(const FakeRequest& request, FakeResponse& response) {
   const std::lock_guard lock(mutex_);
   for (auto it = failures_.begin(); it != failures_.end(); ++it) {
     if (request.path.ends_with(it->suffix)) {
@@ -109,7 +109,7 @@ bool FakeRorov::answer_failure(const httplib::Request& request, httplib::Respons
 
 void FakeRorov::route() {
   const auto guarded = [this](auto handler) {
-    return [this, handler](const httplib::Request& request, httplib::Response& response) {
+    return [this, handler](const FakeRequest& request, FakeResponse& response) {
       if (!answer_failure(request, response)) {
         handler(request, response);
       }
@@ -117,7 +117,7 @@ void FakeRorov::route() {
   };
 
   server_.post(
-      "/api/enroll", guarded([this](const httplib::Request& request, httplib::Response& response) {
+      "/api/enroll", guarded([this](const FakeRequest& request, FakeResponse& response) {
         const json body = parsed(request.body);
         const std::lock_guard lock(mutex_);
         if (body.is_object() && body.empty()) {
@@ -136,17 +136,17 @@ void FakeRorov::route() {
         write_json(response, 200, {{"token", device_tokens_.back()}});
       }));
 
-  const auto known_device = [this](const httplib::Request& request) {
+  const auto known_device = [this](const FakeRequest& request) {
     const std::string token = request.get_header_value("x-rorov-token");
     const std::lock_guard lock(mutex_);
     return std::ranges::find(device_tokens_, token) != device_tokens_.end();
   };
-  const auto signed_in = [](const httplib::Request& request) {
+  const auto signed_in = [](const FakeRequest& request) {
     return request.get_header_value("x-rorov-account") == kAccountToken;
   };
 
-  server_.post("/api/auth/start", guarded([known_device](const httplib::Request& request,
-                                                         httplib::Response& response) {
+  server_.post("/api/auth/start",
+               guarded([known_device](const FakeRequest& request, FakeResponse& response) {
                  if (!known_device(request)) {
                    write_json(response, 401, {{"code", "device"}});
                    return;
@@ -157,32 +157,31 @@ void FakeRorov::route() {
                              {"expiresAt", now_secs() + 600}});
                }));
 
-  server_.post(
-      "/api/auth/poll",
-      guarded([this, known_device](const httplib::Request& request, httplib::Response& response) {
-        if (!known_device(request)) {
-          write_json(response, 401, {{"code", "device"}});
-          return;
-        }
-        const std::lock_guard lock(mutex_);
-        if (polls_seen_++ < pending_polls_) {
-          write_json(response, 200, {{"pending", true}});
-          return;
-        }
-        write_json(response, 200,
-                   {{"account", kAccountToken},
-                    {"me",
-                     {{"email", "creator@example.com"},
-                      {"profile", {{"name", "  นักทำ   คลิป "}, {"picture", kPictureUrl}}}}}});
-      }));
+  server_.post("/api/auth/poll",
+               guarded([this, known_device](const FakeRequest& request, FakeResponse& response) {
+                 if (!known_device(request)) {
+                   write_json(response, 401, {{"code", "device"}});
+                   return;
+                 }
+                 const std::lock_guard lock(mutex_);
+                 if (polls_seen_++ < pending_polls_) {
+                   write_json(response, 200, {{"pending", true}});
+                   return;
+                 }
+                 write_json(
+                     response, 200,
+                     {{"account", kAccountToken},
+                      {"me",
+                       {{"email", "creator@example.com"},
+                        {"profile", {{"name", "  นักทำ   คลิป "}, {"picture", kPictureUrl}}}}}});
+               }));
 
-  server_.post("/api/auth/logout",
-               guarded([](const httplib::Request&, httplib::Response& response) {
+  server_.post("/api/auth/logout", guarded([](const FakeRequest&, FakeResponse& response) {
                  write_json(response, 200, json::object());
                }));
 
   server_.get("/api/pellacor/me",
-              guarded([signed_in](const httplib::Request& request, httplib::Response& response) {
+              guarded([signed_in](const FakeRequest& request, FakeResponse& response) {
                 if (!signed_in(request)) {
                   write_json(response, 401, {{"code", "signed_out"}});
                   return;
@@ -209,26 +208,25 @@ void FakeRorov::route() {
     return json{{"limit", 3}, {"devices", devices}};
   };
   server_.get("/api/pellacor/devices",
-              guarded([signed_in, device_list](const httplib::Request& request,
-                                               httplib::Response& response) {
+              guarded([signed_in, device_list](const FakeRequest& request, FakeResponse& response) {
                 if (!signed_in(request)) {
                   write_json(response, 401, {{"code", "signed_out"}});
                   return;
                 }
                 write_json(response, 200, device_list(""));
               }));
-  server_.post("/api/pellacor/devices/remove",
-               guarded([signed_in, device_list](const httplib::Request& request,
-                                                httplib::Response& response) {
-                 if (!signed_in(request)) {
-                   write_json(response, 401, {{"code", "signed_out"}});
-                   return;
-                 }
-                 write_json(response, 200, device_list(parsed(request.body).value("id", "")));
-               }));
+  server_.post(
+      "/api/pellacor/devices/remove",
+      guarded([signed_in, device_list](const FakeRequest& request, FakeResponse& response) {
+        if (!signed_in(request)) {
+          write_json(response, 401, {{"code", "signed_out"}});
+          return;
+        }
+        write_json(response, 200, device_list(parsed(request.body).value("id", "")));
+      }));
 
-  server_.post("/api/pellacor/ticket", guarded([this, signed_in](const httplib::Request& request,
-                                                                 httplib::Response& response) {
+  server_.post("/api/pellacor/ticket",
+               guarded([this, signed_in](const FakeRequest& request, FakeResponse& response) {
                  if (!signed_in(request)) {
                    write_json(response, 401, {{"code", "signed_out"}});
                    return;
@@ -246,13 +244,13 @@ void FakeRorov::route() {
                }));
 
   for (const char* path : {"/api/pellacor/ping", "/api/pellacor/telemetry"}) {
-    server_.post(path, guarded([](const httplib::Request&, httplib::Response& response) {
+    server_.post(path, guarded([](const FakeRequest&, FakeResponse& response) {
                    write_json(response, 200, {{"stored", true}});
                  }));
   }
 
   server_.post("/v1/pellacor/llm",
-               guarded([this](const httplib::Request& request, httplib::Response& response) {
+               guarded([this](const FakeRequest& request, FakeResponse& response) {
                  const std::string authorization = request.get_header_value("authorization");
                  const json body = parsed(request.body);
                  std::vector<std::string> answer;
@@ -303,20 +301,20 @@ void FakeRorov::route() {
                }));
 
   // Profile pictures: a PNG, an SVG, an oversize one and a redirect to another host.
-  server_.get("/a/me.png", guarded([](const httplib::Request&, httplib::Response& response) {
+  server_.get("/a/me.png", guarded([](const FakeRequest&, FakeResponse& response) {
                 response.status = 200;
                 response.set_content(std::string("\x89PNG\r\n\x1a\n-picture", 17),
                                      "IMAGE/PNG; charset=binary");
               }));
-  server_.get("/a/me.svg", guarded([](const httplib::Request&, httplib::Response& response) {
+  server_.get("/a/me.svg", guarded([](const FakeRequest&, FakeResponse& response) {
                 response.status = 200;
                 response.set_content("<svg xmlns='http://www.w3.org/2000/svg'/>", "image/svg+xml");
               }));
-  server_.get("/a/big.png", guarded([](const httplib::Request&, httplib::Response& response) {
+  server_.get("/a/big.png", guarded([](const FakeRequest&, FakeResponse& response) {
                 response.status = 200;
                 response.set_content(std::string(524'289, 'x'), "image/png");
               }));
-  server_.get("/a/moved.png", guarded([](const httplib::Request&, httplib::Response& response) {
+  server_.get("/a/moved.png", guarded([](const FakeRequest&, FakeResponse& response) {
                 response.status = 302;
                 response.set_header("Location",
                                     std::string("https://") + kForeignHost + "/a/me.png");

@@ -63,7 +63,7 @@ class FakeRorov {
     nlohmann::json body;
     int count;
   };
-  bool answer_failure(const httplib::Request& request, httplib::Response& response);
+  bool answer_failure(const FakeRequest& request, FakeResponse& response);
   void route();
 
   FakeHttpsServer server_;
