@@ -47,11 +47,11 @@ core::AppError clip_tool_not_installed();
 core::Result<std::filesystem::path> clip_tool_path();
 
 // The override and a tool found on PATH are trusted as they are; an installed copy counts when
-// it is a regular file (not a link) of exactly the spec's size.
+// it is a regular file (not a link) of exactly the release's size.
 bool clip_tool_installed(const std::filesystem::path& path, const ClipToolSpec& spec);
 
-// The tool ready to run: `clip_tool_path`, or, when that finds none and the spec pins an asset,
-// `install_clip_tool` into the tool folder.
+// The tool ready to run: `clip_tool_path`, or, when that finds none and this build pins a
+// release, `install_clip_tool` into the tool folder.
 core::Result<std::filesystem::path> ensure_clip_tool(const core::JobProgress& progress,
                                                      const core::CancelFlag& cancel);
 
