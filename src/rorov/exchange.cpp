@@ -1,5 +1,6 @@
 #include "rorov/exchange.hpp"
 
+#include "ai/llm/llm_provider.hpp"
 #include "core/ascii_text.hpp"
 #include "core/json.hpp"
 #include "rorov/identity.hpp"
@@ -148,29 +149,7 @@ std::optional<std::string> find_header(const core::http::Headers& headers, std::
 }
 
 std::optional<std::uint64_t> header_u64(const core::http::Headers& headers, std::string_view name) {
-  const auto value = find_header(headers, name);
-  if (!value) {
-    return std::nullopt;
-  }
-  std::string_view digits = core::trim_ascii_space(*value);
-  if (digits.starts_with('+')) {
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) {
-    return std::nullopt;
-  }
-  std::uint64_t number = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-      return std::nullopt;
-    }
-    number = number * 10 + digit;
-  }
-  return number;
+  return ai::parse_header_u64(find_header(headers, name));
 }
 
 const nlohmann::json* json_at(const nlohmann::json& value, std::string_view pointer) {
