@@ -24,6 +24,56 @@ function(zorvik_test_code name)
     $<$<NOT:$<CONFIG:Debug>>:-Og> $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
 endfunction()
 
+# Unity builds. Most of a file's compile time here is the headers every file shares (the
+# standard library, nlohmann/json, GoogleTest: about 5 s before a line of our own is read), so
+# each target compiles its sources a few at a time, in groups of about ZORVIK_UNITY_BYTES of
+# source, in the order they are listed. A file can be kept out of its group with the source
+# property SKIP_UNITY_BUILD_INCLUSION (those that bring in the HTTP library or GTK, whose headers
+# would cost every other file of the group, or whose macros would reach it); files with
+# properties of their own are compiled alone anyway. Names at file scope must therefore be unique
+# within a target, anonymous namespaces included. -DZORVIK_UNITY_BUILD=OFF compiles every file
+# alone, which is quicker when one file is edited again and again.
+option(ZORVIK_UNITY_BUILD "Compile each target's sources a few files at a time" OFF)
+set(ZORVIK_UNITY_BYTES 24000 CACHE STRING "About how many bytes of source each unity group holds")
+
+# zorvik_unity(TARGET [BYTES N]): groups TARGET's C++ sources, in order, N bytes at most a group.
+function(zorvik_unity target)
+  if(NOT ZORVIK_UNITY_BUILD)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "BYTES" "" ${ARGN})
+  set(budget ${ZORVIK_UNITY_BYTES})
+  if(ARG_BYTES)
+    set(budget ${ARG_BYTES})
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(group 0)
+  set(used 0)
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${dir}" OUTPUT_VARIABLE path)
+    if(NOT EXISTS "${path}")
+      continue()  # generated during the build: compiled alone
+    endif()
+    file(SIZE "${path}" size)
+    math(EXPR total "${used} + ${size}")
+    if(used GREATER 0 AND total GREATER budget)
+      math(EXPR group "${group} + 1")
+      set(used ${size})
+    else()
+      set(used ${total})
+    endif()
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${target}_${group}")
+  endforeach()
+  # GCC warns of a class holding a type from an anonymous namespace whenever the class is not in
+  # the main file, and in a unity build no file is.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # zorvik_library(NAME SOURCES... [DEPS ...]): one static library per subsystem folder, with our
 # warning set and the source root on the include path (includes read "core/jobs.hpp"). NO_PCH is
 # accepted and ignored (there are no precompiled headers any more).
@@ -34,6 +84,7 @@ function(zorvik_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE zorvik_warnings ${ARG_PRIVATE_DEPS})
   target_compile_definitions(${name} PRIVATE
     ZORVIK_VERSION="${ZORVIK_VERSION}" ZORVIK_BUNDLE_ID="${ZORVIK_BUNDLE_ID}")
+  zorvik_unity(${name})
 endfunction()
 
 # zorvik_test(NAME SOURCES... DEPS ...): one GoogleTest binary, each test registered with CTest.
@@ -49,6 +100,7 @@ function(zorvik_test name)
     target_link_libraries(${name} PRIVATE zorvik_test_fakes)
   endif()
   zorvik_test_code(${name})
+  zorvik_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
