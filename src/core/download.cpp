@@ -6,12 +6,12 @@
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/core_errors.hpp"
+#include "core/quiet_fs.hpp"
 #include "core/sha256.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -20,17 +20,6 @@ namespace zorvik::core {
 namespace {
 
 using std::chrono::steady_clock;
-
-constexpr auto kReportInterval = std::chrono::milliseconds(250);
-
-std::error_code last_os_error() {
-  return {errno, std::generic_category()};
-}
-
-void remove_quietly(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
 
 // One run of the flow: what the reply handlers learn and own while the body arrives.
 class DownloadRun {
@@ -84,7 +73,7 @@ class DownloadRun {
       return false;
     }
     const auto now = steady_clock::now();
-    if (now - last_report_ >= kReportInterval) {
+    if (now - last_report_ >= kDownloadReportInterval) {
       progress_.report("download", loop_percent());
       last_report_ = now;
     }

@@ -8,6 +8,7 @@
 #include "core/http.hpp"
 #include "core/jobs.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,9 @@
 #include <string_view>
 
 namespace zorvik::core {
+
+// How often at most both download flows report progress while the body arrives.
+inline constexpr std::chrono::milliseconds kDownloadReportInterval{250};
 
 struct DownloadResult {
   std::uint64_t bytes = 0;

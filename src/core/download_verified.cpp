@@ -8,11 +8,11 @@
 #include "core/download.hpp"
 #include "core/http.hpp"
 #include "core/jobs.hpp"
+#include "core/quiet_fs.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -25,18 +25,8 @@ namespace {
 
 using std::chrono::steady_clock;
 
-constexpr auto kReportInterval = std::chrono::milliseconds(250);
 constexpr std::size_t kHashBuffer = 1'048'576;
 constexpr std::string_view kReadPartContext = "อ่านไฟล์ที่ดาวน์โหลดไว้";
-
-std::error_code last_os_error() {
-  return {errno, std::generic_category()};
-}
-
-void remove_quietly(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
 
 AppError incomplete_error() {
   return app_error_new("download_incomplete", "ดาวน์โหลดยังไม่ครบ ลองใหม่อีกครั้ง ระบบจะดาวน์โหลดต่อจากเดิม");
@@ -126,7 +116,7 @@ class Transfer {
     }
     resume_.done += piece.size();
     const auto now = steady_clock::now();
-    if (now - last_report_ >= kReportInterval && size_ != 0) {
+    if (now - last_report_ >= kDownloadReportInterval && size_ != 0) {
       last_report_ = now;
       report();
     }

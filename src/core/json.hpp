@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,12 @@ std::expected<nlohmann::json, std::string> parse_call_arguments(
 
 // The reference tokens of a JSON pointer, unescaped ("/a~1b/0" gives "a/b" and "0").
 std::vector<std::string> json_pointer_tokens(std::string_view pointer);
+
+// `value` as JSON, or null when there is none: for optional fields that are always written.
+template <typename Json = nlohmann::ordered_json, typename T>
+Json value_or_null(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
 
 // Pretty form with two-space indentation and no final newline.
 template <typename Json>

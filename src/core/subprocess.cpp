@@ -1,5 +1,7 @@
 #include "core/subprocess.hpp"
 
+#include "core/unique_fd.hpp"
+
 #include <fmt/format.h>
 
 #include <fcntl.h>
@@ -45,32 +47,6 @@ constexpr int kExitPollMillis = 20;
 std::error_code errno_code(int value = errno) {
   return {value, std::generic_category()};
 }
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~UniqueFd() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // A close-on-exec pipe whose ends are both above the standard streams, so arranging the child's
 // 0, 1 and 2 can never overwrite one of them.

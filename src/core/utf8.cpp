@@ -83,6 +83,20 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : 4;
+  char32_t cp = length == 1   ? byte
+                : length == 2 ? byte & 0x1F
+                : length == 3 ? byte & 0x0F
+                              : byte & 0x07;
+  for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  }
+  i += length;
+  return cp;
+}
+
 std::size_t utf8_length(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text) {

@@ -14,6 +14,11 @@ bool is_valid_utf8(std::string_view bytes);
 // usual lossy decoders do); valid text comes back unchanged.
 std::string utf8_lossy(std::string_view bytes);
 
+// The code point that starts at byte `i` of valid UTF-8 text (check it with `is_valid_utf8`
+// first); `i` moves past it. Only the lead byte gives the length, and no byte past the end is
+// read: a sequence cut short by the end leaves `i` beyond `text.size()`.
+char32_t next_code_point(std::string_view text, std::size_t& i);
+
 // The number of code points of valid UTF-8 text.
 std::size_t utf8_length(std::string_view text);
 

@@ -45,20 +45,6 @@ std::string ascii_lower(std::string text) {
   return text;
 }
 
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-  const auto byte = static_cast<unsigned char>(text[i]);
-  const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : 4;
-  char32_t cp = length == 1   ? byte
-                : length == 2 ? byte & 0x1F
-                : length == 3 ? byte & 0x0F
-                              : byte & 0x07;
-  for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-  }
-  i += length;
-  return cp;
-}
-
 // The text of a path component, or `fallback` when it is empty or not valid UTF-8.
 std::string component_text(const fs::path& component, std::string_view fallback) {
   const std::string text = component.string();
@@ -149,7 +135,7 @@ std::string library_stem(std::string_view stem) {
   std::string out;
   for (std::size_t i = 0; i < stem.size();) {
     const std::size_t start = i;
-    const char32_t cp = next_code_point(stem, i);
+    const char32_t cp = core::next_code_point(stem, i);
     const bool kept_ascii = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') ||
                             (cp >= '0' && cp <= '9') || cp == '-' || cp == '_';
     if (kept_ascii) {
@@ -169,7 +155,7 @@ std::string library_stem(std::string_view stem) {
   std::size_t chars = 0;
   std::size_t i = 0;
   while (i < out.size() && chars < kStemChars) {
-    next_code_point(out, i);
+    core::next_code_point(out, i);
     ++chars;
   }
   out.resize(std::min(i, out.size()));

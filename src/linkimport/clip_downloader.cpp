@@ -22,7 +22,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -38,7 +37,6 @@ constexpr std::size_t kInfoOutputLimit = 64ull * 1024 * 1024;
 constexpr std::size_t kErrorTextLimit = 32'768;
 constexpr std::size_t kErrorTextKeep = 16'384;
 constexpr std::uint64_t kFreeSpaceMargin = 100'000'000;
-constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 // The first release that takes `--js-runtimes`; older ones refuse the option outright.
 constexpr std::array<int, 3> kJsRuntimesSince = {2025, 11, 12};
 
@@ -74,11 +72,7 @@ std::uint64_t size_from(const json& value) {
   if (!value.is_number()) {
     return 0;
   }
-  const double number = value.get<double>();
-  if (!(number > 0)) {
-    return 0;
-  }
-  return number >= 18446744073709551615.0 ? kMax : static_cast<std::uint64_t>(number);
+  return saturating_count(value.get<double>());
 }
 
 ClipFormat format_from(const json& element) {
@@ -96,21 +90,6 @@ ClipFormat format_from(const json& element) {
     }
   }
   return format;
-}
-
-// Decodes one code point of valid UTF-8 at `i`.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-  const auto byte = static_cast<unsigned char>(text[i]);
-  const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : 4;
-  char32_t cp = length == 1   ? byte
-                : length == 2 ? byte & 0x1F
-                : length == 3 ? byte & 0x0F
-                              : byte & 0x07;
-  for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-  }
-  i += length;
-  return cp;
 }
 
 bool is_stem_separator(char32_t cp) {
@@ -161,10 +140,6 @@ void append_error_line(std::string& text, std::string_view line) {
     }
     text.erase(0, cut);
   }
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > kMax - b ? kMax : a + b;
 }
 
 std::optional<std::array<int, 3>> parse_version(std::string_view text) {
@@ -480,7 +455,7 @@ std::string safe_file_stem(std::string_view raw, std::size_t max_chars) {
   bool pending_gap = false;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    const char32_t cp = next_code_point(text, i);
+    const char32_t cp = core::next_code_point(text, i);
     if (is_stem_separator(cp)) {
       pending_gap = !out.empty();
       continue;

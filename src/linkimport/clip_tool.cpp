@@ -17,7 +17,7 @@
 namespace zorvik::linkimport {
 namespace {
 
-constexpr std::uint64_t kFreeSpaceMargin = 20'000'000;
+constexpr std::uint64_t kToolFreeSpaceMargin = 20'000'000;
 
 struct ToolDirCell {
   std::once_flag once;
@@ -147,7 +147,7 @@ core::Result<std::filesystem::path> install_clip_tool(const ClipToolSpec& spec,
   if (clip_tool_installed(path, spec)) {
     return path;
   }
-  const std::uint64_t need = spec.size + kFreeSpaceMargin;
+  const std::uint64_t need = spec.size + kToolFreeSpaceMargin;
   if (const auto free = storage::disk_free_bytes(path.parent_path());
       free.known && free.bytes < need) {
     return std::unexpected(core::disk_full_error(need, free.bytes));

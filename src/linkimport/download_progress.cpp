@@ -44,20 +44,6 @@ std::optional<double> read_double(std::string_view text) {
   return value;
 }
 
-std::uint64_t saturating(double value) {
-  if (!(value > 0)) {
-    return 0;
-  }
-  if (value >= 18446744073709551615.0) {
-    return kMax;
-  }
-  return static_cast<std::uint64_t>(value);
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > kMax - b ? kMax : a + b;
-}
-
 std::optional<DownloaderEvent> parse_zvprog(std::string_view rest) {
   const auto parts = tokens(rest);
   if (!parts.empty() && parts[0] == "post") {
@@ -72,14 +58,14 @@ std::optional<DownloaderEvent> parse_zvprog(std::string_view rest) {
   DownloadProgressEvent event;
   event.status = std::string(parts[0]);
   if (const auto done = read_double(parts[1]); done && std::isfinite(*done) && *done >= 0) {
-    event.downloaded = saturating(std::floor(*done));
+    event.downloaded = saturating_count(std::floor(*done));
   }
   if (const auto total = read_double(parts[2]); total && std::isfinite(*total) && *total >= 0) {
-    event.total = saturating(std::floor(*total));
+    event.total = saturating_count(std::floor(*total));
     event.total_known = event.total != 0;
   } else if (const auto estimate = read_double(parts[3]);
              estimate && std::isfinite(*estimate) && *estimate > 0) {
-    event.total = saturating(std::floor(*estimate));
+    event.total = saturating_count(std::floor(*estimate));
     event.total_known = true;
   }
   event.format_id = parts.size() > 5 ? std::string(parts[5]) : std::string();
@@ -111,12 +97,26 @@ std::optional<DownloaderEvent> parse_download_line(std::string_view rest) {
   DownloadProgressEvent event;
   event.total = *total;
   event.total_known = true;
-  event.downloaded = saturating(std::round(static_cast<double>(*total) * clamped / 100));
+  event.downloaded = saturating_count(std::round(static_cast<double>(*total) * clamped / 100));
   event.status = *percent >= 100 ? "finished" : "downloading";
   return event;
 }
 
 }  // namespace
+
+std::uint64_t saturating_count(double value) {
+  if (!(value > 0)) {
+    return 0;
+  }
+  if (value >= 18446744073709551615.0) {
+    return kMax;
+  }
+  return static_cast<std::uint64_t>(value);
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > kMax - b ? kMax : a + b;
+}
 
 std::optional<DownloaderEvent> parse_downloader_line(std::string_view line) {
   line = trim(line);
@@ -173,7 +173,7 @@ std::optional<std::uint64_t> parse_size_text(std::string_view text) {
   if (!number || scale == 0 || !std::isfinite(*number) || *number < 0) {
     return std::nullopt;
   }
-  return saturating(std::round(*number * scale));
+  return saturating_count(std::round(*number * scale));
 }
 
 DownloadTracker::DownloadTracker(std::vector<ClipFormat> formats)

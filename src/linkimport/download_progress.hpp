@@ -42,6 +42,13 @@ using DownloaderEvent = std::variant<DownloadProgressEvent, PostProcessEvent, Fi
 
 std::optional<DownloaderEvent> parse_downloader_line(std::string_view line);
 
+// A byte count given as a number: 0 for a negative or not-a-number value, the largest count from
+// 2^64 on, else the whole part.
+std::uint64_t saturating_count(double value);
+
+// `a + b`, or the largest count when the sum does not fit.
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b);
+
 // "12.34MiB", "~ 5.0 MB" and the like, in bytes.
 std::optional<std::uint64_t> parse_size_text(std::string_view text);
 

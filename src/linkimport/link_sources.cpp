@@ -30,31 +30,13 @@ core::AppError invalid_url() {
   return core::app_error_new("invalid_url", std::string(kInvalidUrlMessage));
 }
 
-// Decodes one UTF-8 sequence at `i`; nothing for an invalid one.
-std::optional<char32_t> next_code_point(std::string_view text, std::size_t& i) {
-  const auto byte = static_cast<unsigned char>(text[i]);
-  std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : 4;
-  if (i + length > text.size()) {
-    return std::nullopt;
-  }
-  char32_t cp = length == 1   ? byte
-                : length == 2 ? byte & 0x1F
-                : length == 3 ? byte & 0x0F
-                              : byte & 0x07;
-  for (std::size_t k = 1; k < length; ++k) {
-    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-  }
-  i += length;
-  return cp;
-}
-
 bool all_printable(std::string_view text) {
   if (!core::is_valid_utf8(text)) {
     return false;
   }
   for (std::size_t i = 0; i < text.size();) {
-    const auto cp = next_code_point(text, i);
-    if (!cp || *cp < 0x21 || (*cp >= 0x7F && *cp <= 0x9F) || core::is_unicode_space(*cp)) {
+    const char32_t cp = core::next_code_point(text, i);
+    if (cp < 0x21 || (cp >= 0x7F && cp <= 0x9F) || core::is_unicode_space(cp)) {
       return false;
     }
   }

@@ -25,16 +25,6 @@ constexpr std::string_view kAudioStatsFilter =
     "ebur128=peak=true:framelog=verbose,astats=measure_perchannel=none:measure_overall=Peak_level+"
     "RMS_level+Noise_floor+Flat_factor";
 
-std::string_view trim_spaces(std::string_view text) {
-  constexpr std::string_view kSpaces = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kSpaces);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const auto last = text.find_last_not_of(kSpaces);
-  return text.substr(first, last - first + 1);
-}
-
 nlohmann::ordered_json number_or_null(const std::optional<double>& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
@@ -53,7 +43,7 @@ nlohmann::ordered_json to_json(const AudioStats& stats) {
 }
 
 std::optional<double> parse_stat_number(std::string_view text) {
-  const auto trimmed = trim_spaces(text);
+  const auto trimmed = core::trim_ascii_space(text);
   const auto word = trimmed.substr(0, trimmed.find_first_of(" \t\r\n\v\f"));
   return parse_decimal_f64(word);
 }
@@ -65,8 +55,8 @@ AudioStats parse_audio_stats(std::string_view stderr_text) {
   std::size_t at = 0;
   while (at <= stderr_text.size()) {
     const auto end = stderr_text.find('\n', at);
-    const auto line =
-        trim_spaces(stderr_text.substr(at, end == std::string_view::npos ? end : end - at));
+    const auto line = core::trim_ascii_space(
+        stderr_text.substr(at, end == std::string_view::npos ? end : end - at));
     at = end == std::string_view::npos ? stderr_text.size() + 1 : end + 1;
     if (line.find("Parsed_ebur128") != std::string_view::npos && line.ends_with("Summary:")) {
       in_summary = true;

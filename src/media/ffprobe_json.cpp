@@ -35,16 +35,8 @@ std::optional<T> json_unsigned(const Json& value) {
   return std::nullopt;
 }
 
-const Json* member(const Json& object, std::string_view key) {
-  if (!object.is_object()) {
-    return nullptr;
-  }
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
-}
-
 std::optional<std::string> string_member(const Json& object, std::string_view key) {
-  const Json* value = member(object, key);
+  const Json* value = json_member(object, key);
   if (value == nullptr || !value->is_string()) {
     return std::nullopt;
   }
@@ -54,7 +46,7 @@ std::optional<std::string> string_member(const Json& object, std::string_view ke
 template <typename Read>
 auto read_member(const Json& object, std::string_view key, Read read)
     -> decltype(read(std::declval<const Json&>())) {
-  const Json* value = member(object, key);
+  const Json* value = json_member(object, key);
   if (value == nullptr) {
     return std::nullopt;
   }
@@ -62,16 +54,16 @@ auto read_member(const Json& object, std::string_view key, Read read)
 }
 
 bool is_attached_picture(const Json& stream) {
-  const Json* disposition = member(stream, "disposition");
+  const Json* disposition = json_member(stream, "disposition");
   if (disposition == nullptr || !disposition->is_object()) {
     return false;
   }
-  const Json* attached = member(*disposition, "attached_pic");
+  const Json* attached = json_member(*disposition, "attached_pic");
   return attached != nullptr && attached->is_number_integer() && attached->get<std::int64_t>() == 1;
 }
 
 bool has_codec_type(const Json& stream, std::string_view type) {
-  const Json* codec_type = member(stream, "codec_type");
+  const Json* codec_type = json_member(stream, "codec_type");
   return codec_type != nullptr && codec_type->is_string() &&
          codec_type->get_ref<const std::string&>() == type;
 }
@@ -79,7 +71,7 @@ bool has_codec_type(const Json& stream, std::string_view type) {
 // The display-matrix angle (counter-clockwise) as given, else the older clockwise `rotate` tag
 // negated, so both forms of an upright phone video give 270.
 std::uint32_t stream_rotation(const Json& stream) {
-  if (const Json* side_data = member(stream, "side_data_list");
+  if (const Json* side_data = json_member(stream, "side_data_list");
       side_data != nullptr && side_data->is_array()) {
     for (const auto& entry : *side_data) {
       if (!entry.is_object()) {
@@ -90,7 +82,7 @@ std::uint32_t stream_rotation(const Json& stream) {
       }
     }
   }
-  if (const Json* tags = member(stream, "tags"); tags != nullptr) {
+  if (const Json* tags = json_member(stream, "tags"); tags != nullptr) {
     if (const auto rotate = read_member(*tags, "rotate", json_f64)) {
       return normalize_rotation(-*rotate);
     }
@@ -134,6 +126,14 @@ double round_to_thousandths(double value) {
 }
 
 }  // namespace
+
+const nlohmann::json* json_member(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) {
+    return nullptr;
+  }
+  const auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
+}
 
 std::optional<double> json_f64(const nlohmann::json& value) {
   if (value.is_string()) {
@@ -203,10 +203,10 @@ std::expected<MediaInfo, std::string> parse_ffprobe_json(std::string_view path_t
   const Json& root = *parsed;
   static const Json kNoStreams = Json::array();
   static const Json kNoFormat = Json::object();
-  const Json* streams_member = member(root, "streams");
+  const Json* streams_member = json_member(root, "streams");
   const Json& streams =
       streams_member != nullptr && streams_member->is_array() ? *streams_member : kNoStreams;
-  const Json* format_member = member(root, "format");
+  const Json* format_member = json_member(root, "format");
   const Json& format =
       format_member != nullptr && format_member->is_object() ? *format_member : kNoFormat;
 

@@ -31,6 +31,9 @@ std::optional<double> json_f64(const nlohmann::json& value);
 std::optional<std::uint32_t> json_u32(const nlohmann::json& value);
 std::optional<std::uint64_t> json_u64(const nlohmann::json& value);
 
+// The member `key` of `object`, or null when `object` is not an object or has no such member.
+const nlohmann::json* json_member(const nlohmann::json& object, std::string_view key);
+
 // Any angle in degrees snapped to the nearest quarter turn in 0..270; halfway angles go up.
 std::uint32_t normalize_rotation(double degrees);
 

@@ -1,6 +1,7 @@
 #include "media/media_info.hpp"
 
 #include "core/json.hpp"
+#include "media/ffprobe_json.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -19,11 +20,6 @@ nlohmann::ordered_json or_null(const std::optional<T>& value) {
     return nullptr;
   }
   return *value;
-}
-
-const Json* member(const Json& object, std::string_view key) {
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
 }
 
 std::string missing(std::string_view key) {
@@ -53,7 +49,7 @@ class Reader {
 
   template <typename T>
   std::expected<T, std::string> whole(std::string_view key) const {
-    const Json* value = member(object_, key);
+    const Json* value = json_member(object_, key);
     if (value == nullptr) {
       return Failure(missing(key));
     }
@@ -66,7 +62,7 @@ class Reader {
 
   template <typename T>
   std::expected<std::optional<T>, std::string> optional_whole(std::string_view key) const {
-    const Json* value = member(object_, key);
+    const Json* value = json_member(object_, key);
     if (value == nullptr || value->is_null()) {
       return std::optional<T>();
     }
@@ -78,7 +74,7 @@ class Reader {
   }
 
   std::expected<double, std::string> number(std::string_view key) const {
-    const Json* value = member(object_, key);
+    const Json* value = json_member(object_, key);
     if (value == nullptr) {
       return Failure(missing(key));
     }
@@ -89,7 +85,7 @@ class Reader {
   }
 
   std::expected<bool, std::string> boolean(std::string_view key) const {
-    const Json* value = member(object_, key);
+    const Json* value = json_member(object_, key);
     if (value == nullptr) {
       return Failure(missing(key));
     }
@@ -100,7 +96,7 @@ class Reader {
   }
 
   std::expected<std::string, std::string> text(std::string_view key) const {
-    const Json* value = member(object_, key);
+    const Json* value = json_member(object_, key);
     if (value == nullptr) {
       return Failure(missing(key));
     }
@@ -111,7 +107,7 @@ class Reader {
   }
 
   std::expected<std::optional<std::string>, std::string> optional_text(std::string_view key) const {
-    const Json* value = member(object_, key);
+    const Json* value = json_member(object_, key);
     if (value == nullptr || value->is_null()) {
       return std::optional<std::string>();
     }
@@ -122,7 +118,7 @@ class Reader {
   }
 
   std::expected<std::array<std::uint32_t, 2>, std::string> sar() const {
-    const Json* value = member(object_, "sar");
+    const Json* value = json_member(object_, "sar");
     if (value == nullptr) {
       return std::array<std::uint32_t, 2>{1, 1};
     }

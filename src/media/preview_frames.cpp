@@ -1,6 +1,7 @@
 #include "media/preview_frames.hpp"
 
 #include "core/atomic_file.hpp"
+#include "core/quiet_fs.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -19,19 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_file(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
-
-void remove_quietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-}
-
 core::Status rename_into_place(const fs::path& temp, const fs::path& output) {
   if (const auto error = core::move_into_place(temp, output)) {
-    remove_quietly(temp);
+    core::remove_quietly(temp);
     return std::unexpected(core::app_error_io(kSavePreviewContext, error));
   }
   return {};
@@ -92,7 +83,7 @@ core::Status grab_frame(const fs::path& input, std::string_view filter, const fs
                         const std::optional<GrabDeadline>& deadline) {
   for (const double candidate : {seek, 0.0}) {
     if (deadline && std::chrono::steady_clock::now() >= deadline->deadline) {
-      remove_quietly(temp);
+      core::remove_quietly(temp);
       return std::unexpected(deadline->error);
     }
     FfmpegRun run;
@@ -111,14 +102,14 @@ core::Status grab_frame(const fs::path& input, std::string_view filter, const fs
     }
     auto result = run_ffmpeg(run);
     if (!result) {
-      remove_quietly(temp);
+      core::remove_quietly(temp);
       if (past_deadline || std::strcmp(result.error().code, "cancelled") == 0 ||
           std::strcmp(result.error().code, "ffmpeg_missing") == 0 || candidate == 0) {
         return std::unexpected(std::move(result.error()));
       }
       continue;
     }
-    if (is_file(temp)) {
+    if (core::is_file(temp)) {
       return {};
     }
   }
@@ -154,7 +145,7 @@ OrderedStep picture_step(
   };
   step.discard = [picture] {
     if (!picture->temp.empty()) {
-      remove_quietly(picture->temp);
+      core::remove_quietly(picture->temp);
     }
   };
   return step;
@@ -215,10 +206,10 @@ PreviewPlan plan_image_thumbs(const fs::path& input, const MediaInfo& info,
       auto result =
           run_ffmpeg({}, frame_args(std::nullopt, input, filter, temp), kReadImageStep, 0, stop);
       if (!result) {
-        remove_quietly(temp);
+        core::remove_quietly(temp);
         return std::unexpected(std::move(result.error()));
       }
-      if (!is_file(temp)) {
+      if (!core::is_file(temp)) {
         return std::unexpected(ffmpeg_failed_error(kReadImageStep, "no frame decoded"));
       }
       return {};

@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
+#include "core/quiet_fs.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
@@ -33,11 +34,6 @@ constexpr std::string_view kToneMapChain =
 std::uint64_t whole_minutes_up(milliseconds limit) {
   const auto secs = static_cast<std::uint64_t>(limit.count() / 1000);
   return std::max<std::uint64_t>(1, (secs + 59) / 60);
-}
-
-void remove_quietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
 }
 
 void report(const ProxyJob& job, std::string_view phase, double pct,
@@ -107,11 +103,11 @@ core::Status clear_rotation(const ProxyJob& job, const fs::path& part) {
   run.priority = job.background ? RunPriority::background : RunPriority::normal;
   auto done = run_ffmpeg(run);
   if (!done) {
-    remove_quietly(upright);
+    core::remove_quietly(upright);
     return std::unexpected(std::move(done.error()));
   }
   if (const auto error = core::move_into_place(upright, part)) {
-    remove_quietly(upright);
+    core::remove_quietly(upright);
     return std::unexpected(core::app_error_io(kSaveProxyContext, error));
   }
   return {};
@@ -238,8 +234,8 @@ core::Result<ProxyReply> make_proxy(const ProxyJob& job) {
   const fs::path meta_file = job.source_folder / names.meta;
   const fs::path part = job.source_folder / names.part;
   // The metadata goes first, so a half-removed pair never reads as a finished proxy.
-  remove_quietly(meta_file);
-  remove_quietly(video);
+  core::remove_quietly(meta_file);
+  core::remove_quietly(video);
 
   const std::string display_name = storage::path_text(job.input.filename());
   const bool tone_map = job.info.hdr && ffmpeg_capabilities().has_zscale;
@@ -261,7 +257,7 @@ core::Result<ProxyReply> make_proxy(const ProxyJob& job) {
     if (done) {
       break;
     }
-    remove_quietly(part);
+    core::remove_quietly(part);
     const bool ffmpeg_failed = std::strcmp(done.error().code, "ffmpeg_failed") == 0;
     if (ffmpeg_failed && attempt.gpu_frames) {
       attempt.gpu_frames = false;
@@ -274,7 +270,7 @@ core::Result<ProxyReply> make_proxy(const ProxyJob& job) {
 
   if (job.info.rotation != 0) {
     if (auto cleared = clear_rotation(job, part); !cleared) {
-      remove_quietly(part);
+      core::remove_quietly(part);
       return std::unexpected(std::move(cleared.error()));
     }
   }
@@ -282,7 +278,7 @@ core::Result<ProxyReply> make_proxy(const ProxyJob& job) {
   auto probed = probe_media(part, job.cancel);
   if (!probed || !probed->has_video || probed->rotation != 0 || probed->width != width ||
       probed->height != height) {
-    remove_quietly(part);
+    core::remove_quietly(part);
     if (!probed && std::strcmp(probed.error().code, "cancelled") == 0) {
       return std::unexpected(std::move(probed.error()));
     }

@@ -1,5 +1,6 @@
 #include "media/source_entry.hpp"
 
+#include "core/quiet_fs.hpp"
 #include "media/media_errors.hpp"
 #include "media/still.hpp"
 #include "storage/path_text.hpp"
@@ -10,11 +11,6 @@ namespace zorvik::media {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool path_exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(path, error);
-}
 
 }  // namespace
 
@@ -50,7 +46,7 @@ SourceEntry source_entry_from_manifest(const fs::path& source_folder, const Mani
   if (manifest.audio) {
     entry.audio_wav = storage::path_text(source_folder / *manifest.audio);
   }
-  entry.transcribed = path_exists(source_folder / "transcript.json");
+  entry.transcribed = core::path_exists(source_folder / "transcript.json");
   entry.cached = cached;
   return entry;
 }
@@ -62,7 +58,7 @@ core::Result<ImportedSource> load_imported_source(const fs::path& source_folder)
   }
   if (manifest->audio) {
     auto audio = source_folder / *manifest->audio;
-    if (path_exists(audio)) {
+    if (core::path_exists(audio)) {
       return ImportedSource{std::move(*manifest), std::move(audio)};
     }
   }

@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
+#include "core/quiet_fs.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "files/path_guard.hpp"
@@ -37,16 +38,6 @@ constexpr std::string_view kAudioName = "audio.wav";
 
 bool has_code(const core::AppError& error, const char* code) {
   return std::strcmp(error.code, code) == 0;
-}
-
-bool path_exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(path, error);
-}
-
-void remove_quietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
 }
 
 // One file's progress window of the job.
@@ -148,7 +139,7 @@ OrderedStep speech_audio_step(const fs::path& input, const fs::path& source_fold
                                    }
                                  });
     if (!ran) {
-      remove_quietly(audio->temp);
+      core::remove_quietly(audio->temp);
       return std::unexpected(std::move(ran.error()));
     }
     return {};
@@ -163,12 +154,12 @@ OrderedStep speech_audio_step(const fs::path& input, const fs::path& source_fold
   };
   step.keep = [audio]() -> core::Status {
     if (const auto error = core::move_into_place(audio->temp, audio->target)) {
-      remove_quietly(audio->temp);
+      core::remove_quietly(audio->temp);
       return std::unexpected(core::app_error_io(kSaveAudioContext, error));
     }
     return {};
   };
-  step.discard = [audio] { remove_quietly(audio->temp); };
+  step.discard = [audio] { core::remove_quietly(audio->temp); };
   return step;
 }
 
@@ -206,7 +197,7 @@ core::Result<std::optional<SourceEntry>> reuse_existing(
     return std::unexpected(hash_mismatch_error());
   }
   if (!same_path) {
-    if (!path_exists(manifest->original_path)) {
+    if (!core::path_exists(manifest->original_path)) {
       manifest->original_path = original_text;
       manifest->mtime_ms = file.mtime_ms;
       if (auto written = write_source_manifest(source_folder, *manifest); !written) {
@@ -259,8 +250,9 @@ bool manifest_files_present(const fs::path& source_folder, const Manifest& manif
       names.push_back(**name);
     }
   }
-  return std::all_of(names.begin(), names.end(),
-                     [&](const std::string& name) { return path_exists(source_folder / name); });
+  return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+    return core::path_exists(source_folder / name);
+  });
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "media/source_upgrade.hpp"
 
+#include "core/quiet_fs.hpp"
 #include "media/image_checks.hpp"
 #include "media/preview_frames.hpp"
 #include "media/probe.hpp"
@@ -17,11 +18,6 @@ namespace fs = std::filesystem;
 
 bool is_cancelled(const core::AppError& error) {
   return std::strcmp(error.code, "cancelled") == 0;
-}
-
-bool is_file(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
 }
 
 // The probe data a photo claims: three seconds of picture without sound.
@@ -49,7 +45,8 @@ core::Result<std::optional<UpgradedSource>> upgrade_under_locks(const fs::path& 
   Manifest manifest = std::move(*record);
 
   bool made_still = false;
-  if (!manifest.still && is_image_path(manifest.original_path) && is_file(manifest.original_path)) {
+  if (!manifest.still && is_image_path(manifest.original_path) &&
+      core::is_file(manifest.original_path)) {
     auto still = make_still(manifest.original_path, source_folder, cancel);
     if (!still) {
       if (is_cancelled(still.error())) {

@@ -1,6 +1,7 @@
 #include "media/still.hpp"
 
 #include "core/atomic_file.hpp"
+#include "core/quiet_fs.hpp"
 #include "core/subprocess.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_error.hpp"
@@ -39,11 +40,6 @@ std::uint32_t read_u32(std::string_view data, std::size_t at, bool little_endian
   return value;
 }
 
-void remove_quietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-}
-
 bool non_empty_file(const fs::path& path) {
   std::error_code error;
   const auto size = fs::file_size(path, error);
@@ -56,7 +52,7 @@ fs::path absolute_or_same(const fs::path& path) {
   return error ? path : absolute;
 }
 
-core::Status rename_into_place(const fs::path& temp, const fs::path& target) {
+core::Status rename_still_into_place(const fs::path& temp, const fs::path& target) {
   if (const auto error = core::move_into_place(temp, target)) {
     return std::unexpected(core::app_error_io(kSaveStillContext, error));
   }
@@ -96,14 +92,14 @@ core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
   std::string failure_lines;
   bool converted = false;
   for (const auto method : {HeicMethod::ffmpeg, HeicMethod::heif_convert}) {
-    remove_quietly(temp);
+    core::remove_quietly(temp);
     auto attempt = run_heic_method(method, imported, temp, cancel);
     if (attempt) {
       converted = true;
       break;
     }
     if (std::strcmp(attempt.error().code, "cancelled") == 0) {
-      remove_quietly(temp);
+      core::remove_quietly(temp);
       return std::unexpected(std::move(attempt.error()));
     }
     if (!failure_lines.empty()) {
@@ -113,18 +109,18 @@ core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
                      attempt.error().detail.value_or(attempt.error().message);
   }
   if (!converted) {
-    remove_quietly(temp);
+    core::remove_quietly(temp);
     return std::unexpected(core::error_with_detail(heic_convert_error(), std::move(failure_lines)));
   }
 
   if (const auto filter = orientation_filter(jpeg_exif_orientation(read_file_head(temp)))) {
     auto rotated = rotate_upright(temp, *filter, still_path, cancel);
-    remove_quietly(temp);
+    core::remove_quietly(temp);
     if (!rotated) {
       return std::unexpected(std::move(rotated.error()));
     }
-  } else if (auto placed = rename_into_place(temp, still_path); !placed) {
-    remove_quietly(temp);
+  } else if (auto placed = rename_still_into_place(temp, still_path); !placed) {
+    core::remove_quietly(temp);
     return std::unexpected(std::move(placed.error()));
   }
   return std::optional<std::string>(kStillName);
@@ -279,11 +275,11 @@ core::Status rotate_upright(const fs::path& input, std::string_view filter, cons
   const fs::path temp = unique_part_path(output, "part.jpg");
   auto result = run_ffmpeg({}, image_convert_args(input, filter, temp), kRotateStep, 0, cancel);
   if (!result) {
-    remove_quietly(temp);
+    core::remove_quietly(temp);
     return std::unexpected(std::move(result.error()));
   }
-  if (auto placed = rename_into_place(temp, output); !placed) {
-    remove_quietly(temp);
+  if (auto placed = rename_still_into_place(temp, output); !placed) {
+    core::remove_quietly(temp);
     return placed;
   }
   return {};

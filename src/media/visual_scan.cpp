@@ -1,5 +1,6 @@
 #include "media/visual_scan.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
 #include "core/utf8.hpp"
@@ -29,16 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kVisualScanStep = "วิเคราะห์ภาพคลิป";
 constexpr std::size_t kMetadataLimit = 8'388'608;
-
-std::string_view trim_spaces(std::string_view text) {
-  constexpr std::string_view kSpaces = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kSpaces);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const auto last = text.find_last_not_of(kSpaces);
-  return text.substr(first, last - first + 1);
-}
 
 std::optional<double> finite_number(const nlohmann::json& value) {
   if (!value.is_number()) {
@@ -165,7 +156,8 @@ std::vector<VisualSample> parse_visual_metadata(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     const auto end = text.find('\n', at);
-    const auto line = trim_spaces(text.substr(at, end == std::string_view::npos ? end : end - at));
+    const auto line =
+        core::trim_ascii_space(text.substr(at, end == std::string_view::npos ? end : end - at));
     at = end == std::string_view::npos ? text.size() : end + 1;
     if (line.starts_with("frame:")) {
       std::size_t word_at = 0;
@@ -194,8 +186,8 @@ std::vector<VisualSample> parse_visual_metadata(std::string_view text) {
     if (equals == std::string_view::npos || samples.empty()) {
       continue;
     }
-    const auto key = trim_spaces(line.substr(0, equals));
-    const auto value = parse_decimal_f64(trim_spaces(line.substr(equals + 1)));
+    const auto key = core::trim_ascii_space(line.substr(0, equals));
+    const auto value = parse_decimal_f64(core::trim_ascii_space(line.substr(equals + 1)));
     if (!value) {
       continue;
     }

@@ -25,10 +25,6 @@ std::string cut_body(std::string_view body) {
   return std::string(body.substr(0, cut));
 }
 
-double round_ms(double seconds) {
-  return std::round(seconds * 1000.0) / 1000.0;
-}
-
 const char* const kOutOfCredit = "เครดิตของบัญชี ElevenLabs หมดแล้ว เติมเครดิตแล้วลองใหม่";
 
 }  // namespace

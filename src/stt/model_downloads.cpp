@@ -29,14 +29,6 @@ core::AppError not_for_this_machine() {
   return core::app_error_new("invalid_request", "ชุดนี้ใช้กับเครื่องนี้ไม่ได้");
 }
 
-std::uint64_t part_length(const fs::path& destination) {
-  fs::path part = destination;
-  part += ".part";
-  std::error_code error;
-  const auto size = fs::file_size(part, error);
-  return error ? 0 : size;
-}
-
 core::Status select_if_unset(std::string_view id, const SttPaths& paths) {
   const auto installed = [&](const SttSettings& settings) {
     if (!settings.model) {
@@ -72,7 +64,7 @@ core::Status download_model(const ModelSpec& model, const JobContext& job) {
           core::app_error_new("invalid_request", "รุ่นนี้เลิกให้ดาวน์โหลดแล้ว เลือก Large v3 Turbo แทน"));
     }
     const fs::path destination = model_file_path(stt, model);
-    const std::uint64_t have = part_length(destination);
+    const std::uint64_t have = partial_download_bytes(destination);
     if (auto space = check_free_space(models_folder(stt),
                                       model.size_bytes > have ? model.size_bytes - have : 0);
         !space) {
@@ -106,7 +98,7 @@ core::Status download_pack(const EnginePack& pack, const JobContext& job) {
     return {};
   }
   const fs::path zip = engine_folder(stt) / (pack.build_tag + ".zip");
-  const std::uint64_t have = part_length(zip);
+  const std::uint64_t have = partial_download_bytes(zip);
   if (auto space = check_free_space(
           engine_folder(stt),
           (pack.size_bytes > have ? pack.size_bytes - have : 0) + pack.installed_size_bytes);
@@ -132,6 +124,14 @@ core::Status download_pack(const EnginePack& pack, const JobContext& job) {
 }
 
 }  // namespace
+
+std::uint64_t partial_download_bytes(const std::filesystem::path& destination) {
+  std::filesystem::path part = destination;
+  part += ".part";
+  std::error_code error;
+  const auto size = std::filesystem::file_size(part, error);
+  return error ? 0 : size;
+}
 
 std::string download_job_id(std::string_view id, const std::optional<std::string>& job_id) {
   if (job_id && !job_id->empty()) {

@@ -25,6 +25,10 @@ core::Status download_item(std::string_view id, const JobContext& job);
 // Removes a model (with its part file and install record) or a pack folder (with its zip).
 core::Status delete_item(std::string_view id, const SttPaths& paths);
 
+// The bytes an unfinished download of `destination` ("<destination>.part") holds so far; 0 when
+// there is none or it cannot be read.
+std::uint64_t partial_download_bytes(const std::filesystem::path& destination);
+
 // Passes when the folder's volume has `needed` + 200 MB free, or when that cannot be read.
 core::Status check_free_space(const std::filesystem::path& folder, std::uint64_t needed);
 

@@ -1,8 +1,10 @@
 #include "stt/status.hpp"
 
+#include "core/json.hpp"
 #include "core/runtime.hpp"
 #include "storage/paths.hpp"
 #include "stt/download_set.hpp"
+#include "stt/model_downloads.hpp"
 #include "stt/transcribe_job.hpp"
 
 #include <nlohmann/json.hpp>
@@ -14,18 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-
-ordered_json optional_text(const std::optional<std::string>& text) {
-  return text ? ordered_json(*text) : ordered_json(nullptr);
-}
-
-std::uint64_t part_length(const fs::path& file) {
-  fs::path part = file;
-  part += ".part";
-  std::error_code error;
-  const auto size = fs::file_size(part, error);
-  return error ? 0 : size;
-}
 
 }  // namespace
 
@@ -70,7 +60,7 @@ SttStatus build_stt_status(const SttPaths& paths, bool key_present, const GpuPro
          .installed = installed,
          .recommended = spec.recommended,
          .downloading = is_downloading(spec.id),
-         .partial_mb = to_mb(part_length(model_file_path(paths.stt_folder, spec)))});
+         .partial_mb = to_mb(partial_download_bytes(model_file_path(paths.stt_folder, spec)))});
   }
   for (const auto& pack : engine_packs()) {
     out.packs.push_back({.id = pack.id,
@@ -100,10 +90,10 @@ SttStatus build_stt_status(const SttPaths& paths, bool key_present, const GpuPro
 nlohmann::ordered_json to_json(const SttStatus& status) {
   ordered_json out;
   out["engine"] = status.engine;
-  out["effective"] = optional_text(status.effective);
+  out["effective"] = core::value_or_null(status.effective);
   out["hasElevenlabsKey"] = status.has_elevenlabs_key;
-  out["selectedModel"] = optional_text(status.selected_model);
-  out["model"] = optional_text(status.model);
+  out["selectedModel"] = core::value_or_null(status.selected_model);
+  out["model"] = core::value_or_null(status.model);
   auto models = ordered_json::array();
   for (const auto& model : status.models) {
     ordered_json item;
@@ -134,14 +124,14 @@ nlohmann::ordered_json to_json(const SttStatus& status) {
   out["packs"] = std::move(packs);
   ordered_json gpu;
   gpu["available"] = status.gpu.available;
-  gpu["kind"] = optional_text(status.gpu.kind);
-  gpu["name"] = optional_text(status.gpu.name);
+  gpu["kind"] = core::value_or_null(status.gpu.kind);
+  gpu["name"] = core::value_or_null(status.gpu.name);
   gpu["enabled"] = status.gpu.enabled;
   gpu["active"] = status.gpu.active;
   gpu["needsPack"] = status.gpu.needs_pack;
   out["gpu"] = std::move(gpu);
   out["binaryOk"] = status.binary_ok;
-  out["binarySource"] = optional_text(status.binary_source);
+  out["binarySource"] = core::value_or_null(status.binary_source);
   out["whisperCpp"] = status.whisper_cpp;
   out["whisperReady"] = status.whisper_ready;
   out["threads"] = status.threads;

@@ -20,13 +20,6 @@ ordered_json time_value(double seconds) {
   return seconds;
 }
 
-ordered_json optional_text(const std::optional<std::string>& text) {
-  if (!text) {
-    return nullptr;
-  }
-  return *text;
-}
-
 bool read_optional_text(const json& object, const char* key, std::optional<std::string>& out) {
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) {
@@ -73,6 +66,10 @@ std::optional<Word> read_word(const json& value) {
 
 }  // namespace
 
+double round_ms(double seconds) {
+  return std::round(seconds * 1000.0) / 1000.0;
+}
+
 nlohmann::ordered_json to_json(const Transcript& transcript) {
   auto words = ordered_json::array();
   for (const auto& word : transcript.words) {
@@ -81,12 +78,12 @@ nlohmann::ordered_json to_json(const Transcript& transcript) {
     item["start"] = time_value(word.start);
     item["end"] = time_value(word.end);
     item["type"] = word.type;
-    item["speaker"] = optional_text(word.speaker);
+    item["speaker"] = core::value_or_null(word.speaker);
     words.push_back(std::move(item));
   }
   ordered_json out;
   out["words"] = std::move(words);
-  out["language"] = optional_text(transcript.language);
+  out["language"] = core::value_or_null(transcript.language);
   out["duration"] = time_value(transcript.duration);
   out["text"] = transcript.text;
   out["model"] = transcript.model;

@@ -37,6 +37,9 @@ struct Transcript {
   bool operator==(const Transcript&) const = default;
 };
 
+// Seconds rounded to the millisecond, as the readers of engine output store word times.
+double round_ms(double seconds);
+
 // words, language, duration, text, model, chunks, prompt? in that order; each word text, start,
 // end, type, speaker. Times that are not finite are written as null.
 nlohmann::ordered_json to_json(const Transcript& transcript);

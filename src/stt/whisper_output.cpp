@@ -38,10 +38,6 @@ bool is_white_space(char32_t cp) {
   return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE) != 0;
 }
 
-double round_ms(double seconds) {
-  return std::round(seconds * 1000.0) / 1000.0;
-}
-
 std::optional<double> json_number_at(const json& value, const char* key1, const char* key2) {
   if (!value.is_object()) {
     return std::nullopt;

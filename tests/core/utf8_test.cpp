@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace zorvik::core {
 namespace {
 
@@ -30,6 +33,21 @@ TEST(Utf8, TruncationCountsCodePoints) {
   EXPECT_EQ(utf8_truncate_with_ellipsis("กขคง", 3), "กข…");
   EXPECT_EQ(utf8_truncate_with_ellipsis("abcd", 1), "…");
   EXPECT_EQ(utf8_truncate_with_ellipsis("abcd", 0), "");
+}
+
+TEST(Utf8, NextCodePointWalksEveryLength) {
+  const std::string text = "aก\u00e9😀";
+  std::vector<char32_t> seen;
+  for (std::size_t i = 0; i < text.size();) {
+    seen.push_back(next_code_point(text, i));
+  }
+  EXPECT_EQ(seen, (std::vector<char32_t>{U'a', U'ก', U'\u00e9', U'😀'}));
+
+  // A sequence cut short by the end steps beyond the text, so a walk up to its size stops.
+  const std::string cut = "a\xe0\xb8";
+  std::size_t i = 1;
+  next_code_point(std::string_view(cut), i);
+  EXPECT_GT(i, cut.size());
 }
 
 }  // namespace
