@@ -68,8 +68,6 @@ constexpr std::array<std::pair<ReasonEffort, std::string_view>, 3> kEffortIds = 
     {ReasonEffort::xhigh, "xhigh"},
 }};
 
-constexpr char kRorovOnlyModel[] = "gpt-6-luna";
-
 // Each reader below decodes one member strictly: it answers false, and leaves its target alone,
 // when the value has the wrong type or names an unknown id. Members are independent, so reading
 // them one at a time and keeping those that decode is the same as trying ever larger sets of
@@ -102,7 +100,7 @@ bool read_version(const Value& value, std::uint32_t& target) {
   return take(core::json_reader::read_unsigned<std::uint32_t>(value, "u32"), target);
 }
 
-bool read_bool(const Value& value, bool& target) {
+bool read_flag(const Value& value, bool& target) {
   return take(core::json_reader::read_bool(value), target);
 }
 
@@ -159,7 +157,7 @@ bool read_role_models(const Value& value, RoleModels& target) {
     } else if (key == "animation") {
       ok = read_optional_text(member, out.animation);
     } else if (key == "same") {
-      ok = read_bool(member, out.same);
+      ok = read_flag(member, out.same);
     }
     if (!ok) {
       return false;
@@ -214,7 +212,7 @@ void read_member(AiConfig& config, const std::string& key, const Value& value) {
   } else if (key == "mode") {
     read_enum(value, config.mode, kModeIds);
   } else if (key == "modeChosen") {
-    read_bool(value, config.mode_chosen);
+    read_flag(value, config.mode_chosen);
   } else if (key == "brain") {
     read_enum(value, config.brain, kProviderIds);
   } else if (key == "models") {

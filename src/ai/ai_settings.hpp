@@ -104,6 +104,9 @@ struct AiConfig {
 
 inline constexpr char kAiSettingsFile[] = "ai-settings.json";
 
+// The one model the Rorov relay serves: the only name source rorov may keep in its role choices.
+inline constexpr std::string_view kRorovOnlyModel = "gpt-6-luna";
+
 // 1..128 bytes, not starting with "-", only ASCII letters, digits and "-._:"; a text that is
 // blank after trimming fails, and so does white space at either end.
 bool is_valid_model_name(std::string_view text);

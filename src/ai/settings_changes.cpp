@@ -7,8 +7,6 @@
 namespace zorvik::ai {
 namespace {
 
-constexpr char kRorovOnlyModel[] = "gpt-6-luna";
-
 std::optional<std::string> RoleModels::*role_member(AiRole role) {
   switch (role) {
     case AiRole::main:

@@ -7,6 +7,7 @@
 #include "ai/local/local_test.hpp"
 #include "ai/local/local_texts.hpp"
 #include "ai/local/setup_status.hpp"
+#include "commands/local_tool_args.hpp"
 
 #include <fmt/format.h>
 
@@ -28,11 +29,6 @@ struct TestArgs {
   static constexpr auto fields() {
     return std::tuple(arg::text("tool", &TestArgs::tool), arg::text("role", &TestArgs::role));
   }
-};
-
-struct ToolArgs {
-  std::string tool;
-  static constexpr auto fields() { return std::tuple(arg::text("tool", &ToolArgs::tool)); }
 };
 
 struct ToolMethodArgs {
@@ -72,7 +68,7 @@ Reply ai_local_status() {
   return Reply::ok(local::local_status_task());
 }
 
-Reply ai_local_setup_status(const ToolArgs& args) {
+Reply ai_local_setup_status(const LocalToolArgs& args) {
   const auto tool = parse_local_tool(args.tool);
   if (!tool) {
     return Reply::text_error(tool.error());
@@ -93,7 +89,7 @@ Reply ai_local_install(InstallArgs args) {
       std::move(args.install_id), *tool, *method, std::move(args.on_event))));
 }
 
-Reply ai_local_open_login(const ToolArgs& args) {
+Reply ai_local_open_login(const LocalToolArgs& args) {
   return done(local::open_login_console(args.tool));
 }
 
@@ -110,9 +106,9 @@ Reply ai_local_open_terminal() {
 void register_ai_local_commands(commands::CommandRegistry& registry) {
   registry.add_long<TestArgs>("ai_local_test", ai_local_test);
   registry.add_long<NoArgs>("ai_local_status", ai_local_status);
-  registry.add_long<ToolArgs>("ai_local_setup_status", ai_local_setup_status);
+  registry.add_long<LocalToolArgs>("ai_local_setup_status", ai_local_setup_status);
   registry.add_long<InstallArgs>("ai_local_install", ai_local_install);
-  registry.add_quick<ToolArgs>("ai_local_open_login", ai_local_open_login);
+  registry.add_quick<LocalToolArgs>("ai_local_open_login", ai_local_open_login);
   registry.add_quick<ToolMethodArgs>("ai_local_open_install", ai_local_open_install);
   registry.add_quick<NoArgs>("ai_local_open_terminal", ai_local_open_terminal);
 }

@@ -7,6 +7,7 @@
 #include "ai/settings_changes.hpp"
 #include "ai/settings_replies.hpp"
 #include "ai/stream_registry.hpp"
+#include "commands/local_tool_args.hpp"
 #include "core/app_error.hpp"
 #include "rorov/identity.hpp"
 
@@ -71,11 +72,6 @@ struct ReasonEffortArgs {
     return std::tuple(arg::text("source", &ReasonEffortArgs::source),
                       arg::text("effort", &ReasonEffortArgs::effort));
   }
-};
-
-struct ToolArgs {
-  std::string tool;
-  static constexpr auto fields() { return std::tuple(arg::text("tool", &ToolArgs::tool)); }
 };
 
 struct LocalModelArgs {
@@ -221,7 +217,7 @@ Reply ai_set_reason_effort(const ReasonEffortArgs& args) {
   return Reply::ok(ai_models_json(*saved));
 }
 
-Reply ai_set_local_brain(const ToolArgs& args) {
+Reply ai_set_local_brain(const LocalToolArgs& args) {
   const auto tool = parse_local_tool(args.tool);
   if (!tool)
     return failed(tool.error());
@@ -282,7 +278,7 @@ void register_ai_settings_commands(commands::CommandRegistry& registry) {
   registry.add_quick<RoleModelArgs>("ai_set_role_model", ai_set_role_model);
   registry.add_quick<SameModelArgs>("ai_set_same_model", ai_set_same_model);
   registry.add_quick<ReasonEffortArgs>("ai_set_reason_effort", ai_set_reason_effort);
-  registry.add_quick<ToolArgs>("ai_set_local_brain", ai_set_local_brain);
+  registry.add_quick<LocalToolArgs>("ai_set_local_brain", ai_set_local_brain);
   registry.add_quick<LocalModelArgs>("ai_set_local_model", ai_set_local_model);
   registry.add_quick<InstallCancelArgs>("ai_local_install_cancel", ai_local_install_cancel);
   registry.add_quick<NoArgs>("rorov_get_endpoints", rorov_get_endpoints);

@@ -16,8 +16,6 @@ namespace zorvik::rorov {
 
 namespace {
 
-using Type = ai::AiErrorKind::Type;
-
 struct DigestContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
@@ -32,10 +30,6 @@ bool has_leading_zero_bits(const unsigned char* digest, std::uint32_t bits) {
   }
   const std::uint32_t rest = bits % 8;
   return rest == 0 || (digest[whole] >> (8 - rest)) == 0;
-}
-
-ai::AiError decode_error() {
-  return ai::ai_error(ai::AiErrorKind::of(Type::decode), kServiceName);
 }
 
 // One POST /enroll: the reply's JSON object, or the error of the exchange.

@@ -259,6 +259,10 @@ ai::AiError not_signed_in_error() {
       fmt::format("ยังไม่ได้เข้าสู่ระบบ Rorov AI เข้าสู่ระบบด้วย Google ในหน้าตั้งค่า {}", kSuffix));
 }
 
+ai::AiError decode_error() {
+  return ai::ai_error(ai::AiErrorKind::of(ai::AiErrorKind::Type::decode), kServiceName);
+}
+
 std::optional<std::int64_t> parse_utc_timestamp(std::string_view text) {
   if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
       text[16] != ':' || text.back() != 'Z') {

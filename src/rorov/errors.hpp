@@ -47,6 +47,9 @@ void sign_out_local(RorovSession& session, std::string_view account_api_base);
 // The error of an operation that needs the account token when none is stored.
 ai::AiError not_signed_in_error();
 
+// The error of a successful reply the program cannot read.
+ai::AiError decode_error();
+
 // "YYYY-MM-DDTHH:MM:SS[.fraction]Z" as seconds since 1970; nothing for any other form.
 std::optional<std::int64_t> parse_utc_timestamp(std::string_view text);
 // "6 ม.ค. 2569" and "00:00 น." for an instant, in Thai time (UTC+7).

@@ -20,8 +20,6 @@ namespace zorvik::rorov {
 
 namespace {
 
-using Type = ai::AiErrorKind::Type;
-
 // The hosts whose pages are opened while the built-in service is in use: Google's account
 // sign-in, LINE's sign-in and the service's own sign-in host.
 constexpr std::array<std::string_view, 3> kSignInHosts = {"accounts.google.com", "access.line.me",
@@ -68,10 +66,6 @@ std::string poll_reply(std::string_view state, const std::optional<std::string>&
 }
 
 }  // namespace
-
-ai::AiError decode_error() {
-  return ai::ai_error(ai::AiErrorKind::of(Type::decode), kServiceName);
-}
 
 nlohmann::json machine_body(const RorovSession& session) {
   nlohmann::json body = nlohmann::json::object();

@@ -14,8 +14,6 @@
 
 namespace zorvik::rorov {
 
-ai::AiError decode_error();
-
 // {machine} when the machine identifier is usable, else {}.
 nlohmann::json machine_body(const RorovSession& session);
 

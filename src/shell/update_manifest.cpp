@@ -10,7 +10,8 @@
 namespace zorvik::shell {
 namespace {
 
-std::optional<std::uint64_t> parse_number(std::string_view text) {
+// A numeric identifier of a version: digits without a leading zero.
+std::optional<std::uint64_t> parse_version_number(std::string_view text) {
   if (text.empty() || (text.size() > 1 && text.front() == '0')) {
     return std::nullopt;
   }
@@ -73,7 +74,7 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text) {
     return std::nullopt;
   }
   for (std::size_t i = 0; i < 3; ++i) {
-    const auto number = parse_number(parts[i]);
+    const auto number = parse_version_number(parts[i]);
     if (!number) {
       return std::nullopt;
     }
@@ -98,8 +99,8 @@ int compare_versions(const SemanticVersion& a, const SemanticVersion& b) {
   const auto left = split(a.prerelease, '.');
   const auto right = split(b.prerelease, '.');
   for (std::size_t i = 0; i < std::min(left.size(), right.size()); ++i) {
-    const auto l = parse_number(left[i]);
-    const auto r = parse_number(right[i]);
+    const auto l = parse_version_number(left[i]);
+    const auto r = parse_version_number(right[i]);
     if (l && r) {
       if (*l != *r)
         return *l < *r ? -1 : 1;

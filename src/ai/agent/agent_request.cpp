@@ -1,5 +1,6 @@
 #include "ai/agent/agent_request.hpp"
 
+#include "ai/member_read.hpp"
 #include "core/json_reader.hpp"
 
 #include <fmt/format.h>
@@ -86,16 +87,6 @@ class RecordReader {
   std::vector<std::string_view> members_;  // declaration order: the positions of the array form
 };
 
-// Stores a successful read into `target`, or hands the fault on.
-template <typename T, typename Target>
-std::optional<Fault> store(Read<T> read, Target& target) {
-  if (!read) {
-    return std::move(read.error());
-  }
-  target = std::move(*read);
-  return std::nullopt;
-}
-
 // Ends the reader of a record with the fault of one of its members.
 #define ZV_TRY_MEMBER(expression)                \
   if (auto failed_ = (expression); failed_) {    \
@@ -109,9 +100,9 @@ Read<ToolCall> read_tool_call(const json& value) {
   }
   ToolCall call;
   ZV_TRY_MEMBER(
-      reader.take("id", true, [&](const json& v) { return store(read_string(v), call.id); }));
-  ZV_TRY_MEMBER(
-      reader.take("name", true, [&](const json& v) { return store(read_string(v), call.name); }));
+      reader.take("id", true, [&](const json& v) { return store_read(read_string(v), call.id); }));
+  ZV_TRY_MEMBER(reader.take("name", true,
+                            [&](const json& v) { return store_read(read_string(v), call.name); }));
   ZV_TRY_MEMBER(reader.take("args", true, [&](const json& v) -> std::optional<Fault> {
     call.args = v;
     return std::nullopt;
@@ -125,14 +116,14 @@ Read<ToolResult> read_tool_result(const json& value) {
     return std::unexpected(std::move(*failed));
   }
   ToolResult result;
-  ZV_TRY_MEMBER(
-      reader.take("id", true, [&](const json& v) { return store(read_string(v), result.id); }));
-  ZV_TRY_MEMBER(
-      reader.take("name", true, [&](const json& v) { return store(read_string(v), result.name); }));
-  ZV_TRY_MEMBER(reader.take("content", true,
-                            [&](const json& v) { return store(read_string(v), result.content); }));
-  ZV_TRY_MEMBER(reader.take("isError", false,
-                            [&](const json& v) { return store(read_bool(v), result.is_error); }));
+  ZV_TRY_MEMBER(reader.take("id", true,
+                            [&](const json& v) { return store_read(read_string(v), result.id); }));
+  ZV_TRY_MEMBER(reader.take(
+      "name", true, [&](const json& v) { return store_read(read_string(v), result.name); }));
+  ZV_TRY_MEMBER(reader.take(
+      "content", true, [&](const json& v) { return store_read(read_string(v), result.content); }));
+  ZV_TRY_MEMBER(reader.take(
+      "isError", false, [&](const json& v) { return store_read(read_bool(v), result.is_error); }));
   return result;
 }
 
@@ -142,10 +133,11 @@ Read<AgentTool> read_tool(const json& value) {
     return std::unexpected(std::move(*failed));
   }
   AgentTool tool;
-  ZV_TRY_MEMBER(
-      reader.take("name", true, [&](const json& v) { return store(read_string(v), tool.name); }));
-  ZV_TRY_MEMBER(reader.take(
-      "description", true, [&](const json& v) { return store(read_string(v), tool.description); }));
+  ZV_TRY_MEMBER(reader.take("name", true,
+                            [&](const json& v) { return store_read(read_string(v), tool.name); }));
+  ZV_TRY_MEMBER(reader.take("description", true, [&](const json& v) {
+    return store_read(read_string(v), tool.description);
+  }));
   ZV_TRY_MEMBER(reader.take("inputSchema", true, [&](const json& v) -> std::optional<Fault> {
     tool.input_schema = v;
     return std::nullopt;
@@ -153,7 +145,7 @@ Read<AgentTool> read_tool(const json& value) {
   return tool;
 }
 
-Read<AgentMessage> read_message(const json& value) {
+Read<AgentMessage> read_agent_message(const json& value) {
   RecordReader reader(value, "AgentMessage",
                       {"role", "text", "toolResults", "images", "toolCalls", "raw", "rawProvider"});
   if (auto failed = reader.check_object()) {
@@ -171,16 +163,16 @@ Read<AgentMessage> read_message(const json& value) {
     message.role = *role;
     return std::nullopt;
   }));
-  ZV_TRY_MEMBER(reader.take("text", false,
-                            [&](const json& v) { return store(read_string(v), message.text); }));
+  ZV_TRY_MEMBER(reader.take(
+      "text", false, [&](const json& v) { return store_read(read_string(v), message.text); }));
   ZV_TRY_MEMBER(reader.take("toolResults", false, [&](const json& v) {
-    return store(read_list<ToolResult>(v, read_tool_result), message.tool_results);
+    return store_read(read_list<ToolResult>(v, read_tool_result), message.tool_results);
   }));
   ZV_TRY_MEMBER(reader.take("images", false, [&](const json& v) {
-    return store(read_list<std::string>(v, read_path), message.images);
+    return store_read(read_list<std::string>(v, read_path), message.images);
   }));
   ZV_TRY_MEMBER(reader.take("toolCalls", false, [&](const json& v) {
-    return store(read_list<ToolCall>(v, read_tool_call), message.tool_calls);
+    return store_read(read_list<ToolCall>(v, read_tool_call), message.tool_calls);
   }));
   ZV_TRY_MEMBER(reader.take("raw", false, [&](const json& v) -> std::optional<Fault> {
     if (!v.is_null()) {
@@ -188,11 +180,8 @@ Read<AgentMessage> read_message(const json& value) {
     }
     return std::nullopt;
   }));
-  ZV_TRY_MEMBER(reader.take("rawProvider", false, [&](const json& v) -> std::optional<Fault> {
-    if (v.is_null()) {
-      return std::nullopt;
-    }
-    return store(read_string(v), message.raw_provider);
+  ZV_TRY_MEMBER(reader.take("rawProvider", false, [&](const json& v) {
+    return store_optional_read(v, message.raw_provider, read_string);
   }));
   return message;
 }
@@ -209,25 +198,24 @@ std::expected<AgentRequest, std::string> decode_agent_request(const json& value)
   AgentRequest request;
   const std::optional<Fault> failed = [&]() -> std::optional<Fault> {
     if (auto f = reader.take("system", false, [&](const json& v) {
-          return store(read_string(v), request.system);
+          return store_read(read_string(v), request.system);
         })) {
       return f;
     }
     if (auto f = reader.take("messages", true, [&](const json& v) {
-          return store(read_list<AgentMessage>(v, read_message), request.messages);
+          return store_read(read_list<AgentMessage>(v, read_agent_message), request.messages);
         })) {
       return f;
     }
     if (auto f = reader.take("tools", false, [&](const json& v) {
-          return store(read_list<AgentTool>(v, read_tool), request.tools);
+          return store_read(read_list<AgentTool>(v, read_tool), request.tools);
         })) {
       return f;
     }
-    return reader.take("maxTokens", false, [&](const json& v) -> std::optional<Fault> {
-      if (v.is_null()) {
-        return std::nullopt;
-      }
-      return store(read_unsigned<std::uint32_t>(v, "u32"), request.max_tokens);
+    return reader.take("maxTokens", false, [&](const json& v) {
+      return store_optional_read(v, request.max_tokens, [](const json& number) {
+        return read_unsigned<std::uint32_t>(number, "u32");
+      });
     });
   }();
   if (failed) {

@@ -4,10 +4,8 @@
 #include "ai/agent/agent_adapters.hpp"
 #include "ai/agent/agent_turn.hpp"
 #include "ai/ai_error.hpp"
+#include "ai/llm/gemini_provider.hpp"
 #include "core/json.hpp"
-
-#include <algorithm>
-#include <array>
 
 namespace zorvik::ai {
 
@@ -17,14 +15,11 @@ using nlohmann::json;
 
 constexpr std::string_view kGeneratedIdPrefix = "zv-";
 
-constexpr std::array<std::string_view, 5> kRefusalReasons = {"SPII", "SAFETY", "BLOCKLIST",
-                                                             "RECITATION", "PROHIBITED_CONTENT"};
-
 bool is_generated_id(std::string_view id) {
   return id.starts_with(kGeneratedIdPrefix);
 }
 
-json user_content(const AgentMessage& message) {
+json gemini_user_content(const AgentMessage& message) {
   json parts = json::array();
   for (const auto& result : message.tool_results) {
     json response;
@@ -49,7 +44,7 @@ json user_content(const AgentMessage& message) {
   return {{"role", "user"}, {"parts", std::move(parts)}};
 }
 
-json assistant_content(const AgentMessage& message) {
+json gemini_assistant_content(const AgentMessage& message) {
   if (const json* raw = raw_for_provider(message, "gemini")) {
     return {{"role", "model"}, {"parts", *raw}};
   }
@@ -121,7 +116,8 @@ std::optional<std::string> gemini_model_name_fault(std::string_view model) {
 json gemini_agent_body(const AgentRequest& request) {
   json contents = json::array();
   for (const auto& message : request.messages) {
-    contents.push_back(message.is_assistant() ? assistant_content(message) : user_content(message));
+    contents.push_back(message.is_assistant() ? gemini_assistant_content(message)
+                                              : gemini_user_content(message));
   }
   json body = {
       {"contents", std::move(contents)},
@@ -166,7 +162,7 @@ std::optional<std::string> gemini_agent_event(AgentStreamState& state, const jso
   const json& candidate = value.at(first);
   if (auto reason = json_string_at(candidate, "/finishReason")) {
     state.done = true;
-    if (std::ranges::find(kRefusalReasons, *reason) != kRefusalReasons.end()) {
+    if (is_gemini_refusal_reason(*reason)) {
       state.refused = true;
     }
     state.truncated = *reason == "MAX_TOKENS";

@@ -1,6 +1,7 @@
 #include "ai/llm/llm_request.hpp"
 
 #include "ai/ai_error.hpp"
+#include "ai/member_read.hpp"
 #include "core/app_error.hpp"
 #include "core/json_reader.hpp"
 #include "storage/data_dir.hpp"
@@ -30,24 +31,8 @@ using nlohmann::json;
 constexpr std::size_t kMaxMessages = 200;
 constexpr std::size_t kMaxContentBytes = 2'000'000;
 constexpr std::uint32_t kRoleOutputLimit = 32000;
-constexpr std::string_view kRelayModel = "gpt-6-luna";
 
-// Null reads as absent for the optional members.
-template <typename T, typename Reader>
-Read<void> read_optional(const json& value, std::optional<T>& target, Reader reader) {
-  if (value.is_null()) {
-    target.reset();
-    return {};
-  }
-  auto read = reader(value);
-  if (!read) {
-    return std::unexpected(std::move(read.error()));
-  }
-  target = std::move(*read);
-  return {};
-}
-
-Read<LlmMessage> read_message(const json& value) {
+Read<LlmMessage> read_llm_message(const json& value) {
   const json* role = nullptr;
   const json* content = nullptr;
   if (value.is_object()) {
@@ -92,57 +77,44 @@ constexpr std::array<std::string_view, 10> kMembers = {"system", "messages", "ma
                                                        "model",  "role",     "effort",    "cache",
                                                        "maxMc",  "images"};
 
-Read<void> read_member(std::string_view key, const json& value, LlmRequest& request) {
+std::optional<Fault> read_member(std::string_view key, const json& value, LlmRequest& request) {
   if (key == "system") {
-    return read_optional(value, request.system, read_string);
+    return store_optional_read(value, request.system, read_string);
   }
   if (key == "messages") {
-    auto messages = read_list<LlmMessage>(value, read_message);
-    if (!messages) {
-      return std::unexpected(std::move(messages.error()));
-    }
-    request.messages = std::move(*messages);
-    return {};
+    return store_read(read_list<LlmMessage>(value, read_llm_message), request.messages);
   }
   if (key == "maxTokens") {
-    return read_optional(value, request.max_tokens,
-                         [](const json& v) { return read_unsigned<std::uint32_t>(v, "u32"); });
+    return store_optional_read(value, request.max_tokens, [](const json& v) {
+      return read_unsigned<std::uint32_t>(v, "u32");
+    });
   }
   if (key == "json") {
-    auto flag = read_bool(value);
-    if (!flag) {
-      return std::unexpected(std::move(flag.error()));
-    }
-    request.json = *flag;
-    return {};
+    return store_read(read_bool(value), request.json);
   }
   if (key == "model") {
-    return read_optional(value, request.model, read_string);
+    return store_optional_read(value, request.model, read_string);
   }
   if (key == "role") {
     auto role = ai_role_from_json(value);
     if (!role) {
-      return fault(std::move(role.error()));
+      return Fault{{}, std::move(role.error())};
     }
     request.role = *role;
-    return {};
+    return std::nullopt;
   }
   if (key == "effort") {
-    return read_optional(value, request.effort, read_string);
+    return store_optional_read(value, request.effort, read_string);
   }
   if (key == "cache") {
-    return read_optional(value, request.cache, read_bool);
+    return store_optional_read(value, request.cache, read_bool);
   }
   if (key == "maxMc") {
-    return read_optional(value, request.max_mc,
-                         [](const json& v) { return read_unsigned<std::uint64_t>(v, "u64"); });
+    return store_optional_read(value, request.max_mc, [](const json& v) {
+      return read_unsigned<std::uint64_t>(v, "u64");
+    });
   }
-  auto images = read_list<std::string>(value, read_path);
-  if (!images) {
-    return std::unexpected(std::move(images.error()));
-  }
-  request.images = std::move(*images);
-  return {};
+  return store_read(read_list<std::string>(value, read_path), request.images);
 }
 
 }  // namespace
@@ -172,8 +144,8 @@ std::expected<LlmRequest, std::string> decode_llm_request(const json& value) {
           "invalid length {}, expected struct LlmRequest with 10 elements", value.size()));
     }
     for (std::size_t i = 0; i < value.size() && i < kMembers.size(); ++i) {
-      if (auto read = read_member(kMembers[i], value[i], request); !read) {
-        return std::unexpected(under(kMembers[i], std::move(read.error())).message());
+      if (auto failed = read_member(kMembers[i], value[i], request)) {
+        return std::unexpected(under(kMembers[i], std::move(*failed)).message());
       }
     }
     return request;
@@ -189,8 +161,8 @@ std::expected<LlmRequest, std::string> decode_llm_request(const json& value) {
       }
       continue;
     }
-    if (auto read = read_member(key, *found, request); !read) {
-      return std::unexpected(under(key, std::move(read.error())).message());
+    if (auto failed = read_member(key, *found, request)) {
+      return std::unexpected(under(key, std::move(*failed)).message());
     }
   }
   return request;
@@ -248,8 +220,8 @@ AiSource call_source(const AiConfig& config) {
 std::string choose_call_model(const AiConfig& config, const LlmRequest& request) {
   const AiSource source = call_source(config);
   if (config.mode == AiMode::rorov && request.model &&
-      core::trim_unicode(*request.model) == kRelayModel) {
-    return std::string(kRelayModel);
+      core::trim_unicode(*request.model) == kRorovOnlyModel) {
+    return std::string(kRorovOnlyModel);
   }
   return role_model_or_default(config.role_models, source, request.role.value_or(AiRole::main));
 }

@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 4> kEffortWords = {"low", "medium", "high
 // Models that take a reasoning setting (matched by prefix).
 constexpr std::array<std::string_view, 5> kReasoningModels = {"gpt-6", "gpt-5", "o3", "o4", "o1"};
 
-json message_content(const LlmMessage& message, const std::vector<LoadedImage>& images) {
+json openai_message_content(const LlmMessage& message, const std::vector<LoadedImage>& images) {
   if (images.empty()) {
     return message.content;
   }
@@ -59,10 +59,10 @@ ProviderRequest build_openai_request(const CloudCredentials& credentials,
   json input = json::array();
   for (std::size_t i = 0; i < request.messages.size(); ++i) {
     const auto& message = request.messages[i];
-    input.push_back(json{
-        {"role", chat_role_id(message.role)},
-        {"content",
-         message_content(message, i == 0 ? request.loaded_images : std::vector<LoadedImage>{})}});
+    input.push_back(
+        json{{"role", chat_role_id(message.role)},
+             {"content", openai_message_content(message, i == 0 ? request.loaded_images
+                                                                : std::vector<LoadedImage>{})}});
   }
   json body{{"model", credentials.model},
             {"input", std::move(input)},

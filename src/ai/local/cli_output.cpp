@@ -70,12 +70,6 @@ std::optional<std::uint64_t> count_of(const json* value) {
   return std::nullopt;
 }
 
-bool contains_any(std::string_view text, std::initializer_list<std::string_view> phrases) {
-  return std::ranges::any_of(phrases, [&](std::string_view phrase) {
-    return text.find(phrase) != std::string_view::npos;
-  });
-}
-
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -286,6 +280,12 @@ AiErrorKind classify_cli_error(std::string_view text, std::optional<std::uint16_
     return AiErrorKind::cli_error(std::move(*detail));
   }
   return AiErrorKind::of(Type::cli_error);
+}
+
+bool contains_any(std::string_view text, std::initializer_list<std::string_view> phrases) {
+  return std::ranges::any_of(phrases, [&](std::string_view phrase) {
+    return text.find(phrase) != std::string_view::npos;
+  });
 }
 
 std::optional<std::string> cli_error_detail(std::string_view text) {

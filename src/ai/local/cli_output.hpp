@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,9 @@ AiErrorKind classify_cli_error(std::string_view text, std::optional<std::uint16_
 // The last line that is neither blank, JSON nor a stack frame, its white space collapsed and cut
 // to 160 characters; none when there is no such line.
 std::optional<std::string> cli_error_detail(std::string_view text);
+
+// Whether `text` holds any of `phrases`, bytes compared: how an agent's or an installer's words
+// are matched against the known failures.
+bool contains_any(std::string_view text, std::initializer_list<std::string_view> phrases);
 
 }  // namespace zorvik::ai::local

@@ -1,5 +1,6 @@
 #include "ai/local/local_install.hpp"
 
+#include "ai/local/cli_output.hpp"
 #include "ai/local/consoles.hpp"
 #include "ai/local/local_status.hpp"
 #include "ai/local/local_texts.hpp"
@@ -62,15 +63,6 @@ std::filesystem::path npm_global_prefix(const std::filesystem::path& npm_path) {
     }
   }
   return npm_path.parent_path().parent_path();
-}
-
-bool contains_any(std::string_view text, std::initializer_list<std::string_view> phrases) {
-  for (const auto phrase : phrases) {
-    if (text.find(phrase) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
 }
 
 void send_install_event(core::Channel* channel, std::string_view kind, std::string_view text) {

@@ -23,10 +23,6 @@ constexpr std::size_t kMaxAuthMethodBytes = 32;
 
 using AuthAnswer = std::optional<std::pair<bool, std::optional<std::string>>>;
 
-nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-}
-
 // One probe command; none when it could not run.
 std::optional<CliRunOutput> probe_run(const std::filesystem::path& executable,
                                       std::vector<std::string> args,
@@ -106,16 +102,20 @@ const LocalToolFacts& local_tool_facts(LocalTool tool) {
   return tool == LocalTool::codex ? kCodex : kClaude;
 }
 
+nlohmann::ordered_json text_or_null(const std::optional<std::string>& text) {
+  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
 nlohmann::ordered_json local_tool_status_json(const LocalToolStatus& status) {
   nlohmann::ordered_json out;
   out["installed"] = status.installed;
-  out["version"] = optional_text(status.version);
+  out["version"] = text_or_null(status.version);
   out["loggedIn"] = status.logged_in;
-  out["authMethod"] = optional_text(status.auth_method);
-  out["path"] = optional_text(status.path);
+  out["authMethod"] = text_or_null(status.auth_method);
+  out["path"] = text_or_null(status.path);
   out["loginCommand"] = status.login_command;
   out["installUrl"] = status.install_url;
-  out["note"] = optional_text(status.note);
+  out["note"] = text_or_null(status.note);
   return out;
 }
 

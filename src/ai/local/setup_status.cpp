@@ -49,10 +49,6 @@ constexpr std::array<std::string_view, 21> kTranscriptHeaderPrefixes = {
     "serializationversion:",
     "os:"};
 
-nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-}
-
 void append_utf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
@@ -175,7 +171,7 @@ std::optional<std::int32_t> parse_exit_code(std::string_view token) {
 nlohmann::ordered_json node_info_json(const NodeInfo& info) {
   nlohmann::ordered_json out;
   out["found"] = info.found;
-  out["version"] = optional_text(info.version);
+  out["version"] = text_or_null(info.version);
   out["ok"] = info.ok;
   out["npmFound"] = info.npm_found;
   return out;
