@@ -91,8 +91,8 @@ TEST(AiErrorMessages, FixedMessagesIgnoreTheDisplayName) {
 }
 
 TEST(AiErrorJson, HoldsCodeThenMessageOnly) {
-  const auto json = ai_error_json(ai_error(AiErrorKind::http_error(418), "OpenAI"));
-  EXPECT_EQ(json.dump(), R"x({"code":"http_error","message":"OpenAI ตอบกลับผิดปกติ (รหัส 418)"})x");
+  const auto error = ai_error_json(ai_error(AiErrorKind::http_error(418), "OpenAI"));
+  EXPECT_EQ(error.dump(), R"x({"code":"http_error","message":"OpenAI ตอบกลับผิดปกติ (รหัส 418)"})x");
 }
 
 TEST(ClassifyHttpError, KindsByStage) {

@@ -66,14 +66,14 @@ TEST_F(RorovEndpointsTest, RepliesCarryEffectiveSavedAndDefaults) {
   AiConfig config;
   config.rorov_endpoints = RorovEndpoints{.relay = "https://relay.saved.dev"};
   ::setenv("ZV_ROROV_RELAY", "https://relay.env.dev", 1);
-  const auto json = rorov_endpoints_json(config);
-  EXPECT_EQ(json.dump(), std::string(R"({"effective":{"accountApi":")") +
-                             std::string(kDefaultAccountApi) +
-                             R"(","relay":"https://relay.env.dev","accountApiSource":"default",)"
-                             R"("relaySource":"env"},"saved":{"relay":"https://relay.saved.dev"},)"
-                             R"("defaultAccountApi":")" +
-                             std::string(kDefaultAccountApi) + R"(","defaultRelay":")" +
-                             std::string(kDefaultRelay) + R"("})");
+  const auto endpoints = rorov_endpoints_json(config);
+  EXPECT_EQ(endpoints.dump(),
+            std::string(R"({"effective":{"accountApi":")") + std::string(kDefaultAccountApi) +
+                R"(","relay":"https://relay.env.dev","accountApiSource":"default",)"
+                R"("relaySource":"env"},"saved":{"relay":"https://relay.saved.dev"},)"
+                R"("defaultAccountApi":")" +
+                std::string(kDefaultAccountApi) + R"(","defaultRelay":")" +
+                std::string(kDefaultRelay) + R"("})");
 
   EXPECT_EQ(rorov_endpoints_json(AiConfig{})["saved"].dump(), "{}");
 }

@@ -1,4 +1,5 @@
 #include "app/data_folder_migration.hpp"
+#include "core/file_bytes.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "storage/json_repoint.hpp"
 
@@ -6,8 +7,6 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace zorvik::app {
@@ -16,19 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using storage::path_prefix_variants;
 using storage::rewrite_json_paths;
+using testing::read_file;
 using testing::ScopedTempFolder;
-
-void write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::write_file;
 
 ino_t inode(const fs::path& path) {
   struct stat info {};
@@ -80,15 +69,15 @@ struct OldFolder {
   std::string old_text = old_folder.string();
 
   OldFolder() {
-    write(old_folder / "storage.json", R"({"projectsRoot":")" + old_text + R"(/projects"})");
-    write(old_folder / "projects/p1/project.json", R"({"z":1,"a":{"poster":")" + old_text +
-                                                       R"(/projects/p1/p.jpg","backup":")" +
-                                                       old_text + R"(-backup/p.jpg"}})");
-    write(old_folder / "projects/p1/UPPER.JSON", R"([")" + old_text + R"("])");
-    write(old_folder / "projects/p1/plain.json", R"({ "b": 2,  "a": 1 })");
-    write(old_folder / "broken.json", old_text + " is not JSON");
-    write(old_folder / "bom.json", "\xEF\xBB\xBF[\"" + old_text + "\"]");
-    write(old_folder / "projects/p1/media/clip.mp4", "video bytes");
+    write_file(old_folder / "storage.json", R"({"projectsRoot":")" + old_text + R"(/projects"})");
+    write_file(old_folder / "projects/p1/project.json", R"({"z":1,"a":{"poster":")" + old_text +
+                                                            R"(/projects/p1/p.jpg","backup":")" +
+                                                            old_text + R"(-backup/p.jpg"}})");
+    write_file(old_folder / "projects/p1/UPPER.JSON", R"([")" + old_text + R"("])");
+    write_file(old_folder / "projects/p1/plain.json", R"({ "b": 2,  "a": 1 })");
+    write_file(old_folder / "broken.json", old_text + " is not JSON");
+    write_file(old_folder / "bom.json", "\xEF\xBB\xBF[\"" + old_text + "\"]");
+    write_file(old_folder / "projects/p1/media/clip.mp4", "video bytes");
     fs::create_directories(old_folder / "empty");
     fs::create_symlink(old_folder / "storage.json", old_folder / "link.json");
     fs::create_directory_symlink(old_folder / "projects", old_folder / "projects-link");
@@ -97,23 +86,23 @@ struct OldFolder {
 
 TEST(DataFolderMigration, CopiesRepointsAndLeavesAMarker) {
   OldFolder old;
-  const std::string old_plain = read(old.old_folder / "projects/p1/plain.json");
+  const std::string old_plain = read_file(old.old_folder / "projects/p1/plain.json");
 
   const MigrationOutcome outcome = migrate_data_folder_in(old.base);
 
   ASSERT_EQ(outcome.kind, MigrationOutcome::Kind::migrated) << outcome.line;
   EXPECT_EQ(outcome.line, "zorvik: migrated 7 files (3 JSON re-pointed) from " + old.old_text);
   const std::string new_text = old.new_folder.string();
-  EXPECT_EQ(read(old.new_folder / "storage.json"),
+  EXPECT_EQ(read_file(old.new_folder / "storage.json"),
             "{\n  \"projectsRoot\": \"" + new_text + "/projects\"\n}");
-  EXPECT_EQ(read(old.new_folder / "projects/p1/project.json"),
+  EXPECT_EQ(read_file(old.new_folder / "projects/p1/project.json"),
             "{\n  \"a\": {\n    \"backup\": \"" + old.old_text + "-backup/p.jpg\",\n" +
                 "    \"poster\": \"" + new_text + "/projects/p1/p.jpg\"\n  },\n  \"z\": 1\n}");
-  EXPECT_EQ(read(old.new_folder / "projects/p1/UPPER.JSON"), "[\n  \"" + new_text + "\"\n]");
+  EXPECT_EQ(read_file(old.new_folder / "projects/p1/UPPER.JSON"), "[\n  \"" + new_text + "\"\n]");
   // Nothing to re-point, not JSON, or refused by the reader: the bytes as they were.
-  EXPECT_EQ(read(old.new_folder / "projects/p1/plain.json"), old_plain);
-  EXPECT_EQ(read(old.new_folder / "broken.json"), old.old_text + " is not JSON");
-  EXPECT_EQ(read(old.new_folder / "bom.json"), "\xEF\xBB\xBF[\"" + old.old_text + "\"]");
+  EXPECT_EQ(read_file(old.new_folder / "projects/p1/plain.json"), old_plain);
+  EXPECT_EQ(read_file(old.new_folder / "broken.json"), old.old_text + " is not JSON");
+  EXPECT_EQ(read_file(old.new_folder / "bom.json"), "\xEF\xBB\xBF[\"" + old.old_text + "\"]");
   // Media shares its content with the old folder; JSON files never do, so a later in-place
   // write into the new folder cannot reach the old one.
   EXPECT_EQ(inode(old.new_folder / "projects/p1/media/clip.mp4"),
@@ -126,10 +115,10 @@ TEST(DataFolderMigration, CopiesRepointsAndLeavesAMarker) {
   EXPECT_FALSE(fs::exists(old.base / (std::string(kCurrentIdentifier) + kStagingSuffix)));
 
   // The old folder is only read.
-  EXPECT_EQ(read(old.old_folder / "storage.json"),
+  EXPECT_EQ(read_file(old.old_folder / "storage.json"),
             R"({"projectsRoot":")" + old.old_text + R"(/projects"})");
 
-  const std::string marker_text = read(old.new_folder / kMigrationMarkerFile);
+  const std::string marker_text = read_file(old.new_folder / kMigrationMarkerFile);
   EXPECT_NE(marker_text.back(), '\n');
   const auto marker = nlohmann::ordered_json::parse(marker_text);
   std::vector<std::string> keys;
@@ -154,7 +143,7 @@ TEST(DataFolderMigration, RunsOnlyIntoAnAbsentOrEmptyNewFolder) {
   }
   {
     OldFolder old;
-    write(old.new_folder / "channels.json", "[]");
+    write_file(old.new_folder / "channels.json", "[]");
     const MigrationOutcome outcome = migrate_data_folder_in(old.base);
     EXPECT_EQ(outcome.kind, MigrationOutcome::Kind::skipped);
     EXPECT_EQ(outcome.line, "");
@@ -185,7 +174,7 @@ TEST(DataFolderMigration, AFailedFinalRenameLeavesTheStagingForTheNextStart) {
                               std::make_error_code(std::errc::device_or_resource_busy).message());
   EXPECT_FALSE(fs::exists(old.new_folder));
   EXPECT_TRUE(fs::exists(staging / kMigrationMarkerFile));
-  write(staging / "left-by-the-crash", "x");
+  write_file(staging / "left-by-the-crash", "x");
 
   const MigrationOutcome next = migrate_data_folder_in(old.base);
 
@@ -201,7 +190,7 @@ TEST(DataFolderMigration, AJsonFileOverTheLimitIsCarriedAsItIs) {
   // Valid JSON that names the old folder: only its size keeps it from being re-pointed.
   std::string big = "\"" + old_folder.string() + "\"";
   big.resize(kMaxRepointedJsonBytes + 1, ' ');
-  write(old_folder / "big.json", big);
+  write_file(old_folder / "big.json", big);
 
   const MigrationOutcome outcome = migrate_data_folder_in(temp.path());
 
@@ -210,7 +199,7 @@ TEST(DataFolderMigration, AJsonFileOverTheLimitIsCarriedAsItIs) {
   EXPECT_EQ(outcome.rewritten_json, 0u);
   const fs::path carried = temp.path() / kCurrentIdentifier / "big.json";
   EXPECT_EQ(fs::file_size(carried), kMaxRepointedJsonBytes + 1);
-  EXPECT_EQ(read(carried).substr(0, old_folder.string().size() + 2),
+  EXPECT_EQ(read_file(carried).substr(0, old_folder.string().size() + 2),
             "\"" + old_folder.string() + "\"");
 }
 

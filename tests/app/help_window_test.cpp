@@ -3,6 +3,7 @@
 #include "commands/app_window_commands.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"
+#include "core/file_bytes.hpp"
 #include "core/http_test_routing.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "fakes/fake_https_server.hpp"
@@ -12,7 +13,6 @@
 #include <sys/socket.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace zorvik::app {
 namespace {
@@ -87,13 +87,6 @@ TEST(HelpWindowBounds, FileFormAndValidity) {
   }
 }
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(HelpWindowBounds, SavesEachKindAndUsesOnlySensibleSizes) {
   testing::ScopedTempFolder temp;
   const fs::path data = temp.path() / "data";
@@ -105,7 +98,8 @@ TEST(HelpWindowBounds, SavesEachKindAndUsesOnlySensibleSizes) {
   fs::create_directories(data);
   std::ofstream(file) << "not json";
   save_help_bounds(data, HelpKind::chat, HelpBounds{5, 6, 420, 640});
-  EXPECT_EQ(read(file), R"({"help":null,"chat":{"x":5.0,"y":6.0,"w":420.0,"h":640.0}})");
+  EXPECT_EQ(testing::read_file(file),
+            R"({"help":null,"chat":{"x":5.0,"y":6.0,"w":420.0,"h":640.0}})");
   save_help_bounds(data, HelpKind::help, HelpBounds{1, 2, 200, 700});
   EXPECT_EQ(usable_help_bounds(data, HelpKind::chat), (HelpBounds{5, 6, 420, 640}));
   EXPECT_EQ(usable_help_bounds(data, HelpKind::help), std::nullopt);  // 200 wide: too small

@@ -15,8 +15,7 @@ namespace {
 
 using nlohmann::json;
 using testing::Answer;
-using testing::make_call;
-using testing::Recorder;
+using testing::dispatch_and_wait;
 
 struct ThumbArgs {
   std::string project_dir;
@@ -42,7 +41,7 @@ struct CompleteArgs {
   }
 };
 
-const CommandRegistry& registry() {
+const CommandRegistry& args_registry() {
   static const CommandRegistry instance = [] {
     CommandRegistry out;
     out.add_long<ThumbArgs>("media_project_thumb", [](ThumbArgs args) {
@@ -58,27 +57,27 @@ const CommandRegistry& registry() {
   return instance;
 }
 
-Answer call(std::string name, json payload) {
-  Recorder recorder;
-  EXPECT_TRUE(
-      dispatch_command(registry(), make_call(std::move(name), std::move(payload), recorder)));
-  return recorder.wait();
-}
-
 TEST(CommandArgs, TheStructIsFilledOrTheFirstFailureRejectsInTheDecodersWords) {
-  EXPECT_EQ(call("media_project_thumb", json{{"projectDir", "/p"}, {"at", 2.5}}).json,
+  EXPECT_EQ(dispatch_and_wait(args_registry(), "media_project_thumb",
+                              json{{"projectDir", "/p"}, {"at", 2.5}})
+                .json,
             R"({"at":2.5,"projectDir":"/p","video":"-"})");
-  EXPECT_EQ(call("media_project_thumb", json{{"projectDir", "/p"}, {"video", nullptr}}).json,
+  EXPECT_EQ(dispatch_and_wait(args_registry(), "media_project_thumb",
+                              json{{"projectDir", "/p"}, {"video", nullptr}})
+                .json,
             R"({"at":-1.5,"projectDir":"/p","video":"-"})");
 
-  const Answer wrong = call("media_project_thumb", json{{"projectDir", "/p"}, {"at", "x"}});
+  const Answer wrong = dispatch_and_wait(args_registry(), "media_project_thumb",
+                                         json{{"projectDir", "/p"}, {"at", "x"}});
   EXPECT_EQ(wrong.outcome, ReplyOutcome::rejected);
   EXPECT_EQ(wrong.json, json("invalid args `at` for command `media_project_thumb`: type must be "
                              "number, but is string")
                             .dump());
 
-  EXPECT_EQ(call("llm_complete", json{{"request", {{"n", 7}}}}).json, "7");
-  const Answer refused = call("llm_complete", json{{"request", json::object()}});
+  EXPECT_EQ(dispatch_and_wait(args_registry(), "llm_complete", json{{"request", {{"n", 7}}}}).json,
+            "7");
+  const Answer refused =
+      dispatch_and_wait(args_registry(), "llm_complete", json{{"request", json::object()}});
   EXPECT_EQ(refused.outcome, ReplyOutcome::rejected);
   EXPECT_EQ(refused.json, json("invalid args `request` for command `llm_complete`: no n").dump());
 }

@@ -46,7 +46,7 @@ Reply echo(CallContext& call) {
   return Reply::ok(out);
 }
 
-const CommandRegistry& registry() {
+const CommandRegistry& checked_registry() {
   static const CommandRegistry instance = [] {
     CommandRegistry registry;
     for (const auto* name : {"media_snap_range", "store_write_channels"}) {
@@ -62,12 +62,12 @@ const CommandRegistry& registry() {
 }
 
 // The call with its arguments read from `body`, dispatched and answered.
-Answer call(const std::string& name, const std::string& body) {
+Answer call_with_body(const std::string& name, const std::string& body) {
   Recorder recorder;
   CommandCall call = make_call(name, json::object(), recorder);
   const auto set = set_payload(call, body, false);
   EXPECT_TRUE(set) << body;
-  EXPECT_TRUE(dispatch_command(registry(), std::move(call)));
+  EXPECT_TRUE(dispatch_command(checked_registry(), std::move(call)));
   return recorder.wait();
 }
 
@@ -84,7 +84,7 @@ struct Case {
 };
 
 void expect(const Case& c) {
-  const Answer answer = call(c.command, c.body);
+  const Answer answer = call_with_body(c.command, c.body);
   EXPECT_EQ(answer.json, c.answer) << c.command << " " << c.body;
 }
 

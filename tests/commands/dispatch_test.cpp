@@ -13,6 +13,7 @@ namespace {
 
 using nlohmann::json;
 using testing::Answer;
+using testing::dispatch_and_wait;
 using testing::make_call;
 using testing::Recorder;
 
@@ -92,24 +93,17 @@ CommandRegistry test_registry() {
   return registry;
 }
 
-const CommandRegistry& registry() {
+const CommandRegistry& declared_names_registry() {
   static const CommandRegistry instance = test_registry();
   return instance;
-}
-
-// Dispatches and waits for the answer; the call must be handled.
-Answer call(std::string name, Payload payload) {
-  Recorder recorder;
-  EXPECT_TRUE(
-      dispatch_command(registry(), make_call(std::move(name), std::move(payload), recorder)));
-  return recorder.wait();
 }
 
 TEST(Dispatch, OnlyTheExactNameIsFound) {
   for (const std::string name : {"Secret_has", "SECRET_HAS", "secret_has ", " secret_has",
                                  "secret_ha", "secret_has\n", ""}) {
     Recorder recorder;
-    EXPECT_FALSE(dispatch_command(registry(), make_call(name, json{{"name", "present"}}, recorder)))
+    EXPECT_FALSE(dispatch_command(declared_names_registry(),
+                                  make_call(name, json{{"name", "present"}}, recorder)))
         << name;
     EXPECT_FALSE(recorder.answered_now()) << name;
   }
@@ -117,14 +111,14 @@ TEST(Dispatch, OnlyTheExactNameIsFound) {
   EXPECT_EQ(command_not_found_json("Secret_has"), R"("Command Secret_has not found")");
   // A declared command without a handler is not found either.
   Recorder recorder;
-  EXPECT_FALSE(
-      dispatch_command(registry(), make_call("media_cancel", json{{"jobId", "j"}}, recorder)));
+  EXPECT_FALSE(dispatch_command(declared_names_registry(),
+                                make_call("media_cancel", json{{"jobId", "j"}}, recorder)));
 }
 
 TEST(Dispatch, QuickIsAnsweredOnTheCallingThreadBeforeDispatchReturns) {
   Recorder recorder;
-  ASSERT_TRUE(
-      dispatch_command(registry(), make_call("secret_has", json{{"name", "present"}}, recorder)));
+  ASSERT_TRUE(dispatch_command(declared_names_registry(),
+                               make_call("secret_has", json{{"name", "present"}}, recorder)));
   ASSERT_TRUE(recorder.answered_now());
   const Answer& answer = recorder.wait();
   EXPECT_EQ(answer.outcome, ReplyOutcome::resolved);
@@ -133,7 +127,8 @@ TEST(Dispatch, QuickIsAnsweredOnTheCallingThreadBeforeDispatchReturns) {
 }
 
 TEST(Dispatch, LongIsAnsweredFromAnotherThread) {
-  const Answer answer = call("media_probe", json{{"path", "/a.mp4"}});
+  const Answer answer =
+      dispatch_and_wait(declared_names_registry(), "media_probe", json{{"path", "/a.mp4"}});
   EXPECT_EQ(answer.outcome, ReplyOutcome::resolved);
   EXPECT_EQ(answer.json, R"({"path":"/a.mp4"})");
   EXPECT_NE(answer.thread, std::this_thread::get_id());
@@ -188,24 +183,29 @@ TEST(Dispatch, ArgumentFailuresRejectWithTheirText) {
        "\"__CHANNEL__:\": expected a text of the form __CHANNEL__:<number>"},
   };
   for (const auto& c : cases) {
-    const Answer answer = call(c.command, c.payload);
+    const Answer answer = dispatch_and_wait(declared_names_registry(), c.command, c.payload);
     EXPECT_EQ(answer.outcome, ReplyOutcome::rejected) << c.text;
     EXPECT_EQ(answer.json, json(c.text).dump());
   }
 }
 
 TEST(Dispatch, ExtraMembersAreIgnoredAndNullOptionalsAreAbsent) {
-  EXPECT_EQ(call("secret_has", json{{"name", "present"}, {"other", {1, 2}}}).json, "true");
-  EXPECT_EQ(
-      call("media_transcribe", json{{"projectDir", "/p"}, {"hash", "h"}, {"language", nullptr}})
-          .json,
-      R"j({"force":null,"language":"(none)"})j");
-  EXPECT_EQ(call("media_transcribe",
-                 json{{"projectDir", "/p"}, {"hash", "h"}, {"language", "th"}, {"force", true}})
+  EXPECT_EQ(dispatch_and_wait(declared_names_registry(), "secret_has",
+                              json{{"name", "present"}, {"other", {1, 2}}})
+                .json,
+            "true");
+  EXPECT_EQ(dispatch_and_wait(declared_names_registry(), "media_transcribe",
+                              json{{"projectDir", "/p"}, {"hash", "h"}, {"language", nullptr}})
+                .json,
+            R"j({"force":null,"language":"(none)"})j");
+  EXPECT_EQ(dispatch_and_wait(
+                declared_names_registry(), "media_transcribe",
+                json{{"projectDir", "/p"}, {"hash", "h"}, {"language", "th"}, {"force", true}})
                 .json,
             R"({"force":true,"language":"th"})");
-  EXPECT_EQ(call("store_write_project",
-                 json{{"id", "p"}, {"schemaVersion", 4294967295u}, {"data", {{"b", 1}, {"a", 2}}}})
+  EXPECT_EQ(dispatch_and_wait(
+                declared_names_registry(), "store_write_project",
+                json{{"id", "p"}, {"schemaVersion", 4294967295u}, {"data", {{"b", 1}, {"a", 2}}}})
                 .json,
             R"({"data":{"a":2,"b":1},"id":"p","schemaVersion":4294967295})");
 }
@@ -215,12 +215,12 @@ TEST(Dispatch, ChannelMessagesArriveInOrderThenTheEndMarkerThenTheReply) {
   Recorder first(log, "first");
   Recorder second(log, "second");
   ASSERT_TRUE(dispatch_command(
-      registry(),
+      declared_names_registry(),
       make_call("llm_stream",
                 json{{"request", {{"count", 50}}}, {"streamId", "a"}, {"onEvent", "__CHANNEL__:1"}},
                 first)));
   ASSERT_TRUE(dispatch_command(
-      registry(),
+      declared_names_registry(),
       make_call("llm_stream",
                 json{{"request", {{"count", 50}}}, {"streamId", "b"}, {"onEvent", "__CHANNEL__:2"}},
                 second)));
@@ -251,7 +251,7 @@ TEST(Dispatch, ChannelMessagesArriveInOrderThenTheEndMarkerThenTheReply) {
 TEST(Dispatch, NoMessagesStillEndTheChannel) {
   Recorder recorder;
   ASSERT_TRUE(dispatch_command(
-      registry(),
+      declared_names_registry(),
       make_call("llm_stream",
                 json{{"request", json::object()}, {"streamId", "s"}, {"onEvent", "__CHANNEL__:9"}},
                 recorder)));

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "commands/command_call.hpp"
+#include "commands/dispatch.hpp"
 
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +86,17 @@ inline CommandCall make_call(std::string name, Payload payload, Recorder& record
     return std::make_shared<LogChannel>(log, id);
   };
   return call;
+}
+
+// Dispatches the call on `registry` and waits for its one answer; a call the registry does not
+// handle would never be answered, so it throws instead.
+inline Answer dispatch_and_wait(const CommandRegistry& registry, std::string name,
+                                Payload payload) {
+  Recorder recorder;
+  if (!dispatch_command(registry, make_call(std::move(name), std::move(payload), recorder))) {
+    throw std::runtime_error("the call was not dispatched");
+  }
+  return recorder.wait();
 }
 
 }  // namespace zorvik::commands::testing

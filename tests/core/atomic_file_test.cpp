@@ -1,5 +1,6 @@
 #include "core/atomic_file.hpp"
 
+#include "core/file_bytes.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "core/unique_fd.hpp"
 
@@ -15,20 +16,12 @@
 #include <csignal>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <vector>
 
 namespace zorvik::core {
 namespace {
 
 using testing::ScopedTempFolder;
-
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> folder_names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
@@ -46,7 +39,7 @@ TEST(WriteFileReplace, CreatesMissingFoldersAndReplacesWholeFiles) {
   const auto target = folder.path() / "a" / "b" / "project.json";
   ASSERT_TRUE(write_file_replace(target, "first, longer content").has_value());
   ASSERT_TRUE(write_file_replace(target, "second").has_value());
-  EXPECT_EQ(read_all(target), "second");
+  EXPECT_EQ(testing::read_file(target), "second");
   EXPECT_EQ(folder_names(target.parent_path()), std::vector<std::string>{"project.json"});
 }
 
@@ -84,7 +77,7 @@ TEST(WriteFileReplace, FailuresNameTheirStepAndLeaveNoTemporaryFile) {
     EXPECT_EQ(result.error().os_text().empty(), c.step == FileWriteStep::no_parent_folder);
   }
   EXPECT_EQ(folder_names(folder.path()), (std::vector<std::string>{"blocker", "busy"}));
-  EXPECT_EQ(read_all(busy / "keep"), "kept");
+  EXPECT_EQ(testing::read_file(busy / "keep"), "kept");
 }
 
 TEST(WriteFileReplaceIn, WritesInTheOpenFolderWhereverItsPathLeadsNow) {
@@ -97,7 +90,7 @@ TEST(WriteFileReplaceIn, WritesInTheOpenFolderWhereverItsPathLeadsNow) {
   std::filesystem::create_directories(folder.path() / "elsewhere");
   std::filesystem::create_directory_symlink(folder.path() / "elsewhere", folder.path() / "before");
   ASSERT_TRUE(write_file_replace_in(folder_fd.get(), "before", "notes.txt", "text", 0600));
-  EXPECT_EQ(read_all(folder.path() / "after" / "notes.txt"), "text");
+  EXPECT_EQ(testing::read_file(folder.path() / "after" / "notes.txt"), "text");
   EXPECT_TRUE(folder_names(folder.path() / "elsewhere").empty());
   struct stat info {};
   ASSERT_EQ(::stat((folder.path() / "after" / "notes.txt").c_str(), &info), 0);
@@ -107,7 +100,7 @@ TEST(WriteFileReplaceIn, WritesInTheOpenFolderWhereverItsPathLeadsNow) {
   std::ofstream(folder.path() / "victim") << "kept";
   std::filesystem::create_symlink(folder.path() / "victim", folder.path() / "after" / "link.txt");
   ASSERT_TRUE(write_file_replace_in(folder_fd.get(), "before", "link.txt", "new"));
-  EXPECT_EQ(read_all(folder.path() / "victim"), "kept");
+  EXPECT_EQ(testing::read_file(folder.path() / "victim"), "kept");
   EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / "after" / "link.txt"));
 
   // Only a plain name is written; a failed rename leaves no temporary file behind.
@@ -126,7 +119,7 @@ TEST(MoveIntoPlace, ReplacesTheTargetWithAFinishedFileOrFolder) {
   std::ofstream(folder.path() / "clip.part") << "new";
   std::ofstream(folder.path() / "clip.mp4") << "old";
   EXPECT_FALSE(move_into_place(folder.path() / "clip.part", folder.path() / "clip.mp4"));
-  EXPECT_EQ(read_all(folder.path() / "clip.mp4"), "new");
+  EXPECT_EQ(testing::read_file(folder.path() / "clip.mp4"), "new");
 
   std::filesystem::create_directories(folder.path() / "staging" / "inner");
   EXPECT_FALSE(move_into_place(folder.path() / "staging", folder.path() / "done"));
@@ -134,11 +127,11 @@ TEST(MoveIntoPlace, ReplacesTheTargetWithAFinishedFileOrFolder) {
 
   const auto missing = move_into_place(folder.path() / "gone.part", folder.path() / "clip.mp4");
   EXPECT_EQ(missing, std::errc::no_such_file_or_directory);
-  EXPECT_EQ(read_all(folder.path() / "clip.mp4"), "new");
+  EXPECT_EQ(testing::read_file(folder.path() / "clip.mp4"), "new");
 
   const UniqueFd done(::open((folder.path() / "done").c_str(), O_PATH | O_DIRECTORY));
   EXPECT_FALSE(move_into_place_at(AT_FDCWD, folder.path() / "clip.mp4", done.get(), "kept.mp4"));
-  EXPECT_EQ(read_all(folder.path() / "done" / "kept.mp4"), "new");
+  EXPECT_EQ(testing::read_file(folder.path() / "done" / "kept.mp4"), "new");
 }
 
 // The content of version `n`: large enough that a kill lands in the middle of a write, and
@@ -190,7 +183,7 @@ TEST(AtomicWriters, AKilledWriterLeavesOneWholeVersion) {
     ::close(progress[0]);
     EXPECT_TRUE(WIFSIGNALED(status));
 
-    const std::string content = read_all(target);
+    const std::string content = testing::read_file(target);
     const auto first_line = content.substr(0, content.find('\n'));
     ASSERT_TRUE(first_line.starts_with("version ")) << first_line;
     const int n = std::stoi(first_line.substr(8));

@@ -3,12 +3,10 @@
 #include "core/breadcrumbs.hpp"
 
 #include "core/crash_session.hpp"
+#include "core/file_bytes.hpp"
 #include "core/scoped_temp_folder.hpp"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace zorvik::core {
 namespace {
@@ -24,13 +22,6 @@ const std::filesystem::path& app_folder() {
 CrashSessionState& ensure_state() {
   set_crash_session_state({app_folder(), "com.example.test", true, 1234, std::nullopt});
   return *crash_session_state();
-}
-
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::string thai(int count) {
@@ -68,7 +59,7 @@ TEST(Breadcrumbs, KeepsTheLastTwentyAndRewritesTheMarker) {
   }
   EXPECT_EQ(crash_trail_snapshot(), expected);
 
-  const auto session = parse_session(read_all(app_folder() / "crash" / "session.json"));
+  const auto session = parse_session(testing::read_file(app_folder() / "crash" / "session.json"));
   ASSERT_TRUE(session.has_value());
   EXPECT_EQ(session->trail, expected);
   EXPECT_EQ(session->started, state.started_millis);

@@ -1,5 +1,6 @@
 #include "core/crash_session.hpp"
 
+#include "core/file_bytes.hpp"
 #include "core/scoped_temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -7,19 +8,11 @@
 
 #include <unistd.h>
 #include <fstream>
-#include <sstream>
 
 namespace zorvik::core {
 namespace {
 
 using testing::ScopedTempFolder;
-
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 TEST(CrashSession, CompactJsonInFieldOrderAndBack) {
   Session session{"0.1.45",
@@ -79,7 +72,7 @@ TEST(CrashSession, SaveCreatesTheFolderAndReplacesTheMarker) {
   ASSERT_TRUE(write_crash_session(crash, 1234, {"x", "y"}));
 
   EXPECT_FALSE(std::filesystem::exists(crash / "session.json.tmp"));
-  const auto session = parse_session(read_all(crash / "session.json"));
+  const auto session = parse_session(testing::read_file(crash / "session.json"));
   ASSERT_TRUE(session.has_value());
   EXPECT_EQ(session->version, "0.1.45");
   EXPECT_EQ(session->pid, static_cast<std::uint32_t>(::getpid()));

@@ -2,16 +2,14 @@
 
 #include "core/clock.hpp"
 
+#include "core/file_bytes.hpp"
+#include "core/scoped_temp_folder.hpp"
 #include "fakes/fake_https_server.hpp"
 
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <cctype>
 #include <future>
-#include <span>
-#include <sstream>
 #include <thread>
 
 namespace zorvik::core {
@@ -19,13 +17,11 @@ namespace {
 
 using fakes::FakeHttpsServer;
 using fakes::ScopedTestRouting;
+using testing::pattern_bytes;
+using testing::read_file;
+using testing::sha256_hex;
+using testing::write_file;
 using namespace std::chrono_literals;
-
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-  return to_hex(std::span<const unsigned char>(digest, sizeof digest));
-}
 
 std::string upper(std::string text) {
   for (char& c : text) {
@@ -34,35 +30,8 @@ std::string upper(std::string text) {
   return text;
 }
 
-std::string pattern_bytes(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) {
-    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-  }
-  return bytes;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class DownloadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-dl-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    target_ = folder_ / "models" / "file.bin";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // Runs the flow against the fake; the progress events it reported land in `events_`.
   Result<DownloadResult> download(std::string_view path, std::uint64_t cap,
                                   std::optional<std::string> digest = std::nullopt,
@@ -81,15 +50,14 @@ class DownloadTest : public ::testing::Test {
   bool part_exists() const { return std::filesystem::exists(part_path(target_)); }
 
   FakeHttpsServer server_{{"cdn.example.com"}};
-  std::filesystem::path folder_;
-  std::filesystem::path target_;
+  testing::ScopedTempFolder temp_;
+  std::filesystem::path target_ = temp_.path() / "models" / "file.bin";
   std::vector<ProgressEvent> events_;
 };
 
 TEST_F(DownloadTest, WritesTheFileReplacingTheTargetAndReportsItsDigest) {
   const std::string body = pattern_bytes(300'000);
   server_.get("/model.bin", FakeHttpsServer::reply(200, body));
-  std::filesystem::create_directories(target_.parent_path());
   write_file(target_, "older file");
 
   const auto result = download("/model.bin", 1'000'000, upper(sha256_hex(body)));
@@ -160,7 +128,6 @@ TEST_F(DownloadTest, UndeclaredBodyOverTheCapFailsAndLeavesNoPartFile) {
 TEST_F(DownloadTest, WrongDigestLeavesTheTargetUntouched) {
   const std::string body = pattern_bytes(5000);
   server_.get("/file", FakeHttpsServer::reply(200, body));
-  std::filesystem::create_directories(target_.parent_path());
   write_file(target_, "keep me");
   const std::string wrong(64, 'a');
 
@@ -240,12 +207,12 @@ TEST_F(DownloadTest, PlainHttpAndTooManyRedirectsAreNetworkFailures) {
     const auto progress = job_progress_new("dl-test", [](const ProgressEvent&) {});
     const ScopedTestRouting routing(server_);
     const auto result =
-        download_to_file(url, folder_ / "other.bin", 1000, std::nullopt, 1, progress, {});
+        download_to_file(url, temp_.path() / "other.bin", 1000, std::nullopt, 1, progress, {});
     ASSERT_FALSE(result) << url;
     EXPECT_STREQ(result.error().code, "network") << url;
     EXPECT_EQ(result.error().message, "เชื่อมต่ออินเทอร์เน็ตไม่ได้ ตรวจการเชื่อมต่อแล้วลองใหม่");
     EXPECT_TRUE(result.error().detail) << url;
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "other.bin.part"));
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "other.bin.part"));
   }
 }
 

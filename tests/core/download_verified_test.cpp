@@ -4,15 +4,12 @@
 #include "core/download.hpp"
 #include "core/jobs.hpp"
 
+#include "core/file_bytes.hpp"
+#include "core/scoped_temp_folder.hpp"
 #include "fakes/fake_https_server.hpp"
 
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <span>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -23,33 +20,11 @@ using fakes::FakeHttpsServer;
 using fakes::FakeRequest;
 using fakes::FakeResponse;
 using fakes::ScopedTestRouting;
+using testing::pattern_bytes;
+using testing::read_file;
+using testing::sha256_hex;
+using testing::write_file;
 using namespace std::chrono_literals;
-
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-  return to_hex(std::span<const unsigned char>(digest, sizeof digest));
-}
-
-std::string pattern_bytes(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) {
-    bytes[i] = static_cast<char>((i * 13 + i / 251) & 0xFF);
-  }
-  return bytes;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A server that ignores `Range` and always sends the whole body.
 FakeHttpsServer::Handler whole(std::string body) {
@@ -60,14 +35,6 @@ FakeHttpsServer::Handler whole(std::string body) {
 
 class DownloadVerifiedTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-dv-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    target_ = folder_ / "tool" / "2026.08.19" / "yt-dlp";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   Result<void> download(std::string_view path, const CancelFlag& cancel = CancelFlag(),
                         std::function<void(std::uint64_t)> on_progress = nullptr) {
     const ScopedTestRouting routing(server_);
@@ -93,8 +60,8 @@ class DownloadVerifiedTest : public ::testing::Test {
 
   std::string body_ = pattern_bytes(200'000);
   FakeHttpsServer server_{{"github.com"}};
-  std::filesystem::path folder_;
-  std::filesystem::path target_;
+  testing::ScopedTempFolder temp_;
+  std::filesystem::path target_ = temp_.path() / "tool" / "2026.08.19" / "yt-dlp";
   std::vector<std::pair<std::uint64_t, std::uint64_t>> calls_;
 };
 

@@ -2,14 +2,13 @@
 
 #include "core/http_test_routing.hpp"
 
+#include "core/scoped_temp_folder.hpp"
 #include "fakes/fake_https_server.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <future>
-#include <stdexcept>
 #include <thread>
 
 namespace zorvik::core::http {
@@ -18,18 +17,6 @@ namespace {
 using fakes::FakeHttpsServer;
 using fakes::ScopedTestRouting;
 using namespace std::chrono_literals;
-
-struct TempFolder {
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-http-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    path = pattern;
-  }
-  ~TempFolder() { std::filesystem::remove_all(path); }
-  std::filesystem::path path;
-};
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -48,8 +35,8 @@ TEST_F(HttpClientTest, SendsMethodsHeadersAndBodiesAsGiven) {
   server_.on("PUT", "/put", FakeHttpsServer::reply(200, ""));
   server_.on("DELETE", "/item/7", FakeHttpsServer::reply(204, ""));
 
-  const TempFolder temp;
-  const std::filesystem::path folder = temp.path;
+  const zorvik::testing::ScopedTempFolder temp;
+  const std::filesystem::path& folder = temp.path();
   std::ofstream(folder / "clip.wav", std::ios::binary) << "RIFF-audio-bytes";
 
   const Request requests[] = {

@@ -128,14 +128,15 @@ class TestHostProcess {
 
   // The same with the arguments' text as given (which need not be JSON).
   nlohmann::json invoke_text(const std::string& command, const std::string& body) const {
-    const auto response = loopback_post(port_, "/invoke/" + command, body, "application/json",
-                                        std::chrono::seconds(300));
-    EXPECT_TRUE(response);
-    if (!response) {
-      return nullptr;
-    }
-    EXPECT_EQ(response->status, 200) << response->body;
-    return nlohmann::json::parse(response->body);
+    const auto answer = post(command, body);
+    return answer ? nlohmann::json::parse(*answer) : nlohmann::json(nullptr);
+  }
+
+  // The host's answer with its keys in the order the host sent them.
+  nlohmann::ordered_json invoke_ordered(
+      const std::string& command, const nlohmann::json& args = nlohmann::json::object()) const {
+    const auto answer = post(command, args.dump());
+    return answer ? nlohmann::ordered_json::parse(*answer) : nlohmann::ordered_json(nullptr);
   }
 
  private:
@@ -147,6 +148,18 @@ class TestHostProcess {
       "2>/dev/null)\"; export GNOME_KEYRING_CONTROL; exec \"$@\"";
 
   TestHostProcess() = default;
+
+  // The answer's text; nothing after a recorded test failure when the call did not get through.
+  std::optional<std::string> post(const std::string& command, const std::string& body) const {
+    auto response = loopback_post(port_, "/invoke/" + command, body, "application/json",
+                                  std::chrono::seconds(300));
+    EXPECT_TRUE(response);
+    if (!response) {
+      return std::nullopt;
+    }
+    EXPECT_EQ(response->status, 200) << response->body;
+    return std::move(response->body);
+  }
 
   std::filesystem::path root_;
   std::optional<core::Subprocess> process_;

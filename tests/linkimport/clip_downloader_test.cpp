@@ -18,17 +18,12 @@ namespace zorvik::linkimport {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProgressReport;
 using testing::read_text;
 using testing::ScopedEnv;
 using testing::write_text;
 
 constexpr const char* kLink = "https://www.youtube.com/watch?v=abc";
-
-struct Report {
-  std::string phase;
-  double fraction;
-  std::optional<std::string> message;
-};
 
 // Whether the process is still running (a zombie has ended).
 bool running(const std::string& pid_text) {
@@ -53,7 +48,7 @@ class ClipDownloaderTest : public ::testing::Test {
   }
 
   core::Result<LinkSource> run(const core::CancelFlag& cancel = core::CancelFlag(),
-                               std::function<void(const Report&)> on_report = nullptr) {
+                               std::function<void(const ProgressReport&)> on_report = nullptr) {
     reports_.clear();
     const ClipProgressSink sink = [&](std::string_view phase, double fraction,
                                       std::optional<std::string> message) {
@@ -75,7 +70,7 @@ class ClipDownloaderTest : public ::testing::Test {
   ScopedEnv info_env_{"FAKE_YTDLP_INFO", info_.string()};
   ScopedEnv log_env_{"FAKE_YTDLP_LOG", log_.string()};
   std::mutex mutex_;
-  std::vector<Report> reports_;
+  std::vector<ProgressReport> reports_;
 };
 
 TEST_F(ClipDownloaderTest, DownloadsNamesRecordsAndThenReuses) {
@@ -187,7 +182,7 @@ TEST_F(ClipDownloaderTest, ToolFailuresAndRefusalsLeaveTheFootageAsItWas) {
 TEST_F(ClipDownloaderTest, CancelEndsTheToolAndWhatItStartedAndRemovesTheWorkFolder) {
   const ScopedEnv hang("FAKE_YTDLP_HANG", temp_.path().string());
   core::CancelSource source;
-  const auto result = run(source.flag(), [&](const Report& report) {
+  const auto result = run(source.flag(), [&](const ProgressReport& report) {
     if (report.phase == "download" && report.fraction > 0.05) {
       source.set();
     }

@@ -1,6 +1,7 @@
 #include "linkimport/clip_downloader.hpp"
 #include "linkimport/download_progress.hpp"
 #include "linkimport/downloader_failure.hpp"
+#include "linkimport/test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace zorvik::linkimport {
 namespace {
+
+using testing::ProgressReport;
 
 TEST(ClassifyDownloaderFailure, PicksTheKeyLineAndTheFirstMatchingRow) {
   const std::pair<std::string, std::string> cases[] = {
@@ -85,14 +88,8 @@ TEST(ParseSizeText, UnitsAndRefusals) {
   EXPECT_FALSE(parse_size_text("-1MB"));
 }
 
-struct Report {
-  std::string phase;
-  double fraction;
-  std::optional<std::string> message;
-};
-
 TEST(DownloadTracker, FractionsSumsAndReports) {
-  std::vector<Report> reports;
+  std::vector<ProgressReport> reports;
   const ClipProgressSink sink = [&](std::string_view phase, double fraction,
                                     std::optional<std::string> message) {
     reports.push_back({std::string(phase), fraction, std::move(message)});

@@ -99,8 +99,8 @@ TEST(LinkSource, JsonKeysInOrderWithNulls) {
   source.title = "a";
   source.extractor = "Youtube";
   source.size = 3;
-  const auto json = to_json(source);
-  EXPECT_EQ(json.dump(),
+  const auto record = to_json(source);
+  EXPECT_EQ(record.dump(),
             R"({"path":"/p/footage/a [x].mp4","fileName":"a [x].mp4","id":"x","title":"a",)"
             R"("duration":0.0,"uploader":null,"extractor":"Youtube","webpageUrl":"",)"
             R"("license":null,"size":3,"cached":false})");
@@ -137,9 +137,9 @@ TEST(RecordLinkSource, KeepsOtherClipsSortedAndSetsABrokenFileAside) {
 
   write_text(footage / "sources.json", "[1, 2]");
   ASSERT_TRUE(record_link_source(footage, record));
-  const auto json = nlohmann::json::parse(read_text(footage / "sources.json"));
-  EXPECT_EQ(json.size(), 1u);
-  EXPECT_TRUE(json.contains("b [2].mp4"));
+  const auto sources = nlohmann::json::parse(read_text(footage / "sources.json"));
+  EXPECT_EQ(sources.size(), 1u);
+  EXPECT_TRUE(sources.contains("b [2].mp4"));
   EXPECT_EQ(read_text(footage / "sources.json.bad"), "[1, 2]");
 }
 

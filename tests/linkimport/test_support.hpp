@@ -38,6 +38,13 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// One call of a download's progress sink.
+struct ProgressReport {
+  std::string phase;
+  double fraction;
+  std::optional<std::string> message;
+};
+
 inline std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

@@ -1,8 +1,6 @@
 #include "media/range_snap.hpp"
 
-#include "commands/dispatch.hpp"
-#include "commands/fake_transport.hpp"
-#include "commands/media_source_commands.hpp"
+#include "source_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +13,7 @@ namespace {
 
 using commands::ReplyOutcome;
 using nlohmann::json;
+using testing::call_source_command;
 
 SnapWord word(double start, double end, std::string type = "word") {
   return SnapWord{"w", start, end, std::move(type), std::nullopt};
@@ -108,44 +107,40 @@ TEST(RangeSnapTest, EqualStartsKeepListOrder) {
   EXPECT_DOUBLE_EQ(snapped->end, 1.28);
 }
 
-commands::testing::Answer call(json arguments) {
-  commands::CommandRegistry registry;
-  register_media_source_commands(registry);
-  commands::testing::Recorder recorder;
-  EXPECT_TRUE(commands::dispatch_command(
-      registry, commands::testing::make_call("media_snap_range", std::move(arguments), recorder)));
-  return recorder.wait();
-}
-
 TEST(RangeSnapTest, CommandAnswersTheRangeOrNull) {
   const json words = json::array(
       {{{"text", "ก"}, {"start", 1.0}, {"end", 1.4}, {"type", "word"}},
        {{"text", "ข"}, {"start", 2.0}, {"end", 2.3}, {"type", "word"}, {"speaker", "A"}}});
-  auto answer = call({{"words", words}, {"start", 1.1}, {"end", 2.1}, {"options", nullptr}});
+  auto answer = call_source_command(
+      "media_snap_range", {{"words", words}, {"start", 1.1}, {"end", 2.1}, {"options", nullptr}});
   ASSERT_EQ(answer.outcome, ReplyOutcome::resolved) << answer.json;
   EXPECT_EQ(answer.json, R"({"start":0.95,"end":2.38})");
 
-  answer = call({{"words", words}, {"start", 1.5}, {"end", 1.9}});
+  answer =
+      call_source_command("media_snap_range", {{"words", words}, {"start", 1.5}, {"end", 1.9}});
   EXPECT_EQ(answer.json, "null");
 
-  answer = call({{"words", words},
-                 {"start", 1.1},
-                 {"end", 2.1},
-                 {"options", {{"leadMs", 0}, {"sourceDuration", 2.2}, {"other", true}}}});
+  answer = call_source_command(
+      "media_snap_range", {{"words", words},
+                           {"start", 1.1},
+                           {"end", 2.1},
+                           {"options", {{"leadMs", 0}, {"sourceDuration", 2.2}, {"other", true}}}});
   EXPECT_EQ(answer.json, R"({"start":1.0,"end":2.2})");
 }
 
 TEST(RangeSnapTest, CommandRefusesWordsWithoutTheirRequiredFields) {
-  const auto answer =
-      call({{"words", json::array({{{"start", 1.0}, {"end", 1.4}, {"type", "word"}}})},
-            {"start", 1.1},
-            {"end", 2.1}});
+  const auto answer = call_source_command(
+      "media_snap_range",
+      {{"words", json::array({{{"start", 1.0}, {"end", 1.4}, {"type", "word"}}})},
+       {"start", 1.1},
+       {"end", 2.1}});
   ASSERT_EQ(answer.outcome, ReplyOutcome::rejected);
   EXPECT_TRUE(json::parse(answer.json)
                   .get<std::string>()
                   .starts_with("invalid args `words` for command `media_snap_range`: "))
       << answer.json;
-  const auto bad_options = call(
+  const auto bad_options = call_source_command(
+      "media_snap_range",
       {{"words", json::array()}, {"start", 0}, {"end", 1}, {"options", {{"leadMs", "fifty"}}}});
   ASSERT_EQ(bad_options.outcome, ReplyOutcome::rejected);
   EXPECT_TRUE(

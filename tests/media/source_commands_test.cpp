@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using commands::ReplyOutcome;
 using nlohmann::json;
 using testing::call_source_command;
+using testing::object_keys;
 
 class RecordingScope final : public core::AssetScope {
  public:
@@ -49,14 +50,6 @@ class RecordingScope final : public core::AssetScope {
   std::vector<std::string> files_;
   std::vector<std::string> folders_;
 };
-
-std::vector<std::string> keys(const nlohmann::ordered_json& object) {
-  std::vector<std::string> out;
-  for (const auto& item : object.items()) {
-    out.push_back(item.key());
-  }
-  return out;
-}
 
 class SourceCommandsTest : public testing::MediaTest {
  protected:
@@ -93,10 +86,10 @@ TEST_F(SourceCommandsTest, ImportRepliesOneItemPerPathWithProgressEvents) {
   ASSERT_EQ(answer.outcome, ReplyOutcome::resolved) << answer.json;
   const auto reply = nlohmann::ordered_json::parse(answer.json);
   ASSERT_EQ(reply.size(), 2u);
-  EXPECT_EQ(keys(reply[0]), (std::vector<std::string>{"path", "ok", "media"}));
+  EXPECT_EQ(object_keys(reply[0]), (std::vector<std::string>{"path", "ok", "media"}));
   EXPECT_EQ(reply[0]["path"], clip.string());
   EXPECT_EQ(reply[0]["ok"], true);
-  EXPECT_EQ(keys(reply[0]["media"]),
+  EXPECT_EQ(object_keys(reply[0]["media"]),
             (std::vector<std::string>{"hash", "path", "originalPath", "dir", "info", "poster",
                                       "filmstrip", "audioWav", "transcribed", "cached"}));
   EXPECT_EQ(reply[0]["media"]["cached"], false);

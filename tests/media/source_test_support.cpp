@@ -146,6 +146,14 @@ std::vector<nlohmann::json> RecordingEvents::payloads(std::string_view event) co
   return found;
 }
 
+std::vector<std::string> object_keys(const nlohmann::ordered_json& object) {
+  std::vector<std::string> out;
+  for (const auto& item : object.items()) {
+    out.push_back(item.key());
+  }
+  return out;
+}
+
 commands::testing::Answer call_source_command(std::string name, nlohmann::json arguments,
                                               std::shared_ptr<core::EventSink> events) {
   commands::CommandRegistry registry;

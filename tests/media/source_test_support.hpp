@@ -1,5 +1,6 @@
 // Helpers of the source tests: photos with EXIF orientation and HEIC photos made from the real
-// tools, a progress recorder, an event sink that keeps what it is sent, and command calls.
+// tools, a progress recorder, an event sink that keeps what it is sent, command calls and the
+// order of an answer's keys.
 #pragma once
 
 #include "commands/fake_transport.hpp"
@@ -64,6 +65,9 @@ class RecordingEvents final : public core::EventSink {
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> events_;
 };
+
+// The object's keys in their order.
+std::vector<std::string> object_keys(const nlohmann::ordered_json& object);
 
 // Dispatches one call to the media source commands and waits for its answer.
 commands::testing::Answer call_source_command(

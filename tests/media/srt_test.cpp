@@ -1,9 +1,7 @@
 #include "media/srt.hpp"
 
-#include "commands/dispatch.hpp"
-#include "commands/fake_transport.hpp"
-#include "commands/media_source_commands.hpp"
 #include "core/scoped_temp_folder.hpp"
+#include "source_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,15 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using commands::ReplyOutcome;
 using nlohmann::json;
-
-commands::testing::Answer call(std::string name, json arguments) {
-  commands::CommandRegistry registry;
-  register_media_source_commands(registry);
-  commands::testing::Recorder recorder;
-  EXPECT_TRUE(commands::dispatch_command(
-      registry, commands::testing::make_call(std::move(name), std::move(arguments), recorder)));
-  return recorder.wait();
-}
+using testing::call_source_command;
 
 std::string read_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -78,20 +68,22 @@ TEST(SrtTest, EqualStartsKeepTheirGivenOrder) {
 TEST(SrtTest, CommandWritesTheFileAndAnswersNull) {
   const zorvik::testing::ScopedTempFolder temp;
   const auto out = temp.path() / "subs.SRT";
-  const auto answer =
-      call("media_write_srt",
-           {{"cues",
-             json::array(
-                 {{{"start", 0}, {"end", 2.5}, {"text", "alpha\nbeta"}, {"speaker", "ignored"}}})},
-            {"outPath", out.string()}});
+  const auto answer = call_source_command(
+      "media_write_srt",
+      {{"cues",
+        json::array(
+            {{{"start", 0}, {"end", 2.5}, {"text", "alpha\nbeta"}, {"speaker", "ignored"}}})},
+       {"outPath", out.string()}});
   ASSERT_EQ(answer.outcome, ReplyOutcome::resolved) << answer.json;
   EXPECT_EQ(answer.json, "null");
   EXPECT_EQ(read_bytes(out), "1\r\n00:00:00,000 --> 00:00:02,500\r\nalpha\r\nbeta\r\n\r\n");
 
   // An empty list still writes the file, empty.
   const auto empty = temp.path() / "empty.srt";
-  EXPECT_EQ(call("media_write_srt", {{"cues", json::array()}, {"outPath", empty.string()}}).json,
-            "null");
+  EXPECT_EQ(
+      call_source_command("media_write_srt", {{"cues", json::array()}, {"outPath", empty.string()}})
+          .json,
+      "null");
   EXPECT_TRUE(fs::exists(empty));
   EXPECT_EQ(fs::file_size(empty), 0u);
 }
@@ -102,15 +94,16 @@ TEST(SrtTest, CommandRefusesBadPathsAndReportsWriteFailures) {
                          {"message", "ไฟล์ซับไตเติลต้องเป็น path เต็มที่ลงท้ายด้วย .srt"}};
   for (const std::string& out : {std::string("clip.srt"), (temp.path() / "clip.txt").string(),
                                  (temp.path() / "clip").string()}) {
-    const auto answer = call("media_write_srt", {{"cues", json::array()}, {"outPath", out}});
+    const auto answer =
+        call_source_command("media_write_srt", {{"cues", json::array()}, {"outPath", out}});
     ASSERT_EQ(answer.outcome, ReplyOutcome::rejected) << out;
     EXPECT_EQ(json::parse(answer.json), bad_path) << out;
   }
   EXPECT_TRUE(fs::is_empty(temp.path()));
 
-  const auto answer =
-      call("media_write_srt",
-           {{"cues", json::array()}, {"outPath", (temp.path() / "absent" / "a.srt").string()}});
+  const auto answer = call_source_command(
+      "media_write_srt",
+      {{"cues", json::array()}, {"outPath", (temp.path() / "absent" / "a.srt").string()}});
   ASSERT_EQ(answer.outcome, ReplyOutcome::rejected);
   const auto error = json::parse(answer.json);
   EXPECT_EQ(error["code"], "io");
@@ -123,7 +116,8 @@ TEST(SrtTest, CuesThatDoNotDecodeAreArgumentErrors) {
   const auto out = (temp.path() / "a.srt").string();
   for (const json& cue :
        {json{{"end", 1}, {"text", "x"}}, json{{"start", "0"}, {"end", 1}, {"text", "x"}}}) {
-    const auto answer = call("media_write_srt", {{"cues", json::array({cue})}, {"outPath", out}});
+    const auto answer =
+        call_source_command("media_write_srt", {{"cues", json::array({cue})}, {"outPath", out}});
     ASSERT_EQ(answer.outcome, ReplyOutcome::rejected);
     EXPECT_TRUE(json::parse(answer.json)
                     .get<std::string>()

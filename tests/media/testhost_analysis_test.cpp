@@ -16,24 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Built beside this test binary's folder in the same build tree.
-fs::path testhost_program() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "testhost" /
-         "zorvik-testhost";
-}
-
 json value_of(const json& answer) {
   EXPECT_EQ(answer.value("ok", false), true) << answer.dump();
   return answer.value("value", json());
 }
 
 TEST(TesthostAnalysisTest, ProxyAndAnalysesOfAnImportedClip) {
-  ASSERT_TRUE(fs::exists(testhost_program()))
-      << testhost_program() << " is missing: build the zorvik-testhost target";
   const zorvik::testing::ScopedTempFolder temp;
   const auto clip =
       testing::make_clip(temp.path() / "clip.mp4", {.width = 320, .height = 180, .seconds = 2});
-  auto started = fakes::TestHostProcess::start({.program = testhost_program().string()});
+  auto started = fakes::TestHostProcess::start({.program = ZORVIK_TESTHOST_PATH});
   ASSERT_TRUE(started) << started.error();
   const auto& host = **started;
   const fs::path project = host.data_dir() / "projects" / "project";

@@ -1,5 +1,7 @@
 #include "render/edl_checks.hpp"
 
+#include "render/zoom_keys.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,9 @@
 
 namespace zorvik::render {
 namespace {
+
+using testing::zoom_key;
+using testing::zoom_of;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -70,19 +75,6 @@ VoiceFx voice_fx(double start, double end) {
   return span;
 }
 
-ZoomKey key(double t, double z) {
-  ZoomKey zoom_key;
-  zoom_key.t = t;
-  zoom_key.z = z;
-  return zoom_key;
-}
-
-RangeZoom zoom_of(std::vector<ZoomKey> keys) {
-  RangeZoom zoom;
-  zoom.keys = std::move(keys);
-  return zoom;
-}
-
 struct Case {
   const char* name;
   std::function<void(Edl&)> change;
@@ -93,7 +85,7 @@ void PrintTo(const Case& check, std::ostream* out) {
   *out << check.name;
 }
 
-class ValidateEdl : public testing::TestWithParam<Case> {};
+class ValidateEdl : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ValidateEdl, FirstFailingRule) {
   auto edl = valid_edl();
@@ -105,7 +97,7 @@ TEST_P(ValidateEdl, FirstFailingRule) {
 // Ranges, output, colour, sound fade and overlays: one case per rule, plus the boundaries.
 INSTANTIATE_TEST_SUITE_P(
     ListRangesOutput, ValidateEdl,
-    testing::Values(
+    ::testing::Values(
         Case{"Valid", [](Edl&) {}, ""},
         Case{"VersionTwoWinsOverEverything",
              [](Edl& e) {
@@ -146,17 +138,18 @@ INSTANTIATE_TEST_SUITE_P(
              "ช่วงที่ 1 สั้นเกินไปหรือเวลาจบอยู่ก่อนเวลาเริ่ม"},
         Case{"RangeZoomKeysInOrder",
              [](Edl& e) {
-               e.ranges[0].zoom = zoom_of({key(0, 1), key(1, 1.2), key(1, 1.3)});
+               e.ranges[0].zoom = zoom_of({zoom_key(0, 1), zoom_key(1, 1.2), zoom_key(1, 1.3)});
              },
              ""},
         Case{"RangeZoomKeysOutOfOrder",
              [](Edl& e) {
-               e.ranges[0].zoom = zoom_of({key(0, 1), key(1, 1.2), key(0.5, 1.3)});
+               e.ranges[0].zoom = zoom_of({zoom_key(0, 1), zoom_key(1, 1.2), zoom_key(0.5, 1.3)});
              },
              "ช่วงที่ 1: เวลาของจุดซูมไม่ถูกต้อง"},
         Case{"RangeZoomKeyJustPastEnd",
-             [](Edl& e) { e.ranges[0].zoom = zoom_of({key(2.05, 1.2)}); }, ""},
-        Case{"RangeZoomKeyPastEnd", [](Edl& e) { e.ranges[0].zoom = zoom_of({key(2.1, 1.2)}); },
+             [](Edl& e) { e.ranges[0].zoom = zoom_of({zoom_key(2.05, 1.2)}); }, ""},
+        Case{"RangeZoomKeyPastEnd",
+             [](Edl& e) { e.ranges[0].zoom = zoom_of({zoom_key(2.1, 1.2)}); },
              "ช่วงที่ 1: เวลาของจุดซูมไม่ถูกต้อง"},
         Case{"RangeCrop",
              [](Edl& e) {
@@ -207,13 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
              "ค่าสีของคลิปต้องอยู่ระหว่าง −100 ถึง 100"},
         Case{"FadeMs", [](Edl& e) { e.audio.fade_ms = 1001; },
              "ระยะ fade เสียงต้องอยู่ระหว่าง 0–1000 ms"}),
-    [](const testing::TestParamInfo<Case>& case_info) {
+    [](const ::testing::TestParamInfo<Case>& case_info) {
       return std::string(case_info.param.name);
     });
 
 INSTANTIATE_TEST_SUITE_P(
     Overlays, ValidateEdl,
-    testing::Values(
+    ::testing::Values(
         Case{"NoFile", [](Edl& e) { e.overlays = {overlay(OverlayKind::caption, "")}; },
              "overlay ที่ 1 ไม่มีไฟล์"},
         Case{"ZeroDuration",
@@ -320,14 +313,14 @@ INSTANTIATE_TEST_SUITE_P(
                e.overlays[0].matte_of = MatteRef{"s1", 0, 1.25};
              },
              ""}),
-    [](const testing::TestParamInfo<Case>& case_info) {
+    [](const ::testing::TestParamInfo<Case>& case_info) {
       return std::string(case_info.param.name);
     });
 
 // Bumpers, dub, music, sound effects, transitions, freezes, voice effects and voice lines.
 INSTANTIATE_TEST_SUITE_P(
     Extras, ValidateEdl,
-    testing::Values(
+    ::testing::Values(
         Case{"IntroNoFile",
              [](Edl& e) {
                e.intro = Bumper{" ", 2.0};
@@ -524,22 +517,23 @@ INSTANTIATE_TEST_SUITE_P(
                e.voice = {VoiceClip{"a.wav", 1, 2.5}};
              },
              "ความดังเสียงพากย์บรรทัดที่ 1 ต้องอยู่ระหว่าง 0–200%"}),
-    [](const testing::TestParamInfo<Case>& case_info) {
+    [](const ::testing::TestParamInfo<Case>& case_info) {
       return std::string(case_info.param.name);
     });
 
 TEST(ValidateRangeZoom, KeysFactorsAndCentres) {
-  std::vector<ZoomKey> many(33, key(0, 1));
+  std::vector<ZoomKey> many(33, zoom_key(0, 1));
   EXPECT_EQ(validate_range_zoom(zoom_of(many), 2), "จุดซูมต้องมี 1–32 จุด");
   EXPECT_EQ(validate_range_zoom(RangeZoom{}, 2), "จุดซูมต้องมี 1–32 จุด");
-  EXPECT_EQ(validate_range_zoom(zoom_of({key(2.04, 1)}), 2), std::nullopt);
-  EXPECT_EQ(validate_range_zoom(zoom_of({key(2.06, 1)}), 2), "เวลาของจุดซูมไม่ถูกต้อง");
-  EXPECT_EQ(validate_range_zoom(zoom_of({key(-0.1, 1)}), 2), "เวลาของจุดซูมไม่ถูกต้อง");
-  EXPECT_EQ(validate_range_zoom(zoom_of({key(0, 1), key(1, 2.5)}), 2), std::nullopt);
-  EXPECT_EQ(validate_range_zoom(zoom_of({key(0, 2.51)}), 2), "ซูมได้ระหว่าง 1.0–2.5 เท่า");
+  EXPECT_EQ(validate_range_zoom(zoom_of({zoom_key(2.04, 1)}), 2), std::nullopt);
+  EXPECT_EQ(validate_range_zoom(zoom_of({zoom_key(2.06, 1)}), 2), "เวลาของจุดซูมไม่ถูกต้อง");
+  EXPECT_EQ(validate_range_zoom(zoom_of({zoom_key(-0.1, 1)}), 2), "เวลาของจุดซูมไม่ถูกต้อง");
+  EXPECT_EQ(validate_range_zoom(zoom_of({zoom_key(0, 1), zoom_key(1, 2.5)}), 2), std::nullopt);
+  EXPECT_EQ(validate_range_zoom(zoom_of({zoom_key(0, 2.51)}), 2), "ซูมได้ระหว่าง 1.0–2.5 เท่า");
   // A bad factor on the first key is found before a bad time on the second.
-  EXPECT_EQ(validate_range_zoom(zoom_of({key(0, 3), key(9, 1)}), 2), "ซูมได้ระหว่าง 1.0–2.5 เท่า");
-  auto centred = zoom_of({key(0, 1.2), key(1, 1.3)});
+  EXPECT_EQ(validate_range_zoom(zoom_of({zoom_key(0, 3), zoom_key(9, 1)}), 2),
+            "ซูมได้ระหว่าง 1.0–2.5 เท่า");
+  auto centred = zoom_of({zoom_key(0, 1.2), zoom_key(1, 1.3)});
   centred.keys[1].x = 1.5;
   EXPECT_EQ(validate_range_zoom(centred, 2), "จุดกึ่งกลางการซูมต้องอยู่ในภาพ (0–1)");
   centred.keys[1].x = 1;

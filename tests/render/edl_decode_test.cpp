@@ -63,7 +63,7 @@ void PrintTo(const Patch& patch, std::ostream* out) {
   *out << patch.name;
 }
 
-class EdlPatch : public testing::TestWithParam<Patch> {};
+class EdlPatch : public ::testing::TestWithParam<Patch> {};
 
 TEST_P(EdlPatch, ReadsOrRefuses) {
   const auto& patch = GetParam();
@@ -80,7 +80,7 @@ TEST_P(EdlPatch, ReadsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EdlPatch,
-    testing::Values(
+    ::testing::Values(
         Patch{"AudioNull", "/audio", "null",
               "audio: invalid type: null, expected struct AudioSpec"},
         Patch{"AudioEmpty", "/audio", "{}", ""},
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
               "overlays: invalid type: null, expected a sequence"},
         Patch{"IntroNull", "/intro", "null", ""},
         Patch{"VersionNull", "/version", "null", "version: invalid type: null, expected u32"}),
-    [](const testing::TestParamInfo<Patch>& case_info) {
+    [](const ::testing::TestParamInfo<Patch>& case_info) {
       return std::string(case_info.param.name);
     });
 

@@ -1,6 +1,7 @@
 #include "render/range_zoom.hpp"
 
 #include "render/segment_chains.hpp"
+#include "render/zoom_keys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,8 @@
 namespace zorvik::render {
 namespace {
 
-ZoomKey key(double t, double z, bool linear = false) {
-  ZoomKey zoom_key;
-  zoom_key.t = t;
-  zoom_key.z = z;
-  zoom_key.linear = linear;
-  return zoom_key;
-}
-
-RangeZoom zoom_of(std::vector<ZoomKey> keys) {
-  RangeZoom zoom;
-  zoom.keys = std::move(keys);
-  return zoom;
-}
+using testing::zoom_key;
+using testing::zoom_of;
 
 std::string fit_into(std::string_view pad) {
   return fit_video_chain("[0:v]", pad, 1080, 1920, 30, FitMode::crop_center, false, std::nullopt);
@@ -38,7 +28,7 @@ TEST(FmtNum5, RoundsToFiveDecimals) {
 
 TEST(RangeZoomChain, NoZoomGoesStraightToTheOutput) {
   EXPECT_EQ(range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                             zoom_of({key(0, 1.0), key(2, 1.0)})),
+                             zoom_of({zoom_key(0, 1.0), zoom_key(2, 1.0)})),
             fit_into("v"));
   EXPECT_EQ(
       range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "", std::nullopt),
@@ -49,7 +39,7 @@ TEST(RangeZoomChain, NoZoomGoesStraightToTheOutput) {
 
 TEST(RangeZoomChain, StaticZoomWorkedExample) {
   EXPECT_EQ(range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                             zoom_of({key(0, 1.3)})),
+                             zoom_of({zoom_key(0, 1.3)})),
             fit_into("vz") +
                 ";[vz]perspective=x0='0.5*W*(1-1/1.3)':y0='0.4*H*(1-1/1.3)':x1='0.5*W*(1-1/1.3)+"
                 "W/1.3':y1='0.4*H*(1-1/1.3)':x2='0.5*W*(1-1/1.3)':y2='0.4*H*(1-1/1.3)+H/1.3':"
@@ -66,7 +56,7 @@ TEST(RangeZoomChain, EasedZoomWorkedExample) {
   const std::string x1 = x0 + "+W/ld(0)";
   const std::string y1 = y0 + "+H/ld(0)";
   EXPECT_EQ(range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                             zoom_of({key(0, 1.0), key(2, 1.5)})),
+                             zoom_of({zoom_key(0, 1.0), zoom_key(2, 1.5)})),
             fit_into("vz") + ";[vz]perspective=x0='" + x0 + "':y0='" + y0 + "':x1='" + x1 +
                 "':y1='" + y0 + "':x2='" + x0 + "':y2='" + y1 + "':x3='" + x1 + "':y3='" + y1 +
                 "':interpolation=cubic:eval=frame,setsar=1,format=yuv420p[v]");
@@ -74,18 +64,18 @@ TEST(RangeZoomChain, EasedZoomWorkedExample) {
 
 TEST(RangeZoomChain, LinearAndCloseKeys) {
   const auto chain = range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                                      zoom_of({key(1, 1.2), key(3, 1.6, true)}));
+                                      zoom_of({zoom_key(1, 1.2), zoom_key(3, 1.6, true)}));
   EXPECT_NE(chain.find("st(0,if(lt(ld(2),1),1.2,if(lt(ld(2),3),1.2+0.4*(ld(2)-1)/2,1.6)));"),
             std::string::npos)
       << chain;
   // A pair 0.00005 s apart adds no step of its own.
   const auto close = range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                                      zoom_of({key(0, 1.0), key(0.00005, 1.4)}));
+                                      zoom_of({zoom_key(0, 1.0), zoom_key(0.00005, 1.4)}));
   EXPECT_NE(close.find("st(0,if(lt(ld(2),0),1,1.4));"), std::string::npos) << close;
 }
 
 TEST(RangeZoomChain, MovingCentreJumpsAtTheKey) {
-  auto zoom = zoom_of({key(0, 1.2), key(1.5, 1.2)});
+  auto zoom = zoom_of({zoom_key(0, 1.2), zoom_key(1.5, 1.2)});
   zoom.keys[1].x = 0.3;
   const auto chain =
       range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "", zoom);
@@ -96,7 +86,7 @@ TEST(RangeZoomChain, MovingCentreJumpsAtTheKey) {
 }
 
 TEST(ZoomCentreExpr, StepsOnlyWhereTheTextChanges) {
-  auto zoom = zoom_of({key(0, 1.2), key(1.5, 1.2), key(3, 1.2)});
+  auto zoom = zoom_of({zoom_key(0, 1.2), zoom_key(1.5, 1.2), zoom_key(3, 1.2)});
   zoom.keys[0].x = 0.3;
   zoom.keys[1].x = 0.7;
   zoom.keys[2].x = 0.7;
@@ -109,7 +99,7 @@ TEST(ZoomCentreExpr, StepsOnlyWhereTheTextChanges) {
 }
 
 TEST(ZoomKeyCentres, KeysKeepTheCentreBefore) {
-  auto zoom = zoom_of({key(0, 1), key(1, 1.2), key(2, 1.3)});
+  auto zoom = zoom_of({zoom_key(0, 1), zoom_key(1, 1.2), zoom_key(2, 1.3)});
   zoom.x = 0.6;
   zoom.keys[1].y = 0.2;
   const std::vector<std::pair<double, double>> expected = {{0.6, 0.4}, {0.6, 0.2}, {0.6, 0.2}};

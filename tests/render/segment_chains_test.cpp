@@ -9,7 +9,7 @@
 namespace zorvik::render {
 namespace {
 
-const std::string kConversion =
+const std::string kExpectedConversion =
     "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:color_primaries=bt709:"
     "color_trc=bt709";
 
@@ -18,7 +18,7 @@ TEST(FitVideoChain, CropCenterWorkedExample) {
       fit_video_chain("[0:v]", "s0", 1080, 1920, 30, FitMode::crop_center, false, std::nullopt),
       "[0:v]scale=1080:1920:force_original_aspect_ratio=increase,crop=1080:1920,fps=30:"
       "start_time=0,setsar=1," +
-          kConversion + "[s0]");
+          kExpectedConversion + "[s0]");
 }
 
 TEST(FitVideoChain, FitPadsAndTakesExtraBeforeTheRate) {
@@ -27,7 +27,7 @@ TEST(FitVideoChain, FitPadsAndTakesExtraBeforeTheRate) {
             "[1:v]scale=1080:1920:force_original_aspect_ratio=decrease:force_divisible_by=2,"
             "pad=1080:1920:(ow-iw)/2:(oh-ih)/2:color=black,eq=contrast=1.03:saturation=0.98,"
             "fps=30000/1001:start_time=0,setsar=1," +
-                kConversion + "[v]");
+                kExpectedConversion + "[v]");
 }
 
 TEST(FitVideoChain, BlurPadBlursAnEighthSizeBackground) {
@@ -38,7 +38,7 @@ TEST(FitVideoChain, BlurPadBlursAnEighthSizeBackground) {
             "crop=134:240,boxblur=8:2,scale=1080:1920,setsar=1[bg];[fgsrc]scale=1080:1920:"
             "force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1[fg];[bg][fg]"
             "overlay=(main_w-overlay_w)/2:(main_h-overlay_h)/2,fps=30:start_time=0,setsar=1," +
-                kConversion + "[v]");
+                kExpectedConversion + "[v]");
   const auto narrow =
       fit_video_chain("[0:v]", "v", 10, 1920, 30, FitMode::blur_pad, false, std::nullopt);
   EXPECT_NE(narrow.find("[bgsrc]scale=2:240:force_original_aspect_ratio=increase,crop=2:240,"

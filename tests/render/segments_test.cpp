@@ -58,13 +58,13 @@ TEST(Segments, TheListsNameEveryFileAsAQuotedFileUrl) {
 }
 
 TEST(Segments, CropRectanglesAreFittedToTheSourceOrIgnored) {
-  struct Case {
+  struct CropCase {
     PxRect crop;
     std::uint32_t width;
     std::uint32_t height;
     std::optional<PixelBox> expected;
   };
-  const Case cases[] = {
+  const CropCase cases[] = {
       {{10.5, 21, 101, 50}, 1920, 1080, PixelBox{10, 20, 100, 50}},
       {{-4, -4, 4000, 4000}, 1920, 1080, PixelBox{0, 0, 1920, 1080}},
       {{1910, 0, 400, 100}, 1920, 1080, PixelBox{1904, 0, 16, 100}},

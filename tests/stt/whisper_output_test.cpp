@@ -32,15 +32,15 @@ std::string fake_engine_output() {
   text << in.rdbuf();
   const std::string script = text.str();
   const auto begin = script.find("printf '{\"systeminfo\"") + 8;
-  std::string json = script.substr(begin, script.find("' > \"$out.json\"", begin) - begin);
+  std::string escaped = script.substr(begin, script.find("' > \"$out.json\"", begin) - begin);
   // The script writes \xHH escapes as bytes.
   std::string out;
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    if (json.compare(i, 2, "\\x") == 0) {
-      out.push_back(static_cast<char>(std::stoi(json.substr(i + 2, 2), nullptr, 16)));
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped.compare(i, 2, "\\x") == 0) {
+      out.push_back(static_cast<char>(std::stoi(escaped.substr(i + 2, 2), nullptr, 16)));
       i += 3;
     } else {
-      out.push_back(json[i]);
+      out.push_back(escaped[i]);
     }
   }
   return out;
@@ -74,10 +74,10 @@ TEST(WhisperOutputTest, TokenEndsAreEstimatedFromTheirLength) {
 
 TEST(WhisperOutputTest, SpansMarkSpacingSoundLabelsAndPunctuation) {
   const auto words_of = [](std::string text) {
-    const std::string json = R"({"transcription":[{"offsets":{"from":0,"to":5000},"text":")" +
-                             text + R"(","tokens":[{"text":"[_BEG_]"}]}]})";
+    const std::string output = R"({"transcription":[{"offsets":{"from":0,"to":5000},"text":")" +
+                               text + R"(","tokens":[{"text":"[_BEG_]"}]}]})";
     std::vector<std::pair<std::string, std::string>> out;
-    const auto parsed = parse_whisper_output(json, 0);
+    const auto parsed = parse_whisper_output(output, 0);
     for (const auto& word : parsed->words) {
       out.emplace_back(word.text, word.type);
     }
@@ -95,10 +95,10 @@ TEST(WhisperOutputTest, SpansMarkSpacingSoundLabelsAndPunctuation) {
 }
 
 TEST(WhisperOutputTest, SegmentsJoinWithASpaceAndLanguageRules) {
-  const std::string json =
+  const std::string output =
       R"({"params":{"language":"auto"},"transcription":[)"
       R"({"offsets":{"from":0,"to":1000},"text":"ก"},{"offsets":{"from":2000,"to":3000},"text":"ข"}]})";
-  const auto parsed = parse_whisper_output(json, 0);
+  const auto parsed = parse_whisper_output(output, 0);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->text, "ก ข");
   expect_words(parsed->words, {{"ก", 0, 1, "word"}, {" ", 1, 2, "spacing"}, {"ข", 2, 3, "word"}});

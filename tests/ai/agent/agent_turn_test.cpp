@@ -1,5 +1,7 @@
 #include "ai/agent/agent_turn.hpp"
 
+#include "ai/llm/llm_test_inputs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,14 +11,9 @@ namespace zorvik::ai {
 namespace {
 
 using nlohmann::json;
+using testing::json_event;
+using testing::named_json_event;
 using Type = AiErrorKind::Type;
-
-SseEvent event(const json& data) {
-  return SseEvent{std::nullopt, data.dump()};
-}
-SseEvent named(std::string name, const json& data) {
-  return SseEvent{std::move(name), data.dump()};
-}
 
 // Applies the events and answers the deltas they gave.
 std::vector<std::string> apply(AgentStreamState& state, const std::vector<SseEvent>& events) {
@@ -49,31 +46,32 @@ TEST(AnthropicAgentStreamTest, RebuildsTextThinkingAndToolCalls) {
   AgentStreamState state(AgentProvider::anthropic);
   const auto deltas = apply(
       state,
-      {event({{"type", "message_start"},
-              {"message", {{"model", "claude-x"}, {"usage", {{"input_tokens", 12}}}}}}),
-       event(block_start(0, {{"type", "thinking"}, {"thinking", ""}, {"signature", ""}})),
-       event(block_delta(0, {{"type", "thinking_delta"}, {"thinking", "hmm "}})),
-       event(block_delta(0, {{"type", "thinking_delta"}, {"thinking", "ok"}})),
-       event(block_delta(0, {{"type", "signature_delta"}, {"signature", "SIG"}})),
-       event(block_stop(0)), event(block_start(1, {{"type", "text"}, {"text", ""}})),
-       event(block_delta(1, {{"type", "text_delta"}, {"text", "ตัด"}})),
-       event(block_delta(1, {{"type", "text_delta"}, {"text", "เลย"}})), event(block_stop(1)),
+      {json_event({{"type", "message_start"},
+                   {"message", {{"model", "claude-x"}, {"usage", {{"input_tokens", 12}}}}}}),
+       json_event(block_start(0, {{"type", "thinking"}, {"thinking", ""}, {"signature", ""}})),
+       json_event(block_delta(0, {{"type", "thinking_delta"}, {"thinking", "hmm "}})),
+       json_event(block_delta(0, {{"type", "thinking_delta"}, {"thinking", "ok"}})),
+       json_event(block_delta(0, {{"type", "signature_delta"}, {"signature", "SIG"}})),
+       json_event(block_stop(0)), json_event(block_start(1, {{"type", "text"}, {"text", ""}})),
+       json_event(block_delta(1, {{"type", "text_delta"}, {"text", "ตัด"}})),
+       json_event(block_delta(1, {{"type", "text_delta"}, {"text", "เลย"}})),
+       json_event(block_stop(1)),
        // The tool input arrives in two pieces that only together form an object.
-       event(block_start(
+       json_event(block_start(
            2, {{"type", "tool_use"}, {"id", "tu_1"}, {"name", "cut"}, {"input", json::object()}})),
-       event(input_piece(2, R"({"from": 1,)")), event(input_piece(2, R"( "to": 2})")),
-       event(block_stop(2)),
+       json_event(input_piece(2, R"({"from": 1,)")), json_event(input_piece(2, R"( "to": 2})")),
+       json_event(block_stop(2)),
        // No input pieces: the start event's input stays.
-       event(block_start(
+       json_event(block_start(
            3, {{"type", "tool_use"}, {"id", "tu_2"}, {"name", "look"}, {"input", {{"at", 3}}}})),
-       event(block_stop(3)),
+       json_event(block_stop(3)),
        // A delta for a block that never started is ignored.
-       event(block_delta(9, {{"type", "text_delta"}, {"text", "lost"}})),
-       event({{"type", "message_delta"},
-              {"delta", {{"stop_reason", "tool_use"}}},
-              {"usage", {{"output_tokens", 40}}}}),
+       json_event(block_delta(9, {{"type", "text_delta"}, {"text", "lost"}})),
+       json_event({{"type", "message_delta"},
+                   {"delta", {{"stop_reason", "tool_use"}}},
+                   {"usage", {{"output_tokens", 40}}}}),
        SseEvent{std::nullopt, "  [DONE]  "}, SseEvent{std::nullopt, "not json"},
-       event(kMessageStop)});
+       json_event(kMessageStop)});
   EXPECT_EQ(deltas, (std::vector<std::string>{"ตัด", "เลย"}));
 
   const auto reply = agent_turn_outcome(std::move(state));
@@ -104,14 +102,14 @@ TEST(AnthropicAgentStreamTest, RebuildsTextThinkingAndToolCalls) {
 TEST(AnthropicAgentStreamTest, HalfJsonInputIsHandedBackAsInvalid) {
   AgentStreamState state(AgentProvider::anthropic);
   apply(state,
-        {event(block_start(
+        {json_event(block_start(
              0, {{"type", "tool_use"}, {"id", "a"}, {"name", "cut"}, {"input", json::object()}})),
-         event(input_piece(0, R"(  {"from": 1, "to")")), event(block_stop(0)),
-         event(block_start(
+         json_event(input_piece(0, R"(  {"from": 1, "to")")), json_event(block_stop(0)),
+         json_event(block_start(
              1, {{"type", "tool_use"}, {"id", "b"}, {"name", "cut"}, {"input", json::object()}})),
-         event(input_piece(1, "[1, 2]")), event(block_stop(1)),
+         json_event(input_piece(1, "[1, 2]")), json_event(block_stop(1)),
          // An empty text block is dropped from the replayed turn.
-         event(block_start(2, {{"type", "text"}, {"text", ""}})), event(kMessageStop)});
+         json_event(block_start(2, {{"type", "text"}, {"text", ""}})), json_event(kMessageStop)});
   const auto reply = agent_turn_outcome(std::move(state));
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->tool_calls.size(), 2u);
@@ -126,28 +124,29 @@ TEST(AnthropicAgentStreamTest, HalfJsonInputIsHandedBackAsInvalid) {
 TEST(AnthropicAgentStreamTest, OutcomeRules) {
   {  // An error event decides even when the turn ended normally.
     AgentStreamState state(AgentProvider::anthropic);
-    apply(state, {event({{"type", "error"}, {"error", {{"type", "overloaded_error"}}}}),
-                  event(kMessageStop)});
+    apply(state, {json_event({{"type", "error"}, {"error", {{"type", "overloaded_error"}}}}),
+                  json_event(kMessageStop)});
     EXPECT_EQ(agent_turn_outcome(std::move(state)).error(), AiErrorKind::provider_error(529));
   }
   {  // Text arrived, but the end of turn never did.
     AgentStreamState state(AgentProvider::anthropic);
-    apply(state, {event(block_start(0, {{"type", "text"}, {"text", ""}})),
-                  event(block_delta(0, {{"type", "text_delta"}, {"text", "hi"}}))});
+    apply(state, {json_event(block_start(0, {{"type", "text"}, {"text", ""}})),
+                  json_event(block_delta(0, {{"type", "text_delta"}, {"text", "hi"}}))});
     EXPECT_EQ(agent_turn_outcome(std::move(state)).error().type, Type::stream_cut);
   }
   {  // A refusal stop reason refuses even with text.
     AgentStreamState state(AgentProvider::anthropic);
-    apply(state, {event(block_start(0, {{"type", "text"}, {"text", ""}})),
-                  event(block_delta(0, {{"type", "text_delta"}, {"text", "no"}})),
-                  event({{"type", "message_delta"}, {"delta", {{"stop_reason", "refusal"}}}}),
-                  event(kMessageStop)});
+    apply(state, {json_event(block_start(0, {{"type", "text"}, {"text", ""}})),
+                  json_event(block_delta(0, {{"type", "text_delta"}, {"text", "no"}})),
+                  json_event({{"type", "message_delta"}, {"delta", {{"stop_reason", "refusal"}}}}),
+                  json_event(kMessageStop)});
     EXPECT_EQ(agent_turn_outcome(std::move(state)).error().type, Type::refused);
   }
   {  // The output limit cut the turn.
     AgentStreamState state(AgentProvider::anthropic);
-    apply(state, {event({{"type", "message_delta"}, {"delta", {{"stop_reason", "max_tokens"}}}}),
-                  named("message_stop", json::object())});
+    apply(state,
+          {json_event({{"type", "message_delta"}, {"delta", {{"stop_reason", "max_tokens"}}}}),
+           named_json_event("message_stop", json::object())});
     const auto reply = agent_turn_outcome(std::move(state));
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->truncated);
@@ -157,16 +156,18 @@ TEST(AnthropicAgentStreamTest, OutcomeRules) {
 
 TEST(AgentStreamStateTest, ACollectedReplyPastItsCapFailsAsDecode) {
   AgentStreamState state(AgentProvider::anthropic, 128);
-  EXPECT_TRUE(agent_stream_event(state, event(block_start(0, {{"type", "text"}, {"text", ""}}))));
+  EXPECT_TRUE(
+      agent_stream_event(state, json_event(block_start(0, {{"type", "text"}, {"text", ""}}))));
   auto delta = agent_stream_event(
-      state, event(block_delta(0, {{"type", "text_delta"}, {"text", std::string(100, 'a')}})));
+      state, json_event(block_delta(0, {{"type", "text_delta"}, {"text", std::string(100, 'a')}})));
   ASSERT_FALSE(delta);
   EXPECT_EQ(delta.error().type, Type::decode);
   EXPECT_EQ(agent_turn_outcome(std::move(state)).error().type, Type::decode);
 
   // A block index far beyond the blocks cannot make the state allocate without bound.
   AgentStreamState huge(AgentProvider::anthropic, 1024);
-  EXPECT_FALSE(agent_stream_event(huge, event(block_start(1'000'000'000, {{"type", "text"}}))));
+  EXPECT_FALSE(
+      agent_stream_event(huge, json_event(block_start(1'000'000'000, {{"type", "text"}}))));
 }
 
 json output_text_message(std::vector<std::string> texts) {
@@ -192,12 +193,13 @@ TEST(OpenAiAgentStreamTest, CompletedResponseGivesRawToolCallsAndFallbackText) {
         {"call_id", "c3"},
         {"name", "cut"},
         {"arguments", R"({"a":1})"}}});
-  apply(state, {event(response_event("response.created", {{"model", "gpt-early"}})),
-                event(response_event("response.completed",
-                                     {{"model", "gpt-6.1-sol-2026"},
-                                      {"status", "completed"},
-                                      {"output", output},
-                                      {"usage", {{"input_tokens", 5}, {"output_tokens", 7}}}}))});
+  apply(state,
+        {json_event(response_event("response.created", {{"model", "gpt-early"}})),
+         json_event(response_event("response.completed",
+                                   {{"model", "gpt-6.1-sol-2026"},
+                                    {"status", "completed"},
+                                    {"output", output},
+                                    {"usage", {{"input_tokens", 5}, {"output_tokens", 7}}}}))});
   const auto reply = agent_turn_outcome(std::move(state));
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->text, "สวัสดี");
@@ -215,12 +217,12 @@ TEST(OpenAiAgentStreamTest, CompletedResponseGivesRawToolCallsAndFallbackText) {
 TEST(OpenAiAgentStreamTest, StreamedTextWinsAndIncompleteIsTruncated) {
   AgentStreamState state(AgentProvider::openai);
   const auto deltas = apply(
-      state, {event({{"type", "response.output_text.delta"}, {"delta", "ab"}}),
-              event({{"type", "response.output_text.delta"}, {"delta", "c"}}),
-              event(response_event("response.incomplete",
-                                   {{"status", "incomplete"},
-                                    {"incomplete_details", {{"reason", "max_output_tokens"}}},
-                                    {"output", json::array({output_text_message({"x"})})}}))});
+      state, {json_event({{"type", "response.output_text.delta"}, {"delta", "ab"}}),
+              json_event({{"type", "response.output_text.delta"}, {"delta", "c"}}),
+              json_event(response_event("response.incomplete",
+                                        {{"status", "incomplete"},
+                                         {"incomplete_details", {{"reason", "max_output_tokens"}}},
+                                         {"output", json::array({output_text_message({"x"})})}}))});
   EXPECT_EQ(deltas, (std::vector<std::string>{"ab", "c"}));
   const auto reply = agent_turn_outcome(std::move(state));
   ASSERT_TRUE(reply);
@@ -234,15 +236,16 @@ TEST(OpenAiAgentStreamTest, ErrorsAndRefusals) {
     std::vector<SseEvent> events;
     AiErrorKind expected;
   } cases[] = {
-      {{event({{"type", "error"}, {"code", nullptr}}),
-        event(response_event("response.completed", json::object()))},
+      {{json_event({{"type", "error"}, {"code", nullptr}}),
+        json_event(response_event("response.completed", json::object()))},
        AiErrorKind::provider_error(529)},
-      {{event({{"type", "error"}, {"error", {{"type", "rate_limit_exceeded"}}}})},
+      {{json_event({{"type", "error"}, {"error", {{"type", "rate_limit_exceeded"}}}})},
        AiErrorKind::of(Type::rate_limited)},
-      {{event(response_event("response.failed", {{"error", {{"code", "insufficient_quota"}}}}))},
+      {{json_event(
+           response_event("response.failed", {{"error", {{"code", "insufficient_quota"}}}}))},
        AiErrorKind::of(Type::out_of_credit)},
-      {{event({{"type", "response.refusal.delta"}, {"delta", "no"}}),
-        event(response_event("response.completed", {{"output", json::array()}}))},
+      {{json_event({{"type", "response.refusal.delta"}, {"delta", "no"}}),
+        json_event(response_event("response.completed", {{"output", json::array()}}))},
        AiErrorKind::of(Type::refused)},
   };
   for (const auto& item : cases) {
@@ -254,9 +257,9 @@ TEST(OpenAiAgentStreamTest, ErrorsAndRefusals) {
   }
   // A refusal that still produced visible text returns the text.
   AgentStreamState state(AgentProvider::openai);
-  apply(state, {event({{"type", "response.output_text.delta"}, {"delta", "partly"}}),
-                event({{"type", "response.refusal.done"}}),
-                event(response_event("response.completed", {{"output", json::array()}}))});
+  apply(state, {json_event({{"type", "response.output_text.delta"}, {"delta", "partly"}}),
+                json_event({{"type", "response.refusal.done"}}),
+                json_event(response_event("response.completed", {{"output", json::array()}}))});
   EXPECT_EQ(agent_turn_outcome(std::move(state))->text, "partly");
 }
 
@@ -268,19 +271,19 @@ json gemini_chunk(json parts, json extra = json::object()) {
 
 TEST(GeminiAgentStreamTest, MergesPlainTextAndNamesCallsWithoutIds) {
   AgentStreamState state(AgentProvider::gemini);
-  const auto deltas = apply(
-      state,
-      {event(gemini_chunk(json::array({{{"text", "ab"}}}), {{"modelVersion", "gemini-3.8-flash"}})),
-       event(gemini_chunk(json::array({{{"text", "cd"}}}))),
-       event(gemini_chunk(
-           json::array({{{"thought", true}, {"text", "thinking"}},
-                        {{"functionCall", {{"name", "cut"}, {"args", {{"a", 1}}}}}},
-                        {{"functionCall", {{"id", "g1"}, {"name", "look"}, {"args", 5}}}}}))),
-       event({{"candidates", json::array({{{"finishReason", "STOP"}}})},
-              {"usageMetadata",
-               {{"promptTokenCount", 9},
-                {"candidatesTokenCount", 120},
-                {"thoughtsTokenCount", 30}}}})});
+  const auto deltas =
+      apply(state, {json_event(gemini_chunk(json::array({{{"text", "ab"}}}),
+                                            {{"modelVersion", "gemini-3.8-flash"}})),
+                    json_event(gemini_chunk(json::array({{{"text", "cd"}}}))),
+                    json_event(gemini_chunk(json::array(
+                        {{{"thought", true}, {"text", "thinking"}},
+                         {{"functionCall", {{"name", "cut"}, {"args", {{"a", 1}}}}}},
+                         {{"functionCall", {{"id", "g1"}, {"name", "look"}, {"args", 5}}}}}))),
+                    json_event({{"candidates", json::array({{{"finishReason", "STOP"}}})},
+                                {"usageMetadata",
+                                 {{"promptTokenCount", 9},
+                                  {"candidatesTokenCount", 120},
+                                  {"thoughtsTokenCount", 30}}}})});
   EXPECT_EQ(deltas, (std::vector<std::string>{"ab", "cd"}));
   const auto reply = agent_turn_outcome(std::move(state));
   ASSERT_TRUE(reply);
@@ -302,22 +305,22 @@ TEST(GeminiAgentStreamTest, MergesPlainTextAndNamesCallsWithoutIds) {
 TEST(GeminiAgentStreamTest, FinishReasons) {
   {
     AgentStreamState state(AgentProvider::gemini);
-    apply(state, {event({{"candidates", json::array({{{"finishReason", "MAX_TOKENS"}}})}})});
+    apply(state, {json_event({{"candidates", json::array({{{"finishReason", "MAX_TOKENS"}}})}})});
     EXPECT_TRUE(agent_turn_outcome(std::move(state))->truncated);
   }
   {
     AgentStreamState state(AgentProvider::gemini);
-    apply(state, {event({{"candidates", json::array({{{"finishReason", "SAFETY"}}})}})});
+    apply(state, {json_event({{"candidates", json::array({{{"finishReason", "SAFETY"}}})}})});
     EXPECT_EQ(agent_turn_outcome(std::move(state)).error().type, Type::refused);
   }
   {
     AgentStreamState state(AgentProvider::gemini);
-    apply(state, {event({{"promptFeedback", {{"blockReason", "OTHER"}}}})});
+    apply(state, {json_event({{"promptFeedback", {{"blockReason", "OTHER"}}}})});
     EXPECT_EQ(agent_turn_outcome(std::move(state)).error().type, Type::refused);
   }
   {
     AgentStreamState state(AgentProvider::gemini);
-    apply(state, {event(gemini_chunk(json::array({{{"text", "hi"}}})))});
+    apply(state, {json_event(gemini_chunk(json::array({{{"text", "hi"}}})))});
     EXPECT_EQ(agent_turn_outcome(std::move(state)).error().type, Type::stream_cut);
   }
 }

@@ -1,6 +1,7 @@
 // The one-shot and streamed drivers with adapters that have no HTTP stream or no HTTP at all,
 // and the cloud drivers' own time limit.
 #include "ai/llm/anthropic_provider.hpp"
+#include "ai/llm/llm_test_inputs.hpp"
 #include "ai/llm/stream_call.hpp"
 
 #include "fakes/providers/fake_anthropic.hpp"
@@ -13,14 +14,9 @@
 namespace zorvik::ai {
 namespace {
 
+using testing::one_message;
 using Type = AiErrorKind::Type;
 using namespace std::chrono_literals;
-
-LlmRequest one_message() {
-  LlmRequest request;
-  request.messages = {{ChatRole::user, "x"}};
-  return request;
-}
 
 // An adapter whose HTTP side must never be reached.
 class NoHttpProvider : public LlmProvider {
@@ -156,13 +152,13 @@ TEST(ProviderHelpers, HeaderNumbersRelayProvidersAndModelOverrides) {
   request.model = "bad model";
   EXPECT_EQ(request_model_override(request), std::nullopt);
 
-  const auto json = nlohmann::json::parse(R"({"a": {"n": 5, "neg": -1, "f": 1.5, "s": "t"}})");
-  EXPECT_EQ(json_u64_at(json, "/a/n"), 5u);
-  EXPECT_EQ(json_u64_at(json, "/a/neg"), std::nullopt);
-  EXPECT_EQ(json_u64_at(json, "/a/f"), std::nullopt);
-  EXPECT_EQ(json_u64_at(json, "/a/missing"), std::nullopt);
-  EXPECT_EQ(json_text_at(json, "/a/s"), "t");
-  EXPECT_EQ(json_text_at(json, "/a/n"), std::nullopt);
+  const auto document = nlohmann::json::parse(R"({"a": {"n": 5, "neg": -1, "f": 1.5, "s": "t"}})");
+  EXPECT_EQ(json_u64_at(document, "/a/n"), 5u);
+  EXPECT_EQ(json_u64_at(document, "/a/neg"), std::nullopt);
+  EXPECT_EQ(json_u64_at(document, "/a/f"), std::nullopt);
+  EXPECT_EQ(json_u64_at(document, "/a/missing"), std::nullopt);
+  EXPECT_EQ(json_text_at(document, "/a/s"), "t");
+  EXPECT_EQ(json_text_at(document, "/a/n"), std::nullopt);
 }
 
 }  // namespace

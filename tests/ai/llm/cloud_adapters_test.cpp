@@ -2,6 +2,7 @@
 // for a request and what it reads from a whole reply.
 #include "ai/llm/anthropic_provider.hpp"
 #include "ai/llm/gemini_provider.hpp"
+#include "ai/llm/llm_test_inputs.hpp"
 #include "ai/llm/openai_provider.hpp"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,8 @@ namespace zorvik::ai {
 namespace {
 
 using nlohmann::json;
+using testing::one_message;
 using Type = AiErrorKind::Type;
-
-LlmRequest one_message(std::string text = "สวัสดี") {
-  LlmRequest request;
-  request.messages = {{ChatRole::user, std::move(text)}};
-  return request;
-}
 
 CloudCredentials credentials(std::string model) {
   return CloudCredentials{"k-1", std::move(model)};

@@ -2,12 +2,16 @@
 // and how the answer ends.
 #include "ai/llm/stream_call.hpp"
 
+#include "ai/llm/llm_test_inputs.hpp"
+
 #include <gtest/gtest.h>
 
 namespace zorvik::ai {
 namespace {
 
 using nlohmann::json;
+using testing::json_event;
+using testing::named_json_event;
 using Type = AiErrorKind::Type;
 
 struct Run {
@@ -26,35 +30,29 @@ Run run(StreamFormat format, const std::vector<SseEvent>& events) {
   return Run{finish_stream_result(std::move(state)), std::move(deltas)};
 }
 
-SseEvent named(std::string name, json data) {
-  return SseEvent{std::move(name), data.dump()};
-}
-SseEvent anonymous(json data) {
-  return SseEvent{std::nullopt, data.dump()};
-}
-
 SseEvent anthropic_text(std::string text) {
-  return named("content_block_delta",
-               json{{"type", "content_block_delta"},
-                    {"index", 0},
-                    {"delta", json{{"type", "text_delta"}, {"text", std::move(text)}}}});
+  return named_json_event("content_block_delta",
+                          json{{"type", "content_block_delta"},
+                               {"index", 0},
+                               {"delta", json{{"type", "text_delta"}, {"text", std::move(text)}}}});
 }
 SseEvent anthropic_stop_reason(std::string reason) {
-  return named("message_delta", json{{"type", "message_delta"},
-                                     {"delta", json{{"stop_reason", std::move(reason)}}},
-                                     {"usage", json{{"output_tokens", 7}}}});
+  return named_json_event("message_delta", json{{"type", "message_delta"},
+                                                {"delta", json{{"stop_reason", std::move(reason)}}},
+                                                {"usage", json{{"output_tokens", 7}}}});
 }
-const SseEvent kMessageStop = named("message_stop", json{{"type", "message_stop"}});
+const SseEvent kMessageStopEvent = named_json_event("message_stop", json{{"type", "message_stop"}});
 
 TEST(AnthropicStream, JoinsTextDeltasUntilMessageStop) {
   const auto done = run(
       StreamFormat::anthropic,
-      {named("message_start",
-             json{{"type", "message_start"},
-                  {"message", json{{"model", "claude-x"}, {"usage", json{{"input_tokens", 4}}}}}}),
+      {named_json_event(
+           "message_start",
+           json{{"type", "message_start"},
+                {"message", json{{"model", "claude-x"}, {"usage", json{{"input_tokens", 4}}}}}}),
        anthropic_text("สวัส"), SseEvent{std::nullopt, "  [DONE] "}, SseEvent{std::nullopt, ""},
        SseEvent{std::nullopt, "not json"}, anthropic_text(""), anthropic_text("ดี"),
-       anthropic_stop_reason("end_turn"), kMessageStop});
+       anthropic_stop_reason("end_turn"), kMessageStopEvent});
   ASSERT_TRUE(done.outcome);
   EXPECT_EQ(*done.outcome, (LlmResult{.text = "สวัสดี",
                                       .provider = "label",
@@ -73,29 +71,31 @@ TEST(AnthropicStream, JoinsTextDeltasUntilMessageStop) {
 TEST(AnthropicStream, StopReasonsAndErrorEvents) {
   const auto truncated =
       run(StreamFormat::anthropic,
-          {anthropic_text("part"), anthropic_stop_reason("max_tokens"), kMessageStop});
+          {anthropic_text("part"), anthropic_stop_reason("max_tokens"), kMessageStopEvent});
   ASSERT_TRUE(truncated.outcome);
   EXPECT_TRUE(truncated.outcome->truncated);
   EXPECT_EQ(truncated.outcome->text, "part");
 
-  const auto refusal = run(StreamFormat::anthropic,
-                           {anthropic_text("x"), anthropic_stop_reason("refusal"), kMessageStop});
+  const auto refusal =
+      run(StreamFormat::anthropic,
+          {anthropic_text("x"), anthropic_stop_reason("refusal"), kMessageStopEvent});
   EXPECT_EQ(refusal.outcome.error().type, Type::refused);
 
   const auto overloaded =
       run(StreamFormat::anthropic,
-          {named("error", json{{"type", "error"}, {"error", json{{"type", "Overloaded_Error"}}}}),
-           kMessageStop});
+          {named_json_event("error",
+                            json{{"type", "error"}, {"error", json{{"type", "Overloaded_Error"}}}}),
+           kMessageStopEvent});
   EXPECT_EQ(overloaded.outcome.error(), AiErrorKind::provider_error(529));
-  const auto untyped =
-      run(StreamFormat::anthropic, {named("error", json{{"type", "error"}}), kMessageStop});
+  const auto untyped = run(StreamFormat::anthropic,
+                           {named_json_event("error", json{{"type", "error"}}), kMessageStopEvent});
   EXPECT_EQ(untyped.outcome.error(), AiErrorKind::provider_error(500));
 }
 
 TEST(OpenAiStream, DeltasRefusalsErrorsAndTheCompletedResponse) {
   const auto completed_event = [](json response) {
-    return named("response.completed",
-                 json{{"type", "response.completed"}, {"response", response}});
+    return named_json_event("response.completed",
+                            json{{"type", "response.completed"}, {"response", response}});
   };
   const json response{
       {"status", "completed"},
@@ -107,9 +107,9 @@ TEST(OpenAiStream, DeltasRefusalsErrorsAndTheCompletedResponse) {
       {"usage", json{{"input_tokens", 3}, {"output_tokens", 2}}}};
   const auto done =
       run(StreamFormat::openai_responses,
-          {anonymous(json{{"type", "response.created"}, {"response", json{{"model", "gpt-5.2"}}}}),
-           anonymous(json{{"type", "response.output_text.delta"}, {"delta", "สวัส"}}),
-           anonymous(json{{"type", "response.output_text.delta"}, {"delta", "ดี"}}),
+          {json_event(json{{"type", "response.created"}, {"response", json{{"model", "gpt-5.2"}}}}),
+           json_event(json{{"type", "response.output_text.delta"}, {"delta", "สวัส"}}),
+           json_event(json{{"type", "response.output_text.delta"}, {"delta", "ดี"}}),
            completed_event(response)});
   ASSERT_TRUE(done.outcome);
   EXPECT_EQ(*done.outcome, (LlmResult{.text = "สวัสดี",
@@ -122,13 +122,13 @@ TEST(OpenAiStream, DeltasRefusalsErrorsAndTheCompletedResponse) {
 
   const json empty_response{{"status", "completed"}, {"output", json::array()}};
   const auto refused = run(StreamFormat::openai_responses,
-                           {anonymous(json{{"type", "response.refusal.delta"}, {"delta", "no"}}),
+                           {json_event(json{{"type", "response.refusal.delta"}, {"delta", "no"}}),
                             completed_event(empty_response)});
   EXPECT_EQ(refused.outcome.error().type, Type::refused);
   const auto answered =
       run(StreamFormat::openai_responses,
-          {anonymous(json{{"type", "response.output_text.delta"}, {"delta", "yes"}}),
-           anonymous(json{{"type", "response.refusal.done"}}), completed_event(empty_response)});
+          {json_event(json{{"type", "response.output_text.delta"}, {"delta", "yes"}}),
+           json_event(json{{"type", "response.refusal.done"}}), completed_event(empty_response)});
   ASSERT_TRUE(answered.outcome);
   EXPECT_EQ(answered.outcome->text, "yes");
 
@@ -147,20 +147,20 @@ TEST(OpenAiStream, DeltasRefusalsErrorsAndTheCompletedResponse) {
   };
   for (const auto& e : errors) {
     const auto failed =
-        run(StreamFormat::openai_responses, {anonymous(e.data), completed_event(response)});
+        run(StreamFormat::openai_responses, {json_event(e.data), completed_event(response)});
     EXPECT_EQ(failed.outcome.error(), e.kind) << e.data.dump();
   }
   const auto cut = run(StreamFormat::openai_responses,
-                       {anonymous(json{{"type", "response.output_text.delta"}, {"delta", "x"}})});
+                       {json_event(json{{"type", "response.output_text.delta"}, {"delta", "x"}})});
   EXPECT_EQ(cut.outcome.error().type, Type::stream_cut);
 }
 
-SseEvent gemini_chunk(json parts, std::string finish = "") {
+SseEvent gemini_event(json parts, std::string finish = "") {
   json candidate{{"content", json{{"parts", std::move(parts)}}}};
   if (!finish.empty()) {
     candidate["finishReason"] = finish;
   }
-  return anonymous(
+  return json_event(
       json{{"candidates", json::array({candidate})},
            {"modelVersion", "gemini-3.8-flash-001"},
            {"usageMetadata", json{{"promptTokenCount", 8}, {"candidatesTokenCount", 5}}}});
@@ -169,8 +169,8 @@ SseEvent gemini_chunk(json parts, std::string finish = "") {
 TEST(GeminiStream, PartsFinishReasonsAndBlocks) {
   const auto done = run(
       StreamFormat::gemini,
-      {gemini_chunk(json::array({json{{"text", "คิด"}, {"thought", true}}, json{{"text", "ตอบ"}}})),
-       gemini_chunk(json::array({json{{"text", "ต่อ"}}}), "STOP")});
+      {gemini_event(json::array({json{{"text", "คิด"}, {"thought", true}}, json{{"text", "ตอบ"}}})),
+       gemini_event(json::array({json{{"text", "ต่อ"}}}), "STOP")});
   ASSERT_TRUE(done.outcome);
   EXPECT_EQ(*done.outcome, (LlmResult{.text = "ตอบต่อ",
                                       .provider = "label",
@@ -179,31 +179,33 @@ TEST(GeminiStream, PartsFinishReasonsAndBlocks) {
                                       .output_tokens = 5,
                                       .stop_reason = "STOP"}));
 
-  const auto safety_only = run(StreamFormat::gemini, {gemini_chunk(json::array(), "SAFETY")});
+  const auto safety_only = run(StreamFormat::gemini, {gemini_event(json::array(), "SAFETY")});
   EXPECT_EQ(safety_only.outcome.error().type, Type::refused);
   const auto safety_after_text = run(
       StreamFormat::gemini,
-      {gemini_chunk(json::array({json{{"text", "บาง"}}})), gemini_chunk(json::array(), "SAFETY")});
+      {gemini_event(json::array({json{{"text", "บาง"}}})), gemini_event(json::array(), "SAFETY")});
   ASSERT_TRUE(safety_after_text.outcome);
   EXPECT_EQ(safety_after_text.outcome->stop_reason, "SAFETY");
   EXPECT_EQ(safety_after_text.outcome->text, "บาง");
 
   const auto blocked = run(StreamFormat::gemini,
-                           {anonymous(json{{"promptFeedback", json{{"blockReason", "OTHER"}}}})});
+                           {json_event(json{{"promptFeedback", json{{"blockReason", "OTHER"}}}})});
   EXPECT_EQ(blocked.outcome.error().type, Type::refused);
   const auto max_tokens =
-      run(StreamFormat::gemini, {gemini_chunk(json::array({json{{"text", "ครึ่ง"}}}), "MAX_TOKENS")});
+      run(StreamFormat::gemini, {gemini_event(json::array({json{{"text", "ครึ่ง"}}}), "MAX_TOKENS")});
   ASSERT_TRUE(max_tokens.outcome);
   EXPECT_TRUE(max_tokens.outcome->truncated);
-  const auto cut = run(StreamFormat::gemini, {gemini_chunk(json::array({json{{"text", "x"}}}))});
+  const auto cut = run(StreamFormat::gemini, {gemini_event(json::array({json{{"text", "x"}}}))});
   EXPECT_EQ(cut.outcome.error().type, Type::stream_cut);
 }
 
 TEST(StreamParser, RelayUsageEventsReplaceBothCounters) {
   StreamState state = stream_state_new(StreamFormat::anthropic, "rorov");
   ASSERT_TRUE(apply_stream_event(
-      state, named("rorov.usage", json{{"chargedMc", 120}, {"budgetLeftMc", 880}}), nullptr));
-  ASSERT_TRUE(apply_stream_event(state, named("rorov.usage", json{{"chargedMc", 150}}), nullptr));
+      state, named_json_event("rorov.usage", json{{"chargedMc", 120}, {"budgetLeftMc", 880}}),
+      nullptr));
+  ASSERT_TRUE(apply_stream_event(state, named_json_event("rorov.usage", json{{"chargedMc", 150}}),
+                                 nullptr));
   EXPECT_EQ(state.charged_mc, 150u);
   EXPECT_EQ(state.budget_left_mc, std::nullopt);
 }

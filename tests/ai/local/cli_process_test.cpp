@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -18,6 +15,7 @@
 namespace zorvik::ai::local {
 namespace {
 
+using testing::ends_within;
 using testing::LocalAgentTest;
 using Type = AiErrorKind::Type;
 
@@ -31,18 +29,6 @@ class CliProcess : public LocalAgentTest {
     return in;
   }
 };
-
-// Whether the process has ended (gone, or a zombie), waiting for it at most `limit`.
-bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
-  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) {
-    return errno == ESRCH;
-  }
-  pollfd entry{fd, POLLIN, 0};
-  const int ready = ::poll(&entry, 1, static_cast<int>(limit.count()));
-  ::close(fd);
-  return ready == 1;
-}
 
 TEST_F(CliProcess, ChildLosesProviderKeysAndGetsTheSearchPathAndTheExtraVariable) {
   fake("agent", "cat");

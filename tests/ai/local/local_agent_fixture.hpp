@@ -6,8 +6,14 @@
 
 #include "ai/settings_test_env.hpp"
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +24,18 @@
 #include <vector>
 
 namespace zorvik::ai::local::testing {
+
+// Whether the process has ended (gone, or a zombie), waiting for it at most `limit`.
+inline bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) {
+    return errno == ESRCH;
+  }
+  pollfd entry{fd, POLLIN, 0};
+  const int ready = ::poll(&entry, 1, static_cast<int>(limit.count()));
+  ::close(fd);
+  return ready == 1;
+}
 
 class LocalAgentTest : public ai::testing::SettingsTest {
  protected:

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -19,6 +17,7 @@ namespace zorvik::ai::local {
 namespace {
 
 using nlohmann::json;
+using testing::ends_within;
 using testing::kClaudeBody;
 using testing::LocalAgentTest;
 
@@ -47,17 +46,6 @@ class EventChannel final : public core::Channel {
   mutable std::condition_variable changed_;
   std::vector<json> events_;
 };
-
-bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
-  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) {
-    return errno == ESRCH;
-  }
-  pollfd entry{fd, POLLIN, 0};
-  const int ready = ::poll(&entry, 1, static_cast<int>(limit.count()));
-  ::close(fd);
-  return ready == 1;
-}
 
 class LocalInstall : public LocalAgentTest {};
 

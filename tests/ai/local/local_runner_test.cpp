@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -22,6 +20,7 @@
 namespace zorvik::ai::local {
 namespace {
 
+using testing::ends_within;
 using testing::kClaudeBody;
 using testing::kCodexBody;
 using testing::LocalAgentTest;
@@ -49,17 +48,6 @@ class RecordingChannel final : public core::Channel {
   mutable std::condition_variable changed_;
   std::vector<std::string> messages_;
 };
-
-bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
-  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) {
-    return errno == ESRCH;
-  }
-  pollfd entry{fd, POLLIN, 0};
-  const int ready = ::poll(&entry, 1, static_cast<int>(limit.count()));
-  ::close(fd);
-  return ready == 1;
-}
 
 class LocalRunner : public LocalAgentTest {};
 
