@@ -33,7 +33,7 @@ endfunction()
 # properties of their own are compiled alone anyway. Names at file scope must therefore be unique
 # within a target, anonymous namespaces included. -DZORVIK_UNITY_BUILD=OFF compiles every file
 # alone, which is quicker when one file is edited again and again.
-option(ZORVIK_UNITY_BUILD "Compile each target's sources a few files at a time" OFF)
+option(ZORVIK_UNITY_BUILD "Compile each target's sources a few files at a time" ON)
 set(ZORVIK_UNITY_BYTES 24000 CACHE STRING "About how many bytes of source each unity group holds")
 
 # zorvik_unity(TARGET [BYTES N]): groups TARGET's C++ sources, in order, N bytes at most a group.
