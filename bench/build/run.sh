@@ -19,12 +19,19 @@ lines="$(cd "$root" && find src tests tools -type f \( -name '*.cpp' -o -name '*
   xargs -0 cat | grep -c '[^[:space:]]')"
 echo "build: $lines non-blank lines of C++; load average $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
-# report STEPS: STEPS holds "seconds<TAB>output" per compiled or linked file.
+# report STEPS BUILD_DIR: STEPS holds "seconds<TAB>output" per compiled or linked file; a unity
+# group's object is followed by the files its generated source includes.
 report() {
-  local steps="$1" label="$2"
+  local steps="$1" label="$2" dir="$3"
   echo "build: the ten slowest translation units ($label, s):" >&2
   awk -F'\t' '$2 ~ /\.o$/' "$steps" | sort -t$'\t' -k1,1 -rn | head -10 |
-    awk -F'\t' '{ printf "  %6.1f  %s\n", $1, $2 }' >&2
+    while IFS=$'\t' read -r seconds output; do
+      printf '  %6.1f  %s\n' "$seconds" "$output"
+      local unity="$dir/${output%.o}"
+      if [[ "$output" == */Unity/* && -f "$unity" ]]; then
+        sed -n 's|^#include "'"$root"'/\(.*\)"$|            \1|p' "$unity"
+      fi
+    done >&2
   local slowest
   slowest="$(awk -F'\t' '$2 ~ /\.o$/ && $1 > max { max = $1 } END { printf "%.1f", max }' "$steps")"
   row "build: slowest translation unit ($label)" "$slowest" - s "<= 15 s"
@@ -45,7 +52,7 @@ if [ "${ZORVIK_BENCH_QUICK:-}" = 1 ]; then
   total="$(awk -F'\t' '$2 ~ /\.o$/ || $2 !~ /\./ { s += $1 } END { printf "%.1f", s }' "$steps")"
   row "build: C++ step time per 1,000 lines (step wall times, quick)" \
     "$(awk -v t="$total" -v l="$lines" 'BEGIN { printf "%.1f", t / l * 1000 }')" - s "<= 21 s"
-  report "$steps" "step wall time, quick"
+  report "$steps" "step wall time, quick" "$build"
   exit 0
 fi
 
@@ -101,4 +108,4 @@ row "build: clean configure + build, -j$jobs, wall" "$wall" - s -
 row "build: clean configure + build, processor time" "$cpu" - s -
 row "build: processor time per 1,000 lines of C++" \
   "$(awk -v t="$cpu" -v l="$lines" 'BEGIN { printf "%.1f", t / l * 1000 }')" - s "<= 21 s"
-report "$steps" "processor time"
+report "$steps" "processor time" "$work/build"
