@@ -26,17 +26,21 @@ endfunction()
 
 # Unity builds. Most of a file's compile time here is the headers every file shares (the
 # standard library, nlohmann/json, GoogleTest: about 5 s before a line of our own is read), so
-# each target compiles its sources a few at a time, in groups of about ZORVIK_UNITY_BYTES of
-# source, in the order they are listed. A file can be kept out of its group with the source
-# property SKIP_UNITY_BUILD_INCLUSION (those that bring in the HTTP library or GTK, whose headers
-# would cost every other file of the group, or whose macros would reach it); files with
-# properties of their own are compiled alone anyway. Names at file scope must therefore be unique
-# within a target, anonymous namespaces included. -DZORVIK_UNITY_BUILD=OFF compiles every file
-# alone, which is quicker when one file is edited again and again.
+# each target compiles its sources a few at a time, in the order they are listed, in groups
+# costing about ZORVIK_UNITY_BYTES: a file costs its size plus ZORVIK_UNITY_FILE_BYTES for the
+# headers of its own it brings (measured over this tree: a file's headers cost about as much as
+# 4 KB of its code). A file can be kept out of its group with the source property
+# SKIP_UNITY_BUILD_INCLUSION (those that bring in the HTTP library or GTK, whose headers would
+# cost every other file of the group, or whose macros would reach it); files with properties of
+# their own are compiled alone anyway. Names at file scope must therefore be unique within a
+# target, anonymous namespaces included. -DZORVIK_UNITY_BUILD=OFF compiles every file alone,
+# which is quicker when one file is edited again and again.
 option(ZORVIK_UNITY_BUILD "Compile each target's sources a few files at a time" ON)
-set(ZORVIK_UNITY_BYTES 24000 CACHE STRING "About how many bytes of source each unity group holds")
+set(ZORVIK_UNITY_BYTES 36000 CACHE STRING "About what each unity group costs, in bytes of source")
+set(ZORVIK_UNITY_FILE_BYTES 4000 CACHE STRING "What each file of a unity group adds to its cost")
 
-# zorvik_unity(TARGET [BYTES N]): groups TARGET's C++ sources, in order, N bytes at most a group.
+# zorvik_unity(TARGET [BYTES N]): groups TARGET's C++ sources once the whole tree is read, so
+# sources other folders add to the target (target_sources) are grouped too.
 function(zorvik_unity target)
   if(NOT ZORVIK_UNITY_BUILD)
     return()
@@ -46,6 +50,16 @@ function(zorvik_unity target)
   if(ARG_BYTES)
     set(budget ${ARG_BYTES})
   endif()
+  # Deferred arguments are read when the call runs: EVAL puts the values in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+    CALL _zorvik_unity_groups [[${target}]] [[${budget}]])")
+  # GCC warns of a class holding a type from an anonymous namespace whenever the class is not in
+  # the main file, and in a unity build no file is.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+function(_zorvik_unity_groups target budget)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
   set(group 0)
@@ -54,11 +68,19 @@ function(zorvik_unity target)
     if(NOT src MATCHES "\\.cpp$")
       continue()
     endif()
-    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${dir}" OUTPUT_VARIABLE path)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE path)
     if(NOT EXISTS "${path}")
       continue()  # generated during the build: compiled alone
     endif()
+    get_source_file_property(skip "${path}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(taken "${path}" TARGET_DIRECTORY ${target} UNITY_GROUP)
+    # A file another target of the folder already grouped (source properties belong to the
+    # folder) is compiled alone here.
+    if(skip OR taken)
+      continue()
+    endif()
     file(SIZE "${path}" size)
+    math(EXPR size "${size} + ${ZORVIK_UNITY_FILE_BYTES}")
     math(EXPR total "${used} + ${size}")
     if(used GREATER 0 AND total GREATER budget)
       math(EXPR group "${group} + 1")
@@ -66,12 +88,9 @@ function(zorvik_unity target)
     else()
       set(used ${total})
     endif()
-    set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${target}_${group}")
+    set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
+      PROPERTIES UNITY_GROUP "${target}_${group}")
   endforeach()
-  # GCC warns of a class holding a type from an anonymous namespace whenever the class is not in
-  # the main file, and in a unity build no file is.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # zorvik_library(NAME SOURCES... [DEPS ...]): one static library per subsystem folder, with our

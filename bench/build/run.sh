@@ -6,6 +6,7 @@
 # grow when other work shares the cores. Every compile and link runs under time-step.sh, which
 # records its user + system time; the whole build's time includes the page's build.
 #   ZORVIK_BENCH_JOBS=N   parallel build jobs (default 4)
+#   ZORVIK_BENCH_STEPS=F  also keep every step's processor time and output in F
 #   ZORVIK_BENCH_QUICK=1  no build: reads the .ninja_log of ZORVIK_BUILD_DIR (default build/),
 #                         whose step wall times stand in for processor times (an upper bound)
 set -euo pipefail
@@ -100,6 +101,7 @@ cpu="$(awk -v a="$configure_user" -v b="$configure_sys" -v c="$build_user" -v d=
 steps="$work/steps.tsv"
 awk -F'\t' 'NF == 4 && $1 ~ /^[0-9.]+$/ { printf "%.2f\t%s\n", $1 + $2, $4 }' \
   "$work/steps.raw" >"$steps"
+if [ -n "${ZORVIK_BENCH_STEPS:-}" ]; then cp "$steps" "$ZORVIK_BENCH_STEPS"; fi
 cxx="$(awk -F'\t' '{ s += $1 } END { printf "%.1f", s }' "$steps")"
 echo "build: compiles and links ${cxx} s of the ${cpu} s (the rest: CMake, the page's build," \
   "archives)" >&2
