@@ -40,7 +40,8 @@ set(ZORVIK_UNITY_BYTES 36000 CACHE STRING "About what each unity group costs, in
 set(ZORVIK_UNITY_FILE_BYTES 4000 CACHE STRING "What each file of a unity group adds to its cost")
 
 # zorvik_unity(TARGET [BYTES N]): groups TARGET's C++ sources once the whole tree is read, so
-# sources other folders add to the target (target_sources) are grouped too.
+# sources other folders add to the target (target_sources) are grouped too. The target property
+# ZORVIK_UNITY_BYTES, set any time before the end, overrides N.
 function(zorvik_unity target)
   if(NOT ZORVIK_UNITY_BUILD)
     return()
@@ -60,6 +61,11 @@ function(zorvik_unity target)
 endfunction()
 
 function(_zorvik_unity_groups target budget)
+  # A folder whose files are heavier than their size says sets a smaller budget on its target.
+  get_target_property(own_budget ${target} ZORVIK_UNITY_BYTES)
+  if(own_budget)
+    set(budget ${own_budget})
+  endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
   set(group 0)
