@@ -19,7 +19,6 @@ namespace zorvik::rorov {
 
 namespace {
 
-using Type = ai::AiErrorKind::Type;
 
 // Google's user-content image domain (any subdomain) and LINE's two profile-image hosts.
 constexpr std::string_view kPictureDomainSuffix = ".googleusercontent.com";
@@ -111,7 +110,7 @@ AccountStatus fetch_account_me(RorovSession& session, const ai::ResolvedEndpoint
   }
   const auto parsed = parse_body(reply->body);
   if (!parsed) {
-    status.error = ai::ai_error(ai::AiErrorKind::of(Type::decode), kServiceName);
+    status.error = decode_error();
     return status;
   }
   if (const auto renewed = json_text_at(*parsed, "/account")) {
@@ -129,7 +128,7 @@ AccountStatus fetch_account_me(RorovSession& session, const ai::ResolvedEndpoint
   }
   const auto* pellacor = json_at(*parsed, "/pellacor");
   if (pellacor == nullptr || !pellacor->is_object()) {
-    status.error = ai::ai_error(ai::AiErrorKind::of(Type::decode), kServiceName);
+    status.error = decode_error();
     return status;
   }
   status.pellacor = relay_account_from(*pellacor);

@@ -17,7 +17,6 @@ namespace zorvik::rorov {
 
 namespace {
 
-using Type = ai::AiErrorKind::Type;
 
 struct DeviceEntry {
   std::string id;
@@ -88,7 +87,7 @@ ai::AiResult<std::string> devices_request(RorovSession& session,
   const auto parsed = parse_body(reply->body);
   const auto* devices = parsed ? json_at(*parsed, "/devices") : nullptr;
   if (devices == nullptr || !devices->is_array()) {
-    return std::unexpected(ai::ai_error(ai::AiErrorKind::of(Type::decode), kServiceName));
+    return std::unexpected(decode_error());
   }
   const auto current_id = current_device_id(session, base);
   std::vector<DeviceEntry> entries;

@@ -159,15 +159,14 @@ ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
     }
     return std::unexpected(rorov_error_from_reply(reply->status, text));
   }
-  const auto decode = [] { return ai::ai_error(ai::AiErrorKind::of(Type::decode), kServiceName); };
   const auto parsed = parse_body(reply->body);
   if (!parsed) {
-    return std::unexpected(decode());
+    return std::unexpected(decode_error());
   }
   const auto token = json_text_at(*parsed, "/ticket");
   const auto expires = json_unsigned(json_at(*parsed, "/expiresAt"));
   if (!token || token->size() < 3 || !token->starts_with("t2.") || !expires) {
-    return std::unexpected(decode());
+    return std::unexpected(decode_error());
   }
   Ticket ticket{*token, *expires, json_count_at(*parsed, "/budget_mc"),
                 json_text_at(*parsed, "/tier").value_or("free")};
