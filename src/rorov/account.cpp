@@ -19,7 +19,6 @@ namespace zorvik::rorov {
 
 namespace {
 
-
 // Google's user-content image domain (any subdomain) and LINE's two profile-image hosts.
 constexpr std::string_view kPictureDomainSuffix = ".googleusercontent.com";
 constexpr std::array<std::string_view, 2> kPictureHosts = {"profile.line-scdn.net",

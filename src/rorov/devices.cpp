@@ -17,7 +17,6 @@ namespace zorvik::rorov {
 
 namespace {
 
-
 struct DeviceEntry {
   std::string id;
   std::string name;
