@@ -3,6 +3,7 @@
 #include "ai/llm/relay_hook.hpp"
 #include "ai/stream_registry.hpp"
 #include "core/channel.hpp"
+#include "fakes/recording_channel.hpp"
 #include "rorov/relay_call.hpp"
 #include "rorov/tickets.hpp"
 #include "rorov_fixture.hpp"
@@ -132,22 +133,7 @@ TEST_F(Relay, DefaultEndpointsRefuseEveryRelayedCallWithoutARequest) {
   EXPECT_TRUE(fake_.requests().empty());
 }
 
-// The channel of a streamed call, recording every message.
-class RecordingChannel : public core::Channel {
- public:
-  void send(std::string message_json) override {
-    const std::lock_guard lock(mutex_);
-    messages_.push_back(std::move(message_json));
-  }
-  std::vector<std::string> messages() const {
-    const std::lock_guard lock(mutex_);
-    return messages_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> messages_;
-};
+using fakes::RecordingChannel;
 
 TEST_F(Relay, ModeRorovSendsLlmStreamThroughTheRelay) {
   // The process's own session, as the commands use it, over the same store.

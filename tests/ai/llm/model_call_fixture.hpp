@@ -8,6 +8,7 @@
 #include "fakes/providers/fake_anthropic.hpp"
 #include "fakes/providers/fake_gemini.hpp"
 #include "fakes/providers/fake_openai.hpp"
+#include "fakes/recording_channel.hpp"
 #include "secrets/backend.hpp"
 #include "secrets/keychain.hpp"
 #include "secrets/memory_backend.hpp"
@@ -20,30 +21,7 @@
 
 namespace zorvik::ai::model_call_testing {
 
-class RecordingChannel final : public core::Channel {
- public:
-  void send(std::string message_json) override {
-    {
-      std::lock_guard lock(mutex_);
-      messages_.push_back(std::move(message_json));
-    }
-    changed_.notify_all();
-  }
-  std::vector<std::string> messages() const {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-  // Blocks until at least `count` messages arrived.
-  void wait_for(std::size_t count) const {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return messages_.size() >= count; });
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::vector<std::string> messages_;
-};
+using fakes::RecordingChannel;
 
 class ModelCallTest : public testing::SettingsTest {
  protected:

@@ -7,6 +7,7 @@
 #include "ai/local/local_test.hpp"
 #include "ai/settings_changes.hpp"
 #include "ai/stream_registry.hpp"
+#include "fakes/recording_channel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +26,7 @@ using testing::kClaudeBody;
 using testing::kCodexBody;
 using testing::LocalAgentTest;
 
-class RecordingChannel final : public core::Channel {
- public:
-  void send(std::string message_json) override {
-    {
-      std::lock_guard lock(mutex_);
-      messages_.push_back(std::move(message_json));
-    }
-    changed_.notify_all();
-  }
-  std::vector<std::string> messages() const {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-  void wait_for(std::size_t count) const {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return messages_.size() >= count; });
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::vector<std::string> messages_;
-};
+using fakes::RecordingChannel;
 
 class LocalRunner : public LocalAgentTest {};
 
