@@ -152,12 +152,7 @@ core::Result<AudioStats> measure_audio_stats(const fs::path& file, std::chrono::
   run.step = std::string(kAudioStatsStep);
   run.cancel = cancel;
   run.stdout_limit = 1024;
-  run.watch = [deadline]() -> std::optional<core::AppError> {
-    if (Clock::now() >= deadline) {
-      return core::app_error_new("timeout", "วัดเสียงของคลิปนานเกินไป จึงหยุดไว้");
-    }
-    return std::nullopt;
-  };
+  run.watch = deadline_watch(deadline, "วัดเสียงของคลิปนานเกินไป จึงหยุดไว้");
   auto output = run_ffmpeg(run);
   if (!output) {
     return std::unexpected(std::move(output.error()));

@@ -248,6 +248,16 @@ core::Result<RunOutput> run_outcome(const FfmpegRun& run, const core::Subprocess
 
 }  // namespace
 
+std::function<std::optional<core::AppError>()> deadline_watch(
+    std::chrono::steady_clock::time_point deadline, std::string message) {
+  return [deadline, message = std::move(message)]() -> std::optional<core::AppError> {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return core::app_error_new("timeout", message);
+    }
+    return std::nullopt;
+  };
+}
+
 core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
   if (auto status = core::check_cancelled(run.cancel); !status) {
     return std::unexpected(status.error());

@@ -97,6 +97,11 @@ struct RunOutput {
   std::string stderr_tail;  // the last `stderr_keep` bytes of standard error, as text
 };
 
+// A watch for passes with a time limit of their own: once `deadline` passes it ends the run with
+// `timeout` and `message`.
+std::function<std::optional<core::AppError>()> deadline_watch(
+    std::chrono::steady_clock::time_point deadline, std::string message);
+
 // Runs one pass. Failures: `cancelled`; `ffmpeg_missing` (no ffmpeg located, naming "ffmpeg",
 // or the program did not start, naming the program - "ffmpeg" for the located one - with the
 // system's reason as detail); `ffmpeg_failed` for a non-zero exit (worded from the stderr tail)

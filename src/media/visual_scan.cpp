@@ -72,12 +72,7 @@ core::Result<std::vector<VisualSample>> sample_visuals(const fs::path& input,
   run.step = std::string(kVisualScanStep);
   run.cancel = cancel;
   run.stdout_limit = kMetadataLimit;
-  run.watch = [deadline]() -> std::optional<core::AppError> {
-    if (Clock::now() >= deadline) {
-      return core::app_error_new("timeout", "วิเคราะห์ภาพคลิปนานเกินไป จึงหยุดไว้");
-    }
-    return std::nullopt;
-  };
+  run.watch = deadline_watch(deadline, "วิเคราะห์ภาพคลิปนานเกินไป จึงหยุดไว้");
   auto output = run_ffmpeg(run);
   if (!output) {
     return std::unexpected(std::move(output.error()));
