@@ -196,6 +196,16 @@ std::expected<nlohmann::json, std::string> parse_call_arguments(
   return value;
 }
 
+std::optional<std::uint64_t> json_non_negative(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    return value.get<std::uint64_t>();
+  }
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> json_pointer_tokens(std::string_view pointer) {
   std::vector<std::string> tokens;
   while (pointer.starts_with('/')) {

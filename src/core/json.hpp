@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -60,6 +61,10 @@ std::expected<nlohmann::json, std::string> parse_call_arguments(
 
 // The reference tokens of a JSON pointer, unescaped ("/a~1b/0" gives "a/b" and "0").
 std::vector<std::string> json_pointer_tokens(std::string_view pointer);
+
+// A whole number that is not negative, however the parser holds it (unsigned or signed); nothing
+// for any other value, fractions and negatives included.
+std::optional<std::uint64_t> json_non_negative(const nlohmann::json& value);
 
 // `value` as JSON, or null when there is none: for optional fields that are always written.
 template <typename Json = nlohmann::ordered_json, typename T>

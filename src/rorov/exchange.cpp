@@ -201,16 +201,7 @@ std::uint64_t json_count_at(const nlohmann::json& value, std::string_view pointe
 }
 
 std::optional<std::uint64_t> json_unsigned(const nlohmann::json* value) {
-  if (value == nullptr) {
-    return std::nullopt;
-  }
-  if (value->is_number_unsigned()) {
-    return value->get<std::uint64_t>();
-  }
-  if (value->is_number_integer() && value->get<std::int64_t>() >= 0) {
-    return static_cast<std::uint64_t>(value->get<std::int64_t>());
-  }
-  return std::nullopt;
+  return value == nullptr ? std::nullopt : core::json_non_negative(*value);
 }
 
 std::optional<nlohmann::json> parse_body(std::string_view body) {

@@ -15,6 +15,17 @@ TEST(Json, GenericObjectsComeBackWithSortedKeys) {
   EXPECT_EQ(value->dump(), R"({"a":{"y":2,"z":1},"b":1})");
 }
 
+TEST(Json, NonNegativeWholeNumbersHoweverHeld) {
+  using nlohmann::json;
+  // Built in code, 7 is held signed; parsed, unsigned. Both read; nothing else does.
+  EXPECT_EQ(json_non_negative(json(7)), 7u);
+  EXPECT_EQ(json_non_negative(json::parse("18446744073709551615")), 18446744073709551615u);
+  EXPECT_EQ(json_non_negative(json(0)), 0u);
+  for (const json& other : {json(-1), json(2.0), json(2.5), json("3"), json(nullptr), json(true)}) {
+    EXPECT_EQ(json_non_negative(other), std::nullopt) << other.dump();
+  }
+}
+
 TEST(Json, DuplicateKeysAndBomRefusedOnlyWhenAsked) {
   const std::string dup = R"({"a":1,"b":{"a":2,"c":1,"c":3}})";
   EXPECT_TRUE(parse_json(dup));

@@ -183,14 +183,7 @@ std::optional<std::uint64_t> json_u64_at(const nlohmann::json& value, const char
   if (!value.contains(at)) {
     return std::nullopt;
   }
-  const auto& found = value.at(at);
-  if (found.is_number_unsigned()) {
-    return found.get<std::uint64_t>();
-  }
-  if (found.is_number_integer() && found.get<std::int64_t>() >= 0) {
-    return static_cast<std::uint64_t>(found.get<std::int64_t>());
-  }
-  return std::nullopt;
+  return core::json_non_negative(value.at(at));
 }
 
 std::optional<std::string> json_text_at(const nlohmann::json& value, const char* pointer) {

@@ -58,16 +58,7 @@ std::optional<std::string> string_at(const json& value, const char* pointer) {
 
 // A token count: a non-negative integer only.
 std::optional<std::uint64_t> count_of(const json* value) {
-  if (value == nullptr) {
-    return std::nullopt;
-  }
-  if (value->is_number_unsigned()) {
-    return value->get<std::uint64_t>();
-  }
-  if (value->is_number_integer() && value->get<std::int64_t>() >= 0) {
-    return static_cast<std::uint64_t>(value->get<std::int64_t>());
-  }
-  return std::nullopt;
+  return value == nullptr ? std::nullopt : core::json_non_negative(*value);
 }
 
 bool is_space(char c) {
