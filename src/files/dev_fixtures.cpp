@@ -138,10 +138,6 @@ Transcript fixture_transcript(const nlohmann::json& fixture, std::vector<Word> w
   return transcript;
 }
 
-nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-}
-
 std::string serialize_transcript(const Transcript& transcript) {
   nlohmann::ordered_json words = nlohmann::ordered_json::array();
   for (const auto& word : transcript.words) {
@@ -150,12 +146,12 @@ std::string serialize_transcript(const Transcript& transcript) {
     item["start"] = word.start;
     item["end"] = word.end;
     item["type"] = word.type;
-    item["speaker"] = optional_text(word.speaker);
+    item["speaker"] = core::value_or_null(word.speaker);
     words.push_back(std::move(item));
   }
   nlohmann::ordered_json out;
   out["words"] = std::move(words);
-  out["language"] = optional_text(transcript.language);
+  out["language"] = core::value_or_null(transcript.language);
   out["duration"] = transcript.duration;  // non-finite values are written as null
   out["text"] = transcript.text;
   out["model"] = transcript.model;

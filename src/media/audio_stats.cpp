@@ -2,6 +2,7 @@
 
 #include "core/ascii_text.hpp"
 #include "core/beneath.hpp"
+#include "core/json.hpp"
 #include "files/file_errors.hpp"
 #include "media/decimal_text.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -25,20 +26,16 @@ constexpr std::string_view kAudioStatsFilter =
     "ebur128=peak=true:framelog=verbose,astats=measure_perchannel=none:measure_overall=Peak_level+"
     "RMS_level+Noise_floor+Flat_factor";
 
-nlohmann::ordered_json number_or_null(const std::optional<double>& value) {
-  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
 enum class Section { none, integrated, range, true_peak };
 
 }  // namespace
 
 nlohmann::ordered_json to_json(const AudioStats& stats) {
   nlohmann::ordered_json value;
-  value["lufs"] = number_or_null(stats.lufs);
-  value["truePeak"] = number_or_null(stats.true_peak);
-  value["noiseFloor"] = number_or_null(stats.noise_floor);
-  value["flatFactor"] = number_or_null(stats.flat_factor);
+  value["lufs"] = core::value_or_null(stats.lufs);
+  value["truePeak"] = core::value_or_null(stats.true_peak);
+  value["noiseFloor"] = core::value_or_null(stats.noise_floor);
+  value["flatFactor"] = core::value_or_null(stats.flat_factor);
   return value;
 }
 

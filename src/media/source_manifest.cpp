@@ -56,10 +56,6 @@ std::expected<std::optional<std::string>, std::string> optional_text(const json&
   return std::optional<std::string>(it->get<std::string>());
 }
 
-nlohmann::ordered_json optional_json(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-}
-
 }  // namespace
 
 nlohmann::ordered_json to_json(const Manifest& manifest) {
@@ -71,9 +67,9 @@ nlohmann::ordered_json to_json(const Manifest& manifest) {
   out["mtimeMs"] = manifest.mtime_ms;
   out["importedAt"] = manifest.imported_at;
   out["info"] = to_json(manifest.info);
-  out["poster"] = optional_json(manifest.poster);
+  out["poster"] = core::value_or_null(manifest.poster);
   out["filmstrip"] = manifest.filmstrip;
-  out["audio"] = optional_json(manifest.audio);
+  out["audio"] = core::value_or_null(manifest.audio);
   if (manifest.still) {
     out["still"] = *manifest.still;
   }

@@ -15,14 +15,6 @@ namespace {
 using nlohmann::json;
 using Type = AiErrorKind::Type;
 
-json optional_json(const std::optional<std::string>& value) {
-  return value ? json(*value) : json(nullptr);
-}
-
-json optional_json(const std::optional<std::uint64_t>& value) {
-  return value ? json(*value) : json(nullptr);
-}
-
 }  // namespace
 
 bool AgentStreamState::collect(std::size_t bytes) {
@@ -49,10 +41,10 @@ nlohmann::ordered_json agent_reply_json(const AgentReply& reply) {
   out["raw"] = reply.raw;
   out["provider"] = reply.provider;
   out["model"] = reply.model;
-  out["stopReason"] = optional_json(reply.stop_reason);
+  out["stopReason"] = core::value_or_null<json>(reply.stop_reason);
   out["truncated"] = reply.truncated;
-  out["inputTokens"] = optional_json(reply.input_tokens);
-  out["outputTokens"] = optional_json(reply.output_tokens);
+  out["inputTokens"] = core::value_or_null<json>(reply.input_tokens);
+  out["outputTokens"] = core::value_or_null<json>(reply.output_tokens);
   return out;
 }
 

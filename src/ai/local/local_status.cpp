@@ -102,20 +102,16 @@ const LocalToolFacts& local_tool_facts(LocalTool tool) {
   return tool == LocalTool::codex ? kCodex : kClaude;
 }
 
-nlohmann::ordered_json text_or_null(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-}
-
 nlohmann::ordered_json local_tool_status_json(const LocalToolStatus& status) {
   nlohmann::ordered_json out;
   out["installed"] = status.installed;
-  out["version"] = text_or_null(status.version);
+  out["version"] = core::value_or_null(status.version);
   out["loggedIn"] = status.logged_in;
-  out["authMethod"] = text_or_null(status.auth_method);
-  out["path"] = text_or_null(status.path);
+  out["authMethod"] = core::value_or_null(status.auth_method);
+  out["path"] = core::value_or_null(status.path);
   out["loginCommand"] = status.login_command;
   out["installUrl"] = status.install_url;
-  out["note"] = text_or_null(status.note);
+  out["note"] = core::value_or_null(status.note);
   return out;
 }
 

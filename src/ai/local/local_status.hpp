@@ -32,10 +32,6 @@ struct LocalToolStatus {
   std::optional<std::string> note;
 };
 
-// The text as a JSON string, or null when there is none: how the probes' replies show a fact
-// they could not learn.
-nlohmann::ordered_json text_or_null(const std::optional<std::string>& text);
-
 // {installed, version, loggedIn, authMethod, path, loginCommand, installUrl, note}.
 nlohmann::ordered_json local_tool_status_json(const LocalToolStatus& status);
 

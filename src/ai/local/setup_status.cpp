@@ -6,6 +6,7 @@
 #include "ai/local/scratch_dirs.hpp"
 #include "ai/local/tool_path.hpp"
 #include "core/ascii_text.hpp"
+#include "core/json.hpp"
 #include "core/utf8.hpp"
 
 #include <nlohmann/json.hpp>
@@ -171,7 +172,7 @@ std::optional<std::int32_t> parse_exit_code(std::string_view token) {
 nlohmann::ordered_json node_info_json(const NodeInfo& info) {
   nlohmann::ordered_json out;
   out["found"] = info.found;
-  out["version"] = text_or_null(info.version);
+  out["version"] = core::value_or_null(info.version);
   out["ok"] = info.ok;
   out["npmFound"] = info.npm_found;
   return out;
