@@ -54,6 +54,11 @@ check "client settings only in core's profiles (use core::http::profile_client)"
   'ClientSettings|Client::create\(' \
   'src/core/http.hpp' 'src/core/http.cpp'
 
+# One loopback server helper holds the HTTP server library; everything else sees its records.
+check "the HTTP server library only in core's loopback helper (use core::LoopbackServer)" \
+  'httplib' \
+  src/core/loopback_server.cpp
+
 # One base64 codec: the alphabet, OpenSSL's or GLib's coders, or a function whose name says
 # base64, anywhere else is a second one.
 check "base64 coded only in core (use core::base64_encode / base64_decode)" \
