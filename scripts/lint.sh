@@ -48,6 +48,17 @@ check "libcurl only in the HTTP layer (use core::http)" \
   'curl_|curl/curl\.h' \
   'src/core/http*.cpp' src/core/download.cpp
 
+# Client settings (time-outs, redirects, user agent) are core's profiles, so every client of one
+# kind behaves alike and the user agent always carries the project's version.
+check "client settings only in core's profiles (use core::http::profile_client)" \
+  'ClientSettings|Client::create\(' \
+  'src/core/http.hpp' 'src/core/http.cpp'
+
+# One loopback server helper holds the HTTP server library; everything else sees its records.
+check "the HTTP server library only in core's loopback helper (use core::LoopbackServer)" \
+  'httplib' \
+  src/core/loopback_server.cpp
+
 # One base64 codec: the alphabet, OpenSSL's or GLib's coders, or a function whose name says
 # base64, anywhere else is a second one.
 check "base64 coded only in core (use core::base64_encode / base64_decode)" \

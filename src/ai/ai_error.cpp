@@ -184,6 +184,19 @@ AiErrorKind classify_http_error(const core::http::TransportError& error, HttpSta
   return AiErrorKind::of(stage == HttpStage::reading_body ? Type::decode : Type::network);
 }
 
+AiErrorKind classify_service_error(const core::http::ServiceError& error) {
+  switch (error.kind) {
+    case core::http::ServiceError::Kind::too_large:
+      return AiErrorKind::of(Type::decode);
+    case core::http::ServiceError::Kind::unsendable:
+      return AiErrorKind::internal(error.transport.text);
+    case core::http::ServiceError::Kind::transport:
+      break;
+  }
+  return classify_http_error(error.transport,
+                             error.body_started ? HttpStage::reading_body : HttpStage::sending);
+}
+
 AiErrorKind map_provider_http_error(std::string_view provider, int status, std::string_view body) {
   const std::string text = core::ascii_lower(body);
   const auto has = [&](std::string_view needle) { return text.find(needle) != std::string::npos; };

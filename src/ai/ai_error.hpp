@@ -113,6 +113,11 @@ enum class HttpStage : std::uint8_t { sending = 1, reading_body };
 AiErrorKind classify_http_error(const core::http::TransportError& error,
                                 HttpStage stage = HttpStage::sending);
 
+// The kind of a failed call through core's service wrapper: a transport failure as above (at
+// the stage it reached), a body past its cap `decode`, a request that could not be written
+// `internal` with its text.
+AiErrorKind classify_service_error(const core::http::ServiceError& error);
+
 // The kind of a provider's reply with a status outside 200..299 (`provider_error` and
 // `http_error` carry the status). `provider` is the key-store name ("anthropic", "openai",
 // "gemini", "elevenlabs", "pexels", "pixabay"); `body` is searched after ASCII lower-casing. The

@@ -161,13 +161,7 @@ HelpNavigation help_navigation_rule(std::string_view url, std::span<const std::s
 }
 
 bool help_page_reachable(const std::string& url) {
-  core::http::ClientSettings settings;
-  settings.user_agent = core::http::general_client_settings().user_agent;
-  settings.connect_timeout = std::chrono::seconds(5);
-  settings.total_timeout = std::chrono::seconds(8);
-  settings.max_redirects = 10;
-  settings.redirect_protocols = "http,https";
-  const auto client = core::http::Client::create(settings);
+  const auto client = core::http::profile_client(core::http::ClientProfile::reachability_probe);
   if (!client) {
     return false;
   }

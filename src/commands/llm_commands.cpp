@@ -4,6 +4,8 @@
 #include "ai/llm/llm_request.hpp"
 #include "ai/llm/model_calls.hpp"
 #include "ai/stream_registry.hpp"
+#include "rorov/relay_call.hpp"
+#include "rorov/session.hpp"
 
 #include <memory>
 #include <string>
@@ -47,14 +49,20 @@ struct TestKeyArgs {
   }
 };
 
+// Mode `rorov` answers through the Rorov client's relayed call, on the process's one session.
+AiResult<LlmResult> relay_through_rorov(const ResolvedEndpoints& endpoints,
+                                        const LlmRequest& request, const RelayCallStream* stream) {
+  return rorov::rorov_llm_call(*rorov::rorov_session(), endpoints, request, stream);
+}
+
 Reply llm_complete_command(CompleteArgs args) {
-  return Reply::from(llm_complete(std::move(args.request)), llm_result_json);
+  return Reply::from(llm_complete(std::move(args.request), relay_through_rorov), llm_result_json);
 }
 
 Reply llm_stream_command(StreamArgs args) {
-  return Reply::from(
-      llm_stream(std::move(args.request), std::move(args.stream_id), std::move(args.on_event)),
-      llm_result_json);
+  return Reply::from(llm_stream(std::move(args.request), std::move(args.stream_id),
+                                std::move(args.on_event), relay_through_rorov),
+                     llm_result_json);
 }
 
 Reply llm_stream_cancel_command(const CancelArgs& args) {

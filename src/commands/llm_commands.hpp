@@ -1,4 +1,5 @@
 // The model-call commands: `llm_complete`, `llm_stream`, `llm_stream_cancel` and `ai_test_key`.
+// Mode `rorov` is handed to the Rorov client's relayed call here, above both layers.
 #pragma once
 
 #include "commands/registry.hpp"

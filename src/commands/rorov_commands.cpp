@@ -2,11 +2,9 @@
 
 #include "ai/ai_settings.hpp"
 #include "ai/ai_settings_file.hpp"
-#include "ai/llm/relay_hook.hpp"
 #include "ai/rorov_endpoints.hpp"
 #include "rorov/account.hpp"
 #include "rorov/devices.hpp"
-#include "rorov/relay_call.hpp"
 #include "rorov/reports.hpp"
 #include "rorov/session.hpp"
 #include "rorov/sign_in.hpp"
@@ -144,10 +142,6 @@ Reply usage_report(const UsageArgs& args) {
 }  // namespace
 
 void register_rorov_commands(commands::CommandRegistry& registry) {
-  ai::install_relay_call([](const ai::ResolvedEndpoints& endpoints, const ai::LlmRequest& request,
-                            const ai::RelayCallStream* stream) {
-    return rorov_llm_call(*rorov_session(), endpoints, request, stream);
-  });
   registry.add_long<NoArgs>("rorov_sign_in_start", sign_in_start);
   registry.add_long<LoginArgs>("rorov_sign_in_poll", sign_in_poll);
   registry.add_long<EmailArgs>("rorov_dev_sign_in", dev_sign_in);

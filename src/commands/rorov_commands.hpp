@@ -1,6 +1,5 @@
-// The Rorov account commands: sign-in, devices, status, sign-out, picture and reports. Registering
-// them also installs the relayed model call that mode `rorov` sends `llm_complete` and
-// `llm_stream` to.
+// The Rorov account commands: sign-in, devices, status, sign-out, picture and reports. (The
+// relayed model call of mode `rorov` is handed to the model calls by `llm_commands.cpp`.)
 #pragma once
 
 #include "commands/registry.hpp"

@@ -169,7 +169,7 @@ class Transfer {
 // Sends one GET (ranged when bytes are on disk) and writes its body to the part file.
 Status fetch(std::string_view url, const std::filesystem::path& part, std::uint64_t expected_size,
              Resume& resume, const DownloadProgressFn& progress, const CancelFlag& cancel) {
-  auto client = download_http_client();
+  auto client = http::http_client(http::ClientProfile::verified_download);
   if (!client) {
     return std::unexpected(std::move(client.error()));
   }
@@ -261,23 +261,6 @@ AppError disk_full_error(std::uint64_t needed_bytes, std::uint64_t free_bytes) {
       fmt::format("พื้นที่ว่างในเครื่องไม่พอ ต้องใช้อีกประมาณ {:.1f} GB แต่เหลือ {:.1f} GB "
                   "ลบไฟล์ที่ไม่ใช้แล้วลองใหม่",
                   static_cast<double>(needed_bytes) / 1e9, static_cast<double>(free_bytes) / 1e9));
-}
-
-Result<std::shared_ptr<const http::Client>> download_http_client() {
-  static const auto built = [] {
-    http::ClientSettings settings;
-    settings.user_agent = "Zorvik/" ZORVIK_VERSION;
-    settings.connect_timeout = std::chrono::seconds(20);
-    settings.total_timeout = std::chrono::seconds(60);
-    settings.max_redirects = 10;
-    settings.protocols = "https";
-    settings.redirect_protocols = "https";
-    return http::Client::create(std::move(settings));
-  }();
-  if (!built) {
-    return std::unexpected(error_with_detail(errors::http_unavailable(), built.error()));
-  }
-  return *built;
 }
 
 AppError download_error(const http::TransportError& error) {

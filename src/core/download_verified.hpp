@@ -40,10 +40,6 @@ Result<void> download_verified(std::string_view url, const std::filesystem::path
 // counts in gigabytes to one decimal.
 AppError disk_full_error(std::uint64_t needed_bytes, std::uint64_t free_bytes);
 
-// The process-wide client of verified downloads: connect 20 s, 60 s per request, at most 10
-// redirects, HTTPS only. A failed build is remembered: `internal`, "เตรียมการเชื่อมต่อไม่สำเร็จ".
-Result<std::shared_ptr<const http::Client>> download_http_client();
-
 // `timeout` or `network`, both telling the user that the next attempt resumes; the transport's
 // text is the detail.
 AppError download_error(const http::TransportError& error);

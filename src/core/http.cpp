@@ -601,17 +601,91 @@ ClientSettings provider_client_settings() {
   return settings;
 }
 
-Result<std::shared_ptr<const Client>> http_client() {
-  static const auto built = Client::create(general_client_settings());
-  if (!built) {
-    return std::unexpected(error_with_detail(errors::http_unavailable(), built.error()));
+ClientSettings client_settings(ClientProfile profile) {
+  ClientSettings settings;
+  switch (profile) {
+    case ClientProfile::general:
+      return general_client_settings();
+    case ClientProfile::general_no_redirect:
+      settings = general_client_settings();
+      settings.max_redirects = 0;
+      return settings;
+    case ClientProfile::provider:
+      return provider_client_settings();
+    case ClientProfile::api_no_redirect:
+      settings.user_agent = "Zorvik/" ZORVIK_VERSION;
+      settings.connect_timeout = std::chrono::seconds(10);
+      settings.max_redirects = 0;
+      settings.protocols = "http,https";
+      settings.redirect_protocols = "https";
+      return settings;
+    case ClientProfile::verified_download:
+      settings.user_agent = "Zorvik/" ZORVIK_VERSION;
+      settings.connect_timeout = std::chrono::seconds(20);
+      settings.total_timeout = std::chrono::seconds(60);
+      settings.max_redirects = 10;
+      settings.protocols = "https";
+      settings.redirect_protocols = "https";
+      return settings;
+    case ClientProfile::upload:
+      settings = provider_client_settings();
+      settings.connect_timeout = std::chrono::seconds(15);
+      settings.total_timeout = std::chrono::milliseconds(0);
+      return settings;
+    case ClientProfile::reachability_probe:
+      settings.user_agent = general_client_settings().user_agent;
+      settings.connect_timeout = std::chrono::seconds(5);
+      settings.total_timeout = std::chrono::seconds(8);
+      settings.max_redirects = 10;
+      settings.redirect_protocols = "http,https";
+      return settings;
   }
-  return *built;
+  return general_client_settings();
+}
+
+namespace {
+
+using BuiltClient = std::expected<std::shared_ptr<const Client>, std::string>;
+
+// Each profile's client is built once, on first use; the outcome, failed or not, is kept.
+template <ClientProfile profile>
+const BuiltClient& built_client() {
+  static const BuiltClient built = Client::create(client_settings(profile));
+  return built;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const Client>, std::string> profile_client(ClientProfile profile) {
+  switch (profile) {
+    case ClientProfile::general:
+      return built_client<ClientProfile::general>();
+    case ClientProfile::general_no_redirect:
+      return built_client<ClientProfile::general_no_redirect>();
+    case ClientProfile::provider:
+      return built_client<ClientProfile::provider>();
+    case ClientProfile::api_no_redirect:
+      return built_client<ClientProfile::api_no_redirect>();
+    case ClientProfile::verified_download:
+      return built_client<ClientProfile::verified_download>();
+    case ClientProfile::upload:
+      return built_client<ClientProfile::upload>();
+    case ClientProfile::reachability_probe:
+      return built_client<ClientProfile::reachability_probe>();
+  }
+  return built_client<ClientProfile::general>();
+}
+
+Result<std::shared_ptr<const Client>> http_client(ClientProfile profile) {
+  auto built = profile_client(profile);
+  if (!built) {
+    return std::unexpected(error_with_detail(errors::http_unavailable(), std::move(built.error())));
+  }
+  return std::move(*built);
 }
 
 std::expected<std::shared_ptr<const Client>, std::string> provider_http_client() {
-  static const auto built = Client::create(provider_client_settings());
-  return built;
+  return profile_client(ClientProfile::provider);
 }
 
 }  // namespace zorvik::core::http

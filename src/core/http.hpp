@@ -1,7 +1,8 @@
-// The one door to HTTP: the two process-wide clients (outside downloads and calls; AI and voice
-// providers), requests with headers and bodies, buffered or streamed replies, cancellation
-// through a job's CancelFlag, and the mapping of transport failures to AppError. Every call is
-// blocking and runs one request; call it from a blocking-pool thread, never the main thread.
+// The one door to HTTP: the client profiles and their process-wide clients, requests with
+// headers and bodies, buffered or streamed replies, cancellation through a job's CancelFlag, and
+// the mapping of transport failures to AppError. Every call is blocking and runs one request;
+// call it from a blocking-pool thread, never the main thread. Outside services' APIs are called
+// through the wrapper in core/http_service.hpp.
 #pragma once
 
 #include "core/app_error.hpp"
@@ -101,6 +102,20 @@ struct TransportError {
   std::string text{};  // the client's own error text, for the detail of the AppError
 };
 
+// The failure of a call through the service wrapper (core/http_service.hpp). Each caller maps it
+// to its own error table, as it maps the reply's status.
+struct ServiceError {
+  enum class Kind : std::uint8_t {
+    transport = 1,  // the transfer failed: `transport` says how
+    too_large,      // the reply's body passed the cap the caller set
+    unsendable,  // the request never went out: its JSON body cannot be written (`transport.text`)
+  };
+  Kind kind = Kind::transport;
+  TransportError transport{};
+  // The reply's head had arrived when the transfer failed: a body broke off, not a connection.
+  bool body_started = false;
+};
+
 // `timeout`, "การเชื่อมต่อช้าเกินไปหรือหยุดไป ลองใหม่อีกครั้ง" for time-outs; `network`,
 // "เชื่อมต่ออินเทอร์เน็ตไม่ได้ ตรวจการเชื่อมต่อแล้วลองใหม่" for everything else. The
 // error's text becomes the detail. (A cancelled request is the caller's to report.)
@@ -153,6 +168,33 @@ class Client {
   std::unique_ptr<Shared> shared_;
 };
 
+// The client profiles: every setting of every client the program uses lives here, so a feature
+// asks for a profile by what it does and never builds settings of its own. Each user agent is
+// made from the project's version.
+enum class ClientProfile : std::uint8_t {
+  // The features' downloads and outside calls: `general_client_settings`.
+  general = 1,
+  // The same, with every redirect left to the caller, which checks each hop itself.
+  general_no_redirect,
+  // The AI and voice providers' API calls: `provider_client_settings`.
+  provider,
+  // API calls that carry account tokens: connect 10 s, no limit of its own on the whole request
+  // (each request sets one), "Zorvik/<version>", HTTP and HTTPS (a server on this machine may
+  // speak plain HTTP), and no redirect followed, so a token or header never reaches another host.
+  api_no_redirect,
+  // Downloads checked against a pinned size and digest: connect 20 s, overall 60 s (a request may
+  // set its own), "Zorvik/<version>", HTTPS only, at most 10 redirects.
+  verified_download,
+  // Uploads that run for minutes: the provider profile with connect 15 s and no limit of its own
+  // on the whole request (each upload sets one from its size).
+  upload,
+  // A quick look at whether a page answers: the general user agent, connect 5 s, overall 8 s, at
+  // most 10 redirects, which may lead to HTTP.
+  reachability_probe,
+};
+
+ClientSettings client_settings(ClientProfile profile);
+
 // "Zorvik/<version> (+<web address>)", connect 15 s, read 60 s, no overall limit, at most 5
 // redirects, HTTPS only (redirects too), the system's proxy settings.
 ClientSettings general_client_settings();
@@ -161,12 +203,15 @@ ClientSettings general_client_settings();
 // at most 10 redirects and only to HTTPS, so an API key never follows a redirect in the clear.
 ClientSettings provider_client_settings();
 
-// The process-wide client of the features' downloads and outside calls, built on first use.
-// A failed build is remembered: `internal`, "เตรียมการเชื่อมต่อไม่สำเร็จ" with its text.
-Result<std::shared_ptr<const Client>> http_client();
+// The process-wide client of a profile, built on first use. A failed build is remembered and
+// answered as its text; each caller turns it into its own record.
+std::expected<std::shared_ptr<const Client>, std::string> profile_client(ClientProfile profile);
 
-// The process-wide client of the AI and voice providers' API calls, built on first use. A failed
-// build is remembered and answered as its text; the AI layer turns it into its own record.
+// The same, with a failed build as `internal`, "เตรียมการเชื่อมต่อไม่สำเร็จ" with its text. Without
+// a profile: the client of the features' downloads and outside calls.
+Result<std::shared_ptr<const Client>> http_client(ClientProfile profile = ClientProfile::general);
+
+// The client of the AI and voice providers' API calls (`profile_client` of `provider`).
 std::expected<std::shared_ptr<const Client>, std::string> provider_http_client();
 
 }  // namespace zorvik::core::http

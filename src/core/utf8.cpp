@@ -128,6 +128,18 @@ std::string utf8_truncate_with_ellipsis(std::string_view text, std::size_t limit
   return std::string(text.substr(0, pos)) + "\xE2\x80\xA6";
 }
 
+std::string cut_at_char_boundary(std::string text, std::size_t limit) {
+  if (text.size() <= limit) {
+    return text;
+  }
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  text.resize(cut);
+  return text;
+}
+
 bool holds_nul(std::string_view text) {
   return text.find('\0') != std::string_view::npos;
 }

@@ -26,6 +26,10 @@ std::size_t utf8_length(std::string_view text);
 // `limit` - 1 code points followed by "…". A limit of 0 gives empty text.
 std::string utf8_truncate_with_ellipsis(std::string_view text, std::size_t limit);
 
+// `text` cut to at most `limit` bytes, the cut moved back to the start of a character (no
+// continuation byte is left at the end); shorter text comes back whole.
+std::string cut_at_char_boundary(std::string text, std::size_t limit);
+
 // Names from outside (paths, file names, ids) are refused when they hold U+0000, where the
 // system calls would cut them; `kNulRefusal` is the reader's text for it.
 inline constexpr std::string_view kNulRefusal = "the text holds a NUL character (U+0000)";

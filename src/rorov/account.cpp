@@ -316,7 +316,7 @@ std::optional<std::string> rorov_avatar(RorovSession& session,
       return session.avatar_cache->data_url;
     }
   }
-  ai::ProviderRequest request;
+  core::http::ServiceRequest request;
   request.method = core::http::Method::get;
   request.url = *picture;
   request.timeout = std::chrono::seconds(10);

@@ -8,51 +8,21 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 namespace zorvik::rorov {
-
-namespace {
-
-using Type = ai::AiErrorKind::Type;
-
-struct RorovClient {
-  std::shared_ptr<const core::http::Client> client;
-  std::string failure;
-};
-
-const RorovClient& rorov_client() {
-  static const RorovClient built = [] {
-    core::http::ClientSettings settings;
-    settings.user_agent = "Zorvik/" + std::string(ZORVIK_VERSION);
-    settings.connect_timeout = std::chrono::seconds(10);
-    settings.max_redirects = 0;
-    // The endpoints may name a server on this machine over plain HTTP.
-    settings.protocols = "http,https";
-    settings.redirect_protocols = "https";
-    auto client = core::http::Client::create(std::move(settings));
-    if (!client) {
-      return RorovClient{nullptr, std::move(client.error())};
-    }
-    return RorovClient{std::move(*client), {}};
-  }();
-  return built;
-}
-
-}  // namespace
 
 bool is_success(std::uint16_t status) {
   return status >= 200 && status <= 299;
 }
 
-ai::ProviderRequest rorov_request(const RorovSession& session, std::string url,
-                                  std::optional<nlohmann::json> body,
-                                  const std::optional<std::string>& device_token,
-                                  const std::optional<std::string>& account_token,
-                                  bool include_machine) {
-  ai::ProviderRequest request;
+core::http::ServiceRequest rorov_request(const RorovSession& session, std::string url,
+                                         std::optional<nlohmann::json> body,
+                                         const std::optional<std::string>& device_token,
+                                         const std::optional<std::string>& account_token,
+                                         bool include_machine) {
+  core::http::ServiceRequest request;
   if (body) {
-    request = ai::json_request_parts(std::move(url), std::move(*body));
+    request = core::http::json_request(std::move(url), std::move(*body));
   } else {
     request.method = core::http::Method::get;
     request.url = std::move(url);
@@ -74,66 +44,37 @@ ai::ProviderRequest rorov_request(const RorovSession& session, std::string url,
 
 namespace {
 
-ai::AiKindResult<RorovReply> send_with(const ai::ProviderRequest& request,
+ai::AiKindResult<RorovReply> send_with(core::http::ServiceRequest request,
                                        std::optional<std::string> body_text, std::size_t max_body) {
-  const RorovClient& built = rorov_client();
-  if (!built.client) {
-    return std::unexpected(ai::AiErrorKind::internal(built.failure));
+  auto client = core::http::profile_client(core::http::ClientProfile::api_no_redirect);
+  if (!client) {
+    return std::unexpected(ai::AiErrorKind::internal(client.error()));
   }
-  core::http::Request out;
-  out.method = request.method;
-  out.url = request.url;
-  out.headers = request.headers;
-  out.total_timeout = request.timeout;
   if (body_text) {
-    out.body = core::http::RawBody{std::move(*body_text), std::string()};
-  } else if (request.body) {
-    try {
-      out.body = core::http::RawBody{request.body->dump(), std::string()};
-    } catch (const nlohmann::json::exception& error) {
-      return std::unexpected(ai::AiErrorKind::internal(error.what()));
-    }
+    request.upload = core::http::RawBody{std::move(*body_text), std::string()};
+  }
+  // Every body is kept as it came, error bodies too, up to the one cap.
+  const core::http::ReplyLimits limits{
+      .max_body_bytes = max_body, .error_body_bytes = std::nullopt, .clean_utf8 = false};
+  auto sent = core::http::service_send(**client, std::move(request), {}, limits);
+  if (!sent) {
+    return std::unexpected(ai::classify_service_error(sent.error()));
   }
   RorovReply reply;
-  bool head_seen = false;
-  bool too_large = false;
-  const auto head = built.client->stream(
-      out,
-      [&](const core::http::ResponseHead& head_in) {
-        head_seen = true;
-        reply.status = static_cast<std::uint16_t>(head_in.status);
-        for (const auto& header : head_in.headers) {
-          if (auto pair = ai::header_pair(header.name, header.value)) {
-            reply.headers.push_back(std::move(*pair));
-          }
-        }
-        return true;
-      },
-      [&](std::string_view piece) {
-        if (reply.body.size() + piece.size() > max_body) {
-          too_large = true;
-          return false;
-        }
-        reply.body.append(piece);
-        return true;
-      });
-  if (!head) {
-    if (too_large) {
-      return std::unexpected(ai::AiErrorKind::of(Type::decode));
-    }
-    return std::unexpected(ai::classify_http_error(
-        head.error(), head_seen ? ai::HttpStage::reading_body : ai::HttpStage::sending));
-  }
+  reply.status = static_cast<std::uint16_t>(sent->head.status);
+  reply.headers = core::http::plain_headers(sent->head.headers);
+  reply.body = std::move(sent->body);
   return reply;
 }
 
 }  // namespace
 
-ai::AiKindResult<RorovReply> rorov_send(const ai::ProviderRequest& request, std::size_t max_body) {
+ai::AiKindResult<RorovReply> rorov_send(const core::http::ServiceRequest& request,
+                                        std::size_t max_body) {
   return send_with(request, std::nullopt, max_body);
 }
 
-ai::AiKindResult<RorovReply> rorov_send_text(const ai::ProviderRequest& request,
+ai::AiKindResult<RorovReply> rorov_send_text(const core::http::ServiceRequest& request,
                                              std::string body_text, std::size_t max_body) {
   return send_with(request, std::move(body_text), max_body);
 }

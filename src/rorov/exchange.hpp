@@ -1,11 +1,12 @@
-// The Rorov service exchange: account-API requests with the identity headers, sending on the
-// client's own HTTP connection pool with the whole reply collected (at most 64 MiB), and the
-// readers of reply headers and JSON members. The exchange never judges a status.
+// The Rorov service exchange: account-API requests with the identity headers, sent through core's
+// service wrapper on the client profile that follows no redirect, with the whole reply collected
+// (at most 64 MiB), and the readers of reply headers and JSON members. The exchange never judges
+// a status.
 #pragma once
 
 #include "ai/ai_error.hpp"
-#include "ai/http/provider_http.hpp"
 #include "core/http.hpp"
+#include "core/http_service.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -31,20 +32,20 @@ struct RorovReply {
 
 // GET without a body, POST with one; 20 seconds; the identity headers, then x-rorov-device-id
 // (the machine id, else the device token's id) and x-rorov-device-name.
-ai::ProviderRequest rorov_request(const RorovSession& session, std::string url,
-                                  std::optional<nlohmann::json> body,
-                                  const std::optional<std::string>& device_token,
-                                  const std::optional<std::string>& account_token,
-                                  bool include_machine);
+core::http::ServiceRequest rorov_request(const RorovSession& session, std::string url,
+                                         std::optional<nlohmann::json> body,
+                                         const std::optional<std::string>& device_token,
+                                         const std::optional<std::string>& account_token,
+                                         bool include_machine);
 
-// Sends on the Rorov client and collects the whole reply. Redirects are not followed: a
-// redirect is answered as its own status, so no token or header ever reaches another host.
-// A body longer than `max_body` fails with `decode` as soon as it passes the limit.
-ai::AiKindResult<RorovReply> rorov_send(const ai::ProviderRequest& request,
+// Sends on the no-redirect client profile and collects the whole reply. Redirects are not followed:
+// a redirect is answered as its own status, so no token or header ever reaches another host. A body
+// longer than `max_body` fails with `decode` as soon as it passes the limit.
+ai::AiKindResult<RorovReply> rorov_send(const core::http::ServiceRequest& request,
                                         std::size_t max_body = kMaxReplyBytes);
 
 // The same with `body_text` sent as the body (records whose members go out in a fixed order).
-ai::AiKindResult<RorovReply> rorov_send_text(const ai::ProviderRequest& request,
+ai::AiKindResult<RorovReply> rorov_send_text(const core::http::ServiceRequest& request,
                                              std::string body_text,
                                              std::size_t max_body = kMaxReplyBytes);
 

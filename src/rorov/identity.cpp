@@ -146,7 +146,7 @@ std::optional<std::string> token_payload(std::string_view token) {
   return std::string(payload);
 }
 
-void build_rorov_headers(ai::ProviderRequest& request, std::string_view app,
+void build_rorov_headers(core::http::ServiceRequest& request, std::string_view app,
                          const std::optional<std::string>& device_token,
                          const std::optional<std::string>& account_token,
                          const std::optional<std::string>& machine) {

@@ -3,7 +3,7 @@
 // payload of an account token, and the header set of account-API requests.
 #pragma once
 
-#include "ai/http/provider_http.hpp"
+#include "core/http_service.hpp"
 
 #include <optional>
 #include <string>
@@ -52,7 +52,7 @@ std::optional<std::string> token_payload(std::string_view token);
 
 // Appends x-rorov-key, x-rorov-app, x-rorov-product, then x-rorov-token, x-rorov-account and
 // x-rorov-machine when given (the machine only when `is_machine_id`).
-void build_rorov_headers(ai::ProviderRequest& request, std::string_view app,
+void build_rorov_headers(core::http::ServiceRequest& request, std::string_view app,
                          const std::optional<std::string>& device_token,
                          const std::optional<std::string>& account_token,
                          const std::optional<std::string>& machine);

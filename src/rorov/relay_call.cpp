@@ -1,12 +1,14 @@
 #include "rorov/relay_call.hpp"
 
 #include "ai/agent/chat_role.hpp"
-#include "ai/http/provider_http.hpp"
 #include "ai/llm/anthropic_provider.hpp"
 #include "ai/llm/llm_provider.hpp"
 #include "ai/llm/openai_provider.hpp"
+#include "ai/llm/stream_call.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
+#include "core/http.hpp"
+#include "core/http_service.hpp"
 #include "core/utf8.hpp"
 #include "rorov/account.hpp"
 #include "rorov/errors.hpp"
@@ -132,7 +134,13 @@ ai::AiKindResult<ai::LlmResult> read_one_shot(const RorovReply& reply) {
   return result;
 }
 
-ai::AiKindResult<ai::LlmResult> read_stream(ai::OpenReply& reply, const RelayStream& stream) {
+// A streamed reply: its plain headers, and its body not yet read.
+struct OpenRelayReply {
+  core::http::Headers headers;
+  std::unique_ptr<core::http::ServiceBody> body;
+};
+
+ai::AiKindResult<ai::LlmResult> read_stream(OpenRelayReply& reply, const RelayStream& stream) {
   const auto provider = ai::parse_relay_provider(find_header(reply.headers, "x-rorov-provider"));
   if (provider == ai::RelayProvider::unknown) {
     return std::unexpected(ai::AiErrorKind::of(Type::decode));
@@ -147,7 +155,7 @@ ai::AiKindResult<ai::LlmResult> read_stream(ai::OpenReply& reply, const RelayStr
                                         ? ai::StreamFormat::openai_responses
                                         : ai::StreamFormat::anthropic,
                                     "rorov");
-  if (auto parsed = ai::parse_sse_event(*reply.body, state, stream.on_delta); !parsed) {
+  if (auto parsed = ai::parse_sse_event(std::move(reply.body), state, stream.on_delta); !parsed) {
     return std::unexpected(std::move(parsed.error()));
   }
   auto result = ai::finish_stream_result(std::move(state));
@@ -218,7 +226,7 @@ ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
     if (!ticket) {
       return std::unexpected(std::move(ticket.error()));
     }
-    ai::ProviderRequest relay;
+    core::http::ServiceRequest relay;
     relay.method = core::http::Method::post;
     relay.url = endpoints.relay + "/v1/pellacor/llm";
     relay.timeout = std::chrono::seconds(600);
@@ -243,16 +251,23 @@ ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
       clear_account_status_cache(session);
       result = read_one_shot(*reply);
     } else {
-      // The streamed call goes out on the providers' client, whose reader the stream parser
-      // uses; its body is the same record.
+      // The streamed call goes out on the providers' client profile, as a model stream does;
+      // its body is the same record.
       relay.body = nlohmann::json::parse(body.dump());
       relay.headers.push_back({"accept", "text/event-stream"});
-      auto reply = ai::ai_http_open(std::move(relay), stream->cancel);
-      if (!reply) {
-        return std::unexpected(relay_kind_error(std::move(reply.error())));
+      auto client = core::http::provider_http_client();
+      if (!client) {
+        return std::unexpected(relay_kind_error(ai::AiErrorKind::internal(client.error())));
       }
-      if (!is_success(reply->status)) {
-        RorovReply failed{reply->status, reply->headers, ai::ai_http_read_body(*reply->body)};
+      auto opened = core::http::service_open(std::move(*client), std::move(relay), stream->cancel);
+      if (!opened) {
+        return std::unexpected(relay_kind_error(ai::classify_service_error(opened.error())));
+      }
+      OpenRelayReply reply{core::http::plain_headers(opened->head.headers),
+                           std::move(opened->body)};
+      const auto status = static_cast<std::uint16_t>(opened->head.status);
+      if (!is_success(status)) {
+        RorovReply failed{status, reply.headers, core::http::read_error_body(*reply.body)};
         if (ticket_rejected(failed.status, failed.body)) {
           forget_ticket(session, base, "llm", model);
           if (attempt < 2) {
@@ -262,7 +277,7 @@ ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
         return std::unexpected(relay_error(session, base, failed));
       }
       clear_account_status_cache(session);
-      result = read_stream(*reply, *stream);
+      result = read_stream(reply, *stream);
     }
     if (!result) {
       return std::unexpected(relay_kind_error(std::move(result.error())));

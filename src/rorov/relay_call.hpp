@@ -5,7 +5,7 @@
 
 #include "ai/ai_error.hpp"
 #include "ai/llm/llm_request.hpp"
-#include "ai/llm/relay_hook.hpp"
+#include "ai/llm/relayed_call.hpp"
 #include "ai/rorov_endpoints.hpp"
 #include "rorov/session.hpp"
 

@@ -166,7 +166,7 @@ ReportResult rorov_app_ping(RorovSession& session, const ai::ResolvedEndpoints& 
   body["os"] = "windows";
   body["signedIn"] = signed_in;
   body["open"] = open;
-  ai::ProviderRequest request;
+  core::http::ServiceRequest request;
   request.method = core::http::Method::post;
   request.url = base + "/pellacor/ping";
   request.headers.push_back({"content-type", "application/json"});
@@ -204,7 +204,7 @@ ReportResult rorov_usage_report(RorovSession& session, const ai::ResolvedEndpoin
   const auto version = app_core_version(session.client_version);
   body["appVersion"] = version ? nlohmann::ordered_json(*version) : nullptr;
   body["os"] = "windows";
-  ai::ProviderRequest request =
+  core::http::ServiceRequest request =
       rorov_request(session, base + "/pellacor/telemetry", nlohmann::json::object(), std::nullopt,
                     *account, false);
   request.body.reset();

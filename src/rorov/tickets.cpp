@@ -131,7 +131,7 @@ ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
   if (model) {
     body["model"] = *model;
   }
-  const ai::ProviderRequest request =
+  const core::http::ServiceRequest request =
       rorov_request(session, base + "/pellacor/ticket", body, std::nullopt, *account, false);
 
   auto reply = rorov_send(request);
@@ -224,7 +224,7 @@ ai::AiError relay_error(RorovSession& session, std::string_view base, const Roro
   return rorov_error_from_reply(401, text);
 }
 
-void relay_request_headers(ai::ProviderRequest& request, std::string_view token,
+void relay_request_headers(core::http::ServiceRequest& request, std::string_view token,
                            std::string_view app, std::optional<std::uint64_t> max_mc) {
   request.headers.push_back({"authorization", "Bearer " + std::string(token)});
   request.headers.push_back({"x-rorov-product", "pellacor"});

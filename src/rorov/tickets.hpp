@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ai/ai_error.hpp"
-#include "ai/http/provider_http.hpp"
 #include "ai/rorov_endpoints.hpp"
+#include "core/http_service.hpp"
 #include "rorov/exchange.hpp"
 #include "rorov/session.hpp"
 
@@ -39,7 +39,7 @@ void cache_ticket(RorovSession& session, std::string_view base, std::string_view
 ai::AiError relay_error(RorovSession& session, std::string_view base, const RorovReply& reply);
 
 // authorization, x-rorov-product, x-rorov-app and, for a maximum above 0, x-rorov-max-mc.
-void relay_request_headers(ai::ProviderRequest& request, std::string_view token,
+void relay_request_headers(core::http::ServiceRequest& request, std::string_view token,
                            std::string_view app, std::optional<std::uint64_t> max_mc);
 
 void persist_tickets(RorovSession& session, std::string_view base);

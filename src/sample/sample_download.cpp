@@ -35,20 +35,6 @@ bool is_redirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// The shared client follows redirects on its own; this one leaves each hop to us.
-core::Result<std::shared_ptr<const core::http::Client>> no_redirect_client() {
-  static const auto client = [] {
-    auto settings = core::http::general_client_settings();
-    settings.max_redirects = 0;
-    return core::http::Client::create(std::move(settings));
-  }();
-  if (!client) {
-    return std::unexpected(core::error_with_detail(
-        core::app_error_new("internal", "เตรียมการเชื่อมต่อไม่สำเร็จ"), client.error()));
-  }
-  return *client;
-}
-
 }  // namespace
 
 bool is_sha256_hex(std::string_view text) {
@@ -137,7 +123,8 @@ core::Result<std::string> sample_download(const SampleDownloadRequest& request,
       return std::unexpected(std::move(guard.error()));
     }
     const auto progress = core::job_progress_for_app(std::move(events), request.job_id);
-    auto client = no_redirect_client();
+    // Each hop of a redirect is checked here, so the client leaves them all to us.
+    auto client = core::http::http_client(core::http::ClientProfile::general_no_redirect);
     if (!client) {
       return std::unexpected(std::move(client.error()));
     }

@@ -1,26 +1,23 @@
 #include "shell/media_server.hpp"
 
 #include "core/ascii_text.hpp"
-#include "core/runtime.hpp"
+#include "core/http.hpp"
+#include "core/loopback_server.hpp"
 #include "shell/byte_range.hpp"
 #include "webassets/csp.hpp"
 #include "webassets/mime_types.hpp"
 
-#include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <string_view>
 
 namespace zorvik::shell {
 namespace {
@@ -74,68 +71,7 @@ std::string_view local_media_type(std::string_view path) {
 
 namespace {
 
-// httplib gives every open connection a worker for as long as it waits for a request; with a
-// fixed handful of workers, connections that never send one make every other request queue
-// behind them. Connections run on the shared blocking pool instead, as many at once as this,
-// and each waits at most a second for its next request.
-constexpr std::size_t kMaxConnections = 256;
-constexpr time_t kIdleSeconds = 1;
-constexpr time_t kReadSeconds = 2;
-
-class ConnectionQueue final : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> connection) override {
-    std::lock_guard lock(mutex_);
-    if (running_ == kMaxConnections) {
-      waiting_.push_back(std::move(connection));
-      return;
-    }
-    ++running_;
-    core::Runtime::instance().spawn_blocking(
-        [this, connection = std::move(connection)]() mutable { run(std::move(connection)); });
-  }
-
-  // The server is gone once this returns, and every connection refers to it.
-  void shutdown() override {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return running_ == 0; });
-  }
-
- private:
-  void run(std::function<void()> connection) {
-    for (;;) {
-      try {
-        connection();
-      } catch (...) {
-        // httplib answers a failing handler itself; nothing else may end the count.
-      }
-      std::lock_guard lock(mutex_);
-      if (waiting_.empty()) {
-        if (--running_ == 0) {
-          idle_.notify_all();
-        }
-        return;
-      }
-      connection = std::move(waiting_.front());
-      waiting_.pop_front();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  std::size_t running_ = 0;                    // guarded by mutex_
-  std::deque<std::function<void()>> waiting_;  // guarded by mutex_
-};
-
-// httplib listens with a backlog of 5, fixed when the library was built; listening again on
-// the bound socket replaces it.
-class LoopbackServer final : public httplib::Server {
- public:
-  // A server left with the library's backlog still serves, so a failure changes nothing else.
-  void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
-};
-
-// "/<token>/<absolute path>", as httplib has decoded it.
+// "/<token>/<absolute path>", as the server has decoded it.
 std::optional<std::pair<std::string_view, std::string_view>> split_path(std::string_view path) {
   if (!path.starts_with('/')) {
     return std::nullopt;
@@ -147,19 +83,16 @@ std::optional<std::pair<std::string_view, std::string_view>> split_path(std::str
   return std::pair{path.substr(1, slash - 1), path.substr(slash + 1)};
 }
 
-void serve(const AssetScopeSet& scope, const std::string& token, const httplib::Request& request,
-           httplib::Response& response) {
+void serve(const AssetScopeSet& scope, const std::string& token,
+           const core::LoopbackRequest& request, core::LoopbackResponse& response) {
   response.set_header("Access-Control-Allow-Origin", std::string(webassets::k_page_origin));
   response.set_header("Cache-Control", "no-store");
-  // httplib has read the Range header too and would cut the body to its own reading of it
-  // (several ranges as one multipart body). The request is httplib's own non-const object.
-  const_cast<httplib::Request&>(request).ranges.clear();
   const auto parts = split_path(request.path);
   if (!parts || !same_token(parts->first, token)) {
     response.status = 404;
     return;
   }
-  // httplib has decoded the path's escapes already; decoding again would misread names that
+  // The server has decoded the path's escapes already; decoding again would misread names that
   // hold a "%".
   const auto file = scope.resolve(parts->second);
   if (!file) {
@@ -178,9 +111,9 @@ void serve(const AssetScopeSet& scope, const std::string& token, const httplib::
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
   response.set_header("Accept-Ranges", "bytes");
-  const ByteRange range = request.get_header_value_count("Range") > 1
+  const ByteRange range = request.header_count("Range") > 1
                               ? ByteRange{}
-                              : parse_byte_range(request.get_header_value("Range"), size);
+                              : parse_byte_range(request.header("Range"), size);
   std::uint64_t first = 0;
   std::uint64_t length = size;
   switch (range.kind) {
@@ -210,23 +143,22 @@ void serve(const AssetScopeSet& scope, const std::string& token, const httplib::
   // Read piece by piece as the connection takes it; a file is never held whole.
   response.set_content_provider(
       length, type,
-      [fd, first](std::size_t offset, std::size_t wanted, httplib::DataSink& sink) {
+      [fd, first](std::uint64_t offset, std::size_t wanted, const core::LoopbackWrite& write) {
         char buffer[64 * 1024];
         const ssize_t read = ::pread(fd, buffer, std::min(wanted, sizeof buffer),
                                      static_cast<off_t>(first + offset));
         if (read <= 0) {
           return false;
         }
-        return sink.write(buffer, static_cast<std::size_t>(read));
+        return write(std::string_view(buffer, static_cast<std::size_t>(read)));
       },
-      [fd](bool) { ::close(fd); });
+      [fd] { ::close(fd); });
 }
 
 }  // namespace
 
 struct MediaServer::Impl {
-  LoopbackServer server;
-  std::thread thread;
+  std::unique_ptr<core::LoopbackServer> server;
 };
 
 std::expected<std::unique_ptr<MediaServer>, std::string> MediaServer::start(
@@ -236,46 +168,21 @@ std::expected<std::unique_ptr<MediaServer>, std::string> MediaServer::start(
   if (media->token_.empty()) {
     return std::unexpected(std::string("no random bytes for the media server's token"));
   }
-  media->impl_ = std::make_unique<Impl>();
-  auto& server = media->impl_->server;
-  server.new_task_queue = [] { return new ConnectionQueue(); };
-  server.set_keep_alive_timeout(kIdleSeconds);
-  // Range replies are small and frequent while the page seeks: without these, each waits on Nagle
-  // and delayed ACK, and every fifth request on a connection reconnects (the library's default).
-  server.set_tcp_nodelay(true);
-  server.set_keep_alive_max_count(10'000);
-  server.set_read_timeout(kReadSeconds, 0);
   const std::string token = media->token_;
-  server.Get(".*", [scope, token](const httplib::Request& request, httplib::Response& response) {
-    serve(*scope, token, request, response);
-  });
-  // httplib refuses a Range header it cannot read with a bare 416 before any handler runs. The
-  // asset scheme's reading of the header decides here too, so such a request is served after
-  // all. (The handler's own 416 always names the size.)
-  server.set_error_handler(
-      [scope, token](const httplib::Request& request, httplib::Response& response) {
-        if (response.status == 416 && !response.has_header("Content-Range")) {
+  auto server = core::LoopbackServer::start(
+      {{core::http::Method::get,
+        [scope, token](const core::LoopbackRequest& request, core::LoopbackResponse& response) {
           serve(*scope, token, request, response);
-        }
-      });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  if (port <= 0) {
+        }}});
+  if (!server) {
     return std::unexpected(std::string("the media server cannot bind 127.0.0.1"));
   }
-  server.widen_backlog();
-  media->origin_ = "http://127.0.0.1:" + std::to_string(port);
-  media->impl_->thread =
-      std::thread([impl = media->impl_.get()] { impl->server.listen_after_bind(); });
+  media->impl_ = std::make_unique<Impl>();
+  media->impl_->server = std::move(*server);
+  media->origin_ = media->impl_->server->origin();
   return media;
 }
 
-MediaServer::~MediaServer() {
-  if (impl_) {
-    impl_->server.stop();
-    if (impl_->thread.joinable()) {
-      impl_->thread.join();
-    }
-  }
-}
+MediaServer::~MediaServer() = default;
 
 }  // namespace zorvik::shell

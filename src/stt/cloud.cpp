@@ -1,7 +1,9 @@
 #include "stt/cloud.hpp"
 
 #include "core/ascii_text.hpp"
+#include "core/http_service.hpp"
 #include "core/json.hpp"
+#include "core/utf8.hpp"
 #include "stt/transcript_cache.hpp"
 
 #include <fmt/format.h>
@@ -14,35 +16,10 @@ namespace {
 
 constexpr std::size_t kErrorBodyLimit = 2000;
 
-std::string cut_body(std::string_view body) {
-  if (body.size() <= kErrorBodyLimit) {
-    return std::string(body);
-  }
-  std::size_t cut = kErrorBodyLimit;
-  while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) {
-    --cut;
-  }
-  return std::string(body.substr(0, cut));
-}
-
 const char* const kOutOfCredit = "เครดิตของบัญชี ElevenLabs หมดแล้ว เติมเครดิตแล้วลองใหม่";
+const char* const kUnreadableAnswer = "อ่านผลถอดเสียงจาก ElevenLabs ไม่ได้ ลองใหม่อีกครั้ง";
 
 }  // namespace
-
-core::Result<std::shared_ptr<const core::http::Client>> stt_http_client() {
-  static const auto built = [] {
-    core::http::ClientSettings settings = core::http::provider_client_settings();
-    settings.user_agent = "Zorvik/0.1.45";
-    settings.connect_timeout = std::chrono::seconds(15);
-    settings.total_timeout = std::chrono::milliseconds(0);
-    return core::http::Client::create(settings);
-  }();
-  if (!built) {
-    return std::unexpected(core::error_with_detail(
-        core::app_error_new("internal", "เตรียมการเชื่อมต่อไม่สำเร็จ"), built.error()));
-  }
-  return *built;
-}
 
 std::chrono::seconds cloud_timeout(std::uint64_t bytes) {
   return std::chrono::seconds(300 + 20 * (bytes / 1'048'576));
@@ -84,8 +61,10 @@ core::AppError map_cloud_status(int status, std::string_view body) {
     code = "provider_error";
     message = "ElevenLabs ขัดข้องชั่วคราว ลองใหม่อีกครั้งในอีกสักครู่";
   }
-  return core::error_with_detail(core::app_error_new(code, std::move(message)),
-                                 fmt::format("HTTP {}: {}", status, cut_body(body)));
+  return core::error_with_detail(
+      core::app_error_new(code, std::move(message)),
+      fmt::format("HTTP {}: {}", status,
+                  core::cut_at_char_boundary(std::string(body), kErrorBodyLimit)));
 }
 
 core::AppError map_cloud_send_error(const core::http::TransportError& error) {
@@ -154,7 +133,7 @@ core::Status transcribe_chunk_cloud(const CloudChunk& chunk,
   job.progress.report(
       "upload", chunk.base + 0.2 * chunk.step,
       fmt::format("กำลังถอดเสียงส่วนที่ {}/{} กับ ElevenLabs", chunk.index + 1, chunk.count));
-  auto client = stt_http_client();
+  auto client = core::http::http_client(core::http::ClientProfile::upload);
   if (!client) {
     return std::unexpected(client.error());
   }
@@ -171,20 +150,29 @@ core::Status transcribe_chunk_cloud(const CloudChunk& chunk,
   if (language) {
     body.parts.push_back({.name = "language_code", .data = *language});
   }
-  core::http::Request request;
+  core::http::ServiceRequest request;
   request.method = core::http::Method::post;
   request.url = std::string(kCloudEndpoint);
   request.headers.push_back({"xi-api-key", key});
-  request.body = std::move(body);
-  request.total_timeout = cloud_timeout(chunk.bytes.size());
-  request.cancel = job.cancel;
-  auto response = (*client)->send(request);
+  request.upload = std::move(body);
+  request.timeout = cloud_timeout(chunk.bytes.size());
+  // The whole answer is kept as it came, an error's too: the status table reads all of it.
+  const core::http::ReplyLimits limits{.max_body_bytes = core::http::kMaxServiceReplyBytes,
+                                       .error_body_bytes = std::nullopt,
+                                       .clean_utf8 = false};
+  auto response = core::http::service_send(**client, std::move(request), job.cancel, limits);
   if (!response) {
-    if (response.error().kind == core::http::TransportError::Kind::cancelled ||
+    const auto& failure = response.error();
+    if (failure.kind == core::http::ServiceError::Kind::too_large) {
+      return std::unexpected(core::error_with_detail(
+          core::app_error_new("decode", kUnreadableAnswer),
+          fmt::format("the answer passed {} bytes", core::http::kMaxServiceReplyBytes)));
+    }
+    if (failure.transport.kind == core::http::TransportError::Kind::cancelled ||
         job.cancel.is_set()) {
       return std::unexpected(core::cancelled_error());
     }
-    return std::unexpected(map_cloud_send_error(response.error()));
+    return std::unexpected(map_cloud_send_error(failure.transport));
   }
   const int status = response->head.status;
   if (status < 200 || status > 299) {
@@ -192,9 +180,8 @@ core::Status transcribe_chunk_cloud(const CloudChunk& chunk,
   }
   auto reply = core::parse_ordered_json(response->body);
   if (!reply) {
-    return std::unexpected(core::error_with_detail(
-        core::app_error_new("decode", "อ่านผลถอดเสียงจาก ElevenLabs ไม่ได้ ลองใหม่อีกครั้ง"),
-        reply.error()));
+    return std::unexpected(
+        core::error_with_detail(core::app_error_new("decode", kUnreadableAnswer), reply.error()));
   }
   merge_cloud_reply(state, chunk.offset, *reply);
   job.progress.report("upload", chunk.base + chunk.step);

@@ -31,9 +31,6 @@ struct CloudMergeState {
   std::shared_ptr<nlohmann::ordered_json> raw;
 };
 
-// Built once per process: connect 15 s, no overall limit (each request sets its own).
-core::Result<std::shared_ptr<const core::http::Client>> stt_http_client();
-
 // 300 s plus 20 s for each whole MiB of the chunk.
 std::chrono::seconds cloud_timeout(std::uint64_t bytes);
 

@@ -1,6 +1,7 @@
 #include "ai/agent/agent_adapters.hpp"
 
 #include "ai/http/provider_facts.hpp"
+#include "core/http_service.hpp"
 
 #include <utility>
 
@@ -32,7 +33,7 @@ AiKindResult<ProviderRequest> build_agent_request(AgentProvider provider, std::s
     default:
       return std::unexpected(AiErrorKind::internal("not a brain provider"));
   }
-  ProviderRequest out = json_request_parts(std::move(url), std::move(body));
+  ProviderRequest out = core::http::json_request(std::move(url), std::move(body));
   out.timeout = timeout;
   append_provider_key_headers(out.headers, key_provider_of(provider), key);
   out.headers.push_back({"accept", "text/event-stream"});

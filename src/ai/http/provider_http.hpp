@@ -1,8 +1,8 @@
-// The outside HTTP exchanges of the AI layer and the voice features, over core's providers'
-// client. A caller describes a call as a `ProviderRequest` and either sends it and reads the
-// whole reply (`ai_http_send`) or opens it and reads the body as it arrives (`ai_http_open`, for
-// server-sent-event streams). Both turn every transport failure into an `AiErrorKind`; neither
-// judges the status: the caller maps a status outside 200..299 itself.
+// The outside HTTP exchanges of the AI layer and the voice features: core's service wrapper
+// (core/http_service.hpp) on the providers' client, with every failure turned into an
+// `AiErrorKind`. A caller either sends a request and reads the whole reply (`ai_http_send`) or
+// opens it and reads the body as it arrives (`ai_http_open`, for server-sent-event streams).
+// Neither judges the status: the caller maps a status outside 200..299 itself.
 //
 // Every call blocks; run it on a blocking-pool thread. A cancel flag given to a call ends its
 // waits at once with `cancelled` and closes the request.
@@ -11,52 +11,30 @@
 #include "ai/ai_error.hpp"
 #include "core/cancel.hpp"
 #include "core/http.hpp"
+#include "core/http_service.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace zorvik::ai {
 
-inline constexpr std::chrono::milliseconds kDefaultProviderTimeout = std::chrono::seconds(60);
-
-// One outside call in core's terms, with the body kept as a JSON value until it is sent, so that
-// a stream variant can still add to it.
-struct ProviderRequest {
-  core::http::Method method = core::http::Method::post;
-  std::string url;                // the full address, query included
-  core::http::Headers headers{};  // sent in this order
-  // Limit of the whole exchange, reading of the body included; replaces the client's own.
-  std::chrono::milliseconds timeout = kDefaultProviderTimeout;
-  std::optional<nlohmann::json> body{};  // sent as compact JSON text when present
-};
-
-// POST `url` with the one header content-type "application/json", 60 seconds and `body`.
-ProviderRequest json_request_parts(std::string url, nlohmann::json body);
-
-// Error bodies are kept to this many bytes (cut back to a character boundary).
-inline constexpr std::size_t kErrorBodyLimit = 16384;
-// A successful reply body longer than this fails with `decode` instead of filling memory.
-inline constexpr std::size_t kMaxReplyBodyBytes = 32 * 1024 * 1024;
+// The layer's name for one outside call.
+using ProviderRequest = core::http::ServiceRequest;
 
 struct HttpReply {
   std::uint16_t status = 0;
-  std::string body;  // UTF-8 (invalid sequences replaced); error bodies cut to kErrorBodyLimit
+  // UTF-8 (invalid sequences replaced); error bodies cut to core::http::kErrorBodyLimit bytes.
+  std::string body;
   std::optional<std::string> rate_limit_remaining{};  // `x-ratelimit-remaining`, when plain text
 };
 
-// The body of an opened reply, read piece by piece. Dropping it closes the request.
+// The body of an opened reply, read piece by piece with the layer's failure kinds. Dropping it
+// closes the request.
 class ReplyBody {
  public:
-  struct Pipe;
-  ReplyBody(std::shared_ptr<Pipe> pipe, core::CancelFlag cancel);
+  explicit ReplyBody(std::unique_ptr<core::http::ServiceBody> body);
   ~ReplyBody();
   ReplyBody(const ReplyBody&) = delete;
   ReplyBody& operator=(const ReplyBody&) = delete;
@@ -69,12 +47,10 @@ class ReplyBody {
   // The same without watching the cancel flag (for short error bodies).
   AiKindResult<std::optional<std::string>> next_chunk_uncancellable();
 
- private:
-  AiKindResult<std::optional<std::string>> next(bool watch_cancel);
+  core::http::ServiceBody& service_body() { return *body_; }
 
-  std::shared_ptr<Pipe> pipe_;
-  core::CancelFlag cancel_;
-  core::CancelSubscription wake_;
+ private:
+  std::unique_ptr<core::http::ServiceBody> body_;
 };
 
 struct OpenReply {
@@ -89,16 +65,7 @@ AiKindResult<HttpReply> ai_http_send(ProviderRequest request, core::CancelFlag c
 // Sends and answers once the reply's status and headers have arrived, with the body still open.
 AiKindResult<OpenReply> ai_http_open(ProviderRequest request, core::CancelFlag cancel = {});
 
-// The rest of an opened reply's body as text for an error report: invalid UTF-8 replaced, cut to
-// kErrorBodyLimit bytes at a character boundary; a body that cannot be read gives the empty text.
-// Does not watch the cancel flag.
+// The rest of an opened reply's body as text for an error report (core::http::read_error_body).
 std::string ai_http_read_body(ReplyBody& body);
-
-// (name in ASCII lower case, value), or nothing when the value holds a byte other than a tab or
-// visible ASCII (space to tilde).
-std::optional<core::http::Header> header_pair(std::string_view name, std::string_view value);
-
-// `text` (valid UTF-8) cut to at most `limit` bytes, the cut moved back to a character boundary.
-std::string cut_at_char_boundary(std::string text, std::size_t limit);
 
 }  // namespace zorvik::ai

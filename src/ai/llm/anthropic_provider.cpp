@@ -4,6 +4,7 @@
 #include "ai/http/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/http.hpp"
+#include "core/http_service.hpp"
 
 #include <array>
 
@@ -100,7 +101,7 @@ ProviderRequest build_anthropic_request(const CloudCredentials& credentials,
   if (fallback) {
     body["fallbacks"] = "default";
   }
-  auto built = json_request_parts(
+  auto built = core::http::json_request(
       std::string(provider_facts(KeyProvider::anthropic).base_address) + "/v1/messages",
       std::move(body));
   append_provider_key_headers(built.headers, KeyProvider::anthropic, credentials.api_key);

@@ -4,6 +4,7 @@
 #include "ai/http/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/http.hpp"
+#include "core/http_service.hpp"
 
 #include <array>
 
@@ -97,9 +98,10 @@ AiKindResult<ProviderRequest> build_gemini_request(const CloudCredentials& crede
   if (auto system = system_prompt_with_json_hint(request)) {
     body["systemInstruction"] = json{{"parts", json::array({json{{"text", std::move(*system)}}})}};
   }
-  auto built = json_request_parts(std::string(provider_facts(KeyProvider::gemini).base_address) +
-                                      "/v1beta/models/" + credentials.model + ":generateContent",
-                                  std::move(body));
+  auto built =
+      core::http::json_request(std::string(provider_facts(KeyProvider::gemini).base_address) +
+                                   "/v1beta/models/" + credentials.model + ":generateContent",
+                               std::move(body));
   append_provider_key_headers(built.headers, KeyProvider::gemini, credentials.api_key);
   built.timeout = credentials.timeout;
   return built;

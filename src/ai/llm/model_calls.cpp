@@ -6,7 +6,6 @@
 #include "ai/llm/anthropic_provider.hpp"
 #include "ai/llm/gemini_provider.hpp"
 #include "ai/llm/openai_provider.hpp"
-#include "ai/llm/relay_hook.hpp"
 #include "ai/llm/stream_call.hpp"
 #include "ai/local/local_provider.hpp"
 #include "ai/rorov_endpoints.hpp"
@@ -60,7 +59,7 @@ AiResult<std::unique_ptr<LlmProvider>> local_call_provider(const PreparedCall& c
   return std::move(*provider);
 }
 
-// The relayed call comes with the Rorov client; the relay stays closed until then.
+// Without the Rorov client's call the relay stays closed.
 AiError relay_unavailable() {
   auto endpoints = rorov_endpoints_for_app();
   if (!endpoints) {
@@ -94,8 +93,8 @@ AiResult<std::unique_ptr<LlmProvider>> call_provider(const PreparedCall& call,
 }
 
 // Mode rorov: the chosen model, the effective endpoints, then the relayed call.
-AiResult<LlmResult> relayed_call(PreparedCall& call, const RelayCallStream* stream) {
-  const RelayCall relay = installed_relay_call();
+AiResult<LlmResult> relayed_call(PreparedCall& call, const RelayCall& relay,
+                                 const RelayCallStream* stream) {
   if (!relay) {
     return std::unexpected(relay_unavailable());
   }
@@ -126,13 +125,13 @@ AiKindResult<std::unique_ptr<LlmProvider>> provider_for_source(KeyProvider brain
   }
 }
 
-AiResult<LlmResult> llm_complete(LlmRequest request) {
+AiResult<LlmResult> llm_complete(LlmRequest request, const RelayCall& relay) {
   auto call = prepare_call(std::move(request));
   if (!call) {
     return std::unexpected(std::move(call.error()));
   }
   if (call->config.mode == AiMode::rorov) {
-    return relayed_call(*call, nullptr);
+    return relayed_call(*call, relay, nullptr);
   }
   auto provider = call_provider(*call);
   if (!provider) {
@@ -142,7 +141,7 @@ AiResult<LlmResult> llm_complete(LlmRequest request) {
 }
 
 AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
-                               std::shared_ptr<core::Channel> channel) {
+                               std::shared_ptr<core::Channel> channel, const RelayCall& relay) {
   auto call = prepare_call(std::move(request));
   if (!call) {
     return std::unexpected(std::move(call.error()));
@@ -157,7 +156,7 @@ AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
   };
   if (call->config.mode == AiMode::rorov) {
     const RelayCallStream stream{guard.cancel()->flag(), on_delta};
-    return relayed_call(*call, &stream);
+    return relayed_call(*call, relay, &stream);
   }
   auto provider =
       call_provider(*call, LocalStream{guard.cancel()->flag(), local::local_delta_sink(channel)});

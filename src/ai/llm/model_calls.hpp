@@ -7,6 +7,7 @@
 #include "ai/ai_settings.hpp"
 #include "ai/llm/llm_provider.hpp"
 #include "ai/llm/llm_request.hpp"
+#include "ai/llm/relayed_call.hpp"
 #include "core/channel.hpp"
 
 #include <memory>
@@ -21,12 +22,12 @@ AiKindResult<std::unique_ptr<LlmProvider>> provider_for_source(
     std::chrono::milliseconds timeout = kModelCallTimeout);
 
 // Loads the settings, prepares the request and answers it through the source the settings
-// choose.
-AiResult<LlmResult> llm_complete(LlmRequest request);
+// choose. Mode `rorov` goes through `relay`; without one it answers `rorov_not_connected`.
+AiResult<LlmResult> llm_complete(LlmRequest request, const RelayCall& relay = {});
 
 // The same, registered under `stream_id` so that `cancel_stream` reaches it, with the mode event
 // and every piece of the answer sent on `channel` (a null channel sends nothing).
 AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
-                               std::shared_ptr<core::Channel> channel);
+                               std::shared_ptr<core::Channel> channel, const RelayCall& relay = {});
 
 }  // namespace zorvik::ai

@@ -4,6 +4,7 @@
 #include "ai/http/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/http.hpp"
+#include "core/http_service.hpp"
 
 #include <array>
 
@@ -77,7 +78,7 @@ ProviderRequest build_openai_request(const CloudCredentials& credentials,
   if (auto effort = reasoning_effort(credentials.model, request.effort)) {
     body["reasoning"] = json{{"effort", std::move(*effort)}};
   }
-  auto built = json_request_parts(
+  auto built = core::http::json_request(
       std::string(provider_facts(KeyProvider::openai).base_address) + "/v1/responses",
       std::move(body));
   append_provider_key_headers(built.headers, KeyProvider::openai, credentials.api_key);

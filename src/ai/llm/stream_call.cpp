@@ -192,6 +192,12 @@ AiKindResult<void> parse_sse_event(ReplyBody& body, StreamState& state, const On
       std::move(decoder));
 }
 
+AiKindResult<void> parse_sse_event(std::unique_ptr<core::http::ServiceBody> body,
+                                   StreamState& state, const OnDelta& on_delta) {
+  ReplyBody reader(std::move(body));
+  return parse_sse_event(reader, state, on_delta);
+}
+
 AiKindResult<LlmResult> finish_stream_result(StreamState state) {
   if (state.pending_error) {
     return std::unexpected(std::move(*state.pending_error));

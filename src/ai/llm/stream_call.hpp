@@ -9,10 +9,12 @@
 #include "ai/llm/llm_request.hpp"
 #include "ai/stream/sse_decoder.hpp"
 #include "core/cancel.hpp"
+#include "core/http_service.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +58,11 @@ AiKindResult<void> apply_stream_event(StreamState& state, const SseEvent& event,
 // or answer.
 AiKindResult<void> parse_sse_event(ReplyBody& body, StreamState& state, const OnDelta& on_delta,
                                    SseDecoder decoder = SseDecoder());
+
+// The same over a body opened through core's service wrapper by a caller outside the layer (the
+// relayed call, whose relay speaks the providers' stream formats); the body closes at the end.
+AiKindResult<void> parse_sse_event(std::unique_ptr<core::http::ServiceBody> body,
+                                   StreamState& state, const OnDelta& on_delta);
 
 // The result, or the kind that ends the call: a reported error, a refusal, or `stream_cut` when
 // the end marker never came.

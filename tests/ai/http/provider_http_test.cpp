@@ -44,8 +44,8 @@ std::string thai_text(std::size_t characters) {
 
 TEST_F(ProviderHttpTest, SendsMethodUrlHeadersInOrderAndCompactSortedJson) {
   server_.post("/v1/echo", FakeHttpsServer::reply(200, R"({"ok":true})", "application/json"));
-  auto request = json_request_parts(server_.url("/v1/echo?x=1"),
-                                    json{{"zeta", 1}, {"alpha", json{{"b", 2}, {"a", "ไทย"}}}});
+  auto request = core::http::json_request(
+      server_.url("/v1/echo?x=1"), json{{"zeta", 1}, {"alpha", json{{"b", 2}, {"a", "ไทย"}}}});
   request.headers.push_back({"x-api-key", "k-1"});
   request.headers.push_back({"anthropic-version", "2023-06-01"});
   EXPECT_EQ(request.timeout, std::chrono::seconds(60));
@@ -228,7 +228,7 @@ TEST_F(ProviderHttpTest, TransportFailuresBecomeKinds) {
 }
 
 TEST_F(ProviderHttpTest, ABodyThatCannotBeWrittenAsJsonIsAnInternalFailure) {
-  auto request = json_request_parts(server_.url("/v1/echo"), json{{"text", "\xFF"}});
+  auto request = core::http::json_request(server_.url("/v1/echo"), json{{"text", "\xFF"}});
   const auto sent = ai_http_send(request);
   ASSERT_FALSE(sent);
   EXPECT_EQ(sent.error().type, Type::internal);
@@ -236,11 +236,11 @@ TEST_F(ProviderHttpTest, ABodyThatCannotBeWrittenAsJsonIsAnInternalFailure) {
 }
 
 TEST(HeaderPair, LowerCasesNamesAndRefusesValuesOutsideVisibleAscii) {
-  EXPECT_EQ(header_pair("X-RateLimit-Remaining", "42"),
+  EXPECT_EQ(core::http::header_pair("X-RateLimit-Remaining", "42"),
             (core::http::Header{"x-ratelimit-remaining", "42"}));
-  EXPECT_EQ(header_pair("A", "tab\there ~"), (core::http::Header{"a", "tab\there ~"}));
-  EXPECT_EQ(header_pair("A", "\x7F"), std::nullopt);
-  EXPECT_EQ(header_pair("A", "\xE0\xB8\x81"), std::nullopt);
+  EXPECT_EQ(core::http::header_pair("A", "tab\there ~"), (core::http::Header{"a", "tab\there ~"}));
+  EXPECT_EQ(core::http::header_pair("A", "\x7F"), std::nullopt);
+  EXPECT_EQ(core::http::header_pair("A", "\xE0\xB8\x81"), std::nullopt);
 }
 
 class ProviderKeyTest : public ::testing::Test {

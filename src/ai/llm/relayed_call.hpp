@@ -1,6 +1,6 @@
-// The seam through which mode `rorov` reaches the relayed model call. The Rorov client builds on
-// this layer, so it cannot be called from here directly: it installs its call when its commands
-// are registered, and until then relayed calls answer `rorov_not_connected`.
+// The relayed model call of mode `rorov`. The Rorov client builds on this layer, so the layer
+// cannot call it itself: the caller that holds both (the model-call command handlers) hands it
+// to `llm_complete` and `llm_stream` with each call. Nothing is installed anywhere.
 #pragma once
 
 #include "ai/ai_error.hpp"
@@ -23,11 +23,5 @@ struct RelayCallStream {
 // stream is null.
 using RelayCall = std::function<AiResult<LlmResult>(
     const ResolvedEndpoints& endpoints, const LlmRequest& request, const RelayCallStream* stream)>;
-
-// Replaces the installed call (null removes it).
-void install_relay_call(RelayCall call);
-
-// The installed call, or null.
-RelayCall installed_relay_call();
 
 }  // namespace zorvik::ai
