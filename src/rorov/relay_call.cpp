@@ -251,11 +251,11 @@ ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
       clear_account_status_cache(session);
       result = read_one_shot(*reply);
     } else {
-      // The streamed call goes out on the providers' client profile, as a model stream does;
-      // its body is the same record.
+      // Like every Rorov call, the stream follows no redirect: the ticket, the prompt and its
+      // pictures must never reach another host. The request sets its own overall limit.
       relay.body = nlohmann::json::parse(body.dump());
       relay.headers.push_back({"accept", "text/event-stream"});
-      auto client = core::http::provider_http_client();
+      auto client = core::http::profile_client(core::http::ClientProfile::api_no_redirect);
       if (!client) {
         return std::unexpected(relay_kind_error(ai::AiErrorKind::internal(client.error())));
       }

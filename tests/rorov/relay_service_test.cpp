@@ -66,6 +66,19 @@ TEST_F(Relay, AStreamRetriesOnceWithADoubledCeilingAfterAnExpiredTicket) {
   EXPECT_EQ(persisted["tickets"][0][2]["budgetMc"], 4000);
 }
 
+TEST_F(Relay, AStreamedCallFollowsNoRedirect) {
+  // A redirect would carry the ticket, the prompt and its pictures to another host.
+  sign_in_directly();
+  fake_.redirect_next("/v1/pellacor/llm", 307,
+                      std::string("https://") + fakes::FakeRorov::kForeignHost +
+                          "/v1/pellacor/llm");
+  const RelayStream stream{core::CancelFlag(), [](std::string_view) {}};
+  EXPECT_FALSE(rorov_llm_call(*session_, endpoints(), greeting(), &stream));
+  for (const auto& request : fake_.requests()) {
+    EXPECT_NE(request.host, fakes::FakeRorov::kForeignHost) << request.path;
+  }
+}
+
 TEST_F(Relay, PersistedTicketsAreReusedByAFreshClient) {
   sign_in_directly();
   // Enough left on the ticket after the first call for the second call's estimate.

@@ -71,6 +71,11 @@ void FakeRorov::fail_next(std::string suffix, int status, json body, int count) 
   failures_.push_back({std::move(suffix), status, std::move(body), count});
 }
 
+void FakeRorov::redirect_next(std::string suffix, int status, std::string location) {
+  const std::lock_guard lock(mutex_);
+  failures_.push_back({std::move(suffix), status, json::object(), 1, std::move(location)});
+}
+
 void FakeRorov::set_usage(std::optional<std::uint64_t> charged_mc,
                           std::optional<std::uint64_t> budget_left) {
   const std::lock_guard lock(mutex_);
@@ -98,6 +103,9 @@ bool FakeRorov::answer_failure(const FakeRequest& request, FakeResponse& respons
   for (auto it = failures_.begin(); it != failures_.end(); ++it) {
     if (request.path.ends_with(it->suffix)) {
       write_json(response, it->status, it->body);
+      if (!it->location.empty()) {
+        response.set_header("Location", it->location);
+      }
       if (--it->count == 0) {
         failures_.erase(it);
       }

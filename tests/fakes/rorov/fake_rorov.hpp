@@ -46,6 +46,8 @@ class FakeRorov {
   void set_pending_polls(int polls);
   // The next `count` requests on a path ending with `suffix` get this reply instead.
   void fail_next(std::string suffix, int status, nlohmann::json body, int count = 1);
+  // The next request whose path ends with `suffix` is sent on to `location` with `status`.
+  void redirect_next(std::string suffix, int status, std::string location);
   // Relayed streams end with a usage event carrying these numbers; none when not set.
   void set_usage(std::optional<std::uint64_t> charged_mc, std::optional<std::uint64_t> budget_left);
   // The text the relayed model answers, in pieces.
@@ -62,6 +64,7 @@ class FakeRorov {
     int status;
     nlohmann::json body;
     int count;
+    std::string location{};  // a redirect's target when not empty
   };
   bool answer_failure(const FakeRequest& request, FakeResponse& response);
   void route();
