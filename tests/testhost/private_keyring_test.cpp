@@ -17,15 +17,19 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Whether a running process names `text` in its command line or its environment.
+// Whether a running process names `text` in its command line or its environment. A process
+// that ends while it is read names nothing.
 bool some_process_names(const std::string& text) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     for (const char* file : {"cmdline", "environ"}) {
-      std::ifstream in(entry.path() / file, std::ios::binary);
-      const std::string content{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-      if (content.find(text) != std::string::npos) {
-        return true;
+      try {
+        std::ifstream in(entry.path() / file, std::ios::binary);
+        const std::string content{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+        if (content.find(text) != std::string::npos) {
+          return true;
+        }
+      } catch (const std::ios_base::failure&) {
       }
     }
   }
