@@ -18,10 +18,7 @@ ExitHandling default_exit_handling() {
   };
 }
 
-void handle_run_event(const shell::RunEvent& event, const ExitHandling& handling) {
-  if (event.kind != shell::RunEventKind::exit) {
-    return;
-  }
+void end_app_run(const ExitHandling& handling) {
   if (const core::CrashSessionState* state = core::crash_session_state()) {
     core::end_crash_session(state->crash_folder());
   }
@@ -44,9 +41,9 @@ void handle_run_event(const shell::RunEvent& event, const ExitHandling& handling
   (void)done.wait_for(handling.flush_deadline);
 }
 
-void handle_run_event(const shell::RunEvent& event) {
+void end_app_run() {
   static const ExitHandling handling = default_exit_handling();
-  handle_run_event(event, handling);
+  end_app_run(handling);
 }
 
 }  // namespace zorvik::app

@@ -1,9 +1,7 @@
-// The run-event handler: on the final exit event it ends the crash session (the marker is
-// removed and can no longer be written back) and gives usage analytics one last, short chance
-// to deliver their queue. Every other event is ignored, including the request to exit.
+// The end of a run: the crash session ends (the marker is removed and can no longer be written
+// back) and usage analytics get one last, short chance to deliver their queue. The app runs it
+// on the shell's final exit event (shell_callbacks.hpp); the test host's `--setup` at its stop.
 #pragma once
-
-#include "shell/shell.hpp"
 
 #include <chrono>
 #include <functional>
@@ -22,8 +20,8 @@ struct ExitHandling {
 // The product's wiring: the build's analytics secret and the analytics sender.
 ExitHandling default_exit_handling();
 
-// What the shell calls for every run event.
-void handle_run_event(const shell::RunEvent& event, const ExitHandling& handling);
-void handle_run_event(const shell::RunEvent& event);
+void end_app_run(const ExitHandling& handling);
+// With the product's wiring.
+void end_app_run();
 
 }  // namespace zorvik::app

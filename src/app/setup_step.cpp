@@ -2,7 +2,6 @@
 
 #include "analytics/analytics_config.hpp"
 #include "analytics/analytics_state.hpp"
-#include "app/window_fit.hpp"
 #include "core/app_error.hpp"
 #include "core/asset_scope.hpp"
 #include "core/atomic_file.hpp"
@@ -57,43 +56,6 @@ SoundPackSlot& sound_pack_slot() {
 }
 
 }  // namespace
-
-void fit_main_window_to_screen(shell::App& app) {
-  shell::Window* window = app.window("main");
-  if (window == nullptr) {
-    return;
-  }
-  const shell::WindowConfig* entry = nullptr;
-  for (const auto& candidate : app.config().windows) {
-    if (candidate.label == "main") {
-      entry = &candidate;
-      break;
-    }
-  }
-  if (entry == nullptr) {
-    return;
-  }
-  auto monitor = window->current_monitor();
-  if (!monitor) {
-    monitor = window->primary_monitor();
-  }
-  if (!monitor) {
-    return;
-  }
-  const auto fit = fit_main_window(WindowFitInput{
-      .work_area_width = monitor->work_area_width,
-      .work_area_height = monitor->work_area_height,
-      .scale_factor = monitor->scale_factor,
-      .width = entry->width,
-      .height = entry->height,
-      .min_width = entry->min_width.value_or(0),
-      .min_height = entry->min_height.value_or(0),
-  });
-  if (fit) {
-    window->set_min_size(fit->min_width, fit->min_height);
-    window->maximize();
-  }
-}
 
 bool record_builtin_sound_pack(const std::filesystem::path& resource_folder) {
   const auto folder = resource_folder / "sfx";
@@ -150,16 +112,15 @@ void load_analytics_state(const std::filesystem::path& data_folder) {
   state->data_dir = data_folder;
 }
 
-void setup_app(shell::App& app) {
+void setup_app_folders(const AppFolders& folders) {
   try {
-    fit_main_window_to_screen(app);
-    if (const auto resources = app.resource_dir()) {
-      record_builtin_sound_pack(*resources);
+    if (folders.resources) {
+      record_builtin_sound_pack(*folders.resources);
     }
-    if (const auto data = app.data_dir()) {
-      allow_sound_folders(*data);
+    if (folders.data) {
+      allow_sound_folders(*folders.data);
       // FIXME: the music preview cache is opened here too once the music subsystem exists.
-      load_analytics_state(*data);
+      load_analytics_state(*folders.data);
       // FIXME: the analytics flush task, the MCP server start and the start-up crash collector
       // are spawned here once their subsystems exist.
     }

@@ -1,20 +1,25 @@
-// The setup step, run once by the shell after it has created the main window: fits the window
-// to small screens, records the built-in sound pack, opens the data folder's music and sound
-// folders to the asset scheme and loads the usage-analytics state. Every failure inside it is
-// ignored; it never stops start-up.
+// The setup step's work that needs no window: records the built-in sound pack, opens the data
+// folder's music and sound folders to the asset scheme and loads the usage-analytics state. The
+// app runs it from the shell's setup hook once the main window is fitted (shell_callbacks.hpp);
+// the test host's `--setup` runs it before it listens.
 #pragma once
-
-#include "shell/shell.hpp"
 
 #include <filesystem>
 #include <optional>
 
 namespace zorvik::app {
 
-void setup_app(shell::App& app);
+// The application's own folders as the shell knows them; an absent one skips its steps.
+struct AppFolders {
+  std::optional<std::filesystem::path> resources;
+  std::optional<std::filesystem::path> data;
+};
+
+// The steps below in the setup's order. Every failure inside it is ignored; it never stops
+// start-up.
+void setup_app_folders(const AppFolders& folders);
 
 // Steps of the setup, each usable on its own.
-void fit_main_window_to_screen(shell::App& app);
 
 // Puts `<resource folder>/sfx` into the built-in sound pack slot when it holds a regular file
 // `manifest.json`; answers whether it did.

@@ -7,6 +7,7 @@
 #include "app/exit_handler.hpp"
 #include "app/leftover_files.hpp"
 #include "app/setup_step.hpp"
+#include "app/shell_callbacks.hpp"
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
 #include "core/crash_session.hpp"

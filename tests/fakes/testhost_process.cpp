@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <utility>
 
@@ -22,29 +20,28 @@ std::expected<std::unique_ptr<TestHostProcess>, std::string> TestHostProcess::st
   }
   host->root_ = pattern;
 
+  if (launch.prepare) {
+    launch.prepare(host->data_dir());
+  }
+
   core::SubprocessOptions options;
-  std::vector<std::string> host_args = {launch.program, "--port", "0"};
+  options.program = launch.program;
+  options.args = {"--port", "0"};
   if (launch.route_to != nullptr) {
-    host_args.push_back("--ca");
-    host_args.push_back(launch.route_to->ca_file().string());
+    options.args.push_back("--ca");
+    options.args.push_back(launch.route_to->ca_file().string());
     for (const auto& name : launch.route_to->host_names()) {
-      host_args.push_back("--route");
-      host_args.push_back(name + ":443=127.0.0.1:" + std::to_string(launch.route_to->port()));
+      options.args.push_back("--route");
+      options.args.push_back(name + ":443=127.0.0.1:" + std::to_string(launch.route_to->port()));
     }
   }
   if (launch.own_keyring) {
-    const auto runtime = host->root_ / "runtime";
-    std::filesystem::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    options.program = "dbus-run-session";
-    options.args = {"--", "sh", "-c", kWithKeyring, "with-keyring"};
-    options.args.insert(options.args.end(), host_args.begin(), host_args.end());
-    options.environment.set.emplace_back("XDG_RUNTIME_DIR", runtime.string());
-    options.environment.unset = {"DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL"};
-  } else {
-    options.program = host_args.front();
-    options.args.assign(host_args.begin() + 1, host_args.end());
+    options.args.push_back("--private-keyring");
   }
+  if (launch.setup) {
+    options.args.push_back("--setup");
+  }
+  options.args.insert(options.args.end(), launch.args.begin(), launch.args.end());
   for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "HOME"}) {
     options.environment.set.emplace_back(name, (host->root_ / name).string());
   }
@@ -61,16 +58,37 @@ std::expected<std::unique_ptr<TestHostProcess>, std::string> TestHostProcess::st
                               : 0);
         }
       });
+  options.stderr_options = core::OutputOptions::captured(kStderrLimitBytes);
   auto started = core::Subprocess::start(std::move(options));
   if (!started) {
     return std::unexpected(started.error().message());
   }
   host->process_.emplace(std::move(*started));
-  host->port_ = port->get_future().get();
+  // A host that ends before it listens (a bad option, a keyring that did not start) says why
+  // on its standard error.
+  auto listening = port->get_future();
+  while (listening.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (host->process_->wait_for(std::chrono::milliseconds(0))) {
+      host->process_->wait();
+      if (listening.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        return std::unexpected("the test host ended before it listened: " +
+                               host->process_->wait().stderr_text);
+      }
+    }
+  }
+  host->port_ = listening.get();
   if (host->port_ <= 0) {
     return std::unexpected("the test host did not say where it listens");
   }
   return host;
+}
+
+int TestHostProcess::stop() {
+  if (!process_) {
+    return -1;
+  }
+  process_->kill_group(core::KillMode::graceful);
+  return process_->wait().exit_code;
 }
 
 TestHostProcess::~TestHostProcess() {

@@ -1,7 +1,10 @@
 // The real `zorvik-testhost` as a child of a test: its data, cache, config and home folders in a
-// fresh temporary folder, a free loopback port, and the command table reached over HTTP. With
-// `own_keyring` it runs in a private D-Bus session with its own unlocked gnome-keyring, so secret
-// commands use a real Secret Service without touching the user's.
+// fresh temporary folder, a free loopback port, and the command table reached over HTTP. The
+// launch is told in the host's own options (tests/testhost/README.md): with `own_keyring` the
+// host runs a private D-Bus session with its own unlocked gnome-keyring (--private-keyring), so
+// secret commands use a real Secret Service without touching the user's; with `setup` it runs
+// the app's own start-up and setup steps (--setup); `route_to` trusts a fake's certificate
+// authority and routes its real host names to it (--ca, --route).
 #pragma once
 
 #include "core/subprocess.hpp"
@@ -32,6 +35,12 @@ struct TestHostLaunch {
   const FakeHttpsServer* route_to = nullptr;
   // Further variables of the host's environment (after the folders above).
   std::vector<std::pair<std::string, std::string>> environment = {};
+  bool setup = false;
+  // Further options of the host (host_options.hpp), after those above.
+  std::vector<std::string> args = {};
+  // Runs before the host starts, with the data folder it will use (not created yet), so a test
+  // can lay out what the host finds at its start.
+  std::function<void(const std::filesystem::path& data_dir)> prepare = {};
 };
 
 class TestHostProcess {
@@ -44,10 +53,15 @@ class TestHostProcess {
   TestHostProcess& operator=(const TestHostProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return process_ ? process_->pid() : 0; }
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path data_dir() const {
     return root_ / "XDG_DATA_HOME" / "com.velquorin.zorvik";
   }
+
+  // Stops the host as a test run does (SIGTERM, then SIGKILL after a grace period) and answers
+  // its exit status; the folders stay until the object goes.
+  int stop();
 
   // The host's answer, {"ok": true, "value": …} or {"ok": false, "error": …}; null after a
   // recorded test failure when the call did not get through.
@@ -63,11 +77,7 @@ class TestHostProcess {
 
  private:
   static constexpr std::string_view kListening = "zorvik-testhost listening on http://127.0.0.1:";
-  // Starts a keyring on the private session bus, then becomes the program named by the
-  // arguments. The keyring lives in the test's own HOME, so a fixed password is fine.
-  static constexpr const char* kWithKeyring =
-      "eval \"$(printf zorvik-e2e | gnome-keyring-daemon --unlock --components=secrets "
-      "2>/dev/null)\"; export GNOME_KEYRING_CONTROL; exec \"$@\"";
+  static constexpr std::size_t kStderrLimitBytes = 64 * 1024;
 
   TestHostProcess() = default;
 

@@ -3,11 +3,11 @@
 // command table (with two test-only commands beside it), callbacks, channels, events and the
 // asset scheme included. The test drives the page by running scripts in it through the App.
 #include "app/app_context.hpp"
-#include "app/command_bridge.hpp"
 #include "commands/register_all.hpp"
 #include "core/asset_scope.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "core/subprocess.hpp"
+#include "main/command_bridge.hpp"
 #include "shell/shell.hpp"
 #include "shell/xvfb_display.hpp"
 
@@ -75,7 +75,7 @@ struct PageRun {
 PageRun run_in_page(const std::string& script, std::function<void()> on_setup = {}) {
   auto table = std::make_shared<commands::CommandRegistry>();
   commands::register_all_commands(*table);
-  auto commands_handler = app::command_table_handler(table);
+  auto commands_handler = main::command_table_handler(table);
 
   PageRun run;
   Builder builder;
@@ -159,7 +159,7 @@ CloseRun close_window(const std::string& setup, int requests, std::chrono::milli
                       std::chrono::seconds guard = std::chrono::seconds(60)) {
   auto table = std::make_shared<commands::CommandRegistry>();
   commands::register_all_commands(*table);
-  auto commands_handler = app::command_table_handler(table);
+  auto commands_handler = main::command_table_handler(table);
 
   CloseRun run;
   Builder builder;

@@ -53,7 +53,8 @@ std::expected<HostOptions, std::string> parse_host_options(std::span<const std::
   HostOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    const bool takes_value = arg == "--port" || arg == "--route" || arg == "--ca";
+    const bool takes_value =
+        arg == "--port" || arg == "--route" || arg == "--ca" || arg == "--analytics-secret";
     if (takes_value && i + 1 == args.size()) {
       return std::unexpected(fmt::format("{} needs a value", arg));
     }
@@ -74,6 +75,12 @@ std::expected<HostOptions, std::string> parse_host_options(std::span<const std::
       options.ca_file = std::string(args[++i]);
     } else if (arg == "--test-emit") {
       options.test_emit = true;
+    } else if (arg == "--setup") {
+      options.setup = true;
+    } else if (arg == "--private-keyring") {
+      options.private_keyring = true;
+    } else if (arg == "--analytics-secret") {
+      options.analytics_secret = std::string(args[++i]);
     } else {
       return std::unexpected(fmt::format("unknown argument {}", arg));
     }

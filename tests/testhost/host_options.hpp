@@ -1,4 +1,5 @@
-// The test host's command line.
+// The test host's command line: the one set of options that makes it run like the app (see the
+// README beside this file).
 #pragma once
 
 #include <expected>
@@ -16,6 +17,13 @@ struct HostOptions {
   std::vector<std::string> connect_to;
   std::optional<std::string> ca_file;
   bool test_emit = false;  // serve POST /test/emit
+  // Run the app's own start-up and setup steps that need no window before listening, and the
+  // end of its run at the stop.
+  bool setup = false;
+  // Run a D-Bus session and an unlocked gnome-keyring of the host's own for the secret store.
+  bool private_keyring = false;
+  // In place of the build's analytics secret (analytics on when it is not blank).
+  std::optional<std::string> analytics_secret;
 };
 
 // `args` without the program name; the failure text names the bad argument.
@@ -23,6 +31,6 @@ std::expected<HostOptions, std::string> parse_host_options(std::span<const std::
 
 inline constexpr std::string_view kUsage =
     "usage: zorvik-testhost [--port N] [--route HOST:PORT=127.0.0.1:PORT]... [--ca FILE] "
-    "[--test-emit]";
+    "[--test-emit] [--setup] [--private-keyring] [--analytics-secret SECRET]";
 
 }  // namespace zorvik::testhost

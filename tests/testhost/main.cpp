@@ -1,7 +1,14 @@
 // zorvik-testhost: serves the command table over loopback HTTP for tests. Never installed.
+#include "analytics/testing.hpp"
+#include "app/crash_start.hpp"
+#include "app/exit_handler.hpp"
+#include "app/setup_step.hpp"
+#include "app/start_up.hpp"
 #include "commands/register_all.hpp"
+#include "core/data_folder.hpp"
 #include "core/http_test_routing.hpp"
 #include "testhost/host_options.hpp"
+#include "testhost/private_keyring.hpp"
 #include "testhost/test_host.hpp"
 
 #include <pthread.h>
@@ -9,9 +16,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Leaves without running static destructors: a long command may still run on the blocking
+// pool, and the app leaves its unfinished tasks behind the same way.
+[[noreturn]] void leave(int status, zorvik::testhost::PrivateKeyring* keyring) {
+  if (keyring != nullptr) {
+    keyring->stop();
+  }
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zorvik;
@@ -35,17 +57,44 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zorvik-testhost: --ca %s: no such file\n", options->ca_file->c_str());
     return 2;
   }
+
+  // First, so that nothing reaches a session bus before the host's own is in place.
+  std::unique_ptr<testhost::PrivateKeyring> keyring;
+  if (options->private_keyring) {
+    auto started = testhost::PrivateKeyring::start();
+    if (!started) {
+      std::fprintf(stderr, "zorvik-testhost: --private-keyring: %s\n", started.error().c_str());
+      return 1;
+    }
+    keyring = std::move(*started);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", keyring->bus_address().c_str(), 1);
+  }
   if (!options->connect_to.empty() || options->ca_file) {
     core::http::testing::set_test_routing(options->connect_to, options->ca_file.value_or(""));
   }
+  if (options->analytics_secret) {
+    analytics::testing::set_api_secret(*options->analytics_secret);
+  }
 
+  // The app's own order: the process start and the data folder before the command table, the
+  // setup once the table exists.
+  if (options->setup) {
+    app::crash_reporting_init();
+    app::start_app_data(ZORVIK_BUNDLE_ID);
+  }
   commands::CommandRegistry registry;
   commands::register_all_commands(registry);
+  if (options->setup) {
+    // No window and no install of the app's resources: the built-in sound pack stays unset.
+    app::setup_app_folders(
+        app::AppFolders{.resources = std::nullopt, .data = core::app_data_folder()});
+  }
+
   testhost::TestHost host(registry, options->test_emit);
   const auto port = host.bind(options->port);
   if (!port) {
     std::fprintf(stderr, "zorvik-testhost: %s\n", port.error().c_str());
-    return 1;
+    leave(1, keyring.get());
   }
   std::printf("zorvik-testhost listening on http://127.0.0.1:%d\n", *port);
   std::fflush(stdout);
@@ -55,8 +104,8 @@ int main(int argc, char** argv) {
   sigwait(&stop_signals, &signal_number);
   host.stop();
   server.join();
-  // A long command may still run on the blocking pool; leave without running static
-  // destructors under it, as the app leaves its unfinished tasks behind.
-  std::fflush(nullptr);
-  std::_Exit(0);
+  if (options->setup) {
+    app::end_app_run();
+  }
+  leave(0, keyring.get());
 }

@@ -372,5 +372,23 @@ TEST(HostOptions, CommandLine) {
   }
 }
 
+TEST(HostOptions, TheAppLikeOptions) {
+  using Args = std::vector<std::string_view>;
+  const auto plain = parse_host_options(Args{});
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->setup);
+  EXPECT_FALSE(plain->private_keyring);
+  EXPECT_FALSE(plain->analytics_secret);
+
+  const auto parsed =
+      parse_host_options(Args{"--setup", "--private-keyring", "--analytics-secret", "s3cret"});
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_TRUE(parsed->setup);
+  EXPECT_TRUE(parsed->private_keyring);
+  EXPECT_EQ(parsed->analytics_secret, "s3cret");
+  EXPECT_EQ(parse_host_options(Args{"--analytics-secret"}).error(),
+            "--analytics-secret needs a value");
+}
+
 }  // namespace
 }  // namespace zorvik::testhost

@@ -8,6 +8,7 @@ import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { build } from "vite";
+import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 
@@ -24,6 +25,7 @@ const CHROMIUM_FLAGS = [
 ];
 
 let folder;
+let provider;
 let testhost;
 let appServer;
 let harnessServer;
@@ -31,7 +33,8 @@ let context;
 
 before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-browser-"));
-  testhost = await startTesthost(folder, ["--test-emit"]);
+  provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
+  testhost = await startTesthost(folder, ["--test-emit", ...provider.hostArgs]);
   const harnessDir = join(folder, "harness");
   await build({
     configFile: false,
@@ -59,6 +62,7 @@ after(async () => {
   await appServer?.close();
   await harnessServer?.close();
   await testhost?.stop();
+  await provider?.close();
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
@@ -287,6 +291,52 @@ describe("bridge against zorvik-testhost", () => {
       { jobId, phase: "extract", pct: 12.5 },
       { jobId, phase: "compose", pct: 100, message: "เสร็จ" },
     ]);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("a key saved through the page is checked at the provider's real address", async () => {
+    const { page, problems } = await harness("?testhost=/");
+    const check = () => page.evaluate(() => window.zorvikBridge.aiTestKey("openai"));
+    const saved = await page.evaluate(async () => {
+      const bridge = window.zorvikBridge;
+      const before = await bridge.secretHas("key.openai");
+      await bridge.secretSet("key.openai", "  sk-browser-0123  ");
+      return { before, after: await bridge.secretHas("key.openai") };
+    });
+    assert.deepEqual(saved, { before: false, after: true });
+
+    provider.answerWith(() => ({
+      status: 200,
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ object: "list", data: [] }),
+    }));
+    assert.deepEqual(await check(), { ok: true, code: "ok", message: "key ของ OpenAI ใช้งานได้" });
+    provider.answerWith(() => ({
+      status: 401,
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ error: { message: "Incorrect API key provided" } }),
+    }));
+    assert.deepEqual(await check(), {
+      ok: false,
+      code: "unauthorized",
+      message: "key ของ OpenAI ไม่ถูกต้องหรือถูกยกเลิกแล้ว ตรวจว่าคัดลอกมาครบทั้งตัว",
+    });
+
+    // Over TLS under the real name, with the key as the keyring holds it (trimmed).
+    const seen = provider.requests.map(({ method, url, headers }) => ({
+      method,
+      url,
+      host: headers.host,
+      authorization: headers.authorization,
+    }));
+    const expected = {
+      method: "GET",
+      url: "/v1/models",
+      host: "api.openai.com",
+      authorization: "Bearer sk-browser-0123",
+    };
+    assert.deepEqual(seen, [expected, expected]);
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -4,7 +4,7 @@
 import { createReadStream } from "node:fs";
 import { stat } from "node:fs/promises";
 import http from "node:http";
-import { extname, join, normalize, sep } from "node:path";
+import { extname, join, normalize, resolve as resolvePath, sep } from "node:path";
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -27,7 +27,10 @@ export const PAGE_POLICY = [
   "connect-src 'self'",
 ].join("; ");
 
-export async function startStaticServer(root, backendUrl) {
+export async function startStaticServer(folder, backendUrl) {
+  // Whole and normalised, as the paths it is compared with below (a root given as
+  // "ui/../build/ui" would refuse every file).
+  const root = resolvePath(folder);
   const forwarded = [];
   const server = http.createServer(async (request, response) => {
     const url = new URL(request.url, "http://127.0.0.1");

@@ -1,5 +1,7 @@
-// Starts the real `zorvik-testhost` with its own folders and reads its address from the line it
-// prints when it listens.
+// Starts the real `zorvik-testhost` as the app runs: with its own folders, the app's own start-up
+// and setup steps (`--setup`) and a keyring of its own (`--private-keyring`), plus the options a
+// test adds (such as a fake provider's `hostArgs`; tests/testhost/README.md lists them all), and
+// reads its address from the line it prints when it listens.
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { mkdir } from "node:fs/promises";
@@ -7,6 +9,7 @@ import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 
 const LISTENING = /zorvik-testhost listening on (http:\/\/127\.0\.0\.1:\d+)/;
+const AS_THE_APP = ["--setup", "--private-keyring"];
 
 export function testhostBinary() {
   const binary = resolve(
@@ -23,11 +26,14 @@ export function testhostBinary() {
 
 export async function startTesthost(folder, args = []) {
   const home = join(folder, "home");
+  const tmp = join(folder, "tmp");
   for (const sub of ["data", "cache", "config"]) await mkdir(join(home, sub), { recursive: true });
-  const child = spawn(testhostBinary(), args, {
+  await mkdir(tmp, { recursive: true });
+  const child = spawn(testhostBinary(), [...AS_THE_APP, ...args], {
     env: {
       ...process.env,
       HOME: home,
+      TMPDIR: tmp,
       XDG_DATA_HOME: join(home, "data"),
       XDG_CACHE_HOME: join(home, "cache"),
       XDG_CONFIG_HOME: join(home, "config"),

@@ -1,8 +1,8 @@
-#include "app/command_bridge.hpp"
+#include "main/command_bridge.hpp"
 
 #include "commands/dispatch.hpp"
 
-namespace zorvik::app {
+namespace zorvik::main {
 
 shell::CommandHandler command_table_handler(
     std::shared_ptr<const commands::CommandRegistry> table) {
@@ -28,4 +28,4 @@ shell::CommandHandler command_table_handler(
   };
 }
 
-}  // namespace zorvik::app
+}  // namespace zorvik::main

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-namespace zorvik::app {
+namespace zorvik::main {
 
 shell::CommandHandler command_table_handler(std::shared_ptr<const commands::CommandRegistry> table);
 
-}  // namespace zorvik::app
+}  // namespace zorvik::main

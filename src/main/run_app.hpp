@@ -3,11 +3,11 @@
 // until the last window has closed. Never returns.
 #pragma once
 
-namespace zorvik::app {
+namespace zorvik::main {
 
 [[noreturn]] void run_app();
 
 // The exit code of a context that failed while it was being built.
 inline constexpr int kContextFailedStatus = 101;
 
-}  // namespace zorvik::app
+}  // namespace zorvik::main

@@ -4,7 +4,7 @@
 #include "app/mcp_bridge_entry.hpp"
 #include "app/pick_dialog_child.hpp"
 #include "app/process_role.hpp"
-#include "app/run_app.hpp"
+#include "main/run_app.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,5 +26,5 @@ int main(int argc, char** argv) {
     std::_Exit(EXIT_SUCCESS);
   }
   zorvik::app::crash_reporting_init();
-  zorvik::app::run_app();
+  zorvik::main::run_app();
 }
