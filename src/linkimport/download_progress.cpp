@@ -1,9 +1,10 @@
 #include "linkimport/download_progress.hpp"
 
+#include "core/number_text.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -35,15 +36,6 @@ std::vector<std::string_view> tokens(std::string_view text) {
   return out;
 }
 
-std::optional<double> read_double(std::string_view text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 std::optional<DownloaderEvent> parse_zvprog(std::string_view rest) {
   const auto parts = tokens(rest);
   if (!parts.empty() && parts[0] == "post") {
@@ -57,13 +49,15 @@ std::optional<DownloaderEvent> parse_zvprog(std::string_view rest) {
   }
   DownloadProgressEvent event;
   event.status = std::string(parts[0]);
-  if (const auto done = read_double(parts[1]); done && std::isfinite(*done) && *done >= 0) {
+  if (const auto done = core::parse_whole_double(parts[1]);
+      done && std::isfinite(*done) && *done >= 0) {
     event.downloaded = saturating_count(std::floor(*done));
   }
-  if (const auto total = read_double(parts[2]); total && std::isfinite(*total) && *total >= 0) {
+  if (const auto total = core::parse_whole_double(parts[2]);
+      total && std::isfinite(*total) && *total >= 0) {
     event.total = saturating_count(std::floor(*total));
     event.total_known = event.total != 0;
-  } else if (const auto estimate = read_double(parts[3]);
+  } else if (const auto estimate = core::parse_whole_double(parts[3]);
              estimate && std::isfinite(*estimate) && *estimate > 0) {
     event.total = saturating_count(std::floor(*estimate));
     event.total_known = true;
@@ -78,7 +72,7 @@ std::optional<DownloaderEvent> parse_download_line(std::string_view rest) {
   if (percent_at == std::string_view::npos) {
     return std::nullopt;
   }
-  const auto percent = read_double(trim(rest.substr(0, percent_at)));
+  const auto percent = core::parse_whole_double(trim(rest.substr(0, percent_at)));
   auto after = trim(rest.substr(percent_at + 1));
   if (!percent || !after.starts_with("of")) {
     return std::nullopt;
@@ -152,7 +146,7 @@ std::optional<std::uint64_t> parse_size_text(std::string_view text) {
     return std::nullopt;
   }
   const auto at = static_cast<std::size_t>(letter - text.begin());
-  const auto number = read_double(trim(text.substr(0, at)));
+  const auto number = core::parse_whole_double(trim(text.substr(0, at)));
   const auto unit = trim(text.substr(at));
   double scale = 0;
   if (unit == "B") {

@@ -4,6 +4,7 @@
 #include "core/atomic_file.hpp"
 #include "core/breadcrumbs.hpp"
 #include "core/json.hpp"
+#include "core/number_text.hpp"
 #include "core/sha256.hpp"
 #include "core/subprocess.hpp"
 #include "media/source_entry.hpp"
@@ -16,7 +17,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -65,9 +65,8 @@ std::optional<double> progress_percent(std::string_view line) {
   while (n < rest.size() && ((rest[n] >= '0' && rest[n] <= '9') || rest[n] == '.')) {
     ++n;
   }
-  double value = 0;
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + n, value);
-  if (n == 0 || error != std::errc() || end != rest.data() + n || value < 0 || value > 100) {
+  const auto value = core::parse_whole_double(rest.substr(0, n));
+  if (!value || *value < 0 || *value > 100) {
     return std::nullopt;
   }
   return value;
