@@ -311,20 +311,6 @@ void trim_words_at_silences(std::vector<Word>& words, const std::vector<SilenceS
   }
 }
 
-void fit_spacing_words(std::vector<Word>& words) {
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i].type != "spacing") {
-      continue;
-    }
-    if (i > 0) {
-      words[i].start = words[i - 1].end;
-    }
-    if (i + 1 < words.size()) {
-      words[i].end = std::max(words[i + 1].start, words[i].start);
-    }
-  }
-}
-
 nlohmann::ordered_json to_json(const RunStats& stats) {
   nlohmann::ordered_json out;
   out["model"] = stats.model;
