@@ -1,6 +1,7 @@
 #include "core/atomic_file.hpp"
 
 #include "core/clock.hpp"
+#include "core/file_copy.hpp"
 #include "core/number_text.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
@@ -41,19 +42,7 @@ std::error_code write_and_flush(int folder_fd, const std::filesystem::path& name
   if (fd < 0) {
     return last_error();
   }
-  std::error_code error;
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      error = last_error();
-      break;
-    }
-    written += static_cast<std::size_t>(count);
-  }
+  std::error_code error = write_all(fd, bytes);
   if (!error && ::fsync(fd) != 0) {
     error = last_error();
   }
