@@ -42,9 +42,9 @@ check() {
 # Exemptions shared by several rules, each for one reason:
 # - tests/* write their own fixture files and move files and folders about to set up a case;
 #   only the test reads them, so a crash halfway harms nothing.
-# - tools/* are build-time generators, built before and without the product's libraries.
-# - bench/* are benchmarks, whose floors are hand-written on purpose: they are what ours is timed
-#   against (bench/common is built without our libraries).
+# - tools/* are build-time generators, which link no part of core.
+# - bench/* are benchmarks: their floors are hand-written on purpose, being what ours is timed
+#   against (bench/common links none of our libraries), and they write scratch files of their own.
 
 # Files are written whole by one writer, and finished temporary files or folders are moved into
 # place by one helper; both flush the folder so the rename survives a crash.
