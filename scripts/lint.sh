@@ -1,68 +1,123 @@
 #!/usr/bin/env bash
-# Keeps one way of doing each shared job, by grep over src/: each rule names the pattern, the only
-# files allowed to hold it and why. Prints every line that breaks a rule and fails when any does.
+# Keeps one way of doing each shared job, by grep over the C++ of src/, tools/, bench/ and tests/:
+# each rule names the pattern, the only files allowed to hold it and why. Prints every line that
+# breaks a rule, as "lint: [rule] what to use instead: file:line:text", and fails when any does.
+# LINT_ROOT names another tree to check (scripts/lint-selftest.sh plants copies in one).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="${LINT_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
+
+folders=()
+for folder in src tools bench tests; do
+  [ -d "$folder" ] && folders+=("$folder")
+done
 
 failed=0
 
-# check NAME PATTERN ALLOWED... : PATTERN (extended regex) may appear only in the ALLOWED files
-# (paths, or shell patterns of paths).
+# check RULE HINT PATTERN ALLOWED... : PATTERN (extended regex) may appear only in the ALLOWED
+# files (paths, or shell patterns of paths, where "*" also spans folders).
 check() {
-  local name="$1" pattern="$2"
-  shift 2
+  local rule="$1" hint="$2" pattern="$3"
+  shift 3
   local allowed=("$@") hits line file ok
-  hits="$(grep -rnE --include='*.cpp' --include='*.hpp' "$pattern" src || true)"
+  [ "${#folders[@]}" -gt 0 ] || return 0
+  hits="$(grep -rnE --include='*.cpp' --include='*.hpp' "$pattern" "${folders[@]}" || true)"
   while IFS= read -r line; do
     [ -n "$line" ] || continue
     file="${line%%:*}"
     ok=0
     for allow in "${allowed[@]}"; do
-      # An allowed entry is a path or a shell pattern ("src/core/http*.cpp").
       # shellcheck disable=SC2053
       if [[ "$file" == $allow ]]; then
         ok=1
       fi
     done
     if [ "$ok" = 0 ]; then
-      echo "lint: $name: $line"
+      echo "lint: [$rule] $hint: $line"
       failed=1
     fi
   done <<<"$hits"
 }
 
+# Exemptions shared by several rules, each for one reason:
+# - tests/* write their own fixture files and move files and folders about to set up a case;
+#   only the test reads them, so a crash halfway harms nothing.
+# - tools/* are build-time generators, which link no part of core.
+# - bench/* are benchmarks: their floors are hand-written on purpose, being what ours is timed
+#   against (bench/common links none of our libraries), and they write scratch files of their own.
+
 # Files are written whole by one writer, and finished temporary files or folders are moved into
 # place by one helper; both flush the folder so the rename survives a crash.
-check "rename only in core's writer (use core::write_file_replace or core::move_into_place)" \
+check rename "rename only in core's writer (use core::write_file_replace or core::move_into_place)" \
   '(^|[^_[:alnum:]])rename(at2?)?\(' \
-  src/core/atomic_file.cpp
+  src/core/atomic_file.cpp 'tests/*' 'tools/*' 'bench/*'
 
 # Owned files go through the one writer; a stream hides short writes and skips the flush.
-check "no std::ofstream (use core::write_file_replace)" \
-  '(^|[^_[:alnum:]])(std::)?ofstream([^_[:alnum:]]|$)'
+check ofstream "no std::ofstream (use core::write_file_replace)" \
+  '(^|[^_[:alnum:]])(std::)?ofstream([^_[:alnum:]]|$)' \
+  'tests/*' 'tools/*'
+
+# A file opened with O_TRUNC (or fopen's "w") is cut to nothing before its new bytes land: a
+# crash or a failed write between the two leaves it empty or half written. A whole file goes
+# through the writer, which renames a finished sibling over it. What may truncate: core's copy
+# (a target its caller asks to replace) and checked downloads (".part" files), the update
+# download and the engine pack's unpacking (bytes that arrive in pieces, into files that are
+# checked before use), and the storage move's write probe (removed at once).
+check truncate "whole files through core's writer (use core::write_file_replace / _in)" \
+  'O_TRUNC|fopen\(.*"w' \
+  src/core/file_copy.cpp 'src/core/download*.cpp' src/shell/updater_plugin.cpp \
+  src/stt/model_downloads.cpp src/storage/move_plan.cpp 'tests/*' 'bench/*'
 
 # Outside calls go through core's HTTP layer, which owns the clients, the time-outs, the test
 # routing and the mapping of failures; addresses are parsed there too (core::http::parse_url).
-check "libcurl only in the HTTP layer (use core::http)" \
+check curl "libcurl only in the HTTP layer (use core::http)" \
   'curl_|curl/curl\.h' \
   'src/core/http*.cpp' src/core/download.cpp
 
 # Client settings (time-outs, redirects, user agent) are core's profiles, so every client of one
-# kind behaves alike and the user agent always carries the project's version.
-check "client settings only in core's profiles (use core::http::profile_client)" \
+# kind behaves alike and the user agent always carries the project's version. Tests build
+# clients of their own to reach their fakes and to check the profiles themselves.
+check client-settings "client settings only in core's profiles (use core::http::profile_client)" \
   'ClientSettings|Client::create\(' \
-  'src/core/http.hpp' 'src/core/http.cpp'
+  'src/core/http.hpp' 'src/core/http.cpp' 'tests/*'
 
 # One loopback server helper holds the HTTP server library; everything else sees its records.
-check "the HTTP server library only in core's loopback helper (use core::LoopbackServer)" \
+# Tests' fake services and clients, and the benchmarks' floor server, use the library itself.
+check httplib "the HTTP server library only in core's loopback helper (use core::LoopbackServer)" \
   'httplib' \
-  src/core/loopback_server.cpp
+  src/core/loopback_server.cpp 'tests/*' 'bench/*'
 
 # One base64 codec: the alphabet, OpenSSL's or GLib's coders, or a function whose name says
-# base64, anywhere else is a second one.
-check "base64 coded only in core (use core::base64_encode / base64_decode)" \
+# base64, anywhere else is a second one. Two tests are exempt: the PNG test builds its inputs with
+# an encoder of its own, so the strict decoder is not checked against its twin, and the minisign
+# signer only names its function after what it returns (it encodes with core's).
+check base64 "base64 coded only in core (use core::base64_encode / base64_decode)" \
   'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz|EVP_(Encode|Decode)|BIO_f_base64|g_base64_|^[A-Za-z][^(]*base64[A-Za-z0-9_]*\(' \
-  src/core/base64.cpp src/core/base64.hpp
+  src/core/base64.cpp src/core/base64.hpp tests/store/project_files_test.cpp \
+  tests/shell/minisign_signer.cpp
+
+# Every JSON text is read by core's reader, which builds the value without recursion, caps the
+# nesting and can refuse repeated keys and a byte-order mark; nlohmann's own readers do neither.
+# Tests read the replies they check with nlohmann's reader, so that a fault in core's reader
+# cannot hide in the tests that use it; the JSON benchmark times core's reader against it.
+check json-parse "JSON read only by core's reader (use core::parse_json / parse_ordered_json)" \
+  '[Jj]son::(parse|accept|sax_parse)\(|"_json([^_[:alnum:]]|$)' \
+  src/core/json.cpp 'tests/*' 'bench/*'
+
+# White space is trimmed by one helper (core::trim_ascii_space, or core::trim_unicode where
+# Unicode white space counts) and told by one test (core::is_ascii_space): a find_last_not_of over
+# white space, a hand-written space test, a loop over a text's ends or the locale's isspace is a
+# copy that drifts (one left out "\v", another trimmed only one end).
+check trim "trims through core (use core::trim_ascii_space / is_ascii_space / trim_unicode)" \
+  "find_last_not_of\\((\" |\"\\\\[trnfv]|k[A-Za-z]*(Space|White|Blank))|(std::)?isw?space\\(|== ' ' \\|\\| [a-z_.]+(\\[[a-z_]+\\])? == '\\\\t' \\|\\| [a-z_.]+(\\[[a-z_]+\\])? == '\\\\[nr]'|is_[a-z_]*(space|blank)[a-z_]*\\([a-z_.]+\\.(front|back)\\(\\)\\)" \
+  src/core/ascii_text.hpp src/core/ascii_text.cpp
+
+# A number that is a whole text is read by one helper, which refuses an empty text, anything
+# left after the number and a value that does not fit; each copy checked a different subset.
+# FIXME: media/decimal_text.cpp, media's strict reader of ffmpeg's number texts (signs, finite
+# floats), still calls from_chars itself rather than core's reader.
+check from-chars "whole-text numbers through core (use core::parse_whole_integer / parse_whole_double)" \
+  '(^|[^_[:alnum:]])from_chars\(' \
+  src/core/number_text.hpp src/core/number_text.cpp src/media/decimal_text.cpp 'bench/*'
 
 exit "$failed"

@@ -18,6 +18,7 @@ cmake --build "$build"
 
 bash scripts/check-format.sh
 bash scripts/lint.sh
+bash scripts/lint-selftest.sh
 
 jobs="$(nproc)"
 # npm keeps its download cache in the real home, so a second run downloads nothing.

@@ -1,5 +1,6 @@
 #include "app/pick_dialog_parent.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/subprocess.hpp"
 #include "core/utf8.hpp"
 
@@ -11,15 +12,6 @@ namespace {
 
 constexpr std::string_view kUnavailable = "picker_unavailable:";
 constexpr std::string_view kCrashed = "picker_crashed:";
-
-std::string_view trim_space(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 }  // namespace
 
@@ -48,7 +40,7 @@ PickRun run_dialog_child(const std::filesystem::path& program, const PickOptions
     return std::unexpected(picker_crashed_text(result->exit_code));
   }
   const std::string text = core::utf8_lossy(result->stdout_text);
-  auto reply = parse_pick_reply(trim_space(text));
+  auto reply = parse_pick_reply(core::trim_ascii_space(text));
   if (!reply) {
     return std::unexpected(std::string(kUnavailable) + reply.error());
   }

@@ -1,6 +1,7 @@
 #include "app/staged_copy.hpp"
 
 #include "core/ascii_text.hpp"
+#include "core/file_copy.hpp"
 #include "core/unique_fd.hpp"
 
 #include <dirent.h>
@@ -29,38 +30,13 @@ std::error_code copy_file_at(int from_fd, const char* name, int to_fd, const str
   if (!source) {
     return last_error();
   }
-  core::UniqueFd target(::openat(to_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                 info.st_mode & 07777));
+  auto target = core::copy_into_file(source.get(), to_fd, name, {.mode = info.st_mode & 07777});
   if (!target) {
-    return last_error();
-  }
-  char buffer[128 * 1024];
-  for (;;) {
-    const ssize_t read = ::read(source.get(), buffer, sizeof buffer);
-    if (read < 0 && errno == EINTR) {
-      continue;
-    }
-    if (read < 0) {
-      return last_error();
-    }
-    if (read == 0) {
-      break;
-    }
-    for (ssize_t done = 0; done < read;) {
-      const ssize_t written =
-          ::write(target.get(), buffer + done, static_cast<size_t>(read - done));
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      if (written < 0) {
-        return last_error();
-      }
-      done += written;
-    }
+    return target.error().error;
   }
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  (void)::futimens(target.get(), times);  // the copy still holds the content without them
-  if (::close(target.release()) != 0) {
+  (void)::futimens(target->get(), times);  // the copy still holds the content without them
+  if (::close(target->release()) != 0) {
     return last_error();
   }
   return {};

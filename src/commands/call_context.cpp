@@ -1,11 +1,11 @@
 #include "commands/call_context.hpp"
 
 #include "core/json.hpp"
+#include "core/number_text.hpp"
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -70,10 +70,9 @@ std::string place_of(const nlohmann::json& argument, const std::vector<std::stri
     const nlohmann::json* next = nullptr;
     if (at != nullptr && at->is_array()) {
       place += "[" + token + "]";
-      std::size_t index = 0;
-      const auto parsed = std::from_chars(token.data(), token.data() + token.size(), index);
-      if (parsed.ec == std::errc() && index < at->size()) {
-        next = &(*at)[index];
+      if (const auto index = core::parse_whole_integer<std::size_t>(token);
+          index && *index < at->size()) {
+        next = &(*at)[*index];
       }
     } else {
       place += (place.empty() ? "" : ".") + token;
@@ -178,14 +177,12 @@ std::expected<std::shared_ptr<core::Channel>, std::string> CallContext::channel(
   if (!text.starts_with(kChannelPrefix) || text.size() == kChannelPrefix.size()) {
     return std::unexpected(invalid());
   }
-  std::uint64_t id = 0;
-  const char* first = text.data() + kChannelPrefix.size();
-  const char* last = text.data() + text.size();
-  const auto [end, error] = std::from_chars(first, last, id);
-  if (error != std::errc() || end != last) {
+  const auto id = core::parse_whole_integer<std::uint64_t>(
+      std::string_view(text).substr(kChannelPrefix.size()));
+  if (!id) {
     return std::unexpected(invalid());
   }
-  auto opened = call_.open_channel ? call_.open_channel(id) : nullptr;
+  auto opened = call_.open_channel ? call_.open_channel(*id) : nullptr;
   if (!opened) {
     return std::unexpected(std::string("this call cannot carry a channel"));
   }

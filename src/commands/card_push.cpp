@@ -1,7 +1,8 @@
 #include "commands/card_push.hpp"
 
+#include "core/number_text.hpp"
+
 #include <algorithm>
-#include <charconv>
 
 namespace zorvik::commands {
 
@@ -23,15 +24,7 @@ std::optional<std::uint32_t> parse_card_repeat(std::string_view text) {
   if (text.starts_with('+')) {
     text.remove_prefix(1);
   }
-  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  std::uint32_t count = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return count;
+  return core::parse_whole_integer<std::uint32_t>(text);
 }
 
 std::expected<std::string_view, std::string> card_push_frames(const CallContext& call) {

@@ -13,6 +13,12 @@ constexpr char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Whether `c` is a space, tab, line feed, carriage return, form feed or vertical tab: the C
+// white-space characters, which protocol words are separated and trimmed by.
+constexpr bool is_ascii_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
 // `text` with A–Z turned into a–z; other bytes, UTF-8 sequences included, are unchanged.
 std::string ascii_lower(std::string_view text);
 
@@ -30,8 +36,7 @@ constexpr bool ascii_equal_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// `text` without leading and trailing space, tab, line feed, carriage return, form feed and
-// vertical tab.
+// `text` without leading and trailing `is_ascii_space` characters.
 std::string_view trim_ascii_space(std::string_view text);
 
 }  // namespace zorvik::core

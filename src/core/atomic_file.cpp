@@ -1,6 +1,8 @@
 #include "core/atomic_file.hpp"
 
 #include "core/clock.hpp"
+#include "core/file_copy.hpp"
+#include "core/number_text.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 
@@ -10,7 +12,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -41,19 +42,7 @@ std::error_code write_and_flush(int folder_fd, const std::filesystem::path& name
   if (fd < 0) {
     return last_error();
   }
-  std::error_code error;
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      error = last_error();
-      break;
-    }
-    written += static_cast<std::size_t>(count);
-  }
+  std::error_code error = write_all(fd, bytes);
   if (!error && ::fsync(fd) != 0) {
     error = last_error();
   }
@@ -92,16 +81,6 @@ struct TempName {
   std::uint64_t named_at_nanos = 0;
 };
 
-std::optional<std::uint64_t> parse_digits(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // ".<name>.<pid>.<nanoseconds>.tmp" with a name that is not empty.
 std::optional<TempName> parse_temp_name(std::string_view name) {
   constexpr std::string_view kSuffix = ".tmp";
@@ -113,13 +92,13 @@ std::optional<TempName> parse_temp_name(std::string_view name) {
   if (nanos_dot == std::string_view::npos) {
     return std::nullopt;
   }
-  const auto nanos = parse_digits(rest.substr(nanos_dot + 1));
+  const auto nanos = parse_whole_integer<std::uint64_t>(rest.substr(nanos_dot + 1));
   rest = rest.substr(0, nanos_dot);
   const auto pid_dot = rest.rfind('.');
   if (!nanos || pid_dot == std::string_view::npos || pid_dot == 0) {
     return std::nullopt;
   }
-  const auto pid = parse_digits(rest.substr(pid_dot + 1));
+  const auto pid = parse_whole_integer<std::uint64_t>(rest.substr(pid_dot + 1));
   if (!pid || *pid == 0 || *pid > static_cast<std::uint64_t>(INT_MAX)) {
     return std::nullopt;
   }
@@ -155,13 +134,13 @@ std::optional<std::uint64_t> process_started_unix_nanos(pid_t pid) {
   std::string field;
   for (int index = 0; index < 20 && fields >> field; ++index) {
   }
-  const auto start_ticks = parse_digits(field);
+  const auto start_ticks = parse_whole_integer<std::uint64_t>(field);
   const auto boot_line = system->find("\nbtime ");
   if (!start_ticks || boot_line == std::string::npos) {
     return std::nullopt;
   }
   const auto boot_start = boot_line + 7;
-  const auto boot_seconds = parse_digits(
+  const auto boot_seconds = parse_whole_integer<std::uint64_t>(
       std::string_view(*system).substr(boot_start, system->find('\n', boot_start) - boot_start));
   if (!boot_seconds) {
     return std::nullopt;

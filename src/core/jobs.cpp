@@ -1,5 +1,6 @@
 #include "core/jobs.hpp"
 
+#include "core/beneath.hpp"
 #include "core/clock.hpp"
 #include "core/core_errors.hpp"
 
@@ -34,19 +35,6 @@ JobRegistry& registry() {
 }
 
 std::atomic<ProjectJobGate> g_project_job_gate{nullptr};
-
-bool is_within(const std::filesystem::path& child, const std::filesystem::path& parent) {
-  auto c = child.begin();
-  for (auto p = parent.begin(); p != parent.end(); ++p, ++c) {
-    if (p->empty() && std::next(p) == parent.end()) {
-      break;  // a trailing separator on the parent
-    }
-    if (c == child.end() || *c != *p) {
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -121,7 +109,7 @@ std::size_t cancel_jobs_under(const std::filesystem::path& folder) {
   std::lock_guard lock(reg.mutex);
   std::size_t found = 0;
   for (auto& [id, entry] : reg.entries) {
-    if (entry.project_folder && is_within(*entry.project_folder, folder)) {
+    if (entry.project_folder && path_within(*entry.project_folder, folder)) {
       entry.source.set();
       ++found;
     }
@@ -134,7 +122,7 @@ std::size_t wait_for_jobs_under(const std::filesystem::path& folder,
   auto& reg = registry();
   const auto count = [&] {
     return static_cast<std::size_t>(std::ranges::count_if(reg.entries, [&](const auto& item) {
-      return item.second.project_folder && is_within(*item.second.project_folder, folder);
+      return item.second.project_folder && path_within(*item.second.project_folder, folder);
     }));
   };
   std::unique_lock lock(reg.mutex);

@@ -1,10 +1,10 @@
 #include "files/beneath.hpp"
 
+#include "core/file_copy.hpp"
 #include "files/file_errors.hpp"
 #include "storage/storage_errors.hpp"
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,30 +75,11 @@ std::error_code copy_file_into(const std::filesystem::path& source, const Folder
   if (!in) {
     return std::error_code(errno, std::generic_category());
   }
-  struct stat info {};
-  if (::fstat(in.get(), &info) != 0) {
-    return std::error_code(errno, std::generic_category());
-  }
-  core::UniqueFd out(::openat(folder.fd(), name.c_str(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  auto out = core::copy_into_file(in.get(), folder.fd(), name, {.replace = true});
   if (!out) {
-    return std::error_code(errno, std::generic_category());
+    return out.error().error;
   }
-  auto left = static_cast<std::uint64_t>(info.st_size);
-  while (left > 0) {
-    const ssize_t sent = ::sendfile(out.get(), in.get(), nullptr, left);
-    if (sent < 0 && errno == EINTR) {
-      continue;
-    }
-    if (sent < 0) {
-      return std::error_code(errno, std::generic_category());
-    }
-    if (sent == 0) {
-      break;  // the source shrank while it was copied
-    }
-    left -= static_cast<std::uint64_t>(sent);
-  }
-  if (::close(out.release()) != 0) {
+  if (::close(out->release()) != 0) {
     return std::error_code(errno, std::generic_category());
   }
   return {};

@@ -5,6 +5,7 @@
 #include "core/utf8.hpp"
 #include "files/file_errors.hpp"
 #include "files/project_files.hpp"
+#include "files/transcript.hpp"
 #include "files/write_beneath.hpp"
 #include "storage/path_text.hpp"
 #include "storage/read_file.hpp"
@@ -17,25 +18,6 @@
 
 namespace zorvik::files {
 namespace {
-
-struct Word {
-  std::string text;
-  double start = 0;
-  double end = 0;
-  std::string type;
-  std::optional<std::string> speaker;
-};
-
-// The transcript record as the transcription writes it; a fixture fills it like this.
-struct Transcript {
-  std::vector<Word> words;
-  std::optional<std::string> language;
-  double duration = 0;
-  std::string text;
-  std::string model;
-  std::uint64_t chunks = 0;
-  std::optional<std::string> prompt;
-};
 
 bool is_content_hash(std::string_view hash) {
   return hash.size() == 32 && std::ranges::all_of(hash, [](char ch) {
@@ -138,30 +120,6 @@ Transcript fixture_transcript(const nlohmann::json& fixture, std::vector<Word> w
   return transcript;
 }
 
-std::string serialize_transcript(const Transcript& transcript) {
-  nlohmann::ordered_json words = nlohmann::ordered_json::array();
-  for (const auto& word : transcript.words) {
-    nlohmann::ordered_json item;
-    item["text"] = word.text;
-    item["start"] = word.start;
-    item["end"] = word.end;
-    item["type"] = word.type;
-    item["speaker"] = core::value_or_null(word.speaker);
-    words.push_back(std::move(item));
-  }
-  nlohmann::ordered_json out;
-  out["words"] = std::move(words);
-  out["language"] = core::value_or_null(transcript.language);
-  out["duration"] = transcript.duration;  // non-finite values are written as null
-  out["text"] = transcript.text;
-  out["model"] = transcript.model;
-  out["chunks"] = transcript.chunks;
-  if (transcript.prompt) {
-    out["prompt"] = *transcript.prompt;
-  }
-  return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 bool is_file(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
@@ -226,7 +184,7 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
   if (!std::filesystem::is_directory(media_folder, ec)) {
     return std::unexpected(std::string(kSourceNotImported));
   }
-  const auto target = media_folder / "transcript.json";
+  const auto target = media_folder / kTranscriptFileName;
   if (!may_replace(target)) {
     return false;
   }
@@ -256,8 +214,8 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
   }
   const auto transcript = fixture_transcript(*fixture, std::move(*words));
   if (auto written =
-          write_file_beneath(*project, std::filesystem::path("media") / hash / "transcript.json",
-                             serialize_transcript(transcript));
+          write_file_beneath(*project, std::filesystem::path("media") / hash / kTranscriptFileName,
+                             transcript_json_text(transcript));
       !written) {
     return std::unexpected(written.error());
   }

@@ -1,9 +1,11 @@
 #include "linkimport/download_progress.hpp"
 
+#include "core/ascii_text.hpp"
+#include "core/number_text.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -13,15 +15,6 @@ namespace {
 
 constexpr auto kReportInterval = std::chrono::milliseconds(250);
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 std::vector<std::string_view> tokens(std::string_view text) {
   std::vector<std::string_view> out;
@@ -33,15 +26,6 @@ std::vector<std::string_view> tokens(std::string_view text) {
     i = end;
   }
   return out;
-}
-
-std::optional<double> read_double(std::string_view text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 std::optional<DownloaderEvent> parse_zvprog(std::string_view rest) {
@@ -57,13 +41,15 @@ std::optional<DownloaderEvent> parse_zvprog(std::string_view rest) {
   }
   DownloadProgressEvent event;
   event.status = std::string(parts[0]);
-  if (const auto done = read_double(parts[1]); done && std::isfinite(*done) && *done >= 0) {
+  if (const auto done = core::parse_whole_double(parts[1]);
+      done && std::isfinite(*done) && *done >= 0) {
     event.downloaded = saturating_count(std::floor(*done));
   }
-  if (const auto total = read_double(parts[2]); total && std::isfinite(*total) && *total >= 0) {
+  if (const auto total = core::parse_whole_double(parts[2]);
+      total && std::isfinite(*total) && *total >= 0) {
     event.total = saturating_count(std::floor(*total));
     event.total_known = event.total != 0;
-  } else if (const auto estimate = read_double(parts[3]);
+  } else if (const auto estimate = core::parse_whole_double(parts[3]);
              estimate && std::isfinite(*estimate) && *estimate > 0) {
     event.total = saturating_count(std::floor(*estimate));
     event.total_known = true;
@@ -73,21 +59,21 @@ std::optional<DownloaderEvent> parse_zvprog(std::string_view rest) {
 }
 
 std::optional<DownloaderEvent> parse_download_line(std::string_view rest) {
-  rest = trim(rest);
+  rest = core::trim_ascii_space(rest);
   const auto percent_at = rest.find('%');
   if (percent_at == std::string_view::npos) {
     return std::nullopt;
   }
-  const auto percent = read_double(trim(rest.substr(0, percent_at)));
-  auto after = trim(rest.substr(percent_at + 1));
+  const auto percent = core::parse_whole_double(core::trim_ascii_space(rest.substr(0, percent_at)));
+  auto after = core::trim_ascii_space(rest.substr(percent_at + 1));
   if (!percent || !after.starts_with("of")) {
     return std::nullopt;
   }
-  after = trim(after.substr(2));
+  after = core::trim_ascii_space(after.substr(2));
   while (after.starts_with('~')) {
     after.remove_prefix(1);
   }
-  after = trim(after);
+  after = core::trim_ascii_space(after);
   const auto size_end = after.find_first_of(" \t\r\n\v\f");
   const auto total = parse_size_text(after.substr(0, size_end));
   if (!total) {
@@ -119,9 +105,9 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }
 
 std::optional<DownloaderEvent> parse_downloader_line(std::string_view line) {
-  line = trim(line);
+  line = core::trim_ascii_space(line);
   if (line.size() >= 7 && line.starts_with("ZVFILE ")) {
-    const auto path = trim(line.substr(7));
+    const auto path = core::trim_ascii_space(line.substr(7));
     if (path.empty() || path == "NA") {
       return std::nullopt;
     }
@@ -140,11 +126,11 @@ std::optional<DownloaderEvent> parse_downloader_line(std::string_view line) {
 }
 
 std::optional<std::uint64_t> parse_size_text(std::string_view text) {
-  text = trim(text);
+  text = core::trim_ascii_space(text);
   while (text.starts_with('~')) {
     text.remove_prefix(1);
   }
-  text = trim(text);
+  text = core::trim_ascii_space(text);
   const auto letter = std::find_if(text.begin(), text.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   });
@@ -152,8 +138,8 @@ std::optional<std::uint64_t> parse_size_text(std::string_view text) {
     return std::nullopt;
   }
   const auto at = static_cast<std::size_t>(letter - text.begin());
-  const auto number = read_double(trim(text.substr(0, at)));
-  const auto unit = trim(text.substr(at));
+  const auto number = core::parse_whole_double(core::trim_ascii_space(text.substr(0, at)));
+  const auto unit = core::trim_ascii_space(text.substr(at));
   double scale = 0;
   if (unit == "B") {
     scale = 1;

@@ -1,5 +1,6 @@
 #include "linkimport/downloader_failure.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/utf8.hpp"
 
 #include <unicode/locid.h>
@@ -113,15 +114,6 @@ std::string_view last_characters(std::string_view text, std::size_t count) {
   return text.substr(i);
 }
 
-std::string_view trim_view(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
 }  // namespace
 
 std::optional<core::AppError> match_downloader_failure(std::string_view lower_text) {
@@ -150,7 +142,7 @@ core::AppError classify_downloader_failure(std::string_view error_text) {
   std::string_view rest = text;
   while (!rest.empty()) {
     const auto end = rest.find('\n');
-    const auto line = trim_view(rest.substr(0, end));
+    const auto line = core::trim_ascii_space(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     if (line.empty()) {
       continue;

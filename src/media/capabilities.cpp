@@ -1,5 +1,6 @@
 #include "media/capabilities.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/cancel.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -17,10 +18,6 @@ namespace {
 constexpr std::size_t kVersionLimitBytes = 65'536;
 constexpr std::size_t kListingLimitBytes = 1'048'576;
 constexpr std::uint32_t kLargestSoftwareSide = 1920;
-
-bool is_blank_char(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
 
 // Calls `visit` with each line of `text` (without "\n" or "\r\n").
 template <typename Visit>
@@ -70,11 +67,11 @@ bool listing_names(std::string_view listing_text, std::string_view name) {
     std::size_t item = 0;
     std::size_t pos = 0;
     while (pos < line.size()) {
-      while (pos < line.size() && is_blank_char(line[pos])) {
+      while (pos < line.size() && core::is_ascii_space(line[pos])) {
         ++pos;
       }
       const std::size_t start = pos;
-      while (pos < line.size() && !is_blank_char(line[pos])) {
+      while (pos < line.size() && !core::is_ascii_space(line[pos])) {
         ++pos;
       }
       if (pos > start && ++item == 2) {
@@ -87,13 +84,7 @@ bool listing_names(std::string_view listing_text, std::string_view name) {
 
 bool hwaccels_listing_names(std::string_view listing_text, std::string_view method) {
   return any_line(listing_text, [method](std::string_view line) {
-    while (!line.empty() && is_blank_char(line.front())) {
-      line.remove_prefix(1);
-    }
-    while (!line.empty() && is_blank_char(line.back())) {
-      line.remove_suffix(1);
-    }
-    return line == method;
+    return core::trim_ascii_space(line) == method;
   });
 }
 

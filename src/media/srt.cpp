@@ -1,14 +1,15 @@
 #include "media/srt.hpp"
 
 #include "core/app_error.hpp"
+#include "core/atomic_file.hpp"
+#include "core/quiet_fs.hpp"
+#include "core/unique_fd.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -81,27 +82,20 @@ std::string build_srt(std::span<const SrtCue> cues) {
 }
 
 std::error_code write_srt_file(const std::filesystem::path& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    return {errno, std::generic_category()};
+  // The folder is opened, never made: a file asked for in a folder that is not there fails.
+  const auto folder = path.parent_path();
+  const core::UniqueFd folder_fd(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_fd) {
+    return core::last_os_error();
   }
-  std::error_code error;
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      error = {errno, std::generic_category()};
-      break;
-    }
-    written += static_cast<std::size_t>(count);
+  const auto written = core::write_file_replace_in(folder_fd.get(), folder, path.filename(), text);
+  if (!written) {
+    // Only a path without a file name fails without an error of the system's.
+    return written.error().error ? written.error().error
+                                 : std::make_error_code(std::errc::invalid_argument);
   }
-  if (::close(fd) != 0 && !error) {
-    error = {errno, std::generic_category()};
-  }
-  return error;
+  return {};
 }
 
 }  // namespace zorvik::media

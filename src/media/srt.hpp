@@ -31,8 +31,8 @@ std::string srt_time(double seconds);
 // block followed by an empty line. No usable cue gives the empty text.
 std::string build_srt(std::span<const SrtCue> cues);
 
-// Creates or truncates `path` and writes `text` as its whole content; no temporary file, no
-// folder is created.
+// Writes `text` as the whole content of `path` through core's writer (a sibling file renamed over
+// it). The folder must exist: none is created.
 std::error_code write_srt_file(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace zorvik::media

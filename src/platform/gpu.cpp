@@ -2,6 +2,7 @@
 
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
+#include "core/number_text.hpp"
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>
@@ -9,7 +10,6 @@
 #include <dlfcn.h>
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <fstream>
 #include <map>
 
@@ -39,13 +39,7 @@ std::optional<std::uint16_t> read_hex_id(const std::filesystem::path& file) {
   if (digits.starts_with("0x") || digits.starts_with("0X")) {
     digits.remove_prefix(2);
   }
-  std::uint16_t value = 0;
-  const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
-    return std::nullopt;
-  }
-  return value;
+  return core::parse_whole_integer<std::uint16_t>(digits, 16);
 }
 
 // The number N of a "card<N>" entry; connectors such as "card0-HDMI-A-1" are not cards.
@@ -53,13 +47,7 @@ std::optional<unsigned> card_number(std::string_view name) {
   if (!name.starts_with("card") || name.size() == 4) {
     return std::nullopt;
   }
-  unsigned number = 0;
-  const auto digits = name.substr(4);
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (error != std::errc() || end != digits.data() + digits.size()) {
-    return std::nullopt;
-  }
-  return number;
+  return core::parse_whole_integer<unsigned>(name.substr(4));
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
     } else {
       // Like every Rorov call, the stream follows no redirect: the ticket, the prompt and its
       // pictures must never reach another host. The request sets its own overall limit.
-      relay.body = nlohmann::json::parse(body.dump());
+      relay.body = nlohmann::json(body);
       relay.headers.push_back({"accept", "text/event-stream"});
       auto client = core::http::profile_client(core::http::ClientProfile::api_no_redirect);
       if (!client) {

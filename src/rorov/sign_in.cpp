@@ -4,6 +4,7 @@
 
 #include "core/app_error.hpp"
 #include "core/desktop_open.hpp"
+#include "core/json.hpp"
 #include "core/utf8.hpp"
 #include "rorov/account.hpp"
 #include "rorov/build_settings.hpp"
@@ -60,8 +61,7 @@ std::string poll_reply(std::string_view state, const std::optional<std::string>&
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["state"] = state;
   out["message"] = message ? nlohmann::ordered_json(*message) : nlohmann::ordered_json(nullptr);
-  out["status"] =
-      status_json ? nlohmann::ordered_json::parse(*status_json) : nlohmann::ordered_json(nullptr);
+  out["status"] = status_json ? core::parse_ordered_json(*status_json).value_or(nullptr) : nullptr;
   return out.dump();
 }
 

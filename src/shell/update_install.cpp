@@ -1,19 +1,18 @@
 #include "shell/update_install.hpp"
 
 #include "core/atomic_file.hpp"
+#include "core/file_copy.hpp"
+#include "core/quiet_fs.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 namespace zorvik::shell {
 namespace {
 
-std::string os_error(const char* what) {
-  return std::string("the update could not be installed: ") + what + ": " + std::strerror(errno);
+std::string os_error(const char* what, const std::error_code& error) {
+  return std::string("the update could not be installed: ") + what + ": " + error.message();
 }
 
 }  // namespace
@@ -26,58 +25,28 @@ std::expected<void, std::string> install_update_file(const std::filesystem::path
   }
   const auto temp = folder / ("." + executable.filename().string() + ".update-" +
                               std::to_string(::getpid()) + ".tmp");
-  const int in = ::open(downloaded.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    return std::unexpected(os_error("open the download"));
+  const core::UniqueFd in(::open(downloaded.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) {
+    return std::unexpected(os_error("open the download", core::last_os_error()));
   }
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-  if (out < 0) {
-    const auto error = os_error("create the new file");
-    ::close(in);
-    return std::unexpected(error);
+  auto out = core::copy_into_file(in.get(), AT_FDCWD, temp, {.replace = true, .mode = 0755});
+  if (!out && out.error().step == core::CopyStep::create) {
+    return std::unexpected(os_error("create the new file", out.error().error));
   }
-  char buffer[1 << 16];
-  bool ok = true;
   std::string failure;
-  for (;;) {
-    const ssize_t read = ::read(in, buffer, sizeof buffer);
-    if (read < 0 && errno == EINTR)
-      continue;
-    if (read < 0) {
-      ok = false;
-      failure = os_error("read the download");
-      break;
-    }
-    if (read == 0)
-      break;
-    for (ssize_t done = 0; done < read;) {
-      const ssize_t written = ::write(out, buffer + done, static_cast<std::size_t>(read - done));
-      if (written < 0 && errno == EINTR)
-        continue;
-      if (written < 0) {
-        ok = false;
-        failure = os_error("write the new file");
-        break;
-      }
-      done += written;
-    }
-    if (!ok)
-      break;
-  }
-  ::close(in);
-  if (ok && (::fchmod(out, 0755) != 0 || ::fsync(out) != 0)) {
-    ok = false;
-    failure = os_error("finish the new file");
-  }
-  ::close(out);
-  if (ok) {
+  if (!out) {
+    failure = os_error(
+        out.error().step == core::CopyStep::read ? "read the download" : "write the new file",
+        out.error().error);
+  } else if (::fchmod(out->get(), 0755) != 0 || ::fsync(out->get()) != 0) {
+    failure = os_error("finish the new file", core::last_os_error());
+  } else {
+    out->reset();
     if (const auto moved = core::move_into_place(temp, executable)) {
-      ok = false;
-      errno = moved.value();
-      failure = os_error("replace the executable");
+      failure = os_error("replace the executable", moved);
     }
   }
-  if (!ok) {
+  if (!failure.empty()) {
     ::unlink(temp.c_str());
     return std::unexpected(failure);
   }

@@ -1,10 +1,10 @@
 #include "shell/update_manifest.hpp"
 
 #include "core/json.hpp"
+#include "core/number_text.hpp"
 
 #include <glib.h>
 
-#include <charconv>
 #include <vector>
 
 namespace zorvik::shell {
@@ -15,12 +15,7 @@ std::optional<std::uint64_t> parse_version_number(std::string_view text) {
   if (text.empty() || (text.size() > 1 && text.front() == '0')) {
     return std::nullopt;
   }
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
+  return core::parse_whole_integer<std::uint64_t>(text);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {

@@ -7,6 +7,7 @@
 #include "shell/shell_core.hpp"
 #include "shell/update_install.hpp"
 
+#include "core/file_copy.hpp"
 #include "core/http.hpp"
 #include "core/runtime.hpp"
 #include "core/unique_fd.hpp"
@@ -79,20 +80,6 @@ std::string check_reply(std::uint64_t rid, const std::string& current,
   return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
 // Streams the update to `target`, reporting Started / Progress / Finished on `channel`.
 std::expected<void, std::string> download_update(const std::string& url,
                                                  const std::filesystem::path& target,
@@ -143,7 +130,7 @@ std::expected<void, std::string> download_update(const std::string& url,
           failure = "the update is larger than allowed";
           return false;
         }
-        written = write_all(file.get(), piece);
+        written = !core::write_all(file.get(), piece);
         unreported += piece.size();
         if (unreported >= kProgressEveryBytes) {
           progress(unreported);

@@ -4,6 +4,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/shell_core.hpp"
 
+#include "core/json.hpp"
 #include "webassets/csp.hpp"
 
 #include <mutex>
@@ -36,7 +37,7 @@ void on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
 
 // JSON texts from other threads are checked before they become part of a script.
 bool is_json(std::string_view text) {
-  return nlohmann::json::accept(text);
+  return core::parse_json(text).has_value();
 }
 
 class ShellEventSink final : public core::EventSink {

@@ -1,5 +1,6 @@
 #include "storage/file_copy.hpp"
 
+#include "core/file_copy.hpp"
 #include "core/unique_fd.hpp"
 
 #include <fcntl.h>
@@ -8,28 +9,12 @@
 
 #include <cerrno>
 #include <limits>
-#include <memory>
 
 namespace zorvik::storage {
 namespace {
 
 std::error_code last_error() {
   return {errno, std::generic_category()};
-}
-
-std::error_code write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t wrote = ::write(fd, data, size);
-    if (wrote < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return last_error();
-    }
-    data += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-  return {};
 }
 
 // Zero and the largest value are what a file system reports when it keeps no time.
@@ -65,35 +50,17 @@ std::error_code copy_file_flushed(const std::filesystem::path& from,
   if (!S_ISREG(source.st_mode)) {
     return std::make_error_code(std::errc::invalid_argument);
   }
-  const core::UniqueFd out(
-      ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  const auto out =
+      core::copy_into_file(in.get(), AT_FDCWD, to,
+                           {.replace = true, .piece_bytes = kCopyPieceBytes, .on_piece = on_piece});
   if (!out) {
-    return last_error();
-  }
-  const auto buffer = std::make_unique<char[]>(kCopyPieceBytes);
-  while (true) {
-    const ssize_t got = ::read(in.get(), buffer.get(), kCopyPieceBytes);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return last_error();
-    }
-    if (got == 0) {
-      break;
-    }
-    if (const auto error = write_all(out.get(), buffer.get(), static_cast<std::size_t>(got))) {
-      return error;
-    }
-    if (on_piece) {
-      on_piece(static_cast<std::uint64_t>(got));
-    }
+    return out.error().error;
   }
   if (keepable_time(source.st_mtim)) {
     const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, source.st_mtim};
-    ::futimens(out.get(), times);  // a time that cannot be set is left as the copy made it
+    ::futimens(out->get(), times);  // a time that cannot be set is left as the copy made it
   }
-  if (::fsync(out.get()) != 0) {
+  if (::fsync(out->get()) != 0) {
     return last_error();
   }
   return {};

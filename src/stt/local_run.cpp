@@ -4,6 +4,7 @@
 #include "core/atomic_file.hpp"
 #include "core/breadcrumbs.hpp"
 #include "core/json.hpp"
+#include "core/number_text.hpp"
 #include "core/sha256.hpp"
 #include "core/subprocess.hpp"
 #include "media/source_entry.hpp"
@@ -16,7 +17,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -65,9 +65,8 @@ std::optional<double> progress_percent(std::string_view line) {
   while (n < rest.size() && ((rest[n] >= '0' && rest[n] <= '9') || rest[n] == '.')) {
     ++n;
   }
-  double value = 0;
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + n, value);
-  if (n == 0 || error != std::errc() || end != rest.data() + n || value < 0 || value > 100) {
+  const auto value = core::parse_whole_double(rest.substr(0, n));
+  if (!value || *value < 0 || *value > 100) {
     return std::nullopt;
   }
   return value;
@@ -308,20 +307,6 @@ void trim_words_at_silences(std::vector<Word>& words, const std::vector<SilenceS
       } else if (s <= word.start && word.start < e && e < word.end && word.end - e >= 0.05) {
         word.start = std::round(e * 1000) / 1000;
       }
-    }
-  }
-}
-
-void fit_spacing_words(std::vector<Word>& words) {
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i].type != "spacing") {
-      continue;
-    }
-    if (i > 0) {
-      words[i].start = words[i - 1].end;
-    }
-    if (i + 1 < words.size()) {
-      words[i].end = std::max(words[i + 1].start, words[i].start);
     }
   }
 }

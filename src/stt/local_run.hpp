@@ -70,8 +70,6 @@ core::Result<WhisperOutput> run_whisper_cli(const WhisperRun& run, const JobCont
 
 // Word edges that run into a silence, or begin inside one, move to its edge.
 void trim_words_at_silences(std::vector<Word>& words, const std::vector<SilenceSpan>& silences);
-// Spacing words fill the gap between their neighbours.
-void fit_spacing_words(std::vector<Word>& words);
 
 struct RunStats {
   std::string model;

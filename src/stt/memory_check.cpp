@@ -1,11 +1,12 @@
 #include "stt/memory_check.hpp"
 
+#include "core/number_text.hpp"
+
 #include "stt/transcript.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <string>
 
@@ -29,9 +30,10 @@ std::optional<MemoryStatus> memory_status_from(std::string_view meminfo, bool st
     }
     std::string_view value = line.substr(colon + 1);
     value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
-    std::uint64_t number = 0;
-    if (std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc()) {
-      kib.emplace(std::string(line.substr(0, colon)), number);
+    // The number in front of its unit ("8048 kB").
+    if (const auto number = core::parse_whole_integer<std::uint64_t>(
+            value.substr(0, value.find_first_not_of("0123456789")))) {
+      kib.emplace(std::string(line.substr(0, colon)), *number);
     }
   }
   const auto get = [&](std::string_view name) -> std::optional<std::uint64_t> {

@@ -3,6 +3,7 @@
 #include "core/download_verified.hpp"
 
 #include "core/atomic_file.hpp"
+#include "core/file_copy.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "storage/paths.hpp"
@@ -291,15 +292,8 @@ std::expected<std::size_t, std::string> unzip_engine_pack(const fs::path& zip,
       if (n == 0) {
         break;
       }
-      for (zip_int64_t done = 0; done < n;) {
-        const ssize_t put = ::write(out.get(), buffer + done, static_cast<std::size_t>(n - done));
-        if (put < 0) {
-          if (errno == EINTR) {
-            continue;
-          }
-          return std::unexpected(std::error_code(errno, std::generic_category()).message());
-        }
-        done += put;
+      if (const auto failed = core::write_all(out.get(), {buffer, static_cast<std::size_t>(n)})) {
+        return std::unexpected(failed.message());
       }
     }
     if (::fchmod(out.get(), 0755) != 0 || ::fsync(out.get()) != 0) {

@@ -1,9 +1,10 @@
 #include "stt/silences.hpp"
 
+#include "core/number_text.hpp"
+
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -20,13 +21,7 @@ std::optional<double> number_after(std::string_view line, std::size_t label_end)
     return std::nullopt;
   }
   rest.remove_prefix(begin);
-  rest = rest.substr(0, rest.find_first_of(" \t\r"));
-  double value = 0;
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-  if (error != std::errc() || end != rest.data() + rest.size()) {
-    return std::nullopt;
-  }
-  return value;
+  return core::parse_whole_double(rest.substr(0, rest.find_first_of(" \t\r")));
 }
 
 }  // namespace

@@ -1,51 +1,25 @@
-// The word-timed transcript of one imported source: the record, its JSON form (the same in
-// `transcript.json` and in the transcription command's reply) and its strict reader.
+// The word-timed transcript of one imported source: the record and its JSON form (the same in
+// `transcript.json` and in the transcription command's reply), which live in
+// `files/transcript.hpp` since the developer fixtures write them too, and their strict reader.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "files/transcript.hpp"
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zorvik::stt {
 
-inline constexpr std::string_view kTranscriptFileName = "transcript.json";
-
-struct Word {
-  std::string text;
-  double start = 0;
-  double end = 0;
-  std::string type;  // "word", "spacing", "audio_event" or any other text, kept as given
-  std::optional<std::string> speaker;
-
-  bool operator==(const Word&) const = default;
-};
-
-struct Transcript {
-  std::vector<Word> words;
-  std::optional<std::string> language;
-  double duration = 0;
-  std::string text;
-  std::string model;
-  std::uint64_t chunks = 0;
-  std::optional<std::string> prompt;
-
-  bool operator==(const Transcript&) const = default;
-};
+using files::kTranscriptFileName;
+using files::to_json;
+using files::Transcript;
+using files::transcript_json_text;
+using files::Word;
 
 // Seconds rounded to the millisecond, as the readers of engine output store word times.
 double round_ms(double seconds);
-
-// words, language, duration, text, model, chunks, prompt? in that order; each word text, start,
-// end, type, speaker. Times that are not finite are written as null.
-nlohmann::ordered_json to_json(const Transcript& transcript);
-
-// The stored form: pretty, two-space indentation, non-ASCII as it is, no final line break.
-std::string transcript_json_text(const Transcript& transcript);
 
 // The record from a whole JSON text, or none: required keys, no key given twice, nothing after
 // the value; unknown keys skipped; `chunks` a non-negative integer.

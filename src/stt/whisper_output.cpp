@@ -190,17 +190,7 @@ std::vector<Word> segment_word_list(const std::vector<TimedToken>& tokens) {
     word.type = kind_name(span.kind);
     words.push_back(std::move(word));
   }
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i].type != "spacing") {
-      continue;
-    }
-    if (i > 0) {
-      words[i].start = words[i - 1].end;
-    }
-    if (i + 1 < words.size()) {
-      words[i].end = std::max(words[i + 1].start, words[i].start);
-    }
-  }
+  fit_spacing_words(words);
   while (!words.empty() && words.front().type == "spacing") {
     words.erase(words.begin());
   }
@@ -222,6 +212,20 @@ struct BreakIteratorHolder {
 };
 
 }  // namespace
+
+void fit_spacing_words(std::vector<Word>& words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].type != "spacing") {
+      continue;
+    }
+    if (i > 0) {
+      words[i].start = words[i - 1].end;
+    }
+    if (i + 1 < words.size()) {
+      words[i].end = std::max(words[i + 1].start, words[i].start);
+    }
+  }
+}
 
 std::string decode_bytes_preserving(std::string_view bytes) {
   std::string out;

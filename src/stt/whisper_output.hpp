@@ -25,6 +25,10 @@ struct WhisperParse {
 // `decode` "อ่านผลถอดเสียงจาก Whisper ไม่ได้ ลองใหม่อีกครั้ง" when the bytes are not JSON.
 core::Result<WhisperParse> parse_whisper_output(std::string_view bytes, double duration);
 
+// Spacing words fill the gap between their neighbours: each starts where the word before it ends
+// and ends where the word after it starts (never before its own start).
+void fit_spacing_words(std::vector<Word>& words);
+
 // Every byte of an invalid UTF-8 sequence becomes U+F700 + byte; valid text is kept.
 std::string decode_bytes_preserving(std::string_view bytes);
 

@@ -69,9 +69,9 @@ TEST_F(Relay, AStreamRetriesOnceWithADoubledCeilingAfterAnExpiredTicket) {
 TEST_F(Relay, AStreamedCallFollowsNoRedirect) {
   // A redirect would carry the ticket, the prompt and its pictures to another host.
   sign_in_directly();
-  fake_.redirect_next("/v1/pellacor/llm", 307,
-                      std::string("https://") + fakes::FakeRorov::kForeignHost +
-                          "/v1/pellacor/llm");
+  fake_.redirect_next(
+      "/v1/pellacor/llm", 307,
+      std::string("https://") + fakes::FakeRorov::kForeignHost + "/v1/pellacor/llm");
   const RelayStream stream{core::CancelFlag(), [](std::string_view) {}};
   EXPECT_FALSE(rorov_llm_call(*session_, endpoints(), greeting(), &stream));
   for (const auto& request : fake_.requests()) {

@@ -1,18 +1,17 @@
 #include "testhost/host_options.hpp"
 
+#include "core/number_text.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace zorvik::testhost {
 namespace {
 
 std::optional<int> parse_port(std::string_view text, int lowest) {
-  int port = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || port < lowest ||
-      port > 65535) {
+  const auto port = zorvik::core::parse_whole_integer<int>(text);
+  if (!port || *port < lowest || *port > 65535) {
     return std::nullopt;
   }
   return port;

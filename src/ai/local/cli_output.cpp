@@ -61,10 +61,6 @@ std::optional<std::uint64_t> count_of(const json* value) {
   return value == nullptr ? std::nullopt : core::json_non_negative(*value);
 }
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::string joined(std::string_view a, std::string_view b) {
   std::string text(a);
   text.push_back('\n');
@@ -298,7 +294,7 @@ std::optional<std::string> cli_error_detail(std::string_view text) {
   std::string collapsed;
   bool in_space = false;
   for (const char c : *last) {
-    if (is_space(c)) {
+    if (core::is_ascii_space(c)) {
       in_space = true;
       continue;
     }

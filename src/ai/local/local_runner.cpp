@@ -3,6 +3,7 @@
 #include "ai/local/cli_process.hpp"
 #include "ai/local/local_texts.hpp"
 #include "ai/local/scratch_dirs.hpp"
+#include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
 #include "core/utf8.hpp"
 
@@ -140,15 +141,7 @@ std::optional<std::string> cli_effort(const std::optional<std::string>& effort) 
   if (!effort) {
     return std::nullopt;
   }
-  const std::string_view trimmed = [&] {
-    std::string_view text(*effort);
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) {
-      return std::string_view();
-    }
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-  }();
+  const std::string_view trimmed = core::trim_ascii_space(*effort);
   for (const std::string_view word : {"low", "medium", "high", "xhigh"}) {
     if (trimmed == word) {
       return std::string(word);

@@ -7,13 +7,13 @@
 #include "ai/local/tool_path.hpp"
 #include "core/ascii_text.hpp"
 #include "core/json.hpp"
+#include "core/number_text.hpp"
 #include "core/utf8.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <fstream>
 #include <future>
 #include <vector>
@@ -159,12 +159,7 @@ std::optional<std::int32_t> parse_exit_code(std::string_view token) {
       return std::nullopt;
     }
   }
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (error != std::errc() || end != token.data() + token.size()) {
-    return std::nullopt;
-  }
-  return value;
+  return core::parse_whole_integer<std::int32_t>(token);
 }
 
 }  // namespace
@@ -190,12 +185,8 @@ bool node_version_ok(const std::optional<std::string>& version) {
   if (text.starts_with('+')) {
     text.remove_prefix(1);
   }
-  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  std::uint32_t major = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), major);
-  return error == std::errc() && end == text.data() + text.size() && major >= 18;
+  const auto major = core::parse_whole_integer<std::uint32_t>(text);
+  return major && *major >= 18;
 }
 
 NodeInfo probe_node() {

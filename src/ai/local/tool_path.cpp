@@ -1,5 +1,6 @@
 #include "ai/local/tool_path.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/subprocess.hpp"
 #include "core/utf8.hpp"
 
@@ -57,7 +58,7 @@ std::optional<std::string> env_nonblank(const char* name) {
     return std::nullopt;
   }
   const std::string_view text(value);
-  if (text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) {
+  if (core::trim_ascii_space(text).empty()) {
     return std::nullopt;
   }
   return std::string(text);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Shows that scripts/lint.sh still catches what it is for: each case plants one line in one file
+# of an otherwise empty tree and runs the lint there, which must fail naming the rule (or pass,
+# for a file the rule allows); then the repository itself must pass. Takes a couple of seconds.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+lint="$root/scripts/lint.sh"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+cases=0
+
+# expect fails RULE FILE LINE | expect passes - FILE LINE
+expect() {
+  local outcome="$1" rule="$2" file="$3" line="$4" tree output status
+  cases=$((cases + 1))
+  tree="$work/$cases"
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '%s\n' "$line" >"$tree/$file"
+  status=0
+  output="$(LINT_ROOT="$tree" bash "$lint" 2>&1)" || status=$?
+  if [ "$outcome" = fails ]; then
+    if [ "$status" = 0 ] || ! grep -qF "lint: [$rule] " <<<"$output" ||
+      ! grep -qF "$file:1:" <<<"$output"; then
+      echo "lint-selftest: [$rule] not caught in $file: $line"
+      [ -n "$output" ] && echo "$output"
+      failures=$((failures + 1))
+    fi
+  elif [ "$status" != 0 ]; then
+    echo "lint-selftest: $file may hold this line, yet the lint fails: $line"
+    echo "$output"
+    failures=$((failures + 1))
+  fi
+}
+
+# One planted copy per rule, spread over the four folders the lint reads.
+expect fails rename src/feature/move.cpp '  std::rename(from.c_str(), to.c_str());'
+expect fails ofstream bench/common/out.cpp '  std::ofstream out(path, std::ios::binary);'
+expect fails truncate src/media/write.cpp '  const int fd = ::open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);'
+expect fails truncate src/feature/c_file.cpp '  std::FILE* file = std::fopen(path.c_str(), "wb");'
+expect fails curl tools/gen/main.cpp '  CURL* easy = curl_easy_init();'
+expect fails client-settings src/feature/client.cpp '  core::http::ClientSettings settings;'
+expect fails httplib src/feature/server.cpp '#include <httplib.h>'
+expect fails base64 src/feature/codec.cpp 'std::string to_base64(std::string_view bytes) {'
+expect fails json-parse src/feature/read.cpp '  const auto value = nlohmann::json::parse(text);'
+expect fails json-parse src/shell/check.cpp '  return nlohmann::ordered_json::accept(text);'
+expect fails trim src/feature/trim.cpp '  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);'
+expect fails trim src/feature/blank.cpp '  return c == '"' '"' || c == '"'\\t'"' || c == '"'\\n'"';'
+expect fails trim src/feature/ends.cpp '  while (!line.empty() && is_blank_char(line.back())) {'
+expect fails trim tools/gen/space.cpp '    if (std::isspace(static_cast<unsigned char>(c))) {'
+expect fails from-chars tests/feature/port_test.cpp '  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);'
+
+# The same lines where their rule allows them.
+expect passes - src/core/atomic_file.cpp '  if (::rename(temp.c_str(), target.c_str()) != 0) {'
+expect passes - tests/feature/reply_test.cpp '  EXPECT_EQ(nlohmann::json::parse(answer.json)["code"], "io");'
+expect passes - src/core/number_text.cpp '  const auto [stop, error] = std::from_chars(text.data(), end, value);'
+
+# And the repository as it stands.
+if ! output="$(bash "$lint" 2>&1)"; then
+  echo "lint-selftest: the repository does not pass the lint:"
+  echo "$output"
+  failures=$((failures + 1))
+fi
+
+if [ "$failures" != 0 ]; then
+  echo "lint-selftest: $failures of $((cases + 1)) checks failed"
+  exit 1
+fi
+echo "lint-selftest: all $((cases + 1)) checks passed"

@@ -1,0 +1,47 @@
+// The word-timed transcript of one imported source as it is stored in `transcript.json`: the
+// record and its JSON form. Speech to text writes it from a real run and the developer fixtures
+// from a ready file; its strict reader is speech to text's (`stt/transcript.hpp`).
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::files {
+
+inline constexpr std::string_view kTranscriptFileName = "transcript.json";
+
+struct Word {
+  std::string text;
+  double start = 0;
+  double end = 0;
+  std::string type;  // "word", "spacing", "audio_event" or any other text, kept as given
+  std::optional<std::string> speaker;
+
+  bool operator==(const Word&) const = default;
+};
+
+struct Transcript {
+  std::vector<Word> words;
+  std::optional<std::string> language;
+  double duration = 0;
+  std::string text;
+  std::string model;
+  std::uint64_t chunks = 0;
+  std::optional<std::string> prompt;
+
+  bool operator==(const Transcript&) const = default;
+};
+
+// words, language, duration, text, model, chunks, prompt? in that order; each word text, start,
+// end, type, speaker. Times that are not finite are written as null.
+nlohmann::ordered_json to_json(const Transcript& transcript);
+
+// The stored form: pretty, two-space indentation, non-ASCII as it is, no final line break.
+std::string transcript_json_text(const Transcript& transcript);
+
+}  // namespace zorvik::files
