@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -59,6 +60,9 @@ std::expected<std::unique_ptr<TestHostProcess>, std::string> TestHostProcess::st
         }
       });
   options.stderr_options = core::OutputOptions::captured(kStderrLimitBytes);
+  // A host run with the app's setup ends its run as the app does, which gives the analytics
+  // send up to its flush deadline; a stop must not turn into SIGKILL before that.
+  options.kill_grace = std::chrono::seconds(10);
   auto started = core::Subprocess::start(std::move(options));
   if (!started) {
     return std::unexpected(started.error().message());
