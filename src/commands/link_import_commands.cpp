@@ -1,9 +1,8 @@
 #include "commands/link_import_commands.hpp"
 
+#include "commands/project_job.hpp"
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
-#include "core/jobs.hpp"
-#include "files/project_files.hpp"
 #include "linkimport/clip_downloader.hpp"
 #include "linkimport/clip_tool.hpp"
 #include "linkimport/link_sources.hpp"
@@ -37,7 +36,7 @@ struct FetchArgs {
 
 Reply on_fetch(const FetchArgs& args, CallContext& call) {
   init_clip_tool_dir();
-  const auto project = files::require_project_dir(args.project_dir);
+  const auto project = commands::job_project_folder(args.project_dir);
   if (!project) {
     return project.error();
   }
@@ -45,15 +44,15 @@ Reply on_fetch(const FetchArgs& args, CallContext& call) {
   if (!url) {
     return url.error();
   }
-  const std::string id = core::job_id_or_generate(args.job_id, "link");
-  auto job = core::job_register(id, core::canonical_or_self(*project));
+  const auto job =
+      commands::open_job(call.events(), commands::JobId::or_new(args.job_id, "link"), *project);
   if (!job) {
     return job.error();
   }
-  const auto progress = core::job_progress_for_app(call.events(), id);
+  const auto& progress = job->context().progress;
   core::add_breadcrumb("link_import_fetch");
 
-  const auto tool = ensure_clip_tool(progress, job->flag());
+  const auto tool = ensure_clip_tool(job->context());
   if (!tool) {
     return tool.error();
   }
@@ -63,7 +62,8 @@ Reply on_fetch(const FetchArgs& args, CallContext& call) {
     const double clamped = std::isnan(fraction) ? fraction : std::clamp(fraction, 0.0, 1.0);
     progress.report(phase, 10 + 90 * clamped, std::move(message));
   };
-  auto source = run_clip_downloader(sink, *tool, *project, *url, id, job->flag());
+  auto source = run_clip_downloader(sink, *tool, *project, *url, job->context().job_id(),
+                                    job->context().cancel);
   if (!source) {
     return source.error();
   }

@@ -1,9 +1,8 @@
 #include "commands/media_analysis_commands.hpp"
 
+#include "commands/project_job.hpp"
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
-#include "core/jobs.hpp"
-#include "files/project_files.hpp"
 #include "media/audio_stats.hpp"
 #include "media/proxy_queue.hpp"
 #include "media/proxy_request.hpp"
@@ -66,26 +65,19 @@ struct AudioStatsArgs {
 };
 
 Reply on_proxy(const ProxyArgs& args, CallContext& call) {
-  const auto project = files::require_project_dir(args.project_dir);
-  if (!project) {
-    return project.error();
-  }
-  const std::string id = core::job_id_or_generate(args.job_id, "proxy");
-  auto job = core::job_register(id, core::canonical_or_self(*project));
+  const auto job = commands::open_project_job(call.events(), args.project_dir,
+                                              commands::JobId::or_new(args.job_id, "proxy"));
   if (!job) {
     return job.error();
   }
-  const auto progress = core::job_progress_for_app(call.events(), id);
   const ProxyTier asked = args.tier == "quick" ? ProxyTier::quick : ProxyTier::full;
   core::add_breadcrumb(asked == ProxyTier::quick ? "media_proxy: Quick" : "media_proxy: Full");
   ProxyRequest request;
-  request.project = *project;
+  request.project = job->project();
   request.hash = args.hash;
   request.asked = asked;
   request.foreground = args.foreground.value_or(false);
-  request.progress = &progress;
-  request.cancel = job->flag();
-  auto reply = request_proxy(request, proxy_queue());
+  auto reply = request_proxy(request, job->context(), proxy_queue());
   if (!reply) {
     return reply.error();
   }
@@ -115,25 +107,21 @@ Reply on_proxy_clear() {
   return on_proxy_store([](const std::filesystem::path& root) { return clear_proxies(root); });
 }
 
-Reply on_speech_energy(const SourceJobArgs& args) {
-  const auto project = files::require_project_dir(args.project_dir);
-  if (!project) {
-    return project.error();
-  }
-  auto job = core::job_register(core::job_id_or_generate(args.job_id, "energy"),
-                                core::canonical_or_self(*project));
+Reply on_speech_energy(const SourceJobArgs& args, CallContext& call) {
+  const auto job = commands::open_project_job(call.events(), args.project_dir,
+                                              commands::JobId::or_new(args.job_id, "energy"));
   if (!job) {
     return job.error();
   }
-  auto record = speech_energy_for(*project, args.hash, job->flag());
+  auto record = speech_energy_for(job->project(), args.hash, job->context().cancel);
   if (!record) {
     return record.error();
   }
   return Reply::ok(to_json(*record));
 }
 
-Reply on_audio_stats(const AudioStatsArgs& args) {
-  const auto project = files::require_project_dir(args.project_dir);
+Reply on_audio_stats(const AudioStatsArgs& args, CallContext& call) {
+  const auto project = commands::job_project_folder(args.project_dir);
   if (!project) {
     return project.error();
   }
@@ -141,30 +129,26 @@ Reply on_audio_stats(const AudioStatsArgs& args) {
   if (!file) {
     return file.error();
   }
-  auto job = core::job_register(core::job_id_or_generate(args.job_id, "astats"),
-                                core::canonical_or_self(*project));
+  const auto job =
+      commands::open_job(call.events(), commands::JobId::or_new(args.job_id, "astats"), *project);
   if (!job) {
     return job.error();
   }
-  auto stats =
-      measure_audio_stats(*file, audio_stats_limit(args.duration_sec.value_or(0)), job->flag());
+  auto stats = measure_audio_stats(*file, audio_stats_limit(args.duration_sec.value_or(0)),
+                                   job->context().cancel);
   if (!stats) {
     return stats.error();
   }
   return Reply::ok(to_json(*stats));
 }
 
-Reply on_visual_scan(const SourceJobArgs& args) {
-  const auto project = files::require_project_dir(args.project_dir);
-  if (!project) {
-    return project.error();
-  }
-  auto job = core::job_register(core::job_id_or_generate(args.job_id, "vscan"),
-                                core::canonical_or_self(*project));
+Reply on_visual_scan(const SourceJobArgs& args, CallContext& call) {
+  const auto job = commands::open_project_job(call.events(), args.project_dir,
+                                              commands::JobId::or_new(args.job_id, "vscan"));
   if (!job) {
     return job.error();
   }
-  auto scan = visual_scan_for(*project, args.hash, job->flag());
+  auto scan = visual_scan_for(job->project(), args.hash, job->context().cancel);
   if (!scan) {
     return scan.error();
   }

@@ -1,5 +1,6 @@
 #include "commands/media_source_commands.hpp"
 
+#include "commands/project_job.hpp"
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
 #include "core/jobs.hpp"
@@ -111,26 +112,22 @@ void allow_healthy_sources(const std::vector<SourceCheck>& checks) {
 }
 
 Reply on_import(const ImportArgs& args, CallContext& call) {
-  const auto project = files::require_project_dir(args.project_dir);
-  if (!project) {
-    return project.error();
-  }
-  const std::string id = core::job_id_or_generate(args.job_id, "import");
-  auto job = core::job_register(id, core::canonical_or_self(*project));
+  const auto job = commands::open_project_job(call.events(), args.project_dir,
+                                              commands::JobId::or_new(args.job_id, "import"));
   if (!job) {
     return job.error();
   }
-  const auto progress = core::job_progress_for_app(call.events(), id);
+  const auto& project = job->project();
   // Opened to the page only once it is known not to lead out of the project.
   const auto media =
-      files::checked_folder_beneath(*project, "media", true, media::kMediaFolderContext);
+      files::checked_folder_beneath(project, "media", true, media::kMediaFolderContext);
   if (!media) {
     return media.error();
   }
   core::asset_scope_allow_directory(*media, core::DirectoryScope::recursive);
   core::add_breadcrumb(fmt::format("media_import: {} files", args.paths.size()));
 
-  auto items = import_paths(*project, args.paths, job->flag(), progress);
+  auto items = import_paths(project, args.paths, job->context());
   if (!items) {
     return items.error();
   }

@@ -1,6 +1,7 @@
 #include "commands/render_commands.hpp"
 
 #include "commands/args.hpp"
+#include "commands/project_job.hpp"
 #include "core/breadcrumbs.hpp"
 #include "render/edl.hpp"
 #include "render/render_command.hpp"
@@ -31,7 +32,12 @@ struct RenderArgs : MediaRenderRequest {
 
 Reply on_render(const RenderArgs& args, CallContext& call) {
   core::add_breadcrumb(fmt::format("media_render: {} ranges", args.edl.ranges.size()));
-  return Reply::from(media_render(args, call.events()),
+  const auto job = commands::open_project_job(call.events(), args.project_dir,
+                                              commands::JobId::as_given(args.job_id));
+  if (!job) {
+    return job.error();
+  }
+  return Reply::from(media_render(args, job->project(), job->context()),
                      [](const RenderResult& result) { return to_json(result); });
 }
 

@@ -1,8 +1,10 @@
 #include "commands/sample_commands.hpp"
 
+#include "commands/project_job.hpp"
 #include "sample/sample_download.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <tuple>
 
@@ -23,7 +25,11 @@ struct DownloadArgs : SampleDownloadRequest {
 };
 
 Reply download(const DownloadArgs& args, CallContext& call) {
-  return Reply::from(sample_download(args, call.events()));
+  // The file may be in place already: the job opens only when it must be fetched.
+  const auto as_job = [&](const std::filesystem::path& project, const auto& fetch) {
+    return commands::run_job(call.events(), commands::JobId::as_given(args.job_id), project, fetch);
+  };
+  return Reply::from(sample_download(args, as_job));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "commands/stt_commands.hpp"
 
-#include "core/jobs.hpp"
-#include "files/project_files.hpp"
+#include "commands/project_job.hpp"
 #include "stt/catalogue.hpp"
 #include "stt/model_downloads.hpp"
 #include "stt/settings.hpp"
@@ -69,28 +68,23 @@ Reply status_reply(const SttPaths& paths) {
 }
 
 Reply on_transcribe(const TranscribeArgs& args, CallContext& call) {
-  const auto project = files::require_project_dir(args.project_dir);
-  if (!project) {
-    return project.error();
-  }
-  const std::string id = core::job_id_or_generate(args.job_id, "stt");
-  auto job = core::job_register(id, core::canonical_or_self(*project));
+  const auto job = commands::open_project_job(call.events(), args.project_dir,
+                                              commands::JobId::or_new(args.job_id, "stt"));
   if (!job) {
     return job.error();
   }
-  const auto progress = core::job_progress_for_app(call.events(), id);
   const auto paths = stt_paths();
   if (!paths) {
     return paths.error();
   }
-  const TranscribeRequest request{.project_folder = *project,
+  const TranscribeRequest request{.project_folder = job->project(),
                                   .hash = args.hash,
                                   .language = args.language,
                                   .force = args.force.value_or(false),
                                   .engine = args.engine,
-                                  .prompt = args.prompt};
-  const JobContext context{progress, job->flag(), *paths};
-  return Reply::from(transcribe_source(request, context),
+                                  .prompt = args.prompt,
+                                  .paths = *paths};
+  return Reply::from(transcribe_source(request, job->context()),
                      [](const Transcript& transcript) { return to_json(transcript); });
 }
 
@@ -145,13 +139,11 @@ Reply on_download(const DownloadArgs& args, CallContext& call) {
     return paths.error();
   }
   const std::string id = download_job_id(args.id, args.job_id);
-  auto job = core::job_register(id);
+  const auto job = commands::open_job(call.events(), commands::JobId::as_given(id), std::nullopt);
   if (!job) {
     return job.error();
   }
-  const auto progress = core::job_progress_for_app(call.events(), id);
-  const JobContext context{progress, job->flag(), *paths};
-  if (auto done = download_item(args.id, context); !done) {
+  if (auto done = download_item(args.id, *paths, job->context()); !done) {
     return done.error();
   }
   return status_reply(*paths);

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/env.hpp"
-#include "core/jobs.hpp"
+#include "core/job_context.hpp"
 #include "core/subprocess.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/paths.hpp"
@@ -122,8 +122,7 @@ bool clip_tool_installed(const std::filesystem::path& path, const ClipToolSpec& 
   return !error && size == spec.size;
 }
 
-core::Result<std::filesystem::path> ensure_clip_tool(const core::JobProgress& progress,
-                                                     const core::CancelFlag& cancel) {
+core::Result<std::filesystem::path> ensure_clip_tool(const core::JobContext& job) {
   if (auto found = clip_tool_path()) {
     return found;
   }
@@ -132,7 +131,7 @@ core::Result<std::filesystem::path> ensure_clip_tool(const core::JobProgress& pr
   if (spec.url.empty() || !dir) {
     return std::unexpected(clip_tool_not_installed());
   }
-  return install_clip_tool(spec, *dir, progress, cancel);
+  return install_clip_tool(spec, *dir, job.progress, job.cancel);
 }
 
 core::Result<std::filesystem::path> install_clip_tool(const ClipToolSpec& spec,

@@ -16,7 +16,8 @@
 
 namespace zorvik::core {
 class JobProgress;
-}
+struct JobContext;
+}  // namespace zorvik::core
 
 namespace zorvik::linkimport {
 
@@ -52,8 +53,7 @@ bool clip_tool_installed(const std::filesystem::path& path, const ClipToolSpec& 
 
 // The tool ready to run: `clip_tool_path`, or, when that finds none and this build pins a
 // release, `install_clip_tool` into the tool folder.
-core::Result<std::filesystem::path> ensure_clip_tool(const core::JobProgress& progress,
-                                                     const core::CancelFlag& cancel);
+core::Result<std::filesystem::path> ensure_clip_tool(const core::JobContext& job);
 
 // Installs `spec` as "<tool_dir>/<version>/<file_name>" (mode 0755) unless a copy of the right
 // size is there: free-space check, verified download with progress "tool" 0..10 %, pruning of

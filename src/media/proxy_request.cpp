@@ -99,12 +99,13 @@ void touch_proxy_used(const fs::path& source_folder, ProxyTier tier) {
   }
 }
 
-core::Result<ProxyReply> request_proxy(const ProxyRequest& request, ProxyQueue& queue) {
+core::Result<ProxyReply> request_proxy(const ProxyRequest& request, const core::JobContext& job,
+                                       ProxyQueue& queue) {
   auto folder = analysis_source_folder(request.project, request.hash);
   if (!folder) {
     return std::unexpected(std::move(folder.error()));
   }
-  auto upgraded = upgrade_source_manifest(*folder, request.cancel);
+  auto upgraded = upgrade_source_manifest(*folder, job.cancel);
   if (!upgraded) {
     return std::unexpected(std::move(upgraded.error()));
   }
@@ -145,16 +146,14 @@ core::Result<ProxyReply> request_proxy(const ProxyRequest& request, ProxyQueue& 
   const ProxyTier make = request.asked == ProxyTier::full || !is_heavy_source(info)
                              ? ProxyTier::full
                              : ProxyTier::quick;
-  if (request.progress != nullptr) {
-    request.progress->report("proxy", 0, "รอคิวทำไฟล์ตัวอย่าง");
-  }
+  job.progress.report("proxy", 0, "รอคิวทำไฟล์ตัวอย่าง");
   // The source's turn first, then a permit: a request behind another for the same source holds
   // no permit while it waits, and takes that request's proxy once it is made.
-  auto turn = queue.enter_source(*folder, request.cancel);
+  auto turn = queue.enter_source(*folder, job.cancel);
   if (!turn) {
     return std::unexpected(core::cancelled_error());
   }
-  auto permit = queue.acquire(request.cancel);
+  auto permit = queue.acquire(job.cancel);
   if (!permit) {
     return std::unexpected(core::cancelled_error());
   }
@@ -168,8 +167,8 @@ core::Result<ProxyReply> request_proxy(const ProxyRequest& request, ProxyQueue& 
                                   .info = info,
                                   .tier = make,
                                   .background = !request.foreground,
-                                  .progress = request.progress,
-                                  .cancel = request.cancel,
+                                  .progress = &job.progress,
+                                  .cancel = job.cancel,
                                   .limits = request.limits});
   if (!made) {
     return std::unexpected(std::move(made.error()));

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
-#include "core/cancel.hpp"
-#include "core/jobs.hpp"
+#include "core/job_context.hpp"
 #include "media/media_info.hpp"
 #include "media/proxy_files.hpp"
 #include "media/proxy_make.hpp"
@@ -53,15 +52,14 @@ struct ProxyRequest {
   std::string hash;
   ProxyTier asked = ProxyTier::full;
   bool foreground = false;
-  const core::JobProgress* progress = nullptr;
-  core::CancelFlag cancel;
   // Test hooks: the run limits of the encode.
   std::optional<ProxyLimits> limits;
 };
 
-// The command's body after the job is registered. Failures: `invalid_request` (the id),
-// `not_imported`, `no_video`, `not_found` (file gone and no stored proxy), `cancelled` and
-// whatever `make_proxy` or the record upgrade fails with.
-core::Result<ProxyReply> request_proxy(const ProxyRequest& request, ProxyQueue& queue);
+// The command's body after the job is registered, reporting to and watching `job`. Failures:
+// `invalid_request` (the id), `not_imported`, `no_video`, `not_found` (file gone and no stored
+// proxy), `cancelled` and whatever `make_proxy` or the record upgrade fails with.
+core::Result<ProxyReply> request_proxy(const ProxyRequest& request, const core::JobContext& job,
+                                       ProxyQueue& queue);
 
 }  // namespace zorvik::media

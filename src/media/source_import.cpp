@@ -445,8 +445,7 @@ nlohmann::ordered_json to_json(const ImportItem& item) {
 
 core::Result<std::vector<ImportItem>> import_paths(const fs::path& project,
                                                    std::span<const std::string> paths,
-                                                   const core::CancelFlag& cancel,
-                                                   const core::JobProgress& progress) {
+                                                   const core::JobContext& job) {
   if (auto media = files::checked_folder_beneath(project, "media", true, kMediaFolderContext);
       !media) {
     return std::unexpected(std::move(media.error()));
@@ -456,13 +455,13 @@ core::Result<std::vector<ImportItem>> import_paths(const fs::path& project,
   std::vector<ImportItem> items;
   for (std::size_t k = 0; k < paths.size(); ++k) {
     auto result = import_source(project, paths[k], static_cast<double>(k) * 100.0 / count, span,
-                                cancel, progress);
+                                job.cancel, job.progress);
     if (!result && has_code(result.error(), "cancelled")) {
       return std::unexpected(std::move(result.error()));
     }
     items.push_back(ImportItem{paths[k], std::move(result)});
   }
-  progress.report("done", 100);
+  job.progress.report("done", 100);
   return items;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
+#include "core/job_context.hpp"
 #include "core/jobs.hpp"
 #include "media/source_entry.hpp"
 #include "media/source_manifest.hpp"
@@ -56,7 +57,6 @@ nlohmann::ordered_json to_json(const ImportItem& item);
 // percentage, then "done" at 100. A `cancelled` file ends the whole call with that error.
 core::Result<std::vector<ImportItem>> import_paths(const std::filesystem::path& project,
                                                    std::span<const std::string> paths,
-                                                   const core::CancelFlag& cancel,
-                                                   const core::JobProgress& progress);
+                                                   const core::JobContext& job);
 
 }  // namespace zorvik::media

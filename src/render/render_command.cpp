@@ -2,9 +2,7 @@
 
 #include "core/asset_scope.hpp"
 #include "core/data_folder.hpp"
-#include "core/jobs.hpp"
 #include "files/beneath.hpp"
-#include "files/project_files.hpp"
 #include "render/edl_checks.hpp"
 #include "render/render_job_texts.hpp"
 #include "render/render_queue.hpp"
@@ -104,18 +102,10 @@ std::optional<fs::path> matte_model_dir() {
   return matte_folder();
 }
 
-core::Result<RenderResult> media_render(const MediaRenderRequest& request,
-                                        const std::shared_ptr<core::EventSink>& events) {
-  // 1-3: the project, the job and its progress reporter.
-  const auto project = files::require_project_dir(request.project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
-  }
-  auto job = core::job_register(request.job_id, core::canonical_or_self(*project));
-  if (!job) {
-    return std::unexpected(std::move(job.error()));
-  }
-  const auto progress = core::job_progress_for_app(events, request.job_id);
+core::Result<RenderResult> media_render(const MediaRenderRequest& request, const fs::path& project,
+                                        const core::JobContext& job) {
+  // 1-3, the project, the job and its progress reporter, are the command's job step.
+  const core::JobProgress& progress = job.progress;
 
   // 4-6: the matting model's place, the list and the quality.
   matte_init_model_dir();
@@ -136,18 +126,18 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request,
 
   // 7: the queue. The permit is released last, after the cleanup below.
   auto permit = RenderQueue::instance().acquire(
-      job->flag(), [&progress] { progress.report("probe", 0, std::string(texts::kQueueWait)); });
+      job.cancel, [&progress] { progress.report("probe", 0, std::string(texts::kQueueWait)); });
   if (!permit) {
     return std::unexpected(std::move(permit.error()));
   }
 
   // 8: a fresh work folder, reached without leaving the project through a link.
   const auto render_folder =
-      files::checked_folder_beneath(*project, ".render", true, texts::kWorkFolderContext);
+      files::checked_folder_beneath(project, ".render", true, texts::kWorkFolderContext);
   if (!render_folder) {
     return std::unexpected(render_folder.error());
   }
-  const fs::path work_dir = *render_folder / request.job_id;
+  const fs::path work_dir = *render_folder / job.job_id();
   {
     std::error_code error;
     fs::remove_all(work_dir, error);
@@ -161,13 +151,13 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request,
   PartFile part(part_path_for(out_path));
 
   // 9: the job.
-  auto result = render_edl(RenderJob{.project_dir = *project,
+  auto result = render_edl(RenderJob{.project_dir = project,
                                      .out_path = out_path,
                                      .part = &part,
                                      .work_dir = work_dir,
                                      .edl = &request.edl,
                                      .quality = *quality,
-                                     .cancel = job->flag(),
+                                     .cancel = job.cancel,
                                      .progress = progress});
 
   // 10: cleanup, then the permit goes to the next render.

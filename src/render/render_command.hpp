@@ -1,15 +1,16 @@
-// `media_render`: checks the project folder, registers the job, checks the list, picks the
-// quality, waits its turn in the render queue, prepares the work folder ".render/<job>" in the
-// project, runs the render job, cleans up whatever the outcome and answers the written file's
-// facts. Nothing is written and no child starts before the queue's permit is held.
+// `media_render` once its job is open (the command's job step has checked the project folder and
+// registered the job): checks the list, picks the quality, waits its turn in the render queue,
+// prepares the work folder ".render/<job>" in the project, runs the render job, cleans up
+// whatever the outcome and answers the written file's facts. Nothing is written and no child
+// starts before the queue's permit is held.
 #pragma once
 
 #include "core/app_error.hpp"
-#include "core/event_sink.hpp"
+#include "core/job_context.hpp"
 #include "render/edl.hpp"
 #include "render/render_job.hpp"
 
-#include <memory>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,10 +24,12 @@ struct MediaRenderRequest {
   std::string job_id;
 };
 
-// Blocks for the whole render (run it on the blocking pool). Progress goes to `events` as
-// "media://progress" under the job's identifier.
+// Blocks for the whole render (run it on the blocking pool), reporting to and watching `job`.
+// `project` is the checked, canonical folder `request.project_dir` names; the work folder is
+// named after the job's identifier.
 core::Result<RenderResult> media_render(const MediaRenderRequest& request,
-                                        const std::shared_ptr<core::EventSink>& events);
+                                        const std::filesystem::path& project,
+                                        const core::JobContext& job);
 
 // The first part of a valid list that the render cannot draw yet, by its Thai name; such a list
 // is refused rather than rendered without it.

@@ -91,7 +91,7 @@ core::Result<std::string> resolve_final_url(const core::http::Client& client, st
 }
 
 core::Result<std::string> sample_download(const SampleDownloadRequest& request,
-                                          std::shared_ptr<core::EventSink> events) {
+                                          const SampleFetchJob& as_job) {
   if (!https_host_allowed(request.url, sample_allowed_hosts())) {
     return std::unexpected(core::app_error_new("invalid_request", kNotAllowedMessage));
   }
@@ -118,27 +118,28 @@ core::Result<std::string> sample_download(const SampleDownloadRequest& request,
   }
   const auto target = *folder / request.file;
   if (!file_sha256_matches(target, request.sha256)) {
-    auto guard = core::job_register(request.job_id, core::canonical_or_self(*project));
-    if (!guard) {
-      return std::unexpected(std::move(guard.error()));
+    auto fetched = as_job(*project, [&](const core::JobContext& job) -> core::Status {
+      // Each hop of a redirect is checked here, so the client leaves them all to us.
+      auto client = core::http::http_client(core::http::ClientProfile::general_no_redirect);
+      if (!client) {
+        return std::unexpected(std::move(client.error()));
+      }
+      auto final_url = resolve_final_url(**client, request.url, job.cancel);
+      if (!final_url) {
+        return std::unexpected(std::move(final_url.error()));
+      }
+      auto downloaded =
+          core::download_to_file(**client, *final_url, target, kSampleMaxBytes, request.sha256,
+                                 request.bytes, job.progress, job.cancel);
+      if (!downloaded) {
+        return std::unexpected(std::move(downloaded.error()));
+      }
+      job.progress.report("done", 100);
+      return {};
+    });
+    if (!fetched) {
+      return std::unexpected(std::move(fetched.error()));
     }
-    const auto progress = core::job_progress_for_app(std::move(events), request.job_id);
-    // Each hop of a redirect is checked here, so the client leaves them all to us.
-    auto client = core::http::http_client(core::http::ClientProfile::general_no_redirect);
-    if (!client) {
-      return std::unexpected(std::move(client.error()));
-    }
-    auto final_url = resolve_final_url(**client, request.url, guard->flag());
-    if (!final_url) {
-      return std::unexpected(std::move(final_url.error()));
-    }
-    auto downloaded =
-        core::download_to_file(**client, *final_url, target, kSampleMaxBytes, request.sha256,
-                               request.bytes, progress, guard->flag());
-    if (!downloaded) {
-      return std::unexpected(std::move(downloaded.error()));
-    }
-    progress.report("done", 100);
   }
   core::asset_scope_allow_file(target);
   return storage::path_text(target);

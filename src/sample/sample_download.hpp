@@ -5,11 +5,11 @@
 #pragma once
 
 #include "core/app_error.hpp"
-#include "core/event_sink.hpp"
+#include "core/job_context.hpp"
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,10 +41,17 @@ struct SampleDownloadRequest {
   std::string job_id;
 };
 
-// Downloads one sample file as a job with "media://progress" and answers its path, or answers
-// at once when the file is already there with the right digest. Either way the file is opened to
-// the web view's asset scope.
+// Runs `fetch` as the call's job, registered under the checked `project`, and answers what it
+// answers, or why the job could not open. The command's job step supplies it.
+using SampleFetchJob =
+    std::function<core::Status(const std::filesystem::path& project,
+                               const std::function<core::Status(const core::JobContext&)>& fetch)>;
+
+// Checks the request and the project folder, then downloads one sample file as a job (through
+// `as_job`, reporting to its progress) and answers its path, or answers at once, with no job,
+// when the file is already there with the right digest. Either way the file is opened to the
+// web view's asset scope.
 core::Result<std::string> sample_download(const SampleDownloadRequest& request,
-                                          std::shared_ptr<core::EventSink> events);
+                                          const SampleFetchJob& as_job);
 
 }  // namespace zorvik::sample

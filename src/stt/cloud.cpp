@@ -128,7 +128,7 @@ void merge_cloud_reply(CloudMergeState& state, double offset, const nlohmann::or
 
 core::Status transcribe_chunk_cloud(const CloudChunk& chunk,
                                     const std::optional<std::string>& language,
-                                    const std::string& key, const JobContext& job,
+                                    const std::string& key, const core::JobContext& job,
                                     CloudMergeState& state) {
   job.progress.report(
       "upload", chunk.base + 0.2 * chunk.step,

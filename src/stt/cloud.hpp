@@ -52,7 +52,7 @@ struct CloudChunk {
 
 core::Status transcribe_chunk_cloud(const CloudChunk& chunk,
                                     const std::optional<std::string>& language,
-                                    const std::string& key, const JobContext& job,
+                                    const std::string& key, const core::JobContext& job,
                                     CloudMergeState& state);
 
 // The transcript of a finished cloud job; `scribe_raw.json` written in the source folder.

@@ -10,7 +10,7 @@ namespace zorvik::stt {
 
 core::Status fetch_verified(const std::string& url, const std::filesystem::path& destination,
                             std::uint64_t size, std::string_view sha256, double base, double span,
-                            const JobContext& job) {
+                            const core::JobContext& job) {
   const core::DownloadProgressFn progress = [&](std::uint64_t done, std::uint64_t total) {
     const double fraction =
         total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total));

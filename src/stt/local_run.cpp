@@ -240,7 +240,7 @@ std::vector<std::string> whisper_arguments(const WhisperRun& run) {
   return args;
 }
 
-core::Result<WhisperOutput> run_whisper_cli(const WhisperRun& run, const JobContext& job) {
+core::Result<WhisperOutput> run_whisper_cli(const WhisperRun& run, const core::JobContext& job) {
   fs::path output = run.output_base;
   output += ".json";
   std::error_code ignored;
@@ -444,7 +444,7 @@ core::Status verify_engine(const WhisperLocation& location) {
 core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path& project_folder,
                                           std::string_view hash,
                                           const std::optional<std::string>& language, bool force,
-                                          const JobContext& job) {
+                                          const core::JobContext& job) {
   if (!is_hash(hash)) {
     return std::unexpected(bad_hash_error());
   }
@@ -554,7 +554,7 @@ core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path&
                  .threads = plan.threads,
                  .engine_source = used->source};
   // Only figures for the settings screen: a failed write is not the run's failure.
-  (void)core::write_file_replace(job.paths.stt_folder / "last-run.json", to_json(stats).dump(2));
+  (void)core::write_file_replace(plan.stt_folder / "last-run.json", to_json(stats).dump(2));
   return transcript;
 }
 

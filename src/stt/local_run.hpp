@@ -4,8 +4,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
-#include "core/cancel.hpp"
-#include "core/jobs.hpp"
+#include "core/job_context.hpp"
 #include "stt/catalogue.hpp"
 #include "stt/settings.hpp"
 #include "stt/silences.hpp"
@@ -30,12 +29,7 @@ struct LocalPlan {
   unsigned threads = 1;
   bool use_gpu = true;
   bool no_prompt_argument = true;
-};
-
-struct JobContext {
-  const core::JobProgress& progress;
-  const core::CancelFlag& cancel;
-  const SttPaths& paths;
+  std::filesystem::path stt_folder;  // where the run's figures are kept ("last-run.json")
 };
 
 // Absent: "th"; else trimmed and ASCII lower-cased, with "" and "auto" giving none.
@@ -66,7 +60,7 @@ std::vector<std::string> whisper_arguments(const WhisperRun& run);
 
 // One engine attempt: `whisper_missing`, `cancelled`, `model_corrupt`, `out_of_memory`,
 // `whisper_failed`.
-core::Result<WhisperOutput> run_whisper_cli(const WhisperRun& run, const JobContext& job);
+core::Result<WhisperOutput> run_whisper_cli(const WhisperRun& run, const core::JobContext& job);
 
 // Word edges that run into a silence, or begin inside one, move to its edge.
 void trim_words_at_silences(std::vector<Word>& words, const std::vector<SilenceSpan>& silences);
@@ -108,6 +102,6 @@ core::Result<Transcript> transcribe_local(const LocalPlan& plan,
                                           const std::filesystem::path& project_folder,
                                           std::string_view hash,
                                           const std::optional<std::string>& language, bool force,
-                                          const JobContext& job);
+                                          const core::JobContext& job);
 
 }  // namespace zorvik::stt

@@ -53,12 +53,13 @@ core::Status select_if_unset(std::string_view id, const SttPaths& paths) {
   return {};
 }
 
-core::Status download_model(const ModelSpec& model, const JobContext& job) {
+core::Status download_model(const ModelSpec& model, const SttPaths& paths,
+                            const core::JobContext& job) {
   auto guard = begin_download(model.id);
   if (!guard) {
     return std::unexpected(guard.error());
   }
-  const fs::path stt = job.paths.stt_folder;
+  const fs::path stt = paths.stt_folder;
   if (!model_installed(stt, model)) {
     if (model.retired) {
       return std::unexpected(
@@ -81,10 +82,11 @@ core::Status download_model(const ModelSpec& model, const JobContext& job) {
   } else {
     job.progress.report("done", 100);
   }
-  return select_if_unset(model.id, job.paths);
+  return select_if_unset(model.id, paths);
 }
 
-core::Status download_pack(const EnginePack& pack, const JobContext& job) {
+core::Status download_pack(const EnginePack& pack, const SttPaths& paths,
+                           const core::JobContext& job) {
   // No build of this platform is pinned: nothing unverified is ever fetched and run.
   if (pack.sha256.empty()) {
     return std::unexpected(not_for_this_machine());
@@ -93,7 +95,7 @@ core::Status download_pack(const EnginePack& pack, const JobContext& job) {
   if (!guard) {
     return std::unexpected(guard.error());
   }
-  const fs::path stt = job.paths.stt_folder;
+  const fs::path stt = paths.stt_folder;
   if (engine_pack_installed(stt, pack.build_tag)) {
     job.progress.report("done", 100);
     return {};
@@ -115,7 +117,7 @@ core::Status download_pack(const EnginePack& pack, const JobContext& job) {
     return cancelled;
   }
   job.progress.report("extract", 88, "กำลังติดตั้ง");
-  if (auto installed = install_engine_pack(zip, pack, job.paths); !installed) {
+  if (auto installed = install_engine_pack(zip, pack, paths); !installed) {
     return installed;
   }
   std::error_code ignored;
@@ -155,12 +157,13 @@ core::Status check_free_space(const fs::path& folder, std::uint64_t needed) {
   return std::unexpected(core::disk_full_error(needed + kFreeSpaceMargin, free.bytes));
 }
 
-core::Status download_item(std::string_view id, const JobContext& job) {
+core::Status download_item(std::string_view id, const SttPaths& paths,
+                           const core::JobContext& job) {
   if (const auto model = find_model(id)) {
-    return download_model(*model, job);
+    return download_model(*model, paths, job);
   }
   if (const auto pack = find_engine_pack(id)) {
-    return download_pack(*pack, job);
+    return download_pack(*pack, paths, job);
   }
   return std::unexpected(not_for_this_machine());
 }

@@ -20,7 +20,7 @@ std::string download_job_id(std::string_view id, const std::optional<std::string
 
 // The model or pack steps; `invalid_request` "ชุดนี้ใช้กับเครื่องนี้ไม่ได้" for an id that is
 // neither, and for a pack this platform pins no build of.
-core::Status download_item(std::string_view id, const JobContext& job);
+core::Status download_item(std::string_view id, const SttPaths& paths, const core::JobContext& job);
 
 // Removes a model (with its part file and install record) or a pack folder (with its zip).
 core::Status delete_item(std::string_view id, const SttPaths& paths);
@@ -48,6 +48,6 @@ core::Status install_engine_pack(const std::filesystem::path& zip, const EngineP
 // to phase "download" at base + span percent.
 core::Status fetch_verified(const std::string& url, const std::filesystem::path& destination,
                             std::uint64_t size, std::string_view sha256, double base, double span,
-                            const JobContext& job);
+                            const core::JobContext& job);
 
 }  // namespace zorvik::stt

@@ -58,7 +58,7 @@ class ChunkFiles {
   std::vector<fs::path> made_;
 };
 
-core::Result<Transcript> cloud_run(const TranscribeRequest& request, const JobContext& job) {
+core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core::JobContext& job) {
   if (!media::is_source_id(request.hash)) {
     return std::unexpected(bad_hash_error());
   }
@@ -175,8 +175,9 @@ std::vector<double> plan_cloud_chunks(double duration, const std::vector<Silence
 }
 
 core::Result<Transcript> transcribe_source(const TranscribeRequest& request,
-                                           const JobContext& job) {
-  const SttSettings settings = read_stt_settings(job.paths.settings_file);
+                                           const core::JobContext& job) {
+  const SttPaths& paths = request.paths;
+  const SttSettings settings = read_stt_settings(paths.settings_file);
   SttEngine choice = settings.engine;
   if (request.engine && !core::is_blank(*request.engine)) {
     const auto parsed = parse_engine_name(*request.engine);
@@ -189,19 +190,20 @@ core::Result<Transcript> transcribe_source(const TranscribeRequest& request,
 
   std::optional<LocalPlan> plan;
   core::AppError local_error;
-  const auto location = locate_whisper_cli(job.paths, settings.use_gpu);
+  const auto location = locate_whisper_cli(paths, settings.use_gpu);
   if (!location) {
     local_error = whisper_missing_error("");
-  } else if (const auto model = effective_model(job.paths.stt_folder, settings.model); !model) {
+  } else if (const auto model = effective_model(paths.stt_folder, settings.model); !model) {
     local_error = no_model_error();
   } else {
     plan = LocalPlan{.location = *location,
-                     .model_path = model_file_path(job.paths.stt_folder, *model),
+                     .model_path = model_file_path(paths.stt_folder, *model),
                      .prompt = request.prompt ? normalize_prompt(*request.prompt) : std::nullopt,
                      .model = *model,
                      .threads = local_thread_count(),
                      .use_gpu = settings.use_gpu,
-                     .no_prompt_argument = !request.prompt.has_value()};
+                     .no_prompt_argument = !request.prompt.has_value(),
+                     .stt_folder = paths.stt_folder};
   }
   const auto engine = resolve_effective_engine(choice, key_present, plan.has_value());
   if (!engine) {

@@ -19,9 +19,11 @@ struct TranscribeRequest {
   bool force = false;
   std::optional<std::string> engine{};
   std::optional<std::string> prompt{};
+  SttPaths paths{};
 };
 
-core::Result<Transcript> transcribe_source(const TranscribeRequest& request, const JobContext& job);
+core::Result<Transcript> transcribe_source(const TranscribeRequest& request,
+                                           const core::JobContext& job);
 
 // Cut points in seconds, first 0 and last `duration`: 30-minute chunks ending in the middle of a
 // silence within two minutes of the aim when there is one.

@@ -1,6 +1,7 @@
 #include "linkimport/clip_tool.hpp"
 
 #include "core/clock.hpp"
+#include "core/job_context.hpp"
 #include "core/jobs.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "fakes/fake_https_server.hpp"
@@ -135,8 +136,8 @@ TEST(ClipToolPath, OverrideThenPathElseNotInstalled) {
     EXPECT_EQ(missing.error(),
               core::app_error_new("not_installed",
                                   "ไม่พบตัวช่วยนำเข้าจากลิงก์ (yt-dlp) ติดตั้งแพ็กเกจ yt-dlp แล้วลองใหม่"));
-    EXPECT_FALSE(
-        ensure_clip_tool(core::job_progress_new("j", [](const auto&) {}), core::CancelFlag()));
+    EXPECT_FALSE(ensure_clip_tool(
+        core::JobContext{core::job_progress_new("j", [](const auto&) {}), core::CancelFlag()}));
   }
   write_text(empty_bin / "yt-dlp", "#!/bin/sh\n");
   fs::permissions(empty_bin / "yt-dlp", fs::perms::owner_all);

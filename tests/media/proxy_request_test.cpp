@@ -26,7 +26,6 @@ class ProxyRequestTest : public testing::MediaTest {
     request.project = clip.project;
     request.hash = clip.hash;
     request.asked = asked;
-    request.progress = &progress_;
     return request;
   }
 
@@ -38,6 +37,7 @@ class ProxyRequestTest : public testing::MediaTest {
 
   testing::ProgressLog log_;
   core::JobProgress progress_ = log_.reporter("proxy-test");
+  const core::JobContext job_{progress_, core::CancelFlag()};
   ProxyQueue queue_{1};
 };
 
@@ -48,7 +48,7 @@ TEST_F(ProxyRequestTest, HeavySourceGetsQuickThenFullWhichReplacesIt) {
                          {.width = 3840, .height = 2160, .seconds = 1, .rate = 4}));
   ASSERT_FALSE(clip.hash.empty());
 
-  auto quick = request_proxy(request_for(clip, ProxyTier::quick), queue_);
+  auto quick = request_proxy(request_for(clip, ProxyTier::quick), job_, queue_);
   ASSERT_TRUE(quick) << quick.error().message;
   EXPECT_EQ(quick->tier, ProxyTier::quick);
   EXPECT_FALSE(quick->cached);
@@ -68,7 +68,7 @@ TEST_F(ProxyRequestTest, HeavySourceGetsQuickThenFullWhichReplacesIt) {
   EXPECT_EQ(events[1].message, "กำลังทำไฟล์ตัวอย่างสำหรับเล่นลื่น ๆ uhd.mp4");
   EXPECT_EQ(events.back().phase, "done");
 
-  auto full = request_proxy(request_for(clip, ProxyTier::full), queue_);
+  auto full = request_proxy(request_for(clip, ProxyTier::full), job_, queue_);
   ASSERT_TRUE(full) << full.error().message;
   EXPECT_EQ(full->tier, ProxyTier::full);
   EXPECT_EQ(std::pair(full->width, full->height), std::pair(960u, 540u));
@@ -79,7 +79,7 @@ TEST_F(ProxyRequestTest, HeavySourceGetsQuickThenFullWhichReplacesIt) {
 
   // A fresh full proxy answers a quick request too, without encoding.
   const auto encodes = testing::proxy_encode_runs();
-  auto again = request_proxy(request_for(clip, ProxyTier::quick), queue_);
+  auto again = request_proxy(request_for(clip, ProxyTier::quick), job_, queue_);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->cached);
   EXPECT_EQ(again->tier, ProxyTier::full);
@@ -91,7 +91,7 @@ TEST_F(ProxyRequestTest, TurnedSourceGivesAnUprightProxy) {
   const auto clip =
       testing::import_into(dir() / "project", testing::make_rotated_clip(dir() / "phone.mp4"));
   ASSERT_FALSE(clip.hash.empty());
-  auto made = request_proxy(request_for(clip, ProxyTier::full), queue_);
+  auto made = request_proxy(request_for(clip, ProxyTier::full), job_, queue_);
   ASSERT_TRUE(made) << made.error().code << " " << made.error().message;
   const auto info = probe(clip.folder / "proxy.mp4");
   EXPECT_EQ(info.rotation, 0u);
@@ -102,25 +102,25 @@ TEST_F(ProxyRequestTest, TurnedSourceGivesAnUprightProxy) {
 TEST_F(ProxyRequestTest, LightSourceAskedForQuickGetsFullAndStaysFreshUntilTheFileChanges) {
   auto file = testing::make_clip(dir() / "small.mp4");
   const auto clip = testing::import_into(dir() / "project", file);
-  auto made = request_proxy(request_for(clip, ProxyTier::quick), queue_);
+  auto made = request_proxy(request_for(clip, ProxyTier::quick), job_, queue_);
   ASSERT_TRUE(made) << made.error().message;
   EXPECT_EQ(made->tier, ProxyTier::full);
   EXPECT_EQ(std::pair(made->width, made->height), std::pair(160u, 90u));
 
   // A newer modification time makes the key, and so the stored proxy, stale.
   fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
-  auto remade = request_proxy(request_for(clip, ProxyTier::full), queue_);
+  auto remade = request_proxy(request_for(clip, ProxyTier::full), job_, queue_);
   ASSERT_TRUE(remade);
   EXPECT_FALSE(remade->cached);
   EXPECT_EQ(testing::proxy_encode_runs(), 2u);
 
   // The imported file gone: the stored proxy of the right size plays whatever its key.
   fs::rename(file, dir() / "moved.mp4");
-  auto kept = request_proxy(request_for(clip, ProxyTier::quick), queue_);
+  auto kept = request_proxy(request_for(clip, ProxyTier::quick), job_, queue_);
   ASSERT_TRUE(kept);
   EXPECT_TRUE(kept->cached);
   fs::remove(clip.folder / "proxy.json");
-  auto gone = request_proxy(request_for(clip, ProxyTier::full), queue_);
+  auto gone = request_proxy(request_for(clip, ProxyTier::full), job_, queue_);
   ASSERT_FALSE(gone);
   EXPECT_STREQ(gone.error().code, "not_found");
   EXPECT_EQ(gone.error().message,
@@ -142,9 +142,9 @@ TEST_P(ProxyQueueTest, TwoQueuedRequestsOfOneSourceEncodeOnce) {
   }
   core::Result<ProxyReply> first;
   core::Result<ProxyReply> second;
-  std::thread a([&] { first = request_proxy(request_for(clip, ProxyTier::full), queue); });
+  std::thread a([&] { first = request_proxy(request_for(clip, ProxyTier::full), job_, queue); });
   ASSERT_TRUE(queue.wait_for_waiters(1, std::chrono::seconds(60)));
-  std::thread b([&] { second = request_proxy(request_for(clip, ProxyTier::full), queue); });
+  std::thread b([&] { second = request_proxy(request_for(clip, ProxyTier::full), job_, queue); });
   ASSERT_TRUE(queue.wait_for_waiters(2, std::chrono::seconds(60)));
   held.clear();
   a.join();
@@ -164,10 +164,10 @@ TEST_F(ProxyRequestTest, CancelWhileQueuedRunsNothingAndKeepsThePermits) {
   const core::CancelFlag nobody;
   auto held = queue_.acquire(nobody);
   core::CancelSource source;
-  auto request = request_for(clip, ProxyTier::full);
-  request.cancel = source.flag();
+  const auto request = request_for(clip, ProxyTier::full);
+  const core::JobContext job{progress_, source.flag()};
   core::Result<ProxyReply> answer;
-  std::thread waiter([&] { answer = request_proxy(request, queue_); });
+  std::thread waiter([&] { answer = request_proxy(request, job, queue_); });
   ASSERT_TRUE(queue_.wait_for_waiters(1, std::chrono::seconds(60)));
   source.set();
   waiter.join();
@@ -187,7 +187,7 @@ TEST_F(ProxyRequestTest, EncodeWithoutProgressStopsAtTheLimitAndLeavesNothing) {
   fake().behave("ffmpeg", hang);
   auto request = request_for(clip, ProxyTier::full);
   request.limits = ProxyLimits{std::chrono::seconds(600), std::chrono::milliseconds(500)};
-  auto answer = request_proxy(request, queue_);
+  auto answer = request_proxy(request, job_, queue_);
   ASSERT_FALSE(answer);
   EXPECT_STREQ(answer.error().code, "timeout");
   EXPECT_EQ(answer.error().message,
@@ -202,13 +202,13 @@ TEST_F(ProxyRequestTest, RequestsThatNeverEncode) {
   const auto clip = testing::import_into(dir() / "project", testing::make_clip(dir() / "clip.mp4"));
   auto request = request_for(clip, ProxyTier::full);
   request.hash = "0123456789ABCDEF0123456789ABCDEF";
-  EXPECT_EQ(request_proxy(request, queue_).error().message, "รหัสไฟล์ไม่ถูกต้อง");
+  EXPECT_EQ(request_proxy(request, job_, queue_).error().message, "รหัสไฟล์ไม่ถูกต้อง");
   request.hash = "0123456789abcdef0123456789abcdef";
-  EXPECT_STREQ(request_proxy(request, queue_).error().code, "not_imported");
+  EXPECT_STREQ(request_proxy(request, job_, queue_).error().code, "not_imported");
 
   const auto sound = testing::import_into(dir() / "project",
                                           testing::make_clip(dir() / "tone.m4a", {.video = false}));
-  auto no_video = request_proxy(request_for(sound, ProxyTier::full), queue_);
+  auto no_video = request_proxy(request_for(sound, ProxyTier::full), job_, queue_);
   ASSERT_FALSE(no_video);
   EXPECT_STREQ(no_video.error().code, "no_video");
   EXPECT_EQ(testing::proxy_encode_runs(), 0u);

@@ -53,7 +53,7 @@ TEST_F(SourceImportTest, ImportsAClipAndNamesWhatFailsForTheOthers) {
   std::ofstream(text) << "not media";
   const std::vector<std::string> paths = {clip.string(), (dir() / "missing.mp4").string(),
                                           text.string()};
-  const auto items = import_paths(project_, paths, flag_, log_.reporter());
+  const auto items = import_paths(project_, paths, core::JobContext{log_.reporter(), flag_});
   ASSERT_TRUE(items) << items.error().message;
   ASSERT_EQ(items->size(), 3u);
 
@@ -319,7 +319,7 @@ TEST_F(SourceImportTest, CancelDuringASecondFileEndsTheWholeCall) {
     }
   });
   const std::vector<std::string> paths = {one.string(), two.string()};
-  const auto items = import_paths(project_, paths, source.flag(), progress);
+  const auto items = import_paths(project_, paths, core::JobContext{progress, source.flag()});
   ASSERT_FALSE(items);
   EXPECT_STREQ(items.error().code, "cancelled");
   EXPECT_TRUE(fs::exists(project_ / "media" / *quick_file_hash(one) / "source.json"));

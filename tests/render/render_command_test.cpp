@@ -1,5 +1,6 @@
-// What the render command refuses before it starts, with the exact texts, and the planning
-// checks that need the sources probed first.
+// What the render refuses before it starts, with the exact texts, and the planning checks that
+// need the sources probed first. The project folder and the job identifier are the command's
+// job step's to check (tests/commands/project_job_test.cpp).
 #include "render/render_command.hpp"
 #include "core/jobs.hpp"
 #include "render/render_job.hpp"
@@ -28,10 +29,6 @@ struct RefusalCase {
 TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
   const auto clip = media::testing::make_clip(dir() / "source.mp4", {.seconds = 2, .rate = 25});
   const RefusalCase cases[] = {
-      {"relative project", [](auto& r) { r.project_dir = "project"; }, "invalid_request",
-       "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม"},
-      {"bad job id", [](auto& r) { r.job_id = "a b"; }, "invalid_request",
-       "รหัสงาน (jobId) ไม่ถูกต้อง"},
       {"version 2", [](auto& r) { r.edl.version = 2; }, "invalid_edl",
        "แผนการตัดต่อไม่ถูกต้อง: ไม่รองรับ EDL เวอร์ชัน 2"},
       {"overlay",
@@ -81,7 +78,7 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
         .options = std::nullopt,
         .job_id = "render-refused"};
     c.change(request);
-    const auto result = media_render(request, core::null_event_sink());
+    const auto result = media_render(request, project(), testing::job_context(request.job_id));
     ASSERT_FALSE(result) << c.name;
     EXPECT_STREQ(result.error().code, c.code) << c.name;
     EXPECT_EQ(result.error().message, c.message) << c.name;
@@ -130,7 +127,7 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
         .options = RenderOptions{.quality = "draft", .keep_temp = false},
         .job_id = "render-checked"};
     c.change(request);
-    const auto result = media_render(request, core::null_event_sink());
+    const auto result = media_render(request, project(), testing::job_context(request.job_id));
     ASSERT_FALSE(result) << c.name;
     EXPECT_STREQ(result.error().code, c.code) << c.name;
     EXPECT_EQ(result.error().message, c.message) << c.name;
@@ -144,7 +141,7 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
       .options = RenderOptions{.quality = "draft", .keep_temp = true},
       .job_id = "render-kept"};
   request.edl.audio.loudnorm = false;
-  const auto result = media_render(request, core::null_event_sink());
+  const auto result = media_render(request, project(), testing::job_context(request.job_id));
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_TRUE(fs::is_regular_file(dir() / "out" / "kept.MOV"));
   std::string kept;

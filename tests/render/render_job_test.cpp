@@ -1,6 +1,8 @@
 // The render end to end with the real ffmpeg on generated clips: frame-exact output, the fit
 // modes, cancellation in the middle of a cut, the queue between two renders, and what a failed
-// or refused render leaves behind.
+// or refused render leaves behind. Each render runs in a job context the test makes itself, as
+// the command's job step would: its progress is the test's to read, its cancel the test's to set.
+#include "core/cancel.hpp"
 #include "core/jobs.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "render/render_command.hpp"
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ namespace zorvik::render {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::job_context;
 using testing::ProgressSink;
 using testing::RenderTest;
 
@@ -51,7 +55,7 @@ TEST_F(RenderTest, ThreeRangesRenderToExactlyTheirFramesAndSamples) {
       request_for(testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}, {"s1", 2, 4}, {"s1", 4, 7}},
                                      320, 180, 30),
                   project(), out, "render-three"),
-      events);
+      project(), job_context("render-three", events));
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
 
   const auto facts = testing::stream_facts(out);
@@ -114,8 +118,8 @@ TEST_F(RenderTest, AVerticalOutputFromAWideSourceHasTheExactFrameSizeInEveryFitM
     edl.output.fit = fit;
     edl.audio.loudnorm = false;
     const auto result =
-        media_render(request_for(std::move(edl), project(), out, "render-fit", "draft"),
-                     core::null_event_sink());
+        media_render(request_for(std::move(edl), project(), out, "render-fit", "draft"), project(),
+                     job_context("render-fit"));
     ASSERT_TRUE(result) << word(fit) << ": " << result.error().message << " "
                         << result.error().detail.value_or("");
     const auto facts = testing::stream_facts(out);
@@ -131,15 +135,26 @@ TEST_F(RenderTest, CancelDuringTheSecondSegmentLeavesNothingBehind) {
   const std::string job_id = "render-cancel";
   const fs::path work = project() / ".render" / job_id;
   fake().behave("ffmpeg", hang_when(media::ffmpeg_file_arg(work / "seg_0001.mp4")));
+  // A fake job: no registry and no event sink; the test keeps the progress and holds the cancel.
+  std::mutex reported_mutex;
+  std::vector<core::ProgressEvent> reported;
+  core::CancelSource cancel;
+  const core::JobContext job{core::job_progress_new(job_id,
+                                                    [&](const core::ProgressEvent& event) {
+                                                      std::lock_guard lock(reported_mutex);
+                                                      reported.push_back(event);
+                                                    }),
+                             cancel.flag()};
   auto render = std::async(std::launch::async, [&] {
     return media_render(
         request_for(testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}, {"s1", 1, 2}}, 160, 90, 30),
                     project(), out, job_id),
-        core::null_event_sink());
+        project(), job);
   });
   ASSERT_TRUE(fake().children_reach(1));
   EXPECT_TRUE(fs::is_regular_file(work / "seg_0000.mp4"));
-  ASSERT_TRUE(core::cancel_job(job_id));
+  EXPECT_EQ(core::running_job_count(), 0u);
+  cancel.set();
   const auto result = render.get();
   ASSERT_FALSE(result);
   EXPECT_STREQ(result.error().code, "cancelled");
@@ -150,8 +165,17 @@ TEST_F(RenderTest, CancelDuringTheSecondSegmentLeavesNothingBehind) {
   for (const pid_t child : fake().child_pids()) {
     EXPECT_TRUE(media::testing::process_group_ends(child)) << child;
   }
-  // The identifier is free again.
-  EXPECT_FALSE(core::cancel_job(job_id));
+  // The fake saw the render's progress up to the second cut, under the job's identifier, and
+  // nothing that claims it finished.
+  std::vector<std::string> messages;
+  for (const auto& event : reported) {
+    EXPECT_EQ(event.job_id, job_id);
+    messages.push_back(event.message.value_or(""));
+  }
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), "กำลังตรวจไฟล์ต้นฉบับ");
+  EXPECT_NE(std::ranges::find(messages, "กำลังตัดช่วงที่ 2/2"), messages.end());
+  EXPECT_EQ(std::ranges::find(messages, "เสร็จแล้ว"), messages.end());
 }
 
 TEST_F(RenderTest, ASecondRenderWaitsOnceAndStartsAfterTheFirstHasCleanedUp) {
@@ -159,9 +183,10 @@ TEST_F(RenderTest, ASecondRenderWaitsOnceAndStartsAfterTheFirstHasCleanedUp) {
   const fs::path first_work = project() / ".render" / "render-first";
   fake().behave("ffmpeg", hang_when(media::ffmpeg_file_arg(first_work / "seg_0000.mp4")));
   const auto edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 160, 90, 25);
+  core::CancelSource cancel_first;
   auto first = std::async(std::launch::async, [&] {
-    return media_render(request_for(edl, project(), dir() / "first.mp4", "render-first"),
-                        core::null_event_sink());
+    return media_render(request_for(edl, project(), dir() / "first.mp4", "render-first"), project(),
+                        job_context("render-first", core::null_event_sink(), cancel_first.flag()));
   });
   ASSERT_TRUE(fake().children_reach(1));
 
@@ -174,24 +199,25 @@ TEST_F(RenderTest, ASecondRenderWaitsOnceAndStartsAfterTheFirstHasCleanedUp) {
   };
   auto second = std::async(std::launch::async, [&] {
     return media_render(request_for(edl, project(), dir() / "second.mp4", "render-second"),
-                        second_events);
+                        project(), job_context("render-second", second_events));
   });
   ASSERT_TRUE(second_events->wait_for_message("รอคิวตัดต่อ (ทำทีละไฟล์)"));
 
   // A third that gives up while it waits never runs and leaves no folder.
   auto third_events = std::make_shared<ProgressSink>();
+  core::CancelSource cancel_third;
   auto third = std::async(std::launch::async, [&] {
-    return media_render(request_for(edl, project(), dir() / "third.mp4", "render-third"),
-                        third_events);
+    return media_render(request_for(edl, project(), dir() / "third.mp4", "render-third"), project(),
+                        job_context("render-third", third_events, cancel_third.flag()));
   });
   ASSERT_TRUE(third_events->wait_for_message("รอคิวตัดต่อ (ทำทีละไฟล์)"));
-  ASSERT_TRUE(core::cancel_job("render-third"));
+  cancel_third.set();
   const auto third_result = third.get();
   ASSERT_FALSE(third_result);
   EXPECT_STREQ(third_result.error().code, "cancelled");
   EXPECT_FALSE(fs::exists(project() / ".render" / "render-third"));
 
-  ASSERT_TRUE(core::cancel_job("render-first"));
+  cancel_first.set();
   EXPECT_STREQ(first.get().error().code, "cancelled");
   const auto result = second.get();
   ASSERT_TRUE(result) << result.error().message;

@@ -56,6 +56,12 @@ bool ProgressSink::wait_for_message(const std::string& message) const {
   });
 }
 
+core::JobContext job_context(std::string job_id, std::shared_ptr<core::EventSink> events,
+                             core::CancelFlag cancel) {
+  return core::JobContext{core::job_progress_for_app(std::move(events), std::move(job_id)),
+                          std::move(cancel)};
+}
+
 void RenderTest::SetUp() {
   MediaTest::SetUp();
   data_home_.emplace("XDG_DATA_HOME", (dir() / "data").string());

@@ -1,8 +1,10 @@
 // Helpers of the render tests: a project under a temporary projects root, an event sink that
-// keeps the job's progress, plain lists over generated clips, and what ffprobe says of a file.
+// keeps the job's progress, the job a render runs in, plain lists over generated clips, and what
+// ffprobe says of a file.
 #pragma once
 
 #include "core/event_sink.hpp"
+#include "core/job_context.hpp"
 #include "media/media_fixtures.hpp"
 #include "render/edl.hpp"
 
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,6 +41,12 @@ class ProgressSink final : public core::EventSink {
   mutable std::condition_variable changed_;
   std::vector<std::string> payloads_;
 };
+
+// What the command's job step would hand the render, with nothing registered: progress goes to
+// `events` as "media://progress" under `job_id`, and `cancel` is the test's own.
+core::JobContext job_context(std::string job_id,
+                             std::shared_ptr<core::EventSink> events = core::null_event_sink(),
+                             core::CancelFlag cancel = {});
 
 // A media test with XDG_DATA_HOME in its folder and a project below the projects root.
 class RenderTest : public media::testing::MediaTest {

@@ -1,4 +1,5 @@
 #include "sample/sample_download.hpp"
+#include "commands/project_job.hpp"
 #include "core/asset_scope.hpp"
 #include "core/jobs.hpp"
 #include "fakes/fake_https_server.hpp"
@@ -85,8 +86,11 @@ class SampleDownloadTest : public testing::StoreTest {
     StoreTest::TearDown();
   }
 
+  // The download as the command runs it, its job opened by the command's job step.
   core::Result<std::string> download(const SampleDownloadRequest& req) {
-    return sample_download(req, sink_);
+    return sample_download(req, [&](const std::filesystem::path& project, const auto& fetch) {
+      return commands::run_job(sink_, commands::JobId::as_given(req.job_id), project, fetch);
+    });
   }
 
   std::filesystem::path target() const { return project_ / "sample" / "clip.mp4"; }
@@ -289,6 +293,16 @@ TEST_F(SampleDownloadTest, JobRulesApply) {
   EXPECT_STREQ(moving.error().code, "busy");
   EXPECT_EQ(moving.error().message, "กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่");
   EXPECT_TRUE(server_.requests().empty());
+
+  // A file already in place opens no job: neither its identifier nor a storage move matters.
+  ASSERT_TRUE(download(request()));
+  auto in_place = request();
+  in_place.job_id = "bad id";
+  ASSERT_TRUE(storage::begin_storage_move());
+  const auto answered = download(in_place);
+  storage::end_storage_move();
+  ASSERT_TRUE(answered) << answered.error().message;
+  EXPECT_EQ(*answered, target().string());
 }
 
 }  // namespace

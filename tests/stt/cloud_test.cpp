@@ -39,9 +39,8 @@ class CloudTest : public testing::SttTest {
   core::Result<Transcript> transcribe(TranscribeRequest request) {
     request.project_folder = project();
     request.hash = std::string(kHash);
-    const auto reporter = log_.reporter();
-    const auto stt = paths();
-    return transcribe_source(request, JobContext{reporter, core::CancelFlag(), stt});
+    request.paths = paths();
+    return transcribe_source(request, core::JobContext{log_.reporter(), core::CancelFlag()});
   }
   testing::ProgressLog log_;
 };

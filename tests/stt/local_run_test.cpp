@@ -27,15 +27,14 @@ class LocalRunTest : public testing::SttTest {
                      .model = testing::test_model_spec(),
                      .threads = 4,
                      .use_gpu = true,
-                     .no_prompt_argument = true};
+                     .no_prompt_argument = true,
+                     .stt_folder = paths().stt_folder};
   }
 
   core::Result<Transcript> run(const LocalPlan& local, bool force = false,
                                const core::CancelFlag& cancel = {}) {
-    const auto reporter = log_.reporter();
-    const auto stt = paths();
     return transcribe_local(local, project(), kHash, std::nullopt, force,
-                            JobContext{reporter, cancel, stt});
+                            core::JobContext{log_.reporter(), cancel});
   }
 
   ProgressLog log_;
@@ -151,9 +150,7 @@ TEST_F(LocalRunTest, AModelThatChangedSinceItsInstallDoesNotRun) {
 
 TEST_F(LocalRunTest, RequestChecksComeBeforeAnyFileIsTouched) {
   const FakeEngine engine(root() / "engine");
-  const auto reporter = log_.reporter();
-  const auto stt = paths();
-  const JobContext job{reporter, core::CancelFlag(), stt};
+  const core::JobContext job{log_.reporter(), core::CancelFlag()};
   EXPECT_STREQ(transcribe_local(plan(engine), project(), "0123456789ABCDEF0123456789abcdef",
                                 std::nullopt, false, job)
                    .error()
@@ -167,10 +164,9 @@ TEST_F(LocalRunTest, RequestChecksComeBeforeAnyFileIsTouched) {
 }
 
 TEST_F(LocalRunTest, TheJobChoosesTheLocalEngineAndItsErrors) {
-  const auto reporter = log_.reporter();
-  const auto stt = paths();
-  const JobContext job{reporter, core::CancelFlag(), stt};
+  const core::JobContext job{log_.reporter(), core::CancelFlag()};
   TranscribeRequest request{.project_folder = project(), .hash = std::string(kHash)};
+  request.paths = paths();
   request.engine = "gpu";
   EXPECT_STREQ(transcribe_source(request, job).error().code, "invalid_request");
   request.engine = " Whisper ";

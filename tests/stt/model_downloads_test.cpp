@@ -85,16 +85,15 @@ TEST_F(ModelDownloadsTest, ItemsAndTheirRefusals) {
   }
   EXPECT_FALSE(is_downloading("test-model"));
 
-  const auto reporter = testing::ProgressLog().reporter();
-  const JobContext job{reporter, core::CancelFlag(), stt_paths};
+  const core::JobContext job{testing::ProgressLog().reporter(), core::CancelFlag()};
   // No pack of this platform is pinned.
-  EXPECT_EQ(download_item("engine-cpu", job).error().message, "ชุดนี้ใช้กับเครื่องนี้ไม่ได้");
-  EXPECT_STREQ(download_item("nothing", job).error().code, "invalid_request");
+  EXPECT_EQ(download_item("engine-cpu", stt_paths, job).error().message, "ชุดนี้ใช้กับเครื่องนี้ไม่ได้");
+  EXPECT_STREQ(download_item("nothing", stt_paths, job).error().code, "invalid_request");
   EXPECT_EQ(delete_item("nothing", stt_paths).error().message, "ไม่รู้จักรายการนี้");
 
   // An installed model needs no download and becomes the selection.
   install_model();
-  ASSERT_TRUE(download_item("test-model", job));
+  ASSERT_TRUE(download_item("test-model", stt_paths, job));
   EXPECT_EQ(read_stt_settings(stt_paths.settings_file).model, "test-model");
   ASSERT_TRUE(delete_item("test-model", stt_paths));
   EXPECT_FALSE(model_installed(stt_paths.stt_folder, testing::test_model_spec()));

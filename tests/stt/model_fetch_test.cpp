@@ -34,9 +34,8 @@ class ModelFetchTest : public testing::SttTest {
 TEST_F(ModelFetchTest, DownloadsVerifiesSelectsAndResumesFromThePart) {
   const auto stt_paths = paths();
   testing::ProgressLog log;
-  const auto reporter = log.reporter();
-  const JobContext job{reporter, core::CancelFlag(), stt_paths};
-  const auto first = download_item("test-model", job);
+  const core::JobContext job{log.reporter(), core::CancelFlag()};
+  const auto first = download_item("test-model", stt_paths, job);
   ASSERT_TRUE(first) << first.error().code << " " << first.error().message << " "
                      << first.error().detail.value_or("");
   EXPECT_TRUE(model_installed(stt_paths.stt_folder, testing::test_model_spec()));
@@ -49,7 +48,7 @@ TEST_F(ModelFetchTest, DownloadsVerifiesSelectsAndResumesFromThePart) {
   const auto file = model_file_path(stt_paths.stt_folder, testing::test_model_spec());
   const std::string bytes = testing::test_model_bytes();
   std::ofstream(file.string() + ".part", std::ios::binary) << bytes.substr(0, 1000);
-  ASSERT_TRUE(download_item("test-model", job));
+  ASSERT_TRUE(download_item("test-model", stt_paths, job));
   EXPECT_EQ(server_.requests().back().header("Range"), "bytes=1000-");
   EXPECT_EQ(testing::read_text_file(file), bytes);
 
@@ -57,7 +56,7 @@ TEST_F(ModelFetchTest, DownloadsVerifiesSelectsAndResumesFromThePart) {
   ASSERT_TRUE(delete_item("test-model", stt_paths));
   auto running = begin_download("test-model");
   ASSERT_TRUE(running);
-  EXPECT_STREQ(download_item("test-model", job).error().code, "busy");
+  EXPECT_STREQ(download_item("test-model", stt_paths, job).error().code, "busy");
   EXPECT_TRUE(build_stt_status(stt_paths, false).models[0].downloading);
 }
 
