@@ -194,5 +194,28 @@ TEST(DeclaredChecks, ArgumentsThatAreNotJsonAreRefusedInOneWording) {
   EXPECT_EQ(std::get<RawBody>(raw.payload).bytes, "\x01{");
 }
 
+// A body that is JSON but not an object would read as "no arguments" and run every command whose
+// arguments are all optional, some of which change state.
+TEST(DeclaredChecks, ArgumentsThatAreNotAnObjectAreRefusedByEveryCommand) {
+  const std::pair<std::string, std::string> bodies[] = {
+      {"null", "null"}, {"[]", "array"}, {"1", "number"}, {"\"x\"", "string"}, {"true", "boolean"}};
+  for (const auto& spec : command_list()) {
+    for (const auto& [body, type] : bodies) {
+      CommandCall call;
+      call.name = spec.name;
+      const auto set = set_payload(call, body, false);
+      ASSERT_FALSE(set) << spec.name << " " << body;
+      EXPECT_EQ(set.error(), json("the arguments are not a JSON object: " + type).dump());
+    }
+  }
+  // No body at all is still no arguments, and an object is read as before.
+  for (const std::string body : {"", "{}"}) {
+    Recorder recorder;
+    CommandCall call = make_call("media_snap_range", json(nullptr), recorder);
+    ASSERT_TRUE(set_payload(call, body, false)) << body;
+    EXPECT_EQ(std::get<json>(call.payload), json::object());
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::commands
