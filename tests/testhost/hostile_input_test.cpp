@@ -103,6 +103,17 @@ TEST_F(HostileInput, EveryCommandRefusesArgumentsThatAreNotAnObject) {
   EXPECT_EQ(invoke_text("store_read_channels", ""), (json{{"ok", true}, {"value", nullptr}}));
 }
 
+TEST_F(HostileInput, AnImportOfTooManyPathsIsRefusedBeforeItStarts) {
+  const auto project = make_project("p1");
+  const json paths(std::vector<json>(10'001, (host().root() / "missing.mp4").string()));
+  const auto answer = invoke("media_import", {{"projectDir", project.string()}, {"paths", paths}});
+  EXPECT_EQ(answer["ok"], false);
+  // Only the error: an answer for each of 10001 paths says nothing a reader can use.
+  EXPECT_EQ(answer.value("error", json()),
+            "invalid args `paths` for command `media_import`: argument `paths` holds more than "
+            "10000 items");
+}
+
 TEST_F(HostileInput, NulInAPathWritesNothing) {
   const auto outside = host().root() / "outside";
   const auto victim = outside / "victim";
