@@ -19,7 +19,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -281,13 +280,13 @@ core::Result<WhisperOutput> run_whisper_cli(const WhisperRun& run, const JobCont
     fs::remove(output, ignored);
     return std::unexpected(failed_run_error(result.exit_code, tail));
   }
-  auto bytes = read_small_file(output);
+  auto bytes = read_whole_file(output);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!bytes) {
     return std::unexpected(core::error_with_detail(
         core::app_error_new("whisper_failed", "Whisper ไม่ได้ส่งผลถอดเสียงกลับมา"),
-        fmt::format("{}\n{}", std::strerror(ENOENT), tail)));
+        fmt::format("{}\n{}", bytes.error().message(), tail)));
   }
   return WhisperOutput{std::move(*bytes), std::move(backend), wall};
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace zorvik::stt {
@@ -112,6 +114,22 @@ TEST_F(LocalRunTest, AFailedGpuAttemptFallsBackButACorruptModelDoesNot) {
   const auto both = run(local, true);
   EXPECT_STREQ(both.error().code, "whisper_failed");
   EXPECT_NE(both.error().detail->find("exit Some(1)"), std::string::npos);
+}
+
+// The detail names the system's own reason the output could not be read, not a fixed one.
+TEST_F(LocalRunTest, AnUnreadableOutputNamesTheSystemsError) {
+  install_model();
+  import_source(3);
+  const FakeEngine engine(root() / "engine");
+  engine.behave("folderoutput");
+  const auto unread = run(plan(engine), true);
+  ASSERT_FALSE(unread);
+  EXPECT_STREQ(unread.error().code, "whisper_failed");
+  EXPECT_EQ(unread.error().message, "Whisper ไม่ได้ส่งผลถอดเสียงกลับมา");
+  EXPECT_TRUE(unread.error().detail->starts_with(std::strerror(EISDIR) + std::string("\n")))
+      << *unread.error().detail;
+  engine.behave("nooutput");
+  EXPECT_TRUE(run(plan(engine), true).error().detail->starts_with(std::strerror(ENOENT)));
 }
 
 TEST_F(LocalRunTest, CancelKillsTheEngineAndRemovesItsOutput) {
