@@ -150,6 +150,33 @@ TEST_F(LocalRunTest, CancelKillsTheEngineAndRemovesItsOutput) {
   EXPECT_FALSE(fs::exists(source_folder() / "transcript.json"));
 }
 
+// Hashing a model of a gigabyte or more takes a while on the first run: the user sees "prepare"
+// first, and a cancel stops the hashing (nothing is recorded as checked, no engine starts).
+TEST_F(LocalRunTest, TheModelIsCheckedAfterPrepareAndACancelStopsTheCheck) {
+  install_model();
+  import_source(3);
+  const FakeEngine engine(root() / "engine");
+  core::CancelSource source;
+  log_.on_event([&](const core::ProgressEvent& event) {
+    if (event.phase == "prepare") {
+      source.set();
+    }
+  });
+  const auto cancelled = run(plan(engine), true, source.flag());
+  ASSERT_FALSE(cancelled);
+  EXPECT_STREQ(cancelled.error().code, "cancelled");
+  ASSERT_FALSE(log_.events().empty());
+  EXPECT_EQ(log_.events().front().phase, "prepare");
+  auto marker = model_file_path(paths().stt_folder, testing::test_model_spec());
+  marker += ".sha256";
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_TRUE(engine.runs().empty());
+  // Not cancelled, the same model is checked, recorded and used.
+  log_.on_event(nullptr);
+  ASSERT_TRUE(run(plan(engine), true));
+  EXPECT_TRUE(fs::exists(marker));
+}
+
 TEST_F(LocalRunTest, AModelThatChangedSinceItsInstallDoesNotRun) {
   install_model();
   import_source(3);
