@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kTailLimit = 49'153;
 constexpr std::size_t kTailKeep = 32'768;
 constexpr std::string_view kModelMarkerSuffix = ".sha256";
-constexpr std::string_view kEngineMarker = ".installed.sha256";
 
 double round_to(double value, double step) {
   return std::round(value / step) * step;
@@ -413,7 +412,7 @@ core::Status write_engine_marker(const fs::path& pack_folder) {
   std::vector<fs::path> files;
   for (fs::directory_iterator it(pack_folder, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
-    if (it->is_regular_file() && it->path().filename() != kEngineMarker) {
+    if (it->is_regular_file() && it->path().filename() != kEngineRecordName) {
       files.push_back(it->path());
     }
   }
@@ -428,7 +427,7 @@ core::Status write_engine_marker(const fs::path& pack_folder) {
     }
     lines += *digest + "  " + file.filename().string() + "\n";
   }
-  return write_atomic(pack_folder / kEngineMarker, lines);
+  return write_atomic(pack_folder / kEngineRecordName, lines);
 }
 
 core::Status verify_engine(const WhisperLocation& location) {
@@ -436,7 +435,7 @@ core::Status verify_engine(const WhisperLocation& location) {
     return {};
   }
   const fs::path folder = location.path.parent_path();
-  const auto text = read_small_file(folder / kEngineMarker);
+  const auto text = read_small_file(folder / kEngineRecordName);
   if (!text) {
     return std::unexpected(whisper_missing_error("the engine pack has no install record"));
   }
