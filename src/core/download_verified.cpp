@@ -167,12 +167,9 @@ class Transfer {
 };
 
 // Sends one GET (ranged when bytes are on disk) and writes its body to the part file.
-Status fetch(std::string_view url, const std::filesystem::path& part, std::uint64_t expected_size,
-             Resume& resume, const DownloadProgressFn& progress, const CancelFlag& cancel) {
-  auto client = download_http_client();
-  if (!client) {
-    return std::unexpected(std::move(client.error()));
-  }
+Status fetch(const http::Client& client, std::string_view url, const std::filesystem::path& part,
+             std::uint64_t expected_size, Resume& resume, const DownloadProgressFn& progress,
+             const CancelFlag& cancel) {
   http::Request request;
   request.url = std::string(url);
   request.cancel = cancel;
@@ -180,7 +177,7 @@ Status fetch(std::string_view url, const std::filesystem::path& part, std::uint6
     request.headers.push_back({"Range", fmt::format("bytes={}-", resume.done)});
   }
   Transfer transfer(part, request.url, expected_size, resume, progress);
-  const auto sent = (*client)->stream(
+  const auto sent = client.stream(
       request, [&](const http::ResponseHead& head) { return transfer.on_head(head); },
       [&](std::string_view piece) { return transfer.on_piece(piece); });
   if (sent) {
@@ -215,6 +212,18 @@ Status fetch(std::string_view url, const std::filesystem::path& part, std::uint6
 Result<void> download_verified(std::string_view url, const std::filesystem::path& destination,
                                std::uint64_t expected_size, std::string_view expected_sha256,
                                const DownloadProgressFn& progress, const CancelFlag& cancel) {
+  auto client = download_http_client();
+  if (!client) {
+    return std::unexpected(std::move(client.error()));
+  }
+  return download_verified(**client, url, destination, expected_size, expected_sha256, progress,
+                           cancel);
+}
+
+Result<void> download_verified(const http::Client& client, std::string_view url,
+                               const std::filesystem::path& destination,
+                               std::uint64_t expected_size, std::string_view expected_sha256,
+                               const DownloadProgressFn& progress, const CancelFlag& cancel) {
   if (destination.has_parent_path()) {
     std::error_code error;
     std::filesystem::create_directories(destination.parent_path(), error);
@@ -228,7 +237,8 @@ Result<void> download_verified(std::string_view url, const std::filesystem::path
     return std::unexpected(std::move(resume.error()));
   }
   if (resume->done < expected_size) {
-    if (auto fetched = fetch(url, part, expected_size, *resume, progress, cancel); !fetched) {
+    if (auto fetched = fetch(client, url, part, expected_size, *resume, progress, cancel);
+        !fetched) {
       return fetched;
     }
   }
@@ -263,17 +273,23 @@ AppError disk_full_error(std::uint64_t needed_bytes, std::uint64_t free_bytes) {
                   static_cast<double>(needed_bytes) / 1e9, static_cast<double>(free_bytes) / 1e9));
 }
 
+http::ClientSettings download_client_settings(std::chrono::seconds stall_limit) {
+  http::ClientSettings settings;
+  settings.user_agent = "Zorvik/" ZORVIK_VERSION;
+  settings.connect_timeout = std::chrono::seconds(20);
+  // A limit on the whole request would end a model of a gigabyte or more that is still arriving;
+  // only a connection that has gone quiet is given up (the part stays for the next attempt).
+  settings.read_timeout = stall_limit;
+  settings.total_timeout = std::chrono::milliseconds(0);
+  settings.max_redirects = 10;
+  settings.protocols = "https";
+  settings.redirect_protocols = "https";
+  return settings;
+}
+
 Result<std::shared_ptr<const http::Client>> download_http_client() {
-  static const auto built = [] {
-    http::ClientSettings settings;
-    settings.user_agent = "Zorvik/" ZORVIK_VERSION;
-    settings.connect_timeout = std::chrono::seconds(20);
-    settings.total_timeout = std::chrono::seconds(60);
-    settings.max_redirects = 10;
-    settings.protocols = "https";
-    settings.redirect_protocols = "https";
-    return http::Client::create(std::move(settings));
-  }();
+  static const auto built =
+      http::Client::create(download_client_settings(std::chrono::seconds(60)));
   if (!built) {
     return std::unexpected(error_with_detail(errors::http_unavailable(), built.error()));
   }

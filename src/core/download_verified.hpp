@@ -8,6 +8,7 @@
 #include "core/cancel.hpp"
 #include "core/sha256.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -20,6 +21,7 @@ namespace zorvik::core {
 
 namespace http {
 class Client;
+struct ClientSettings;
 struct TransportError;
 }  // namespace http
 
@@ -35,13 +37,23 @@ using DownloadProgressFn = std::function<void(std::uint64_t done, std::uint64_t 
 Result<void> download_verified(std::string_view url, const std::filesystem::path& destination,
                                std::uint64_t expected_size, std::string_view expected_sha256,
                                const DownloadProgressFn& progress, const CancelFlag& cancel);
+// The same through `client` (tests give one of shorter limits).
+Result<void> download_verified(const http::Client& client, std::string_view url,
+                               const std::filesystem::path& destination,
+                               std::uint64_t expected_size, std::string_view expected_sha256,
+                               const DownloadProgressFn& progress, const CancelFlag& cancel);
 
 // `disk_full`, "พื้นที่ว่างในเครื่องไม่พอ ต้องใช้อีกประมาณ N GB แต่เหลือ F GB ..." with both
 // counts in gigabytes to one decimal.
 AppError disk_full_error(std::uint64_t needed_bytes, std::uint64_t free_bytes);
 
-// The process-wide client of verified downloads: connect 20 s, 60 s per request, at most 10
-// redirects, HTTPS only. A failed build is remembered: `internal`, "เตรียมการเชื่อมต่อไม่สำเร็จ".
+// The settings of the client of verified downloads: connect 20 s, at most 10 redirects, HTTPS
+// only, and no limit on the whole request: a request fails when no data arrives for
+// `stall_limit` (60 s in the app), so a slow download that keeps moving is never cut.
+http::ClientSettings download_client_settings(std::chrono::seconds stall_limit);
+
+// The process-wide client built from `download_client_settings`. A failed build is remembered:
+// `internal`, "เตรียมการเชื่อมต่อไม่สำเร็จ".
 Result<std::shared_ptr<const http::Client>> download_http_client();
 
 // `timeout` or `network`, both telling the user that the next attempt resumes; the transport's
