@@ -16,6 +16,8 @@ namespace {
 using detail::ValueClass;
 
 constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
+// The most items a list argument may hold; lists inside records are their readers' business.
+constexpr std::size_t kMaxListItems = 10'000;
 
 bool type_fits(ArgType declared, ValueClass value_class) {
   if (declared == ArgType::channel || value_class == ValueClass::channel) {
@@ -219,6 +221,11 @@ std::optional<ArgError> CallContext::declared_failure() const {
 
 std::optional<std::string> CallContext::value_failure(const ArgSpec& arg,
                                                       const nlohmann::json& value) const {
+  // Checked before any item is read: a list of a million paths costs seconds and a gigabyte.
+  if ((arg.type == ArgType::array || arg.type == ArgType::path_list) && value.is_array() &&
+      value.size() > kMaxListItems) {
+    return fmt::format("argument `{}` holds more than {} items", arg.name, kMaxListItems);
+  }
   if (arg.type == ArgType::path) {
     // The same text the handler's reading as a text would give.
     if (auto text = detail::reader_failure([&] { (void)value.get<std::string>(); });

@@ -178,8 +178,9 @@ class CallContext {
   std::optional<ArgError> payload_mismatch() const;
 
   // The first failure, in parameter order, that the declaration alone finds: a required argument
-  // that is missing, a path that is not a text or holds U+0000, a key given twice inside records
-  // that refuse it. The dispatch rejects with it before the handler runs.
+  // that is missing, a list argument of more than 10000 items, a path that is not a text or holds
+  // U+0000, a key given twice inside records that refuse it. The dispatch rejects with it before
+  // the handler runs.
   std::optional<ArgError> declared_failure() const;
 
   // Headers of the call; names compare without regard to letter case.

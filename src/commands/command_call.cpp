@@ -169,6 +169,13 @@ std::expected<void, std::string> set_payload(CommandCall& call, std::string body
     return std::unexpected(nlohmann::json(parsed.error())
                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
+  // Named arguments come in an object; any other value would read as "no arguments" and run the
+  // commands whose arguments are all optional.
+  if (!parsed->is_object()) {
+    return std::unexpected(
+        nlohmann::json(fmt::format("the arguments are not a JSON object: {}", parsed->type_name()))
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
   call.payload = std::move(*parsed);
   call.repeated_keys = notes.take();
   return {};

@@ -81,8 +81,8 @@ struct CommandCall {
 };
 
 // Fills the call's payload from a transport's request body: the bytes as sent for a raw-body
-// call, else the JSON arguments (an empty body is no arguments). The error is the call's
-// rejection as a JSON text, the same from every transport.
+// call, else the JSON arguments, which must be an object (an empty body is no arguments). The
+// error is the call's rejection as a JSON text, the same from every transport.
 std::expected<void, std::string> set_payload(CommandCall& call, std::string body, bool raw);
 
 // "Command {} not found" with the name as sent: the transport's answer when dispatch declines.

@@ -167,12 +167,9 @@ class Transfer {
 };
 
 // Sends one GET (ranged when bytes are on disk) and writes its body to the part file.
-Status fetch(std::string_view url, const std::filesystem::path& part, std::uint64_t expected_size,
-             Resume& resume, const DownloadProgressFn& progress, const CancelFlag& cancel) {
-  auto client = http::http_client(http::ClientProfile::verified_download);
-  if (!client) {
-    return std::unexpected(std::move(client.error()));
-  }
+Status fetch(const http::Client& client, std::string_view url, const std::filesystem::path& part,
+             std::uint64_t expected_size, Resume& resume, const DownloadProgressFn& progress,
+             const CancelFlag& cancel) {
   http::Request request;
   request.url = std::string(url);
   request.cancel = cancel;
@@ -180,7 +177,7 @@ Status fetch(std::string_view url, const std::filesystem::path& part, std::uint6
     request.headers.push_back({"Range", fmt::format("bytes={}-", resume.done)});
   }
   Transfer transfer(part, request.url, expected_size, resume, progress);
-  const auto sent = (*client)->stream(
+  const auto sent = client.stream(
       request, [&](const http::ResponseHead& head) { return transfer.on_head(head); },
       [&](std::string_view piece) { return transfer.on_piece(piece); });
   if (sent) {
@@ -215,6 +212,18 @@ Status fetch(std::string_view url, const std::filesystem::path& part, std::uint6
 Result<void> download_verified(std::string_view url, const std::filesystem::path& destination,
                                std::uint64_t expected_size, std::string_view expected_sha256,
                                const DownloadProgressFn& progress, const CancelFlag& cancel) {
+  auto client = http::http_client(http::ClientProfile::verified_download);
+  if (!client) {
+    return std::unexpected(std::move(client.error()));
+  }
+  return download_verified(**client, url, destination, expected_size, expected_sha256, progress,
+                           cancel);
+}
+
+Result<void> download_verified(const http::Client& client, std::string_view url,
+                               const std::filesystem::path& destination,
+                               std::uint64_t expected_size, std::string_view expected_sha256,
+                               const DownloadProgressFn& progress, const CancelFlag& cancel) {
   if (destination.has_parent_path()) {
     std::error_code error;
     std::filesystem::create_directories(destination.parent_path(), error);
@@ -228,7 +237,8 @@ Result<void> download_verified(std::string_view url, const std::filesystem::path
     return std::unexpected(std::move(resume.error()));
   }
   if (resume->done < expected_size) {
-    if (auto fetched = fetch(url, part, expected_size, *resume, progress, cancel); !fetched) {
+    if (auto fetched = fetch(client, url, part, expected_size, *resume, progress, cancel);
+        !fetched) {
       return fetched;
     }
   }

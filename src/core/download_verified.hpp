@@ -12,7 +12,6 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -33,6 +32,11 @@ using DownloadProgressFn = std::function<void(std::uint64_t done, std::uint64_t 
 // (the body ended short; the part stays), `checksum` (too long or a different digest; the part
 // is deleted).
 Result<void> download_verified(std::string_view url, const std::filesystem::path& destination,
+                               std::uint64_t expected_size, std::string_view expected_sha256,
+                               const DownloadProgressFn& progress, const CancelFlag& cancel);
+// The same through `client` (tests give one of shorter limits).
+Result<void> download_verified(const http::Client& client, std::string_view url,
+                               const std::filesystem::path& destination,
                                std::uint64_t expected_size, std::string_view expected_sha256,
                                const DownloadProgressFn& progress, const CancelFlag& cancel);
 

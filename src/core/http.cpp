@@ -622,7 +622,7 @@ ClientSettings client_settings(ClientProfile profile) {
     case ClientProfile::verified_download:
       settings.user_agent = "Zorvik/" ZORVIK_VERSION;
       settings.connect_timeout = std::chrono::seconds(20);
-      settings.total_timeout = std::chrono::seconds(60);
+      settings.read_timeout = std::chrono::seconds(60);
       settings.max_redirects = 10;
       settings.protocols = "https";
       settings.redirect_protocols = "https";

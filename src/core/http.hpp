@@ -182,8 +182,10 @@ enum class ClientProfile : std::uint8_t {
   // (each request sets one), "Zorvik/<version>", HTTP and HTTPS (a server on this machine may
   // speak plain HTTP), and no redirect followed, so a token or header never reaches another host.
   api_no_redirect,
-  // Downloads checked against a pinned size and digest: connect 20 s, overall 60 s (a request may
-  // set its own), "Zorvik/<version>", HTTPS only, at most 10 redirects.
+  // Downloads checked against a pinned size and digest: connect 20 s, "Zorvik/<version>", HTTPS
+  // only, at most 10 redirects, and no limit on the whole request: a request fails when no data
+  // arrives for 60 s, so a slow download of a gigabyte that keeps moving is never cut (its part
+  // file stays for the next attempt either way).
   verified_download,
   // Uploads that run for minutes: the provider profile with connect 15 s and no limit of its own
   // on the whole request (each upload sets one from its size).

@@ -3,7 +3,9 @@
 #include "core/ascii_text.hpp"
 
 #include <curl/curl.h>
+#include <idn2.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace zorvik::core::http {
@@ -41,6 +43,52 @@ Url parsed_url(std::string_view text) {
   return url;
 }
 
+// The host as a browser writes it: ASCII lower case, and a name with letters of other scripts in
+// its ASCII form (IDNA2008 with the TR46 mapping, as the URL standard asks); nothing when the
+// name cannot be written so.
+std::optional<std::string> ascii_host(std::string_view host) {
+  const bool ascii = std::ranges::all_of(host, [](char c) { return (c & 0x80) == 0; });
+  std::string lower = ascii_lower(host);
+  // An ASCII name is checked too when it holds a label already in IDNA form.
+  if (ascii && lower.find("xn--") == std::string::npos) {
+    return lower;
+  }
+  char* converted = nullptr;
+  const int result = idn2_to_ascii_8z(lower.c_str(), &converted, IDN2_NONTRANSITIONAL);
+  if (result != IDN2_OK || converted == nullptr) {
+    idn2_free(converted);
+    return std::nullopt;
+  }
+  std::string out = ascii_lower(converted);
+  idn2_free(converted);
+  return out;
+}
+
+// The part with every byte of `encode` and every byte outside printable ASCII written as %XX
+// (upper-case hexadecimal); what is already percent-encoded stays as it is.
+std::string percent_encoded(std::string_view part, std::string_view encode) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(part.size());
+  for (const char c : part) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || encode.find(c) != std::string_view::npos) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The URL standard's percent-encode sets of a special scheme's path, query and fragment, beyond
+// controls, space and non-ASCII.
+constexpr std::string_view kPathEncodeSet = "\"#<>?`{}";
+constexpr std::string_view kQueryEncodeSet = "\"#<>'";
+constexpr std::string_view kFragmentEncodeSet = "\"<>`";
+
 }  // namespace
 
 std::optional<UrlParts> parse_url(std::string_view url) {
@@ -53,9 +101,13 @@ std::optional<UrlParts> parse_url(std::string_view url) {
   if (!scheme || !host) {
     return std::nullopt;
   }
+  auto ascii = ascii_host(*host);
+  if (!ascii) {
+    return std::nullopt;
+  }
   UrlParts parts;
   parts.scheme = ascii_lower(*scheme);
-  parts.host = ascii_lower(*host);
+  parts.host = std::move(*ascii);
   parts.has_user_info = get_part(parsed.get(), CURLUPART_USER).has_value() ||
                         get_part(parsed.get(), CURLUPART_PASSWORD).has_value();
   parts.port = get_part(parsed.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
@@ -72,17 +124,21 @@ std::optional<std::string> normalized_url(std::string_view url) {
   if (!scheme || !host) {
     return std::nullopt;
   }
-  std::string out = ascii_lower(*scheme) + "://" + ascii_lower(*host);
+  const auto ascii = ascii_host(*host);
+  if (!ascii) {
+    return std::nullopt;
+  }
+  std::string out = ascii_lower(*scheme) + "://" + *ascii;
   if (const auto port = get_part(parsed.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)) {
     out += ":" + *port;
   }
   const auto path = get_part(parsed.get(), CURLUPART_PATH);
-  out += path && !path->empty() ? *path : "/";
+  out += path && !path->empty() ? percent_encoded(*path, kPathEncodeSet) : "/";
   if (const auto query = get_part(parsed.get(), CURLUPART_QUERY)) {
-    out += "?" + *query;
+    out += "?" + percent_encoded(*query, kQueryEncodeSet);
   }
   if (const auto fragment = get_part(parsed.get(), CURLUPART_FRAGMENT)) {
-    out += "#" + *fragment;
+    out += "#" + percent_encoded(*fragment, kFragmentEncodeSet);
   }
   return out;
 }

@@ -10,7 +10,7 @@ namespace zorvik::core::http {
 
 struct UrlParts {
   std::string scheme;               // lower case
-  std::string host;                 // ASCII lower case
+  std::string host;                 // ASCII lower case; other scripts in their IDNA form
   bool has_user_info = false;       // a user name or a password before the host
   std::optional<std::string> port;  // written out and not the scheme's default
 };
@@ -18,9 +18,10 @@ struct UrlParts {
 // The parts of an absolute address; nothing when it does not parse or has no host.
 std::optional<UrlParts> parse_url(std::string_view url);
 
-// The absolute address written out again in normal form: scheme and host in ASCII lower case,
-// the scheme's default port left out, "/" for an empty path, query and fragment kept; nothing
-// when it does not parse or has no host.
+// The absolute address written out again in normal form: scheme and host in ASCII lower case
+// (a name in another script in its IDNA form), the scheme's default port left out, "/" for an
+// empty path, non-ASCII and the URL standard's reserved characters of path, query and fragment
+// percent-encoded; nothing when it does not parse or has no host.
 std::optional<std::string> normalized_url(std::string_view url);
 
 // `location` (absolute or relative, as a redirect gives it) resolved against the absolute

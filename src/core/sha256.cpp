@@ -1,5 +1,6 @@
 #include "core/sha256.hpp"
 
+#include "core/cancel.hpp"
 #include "core/clock.hpp"
 
 #include <openssl/evp.h>
@@ -45,6 +46,11 @@ std::string Sha256::hex() {
 }
 
 std::optional<std::string> sha256_file_hex(const std::filesystem::path& path) {
+  return sha256_file_hex(path, CancelFlag());
+}
+
+std::optional<std::string> sha256_file_hex(const std::filesystem::path& path,
+                                           const CancelFlag& cancel) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     return std::nullopt;
@@ -52,6 +58,9 @@ std::optional<std::string> sha256_file_hex(const std::filesystem::path& path) {
   Sha256 sha;
   std::array<char, 65536> buffer{};
   while (in) {
+    if (cancel.is_set()) {
+      return std::nullopt;
+    }
     in.read(buffer.data(), buffer.size());
     sha.update(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
   }

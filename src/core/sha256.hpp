@@ -30,7 +30,12 @@ class Sha256 {
   evp_md_ctx_st* context_;
 };
 
+class CancelFlag;
+
 // The digest of the file's bytes, or nothing when it cannot be opened or read to its end.
 std::optional<std::string> sha256_file_hex(const std::filesystem::path& path);
+// The same, also nothing once `cancel` is set (it is looked at before every piece read).
+std::optional<std::string> sha256_file_hex(const std::filesystem::path& path,
+                                           const CancelFlag& cancel);
 
 }  // namespace zorvik::core

@@ -97,7 +97,19 @@ bool same_file_path(const fs::path& a, const fs::path& b) {
   return resolved_a.compare(resolved_b) == 0;
 }
 
-core::Status check_output(const fs::path& out, const Plan& plan) {
+// Whether `path` is `folder` or lies beneath it, both resolved as far as they exist.
+bool inside_folder(const fs::path& path, const fs::path& folder) {
+  std::error_code error;
+  const auto resolved_path = fs::weakly_canonical(path, error);
+  const auto resolved_folder = fs::weakly_canonical(folder, error);
+  if (error) {
+    return false;
+  }
+  const auto relative = resolved_path.lexically_relative(resolved_folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+core::Status check_output(const fs::path& out, const fs::path& project_dir, const Plan& plan) {
   if (!out.is_absolute()) {
     return std::unexpected(
         core::app_error_new("invalid_request", std::string(texts::kOutNotAbsolute)));
@@ -112,6 +124,12 @@ core::Status check_output(const fs::path& out, const Plan& plan) {
   if (parent.empty() || !fs::is_directory(parent, error)) {
     return std::unexpected(core::app_error_new(
         "not_found", fmt::format(fmt::runtime(texts::kOutMissingFolder), parent.string())));
+  }
+  // The work folders are removed after every job, so a file written among them would be gone
+  // right after the reply gave its facts.
+  if (inside_folder(parent, project_dir / ".render")) {
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kOutNotAbsolute)));
   }
   for (const auto& [id, source] : plan.sources) {
     if (same_file_path(out, source.path)) {
@@ -405,7 +423,7 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   if (auto probed = probe_sources(job, plan); !probed) {
     return std::unexpected(std::move(probed.error()));
   }
-  if (auto checked = check_output(job.out_path, plan); !checked) {
+  if (auto checked = check_output(job.out_path, job.project_dir, plan); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
   plan.has_zscale = media::ffmpeg_capabilities().has_zscale;

@@ -129,8 +129,9 @@ struct WebWindowSpec {
   double min_height = 0;
   // The outer position; without one the window is centred on the screen.
   std::optional<std::pair<double, double>> position;
-  // Every top-level navigation (the first load included) and every new-window request: `allow`
-  // loads it here (a new window is still refused), `external` opens it in the default browser.
+  // Every navigation of the main frame (the first load included) and every new-window request:
+  // `allow` loads it here (a new window is still refused), `external` opens it in the default
+  // browser. Pages embedded in the main frame's page load whatever it says.
   std::function<NavigationOutcome(std::string_view url)> navigation_rule;
   // After the window was moved or resized, and when closing is requested; not while minimised.
   std::function<void(const WebWindowGeometry& geometry)> on_geometry;

@@ -1,10 +1,12 @@
 // Further windows that show outside pages (the help windows): a web view in a web context of its
 // own, so their pages share no storage, process or scheme with the program's page and never see
-// the internals object. Every navigation asks the window's rule first.
+// the internals object. What the main frame shows follows the window's rule
+// (`web_window_action`).
 #include "shell/web_window.hpp"
 
 #include "shell/paths.hpp"
 #include "shell/shell_core.hpp"
+#include "shell/web_window_policy.hpp"
 
 #include "core/desktop_open.hpp"
 
@@ -24,29 +26,72 @@ void open_outside(const char* uri) {
   }
 }
 
+NavigationOutcome outcome_for(const WebWindowHandlers& own, const char* uri) {
+  return uri != nullptr && own.navigation_rule ? own.navigation_rule(uri)
+                                               : NavigationOutcome::block;
+}
+
+// True when the signal is handled here (the decision made), false to leave it to the web view.
+bool act(WebWindowAction action, const char* uri) {
+  if (action == WebWindowAction::open_outside) {
+    open_outside(uri);
+  }
+  return action != WebWindowAction::proceed;
+}
+
+// Navigation actions come for the main frame and for embedded pages alike, without saying which:
+// an address for the browser is let through and decided at its reply, which names the frame.
 gboolean on_web_window_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                               WebKitPolicyDecisionType type, gpointer data) {
-  auto* own = static_cast<WebWindowHandlers*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+  const auto& own = *static_cast<WebWindowHandlers*>(data);
+  const char* uri = nullptr;
+  WebWindowStage stage = WebWindowStage::navigation;
+  WebWindowFrame frame = WebWindowFrame::unknown;
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      stage = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? WebWindowStage::navigation
+                                                                    : WebWindowStage::new_window;
+      break;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      stage = WebWindowStage::response;
+      frame = webkit_response_policy_decision_is_main_frame_main_resource(response)
+                  ? WebWindowFrame::main
+                  : WebWindowFrame::embedded;
+      break;
+    }
+    default:
+      return FALSE;
+  }
+  if (!act(web_window_action(stage, frame, outcome_for(own, uri)), uri)) {
     return FALSE;
-  }
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const NavigationOutcome outcome =
-      uri != nullptr && own->navigation_rule ? own->navigation_rule(uri) : NavigationOutcome::block;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      outcome == NavigationOutcome::allow) {
-    webkit_policy_decision_use(decision);
-    return TRUE;
-  }
-  // A new window is always refused; what it would have shown goes to the browser.
-  if (outcome != NavigationOutcome::block) {
-    open_outside(uri);
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+// Only main-frame loads fail here. One for the browser that failed before its reply (no
+// connection, a certificate error) still goes to the browser, and no error page replaces the
+// help page; the loads stopped above end with errors of their own that need nothing more.
+gboolean on_web_window_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                   gpointer data) {
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    return FALSE;
+  }
+  const auto& own = *static_cast<WebWindowHandlers*>(data);
+  return act(web_window_action(WebWindowStage::load_failure, WebWindowFrame::main,
+                               outcome_for(own, uri)),
+             uri)
+             ? TRUE
+             : FALSE;
 }
 
 GtkWidget* on_web_window_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -133,6 +178,7 @@ GtkWindow* build_web_window(ShellCore& core, const WebWindowSpec& spec) {
                           delete_handlers, static_cast<GConnectFlags>(0));
   };
   connect(view, "decide-policy", G_CALLBACK(on_web_window_policy), spec);
+  connect(view, "load-failed", G_CALLBACK(on_web_window_load_failed), spec);
   g_signal_connect(view, "create", G_CALLBACK(on_web_window_create), nullptr);
   connect(window, "configure-event", G_CALLBACK(on_web_window_configure), spec);
   connect(window, "delete-event", G_CALLBACK(on_web_window_delete), spec);

@@ -156,7 +156,8 @@ fs::path engine_pack_dir(const fs::path& stt_folder, std::string_view build_tag)
 }
 
 bool engine_pack_installed(const fs::path& stt_folder, std::string_view build_tag) {
-  return regular_file(engine_pack_dir(stt_folder, build_tag) / kEngineFileName);
+  const fs::path folder = engine_pack_dir(stt_folder, build_tag);
+  return regular_file(folder / kEngineFileName) && regular_file(folder / kEngineRecordName);
 }
 
 GpuFacts gpu_facts() {
@@ -181,8 +182,10 @@ std::optional<WhisperLocation> locate_whisper_cli(const SttPaths& paths, bool us
     candidates.emplace_back(*paths.executable_folder / kEngineFileName, "sidecar");
     candidates.emplace_back(*paths.executable_folder / "whisper" / kEngineFileName, "bundled");
   }
-  candidates.emplace_back(engine_pack_dir(paths.stt_folder, kCpuPackTag) / kEngineFileName,
-                          "cpu-pack");
+  if (engine_pack_installed(paths.stt_folder, kCpuPackTag)) {
+    candidates.emplace_back(engine_pack_dir(paths.stt_folder, kCpuPackTag) / kEngineFileName,
+                            "cpu-pack");
+  }
   if (const char* path_value = std::getenv("PATH")) {
     std::string_view rest(path_value);
     while (true) {
@@ -206,7 +209,7 @@ std::optional<WhisperLocation> locate_whisper_cli(const SttPaths& paths, bool us
   if (use_gpu) {
     const auto facts = probe();
     const auto gpu_engine = engine_pack_dir(paths.stt_folder, kCudaPackTag) / kEngineFileName;
-    if (facts.available && regular_file(gpu_engine)) {
+    if (facts.available && engine_pack_installed(paths.stt_folder, kCudaPackTag)) {
       WhisperLocation out{
           .path = gpu_engine, .source = "gpu-pack", .backend = "cuda", .fallback = {}};
       if (cpu) {

@@ -59,6 +59,8 @@ inline constexpr std::string_view kEngineVersion = "1.9.5 (b5454)";
 inline constexpr std::string_view kEngineFileName = "whisper-cli";
 inline constexpr std::string_view kCpuPackTag = "cpu-b5454";
 inline constexpr std::string_view kCudaPackTag = "cuda12-b5454";
+// The install record in a pack folder: the digest and name of each of its files.
+inline constexpr std::string_view kEngineRecordName = ".installed.sha256";
 
 // Exact, case-sensitive.
 std::optional<ModelSpec> find_model(std::string_view id);
@@ -77,6 +79,8 @@ std::optional<ModelSpec> effective_model(const std::filesystem::path& stt_folder
 
 std::filesystem::path engine_pack_dir(const std::filesystem::path& stt_folder,
                                       std::string_view build_tag);
+// The engine in the pack folder and the install record its download writes (a folder without
+// the record is an unfinished or damaged install, whose run would be refused).
 bool engine_pack_installed(const std::filesystem::path& stt_folder, std::string_view build_tag);
 
 struct WhisperLocation {
@@ -98,8 +102,9 @@ using GpuProbeFn = std::function<GpuFacts()>;
 GpuFacts gpu_facts();
 
 // Candidates in order: the WHISPER_DIR override, the resource folder's `whisper`, the
-// executable's folder and its `whisper`, the CPU pack, then PATH; the first regular file counts.
-// With `use_gpu` and a CUDA GPU, an installed CUDA pack wins, with that candidate as fallback.
+// executable's folder and its `whisper`, the installed CPU pack, then PATH; the first regular
+// file counts. With `use_gpu` and a CUDA GPU, an installed CUDA pack wins, with that candidate as
+// fallback. A pack counts only as `engine_pack_installed` says, so the status and the run agree.
 std::optional<WhisperLocation> locate_whisper_cli(const SttPaths& paths, bool use_gpu,
                                                   const GpuProbeFn& probe = gpu_facts);
 

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -32,7 +31,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kTailLimit = 49'153;
 constexpr std::size_t kTailKeep = 32'768;
 constexpr std::string_view kModelMarkerSuffix = ".sha256";
-constexpr std::string_view kEngineMarker = ".installed.sha256";
 
 double round_to(double value, double step) {
   return std::round(value / step) * step;
@@ -143,8 +141,10 @@ std::map<VerifiedKey, bool>& verified_files() {
   return files;
 }
 
-// True when the file's digest is `expected`, hashed at most once per process and file state.
-bool digest_matches(const fs::path& path, std::string_view expected) {
+// True when the file's digest is `expected`, hashed at most once per process and file state;
+// nothing when `cancel` stopped the hashing (and nothing is remembered then).
+std::optional<bool> digest_matches(const fs::path& path, std::string_view expected,
+                                   const core::CancelFlag& cancel = core::CancelFlag()) {
   const auto key = key_of(path);
   if (!key) {
     return false;
@@ -155,7 +155,10 @@ bool digest_matches(const fs::path& path, std::string_view expected) {
       return found->second;
     }
   }
-  const auto digest = core::sha256_file_hex(path);
+  const auto digest = core::sha256_file_hex(path, cancel);
+  if (cancel.is_set()) {
+    return std::nullopt;
+  }
   const bool ok = digest && core::ascii_equal_nocase(*digest, expected);
   const std::lock_guard lock(verified_lock());
   verified_files()[*key] = ok;
@@ -280,13 +283,13 @@ core::Result<WhisperOutput> run_whisper_cli(const WhisperRun& run, const core::J
     fs::remove(output, ignored);
     return std::unexpected(failed_run_error(result.exit_code, tail));
   }
-  auto bytes = read_small_file(output);
+  auto bytes = read_whole_file(output);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!bytes) {
     return std::unexpected(core::error_with_detail(
         core::app_error_new("whisper_failed", "Whisper ไม่ได้ส่งผลถอดเสียงกลับมา"),
-        fmt::format("{}\n{}", std::strerror(ENOENT), tail)));
+        fmt::format("{}\n{}", bytes.error().message(), tail)));
   }
   return WhisperOutput{std::move(*bytes), std::move(backend), wall};
 }
@@ -365,7 +368,8 @@ void write_model_marker(const fs::path& model_path, std::string_view sha256) {
   (void)write_atomic(marker, core::ascii_lower(sha256));
 }
 
-core::Status verify_model_file(const fs::path& model_path, const ModelSpec& model) {
+core::Status verify_model_file(const fs::path& model_path, const ModelSpec& model,
+                               const core::CancelFlag& cancel) {
   fs::path marker = model_path;
   marker += kModelMarkerSuffix;
   const std::string recorded = trimmed_file(marker);
@@ -373,7 +377,11 @@ core::Status verify_model_file(const fs::path& model_path, const ModelSpec& mode
   if (!recorded.empty() && !core::ascii_equal_nocase(recorded, model.sha256)) {
     return std::unexpected(model_corrupt_error("install record differs from the pinned digest"));
   }
-  if (!digest_matches(model_path, model.sha256)) {
+  const auto matches = digest_matches(model_path, model.sha256, cancel);
+  if (!matches) {
+    return std::unexpected(core::cancelled_error());
+  }
+  if (!*matches) {
     return std::unexpected(model_corrupt_error(
         fmt::format("{}: sha256 differs from {}", model_path.string(), model.sha256)));
   }
@@ -389,7 +397,7 @@ core::Status write_engine_marker(const fs::path& pack_folder) {
   std::vector<fs::path> files;
   for (fs::directory_iterator it(pack_folder, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
-    if (it->is_regular_file() && it->path().filename() != kEngineMarker) {
+    if (it->is_regular_file() && it->path().filename() != kEngineRecordName) {
       files.push_back(it->path());
     }
   }
@@ -404,7 +412,7 @@ core::Status write_engine_marker(const fs::path& pack_folder) {
     }
     lines += *digest + "  " + file.filename().string() + "\n";
   }
-  return write_atomic(pack_folder / kEngineMarker, lines);
+  return write_atomic(pack_folder / kEngineRecordName, lines);
 }
 
 core::Status verify_engine(const WhisperLocation& location) {
@@ -412,7 +420,7 @@ core::Status verify_engine(const WhisperLocation& location) {
     return {};
   }
   const fs::path folder = location.path.parent_path();
-  const auto text = read_small_file(folder / kEngineMarker);
+  const auto text = read_small_file(folder / kEngineRecordName);
   if (!text) {
     return std::unexpected(whisper_missing_error("the engine pack has no install record"));
   }
@@ -430,7 +438,7 @@ core::Status verify_engine(const WhisperLocation& location) {
       continue;
     }
     engine_listed = engine_listed || name == location.path.filename().string();
-    if (!digest_matches(folder / name, digest)) {
+    if (!digest_matches(folder / name, digest).value_or(false)) {
       return std::unexpected(
           whisper_missing_error(fmt::format("{} changed since it was installed", name)));
     }
@@ -470,12 +478,14 @@ core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path&
   if (auto memory = check_memory_for_model(plan.model.size_bytes, read_memory_status()); !memory) {
     return std::unexpected(memory.error());
   }
-  if (auto verified = verify_model_file(plan.model_path, plan.model); !verified) {
-    return std::unexpected(verified.error());
-  }
   const auto normalized_language = normalize_language(language);
   const double duration = source->manifest.info.duration;
+  // Before the model check: the first run of a process hashes the whole model, which takes a
+  // while for a file of a gigabyte or more.
   job.progress.report("prepare", 2, "กำลังโหลดโมเดล Whisper");
+  if (auto verified = verify_model_file(plan.model_path, plan.model, job.cancel); !verified) {
+    return std::unexpected(verified.error());
+  }
   const fs::path output_base = folder / "whisper_raw";
 
   std::vector<const WhisperLocation*> attempts = {&plan.location};

@@ -81,8 +81,10 @@ nlohmann::ordered_json to_json(const RunStats& stats);
 std::optional<RunStats> read_run_stats(const std::filesystem::path& stt_folder);
 
 // The model file checked against its install-time digest once per process (and the pinned
-// digest when no record of the install exists): `model_corrupt` when it differs.
-core::Status verify_model_file(const std::filesystem::path& model_path, const ModelSpec& model);
+// digest when no record of the install exists): `model_corrupt` when it differs, `cancelled`
+// when `cancel` stops the hashing.
+core::Status verify_model_file(const std::filesystem::path& model_path, const ModelSpec& model,
+                               const core::CancelFlag& cancel);
 // Records the verified digest beside the model, so later runs need not hash it again.
 void write_model_marker(const std::filesystem::path& model_path, std::string_view sha256);
 

@@ -115,10 +115,9 @@ core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core:
     if (!encoded) {
       return std::unexpected(encoded.error());
     }
-    auto bytes = read_small_file(chunk);
+    auto bytes = read_whole_file(chunk);
     if (!bytes) {
-      return std::unexpected(
-          core::app_error_io("อ่านไฟล์เสียง", std::make_error_code(std::errc::io_error)));
+      return std::unexpected(core::app_error_io("อ่านไฟล์เสียง", bytes.error()));
     }
     CloudChunk piece{.bytes = std::move(*bytes),
                      .offset = start,

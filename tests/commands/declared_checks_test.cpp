@@ -146,6 +146,41 @@ TEST(DeclaredChecks, KeysGivenTwiceAreRefusedOnlyWhereTheRecordRefusesThem) {
   }
 }
 
+// A list argument of a million items costs seconds and a gigabyte before any handler could refuse
+// it; the declarations cap every list argument at 10000 items. (The answers are compared by their
+// outcome and rejection text only: an echo of 10000 items says nothing a reader can use.)
+TEST(DeclaredChecks, ListArgumentsHoldAtMostTenThousandItems) {
+  const auto list_of = [](std::size_t count, const json& item) {
+    return json(std::vector<json>(count, item));
+  };
+  const json cue = {{"start", 0}, {"end", 1}, {"text", "a"}};
+  const struct {
+    std::string command;
+    json args;
+    std::string refusal;  // empty: the call goes through
+  } cases[] = {
+      {"files_remove_renders",
+       {{"projectDir", "/p"}, {"paths", list_of(10'001, "render/a.mp4")}},
+       refusal("paths", "files_remove_renders", "argument `paths` holds more than 10000 items")},
+      {"media_write_srt",
+       {{"cues", list_of(10'001, cue)}, {"outPath", "/o.srt"}},
+       refusal("cues", "media_write_srt", "argument `cues` holds more than 10000 items")},
+      {"files_remove_renders", {{"projectDir", "/p"}, {"paths", list_of(10'000, "a")}}, ""},
+      {"media_write_srt", {{"cues", list_of(10'000, cue)}, {"outPath", "/o.srt"}}, ""},
+      // Lists inside other arguments are their records' business.
+      {"store_write_channels", {{"schemaVersion", 1}, {"data", {{"a", list_of(10'001, 1)}}}}, ""},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = call_with_body(c.command, c.args.dump());
+    if (c.refusal.empty()) {
+      EXPECT_EQ(answer.outcome, ReplyOutcome::resolved) << c.command;
+    } else {
+      EXPECT_EQ(answer.outcome, ReplyOutcome::rejected) << c.command;
+      EXPECT_EQ(answer.json.substr(0, 300), c.refusal) << c.command;
+    }
+  }
+}
+
 TEST(DeclaredChecks, NulIsRefusedInPathsAndKeptInFreeText) {
   const std::string nul_text = "the text holds a NUL character (U+0000)";
   const Case cases[] = {
@@ -192,6 +227,29 @@ TEST(DeclaredChecks, ArgumentsThatAreNotJsonAreRefusedInOneWording) {
   raw.name = "cards_encode_push";
   ASSERT_TRUE(set_payload(raw, "\x01{", true));
   EXPECT_EQ(std::get<RawBody>(raw.payload).bytes, "\x01{");
+}
+
+// A body that is JSON but not an object would read as "no arguments" and run every command whose
+// arguments are all optional, some of which change state.
+TEST(DeclaredChecks, ArgumentsThatAreNotAnObjectAreRefusedByEveryCommand) {
+  const std::pair<std::string, std::string> bodies[] = {
+      {"null", "null"}, {"[]", "array"}, {"1", "number"}, {"\"x\"", "string"}, {"true", "boolean"}};
+  for (const auto& spec : command_list()) {
+    for (const auto& [body, type] : bodies) {
+      CommandCall call;
+      call.name = spec.name;
+      const auto set = set_payload(call, body, false);
+      ASSERT_FALSE(set) << spec.name << " " << body;
+      EXPECT_EQ(set.error(), json("the arguments are not a JSON object: " + type).dump());
+    }
+  }
+  // No body at all is still no arguments, and an object is read as before.
+  for (const std::string body : {"", "{}"}) {
+    Recorder recorder;
+    CommandCall call = make_call("media_snap_range", json(nullptr), recorder);
+    ASSERT_TRUE(set_payload(call, body, false)) << body;
+    EXPECT_EQ(std::get<json>(call.payload), json::object());
+  }
 }
 
 }  // namespace

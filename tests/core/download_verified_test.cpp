@@ -2,6 +2,7 @@
 
 #include "core/clock.hpp"
 #include "core/download.hpp"
+#include "core/http.hpp"
 #include "core/jobs.hpp"
 
 #include "core/file_bytes.hpp"
@@ -199,6 +200,34 @@ TEST_F(DownloadVerifiedTest, CancellingDuringTheBodyKeepsTheBytesReceived) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), app_error_new("cancelled", "ยกเลิกงานแล้ว"));
   EXPECT_EQ(read_file(part()), half);
+}
+
+// A download that keeps moving is never cut, however long it takes; only silence is. The app's
+// 60-second limit is scaled down to one second here, and the server trickles the file for about
+// three seconds.
+TEST_F(DownloadVerifiedTest, ASlowDownloadThatKeepsMovingIsNotCutButSilenceIs) {
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < body_.size(); at += 20'000) {
+    pieces.push_back(body_.substr(at, 20'000));
+  }
+  server_.get("/tool", server_.paced(pieces, 300ms, FakeHttpsServer::Framing::content_length));
+  server_.get("/stalled", server_.stall("", body_.size()));
+  auto settings = http::client_settings(http::ClientProfile::verified_download);
+  settings.read_timeout = 1s;
+  const auto client = http::Client::create(settings);
+  ASSERT_TRUE(client) << client.error();
+  const ScopedTestRouting routing(server_);
+
+  const auto slow = download_verified(**client, server_.url("/tool"), target_, body_.size(),
+                                      sha256_hex(body_), nullptr, CancelFlag());
+  ASSERT_TRUE(slow) << slow.error().message << " " << slow.error().detail.value_or("");
+  EXPECT_EQ(read_file(target_), body_);
+
+  const auto other = temp_.path() / "stalled" / "yt-dlp";
+  const auto silent = download_verified(**client, server_.url("/stalled"), other, body_.size(),
+                                        sha256_hex(body_), nullptr, CancelFlag());
+  ASSERT_FALSE(silent);
+  EXPECT_STREQ(silent.error().code, "timeout");
 }
 
 TEST(DiskFullError, WritesGigabytesToOneDecimal) {

@@ -46,5 +46,21 @@ TEST(HttpUrl, WritesAddressesInNormalForm) {
   EXPECT_EQ(normalized_url("not a url"), std::nullopt);
 }
 
+// Names in other scripts become their ASCII form (IDNA with the TR46 mapping), and the path,
+// query and fragment are percent-encoded, as a browser writes the address out.
+TEST(HttpUrl, WritesInternationalAddressesInAscii) {
+  EXPECT_EQ(parse_url("https://ตัวอย่าง.ไทย/คลิป")->host, "xn--72c1a1bt4awk9o.xn--o3cw4h");
+  EXPECT_EQ(parse_url("https://BÜCHER.example/")->host, "xn--bcher-kva.example");
+  EXPECT_EQ(normalized_url("https://ตัวอย่าง.ไทย/คลิป"),
+            "https://xn--72c1a1bt4awk9o.xn--o3cw4h/%E0%B8%84%E0%B8%A5%E0%B8%B4%E0%B8%9B");
+  EXPECT_EQ(normalized_url("https://a.example/ก\"x\"?q=ข'#ค`"),
+            "https://a.example/%E0%B8%81%22x%22?q=%E0%B8%82%27#%E0%B8%84%60");
+  // What is already encoded stays as it is.
+  EXPECT_EQ(normalized_url("https://a.example/%E0%B8%81?q=%20"),
+            "https://a.example/%E0%B8%81?q=%20");
+  // A name that IDNA refuses is no address.
+  EXPECT_EQ(parse_url("https://xn--zz.example/"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zorvik::core::http

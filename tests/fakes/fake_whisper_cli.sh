@@ -5,7 +5,8 @@
 #
 # What it does is read from files beside it, so a test can shape each copy:
 #   behaviour   "ok" (default), "exit1" (a plain failure), "badmagic" (a model load failure),
-#               "oom", "hang" (prints progress, then waits to be killed), "nooutput"
+#               "oom", "hang" (prints progress, then waits to be killed), "nooutput",
+#               "folderoutput" (a folder where the output file belongs)
 #   output.json written instead of the built-in output when present
 #   runs.log    one line per run: the arguments, separated by single spaces
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -35,6 +36,10 @@ echo "whisper_print_progress_callback: progress = 150%" >&2
 echo "whisper_print_progress_callback: progress = abc" >&2
 echo "whisper_print_progress_callback: progress =  50%" >&2
 [ "$behaviour" = "nooutput" ] && exit 0
+if [ "$behaviour" = "folderoutput" ]; then
+  mkdir -p "$out.json"
+  exit 0
+fi
 if [ -f "$here/output.json" ]; then
   cat "$here/output.json" > "$out.json"
 else

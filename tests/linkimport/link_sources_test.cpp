@@ -91,6 +91,22 @@ TEST(ValidateLinkUrl, RefusesANameThatLeadsOnlyInside) {
   EXPECT_TRUE(validate_link_url("https://172.example.com/", resolving_to({"172.32.0.1"})));
 }
 
+// A name in another script reaches the tool and the internal-address check in its ASCII form: the
+// raw name never resolves, so the check would pass whatever the name leads to.
+TEST(ValidateLinkUrl, AnInternationalNameIsCheckedAndPassedInAscii) {
+  std::vector<std::string> asked;
+  const auto inside_for_ascii = [&asked](const std::string& host) {
+    asked.push_back(host);
+    return host == "xn--72c1a1bt4awk9o.xn--o3cw4h" ? std::vector<std::string>{"127.0.0.1"}
+                                                   : std::vector<std::string>{};
+  };
+  EXPECT_FALSE(validate_link_url("https://ตัวอย่าง.ไทย/คลิป", inside_for_ascii));
+  EXPECT_EQ(asked, std::vector<std::string>{"xn--72c1a1bt4awk9o.xn--o3cw4h"});
+  EXPECT_EQ(validate_link_url("ตัวอย่าง.ไทย/คลิป?ก=1", no_dns),
+            "https://xn--72c1a1bt4awk9o.xn--o3cw4h/%E0%B8%84%E0%B8%A5%E0%B8%B4%E0%B8%9B?"
+            "%E0%B8%81=1");
+}
+
 TEST(LinkSource, JsonKeysInOrderWithNulls) {
   LinkSource source;
   source.path = "/p/footage/a [x].mp4";

@@ -92,6 +92,10 @@ case "$mode" in
     printf '%s\n' "$!" >> "$dir/children.log"
     wait
     exit 1 ;;
+  folder_output)
+    for out in "$@"; do :; done
+    mkdir -p "${out#file:}"
+    exit 0 ;;
   stuck_progress)
     while :; do
       printf 'frame=0\nout_time_us=0\nout_time=00:00:00.000000\nprogress=continue\n'
@@ -333,6 +337,9 @@ void FakeFfmpegFolder::behave(std::string_view tool, const FakeBehaviour& behavi
       break;
     case FakeBehaviour::Mode::stuck_progress:
       mode = "stuck_progress";
+      break;
+    case FakeBehaviour::Mode::folder_output:
+      mode = "folder_output";
       break;
   }
   write_text(base + ".mode", mode);

@@ -79,6 +79,26 @@ class ChainsFfmpeg : public ::testing::Test {
     return value == "inf" ? 99 : std::stod(value);
   }
 
+  // The mean of the luma plane over every frame, as ffmpeg's signalstats measures it (YAVG).
+  double mean_luma(const fs::path& file) {
+    const auto log = temp_.path() / "yavg.log";
+    run_real_ffmpeg({"-i", ffmpeg_file_arg(file), "-vf",
+                     "signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=" + log.string(),
+                     "-f", "null", "-"});
+    std::ifstream in(log);
+    constexpr std::string_view kKey = "lavfi.signalstats.YAVG=";
+    double sum = 0;
+    int frames = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with(kKey)) {
+        sum += std::stod(line.substr(kKey.size()));
+        ++frames;
+      }
+    }
+    EXPECT_GT(frames, 0) << file;
+    return frames > 0 ? sum / frames : 0;
+  }
+
   zorvik::testing::ScopedTempFolder temp_;
   fs::path clip_;
 };
@@ -138,16 +158,33 @@ TEST_F(ChainsFfmpeg, StillImageMovesForItsFrames) {
   EXPECT_NEAR(info.duration, 24.0 / 30.0, 0.05);
 }
 
+// Every chain ends by tagging its picture BT.709, so the tags say nothing of tone mapping: the
+// pictures do. PQ and HLG sources through the chain come out darker than the same sources
+// through the chain without it (their code values merely relabelled).
 TEST_F(ChainsFfmpeg, HdrSourceIsToneMapped) {
-  const auto hdr = media::testing::make_hdr_clip(temp_.path() / "hdr.mp4");
-  const auto info =
-      render(motion_filter("[0:v]", "v", 108, 192, 30, MotionParams{}, 6, false, true, ""), "[v]",
-             "sdr.mp4", hdr);
-  EXPECT_EQ(info.width, 108u);
-  EXPECT_EQ(info.pix_fmt, "yuv420p");
-  EXPECT_FALSE(info.hdr);
+  for (const std::string transfer : {"smpte2084", "arib-std-b67"}) {
+    const auto source = temp_.path() / ("hdr-" + transfer + ".mp4");
+    run_real_ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25", "-t", "0.2", "-c:v",
+                     "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-color_trc",
+                     transfer, "-color_primaries", "bt2020", "-colorspace", "bt2020nc",
+                     ffmpeg_file_arg(source)});
+    const auto chain = [](bool hdr) {
+      return motion_filter("[0:v]", "v", 108, 192, 30, MotionParams{}, 6, false, hdr, "");
+    };
+    const auto mapped = render(chain(true), "[v]", "mapped.mp4", source);
+    EXPECT_EQ(mapped.width, 108u) << transfer;
+    EXPECT_EQ(mapped.pix_fmt, "yuv420p") << transfer;
+    EXPECT_FALSE(mapped.hdr) << transfer;
+    const double mapped_luma = mean_luma(temp_.path() / "mapped.mp4");
+    render(chain(false), "[v]", "plain.mp4", source);
+    const double plain_luma = mean_luma(temp_.path() / "plain.mp4");
+    EXPECT_LT(mapped_luma, plain_luma - 5) << transfer;
+  }
 }
 
+// The track moves the crop window frame by frame: each frame of the chain is the source frame cut
+// at that frame's offset (the zoom of 1.1 leaves a 290×162 window with 30×18 pixels of slack, and
+// an offset d of the picture's side puts the window at d·side + slack/2).
 TEST_F(ChainsFfmpeg, StabilisedSegmentCropsAndMoves) {
   StabData stab;
   stab.version = 1;
@@ -161,6 +198,25 @@ TEST_F(ChainsFfmpeg, StabilisedSegmentCropsAndMoves) {
   }
   const auto crop = stab_sendcmd_filter(stab, 320, 180, 0, 1, stab_cmd_path(temp_.path(), 0));
   ASSERT_TRUE(crop.has_value() && crop->has_value());
+  EXPECT_EQ((*crop)->width, 290u);
+  EXPECT_EQ((*crop)->height, 162u);
+  const auto cut = [](int x, int y) {
+    return "[0:v]crop=290:162:" + std::to_string(x) + ":" + std::to_string(y) + "[v]";
+  };
+  // Frame n takes dx[n] and dy[n]: x 9, 15, 21 for dx -0.02, 0, 0.02; y 9, 7 for dy 0, -0.01.
+  const struct {
+    int frame;
+    int x;
+    int y;
+  } frames[] = {{0, 9, 9}, {1, 15, 7}, {2, 21, 9}, {3, 9, 7}, {17, 21, 7}};
+  for (const auto& f : frames) {
+    const auto name = std::to_string(f.frame);
+    const auto stable = frame_of("[0:v]" + (*crop)->prefix + "null[v]", f.frame, "stable" + name);
+    EXPECT_EQ(psnr(stable, frame_of(cut(f.x, f.y), f.frame, "cut" + name)), 99) << f.frame;
+    // The centred window, where no track would put it, is another picture.
+    EXPECT_LT(psnr(stable, frame_of(cut(15, 9), f.frame, "centre" + name)), 40) << f.frame;
+  }
+
   MotionParams motion;
   motion.source_width = (*crop)->width;
   motion.source_height = (*crop)->height;

@@ -106,6 +106,16 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
        "not_found", "ไม่พบไฟล์ " + (dir() / "nowhere").string() + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"},
       {"over the source", [&](auto& r) { r.out_path = (dir() / "." / "source.mp4").string(); },
        "invalid_request", "ห้ามบันทึกทับไฟล์ต้นฉบับ"},
+      // The work folders are removed after the job: a result written there would be deleted
+      // right after the reply gave its facts.
+      {"inside its own work folder",
+       [&](auto& r) {
+         r.out_path = (project() / ".render" / "render-checked" / "clip.mp4").string();
+       },
+       "invalid_request", "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
+      {"in the work folders' parent",
+       [&](auto& r) { r.out_path = (project() / "." / ".render" / "clip.mp4").string(); },
+       "invalid_request", "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
       {"range after the clip ends",
        [](auto& r) {
          r.edl.ranges.push_back(r.edl.ranges.front());

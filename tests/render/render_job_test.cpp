@@ -66,6 +66,11 @@ TEST_F(RenderTest, ThreeRangesRenderToExactlyTheirFramesAndSamples) {
   EXPECT_EQ(facts.audio_codec, "aac");
   EXPECT_EQ(facts.sample_rate, 48000u);
   EXPECT_EQ(facts.channels, 2u);
+  // Six seconds of sound at 48 kHz: the three ranges' samples, no more and no fewer; decoding
+  // gives them all, plus at most the padding of the encoder's last frame.
+  EXPECT_EQ(facts.samples, 6u * 48'000);
+  EXPECT_GE(facts.decoded_samples, 6u * 48'000);
+  EXPECT_LT(facts.decoded_samples, 6u * 48'000 + 1024);
   const auto boxes = testing::top_level_boxes(out);
   const auto moov = std::ranges::find(boxes, "moov");
   const auto mdat = std::ranges::find(boxes, "mdat");

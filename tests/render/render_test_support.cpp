@@ -114,6 +114,21 @@ nlohmann::json ffprobe(const std::vector<std::string>& args) {
   return nlohmann::json::parse(result->stdout_text);
 }
 
+// The audio samples per channel that decoding the first audio stream gives: the encoder's
+// priming is skipped, but ffmpeg 5.1 keeps the padding of the last frame.
+std::uint64_t decoded_samples(const fs::path& file, std::uint32_t channels) {
+  core::SubprocessOptions options;
+  options.program = media::testing::real_ffmpeg().string();
+  options.args = {"-v",    "error", "-nostdin", "-i",      file.string(), "-map",
+                  "0:a:0", "-f",    "s16le",    "-acodec", "pcm_s16le",   "-"};
+  options.stdout_options = core::OutputOptions::captured();
+  auto result = core::run(std::move(options));
+  if (!result || !result->success() || channels == 0) {
+    throw std::runtime_error("decoding the audio failed");
+  }
+  return result->stdout_text.size() / (2 * channels);
+}
+
 }  // namespace
 
 StreamFacts stream_facts(const fs::path& file) {
@@ -124,6 +139,13 @@ StreamFacts stream_facts(const fs::path& file) {
                               "-print_format", "json", file.string()});
   const auto& v = video.at("streams").at(0);
   const auto& a = audio.at("streams").at(0);
+  const auto channels = a.at("channels").get<std::uint32_t>();
+  const auto sample_rate =
+      static_cast<std::uint32_t>(std::stoul(a.at("sample_rate").get<std::string>()));
+  // The container counts the stream in samples when its time base is one sample.
+  if (a.at("time_base").get<std::string>() != "1/" + std::to_string(sample_rate)) {
+    throw std::runtime_error("the audio's time base is not one sample");
+  }
   return StreamFacts{
       .video_codec = v.at("codec_name").get<std::string>(),
       .pix_fmt = v.at("pix_fmt").get<std::string>(),
@@ -132,8 +154,10 @@ StreamFacts stream_facts(const fs::path& file) {
       .frames = std::stoull(v.at("nb_read_packets").get<std::string>()),
       .duration = std::stod(video.at("format").at("duration").get<std::string>()),
       .audio_codec = a.at("codec_name").get<std::string>(),
-      .sample_rate = static_cast<std::uint32_t>(std::stoul(a.at("sample_rate").get<std::string>())),
-      .channels = a.at("channels").get<std::uint32_t>(),
+      .sample_rate = sample_rate,
+      .channels = channels,
+      .samples = a.at("duration_ts").get<std::uint64_t>(),
+      .decoded_samples = decoded_samples(file, channels),
   };
 }
 

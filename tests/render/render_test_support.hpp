@@ -66,7 +66,8 @@ Edl plain_edl(std::vector<std::pair<std::string, std::filesystem::path>> sources
               std::vector<std::tuple<std::string, double, double>> ranges, std::uint32_t width,
               std::uint32_t height, double fps);
 
-// ffprobe's view of the first video and audio streams, and the frame count it reads.
+// ffprobe's view of the first video and audio streams, the frame count it reads and the audio
+// samples decoding gives.
 struct StreamFacts {
   std::string video_codec;
   std::string pix_fmt;
@@ -77,6 +78,8 @@ struct StreamFacts {
   std::string audio_codec;
   std::uint32_t sample_rate = 0;
   std::uint32_t channels = 0;
+  std::uint64_t samples = 0;          // per channel, as the container counts them
+  std::uint64_t decoded_samples = 0;  // per channel, as decoding gives them (with padding)
 };
 StreamFacts stream_facts(const std::filesystem::path& file);
 

@@ -2,6 +2,9 @@
 #include "stt/status.hpp"
 #include "stt/stt_test_support.hpp"
 #include "stt/test_catalogue.hpp"
+#include "stt/transcribe_job.hpp"
+
+#include "media/media_fixtures.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeEngine;
+using testing::kHash;
+using testing::ProgressLog;
 
 class CatalogueTest : public testing::SttTest {
  protected:
@@ -28,6 +33,12 @@ class CatalogueTest : public testing::SttTest {
         file, static_cast<std::uintmax_t>(static_cast<std::int64_t>(model->size_bytes) + delta));
   }
   FakeEngine engine_at(const fs::path& folder) const { return FakeEngine(folder); }
+  // An engine pack as its download leaves it: the engine and the install record.
+  FakeEngine pack_at(const fs::path& folder) const {
+    FakeEngine engine(folder);
+    EXPECT_TRUE(write_engine_marker(folder));
+    return engine;
+  }
 };
 
 GpuFacts no_gpu() {
@@ -72,7 +83,7 @@ TEST_F(CatalogueTest, LocatorFollowsItsOrderAndPrefersAnInstalledGpuPack) {
   EXPECT_FALSE(locate_whisper_cli(stt_paths, true, no_gpu));
 
   ::setenv("ZORVIK_WHISPER_DIR", (root() / "empty").c_str(), 1);
-  engine_at(cpu_pack);
+  pack_at(cpu_pack);
   EXPECT_EQ(locate_whisper_cli(stt_paths, true, no_gpu)->source, "cpu-pack");
 
   // A folder named like the engine is no engine.
@@ -83,7 +94,7 @@ TEST_F(CatalogueTest, LocatorFollowsItsOrderAndPrefersAnInstalledGpuPack) {
   engine_at(root() / "sidecar");
   EXPECT_EQ(locate_whisper_cli(stt_paths, true, no_gpu)->source, "sidecar");
 
-  engine_at(cuda_pack);
+  pack_at(cuda_pack);
   const auto gpu = locate_whisper_cli(stt_paths, true, cuda);
   EXPECT_EQ(gpu->source, "gpu-pack");
   EXPECT_EQ(gpu->backend, "cuda");
@@ -97,10 +108,46 @@ TEST_F(CatalogueTest, LocatorFollowsItsOrderAndPrefersAnInstalledGpuPack) {
   EXPECT_EQ(locate_whisper_cli(stt_paths, true, cuda)->source, "gpu-pack");
 }
 
+// A pack folder without its install record is an unfinished or damaged install: the status and
+// the run agree that it is no engine, and both go on to the engine on PATH.
+TEST_F(CatalogueTest, APackWithoutItsInstallRecordIsNoCandidate) {
+  auto stt_paths = paths();
+  const auto cpu_pack = engine_pack_dir(stt_paths.stt_folder, kCpuPackTag);
+  const auto cuda_pack = engine_pack_dir(stt_paths.stt_folder, kCudaPackTag);
+  const FakeEngine unrecorded = engine_at(cpu_pack);
+  engine_at(cuda_pack);
+  const FakeEngine on_path = engine_at(root() / "bin");
+  const char* path_value = std::getenv("PATH");
+  const media::testing::ScopedEnv path(
+      "PATH",
+      (root() / "bin").string() + (path_value != nullptr ? ":" + std::string(path_value) : ""));
+
+  EXPECT_EQ(locate_whisper_cli(stt_paths, true, cuda)->source, "path");
+  EXPECT_FALSE(engine_pack_installed(stt_paths.stt_folder, kCpuPackTag));
+  install_model();
+  const auto status = build_stt_status(stt_paths, false, cuda);
+  EXPECT_TRUE(status.whisper_ready);
+  EXPECT_EQ(status.binary_source, "path");
+  EXPECT_FALSE(status.packs[0].installed);
+  EXPECT_TRUE(status.gpu.needs_pack);
+
+  import_source(3);
+  const auto reporter = ProgressLog().reporter();
+  const auto done = transcribe_source(
+      {.project_folder = project(), .hash = std::string(kHash), .engine = "local"},
+      JobContext{reporter, core::CancelFlag(), stt_paths});
+  ASSERT_TRUE(done) << done.error().message << " " << done.error().detail.value_or("");
+  EXPECT_EQ(on_path.runs().size(), 1u);
+  EXPECT_TRUE(unrecorded.runs().empty());
+
+  ASSERT_TRUE(write_engine_marker(cpu_pack));
+  EXPECT_EQ(locate_whisper_cli(stt_paths, true, cuda)->source, "cpu-pack");
+}
+
 TEST_F(CatalogueTest, StatusReportsWhatIsThere) {
   pinned();
   auto stt_paths = paths();
-  engine_at(engine_pack_dir(stt_paths.stt_folder, kCpuPackTag));
+  pack_at(engine_pack_dir(stt_paths.stt_folder, kCpuPackTag));
   auto status = build_stt_status(stt_paths, false, cuda);
   EXPECT_EQ(status.effective, std::nullopt);
   EXPECT_FALSE(status.whisper_ready);
@@ -119,7 +166,7 @@ TEST_F(CatalogueTest, StatusReportsWhatIsThere) {
   const auto part = model_file_path(stt_paths.stt_folder, *find_model("large-v3-turbo"));
   std::ofstream(part.string() + ".part").close();
   fs::resize_file(part.string() + ".part", 500000);
-  engine_at(engine_pack_dir(stt_paths.stt_folder, kCudaPackTag));
+  pack_at(engine_pack_dir(stt_paths.stt_folder, kCudaPackTag));
   status = build_stt_status(stt_paths, false, cuda);
   EXPECT_EQ(status.selected_model, "large-v3-turbo");
   EXPECT_EQ(status.model, "large-v3-turbo-q5_0");

@@ -6,8 +6,12 @@
 #include "core/http_test_routing.hpp"
 #include "fakes/fake_stt_server.hpp"
 #include "fakes/test_certificate_authority.hpp"
+#include "media/media_fixtures.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -124,6 +128,22 @@ TEST_F(CloudTest, ServiceAnswersMapToTheirErrors) {
   EXPECT_EQ(cut.detail, "HTTP 500: " + std::string(1999, 'a'));
   EXPECT_EQ(map_cloud_status(500, thai).detail->size(), 2010u);
   EXPECT_EQ(cloud_timeout(10485760), std::chrono::seconds(500));
+}
+
+// The detail of an audio piece that cannot be read back is the system's own reason.
+TEST_F(CloudTest, AnUnreadableAudioPieceNamesTheSystemsError) {
+  import_source(2);
+  store_key("k");
+  auto& ffmpeg = media::testing::process_fake_ffmpeg();
+  media::testing::FakeBehaviour folder;
+  folder.mode = media::testing::FakeBehaviour::Mode::folder_output;
+  folder.only_with_arg = "flac";
+  ffmpeg.behave("ffmpeg", folder);
+  const auto unread = transcribe({.force = true, .engine = "scribe"});
+  ffmpeg.reset();
+  ASSERT_FALSE(unread);
+  EXPECT_STREQ(unread.error().code, "io");
+  EXPECT_EQ(unread.error().detail, std::strerror(EISDIR));
 }
 
 TEST_F(CloudTest, UnderAutoARefusedConnectionFallsBackToTheLocalEngine) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace zorvik::stt {
@@ -113,6 +115,22 @@ TEST_F(LocalRunTest, AFailedGpuAttemptFallsBackButACorruptModelDoesNot) {
   EXPECT_NE(both.error().detail->find("exit Some(1)"), std::string::npos);
 }
 
+// The detail names the system's own reason the output could not be read, not a fixed one.
+TEST_F(LocalRunTest, AnUnreadableOutputNamesTheSystemsError) {
+  install_model();
+  import_source(3);
+  const FakeEngine engine(root() / "engine");
+  engine.behave("folderoutput");
+  const auto unread = run(plan(engine), true);
+  ASSERT_FALSE(unread);
+  EXPECT_STREQ(unread.error().code, "whisper_failed");
+  EXPECT_EQ(unread.error().message, "Whisper ไม่ได้ส่งผลถอดเสียงกลับมา");
+  EXPECT_TRUE(unread.error().detail->starts_with(std::strerror(EISDIR) + std::string("\n")))
+      << *unread.error().detail;
+  engine.behave("nooutput");
+  EXPECT_TRUE(run(plan(engine), true).error().detail->starts_with(std::strerror(ENOENT)));
+}
+
 TEST_F(LocalRunTest, CancelKillsTheEngineAndRemovesItsOutput) {
   install_model();
   import_source(3);
@@ -129,6 +147,33 @@ TEST_F(LocalRunTest, CancelKillsTheEngineAndRemovesItsOutput) {
   EXPECT_STREQ(cancelled.error().code, "cancelled");
   EXPECT_FALSE(fs::exists(source_folder() / "whisper_raw.json"));
   EXPECT_FALSE(fs::exists(source_folder() / "transcript.json"));
+}
+
+// Hashing a model of a gigabyte or more takes a while on the first run: the user sees "prepare"
+// first, and a cancel stops the hashing (nothing is recorded as checked, no engine starts).
+TEST_F(LocalRunTest, TheModelIsCheckedAfterPrepareAndACancelStopsTheCheck) {
+  install_model();
+  import_source(3);
+  const FakeEngine engine(root() / "engine");
+  core::CancelSource source;
+  log_.on_event([&](const core::ProgressEvent& event) {
+    if (event.phase == "prepare") {
+      source.set();
+    }
+  });
+  const auto cancelled = run(plan(engine), true, source.flag());
+  ASSERT_FALSE(cancelled);
+  EXPECT_STREQ(cancelled.error().code, "cancelled");
+  ASSERT_FALSE(log_.events().empty());
+  EXPECT_EQ(log_.events().front().phase, "prepare");
+  auto marker = model_file_path(paths().stt_folder, testing::test_model_spec());
+  marker += ".sha256";
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_TRUE(engine.runs().empty());
+  // Not cancelled, the same model is checked, recorded and used.
+  log_.on_event(nullptr);
+  ASSERT_TRUE(run(plan(engine), true));
+  EXPECT_TRUE(fs::exists(marker));
 }
 
 TEST_F(LocalRunTest, AModelThatChangedSinceItsInstallDoesNotRun) {

@@ -4,11 +4,16 @@
 #include "stt/transcribe_job.hpp"
 
 #include "core/scoped_temp_folder.hpp"
+#include "media/media_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace zorvik::stt {
 namespace {
+
+class SilencesRun : public media::testing::MediaTest {};
 
 TEST(SilencesTest, FilterLinesBecomeSpans) {
   EXPECT_EQ(parse_silence_lines("[silencedetect @ 0x1] silence_start: 1\n"
@@ -23,11 +28,30 @@ TEST(SilencesTest, FilterLinesBecomeSpans) {
             (std::vector<SilenceSpan>{{2.5, 3}, {0, 1.2}}));
 }
 
-TEST(SilencesTest, AMissingFileOrACancelGivesNoSilences) {
+// A second of silence between two of tone, heard through; then the same pass cancelled while its
+// ffmpeg runs (a stand-in that hangs with a child of its own), which ends it, child included.
+TEST_F(SilencesRun, AMissingFileOrACancelGivesNoSilences) {
+  const auto audio = dir() / "gap.wav";
+  media::testing::run_real_ffmpeg(
+      {"-f", "lavfi", "-i", "aevalsrc=if(between(t\\,1\\,2)\\,0\\,sin(2*PI*440*t)):d=3:s=16000",
+       "-c:a", "pcm_s16le", audio.string()});
+  const auto heard = detect_silences(audio, core::CancelFlag());
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_NEAR(heard[0].start, 1, 0.05);
+  EXPECT_NEAR(heard[0].end, 2, 0.05);
+  EXPECT_TRUE(detect_silences(dir() / "missing.wav", core::CancelFlag()).empty());
+
+  media::testing::FakeBehaviour hang;
+  hang.mode = media::testing::FakeBehaviour::Mode::hang_with_child;
+  fake().behave("ffmpeg", hang);
   core::CancelSource source;
-  EXPECT_TRUE(detect_silences("/nonexistent/audio.wav", source.flag()).empty());
+  auto pass = std::async(std::launch::async, [&] { return detect_silences(audio, source.flag()); });
+  ASSERT_TRUE(fake().children_reach(1));
   source.set();
-  EXPECT_TRUE(detect_silences("/nonexistent/audio.wav", source.flag()).empty());
+  EXPECT_TRUE(pass.get().empty());
+  const auto runs = fake().runs_of("ffmpeg");
+  ASSERT_FALSE(runs.empty());
+  EXPECT_TRUE(media::testing::process_group_ends(runs.back().pid));
 }
 
 TEST(SilencesTest, CloudChunksAimAtThirtyMinutesAndEndInSilences) {

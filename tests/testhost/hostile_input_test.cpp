@@ -1,5 +1,6 @@
 // Hostile arguments through the real test host: each is refused in the usual envelope before any
 // handler acts on it, nothing is written, and the host stays up for the next call.
+#include "commands/command_list.hpp"
 #include "fakes/testhost_process.hpp"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,33 @@ TEST_F(HostileInput, ArgumentsThatAreNotJsonAnswerInTheEnvelope) {
   EXPECT_EQ(invoke_text("media_cancel", R"({"jobId":1e400})")["error"],
             "the arguments are not JSON: [json.exception.out_of_range.406] number overflow "
             "parsing '1e400'");
+}
+
+// A body that is JSON but no object would read as "no arguments": the commands without required
+// arguments would run, some of them changing state (the saved service addresses, the proxies).
+TEST_F(HostileInput, EveryCommandRefusesArgumentsThatAreNotAnObject) {
+  const auto refused = json{{"ok", false}, {"error", "the arguments are not a JSON object: null"}};
+  for (const auto& spec : commands::command_list()) {
+    EXPECT_EQ(invoke_text(spec.name, "null"), refused) << spec.name;
+  }
+  for (const auto& [body, type] :
+       {std::pair{"[]", "array"}, {"1", "number"}, {"\"x\"", "string"}}) {
+    EXPECT_EQ(invoke_text("rorov_set_endpoints", body)["error"],
+              std::string("the arguments are not a JSON object: ") + type);
+  }
+  // No body is no arguments, as before.
+  EXPECT_EQ(invoke_text("store_read_channels", ""), (json{{"ok", true}, {"value", nullptr}}));
+}
+
+TEST_F(HostileInput, AnImportOfTooManyPathsIsRefusedBeforeItStarts) {
+  const auto project = make_project("p1");
+  const json paths(std::vector<json>(10'001, (host().root() / "missing.mp4").string()));
+  const auto answer = invoke("media_import", {{"projectDir", project.string()}, {"paths", paths}});
+  EXPECT_EQ(answer["ok"], false);
+  // Only the error: an answer for each of 10001 paths says nothing a reader can use.
+  EXPECT_EQ(answer.value("error", json()),
+            "invalid args `paths` for command `media_import`: argument `paths` holds more than "
+            "10000 items");
 }
 
 TEST_F(HostileInput, NulInAPathWritesNothing) {
