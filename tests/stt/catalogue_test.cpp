@@ -133,9 +133,11 @@ TEST_F(CatalogueTest, APackWithoutItsInstallRecordIsNoCandidate) {
 
   import_source(3);
   const auto reporter = ProgressLog().reporter();
-  const auto done = transcribe_source(
-      {.project_folder = project(), .hash = std::string(kHash), .engine = "local"},
-      JobContext{reporter, core::CancelFlag(), stt_paths});
+  const auto done = transcribe_source({.project_folder = project(),
+                                       .hash = std::string(kHash),
+                                       .engine = "local",
+                                       .paths = stt_paths},
+                                      core::JobContext{reporter, core::CancelFlag()});
   ASSERT_TRUE(done) << done.error().message << " " << done.error().detail.value_or("");
   EXPECT_EQ(on_path.runs().size(), 1u);
   EXPECT_TRUE(unrecorded.runs().empty());
