@@ -266,8 +266,23 @@ Type type_of() {
   }
 }
 
-// Whether the type holds a record somewhere (itself, its items, its optional's value).
+// Whether the type holds a record somewhere (itself, its items).
 bool holds_record(const Type& type);
+
+// The same of a C++ type, at compile time: a record, or an optional, pointer or list of them.
+template <typename T>
+constexpr bool holds_record() {
+  using V = std::remove_cvref_t<T>;
+  if constexpr (Record<V>) {
+    return true;
+  } else if constexpr (detail::Optional<V>::value || detail::is_reference<V>) {
+    return holds_record<typename detail::Inner<V>::type>();
+  } else if constexpr (detail::List<V>::value) {
+    return holds_record<typename detail::List<V>::item>();
+  } else {
+    return false;
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading.

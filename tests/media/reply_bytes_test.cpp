@@ -27,11 +27,11 @@ namespace {
 // How a record becomes the compact text of a reply or a cache file.
 template <typename T>
 std::string bytes(const T& record) {
-  return to_json(record).dump();
+  return core::record::write(record).dump();
 }
 
 std::string engine_bytes(const Capabilities& capabilities) {
-  return engine_info_json(capabilities).dump();
+  return core::record::write(capabilities).dump();
 }
 
 MediaInfo full_info() {
@@ -193,7 +193,7 @@ TEST(MediaFileBytes, SourceRecordAndProxyMetadata) {
   manifest.mtime_ms = 1700000000123;
   manifest.imported_at = 1700000000456;
   manifest.info.fps = 25;
-  EXPECT_EQ(core::to_pretty(to_json(manifest)),
+  EXPECT_EQ(core::to_pretty(core::record::write(manifest)),
             "{\n  \"version\": 3,\n  \"hash\": \"0123456789abcdef0123456789abcdef\",\n"
             "  \"originalPath\": \"/a.mp4\",\n  \"size\": 3,\n  \"mtimeMs\": 1700000000123,\n"
             "  \"importedAt\": 1700000000456,\n  \"info\": {\n    \"path\": \"\",\n"
@@ -212,7 +212,7 @@ TEST(MediaFileBytes, SourceRecordAndProxyMetadata) {
   manifest.audio = "audio.wav";
   manifest.still = "still.jpg";
   manifest.middle_hash = "fedcba9876543210fedcba9876543210";
-  EXPECT_EQ(to_json(manifest).dump(),
+  EXPECT_EQ(core::record::write(manifest).dump(),
             R"({"version":1,"hash":"0123456789abcdef0123456789abcdef","originalPath":"/a.mp4",)"
             R"("size":3,"mtimeMs":1700000000123,"importedAt":1700000000456,"info":)" +
                 std::string(kFullInfo) +
