@@ -123,6 +123,8 @@ constexpr core::record::TypeOf reply_type() {
 template <typename Answer>
 Reply to_reply(Answer&& answer) {
   using A = std::remove_cvref_t<Answer>;
+  static_assert(!std::is_same_v<A, core::AppError> && !std::is_same_v<A, ArgError>,
+                "a handler rejects through std::unexpected(error) or a Reply, never a bare error");
   if constexpr (std::is_same_v<A, Reply>) {
     return std::forward<Answer>(answer);
   } else if constexpr (Expected<A>::value) {
