@@ -5,6 +5,8 @@
 // built from these: each field read in turn, a refusal placed under the field's name.
 #pragma once
 
+#include "core/json_fault.hpp"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -28,24 +30,6 @@ std::string invalid_type_text(const nlohmann::json& value, std::string_view expe
 
 // "missing field `<name>`".
 std::string missing_field_text(std::string_view name);
-
-// A refusal and the place where it happened ("messages[1].role"), built from the inside out.
-struct Fault {
-  std::string place;  // empty at the top
-  std::string text;
-
-  // "<place>: <text>", or the text alone at the top.
-  std::string message() const;
-};
-
-template <typename T>
-using Read = std::expected<T, Fault>;
-
-// A refusal at the top, with no place yet.
-std::unexpected<Fault> fault(std::string text);
-
-// Puts `member` ("role" or "[3]") in front of the fault's place.
-Fault under(std::string_view member, Fault inner);
 
 Read<std::string> read_string(const nlohmann::json& value);
 // A string that names a file: U+0000 in it is refused, since the system calls would cut it there.
