@@ -29,12 +29,12 @@ namespace fs = std::filesystem;
 // How a record becomes the compact text of a reply.
 template <typename T>
 std::string reply_bytes(const T& record) {
-  return to_json(record).dump();
+  return core::record::write(record).dump();
 }
 
 // How last-run.json is written.
 std::string run_stats_file(const RunStats& stats) {
-  return to_json(stats).dump(2);
+  return core::to_pretty(core::record::write(stats));
 }
 
 void expect_bytes(std::string_view label, const std::string& actual, std::string_view expected) {
