@@ -114,8 +114,8 @@ Reply dev_log(const DevLogArgs&) {
   return Reply::null();
 }
 
-Reply dev_transcript(const DevTranscriptArgs& args) {
-  return Reply::from(files_dev_transcript(args.project_dir, args.hash, args.source_path));
+TextResult<bool> dev_transcript(const DevTranscriptArgs& args) {
+  return files_dev_transcript(args.project_dir, args.hash, args.source_path);
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ void register_file_commands(commands::CommandRegistry& registry) {
   registry.add_long<RemoveRendersArgs>("files_remove_renders", remove_renders);
   registry.add_quick<NoArgs>("files_dev_flags", dev_flags);
   registry.add_quick<DevLogArgs>("files_dev_log", dev_log);
-  registry.add_long<DevTranscriptArgs>("files_dev_transcript", dev_transcript);
+  registry.add_long<DevTranscriptArgs, bool>("files_dev_transcript", dev_transcript);
 }
 
 }  // namespace zorvik::files

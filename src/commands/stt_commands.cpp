@@ -7,8 +7,6 @@
 #include "stt/status.hpp"
 #include "stt/transcribe_job.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,7 +17,6 @@ namespace {
 
 namespace arg = commands::arg;
 using commands::CallContext;
-using commands::Reply;
 
 struct TranscribeArgs {
   std::string project_dir;
@@ -62,20 +59,15 @@ struct DownloadArgs {
   }
 };
 
-Reply status_reply(const SttPaths& paths) {
-  return Reply::from(stt_status_reply(paths),
-                     [](const SttStatus& status) { return to_json(status); });
-}
-
-Reply on_transcribe(const TranscribeArgs& args, CallContext& call) {
+core::Result<Transcript> on_transcribe(const TranscribeArgs& args, CallContext& call) {
   const auto job = commands::open_project_job(call.events(), args.project_dir,
                                               commands::JobId::or_new(args.job_id, "stt"));
   if (!job) {
-    return job.error();
+    return std::unexpected(job.error());
   }
   const auto paths = stt_paths();
   if (!paths) {
-    return paths.error();
+    return std::unexpected(paths.error());
   }
   const TranscribeRequest request{.project_folder = job->project(),
                                   .hash = args.hash,
@@ -84,92 +76,91 @@ Reply on_transcribe(const TranscribeArgs& args, CallContext& call) {
                                   .engine = args.engine,
                                   .prompt = args.prompt,
                                   .paths = *paths};
-  return Reply::from(transcribe_source(request, job->context()),
-                     [](const Transcript& transcript) { return to_json(transcript); });
+  return transcribe_source(request, job->context());
 }
 
-Reply on_status() {
+core::Result<SttStatus> on_status() {
   const auto paths = stt_paths();
   if (!paths) {
-    return paths.error();
+    return std::unexpected(paths.error());
   }
-  return status_reply(*paths);
+  return stt_status_reply(*paths);
 }
 
 // Under the settings lock: the file read again, one field changed, the file saved.
-Reply change_setting(const std::function<void(SttSettings&)>& change) {
+core::Result<SttStatus> change_setting(const std::function<void(SttSettings&)>& change) {
   const auto paths = stt_paths();
   if (!paths) {
-    return paths.error();
+    return std::unexpected(paths.error());
   }
   {
     const std::lock_guard lock(stt_settings_lock());
     SttSettings settings = read_stt_settings(paths->settings_file);
     change(settings);
     if (auto saved = save_stt_settings(paths->settings_file, settings); !saved) {
-      return settings_save_error(saved.error());
+      return std::unexpected(settings_save_error(saved.error()));
     }
   }
-  return status_reply(*paths);
+  return stt_status_reply(*paths);
 }
 
-Reply on_set_engine(const EngineArgs& args) {
+core::Result<SttStatus> on_set_engine(const EngineArgs& args) {
   const auto engine = parse_engine_name(args.engine);
   if (!engine) {
-    return unknown_engine_error();
+    return std::unexpected(unknown_engine_error());
   }
   return change_setting([&](SttSettings& settings) { settings.engine = *engine; });
 }
 
-Reply on_set_model(const IdArgs& args) {
+core::Result<SttStatus> on_set_model(const IdArgs& args) {
   const auto model = find_model(args.id);
   if (!model) {
-    return core::app_error_new("invalid_request", "ไม่รู้จักโมเดลนี้");
+    return std::unexpected(core::app_error_new("invalid_request", "ไม่รู้จักโมเดลนี้"));
   }
   return change_setting([&](SttSettings& settings) { settings.model = model->id; });
 }
 
-Reply on_set_gpu(const GpuArgs& args) {
+core::Result<SttStatus> on_set_gpu(const GpuArgs& args) {
   return change_setting([&](SttSettings& settings) { settings.use_gpu = args.enabled; });
 }
 
-Reply on_download(const DownloadArgs& args, CallContext& call) {
+core::Result<SttStatus> on_download(const DownloadArgs& args, CallContext& call) {
   const auto paths = stt_paths();
   if (!paths) {
-    return paths.error();
+    return std::unexpected(paths.error());
   }
   const std::string id = download_job_id(args.id, args.job_id);
   const auto job = commands::open_job(call.events(), commands::JobId::as_given(id), std::nullopt);
   if (!job) {
-    return job.error();
+    return std::unexpected(job.error());
   }
   if (auto done = download_item(args.id, *paths, job->context()); !done) {
-    return done.error();
+    return std::unexpected(done.error());
   }
-  return status_reply(*paths);
+  return stt_status_reply(*paths);
 }
 
-Reply on_delete(const IdArgs& args) {
+core::Result<SttStatus> on_delete(const IdArgs& args) {
   const auto paths = stt_paths();
   if (!paths) {
-    return paths.error();
+    return std::unexpected(paths.error());
   }
   if (auto removed = delete_item(args.id, *paths); !removed) {
-    return removed.error();
+    return std::unexpected(removed.error());
   }
-  return status_reply(*paths);
+  return stt_status_reply(*paths);
 }
 
 }  // namespace
 
 void register_stt_commands(commands::CommandRegistry& registry) {
-  registry.add_long<TranscribeArgs>("media_transcribe", on_transcribe);
-  registry.add_long<commands::NoArgs>("stt_status", on_status);
-  registry.add_long<EngineArgs>("stt_set_engine", on_set_engine);
-  registry.add_long<IdArgs>("stt_set_model", on_set_model);
-  registry.add_long<GpuArgs>("stt_set_gpu", on_set_gpu);
-  registry.add_long<DownloadArgs>("stt_download_model", on_download);
-  registry.add_long<IdArgs>("stt_delete_model", on_delete);
+  registry.add_long<TranscribeArgs, Transcript>("media_transcribe", on_transcribe);
+  registry.add_long<commands::NoArgs, SttStatus>("stt_status", on_status);
+  registry.add_long<EngineArgs, SttStatus>("stt_set_engine", on_set_engine);
+  registry.add_long<IdArgs, SttStatus>("stt_set_model", on_set_model);
+  registry.add_long<GpuArgs, SttStatus>("stt_set_gpu", on_set_gpu);
+  registry.add_long<DownloadArgs, SttStatus>("stt_download_model", on_download);
+  registry.add_long<IdArgs, SttStatus>("stt_delete_model", on_delete);
 }
 
 }  // namespace zorvik::stt

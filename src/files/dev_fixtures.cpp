@@ -25,64 +25,6 @@ bool is_content_hash(std::string_view hash) {
          });
 }
 
-std::expected<Word, std::string> read_word(const nlohmann::json& value, std::size_t index) {
-  const auto fail = [&](std::string_view what) {
-    return std::unexpected(fmt::format("word {}: {}", index, what));
-  };
-  if (!value.is_object()) {
-    return fail("expected an object");
-  }
-  Word word;
-  const auto text = value.find("text");
-  if (text == value.end()) {
-    return fail("missing field `text`");
-  }
-  if (!text->is_string()) {
-    return fail("`text` must be a string");
-  }
-  word.text = text->get<std::string>();
-  for (const auto& [key, target] : {std::pair{"start", &word.start}, std::pair{"end", &word.end}}) {
-    const auto number = value.find(key);
-    if (number == value.end()) {
-      return fail(fmt::format("missing field `{}`", key));
-    }
-    if (!number->is_number()) {
-      return fail(fmt::format("`{}` must be a number", key));
-    }
-    *target = number->get<double>();
-  }
-  const auto type = value.find("type");
-  if (type == value.end()) {
-    return fail("missing field `type`");
-  }
-  if (!type->is_string()) {
-    return fail("`type` must be a string");
-  }
-  word.type = type->get<std::string>();
-  if (const auto speaker = value.find("speaker"); speaker != value.end() && !speaker->is_null()) {
-    if (!speaker->is_string()) {
-      return fail("`speaker` must be a string or null");
-    }
-    word.speaker = speaker->get<std::string>();
-  }
-  return word;
-}
-
-std::expected<std::vector<Word>, std::string> read_words(const nlohmann::json& value) {
-  if (!value.is_array()) {
-    return std::unexpected(std::string("expected an array of words"));
-  }
-  std::vector<Word> words;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    auto word = read_word(value[i], i);
-    if (!word) {
-      return std::unexpected(word.error());
-    }
-    words.push_back(std::move(*word));
-  }
-  return words;
-}
-
 std::string join_word_texts(const std::vector<Word>& words) {
   std::string text;
   for (const auto& word : words) {
@@ -208,7 +150,7 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
       words_value = *it;
     }
   }
-  auto words = read_words(words_value);
+  auto words = core::record::message_of(core::record::list_of<Word>(words_value));
   if (!words) {
     return std::unexpected(fmt::format("transcript fixture words: {}", words.error()));
   }

@@ -1,49 +1,38 @@
 #include "files/transcript.hpp"
 
-#include "core/json.hpp"
-
-#include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace zorvik::files {
-namespace {
 
-using nlohmann::ordered_json;
-
-ordered_json time_value(double seconds) {
-  if (!std::isfinite(seconds)) {
-    return nullptr;
-  }
-  return seconds;
+const core::record::Table& Word::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&Word::text>("text"),       record::required<&Word::start>("start"),
+      record::required<&Word::end>("end"),         record::required<&Word::type>("type"),
+      record::optional<&Word::speaker>("speaker"),
+  };
+  static constexpr record::Table kTable{"TranscriptWord", kFields};
+  return kTable;
 }
 
-}  // namespace
-
-nlohmann::ordered_json to_json(const Transcript& transcript) {
-  auto words = ordered_json::array();
-  for (const auto& word : transcript.words) {
-    ordered_json item;
-    item["text"] = word.text;
-    item["start"] = time_value(word.start);
-    item["end"] = time_value(word.end);
-    item["type"] = word.type;
-    item["speaker"] = core::value_or_null(word.speaker);
-    words.push_back(std::move(item));
-  }
-  ordered_json out;
-  out["words"] = std::move(words);
-  out["language"] = core::value_or_null(transcript.language);
-  out["duration"] = time_value(transcript.duration);
-  out["text"] = transcript.text;
-  out["model"] = transcript.model;
-  out["chunks"] = transcript.chunks;
-  if (transcript.prompt) {
-    out["prompt"] = *transcript.prompt;
-  }
-  return out;
+const core::record::Table& Transcript::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&Transcript::words>("words"),
+      record::optional<&Transcript::language>("language"),
+      record::required<&Transcript::duration>("duration"),
+      record::required<&Transcript::text>("text"),
+      record::required<&Transcript::model>("model"),
+      record::required<&Transcript::chunks>("chunks"),
+      record::optional<&Transcript::prompt>("prompt", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"Transcript", kFields};
+  return kTable;
 }
 
 std::string transcript_json_text(const Transcript& transcript) {
-  return to_json(transcript).dump(2, ' ', false, ordered_json::error_handler_t::replace);
+  return core::record::write(transcript)
+      .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace zorvik::files

@@ -1,9 +1,9 @@
 // The word-timed transcript of one imported source as it is stored in `transcript.json`: the
-// record and its JSON form. Speech to text writes it from a real run and the developer fixtures
+// record and its stored form. Speech to text writes it from a real run and the developer fixtures
 // from a ready file; its strict reader is speech to text's (`stt/transcript.hpp`).
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +23,8 @@ struct Word {
   std::optional<std::string> speaker;
 
   bool operator==(const Word&) const = default;
+  // text, start, end, type, speaker (null when none); read in the same way.
+  static const core::record::Table& fields();
 };
 
 struct Transcript {
@@ -35,11 +37,10 @@ struct Transcript {
   std::optional<std::string> prompt;
 
   bool operator==(const Transcript&) const = default;
+  // words, language (null when none), duration, text, model, chunks, prompt (left out when
+  // none), in that order; times that are not finite are written as null (and not read back).
+  static const core::record::Table& fields();
 };
-
-// words, language, duration, text, model, chunks, prompt? in that order; each word text, start,
-// end, type, speaker. Times that are not finite are written as null.
-nlohmann::ordered_json to_json(const Transcript& transcript);
 
 // The stored form: pretty, two-space indentation, non-ASCII as it is, no final line break.
 std::string transcript_json_text(const Transcript& transcript);

@@ -4,12 +4,13 @@
 #include "core/http_service.hpp"
 #include "core/json.hpp"
 #include "core/utf8.hpp"
+#include "stt/lenient_fields.hpp"
 #include "stt/transcript_cache.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <cmath>
+#include <algorithm>
 
 namespace zorvik::stt {
 namespace {
@@ -19,7 +20,66 @@ constexpr std::size_t kErrorBodyLimit = 2000;
 const char* const kOutOfCredit = "เครดิตของบัญชี ElevenLabs หมดแล้ว เติมเครดิตแล้วลองใหม่";
 const char* const kUnreadableAnswer = "อ่านผลถอดเสียงจาก ElevenLabs ไม่ได้ ลองใหม่อีกครั้ง";
 
+// The service's answer, as far as the transcript needs it. A word needs its times; the rest has
+// its defaults ("" for the text, "word" for the type).
+struct ScribeWord {
+  std::optional<std::string> text;
+  std::optional<double> start;
+  std::optional<double> end;
+  std::optional<std::string> type;
+  std::optional<std::string> speaker_id;
+  static const core::record::Table& fields();
+};
+
+struct ScribeReply {
+  std::optional<std::vector<ScribeWord>> words;
+  std::optional<std::string> language_code;
+  std::optional<std::string> text;
+  static const core::record::Table& fields();
+};
+
+const core::record::Table& ScribeWord::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&ScribeWord::text, &lenient::value<std::string>>("text"),
+      record::optional<&ScribeWord::start, &lenient::value<double>>("start"),
+      record::optional<&ScribeWord::end, &lenient::value<double>>("end"),
+      record::optional<&ScribeWord::type, &lenient::value<std::string>>("type"),
+      record::optional<&ScribeWord::speaker_id, &lenient::value<std::string>>("speaker_id"),
+  };
+  static constexpr record::Table kTable{"ScribeWord", kFields};
+  return kTable;
+}
+
+const core::record::Table& ScribeReply::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&ScribeReply::words, &lenient::list<ScribeWord>>("words"),
+      record::optional<&ScribeReply::language_code, &lenient::value<std::string>>("language_code"),
+      record::optional<&ScribeReply::text, &lenient::value<std::string>>("text"),
+  };
+  static constexpr record::Table kTable{"ScribeReply", kFields};
+  return kTable;
+}
+
 }  // namespace
+
+// Its offset (null when not finite) and the answer as it came.
+struct CloudRawEntry {
+  double offset = 0;
+  nlohmann::ordered_json response;
+  static const core::record::Table& fields();
+};
+
+const core::record::Table& CloudRawEntry::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&CloudRawEntry::offset>("offset"),
+      record::written<&CloudRawEntry::response>("response"),
+  };
+  static constexpr record::Table kTable{"CloudRawEntry", kFields};
+  return kTable;
+}
 
 std::chrono::seconds cloud_timeout(std::uint64_t bytes) {
   return std::chrono::seconds(300 + 20 * (bytes / 1'048'576));
@@ -77,53 +137,33 @@ core::AppError map_cloud_send_error(const core::http::TransportError& error) {
 }
 
 void merge_cloud_reply(CloudMergeState& state, double offset, const nlohmann::ordered_json& reply) {
-  if (reply.is_object()) {
-    if (const auto words = reply.find("words"); words != reply.end() && words->is_array()) {
-      for (const auto& item : *words) {
-        if (!item.is_object()) {
-          continue;
-        }
-        const auto start = item.find("start");
-        const auto end = item.find("end");
-        if (start == item.end() || end == item.end() || !start->is_number() || !end->is_number()) {
-          continue;
-        }
-        const double s = start->get<double>();
-        const double e = end->get<double>();
-        Word word;
-        const auto text = item.find("text");
-        word.text = text != item.end() && text->is_string() ? text->get<std::string>() : "";
-        const auto type = item.find("type");
-        word.type = type != item.end() && type->is_string() ? type->get<std::string>() : "word";
-        if (const auto speaker = item.find("speaker_id");
-            speaker != item.end() && speaker->is_string()) {
-          word.speaker = speaker->get<std::string>();
-        }
-        word.start = round_ms(offset + s);
-        word.end = round_ms(offset + std::max(e, s));
-        state.words.push_back(std::move(word));
-      }
+  // An answer that is no object adds no words; its raw entry is kept all the same.
+  auto read = core::record::read<ScribeReply>(nlohmann::json(reply));
+  const ScribeReply answer = read ? std::move(*read) : ScribeReply{};
+  for (const auto& item : lenient::items(answer.words)) {
+    if (!item.start || !item.end) {
+      continue;
     }
-    if (!state.language) {
-      if (const auto language = reply.find("language_code");
-          language != reply.end() && language->is_string()) {
-        state.language = language->get<std::string>();
-      }
-    }
-    if (const auto text = reply.find("text"); text != reply.end() && text->is_string()) {
-      const auto& value = text->get_ref<const std::string&>();
-      if (!value.empty()) {
-        state.text += (state.text.empty() ? "" : " ") + value;
-      }
-    }
+    const double s = *item.start;
+    const double e = *item.end;
+    Word word;
+    word.text = item.text.value_or("");
+    word.type = item.type.value_or("word");
+    word.speaker = item.speaker_id;
+    word.start = round_ms(offset + s);
+    word.end = round_ms(offset + std::max(e, s));
+    state.words.push_back(std::move(word));
   }
-  nlohmann::ordered_json entry;
-  entry["offset"] = std::isfinite(offset) ? nlohmann::ordered_json(offset) : nullptr;
-  entry["response"] = reply;
+  if (!state.language) {
+    state.language = answer.language_code;
+  }
+  if (answer.text && !answer.text->empty()) {
+    state.text += (state.text.empty() ? "" : " ") + *answer.text;
+  }
   if (!state.raw) {
-    state.raw = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::array());
+    state.raw = std::make_shared<std::vector<CloudRawEntry>>();
   }
-  state.raw->push_back(std::move(entry));
+  state.raw->push_back({offset, reply});
 }
 
 core::Status transcribe_chunk_cloud(const CloudChunk& chunk,
@@ -201,7 +241,7 @@ core::Result<Transcript> finish_cloud_job(CloudMergeState state,
   transcript.chunks = chunks;
   std::string raw;
   try {
-    const auto entries = state.raw ? *state.raw : nlohmann::ordered_json::array();
+    const auto entries = core::record::write(state.raw ? *state.raw : std::vector<CloudRawEntry>{});
     raw = entries.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   } catch (const std::exception& failure) {
     return std::unexpected(core::app_error_io("บันทึกไฟล์", std::string(failure.what())));

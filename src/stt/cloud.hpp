@@ -23,12 +23,15 @@ namespace zorvik::stt {
 inline constexpr std::string_view kCloudModel = "scribe_v2";
 inline constexpr std::string_view kCloudEndpoint = "https://api.elevenlabs.io/v1/speech-to-text";
 
+// One answered chunk in `scribe_raw.json` (cloud.cpp).
+struct CloudRawEntry;
+
 struct CloudMergeState {
   std::vector<Word> words;
   std::string text;
   std::optional<std::string> language;
-  // The raw entries, {"offset", "response"} per answered chunk; made on first use.
-  std::shared_ptr<nlohmann::ordered_json> raw;
+  // The raw entries, one per answered chunk; made on first use.
+  std::shared_ptr<std::vector<CloudRawEntry>> raw;
 };
 
 // 300 s plus 20 s for each whole MiB of the chunk.

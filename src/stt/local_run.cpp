@@ -183,6 +183,18 @@ bool is_hash(std::string_view hash) {
   return media::is_source_id(hash);
 }
 
+// A key the run always writes, as a text or null.
+core::record::Read<std::optional<std::string>> read_text_or_null(const nlohmann::json& value) {
+  if (value.is_null()) {
+    return std::nullopt;
+  }
+  auto text = core::record::read_string(value);
+  if (!text) {
+    return std::unexpected(std::move(text.error()));
+  }
+  return std::move(*text);
+}
+
 }  // namespace
 
 core::AppError model_corrupt_error(std::string detail) {
@@ -314,20 +326,19 @@ void trim_words_at_silences(std::vector<Word>& words, const std::vector<SilenceS
   }
 }
 
-nlohmann::ordered_json to_json(const RunStats& stats) {
-  nlohmann::ordered_json out;
-  out["model"] = stats.model;
-  out["audioSecs"] = stats.audio_secs;
-  out["wallSecs"] = stats.wall_secs;
-  out["speed"] = stats.speed;
-  if (stats.backend) {
-    out["backend"] = *stats.backend;
-  } else {
-    out["backend"] = nullptr;
-  }
-  out["threads"] = stats.threads;
-  out["engineSource"] = stats.engine_source;
-  return out;
+const core::record::Table& RunStats::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&RunStats::model>("model"),
+      record::required<&RunStats::audio_secs>("audioSecs"),
+      record::required<&RunStats::wall_secs>("wallSecs"),
+      record::required<&RunStats::speed>("speed"),
+      record::required<&RunStats::backend, read_text_or_null>("backend"),
+      record::required<&RunStats::threads>("threads"),
+      record::required<&RunStats::engine_source>("engineSource"),
+  };
+  static constexpr record::Table kTable{"SttRunStats", kFields};
+  return kTable;
 }
 
 std::optional<RunStats> read_run_stats(const fs::path& stt_folder) {
@@ -335,31 +346,11 @@ std::optional<RunStats> read_run_stats(const fs::path& stt_folder) {
   if (!text) {
     return std::nullopt;
   }
-  const auto parsed = core::parse_json(*text, {.refuse_duplicate_keys = true});
-  if (!parsed || !parsed->is_object()) {
+  auto stats = core::record::read_text<RunStats>(*text);
+  if (!stats) {
     return std::nullopt;
   }
-  const auto& value = *parsed;
-  try {
-    RunStats stats;
-    stats.model = value.at("model").get<std::string>();
-    stats.audio_secs = value.at("audioSecs").get<double>();
-    stats.wall_secs = value.at("wallSecs").get<double>();
-    stats.speed = value.at("speed").get<double>();
-    const auto& backend = value.at("backend");
-    if (!backend.is_null()) {
-      stats.backend = backend.get<std::string>();
-    }
-    stats.threads = value.at("threads").get<unsigned>();
-    stats.engine_source = value.at("engineSource").get<std::string>();
-    if (!value.at("audioSecs").is_number() || !value.at("wallSecs").is_number() ||
-        !value.at("speed").is_number() || !value.at("threads").is_number_unsigned()) {
-      return std::nullopt;
-    }
-    return stats;
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
+  return std::move(*stats);
 }
 
 void write_model_marker(const fs::path& model_path, std::string_view sha256) {
@@ -564,7 +555,8 @@ core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path&
                  .threads = plan.threads,
                  .engine_source = used->source};
   // Only figures for the settings screen: a failed write is not the run's failure.
-  (void)core::write_file_replace(plan.stt_folder / "last-run.json", to_json(stats).dump(2));
+  (void)core::write_file_replace(plan.stt_folder / "last-run.json",
+                                 core::to_pretty(core::record::write(stats)));
   return transcript;
 }
 

@@ -5,12 +5,11 @@
 
 #include "core/app_error.hpp"
 #include "core/job_context.hpp"
+#include "core/record.hpp"
 #include "stt/catalogue.hpp"
 #include "stt/settings.hpp"
 #include "stt/silences.hpp"
 #include "stt/transcript.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -75,9 +74,12 @@ struct RunStats {
   std::string engine_source;
 
   bool operator==(const RunStats&) const = default;
+  // model, audioSecs, wallSecs, speed, backend (null when none), threads, engineSource: every
+  // key is written, and read back only when all are there.
+  static const core::record::Table& fields();
 };
 
-nlohmann::ordered_json to_json(const RunStats& stats);
+// `last-run.json` of the speech-to-text folder, or none when missing or malformed.
 std::optional<RunStats> read_run_stats(const std::filesystem::path& stt_folder);
 
 // The model file checked against its install-time digest once per process (and the pinned

@@ -9,29 +9,18 @@
 #include "stt/transcript.hpp"
 #include "stt/unicode_text.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <array>
+
 namespace zorvik::stt {
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::json;
-
 constexpr std::size_t kPromptLimit = 220;
+constexpr std::array<std::string_view, 3> kEngineWords = {"auto", "elevenlabs", "whisper"};
 
 bool is_control(char32_t cp) {
   return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F);
-}
-
-std::optional<SttEngine> stored_engine(std::string_view name) {
-  if (name == "auto") {
-    return SttEngine::auto_;
-  }
-  if (name == "elevenlabs") {
-    return SttEngine::elevenlabs;
-  }
-  if (name == "whisper") {
-    return SttEngine::whisper;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -56,48 +45,34 @@ core::Result<SttPaths> stt_paths() {
 }
 
 std::string_view engine_name(SttEngine engine) {
-  switch (engine) {
-    case SttEngine::elevenlabs:
-      return "elevenlabs";
-    case SttEngine::whisper:
-      return "whisper";
-    case SttEngine::auto_:
-      break;
-  }
-  return "auto";
+  return kEngineWords.at(static_cast<std::size_t>(engine) - 1);
+}
+
+core::record::Words record_words(SttEngine) {
+  return {kEngineWords, 1};
+}
+
+const core::record::Table& SttSettings::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&SttSettings::engine>("engine"),
+      record::optional<&SttSettings::model>("model"),
+      record::defaulted<&SttSettings::use_gpu>("useGpu"),
+  };
+  static constexpr record::Table kTable{"SttSettings", kFields};
+  return kTable;
 }
 
 SttSettings parse_stt_settings(std::string_view text) {
-  const SttSettings defaults;
   auto parsed = core::parse_json(text, {.refuse_duplicate_keys = true, .refuse_bom = true});
-  if (!parsed || !parsed->is_object()) {
-    return defaults;
+  if (!parsed) {
+    return {};
   }
-  SttSettings out;
-  const json& root = *parsed;
-  if (const auto engine = root.find("engine"); engine != root.end()) {
-    if (!engine->is_string()) {
-      return defaults;
-    }
-    const auto value = stored_engine(engine->get<std::string>());
-    if (!value) {
-      return defaults;
-    }
-    out.engine = *value;
+  auto settings = core::record::read<SttSettings>(*parsed);
+  if (!settings) {
+    return {};
   }
-  if (const auto model = root.find("model"); model != root.end() && !model->is_null()) {
-    if (!model->is_string()) {
-      return defaults;
-    }
-    out.model = model->get<std::string>();
-  }
-  if (const auto gpu = root.find("useGpu"); gpu != root.end()) {
-    if (!gpu->is_boolean()) {
-      return defaults;
-    }
-    out.use_gpu = gpu->get<bool>();
-  }
-  return out;
+  return std::move(*settings);
 }
 
 SttSettings read_stt_settings(const std::filesystem::path& settings_file) {
@@ -110,17 +85,9 @@ SttSettings read_stt_settings(const std::filesystem::path& settings_file) {
 
 std::expected<void, std::string> save_stt_settings(const std::filesystem::path& settings_file,
                                                    const SttSettings& settings) {
-  nlohmann::ordered_json out;
-  out["engine"] = engine_name(settings.engine);
-  if (settings.model) {
-    out["model"] = *settings.model;
-  } else {
-    out["model"] = nullptr;
-  }
-  out["useGpu"] = settings.use_gpu;
   std::string text;
   try {
-    text = out.dump(2);
+    text = core::to_pretty(core::record::write(settings));
   } catch (const std::exception& failure) {
     return std::unexpected(std::string(failure.what()));
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
+#include "core/record.hpp"
 
 #include <filesystem>
 #include <mutex>
@@ -25,7 +26,9 @@ core::Result<SttPaths> stt_paths();
 
 enum class SttEngine { auto_ = 1, elevenlabs, whisper };
 
+// "auto", "elevenlabs", "whisper": the names stored and shown.
 std::string_view engine_name(SttEngine engine);
+core::record::Words record_words(SttEngine);
 
 struct SttSettings {
   SttEngine engine = SttEngine::auto_;
@@ -33,6 +36,8 @@ struct SttSettings {
   bool use_gpu = true;
 
   bool operator==(const SttSettings&) const = default;
+  // engine, model (null when none), useGpu; a missing engine or useGpu keeps its default.
+  static const core::record::Table& fields();
 };
 
 // The defaults for a missing, unreadable or malformed file (any bad field spoils all three).

@@ -1,13 +1,10 @@
 #include "stt/status.hpp"
 
-#include "core/json.hpp"
 #include "core/runtime.hpp"
 #include "storage/paths.hpp"
 #include "stt/download_set.hpp"
 #include "stt/model_downloads.hpp"
 #include "stt/transcribe_job.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <future>
 
@@ -15,7 +12,6 @@ namespace zorvik::stt {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::ordered_json;
 
 }  // namespace
 
@@ -87,58 +83,74 @@ SttStatus build_stt_status(const SttPaths& paths, bool key_present, const GpuPro
   return out;
 }
 
-nlohmann::ordered_json to_json(const SttStatus& status) {
-  ordered_json out;
-  out["engine"] = status.engine;
-  out["effective"] = core::value_or_null(status.effective);
-  out["hasElevenlabsKey"] = status.has_elevenlabs_key;
-  out["selectedModel"] = core::value_or_null(status.selected_model);
-  out["model"] = core::value_or_null(status.model);
-  auto models = ordered_json::array();
-  for (const auto& model : status.models) {
-    ordered_json item;
-    item["id"] = model.id;
-    item["name"] = model.name;
-    item["note"] = model.note;
-    item["sizeMb"] = model.size_mb;
-    item["installed"] = model.installed;
-    item["recommended"] = model.recommended;
-    item["downloading"] = model.downloading;
-    item["partialMb"] = model.partial_mb;
-    models.push_back(std::move(item));
-  }
-  out["models"] = std::move(models);
-  auto packs = ordered_json::array();
-  for (const auto& pack : status.packs) {
-    ordered_json item;
-    item["id"] = pack.id;
-    item["name"] = pack.name;
-    item["note"] = pack.note;
-    item["sizeMb"] = pack.size_mb;
-    item["installedSizeMb"] = pack.installed_size_mb;
-    item["installed"] = pack.installed;
-    item["gpu"] = pack.gpu;
-    item["downloading"] = pack.downloading;
-    packs.push_back(std::move(item));
-  }
-  out["packs"] = std::move(packs);
-  ordered_json gpu;
-  gpu["available"] = status.gpu.available;
-  gpu["kind"] = core::value_or_null(status.gpu.kind);
-  gpu["name"] = core::value_or_null(status.gpu.name);
-  gpu["enabled"] = status.gpu.enabled;
-  gpu["active"] = status.gpu.active;
-  gpu["needsPack"] = status.gpu.needs_pack;
-  out["gpu"] = std::move(gpu);
-  out["binaryOk"] = status.binary_ok;
-  out["binarySource"] = core::value_or_null(status.binary_source);
-  out["whisperCpp"] = status.whisper_cpp;
-  out["whisperReady"] = status.whisper_ready;
-  out["threads"] = status.threads;
-  out["modelsDir"] = status.models_dir;
-  out["freeMb"] = status.free_mb ? ordered_json(*status.free_mb) : ordered_json(nullptr);
-  out["lastRun"] = status.last_run ? to_json(*status.last_run) : ordered_json(nullptr);
-  return out;
+const core::record::Table& ModelStatus::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ModelStatus::id>("id"),
+      record::written<&ModelStatus::name>("name"),
+      record::written<&ModelStatus::note>("note"),
+      record::written<&ModelStatus::size_mb>("sizeMb"),
+      record::written<&ModelStatus::installed>("installed"),
+      record::written<&ModelStatus::recommended>("recommended"),
+      record::written<&ModelStatus::downloading>("downloading"),
+      record::written<&ModelStatus::partial_mb>("partialMb"),
+  };
+  static constexpr record::Table kTable{"SttModelStatus", kFields};
+  return kTable;
+}
+
+const core::record::Table& PackStatus::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&PackStatus::id>("id"),
+      record::written<&PackStatus::name>("name"),
+      record::written<&PackStatus::note>("note"),
+      record::written<&PackStatus::size_mb>("sizeMb"),
+      record::written<&PackStatus::installed_size_mb>("installedSizeMb"),
+      record::written<&PackStatus::installed>("installed"),
+      record::written<&PackStatus::gpu>("gpu"),
+      record::written<&PackStatus::downloading>("downloading"),
+  };
+  static constexpr record::Table kTable{"SttPackStatus", kFields};
+  return kTable;
+}
+
+const core::record::Table& GpuStatus::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&GpuStatus::available>("available"),
+      record::written<&GpuStatus::kind>("kind"),
+      record::written<&GpuStatus::name>("name"),
+      record::written<&GpuStatus::enabled>("enabled"),
+      record::written<&GpuStatus::active>("active"),
+      record::written<&GpuStatus::needs_pack>("needsPack"),
+  };
+  static constexpr record::Table kTable{"SttGpuStatus", kFields};
+  return kTable;
+}
+
+const core::record::Table& SttStatus::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&SttStatus::engine>("engine"),
+      record::written<&SttStatus::effective>("effective"),
+      record::written<&SttStatus::has_elevenlabs_key>("hasElevenlabsKey"),
+      record::written<&SttStatus::selected_model>("selectedModel"),
+      record::written<&SttStatus::model>("model"),
+      record::written<&SttStatus::models>("models"),
+      record::written<&SttStatus::packs>("packs"),
+      record::written<&SttStatus::gpu>("gpu"),
+      record::written<&SttStatus::binary_ok>("binaryOk"),
+      record::written<&SttStatus::binary_source>("binarySource"),
+      record::written<&SttStatus::whisper_cpp>("whisperCpp"),
+      record::written<&SttStatus::whisper_ready>("whisperReady"),
+      record::written<&SttStatus::threads>("threads"),
+      record::written<&SttStatus::models_dir>("modelsDir"),
+      record::written<&SttStatus::free_mb>("freeMb"),
+      record::written<&SttStatus::last_run>("lastRun"),
+  };
+  static constexpr record::Table kTable{"SttStatus", kFields};
+  return kTable;
 }
 
 core::Result<SttStatus> stt_status_reply(const SttPaths& paths) {

@@ -3,11 +3,10 @@
 #pragma once
 
 #include "core/app_error.hpp"
+#include "core/record.hpp"
 #include "stt/catalogue.hpp"
 #include "stt/local_run.hpp"
 #include "stt/settings.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -21,18 +20,24 @@ struct ModelStatus {
   std::uint64_t size_mb = 0;
   bool installed = false, recommended = false, downloading = false;
   std::uint64_t partial_mb = 0;
+  // id, name, note, sizeMb, installed, recommended, downloading, partialMb
+  static const core::record::Table& fields();
 };
 
 struct PackStatus {
   std::string id, name, note;
   std::uint64_t size_mb = 0, installed_size_mb = 0;
   bool installed = false, gpu = false, downloading = false;
+  // id, name, note, sizeMb, installedSizeMb, installed, gpu, downloading
+  static const core::record::Table& fields();
 };
 
 struct GpuStatus {
   bool available = false;
   std::optional<std::string> kind, name;
   bool enabled = false, active = false, needs_pack = false;
+  // available, kind, name, enabled, active, needsPack; none as null
+  static const core::record::Table& fields();
 };
 
 struct SttStatus {
@@ -52,6 +57,8 @@ struct SttStatus {
   std::string models_dir;
   std::optional<std::uint64_t> free_mb;
   std::optional<RunStats> last_run;
+  // The members in this order, in camel case; none as null.
+  static const core::record::Table& fields();
 };
 
 // Decimal megabytes, halves up.
@@ -59,7 +66,6 @@ std::uint64_t to_mb(std::uint64_t bytes);
 
 SttStatus build_stt_status(const SttPaths& paths, bool key_present,
                            const GpuProbeFn& probe = gpu_facts);
-nlohmann::ordered_json to_json(const SttStatus& status);
 
 // The key read and the status built on one blocking worker thread; `internal`
 // "อ่านสถานะตัวถอดเสียงไม่ได้" when the worker cannot finish.

@@ -3,8 +3,12 @@
 #include "core/json.hpp"
 #include "stt/transcript.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace zorvik::stt {
 namespace {
@@ -19,8 +23,57 @@ std::shared_ptr<const Catalogue>& installed() {
   return value;
 }
 
+// One model of the test's catalogue file; a missing name is the id.
+struct TestModelEntry {
+  std::string id;
+  std::optional<std::string> name;
+  std::string note;
+  std::string file_name;
+  std::string sha256;
+  std::string dtw_preset = "large.v3.turbo";
+  std::uint64_t size_bytes = 0;
+  bool recommended = false;
+  bool retired = false;
+  static const core::record::Table& fields();
+};
+
 // {"modelBaseUrl": ..., "models": [{"id", "fileName", "sha256", "sizeBytes"}...]}: the pinned
 // catalogue with its models replaced.
+struct TestCatalogueFile {
+  std::optional<std::string> model_base_url;
+  std::vector<TestModelEntry> models;
+  static const core::record::Table& fields();
+};
+
+const core::record::Table& TestModelEntry::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&TestModelEntry::id>("id"),
+      record::optional<&TestModelEntry::name>("name"),
+      record::defaulted<&TestModelEntry::note>("note"),
+      record::defaulted<&TestModelEntry::file_name>("fileName"),
+      record::defaulted<&TestModelEntry::sha256>("sha256"),
+      record::defaulted<&TestModelEntry::dtw_preset>("dtwPreset"),
+      record::defaulted<&TestModelEntry::size_bytes>("sizeBytes"),
+      record::defaulted<&TestModelEntry::recommended>("recommended"),
+      record::defaulted<&TestModelEntry::retired>("retired"),
+  };
+  static constexpr record::Table kTable{"TestModelEntry", kFields};
+  return kTable;
+}
+
+const core::record::Table& TestCatalogueFile::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&TestCatalogueFile::model_base_url>("modelBaseUrl"),
+      record::defaulted<&TestCatalogueFile::models>("models"),
+  };
+  static constexpr record::Table kTable{"TestCatalogueFile", kFields};
+  return kTable;
+}
+
+// The catalogue of the file named by ZORVIK_TEST_STT_CATALOGUE; none when it is not set or the
+// file does not read.
 std::shared_ptr<const Catalogue> from_environment() {
   const char* file = std::getenv("ZORVIK_TEST_STT_CATALOGUE");
   if (file == nullptr) {
@@ -31,24 +84,26 @@ std::shared_ptr<const Catalogue> from_environment() {
     return nullptr;
   }
   auto parsed = core::parse_json(*text);
-  if (!parsed || !parsed->is_object()) {
+  if (!parsed) {
+    return nullptr;
+  }
+  auto read = core::record::read<TestCatalogueFile>(*parsed);
+  if (!read) {
     return nullptr;
   }
   auto out = std::make_shared<Catalogue>(pinned_catalogue());
-  out->model_base_url = parsed->value("modelBaseUrl", out->model_base_url);
+  out->model_base_url = read->model_base_url.value_or(out->model_base_url);
   out->models.clear();
-  for (const auto& item : parsed->value("models", nlohmann::json::array())) {
-    ModelSpec model;
-    model.id = item.value("id", "");
-    model.name = item.value("name", model.id);
-    model.note = item.value("note", "");
-    model.file_name = item.value("fileName", "");
-    model.sha256 = item.value("sha256", "");
-    model.dtw_preset = item.value("dtwPreset", "large.v3.turbo");
-    model.size_bytes = item.value("sizeBytes", std::uint64_t{0});
-    model.recommended = item.value("recommended", false);
-    model.retired = item.value("retired", false);
-    out->models.push_back(std::move(model));
+  for (auto& item : read->models) {
+    out->models.push_back({.id = item.id,
+                           .name = item.name.value_or(item.id),
+                           .note = std::move(item.note),
+                           .file_name = std::move(item.file_name),
+                           .sha256 = std::move(item.sha256),
+                           .dtw_preset = std::move(item.dtw_preset),
+                           .size_bytes = item.size_bytes,
+                           .recommended = item.recommended,
+                           .retired = item.retired});
   }
   return out;
 }

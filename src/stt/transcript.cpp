@@ -15,55 +15,6 @@
 #include <sstream>
 
 namespace zorvik::stt {
-namespace {
-
-using nlohmann::json;
-
-bool read_optional_text(const json& object, const char* key, std::optional<std::string>& out) {
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) {
-    out.reset();
-    return true;
-  }
-  if (!found->is_string()) {
-    return false;
-  }
-  out = found->get<std::string>();
-  return true;
-}
-
-bool read_text(const json& object, const char* key, std::string& out) {
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_string()) {
-    return false;
-  }
-  out = found->get<std::string>();
-  return true;
-}
-
-bool read_number(const json& object, const char* key, double& out) {
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_number()) {
-    return false;
-  }
-  out = found->get<double>();
-  return true;
-}
-
-std::optional<Word> read_word(const json& value) {
-  if (!value.is_object()) {
-    return std::nullopt;
-  }
-  Word word;
-  if (!read_text(value, "text", word.text) || !read_number(value, "start", word.start) ||
-      !read_number(value, "end", word.end) || !read_text(value, "type", word.type) ||
-      !read_optional_text(value, "speaker", word.speaker)) {
-    return std::nullopt;
-  }
-  return word;
-}
-
-}  // namespace
 
 double round_ms(double seconds) {
   return std::round(seconds * 1000.0) / 1000.0;
@@ -71,33 +22,14 @@ double round_ms(double seconds) {
 
 std::optional<Transcript> parse_transcript(std::string_view text) {
   auto parsed = core::parse_json(text, {.refuse_duplicate_keys = true, .refuse_bom = true});
-  if (!parsed || !parsed->is_object()) {
+  if (!parsed) {
     return std::nullopt;
   }
-  const json& root = *parsed;
-  Transcript out;
-  const auto words = root.find("words");
-  if (words == root.end() || !words->is_array()) {
+  auto transcript = core::record::read<Transcript>(*parsed);
+  if (!transcript) {
     return std::nullopt;
   }
-  for (const auto& item : *words) {
-    auto word = read_word(item);
-    if (!word) {
-      return std::nullopt;
-    }
-    out.words.push_back(std::move(*word));
-  }
-  if (!read_optional_text(root, "language", out.language) ||
-      !read_number(root, "duration", out.duration) || !read_text(root, "text", out.text) ||
-      !read_text(root, "model", out.model) || !read_optional_text(root, "prompt", out.prompt)) {
-    return std::nullopt;
-  }
-  const auto chunks = root.find("chunks");
-  if (chunks == root.end() || !chunks->is_number_unsigned()) {
-    return std::nullopt;
-  }
-  out.chunks = chunks->get<std::uint64_t>();
-  return out;
+  return std::move(*transcript);
 }
 
 std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {

@@ -1,6 +1,6 @@
-// The word-timed transcript of one imported source: the record and its JSON form (the same in
-// `transcript.json` and in the transcription command's reply), which live in
-// `files/transcript.hpp` since the developer fixtures write them too, and their strict reader.
+// The word-timed transcript of one imported source: the record (its table is its JSON form, the
+// same in `transcript.json` and in the transcription command's reply), which lives in
+// `files/transcript.hpp` since the developer fixtures write it too, and its strict reader.
 #pragma once
 
 #include "files/transcript.hpp"
@@ -17,7 +17,6 @@
 namespace zorvik::stt {
 
 using files::kTranscriptFileName;
-using files::to_json;
 using files::Transcript;
 using files::transcript_json_text;
 using files::Word;

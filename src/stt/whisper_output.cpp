@@ -2,6 +2,7 @@
 
 #include "core/json.hpp"
 #include "core/utf8.hpp"
+#include "stt/lenient_fields.hpp"
 #include "stt/unicode_text.hpp"
 
 #include <unicode/brkiter.h>
@@ -38,19 +39,97 @@ bool is_white_space(char32_t cp) {
   return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE) != 0;
 }
 
-std::optional<double> json_number_at(const json& value, const char* key1, const char* key2) {
-  if (!value.is_object()) {
-    return std::nullopt;
-  }
-  const auto outer = value.find(key1);
-  if (outer == value.end() || !outer->is_object()) {
-    return std::nullopt;
-  }
-  const auto inner = outer->find(key2);
-  if (inner == outer->end() || !inner->is_number()) {
-    return std::nullopt;
-  }
-  return inner->get<double>();
+// The engine's output, as far as the words need it: offsets in milliseconds, `t_dtw` in
+// hundredths of a second, the language in `result` or else in `params`.
+struct WhisperOffsets {
+  std::optional<double> from;
+  std::optional<double> to;
+  static const core::record::Table& fields();
+};
+
+struct WhisperToken {
+  std::optional<std::string> text;
+  std::optional<double> t_dtw;
+  std::optional<WhisperOffsets> offsets;
+  static const core::record::Table& fields();
+};
+
+struct WhisperSegment {
+  std::optional<WhisperOffsets> offsets;
+  std::optional<std::vector<WhisperToken>> tokens;
+  std::optional<std::string> text;
+  static const core::record::Table& fields();
+};
+
+// A `language` that is there decides, whatever it holds: the outer optional says whether the key
+// is there, the inner one whether it holds a text.
+struct WhisperLanguage {
+  std::optional<std::optional<std::string>> language;
+  static const core::record::Table& fields();
+};
+
+struct WhisperFile {
+  std::optional<std::vector<WhisperSegment>> transcription;
+  std::optional<WhisperLanguage> result;
+  std::optional<WhisperLanguage> params;
+  static const core::record::Table& fields();
+};
+
+core::record::Read<std::optional<std::optional<std::string>>> given_language(const json& value) {
+  return std::optional<std::optional<std::string>>(*lenient::value<std::string>(value));
+}
+
+const core::record::Table& WhisperOffsets::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&WhisperOffsets::from, &lenient::value<double>>("from"),
+      record::optional<&WhisperOffsets::to, &lenient::value<double>>("to"),
+  };
+  static constexpr record::Table kTable{"WhisperOffsets", kFields};
+  return kTable;
+}
+
+const core::record::Table& WhisperToken::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&WhisperToken::text, &lenient::value<std::string>>("text"),
+      record::optional<&WhisperToken::t_dtw, &lenient::value<double>>("t_dtw"),
+      record::optional<&WhisperToken::offsets, &lenient::value<WhisperOffsets>>("offsets"),
+  };
+  static constexpr record::Table kTable{"WhisperToken", kFields};
+  return kTable;
+}
+
+const core::record::Table& WhisperSegment::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&WhisperSegment::offsets, &lenient::value<WhisperOffsets>>("offsets"),
+      record::optional<&WhisperSegment::tokens, &lenient::list<WhisperToken>>("tokens"),
+      record::optional<&WhisperSegment::text, &lenient::value<std::string>>("text"),
+  };
+  static constexpr record::Table kTable{"WhisperSegment", kFields};
+  return kTable;
+}
+
+const core::record::Table& WhisperLanguage::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&WhisperLanguage::language, &given_language>("language"),
+  };
+  static constexpr record::Table kTable{"WhisperLanguage", kFields};
+  return kTable;
+}
+
+const core::record::Table& WhisperFile::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&WhisperFile::transcription, &lenient::list<WhisperSegment>>(
+          "transcription"),
+      record::optional<&WhisperFile::result, &lenient::value<WhisperLanguage>>("result"),
+      record::optional<&WhisperFile::params, &lenient::value<WhisperLanguage>>("params"),
+  };
+  static constexpr record::Table kTable{"WhisperFile", kFields};
+  return kTable;
 }
 
 struct TimedToken {
@@ -69,34 +148,27 @@ char32_t next_cp(std::string_view text, std::size_t& i) {
   return cp < 0 ? U'\uFFFD' : static_cast<char32_t>(cp);
 }
 
-std::vector<TimedToken> segment_tokens(const json& segment) {
-  const double from = json_number_at(segment, "offsets", "from").value_or(0) / 1000.0;
-  const double to = json_number_at(segment, "offsets", "to").value_or(0) / 1000.0;
+std::vector<TimedToken> segment_tokens(const WhisperSegment& segment) {
+  const WhisperOffsets offsets = segment.offsets.value_or(WhisperOffsets{});
+  const double from = offsets.from.value_or(0) / 1000.0;
+  const double to = offsets.to.value_or(0) / 1000.0;
   std::vector<TimedToken> tokens;
-  if (const auto list = segment.find("tokens"); list != segment.end() && list->is_array()) {
-    for (const auto& token : *list) {
-      if (!token.is_object()) {
-        continue;
-      }
-      const auto text = token.find("text");
-      if (text == token.end() || !text->is_string() ||
-          text->get_ref<const std::string&>().empty()) {
-        continue;
-      }
-      const auto& raw = text->get_ref<const std::string&>();
-      const std::string trimmed = core::trim_unicode(raw);
-      if (trimmed.size() >= 2 && trimmed.starts_with("[_") && trimmed.ends_with("]")) {
-        continue;
-      }
-      double t = from;
-      const auto dtw = token.find("t_dtw");
-      if (dtw != token.end() && dtw->is_number() && dtw->get<double>() >= 0) {
-        t = dtw->get<double>() / 100.0;
-      } else if (const auto offset = json_number_at(token, "offsets", "from")) {
-        t = *offset / 1000.0;
-      }
-      tokens.push_back({token_bytes(raw), t, t});
+  for (const auto& token : lenient::items(segment.tokens)) {
+    if (!token.text || token.text->empty()) {
+      continue;
     }
+    const std::string& raw = *token.text;
+    const std::string trimmed = core::trim_unicode(raw);
+    if (trimmed.size() >= 2 && trimmed.starts_with("[_") && trimmed.ends_with("]")) {
+      continue;
+    }
+    double t = from;
+    if (token.t_dtw && *token.t_dtw >= 0) {
+      t = *token.t_dtw / 100.0;
+    } else if (token.offsets && token.offsets->from) {
+      t = *token.offsets->from / 1000.0;
+    }
+    tokens.push_back({token_bytes(raw), t, t});
   }
   if (!tokens.empty()) {
     double previous = 0;
@@ -118,11 +190,8 @@ std::vector<TimedToken> segment_tokens(const json& segment) {
     }
     return tokens;
   }
-  if (const auto text = segment.find("text"); text != segment.end() && text->is_string()) {
-    const auto& raw = text->get_ref<const std::string&>();
-    if (!core::is_blank(raw)) {
-      tokens.push_back({token_bytes(raw), from, std::max(to, from)});
-    }
+  if (segment.text && !core::is_blank(*segment.text)) {
+    tokens.push_back({token_bytes(*segment.text), from, std::max(to, from)});
   }
   return tokens;
 }
@@ -350,52 +419,44 @@ core::Result<WhisperParse> parse_whisper_output(std::string_view bytes, double d
     return std::unexpected(core::error_with_detail(
         core::app_error_new("decode", "อ่านผลถอดเสียงจาก Whisper ไม่ได้ ลองใหม่อีกครั้ง"), parsed.error()));
   }
-  const json& root = *parsed;
+  // An output that is no object holds no words.
+  auto read = core::record::read<WhisperFile>(*parsed);
+  const WhisperFile file = read ? std::move(*read) : WhisperFile{};
   WhisperParse out;
   std::vector<std::string> texts;
-  if (root.is_object()) {
-    if (const auto segments = root.find("transcription");
-        segments != root.end() && segments->is_array()) {
-      for (const auto& segment : *segments) {
-        auto words = segment_word_list(segment_tokens(segment));
-        if (words.empty()) {
-          continue;
-        }
-        std::string segment_text;
-        for (const auto& word : words) {
-          segment_text += word.text;
-        }
-        texts.push_back(std::move(segment_text));
-        if (!out.words.empty()) {
-          const double last_end = out.words.back().end;
-          out.words.push_back({.text = " ",
-                               .start = last_end,
-                               .end = std::max(last_end, words.front().start),
-                               .type = "spacing",
-                               .speaker = std::nullopt});
-        }
-        const double earliest = out.words.empty() ? 0.0 : out.words.back().end;
-        for (auto& word : words) {
-          word.start = std::max(word.start, earliest);
-          word.end = std::max(word.end, word.start);
-          out.words.push_back(std::move(word));
-        }
-      }
+  for (const auto& segment : lenient::items(file.transcription)) {
+    auto words = segment_word_list(segment_tokens(segment));
+    if (words.empty()) {
+      continue;
     }
-    const json* language = nullptr;
-    if (const auto result = root.find("result");
-        result != root.end() && result->is_object() && result->contains("language")) {
-      language = &(*result)["language"];
-    } else if (const auto params = root.find("params");
-               params != root.end() && params->is_object() && params->contains("language")) {
-      language = &(*params)["language"];
+    std::string segment_text;
+    for (const auto& word : words) {
+      segment_text += word.text;
     }
-    if (language != nullptr && language->is_string()) {
-      const auto& value = language->get_ref<const std::string&>();
-      if (!value.empty() && value != "auto") {
-        out.language = value;
-      }
+    texts.push_back(std::move(segment_text));
+    if (!out.words.empty()) {
+      const double last_end = out.words.back().end;
+      out.words.push_back({.text = " ",
+                           .start = last_end,
+                           .end = std::max(last_end, words.front().start),
+                           .type = "spacing",
+                           .speaker = std::nullopt});
     }
+    const double earliest = out.words.empty() ? 0.0 : out.words.back().end;
+    for (auto& word : words) {
+      word.start = std::max(word.start, earliest);
+      word.end = std::max(word.end, word.start);
+      out.words.push_back(std::move(word));
+    }
+  }
+  std::optional<std::string> language;
+  if (file.result && file.result->language) {
+    language = *file.result->language;
+  } else if (file.params && file.params->language) {
+    language = *file.params->language;
+  }
+  if (language && !language->empty() && *language != "auto") {
+    out.language = std::move(language);
   }
   if (duration > 0) {
     for (auto& word : out.words) {

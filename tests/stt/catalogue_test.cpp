@@ -179,7 +179,7 @@ TEST_F(CatalogueTest, StatusReportsWhatIsThere) {
   EXPECT_EQ(status.models[1].partial_mb, 1u);
   EXPECT_FALSE(status.models[2].recommended);
 
-  const auto json = to_json(status);
+  const auto json = core::record::write(status);
   std::vector<std::string> keys;
   for (const auto& item : json.items()) {
     keys.push_back(item.key());

@@ -58,7 +58,8 @@ describe("mocks outside the shell", () => {
     expect(transcript.prompt).toHaveLength(220);
     expect(transcript.prompt).not.toMatch(/\s\s|\n/);
     expect(transcript.words.map((word) => word.text)).toEqual(["สวัสดี", "ครับ"]);
-    expect((await mediaTranscribe("/p", "h", "stt-2")).prompt).toBeNull();
+    // Without a prompt the reply has none, as the back end leaves the key out.
+    expect((await mediaTranscribe("/p", "h", "stt-2")).prompt).toBeUndefined();
   });
 
   it("rejects desktop-only calls with their Thai errors", async () => {

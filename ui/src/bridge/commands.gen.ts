@@ -375,7 +375,7 @@ export interface CommandReplies {
   files_remove_renders: unknown;
   files_dev_flags: unknown;
   files_dev_log: unknown;
-  files_dev_transcript: unknown;
+  files_dev_transcript: boolean;
   sample_download: unknown;
   library_allow: unknown;
   media_cancel: unknown;
@@ -400,13 +400,13 @@ export interface CommandReplies {
   media_speech_energy: SpeechEnergy;
   media_visual_scan: VisualScan;
   media_write_srt: null;
-  media_transcribe: unknown;
-  stt_delete_model: unknown;
-  stt_download_model: unknown;
-  stt_set_engine: unknown;
-  stt_set_gpu: unknown;
-  stt_set_model: unknown;
-  stt_status: unknown;
+  media_transcribe: Transcript;
+  stt_delete_model: SttStatus;
+  stt_download_model: SttStatus;
+  stt_set_engine: SttStatus;
+  stt_set_gpu: SttStatus;
+  stt_set_model: SttStatus;
+  stt_status: SttStatus;
   media_cutaway_span: unknown;
   color_lut_import: unknown;
   media_color_sample: unknown;
@@ -705,6 +705,84 @@ export interface SrtCue {
   start: number;
   end: number;
   text: string;
+}
+
+export interface Transcript {
+  words: TranscriptWord[];
+  language: string | null;
+  duration: number;
+  text: string;
+  model: string;
+  chunks: number;
+  prompt?: string;
+}
+
+export interface TranscriptWord {
+  text: string;
+  start: number;
+  end: number;
+  type: string;
+  speaker: string | null;
+}
+
+export interface SttStatus {
+  engine: string;
+  effective: string | null;
+  hasElevenlabsKey: boolean;
+  selectedModel: string | null;
+  model: string | null;
+  models: SttModelStatus[];
+  packs: SttPackStatus[];
+  gpu: SttGpuStatus;
+  binaryOk: boolean;
+  binarySource: string | null;
+  whisperCpp: string;
+  whisperReady: boolean;
+  threads: number;
+  modelsDir: string;
+  freeMb: number | null;
+  lastRun: SttRunStats | null;
+}
+
+export interface SttModelStatus {
+  id: string;
+  name: string;
+  note: string;
+  sizeMb: number;
+  installed: boolean;
+  recommended: boolean;
+  downloading: boolean;
+  partialMb: number;
+}
+
+export interface SttPackStatus {
+  id: string;
+  name: string;
+  note: string;
+  sizeMb: number;
+  installedSizeMb: number;
+  installed: boolean;
+  gpu: boolean;
+  downloading: boolean;
+}
+
+export interface SttGpuStatus {
+  available: boolean;
+  kind: string | null;
+  name: string | null;
+  enabled: boolean;
+  active: boolean;
+  needsPack: boolean;
+}
+
+export interface SttRunStats {
+  model: string;
+  audioSecs: number;
+  wallSecs: number;
+  speed: number;
+  backend: string | null;
+  threads: number;
+  engineSource: string;
 }
 
 export interface Edl {

@@ -54,5 +54,5 @@ export function filesDevTranscript(
   hash: string,
   sourcePath: string,
 ): Promise<boolean> {
-  return invokeText("files_dev_transcript", { projectDir, hash, sourcePath }) as Promise<boolean>;
+  return invokeText("files_dev_transcript", { projectDir, hash, sourcePath });
 }

@@ -14,11 +14,13 @@ import type {
   SourceEntry,
   SpeechEnergy,
   SrtCue,
+  SttStatus,
+  Transcript,
   VisualScan,
 } from "./commands.gen";
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
-import type { RenderResult, SttStatus, Transcript } from "./shapes/media";
+import type { RenderResult } from "./shapes/media";
 
 export type {
   AudioStats,
@@ -34,17 +36,18 @@ export type {
   SourceEntry,
   SpeechEnergy,
   SrtCue,
+  SttGpuStatus,
+  SttModelStatus,
+  SttPackStatus,
+  SttRunStats,
+  SttStatus,
   ToolLocation,
+  Transcript,
+  TranscriptWord,
   VisualScan,
 } from "./commands.gen";
 
-export type {
-  RenderResult,
-  SttModelStatus,
-  SttStatus,
-  Transcript,
-  TranscriptWord,
-} from "./shapes/media";
+export type { RenderResult } from "./shapes/media";
 
 // ---------------------------------------------------------------------------------------------
 // Engine
@@ -130,7 +133,7 @@ export function mediaTranscribe(
     jobId,
     engine: options.engine ?? null,
     prompt: options.prompt ?? null,
-  }) as Promise<Transcript>;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,25 +276,25 @@ export function mediaVoiceFxPreview(
 // Speech-to-text engine and models
 
 export function sttStatus(): Promise<SttStatus> {
-  return invoke("stt_status") as Promise<SttStatus>;
+  return invoke("stt_status");
 }
 
 export function sttSetEngine(engine: SttStatus["engine"]): Promise<SttStatus> {
-  return invoke("stt_set_engine", { engine }) as Promise<SttStatus>;
+  return invoke("stt_set_engine", { engine });
 }
 
 export function sttSetModel(id: string): Promise<SttStatus> {
-  return invoke("stt_set_model", { id }) as Promise<SttStatus>;
+  return invoke("stt_set_model", { id });
 }
 
 export function sttSetGpu(enabled: boolean): Promise<SttStatus> {
-  return invoke("stt_set_gpu", { enabled }) as Promise<SttStatus>;
+  return invoke("stt_set_gpu", { enabled });
 }
 
 export function sttDownloadModel(id: string, jobId: string): Promise<SttStatus> {
-  return invoke("stt_download_model", { id, jobId }) as Promise<SttStatus>;
+  return invoke("stt_download_model", { id, jobId });
 }
 
 export function sttDeleteModel(id: string): Promise<SttStatus> {
-  return invoke("stt_delete_model", { id }) as Promise<SttStatus>;
+  return invoke("stt_delete_model", { id });
 }

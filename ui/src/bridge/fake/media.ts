@@ -1,8 +1,8 @@
 // Media, render, dubbing and speech-to-text outside the shell: answers with the back end's shapes
 // from page-local state; long jobs play the progress run first.
 import { notDesktopError, notImportedError, pageError, unsupportedError } from "../errors";
-import type { EngineInfo, ImportItem, MediaInfo } from "../commands.gen";
-import type { RenderResult, SttStatus, Transcript } from "../shapes/media";
+import type { EngineInfo, ImportItem, MediaInfo, SttStatus, Transcript } from "../commands.gen";
+import type { RenderResult } from "../shapes/media";
 import { th } from "../../i18n/th";
 import { cancelJob, runProgress } from "./progress";
 import type { FakeAnswers } from "./table";
@@ -175,20 +175,21 @@ export const mediaAnswers: FakeAnswers = {
   media_project_thumb: () => null,
   async media_transcribe({ language, jobId, prompt }): Promise<Transcript> {
     await runProgress(jobId ?? "", ["extract", "transcribe"]);
-    const echoed =
-      prompt === null || prompt === undefined
-        ? null
-        : prompt.split(/\s+/).filter(Boolean).join(" ").slice(0, PROMPT_MAX);
-    return {
-      language: language ?? "th",
-      duration: 1.2,
-      model: "mock",
-      prompt: echoed,
+    const transcript: Transcript = {
       words: [
         { text: "สวัสดี", start: 0, end: 0.6, type: "word", speaker: null },
         { text: "ครับ", start: 0.6, end: 1.2, type: "word", speaker: null },
       ],
+      language: language ?? "th",
+      duration: 1.2,
+      text: "สวัสดีครับ",
+      model: "mock",
+      chunks: 1,
     };
+    // As the back end: the prompt only when one was given, and then as the engine was given it.
+    const echoed = prompt?.split(/\s+/).filter(Boolean).join(" ").slice(0, PROMPT_MAX);
+    if (echoed) transcript.prompt = echoed;
+    return transcript;
   },
   async media_render({ edl, outPath, jobId }): Promise<RenderResult> {
     await runProgress(jobId, ["extract", "concat", "measure", "compose"]);
@@ -243,7 +244,7 @@ export const mediaAnswers: FakeAnswers = {
   },
   stt_status: sttSnapshot,
   stt_set_engine({ engine }) {
-    stt.engine = engine as SttStatus["engine"];
+    stt.engine = engine;
     return sttSnapshot();
   },
   stt_set_model({ id }) {
