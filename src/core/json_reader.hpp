@@ -8,10 +8,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +53,27 @@ Read<std::string> read_string(const nlohmann::json& value);
 // A string that names a file: U+0000 in it is refused, since the system calls would cut it there.
 Read<std::string> read_path(const nlohmann::json& value);
 Read<bool> read_bool(const nlohmann::json& value);
+
+// "one of `a`, `b`, `c`", "`a` or `b`" or "`a`": how a refusal lists a choice's words.
+std::string expected_words(std::span<const std::string_view> words);
+
+// A choice among `words`: the word as a string, or an object whose one member is named by the
+// word and holds null (the other spelling of a value without data). Answers the word's index;
+// `type_name` ("FitMode") names the choice in the refusal.
+Read<std::size_t> read_word(const nlohmann::json& value, std::string_view type_name,
+                            std::span<const std::string_view> words);
+
+// The same as the value of the enumeration `E` at the word's index, for an enumeration declared
+// in the order of its words.
+template <typename E, std::size_t N>
+Read<E> read_choice(const nlohmann::json& value, std::string_view type_name,
+                    const std::array<std::string_view, N>& words) {
+  auto index = read_word(value, type_name, words);
+  if (!index) {
+    return std::unexpected(std::move(index.error()));
+  }
+  return static_cast<E>(*index);
+}
 
 // A JSON integer that fits T; `type_name` ("u32", "u64") names T in the refusal.
 template <typename T>

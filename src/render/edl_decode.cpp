@@ -3,15 +3,12 @@
 #include "render/edl_fields.hpp"
 
 #include "core/utf8.hpp"
+#include "media/framing_read.hpp"
 
 namespace zorvik::render {
 
 namespace edl_fields {
 namespace {
-
-Read<FitMode> read_fit(const json& v) {
-  return read_choice<FitMode>(v, "FitMode", kFitWords);
-}
 
 Read<OutputQuality> read_quality(const json& v) {
   return read_choice<OutputQuality>(v, "OutputQuality", kQualityWords);
@@ -51,7 +48,7 @@ Read<OutputSpec> read_output_spec(const json& v) {
       required<&OutputSpec::width, read_u32>("width"),
       required<&OutputSpec::height, read_u32>("height"),
       required<&OutputSpec::fps, read_number>("fps"),
-      defaulted<&OutputSpec::fit, read_fit>("fit"),
+      defaulted<&OutputSpec::fit, media::read_fit_mode>("fit"),
       optional<&OutputSpec::grade, read_text>("grade"),
       optional<&OutputSpec::color, read_color_adjust>("color"),
       optional<&OutputSpec::quality, read_quality>("quality"),

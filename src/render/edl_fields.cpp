@@ -59,9 +59,6 @@ Read<std::vector<std::string>> read_texts(const json& value) {
 
 }  // namespace edl_fields
 
-std::string_view word(MotionKind value) {
-  return edl_fields::kMotionWords.at(static_cast<std::size_t>(value));
-}
 std::string_view word(OverlayKind value) {
   return edl_fields::kOverlayKindWords.at(static_cast<std::size_t>(value));
 }
@@ -73,9 +70,6 @@ std::string_view word(BubbleCorner value) {
 }
 std::string_view word(BubbleShape value) {
   return edl_fields::kShapeWords.at(static_cast<std::size_t>(value));
-}
-std::string_view word(FitMode value) {
-  return edl_fields::kFitWords.at(static_cast<std::size_t>(value));
 }
 std::string_view word(OutputQuality value) {
   return edl_fields::kQualityWords.at(static_cast<std::size_t>(value));

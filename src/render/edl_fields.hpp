@@ -34,19 +34,17 @@ using core::json_reader::invalid_type_text;
 using core::json_reader::missing_field_text;
 using core::json_reader::Read;
 using core::json_reader::read_bool;
+using core::json_reader::read_choice;
 using core::json_reader::read_list;
 using core::json_reader::under;
 using nlohmann::json;
 
-inline constexpr std::array<std::string_view, 6> kMotionWords = {
-    "zoom-in", "zoom-out", "pan-left", "pan-right", "pan-up", "pan-down"};
 inline constexpr std::array<std::string_view, 5> kOverlayKindWords = {"caption", "broll", "hook",
                                                                       "logo", "keyword"};
 inline constexpr std::array<std::string_view, 3> kSpeedWords = {"slow", "ramp", "fast"};
 inline constexpr std::array<std::string_view, 4> kCornerWords = {"top-left", "top-right",
                                                                  "bottom-left", "bottom-right"};
 inline constexpr std::array<std::string_view, 2> kShapeWords = {"circle", "rounded"};
-inline constexpr std::array<std::string_view, 3> kFitWords = {"crop-center", "blur-pad", "fit"};
 inline constexpr std::array<std::string_view, 3> kQualityWords = {"small", "standard", "high"};
 inline constexpr std::array<std::string_view, 2> kCodecWords = {"h264", "hevc"};
 inline constexpr std::array<std::string_view, 13> kSfxWords = {
@@ -60,47 +58,6 @@ inline constexpr std::array<std::string_view, 9> kVoiceEffectWords = {
     "echo", "hall", "phone", "megaphone", "chipmunk", "deep", "robot", "whisper", "underwater"};
 inline constexpr std::array<std::string_view, 3> kRenderQualityWords = {"draft", "preview",
                                                                         "final"};
-
-// "one of `a`, `b`, `c`", "`a` or `b`" or "`a`": how a refusal lists a choice's words.
-template <std::size_t N>
-std::string expected_words(const std::array<std::string_view, N>& words) {
-  if constexpr (N == 1) {
-    return fmt::format("`{}`", words[0]);
-  } else if constexpr (N == 2) {
-    return fmt::format("`{}` or `{}`", words[0], words[1]);
-  } else {
-    std::string out = "one of ";
-    for (std::size_t i = 0; i < N; ++i) {
-      out += fmt::format("{}`{}`", i == 0 ? "" : ", ", words[i]);
-    }
-    return out;
-  }
-}
-
-// A choice: the word as a string, or an object whose one key is the word and whose value is
-// null (the other spelling of a value without data).
-template <typename E, std::size_t N>
-Read<E> read_choice(const json& value, std::string_view enum_name,
-                    const std::array<std::string_view, N>& words) {
-  const std::string* text = nullptr;
-  if (value.is_string()) {
-    text = value.get_ptr<const std::string*>();
-  } else if (value.is_object() && value.size() == 1) {
-    if (!value.begin().value().is_null()) {
-      return std::unexpected(
-          under(value.begin().key(), Fault{{}, invalid_type_text(value.begin().value(), "unit")}));
-    }
-    text = &value.begin().key();
-  } else {
-    return fault(invalid_type_text(value, fmt::format("enum {}", enum_name)));
-  }
-  for (std::size_t i = 0; i < N; ++i) {
-    if (words[i] == *text) {
-      return static_cast<E>(i);
-    }
-  }
-  return fault(fmt::format("unknown variant `{}`, expected {}", *text, expected_words(words)));
-}
 
 // The readers of the plain values (edl_fields.cpp).
 Read<double> read_number(const json& value);

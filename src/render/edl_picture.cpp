@@ -2,6 +2,8 @@
 // and their bubbles, transitions and freezes.
 #include "render/edl_fields.hpp"
 
+#include "media/framing_read.hpp"
+
 namespace zorvik::render {
 
 namespace edl_fields {
@@ -88,7 +90,7 @@ Read<FaceBubble> read_face_bubble(const json& v) {
 }  // namespace
 
 Read<MotionKind> read_motion(const json& v) {
-  return read_choice<MotionKind>(v, "MotionKind", kMotionWords);
+  return media::read_motion_kind(v);
 }
 
 Read<RangeZoom> read_range_zoom(const json& v) {
