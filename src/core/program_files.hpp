@@ -41,8 +41,8 @@ inline constexpr std::array<ProgramFolder, 8> kDataFolders = {{
     {"stt"},                 // speech to text: its last run
     {"stt/models"},          // downloaded models and their markers
     {"stt/engine/*"},        // one unpacked engine pack each, with its marker
-    {"yt-dlp"},              // the clip downloader tool,
-    {"yt-dlp/*"},            // one folder per version
+    {"yt-dlp"},              // the clip downloader tool
+    {"yt-dlp/*"},            // one folder per version of it
     {"channels/*/library"},  // each channel's media library and its pictures
 }};
 
