@@ -15,14 +15,18 @@
 //     }
 //   };
 //
-// A member of type std::optional<T> declares an optional argument ("name?:type"). A record
-// argument with a reader of its own names it as the last parameter:
+// A member of type std::optional<T> declares an optional argument ("name?:type"). An argument
+// field is a field of core's record table (core/record.hpp: name, presence, the value's type)
+// with the argument's table type; a member that is a record of that table (or a list of them) is
+// read by the table, and the page's typings show its shape. A record argument with a reader of
+// its own names it as the last parameter:
 // `arg::object("request", &Args::request, decode_llm_request)`, where the reader answers the value
 // or the reader's failure text.
 #pragma once
 
 #include "commands/call_context.hpp"
 #include "commands/command_list.hpp"
+#include "core/record.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -58,6 +62,23 @@ struct OptionalMember<std::optional<T>> : std::true_type {
 
 struct NoReader {};
 
+// A member the record table reads: a record, or a list of them.
+template <typename T>
+constexpr bool read_by_table() {
+  if constexpr (core::record::Record<T>) {
+    return true;
+  } else if constexpr (core::record::detail::Vector<T>::value) {
+    return read_by_table<typename core::record::detail::Vector<T>::item>();
+  } else {
+    return false;
+  }
+}
+
+template <typename T>
+std::expected<T, std::string> read_through_table(const nlohmann::json& value) {
+  return core::record::message_of(core::record::read_value<T>(value));
+}
+
 // Whether a member of C++ type T can hold an argument of the declared table type.
 template <typename T>
 constexpr bool member_fits(ArgType type) {
@@ -86,24 +107,26 @@ constexpr bool member_fits(ArgType type) {
 
 }  // namespace detail
 
-// One declared argument: its name and table type, the member it fills and, for a record with a
-// reader of its own, that reader.
+// One declared argument: the record field (its name, presence and value type; the call's decoder
+// reads it, with the refusals every argument shares), its table type, the member it fills and,
+// for a record with a reader of its own, that reader.
 template <typename Args, typename Member, typename Reader = detail::NoReader>
 struct Field {
   using value_type = typename detail::OptionalMember<Member>::value_type;
   static constexpr bool optional = detail::OptionalMember<Member>::value;
 
-  std::string_view name;
+  core::record::Field record;
   ArgType type;
   Member Args::*member;
   Reader reader;
 };
 
-// What registration compares with the table row.
+// What registration compares with the table row, and the value's type for the page's typings.
 struct DeclaredArg {
   std::string_view name;
   ArgType type = ArgType::any;
   bool optional = false;
+  core::record::TypeOf value_type = nullptr;
 };
 
 namespace arg {
@@ -117,7 +140,17 @@ constexpr Field<Args, Member, Reader> field(std::string_view name, Member Args::
                 "only a record, list or free JSON argument has a reader of its own");
   static_assert(!std::is_same_v<Reader, detail::NoReader> || detail::member_fits<Value>(Type),
                 "the member's type cannot hold an argument of this table type");
-  return {name, Type, member, reader};
+  constexpr auto presence = detail::OptionalMember<Member>::value
+                                ? core::record::Presence::optional
+                                : core::record::Presence::required;
+  return {core::record::Field{.name = name,
+                              .presence = presence,
+                              .empty = core::record::Empty::null,
+                              .may_be_empty = detail::OptionalMember<Member>::value,
+                              .read = nullptr,
+                              .write = nullptr,
+                              .type = &core::record::type_of<Value>},
+          Type, member, reader};
 }
 
 template <typename Args, typename Member>
@@ -168,8 +201,9 @@ template <typename Args>
 std::vector<DeclaredArg> declared_args() {
   return std::apply(
       [](const auto&... field) {
-        return std::vector<DeclaredArg>{
-            DeclaredArg{field.name, field.type, std::remove_cvref_t<decltype(field)>::optional}...};
+        return std::vector<DeclaredArg>{DeclaredArg{field.record.name, field.type,
+                                                    std::remove_cvref_t<decltype(field)>::optional,
+                                                    field.record.type}...};
       },
       Args::fields());
 }
@@ -183,34 +217,40 @@ std::optional<ArgError> decode_field(CallContext& call, Target& args,
                                      const Field<Args, Member, Reader>& field) {
   using F = Field<Args, Member, Reader>;
   using Value = typename F::value_type;
-  if constexpr (std::is_same_v<Reader, NoReader>) {
+  const std::string_view name = field.record.name;
+  if constexpr (std::is_same_v<Reader, NoReader> && read_by_table<Value>()) {
+    // A record of the table: read as if the field had named the table's reader.
+    return decode_field(call, args,
+                        Field<Args, Member, decltype(&read_through_table<Value>)>{
+                            field.record, field.type, field.member, &read_through_table<Value>});
+  } else if constexpr (std::is_same_v<Reader, NoReader>) {
     if constexpr (std::is_same_v<Value, nlohmann::json> && !F::optional) {
-      auto value = call.take_required_json(field.name);
+      auto value = call.take_required_json(name);
       if (!value) {
         return std::move(value.error());
       }
       args.*field.member = std::move(*value);
     } else if constexpr (F::optional) {
-      auto value = call.optional<Value>(field.name);
+      auto value = call.optional<Value>(name);
       if (!value) {
         return std::move(value.error());
       }
       args.*field.member = std::move(*value);
     } else {
-      auto value = call.required<Value>(field.name);
+      auto value = call.required<Value>(name);
       if (!value) {
         return std::move(value.error());
       }
       args.*field.member = std::move(*value);
     }
   } else if constexpr (F::optional) {
-    auto value = call.optional_decoded(field.name, field.reader);
+    auto value = call.optional_decoded(name, field.reader);
     if (!value) {
       return std::move(value.error());
     }
     args.*field.member = std::move(*value);
   } else {
-    auto value = call.required_decoded(field.name, field.reader);
+    auto value = call.required_decoded(name, field.reader);
     if (!value) {
       return std::move(value.error());
     }

@@ -11,8 +11,6 @@
 #include "media/visual_scan.hpp"
 #include "storage/data_dir.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <exception>
 #include <optional>
 #include <string>
@@ -24,7 +22,6 @@ namespace {
 namespace arg = commands::arg;
 using commands::CallContext;
 using commands::NoArgs;
-using commands::Reply;
 
 struct ProxyArgs {
   std::string project_dir;
@@ -64,11 +61,11 @@ struct AudioStatsArgs {
   }
 };
 
-Reply on_proxy(const ProxyArgs& args, CallContext& call) {
+core::Result<ProxyReply> on_proxy(const ProxyArgs& args, CallContext& call) {
   const auto job = commands::open_project_job(call.events(), args.project_dir,
                                               commands::JobId::or_new(args.job_id, "proxy"));
   if (!job) {
-    return job.error();
+    return std::unexpected(job.error());
   }
   const ProxyTier asked = args.tier == "quick" ? ProxyTier::quick : ProxyTier::full;
   core::add_breadcrumb(asked == ProxyTier::quick ? "media_proxy: Quick" : "media_proxy: Full");
@@ -78,92 +75,79 @@ Reply on_proxy(const ProxyArgs& args, CallContext& call) {
   request.asked = asked;
   request.foreground = args.foreground.value_or(false);
   auto reply = request_proxy(request, job->context(), proxy_queue());
-  if (!reply) {
-    return reply.error();
+  if (reply) {
+    core::asset_scope_allow_file(reply->path);
   }
-  core::asset_scope_allow_file(reply->path);
-  return Reply::ok(to_json(*reply));
+  return reply;
 }
 
 // The usage and clearing walk every project: their failures are plain texts.
 template <typename Work>
-Reply on_proxy_store(Work work) {
+std::expected<ProxyUsage, std::string> on_proxy_store(Work work) {
   const auto root = storage::projects_root();
   if (!root) {
-    return Reply::text_error(root.error());
+    return std::unexpected(root.error());
   }
   try {
-    return Reply::ok(to_json(work(*root)));
+    return work(*root);
   } catch (const std::exception& failure) {
-    return Reply::text_error(failure.what());
+    return std::unexpected(failure.what());
   }
 }
 
-Reply on_proxy_usage() {
+std::expected<ProxyUsage, std::string> on_proxy_usage() {
   return on_proxy_store([](const std::filesystem::path& root) { return proxy_usage(root); });
 }
 
-Reply on_proxy_clear() {
+std::expected<ProxyUsage, std::string> on_proxy_clear() {
   return on_proxy_store([](const std::filesystem::path& root) { return clear_proxies(root); });
 }
 
-Reply on_speech_energy(const SourceJobArgs& args, CallContext& call) {
+core::Result<SpeechEnergy> on_speech_energy(const SourceJobArgs& args, CallContext& call) {
   const auto job = commands::open_project_job(call.events(), args.project_dir,
                                               commands::JobId::or_new(args.job_id, "energy"));
   if (!job) {
-    return job.error();
+    return std::unexpected(job.error());
   }
-  auto record = speech_energy_for(job->project(), args.hash, job->context().cancel);
-  if (!record) {
-    return record.error();
-  }
-  return Reply::ok(to_json(*record));
+  return speech_energy_for(job->project(), args.hash, job->context().cancel);
 }
 
-Reply on_audio_stats(const AudioStatsArgs& args, CallContext& call) {
+core::Result<AudioStats> on_audio_stats(const AudioStatsArgs& args, CallContext& call) {
   const auto project = commands::job_project_folder(args.project_dir);
   if (!project) {
-    return project.error();
+    return std::unexpected(project.error());
   }
   const auto file = file_in_project(*project, args.path);
   if (!file) {
-    return file.error();
+    return std::unexpected(file.error());
   }
   const auto job =
       commands::open_job(call.events(), commands::JobId::or_new(args.job_id, "astats"), *project);
   if (!job) {
-    return job.error();
+    return std::unexpected(job.error());
   }
-  auto stats = measure_audio_stats(*file, audio_stats_limit(args.duration_sec.value_or(0)),
-                                   job->context().cancel);
-  if (!stats) {
-    return stats.error();
-  }
-  return Reply::ok(to_json(*stats));
+  return measure_audio_stats(*file, audio_stats_limit(args.duration_sec.value_or(0)),
+                             job->context().cancel);
 }
 
-Reply on_visual_scan(const SourceJobArgs& args, CallContext& call) {
+core::Result<VisualScan> on_visual_scan(const SourceJobArgs& args, CallContext& call) {
   const auto job = commands::open_project_job(call.events(), args.project_dir,
                                               commands::JobId::or_new(args.job_id, "vscan"));
   if (!job) {
-    return job.error();
+    return std::unexpected(job.error());
   }
-  auto scan = visual_scan_for(job->project(), args.hash, job->context().cancel);
-  if (!scan) {
-    return scan.error();
-  }
-  return Reply::ok(to_json(*scan));
+  return visual_scan_for(job->project(), args.hash, job->context().cancel);
 }
 
 }  // namespace
 
 void register_media_analysis_commands(commands::CommandRegistry& registry) {
-  registry.add_long<ProxyArgs>("media_proxy", on_proxy);
-  registry.add_long<NoArgs>("media_proxy_usage", on_proxy_usage);
-  registry.add_long<NoArgs>("media_proxy_clear", on_proxy_clear);
-  registry.add_long<SourceJobArgs>("media_speech_energy", on_speech_energy);
-  registry.add_long<AudioStatsArgs>("media_audio_stats", on_audio_stats);
-  registry.add_long<SourceJobArgs>("media_visual_scan", on_visual_scan);
+  registry.add_long<ProxyArgs, ProxyReply>("media_proxy", on_proxy);
+  registry.add_long<NoArgs, ProxyUsage>("media_proxy_usage", on_proxy_usage);
+  registry.add_long<NoArgs, ProxyUsage>("media_proxy_clear", on_proxy_clear);
+  registry.add_long<SourceJobArgs, SpeechEnergy>("media_speech_energy", on_speech_energy);
+  registry.add_long<AudioStatsArgs, AudioStats>("media_audio_stats", on_audio_stats);
+  registry.add_long<SourceJobArgs, VisualScan>("media_visual_scan", on_visual_scan);
 }
 
 }  // namespace zorvik::media

@@ -5,8 +5,6 @@
 #include "media/capabilities.hpp"
 #include "media/probe.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <tuple>
 
@@ -14,7 +12,6 @@ namespace zorvik::media {
 namespace {
 
 using commands::NoArgs;
-using commands::Reply;
 
 struct ProbeArgs {
   std::string path;
@@ -24,25 +21,25 @@ struct ProbeArgs {
 };
 
 // The file's MediaInfo; the file, as given, becomes loadable by the front end so it can play it.
-Reply on_probe(const ProbeArgs& args) {
+core::Result<MediaInfo> on_probe(const ProbeArgs& args) {
   // Not a job: nothing outside can cancel a probe, so its flag is never set.
   const core::CancelFlag nobody_cancels;
   auto info = probe_media(args.path, nobody_cancels);
   if (info) {
     core::asset_scope_allow_file(args.path);
   }
-  return Reply::from(std::move(info));
+  return info;
 }
 
-Reply on_engine_info() {
-  return Reply::ok(engine_info_json(ffmpeg_capabilities()));
+Capabilities on_engine_info() {
+  return ffmpeg_capabilities();
 }
 
 }  // namespace
 
 void register_media_commands(commands::CommandRegistry& registry) {
-  registry.add_long<ProbeArgs>("media_probe", on_probe);
-  registry.add_long<NoArgs>("media_engine_info", on_engine_info);
+  registry.add_long<ProbeArgs, MediaInfo>("media_probe", on_probe);
+  registry.add_long<NoArgs, Capabilities>("media_engine_info", on_engine_info);
 }
 
 }  // namespace zorvik::media

@@ -16,7 +16,6 @@
 #include "media/srt.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <exception>
@@ -31,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace arg = commands::arg;
 using commands::CallContext;
-using commands::Reply;
 
 struct ImportArgs {
   std::string project_dir;
@@ -94,14 +92,6 @@ struct WriteSrtArgs {
   }
 };
 
-nlohmann::ordered_json json_list(const auto& items) {
-  auto list = nlohmann::ordered_json::array();
-  for (const auto& item : items) {
-    list.push_back(to_json(item));
-  }
-  return list;
-}
-
 // Lets the page load the sources that are still in place; a missing or changed one stays closed.
 void allow_healthy_sources(const std::vector<SourceCheck>& checks) {
   for (const auto& check : checks) {
@@ -111,38 +101,38 @@ void allow_healthy_sources(const std::vector<SourceCheck>& checks) {
   }
 }
 
-Reply on_import(const ImportArgs& args, CallContext& call) {
+core::Result<std::vector<ImportItem>> on_import(const ImportArgs& args, CallContext& call) {
   const auto job = commands::open_project_job(call.events(), args.project_dir,
                                               commands::JobId::or_new(args.job_id, "import"));
   if (!job) {
-    return job.error();
+    return std::unexpected(job.error());
   }
   const auto& project = job->project();
   // Opened to the page only once it is known not to lead out of the project.
   const auto media =
       files::checked_folder_beneath(project, "media", true, media::kMediaFolderContext);
   if (!media) {
-    return media.error();
+    return std::unexpected(media.error());
   }
   core::asset_scope_allow_directory(*media, core::DirectoryScope::recursive);
   core::add_breadcrumb(fmt::format("media_import: {} files", args.paths.size()));
 
   auto items = import_paths(project, args.paths, job->context());
   if (!items) {
-    return items.error();
+    return items;
   }
   for (const auto& item : *items) {
     if (item.result) {
       core::asset_scope_allow_file(item.result->path);
     }
   }
-  return Reply::ok(json_list(*items));
+  return items;
 }
 
-Reply on_allow_project(const ProjectArgs& args) {
+core::Status on_allow_project(const ProjectArgs& args) {
   const auto project = files::require_project_dir(args.project_dir);
   if (!project) {
-    return project.error();
+    return std::unexpected(project.error());
   }
   core::asset_scope_allow_directory(*project, core::DirectoryScope::recursive);
   std::vector<SourceCheck> checks;
@@ -152,13 +142,13 @@ Reply on_allow_project(const ProjectArgs& args) {
     // Allowing the healthy sources is a convenience; the project itself is allowed already.
   }
   allow_healthy_sources(checks);
-  return Reply::null();
+  return {};
 }
 
-Reply on_check_sources(const ProjectArgs& args) {
+core::Result<std::vector<SourceCheck>> on_check_sources(const ProjectArgs& args) {
   const auto project = files::require_project_dir(args.project_dir);
   if (!project) {
-    return project.error();
+    return std::unexpected(project.error());
   }
   // A flag for this call alone: registered under no job, so nothing sets it.
   const core::CancelFlag nobody_cancels;
@@ -166,7 +156,7 @@ Reply on_check_sources(const ProjectArgs& args) {
   try {
     checks = scan_project_sources(*project);
   } catch (const std::exception& failure) {
-    return core::app_error_io_boxed("ตรวจไฟล์ต้นฉบับ", failure.what());
+    return std::unexpected(core::app_error_io_boxed("ตรวจไฟล์ต้นฉบับ", failure.what()));
   }
   for (auto& check : checks) {
     if (check.status != SourceStatus::ok) {
@@ -176,7 +166,7 @@ Reply on_check_sources(const ProjectArgs& args) {
     auto upgraded = upgrade_source_manifest(folder, nobody_cancels);
     if (!upgraded) {
       if (std::strcmp(upgraded.error().code, "cancelled") == 0) {
-        return upgraded.error();
+        return std::unexpected(upgraded.error());
       }
       continue;
     }
@@ -185,63 +175,62 @@ Reply on_check_sources(const ProjectArgs& args) {
     }
   }
   allow_healthy_sources(checks);
-  return Reply::ok(json_list(checks));
+  return checks;
 }
 
-Reply on_relink(const RelinkArgs& args) {
+core::Result<SourceEntry> on_relink(const RelinkArgs& args) {
   const auto project = files::require_project_dir(args.project_dir);
   if (!project) {
-    return project.error();
+    return std::unexpected(project.error());
   }
   core::Result<SourceEntry> entry;
   try {
     entry = relink_source(*project, args.hash, args.new_path);
   } catch (const std::exception& failure) {
-    return core::app_error_io_boxed(media::kRelinkContext, failure.what());
+    return std::unexpected(core::app_error_io_boxed(media::kRelinkContext, failure.what()));
   }
-  if (!entry) {
-    return entry.error();
+  if (entry) {
+    core::asset_scope_allow_file(entry->path);
   }
-  core::asset_scope_allow_file(entry->path);
-  return Reply::ok(to_json(*entry));
+  return entry;
 }
 
-Reply on_project_thumb(const ProjectThumbArgs& args) {
+core::Result<std::optional<std::string>> on_project_thumb(const ProjectThumbArgs& args) {
   const auto project = files::require_project_dir(args.project_dir);
   if (!project) {
-    return project.error();
+    return std::unexpected(project.error());
   }
   core::asset_scope_allow_directory(*project, core::DirectoryScope::recursive);
-  return Reply::from(make_project_thumb(*project, args.video, args.at));
+  return make_project_thumb(*project, args.video, args.at);
 }
 
-Reply on_snap_range(const SnapRangeArgs& args) {
-  const auto snapped =
-      snap_range(args.words, args.start, args.end, args.options.value_or(SnapOptions{}));
-  return snapped ? Reply::ok(to_json(*snapped)) : Reply::null();
+std::optional<SnappedRange> on_snap_range(const SnapRangeArgs& args) {
+  return snap_range(args.words, args.start, args.end, args.options.value_or(SnapOptions{}));
 }
 
-Reply on_write_srt(const WriteSrtArgs& args) {
+core::Status on_write_srt(const WriteSrtArgs& args) {
   const fs::path target(args.out_path);
   if (!target.is_absolute() || files::path_ext_lower(target) != "srt") {
-    return core::app_error_new("invalid_request", "ไฟล์ซับไตเติลต้องเป็น path เต็มที่ลงท้ายด้วย .srt");
+    return std::unexpected(
+        core::app_error_new("invalid_request", "ไฟล์ซับไตเติลต้องเป็น path เต็มที่ลงท้ายด้วย .srt"));
   }
   if (const auto error = write_srt_file(target, build_srt(args.cues))) {
-    return core::app_error_io("บันทึกไฟล์ซับไตเติล", error);
+    return std::unexpected(core::app_error_io("บันทึกไฟล์ซับไตเติล", error));
   }
-  return Reply::null();
+  return {};
 }
 
 }  // namespace
 
 void register_media_source_commands(commands::CommandRegistry& registry) {
-  registry.add_long<ImportArgs>("media_import", on_import);
-  registry.add_long<ProjectArgs>("media_allow_project", on_allow_project);
-  registry.add_long<ProjectArgs>("media_check_sources", on_check_sources);
-  registry.add_long<RelinkArgs>("media_relink", on_relink);
-  registry.add_long<ProjectThumbArgs>("media_project_thumb", on_project_thumb);
-  registry.add_quick<SnapRangeArgs>("media_snap_range", on_snap_range);
-  registry.add_long<WriteSrtArgs>("media_write_srt", on_write_srt);
+  registry.add_long<ImportArgs, std::vector<ImportItem>>("media_import", on_import);
+  registry.add_long<ProjectArgs, void>("media_allow_project", on_allow_project);
+  registry.add_long<ProjectArgs, std::vector<SourceCheck>>("media_check_sources", on_check_sources);
+  registry.add_long<RelinkArgs, SourceEntry>("media_relink", on_relink);
+  registry.add_long<ProjectThumbArgs, std::optional<std::string>>("media_project_thumb",
+                                                                  on_project_thumb);
+  registry.add_quick<SnapRangeArgs, std::optional<SnappedRange>>("media_snap_range", on_snap_range);
+  registry.add_long<WriteSrtArgs, void>("media_write_srt", on_write_srt);
 }
 
 }  // namespace zorvik::media

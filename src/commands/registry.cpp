@@ -59,15 +59,16 @@ void CommandRegistry::add_long(std::string_view name, Handler handler) {
 }
 
 void CommandRegistry::add_or_stop(std::string_view name, CommandKind kind,
-                                  std::vector<DeclaredArg> args, Handler handler) {
-  if (auto added = try_add(name, kind, args, std::move(handler)); !added) {
+                                  std::vector<DeclaredArg> args, core::record::TypeOf reply,
+                                  Handler handler) {
+  if (auto added = try_add(name, kind, args, std::move(handler), reply); !added) {
     stop(added.error());
   }
 }
 
 void CommandRegistry::add_off_thread_or_stop(std::string_view name, CommandKind kind,
                                              std::vector<DeclaredArg> args,
-                                             OffThreadHandler handler) {
+                                             core::record::TypeOf reply, OffThreadHandler handler) {
   std::expected<void, std::string> added;
   if (const CommandSpec* spec = find_command_spec(name)) {
     if (auto mismatch = args_mismatch(*spec, args)) {
@@ -80,7 +81,9 @@ void CommandRegistry::add_off_thread_or_stop(std::string_view name, CommandKind 
         {.spec = nullptr,
          .handler = nullptr,
          .off_thread =
-             handler ? std::make_shared<const OffThreadHandler>(std::move(handler)) : nullptr});
+             handler ? std::make_shared<const OffThreadHandler>(std::move(handler)) : nullptr,
+         .args = std::move(args),
+         .reply = reply});
   }
   if (!added) {
     stop(added.error());
@@ -89,13 +92,20 @@ void CommandRegistry::add_off_thread_or_stop(std::string_view name, CommandKind 
 
 std::expected<void, std::string> CommandRegistry::try_add(std::string_view name, CommandKind kind,
                                                           std::span<const DeclaredArg> args,
-                                                          Handler handler) {
+                                                          Handler handler,
+                                                          core::record::TypeOf reply) {
   if (const CommandSpec* spec = find_command_spec(name)) {
     if (auto mismatch = args_mismatch(*spec, args)) {
       return std::unexpected(std::move(*mismatch));
     }
   }
-  return try_add(name, kind, std::move(handler));
+  return try_insert(
+      name, kind,
+      {.spec = nullptr,
+       .handler = handler ? std::make_shared<const Handler>(std::move(handler)) : nullptr,
+       .off_thread = nullptr,
+       .args = std::vector<DeclaredArg>(args.begin(), args.end()),
+       .reply = reply});
 }
 
 std::expected<void, std::string> CommandRegistry::try_add(std::string_view name, CommandKind kind,
@@ -104,7 +114,9 @@ std::expected<void, std::string> CommandRegistry::try_add(std::string_view name,
       name, kind,
       {.spec = nullptr,
        .handler = handler ? std::make_shared<const Handler>(std::move(handler)) : nullptr,
-       .off_thread = nullptr});
+       .off_thread = nullptr,
+       .args = {},
+       .reply = nullptr});
 }
 
 std::expected<void, std::string> CommandRegistry::try_insert(std::string_view name,

@@ -5,6 +5,7 @@
 
 #include "commands/command_list.hpp"
 #include "core/app_error.hpp"
+#include "core/record.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -57,8 +58,9 @@ class Reply {
   static Reply social_error(std::string_view code, std::string message, bool retry);
 
   // The one way from a body's result to its reply. The value: nothing (void) answers null, an
-  // empty std::optional null, a record with a `to_json(record)` of its own that record, any
-  // other value its JSON form; `convert`, when given, makes the JSON of a present value. The
+  // empty std::optional null, a record of core's record table (or a list of them) as its table
+  // writes it, a record with a `to_json(record)` of its own that record, any other value its
+  // JSON form; `convert`, when given, makes the JSON of a present value. The
   // error, by its type: a text is the plain-text rejection, an `AppError` the AppError object,
   // an `ArgError` the argument rejection, a record with `code`, `message` and `retry` the social
   // error and one with `code` and `message` the AiError.
@@ -88,6 +90,12 @@ class Reply {
     }
   }
 
+  // A result value, written as `from` writes one.
+  template <typename T>
+  static Reply of(T&& value) {
+    return from_value(std::forward<T>(value));
+  }
+
   // So that `if (!value) return value.error();` reads naturally in handlers.
   Reply(const ArgError& error);        // NOLINT(google-explicit-constructor)
   Reply(const core::AppError& error);  // NOLINT(google-explicit-constructor)
@@ -109,6 +117,8 @@ class Reply {
     using V = std::remove_cvref_t<T>;
     if constexpr (detail::is_optional<V>) {
       return value ? from_value(std::move(*value)) : null();
+    } else if constexpr (core::record::holds_record<V>()) {
+      return ok(core::record::write(value));
     } else if constexpr (requires { to_json(value); }) {
       return ok(to_json(value));
     } else {

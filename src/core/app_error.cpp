@@ -1,6 +1,7 @@
 #include "core/app_error.hpp"
 
 #include "core/core_errors.hpp"
+#include "core/record.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -100,20 +101,29 @@ AppError app_error_io_boxed(std::string_view context, std::string failure) {
   return app_error_io(context, std::move(failure));
 }
 
+namespace {
+
+// The code is a literal of the program, never null.
+std::string_view code_of_error(const AppError& error) {
+  return error.code;
+}
+
+}  // namespace
+
+const record::Table& AppError::fields() {
+  static constexpr record::Field kFields[] = {
+      record::computed<&code_of_error>("code"),
+      record::written<&AppError::message>("message"),
+      record::written<&AppError::detail>("detail", record::Empty::omit),
+      record::written<&AppError::hint>("hint", record::Empty::omit),
+      record::written<&AppError::reason>("reason", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"AppError", kFields};
+  return kTable;
+}
+
 nlohmann::ordered_json serialize_app_error(const AppError& error) {
-  nlohmann::ordered_json json;
-  json["code"] = error.code;
-  json["message"] = error.message;
-  if (error.detail) {
-    json["detail"] = *error.detail;
-  }
-  if (error.hint) {
-    json["hint"] = *error.hint;
-  }
-  if (error.reason != nullptr) {
-    json["reason"] = error.reason;
-  }
-  return json;
+  return record::write(error);
 }
 
 }  // namespace zorvik::core

@@ -13,6 +13,10 @@
 
 namespace zorvik::core {
 
+namespace record {
+struct Table;
+}  // namespace record
+
 struct AppError {
   const char* code = "internal";
   std::string message;
@@ -21,6 +25,8 @@ struct AppError {
   const char* reason = nullptr;  // null means unset
 
   bool operator==(const AppError& other) const;
+  // {code, message, detail?, hint?, reason?}: unset members are left out.
+  static const record::Table& fields();
 };
 
 template <typename T>

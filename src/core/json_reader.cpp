@@ -72,40 +72,4 @@ Read<bool> read_bool(const nlohmann::json& value) {
   return value.get<bool>();
 }
 
-std::string expected_words(std::span<const std::string_view> words) {
-  if (words.size() == 1) {
-    return fmt::format("`{}`", words[0]);
-  }
-  if (words.size() == 2) {
-    return fmt::format("`{}` or `{}`", words[0], words[1]);
-  }
-  std::string out = "one of ";
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    out += fmt::format("{}`{}`", i == 0 ? "" : ", ", words[i]);
-  }
-  return out;
-}
-
-Read<std::size_t> read_word(const nlohmann::json& value, std::string_view type_name,
-                            std::span<const std::string_view> words) {
-  const std::string* text = nullptr;
-  if (value.is_string()) {
-    text = value.get_ptr<const std::string*>();
-  } else if (value.is_object() && value.size() == 1) {
-    if (!value.begin().value().is_null()) {
-      return std::unexpected(
-          under(value.begin().key(), Fault{{}, invalid_type_text(value.begin().value(), "unit")}));
-    }
-    text = &value.begin().key();
-  } else {
-    return fault(invalid_type_text(value, fmt::format("enum {}", type_name)));
-  }
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == *text) {
-      return i;
-    }
-  }
-  return fault(fmt::format("unknown variant `{}`, expected {}", *text, expected_words(words)));
-}
-
 }  // namespace zorvik::core::json_reader

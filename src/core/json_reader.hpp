@@ -5,15 +5,15 @@
 // built from these: each field read in turn, a refusal placed under the field's name.
 #pragma once
 
+#include "core/json_fault.hpp"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <limits>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,49 +31,10 @@ std::string invalid_type_text(const nlohmann::json& value, std::string_view expe
 // "missing field `<name>`".
 std::string missing_field_text(std::string_view name);
 
-// A refusal and the place where it happened ("messages[1].role"), built from the inside out.
-struct Fault {
-  std::string place;  // empty at the top
-  std::string text;
-
-  // "<place>: <text>", or the text alone at the top.
-  std::string message() const;
-};
-
-template <typename T>
-using Read = std::expected<T, Fault>;
-
-// A refusal at the top, with no place yet.
-std::unexpected<Fault> fault(std::string text);
-
-// Puts `member` ("role" or "[3]") in front of the fault's place.
-Fault under(std::string_view member, Fault inner);
-
 Read<std::string> read_string(const nlohmann::json& value);
 // A string that names a file: U+0000 in it is refused, since the system calls would cut it there.
 Read<std::string> read_path(const nlohmann::json& value);
 Read<bool> read_bool(const nlohmann::json& value);
-
-// "one of `a`, `b`, `c`", "`a` or `b`" or "`a`": how a refusal lists a choice's words.
-std::string expected_words(std::span<const std::string_view> words);
-
-// A choice among `words`: the word as a string, or an object whose one member is named by the
-// word and holds null (the other spelling of a value without data). Answers the word's index;
-// `type_name` ("FitMode") names the choice in the refusal.
-Read<std::size_t> read_word(const nlohmann::json& value, std::string_view type_name,
-                            std::span<const std::string_view> words);
-
-// The same as the value of the enumeration `E` at the word's index, for an enumeration declared
-// in the order of its words.
-template <typename E, std::size_t N>
-Read<E> read_choice(const nlohmann::json& value, std::string_view type_name,
-                    const std::array<std::string_view, N>& words) {
-  auto index = read_word(value, type_name, words);
-  if (!index) {
-    return std::unexpected(std::move(index.error()));
-  }
-  return static_cast<E>(*index);
-}
 
 // A JSON integer that fits T; `type_name` ("u32", "u64") names T in the refusal.
 template <typename T>

@@ -2,14 +2,11 @@
 
 #include "core/ascii_text.hpp"
 #include "core/beneath.hpp"
-#include "core/json.hpp"
 #include "files/file_errors.hpp"
 #include "media/decimal_text.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -30,13 +27,16 @@ enum class Section { none, integrated, range, true_peak };
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const AudioStats& stats) {
-  nlohmann::ordered_json value;
-  value["lufs"] = core::value_or_null(stats.lufs);
-  value["truePeak"] = core::value_or_null(stats.true_peak);
-  value["noiseFloor"] = core::value_or_null(stats.noise_floor);
-  value["flatFactor"] = core::value_or_null(stats.flat_factor);
-  return value;
+const core::record::Table& AudioStats::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&AudioStats::lufs>("lufs"),
+      record::written<&AudioStats::true_peak>("truePeak"),
+      record::written<&AudioStats::noise_floor>("noiseFloor"),
+      record::written<&AudioStats::flat_factor>("flatFactor"),
+  };
+  static constexpr record::Table kTable{"AudioStats", kFields};
+  return kTable;
 }
 
 std::optional<double> parse_stat_number(std::string_view text) {

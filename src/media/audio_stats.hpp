@@ -5,8 +5,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
-
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -24,10 +23,9 @@ struct AudioStats {
   std::optional<double> flat_factor;
 
   bool operator==(const AudioStats&) const = default;
+  // {lufs, truePeak, noiseFloor, flatFactor}, null where there is no value.
+  static const core::record::Table& fields();
 };
-
-// {lufs, truePeak, noiseFloor, flatFactor}, null where there is no value.
-nlohmann::ordered_json to_json(const AudioStats& stats);
 
 // The first word of the trimmed text as a finite number, else nothing.
 std::optional<double> parse_stat_number(std::string_view text);

@@ -5,8 +5,6 @@
 #include "core/utf8.hpp"
 #include "media/ffmpeg_runner.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -149,21 +147,18 @@ Capabilities ffmpeg_capabilities() {
   return capabilities;
 }
 
-nlohmann::ordered_json engine_info_json(const Capabilities& capabilities) {
-  const auto location = [](const std::optional<ToolLocation>& tool) -> nlohmann::ordered_json {
-    if (!tool) {
-      return nullptr;
-    }
-    return to_json(*tool);
+const core::record::Table& Capabilities::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&Capabilities::ffmpeg>("ffmpeg"),
+      record::written<&Capabilities::ffprobe>("ffprobe"),
+      record::written<&Capabilities::version>("version"),
+      record::written<&Capabilities::has_zscale>("hasZscale"),
+      record::written<&Capabilities::has_libx264>("hasLibx264"),
+      record::written<&Capabilities::has_libx265>("hasLibx265"),
   };
-  nlohmann::ordered_json json = nlohmann::ordered_json::object();
-  json["ffmpeg"] = location(capabilities.ffmpeg);
-  json["ffprobe"] = location(capabilities.ffprobe);
-  json["version"] = capabilities.version ? nlohmann::ordered_json(*capabilities.version) : nullptr;
-  json["hasZscale"] = capabilities.has_zscale;
-  json["hasLibx264"] = capabilities.has_libx264;
-  json["hasLibx265"] = capabilities.has_libx265;
-  return json;
+  static constexpr record::Table kTable{"EngineInfo", kFields};
+  return kTable;
 }
 
 std::optional<HwAccel> pick_hwaccel(std::optional<std::string_view> codec, std::uint32_t width,

@@ -6,8 +6,6 @@
 
 #include "media/tool_location.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,6 +33,10 @@ struct Capabilities {
   std::optional<HwAccel> hwaccel = std::nullopt;  // none when the machine or ffmpeg offers none
 
   bool operator==(const Capabilities&) const = default;
+  // The reply of `media_engine_info` ("EngineInfo"): {ffmpeg, ffprobe, version, hasZscale,
+  // hasLibx264, hasLibx265}, the locations as {path, source} or null; the hardware decoder is
+  // not shown.
+  static const core::record::Table& fields();
 };
 
 // The cached report; the first caller computes it and concurrent first callers wait for it.
@@ -45,10 +47,6 @@ Capabilities ffmpeg_capabilities();
 Capabilities compute_capabilities(const std::optional<ToolLocation>& ffmpeg,
                                   const std::optional<ToolLocation>& ffprobe,
                                   const std::filesystem::path& dri_folder = "/dev/dri");
-
-// The reply of `media_engine_info`: {ffmpeg, ffprobe, version, hasZscale, hasLibx264,
-// hasLibx265}, the locations as {path, source} or null.
-nlohmann::ordered_json engine_info_json(const Capabilities& capabilities);
 
 // Whether some line of an "-filters" or "-encoders" listing has `name` as its second
 // white-space-separated item (the first is the flag column), so a name merely mentioned in a

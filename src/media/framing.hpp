@@ -1,13 +1,19 @@
 // How a picture is framed in an output frame: the fit of a picture of another shape, the camera
 // move of a plain segment, the point a move keeps in view and the keyframed zoom of a range. The
 // render's edit decision list, stock footage, matting and the editor exports share these records
-// and the words that spell their choices.
+// and the words that spell their choices; each record's `fields()` is its table in core's record
+// table (core/record.hpp), which reads and writes it and gives the page its type.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+namespace zorvik::core::record {
+struct Table;
+struct Words;
+}  // namespace zorvik::core::record
 
 namespace zorvik::media {
 
@@ -23,12 +29,15 @@ inline constexpr std::array<std::string_view, 6> kMotionKindWords = {
 
 std::string_view word(FitMode value);
 std::string_view word(MotionKind value);
+core::record::Words record_words(FitMode);
+core::record::Words record_words(MotionKind);
 
 // A point of a picture, each coordinate a fraction of its side (0 left/top, 1 right/bottom).
 struct Focus {
   double x = 0;
   double y = 0;
   bool operator==(const Focus&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct ZoomKey {
@@ -38,6 +47,7 @@ struct ZoomKey {
   std::optional<double> x;  // centre from this key on; none keeps the centre before
   std::optional<double> y;
   bool operator==(const ZoomKey&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct RangeZoom {
@@ -45,6 +55,7 @@ struct RangeZoom {
   std::optional<double> x;    // centre until a key gives its own (the render uses 0.5, 0.4)
   std::optional<double> y;
   bool operator==(const RangeZoom&) const = default;
+  static const core::record::Table& fields();
 };
 
 }  // namespace zorvik::media

@@ -3,6 +3,8 @@
 // end reads it. The JSON form writes every member in declaration order, absent values as null.
 #pragma once
 
+#include "core/record.hpp"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
@@ -21,6 +23,7 @@ enum class Orientation {
 };
 
 std::string_view orientation_name(Orientation orientation);
+core::record::Words record_words(Orientation);
 Orientation orientation_of(std::uint32_t width, std::uint32_t height);
 
 struct MediaInfo {
@@ -48,15 +51,14 @@ struct MediaInfo {
   std::optional<std::uint64_t> bit_rate = std::nullopt;
 
   bool operator==(const MediaInfo&) const = default;
+  // {"path", "duration", "width", ... "bitRate"} in declaration order, every member written (none
+  // as null). Read back, `sar` defaults to [1, 1] and the optional texts and numbers to none;
+  // every other member is required and must have its type. Unknown keys are ignored.
+  static const core::record::Table& fields();
 };
 
-// {"path", "duration", "width", ... "bitRate"} in declaration order.
-nlohmann::ordered_json to_json(const MediaInfo& info);
-
-// Reads a stored `MediaInfo` back. `sar` defaults to [1, 1] and the optional texts and numbers
-// to null; every other member is required and must have its type. Unknown keys are ignored.
-// Parse the surrounding text with duplicate keys refused (core::parse_json) so that a key given
-// twice is rejected too. The error is a short English description.
+// Reads a stored `MediaInfo` back. Parse the surrounding text with duplicate keys refused
+// (core::parse_json) so that a key given twice is rejected too. The error is the reader's text.
 std::expected<MediaInfo, std::string> read_media_info(const nlohmann::json& value);
 
 // The same from a whole JSON text, duplicate keys refused.

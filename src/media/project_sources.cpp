@@ -9,14 +9,15 @@
 #include "media/source_lock.hpp"
 #include "storage/path_text.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <array>
 
 namespace zorvik::media {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 3> kSourceStatusWords = {"ok", "missing", "changed"};
 
 SourceStatus check_file(const Manifest& manifest) {
   const fs::path file(manifest.original_path);
@@ -46,26 +47,23 @@ SourceStatus check_file(const Manifest& manifest) {
 }  // namespace
 
 std::string_view source_status_name(SourceStatus status) {
-  switch (status) {
-    case SourceStatus::ok:
-      return "ok";
-    case SourceStatus::missing:
-      return "missing";
-    case SourceStatus::changed:
-      return "changed";
-  }
-  return "missing";
+  return kSourceStatusWords.at(static_cast<std::size_t>(status) - 1);
 }
 
-nlohmann::ordered_json to_json(const SourceCheck& check) {
-  nlohmann::ordered_json out;
-  out["hash"] = check.hash;
-  out["path"] = check.path;
-  out["status"] = source_status_name(check.status);
-  if (check.media) {
-    out["media"] = to_json(*check.media);
-  }
-  return out;
+core::record::Words record_words(SourceStatus) {
+  return {kSourceStatusWords, 1};
+}
+
+const core::record::Table& SourceCheck::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&SourceCheck::hash>("hash"),
+      record::written<&SourceCheck::path>("path"),
+      record::written<&SourceCheck::status>("status"),
+      record::written<&SourceCheck::media>("media", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"SourceCheck", kFields};
+  return kTable;
 }
 
 std::vector<SourceCheck> scan_project_sources(const fs::path& project) {

@@ -6,8 +6,6 @@
 #include "core/cancel.hpp"
 #include "media/source_entry.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,16 +21,17 @@ enum class SourceStatus {
 };
 
 std::string_view source_status_name(SourceStatus status);  // "ok", "missing", "changed"
+core::record::Words record_words(SourceStatus);
 
 struct SourceCheck {
   std::string hash;
   std::string path;  // the record's originalPath
   SourceStatus status = SourceStatus::missing;
   std::optional<SourceEntry> media;  // only when the check rebuilt the entry
-};
 
-// hash, path, status, media? in that order.
-nlohmann::ordered_json to_json(const SourceCheck& check);
+  // hash, path, status, media? in that order.
+  static const core::record::Table& fields();
+};
 
 // Every folder of `<project>/media` with a readable record, its file checked by size, then time,
 // then quick hash; sorted by path bytes (stable). Never fails; writes nothing. Blocks.

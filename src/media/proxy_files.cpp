@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -30,84 +31,50 @@ std::uint32_t even_side(double value) {
   return side == 0 ? 2 : side;
 }
 
-std::optional<std::uint64_t> as_u64(const nlohmann::json& value) {
-  if (!value.is_number_unsigned()) {
-    return std::nullopt;
-  }
-  return value.get<std::uint64_t>();
-}
-
-std::optional<std::uint32_t> as_u32(const nlohmann::json& value) {
-  const auto number = as_u64(value);
-  if (!number || *number > std::numeric_limits<std::uint32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(*number);
-}
-
-std::optional<double> as_number(const nlohmann::json& value) {
-  if (!value.is_number()) {
-    return std::nullopt;
-  }
-  return value.get<double>();
-}
-
-// The values in key order, each present or not; a record needs all but the last two.
-struct MetaValues {
-  const nlohmann::json* items[10] = {};
-};
-
-std::optional<ProxyMeta> meta_from(const MetaValues& values) {
-  for (int i = 0; i < 9; ++i) {
-    if (i != 5 && values.items[i] == nullptr) {
-      return std::nullopt;
-    }
-  }
-  ProxyMeta meta;
-  const auto profile = as_u32(*values.items[0]);
-  if (!profile || !values.items[1]->is_string()) {
-    return std::nullopt;
-  }
-  const auto width = as_u32(*values.items[2]);
-  const auto height = as_u32(*values.items[3]);
-  const auto fps = as_number(*values.items[4]);
-  const auto elapsed = as_number(*values.items[6]);
-  const auto size = as_u64(*values.items[7]);
-  const auto created = as_u64(*values.items[8]);
-  if (!width || !height || !fps || !elapsed || !size || !created) {
-    return std::nullopt;
-  }
-  if (const auto* hw = values.items[5]; hw != nullptr && !hw->is_null()) {
-    if (!hw->is_string()) {
-      return std::nullopt;
-    }
-    meta.hwaccel = hw->get<std::string>();
-  }
-  if (const auto* used = values.items[9]; used != nullptr) {
-    const auto number = as_u64(*used);
-    if (!number) {
-      return std::nullopt;
-    }
-    meta.used_at = *number;
-  }
-  meta.profile = *profile;
-  meta.key = values.items[1]->get<std::string>();
-  meta.width = *width;
-  meta.height = *height;
-  meta.fps = *fps;
-  meta.elapsed_sec = *elapsed;
-  meta.size = *size;
-  meta.created_at = *created;
-  return meta;
-}
-
-constexpr const char* kMetaKeys[10] = {"profile", "key",        "width", "height",    "fps",
-                                       "hwaccel", "elapsedSec", "size",  "createdAt", "usedAt"};
+constexpr std::array<std::string_view, 2> kProxyTierWords = {"quick", "full"};
 
 }  // namespace
 
 std::string_view proxy_tier_name(ProxyTier tier) {
-  return tier == ProxyTier::quick ? "quick" : "full";
+  return kProxyTierWords.at(static_cast<std::size_t>(tier) - 1);
+}
+
+core::record::Words record_words(ProxyTier) {
+  return {kProxyTierWords, 1};
+}
+
+const core::record::Table& ProxyMeta::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&ProxyMeta::profile>("profile"),
+      record::required<&ProxyMeta::key>("key"),
+      record::required<&ProxyMeta::width>("width"),
+      record::required<&ProxyMeta::height>("height"),
+      record::required<&ProxyMeta::fps>("fps"),
+      record::optional<&ProxyMeta::hwaccel>("hwaccel"),
+      record::required<&ProxyMeta::elapsed_sec>("elapsedSec"),
+      record::required<&ProxyMeta::size>("size"),
+      record::required<&ProxyMeta::created_at>("createdAt"),
+      record::defaulted<&ProxyMeta::used_at>("usedAt"),
+  };
+  static constexpr record::Table kTable{"ProxyMeta", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
+const core::record::Table& ProxyReply::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ProxyReply::path>("path"),
+      record::written<&ProxyReply::tier>("tier"),
+      record::written<&ProxyReply::cached>("cached"),
+      record::written<&ProxyReply::width>("width"),
+      record::written<&ProxyReply::height>("height"),
+      record::written<&ProxyReply::hwaccel>("hwaccel"),
+      record::written<&ProxyReply::elapsed_sec>("elapsedSec"),
+      record::written<&ProxyReply::size>("size"),
+  };
+  static constexpr record::Table kTable{"ProxyReply", kFields};
+  return kTable;
 }
 
 ProxyFileNames proxy_file_names(ProxyTier tier) {
@@ -157,18 +124,7 @@ std::optional<std::string_view> hw_download_format(const std::optional<std::stri
 }
 
 std::string proxy_meta_text(const ProxyMeta& meta) {
-  nlohmann::ordered_json value;
-  value["profile"] = meta.profile;
-  value["key"] = meta.key;
-  value["width"] = meta.width;
-  value["height"] = meta.height;
-  value["fps"] = meta.fps;
-  value["hwaccel"] = meta.hwaccel ? nlohmann::ordered_json(*meta.hwaccel) : nullptr;
-  value["elapsedSec"] = meta.elapsed_sec;
-  value["size"] = meta.size;
-  value["createdAt"] = meta.created_at;
-  value["usedAt"] = meta.used_at;
-  return core::to_pretty(value);
+  return core::to_pretty(core::record::write(meta));
 }
 
 std::optional<ProxyMeta> parse_proxy_meta(std::string_view text) {
@@ -176,25 +132,11 @@ std::optional<ProxyMeta> parse_proxy_meta(std::string_view text) {
   if (!parsed) {
     return std::nullopt;
   }
-  MetaValues values;
-  if (parsed->is_object()) {
-    for (int i = 0; i < 10; ++i) {
-      if (const auto found = parsed->find(kMetaKeys[i]); found != parsed->end()) {
-        values.items[i] = &*found;
-      }
-    }
-    return meta_from(values);
+  auto meta = core::record::read<ProxyMeta>(*parsed);
+  if (!meta) {
+    return std::nullopt;
   }
-  if (parsed->is_array()) {
-    if (parsed->size() < 9 || parsed->size() > 10) {
-      return std::nullopt;
-    }
-    for (std::size_t i = 0; i < parsed->size(); ++i) {
-      values.items[i] = &(*parsed)[i];
-    }
-    return meta_from(values);
-  }
-  return std::nullopt;
+  return std::move(*meta);
 }
 
 std::optional<ProxyMeta> read_proxy_meta(const fs::path& source_folder, ProxyTier tier) {
@@ -221,19 +163,6 @@ ProxyReply proxy_reply_from(const fs::path& source_folder, ProxyTier tier, const
                     meta.hwaccel,
                     meta.elapsed_sec,
                     meta.size};
-}
-
-nlohmann::ordered_json to_json(const ProxyReply& reply) {
-  nlohmann::ordered_json value;
-  value["path"] = reply.path;
-  value["tier"] = proxy_tier_name(reply.tier);
-  value["cached"] = reply.cached;
-  value["width"] = reply.width;
-  value["height"] = reply.height;
-  value["hwaccel"] = reply.hwaccel ? nlohmann::ordered_json(*reply.hwaccel) : nullptr;
-  value["elapsedSec"] = reply.elapsed_sec;
-  value["size"] = reply.size;
-  return value;
 }
 
 }  // namespace zorvik::media

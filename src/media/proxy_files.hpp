@@ -5,8 +5,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
-
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +26,7 @@ enum class ProxyTier {
 
 // "quick" or "full".
 std::string_view proxy_tier_name(ProxyTier tier);
+core::record::Words record_words(ProxyTier);
 
 // The tier's file names: the finished video, its metadata and the video while it is encoded.
 struct ProxyFileNames {
@@ -65,6 +65,9 @@ struct ProxyMeta {
   std::uint64_t used_at = 0;     // milliseconds since 1970; moved forward on reuse
 
   bool operator==(const ProxyMeta&) const = default;
+  // Written with every key; read from an object (every key required but `hwaccel`, absent null,
+  // and `usedAt`, absent 0; unknown keys ignored) or from an array of the values in key order.
+  static const core::record::Table& fields();
 };
 
 // Pretty JSON (two-space indent), keys profile, key, width, height, fps, hwaccel, elapsedSec,
@@ -96,13 +99,12 @@ struct ProxyReply {
   std::uint64_t size = 0;
 
   bool operator==(const ProxyReply&) const = default;
+  // {path, tier, cached, width, height, hwaccel, elapsedSec, size}.
+  static const core::record::Table& fields();
 };
 
 // The reply about the tier's video in `source_folder` as its metadata describes it.
 ProxyReply proxy_reply_from(const std::filesystem::path& source_folder, ProxyTier tier,
                             const ProxyMeta& meta, bool cached);
-
-// {path, tier, cached, width, height, hwaccel, elapsedSec, size}.
-nlohmann::ordered_json to_json(const ProxyReply& reply);
 
 }  // namespace zorvik::media

@@ -142,12 +142,23 @@ ProxyUsage clear_proxies(const fs::path& root) {
   return removed;
 }
 
-nlohmann::ordered_json to_json(const ProxyUsage& usage) {
-  nlohmann::ordered_json value;
-  value["files"] = usage.files;
-  value["bytes"] = usage.bytes;
-  value["capBytes"] = kProxyCapBytes;
-  return value;
+namespace {
+
+std::uint64_t proxy_cap_bytes(const ProxyUsage& /*usage*/) {
+  return kProxyCapBytes;
+}
+
+}  // namespace
+
+const core::record::Table& ProxyUsage::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ProxyUsage::files>("files"),
+      record::written<&ProxyUsage::bytes>("bytes"),
+      record::computed<&proxy_cap_bytes>("capBytes"),
+  };
+  static constexpr record::Table kTable{"ProxyUsage", kFields};
+  return kTable;
 }
 
 }  // namespace zorvik::media

@@ -5,8 +5,6 @@
 
 #include "media/proxy_files.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -39,6 +37,9 @@ void evict_proxies(const std::filesystem::path& root, const std::filesystem::pat
 struct ProxyUsage {
   std::uint64_t files = 0;
   std::uint64_t bytes = 0;
+
+  // {files, bytes, capBytes}.
+  static const core::record::Table& fields();
 };
 
 // What `list_proxies` finds, counted.
@@ -46,8 +47,5 @@ ProxyUsage proxy_usage(const std::filesystem::path& root);
 
 // Removes every proxy below `root`; what was removed.
 ProxyUsage clear_proxies(const std::filesystem::path& root);
-
-// {files, bytes, capBytes}.
-nlohmann::ordered_json to_json(const ProxyUsage& usage);
 
 }  // namespace zorvik::media

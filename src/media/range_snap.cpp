@@ -1,7 +1,5 @@
 #include "media/range_snap.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <compare>
@@ -18,39 +16,36 @@ double round_millis(double seconds) {
 
 }  // namespace
 
-void from_json(const nlohmann::json& value, SnapWord& word) {
-  word.text = value.at("text").get<std::string>();
-  word.start = value.at("start").get<double>();
-  word.end = value.at("end").get<double>();
-  word.type = value.at("type").get<std::string>();
-  word.speaker.reset();
-  if (const auto it = value.find("speaker"); it != value.end() && !it->is_null()) {
-    word.speaker = it->get<std::string>();
-  }
+const core::record::Table& SnapWord::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&SnapWord::text>("text"),       record::required<&SnapWord::start>("start"),
+      record::required<&SnapWord::end>("end"),         record::required<&SnapWord::type>("type"),
+      record::optional<&SnapWord::speaker>("speaker"),
+  };
+  static constexpr record::Table kTable{"SnapWord", kFields};
+  return kTable;
 }
 
-void from_json(const nlohmann::json& value, SnapOptions& options) {
-  options = SnapOptions{};
-  if (!value.is_object()) {
-    // The reader's own wording for a value that is not an object.
-    (void)value.get<nlohmann::json::object_t>();
-  }
-  if (const auto it = value.find("leadMs"); it != value.end()) {
-    options.lead_ms = it->get<double>();
-  }
-  if (const auto it = value.find("tailMs"); it != value.end()) {
-    options.tail_ms = it->get<double>();
-  }
-  if (const auto it = value.find("sourceDuration"); it != value.end() && !it->is_null()) {
-    options.source_duration = it->get<double>();
-  }
+const core::record::Table& SnapOptions::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&SnapOptions::lead_ms>("leadMs"),
+      record::defaulted<&SnapOptions::tail_ms>("tailMs"),
+      record::optional<&SnapOptions::source_duration>("sourceDuration"),
+  };
+  static constexpr record::Table kTable{"SnapOptions", kFields};
+  return kTable;
 }
 
-nlohmann::ordered_json to_json(const SnappedRange& range) {
-  nlohmann::ordered_json json;
-  json["start"] = range.start;
-  json["end"] = range.end;
-  return json;
+const core::record::Table& SnappedRange::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&SnappedRange::start>("start"),
+      record::written<&SnappedRange::end>("end"),
+  };
+  static constexpr record::Table kTable{"SnappedRange", kFields};
+  return kTable;
 }
 
 bool is_timed_word(const SnapWord& word) {

@@ -3,7 +3,7 @@
 // rounded to whole milliseconds. Pure: reads no file, keeps no state.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <optional>
 #include <span>
@@ -18,27 +18,28 @@ struct SnapWord {
   double end = 0;
   std::string type;  // "word" for a spoken word; "spacing" and others are not timed words
   std::optional<std::string> speaker;
-};
 
-// `text`, `start`, `end` and `type` are required; throws nlohmann's exception otherwise.
-void from_json(const nlohmann::json& value, SnapWord& word);
+  // `text`, `start`, `end` and `type` are required, `speaker` may be missing or null.
+  static const core::record::Table& fields();
+};
 
 struct SnapOptions {
   double lead_ms = 50;  // negative counts as 0
   double tail_ms = 80;
   std::optional<double> source_duration;  // seconds; caps the snapped end when given
-};
 
-// {leadMs?, tailMs?, sourceDuration?}; an absent key keeps its default, unknown keys are ignored.
-void from_json(const nlohmann::json& value, SnapOptions& options);
+  // {leadMs?, tailMs?, sourceDuration?}; an absent key keeps its default, unknown keys are
+  // ignored.
+  static const core::record::Table& fields();
+};
 
 struct SnappedRange {
   double start = 0;
   double end = 0;
-};
 
-// {"start", "end"} in that order.
-nlohmann::ordered_json to_json(const SnappedRange& range);
+  // {"start", "end"} in that order.
+  static const core::record::Table& fields();
+};
 
 // A spoken word with a positive length.
 bool is_timed_word(const SnapWord& word);

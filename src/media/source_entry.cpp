@@ -5,8 +5,6 @@
 #include "media/still.hpp"
 #include "storage/path_text.hpp"
 
-#include <nlohmann/json.hpp>
-
 namespace zorvik::media {
 namespace {
 
@@ -14,19 +12,22 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const SourceEntry& entry) {
-  nlohmann::ordered_json out;
-  out["hash"] = entry.hash;
-  out["path"] = entry.path;
-  out["originalPath"] = entry.original_path;
-  out["dir"] = entry.dir;
-  out["info"] = to_json(entry.info);
-  out["poster"] = entry.poster ? nlohmann::ordered_json(*entry.poster) : nullptr;
-  out["filmstrip"] = entry.filmstrip;
-  out["audioWav"] = entry.audio_wav ? nlohmann::ordered_json(*entry.audio_wav) : nullptr;
-  out["transcribed"] = entry.transcribed;
-  out["cached"] = entry.cached;
-  return out;
+const core::record::Table& SourceEntry::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&SourceEntry::hash>("hash"),
+      record::written<&SourceEntry::path>("path"),
+      record::written<&SourceEntry::original_path>("originalPath"),
+      record::written<&SourceEntry::dir>("dir"),
+      record::written<&SourceEntry::info>("info"),
+      record::written<&SourceEntry::poster>("poster"),
+      record::written<&SourceEntry::filmstrip>("filmstrip"),
+      record::written<&SourceEntry::audio_wav>("audioWav"),
+      record::written<&SourceEntry::transcribed>("transcribed"),
+      record::written<&SourceEntry::cached>("cached"),
+  };
+  static constexpr record::Table kTable{"SourceEntry", kFields};
+  return kTable;
 }
 
 SourceEntry source_entry_from_manifest(const fs::path& source_folder, const Manifest& manifest,

@@ -6,8 +6,6 @@
 #include "media/media_info.hpp"
 #include "media/source_manifest.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,10 +27,10 @@ struct SourceEntry {
   bool cached = false;       // from an existing record rather than a fresh import
 
   bool operator==(const SourceEntry&) const = default;
+  // hash, path, originalPath, dir, info, poster, filmstrip, audioWav, transcribed, cached; none
+  // as null.
+  static const core::record::Table& fields();
 };
-
-// hash, path, originalPath, dir, info, poster, filmstrip, audioWav, transcribed, cached.
-nlohmann::ordered_json to_json(const SourceEntry& entry);
 
 // Built from the record alone: only `transcript.json` is looked for on disk.
 SourceEntry source_entry_from_manifest(const std::filesystem::path& source_folder,

@@ -20,8 +20,6 @@
 #include "media/still.hpp"
 #include "storage/path_text.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -435,16 +433,32 @@ core::Result<SourceEntry> import_source(const fs::path& project, const std::stri
   return source_entry_from_manifest(source_folder, manifest, false);
 }
 
-nlohmann::ordered_json to_json(const ImportItem& item) {
-  nlohmann::ordered_json out;
-  out["path"] = item.path;
-  out["ok"] = item.result.has_value();
-  if (item.result) {
-    out["media"] = to_json(*item.result);
-  } else {
-    out["error"] = core::serialize_app_error(item.result.error());
-  }
-  return out;
+namespace {
+
+bool import_item_ok(const ImportItem& item) {
+  return item.result.has_value();
+}
+
+const SourceEntry* import_item_media(const ImportItem& item) {
+  return item.result ? &*item.result : nullptr;
+}
+
+const core::AppError* import_item_error(const ImportItem& item) {
+  return item.result ? nullptr : &item.result.error();
+}
+
+}  // namespace
+
+const core::record::Table& ImportItem::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ImportItem::path>("path"),
+      record::computed<&import_item_ok>("ok"),
+      record::computed<&import_item_media>("media", record::Empty::omit),
+      record::computed<&import_item_error>("error", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"ImportItem", kFields};
+  return kTable;
 }
 
 core::Result<std::vector<ImportItem>> import_paths(const fs::path& project,

@@ -11,8 +11,6 @@
 #include "media/source_entry.hpp"
 #include "media/source_manifest.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstddef>
 #include <filesystem>
 #include <span>
@@ -47,10 +45,10 @@ core::Result<SourceEntry> import_source(const std::filesystem::path& project,
 struct ImportItem {
   std::string path;  // as given
   core::Result<SourceEntry> result;
-};
 
-// {path, ok, media} or {path, ok, error}.
-nlohmann::ordered_json to_json(const ImportItem& item);
+  // {path, ok, media} or {path, ok, error}.
+  static const core::record::Table& fields();
+};
 
 // The body of `media_import` once the job is registered: the project's media folder (`io`
 // "สร้างโฟลเดอร์ media" when it cannot be made), every path in turn in its window of the job's

@@ -6,8 +6,6 @@
 #include "core/app_error.hpp"
 #include "media/media_info.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -40,14 +38,13 @@ struct Manifest {
   std::optional<std::string> middle_hash;
 
   bool operator==(const Manifest&) const = default;
+  // version, hash, originalPath, size, mtimeMs, importedAt, info, poster, filmstrip, audio,
+  // still?, middleHash? in that order; `poster` and `audio` as null when none.
+  static const core::record::Table& fields();
 };
 
-// version, hash, originalPath, size, mtimeMs, importedAt, info, poster, filmstrip, audio,
-// still?, middleHash? in that order; `poster` and `audio` as null when none.
-nlohmann::ordered_json to_json(const Manifest& manifest);
-
-// The record from a JSON text, or a short English reason: required keys with their types, no
-// key given twice, nothing after the closing brace; unknown keys ignored; any version accepted.
+// The record from a JSON text, or the reader's reason: required keys with their types, no key
+// given twice, nothing after the closing brace; unknown keys ignored; any version accepted.
 std::expected<Manifest, std::string> parse_manifest(std::string_view text);
 
 // `project`/media/`source_id`; checks and creates nothing.

@@ -64,42 +64,30 @@ core::Result<SpeechEnergy> analyse_file(const fs::path& audio, std::string hash,
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const SpeechEnergy& record) {
-  nlohmann::ordered_json value;
-  value["version"] = record.version;
-  value["hash"] = record.hash;
-  value["hopSec"] = record.hop_sec;
-  value["frames"] = record.frames;
-  value["db"] = record.db;
-  value["zcr"] = record.zcr;
-  return value;
+const core::record::Table& SpeechEnergy::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&SpeechEnergy::version>("version"),
+      record::required<&SpeechEnergy::hash>("hash"),
+      record::required<&SpeechEnergy::hop_sec>("hopSec"),
+      record::required<&SpeechEnergy::frames>("frames"),
+      record::required<&SpeechEnergy::db>("db"),
+      record::required<&SpeechEnergy::zcr>("zcr"),
+  };
+  static constexpr record::Table kTable{"SpeechEnergy", kFields};
+  return kTable;
 }
 
 std::optional<SpeechEnergy> parse_speech_energy(std::string_view text) {
   const auto parsed = core::parse_json(text);
-  if (!parsed || !parsed->is_object()) {
+  if (!parsed) {
     return std::nullopt;
   }
-  const auto& v = *parsed;
-  const auto has = [&](const char* key) { return v.contains(key); };
-  if (!has("version") || !has("hash") || !has("hopSec") || !has("frames") || !has("db") ||
-      !has("zcr")) {
+  auto record = core::record::read<SpeechEnergy>(*parsed);
+  if (!record) {
     return std::nullopt;
   }
-  if (!v["version"].is_number_unsigned() ||
-      v["version"].get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max() ||
-      !v["hash"].is_string() || !v["hopSec"].is_number() || !v["frames"].is_number_unsigned() ||
-      !v["db"].is_string() || !v["zcr"].is_string()) {
-    return std::nullopt;
-  }
-  SpeechEnergy record;
-  record.version = static_cast<std::uint32_t>(v["version"].get<std::uint64_t>());
-  record.hash = v["hash"].get<std::string>();
-  record.hop_sec = v["hopSec"].get<double>();
-  record.frames = v["frames"].get<std::uint64_t>();
-  record.db = v["db"].get<std::string>();
-  record.zcr = v["zcr"].get<std::string>();
-  return record;
+  return std::move(*record);
 }
 
 core::Result<MonoAudio> decode_wav_mono16(std::string_view bytes) {
@@ -243,7 +231,7 @@ core::Result<SpeechEnergy> speech_energy_for(const fs::path& project, std::strin
   }
   if (record) {
     // A record that cannot be stored is still the answer; the next call computes again.
-    (void)core::write_file_replace(cache, to_json(*record).dump());
+    (void)core::write_file_replace(cache, core::record::write(*record).dump());
   }
   return record;
 }

@@ -6,8 +6,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
-
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -30,11 +29,11 @@ struct SpeechEnergy {
   std::string zcr;  // base64 of one crossing count (at most 255) per hop
 
   bool operator==(const SpeechEnergy&) const = default;
+  // {version, hash, hopSec, frames, db, zcr}; read back with every key required.
+  static const core::record::Table& fields();
 };
 
-// {version, hash, hopSec, frames, db, zcr}.
-nlohmann::ordered_json to_json(const SpeechEnergy& record);
-// Every key required with its type; unknown keys ignored.
+// The stored record, or none when the text is not one (unknown keys ignored).
 std::optional<SpeechEnergy> parse_speech_energy(std::string_view text);
 
 struct MonoAudio {

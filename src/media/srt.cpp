@@ -6,7 +6,6 @@
 #include "core/unique_fd.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <algorithm>
@@ -39,10 +38,15 @@ std::string cue_lines(std::string_view text) {
 
 }  // namespace
 
-void from_json(const nlohmann::json& value, SrtCue& cue) {
-  cue.start = value.at("start").get<double>();
-  cue.end = value.at("end").get<double>();
-  cue.text = value.at("text").get<std::string>();
+const core::record::Table& SrtCue::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&SrtCue::start>("start"),
+      record::required<&SrtCue::end>("end"),
+      record::required<&SrtCue::text>("text"),
+  };
+  static constexpr record::Table kTable{"SrtCue", kFields};
+  return kTable;
 }
 
 bool srt_cue_usable(const SrtCue& cue) {

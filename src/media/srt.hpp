@@ -2,7 +2,7 @@
 // caption command and by the editor exports.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <filesystem>
 #include <span>
@@ -15,11 +15,10 @@ struct SrtCue {
   double start = 0;  // seconds on the timeline
   double end = 0;
   std::string text;  // lines separated by line feeds
-};
 
-// Decodes {start, end, text} (all required, other keys ignored); throws nlohmann's exception on
-// a missing key or a wrong type, which the command surface turns into its argument error.
-void from_json(const nlohmann::json& value, SrtCue& cue);
+  // {start, end, text}, all required, other keys ignored.
+  static const core::record::Table& fields();
+};
 
 // Finite times, start before end, and a text that is not blank.
 bool srt_cue_usable(const SrtCue& cue);

@@ -5,13 +5,14 @@
 #include "core/subprocess.hpp"
 #include "media/ffmpeg_error.hpp"
 
-#include <nlohmann/json.hpp>
-
+#include <array>
 #include <string>
 #include <system_error>
 
 namespace zorvik::media {
 namespace {
+
+constexpr std::array<std::string_view, 3> kToolSourceWords = {"env", "sidecar", "path"};
 
 // The tool of that name in `folder`, found by `source`.
 std::optional<ToolLocation> look_in(const std::filesystem::path& folder, std::string_view tool,
@@ -26,22 +27,21 @@ std::optional<ToolLocation> look_in(const std::filesystem::path& folder, std::st
 }  // namespace
 
 std::string_view tool_source_name(ToolSource source) {
-  switch (source) {
-    case ToolSource::env:
-      return "env";
-    case ToolSource::sidecar:
-      return "sidecar";
-    case ToolSource::path:
-      return "path";
-  }
-  return "path";
+  return kToolSourceWords.at(static_cast<std::size_t>(source) - 1);
 }
 
-nlohmann::ordered_json to_json(const ToolLocation& location) {
-  nlohmann::ordered_json json = nlohmann::ordered_json::object();
-  json["path"] = location.path.string();
-  json["source"] = tool_source_name(location.source);
-  return json;
+core::record::Words record_words(ToolSource) {
+  return {kToolSourceWords, 1};
+}
+
+const core::record::Table& ToolLocation::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ToolLocation::path>("path"),
+      record::written<&ToolLocation::source>("source"),
+  };
+  static constexpr record::Table kTable{"ToolLocation", kFields};
+  return kTable;
 }
 
 std::optional<ToolLocation> find_tool(std::string_view tool,

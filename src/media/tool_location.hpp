@@ -5,8 +5,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
-
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -25,12 +24,12 @@ struct ToolLocation {
   ToolSource source = ToolSource::path;
 
   bool operator==(const ToolLocation&) const = default;
+  // {"path", "source"} in that order.
+  static const core::record::Table& fields();
 };
 
 std::string_view tool_source_name(ToolSource source);  // "env", "sidecar", "path"
-
-// {"path", "source"} in that order.
-nlohmann::ordered_json to_json(const ToolLocation& location);
+core::record::Words record_words(ToolSource);
 
 // Looks for an executable regular file named `tool` in, by turns, the override folder, the
 // executable's folder and the folders of `search_list` (PATH syntax: ":"-separated, an empty

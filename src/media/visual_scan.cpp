@@ -31,13 +31,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kVisualScanStep = "วิเคราะห์ภาพคลิป";
 constexpr std::size_t kMetadataLimit = 8'388'608;
 
-std::optional<double> finite_number(const nlohmann::json& value) {
-  if (!value.is_number()) {
-    return std::nullopt;
-  }
-  return value.get<double>();
-}
-
 bool is_regular(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error) && !error;
@@ -82,68 +75,40 @@ core::Result<std::vector<VisualSample>> sample_visuals(const fs::path& input,
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const VisualScan& scan) {
-  nlohmann::ordered_json value;
-  value["version"] = scan.version;
-  value["hash"] = scan.hash;
-  value["durationSec"] = scan.duration_sec;
-  value["input"] = scan.input;
-  auto samples = nlohmann::ordered_json::array();
-  for (const auto& sample : scan.samples) {
-    nlohmann::ordered_json item;
-    item["t"] = sample.t;
-    item["motion"] = sample.motion;
-    if (sample.blur) {
-      item["blur"] = *sample.blur;
-    }
-    samples.push_back(std::move(item));
-  }
-  value["samples"] = std::move(samples);
-  return value;
+const core::record::Table& VisualSample::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&VisualSample::t>("t"),
+      record::required<&VisualSample::motion>("motion"),
+      record::optional<&VisualSample::blur>("blur", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"VisualSample", kFields};
+  return kTable;
+}
+
+const core::record::Table& VisualScan::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&VisualScan::version>("version"),
+      record::required<&VisualScan::hash>("hash"),
+      record::required<&VisualScan::duration_sec>("durationSec"),
+      record::required<&VisualScan::input>("input"),
+      record::required<&VisualScan::samples>("samples"),
+  };
+  static constexpr record::Table kTable{"VisualScan", kFields};
+  return kTable;
 }
 
 std::optional<VisualScan> parse_visual_scan(std::string_view text) {
   const auto parsed = core::parse_json(text);
-  if (!parsed || !parsed->is_object()) {
+  if (!parsed) {
     return std::nullopt;
   }
-  const auto& v = *parsed;
-  for (const char* key : {"version", "hash", "durationSec", "input", "samples"}) {
-    if (!v.contains(key)) {
-      return std::nullopt;
-    }
-  }
-  const auto duration = finite_number(v["durationSec"]);
-  if (!v["version"].is_number_unsigned() ||
-      v["version"].get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max() ||
-      !v["hash"].is_string() || !duration || !v["input"].is_string() || !v["samples"].is_array()) {
+  auto scan = core::record::read<VisualScan>(*parsed);
+  if (!scan) {
     return std::nullopt;
   }
-  VisualScan scan;
-  scan.version = static_cast<std::uint32_t>(v["version"].get<std::uint64_t>());
-  scan.hash = v["hash"].get<std::string>();
-  scan.duration_sec = *duration;
-  scan.input = v["input"].get<std::string>();
-  for (const auto& item : v["samples"]) {
-    if (!item.is_object() || !item.contains("t") || !item.contains("motion")) {
-      return std::nullopt;
-    }
-    const auto t = finite_number(item["t"]);
-    const auto motion = finite_number(item["motion"]);
-    if (!t || !motion) {
-      return std::nullopt;
-    }
-    VisualSample sample{*t, *motion, std::nullopt};
-    if (const auto blur = item.find("blur"); blur != item.end() && !blur->is_null()) {
-      const auto number = finite_number(*blur);
-      if (!number) {
-        return std::nullopt;
-      }
-      sample.blur = *number;
-    }
-    scan.samples.push_back(sample);
-  }
-  return scan;
+  return std::move(*scan);
 }
 
 std::vector<VisualSample> parse_visual_metadata(std::string_view text) {
@@ -260,7 +225,7 @@ core::Result<VisualScan> visual_scan_for(const fs::path& project, std::string_vi
   }
   VisualScan scan{1, std::string(hash), manifest.info.duration, label, std::move(*samples)};
   // A record that cannot be stored is still the answer; the next call scans again.
-  (void)core::write_file_replace(cache, to_json(scan).dump());
+  (void)core::write_file_replace(cache, core::record::write(scan).dump());
   return scan;
 }
 

@@ -6,9 +6,8 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
+#include "core/record.hpp"
 #include "media/media_info.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -27,6 +26,8 @@ struct VisualSample {
   std::optional<double> blur;
 
   bool operator==(const VisualSample&) const = default;
+  // {t, motion, blur?}: `blur` left out when none.
+  static const core::record::Table& fields();
 };
 
 struct VisualScan {
@@ -37,11 +38,11 @@ struct VisualScan {
   std::vector<VisualSample> samples;
 
   bool operator==(const VisualScan&) const = default;
+  // {version, hash, durationSec, input, samples}, all five read back as required.
+  static const core::record::Table& fields();
 };
 
-// {version, hash, durationSec, input, samples: [{t, motion, blur?}]}.
-nlohmann::ordered_json to_json(const VisualScan& scan);
-// All five keys required; `t` and `motion` required in a sample, `blur` optional or null.
+// The stored record, or none when the text is not one (`blur` may also be null).
 std::optional<VisualScan> parse_visual_scan(std::string_view text);
 
 // The samples of ffmpeg's "metadata=print" output: a "frame:" line with a numeric "pts_time:"

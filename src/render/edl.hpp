@@ -7,7 +7,8 @@
 // or from an array of its field values in declaration order (trailing defaulted and optional
 // fields may be left off). An optional field given as null is not given; a defaulted field given
 // as null is refused. The first fault refuses the whole value with the reader's message, placed
-// under the path that leads to it ("ranges[2]: missing field `end`").
+// under the path that leads to it ("ranges[2]: missing field `end`"). Each record's `fields()` is
+// its table in core's record table (core/record.hpp), which the page's typings are made from.
 #pragma once
 
 #include "media/framing.hpp"
@@ -21,6 +22,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace zorvik::core::record {
+struct Table;
+}  // namespace zorvik::core::record
 
 namespace zorvik::render {
 
@@ -95,12 +100,14 @@ struct PxRect {
   double w = 0;
   double h = 0;
   bool operator==(const PxRect&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct RangeFrame {
   std::string image;  // drawn over the whole output frame
   PxRect screen;      // where the range's picture goes beneath it, in output pixels
   bool operator==(const RangeFrame&) const = default;
+  static const core::record::Table& fields();
 };
 
 // One stretch of the cut; the body is the ranges joined in list order.
@@ -117,6 +124,7 @@ struct Range {
   std::optional<PxRect> crop;  // source pixels
   std::optional<RangeFrame> frame;
   bool operator==(const Range&) const = default;
+  static const core::record::Table& fields();
 };
 
 // The intro or the outro.
@@ -124,6 +132,7 @@ struct Bumper {
   std::string file;
   std::optional<double> duration;  // seconds; a still image needs one
   bool operator==(const Bumper&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct Transition {
@@ -131,6 +140,7 @@ struct Transition {
   TransitionKind kind = TransitionKind::punch;
   TransitionStrength strength = TransitionStrength::subtle;
   bool operator==(const Transition&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct Freeze {
@@ -141,6 +151,7 @@ struct Freeze {
   bool punch = true;
   bool flash = true;
   bool operator==(const Freeze&) const = default;
+  static const core::record::Table& fields();
 };
 
 // The source span whose speaker is cut out and kept in front of a b-roll.
@@ -149,6 +160,7 @@ struct MatteRef {
   double start = 0;
   double end = 0;
   bool operator==(const MatteRef&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct FaceBubble {
@@ -157,6 +169,7 @@ struct FaceBubble {
   std::optional<double> size;  // fraction of the frame
   std::optional<Focus> focus;  // the face in the speaker's picture
   bool operator==(const FaceBubble&) const = default;
+  static const core::record::Table& fields();
 };
 
 // One timed layer over the body.
@@ -175,18 +188,21 @@ struct Overlay {
   std::optional<FaceBubble> bubble;
   std::optional<OverlaySpeed> speed;
   bool operator==(const Overlay&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct AudioSpec {
   double fade_ms = 30;  // fade at each join between ranges
   bool loudnorm = true;
   bool operator==(const AudioSpec&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct TimeSpan {
   double start = 0;
   double end = 0;
   bool operator==(const TimeSpan&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct Music {
@@ -198,6 +214,7 @@ struct Music {
   double fade_out_ms = 1500;
   bool under_bumpers = false;
   bool operator==(const Music&) const = default;
+  static const core::record::Table& fields();
 };
 
 // One sound played at one or more cut times.
@@ -209,12 +226,14 @@ struct Sfx {
   std::optional<std::vector<double>> gains;  // one per time of `at`, replacing `gain`
   std::optional<double> max_sec;
   bool operator==(const Sfx&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct Dub {
   std::string file;
   double original_gain = 0;  // the body's own sound under the dub
   bool operator==(const Dub&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct VoiceClip {
@@ -222,6 +241,7 @@ struct VoiceClip {
   double at = 0;  // cut time
   double gain = 1;
   bool operator==(const VoiceClip&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct VoiceFx {
@@ -229,6 +249,7 @@ struct VoiceFx {
   double end = 0;
   VoiceEffect effect = VoiceEffect::echo;
   bool operator==(const VoiceFx&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct ColorAdjust {
@@ -244,6 +265,7 @@ struct ColorAdjust {
   bool vignette = false;
   bool grain = false;
   bool operator==(const ColorAdjust&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct OutputSpec {
@@ -256,6 +278,7 @@ struct OutputSpec {
   std::optional<OutputQuality> quality;
   std::optional<OutputCodec> codec;  // none: H.264
   bool operator==(const OutputSpec&) const = default;
+  static const core::record::Table& fields();
 };
 
 // The `options` argument of the render.
@@ -263,6 +286,7 @@ struct RenderOptions {
   std::optional<std::string> quality;  // "draft", "preview" or "final"; none: "final"
   bool keep_temp = false;
   bool operator==(const RenderOptions&) const = default;
+  static const core::record::Table& fields();
 };
 
 // The render tier chosen by `RenderOptions::quality`.
@@ -290,6 +314,7 @@ struct Edl {
   std::vector<VoiceFx> voice_fx;
   std::vector<std::string> stabilize;  // source ids
   bool operator==(const Edl&) const = default;
+  static const core::record::Table& fields();
 };
 
 // The list, or the reader's message for its first fault.

@@ -15,79 +15,85 @@ Read<VoiceEffect> read_voice_effect(const json& v) {
   return read_choice<VoiceEffect>(v, "VoiceEffect", kVoiceEffectWords);
 }
 
-Read<TimeSpan> read_time_span(const json& v) {
-  static constexpr Field<TimeSpan> fields[] = {
-      required<&TimeSpan::start, read_number>("start"),
-      required<&TimeSpan::end, read_number>("end"),
-  };
-  return read_record<TimeSpan>(v, "TimeSpan", fields);
-}
-
 }  // namespace
-
-Read<AudioSpec> read_audio_spec(const json& v) {
-  static constexpr Field<AudioSpec> fields[] = {
-      defaulted<&AudioSpec::fade_ms, read_number>("fadeMs"),
-      defaulted<&AudioSpec::loudnorm, read_bool>("loudnorm"),
-  };
-  return read_record<AudioSpec>(v, "AudioSpec", fields);
-}
-
-Read<Music> read_music(const json& v) {
-  static constexpr Field<Music> fields[] = {
-      required<&Music::file, read_text>("file"),
-      required<&Music::gain, read_number>("gain"),
-      optional<&Music::duck_gain, read_number>("duckGain"),
-      defaulted<&Music::speech, list_of<TimeSpan, read_time_span>>("speech"),
-      defaulted<&Music::fade_in_ms, read_number>("fadeInMs"),
-      defaulted<&Music::fade_out_ms, read_number>("fadeOutMs"),
-      defaulted<&Music::under_bumpers, read_bool>("underBumpers"),
-  };
-  return read_record<Music>(v, "Music", fields);
-}
-
-Read<Sfx> read_sfx(const json& v) {
-  static constexpr Field<Sfx> fields[] = {
-      required<&Sfx::sound, read_sfx_sound>("sound"),
-      optional<&Sfx::file, read_text>("file"),
-      required<&Sfx::at, read_numbers>("at"),
-      required<&Sfx::gain, read_number>("gain"),
-      optional<&Sfx::gains, read_numbers>("gains"),
-      optional<&Sfx::max_sec, read_number>("maxSec"),
-  };
-  return read_record<Sfx>(v, "Sfx", fields);
-}
-
-Read<Dub> read_dub(const json& v) {
-  static constexpr Field<Dub> fields[] = {
-      required<&Dub::file, read_text>("file"),
-      defaulted<&Dub::original_gain, read_number>("originalGain"),
-  };
-  return read_record<Dub>(v, "Dub", fields);
-}
-
-Read<VoiceClip> read_voice_clip(const json& v) {
-  static constexpr Field<VoiceClip> fields[] = {
-      required<&VoiceClip::file, read_text>("file"),
-      required<&VoiceClip::at, read_number>("at"),
-      defaulted<&VoiceClip::gain, read_number>("gain"),
-  };
-  return read_record<VoiceClip>(v, "VoiceClip", fields);
-}
-
-Read<VoiceFx> read_voice_fx(const json& v) {
-  static constexpr Field<VoiceFx> fields[] = {
-      required<&VoiceFx::start, read_number>("start"),
-      required<&VoiceFx::end, read_number>("end"),
-      required<&VoiceFx::effect, read_voice_effect>("effect"),
-  };
-  return read_record<VoiceFx>(v, "VoiceFx", fields);
-}
-
 }  // namespace edl_fields
 
+const record::Table& TimeSpan::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&TimeSpan::start>("start"),
+      record::required<&TimeSpan::end>("end"),
+  };
+  static constexpr record::Table kTable{"TimeSpan", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
+const record::Table& AudioSpec::fields() {
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&AudioSpec::fade_ms>("fadeMs"),
+      record::defaulted<&AudioSpec::loudnorm>("loudnorm"),
+  };
+  static constexpr record::Table kTable{"AudioSpec", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
+const record::Table& Music::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&Music::file, edl_fields::read_text>("file"),
+      record::required<&Music::gain>("gain"),
+      record::optional<&Music::duck_gain>("duckGain"),
+      record::defaulted<&Music::speech>("speech"),
+      record::defaulted<&Music::fade_in_ms>("fadeInMs"),
+      record::defaulted<&Music::fade_out_ms>("fadeOutMs"),
+      record::defaulted<&Music::under_bumpers>("underBumpers"),
+  };
+  static constexpr record::Table kTable{"Music", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
+const record::Table& Sfx::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&Sfx::sound, edl_fields::read_sfx_sound>("sound"),
+      record::optional<&Sfx::file, edl_fields::read_text>("file"),
+      record::required<&Sfx::at>("at"),
+      record::required<&Sfx::gain>("gain"),
+      record::optional<&Sfx::gains>("gains"),
+      record::optional<&Sfx::max_sec>("maxSec"),
+  };
+  static constexpr record::Table kTable{"Sfx", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
+const record::Table& Dub::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&Dub::file, edl_fields::read_text>("file"),
+      record::defaulted<&Dub::original_gain>("originalGain"),
+  };
+  static constexpr record::Table kTable{"Dub", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
+const record::Table& VoiceClip::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&VoiceClip::file, edl_fields::read_text>("file"),
+      record::required<&VoiceClip::at>("at"),
+      record::defaulted<&VoiceClip::gain>("gain"),
+  };
+  static constexpr record::Table kTable{"VoiceClip", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
+const record::Table& VoiceFx::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&VoiceFx::start>("start"),
+      record::required<&VoiceFx::end>("end"),
+      record::required<&VoiceFx::effect, edl_fields::read_voice_effect>("effect"),
+  };
+  static constexpr record::Table kTable{"VoiceFx", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
 std::expected<Music, std::string> decode_music(const nlohmann::json& value) {
-  return edl_fields::message_of(edl_fields::read_music(value));
+  return record::message_of(record::read<Music>(value));
 }
 
 }  // namespace zorvik::render

@@ -59,6 +59,44 @@ TEST(CommandRegistry, EveryCommandRegistersAgainstItsRow) {
   EXPECT_NE(registry.find("media_relink"), nullptr);
 }
 
+struct Answer {
+  std::string text;
+  static const core::record::Table& fields() {
+    static constexpr core::record::Field kFields[] = {core::record::written<&Answer::text>("text")};
+    static constexpr core::record::Table kTable{"Answer", kFields};
+    return kTable;
+  }
+};
+
+TEST(CommandRegistry, ATypedHandlerRegistersItsReplyAndIsWrittenByItsTable) {
+  CommandRegistry registry;
+  registry.add_long<NoArgs, Answer>("media_engine_info", [] { return Answer{"ก"}; });
+  registry.add_long<NoArgs>("media_proxy_usage",
+                            []() -> std::expected<std::optional<Answer>, std::string> {
+                              return std::unexpected("ไม่ได้");
+                            });
+  registry.add_long<NoArgs>("media_proxy_clear", [] { return Reply::null(); });
+
+  const auto* typed = registry.find("media_engine_info");
+  ASSERT_NE(typed, nullptr);
+  ASSERT_NE(typed->reply, nullptr);
+  EXPECT_EQ(typed->reply().kind, core::record::Kind::record);
+  EXPECT_EQ(typed->reply().table().name, "Answer");
+  const CommandCall call;
+  CallContext context(*typed->spec, call);
+  EXPECT_EQ((*typed->handler)(context).dump(), R"({"text":"ก"})");
+
+  // A handler's own answer registers its type; a rejection keeps the command's shape.
+  const auto* deduced = registry.find("media_proxy_usage");
+  ASSERT_NE(deduced->reply, nullptr);
+  EXPECT_TRUE(deduced->reply().nullable);
+  CallContext failing(*deduced->spec, call);
+  EXPECT_EQ((*deduced->handler)(failing).dump(), R"("ไม่ได้")");
+
+  // A handler that writes its reply by hand leaves the page's type unknown.
+  EXPECT_EQ(registry.find("media_proxy_clear")->reply, nullptr);
+}
+
 struct RelinkArgs {
   std::string project_dir;
   std::string hash;

@@ -40,7 +40,7 @@ TEST(AudioStatsTest, SummaryValuesAreRead) {
   EXPECT_EQ(stats.true_peak, -0.3);
   EXPECT_EQ(stats.noise_floor, -71.215463);
   EXPECT_EQ(stats.flat_factor, 0.0);
-  EXPECT_EQ(to_json(stats).dump(),
+  EXPECT_EQ(core::record::write(stats).dump(),
             R"({"lufs":-16.2,"truePeak":-0.3,"noiseFloor":-71.215463,"flatFactor":0.0})");
 }
 
@@ -53,7 +53,7 @@ TEST(AudioStatsTest, SilenceMissingSummaryAndUnreadableNumbers) {
   EXPECT_EQ(stats.lufs, std::nullopt);
   EXPECT_EQ(stats.true_peak, std::nullopt);
   EXPECT_EQ(stats.noise_floor, std::nullopt);
-  EXPECT_EQ(to_json(stats).dump(),
+  EXPECT_EQ(core::record::write(stats).dump(),
             R"({"lufs":null,"truePeak":null,"noiseFloor":null,"flatFactor":0.0})");
 
   std::string boundary(kSummary);

@@ -46,7 +46,7 @@ TEST_F(CapabilitiesTest, WithoutFfmpegNothingRunsAndNothingIsClaimed) {
   const auto capabilities = compute_capabilities(std::nullopt, ffprobe(), no_dri());
   EXPECT_EQ(capabilities, (Capabilities{.ffprobe = ffprobe()}));
   EXPECT_TRUE(fake().runs().empty());
-  EXPECT_EQ(engine_info_json(compute_capabilities(std::nullopt, std::nullopt, no_dri())).dump(),
+  EXPECT_EQ(core::record::write(compute_capabilities(std::nullopt, std::nullopt, no_dri())).dump(),
             R"({"ffmpeg":null,"ffprobe":null,"version":null,"hasZscale":false,)"
             R"("hasLibx264":false,"hasLibx265":false})");
 }

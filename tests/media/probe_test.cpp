@@ -403,7 +403,7 @@ TEST(MediaInfoJson, WritesEveryMemberInOrderAndReadsItBack) {
   info.has_video = true;
   info.video_codec = "h264";
   info.size = 1000;
-  const auto written = to_json(info);
+  const auto written = core::record::write(info);
   std::vector<std::string> keys;
   for (const auto& item : written.items()) {
     keys.push_back(item.key());
@@ -420,7 +420,7 @@ TEST(MediaInfoJson, WritesEveryMemberInOrderAndReadsItBack) {
 }
 
 TEST(MediaInfoJson, ReadingBackDefaultsSarAndRejectsMalformedRecords) {
-  json stored = json::parse(to_json(MediaInfo{.path = "/a", .sar = {4, 3}}).dump());
+  json stored = json::parse(core::record::write(MediaInfo{.path = "/a", .sar = {4, 3}}).dump());
   stored["unknownKey"] = 1;
   stored.erase("sar");
   stored.erase("bitRate");

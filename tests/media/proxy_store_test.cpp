@@ -119,7 +119,8 @@ TEST_F(ProxyStoreTest, EqualLastUsesAreEvictedInWalkOrder) {
   // The full tier is walked first.
   EXPECT_FALSE(fs::exists(a / "proxy.mp4"));
   EXPECT_TRUE(fs::exists(a / "proxy360.mp4"));
-  EXPECT_EQ(to_json(proxy_usage(root())).dump(), R"({"files":1,"bytes":3,"capBytes":5368709120})");
+  EXPECT_EQ(core::record::write(proxy_usage(root())).dump(),
+            R"({"files":1,"bytes":3,"capBytes":5368709120})");
 }
 
 }  // namespace

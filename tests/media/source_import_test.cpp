@@ -425,12 +425,12 @@ TEST_F(SideBySideImportTest, MakesTheSameFilesAndReportsAsOneAtATime) {
   together_files.erase("source.json");
   EXPECT_EQ(together_files, alone_files);
   // The replies differ only in the project they name.
-  std::string expected = to_json(*alone.entry).dump();
+  std::string expected = core::record::write(*alone.entry).dump();
   for (auto at = expected.find("/alone/"); at != std::string::npos;
        at = expected.find("/alone/", at)) {
     expected.replace(at, 7, "/together/");
   }
-  EXPECT_EQ(to_json(*together.entry).dump(), expected);
+  EXPECT_EQ(core::record::write(*together.entry).dump(), expected);
 
   EXPECT_EQ(steps_reported(together.events), steps_reported(alone.events));
   // The extraction's reports come after its start and before the end, never going back.

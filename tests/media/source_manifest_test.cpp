@@ -70,7 +70,7 @@ TEST(SourceManifestTest, WritesPrettyJsonInDeclaredOrder) {
 }
 
 TEST(SourceManifestTest, ReadingRules) {
-  const json good = json::parse(to_json(sample_manifest()).dump());
+  const json good = json::parse(core::record::write(sample_manifest()).dump());
   const auto with = [&good](const auto& change) {
     json copy = good;
     change(copy);

@@ -79,7 +79,7 @@ TEST(LocateFfmpegTool, ReadsTheOverrideUnderEitherPrefixAndFallsBackToPath) {
 }
 
 TEST(ToolLocationJson, WritesPathThenSource) {
-  EXPECT_EQ(to_json(ToolLocation{"/opt/ff/ffmpeg", ToolSource::sidecar}).dump(),
+  EXPECT_EQ(core::record::write(ToolLocation{"/opt/ff/ffmpeg", ToolSource::sidecar}).dump(),
             R"({"path":"/opt/ff/ffmpeg","source":"sidecar"})");
 }
 

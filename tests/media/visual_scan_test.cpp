@@ -44,7 +44,7 @@ TEST(VisualScanTest, FilterLimitsAndStoredRecord) {
   EXPECT_EQ(visual_scan_limit(0), std::chrono::seconds(120));
 
   const VisualScan scan{1, "h", 2.5, "proxy", {{0, 0, 1.5}, {0.25, 3, std::nullopt}}};
-  const auto text = to_json(scan).dump();
+  const auto text = core::record::write(scan).dump();
   EXPECT_EQ(
       text,
       R"({"version":1,"hash":"h","durationSec":2.5,"input":"proxy","samples":[{"t":0.0,"motion":0.0,"blur":1.5},{"t":0.25,"motion":3.0}]})");

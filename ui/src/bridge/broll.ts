@@ -3,61 +3,24 @@
 import { assetUrl } from "./assets";
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
+import {
+  searchPageSchema,
+  type BrollResult,
+  type SearchPage,
+  type SearchQuery,
+  type StockProvider,
+  type StockStyle,
+} from "./shapes/broll";
 import { th } from "../i18n/th";
 
-export type StockStyle = keyof typeof th.broll.styles;
-
-export interface SearchQuery {
-  query: string;
-  source?: StockProvider;
-  kind?: "video" | "image";
-  style?: StockStyle;
-  orientation?: "portrait" | "landscape" | "square" | "any";
-  minDurationSec?: number;
-  page?: number;
-  perPage?: number;
-}
-
-const STOCK_PROVIDERS = ["pexels", "pixabay", "wikimedia", "openverse"] as const;
-export type StockProvider = (typeof STOCK_PROVIDERS)[number];
-
-const videoFileSchema = z.looseObject({ link: z.string(), width: z.number(), height: z.number() });
-export type VideoFile = z.infer<typeof videoFileSchema>;
-
-const brollResultSchema = z.looseObject({
-  id: z.string(),
-  provider: z.enum(STOCK_PROVIDERS),
-  previewUrl: z.string(),
-  thumbUrl: z.string(),
-  width: z.number(),
-  height: z.number(),
-  durationSec: z.number(),
-  author: z.string(),
-  authorUrl: z.string(),
-  license: z.string(),
-  pageUrl: z.string(),
-  files: z.array(videoFileSchema),
-  kind: z.optional(z.enum(["video", "image"])),
-  title: z.optional(z.string()),
-  tags: z.optional(z.array(z.string())),
-  licenseUrl: z.optional(z.string()),
-  shareAlike: z.optional(z.boolean()),
-  site: z.optional(z.string()),
-});
-export type BrollResult = z.infer<typeof brollResultSchema>;
-
-const searchPageSchema = z.looseObject({
-  provider: z.enum(STOCK_PROVIDERS),
-  results: z.array(brollResultSchema),
-  page: z.number(),
-  perPage: z.number(),
-  totalResults: z.number(),
-  hasNext: z.boolean(),
-  rateLimitRemaining: z.nullable(z.number()),
-  attribution: z.unknown(),
-  cached: z.boolean(),
-});
-export type SearchPage = z.infer<typeof searchPageSchema>;
+export type {
+  BrollResult,
+  SearchPage,
+  SearchQuery,
+  StockProvider,
+  StockStyle,
+  VideoFile,
+} from "./shapes/broll";
 
 /** The looks a search can ask for: real footage and animation are clips, the others images. */
 export const STOCK_STYLES: readonly { id: StockStyle; label: string; kind: "video" | "image" }[] = [

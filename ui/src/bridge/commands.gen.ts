@@ -1,10 +1,15 @@
-// GENERATED from the back end's command table (src/commands/command_list.cpp) by
-// tools/command_typings: do not edit. Regenerate with
+// GENERATED from the back end's command table (src/commands/command_list.cpp) and the types its
+// handlers register (core's record table) by tools/command_typings: do not edit. Regenerate with
 //   cmake --build build --target command_typings
-// The commands the page calls and the arguments each takes, in table order. Table types map to
-// text and path → string, path[] → readonly string[], bool → boolean, int and number → number,
-// object → object, array → readonly unknown[], any → unknown, channel → ChannelArg; an optional
+// Types only: this module imports nothing, so any module of the page may use it.
+//
+// `CommandArgs`: the commands the page calls and the arguments each takes, in table order. Table
+// types map to text and path → string, path[] → readonly string[], bool → boolean, int and number
+// → number, object → object, array → readonly unknown[], any → unknown, channel → ChannelArg; a
+// record argument whose handler declares its fields shows them (the records below). An optional
 // argument ("name?:type") may be left out or sent as null.
+// `CommandReplies`: what each command answers, as its handler registered it; `unknown` where the
+// handler does not say yet.
 
 /** A streaming channel as an argument: it serialises as its marker. */
 export interface ChannelArg {
@@ -55,10 +60,10 @@ export interface CommandArgs {
   library_allow: { channelId: string };
   media_cancel: { jobId: string };
   media_snap_range: {
-    words: readonly unknown[];
+    words: readonly SnapWord[];
     start: number;
     end: number;
-    options?: object | null;
+    options?: SnapOptions | null;
   };
   library_add: { channelId: string; src: string };
   library_copy: { path: string; targetChannelId: string };
@@ -90,7 +95,7 @@ export interface CommandArgs {
   media_relink: { projectDir: string; hash: string; newPath: string };
   media_speech_energy: { projectDir: string; hash: string; jobId?: string | null };
   media_visual_scan: { projectDir: string; hash: string; jobId?: string | null };
-  media_write_srt: { cues: readonly unknown[]; outPath: string };
+  media_write_srt: { cues: readonly SrtCue[]; outPath: string };
   media_transcribe: {
     projectDir: string;
     hash: string;
@@ -112,9 +117,9 @@ export interface CommandArgs {
   media_preview_frame: { path: string; t: number; width?: number | null };
   media_render: {
     projectDir: string;
-    edl: object;
+    edl: Edl;
     outPath: string;
-    options?: object | null;
+    options?: RenderOptions | null;
     jobId: string;
   };
   media_stabilize: { projectDir: string; hash: string; mode: string; jobId?: string | null };
@@ -340,3 +345,591 @@ export interface CommandArgs {
 }
 
 export type CommandName = keyof CommandArgs;
+
+export interface CommandReplies {
+  app_version: unknown;
+  system_info: unknown;
+  pick_dialog: unknown;
+  help_window_open: unknown;
+  store_info: unknown;
+  store_list_projects: unknown;
+  store_read_project: unknown;
+  store_write_project: unknown;
+  store_project_dir: unknown;
+  store_read_channels: unknown;
+  store_write_channels: unknown;
+  store_delete_project: unknown;
+  store_trash_info: unknown;
+  store_empty_trash: unknown;
+  system_open_projects_dir: unknown;
+  storage_info: unknown;
+  storage_plan: unknown;
+  storage_move: unknown;
+  secret_has: unknown;
+  secret_set: unknown;
+  secret_delete: unknown;
+  files_ensure_dir: unknown;
+  files_write_png: unknown;
+  files_copy_out: unknown;
+  files_keep_render: unknown;
+  files_remove_renders: unknown;
+  files_dev_flags: unknown;
+  files_dev_log: unknown;
+  files_dev_transcript: unknown;
+  sample_download: unknown;
+  library_allow: unknown;
+  media_cancel: unknown;
+  media_snap_range: SnappedRange | null;
+  library_add: unknown;
+  library_copy: unknown;
+  library_remove: unknown;
+  library_thumb: unknown;
+  link_import_fetch: unknown;
+  link_import_status: unknown;
+  media_allow_project: null;
+  media_audio_stats: AudioStats;
+  media_check_sources: SourceCheck[];
+  media_engine_info: EngineInfo;
+  media_import: ImportItem[];
+  media_probe: MediaInfo;
+  media_project_thumb: string | null;
+  media_proxy: ProxyReply;
+  media_proxy_clear: ProxyUsage;
+  media_proxy_usage: ProxyUsage;
+  media_relink: SourceEntry;
+  media_speech_energy: SpeechEnergy;
+  media_visual_scan: VisualScan;
+  media_write_srt: null;
+  media_transcribe: unknown;
+  stt_delete_model: unknown;
+  stt_download_model: unknown;
+  stt_set_engine: unknown;
+  stt_set_gpu: unknown;
+  stt_set_model: unknown;
+  stt_status: unknown;
+  media_cutaway_span: unknown;
+  color_lut_import: unknown;
+  media_color_sample: unknown;
+  media_preview_frame: unknown;
+  media_render: unknown;
+  media_stabilize: unknown;
+  media_timeline_words: unknown;
+  media_voice_fx_preview: unknown;
+  ai_get_mode: unknown;
+  ai_get_models: unknown;
+  ai_local_install_cancel: unknown;
+  ai_local_open_install: unknown;
+  ai_local_open_login: unknown;
+  ai_local_open_terminal: unknown;
+  ai_set_brain: unknown;
+  ai_set_local_brain: unknown;
+  ai_set_local_model: unknown;
+  ai_set_mode: unknown;
+  ai_set_model: unknown;
+  ai_set_reason_effort: unknown;
+  ai_set_role_model: unknown;
+  ai_set_same_model: unknown;
+  ai_status: unknown;
+  llm_stream_cancel: unknown;
+  ai_local_install: unknown;
+  ai_local_setup_status: unknown;
+  ai_local_status: unknown;
+  ai_local_test: unknown;
+  ai_test_key: unknown;
+  llm_agent: unknown;
+  llm_complete: unknown;
+  llm_stream: unknown;
+  rorov_get_endpoints: unknown;
+  rorov_set_endpoints: unknown;
+  rorov_app_ping: unknown;
+  rorov_avatar: unknown;
+  rorov_dev_sign_in: unknown;
+  rorov_device_remove: unknown;
+  rorov_devices: unknown;
+  rorov_refresh: unknown;
+  rorov_sign_in_poll: unknown;
+  rorov_sign_in_start: unknown;
+  rorov_sign_out: unknown;
+  rorov_status: unknown;
+  rorov_usage_report: unknown;
+  export_capcut: unknown;
+  export_capcut_extra_bytes: unknown;
+  export_capcut_info: unknown;
+  export_nle: unknown;
+  broll_ai_frames: unknown;
+  broll_credits: unknown;
+  broll_download: unknown;
+  broll_preview: unknown;
+  broll_search: unknown;
+  sfx_bundled_list: unknown;
+  sfx_local_get: unknown;
+  sfx_local_set: unknown;
+  music_add: unknown;
+  music_allow: unknown;
+  music_beats: unknown;
+  music_preview: unknown;
+  music_search: unknown;
+  sfx_builtin: unknown;
+  sfx_local_prepare: unknown;
+  sfx_local_scan: unknown;
+  voice_read_audio: unknown;
+  media_build_dub: unknown;
+  voice_clone: unknown;
+  voice_delete: unknown;
+  voice_list: unknown;
+  voice_preview: unknown;
+  voice_synthesize: unknown;
+  matte_download_model: unknown;
+  matte_preview: unknown;
+  matte_segment: unknown;
+  matte_status: unknown;
+  brand_read_file: unknown;
+  brandkit_remove: unknown;
+  font_lib_clear: unknown;
+  font_lib_installed: unknown;
+  font_lib_read: unknown;
+  brandkit_doc_image: unknown;
+  brandkit_doc_read: unknown;
+  brandkit_doc_save_image: unknown;
+  brandkit_import: unknown;
+  brandkit_read: unknown;
+  brandkit_web_css: unknown;
+  brandkit_web_image: unknown;
+  brandkit_web_page: unknown;
+  brandkit_web_save: unknown;
+  font_lib_download: unknown;
+  font_lib_index: unknown;
+  font_lib_preview: unknown;
+  screenrec_check_url: unknown;
+  screenrec_explore_act: unknown;
+  screenrec_explore_close: unknown;
+  screenrec_explore_open: unknown;
+  screenrec_explore_screenshot: unknown;
+  screenrec_explore_snapshot: unknown;
+  screenrec_login_finish: unknown;
+  screenrec_login_open: unknown;
+  screenrec_login_state: unknown;
+  screenrec_profile_clear: unknown;
+  screenrec_record: unknown;
+  screenrec_status: unknown;
+  animation_style_export: unknown;
+  animation_style_import: unknown;
+  animation_cutout_photo: unknown;
+  animation_import_reference: unknown;
+  animation_mascot_picture: unknown;
+  animation_read_source: unknown;
+  animation_render: unknown;
+  animation_snapshots: unknown;
+  animation_status: unknown;
+  cards_encode_begin: unknown;
+  cards_encode_cancel: unknown;
+  cards_encode_finish: unknown;
+  cards_encode_push: unknown;
+  cover_bake: unknown;
+  cover_frame: unknown;
+  cover_frames: unknown;
+  cover_reveal: unknown;
+  cover_save: unknown;
+  reference_analyze: unknown;
+  reference_clips_dir: unknown;
+  reference_speech_rate: unknown;
+  social_connect_cancel: unknown;
+  social_post_cancel: unknown;
+  social_post_status: unknown;
+  social_status: unknown;
+  social_connect: unknown;
+  social_disconnect: unknown;
+  social_post_check: unknown;
+  social_post_start: unknown;
+  social_stats: unknown;
+  social_tiktok_creator: unknown;
+  mcp_register_desktop: unknown;
+  mcp_reply: unknown;
+  mcp_status: unknown;
+  mcp_unregister_desktop: unknown;
+  mcp_register_code: unknown;
+  mcp_set_enabled: unknown;
+  mcp_unregister_code: unknown;
+  analytics_clear: unknown;
+  analytics_track: unknown;
+  analytics_user_hash: unknown;
+  crash_breadcrumb: unknown;
+  crash_set_enabled: unknown;
+  crash_settings: unknown;
+  crash_diagnostics_preview: unknown;
+  crash_report: unknown;
+  crash_send_diagnostics: unknown;
+}
+
+export interface SnapWord {
+  text: string;
+  start: number;
+  end: number;
+  type: string;
+  speaker?: string | null;
+}
+
+export interface SnapOptions {
+  leadMs?: number;
+  tailMs?: number;
+  sourceDuration?: number | null;
+}
+
+export interface SnappedRange {
+  start: number;
+  end: number;
+}
+
+export interface AudioStats {
+  lufs: number | null;
+  truePeak: number | null;
+  noiseFloor: number | null;
+  flatFactor: number | null;
+}
+
+export interface SourceCheck {
+  hash: string;
+  path: string;
+  status: "ok" | "missing" | "changed";
+  media?: SourceEntry;
+}
+
+export interface SourceEntry {
+  hash: string;
+  path: string;
+  originalPath: string;
+  dir: string;
+  info: MediaInfo;
+  poster: string | null;
+  filmstrip: string[];
+  audioWav: string | null;
+  transcribed: boolean;
+  cached: boolean;
+}
+
+export interface MediaInfo {
+  path: string;
+  duration: number;
+  width: number;
+  height: number;
+  codedWidth: number;
+  codedHeight: number;
+  sar: number[];
+  rotation: number;
+  orientation: "portrait" | "landscape" | "square";
+  fps: number;
+  hasVideo: boolean;
+  hasAudio: boolean;
+  videoCodec: string | null;
+  audioCodec: string | null;
+  pixFmt: string | null;
+  colorTransfer: string | null;
+  hdr: boolean;
+  audioSampleRate: number | null;
+  audioChannels: number | null;
+  formatName: string | null;
+  size: number;
+  bitRate: number | null;
+}
+
+export interface EngineInfo {
+  ffmpeg: ToolLocation | null;
+  ffprobe: ToolLocation | null;
+  version: string | null;
+  hasZscale: boolean;
+  hasLibx264: boolean;
+  hasLibx265: boolean;
+}
+
+export interface ToolLocation {
+  path: string;
+  source: "env" | "sidecar" | "path";
+}
+
+export interface ImportItem {
+  path: string;
+  ok: boolean;
+  media?: SourceEntry;
+  error?: AppError;
+}
+
+export interface AppError {
+  code: string;
+  message: string;
+  detail?: string;
+  hint?: string;
+  reason?: string;
+}
+
+export interface ProxyReply {
+  path: string;
+  tier: "quick" | "full";
+  cached: boolean;
+  width: number;
+  height: number;
+  hwaccel: string | null;
+  elapsedSec: number;
+  size: number;
+}
+
+export interface ProxyUsage {
+  files: number;
+  bytes: number;
+  capBytes: number;
+}
+
+export interface SpeechEnergy {
+  version: number;
+  hash: string;
+  hopSec: number;
+  frames: number;
+  db: string;
+  zcr: string;
+}
+
+export interface VisualScan {
+  version: number;
+  hash: string;
+  durationSec: number;
+  input: string;
+  samples: VisualSample[];
+}
+
+export interface VisualSample {
+  t: number;
+  motion: number;
+  blur?: number;
+}
+
+export interface SrtCue {
+  start: number;
+  end: number;
+  text: string;
+}
+
+export interface Edl {
+  version: number;
+  sources: Readonly<Record<string, string>>;
+  ranges: readonly Range[];
+  overlays?: readonly Overlay[];
+  output: OutputSpec;
+  audio?: AudioSpec;
+  intro?: Bumper | null;
+  outro?: Bumper | null;
+  music?: Music | null;
+  sfx?: readonly Sfx[];
+  dub?: Dub | null;
+  voice?: readonly VoiceClip[];
+  transitions?: readonly Transition[];
+  freezes?: readonly Freeze[];
+  voiceFx?: readonly VoiceFx[];
+  stabilize?: readonly string[];
+}
+
+export interface Range {
+  source: string;
+  start: number;
+  end: number;
+  mute?: boolean;
+  gain?: number | null;
+  motion?: "zoom-in" | "zoom-out" | "pan-left" | "pan-right" | "pan-up" | "pan-down" | null;
+  focus?: Focus | null;
+  motionZoom?: number | null;
+  zoom?: RangeZoom | null;
+  crop?: PxRect | null;
+  frame?: RangeFrame | null;
+}
+
+export interface Focus {
+  x: number;
+  y: number;
+}
+
+export interface RangeZoom {
+  keys: readonly ZoomKey[];
+  x?: number | null;
+  y?: number | null;
+}
+
+export interface ZoomKey {
+  t: number;
+  z: number;
+  linear?: boolean;
+  x?: number | null;
+  y?: number | null;
+}
+
+export interface PxRect {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export interface RangeFrame {
+  image: string;
+  screen: PxRect;
+}
+
+export interface Overlay {
+  file: string;
+  startInOutput: number;
+  duration: number;
+  kind: "caption" | "broll" | "hook" | "logo" | "keyword";
+  x?: number | null;
+  y?: number | null;
+  w?: number | null;
+  h?: number | null;
+  matteOf?: MatteRef | null;
+  zoom?: number | null;
+  fileStart?: number | null;
+  bubble?: FaceBubble | null;
+  speed?: "slow" | "ramp" | "fast" | null;
+}
+
+export interface MatteRef {
+  source: string;
+  start: number;
+  end: number;
+}
+
+export interface FaceBubble {
+  corner?: "top-left" | "top-right" | "bottom-left" | "bottom-right";
+  shape?: "circle" | "rounded";
+  size?: number | null;
+  focus?: Focus | null;
+}
+
+export interface OutputSpec {
+  width: number;
+  height: number;
+  fps: number;
+  fit?: "crop-center" | "blur-pad" | "fit";
+  grade?: string | null;
+  color?: ColorAdjust | null;
+  quality?: "small" | "standard" | "high" | null;
+  codec?: "h264" | "hevc" | null;
+}
+
+export interface ColorAdjust {
+  brightness?: number;
+  contrast?: number;
+  saturation?: number;
+  temperature?: number;
+  sharpness?: number;
+  film?: boolean;
+  look?: string | null;
+  lutFile?: string | null;
+  strength?: number | null;
+  vignette?: boolean;
+  grain?: boolean;
+}
+
+export interface AudioSpec {
+  fadeMs?: number;
+  loudnorm?: boolean;
+}
+
+export interface Bumper {
+  file: string;
+  duration?: number | null;
+}
+
+export interface Music {
+  file: string;
+  gain: number;
+  duckGain?: number | null;
+  speech?: readonly TimeSpan[];
+  fadeInMs?: number;
+  fadeOutMs?: number;
+  underBumpers?: boolean;
+}
+
+export interface TimeSpan {
+  start: number;
+  end: number;
+}
+
+export interface Sfx {
+  sound:
+    | "whoosh"
+    | "pop"
+    | "swoosh"
+    | "click"
+    | "ding"
+    | "chime"
+    | "buzz"
+    | "boom"
+    | "riser"
+    | "typing"
+    | "shutter"
+    | "coin"
+    | "file";
+  file?: string | null;
+  at: readonly number[];
+  gain: number;
+  gains?: readonly number[] | null;
+  maxSec?: number | null;
+}
+
+export interface Dub {
+  file: string;
+  originalGain?: number;
+}
+
+export interface VoiceClip {
+  file: string;
+  at: number;
+  gain?: number;
+}
+
+export interface Transition {
+  at: number;
+  kind:
+    | "punch"
+    | "whip"
+    | "flash"
+    | "dip"
+    | "shake"
+    | "blur"
+    | "fade"
+    | "slide"
+    | "spin"
+    | "zoom"
+    | "glitch"
+    | "leak"
+    | "burn"
+    | "zoomblur"
+    | "fadeblack"
+    | "fadewhite";
+  strength?: "subtle" | "strong";
+}
+
+export interface Freeze {
+  at: number;
+  duration: number;
+  image?: string | null;
+  focus?: Focus | null;
+  punch?: boolean;
+  flash?: boolean;
+}
+
+export interface VoiceFx {
+  start: number;
+  end: number;
+  effect:
+    | "echo"
+    | "hall"
+    | "phone"
+    | "megaphone"
+    | "chipmunk"
+    | "deep"
+    | "robot"
+    | "whisper"
+    | "underwater";
+}
+
+export interface RenderOptions {
+  quality?: string | null;
+  keepTemp?: boolean;
+}

@@ -1,6 +1,6 @@
 // One call function for the application's commands and the shell's plug-in commands. Only the
 // bridge's own clients call it: they alone name commands.
-import type { CommandArgs, CommandName } from "./commands.gen";
+import type { CommandArgs, CommandName, CommandReplies } from "./commands.gen";
 import { backEnd } from "./connection";
 import { errorText } from "./errors";
 import type { InvokeArgs } from "./internals";
@@ -12,11 +12,17 @@ type ArgsOf<K extends CommandName> = {} extends CommandArgs[K]
   : [args: CommandArgs[K]];
 
 /**
- * Calls a back-end command with its camelCase arguments; resolves with its JSON result and
- * rejects with its error value as sent (an error record or a plain string).
+ * Calls a back-end command with its camelCase arguments; resolves with its JSON result, typed as
+ * its handler registers it (`unknown` where it does not yet), and rejects with its error value
+ * as sent (an error record or a plain string).
  */
-export function invoke<K extends CommandName>(cmd: K, ...[args]: ArgsOf<K>): Promise<unknown> {
-  return backEnd().invoke(cmd, (args ?? {}) as InvokeArgs);
+export function invoke<K extends CommandName>(
+  cmd: K,
+  ...[args]: ArgsOf<K>
+): Promise<CommandReplies[K]> {
+  // The one place a reply takes its type: the back end writes each reply through the record
+  // table its typings are generated from.
+  return backEnd().invoke(cmd, (args ?? {}) as InvokeArgs) as Promise<CommandReplies[K]>;
 }
 
 /**
@@ -26,7 +32,7 @@ export function invoke<K extends CommandName>(cmd: K, ...[args]: ArgsOf<K>): Pro
 export async function invokeText<K extends CommandName>(
   cmd: K,
   ...args: ArgsOf<K>
-): Promise<unknown> {
+): Promise<CommandReplies[K]> {
   try {
     return await invoke(cmd, ...args);
   } catch (error) {

@@ -1,115 +1,56 @@
-// Media, render, dubbing and speech-to-text commands, one function each, with their reply
-// types.
+// Media, render, dubbing and speech-to-text commands, one function each. The replies of the
+// commands whose handlers register a reply type are typed by the generated module
+// (commands.gen.ts) and re-exported here; the others' are still written beside their function.
+import type {
+  AudioStats,
+  Edl,
+  EngineInfo,
+  ImportItem,
+  MediaInfo,
+  ProxyReply,
+  ProxyUsage,
+  RenderOptions,
+  SourceCheck,
+  SourceEntry,
+  SpeechEnergy,
+  SrtCue,
+  VisualScan,
+} from "./commands.gen";
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
+import type { RenderResult, SttStatus, Transcript } from "./shapes/media";
 
-export interface EngineInfo {
-  ffmpeg: string | null;
-  ffprobe: string | null;
-  version: string | null;
-  hasZscale: boolean;
-  hasLibx264: boolean;
-  hasLibx265: boolean;
-  [more: string]: unknown;
-}
+export type {
+  AudioStats,
+  Edl,
+  EngineInfo,
+  ImportItem,
+  MediaInfo,
+  ProxyReply,
+  ProxyUsage,
+  Range,
+  RenderOptions,
+  SourceCheck,
+  SourceEntry,
+  SpeechEnergy,
+  SrtCue,
+  ToolLocation,
+  VisualScan,
+} from "./commands.gen";
 
-export interface MediaInfo {
-  path: string;
-  duration: number;
-  width: number;
-  height: number;
-  codedWidth: number;
-  codedHeight: number;
-  rotation: number;
-  orientation: string;
-  fps: number;
-  hasVideo: boolean;
-  hasAudio: boolean;
-  videoCodec: string | null;
-  audioCodec: string | null;
-  pixFmt: string | null;
-  colorTransfer: string | null;
-  hdr: boolean;
-  audioSampleRate: number | null;
-  audioChannels: number | null;
-  formatName: string;
-  size: number;
-  bitRate: number | null;
-  [more: string]: unknown;
-}
-
-export interface ImportedMedia {
-  hash: string;
-  path: string;
-  originalPath: string;
-  info: MediaInfo;
-  poster: string | null;
-  filmstrip: string | null;
-  transcribed: boolean;
-}
-
-export interface ImportResult {
-  ok: boolean;
-  path: string;
-  media?: ImportedMedia;
-  error?: { code: string; message: string };
-}
-
-export interface TranscriptWord {
-  text: string;
-  start: number;
-  end: number;
-  type: string;
-  speaker: string | null;
-}
-
-export interface Transcript {
-  language: string;
-  duration: number;
-  model: string;
-  prompt: string | null;
-  words: TranscriptWord[];
-}
-
-export interface EdlRange {
-  source: string;
-  start: number;
-  end: number;
-  [more: string]: unknown;
-}
-
-export interface Edl {
-  version: 1;
-  sources: unknown;
-  ranges: EdlRange[];
-  output: { width: number; height: number; fps: number; [more: string]: unknown };
-  [more: string]: unknown;
-}
-
-export interface RenderResult {
-  outPath: string;
-  duration: number;
-  expectedDuration: number;
-  width: number;
-  height: number;
-  size: number;
-  fps: number;
-  videoCodec: string;
-  bitRate?: number;
-  introDuration?: number;
-}
-
-export interface ProxyUsage {
-  files: number;
-  bytes: number;
-  capBytes: number;
-}
+export type {
+  RenderResult,
+  SttModelStatus,
+  SttStatus,
+  Transcript,
+  TranscriptWord,
+} from "./shapes/media";
 
 // ---------------------------------------------------------------------------------------------
 // Engine
 
 export function mediaEngineInfo(): Promise<EngineInfo> {
-  return invoke("media_engine_info") as Promise<EngineInfo>;
+  return invoke("media_engine_info");
 }
 
 let engineInfoPromise: Promise<EngineInfo> | undefined;
@@ -130,36 +71,27 @@ export function mediaEngineInfoCached(): Promise<EngineInfo> {
 // Sources
 
 export function mediaProbe(path: string): Promise<MediaInfo> {
-  return invoke("media_probe", { path }) as Promise<MediaInfo>;
+  return invoke("media_probe", { path });
 }
 
 export function mediaImport(
   projectDir: string,
-  paths: string[],
+  paths: readonly string[],
   jobId: string,
-): Promise<ImportResult[]> {
-  return invoke("media_import", { projectDir, paths, jobId }) as Promise<ImportResult[]>;
-}
-
-export interface SourceCheck {
-  hash: string;
-  status: "ok" | "missing";
-  media?: ImportedMedia;
+): Promise<ImportItem[]> {
+  return invoke("media_import", { projectDir, paths, jobId });
 }
 
 export function mediaCheckSources(projectDir: string): Promise<SourceCheck[]> {
-  return invoke("media_check_sources", { projectDir }) as Promise<SourceCheck[]>;
+  return invoke("media_check_sources", { projectDir });
 }
 
 export function mediaRelink(
   projectDir: string,
   hash: string,
   newPath: string,
-): Promise<{ path: string; originalPath: string }> {
-  return invoke("media_relink", { projectDir, hash, newPath }) as Promise<{
-    path: string;
-    originalPath: string;
-  }>;
+): Promise<SourceEntry> {
+  return invoke("media_relink", { projectDir, hash, newPath });
 }
 
 export async function mediaAllowProject(projectDir: string): Promise<void> {
@@ -171,7 +103,7 @@ export function mediaProjectThumb(
   video: string | null,
   at: number | null,
 ): Promise<string | null> {
-  return invoke("media_project_thumb", { projectDir, video, at }) as Promise<string | null>;
+  return invoke("media_project_thumb", { projectDir, video, at });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -208,7 +140,7 @@ export function mediaRender(
   projectDir: string,
   edl: Edl,
   outPath: string,
-  options: Record<string, unknown>,
+  options: RenderOptions,
   jobId: string,
 ): Promise<RenderResult> {
   return invoke("media_render", {
@@ -220,34 +152,22 @@ export function mediaRender(
   }) as Promise<RenderResult>;
 }
 
-export interface ProxyResult {
-  path: string;
-  cached: boolean;
-  tier: "quick" | "full";
-}
-
 export function mediaProxy(
   projectDir: string,
   hash: string,
   jobId: string,
-  tier: "quick" | "full" = "full",
+  tier: ProxyReply["tier"] = "full",
   foreground = false,
-): Promise<ProxyResult> {
-  return invoke("media_proxy", {
-    projectDir,
-    hash,
-    jobId,
-    tier,
-    foreground,
-  }) as Promise<ProxyResult>;
+): Promise<ProxyReply> {
+  return invoke("media_proxy", { projectDir, hash, jobId, tier, foreground });
 }
 
 export function mediaProxyUsage(): Promise<ProxyUsage> {
-  return invoke("media_proxy_usage") as Promise<ProxyUsage>;
+  return invoke("media_proxy_usage");
 }
 
 export function mediaProxyClear(): Promise<ProxyUsage> {
-  return invoke("media_proxy_clear") as Promise<ProxyUsage>;
+  return invoke("media_proxy_clear");
 }
 
 export interface StabilizeResult {
@@ -270,16 +190,8 @@ export function mediaVisualScan(
   projectDir: string,
   hash: string,
   jobId: string,
-): Promise<{ samples: unknown[] }> {
-  return invoke("media_visual_scan", { projectDir, hash, jobId }) as Promise<{
-    samples: unknown[];
-  }>;
-}
-
-export interface SpeechEnergy {
-  hopSec: number;
-  db: string;
-  zcr?: string;
+): Promise<VisualScan> {
+  return invoke("media_visual_scan", { projectDir, hash, jobId });
 }
 
 export function mediaSpeechEnergy(
@@ -287,14 +199,7 @@ export function mediaSpeechEnergy(
   hash: string,
   jobId: string,
 ): Promise<SpeechEnergy> {
-  return invoke("media_speech_energy", { projectDir, hash, jobId }) as Promise<SpeechEnergy>;
-}
-
-export interface AudioStats {
-  lufs: number;
-  truePeak: number;
-  noiseFloor: number;
-  flatFactor: number;
+  return invoke("media_speech_energy", { projectDir, hash, jobId });
 }
 
 export function mediaAudioStats(
@@ -303,12 +208,7 @@ export function mediaAudioStats(
   durationSec: number,
   jobId: string,
 ): Promise<AudioStats> {
-  return invoke("media_audio_stats", {
-    projectDir,
-    path,
-    durationSec,
-    jobId,
-  }) as Promise<AudioStats>;
+  return invoke("media_audio_stats", { projectDir, path, durationSec, jobId });
 }
 
 /** Sets the job's cancel flag; answers whether a job of that id was running. */
@@ -341,13 +241,7 @@ export function mediaBuildDub(
   }>;
 }
 
-export interface SrtCue {
-  start: number;
-  end: number;
-  text: string;
-}
-
-export async function mediaWriteSrt(cues: SrtCue[], outPath: string): Promise<void> {
+export async function mediaWriteSrt(cues: readonly SrtCue[], outPath: string): Promise<void> {
   await invoke("media_write_srt", { cues, outPath });
 }
 
@@ -377,43 +271,6 @@ export function mediaVoiceFxPreview(
 
 // ---------------------------------------------------------------------------------------------
 // Speech-to-text engine and models
-
-export interface SttModelStatus {
-  id: string;
-  name: string;
-  note: string;
-  sizeMb: number;
-  installed: boolean;
-  recommended: boolean;
-  downloading: boolean;
-  partialMb: number;
-}
-
-export interface SttStatus {
-  engine: "auto" | "whisper" | "elevenlabs";
-  effective: "whisper" | "elevenlabs" | null;
-  hasElevenlabsKey: boolean;
-  selectedModel: string | null;
-  model: string | null;
-  models: SttModelStatus[];
-  packs: unknown[];
-  gpu: {
-    available: boolean;
-    kind: string | null;
-    name: string | null;
-    enabled: boolean;
-    active: boolean;
-    needsPack: boolean;
-  };
-  binaryOk: boolean;
-  binarySource: string | null;
-  whisperCpp: string;
-  whisperReady: boolean;
-  threads: number;
-  modelsDir: string;
-  freeMb: number | null;
-  lastRun: unknown;
-}
 
 export function sttStatus(): Promise<SttStatus> {
   return invoke("stt_status") as Promise<SttStatus>;

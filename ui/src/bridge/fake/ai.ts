@@ -8,7 +8,7 @@ import type {
   ModelSettings,
   ProviderStatus,
   SourceModels,
-} from "../ai";
+} from "../shapes/ai";
 import {
   AI_SOURCES,
   DEFAULT_MODELS,

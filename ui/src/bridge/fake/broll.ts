@@ -1,8 +1,8 @@
 // Stock footage outside the shell: searches are checked like the back end checks them and find
 // nothing (the page never calls the catalogues itself); downloads and matting need the app.
-import type { SearchPage, SearchQuery } from "../broll";
 import { emptySearchError, noStockKeyError, unsupportedError } from "../errors";
 import { secretKeyName } from "../../lib/ai/catalog";
+import type { SearchPage, SearchQuery } from "../shapes/broll";
 import { hasSecret } from "./secrets";
 import type { FakeAnswers } from "./table";
 

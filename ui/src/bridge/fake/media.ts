@@ -1,15 +1,8 @@
 // Media, render, dubbing and speech-to-text outside the shell: answers with the back end's shapes
 // from page-local state; long jobs play the progress run first.
 import { notDesktopError, notImportedError, pageError, unsupportedError } from "../errors";
-import type {
-  EdlRange,
-  EngineInfo,
-  ImportResult,
-  MediaInfo,
-  RenderResult,
-  SttStatus,
-  Transcript,
-} from "../media";
+import type { EngineInfo, ImportItem, MediaInfo } from "../commands.gen";
+import type { RenderResult, SttStatus, Transcript } from "../shapes/media";
 import { th } from "../../i18n/th";
 import { cancelJob, runProgress } from "./progress";
 import type { FakeAnswers } from "./table";
@@ -35,6 +28,7 @@ function probeInfo(path: string): MediaInfo {
     height: 1080,
     codedWidth: 1920,
     codedHeight: 1080,
+    sar: [1, 1],
     rotation: 0,
     orientation: "landscape",
     fps: 30,
@@ -151,21 +145,24 @@ async function downloadModel(id: string, jobId: string): Promise<SttStatus> {
 export const mediaAnswers: FakeAnswers = {
   media_engine_info: () => ({ ...ENGINE }),
   media_probe: ({ path }) => probeInfo(path),
-  async media_import({ projectDir, paths, jobId }): Promise<ImportResult[]> {
+  async media_import({ projectDir, paths, jobId }): Promise<ImportItem[]> {
     await runProgress(jobId ?? "", ["probe", "thumbs", "audio"]);
-    return (paths as string[]).map((path) => {
+    return paths.map((path) => {
       const hash = pathHash(path);
       return {
-        ok: true,
         path,
+        ok: true,
         media: {
           hash,
           path: `${projectDir}/footage/${hash}`,
           originalPath: path,
+          dir: `${projectDir}/media/${hash}`,
           info: probeInfo(path),
           poster: null,
-          filmstrip: null,
+          filmstrip: [],
+          audioWav: null,
           transcribed: false,
+          cached: false,
         },
       };
     });
@@ -195,11 +192,7 @@ export const mediaAnswers: FakeAnswers = {
   },
   async media_render({ edl, outPath, jobId }): Promise<RenderResult> {
     await runProgress(jobId, ["extract", "concat", "measure", "compose"]);
-    const list = edl as {
-      ranges: EdlRange[];
-      output: { width: number; height: number; fps: number };
-    };
-    const duration = list.ranges.reduce(
+    const duration = edl.ranges.reduce(
       (sum, range) => sum + Math.max(0, range.end - range.start),
       0,
     );
@@ -207,10 +200,10 @@ export const mediaAnswers: FakeAnswers = {
       outPath,
       duration,
       expectedDuration: duration,
-      width: list.output.width,
-      height: list.output.height,
+      width: edl.output.width,
+      height: edl.output.height,
       size: Math.round(duration * BYTES_PER_SECOND),
-      fps: list.output.fps,
+      fps: edl.output.fps,
       videoCodec: "h264",
     };
   },

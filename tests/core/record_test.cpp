@@ -1,0 +1,167 @@
+#include "core/record.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::core::record_test {
+
+enum class Shade { light = 1, dark };
+
+constexpr std::array<std::string_view, 2> kShadeWords = {"light", "dark"};
+
+record::Words record_words(Shade) {
+  return {kShadeWords, 1};
+}
+
+struct Tag {
+  std::string text;
+  std::optional<double> weight;
+
+  bool operator==(const Tag&) const = default;
+  static const record::Table& fields();
+};
+
+struct Clip {
+  std::string name;
+  std::uint32_t frames = 0;
+  std::optional<double> gain;
+  bool mute = false;
+  Shade shade = Shade::light;
+  std::vector<Tag> tags;
+  std::optional<std::string> note;  // left out of the JSON when none
+
+  bool operator==(const Clip&) const = default;
+  static const record::Table& fields();
+};
+
+std::string_view kind_of(const Clip& clip) {
+  return clip.tags.empty() ? "plain" : "tagged";
+}
+
+const record::Table& Tag::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&Tag::text>("text"),
+      record::optional<&Tag::weight>("weight", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"Tag", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
+const record::Table& Clip::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&Clip::name, record::read_path>("name"),
+      record::required<&Clip::frames>("frames"),
+      record::optional<&Clip::gain>("gain"),
+      record::defaulted<&Clip::mute>("mute"),
+      record::defaulted<&Clip::shade>("shade"),
+      record::defaulted<&Clip::tags>("tags"),
+      record::optional<&Clip::note>("note", record::Empty::omit),
+      record::computed<&kind_of>("kind"),
+  };
+  static constexpr record::Table kTable{"Clip", kFields};
+  return kTable;
+}
+
+namespace {
+
+using nlohmann::json;
+
+TEST(RecordTable, WritesInFieldOrderAndReadsItBack) {
+  const Clip clip{"a.mp4", 250, 0.5, true, Shade::dark, {{"ก", 2.5}, {"b", std::nullopt}}, "n"};
+  const auto written = record::write(clip).dump();
+  EXPECT_EQ(written,
+            R"({"name":"a.mp4","frames":250,"gain":0.5,"mute":true,"shade":"dark",)"
+            R"("tags":[{"text":"ก","weight":2.5},{"text":"b"}],"note":"n","kind":"tagged"})");
+  EXPECT_EQ(record::read_text<Clip>(written), clip);
+
+  // Empty values: null or left out, as each field says.
+  EXPECT_EQ(record::write(Clip{}).dump(),
+            R"({"name":"","frames":0,"gain":null,"mute":false,"shade":"light","tags":[],)"
+            R"("kind":"plain"})");
+  EXPECT_EQ(record::write(std::vector<Clip>{}).dump(), "[]");
+  EXPECT_EQ(record::write(std::optional<Clip>()).dump(), "null");
+}
+
+TEST(RecordTable, MissingNullWrongTypedAndRepeatedFields) {
+  const struct {
+    std::string_view text;
+    std::string_view refusal;  // empty: read
+  } cases[] = {
+      // Missing: a required field is refused, the others keep their defaults.
+      {R"({"frames":1})", "missing field `name`"},
+      {R"({"name":"a","frames":1})", ""},
+      // Null: an optional field reads as none; elsewhere null is a value of the wrong type.
+      {R"({"name":"a","frames":1,"gain":null,"note":null})", ""},
+      {R"({"name":"a","frames":1,"mute":null})", "mute: invalid type: null, expected a boolean"},
+      {R"({"name":null,"frames":1})", "name: invalid type: null, expected a string"},
+      // Wrong types, with the place of the value inside the record.
+      {R"({"name":"a","frames":-1})", "frames: invalid value: integer `-1`, expected u32"},
+      {R"({"name":"a","frames":1.5})", "frames: invalid type: floating point `1.5`, expected u32"},
+      {R"({"name":"a","frames":1,"shade":"grey"})",
+       "shade: unknown variant `grey`, expected `light` or `dark`"},
+      {R"({"name":"a","frames":1,"tags":[{"text":"x"},{"text":5}]})",
+       "tags[1].text: invalid type: integer `5`, expected a string"},
+      {R"({"name":"a","frames":1,"tags":{}})", "tags: invalid type: map, expected a sequence"},
+      {R"(["a",1])", "invalid type: sequence, expected struct Clip"},
+      {R"({"name":"a\u0000b","frames":1})", "name: the text holds a NUL character (U+0000)"},
+      // A key given twice is refused where it stands, however deep.
+      {R"({"name":"a","name":"b","frames":1})", "duplicate field `name`"},
+      {R"({"name":"a","frames":1,"tags":[{"text":"x"},{"text":"y","weight":1,"weight":2}]})",
+       "tags[1]: duplicate field `weight`"},
+      // A record that reads the list form takes its fields in order.
+      {R"({"name":"a","frames":1,"tags":[["x",2],["y"]]})", ""},
+      {R"({"name":"a","frames":1,"tags":[["x",2,3]]})",
+       "tags[0]: invalid length 3, expected struct Tag with 2 elements"},
+      {R"({"name":"a","frames":1,"tags":[[]]})",
+       "tags[0]: invalid length 0, expected struct Tag with 2 elements"},
+      {"{",
+       "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error "
+       "while parsing object key - unexpected end of input; expected string literal"},
+  };
+  for (const auto& c : cases) {
+    const auto read = record::read_text<Clip>(c.text);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(read) << c.text << ": " << read.error().message();
+    } else {
+      ASSERT_FALSE(read) << c.text;
+      EXPECT_EQ(read.error().message(), c.refusal) << c.text;
+    }
+  }
+  const auto read = record::read_text<Clip>(R"({"name":"a","frames":1,"gain":null,"other":[]})");
+  ASSERT_TRUE(read);
+  Clip expected;
+  expected.name = "a";
+  expected.frames = 1;
+  EXPECT_EQ(*read, expected);
+}
+
+TEST(RecordTable, DescribesItsTypes) {
+  const auto& fields = Clip::fields().fields;
+  ASSERT_EQ(fields.size(), 8u);
+  EXPECT_EQ(fields[0].type().kind, record::Kind::string);
+  EXPECT_EQ(fields[1].type().kind, record::Kind::number);
+  EXPECT_TRUE(fields[2].may_be_empty);
+  EXPECT_EQ(fields[3].type().kind, record::Kind::boolean);
+  const auto shade = fields[4].type();
+  ASSERT_EQ(shade.kind, record::Kind::words);
+  EXPECT_EQ(shade.words.size(), 2u);
+  const auto tags = fields[5].type();
+  ASSERT_EQ(tags.kind, record::Kind::list);
+  EXPECT_EQ(tags.item().kind, record::Kind::record);
+  EXPECT_EQ(tags.item().table().name, "Tag");
+  EXPECT_TRUE(record::holds_record(tags));
+  EXPECT_EQ(fields[7].read, nullptr);
+  EXPECT_TRUE(record::type_of<std::optional<Clip>>().nullable);
+  EXPECT_EQ(record::type_of<json>().kind, record::Kind::unknown);
+  EXPECT_EQ(record::type_of<void>().kind, record::Kind::null);
+}
+
+}  // namespace
+}  // namespace zorvik::core::record_test
