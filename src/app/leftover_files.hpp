@@ -1,5 +1,6 @@
-// What hard-killed earlier runs left of their whole-file writes: the temporary files of
-// `core::write_file_replace` in the data folder and under the projects root, removed at start-up.
+// What hard-killed earlier runs left of their temporary files: the program's own temporary names
+// (`core/program_files.hpp`) whose writer is gone, in the data folder, the cache folder and each
+// project, removed at start-up.
 #pragma once
 
 #include <cstddef>
@@ -7,13 +8,15 @@
 
 namespace zorvik::app {
 
-// Sweeps the data folder, the projects root, each project folder and each imported source's
-// folder (`media/<hash>`) of a project; answers how many files were removed.
+// Sweeps the data folder and its folders of the program's list, the cache folder (when given)
+// and its folders, the projects root, each project folder and the folders of the project list in
+// each; answers how many files were removed.
 std::size_t remove_leftover_temp_files(const std::filesystem::path& data_folder,
-                                       const std::filesystem::path& projects_root);
+                                       const std::filesystem::path& projects_root,
+                                       const std::filesystem::path& cache_folder = {});
 
-// Resolves the data folder and the projects root and sweeps them on the blocking pool, so that
-// start-up does not wait for the disk.
+// Resolves the folders and sweeps them on the blocking pool, so that start-up does not wait for
+// the disk.
 void start_leftover_temp_sweep();
 
 }  // namespace zorvik::app

@@ -3,10 +3,8 @@
 // the next start after a crash) sees either the old content or the new, never a mix.
 #pragma once
 
-#include <cstddef>
 #include <expected>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -62,17 +60,8 @@ std::error_code move_into_place(const std::filesystem::path& from,
 std::error_code move_into_place_at(int from_folder_fd, const std::filesystem::path& from,
                                    int target_folder_fd, const std::filesystem::path& target);
 
-// The temporary name `write_file_replace` uses for `target` (exposed for tests and clean-up).
+// The temporary name `write_file_replace` uses for `target` (exposed for tests and clean-up;
+// `core/temp_sweep.hpp` removes those that a killed writer left).
 std::filesystem::path replace_temp_path(const std::filesystem::path& target);
-
-// Removes the temporary files of `write_file_replace` whose writer ended before its rename (a
-// crash, a kill), which nothing else would ever remove. A file counts as left behind when the
-// process id in its name belongs to no running process, or to one that started after the file
-// was named (the id has been handed on); a writer that may still run keeps its file. Looks in
-// `root` and in the folders below it that `below` names: relative paths of folder names where
-// "*" stands for every folder at that place (`"*/media/*"`). Nothing else is walked, and no link
-// below `root` is followed. Answers how many files were removed.
-std::size_t remove_stale_replace_temps(const std::filesystem::path& root,
-                                       std::span<const std::string_view> below = {});
 
 }  // namespace zorvik::core

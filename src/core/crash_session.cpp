@@ -3,6 +3,7 @@
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/json.hpp"
+#include "core/program_files.hpp"
 
 #include <fmt/format.h>
 
@@ -128,7 +129,7 @@ CrashSessionState::CrashSessionState(CrashSessionSetup setup)
       enabled(setup.enabled) {}
 
 std::filesystem::path CrashSessionState::crash_folder() const {
-  return app_folder / "crash";
+  return app_folder / kCrashFolder;
 }
 
 bool set_crash_session_state(CrashSessionSetup setup) {

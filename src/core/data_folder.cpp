@@ -33,4 +33,12 @@ std::optional<std::filesystem::path> app_data_folder() {
   return *base / ZORVIK_BUNDLE_ID;
 }
 
+std::optional<std::filesystem::path> app_cache_folder() {
+  auto base = cache_base_folder();
+  if (!base) {
+    return std::nullopt;
+  }
+  return *base / ZORVIK_BUNDLE_ID;
+}
+
 }  // namespace zorvik::core

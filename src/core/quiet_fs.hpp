@@ -23,4 +23,8 @@ bool path_exists(const std::filesystem::path& path);
 // Whether `path` is a regular file, following links; false when it cannot be told.
 bool is_file(const std::filesystem::path& path);
 
+// Whether `path` is a file holding at least one byte, following links; false when it cannot be
+// told (a child's output that was created ahead of the child and never written to is empty).
+bool is_non_empty_file(const std::filesystem::path& path);
+
 }  // namespace zorvik::core

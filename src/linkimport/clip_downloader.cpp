@@ -7,6 +7,7 @@
 #include "core/json.hpp"
 #include "core/subprocess.hpp"
 #include "core/utf8.hpp"
+#include "core/write_atomic.hpp"
 #include "files/beneath.hpp"
 #include "linkimport/clip_tool.hpp"
 #include "linkimport/downloader_failure.hpp"
@@ -588,8 +589,8 @@ core::Result<LinkSource> run_clip_downloader(const ClipProgressSink& progress, c
   }
   const WorkFolderCleanup cleanup{work};
   const auto info_json = work / "info.json";
-  if (const auto written = core::write_file_replace(info_json, info_text); !written) {
-    return std::unexpected(core::app_error_io("บันทึกข้อมูลคลิป", written.error().os_text()));
+  if (auto written = core::write_atomic(info_json, info_text, "บันทึกข้อมูลคลิป"); !written) {
+    return std::unexpected(std::move(written.error()));
   }
 
   const std::string stem = clip_file_stem(*info);

@@ -61,7 +61,7 @@ std::string filter_with_scale(std::string_view graph,
 }
 
 std::string scale_fit_filter(std::uint32_t width, std::uint32_t height, FitMode mode) {
-  if (mode == FitMode::pad) {
+  if (mode != FitMode::crop_center) {
     return fmt::format(
         "scale={0}:{1}:force_original_aspect_ratio=decrease:force_divisible_by=2,"
         "pad={0}:{1}:(ow-iw)/2:(oh-ih)/2:color=black@0",

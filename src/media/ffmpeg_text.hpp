@@ -2,6 +2,8 @@
 // times, scale, fit and zoom filters, and paths. All of them are total: no input fails.
 #pragma once
 
+#include "media/framing.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,11 +22,8 @@ std::string format_fps(double rate);
 std::string filter_with_scale(std::string_view graph,
                               std::optional<std::pair<std::uint32_t, std::uint32_t>> size);
 
-// Fit inside W×H with transparent centred padding (`pad`), or fill W×H and crop the overflow.
-enum class FitMode {
-  pad = 1,
-  crop,
-};
+// Fill W×H and crop the overflow for crop-center; otherwise fit inside W×H with transparent
+// centred padding, so that what lies beneath shows around the picture.
 std::string scale_fit_filter(std::uint32_t width, std::uint32_t height, FitMode mode);
 
 // ",scale=...,crop=W:H" enlarging by `zoom` around the centre, to append to a chain; empty for

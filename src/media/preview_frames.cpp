@@ -1,12 +1,11 @@
 #include "media/preview_frames.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/temp_output.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/media_errors.hpp"
-#include "media/source_lock.hpp"
 
 #include <fmt/format.h>
 
@@ -20,9 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-core::Status rename_into_place(const fs::path& temp, const fs::path& output) {
-  if (const auto error = core::move_into_place(temp, output)) {
-    core::remove_quietly(temp);
+// The temporary output of a picture beside `output`, removed unless committed.
+core::Result<core::TempOutput> picture_temp(const fs::path& output) {
+  auto temp = core::TempOutput::create(output, "part.jpg", core::TempNaming::per_process);
+  if (!temp) {
+    return std::unexpected(core::app_error_io(kSavePreviewContext, temp.error()));
+  }
+  return std::move(*temp);
+}
+
+core::Status commit_picture(core::TempOutput& temp) {
+  if (const auto error = temp.commit()) {
+    temp.remove();
     return std::unexpected(core::app_error_io(kSavePreviewContext, error));
   }
   return {};
@@ -109,7 +117,8 @@ core::Status grab_frame(const fs::path& input, std::string_view filter, const fs
       }
       continue;
     }
-    if (core::is_file(temp)) {
+    // The output exists from the start; a run that decoded no frame leaves it empty.
+    if (core::is_non_empty_file(temp)) {
       return {};
     }
   }
@@ -119,7 +128,7 @@ core::Status grab_frame(const fs::path& input, std::string_view filter, const fs
 // One picture of a plan: made into a temporary name by a worker, renamed into place in order.
 struct PlannedPicture {
   fs::path output;
-  fs::path temp;  // set by the run
+  std::optional<core::TempOutput> temp;  // made by the run
 };
 
 // The step of one picture; `make` cuts it into the temporary path it is given.
@@ -130,12 +139,16 @@ OrderedStep picture_step(
   auto picture = std::make_shared<PlannedPicture>();
   picture->output = std::move(output);
   OrderedStep step;
-  step.run = [picture, make = std::move(make)](const core::CancelFlag& stop) {
-    picture->temp = unique_part_path(picture->output, "part.jpg");
-    return make(picture->temp, stop);
+  step.run = [picture, make = std::move(make)](const core::CancelFlag& stop) -> core::Status {
+    auto temp = picture_temp(picture->output);
+    if (!temp) {
+      return std::unexpected(std::move(temp.error()));
+    }
+    picture->temp = std::move(*temp);
+    return make(picture->temp->path(), stop);
   };
   step.keep = [picture, after_kept = std::move(after_kept)]() -> core::Status {
-    if (auto placed = rename_into_place(picture->temp, picture->output); !placed) {
+    if (auto placed = commit_picture(*picture->temp); !placed) {
       return placed;
     }
     if (after_kept) {
@@ -143,11 +156,7 @@ OrderedStep picture_step(
     }
     return {};
   };
-  step.discard = [picture] {
-    if (!picture->temp.empty()) {
-      core::remove_quietly(picture->temp);
-    }
-  };
+  step.discard = [picture] { picture->temp.reset(); };
   return step;
 }
 
@@ -156,11 +165,14 @@ OrderedStep picture_step(
 core::Status extract_frame_jpeg(const fs::path& input, std::string_view filter,
                                 const fs::path& output, double seek, const core::CancelFlag& cancel,
                                 const std::optional<GrabDeadline>& deadline) {
-  const fs::path temp = unique_part_path(output, "part.jpg");
-  if (auto grabbed = grab_frame(input, filter, temp, seek, cancel, deadline); !grabbed) {
+  auto temp = picture_temp(output);
+  if (!temp) {
+    return std::unexpected(std::move(temp.error()));
+  }
+  if (auto grabbed = grab_frame(input, filter, temp->path(), seek, cancel, deadline); !grabbed) {
     return grabbed;
   }
-  return rename_into_place(temp, output);
+  return commit_picture(*temp);
 }
 
 PreviewPlan plan_video_thumbs(const fs::path& input, const MediaInfo& info,

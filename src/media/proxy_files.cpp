@@ -1,7 +1,7 @@
 #include "media/proxy_files.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/json.hpp"
+#include "core/write_atomic.hpp"
 #include "storage/path_text.hpp"
 #include "storage/read_file.hpp"
 
@@ -149,12 +149,8 @@ std::optional<ProxyMeta> read_proxy_meta(const fs::path& source_folder, ProxyTie
 
 core::Status write_proxy_meta(const fs::path& source_folder, ProxyTier tier,
                               const ProxyMeta& meta) {
-  const auto written =
-      core::write_file_replace(source_folder / proxy_file_names(tier).meta, proxy_meta_text(meta));
-  if (!written) {
-    return std::unexpected(core::app_error_io(kSaveProxyMetaContext, written.error().os_text()));
-  }
-  return {};
+  return core::write_atomic(source_folder / proxy_file_names(tier).meta, proxy_meta_text(meta),
+                            kSaveProxyMetaContext);
 }
 
 ProxyReply proxy_reply_from(const fs::path& source_folder, ProxyTier tier, const ProxyMeta& meta,

@@ -5,6 +5,7 @@
 #include "core/quiet_fs.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/fit_chain.hpp"
 #include "media/image_checks.hpp"
 #include "media/probe.hpp"
 #include "storage/path_text.hpp"
@@ -27,9 +28,6 @@ using std::chrono::milliseconds;
 constexpr std::string_view kProxyStep = "ทำไฟล์ตัวอย่างสำหรับเล่นในแอป";
 constexpr std::string_view kAttemptMessage = "กำลังทำไฟล์ตัวอย่างสำหรับเล่นลื่น ๆ ";
 constexpr std::string_view kSaveProxyContext = "บันทึกไฟล์ตัวอย่าง";
-constexpr std::string_view kToneMapChain =
-    "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
-    "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
 
 std::uint64_t whole_minutes_up(milliseconds limit) {
   const auto secs = static_cast<std::uint64_t>(limit.count() / 1000);

@@ -1,8 +1,8 @@
 #include "media/source_import.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/temp_output.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "files/path_guard.hpp"
@@ -108,20 +108,24 @@ OrderedStep speech_audio_step(const fs::path& input, const fs::path& source_fold
                               const std::string& display_name, const FileProgress& progress) {
   struct Extraction {
     fs::path target;
-    fs::path temp;
+    std::optional<core::TempOutput> temp;  // made by the run
     std::mutex mutex;
     bool turn = false;
     std::optional<double> held;
   };
   auto audio = std::make_shared<Extraction>();
   audio->target = source_folder / kAudioName;
-  audio->temp = unique_part_path(audio->target, "part.wav");
 
   OrderedStep step;
   step.run = [audio, input, duration, progress](const core::CancelFlag& stop) -> core::Status {
+    auto temp = core::TempOutput::create(audio->target, "part.wav", core::TempNaming::per_process);
+    if (!temp) {
+      return std::unexpected(core::app_error_io(kSaveAudioContext, temp.error()));
+    }
+    audio->temp = std::move(*temp);
     auto args = ffmpeg_base_args();
     args.insert(args.end(), {"-i", ffmpeg_file_arg(input), "-vn", "-sn", "-dn", "-ac", "1", "-ar",
-                             "16000", "-c:a", "pcm_s16le", ffmpeg_file_arg(audio->temp)});
+                             "16000", "-c:a", "pcm_s16le", ffmpeg_file_arg(audio->temp->path())});
     auto ran =
         run_ffmpeg_with_progress(std::move(args), kExtractAudioStep, stop, RunPriority::normal,
                                  kStderrKeepBytes, [audio, progress, duration](double seconds) {
@@ -137,7 +141,7 @@ OrderedStep speech_audio_step(const fs::path& input, const fs::path& source_fold
                                    }
                                  });
     if (!ran) {
-      core::remove_quietly(audio->temp);
+      audio->temp.reset();
       return std::unexpected(std::move(ran.error()));
     }
     return {};
@@ -151,13 +155,13 @@ OrderedStep speech_audio_step(const fs::path& input, const fs::path& source_fold
     audio->turn = true;
   };
   step.keep = [audio]() -> core::Status {
-    if (const auto error = core::move_into_place(audio->temp, audio->target)) {
-      core::remove_quietly(audio->temp);
+    if (const auto error = audio->temp->commit()) {
+      audio->temp.reset();
       return std::unexpected(core::app_error_io(kSaveAudioContext, error));
     }
     return {};
   };
-  step.discard = [audio] { core::remove_quietly(audio->temp); };
+  step.discard = [audio] { audio->temp.reset(); };
   return step;
 }
 

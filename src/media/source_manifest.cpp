@@ -1,8 +1,8 @@
 #include "media/source_manifest.hpp"
 #include "media/media_errors.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/json.hpp"
+#include "core/write_atomic.hpp"
 #include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
@@ -74,11 +74,7 @@ core::Status write_source_manifest(const std::filesystem::path& source_folder,
   } catch (const nlohmann::json::exception& error) {
     return std::unexpected(app_error_io_path(kSaveManifestContext, error.what()));
   }
-  const auto written = core::write_file_replace(source_folder / kManifestFileName, bytes);
-  if (!written) {
-    return std::unexpected(core::app_error_io(kSaveFileContext, written.error().os_text()));
-  }
-  return {};
+  return core::write_atomic(source_folder / kManifestFileName, bytes);
 }
 
 core::AppError app_error_io_path(std::string_view context, std::string json_error_text) {

@@ -1,14 +1,13 @@
 #include "media/still.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/subprocess.hpp"
+#include "core/temp_output.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/media_errors.hpp"
-#include "media/source_lock.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,20 +39,23 @@ std::uint32_t read_u32(std::string_view data, std::size_t at, bool little_endian
   return value;
 }
 
-bool non_empty_file(const fs::path& path) {
-  std::error_code error;
-  const auto size = fs::file_size(path, error);
-  return !error && size > 0;
-}
-
 fs::path absolute_or_same(const fs::path& path) {
   std::error_code error;
   auto absolute = fs::absolute(path, error);
   return error ? path : absolute;
 }
 
-core::Status rename_still_into_place(const fs::path& temp, const fs::path& target) {
-  if (const auto error = core::move_into_place(temp, target)) {
+// The temporary output of a still beside `target`, removed unless committed.
+core::Result<core::TempOutput> still_temp(const fs::path& target, std::string_view suffix) {
+  auto temp = core::TempOutput::create(target, suffix, core::TempNaming::per_process);
+  if (!temp) {
+    return std::unexpected(core::app_error_io(kSaveStillContext, temp.error()));
+  }
+  return std::move(*temp);
+}
+
+core::Status commit_still(core::TempOutput& temp) {
+  if (const auto error = temp.commit()) {
     return std::unexpected(core::app_error_io(kSaveStillContext, error));
   }
   return {};
@@ -79,7 +81,7 @@ core::Status run_heic_method(HeicMethod method, const fs::path& imported, const 
   if (!result) {
     return std::unexpected(std::move(result.error()));
   }
-  if (!non_empty_file(temp)) {
+  if (!core::is_non_empty_file(temp)) {
     return std::unexpected(ffmpeg_failed_error(kHeicStep, "no output"));
   }
   return {};
@@ -88,18 +90,22 @@ core::Status run_heic_method(HeicMethod method, const fs::path& imported, const 
 core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
                                                       const fs::path& still_path,
                                                       const core::CancelFlag& cancel) {
-  const fs::path temp = unique_part_path(still_path, "heic.part.jpg");
+  auto output = still_temp(still_path, "heic.part.jpg");
+  if (!output) {
+    return std::unexpected(std::move(output.error()));
+  }
+  const fs::path temp = output->path();
   std::string failure_lines;
   bool converted = false;
   for (const auto method : {HeicMethod::ffmpeg, HeicMethod::heif_convert}) {
-    core::remove_quietly(temp);
     auto attempt = run_heic_method(method, imported, temp, cancel);
     if (attempt) {
       converted = true;
       break;
     }
+    // What a failed attempt wrote is no output of the next one.
+    core::remove_quietly(temp);
     if (std::strcmp(attempt.error().code, "cancelled") == 0) {
-      core::remove_quietly(temp);
       return std::unexpected(std::move(attempt.error()));
     }
     if (!failure_lines.empty()) {
@@ -109,18 +115,16 @@ core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
                      attempt.error().detail.value_or(attempt.error().message);
   }
   if (!converted) {
-    core::remove_quietly(temp);
     return std::unexpected(core::error_with_detail(heic_convert_error(), std::move(failure_lines)));
   }
 
   if (const auto filter = orientation_filter(jpeg_exif_orientation(read_file_head(temp)))) {
     auto rotated = rotate_upright(temp, *filter, still_path, cancel);
-    core::remove_quietly(temp);
+    output->remove();
     if (!rotated) {
       return std::unexpected(std::move(rotated.error()));
     }
-  } else if (auto placed = rename_still_into_place(temp, still_path); !placed) {
-    core::remove_quietly(temp);
+  } else if (auto placed = commit_still(*output); !placed) {
     return std::unexpected(std::move(placed.error()));
   }
   return std::optional<std::string>(kStillName);
@@ -272,17 +276,16 @@ std::vector<std::string> image_convert_args(const fs::path& input,
 
 core::Status rotate_upright(const fs::path& input, std::string_view filter, const fs::path& output,
                             const core::CancelFlag& cancel) {
-  const fs::path temp = unique_part_path(output, "part.jpg");
-  auto result = run_ffmpeg({}, image_convert_args(input, filter, temp), kRotateStep, 0, cancel);
+  auto temp = still_temp(output, "part.jpg");
+  if (!temp) {
+    return std::unexpected(std::move(temp.error()));
+  }
+  auto result =
+      run_ffmpeg({}, image_convert_args(input, filter, temp->path()), kRotateStep, 0, cancel);
   if (!result) {
-    core::remove_quietly(temp);
     return std::unexpected(std::move(result.error()));
   }
-  if (auto placed = rename_still_into_place(temp, output); !placed) {
-    core::remove_quietly(temp);
-    return placed;
-  }
-  return {};
+  return commit_still(*temp);
 }
 
 core::Result<std::optional<std::string>> make_still(const fs::path& imported,

@@ -11,6 +11,8 @@
 // its table in core's record table (core/record.hpp), which the page's typings are made from.
 #pragma once
 
+#include "media/framing.hpp"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -27,13 +29,20 @@ struct Table;
 
 namespace zorvik::render {
 
+// The framing records and their words belong to the media engine: stock footage, matting and
+// the editor exports share them.
+using media::FitMode;
+using media::Focus;
+using media::MotionKind;
+using media::RangeZoom;
+using media::word;
+using media::ZoomKey;
+
 // Choices. The declaration order is the order of the words in the list's spelling.
-enum class MotionKind { zoom_in, zoom_out, pan_left, pan_right, pan_up, pan_down };
 enum class OverlayKind { caption, broll, hook, logo, keyword };
 enum class OverlaySpeed { slow, ramp, fast };
 enum class BubbleCorner { top_left, top_right, bottom_left, bottom_right };
 enum class BubbleShape { circle, rounded };
-enum class FitMode { crop_center, blur_pad, fit };
 enum class OutputQuality { small, standard, high };
 enum class OutputCodec { h264, hevc };
 enum class SfxSound {
@@ -73,26 +82,16 @@ enum class TransitionStrength { subtle, strong };
 enum class VoiceEffect { echo, hall, phone, megaphone, chipmunk, deep, robot, whisper, underwater };
 
 // The word that spells each value in the list ("zoom-in", "crop-center", "fadewhite").
-std::string_view word(MotionKind value);
 std::string_view word(OverlayKind value);
 std::string_view word(OverlaySpeed value);
 std::string_view word(BubbleCorner value);
 std::string_view word(BubbleShape value);
-std::string_view word(FitMode value);
 std::string_view word(OutputQuality value);
 std::string_view word(OutputCodec value);
 std::string_view word(SfxSound value);
 std::string_view word(TransitionKind value);
 std::string_view word(TransitionStrength value);
 std::string_view word(VoiceEffect value);
-
-// A point of a picture, each coordinate a fraction of its side (0 left/top, 1 right/bottom).
-struct Focus {
-  double x = 0;
-  double y = 0;
-  bool operator==(const Focus&) const = default;
-  static const core::record::Table& fields();
-};
 
 // A rectangle in pixels; fractions allowed.
 struct PxRect {
@@ -101,24 +100,6 @@ struct PxRect {
   double w = 0;
   double h = 0;
   bool operator==(const PxRect&) const = default;
-  static const core::record::Table& fields();
-};
-
-struct ZoomKey {
-  double t = 0;             // seconds from the start of the range
-  double z = 1;             // zoom factor; 1 is none
-  bool linear = false;      // a straight ramp from the key before, else an eased S-curve
-  std::optional<double> x;  // centre from this key on; none keeps the centre before
-  std::optional<double> y;
-  bool operator==(const ZoomKey&) const = default;
-  static const core::record::Table& fields();
-};
-
-struct RangeZoom {
-  std::vector<ZoomKey> keys;  // in time order
-  std::optional<double> x;    // centre until a key gives its own (the render uses 0.5, 0.4)
-  std::optional<double> y;
-  bool operator==(const RangeZoom&) const = default;
   static const core::record::Table& fields();
 };
 

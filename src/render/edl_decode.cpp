@@ -10,7 +10,7 @@ namespace edl_fields {
 namespace {
 
 Read<FitMode> read_fit(const json& v) {
-  return read_choice<FitMode>(v, "FitMode", kFitWords);
+  return read_choice<FitMode>(v, "FitMode", media::kFitModeWords);
 }
 
 Read<OutputQuality> read_quality(const json& v) {

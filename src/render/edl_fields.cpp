@@ -3,9 +3,6 @@
 
 namespace zorvik::render {
 
-std::string_view word(MotionKind value) {
-  return edl_fields::kMotionWords.at(static_cast<std::size_t>(value));
-}
 std::string_view word(OverlayKind value) {
   return edl_fields::kOverlayKindWords.at(static_cast<std::size_t>(value));
 }
@@ -17,9 +14,6 @@ std::string_view word(BubbleCorner value) {
 }
 std::string_view word(BubbleShape value) {
   return edl_fields::kShapeWords.at(static_cast<std::size_t>(value));
-}
-std::string_view word(FitMode value) {
-  return edl_fields::kFitWords.at(static_cast<std::size_t>(value));
 }
 std::string_view word(OutputQuality value) {
   return edl_fields::kQualityWords.at(static_cast<std::size_t>(value));
@@ -44,9 +38,6 @@ std::string_view word(RenderQuality value) {
 }
 
 // The enumerators count from 0, in the order of their words.
-core::record::Words record_words(MotionKind) {
-  return {edl_fields::kMotionWords, 0};
-}
 core::record::Words record_words(OverlayKind) {
   return {edl_fields::kOverlayKindWords, 0};
 }
@@ -58,9 +49,6 @@ core::record::Words record_words(BubbleCorner) {
 }
 core::record::Words record_words(BubbleShape) {
   return {edl_fields::kShapeWords, 0};
-}
-core::record::Words record_words(FitMode) {
-  return {edl_fields::kFitWords, 0};
 }
 core::record::Words record_words(OutputQuality) {
   return {edl_fields::kQualityWords, 0};

@@ -27,15 +27,12 @@ using core::json_reader::Read;
 using core::json_reader::under;
 using nlohmann::json;
 
-inline constexpr std::array<std::string_view, 6> kMotionWords = {
-    "zoom-in", "zoom-out", "pan-left", "pan-right", "pan-up", "pan-down"};
 inline constexpr std::array<std::string_view, 5> kOverlayKindWords = {"caption", "broll", "hook",
                                                                       "logo", "keyword"};
 inline constexpr std::array<std::string_view, 3> kSpeedWords = {"slow", "ramp", "fast"};
 inline constexpr std::array<std::string_view, 4> kCornerWords = {"top-left", "top-right",
                                                                  "bottom-left", "bottom-right"};
 inline constexpr std::array<std::string_view, 2> kShapeWords = {"circle", "rounded"};
-inline constexpr std::array<std::string_view, 3> kFitWords = {"crop-center", "blur-pad", "fit"};
 inline constexpr std::array<std::string_view, 3> kQualityWords = {"small", "standard", "high"};
 inline constexpr std::array<std::string_view, 2> kCodecWords = {"h264", "hevc"};
 inline constexpr std::array<std::string_view, 13> kSfxWords = {
@@ -87,12 +84,10 @@ namespace zorvik::render {
 namespace record = core::record;
 
 // The words of each choice, for writing a list and for the page's typings.
-record::Words record_words(MotionKind);
 record::Words record_words(OverlayKind);
 record::Words record_words(OverlaySpeed);
 record::Words record_words(BubbleCorner);
 record::Words record_words(BubbleShape);
-record::Words record_words(FitMode);
 record::Words record_words(OutputQuality);
 record::Words record_words(OutputCodec);
 record::Words record_words(SfxSound);

@@ -34,19 +34,10 @@ Read<TransitionStrength> read_strength(const json& v) {
 }  // namespace
 
 Read<MotionKind> read_motion(const json& v) {
-  return read_choice<MotionKind>(v, "MotionKind", kMotionWords);
+  return read_choice<MotionKind>(v, "MotionKind", media::kMotionKindWords);
 }
 
 }  // namespace edl_fields
-
-const record::Table& Focus::fields() {
-  static constexpr record::Field kFields[] = {
-      record::required<&Focus::x>("x"),
-      record::required<&Focus::y>("y"),
-  };
-  static constexpr record::Table kTable{"Focus", kFields, record::Form::object_or_list};
-  return kTable;
-}
 
 const record::Table& PxRect::fields() {
   static constexpr record::Field kFields[] = {
@@ -56,18 +47,6 @@ const record::Table& PxRect::fields() {
       record::required<&PxRect::h>("h"),
   };
   static constexpr record::Table kTable{"PxRect", kFields, record::Form::object_or_list};
-  return kTable;
-}
-
-const record::Table& ZoomKey::fields() {
-  static constexpr record::Field kFields[] = {
-      record::required<&ZoomKey::t>("t"),
-      record::required<&ZoomKey::z>("z"),
-      record::defaulted<&ZoomKey::linear>("linear"),
-      record::optional<&ZoomKey::x>("x"),
-      record::optional<&ZoomKey::y>("y"),
-  };
-  static constexpr record::Table kTable{"ZoomKey", kFields, record::Form::object_or_list};
   return kTable;
 }
 
@@ -98,16 +77,6 @@ const record::Table& FaceBubble::fields() {
       record::optional<&FaceBubble::focus>("focus"),
   };
   static constexpr record::Table kTable{"FaceBubble", kFields, record::Form::object_or_list};
-  return kTable;
-}
-
-const record::Table& RangeZoom::fields() {
-  static constexpr record::Field kFields[] = {
-      record::required<&RangeZoom::keys>("keys"),
-      record::optional<&RangeZoom::x>("x"),
-      record::optional<&RangeZoom::y>("y"),
-  };
-  static constexpr record::Table kTable{"RangeZoom", kFields, record::Form::object_or_list};
   return kTable;
 }
 

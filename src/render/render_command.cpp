@@ -148,12 +148,10 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
     }
   }
   const fs::path out_path(request.out_path);
-  PartFile part(part_path_for(out_path));
 
   // 9: the job.
   auto result = render_edl(RenderJob{.project_dir = project,
                                      .out_path = out_path,
-                                     .part = &part,
                                      .work_dir = work_dir,
                                      .edl = &request.edl,
                                      .quality = *quality,
@@ -164,7 +162,6 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   if (!keep_temp) {
     remove_work_folder(*render_folder, work_dir);
   }
-  part.remove();
   permit->release();
 
   // 11: the page may load the new file.

@@ -1,6 +1,7 @@
 #include "render/render_job.hpp"
 
-#include "core/atomic_file.hpp"
+#include "core/temp_output.hpp"
+#include "core/write_atomic.hpp"
 #include "media/capabilities.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -13,14 +14,10 @@
 #include "render/stab_data.hpp"
 #include "render/timeline.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -33,6 +30,9 @@ namespace zorvik::render {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The temporary output beside the target ("clip.part.mp4").
+constexpr std::string_view kPartSuffix = "part.mp4";
 
 // The progress scale: cutting fills 0..60, joining 60..63, measuring 63..70, composing 70..99.
 constexpr double kCutSpan = 60;
@@ -274,13 +274,16 @@ core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
   }
 
   const fs::path picture_list = job.work_dir / "segments.ffconcat";
-  if (auto written = core::write_file_replace(picture_list, picture_list_text(pictures, lengths));
+  if (auto written = core::write_atomic(picture_list, picture_list_text(pictures, lengths),
+                                        texts::kPictureListContext);
       !written) {
-    return std::unexpected(core::app_error_io(texts::kPictureListContext, written.error().error));
+    return written;
   }
   const fs::path sound_list = job.work_dir / "sound.ffconcat";
-  if (auto written = core::write_file_replace(sound_list, sound_list_text(sounds)); !written) {
-    return std::unexpected(core::app_error_io(texts::kSoundListContext, written.error().error));
+  if (auto written =
+          core::write_atomic(sound_list, sound_list_text(sounds), texts::kSoundListContext);
+      !written) {
+    return written;
   }
   job.progress.report("concat", kJoinStart, std::string(texts::kJoining));
   return run_pass(join_args(picture_list, sound_list, job.work_dir / "base.mov"),
@@ -309,48 +312,6 @@ core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& j
 }
 
 }  // namespace
-
-fs::path part_path_for(const fs::path& out) {
-  fs::path part = out;
-  part.replace_extension("part.mp4");
-  return part;
-}
-
-core::Result<fs::path> PartFile::create() {
-  if (created_) {
-    return *created_;
-  }
-  // The plain name first; when a file that is not ours holds it, numbered names beside it.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = wanted_;
-    if (attempt > 0) {
-      candidate.replace_extension();  // "clip.part"
-      candidate.replace_extension();  // "clip"
-      candidate += fmt::format(".part-{}.mp4", attempt);
-    }
-    const int fd =
-        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      created_ = candidate;
-      return candidate;
-    }
-    if (errno != EEXIST) {
-      return std::unexpected(core::app_error_io(texts::kTempOutputContext,
-                                                std::error_code(errno, std::generic_category())));
-    }
-  }
-  return std::unexpected(
-      core::app_error_io(texts::kTempOutputContext, std::make_error_code(std::errc::file_exists)));
-}
-
-void PartFile::remove() {
-  if (created_) {
-    std::error_code ignored;
-    fs::remove(*created_, ignored);
-    created_.reset();
-  }
-}
 
 nlohmann::ordered_json to_json(const RenderResult& result) {
   return nlohmann::ordered_json{{"outPath", result.out_path},
@@ -453,13 +414,13 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   }
 
   job.progress.report("compose", kComposeStart, std::string(texts::kComposing));
-  auto part = job.part->create();
+  auto part = core::TempOutput::create(job.out_path, kPartSuffix, core::TempNaming::fixed, 0644);
   if (!part) {
-    return std::unexpected(std::move(part.error()));
+    return std::unexpected(core::app_error_io(texts::kTempOutputContext, part.error()));
   }
   const PlainCompose compose{
       .base = job.work_dir / "base.mov",
-      .out = *part,
+      .out = part->path(),
       .copy_video = !edl.output.quality && !edl.output.codec,
       .encoder = plan.encoder,
       .loudnorm = edl.audio.loudnorm,
@@ -474,10 +435,9 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   }
 
   // One rename replaces the target: it never exists half-written or goes missing on the way.
-  if (const auto moved = core::move_into_place(*part, job.out_path)) {
+  if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSaveVideoContext, moved));
   }
-  job.part->consumed();
   auto info = media::probe_media(job.out_path, job.cancel);
   if (!info) {
     return std::unexpected(std::move(info.error()));

@@ -19,32 +19,6 @@
 
 namespace zorvik::render {
 
-// The temporary output of a render: created exclusively under the "part.mp4" name beside the
-// target (or a numbered variant when that name is taken by a file that is not ours), so that
-// only a file this render made is ever written or removed.
-class PartFile {
- public:
-  explicit PartFile(std::filesystem::path wanted) : wanted_(std::move(wanted)) {}
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  // Creates the file (empty) when it has not been created yet; `io` when no name is free.
-  core::Result<std::filesystem::path> create();
-  // The created file, if any.
-  const std::optional<std::filesystem::path>& created() const { return created_; }
-  // The file has been renamed into place: nothing is left to remove.
-  void consumed() { created_.reset(); }
-  // Removes the created file, if it is still there; failures are ignored.
-  void remove();
-
- private:
-  std::filesystem::path wanted_;
-  std::optional<std::filesystem::path> created_;
-};
-
-// `out` with its extension replaced by "part.mp4" ("clip.mp4" gives "clip.part.mp4").
-std::filesystem::path part_path_for(const std::filesystem::path& out);
-
 struct RenderResult {
   std::string out_path;
   double duration = 0;           // measured, seconds rounded to milliseconds
@@ -65,7 +39,6 @@ nlohmann::ordered_json to_json(const RenderResult& result);
 struct RenderJob {
   std::filesystem::path project_dir;
   std::filesystem::path out_path;
-  PartFile* part = nullptr;  // owned by the command, which removes it after a failure
   std::filesystem::path work_dir;
   const Edl* edl = nullptr;
   RenderQuality quality = RenderQuality::final;
@@ -74,7 +47,9 @@ struct RenderJob {
 };
 
 // Blocks until the render has finished, failed or been cancelled; the work folder is left for
-// the caller to remove.
+// the caller to remove. The encode goes into a temporary output beside the target, created
+// exclusively ("clip.part.mp4", or a numbered name when a file that is not ours holds it), which
+// is renamed over the target when complete and removed otherwise.
 core::Result<RenderResult> render_edl(const RenderJob& job);
 
 // The planning check that every timed item of the list lies inside the body as it came out

@@ -1,34 +1,16 @@
-// The filter chains that bring every segment into the joined timeline's one shape: the output
-// size and frame rate, square pixels, 8-bit 4:2:0 BT.709 TV range, and 48 kHz stereo sound of an
-// exact sample count. Also the escaping of a path written into a filter option and the tests of
-// whether a colour look is in force.
+// The sound chain that brings every segment into the joined timeline's one shape, 48 kHz stereo
+// of an exact sample count (the picture's fit chain is the media engine's `fit_video_chain`).
+// Also the escaping of a path written into a filter option and the tests of whether a colour look
+// is in force.
 #pragma once
 
 #include "render/edl.hpp"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zorvik::render {
-
-// HDR (PQ, HLG) to SDR BT.709 TV range, through linear light and the Hable curve.
-inline constexpr std::string_view kToneMapChain =
-    "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
-    "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
-
-// The last step of every picture chain: TV range, yuv420p, BT.709 tagged.
-inline constexpr std::string_view kOutputConversion =
-    "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:color_primaries=bt709:"
-    "color_trc=bt709";
-
-// `input_label`, the tone mapping when `hdr`, the fit of the picture into width×height by
-// `fit`, then `extra` (filters already joined with commas), "fps=<fps>:start_time=0", "setsar=1"
-// and the output conversion, ending in "[<output_label>]".
-std::string fit_video_chain(std::string_view input_label, std::string_view output_label,
-                            std::uint32_t width, std::uint32_t height, double fps, FitMode fit,
-                            bool hdr, const std::optional<std::string>& extra);
 
 // `input_label` followed by the chain that makes exactly `samples` samples of 48 kHz stereo
 // float sound (silence added, the rest cut), faded in and out over `fade_ms` (at most half the

@@ -1,8 +1,9 @@
 // The cut of one segment: its inputs, its picture and sound graph and its two outputs.
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
-#include "render/motion_filter.hpp"
-#include "render/range_zoom.hpp"
+#include "media/fit_chain.hpp"
+#include "media/motion_filter.hpp"
+#include "media/range_zoom.hpp"
 #include "render/render_job_texts.hpp"
 #include "render/segment_chains.hpp"
 #include "render/segment_outputs.hpp"
@@ -35,12 +36,12 @@ struct PictureInput {
   std::uint32_t height = 0;
 };
 
-MotionParams motion_params(const Range& range, const PictureInput& input) {
-  return MotionParams{.zoom = range.motion_zoom,
-                      .focus = range.focus,
-                      .source_width = input.width,
-                      .source_height = input.height,
-                      .kind = range.motion};
+media::MotionParams motion_params(const Range& range, const PictureInput& input) {
+  return media::MotionParams{.zoom = range.motion_zoom,
+                             .focus = range.focus,
+                             .source_width = input.width,
+                             .source_height = input.height,
+                             .kind = range.motion};
 }
 
 bool wants_motion(const Range& range) {
@@ -93,8 +94,9 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
 
   std::string picture;
   if (segment.still) {
-    picture = motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
-                            segment.frames, true, false, context.colour_chain);
+    picture =
+        media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
+                             segment.frames, true, false, context.colour_chain);
   } else if (range.frame) {
     const fs::path image = media::ffmpeg_path_arg(range.frame->image, context.project_dir);
     std::error_code error;
@@ -104,15 +106,16 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
           fmt::format(fmt::runtime(texts::kFrameImageMissing), segment.index + 1, image.string())));
     }
     const PixelBox screen = fit_screen(range.frame->screen, width, height);
-    const std::string page =
-        motion_filter(input.label, "page", screen.w, screen.h, fps, motion_params(range, input),
-                      segment.frames, false, hdr, context.colour_chain);
+    const std::string page = media::motion_filter(input.label, "page", screen.w, screen.h, fps,
+                                                  motion_params(range, input), segment.frames,
+                                                  false, hdr, context.colour_chain);
     args.insert(args.end(), {"-loop", "1", "-framerate", rate, "-t", reach, "-i",
                              media::ffmpeg_file_arg(image)});
     picture = fmt::format(
         "{};[{}:v]scale={}:{},format=rgba[frame];[page]pad={}:{}:{}:{}:color=black[placed];"
         "[placed][frame]overlay=0:0:shortest=1,fps={},setsar=1,{}[v]",
-        page, inputs, width, height, width, height, screen.x, screen.y, rate, kOutputConversion);
+        page, inputs, width, height, width, height, screen.x, screen.y, rate,
+        media::kOutputConversion);
   } else {
     if (!range.crop && context.stab != nullptr) {
       auto crop =
@@ -128,11 +131,12 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
       }
     }
     if (wants_motion(range)) {
-      picture = motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
-                              segment.frames, false, hdr, context.colour_chain);
+      picture =
+          media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
+                               segment.frames, false, hdr, context.colour_chain);
     } else {
-      picture = range_zoom_chain(input.label, width, height, fps, output.fit, hdr,
-                                 context.colour_chain, range.zoom);
+      picture = media::range_zoom_chain(input.label, width, height, fps, output.fit, hdr,
+                                        context.colour_chain, range.zoom);
     }
   }
 

@@ -1,7 +1,7 @@
 #include "render/stab_data.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/json.hpp"
+#include "core/write_atomic.hpp"
 #include "media/image_checks.hpp"
 #include "media/quick_hash.hpp"
 #include "media/source_manifest.hpp"
@@ -242,8 +242,8 @@ core::Result<std::optional<StabCrop>> stab_sendcmd_filter(const StabData& stab, 
     commands += fmt::format("{:.6f} crop@stab x {}, crop@stab y {};\n", at,
                             crop_offset(dx, width, slack_x), crop_offset(dy, height, slack_y));
   }
-  if (auto written = core::write_file_replace(cmd_path, commands); !written) {
-    return std::unexpected(core::app_error_io(kWriteStabContext, written.error().os_text()));
+  if (auto written = core::write_atomic(cmd_path, commands, kWriteStabContext); !written) {
+    return std::unexpected(std::move(written.error()));
   }
   const auto [dx0, dy0] = stab_offset_at(stab, start);
   StabCrop crop;

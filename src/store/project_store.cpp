@@ -4,6 +4,7 @@
 #include "storage/move_flag.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
+#include "store/project_folders.hpp"
 #include "store/store_errors.hpp"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ TextResult<std::filesystem::path> ensure_project_dir(const std::filesystem::path
     return std::unexpected(valid.error());
   }
   const auto folder = root / id;
-  if (const auto error = storage::create_folder_all(folder / "media")) {
+  if (const auto error = storage::create_folder_all(folder / kMediaFolder)) {
     return std::unexpected(project_folder_failed_text(error.message()));
   }
   return folder;

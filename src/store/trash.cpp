@@ -2,6 +2,7 @@
 
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
+#include "store/project_folders.hpp"
 #include "store/project_store.hpp"
 #include "store/storage_roots.hpp"
 
@@ -18,29 +19,9 @@ namespace zorvik::store {
 namespace fs = std::filesystem;
 namespace {
 
-// The folders the program makes inside a project folder.
-constexpr std::array<std::string_view, 8> kProjectFolders = {
-    "media", "render", ".render", "assets", "footage", "cards", "broll", "sample"};
-
-// `project.json`, or a temporary file the whole-file writer left while replacing it:
-// ".project.json.<pid>.<nanoseconds>.tmp".
+// `project.json`, or a temporary file the whole-file writer left while replacing it.
 bool is_project_file_name(std::string_view name) {
-  if (name == kProjectFile) {
-    return true;
-  }
-  constexpr std::string_view prefix = ".project.json.";
-  constexpr std::string_view suffix = ".tmp";
-  if (!name.starts_with(prefix) || !name.ends_with(suffix)) {
-    return false;
-  }
-  const auto middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  const auto dot = middle.find('.');
-  const auto digits = [](std::string_view part) {
-    return !part.empty() &&
-           std::ranges::all_of(part, [](char ch) { return ch >= '0' && ch <= '9'; });
-  };
-  return dot != std::string_view::npos && digits(middle.substr(0, dot)) &&
-         digits(middle.substr(dot + 1));
+  return name == kProjectFile || core::is_replace_temp_of(name, kProjectFile);
 }
 
 struct Candidate {
@@ -115,8 +96,7 @@ std::vector<fs::path> foreign_entries(const fs::path& folder) {
     const auto name = it->path().filename().native();
     struct stat info {};
     const bool known = ::lstat(it->path().c_str(), &info) == 0 &&
-                       ((S_ISDIR(info.st_mode) &&
-                         std::ranges::find(kProjectFolders, name) != kProjectFolders.end()) ||
+                       ((S_ISDIR(info.st_mode) && is_project_folder_name(name)) ||
                         (S_ISREG(info.st_mode) && is_project_file_name(name)));
     if (!known) {
       foreign.push_back(it->path());

@@ -3,6 +3,7 @@
 // and `store_empty_trash` removes them through the guarded removal.
 #pragma once
 
+#include "core/program_files.hpp"
 #include "store/guarded_removal.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -15,7 +16,7 @@
 
 namespace zorvik::store {
 
-inline constexpr char kTrashFolder[] = "trash";
+using core::kTrashFolder;
 
 struct TrashInfo {
   std::uint64_t bytes = 0;    // of the current candidates (after emptying: of what is left)
@@ -33,8 +34,8 @@ std::vector<std::filesystem::path> trash_candidates(const std::filesystem::path&
                                                     std::span<const std::string> keep);
 
 // What in an orphan project folder the program did not write there: anything but its folders
-// (`media`, `render`, `.render`, `assets`, `footage`, `cards`, `broll`, `sample`) and its own
-// files (`project.json` and the writer's temporary files of it). A custom projects root may be a
+// (`project_folders.hpp`) and its own files (`project.json` and the writer's temporary files of
+// it). A custom projects root may be a
 // folder the user keeps other things in, so a folder holding anything else is never emptied.
 std::vector<std::filesystem::path> foreign_entries(const std::filesystem::path& folder);
 

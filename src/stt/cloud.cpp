@@ -4,6 +4,7 @@
 #include "core/http_service.hpp"
 #include "core/json.hpp"
 #include "core/utf8.hpp"
+#include "core/write_atomic.hpp"
 #include "stt/lenient_fields.hpp"
 #include "stt/transcript_cache.hpp"
 
@@ -246,7 +247,7 @@ core::Result<Transcript> finish_cloud_job(CloudMergeState state,
   } catch (const std::exception& failure) {
     return std::unexpected(core::app_error_io("บันทึกไฟล์", std::string(failure.what())));
   }
-  if (auto written = write_atomic(source_folder / "scribe_raw.json", raw); !written) {
+  if (auto written = core::write_atomic(source_folder / "scribe_raw.json", raw); !written) {
     return std::unexpected(written.error());
   }
   return transcript;

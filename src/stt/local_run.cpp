@@ -7,6 +7,7 @@
 #include "core/number_text.hpp"
 #include "core/sha256.hpp"
 #include "core/subprocess.hpp"
+#include "core/write_atomic.hpp"
 #include "media/source_entry.hpp"
 #include "media/source_manifest.hpp"
 #include "stt/memory_check.hpp"
@@ -356,7 +357,7 @@ std::optional<RunStats> read_run_stats(const fs::path& stt_folder) {
 void write_model_marker(const fs::path& model_path, std::string_view sha256) {
   fs::path marker = model_path;
   marker += kModelMarkerSuffix;
-  (void)write_atomic(marker, core::ascii_lower(sha256));
+  (void)core::write_atomic(marker, core::ascii_lower(sha256));
 }
 
 core::Status verify_model_file(const fs::path& model_path, const ModelSpec& model,
@@ -403,7 +404,7 @@ core::Status write_engine_marker(const fs::path& pack_folder) {
     }
     lines += *digest + "  " + file.filename().string() + "\n";
   }
-  return write_atomic(pack_folder / kEngineRecordName, lines);
+  return core::write_atomic(pack_folder / kEngineRecordName, lines);
 }
 
 core::Status verify_engine(const WhisperLocation& location) {

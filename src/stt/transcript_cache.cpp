@@ -1,7 +1,7 @@
 #include "stt/transcript_cache.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/sha256.hpp"
+#include "core/write_atomic.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -113,16 +113,8 @@ std::optional<Transcript> restore_cached_transcript(const fs::path& folder, std:
     return std::nullopt;
   }
   // A failed restore still answers the archived transcript.
-  (void)write_atomic(folder / kTranscriptFileName, found->bytes);
+  (void)core::write_atomic(folder / kTranscriptFileName, found->bytes);
   return std::move(found->transcript);
-}
-
-core::Status write_atomic(const fs::path& target, std::string_view bytes) {
-  const auto written = core::write_file_replace(target, bytes);
-  if (!written) {
-    return std::unexpected(core::app_error_io("บันทึกไฟล์", written.error().error));
-  }
-  return {};
 }
 
 core::Status save_transcript(const fs::path& folder, const Transcript& transcript) {
@@ -137,12 +129,12 @@ core::Status save_transcript(const fs::path& folder, const Transcript& transcrip
   if (error) {
     return std::unexpected(core::app_error_io("บันทึกผลถอดเสียง", error));
   }
-  if (auto archived = write_atomic(
+  if (auto archived = core::write_atomic(
           transcript_cache_path(folder, transcript.model, transcript.prompt.value_or("")), json);
       !archived) {
     return archived;
   }
-  return write_atomic(folder / kTranscriptFileName, json);
+  return core::write_atomic(folder / kTranscriptFileName, json);
 }
 
 }  // namespace zorvik::stt

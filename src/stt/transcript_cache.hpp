@@ -31,8 +31,4 @@ std::optional<Transcript> restore_cached_transcript(const std::filesystem::path&
 // for the folder, "บันทึกไฟล์" for the writes).
 core::Status save_transcript(const std::filesystem::path& folder, const Transcript& transcript);
 
-// `write_atomic`: the bytes replace `target` through a uniquely named temporary file beside it;
-// `io` "บันทึกไฟล์" on failure, the old file left in place.
-core::Status write_atomic(const std::filesystem::path& target, std::string_view bytes);
-
 }  // namespace zorvik::stt

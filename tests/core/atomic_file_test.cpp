@@ -11,8 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <regex>
@@ -190,109 +188,6 @@ TEST(AtomicWriters, AKilledWriterLeavesOneWholeVersion) {
     EXPECT_GE(n, 2);
     EXPECT_TRUE(content == version_content(n)) << "version " << n << " is not whole";
   }
-}
-
-// Kills processes in the middle of `write_file_replace` calls on `target` until one of them has
-// left its temporary file behind; answers that process's id (collected, so gone), or 0.
-pid_t leave_temp_of_killed_writer(const std::filesystem::path& target) {
-  const std::string content = version_content(0);
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    int progress[2];
-    if (::pipe(progress) != 0) {
-      return 0;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(progress[0]);
-      while (write_file_replace(target, content)) {
-        const char done = 'w';
-        if (::write(progress[1], &done, 1) != 1) {
-          break;
-        }
-      }
-      ::_exit(1);
-    }
-    ::close(progress[1]);
-    char done = 0;
-    const bool wrote = child > 0 && ::read(progress[0], &done, 1) == 1;
-    ::close(progress[0]);
-    if (child > 0) {
-      ::kill(child, SIGKILL);
-      int status = 0;
-      ::waitpid(child, &status, 0);
-    }
-    if (!wrote) {
-      return 0;
-    }
-    const std::string prefix = "." + target.filename().string() + "." + std::to_string(child) + ".";
-    for (const auto& name : folder_names(target.parent_path())) {
-      if (name.starts_with(prefix)) {
-        return child;
-      }
-    }
-  }
-  return 0;
-}
-
-std::string temp_name(std::string_view target, pid_t pid, std::uint64_t nanos) {
-  return "." + std::string(target) + "." + std::to_string(pid) + "." + std::to_string(nanos) +
-         ".tmp";
-}
-
-TEST(RemoveStaleReplaceTemps, AKilledWritersLeftoversGoWhatMayBeLiveOrUnrelatedStays) {
-  ScopedTempFolder folder;
-  const auto root = folder.path() / "root";
-  const auto project = root / "p1";
-  std::filesystem::create_directories(project);
-  const pid_t dead = leave_temp_of_killed_writer(project / "project.json");
-  ASSERT_NE(dead, 0) << "no writer was killed in the middle of a write";
-  const auto killed_leftovers = folder_names(project);
-
-  const auto now =
-      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count());
-  const auto touch = [](const std::filesystem::path& path) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << "x";
-  };
-  // Left behind: the killed writer's, and one named in 1970 by a process with our id (the id
-  // has been handed on to us since).
-  touch(root / temp_name("channels.json", dead, now));
-  touch(project / "media" / "h1" / temp_name("source.json", dead, now));
-  touch(project / temp_name("project.json", ::getpid(), 1000));
-  // Kept: a writer that may still run, names of other shapes, what is not a regular file, what
-  // lies outside the named folders or behind a link.
-  const std::vector<std::string> kept_names = {
-      temp_name("project.json", ::getpid(), now),
-      "project.json",
-      "notes.tmp",
-      ".project.json.12x." + std::to_string(now) + ".tmp",
-      "." + std::to_string(dead) + "." + std::to_string(now) + ".tmp",
-      ".project.json.0." + std::to_string(now) + ".tmp",
-  };
-  for (const auto& name : kept_names) {
-    touch(project / name);
-  }
-  std::filesystem::create_directories(project / temp_name("folder", dead, now));
-  std::filesystem::create_symlink(project / "project.json", project / temp_name("link", dead, now));
-  touch(project / "render" / temp_name("cut.json", dead, now));
-  touch(folder.path() / "outside" / temp_name("x.json", dead, now));
-  std::filesystem::create_directory_symlink(folder.path() / "outside", root / "linked");
-
-  const std::array<std::string_view, 2> below = {"*", "*/media/*"};
-  const auto removed = remove_stale_replace_temps(root, below);
-
-  EXPECT_EQ(removed, killed_leftovers.size() - 1 + 3);  // all but project.json, and the three
-  EXPECT_EQ(folder_names(root), (std::vector<std::string>{"linked", "p1"}));
-  EXPECT_TRUE(folder_names(project / "media" / "h1").empty());
-  auto expected = kept_names;
-  expected.insert(expected.end(), {temp_name("folder", dead, now), temp_name("link", dead, now),
-                                   "media", "render"});
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(folder_names(project), expected);
-  EXPECT_EQ(folder_names(project / "render").size(), 1u);
-  EXPECT_EQ(folder_names(folder.path() / "outside").size(), 1u);
 }
 
 }  // namespace

@@ -62,10 +62,13 @@ TEST(FilterTexts, BuildScaleFitAndZoomFilters) {
   EXPECT_EQ(filter_with_scale("[0:v:0]", std::nullopt), "[0:v:0]");
   EXPECT_EQ(filter_with_scale("[0:v:0]", std::pair{1080u, 1920u}),
             "[0:v:0]scale=1080:1920,setsar=1,");
-  EXPECT_EQ(scale_fit_filter(1080, 1920, FitMode::pad),
-            "scale=1080:1920:force_original_aspect_ratio=decrease:force_divisible_by=2,"
-            "pad=1080:1920:(ow-iw)/2:(oh-ih)/2:color=black@0");
-  EXPECT_EQ(scale_fit_filter(1080, 1920, FitMode::crop),
+  // Every mode but crop-center letterboxes, so that what lies beneath shows around the picture.
+  for (const auto mode : {FitMode::fit, FitMode::blur_pad}) {
+    EXPECT_EQ(scale_fit_filter(1080, 1920, mode),
+              "scale=1080:1920:force_original_aspect_ratio=decrease:force_divisible_by=2,"
+              "pad=1080:1920:(ow-iw)/2:(oh-ih)/2:color=black@0");
+  }
+  EXPECT_EQ(scale_fit_filter(1080, 1920, FitMode::crop_center),
             "scale=1080:1920:force_original_aspect_ratio=increase,crop=1080:1920");
   EXPECT_EQ(zoom_crop_filter(1080, 1920, 1.0004), "");
   EXPECT_EQ(zoom_crop_filter(1080, 1920, 1.0005), "");

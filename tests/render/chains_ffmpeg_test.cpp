@@ -3,11 +3,12 @@
 #include "core/cancel.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/fit_chain.hpp"
 #include "media/media_fixtures.hpp"
+#include "media/motion_filter.hpp"
 #include "media/probe.hpp"
+#include "media/range_zoom.hpp"
 #include "render/grade.hpp"
-#include "render/motion_filter.hpp"
-#include "render/range_zoom.hpp"
 #include "render/segment_chains.hpp"
 #include "render/segment_outputs.hpp"
 #include "render/stab_data.hpp"
@@ -25,6 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using media::ffmpeg_file_arg;
+using media::fit_video_chain;
+using media::motion_filter;
+using media::MotionParams;
+using media::range_zoom_chain;
 using media::testing::make_clip;
 using media::testing::run_real_ffmpeg;
 

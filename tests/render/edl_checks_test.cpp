@@ -1,6 +1,6 @@
 #include "render/edl_checks.hpp"
 
-#include "render/zoom_keys.hpp"
+#include "media/zoom_keys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 namespace zorvik::render {
 namespace {
 
-using testing::zoom_key;
-using testing::zoom_of;
+using media::testing::zoom_key;
+using media::testing::zoom_of;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

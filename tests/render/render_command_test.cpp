@@ -210,10 +210,5 @@ TEST(RenderPlan, ThePartsNotDrawnYetAreNamed) {
   EXPECT_EQ(unrendered_part(edl), "ทรานสิชัน");
 }
 
-TEST(RenderPlan, TheTemporaryOutputKeepsTheStem) {
-  EXPECT_EQ(part_path_for("/v/clip.mp4"), fs::path("/v/clip.part.mp4"));
-  EXPECT_EQ(part_path_for("/v/clip.final.mov"), fs::path("/v/clip.final.part.mp4"));
-}
-
 }  // namespace
 }  // namespace zorvik::render

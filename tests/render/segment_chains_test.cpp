@@ -9,55 +9,6 @@
 namespace zorvik::render {
 namespace {
 
-const std::string kExpectedConversion =
-    "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:color_primaries=bt709:"
-    "color_trc=bt709";
-
-TEST(FitVideoChain, CropCenterWorkedExample) {
-  EXPECT_EQ(
-      fit_video_chain("[0:v]", "s0", 1080, 1920, 30, FitMode::crop_center, false, std::nullopt),
-      "[0:v]scale=1080:1920:force_original_aspect_ratio=increase,crop=1080:1920,fps=30:"
-      "start_time=0,setsar=1," +
-          kExpectedConversion + "[s0]");
-}
-
-TEST(FitVideoChain, FitPadsAndTakesExtraBeforeTheRate) {
-  EXPECT_EQ(fit_video_chain("[1:v]", "v", 1080, 1920, 29.97, FitMode::fit, false,
-                            std::string("eq=contrast=1.03:saturation=0.98")),
-            "[1:v]scale=1080:1920:force_original_aspect_ratio=decrease:force_divisible_by=2,"
-            "pad=1080:1920:(ow-iw)/2:(oh-ih)/2:color=black,eq=contrast=1.03:saturation=0.98,"
-            "fps=30000/1001:start_time=0,setsar=1," +
-                kExpectedConversion + "[v]");
-}
-
-TEST(FitVideoChain, BlurPadBlursAnEighthSizeBackground) {
-  const auto chain =
-      fit_video_chain("[0:v]", "v", 1080, 1920, 30, FitMode::blur_pad, false, std::nullopt);
-  EXPECT_EQ(chain,
-            "[0:v]split=2[bgsrc][fgsrc];[bgsrc]scale=134:240:force_original_aspect_ratio=increase,"
-            "crop=134:240,boxblur=8:2,scale=1080:1920,setsar=1[bg];[fgsrc]scale=1080:1920:"
-            "force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1[fg];[bg][fg]"
-            "overlay=(main_w-overlay_w)/2:(main_h-overlay_h)/2,fps=30:start_time=0,setsar=1," +
-                kExpectedConversion + "[v]");
-  const auto narrow =
-      fit_video_chain("[0:v]", "v", 10, 1920, 30, FitMode::blur_pad, false, std::nullopt);
-  EXPECT_NE(narrow.find("[bgsrc]scale=2:240:force_original_aspect_ratio=increase,crop=2:240,"
-                        "boxblur=0:2,"),
-            std::string::npos)
-      << narrow;
-  EXPECT_NE(fit_video_chain("[0:v]", "v", 108, 192, 30, FitMode::blur_pad, false, std::nullopt)
-                .find("crop=12:24,boxblur=3:2,"),
-            std::string::npos);
-}
-
-TEST(FitVideoChain, ToneMappingComesFirst) {
-  const auto fit = fit_video_chain("[0:v]", "v", 1920, 1080, 25, FitMode::fit, true, std::nullopt);
-  EXPECT_TRUE(fit.starts_with("[0:v]" + std::string(kToneMapChain) + ",scale=1920:1080:")) << fit;
-  const auto blur =
-      fit_video_chain("[0:v]", "v", 1920, 1080, 25, FitMode::blur_pad, true, std::nullopt);
-  EXPECT_TRUE(blur.starts_with("[0:v]" + std::string(kToneMapChain) + ",split=2")) << blur;
-}
-
 TEST(SegmentAudioChain, ExactSamplesAndBoundedFades) {
   const std::string head =
       "[0:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo,asetpts=N/SR/TB,"

@@ -3,14 +3,14 @@
 // the normalisation to 8-bit BT.709 TV range. Also serves the stock photos' zoom clips.
 #pragma once
 
-#include "render/edl.hpp"
+#include "media/framing.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace zorvik::render {
+namespace zorvik::media {
 
 struct MotionParams {
   std::optional<double> zoom = std::nullopt;  // the range's `motionZoom`
@@ -29,4 +29,4 @@ std::string motion_filter(std::string_view in_label, std::string_view out_label,
                           const MotionParams& motion, std::uint32_t frames, bool still, bool hdr,
                           std::string_view extra);
 
-}  // namespace zorvik::render
+}  // namespace zorvik::media

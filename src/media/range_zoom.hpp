@@ -4,15 +4,16 @@
 // share: the per-key centres and the centre and corner expressions.
 #pragma once
 
-#include "render/edl.hpp"
+#include "media/framing.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace zorvik::render {
+namespace zorvik::media {
 
 // A number inside an ffmpeg expression: rounded to 5 decimals (halves away from zero), no
 // trailing zeros or point, "0" for zero (and for NaN and infinities).
@@ -40,4 +41,4 @@ std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std
                              double fps, FitMode fit, bool hdr, std::string_view extra,
                              const std::optional<RangeZoom>& zoom);
 
-}  // namespace zorvik::render
+}  // namespace zorvik::media

@@ -1,12 +1,12 @@
 // Zoom keys and a range's zoom built from them, for the tests of the zoom checks and filters.
 #pragma once
 
-#include "render/edl.hpp"
+#include "media/framing.hpp"
 
 #include <utility>
 #include <vector>
 
-namespace zorvik::render::testing {
+namespace zorvik::media::testing {
 
 inline ZoomKey zoom_key(double t, double z, bool linear = false) {
   ZoomKey key;
@@ -22,4 +22,4 @@ inline RangeZoom zoom_of(std::vector<ZoomKey> keys) {
   return zoom;
 }
 
-}  // namespace zorvik::render::testing
+}  // namespace zorvik::media::testing

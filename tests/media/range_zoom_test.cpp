@@ -1,13 +1,13 @@
-#include "render/range_zoom.hpp"
+#include "media/range_zoom.hpp"
 
-#include "render/segment_chains.hpp"
-#include "render/zoom_keys.hpp"
+#include "media/fit_chain.hpp"
+#include "media/zoom_keys.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace zorvik::render {
+namespace zorvik::media {
 namespace {
 
 using testing::zoom_key;
@@ -113,4 +113,4 @@ TEST(ZoomOffsetExpr, KeepsTheCentrePrelude) {
 }
 
 }  // namespace
-}  // namespace zorvik::render
+}  // namespace zorvik::media

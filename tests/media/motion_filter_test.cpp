@@ -1,12 +1,12 @@
-#include "render/motion_filter.hpp"
+#include "media/motion_filter.hpp"
 
-#include "render/segment_chains.hpp"
+#include "media/fit_chain.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace zorvik::render {
+namespace zorvik::media {
 namespace {
 
 const std::string kConversion(kOutputConversion);
@@ -89,4 +89,4 @@ TEST(MotionFilter, PansMoveOneAxis) {
 }
 
 }  // namespace
-}  // namespace zorvik::render
+}  // namespace zorvik::media

@@ -1,14 +1,14 @@
-#include "render/range_zoom.hpp"
+#include "media/range_zoom.hpp"
 
 #include "media/ffmpeg_text.hpp"
-#include "render/segment_chains.hpp"
+#include "media/fit_chain.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-namespace zorvik::render {
+namespace zorvik::media {
 
 namespace {
 
@@ -154,7 +154,7 @@ std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std
     const std::string y0 = fmt::format("{}*H*(1-1/{})", fy, r);
     transform = perspective(x0, fmt::format("{}+W/{}", x0, r), y0, fmt::format("{}+H/{}", y0, r));
   } else {
-    const std::string prelude = fmt::format("st(2,(in-1)/({}))", media::format_fps(fps));
+    const std::string prelude = fmt::format("st(2,(in-1)/({}))", format_fps(fps));
     const std::string factor = zoom_factor_expr(keys);
     const std::string centre_x =
         centre_moves ? fmt::format("st(3,{});ld(3)", zoom_centre_expr(*zoom, Axis::x)) : fx;
@@ -171,4 +171,4 @@ std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std
                      transform);
 }
 
-}  // namespace zorvik::render
+}  // namespace zorvik::media

@@ -1,7 +1,7 @@
-#include "render/motion_filter.hpp"
+#include "media/motion_filter.hpp"
 
 #include "media/ffmpeg_text.hpp"
-#include "render/segment_chains.hpp"
+#include "media/fit_chain.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -10,11 +10,9 @@
 #include <cmath>
 #include <vector>
 
-namespace zorvik::render {
+namespace zorvik::media {
 
 namespace {
-
-using media::fmt_secs_ms;
 
 double clamp_unit(double value) {
   return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.5;
@@ -100,7 +98,7 @@ std::string motion_filter(std::string_view in_label, std::string_view out_label,
     pan = {u_text, focus_x, focus_y};
   }
 
-  const std::string rate = media::format_fps(fps);
+  const std::string rate = format_fps(fps);
   std::vector<std::string> filters;
   if (hdr) {
     filters.emplace_back(kToneMapChain);
@@ -130,4 +128,4 @@ std::string motion_filter(std::string_view in_label, std::string_view out_label,
   return fmt::format("{}{}[{}]", in_label, fmt::join(filters, ","), out_label);
 }
 
-}  // namespace zorvik::render
+}  // namespace zorvik::media

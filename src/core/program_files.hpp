@@ -1,0 +1,69 @@
+// The folders the program writes in the data folder and in the cache folder, and the shapes of
+// the temporary names its writers use. A feature that writes a new folder adds it here once (the
+// folders inside a project are the store's, `store/project_folders.hpp`): the start-up sweep of
+// temporary files walks exactly these folders, and the clean-up knows them as the program's own.
+//
+// Temporary names that carry their writer's process id, which the sweep removes once that writer
+// is gone:
+//   ".<name>.<pid>.<nanoseconds>.tmp"   core's whole-file writer (`write_file_replace`)
+//   "<stem>.<pid>-<n>.<...>part.<ext>"  a child's output beside its target (`TempOutput`,
+//                                        per-process naming), in the folders marked for it
+//   "stt_chunk_<pid>-<n>_<i>.flac"      the cloud transcription's audio chunks
+//   ".<milliseconds>-<pid>.thumb.jpg"   a channel library picture while it is made
+// Temporary names without one, which the sweep leaves to their writers: "<name>.part" (downloads,
+// which resume from it, and copies), "<stem>.part.mp4" and "<stem>.part-<n>.mp4" (the render's
+// output and the proxies), the clip downloader's work folders ".dl-<job>".
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zorvik::core {
+
+// A folder the program writes into, below its root: names joined by "/", "*" standing for every
+// folder at that place.
+struct ProgramFolder {
+  std::string_view path;
+  // Children write their outputs here under per-process temporary names.
+  bool holds_part_outputs = false;
+};
+
+// In the data folder.
+inline constexpr std::string_view kCrashFolder = "crash";
+inline constexpr std::string_view kTrashFolder = "trash";
+inline constexpr std::array<ProgramFolder, 8> kDataFolders = {{
+    {kCrashFolder},          // the crash session marker
+    {kTrashFolder},          // what the clean-up measures and empties
+    {"stt"},                 // speech to text: its last run
+    {"stt/models"},          // downloaded models and their markers
+    {"stt/engine/*"},        // one unpacked engine pack each, with its marker
+    {"yt-dlp"},              // the clip downloader tool
+    {"yt-dlp/*"},            // one folder per version of it
+    {"channels/*/library"},  // each channel's media library and its pictures
+}};
+
+// In the cache folder.
+inline constexpr std::array<ProgramFolder, 1> kCacheFolders = {{
+    {"updates"},  // downloaded updates
+}};
+
+// Who made a temporary file, read from its name: the writer's process and, when the name tells
+// it, when the name was made (nanoseconds since 1970).
+struct TempOwner {
+  pid_t pid = 0;
+  std::optional<std::uint64_t> named_at_nanos;
+};
+
+// The owner of `name` when it is one of the program's temporary names that carry a process id;
+// the per-process output names count only where `part_outputs` says the folder holds them.
+std::optional<TempOwner> program_temp_owner(std::string_view name, bool part_outputs);
+
+// Whether `name` is a temporary name of core's writer for a file named `target`
+// (".<target>.<digits>.<digits>.tmp").
+bool is_replace_temp_of(std::string_view name, std::string_view target);
+
+}  // namespace zorvik::core

@@ -1,0 +1,101 @@
+#include "core/temp_output.hpp"
+
+#include "core/atomic_file.hpp"
+#include "core/quiet_fs.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace zorvik::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How many names are tried before a crowded folder is given up on.
+constexpr int kNameAttempts = 100;
+
+// The `attempt`th name of `naming` for `target` (0 the plain one of the fixed naming).
+fs::path candidate_path(const fs::path& target, std::string_view suffix, TempNaming naming,
+                        int attempt) {
+  const std::string stem = target.stem().string();
+  if (naming == TempNaming::per_process) {
+    static std::atomic<std::uint64_t> counter{0};
+    const auto number = counter.fetch_add(1) + 1;
+    return target.parent_path() / (stem + "." + std::to_string(::getpid()) + "-" +
+                                   std::to_string(number) + "." + std::string(suffix));
+  }
+  if (attempt == 0) {
+    return target.parent_path() / (stem + "." + std::string(suffix));
+  }
+  const auto dot = suffix.rfind('.');
+  const std::string numbered = dot == std::string_view::npos
+                                   ? std::string(suffix) + "-" + std::to_string(attempt)
+                                   : std::string(suffix.substr(0, dot)) + "-" +
+                                         std::to_string(attempt) + std::string(suffix.substr(dot));
+  return target.parent_path() / (stem + "." + numbered);
+}
+
+}  // namespace
+
+fs::path fixed_temp_path(const fs::path& target, std::string_view suffix) {
+  return candidate_path(target, suffix, TempNaming::fixed, 0);
+}
+
+std::expected<TempOutput, std::error_code> TempOutput::create(const fs::path& target,
+                                                              std::string_view suffix,
+                                                              TempNaming naming, unsigned mode) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    fs::path candidate = candidate_path(target, suffix, naming, attempt);
+    const int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      ::close(fd);
+      return TempOutput(target, std::move(candidate));
+    }
+    if (errno != EEXIST) {
+      return std::unexpected(last_os_error());
+    }
+  }
+  return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+TempOutput::TempOutput(fs::path target, fs::path path)
+    : target_(std::move(target)), path_(std::move(path)) {}
+
+TempOutput::TempOutput(TempOutput&& other) noexcept
+    : target_(std::move(other.target_)), path_(std::exchange(other.path_, {})) {}
+
+TempOutput& TempOutput::operator=(TempOutput&& other) noexcept {
+  if (this != &other) {
+    remove();
+    target_ = std::move(other.target_);
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+TempOutput::~TempOutput() {
+  remove();
+}
+
+std::error_code TempOutput::commit() {
+  if (const auto error = move_into_place(path_, target_)) {
+    return error;
+  }
+  path_.clear();
+  return {};
+}
+
+void TempOutput::remove() {
+  if (!path_.empty()) {
+    remove_quietly(path_);
+    path_.clear();
+  }
+}
+
+}  // namespace zorvik::core

@@ -1,0 +1,25 @@
+// What hard-killed runs left of their temporary files, which nothing else would ever remove: the
+// program's own temporary names (`core/program_files.hpp`) whose writer is gone, removed at
+// start-up.
+#pragma once
+
+#include "core/program_files.hpp"
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+namespace zorvik::core {
+
+// Sweeps `root`, the folders that `within` leads to from it ("*" for each folder there, empty for
+// none) and the folders of `folders` below each of those. Only regular files with one of the
+// program's temporary names are removed, and only when their writer cannot still be running: no
+// process has the id in the name, or the one that has it started clearly after the file was
+// named (ids are handed on, above all after a restart). Nothing else is walked, and no link below
+// `root` is followed, not even one that stays inside. Answers how many files were removed.
+std::size_t remove_stale_temp_files(const std::filesystem::path& root,
+                                    std::span<const ProgramFolder> folders,
+                                    std::string_view within = {});
+
+}  // namespace zorvik::core

@@ -1,0 +1,47 @@
+#include "media/fit_chain.hpp"
+
+#include "media/ffmpeg_text.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace zorvik::media {
+
+std::string fit_video_chain(std::string_view input_label, std::string_view output_label,
+                            std::uint32_t width, std::uint32_t height, double fps, FitMode fit,
+                            bool hdr, const std::optional<std::string>& extra) {
+  std::string tail;
+  if (extra) {
+    tail = *extra + ",";
+  }
+  tail += fmt::format("fps={}:start_time=0,setsar=1,{}", format_fps(fps), kOutputConversion);
+  const std::string head = hdr ? std::string(kToneMapChain) + "," : std::string();
+  switch (fit) {
+    case FitMode::crop_center:
+      return fmt::format("{}{}scale={}:{}:force_original_aspect_ratio=increase,crop={}:{},{}[{}]",
+                         input_label, head, width, height, width, height, tail, output_label);
+    case FitMode::fit:
+      return fmt::format(
+          "{}{}scale={}:{}:force_original_aspect_ratio=decrease:force_divisible_by=2,"
+          "pad={}:{}:(ow-iw)/2:(oh-ih)/2:color=black,{}[{}]",
+          input_label, head, width, height, width, height, tail, output_label);
+    case FitMode::blur_pad:
+      break;
+  }
+  // The background is blurred at an eighth of the frame and scaled back up: the blur costs
+  // little and looks the same.
+  const std::uint32_t w8 = 2 * std::max<std::uint32_t>(width / 16, 1);
+  const std::uint32_t h8 = 2 * std::max<std::uint32_t>(height / 16, 1);
+  // boxblur refuses a radius above half the smaller side of a plane, and the chroma planes of
+  // 4:2:0 are half the size: frames under 256 pixels a side get a smaller radius.
+  const std::uint32_t radius = std::min<std::uint32_t>(8, std::min(w8, h8) / 4);
+  return fmt::format(
+      "{0}{1}split=2[bgsrc][fgsrc];[bgsrc]scale={2}:{3}:force_original_aspect_ratio=increase,"
+      "crop={2}:{3},boxblur={8}:2,scale={4}:{5},setsar=1[bg];[fgsrc]scale={4}:{5}:"
+      "force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1[fg];[bg][fg]overlay="
+      "(main_w-overlay_w)/2:(main_h-overlay_h)/2,{6}[{7}]",
+      input_label, head, w8, h8, width, height, tail, output_label, radius);
+}
+
+}  // namespace zorvik::media

@@ -1,0 +1,36 @@
+// The folders the program writes inside a project folder, each named once: the store makes the
+// project's `media` folder, the start-up sweep walks exactly these folders for temporary files,
+// and the clean-up of orphan project folders takes the names at their top as the program's own. A
+// feature that writes a new folder in a project adds it here (the data and cache folders' list is
+// core's, `core/program_files.hpp`).
+#pragma once
+
+#include "core/program_files.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace zorvik::store {
+
+inline constexpr std::string_view kMediaFolder = "media";
+
+inline constexpr std::array<core::ProgramFolder, 13> kProjectFolders = {{
+    {kMediaFolder},           // one folder per imported source
+    {"media/*", true},        // a source: record, pictures, sound, proxies, analyses
+    {"media/*/transcripts"},  // its archived transcripts
+    {"render"},               // renders and what the page draws for them
+    {"render/thumbs"},        // the project card's pictures
+    {".render"},              // the render's work folders
+    {".render/*"},            // one render's work
+    {"footage"},              // clips from links and their record
+    {"sample"},               // the sample project's download
+    {"assets"},               // pictures the page stores
+    {"assets/pasted"},        // pasted pictures
+    {"cards"},                // title-card videos
+    {"broll"},                // stock footage
+}};
+
+// Whether `name` is one of the folders above that lie directly in a project folder.
+bool is_project_folder_name(std::string_view name);
+
+}  // namespace zorvik::store
