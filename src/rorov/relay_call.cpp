@@ -104,6 +104,26 @@ nlohmann::ordered_json relay_body(const ai::LlmRequest& request,
   return body;
 }
 
+// What tells the formats of a whole reply apart when the relay does not name it: an `output`
+// member (of any value) or `object` "response" is the OpenAI form.
+struct ReplyFormatMarks {
+  bool has_output = false;
+  std::string object;
+
+  static const core::record::Table& fields() {
+    namespace record = core::record;
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&ReplyFormatMarks::has_output, present>("output"),
+        record::defaulted<&ReplyFormatMarks::object, read_text_or_empty>("object"),
+    };
+    static constexpr record::Table kTable{"ReplyFormatMarks", kFields};
+    return kTable;
+  }
+
+ private:
+  static core::record::Read<bool> present(const nlohmann::json&) { return true; }
+};
+
 // A whole reply in the format the relay names (or, without the header, the body shows).
 ai::AiKindResult<ai::LlmResult> read_one_shot(const RorovReply& reply) {
   const std::string body = core::utf8_lossy(reply.body);
@@ -115,10 +135,8 @@ ai::AiKindResult<ai::LlmResult> read_one_shot(const RorovReply& reply) {
     } else if (name != "anthropic") {
       return std::unexpected(ai::AiErrorKind::of(Type::decode));
     }
-  } else if (const auto parsed = parse_body(body); parsed && parsed->is_object()) {
-    const auto object = parsed->find("object");
-    openai = parsed->contains("output") ||
-             (object != parsed->end() && object->is_string() && *object == "response");
+  } else if (const auto marks = read_reply<ReplyFormatMarks>(body)) {
+    openai = marks->has_output || marks->object == "response";
   }
   auto result =
       openai ? ai::parse_openai_response(body, "") : ai::parse_anthropic_response(body, "");

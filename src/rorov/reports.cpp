@@ -14,6 +14,21 @@ namespace zorvik::rorov {
 
 namespace {
 
+namespace record = core::record;
+
+// The reply of the ping and the usage report.
+struct StoreAck {
+  std::optional<bool> stored{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&StoreAck::stored, read_some_bool>("stored"),
+    };
+    static constexpr record::Table kTable{"StoreAck", kFields};
+    return kTable;
+  }
+};
+
 // Records the attempt unless one was made less than `window` ago; answers whether it may go.
 bool pass_throttle(std::mutex& mutex, std::map<std::string, MonotonicClock::time_point>& map,
                    const std::string& key, std::chrono::seconds window,
@@ -46,57 +61,46 @@ ReportResult report_outcome(const ai::AiKindResult<RorovReply>& reply,
   if (!is_success(reply->status)) {
     return {false, "http_" + std::to_string(reply->status)};
   }
-  const auto parsed = parse_body(reply->body);
-  if (parsed && parsed->is_object()) {
-    const auto stored = parsed->find("stored");
-    if (stored != parsed->end() && stored->is_boolean() && !stored->get<bool>()) {
-      return {true, "server_throttled"};
-    }
+  const auto ack = read_reply<StoreAck>(reply->body);
+  if (ack && ack->stored == false) {
+    return {true, "server_throttled"};
   }
   return {true, "stored"};
 }
 
-std::expected<std::int64_t, std::string> read_count(const nlohmann::json& value) {
+// A page's count: any JSON integer, one beyond 64 signed bits as the largest.
+record::Read<std::int64_t> read_page_count(const nlohmann::json& value) {
   if (value.is_number_integer()) {
     return value.is_number_unsigned()
                ? static_cast<std::int64_t>(std::min<std::uint64_t>(
                      value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
                : value.get<std::int64_t>();
   }
-  return std::unexpected(core::json_reader::invalid_type_text(value, "i64"));
+  return core::json_reader::fault(core::json_reader::invalid_type_text(value, "i64"));
 }
 
 }  // namespace
 
-std::expected<UsageCounts, std::string> decode_usage_counts(const nlohmann::json& value) {
-  if (!value.is_object()) {
-    return std::unexpected(core::json_reader::invalid_type_text(value, "struct UsageCounts"));
-  }
-  UsageCounts counts;
-  const std::pair<const char*, std::int64_t UsageCounts::*> members[] = {
-      {"channels", &UsageCounts::channels},
-      {"projects", &UsageCounts::projects},
-      {"clips", &UsageCounts::clips},
-      {"rendersTotal", &UsageCounts::renders_total},
-      {"sampleRenders", &UsageCounts::sample_renders}};
-  for (const auto& [name, member] : members) {
-    const auto found = value.find(name);
-    if (found == value.end() || found->is_null()) {
-      continue;
-    }
-    auto count = read_count(*found);
-    if (!count) {
-      return std::unexpected(std::move(count.error()));
-    }
-    counts.*member = *count;
-  }
-  if (const auto found = value.find("lastEditAt"); found != value.end() && !found->is_null()) {
-    if (!found->is_string()) {
-      return std::unexpected(core::json_reader::invalid_type_text(*found, "a string"));
-    }
-    counts.last_edit_at = found->get<std::string>();
-  }
-  return counts;
+const record::Table& ReportResult::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&ReportResult::sent>("sent"),
+      record::written<&ReportResult::reason>("reason"),
+  };
+  static constexpr record::Table kTable{"RorovReport", kFields};
+  return kTable;
+}
+
+const record::Table& UsageCounts::fields() {
+  static constexpr record::Field kFields[] = {
+      record::optional<&UsageCounts::channels, read_page_count>("channels"),
+      record::optional<&UsageCounts::projects, read_page_count>("projects"),
+      record::optional<&UsageCounts::clips, read_page_count>("clips"),
+      record::optional<&UsageCounts::renders_total, read_page_count>("rendersTotal"),
+      record::optional<&UsageCounts::sample_renders, read_page_count>("sampleRenders"),
+      record::optional<&UsageCounts::last_edit_at>("lastEditAt"),
+  };
+  static constexpr record::Table kTable{"UsageCounts", kFields};
+  return kTable;
 }
 
 std::optional<std::string> app_core_version(std::string_view version) {
@@ -211,13 +215,6 @@ ReportResult rorov_usage_report(RorovSession& session, const ai::ResolvedEndpoin
   return report_outcome(rorov_send_text(request, body.dump()), [&] {
     forget_attempt(session.throttle_mutex, session.usage_report_throttle, key);
   });
-}
-
-std::string report_result_json(const ReportResult& result) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["sent"] = result.sent;
-  out["reason"] = result.reason;
-  return out.dump();
 }
 
 }  // namespace zorvik::rorov

@@ -20,12 +20,9 @@ using nlohmann::json;
 using RorovReplyBytes = testing::RorovServiceTest;
 
 // How a reply becomes the text the page receives.
-std::string bytes(const std::string& reply) {
-  return reply;
-}
-
-std::string bytes(const ReportResult& reply) {
-  return report_result_json(reply);
+template <typename T>
+std::string bytes(const T& reply) {
+  return core::record::write(reply).dump();
 }
 
 constexpr std::string_view kEndpoints =
