@@ -4,6 +4,7 @@
 // are read or written cannot change what the page or a later run reads.
 #include "rorov/account.hpp"
 #include "rorov/devices.hpp"
+#include "rorov/relay_call.hpp"
 #include "rorov/reports.hpp"
 #include "rorov/sign_in.hpp"
 #include "rorov/tickets.hpp"
@@ -301,6 +302,40 @@ TEST_F(RorovReplyBytes, TicketsOfAnotherOwnerOrShapeAreIgnored) {
               "t2.kept")
         << text;
   }
+}
+
+TEST_F(RorovReplyBytes, TheRequestsOfTicketsAndRelayedCalls) {
+  sign_in_directly();
+  ai::LlmRequest request;
+  request.system = "ตอบสั้นๆ";
+  request.messages.push_back({ai::ChatRole::user, "สวัสดี"});
+  request.messages.push_back({ai::ChatRole::assistant, "ครับ"});
+  request.max_tokens = 100;
+  request.model = " gpt-6-luna ";
+  request.effort = " xhigh ";
+  request.loaded_images.push_back({"/p/a.png", "image/png", "iVBORw0KGgo="});
+  ASSERT_TRUE(rorov_llm_call(*session_, endpoints(), request, nullptr));
+  EXPECT_EQ(fake_.requests_to("/pellacor/ticket").at(0).body,
+            R"({"ceilingMc":20000,"kind":"llm","minMc":636,"model":"gpt-6-luna"})");
+  EXPECT_EQ(
+      fake_.requests_to("/v1/pellacor/llm").at(0).body,
+      R"({"messages":[{"role":"user","content":"สวัสดี"},{"role":"assistant",)"
+      R"("content":"ครับ"}],"maxTokens":100,"json":false,"cache":false,)"
+      R"("system":"ตอบสั้นๆ","model":"gpt-6-luna","effort":"high","images":[{"mime":"image/png",)"
+      R"("data":"iVBORw0KGgo="}]})");
+
+  // Streamed, the body goes out with its members in byte order.
+  request.json = true;
+  request.effort = "turbo";
+  request.loaded_images.clear();
+  request.cache = true;
+  const RelayStream stream{core::CancelFlag(), [](std::string_view) {}};
+  ASSERT_TRUE(rorov_llm_call(*session_, endpoints(), request, &stream));
+  EXPECT_EQ(fake_.requests_to("/v1/pellacor/llm").at(1).body,
+            R"({"cache":true,"json":true,"maxTokens":100,"messages":[{"content":"สวัสดี",)"
+            R"("role":"user"},{"content":"ครับ","role":"assistant"}],"model":"gpt-6-luna",)"
+            R"("stream":true,"system":)" +
+                nlohmann::json(*ai::system_prompt_with_json_hint(request)).dump() + "}");
 }
 
 }  // namespace
