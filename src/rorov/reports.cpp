@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zorvik::rorov {
 
@@ -25,6 +28,62 @@ struct StoreAck {
         record::defaulted<&StoreAck::stored, read_some_bool>("stored"),
     };
     static constexpr record::Table kTable{"StoreAck", kFields};
+    return kTable;
+  }
+};
+
+// The reports' version and system, the same in both.
+template <typename R>
+int report_version(const R&) {
+  return 1;
+}
+template <typename R>
+std::string_view report_os(const R&) {
+  return "windows";
+}
+
+// The body of POST /pellacor/ping.
+struct PingReport {
+  std::string_view device;
+  bool signed_in = false;
+  bool open = false;
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::computed<&report_version<PingReport>>("v"),
+        record::written<&PingReport::device>("device"),
+        record::computed<&report_os<PingReport>>("os"),
+        record::written<&PingReport::signed_in>("signedIn"),
+        record::written<&PingReport::open>("open"),
+    };
+    static constexpr record::Table kTable{"PingReport", kFields};
+    return kTable;
+  }
+};
+
+// The body of POST /pellacor/telemetry: the counts clamped, the unknown texts null.
+struct UsageReport {
+  std::int64_t channels = 0;
+  std::int64_t projects = 0;
+  std::int64_t clips = 0;
+  std::int64_t renders_total = 0;
+  std::int64_t sample_renders = 0;
+  std::optional<std::string> last_edit_at{};
+  std::optional<std::string> app_version{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::computed<&report_version<UsageReport>>("v"),
+        record::written<&UsageReport::channels>("channels"),
+        record::written<&UsageReport::projects>("projects"),
+        record::written<&UsageReport::clips>("clips"),
+        record::written<&UsageReport::renders_total>("rendersTotal"),
+        record::written<&UsageReport::sample_renders>("sampleRenders"),
+        record::written<&UsageReport::last_edit_at>("lastEditAt"),
+        record::written<&UsageReport::app_version>("appVersion"),
+        record::computed<&report_os<UsageReport>>("os"),
+    };
+    static constexpr record::Table kTable{"UsageReport", kFields};
     return kTable;
   }
 };
@@ -163,20 +222,16 @@ ReportResult rorov_app_ping(RorovSession& session, const ai::ResolvedEndpoints& 
                      session.clocks.monotonic(), false)) {
     return {false, "throttled"};
   }
-  const bool signed_in = session.secret(rorov_secret_names(base).account).has_value();
-  nlohmann::ordered_json body = nlohmann::ordered_json::object();
-  body["v"] = 1;
-  body["device"] = *device;
-  body["os"] = "windows";
-  body["signedIn"] = signed_in;
-  body["open"] = open;
+  const PingReport body{.device = *device,
+                        .signed_in = session.secret(rorov_secret_names(base).account).has_value(),
+                        .open = open};
   core::http::ServiceRequest request;
   request.method = core::http::Method::post;
   request.url = base + "/pellacor/ping";
   request.headers.push_back({"content-type", "application/json"});
   request.timeout = std::chrono::seconds(15);
   build_rorov_headers(request, *version, std::nullopt, std::nullopt, std::nullopt);
-  return report_outcome(rorov_send_text(request, body.dump()), [&] {
+  return report_outcome(rorov_send_text(request, record::write(body).dump()), [&] {
     forget_attempt(session.ping_mutex, session.app_ping_throttle, base);
   });
 }
@@ -196,23 +251,18 @@ ReportResult rorov_usage_report(RorovSession& session, const ai::ResolvedEndpoin
   const auto clamp = [](std::int64_t value, std::int64_t limit) {
     return std::clamp<std::int64_t>(value, 0, limit);
   };
-  nlohmann::ordered_json body = nlohmann::ordered_json::object();
-  body["v"] = 1;
-  body["channels"] = clamp(counts.channels, 10'000);
-  body["projects"] = clamp(counts.projects, 100'000);
-  body["clips"] = clamp(counts.clips, 1'000'000);
-  body["rendersTotal"] = clamp(counts.renders_total, 10'000'000);
-  body["sampleRenders"] = clamp(counts.sample_renders, 10'000'000);
-  const auto last_edit = normalize_last_edit_at(counts.last_edit_at);
-  body["lastEditAt"] = last_edit ? nlohmann::ordered_json(*last_edit) : nullptr;
-  const auto version = app_core_version(session.client_version);
-  body["appVersion"] = version ? nlohmann::ordered_json(*version) : nullptr;
-  body["os"] = "windows";
+  const UsageReport body{.channels = clamp(counts.channels, 10'000),
+                         .projects = clamp(counts.projects, 100'000),
+                         .clips = clamp(counts.clips, 1'000'000),
+                         .renders_total = clamp(counts.renders_total, 10'000'000),
+                         .sample_renders = clamp(counts.sample_renders, 10'000'000),
+                         .last_edit_at = normalize_last_edit_at(counts.last_edit_at),
+                         .app_version = app_core_version(session.client_version)};
   core::http::ServiceRequest request =
       rorov_request(session, base + "/pellacor/telemetry", nlohmann::json::object(), std::nullopt,
                     *account, false);
   request.body.reset();
-  return report_outcome(rorov_send_text(request, body.dump()), [&] {
+  return report_outcome(rorov_send_text(request, record::write(body).dump()), [&] {
     forget_attempt(session.throttle_mutex, session.usage_report_throttle, key);
   });
 }

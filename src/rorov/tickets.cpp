@@ -6,6 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace zorvik::rorov {
 
 namespace {
@@ -27,6 +32,26 @@ void set_ticket_owner(TicketCache& cache, const std::string& owner) {
     cache.owner = owner;
   }
 }
+
+// The request of POST /pellacor/ticket, its members in byte order of their names (a sorted JSON
+// object); the ones without a value are left out.
+struct TicketRequest {
+  std::optional<std::uint64_t> ceiling_mc{};
+  std::string_view kind;
+  std::optional<std::uint64_t> min_mc{};
+  std::optional<std::string> model{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::written<&TicketRequest::ceiling_mc>("ceilingMc", record::Empty::omit),
+        record::written<&TicketRequest::kind>("kind"),
+        record::written<&TicketRequest::min_mc>("minMc", record::Empty::omit),
+        record::written<&TicketRequest::model>("model", record::Empty::omit),
+    };
+    static constexpr record::Table kTable{"TicketRequest", kFields};
+    return kTable;
+  }
+};
 
 // The reply of POST /pellacor/ticket.
 struct TicketReply {
@@ -179,20 +204,16 @@ ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
     }
   }
 
-  // Members in ascending byte order of their names (a sorted JSON object).
-  nlohmann::json body = nlohmann::json::object();
+  TicketRequest asked{.kind = kind, .model = model};
   if (ceiling_mc != 0) {
-    body["ceilingMc"] = std::max(ceiling_mc, min_mc);
+    asked.ceiling_mc = std::max(ceiling_mc, min_mc);
   }
-  body["kind"] = kind;
   if (min_mc != 0) {
-    body["minMc"] = min_mc;
-  }
-  if (model) {
-    body["model"] = *model;
+    asked.min_mc = min_mc;
   }
   const core::http::ServiceRequest request =
-      rorov_request(session, base + "/pellacor/ticket", body, std::nullopt, *account, false);
+      rorov_request(session, base + "/pellacor/ticket", nlohmann::json(record::write(asked)),
+                    std::nullopt, *account, false);
 
   auto reply = rorov_send(request);
   if (reply && reply->status == 429 &&
