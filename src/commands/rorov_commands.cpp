@@ -9,6 +9,7 @@
 #include "rorov/session.hpp"
 #include "rorov/sign_in.hpp"
 
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -17,7 +18,6 @@ namespace {
 
 namespace arg = commands::arg;
 using commands::NoArgs;
-using commands::Reply;
 
 struct LoginArgs {
   std::string login;
@@ -43,116 +43,114 @@ struct UsageArgs {
   UsageCounts counts;
   bool force = false;
   static constexpr auto fields() {
-    return std::tuple(arg::object("counts", &UsageArgs::counts, decode_usage_counts),
+    return std::tuple(arg::object("counts", &UsageArgs::counts),
                       arg::boolean("force", &UsageArgs::force));
   }
 };
 
-// Every command resolves the endpoints first and replies their failure unchanged.
-template <typename Body>
-Reply with_endpoints(Body&& body) {
+// Every command resolves the endpoints first and rejects with their failure unchanged.
+template <typename T, typename Body>
+ai::AiResult<T> with_endpoints(Body&& body) {
   auto endpoints = ai::rorov_endpoints_for_app();
   if (!endpoints) {
-    return Reply::ai_error(endpoints.error().code, std::move(endpoints.error().message));
+    return std::unexpected(std::move(endpoints.error()));
   }
   return body(*rorov_session(), *endpoints);
 }
 
-Reply json_reply(ai::AiResult<std::string> result) {
-  if (!result) {
-    return Reply::ai_error(result.error().code, std::move(result.error().message));
-  }
-  return Reply::ok_json_text(std::move(*result));
+ai::AiResult<SignInStart> sign_in_start(const NoArgs&) {
+  return with_endpoints<SignInStart>(
+      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+        return rorov_sign_in_start(session, endpoints, open_url_with_desktop);
+      });
 }
 
-Reply sign_in_start(const NoArgs&) {
-  return with_endpoints([](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
-    return json_reply(rorov_sign_in_start(session, endpoints, open_url_with_desktop));
-  });
+ai::AiResult<SignInPoll> sign_in_poll(const LoginArgs& args) {
+  return with_endpoints<SignInPoll>(
+      [&](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+        return rorov_sign_in_poll(session, endpoints, args.login);
+      });
 }
 
-Reply sign_in_poll(const LoginArgs& args) {
-  return with_endpoints([&](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
-    return json_reply(rorov_sign_in_poll(session, endpoints, args.login));
-  });
+ai::AiResult<AccountStatus> dev_sign_in(const EmailArgs& args) {
+  return with_endpoints<AccountStatus>(
+      [&](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+        return rorov_dev_sign_in(session, endpoints, args.email);
+      });
 }
 
-Reply dev_sign_in(const EmailArgs& args) {
-  return with_endpoints([&](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
-    return json_reply(rorov_dev_sign_in(session, endpoints, args.email));
-  });
+ai::AiResult<DeviceList> devices(const NoArgs&) {
+  return with_endpoints<DeviceList>(
+      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+        return rorov_devices(session, endpoints);
+      });
 }
 
-Reply devices(const NoArgs&) {
-  return with_endpoints([](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
-    return json_reply(rorov_devices(session, endpoints));
-  });
+ai::AiResult<DeviceList> device_remove(const DeviceArgs& args) {
+  return with_endpoints<DeviceList>(
+      [&](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+        return rorov_device_remove(session, endpoints, args.id);
+      });
 }
 
-Reply device_remove(const DeviceArgs& args) {
-  return with_endpoints([&](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
-    return json_reply(rorov_device_remove(session, endpoints, args.id));
-  });
-}
-
-Reply status(const NoArgs&) {
-  return with_endpoints([](RorovSession&, const ai::ResolvedEndpoints& endpoints) {
+ai::AiResult<AccountStatus> status(const NoArgs&) {
+  return with_endpoints<AccountStatus>([](RorovSession&, const ai::ResolvedEndpoints& endpoints) {
     // Settings that cannot be read count as the relay's mode, so enrolment still starts.
     const auto config = ai::load_ai_settings_for_app();
     const bool rorov_mode = !config || config->mode == ai::AiMode::rorov;
-    return Reply::ok_json_text(rorov_status(rorov_session(), endpoints, rorov_mode));
+    return rorov_status(rorov_session(), endpoints, rorov_mode);
   });
 }
 
-Reply refresh(const NoArgs&) {
-  return with_endpoints([](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
-    return Reply::ok_json_text(rorov_refresh(session, endpoints));
-  });
+ai::AiResult<AccountStatus> refresh(const NoArgs&) {
+  return with_endpoints<AccountStatus>(
+      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+        return rorov_refresh(session, endpoints);
+      });
 }
 
-Reply sign_out(const NoArgs&) {
-  return with_endpoints([](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
-    return Reply::ok_json_text(rorov_sign_out(session, endpoints));
-  });
+ai::AiResult<AccountStatus> sign_out(const NoArgs&) {
+  return with_endpoints<AccountStatus>(
+      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+        return rorov_sign_out(session, endpoints);
+      });
 }
 
-Reply avatar(const NoArgs&) {
-  return with_endpoints([](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
-    auto picture = rorov_avatar(session, endpoints);
-    return picture ? Reply::ok(std::move(*picture)) : Reply::null();
-  });
+// The picture as a data: address, or null.
+ai::AiResult<std::optional<std::string>> avatar(const NoArgs&) {
+  return with_endpoints<std::optional<std::string>>(
+      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+        return rorov_avatar(session, endpoints);
+      });
 }
 
 // The reports never fail: an endpoint failure is the reason "internal".
-Reply app_ping(const PingArgs& args) {
+ReportResult app_ping(const PingArgs& args) {
   auto endpoints = ai::rorov_endpoints_for_app();
-  const ReportResult result = endpoints ? rorov_app_ping(*rorov_session(), *endpoints, args.open)
-                                        : ReportResult{false, "internal"};
-  return Reply::ok_json_text(report_result_json(result));
+  return endpoints ? rorov_app_ping(*rorov_session(), *endpoints, args.open)
+                   : ReportResult{false, "internal"};
 }
 
-Reply usage_report(const UsageArgs& args) {
+ReportResult usage_report(const UsageArgs& args) {
   auto endpoints = ai::rorov_endpoints_for_app();
-  const ReportResult result =
-      endpoints ? rorov_usage_report(*rorov_session(), *endpoints, args.counts, args.force)
-                : ReportResult{false, "internal"};
-  return Reply::ok_json_text(report_result_json(result));
+  return endpoints ? rorov_usage_report(*rorov_session(), *endpoints, args.counts, args.force)
+                   : ReportResult{false, "internal"};
 }
 
 }  // namespace
 
 void register_rorov_commands(commands::CommandRegistry& registry) {
-  registry.add_long<NoArgs>("rorov_sign_in_start", sign_in_start);
-  registry.add_long<LoginArgs>("rorov_sign_in_poll", sign_in_poll);
-  registry.add_long<EmailArgs>("rorov_dev_sign_in", dev_sign_in);
-  registry.add_long<NoArgs>("rorov_devices", devices);
-  registry.add_long<DeviceArgs>("rorov_device_remove", device_remove);
-  registry.add_long<NoArgs>("rorov_status", status);
-  registry.add_long<NoArgs>("rorov_refresh", refresh);
-  registry.add_long<NoArgs>("rorov_sign_out", sign_out);
-  registry.add_long<NoArgs>("rorov_avatar", avatar);
-  registry.add_long<PingArgs>("rorov_app_ping", app_ping);
-  registry.add_long<UsageArgs>("rorov_usage_report", usage_report);
+  registry.add_long<NoArgs, SignInStart>("rorov_sign_in_start", sign_in_start);
+  registry.add_long<LoginArgs, SignInPoll>("rorov_sign_in_poll", sign_in_poll);
+  registry.add_long<EmailArgs, AccountStatus>("rorov_dev_sign_in", dev_sign_in);
+  registry.add_long<NoArgs, DeviceList>("rorov_devices", devices);
+  registry.add_long<DeviceArgs, DeviceList>("rorov_device_remove", device_remove);
+  registry.add_long<NoArgs, AccountStatus>("rorov_status", status);
+  registry.add_long<NoArgs, AccountStatus>("rorov_refresh", refresh);
+  registry.add_long<NoArgs, AccountStatus>("rorov_sign_out", sign_out);
+  registry.add_long<NoArgs, std::optional<std::string>>("rorov_avatar", avatar);
+  registry.add_long<PingArgs, ReportResult>("rorov_app_ping", app_ping);
+  registry.add_long<UsageArgs, ReportResult>("rorov_usage_report", usage_report);
 }
 
 }  // namespace zorvik::rorov

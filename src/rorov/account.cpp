@@ -19,32 +19,163 @@ namespace zorvik::rorov {
 
 namespace {
 
+namespace record = core::record;
+
 // Google's user-content image domain (any subdomain) and LINE's two profile-image hosts.
 constexpr std::string_view kPictureDomainSuffix = ".googleusercontent.com";
 constexpr std::array<std::string_view, 2> kPictureHosts = {"profile.line-scdn.net",
                                                            "obs.line-scdn.net"};
 
-RelayAccount relay_account_from(const nlohmann::json& pellacor) {
-  RelayAccount out;
-  out.available_mc = json_count_at(pellacor, "/availableMc");
-  out.today.used_mc = json_count_at(pellacor, "/today/usedMc");
-  out.today.reserved_mc = json_count_at(pellacor, "/today/reservedMc");
-  out.today.cap_mc = json_count_at(pellacor, "/today/capMc");
-  if (json_at(pellacor, "/today/remainingMc") != nullptr) {
-    out.today.remaining_mc = json_count_at(pellacor, "/today/remainingMc");
-  } else {
-    out.today.remaining_mc =
-        out.today.used_mc > out.today.cap_mc ? 0 : out.today.cap_mc - out.today.used_mc;
+constexpr std::array<std::string_view, 4> kDeviceStateWords = {"ready", "enrolling", "none",
+                                                               "failed"};
+
+// The relay part of GET /pellacor/me: counts as the service gives them; without `remainingMc`
+// the day's remainder is the cap less the use.
+struct MeToday {
+  std::uint64_t used_mc = 0;
+  std::uint64_t reserved_mc = 0;
+  std::uint64_t cap_mc = 0;
+  std::optional<std::uint64_t> remaining_mc{};
+  std::optional<std::string> reset_at{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&MeToday::used_mc, read_count>("usedMc"),
+        record::defaulted<&MeToday::reserved_mc, read_count>("reservedMc"),
+        record::defaulted<&MeToday::cap_mc, read_count>("capMc"),
+        record::defaulted<&MeToday::remaining_mc, read_given_count>("remainingMc"),
+        record::defaulted<&MeToday::reset_at, read_some_text>("resetAt"),
+    };
+    static constexpr record::Table kTable{"MeToday", kFields};
+    return kTable;
   }
-  out.today.reset_at = json_text_at(pellacor, "/today/resetAt");
+};
+
+struct MeRelay {
+  std::uint64_t available_mc = 0;
+  MeToday today{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&MeRelay::available_mc, read_count>("availableMc"),
+        record::defaulted<&MeRelay::today, read_record_or_empty<MeToday>>("today"),
+    };
+    static constexpr record::Table kTable{"MeRelay", kFields};
+    return kTable;
+  }
+};
+
+// The reply of GET /pellacor/me: a renewed account token, the profile and the relay part.
+struct MeReply {
+  std::optional<std::string> account{};
+  std::optional<Profile> profile{};
+  std::optional<MeRelay> pellacor{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&MeReply::account, read_some_text>("account"),
+        record::defaulted<&MeReply::profile, read_some_record<Profile>>("profile"),
+        record::defaulted<&MeReply::pellacor, read_some_record<MeRelay>>("pellacor"),
+    };
+    static constexpr record::Table kTable{"MeReply", kFields};
+    return kTable;
+  }
+};
+
+RelayAccount relay_account_from(const MeRelay& pellacor) {
+  const MeToday& today = pellacor.today;
+  RelayAccount out;
+  out.available_mc = pellacor.available_mc;
+  out.today.used_mc = today.used_mc;
+  out.today.reserved_mc = today.reserved_mc;
+  out.today.cap_mc = today.cap_mc;
+  out.today.remaining_mc =
+      today.remaining_mc.value_or(today.used_mc > today.cap_mc ? 0 : today.cap_mc - today.used_mc);
+  out.today.reset_at = today.reset_at;
   return out;
 }
 
-nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+// The status's endpoints and error as the page reads them.
+struct StatusEndpoints {
+  std::string account_api;
+  std::string relay;
+  std::string_view account_api_source;
+  std::string_view relay_source;
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::written<&StatusEndpoints::account_api>("accountApi"),
+        record::written<&StatusEndpoints::relay>("relay"),
+        record::written<&StatusEndpoints::account_api_source>("accountApiSource"),
+        record::written<&StatusEndpoints::relay_source>("relaySource"),
+    };
+    static constexpr record::Table kTable{"RorovEndpointsInUse", kFields};
+    return kTable;
+  }
+};
+
+struct StatusError {
+  std::string code;
+  std::string message;
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::written<&StatusError::code>("code"),
+        record::written<&StatusError::message>("message"),
+    };
+    static constexpr record::Table kTable{"RorovStatusError", kFields};
+    return kTable;
+  }
+};
+
+StatusEndpoints status_endpoints(const AccountStatus& status) {
+  return {status.endpoints.account_api, status.endpoints.relay,
+          ai::endpoint_source_id(status.endpoints.account_api_source),
+          ai::endpoint_source_id(status.endpoints.relay_source)};
+}
+
+std::optional<StatusError> status_error(const AccountStatus& status) {
+  if (!status.error) {
+    return std::nullopt;
+  }
+  return StatusError{status.error->code, status.error->message};
 }
 
 }  // namespace
+
+record::Words record_words(DeviceState) {
+  return {kDeviceStateWords, 1};
+}
+
+const record::Table& AccountStatus::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&AccountStatus::signed_in>("signedIn"),
+      record::written<&AccountStatus::account>("account"),
+      record::written<&AccountStatus::email>("email"),
+      record::written<&AccountStatus::name>("name"),
+      record::written<&AccountStatus::has_picture>("hasPicture"),
+      record::written<&AccountStatus::machine_ok>("machineOk"),
+      record::written<&AccountStatus::device>("device"),
+      record::written<&AccountStatus::pellacor>("pellacor"),
+      record::computed<&status_endpoints>("endpoints"),
+      record::computed<&status_error>("error"),
+      record::written<&AccountStatus::dev_login>("devLogin"),
+  };
+  static constexpr record::Table kTable{"RorovAccountStatus", kFields};
+  return kTable;
+}
+
+const record::Table& Profile::fields() {
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&Profile::picture, read_some_text>("picture"),
+      record::defaulted<&Profile::name, read_some_text>("name"),
+      record::defaulted<&Profile::given_name, read_some_text>("givenName"),
+      record::defaulted<&Profile::family_name, read_some_text>("familyName"),
+      record::defaulted<&Profile::email, read_some_text>("email"),
+  };
+  static constexpr record::Table kTable{"RorovProfile", kFields};
+  return kTable;
+}
 
 AccountStatus local_account_status(RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
   const RorovSecretNames names = rorov_secret_names(endpoints.account_api);
@@ -107,42 +238,37 @@ AccountStatus fetch_account_me(RorovSession& session, const ai::ResolvedEndpoint
     status.error = account_api_error(reply->status, text);
     return status;
   }
-  const auto parsed = parse_body(reply->body);
+  const auto parsed = read_reply<MeReply>(reply->body);
   if (!parsed) {
     status.error = decode_error();
     return status;
   }
-  if (const auto renewed = json_text_at(*parsed, "/account")) {
-    if (token_payload(*renewed) == status.account) {
-      (void)session.store_secret(names.account, *renewed);
-    }
+  if (parsed->account && token_payload(*parsed->account) == status.account) {
+    (void)session.store_secret(names.account, *parsed->account);
   }
-  if (const auto* profile = json_at(*parsed, "/profile");
-      profile != nullptr && profile->is_object()) {
-    save_profile(session, base, *profile);
+  if (parsed->profile) {
+    save_profile(session, base, *parsed->profile);
     const auto name = session.secret(names.name);
     status.name = name ? clean_display_name(*name) : std::nullopt;
     const auto picture = session.secret(names.picture);
     status.has_picture = picture && is_allowed_picture_url(*picture);
   }
-  const auto* pellacor = json_at(*parsed, "/pellacor");
-  if (pellacor == nullptr || !pellacor->is_object()) {
+  if (!parsed->pellacor) {
     status.error = decode_error();
     return status;
   }
-  status.pellacor = relay_account_from(*pellacor);
+  status.pellacor = relay_account_from(*parsed->pellacor);
   const std::lock_guard lock(session.status_mutex);
   session.account_status_cache =
       CachedRelayAccount{key, session.clocks.monotonic(), *status.pellacor};
   return status;
 }
 
-void save_profile(RorovSession& session, std::string_view base, const nlohmann::json& profile) {
+void save_profile(RorovSession& session, std::string_view base, const Profile& profile) {
   const RorovSecretNames names = rorov_secret_names(base);
-  const auto picture = json_text_at(profile, "/picture");
-  if (picture && is_allowed_picture_url(*picture)) {
-    if (session.secret(names.picture) != picture) {
-      (void)session.store_secret(names.picture, *picture);
+  if (profile.picture && is_allowed_picture_url(*profile.picture)) {
+    if (session.secret(names.picture) != profile.picture) {
+      (void)session.store_secret(names.picture, *profile.picture);
       const std::lock_guard lock(session.avatar_mutex);
       session.avatar_cache.reset();
     }
@@ -150,14 +276,14 @@ void save_profile(RorovSession& session, std::string_view base, const nlohmann::
     session.forget_secret(names.picture);
   }
   std::optional<std::string> name;
-  if (const auto given = json_text_at(profile, "/name")) {
-    name = clean_display_name(*given);
+  if (profile.name) {
+    name = clean_display_name(*profile.name);
   }
   if (!name) {
     std::string joined;
-    for (const char* pointer : {"/givenName", "/familyName"}) {
-      if (const auto part = json_text_at(profile, pointer)) {
-        joined += joined.empty() ? *part : " " + *part;
+    for (const auto* part : {&profile.given_name, &profile.family_name}) {
+      if (*part) {
+        joined += joined.empty() ? **part : " " + **part;
       }
     }
     name = clean_display_name(joined);
@@ -196,17 +322,17 @@ std::optional<std::string> clean_display_name(std::string_view text) {
   return first_chars(joined, 200);
 }
 
-std::string device_state(RorovSession& session, std::string_view base) {
+DeviceState device_state(RorovSession& session, std::string_view base) {
   if (session.secret(rorov_secret_names(base).device)) {
-    return "ready";
+    return DeviceState::ready;
   }
   if (session.enroll_running.load()) {
-    return "enrolling";
+    return DeviceState::enrolling;
   }
   if (session.enroll_failed.load()) {
-    return "failed";
+    return DeviceState::failed;
   }
-  return "none";
+  return DeviceState::none;
 }
 
 bool is_allowed_picture_url(std::string_view text) {
@@ -225,42 +351,6 @@ bool is_allowed_picture_url(std::string_view text) {
   return std::ranges::find(kPictureHosts, host) != kPictureHosts.end();
 }
 
-std::string account_status_json(const AccountStatus& status) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["signedIn"] = status.signed_in;
-  out["account"] = optional_text(status.account);
-  out["email"] = optional_text(status.email);
-  out["name"] = optional_text(status.name);
-  out["hasPicture"] = status.has_picture;
-  out["machineOk"] = status.machine_ok;
-  out["device"] = status.device;
-  if (status.pellacor) {
-    nlohmann::ordered_json today = nlohmann::ordered_json::object();
-    today["usedMc"] = status.pellacor->today.used_mc;
-    today["reservedMc"] = status.pellacor->today.reserved_mc;
-    today["remainingMc"] = status.pellacor->today.remaining_mc;
-    today["capMc"] = status.pellacor->today.cap_mc;
-    today["resetAt"] = optional_text(status.pellacor->today.reset_at);
-    nlohmann::ordered_json pellacor = nlohmann::ordered_json::object();
-    pellacor["availableMc"] = status.pellacor->available_mc;
-    pellacor["today"] = std::move(today);
-    out["pellacor"] = std::move(pellacor);
-  } else {
-    out["pellacor"] = nullptr;
-  }
-  ai::serialize_resolved_endpoints(out, "endpoints", status.endpoints);
-  if (status.error) {
-    nlohmann::ordered_json error = nlohmann::ordered_json::object();
-    error["code"] = status.error->code;
-    error["message"] = status.error->message;
-    out["error"] = std::move(error);
-  } else {
-    out["error"] = nullptr;
-  }
-  out["devLogin"] = status.dev_login;
-  return out.dump();
-}
-
 void clear_sign_out_reason(RorovSession& session) {
   const std::lock_guard lock(session.reason_mutex);
   session.sign_out_reason.reset();
@@ -271,22 +361,22 @@ void clear_account_status_cache(RorovSession& session) {
   session.account_status_cache.reset();
 }
 
-std::string rorov_status(const std::shared_ptr<RorovSession>& session,
-                         const ai::ResolvedEndpoints& endpoints, bool rorov_mode_or_unknown) {
+AccountStatus rorov_status(const std::shared_ptr<RorovSession>& session,
+                           const ai::ResolvedEndpoints& endpoints, bool rorov_mode_or_unknown) {
   if (rorov_mode_or_unknown) {
-    const std::string state = device_state(*session, endpoints.account_api);
-    if (state == "none" || state == "failed") {
+    const DeviceState state = device_state(*session, endpoints.account_api);
+    if (state == DeviceState::none || state == DeviceState::failed) {
       background_enroll(session, endpoints);
     }
   }
-  return account_status_json(fetch_account_me(*session, endpoints, false));
+  return fetch_account_me(*session, endpoints, false);
 }
 
-std::string rorov_refresh(RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
-  return account_status_json(fetch_account_me(session, endpoints, true));
+AccountStatus rorov_refresh(RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+  return fetch_account_me(session, endpoints, true);
 }
 
-std::string rorov_sign_out(RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+AccountStatus rorov_sign_out(RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
   const std::string& base = endpoints.account_api;
   const RorovSecretNames names = rorov_secret_names(base);
   if (const auto account = session.secret(names.account)) {
@@ -297,7 +387,7 @@ std::string rorov_sign_out(RorovSession& session, const ai::ResolvedEndpoints& e
   }
   sign_out_local(session, base);
   clear_sign_out_reason(session);
-  return account_status_json(fetch_account_me(session, endpoints, false));
+  return fetch_account_me(session, endpoints, false);
 }
 
 std::optional<std::string> rorov_avatar(RorovSession& session,

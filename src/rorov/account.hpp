@@ -5,10 +5,10 @@
 
 #include "ai/ai_error.hpp"
 #include "ai/rorov_endpoints.hpp"
+#include "core/record.hpp"
 #include "rorov/session.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +16,13 @@
 
 namespace zorvik::rorov {
 
+// Where this device stands with the service.
+enum class DeviceState : std::uint8_t { ready = 1, enrolling, none, failed };
+core::record::Words record_words(DeviceState);
+
+// The reply of the status commands, the sign-out and the sign-ins. The empty members are
+// written as null; `endpoints` as {accountApi, relay, accountApiSource, relaySource} and
+// `error` as the {code, message} record.
 struct AccountStatus {
   bool signed_in = false;
   std::optional<std::string> account{};
@@ -23,11 +30,25 @@ struct AccountStatus {
   std::optional<std::string> name{};
   bool has_picture = false;
   bool machine_ok = false;
-  std::string device = "none";  // "ready", "enrolling", "none" or "failed"
+  DeviceState device = DeviceState::none;
   std::optional<RelayAccount> pellacor{};
   ai::ResolvedEndpoints endpoints{};
   std::optional<ai::AiError> error{};
   bool dev_login = false;
+
+  static const core::record::Table& fields();
+};
+
+// The profile object of the service's replies; a member that is not a text of at least one
+// character reads as absent.
+struct Profile {
+  std::optional<std::string> picture{};
+  std::optional<std::string> name{};
+  std::optional<std::string> given_name{};
+  std::optional<std::string> family_name{};
+  std::optional<std::string> email{};
+
+  static const core::record::Table& fields();
 };
 
 // Everything but the relay part, from the key store and the session.
@@ -38,28 +59,25 @@ AccountStatus local_account_status(RorovSession& session, const ai::ResolvedEndp
 AccountStatus fetch_account_me(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
                                bool force);
 
-// Stores the picture address and the display name of a profile object (deletes them when absent).
-void save_profile(RorovSession& session, std::string_view base, const nlohmann::json& profile);
+// Stores the picture address and the display name of a profile (deletes them when absent).
+void save_profile(RorovSession& session, std::string_view base, const Profile& profile);
 
 // Controls become spaces, runs of white space one space, trimmed; at most 200 characters.
 std::optional<std::string> clean_display_name(std::string_view text);
 
-// "ready", "enrolling", "failed" or "none".
-std::string device_state(RorovSession& session, std::string_view base);
+DeviceState device_state(RorovSession& session, std::string_view base);
 
 // An https address of at most 2048 bytes on one of the profile-picture hosts.
 bool is_allowed_picture_url(std::string_view text);
-
-std::string account_status_json(const AccountStatus& status);
 
 void clear_sign_out_reason(RorovSession& session);
 void clear_account_status_cache(RorovSession& session);
 
 // The command bodies.
-std::string rorov_status(const std::shared_ptr<RorovSession>& session,
-                         const ai::ResolvedEndpoints& endpoints, bool rorov_mode_or_unknown);
-std::string rorov_refresh(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
-std::string rorov_sign_out(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
+AccountStatus rorov_status(const std::shared_ptr<RorovSession>& session,
+                           const ai::ResolvedEndpoints& endpoints, bool rorov_mode_or_unknown);
+AccountStatus rorov_refresh(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
+AccountStatus rorov_sign_out(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
 // The picture as "data:<type>;base64,…", or none for any failure.
 std::optional<std::string> rorov_avatar(RorovSession& session,
                                         const ai::ResolvedEndpoints& endpoints);

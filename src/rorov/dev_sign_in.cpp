@@ -16,9 +16,9 @@
 
 namespace zorvik::rorov {
 
-ai::AiResult<std::string> rorov_dev_sign_in(RorovSession& session,
-                                            const ai::ResolvedEndpoints& endpoints,
-                                            std::string_view email_in) {
+ai::AiResult<AccountStatus> rorov_dev_sign_in(RorovSession& session,
+                                              const ai::ResolvedEndpoints& endpoints,
+                                              std::string_view email_in) {
 #if ZORVIK_ROROV_DEV_LOGIN
   const std::string& base = endpoints.account_api;
   const RorovSecretNames names = rorov_secret_names(base);
@@ -38,22 +38,18 @@ ai::AiResult<std::string> rorov_dev_sign_in(RorovSession& session,
   if (!is_success(reply->status)) {
     return std::unexpected(rorov_error_from_reply(reply->status, core::utf8_lossy(reply->body)));
   }
-  const auto parsed = parse_body(reply->body);
-  const auto account =
-      parsed ? valid_account_token(json_text_at(*parsed, "/account")) : std::nullopt;
+  const auto parsed = read_reply<AuthReply>(reply->body);
+  const auto account = parsed ? valid_account_token(parsed->account) : std::nullopt;
   if (!account) {
     return std::unexpected(decode_error());
   }
-  const auto new_device = device ? std::nullopt : json_text_at(*parsed, "/token");
+  const auto new_device = device ? std::nullopt : parsed->token;
   auto status = complete_sign_in(session, endpoints, *parsed, *account, email, [&] {
     if (new_device) {
       (void)session.store_secret(names.device, *new_device);
     }
   });
-  if (!status) {
-    return std::unexpected(std::move(status.error()));
-  }
-  return account_status_json(*status);
+  return status;
 #else
   (void)session;
   (void)endpoints;

@@ -17,37 +17,40 @@ namespace zorvik::rorov {
 
 namespace {
 
-struct DeviceEntry {
-  std::string id;
-  std::string name;
-  std::optional<std::string> last_used_at;
-  bool current = false;
-};
+namespace record = core::record;
 
-std::optional<DeviceEntry> parse_device_entry(const nlohmann::json& element,
-                                              const std::optional<std::string>& current_id) {
-  if (!element.is_object()) {
-    return std::nullopt;
+// A limit of 1 or more, else the usual 3.
+record::Read<std::uint64_t> read_device_limit(const nlohmann::json& value) {
+  const auto given = read_some_unsigned(value);
+  return *given && **given >= 1 ? **given : 3;
+}
+
+// The entries that read as devices; the others are left out.
+record::Read<void> add_readable_device(const nlohmann::json& item, void* out) {
+  if (auto entry = record::read<DeviceEntry>(item)) {
+    static_cast<std::vector<DeviceEntry>*>(out)->push_back(std::move(*entry));
   }
-  const auto* id = json_at(element, "/id");
-  if (id == nullptr || !id->is_string()) {
-    return std::nullopt;
+  return {};
+}
+
+record::Read<std::vector<DeviceEntry>> read_device_entries(const nlohmann::json& value) {
+  std::vector<DeviceEntry> out;
+  if (auto each = record::read_each(value, &out, &add_readable_device); !each) {
+    return std::unexpected(std::move(each.error()));
   }
-  DeviceEntry entry;
-  entry.id = core::trim_unicode(id->get<std::string>());
+  return out;
+}
+
+// The entry as the page shows it, or none for an entry without an identifier.
+std::optional<DeviceEntry> cleaned_device(DeviceEntry entry,
+                                          const std::optional<std::string>& current_id) {
+  entry.id = core::trim_unicode(entry.id);
   if (entry.id.empty()) {
     return std::nullopt;
   }
-  const auto* name = json_at(element, "/name");
-  std::string shown = "เครื่อง";
-  if (name != nullptr && name->is_string() && !core::is_blank(name->get<std::string>())) {
-    shown = core::trim_unicode(name->get<std::string>());
-  }
-  entry.name = first_chars(shown, 80);
-  const auto* current = json_at(element, "/current");
-  entry.current = (current != nullptr && current->is_boolean() && current->get<bool>()) ||
-                  (current_id && *current_id == entry.id);
-  entry.last_used_at = json_text_at(element, "/lastUsedAt");
+  entry.name =
+      first_chars(core::is_blank(entry.name) ? "เครื่อง" : core::trim_unicode(entry.name), 80);
+  entry.current = entry.current || (current_id && *current_id == entry.id);
   return entry;
 }
 
@@ -62,10 +65,10 @@ bool comes_before(const DeviceEntry& a, const DeviceEntry& b) {
   return a.last_used_at && *a.last_used_at > *b.last_used_at;
 }
 
-ai::AiResult<std::string> devices_request(RorovSession& session,
-                                          const ai::ResolvedEndpoints& endpoints,
-                                          std::string_view path,
-                                          std::optional<nlohmann::json> body) {
+ai::AiResult<DeviceList> devices_request(RorovSession& session,
+                                         const ai::ResolvedEndpoints& endpoints,
+                                         std::string_view path,
+                                         std::optional<nlohmann::json> body) {
   const std::string& base = endpoints.account_api;
   const auto account = session.secret(rorov_secret_names(base).account);
   if (!account) {
@@ -83,39 +86,43 @@ ai::AiResult<std::string> devices_request(RorovSession& session,
     }
     return std::unexpected(account_api_error(reply->status, text));
   }
-  const auto parsed = parse_body(reply->body);
-  const auto* devices = parsed ? json_at(*parsed, "/devices") : nullptr;
-  if (devices == nullptr || !devices->is_array()) {
+  auto list = read_reply<DeviceList>(reply->body);
+  if (!list) {
     return std::unexpected(decode_error());
   }
   const auto current_id = current_device_id(session, base);
   std::vector<DeviceEntry> entries;
-  for (const auto& element : *devices) {
-    if (auto entry = parse_device_entry(element, current_id)) {
-      entries.push_back(std::move(*entry));
+  for (auto& entry : list->devices) {
+    if (auto shown = cleaned_device(std::move(entry), current_id)) {
+      entries.push_back(std::move(*shown));
     }
   }
   std::ranges::stable_sort(entries, comes_before);
-  std::uint64_t limit = 3;
-  if (const auto given = json_unsigned(json_at(*parsed, "/limit")); given && *given >= 1) {
-    limit = *given;
-  }
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["limit"] = limit;
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto& entry : entries) {
-    nlohmann::ordered_json item = nlohmann::ordered_json::object();
-    item["id"] = entry.id;
-    item["name"] = entry.name;
-    item["lastUsedAt"] = entry.last_used_at ? nlohmann::ordered_json(*entry.last_used_at) : nullptr;
-    item["current"] = entry.current;
-    list.push_back(std::move(item));
-  }
-  out["devices"] = std::move(list);
-  return out.dump();
+  list->devices = std::move(entries);
+  return std::move(*list);
 }
 
 }  // namespace
+
+const core::record::Table& DeviceEntry::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&DeviceEntry::id>("id"),
+      record::defaulted<&DeviceEntry::name, read_text_or_empty>("name"),
+      record::defaulted<&DeviceEntry::last_used_at, read_some_text>("lastUsedAt"),
+      record::defaulted<&DeviceEntry::current, read_flag>("current"),
+  };
+  static constexpr record::Table kTable{"RorovDevice", kFields};
+  return kTable;
+}
+
+const core::record::Table& DeviceList::fields() {
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&DeviceList::limit, read_device_limit>("limit"),
+      record::required<&DeviceList::devices, read_device_entries>("devices"),
+  };
+  static constexpr record::Table kTable{"RorovDevices", kFields};
+  return kTable;
+}
 
 std::optional<std::string> current_device_id(RorovSession& session, std::string_view base) {
   if (is_machine_id(session.machine_id)) {
@@ -127,14 +134,14 @@ std::optional<std::string> current_device_id(RorovSession& session, std::string_
   return std::nullopt;
 }
 
-ai::AiResult<std::string> rorov_devices(RorovSession& session,
-                                        const ai::ResolvedEndpoints& endpoints) {
+ai::AiResult<DeviceList> rorov_devices(RorovSession& session,
+                                       const ai::ResolvedEndpoints& endpoints) {
   return devices_request(session, endpoints, "/pellacor/devices", std::nullopt);
 }
 
-ai::AiResult<std::string> rorov_device_remove(RorovSession& session,
-                                              const ai::ResolvedEndpoints& endpoints,
-                                              std::string_view id_in) {
+ai::AiResult<DeviceList> rorov_device_remove(RorovSession& session,
+                                             const ai::ResolvedEndpoints& endpoints,
+                                             std::string_view id_in) {
   const std::string id = core::trim_unicode(id_in);
   if (id.empty() || id.size() > 128 || !is_valid_login_id(id) ||
       current_device_id(session, endpoints.account_api) == id) {

@@ -32,9 +32,27 @@ bool has_leading_zero_bits(const unsigned char* digest, std::uint32_t bits) {
   return rest == 0 || (digest[whole] >> (8 - rest)) == 0;
 }
 
-// One POST /enroll: the reply's JSON object, or the error of the exchange.
-ai::AiResult<nlohmann::json> enroll_exchange(RorovSession& session, const std::string& base,
-                                             nlohmann::json body) {
+// The replies of POST /enroll: the challenge with its difficulty, then the device token.
+struct EnrolReply {
+  std::optional<std::string> challenge{};
+  std::optional<std::uint64_t> bits{};
+  std::optional<std::string> token{};
+
+  static const core::record::Table& fields() {
+    namespace record = core::record;
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&EnrolReply::challenge, read_some_text>("challenge"),
+        record::defaulted<&EnrolReply::bits, read_some_unsigned>("bits"),
+        record::defaulted<&EnrolReply::token, read_some_text>("token"),
+    };
+    static constexpr record::Table kTable{"EnrolReply", kFields};
+    return kTable;
+  }
+};
+
+// One POST /enroll: the reply, or the error of the exchange.
+ai::AiResult<EnrolReply> enroll_exchange(RorovSession& session, const std::string& base,
+                                         nlohmann::json body) {
   auto reply = rorov_send(
       rorov_request(session, base + "/enroll", std::move(body), std::nullopt, std::nullopt, false));
   if (!reply) {
@@ -43,7 +61,7 @@ ai::AiResult<nlohmann::json> enroll_exchange(RorovSession& session, const std::s
   if (!is_success(reply->status)) {
     return std::unexpected(rorov_error_from_reply(reply->status, core::utf8_lossy(reply->body)));
   }
-  auto parsed = parse_body(reply->body);
+  auto parsed = read_reply<EnrolReply>(reply->body);
   if (!parsed) {
     return std::unexpected(decode_error());
   }
@@ -55,12 +73,12 @@ ai::AiResult<std::string> talk_to_service(RorovSession& session, const std::stri
   if (!challenge_reply) {
     return std::unexpected(std::move(challenge_reply.error()));
   }
-  const auto challenge = json_text_at(*challenge_reply, "/challenge");
+  const auto& challenge = challenge_reply->challenge;
   if (!challenge) {
     return std::unexpected(decode_error());
   }
   std::uint32_t bits = 20;
-  if (const auto given = json_unsigned(json_at(*challenge_reply, "/bits"))) {
+  if (const auto given = challenge_reply->bits) {
     bits = static_cast<std::uint32_t>(std::min<std::uint64_t>(*given, 64));
   }
   const auto nonce =
@@ -76,11 +94,10 @@ ai::AiResult<std::string> talk_to_service(RorovSession& session, const std::stri
   if (!token_reply) {
     return std::unexpected(std::move(token_reply.error()));
   }
-  const auto token = json_text_at(*token_reply, "/token");
-  if (!token) {
+  if (!token_reply->token) {
     return std::unexpected(decode_error());
   }
-  return *token;
+  return std::move(*token_reply->token);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "rorov/errors.hpp"
 
+#include "core/json.hpp"
 #include "rorov/exchange.hpp"
 #include "rorov/identity.hpp"
 #include "rorov/session.hpp"
@@ -18,13 +19,57 @@ constexpr std::string_view kSuffixShort = "ใช้ API Key / บัญชี A
 constexpr std::string_view kSessionExpired =
     "การเข้าสู่ระบบ Rorov AI หมดอายุแล้ว กดเข้าสู่ระบบด้วย Google อีกครั้งในหน้าตั้งค่า";
 
-std::optional<std::uint64_t> milli_credits(const nlohmann::json& object, const char* name) {
-  const auto top = object.find(name);
-  if (top != object.end()) {
-    return json_unsigned(&*top);
-  }
-  return json_unsigned(json_at(object, std::string("/today/") + name));
+namespace record = core::record;
+
+// A member that is there at all, null too, whether or not it is a count.
+record::Read<std::optional<std::optional<std::uint64_t>>> read_given_unsigned(
+    const nlohmann::json& value) {
+  return std::optional<std::optional<std::uint64_t>>(std::in_place, core::json_non_negative(value));
 }
+
+struct ErrorToday {
+  std::optional<std::uint64_t> used_mc{};
+  std::optional<std::uint64_t> cap_mc{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&ErrorToday::used_mc, read_some_unsigned>("usedMc"),
+        record::defaulted<&ErrorToday::cap_mc, read_some_unsigned>("capMc"),
+    };
+    static constexpr record::Table kTable{"ErrorToday", kFields};
+    return kTable;
+  }
+};
+
+// A failed reply's body as the service writes it; a top-level count, given at all, hides the one
+// under `today`.
+struct ErrorReply {
+  std::string code;
+  std::string error;
+  std::optional<std::string> next_at{};
+  std::optional<std::string> reset_at{};
+  std::optional<std::string> retry_at{};
+  std::optional<std::optional<std::uint64_t>> used_mc{};
+  std::optional<std::optional<std::uint64_t>> cap_mc{};
+  ErrorToday today{};
+  std::optional<std::uint64_t> limit{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&ErrorReply::code, read_text_or_empty>("code"),
+        record::defaulted<&ErrorReply::error, read_text_or_empty>("error"),
+        record::defaulted<&ErrorReply::next_at, read_some_text>("nextAt"),
+        record::defaulted<&ErrorReply::reset_at, read_some_text>("resetAt"),
+        record::defaulted<&ErrorReply::retry_at, read_some_text>("retryAt"),
+        record::defaulted<&ErrorReply::used_mc, read_given_unsigned>("usedMc"),
+        record::defaulted<&ErrorReply::cap_mc, read_given_unsigned>("capMc"),
+        record::defaulted<&ErrorReply::today, read_record_or_empty<ErrorToday>>("today"),
+        record::defaulted<&ErrorReply::limit, read_some_unsigned>("limit"),
+    };
+    static constexpr record::Table kTable{"ErrorReply", kFields};
+    return kTable;
+  }
+};
 
 std::string daily_cap_message(const RorovErrorBody& body) {
   std::string usage;
@@ -66,26 +111,17 @@ std::chrono::year_month_day thai_day(std::int64_t unix_secs, std::int64_t& secon
 }  // namespace
 
 RorovErrorBody read_error_body(std::string_view body) {
-  RorovErrorBody out;
-  const auto parsed = parse_body(body);
-  if (!parsed || !parsed->is_object()) {
-    return out;
+  auto reply = read_reply<ErrorReply>(body);
+  if (!reply) {
+    return {};
   }
-  const auto& object = *parsed;
-  if (const auto* code = json_at(object, "/code"); code != nullptr && code->is_string()) {
-    out.code = code->get<std::string>();
-  }
-  if (const auto* error = json_at(object, "/error"); error != nullptr && error->is_string()) {
-    out.error = error->get<std::string>();
-  }
-  out.reset_at = json_text_at(object, "/nextAt");
-  if (!out.reset_at) {
-    out.reset_at = json_text_at(object, "/resetAt");
-  }
-  out.retry_at = json_text_at(object, "/retryAt");
-  out.used_mc = milli_credits(object, "usedMc");
-  out.cap_mc = milli_credits(object, "capMc");
-  return out;
+  return RorovErrorBody{.code = std::move(reply->code),
+                        .error = std::move(reply->error),
+                        .reset_at = reply->next_at ? reply->next_at : reply->reset_at,
+                        .retry_at = reply->retry_at,
+                        .used_mc = reply->used_mc.value_or(reply->today.used_mc),
+                        .cap_mc = reply->cap_mc.value_or(reply->today.cap_mc),
+                        .limit = reply->limit};
 }
 
 ai::AiError rorov_error(const char* code, std::string message) {
@@ -198,19 +234,11 @@ bool is_device_code(std::string_view code) {
 }
 
 ai::AiError device_signed_out_error(std::string_view body) {
-  const auto parsed = parse_body(body);
-  if (parsed && parsed->is_object()) {
-    if (const auto code = json_at(*parsed, "/code");
-        code != nullptr && code->is_string() && code->get<std::string>() == "device_removed") {
-      return rorov_error("rorov_device_signed_out", "เครื่องนี้ถูกนำออกจากบัญชีแล้ว เครื่องนี้จึงออกจากระบบ");
-    }
+  const RorovErrorBody read = read_error_body(body);
+  if (read.code == "device_removed") {
+    return rorov_error("rorov_device_signed_out", "เครื่องนี้ถูกนำออกจากบัญชีแล้ว เครื่องนี้จึงออกจากระบบ");
   }
-  std::uint64_t limit = 3;
-  if (parsed && parsed->is_object()) {
-    if (const auto given = json_unsigned(json_at(*parsed, "/limit")); given && *given > 0) {
-      limit = *given;
-    }
-  }
+  const std::uint64_t limit = read.limit && *read.limit > 0 ? *read.limit : 3;
   return rorov_error("rorov_device_signed_out",
                      fmt::format("บัญชีนี้เข้าสู่ระบบในเครื่องอื่นครบ {} เครื่อง เครื่องนี้จึงออกจากระบบ", limit));
 }

@@ -14,6 +14,9 @@ namespace zorvik::rorov {
 
 struct RorovSession;
 
+// What a failed reply's body says: `code` and `error` when they are texts, `nextAt` (else
+// `resetAt`) and `retryAt` when they are texts of one character or more, the day's use and cap
+// (top-level, else under `today`) and the device limit when they are integers of 0 or more.
 struct RorovErrorBody {
   std::string code;
   std::string error;
@@ -21,9 +24,10 @@ struct RorovErrorBody {
   std::optional<std::string> retry_at{};
   std::optional<std::uint64_t> used_mc{};
   std::optional<std::uint64_t> cap_mc{};
+  std::optional<std::uint64_t> limit{};
 };
 
-// What a failed reply's body says; a body that is not a JSON object gives the empty record.
+// A body that is not a JSON object gives the empty record.
 RorovErrorBody read_error_body(std::string_view body);
 
 ai::AiError rorov_error(const char* code, std::string message);

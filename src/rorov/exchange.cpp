@@ -93,43 +93,16 @@ std::optional<std::uint64_t> header_u64(const core::http::Headers& headers, std:
   return ai::parse_header_u64(find_header(headers, name));
 }
 
-const nlohmann::json* json_at(const nlohmann::json& value, std::string_view pointer) {
-  const nlohmann::json* at = &value;
-  for (const auto& token : core::json_pointer_tokens(pointer)) {
-    if (!at->is_object()) {
-      return nullptr;
-    }
-    const auto found = at->find(token);
-    if (found == at->end()) {
-      return nullptr;
-    }
-    at = &*found;
+core::record::Read<std::uint64_t> read_count(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    return value.get<std::uint64_t>();
   }
-  return at;
-}
-
-std::optional<std::string> json_text_at(const nlohmann::json& value, std::string_view pointer) {
-  const nlohmann::json* at = json_at(value, pointer);
-  if (at == nullptr || !at->is_string() || at->get_ref<const std::string&>().empty()) {
-    return std::nullopt;
-  }
-  return at->get<std::string>();
-}
-
-std::uint64_t json_count_at(const nlohmann::json& value, std::string_view pointer) {
-  const nlohmann::json* at = json_at(value, pointer);
-  if (at == nullptr) {
-    return 0;
-  }
-  if (at->is_number_unsigned()) {
-    return at->get<std::uint64_t>();
-  }
-  if (at->is_number_integer()) {
-    const auto number = at->get<std::int64_t>();
+  if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
     return number < 0 ? 0 : static_cast<std::uint64_t>(number);
   }
-  if (at->is_number_float()) {
-    const double number = std::trunc(at->get<double>());
+  if (value.is_number_float()) {
+    const double number = std::trunc(value.get<double>());
     if (!(number > 0)) {
       return 0;
     }
@@ -141,8 +114,31 @@ std::uint64_t json_count_at(const nlohmann::json& value, std::string_view pointe
   return 0;
 }
 
-std::optional<std::uint64_t> json_unsigned(const nlohmann::json* value) {
-  return value == nullptr ? std::nullopt : core::json_non_negative(*value);
+core::record::Read<std::optional<std::uint64_t>> read_given_count(const nlohmann::json& value) {
+  return std::optional<std::uint64_t>(*read_count(value));
+}
+
+core::record::Read<std::optional<std::string>> read_some_text(const nlohmann::json& value) {
+  if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+    return std::nullopt;
+  }
+  return value.get<std::string>();
+}
+
+core::record::Read<std::string> read_text_or_empty(const nlohmann::json& value) {
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+core::record::Read<std::optional<std::uint64_t>> read_some_unsigned(const nlohmann::json& value) {
+  return core::json_non_negative(value);
+}
+
+core::record::Read<std::optional<bool>> read_some_bool(const nlohmann::json& value) {
+  return value.is_boolean() ? std::optional<bool>(value.get<bool>()) : std::nullopt;
+}
+
+core::record::Read<bool> read_flag(const nlohmann::json& value) {
+  return value.is_boolean() && value.get<bool>();
 }
 
 std::optional<nlohmann::json> parse_body(std::string_view body) {

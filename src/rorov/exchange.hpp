@@ -1,12 +1,13 @@
 // The Rorov service exchange: account-API requests with the identity headers, sent through core's
 // service wrapper on the client profile that follows no redirect, with the whole reply collected
-// (at most 64 MiB), and the readers of reply headers and JSON members. The exchange never judges
-// a status.
+// (at most 64 MiB), and the readers of reply headers and of the members of JSON replies. The
+// exchange never judges a status.
 #pragma once
 
 #include "ai/ai_error.hpp"
 #include "core/http.hpp"
 #include "core/http_service.hpp"
+#include "core/record.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -54,18 +55,55 @@ std::optional<std::string> find_header(const core::http::Headers& headers, std::
 // Digits with blanks around and one optional "+", fitting 64 bits.
 std::optional<std::uint64_t> header_u64(const core::http::Headers& headers, std::string_view name);
 
-// The value at a JSON pointer, or null when the path does not lead anywhere.
-const nlohmann::json* json_at(const nlohmann::json& value, std::string_view pointer);
-// A string of at least one character at `pointer`.
-std::optional<std::string> json_text_at(const nlohmann::json& value, std::string_view pointer);
+// The readers of the members of the service's replies, for the records' tables. None refuses:
+// a member of another kind than expected reads as absent, so one odd member never costs the
+// rest of a reply.
 // A count: integers as they are (negative 0), fractions truncated (negative 0, beyond 64 bits the
 // largest value), anything else 0.
-std::uint64_t json_count_at(const nlohmann::json& value, std::string_view pointer);
-// A JSON integer of 0 or more.
-std::optional<std::uint64_t> json_unsigned(const nlohmann::json* value);
+core::record::Read<std::uint64_t> read_count(const nlohmann::json& value);
+// The same, given: a member that is there at all (null too) is a count.
+core::record::Read<std::optional<std::uint64_t>> read_given_count(const nlohmann::json& value);
+// A string of at least one character, else none.
+core::record::Read<std::optional<std::string>> read_some_text(const nlohmann::json& value);
+// A string, else the empty text.
+core::record::Read<std::string> read_text_or_empty(const nlohmann::json& value);
+// A JSON integer of 0 or more, else none.
+core::record::Read<std::optional<std::uint64_t>> read_some_unsigned(const nlohmann::json& value);
+// A boolean, else none.
+core::record::Read<std::optional<bool>> read_some_bool(const nlohmann::json& value);
+// True for JSON `true` only.
+core::record::Read<bool> read_flag(const nlohmann::json& value);
+
+// A member object as its record (whose members all read as above), else none.
+template <core::record::Record R>
+core::record::Read<std::optional<R>> read_some_record(const nlohmann::json& value) {
+  if (!value.is_object()) {
+    return std::nullopt;
+  }
+  auto read = core::record::read<R>(value);
+  return read ? std::optional<R>(std::move(*read)) : std::nullopt;
+}
+
+// The same with the empty record for anything but an object.
+template <core::record::Record R>
+core::record::Read<R> read_record_or_empty(const nlohmann::json& value) {
+  auto some = read_some_record<R>(value);
+  return some && *some ? std::move(**some) : R{};
+}
 
 // The body parsed by the one JSON reader, or nothing.
 std::optional<nlohmann::json> parse_body(std::string_view body);
+
+// The body as the record `R`, or none when it is not JSON or not an object.
+template <core::record::Record R>
+std::optional<R> read_reply(std::string_view body) {
+  const auto parsed = parse_body(body);
+  if (!parsed) {
+    return std::nullopt;
+  }
+  auto read = core::record::read<R>(*parsed);
+  return read ? std::optional<R>(std::move(*read)) : std::nullopt;
+}
 
 bool is_success(std::uint16_t status);
 

@@ -20,6 +20,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zorvik::rorov {
 
@@ -59,50 +63,126 @@ ai::AiError relay_kind_error(ai::AiErrorKind kind) {
   return ai::ai_error(std::move(kind), kServiceName);
 }
 
-nlohmann::ordered_json relay_body(const ai::LlmRequest& request,
-                                  const std::optional<std::string>& model, bool streamed) {
-  nlohmann::ordered_json body = nlohmann::ordered_json::object();
-  nlohmann::ordered_json messages = nlohmann::ordered_json::array();
+// The provider-neutral request the relay takes; the members that hold nothing are left out.
+struct RelayMessage {
+  std::string_view role;
+  std::string_view content;
+
+  static const core::record::Table& fields() {
+    namespace record = core::record;
+    static constexpr record::Field kFields[] = {
+        record::written<&RelayMessage::role>("role"),
+        record::written<&RelayMessage::content>("content"),
+    };
+    static constexpr record::Table kTable{"RelayMessage", kFields};
+    return kTable;
+  }
+};
+
+struct RelayImage {
+  std::string_view mime;
+  std::string_view data;  // base64
+
+  static const core::record::Table& fields() {
+    namespace record = core::record;
+    static constexpr record::Field kFields[] = {
+        record::written<&RelayImage::mime>("mime"),
+        record::written<&RelayImage::data>("data"),
+    };
+    static constexpr record::Table kTable{"RelayImage", kFields};
+    return kTable;
+  }
+};
+
+struct RelayRequest {
+  std::vector<RelayMessage> messages;
+  std::uint32_t max_tokens = 0;
+  bool json = false;
+  bool cache = false;
+  std::optional<std::string> system{};
+  std::optional<std::string> model{};
+  std::optional<std::string_view> effort{};  // "low", "medium" or "high"
+  std::optional<std::vector<RelayImage>> images{};
+  std::optional<bool> stream{};  // true, or left out
+
+  static const core::record::Table& fields() {
+    namespace record = core::record;
+    using record::Empty;
+    static constexpr record::Field kFields[] = {
+        record::written<&RelayRequest::messages>("messages"),
+        record::written<&RelayRequest::max_tokens>("maxTokens"),
+        record::written<&RelayRequest::json>("json"),
+        record::written<&RelayRequest::cache>("cache"),
+        record::written<&RelayRequest::system>("system", Empty::omit),
+        record::written<&RelayRequest::model>("model", Empty::omit),
+        record::written<&RelayRequest::effort>("effort", Empty::omit),
+        record::written<&RelayRequest::images>("images", Empty::omit),
+        record::written<&RelayRequest::stream>("stream", Empty::omit),
+    };
+    static constexpr record::Table kTable{"RelayRequest", kFields};
+    return kTable;
+  }
+};
+
+// The relay's effort: the three it knows, the highest for "xhigh", none for any other.
+std::optional<std::string_view> relay_effort(const std::optional<std::string>& given) {
+  if (!given) {
+    return std::nullopt;
+  }
+  const std::string effort = core::trim_unicode(*given);
+  for (const std::string_view known : {"low", "medium", "high"}) {
+    if (effort == known) {
+      return known;
+    }
+  }
+  return effort == "xhigh" ? std::optional<std::string_view>("high") : std::nullopt;
+}
+
+// Its members point into `request`, which must outlive it.
+RelayRequest relay_body(const ai::LlmRequest& request, const std::optional<std::string>& model,
+                        bool streamed) {
+  RelayRequest body;
   for (const auto& message : request.messages) {
-    nlohmann::ordered_json item = nlohmann::ordered_json::object();
-    item["role"] = ai::chat_role_id(message.role);
-    item["content"] = message.content;
-    messages.push_back(std::move(item));
+    body.messages.push_back({ai::chat_role_id(message.role), message.content});
   }
-  body["messages"] = std::move(messages);
-  body["maxTokens"] = ai::output_token_limit(request);
-  body["json"] = request.json;
-  body["cache"] = request.cache.value_or(
+  body.max_tokens = ai::output_token_limit(request);
+  body.json = request.json;
+  body.cache = request.cache.value_or(
       request.system && core::utf8_length(core::utf8_lossy(*request.system)) >= 4'000);
-  if (const auto system = ai::system_prompt_with_json_hint(request)) {
-    body["system"] = *system;
-  }
-  if (model) {
-    body["model"] = *model;
-  }
-  if (request.effort) {
-    const std::string effort = core::trim_unicode(*request.effort);
-    if (effort == "low" || effort == "medium" || effort == "high") {
-      body["effort"] = effort;
-    } else if (effort == "xhigh") {
-      body["effort"] = "high";
-    }
-  }
+  body.system = ai::system_prompt_with_json_hint(request);
+  body.model = model;
+  body.effort = relay_effort(request.effort);
   if (!request.loaded_images.empty()) {
-    nlohmann::ordered_json images = nlohmann::ordered_json::array();
+    body.images.emplace();
     for (const auto& image : request.loaded_images) {
-      nlohmann::ordered_json item = nlohmann::ordered_json::object();
-      item["mime"] = image.media_type;
-      item["data"] = image.base64;
-      images.push_back(std::move(item));
+      body.images->push_back({image.media_type, image.base64});
     }
-    body["images"] = std::move(images);
   }
   if (streamed) {
-    body["stream"] = true;
+    body.stream = true;
   }
   return body;
 }
+
+// What tells the formats of a whole reply apart when the relay does not name it: an `output`
+// member (of any value) or `object` "response" is the OpenAI form.
+struct ReplyFormatMarks {
+  bool has_output = false;
+  std::string object;
+
+  static const core::record::Table& fields() {
+    namespace record = core::record;
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&ReplyFormatMarks::has_output, present>("output"),
+        record::defaulted<&ReplyFormatMarks::object, read_text_or_empty>("object"),
+    };
+    static constexpr record::Table kTable{"ReplyFormatMarks", kFields};
+    return kTable;
+  }
+
+ private:
+  static core::record::Read<bool> present(const nlohmann::json&) { return true; }
+};
 
 // A whole reply in the format the relay names (or, without the header, the body shows).
 ai::AiKindResult<ai::LlmResult> read_one_shot(const RorovReply& reply) {
@@ -115,10 +195,8 @@ ai::AiKindResult<ai::LlmResult> read_one_shot(const RorovReply& reply) {
     } else if (name != "anthropic") {
       return std::unexpected(ai::AiErrorKind::of(Type::decode));
     }
-  } else if (const auto parsed = parse_body(body); parsed && parsed->is_object()) {
-    const auto object = parsed->find("object");
-    openai = parsed->contains("output") ||
-             (object != parsed->end() && object->is_string() && *object == "response");
+  } else if (const auto marks = read_reply<ReplyFormatMarks>(body)) {
+    openai = marks->has_output || marks->object == "response";
   }
   auto result =
       openai ? ai::parse_openai_response(body, "") : ai::parse_anthropic_response(body, "");
@@ -216,7 +294,8 @@ ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
   }
   const auto model = ai::request_model_override(request);
   RelayBudget budget = estimate_relay_budget(request, model);
-  const nlohmann::ordered_json body = relay_body(request, model, stream != nullptr);
+  const core::record::OrderedJson body =
+      core::record::write(relay_body(request, model, stream != nullptr));
   for (int attempt = 1;; ++attempt) {
     if (attempt > 1) {
       budget.ceiling_mc = std::min(budget.ceiling_mc * 2, kMaxRelayMc);

@@ -9,10 +9,84 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zorvik::rorov {
 
 namespace {
+
+namespace record = core::record;
+
+// The reply of the ping and the usage report.
+struct StoreAck {
+  std::optional<bool> stored{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&StoreAck::stored, read_some_bool>("stored"),
+    };
+    static constexpr record::Table kTable{"StoreAck", kFields};
+    return kTable;
+  }
+};
+
+// The reports' version and system, the same in both.
+template <typename R>
+int report_version(const R&) {
+  return 1;
+}
+template <typename R>
+std::string_view report_os(const R&) {
+  return "windows";
+}
+
+// The body of POST /pellacor/ping.
+struct PingReport {
+  std::string_view device;
+  bool signed_in = false;
+  bool open = false;
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::computed<&report_version<PingReport>>("v"),
+        record::written<&PingReport::device>("device"),
+        record::computed<&report_os<PingReport>>("os"),
+        record::written<&PingReport::signed_in>("signedIn"),
+        record::written<&PingReport::open>("open"),
+    };
+    static constexpr record::Table kTable{"PingReport", kFields};
+    return kTable;
+  }
+};
+
+// The body of POST /pellacor/telemetry: the counts clamped, the unknown texts null.
+struct UsageReport {
+  std::int64_t channels = 0;
+  std::int64_t projects = 0;
+  std::int64_t clips = 0;
+  std::int64_t renders_total = 0;
+  std::int64_t sample_renders = 0;
+  std::optional<std::string> last_edit_at{};
+  std::optional<std::string> app_version{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::computed<&report_version<UsageReport>>("v"),
+        record::written<&UsageReport::channels>("channels"),
+        record::written<&UsageReport::projects>("projects"),
+        record::written<&UsageReport::clips>("clips"),
+        record::written<&UsageReport::renders_total>("rendersTotal"),
+        record::written<&UsageReport::sample_renders>("sampleRenders"),
+        record::written<&UsageReport::last_edit_at>("lastEditAt"),
+        record::written<&UsageReport::app_version>("appVersion"),
+        record::computed<&report_os<UsageReport>>("os"),
+    };
+    static constexpr record::Table kTable{"UsageReport", kFields};
+    return kTable;
+  }
+};
 
 // Records the attempt unless one was made less than `window` ago; answers whether it may go.
 bool pass_throttle(std::mutex& mutex, std::map<std::string, MonotonicClock::time_point>& map,
@@ -46,57 +120,46 @@ ReportResult report_outcome(const ai::AiKindResult<RorovReply>& reply,
   if (!is_success(reply->status)) {
     return {false, "http_" + std::to_string(reply->status)};
   }
-  const auto parsed = parse_body(reply->body);
-  if (parsed && parsed->is_object()) {
-    const auto stored = parsed->find("stored");
-    if (stored != parsed->end() && stored->is_boolean() && !stored->get<bool>()) {
-      return {true, "server_throttled"};
-    }
+  const auto ack = read_reply<StoreAck>(reply->body);
+  if (ack && ack->stored == false) {
+    return {true, "server_throttled"};
   }
   return {true, "stored"};
 }
 
-std::expected<std::int64_t, std::string> read_count(const nlohmann::json& value) {
+// A page's count: any JSON integer, one beyond 64 signed bits as the largest.
+record::Read<std::int64_t> read_page_count(const nlohmann::json& value) {
   if (value.is_number_integer()) {
     return value.is_number_unsigned()
                ? static_cast<std::int64_t>(std::min<std::uint64_t>(
                      value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
                : value.get<std::int64_t>();
   }
-  return std::unexpected(core::json_reader::invalid_type_text(value, "i64"));
+  return core::json_reader::fault(core::json_reader::invalid_type_text(value, "i64"));
 }
 
 }  // namespace
 
-std::expected<UsageCounts, std::string> decode_usage_counts(const nlohmann::json& value) {
-  if (!value.is_object()) {
-    return std::unexpected(core::json_reader::invalid_type_text(value, "struct UsageCounts"));
-  }
-  UsageCounts counts;
-  const std::pair<const char*, std::int64_t UsageCounts::*> members[] = {
-      {"channels", &UsageCounts::channels},
-      {"projects", &UsageCounts::projects},
-      {"clips", &UsageCounts::clips},
-      {"rendersTotal", &UsageCounts::renders_total},
-      {"sampleRenders", &UsageCounts::sample_renders}};
-  for (const auto& [name, member] : members) {
-    const auto found = value.find(name);
-    if (found == value.end() || found->is_null()) {
-      continue;
-    }
-    auto count = read_count(*found);
-    if (!count) {
-      return std::unexpected(std::move(count.error()));
-    }
-    counts.*member = *count;
-  }
-  if (const auto found = value.find("lastEditAt"); found != value.end() && !found->is_null()) {
-    if (!found->is_string()) {
-      return std::unexpected(core::json_reader::invalid_type_text(*found, "a string"));
-    }
-    counts.last_edit_at = found->get<std::string>();
-  }
-  return counts;
+const record::Table& ReportResult::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&ReportResult::sent>("sent"),
+      record::written<&ReportResult::reason>("reason"),
+  };
+  static constexpr record::Table kTable{"RorovReport", kFields};
+  return kTable;
+}
+
+const record::Table& UsageCounts::fields() {
+  static constexpr record::Field kFields[] = {
+      record::optional<&UsageCounts::channels, read_page_count>("channels"),
+      record::optional<&UsageCounts::projects, read_page_count>("projects"),
+      record::optional<&UsageCounts::clips, read_page_count>("clips"),
+      record::optional<&UsageCounts::renders_total, read_page_count>("rendersTotal"),
+      record::optional<&UsageCounts::sample_renders, read_page_count>("sampleRenders"),
+      record::optional<&UsageCounts::last_edit_at>("lastEditAt"),
+  };
+  static constexpr record::Table kTable{"UsageCounts", kFields};
+  return kTable;
 }
 
 std::optional<std::string> app_core_version(std::string_view version) {
@@ -159,20 +222,16 @@ ReportResult rorov_app_ping(RorovSession& session, const ai::ResolvedEndpoints& 
                      session.clocks.monotonic(), false)) {
     return {false, "throttled"};
   }
-  const bool signed_in = session.secret(rorov_secret_names(base).account).has_value();
-  nlohmann::ordered_json body = nlohmann::ordered_json::object();
-  body["v"] = 1;
-  body["device"] = *device;
-  body["os"] = "windows";
-  body["signedIn"] = signed_in;
-  body["open"] = open;
+  const PingReport body{.device = *device,
+                        .signed_in = session.secret(rorov_secret_names(base).account).has_value(),
+                        .open = open};
   core::http::ServiceRequest request;
   request.method = core::http::Method::post;
   request.url = base + "/pellacor/ping";
   request.headers.push_back({"content-type", "application/json"});
   request.timeout = std::chrono::seconds(15);
   build_rorov_headers(request, *version, std::nullopt, std::nullopt, std::nullopt);
-  return report_outcome(rorov_send_text(request, body.dump()), [&] {
+  return report_outcome(rorov_send_text(request, record::write(body).dump()), [&] {
     forget_attempt(session.ping_mutex, session.app_ping_throttle, base);
   });
 }
@@ -192,32 +251,20 @@ ReportResult rorov_usage_report(RorovSession& session, const ai::ResolvedEndpoin
   const auto clamp = [](std::int64_t value, std::int64_t limit) {
     return std::clamp<std::int64_t>(value, 0, limit);
   };
-  nlohmann::ordered_json body = nlohmann::ordered_json::object();
-  body["v"] = 1;
-  body["channels"] = clamp(counts.channels, 10'000);
-  body["projects"] = clamp(counts.projects, 100'000);
-  body["clips"] = clamp(counts.clips, 1'000'000);
-  body["rendersTotal"] = clamp(counts.renders_total, 10'000'000);
-  body["sampleRenders"] = clamp(counts.sample_renders, 10'000'000);
-  const auto last_edit = normalize_last_edit_at(counts.last_edit_at);
-  body["lastEditAt"] = last_edit ? nlohmann::ordered_json(*last_edit) : nullptr;
-  const auto version = app_core_version(session.client_version);
-  body["appVersion"] = version ? nlohmann::ordered_json(*version) : nullptr;
-  body["os"] = "windows";
+  const UsageReport body{.channels = clamp(counts.channels, 10'000),
+                         .projects = clamp(counts.projects, 100'000),
+                         .clips = clamp(counts.clips, 1'000'000),
+                         .renders_total = clamp(counts.renders_total, 10'000'000),
+                         .sample_renders = clamp(counts.sample_renders, 10'000'000),
+                         .last_edit_at = normalize_last_edit_at(counts.last_edit_at),
+                         .app_version = app_core_version(session.client_version)};
   core::http::ServiceRequest request =
       rorov_request(session, base + "/pellacor/telemetry", nlohmann::json::object(), std::nullopt,
                     *account, false);
   request.body.reset();
-  return report_outcome(rorov_send_text(request, body.dump()), [&] {
+  return report_outcome(rorov_send_text(request, record::write(body).dump()), [&] {
     forget_attempt(session.throttle_mutex, session.usage_report_throttle, key);
   });
-}
-
-std::string report_result_json(const ReportResult& result) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["sent"] = result.sent;
-  out["reason"] = result.reason;
-  return out.dump();
 }
 
 }  // namespace zorvik::rorov

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "ai/rorov_endpoints.hpp"
+#include "core/record.hpp"
 #include "rorov/session.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -20,8 +19,11 @@ struct ReportResult {
   std::string reason;
 
   bool operator==(const ReportResult&) const = default;
+  static const core::record::Table& fields();
 };
 
+// The `counts` argument: optional integer members (a fraction or a text is refused, a number
+// beyond 64 bits is the largest), other members ignored.
 struct UsageCounts {
   std::int64_t channels = 0;
   std::int64_t projects = 0;
@@ -29,11 +31,9 @@ struct UsageCounts {
   std::int64_t renders_total = 0;
   std::int64_t sample_renders = 0;
   std::optional<std::string> last_edit_at{};
-};
 
-// The `counts` argument: optional integer members (a fraction or a text is refused), other
-// members ignored.
-std::expected<UsageCounts, std::string> decode_usage_counts(const nlohmann::json& value);
+  static const core::record::Table& fields();
+};
 
 // "0.1.45" of "0.1.45-beta": three parts of 1 to 4 digits before any "-" or "+".
 std::optional<std::string> app_core_version(std::string_view version);
@@ -44,7 +44,5 @@ ReportResult rorov_app_ping(RorovSession& session, const ai::ResolvedEndpoints& 
                             bool open);
 ReportResult rorov_usage_report(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
                                 const UsageCounts& counts, bool force);
-
-std::string report_result_json(const ReportResult& result);
 
 }  // namespace zorvik::rorov

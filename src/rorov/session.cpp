@@ -8,6 +8,41 @@
 
 namespace zorvik::rorov {
 
+const core::record::Table& Ticket::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&Ticket::token>("token"),
+      record::required<&Ticket::expires_at>("expiresAt"),
+      record::required<&Ticket::budget_mc>("budgetMc"),
+      record::required<&Ticket::tier>("tier"),
+  };
+  static constexpr record::Table kTable{"RorovTicket", kFields};
+  return kTable;
+}
+
+const core::record::Table& TodayUsage::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&TodayUsage::used_mc>("usedMc"),
+      record::written<&TodayUsage::reserved_mc>("reservedMc"),
+      record::written<&TodayUsage::remaining_mc>("remainingMc"),
+      record::written<&TodayUsage::cap_mc>("capMc"),
+      record::written<&TodayUsage::reset_at>("resetAt"),
+  };
+  static constexpr record::Table kTable{"RorovTodayUsage", kFields};
+  return kTable;
+}
+
+const core::record::Table& RelayAccount::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&RelayAccount::available_mc>("availableMc"),
+      record::written<&RelayAccount::today>("today"),
+  };
+  static constexpr record::Table kTable{"RorovRelayAccount", kFields};
+  return kTable;
+}
+
 std::uint64_t RorovSession::now_unix() const {
   return clocks.unix_secs ? clocks.unix_secs() : core::now_unix_secs();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ai/ai_error.hpp"
+#include "core/record.hpp"
 #include "secrets/secret_store.hpp"
 
 #include <atomic>
@@ -24,7 +25,8 @@
 
 namespace zorvik::rorov {
 
-// A relay ticket: a short-lived bearer token with a budget in milli-credits.
+// A relay ticket: a short-lived bearer token with a budget in milli-credits. Stored with the
+// account's tickets (tickets.hpp) as {token, expiresAt, budgetMc, tier}.
 struct Ticket {
   std::string token;             // always begins with "t2."
   std::uint64_t expires_at = 0;  // seconds since 1970
@@ -32,6 +34,7 @@ struct Ticket {
   std::string tier = "free";
 
   bool operator==(const Ticket&) const = default;
+  static const core::record::Table& fields();
 };
 
 // (kind, model); the model is empty for "llm", whose one ticket serves every model.
@@ -42,15 +45,16 @@ struct TicketCache {
   std::map<TicketKey, Ticket> tickets;
 };
 
-// The relay's metering of the account for the day.
+// The relay's metering of the account for the day, as the status shows it.
 struct TodayUsage {
   std::uint64_t used_mc = 0;
   std::uint64_t reserved_mc = 0;
   std::uint64_t remaining_mc = 0;
   std::uint64_t cap_mc = 0;
-  std::optional<std::string> reset_at{};
+  std::optional<std::string> reset_at{};  // written as null when none
 
   bool operator==(const TodayUsage&) const = default;
+  static const core::record::Table& fields();
 };
 
 struct RelayAccount {
@@ -58,6 +62,7 @@ struct RelayAccount {
   TodayUsage today{};
 
   bool operator==(const RelayAccount&) const = default;
+  static const core::record::Table& fields();
 };
 
 using MonotonicClock = std::chrono::steady_clock;

@@ -4,7 +4,6 @@
 
 #include "core/app_error.hpp"
 #include "core/desktop_open.hpp"
-#include "core/json.hpp"
 #include "core/utf8.hpp"
 #include "rorov/account.hpp"
 #include "rorov/build_settings.hpp"
@@ -45,27 +44,71 @@ ai::AiError sign_in_error(std::uint16_t status, std::string_view body_text) {
   return rorov_error_from_reply(status, body_text);
 }
 
-std::optional<std::string> reply_email(const nlohmann::json& reply) {
-  if (auto email = json_text_at(reply, "/me/profile/email")) {
-    return email;
-  }
-  return json_text_at(reply, "/me/email");
+std::optional<std::string> reply_email(const AuthReply& reply) {
+  return reply.me.profile.email ? reply.me.profile.email : reply.me.email;
 }
 
 bool valid_login(std::string_view login) {
   return !login.empty() && login.size() <= 128 && is_valid_login_id(login);
 }
 
-std::string poll_reply(std::string_view state, const std::optional<std::string>& message,
-                       const std::optional<std::string>& status_json) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["state"] = state;
-  out["message"] = message ? nlohmann::ordered_json(*message) : nlohmann::ordered_json(nullptr);
-  out["status"] = status_json ? core::parse_ordered_json(*status_json).value_or(nullptr) : nullptr;
-  return out.dump();
+constexpr std::array<std::string_view, 4> kPollStateWords = {"pending", "done", "failed",
+                                                             "expired"};
+
+SignInPoll poll_reply(PollState state, std::optional<std::string> message = std::nullopt) {
+  return SignInPoll{state, std::move(message), std::nullopt};
 }
 
 }  // namespace
+
+core::record::Words record_words(PollState) {
+  return {kPollStateWords, 1};
+}
+
+const core::record::Table& SignInStart::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&SignInStart::login, read_text_or_empty>("login"),
+      record::defaulted<&SignInStart::url, read_text_or_empty>("url"),
+      record::defaulted<&SignInStart::expires_at, read_some_unsigned>("expiresAt"),
+      record::written<&SignInStart::opened>("opened"),
+  };
+  static constexpr record::Table kTable{"RorovSignInStart", kFields};
+  return kTable;
+}
+
+const core::record::Table& SignInPoll::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&SignInPoll::state>("state"),
+      record::written<&SignInPoll::message>("message"),
+      record::written<&SignInPoll::status>("status"),
+  };
+  static constexpr record::Table kTable{"RorovSignInPoll", kFields};
+  return kTable;
+}
+
+const core::record::Table& AuthMe::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&AuthMe::profile, read_record_or_empty<Profile>>("profile"),
+      record::defaulted<&AuthMe::email, read_some_text>("email"),
+  };
+  static constexpr record::Table kTable{"RorovAuthMe", kFields};
+  return kTable;
+}
+
+const core::record::Table& AuthReply::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&AuthReply::pending, read_flag>("pending"),
+      record::defaulted<&AuthReply::account, read_some_text>("account"),
+      record::defaulted<&AuthReply::token, read_some_text>("token"),
+      record::defaulted<&AuthReply::me, read_record_or_empty<AuthMe>>("me"),
+  };
+  static constexpr record::Table kTable{"RorovAuthReply", kFields};
+  return kTable;
+}
 
 nlohmann::json machine_body(const RorovSession& session) {
   nlohmann::json body = nlohmann::json::object();
@@ -84,8 +127,7 @@ std::optional<std::string> valid_account_token(const std::optional<std::string>&
 
 ai::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
                                              const ai::ResolvedEndpoints& endpoints,
-                                             const nlohmann::json& reply,
-                                             const std::string& account,
+                                             const AuthReply& reply, const std::string& account,
                                              const std::optional<std::string>& fallback_email,
                                              const std::function<void()>& before_store) {
   const std::string& base = endpoints.account_api;
@@ -102,9 +144,7 @@ ai::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
   if (const auto email = reply_email(reply).or_else([&] { return fallback_email; })) {
     (void)session.store_secret(names.email, *email);
   }
-  const auto* profile = json_at(reply, "/me/profile");
-  save_profile(session, base,
-               profile != nullptr ? *profile : nlohmann::json(nlohmann::json::object()));
+  save_profile(session, base, reply.me.profile);
   return fetch_account_me(session, endpoints, true);
 }
 
@@ -122,7 +162,7 @@ bool is_valid_login_id(std::string_view text) {
   return true;
 }
 
-ai::AiResult<std::string> rorov_sign_in_start(RorovSession& session,
+ai::AiResult<SignInStart> rorov_sign_in_start(RorovSession& session,
                                               const ai::ResolvedEndpoints& endpoints,
                                               const UrlOpener& opener) {
   const std::string& base = endpoints.account_api;
@@ -150,78 +190,67 @@ ai::AiResult<std::string> rorov_sign_in_start(RorovSession& session,
   if (!is_success(reply->status)) {
     return std::unexpected(sign_in_error(reply->status, core::utf8_lossy(reply->body)));
   }
-  const auto parsed = parse_body(reply->body);
-  if (!parsed) {
-    return std::unexpected(decode_error());
-  }
-  const auto login = json_text_at(*parsed, "/login");
-  const auto url = json_text_at(*parsed, "/url");
-  if (!login || !valid_login(*login) || !url || !url->starts_with("https://")) {
+  auto started = read_reply<SignInStart>(reply->body);
+  if (!started || !valid_login(started->login) || !started->url.starts_with("https://")) {
     return std::unexpected(decode_error());
   }
   bool allowed = true;
   if (base == ai::kDefaultAccountApi) {
-    const std::string_view rest = std::string_view(*url).substr(8);
+    const std::string_view rest = std::string_view(started->url).substr(8);
     const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
     allowed = std::ranges::find(kSignInHosts, host) != kSignInHosts.end();
   }
-  const bool opened = allowed && opener && opener(*url);
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["login"] = *login;
-  out["url"] = *url;
-  const auto expires = json_unsigned(json_at(*parsed, "/expiresAt"));
-  out["expiresAt"] = expires ? nlohmann::ordered_json(*expires) : nlohmann::ordered_json(nullptr);
-  out["opened"] = opened;
-  return out.dump();
+  started->opened = allowed && opener && opener(started->url);
+  return std::move(*started);
 }
 
-ai::AiResult<std::string> rorov_sign_in_poll(RorovSession& session,
-                                             const ai::ResolvedEndpoints& endpoints,
-                                             std::string_view login_in) {
+ai::AiResult<SignInPoll> rorov_sign_in_poll(RorovSession& session,
+                                            const ai::ResolvedEndpoints& endpoints,
+                                            std::string_view login_in) {
   const std::string& base = endpoints.account_api;
   const std::string login = core::trim_unicode(login_in);
   if (!valid_login(login)) {
-    return poll_reply("failed", "รหัสการเข้าสู่ระบบไม่ถูกต้อง กดเข้าสู่ระบบด้วย Google อีกครั้ง", std::nullopt);
+    return poll_reply(PollState::failed, "รหัสการเข้าสู่ระบบไม่ถูกต้อง กดเข้าสู่ระบบด้วย Google อีกครั้ง");
   }
   const auto device = session.secret(rorov_secret_names(base).device);
   if (!device) {
-    return poll_reply("failed", "เครื่องนี้ยังไม่ได้ลงทะเบียนกับ Rorov กดเข้าสู่ระบบด้วย Google อีกครั้ง",
-                      std::nullopt);
+    return poll_reply(PollState::failed, "เครื่องนี้ยังไม่ได้ลงทะเบียนกับ Rorov กดเข้าสู่ระบบด้วย Google อีกครั้ง");
   }
   nlohmann::json body = nlohmann::json::object();
   body["login"] = login;
   const auto reply =
       rorov_send(rorov_request(session, base + "/auth/poll", body, *device, std::nullopt, false));
   if (!reply) {
-    return poll_reply("pending", ai::ai_error(reply.error(), kServiceName).message, std::nullopt);
+    return poll_reply(PollState::pending, ai::ai_error(reply.error(), kServiceName).message);
   }
   const std::string text = core::utf8_lossy(reply->body);
   if (reply->status == 429 || reply->status >= 500) {
-    return poll_reply("pending", std::nullopt, std::nullopt);
+    return poll_reply(PollState::pending);
   }
   if (reply->status == 410) {
-    return poll_reply("expired", rorov_error_from_reply(410, text).message, std::nullopt);
+    return poll_reply(PollState::expired, rorov_error_from_reply(410, text).message);
   }
   if (!is_success(reply->status)) {
-    return poll_reply("failed", sign_in_error(reply->status, text).message, std::nullopt);
+    return poll_reply(PollState::failed, sign_in_error(reply->status, text).message);
   }
   const auto parsed = parse_body(reply->body);
   if (!parsed) {
     return std::unexpected(decode_error());
   }
-  if (const auto* pending = json_at(*parsed, "/pending");
-      pending != nullptr && pending->is_boolean() && pending->get<bool>()) {
-    return poll_reply("pending", std::nullopt, std::nullopt);
+  // A reply that is JSON but not an object is one without an account.
+  const AuthReply answer = core::record::read<AuthReply>(*parsed).value_or(AuthReply{});
+  if (answer.pending) {
+    return poll_reply(PollState::pending);
   }
-  const auto account = valid_account_token(json_text_at(*parsed, "/account"));
+  const auto account = valid_account_token(answer.account);
   if (!account) {
-    return poll_reply("failed", "เข้าสู่ระบบไม่สำเร็จ ลองใหม่อีกครั้ง", std::nullopt);
+    return poll_reply(PollState::failed, "เข้าสู่ระบบไม่สำเร็จ ลองใหม่อีกครั้ง");
   }
-  auto status = complete_sign_in(session, endpoints, *parsed, *account, std::nullopt);
+  auto status = complete_sign_in(session, endpoints, answer, *account, std::nullopt);
   if (!status) {
     return std::unexpected(std::move(status.error()));
   }
-  return poll_reply("done", std::nullopt, account_status_json(*status));
+  return SignInPoll{PollState::done, std::nullopt, std::move(*status)};
 }
 
 }  // namespace zorvik::rorov

@@ -5,9 +5,13 @@
 
 #include "ai/ai_error.hpp"
 #include "ai/rorov_endpoints.hpp"
+#include "core/record.hpp"
+#include "rorov/account.hpp"
 #include "rorov/session.hpp"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,15 +25,38 @@ bool open_url_with_desktop(const std::string& url);
 // Bytes of ASCII letters, digits, "-", "_" and "." (the length is the caller's to check).
 bool is_valid_login_id(std::string_view text);
 
-// The reply JSON texts of the commands.
-ai::AiResult<std::string> rorov_sign_in_start(RorovSession& session,
+// The sign-in session the service opened (read from its reply: a member of another kind reads
+// as empty) and whether its page went to the browser.
+struct SignInStart {
+  std::string login;
+  std::string url;
+  std::optional<std::uint64_t> expires_at{};  // written as null when none
+  bool opened = false;                        // only written
+
+  static const core::record::Table& fields();
+};
+
+enum class PollState : std::uint8_t { pending = 1, done, failed, expired };
+core::record::Words record_words(PollState);
+
+// Where a sign-in stands: `message` says why it failed or is still waiting, `status` is the
+// account status once it is done; both null otherwise.
+struct SignInPoll {
+  PollState state = PollState::pending;
+  std::optional<std::string> message{};
+  std::optional<AccountStatus> status{};
+
+  static const core::record::Table& fields();
+};
+
+ai::AiResult<SignInStart> rorov_sign_in_start(RorovSession& session,
                                               const ai::ResolvedEndpoints& endpoints,
                                               const UrlOpener& opener);
-ai::AiResult<std::string> rorov_sign_in_poll(RorovSession& session,
-                                             const ai::ResolvedEndpoints& endpoints,
-                                             std::string_view login);
-ai::AiResult<std::string> rorov_dev_sign_in(RorovSession& session,
+ai::AiResult<SignInPoll> rorov_sign_in_poll(RorovSession& session,
                                             const ai::ResolvedEndpoints& endpoints,
-                                            std::string_view email);
+                                            std::string_view login);
+ai::AiResult<AccountStatus> rorov_dev_sign_in(RorovSession& session,
+                                              const ai::ResolvedEndpoints& endpoints,
+                                              std::string_view email);
 
 }  // namespace zorvik::rorov

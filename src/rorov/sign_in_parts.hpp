@@ -3,6 +3,7 @@
 
 #include "ai/ai_error.hpp"
 #include "ai/rorov_endpoints.hpp"
+#include "core/record.hpp"
 #include "rorov/account.hpp"
 #include "rorov/session.hpp"
 
@@ -14,6 +15,26 @@
 
 namespace zorvik::rorov {
 
+// The `me` member of a sign-in reply; anything but an object reads as the empty one, as does a
+// `profile` that is not an object.
+struct AuthMe {
+  Profile profile{};
+  std::optional<std::string> email{};
+
+  static const core::record::Table& fields();
+};
+
+// The reply of POST /auth/poll and /auth/dev: still pending, or the account token (and, from the
+// developer sign-in, a device token) with the account's profile.
+struct AuthReply {
+  bool pending = false;  // JSON `true` only
+  std::optional<std::string> account{};
+  std::optional<std::string> token{};
+  AuthMe me{};
+
+  static const core::record::Table& fields();
+};
+
 // {machine} when the machine identifier is usable, else {}.
 nlohmann::json machine_body(const RorovSession& session);
 
@@ -24,8 +45,7 @@ std::optional<std::string> valid_account_token(const std::optional<std::string>&
 // (`before_store` runs just before the token is stored) and fetches the status anew.
 ai::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
                                              const ai::ResolvedEndpoints& endpoints,
-                                             const nlohmann::json& reply,
-                                             const std::string& account,
+                                             const AuthReply& reply, const std::string& account,
                                              const std::optional<std::string>& fallback_email,
                                              const std::function<void()>& before_store = {});
 

@@ -6,10 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace zorvik::rorov {
 
 namespace {
 
+namespace record = core::record;
 using Type = ai::AiErrorKind::Type;
 
 TicketKey ticket_key(std::string_view kind, const std::optional<std::string>& model) {
@@ -27,48 +33,127 @@ void set_ticket_owner(TicketCache& cache, const std::string& owner) {
   }
 }
 
-std::optional<Ticket> read_ticket(const nlohmann::json& value) {
-  if (!value.is_object()) {
-    return std::nullopt;
+// The request of POST /pellacor/ticket, its members in byte order of their names (a sorted JSON
+// object); the ones without a value are left out.
+struct TicketRequest {
+  std::optional<std::uint64_t> ceiling_mc{};
+  std::string_view kind;
+  std::optional<std::uint64_t> min_mc{};
+  std::optional<std::string> model{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::written<&TicketRequest::ceiling_mc>("ceilingMc", record::Empty::omit),
+        record::written<&TicketRequest::kind>("kind"),
+        record::written<&TicketRequest::min_mc>("minMc", record::Empty::omit),
+        record::written<&TicketRequest::model>("model", record::Empty::omit),
+    };
+    static constexpr record::Table kTable{"TicketRequest", kFields};
+    return kTable;
   }
-  const auto* token = json_at(value, "/token");
-  const auto expires = json_unsigned(json_at(value, "/expiresAt"));
-  const auto budget = json_unsigned(json_at(value, "/budgetMc"));
-  const auto* tier = json_at(value, "/tier");
-  if (token == nullptr || !token->is_string() || !expires || !budget || tier == nullptr ||
-      !tier->is_string()) {
-    return std::nullopt;
+};
+
+// The reply of POST /pellacor/ticket.
+struct TicketReply {
+  std::optional<std::string> ticket{};
+  std::optional<std::uint64_t> expires_at{};
+  std::uint64_t budget_mc = 0;
+  std::optional<std::string> tier{};
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&TicketReply::ticket, read_some_text>("ticket"),
+        record::defaulted<&TicketReply::expires_at, read_some_unsigned>("expiresAt"),
+        record::defaulted<&TicketReply::budget_mc, read_count>("budget_mc"),
+        record::defaulted<&TicketReply::tier, read_some_text>("tier"),
+    };
+    static constexpr record::Table kTable{"TicketReply", kFields};
+    return kTable;
   }
-  return Ticket{token->get<std::string>(), *expires, *budget, tier->get<std::string>()};
+};
+
+// One stored ticket: the list [kind, model, ticket].
+struct StoredTicket {
+  std::string kind;
+  std::string model;
+  Ticket ticket;
+
+  static const record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::required<&StoredTicket::kind>("kind"),
+        record::required<&StoredTicket::model>("model"),
+        record::required<&StoredTicket::ticket>("ticket"),
+    };
+    static constexpr record::Table kTable{"StoredTicket", kFields, record::Form::object_or_list};
+    return kTable;
+  }
+};
+
+// The entries that read as stored tickets (lists, as they are written); the others are left
+// out.
+record::Read<void> add_readable_ticket(const nlohmann::json& item, void* out) {
+  if (item.is_array()) {
+    if (auto entry = record::read<StoredTicket>(item)) {
+      static_cast<std::vector<StoredTicket>*>(out)->push_back(std::move(*entry));
+    }
+  }
+  return {};
+}
+
+record::Read<std::vector<StoredTicket>> read_stored_tickets(const nlohmann::json& value) {
+  std::vector<StoredTicket> out;
+  if (auto each = record::read_each(value, &out, &add_readable_ticket); !each) {
+    return std::unexpected(std::move(each.error()));
+  }
+  return out;
+}
+
+// The key-store entry of an account's tickets: {owner, tickets: [[kind, model, ticket], ...]}.
+struct StoredTickets {
+  std::string owner;  // "<account-API base>|<account token payload>"
+  std::vector<StoredTicket> tickets;
+
+  static const record::Table& fields();
+};
+
+// The entries as lists of their values, as the store has always held them.
+record::OrderedJson stored_ticket_lists(const StoredTickets& stored) {
+  record::OrderedJson list = record::OrderedJson::array();
+  for (const auto& entry : stored.tickets) {
+    list.push_back(
+        record::OrderedJson::array({entry.kind, entry.model, record::write(entry.ticket)}));
+  }
+  return list;
+}
+
+const record::Table& StoredTickets::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&StoredTickets::owner>("owner"),
+      // Read here, written as lists just below.
+      record::Field{.name = "tickets",
+                    .presence = record::Presence::required,
+                    .read = &record::read_into<&StoredTickets::tickets, &read_stored_tickets>,
+                    .type = &record::type_of<std::vector<StoredTicket>>},
+      record::computed<&stored_ticket_lists>("tickets"),
+  };
+  static constexpr record::Table kTable{"StoredTickets", kFields};
+  return kTable;
 }
 
 // Puts the persisted tickets of `owner` into the cache, keeping those already in memory.
 void load_persisted(RorovSession& session, const std::string& owner, const std::string& text) {
-  const auto parsed = parse_body(text);
-  if (!parsed || !parsed->is_object()) {
-    return;
-  }
-  const auto* stored_owner = json_at(*parsed, "/owner");
-  const auto* list = json_at(*parsed, "/tickets");
-  if (stored_owner == nullptr || !stored_owner->is_string() || list == nullptr ||
-      !list->is_array() || stored_owner->get<std::string>() != owner) {
+  const auto stored = record::read_text<StoredTickets>(text);
+  if (!stored || stored->owner != owner) {
     return;
   }
   const std::uint64_t now = session.now_unix();
   const std::lock_guard lock(session.ticket_mutex);
   set_ticket_owner(session.ticket_cache, owner);
-  for (const auto& element : *list) {
-    if (!element.is_array() || element.size() != 3 || !element[0].is_string() ||
-        !element[1].is_string()) {
+  for (const auto& entry : stored->tickets) {
+    if (!entry.ticket.token.starts_with("t2.") || !usable(entry.ticket, now)) {
       continue;
     }
-    auto ticket = read_ticket(element[2]);
-    if (!ticket || !ticket->token.starts_with("t2.") || !usable(*ticket, now)) {
-      continue;
-    }
-    session.ticket_cache.tickets.emplace(
-        TicketKey{element[0].get<std::string>(), element[1].get<std::string>()},
-        std::move(*ticket));
+    session.ticket_cache.tickets.emplace(TicketKey{entry.kind, entry.model}, entry.ticket);
   }
 }
 
@@ -119,20 +204,16 @@ ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
     }
   }
 
-  // Members in ascending byte order of their names (a sorted JSON object).
-  nlohmann::json body = nlohmann::json::object();
+  TicketRequest asked{.kind = kind, .model = model};
   if (ceiling_mc != 0) {
-    body["ceilingMc"] = std::max(ceiling_mc, min_mc);
+    asked.ceiling_mc = std::max(ceiling_mc, min_mc);
   }
-  body["kind"] = kind;
   if (min_mc != 0) {
-    body["minMc"] = min_mc;
-  }
-  if (model) {
-    body["model"] = *model;
+    asked.min_mc = min_mc;
   }
   const core::http::ServiceRequest request =
-      rorov_request(session, base + "/pellacor/ticket", body, std::nullopt, *account, false);
+      rorov_request(session, base + "/pellacor/ticket", nlohmann::json(record::write(asked)),
+                    std::nullopt, *account, false);
 
   auto reply = rorov_send(request);
   if (reply && reply->status == 429 &&
@@ -159,17 +240,13 @@ ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
     }
     return std::unexpected(rorov_error_from_reply(reply->status, text));
   }
-  const auto parsed = parse_body(reply->body);
-  if (!parsed) {
+  const auto parsed = read_reply<TicketReply>(reply->body);
+  if (!parsed || !parsed->ticket || parsed->ticket->size() < 3 ||
+      !parsed->ticket->starts_with("t2.") || !parsed->expires_at) {
     return std::unexpected(decode_error());
   }
-  const auto token = json_text_at(*parsed, "/ticket");
-  const auto expires = json_unsigned(json_at(*parsed, "/expiresAt"));
-  if (!token || token->size() < 3 || !token->starts_with("t2.") || !expires) {
-    return std::unexpected(decode_error());
-  }
-  Ticket ticket{*token, *expires, json_count_at(*parsed, "/budget_mc"),
-                json_text_at(*parsed, "/tier").value_or("free")};
+  Ticket ticket{*parsed->ticket, *parsed->expires_at, parsed->budget_mc,
+                parsed->tier.value_or("free")};
   {
     const std::lock_guard lock(session.ticket_mutex);
     set_ticket_owner(session.ticket_cache, owner);
@@ -235,30 +312,22 @@ void relay_request_headers(core::http::ServiceRequest& request, std::string_view
 }
 
 void persist_tickets(RorovSession& session, std::string_view base) {
-  nlohmann::ordered_json persisted = nlohmann::ordered_json::object();
+  StoredTickets stored;
   {
     const std::uint64_t now = session.now_unix();
     const std::lock_guard lock(session.ticket_mutex);
     if (session.ticket_cache.owner.empty()) {
       return;
     }
-    persisted["owner"] = session.ticket_cache.owner;
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    stored.owner = session.ticket_cache.owner;
     for (const auto& [key, ticket] : session.ticket_cache.tickets) {
-      if (!usable(ticket, now)) {
-        continue;
+      if (usable(ticket, now)) {
+        stored.tickets.push_back({key.first, key.second, ticket});
       }
-      nlohmann::ordered_json object = nlohmann::ordered_json::object();
-      object["token"] = ticket.token;
-      object["expiresAt"] = ticket.expires_at;
-      object["budgetMc"] = ticket.budget_mc;
-      object["tier"] = ticket.tier;
-      list.push_back(nlohmann::ordered_json::array({key.first, key.second, std::move(object)}));
     }
-    persisted["tickets"] = std::move(list);
   }
   try {
-    (void)session.store_secret(rorov_secret_names(base).tickets, persisted.dump());
+    (void)session.store_secret(rorov_secret_names(base).tickets, record::write(stored).dump());
   } catch (const nlohmann::json::exception&) {
     // A ticket text that cannot be written leaves the stored copy as it was.
   }

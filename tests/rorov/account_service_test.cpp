@@ -13,6 +13,12 @@ namespace {
 using nlohmann::json;
 using Service = testing::RorovServiceTest;
 
+// A reply as the page receives it.
+template <typename T>
+json parsed(const T& reply) {
+  return json::parse(core::record::write(reply).dump());
+}
+
 TEST_F(Service, SignInEnrolsOpensThePageAndPollsUntilDone) {
   std::vector<std::string> opened;
   const auto started = rorov_sign_in_start(*session_, endpoints(), [&](const std::string& url) {
@@ -20,7 +26,7 @@ TEST_F(Service, SignInEnrolsOpensThePageAndPollsUntilDone) {
     return true;
   });
   ASSERT_TRUE(started) << started.error().message;
-  const json start = json::parse(*started);
+  const json start = parsed(*started);
   EXPECT_EQ(start["login"], "login-1");
   EXPECT_EQ(start["url"], "https://signin.rorov.test/start?login=login-1");
   EXPECT_TRUE(start["expiresAt"].is_number_unsigned());
@@ -42,13 +48,13 @@ TEST_F(Service, SignInEnrolsOpensThePageAndPollsUntilDone) {
 
   const auto pending = rorov_sign_in_poll(*session_, endpoints(), "  login-1 ");
   ASSERT_TRUE(pending);
-  EXPECT_EQ(json::parse(*pending),
+  EXPECT_EQ(parsed(*pending),
             (json{{"state", "pending"}, {"message", nullptr}, {"status", nullptr}}));
   EXPECT_EQ(json::parse(fake_.requests_to("/auth/poll").at(0).body), (json{{"login", "login-1"}}));
 
   const auto done = rorov_sign_in_poll(*session_, endpoints(), "login-1");
   ASSERT_TRUE(done);
-  const json reply = json::parse(*done);
+  const json reply = parsed(*done);
   EXPECT_EQ(reply["state"], "done");
   const json& status = reply["status"];
   EXPECT_EQ(status["signedIn"], true);
@@ -79,22 +85,20 @@ TEST_F(Service, SignInStartEnrolsAgainOnceAfterTheDeviceIsRefused) {
 }
 
 TEST_F(Service, PollsThatKeepPollingAndPollsThatFail) {
-  EXPECT_EQ(json::parse(*rorov_sign_in_poll(*session_, endpoints(), "login-1"))["message"],
+  EXPECT_EQ(parsed(*rorov_sign_in_poll(*session_, endpoints(), "login-1"))["message"],
             "เครื่องนี้ยังไม่ได้ลงทะเบียนกับ Rorov กดเข้าสู่ระบบด้วย Google อีกครั้ง");
-  EXPECT_EQ(json::parse(*rorov_sign_in_poll(*session_, endpoints(), "bad/login"))["state"],
-            "failed");
+  EXPECT_EQ(parsed(*rorov_sign_in_poll(*session_, endpoints(), "bad/login"))["state"], "failed");
   EXPECT_TRUE(fake_.requests().empty());
   store(names().device, "device-token-1");
   fake_.fail_next("/auth/poll", 503, json::object());
-  EXPECT_EQ(json::parse(*rorov_sign_in_poll(*session_, endpoints(), "login-1"))["state"],
-            "pending");
+  EXPECT_EQ(parsed(*rorov_sign_in_poll(*session_, endpoints(), "login-1"))["state"], "pending");
   fake_.fail_next("/auth/poll", 410, json::object());
-  EXPECT_EQ(json::parse(*rorov_sign_in_poll(*session_, endpoints(), "login-1")),
+  EXPECT_EQ(parsed(*rorov_sign_in_poll(*session_, endpoints(), "login-1")),
             (json{{"state", "expired"},
                   {"message", "หมดเวลาเข้าสู่ระบบแล้ว กดเข้าสู่ระบบด้วย Google อีกครั้ง"},
                   {"status", nullptr}}));
   fake_.fail_next("/auth/poll", 202, json{{"account", "v2.x.y"}});
-  EXPECT_EQ(json::parse(*rorov_sign_in_poll(*session_, endpoints(), "login-1"))["message"],
+  EXPECT_EQ(parsed(*rorov_sign_in_poll(*session_, endpoints(), "login-1"))["message"],
             "เข้าสู่ระบบไม่สำเร็จ ลองใหม่อีกครั้ง");
   EXPECT_EQ(stored(names().account), std::nullopt);
 }
@@ -138,10 +142,9 @@ TEST_F(Service, ASignedOutReplyDeletesTheAccountEntriesButKeepsTheDevice) {
   }
   EXPECT_EQ(stored(names().device), "device-token-1");
   // The reason stays until a sign-out clears it; the sign-out sends nothing when signed out.
-  EXPECT_EQ(json::parse(
-                account_status_json(local_account_status(*session_, endpoints())))["error"]["code"],
+  EXPECT_EQ(parsed(local_account_status(*session_, endpoints()))["error"]["code"],
             "rorov_device_signed_out");
-  const json signed_out = json::parse(rorov_sign_out(*session_, endpoints()));
+  const json signed_out = parsed(rorov_sign_out(*session_, endpoints()));
   EXPECT_EQ(signed_out["error"], nullptr);
   EXPECT_EQ(signed_out["device"], "ready");
   EXPECT_TRUE(fake_.requests_to("/auth/logout").empty());
@@ -149,7 +152,7 @@ TEST_F(Service, ASignedOutReplyDeletesTheAccountEntriesButKeepsTheDevice) {
 
 TEST_F(Service, SignOutTellsTheServiceAndKeepsTheDevice) {
   sign_in_directly();
-  const json status = json::parse(rorov_sign_out(*session_, endpoints()));
+  const json status = parsed(rorov_sign_out(*session_, endpoints()));
   EXPECT_EQ(status["signedIn"], false);
   const auto logout = fake_.requests_to("/auth/logout");
   ASSERT_EQ(logout.size(), 1u);
@@ -163,7 +166,7 @@ TEST_F(Service, DevicesThisOneFirstThenTheLatest) {
   sign_in_directly();
   const auto list = rorov_devices(*session_, endpoints());
   ASSERT_TRUE(list) << list.error().message;
-  const json devices = json::parse(*list);
+  const json devices = parsed(*list);
   EXPECT_EQ(devices["limit"], 3);
   ASSERT_EQ(devices["devices"].size(), 2u);
   EXPECT_EQ(devices["devices"][0]["id"], "dev-b");
@@ -178,7 +181,7 @@ TEST_F(Service, DevicesThisOneFirstThenTheLatest) {
   EXPECT_TRUE(fake_.requests_to("/devices/remove").empty());
   const auto removed = rorov_device_remove(*session_, endpoints(), "  dev-a ");
   ASSERT_TRUE(removed);
-  EXPECT_EQ(json::parse(*removed)["devices"].size(), 1u);
+  EXPECT_EQ(parsed(*removed)["devices"].size(), 1u);
   EXPECT_EQ(json::parse(fake_.requests_to("/devices/remove").at(0).body), (json{{"id", "dev-a"}}));
 
   fake_.fail_next("/pellacor/devices", 404, json::object());

@@ -135,5 +135,26 @@ TEST_F(RorovThroughTestHost, CommandsRejectWithTheirErrorRecords) {
   EXPECT_EQ(invoke("rorov_avatar"), (json{{"ok", true}, {"value", nullptr}}));
 }
 
+TEST_F(RorovThroughTestHost, RepliesKeepTheirBytes) {
+  const nlohmann::ordered_json refreshed = host_->invoke_ordered("rorov_refresh");
+  const bool machine_ok = refreshed["value"]["machineOk"] == true;
+  EXPECT_EQ(
+      refreshed.dump(),
+      std::string(R"({"ok":true,"value":{"signedIn":false,"account":null,"email":null,)"
+                  R"("name":null,"hasPicture":false,"machineOk":)") +
+          (machine_ok ? "true" : "false") +
+          R"(,"device":"none","pellacor":null,"endpoints":{)"
+          R"("accountApi":"https://account.rorov.test/api","relay":"https://relay.rorov.test",)"
+          R"("accountApiSource":"env","relaySource":"env"},"error":null,"devLogin":false}})");
+  EXPECT_EQ(host_->invoke_ordered("rorov_sign_in_poll", {{"login", "a b"}}).dump(),
+            R"({"ok":true,"value":{"state":"failed","message":"รหัสการเข้าสู่ระบบไม่ถูกต้อง )"
+            R"(กดเข้าสู่ระบบด้วย Google อีกครั้ง","status":null}})");
+  EXPECT_EQ(
+      host_->invoke_ordered("rorov_usage_report", {{"counts", json::object()}, {"force", true}})
+          .dump(),
+      R"({"ok":true,"value":{"sent":false,"reason":"signed_out"}})");
+  EXPECT_EQ(host_->invoke_ordered("rorov_avatar").dump(), R"({"ok":true,"value":null})");
+}
+
 }  // namespace
 }  // namespace zorvik::rorov

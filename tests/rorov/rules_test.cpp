@@ -64,13 +64,13 @@ TEST(ReportRules, VersionsDatesAndCounts) {
     EXPECT_EQ(normalize_last_edit_at(std::string(refused)), std::nullopt) << refused;
   }
 
-  const auto counts =
-      decode_usage_counts(nlohmann::json::parse(R"({"channels":-3,"projects":250000,"extra":1})"));
+  const auto counts = core::record::read<UsageCounts>(
+      nlohmann::json::parse(R"({"channels":-3,"projects":250000,"extra":1})"));
   ASSERT_TRUE(counts);
   EXPECT_EQ(counts->channels, -3);
   EXPECT_EQ(counts->clips, 0);
-  EXPECT_FALSE(decode_usage_counts(nlohmann::json::parse(R"({"clips":1.5})")));
-  EXPECT_FALSE(decode_usage_counts(nlohmann::json::parse(R"({"clips":"2"})")));
+  EXPECT_FALSE(core::record::read<UsageCounts>(nlohmann::json::parse(R"({"clips":1.5})")));
+  EXPECT_FALSE(core::record::read<UsageCounts>(nlohmann::json::parse(R"({"clips":"2"})")));
 }
 
 }  // namespace

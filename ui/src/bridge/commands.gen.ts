@@ -166,7 +166,7 @@ export interface CommandArgs {
   rorov_sign_in_start: NoArgs;
   rorov_sign_out: NoArgs;
   rorov_status: NoArgs;
-  rorov_usage_report: { counts: object; force: boolean };
+  rorov_usage_report: { counts: UsageCounts; force: boolean };
   export_capcut: { timeline: object; draftsDir?: string | null };
   export_capcut_extra_bytes: { timeline: object; draftsDir?: string | null };
   export_capcut_info: NoArgs;
@@ -441,17 +441,17 @@ export interface CommandReplies {
   llm_stream: unknown;
   rorov_get_endpoints: unknown;
   rorov_set_endpoints: unknown;
-  rorov_app_ping: unknown;
-  rorov_avatar: unknown;
-  rorov_dev_sign_in: unknown;
-  rorov_device_remove: unknown;
-  rorov_devices: unknown;
-  rorov_refresh: unknown;
-  rorov_sign_in_poll: unknown;
-  rorov_sign_in_start: unknown;
-  rorov_sign_out: unknown;
-  rorov_status: unknown;
-  rorov_usage_report: unknown;
+  rorov_app_ping: RorovReport;
+  rorov_avatar: string | null;
+  rorov_dev_sign_in: RorovAccountStatus;
+  rorov_device_remove: RorovDevices;
+  rorov_devices: RorovDevices;
+  rorov_refresh: RorovAccountStatus;
+  rorov_sign_in_poll: RorovSignInPoll;
+  rorov_sign_in_start: RorovSignInStart;
+  rorov_sign_out: RorovAccountStatus;
+  rorov_status: RorovAccountStatus;
+  rorov_usage_report: RorovReport;
   export_capcut: unknown;
   export_capcut_extra_bytes: unknown;
   export_capcut_info: unknown;
@@ -1010,4 +1010,82 @@ export interface VoiceFx {
 export interface RenderOptions {
   quality?: string | null;
   keepTemp?: boolean;
+}
+
+export interface RorovReport {
+  sent: boolean;
+  reason: string;
+}
+
+export interface RorovAccountStatus {
+  signedIn: boolean;
+  account: string | null;
+  email: string | null;
+  name: string | null;
+  hasPicture: boolean;
+  machineOk: boolean;
+  device: "ready" | "enrolling" | "none" | "failed";
+  pellacor: RorovRelayAccount | null;
+  endpoints: RorovEndpointsInUse;
+  error: RorovStatusError | null;
+  devLogin: boolean;
+}
+
+export interface RorovRelayAccount {
+  availableMc: number;
+  today: RorovTodayUsage;
+}
+
+export interface RorovTodayUsage {
+  usedMc: number;
+  reservedMc: number;
+  remainingMc: number;
+  capMc: number;
+  resetAt: string | null;
+}
+
+export interface RorovEndpointsInUse {
+  accountApi: string;
+  relay: string;
+  accountApiSource: string;
+  relaySource: string;
+}
+
+export interface RorovStatusError {
+  code: string;
+  message: string;
+}
+
+export interface RorovDevices {
+  limit: number;
+  devices: RorovDevice[];
+}
+
+export interface RorovDevice {
+  id: string;
+  name: string;
+  lastUsedAt: string | null;
+  current: boolean;
+}
+
+export interface RorovSignInPoll {
+  state: "pending" | "done" | "failed" | "expired";
+  message: string | null;
+  status: RorovAccountStatus | null;
+}
+
+export interface RorovSignInStart {
+  login: string;
+  url: string;
+  expiresAt: number | null;
+  opened: boolean;
+}
+
+export interface UsageCounts {
+  channels?: number | null;
+  projects?: number | null;
+  clips?: number | null;
+  rendersTotal?: number | null;
+  sampleRenders?: number | null;
+  lastEditAt?: string | null;
 }
