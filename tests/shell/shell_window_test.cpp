@@ -818,5 +818,69 @@ TEST_F(ShellWindow, TheContextMenuHoldsOnlyTheEditingEntries) {
   }
 }
 
+// WebKitGTK binds no key to a text field's undo: the page's own Ctrl+Z and Ctrl+Shift+Z must
+// reach the field's history, typed on the real keyboard into the project's title.
+TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
+  auto app = build_real_app();
+  ASSERT_NE(app, nullptr);
+  std::string before;
+  std::vector<std::string> seen;
+  const auto wait_for_value = [&seen](std::string wanted) {
+    return [&seen, wanted](PageDriver& driver) {
+      driver.poll(
+          "return document.querySelector('.step-screen input').value;",
+          [wanted](const std::string& answer) { return answer == nlohmann::json(wanted).dump(); },
+          [&driver, &seen](const std::string& answer) {
+            seen.push_back(nlohmann::json::parse(answer).get<std::string>());
+            driver.next();
+          });
+    };
+  };
+  const auto keys = [](std::vector<std::string> args) {
+    return [args](PageDriver& driver) {
+      EXPECT_TRUE(xdotool(args));
+      driver.next();
+    };
+  };
+  PageDriver driver(*app);
+  const int code = driver.run({
+      [&before](PageDriver& next) {
+        next.poll(R"JS(
+          const input = document.querySelector('.step-screen input');
+          if (!input) {
+            const tile = document.querySelector('a.project-tile');
+            if (tile) location.hash = tile.getAttribute('href');
+            return null;
+          }
+          const box = input.getBoundingClientRect();
+          return { value: input.value, x: Math.round(box.right - 8), y: Math.round(box.top + box.height / 2) };
+        )JS",
+                  [](const std::string& answer) { return answer != "null"; },
+                  [&next, &before](const std::string& answer) {
+                    const auto found = nlohmann::json::parse(answer);
+                    before = found.at("value").get<std::string>();
+                    const auto window = next.app().native_window_id("main");
+                    ASSERT_TRUE(window.has_value());
+                    const std::string id = std::to_string(*window);
+                    EXPECT_TRUE(xdotool({"windowfocus", "--sync", id}));
+                    EXPECT_TRUE(xdotool({"mousemove", "--window", id,
+                                         std::to_string(found.at("x").get<int>()),
+                                         std::to_string(found.at("y").get<int>()), "click", "1"}));
+                    EXPECT_TRUE(xdotool({"key", "End"}));
+                    EXPECT_TRUE(xdotool({"type", "--delay", "20", " vlog"}));
+                    next.next();
+                  });
+      },
+      [&before, &wait_for_value](PageDriver& next) { wait_for_value(before + " vlog")(next); },
+      keys({"key", "ctrl+z"}),
+      [&before, &wait_for_value](PageDriver& next) { wait_for_value(before)(next); },
+      keys({"key", "ctrl+shift+z"}),
+      [&before, &wait_for_value](PageDriver& next) { wait_for_value(before + " vlog")(next); },
+  });
+  ASSERT_EQ(code, 0) << "the field did not come back; it went through "
+                     << nlohmann::json(seen).dump();
+  EXPECT_EQ(seen, (std::vector<std::string>{before + " vlog", before, before + " vlog"}));
+}
+
 }  // namespace
 }  // namespace zorvik::shell

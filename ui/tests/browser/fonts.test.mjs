@@ -110,6 +110,31 @@ describe("web fonts", () => {
     await page.close();
   });
 
+  test("the loading line is drawn before any script runs, in its own inlined face", async () => {
+    // No script: what the window shows from the first document alone.
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    const page = await context.newPage();
+    const fetched = [];
+    page.on("request", (request) => fetched.push(request.url()));
+    await page.goto(`${server.url}/#/`);
+    const line = page.getByRole("status");
+    assert.equal(await line.textContent(), "กำลังโหลด…");
+    await page.evaluate(() => document.fonts.ready);
+    const [drawn] = (await drawnFonts(page)).filter(({ text }) => text === "กำลังโหลด…");
+    assert.ok(drawn, "the loading line was not drawn");
+    // Every letter in the inlined face (a cut of the interface's family), none from the machine.
+    assert.deepEqual(
+      drawn.fonts.map(({ isCustomFont }) => isCustomFont),
+      drawn.fonts.map(() => true),
+    );
+    // Shaping splits SARA AM in two: at least a glyph per character.
+    assert.ok(
+      drawn.fonts.reduce((sum, font) => sum + font.glyphCount, 0) >= Array.from("กำลังโหลด…").length,
+    );
+    assert.ok(!fetched.some((url) => /\.woff2$/.test(url) && /loading/i.test(url)));
+    await context.close();
+  });
+
   test("the build carries only the Thai and Latin subsets, as woff2", async () => {
     const fonts = (await readdir(join(distDir, "assets"))).filter((name) =>
       /\.(woff2?|ttf|otf)$/.test(name),
