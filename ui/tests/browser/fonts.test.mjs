@@ -110,28 +110,21 @@ describe("web fonts", () => {
     await page.close();
   });
 
-  test("the loading line is drawn before any script runs, in its own inlined face", async () => {
+  test("the loading line is drawn before any script runs, with no font at all", async () => {
     // No script: what the window shows from the first document alone.
     const context = await browser.newContext({ javaScriptEnabled: false });
     const page = await context.newPage();
-    const fetched = [];
-    page.on("request", (request) => fetched.push(request.url()));
     await page.goto(`${server.url}/#/`);
     const line = page.getByRole("status");
-    assert.equal(await line.textContent(), "กำลังโหลด…");
-    await page.evaluate(() => document.fonts.ready);
-    const [drawn] = (await drawnFonts(page)).filter(({ text }) => text === "กำลังโหลด…");
-    assert.ok(drawn, "the loading line was not drawn");
-    // Every letter in the inlined face (a cut of the interface's family), none from the machine.
-    assert.deepEqual(
-      drawn.fonts.map(({ isCustomFont }) => isCustomFont),
-      drawn.fonts.map(() => true),
-    );
-    // Shaping splits SARA AM in two: at least a glyph per character.
-    assert.ok(
-      drawn.fonts.reduce((sum, font) => sum + font.glyphCount, 0) >= Array.from("กำลังโหลด…").length,
-    );
-    assert.ok(!fetched.some((url) => /\.woff2$/.test(url) && /loading/i.test(url)));
+    assert.equal((await line.textContent()).trim(), "กำลังโหลด…");
+    // Its letters are outlines: one path per glyph (SARA AM is shaped as two), on screen.
+    const drawn = await line.evaluate((element) => {
+      const svg = element.querySelector("svg");
+      const box = svg.getBoundingClientRect();
+      return { paths: svg.querySelectorAll("path").length, width: box.width, height: box.height };
+    });
+    assert.ok(drawn.paths >= Array.from("กำลังโหลด…").length - 2, JSON.stringify(drawn));
+    assert.ok(drawn.width > 60 && drawn.height > 16, JSON.stringify(drawn));
     await context.close();
   });
 

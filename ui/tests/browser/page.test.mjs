@@ -154,15 +154,11 @@ describe("text fields", () => {
     await page.close();
   });
 
-  test("the loading line is in the first document, in a face that comes with it", async () => {
+  test("the loading line is in the first document, and the first screen's faces come with it", async () => {
     const html = await readFile(join(distDir, "index.html"), "utf8");
     assert.match(
       html,
-      /<div id="root"><p class="boot-loading" role="status">กำลังโหลด…<\/p><\/div>/,
-    );
-    assert.match(
-      html,
-      /@font-face\{font-family:"?Zorvik Loading"?;[^}]*src:url\(data:font\/woff2;base64,/,
+      /<div id="root"><p class="boot-loading" role="status"><svg class="boot-loading__line"[^>]*aria-hidden="true">(<g[^>]*>)?(<path [^>]*\/>)+(<\/g>)?<\/svg><span class="boot-loading__text">กำลังโหลด…<\/span><\/p><\/div>/,
     );
     // The two faces of the first screen are fetched with the document.
     const preloads = html.match(/<link rel="preload" as="font"[^>]*>/g) ?? [];
