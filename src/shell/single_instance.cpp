@@ -64,7 +64,14 @@ bool init_gtk(const ShellConfig& config) {
   if (!config.product_name.empty()) {
     gdk_set_program_class(config.product_name.c_str());
   }
-  return gtk_init_check(nullptr, nullptr) != FALSE;
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    return false;
+  }
+  // The installed icon (the desktop entry's), for the window and the task switcher.
+  if (!config.package_name.empty()) {
+    gtk_window_set_default_icon_name(config.package_name.c_str());
+  }
+  return true;
 }
 
 SingleInstance::SingleInstance(GtkApplication* application, InstanceRole role)

@@ -98,7 +98,35 @@ export async function loadingLineSvg(
   );
 }
 
-export function loadingLine(): Plugin {
+// The shell serves the page's files one after another on its main thread, in the order the
+// document asks for them: the style sheet, which the first paint waits for, goes before the
+// scripts, which it does not.
+export function stylesheetsFirst(html: string): string {
+  const sheets = html.match(/<link rel="stylesheet"[^>]*>\s*/g) ?? [];
+  const script = html.search(/<script type="module"/);
+  if (sheets.length === 0 || script < 0) return html;
+  let rest = html;
+  for (const sheet of sheets) rest = rest.replace(sheet, "");
+  const at = rest.search(/<script type="module"/);
+  return (
+    rest.slice(0, at) +
+    sheets.map((sheet) => sheet.trim()).join("\n    ") +
+    "\n    " +
+    rest.slice(at)
+  );
+}
+
+export function loadingLine(): Plugin[] {
+  return [
+    loadingLineInHtml(),
+    {
+      name: "zorvik-stylesheets-first",
+      transformIndexHtml: { order: "post", handler: stylesheetsFirst },
+    },
+  ];
+}
+
+function loadingLineInHtml(): Plugin {
   const require = createRequire(import.meta.url);
   let line: Promise<string> | undefined;
   return {
