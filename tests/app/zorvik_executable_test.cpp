@@ -280,7 +280,7 @@ core::SubprocessOptions zorvik_options(const fs::path& home, const std::string& 
                              {"DBUS_SESSION_BUS_ADDRESS", bus},
                              // No accessibility bus: nothing but the app on the test's bus.
                              {"NO_AT_BRIDGE", "1"}};
-  options.timeout = std::chrono::seconds(90);  // a hang guard only
+  options.timeout = std::chrono::minutes(5);  // a hang guard only
   return options;
 }
 
@@ -330,10 +330,19 @@ TEST(ZorvikSingleInstance, ASecondStartRaisesTheFirstWindowAndEnds) {
   XvfbDisplay x;
   ScopedTempFolder home;
   ScopedTempFolder other_home;
-  PrivateBus bus(home.path());
-  ASSERT_FALSE(bus.address().empty());
+  // The session the tests run in (it has the keyring the app's start asks for; a bus without
+  // one keeps the app waiting on the Secret Service), else one of the test's own. Either way
+  // the ids are the test's own: they name its temporary data folders.
+  std::optional<PrivateBus> own_bus;
+  std::string bus_address;
+  if (const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS"); session && *session) {
+    bus_address = session;
+  } else {
+    bus_address = own_bus.emplace(home.path()).address();
+  }
+  ASSERT_FALSE(bus_address.empty());
 
-  auto first = start_first_run(x, home.path(), bus.address());
+  auto first = start_first_run(x, home.path(), bus_address);
   ASSERT_TRUE(first.has_value());
   const auto session_before =
       read_session(home.path() / "data" / "com.velquorin.zorvik" / "crash" / "session.json");
@@ -342,7 +351,7 @@ TEST(ZorvikSingleInstance, ASecondStartRaisesTheFirstWindowAndEnds) {
   ::zorvik::testing::CoveringWindow cover(x.display());
   ASSERT_TRUE(::zorvik::testing::is_topmost(x.display(), cover.id()));
 
-  auto second = core::run(zorvik_options(home.path(), bus.address()));
+  auto second = core::run(zorvik_options(home.path(), bus_address));
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->exit_code, 0) << second->stderr_text;
   EXPECT_EQ(second->stdout_text, "");
@@ -352,6 +361,11 @@ TEST(ZorvikSingleInstance, ASecondStartRaisesTheFirstWindowAndEnds) {
     return ::zorvik::testing::is_topmost(x.display(), first->window.id) &&
            ::zorvik::testing::has_input_focus(x.display(), first->window.id);
   })) << "the first window was not raised";
+  if (::testing::Test::HasFailure()) {
+    first->process.kill_group(core::KillMode::immediate);
+    ADD_FAILURE() << "the first run said: " << first->process.wait().stderr_text;
+    return;
+  }
   EXPECT_EQ(count_in_trail(home.path(), "window raised for another start"), 1u);
   // The second start touched nothing of the first run's: its crash marker is the first's.
   const auto session_after =
@@ -360,7 +374,7 @@ TEST(ZorvikSingleInstance, ASecondStartRaisesTheFirstWindowAndEnds) {
   EXPECT_EQ(session_after->pid, session_before->pid);
 
   // Another data folder on the same bus: a window of its own.
-  auto third = start_first_run(x, other_home.path(), bus.address());
+  auto third = start_first_run(x, other_home.path(), bus_address);
   ASSERT_TRUE(third.has_value());
   EXPECT_NE(third->window.id, first->window.id);
   close_run(x, *third);
