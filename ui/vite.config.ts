@@ -2,6 +2,7 @@
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
 import { initialChunkBudget } from "./vite/initialChunkBudget.ts";
+import { loadingLine } from "./vite/loadingLine.ts";
 import { shippedFonts } from "./vite/shippedFonts.ts";
 
 // During development the page can talk to a running `zorvik-testhost`:
@@ -13,7 +14,7 @@ const testhost = process.env.ZORVIK_TESTHOST_URL;
 const outDir = process.env.ZORVIK_UI_OUT_DIR ?? "../build/ui";
 
 export default defineConfig({
-  plugins: [react(), shippedFonts(), initialChunkBudget()],
+  plugins: [react(), loadingLine(), shippedFonts(), initialChunkBudget()],
   base: "/",
   build: {
     outDir,

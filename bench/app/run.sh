@@ -7,10 +7,11 @@
 # ZORVIK_BENCH_QUICK=1  fewer runs and a shorter idle wait.
 #
 # Each run starts the program from a probe that notes, without polling, when the X server maps its
-# window and when the page's first command reaches the back end (a small library preloaded into
-# the app marks the first POST its command-scheme handler receives; the minimal window marks its
-# one message itself), then sums PSS over the program and its web view processes after an idle
-# wait. Ours and the floor alternate; one untimed start of each comes first (the app's first start
+# window, when the page first paints and first draws content (its first animation frame and its
+# first contentful paint, posted back by a script that a small library preloaded into the program
+# adds to the web view) and when the page's first command reaches the back end (the library marks
+# the first POST the app's command-scheme handler receives; the minimal window marks its one
+# message itself), then sums PSS over the program and its web view processes after an idle wait. Ours and the floor alternate; one untimed start of each comes first (the app's first start
 # creates its data folder). Everything runs on a private Xvfb display and D-Bus session with an
 # unlocked throw-away keyring, in temporary HOME and XDG folders, and ends with the script.
 set -euo pipefail
@@ -30,8 +31,9 @@ if [ "${1:-}" = "--measure" ]; then
   mark="$tools/zorvik-bench-ipc-mark.so"
   minimal="$tools/zorvik-bench-minimal-window"
 
-  # start NAME PROGRAM: one start, appending "map_ms page_ms pss_kib" to $out/NAME (or nothing
-  # when the run failed; a failure is reported and the run left out).
+  # start NAME PROGRAM: one start, appending "map_ms page_ms pss_kib paint_ms content_ms" to
+  # $out/NAME, the last two counted from the window's mapping (or nothing when the run failed; a
+  # failure is reported and the run left out).
   start() {
     local name="$1" program="$2" result
     if ! result="$("$probe" --limit 90 --settle "$settle" --close-limit 15 --preload "$mark" \
@@ -39,7 +41,9 @@ if [ "${1:-}" = "--measure" ]; then
       log "bench/app: a start of $name failed"
       return 0
     fi
-    awk '{ v[$1] = $2 } END { print v["map_ms"], v["page_ms"], v["pss_kib"] }' \
+    awk '{ v[$1] = $2 }
+      END { print v["map_ms"], v["page_ms"], v["pss_kib"], v["paint_ms"] - v["map_ms"],
+                  v["content_ms"] - v["map_ms"] }' \
       <<<"$result" >>"$out/$name"
   }
 
@@ -209,17 +213,27 @@ if [ ! -s "$tmp/out/ours" ] || [ ! -s "$tmp/out/floor" ]; then
   log "bench/app: no start of the app or of the floor succeeded"
   exit 1
 fi
-log "bench/app: ours (map_ms page_ms pss_kib): $(tr '\n' ';' <"$tmp/out/ours")"
-log "bench/app: floor (map_ms page_ms pss_kib): $(tr '\n' ';' <"$tmp/out/floor")"
+log "bench/app: ours (map_ms page_ms pss_kib paint_ms content_ms): $(tr '\n' ';' <"$tmp/out/ours")"
+log "bench/app: floor (map_ms page_ms pss_kib paint_ms content_ms): $(tr '\n' ';' <"$tmp/out/floor")"
 read -r map_median map_min <<<"$(stats "$tmp/out/ours" 1)"
 read -r floor_map_median floor_map_min <<<"$(stats "$tmp/out/floor" 1)"
 read -r page_median page_min <<<"$(stats "$tmp/out/ours" 2)"
 read -r floor_page_median floor_page_min <<<"$(stats "$tmp/out/floor" 2)"
+read -r paint_median _ <<<"$(stats "$tmp/out/ours" 4)"
+read -r floor_paint_median _ <<<"$(stats "$tmp/out/floor" 4)"
+read -r content_median content_min <<<"$(stats "$tmp/out/ours" 5)"
+read -r floor_content_median floor_content_min <<<"$(stats "$tmp/out/floor" 5)"
 read -r pss_median _ <<<"$(stats "$tmp/out/ours" 3)"
 read -r floor_pss_median _ <<<"$(stats "$tmp/out/floor" 3)"
 
 row "app start: window mapped, median" "$map_median" "$floor_map_median" ms "-"
 row "app start: window mapped, min" "$map_min" "$floor_map_min" ms "-"
+row "app start: first paint after the window is mapped, median" "$paint_median" \
+  "$floor_paint_median" ms "-"
+row "app start: first content after the window is mapped, median" "$content_median" \
+  "$floor_content_median" ms "<= 1.3x"
+row "app start: first content after the window is mapped, min" "$content_min" \
+  "$floor_content_min" ms "<= 1.3x"
 row "app start: page's first command, median" "$page_median" "$floor_page_median" ms "<= 1.3x"
 row "app start: page's first command, min" "$page_min" "$floor_page_min" ms "<= 1.3x"
 row "app idle memory: PSS of the app and its web processes, median" "$pss_median" \

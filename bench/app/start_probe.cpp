@@ -3,6 +3,9 @@
 //             (seen as the X server's MapNotify on the root window, so no polling is involved);
 //   page_ms   to the "page <monotonic ns> ..." line the program (or the mark library preloaded
 //             into it) writes to the descriptor named by ZORVIK_BENCH_MARK_FD;
+//   paint_ms, content_ms
+//             to the "paint <ns>" and "content <ns>" lines of the mark library: the page's first
+//             rendering update and its first contentful paint;
 //   pss_kib, rss_kib, processes
 //             the program and all its descendants (the web view's processes), summed from
 //             /proc/<pid>/smaps_rollup once the page has been idle for --settle seconds.
@@ -34,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -315,6 +319,8 @@ int main(int argc, char** argv) {
 
   std::optional<long long> mapped_at;
   std::optional<long long> page_at;
+  std::optional<long long> paint_at;
+  std::optional<long long> content_at;
   std::optional<Window> window;
   std::string pending;
   std::string first_command;
@@ -326,12 +332,17 @@ int main(int argc, char** argv) {
   // Events wake the poll at once; the short timeout only notices an early exit of the program.
   for (;;) {
     const long long now = now_ns();
-    if (mapped_at && page_at && now >= settle_end) {
+    const bool measured = mapped_at && page_at && paint_at && content_at;
+    if (measured && now >= settle_end) {
       break;
     }
     if (now >= limit) {
       std::fprintf(stderr, "start_probe: %s within %.0f s\n",
-                   !mapped_at ? "no window mapped" : "no page mark", options.limit_s);
+                   !mapped_at  ? "no window mapped"
+                   : !page_at  ? "no page mark"
+                   : !paint_at ? "no paint mark"
+                               : "no content mark",
+                   options.limit_s);
       end_everything(child);
       return 1;
     }
@@ -355,17 +366,29 @@ int main(int argc, char** argv) {
       } else if (pending.size() < 4096) {
         pending.append(buffer, static_cast<std::size_t>(got));
       }
-      const auto end = pending.find('\n');
-      if (!page_at && end != std::string::npos) {
+      // Every complete line is one mark; the first of each kind counts.
+      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
         long long stamp = 0;
+        char kind[16] = {};
         char text[401] = {};
-        if (std::sscanf(pending.c_str(), "page %lld %400[^\n]", &stamp, text) >= 1) {
-          page_at = std::clamp(stamp, start, read_at);
+        if (std::sscanf(line.c_str(), "%15s %lld %400[^\n]", kind, &stamp, text) < 2) {
+          continue;
+        }
+        const long long at = std::clamp(stamp, start, read_at);
+        const std::string_view mark = kind;
+        if (mark == "page" && !page_at) {
+          page_at = at;
           first_command = text;
+        } else if (mark == "paint" && !paint_at) {
+          paint_at = at;
+        } else if (mark == "content" && !content_at) {
+          content_at = at;
         }
       }
     }
-    if (mapped_at && page_at && settle_end == 0) {
+    if (mapped_at && page_at && paint_at && content_at && settle_end == 0) {
       settle_end = now_ns() + static_cast<long long>(options.settle_s * 1e9);
     }
   }
@@ -379,6 +402,8 @@ int main(int argc, char** argv) {
   const Memory memory = memory_of(child);
   std::printf("map_ms %.3f\n", static_cast<double>(*mapped_at - start) / 1e6);
   std::printf("page_ms %.3f\n", static_cast<double>(*page_at - start) / 1e6);
+  std::printf("paint_ms %.3f\n", static_cast<double>(*paint_at - start) / 1e6);
+  std::printf("content_ms %.3f\n", static_cast<double>(*content_at - start) / 1e6);
   std::printf("pss_kib %lld\n", memory.pss_kib);
   std::printf("rss_kib %lld\n", memory.rss_kib);
   std::printf("processes %d\n", memory.processes);

@@ -10,19 +10,31 @@
 
 namespace zorvik::app {
 
-void start_app_data(std::string_view identifier) {
+std::optional<std::filesystem::path> prepare_app_data_folder(std::string_view identifier) {
   // Before anything touches the data folder; a build under another identifier has no former
   // folder to carry over.
   if (identifier == kCurrentIdentifier) {
     migrate_data_folder();
   }
+  const auto roaming = core::data_base_folder();
+  if (!roaming) {
+    return std::nullopt;
+  }
+  // The data folder is the user's alone (0700) when start-up is the first to create it.
+  (void)storage::create_folder_all(*roaming / identifier);
+  return *roaming / identifier;
+}
 
-  if (const auto roaming = core::data_base_folder()) {
-    // The data folder is the user's alone (0700) when start-up is the first to create it.
-    (void)storage::create_folder_all(*roaming / identifier);
-    start_crash_session(*roaming / identifier, std::string(identifier));
+void start_app_session(const std::optional<std::filesystem::path>& data_folder,
+                       std::string_view identifier) {
+  if (data_folder) {
+    start_crash_session(*data_folder, std::string(identifier));
   }
   start_leftover_temp_sweep();
+}
+
+void start_app_data(std::string_view identifier) {
+  start_app_session(prepare_app_data_folder(identifier), identifier);
 }
 
 }  // namespace zorvik::app

@@ -1,9 +1,11 @@
 #include "shell/shell.hpp"
 
 #include "shell/bridge_script.hpp"
+#include "shell/context_menu.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/paths.hpp"
 #include "shell/shell_core.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/web_window.hpp"
 
 #include "core/asset_scope.hpp"
@@ -157,6 +159,16 @@ gboolean on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminat
   core::add_breadcrumb("web view process ended");
   webkit_web_view_reload(view);
   return TRUE;
+}
+
+// Another start of the application handed over to this run: the user asked for the window.
+void raise_main_window(ShellCore& core) {
+  if (core.main_window == nullptr || core.quitting) {
+    return;
+  }
+  core::add_breadcrumb("window raised for another start");
+  gtk_window_deiconify(core.main_window);
+  gtk_window_present(core.main_window);
 }
 
 struct WindowRecord {
@@ -336,8 +348,18 @@ class AppImpl final : public App {
 
   int run(RunEventHandler handler) override {
     core_->run_handler = std::move(handler);
+    if (core_->instance) {
+      core_->instance->on_activate([weak = std::weak_ptr<ShellCore>(core_)] {
+        if (auto core = weak.lock()) {
+          raise_main_window(*core);
+        }
+      });
+    }
     post_to_main([this] { ready(); });
     gtk_main();
+    if (core_->instance) {
+      core_->instance->release();
+    }
     core_->send_run_event(RunEventKind::exit);
     if (core_->restart_requested && core_->executable) {
       restart();
@@ -467,6 +489,7 @@ class AppImpl final : public App {
     if (config.label == "main") {
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     }
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
     if (core_->main_view == nullptr) {
@@ -581,15 +604,21 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
+Builder& Builder::single_instance(std::shared_ptr<SingleInstance> instance) {
+  instance_ = std::move(instance);
+  return *this;
+}
+
 std::expected<std::unique_ptr<App>, std::string> Builder::build(ShellConfig config) {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    return std::unexpected(std::string("cannot open the display"));
+  if (!init_gtk(config)) {
+    return std::unexpected(std::string(kNoDisplay));
   }
   auto core = std::make_shared<ShellCore>();
   core->config = std::move(config);
   core->plugins = plugins_;
   core->handler = handler_;
   core->setup = setup_;
+  core->instance = instance_;
   if (auto executable = core::current_executable()) {
     core->executable = *executable;
   }

@@ -90,6 +90,7 @@ struct Monitor {
 };
 
 class App;
+class SingleInstance;
 
 // A window of the application, owned by the App.
 class Window {
@@ -189,6 +190,10 @@ class Builder {
   Builder& plugin(Plugin plugin);
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupHook hook);
+  // The run's claim on its application id (single_instance.hpp): while the event loop runs,
+  // every later start of the same id raises the main window; once the loop has ended the id is
+  // given up, so a start during the exit handling opens a window of its own.
+  Builder& single_instance(std::shared_ptr<SingleInstance> instance);
 
   // Initialises GTK and WebKit and builds the application; the error is an English text (no
   // display, for instance). Windows are created only when `App::run` starts.
@@ -198,6 +203,7 @@ class Builder {
   std::vector<Plugin> plugins_;
   CommandHandler handler_;
   SetupHook setup_;
+  std::shared_ptr<SingleInstance> instance_;
 };
 
 }  // namespace zorvik::shell

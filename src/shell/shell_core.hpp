@@ -39,6 +39,7 @@ struct ShellCore : std::enable_shared_from_this<ShellCore> {
   CommandHandler handler;
   SetupHook setup;
   RunEventHandler run_handler;
+  std::shared_ptr<SingleInstance> instance;  // null: every start is a run of its own
 
   WebKitWebContext* context = nullptr;
   // The further web windows' own context, made with the first of them (web_window.hpp).

@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <vector>
+
 namespace zorvik::testing {
 
 std::optional<TopLevelWindow> find_window_of(const std::string& display_name, pid_t pid) {
@@ -67,6 +69,76 @@ bool request_close(const std::string& display_name, unsigned long window) {
   const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
   XCloseDisplay(display);  // flushes
   return sent;
+}
+
+namespace {
+
+// The mapped top-level windows, bottom to top.
+std::vector<Window> mapped_top_levels(Display* display) {
+  std::vector<Window> mapped;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return mapped;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1 &&
+        attributes.x >= 0 && attributes.y >= 0) {
+      mapped.push_back(children[i]);
+    }
+  }
+  if (children != nullptr)
+    XFree(children);
+  return mapped;
+}
+
+}  // namespace
+
+bool is_topmost(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr)
+    return false;
+  const auto mapped = mapped_top_levels(display);
+  XCloseDisplay(display);
+  return !mapped.empty() && mapped.back() == window;
+}
+
+bool has_input_focus(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr)
+    return false;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  XCloseDisplay(display);
+  return focus == window;
+}
+
+CoveringWindow::CoveringWindow(const std::string& display_name) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr)
+    return;
+  display_ = display;
+  const int screen = DefaultScreen(display);
+  window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
+                                static_cast<unsigned>(DisplayWidth(display, screen)),
+                                static_cast<unsigned>(DisplayHeight(display, screen)), 0,
+                                BlackPixel(display, screen), WhitePixel(display, screen));
+  XStoreName(display, window_, "covering window");
+  XMapRaised(display, window_);
+  XSync(display, False);
+  XSetInputFocus(display, window_, RevertToParent, CurrentTime);
+  XSync(display, False);
+}
+
+CoveringWindow::~CoveringWindow() {
+  if (display_ != nullptr) {
+    XCloseDisplay(static_cast<Display*>(display_));  // the window goes with its connection
+  }
 }
 
 }  // namespace zorvik::testing

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -211,6 +213,211 @@ TEST(ZorvikFileDialog, TheRealChooserReturnsTheTypedPath) {
   const PickRun picked = run.get();
   ASSERT_TRUE(picked.has_value()) << picked.error();
   EXPECT_EQ(*picked, std::vector<std::string>{typed.string()});
+}
+
+}  // namespace
+}  // namespace zorvik::app
+
+namespace zorvik::app {
+namespace {
+
+// A D-Bus session bus of the test's own, in a folder of its own; it ends with the object.
+class PrivateBus {
+ public:
+  explicit PrivateBus(const fs::path& folder) {
+    core::SubprocessOptions options;
+    options.program = "dbus-daemon";
+    options.args = {"--session", "--nofork", "--print-address=1",
+                    "--address=unix:path=" + (folder / "bus").string()};
+    auto address = std::make_shared<std::promise<std::string>>();
+    options.stdout_options =
+        core::OutputOptions::lines([address, known = false](std::string_view line) mutable {
+          if (!known) {
+            known = true;
+            address->set_value(std::string(line));
+          }
+        });
+    auto future = address->get_future();
+    auto started = core::Subprocess::start(std::move(options));
+    if (!started) {
+      ADD_FAILURE() << "dbus-daemon did not start: " << started.error().message();
+      return;
+    }
+    bus_.emplace(std::move(*started));
+    // A hang guard only: the bus prints its address as soon as it listens.
+    if (future.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+      address_ = future.get();
+    }
+  }
+  ~PrivateBus() {
+    if (bus_) {
+      bus_->kill_group(core::KillMode::immediate);
+      bus_->wait();
+    }
+  }
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+
+  const std::string& address() const { return address_; }
+
+ private:
+  std::optional<core::Subprocess> bus_;
+  std::string address_;
+};
+
+core::SubprocessOptions zorvik_options(const fs::path& home, const std::string& bus,
+                                       std::vector<std::string> args = {}) {
+  core::SubprocessOptions options;
+  options.program = ZORVIK_EXECUTABLE_PATH;
+  options.args = std::move(args);
+  options.stdin_mode = core::StdinMode::data;
+  options.stdout_options = core::OutputOptions::captured();
+  options.stderr_options = core::OutputOptions::captured();
+  options.environment.set = {{"HOME", home.string()},
+                             {"XDG_DATA_HOME", (home / "data").string()},
+                             {"XDG_CACHE_HOME", (home / "cache").string()},
+                             {"XDG_CONFIG_HOME", (home / "config").string()},
+                             {"DBUS_SESSION_BUS_ADDRESS", bus},
+                             // No accessibility bus: nothing but the app on the test's bus.
+                             {"NO_AT_BRIDGE", "1"}};
+  options.timeout = std::chrono::minutes(5);  // a hang guard only
+  return options;
+}
+
+// A first run whose page has loaded and whose window is up.
+struct FirstRun {
+  core::Subprocess process;
+  ::zorvik::testing::TopLevelWindow window;
+};
+
+std::optional<FirstRun> start_first_run(const XvfbDisplay& x, const fs::path& home,
+                                        const std::string& bus) {
+  auto app = core::Subprocess::start(zorvik_options(home, bus));
+  EXPECT_TRUE(app.has_value()) << (app ? "" : app.error().message());
+  if (!app)
+    return std::nullopt;
+  const auto marker = home / "data" / "com.velquorin.zorvik" / "crash" / "session.json";
+  std::optional<::zorvik::testing::TopLevelWindow> window;
+  const bool up = eventually([&] {
+    const auto session = read_session(marker);
+    window = ::zorvik::testing::find_window_of(x.display(), app->pid());
+    return window && session && session->trail.size() >= 2;
+  });
+  EXPECT_TRUE(up) << "the first run never showed its page";
+  if (!up)
+    return std::nullopt;
+  return FirstRun{std::move(*app), *window};
+}
+
+void close_run(const XvfbDisplay& x, FirstRun& run) {
+  EXPECT_TRUE(::zorvik::testing::request_close(x.display(), run.window.id));
+  ASSERT_TRUE(run.process.wait_for(std::chrono::seconds(60))) << "the run did not end";
+  EXPECT_EQ(run.process.wait().exit_code, 0) << run.process.wait().stderr_text;
+}
+
+std::size_t count_in_trail(const fs::path& home, std::string_view line) {
+  const auto session =
+      read_session(home / "data" / "com.velquorin.zorvik" / "crash" / "session.json");
+  return session ? static_cast<std::size_t>(
+                       std::count(session->trail.begin(), session->trail.end(), std::string(line)))
+                 : 0;
+}
+
+// One run per data folder on the session bus: a second start on the folder hands over (it ends
+// at once with 0 and the first run's window comes to the front, with the keyboard); a start on
+// another folder is a run of its own.
+TEST(ZorvikSingleInstance, ASecondStartRaisesTheFirstWindowAndEnds) {
+  XvfbDisplay x;
+  ScopedTempFolder home;
+  ScopedTempFolder other_home;
+  // The session the tests run in (it has the keyring the app's start asks for; a bus without
+  // one keeps the app waiting on the Secret Service), else one of the test's own. Either way
+  // the ids are the test's own: they name its temporary data folders.
+  std::optional<PrivateBus> own_bus;
+  std::string bus_address;
+  if (const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS"); session && *session) {
+    bus_address = session;
+  } else {
+    bus_address = own_bus.emplace(home.path()).address();
+  }
+  ASSERT_FALSE(bus_address.empty());
+
+  auto first = start_first_run(x, home.path(), bus_address);
+  ASSERT_TRUE(first.has_value());
+  const auto session_before =
+      read_session(home.path() / "data" / "com.velquorin.zorvik" / "crash" / "session.json");
+  ASSERT_TRUE(session_before.has_value());
+
+  ::zorvik::testing::CoveringWindow cover(x.display());
+  ASSERT_TRUE(::zorvik::testing::is_topmost(x.display(), cover.id()));
+
+  auto second = core::run(zorvik_options(home.path(), bus_address));
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->exit_code, 0) << second->stderr_text;
+  EXPECT_EQ(second->stdout_text, "");
+  EXPECT_NE(second->stderr_text.find("already open on this data folder"), std::string::npos)
+      << second->stderr_text;
+  EXPECT_TRUE(eventually([&] {
+    return ::zorvik::testing::is_topmost(x.display(), first->window.id) &&
+           ::zorvik::testing::has_input_focus(x.display(), first->window.id);
+  })) << "the first window was not raised";
+  if (::testing::Test::HasFailure()) {
+    first->process.kill_group(core::KillMode::immediate);
+    ADD_FAILURE() << "the first run said: " << first->process.wait().stderr_text;
+    return;
+  }
+  EXPECT_EQ(count_in_trail(home.path(), "window raised for another start"), 1u);
+  // The second start touched nothing of the first run's: its crash marker is the first's.
+  const auto session_after =
+      read_session(home.path() / "data" / "com.velquorin.zorvik" / "crash" / "session.json");
+  ASSERT_TRUE(session_after.has_value());
+  EXPECT_EQ(session_after->pid, session_before->pid);
+
+  // Another data folder on the same bus: a window of its own.
+  auto third = start_first_run(x, other_home.path(), bus_address);
+  ASSERT_TRUE(third.has_value());
+  EXPECT_NE(third->window.id, first->window.id);
+  close_run(x, *third);
+  EXPECT_EQ(count_in_trail(home.path(), "window raised for another start"), 1u);
+
+  close_run(x, *first);
+}
+
+// Without a session bus, the data folder's lock refuses a second run; the dialog child and the
+// MCP bridge, which never take it, work beside the run as always.
+TEST(ZorvikSingleInstance, WithoutASessionBusTheFoldersLockRefusesASecondRun) {
+  XvfbDisplay x;
+  ScopedTempFolder home;
+  const std::string no_bus = "unix:path=" + (home.path() / "no-bus-here").string();
+
+  auto first = start_first_run(x, home.path(), no_bus);
+  ASSERT_TRUE(first.has_value());
+
+  auto second = core::run(zorvik_options(home.path(), no_bus));
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->exit_code, EXIT_FAILURE);
+  EXPECT_EQ(second->stderr_text,
+            "error while running Zorvik: another Zorvik is running on the data folder " +
+                (home.path() / "data" / "com.velquorin.zorvik").string() + "\n");
+  const auto session =
+      read_session(home.path() / "data" / "com.velquorin.zorvik" / "crash" / "session.json");
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(session->pid, static_cast<std::uint32_t>(first->process.pid()));
+
+  auto mcp = core::run(zorvik_options(home.path(), no_bus, {"--mcp"}));
+  ASSERT_TRUE(mcp.has_value());
+  EXPECT_EQ(mcp->exit_code, 0);
+  auto dialog_options = zorvik_options(home.path(), no_bus, {"--pick-dialog"});
+  dialog_options.stdin_data = "not json";
+  auto dialog = core::run(std::move(dialog_options));
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_EQ(dialog->exit_code, 2);
+
+  close_run(x, *first);
+  // The lock went with the first run: the folder takes a new one.
+  auto again = start_first_run(x, home.path(), no_bus);
+  ASSERT_TRUE(again.has_value());
+  close_run(x, *again);
 }
 
 }  // namespace

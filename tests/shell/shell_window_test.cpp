@@ -8,6 +8,7 @@
 #include "core/scoped_temp_folder.hpp"
 #include "core/subprocess.hpp"
 #include "main/command_bridge.hpp"
+#include "shell/context_menu.hpp"
 #include "shell/shell.hpp"
 #include "shell/xvfb_display.hpp"
 
@@ -487,6 +488,398 @@ TEST_F(ShellWindow, TheLastEditBeforeClosingIsSaved) {
   }
   EXPECT_NE(std::find(titles.begin(), titles.end(), "ชื่อก่อนปิดหน้าต่าง"), titles.end())
       << nlohmann::json(titles).dump();
+}
+
+// Drives the real page from outside, as a user would: steps run one after another on the main
+// loop, each calling `next()` when it is done; `poll` re-runs a script every 100 ms until its
+// answer satisfies a condition. The guard ends a hang with code 3.
+class PageDriver {
+ public:
+  using Step = std::function<void(PageDriver&)>;
+
+  explicit PageDriver(App& app) : app_(app) {}
+
+  int run(std::vector<Step> steps) {
+    steps_ = std::move(steps);
+    poll(
+        "return document.readyState === 'complete' && "
+        "document.querySelector('[data-backend]') !== null;",
+        [](const std::string& answer) { return answer == "true"; },
+        [this](const std::string&) { next(); });
+    guard_ = g_timeout_add_seconds(
+        120,
+        [](gpointer data) -> gboolean {
+          auto* driver = static_cast<PageDriver*>(data);
+          driver->guard_ = 0;
+          driver->app_.exit(3);
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    const int code = app_.run([](const RunEvent&) {});
+    if (guard_ != 0) {
+      g_source_remove(guard_);
+    }
+    return code;
+  }
+
+  void next() {
+    if (at_ >= steps_.size()) {
+      app_.exit(0);
+      return;
+    }
+    auto step = steps_[at_++];
+    step(*this);
+  }
+
+  void poll(std::string script, std::function<bool(const std::string&)> done,
+            std::function<void(const std::string&)> then) {
+    app_.evaluate_in_page(script, [this, script, done, then](auto answer) {
+      if (answer && done(*answer)) {
+        then(*answer);
+        return;
+      }
+      struct Again {
+        PageDriver* driver;
+        std::string script;
+        std::function<bool(const std::string&)> done;
+        std::function<void(const std::string&)> then;
+      };
+      g_timeout_add(
+          100,
+          [](gpointer data) -> gboolean {
+            std::unique_ptr<Again> again(static_cast<Again*>(data));
+            again->driver->poll(again->script, again->done, again->then);
+            return G_SOURCE_REMOVE;
+          },
+          new Again{this, script, done, then});
+    });
+  }
+
+  App& app() { return app_; }
+
+ private:
+  App& app_;
+  std::vector<Step> steps_;
+  std::size_t at_ = 0;
+  guint guard_ = 0;
+};
+
+// xdotool against the test's display, with a hang guard.
+bool xdotool(std::vector<std::string> args) {
+  core::SubprocessOptions options;
+  options.program = "xdotool";
+  options.args = std::move(args);
+  options.timeout = std::chrono::seconds(30);  // a hang guard only
+  const auto result = core::run(std::move(options));
+  return result && result->success();
+}
+
+std::unique_ptr<App> build_real_app() {
+  auto table = std::make_shared<commands::CommandRegistry>();
+  commands::register_all_commands(*table);
+  Builder builder;
+  builder.plugin(Plugin::dialog)
+      .plugin(Plugin::opener)
+      .invoke_handler(main::command_table_handler(table));
+  auto built = builder.build(app::build_app_context().shell);
+  EXPECT_TRUE(built.has_value()) << (built ? "" : built.error());
+  return built ? std::move(*built) : nullptr;
+}
+
+// What the web view offered for one right-click (seen by an emission hook, before any handler),
+// and what it showed: the menu as a handler connected after the program's finds it, or nothing
+// when the program's handler ended the emission. `done` once the whole emission is over.
+struct ContextMenuSeen {
+  std::vector<WebKitContextMenuAction> offered;
+  std::optional<std::vector<WebKitContextMenuAction>> shown;
+  bool done = false;
+};
+
+std::vector<WebKitContextMenuAction> menu_actions(WebKitContextMenu* menu) {
+  std::vector<WebKitContextMenuAction> actions;
+  for (GList* node = webkit_context_menu_get_items(menu); node != nullptr; node = node->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(node->data);
+    if (!webkit_context_menu_item_is_separator(item)) {
+      actions.push_back(webkit_context_menu_item_get_stock_action(item));
+    }
+  }
+  return actions;
+}
+
+gboolean on_menu_emission(GSignalInvocationHint*, guint count, const GValue* values,
+                          gpointer data) {
+  auto* seen = static_cast<std::vector<ContextMenuSeen>*>(data);
+  if (count < 2) {
+    return TRUE;
+  }
+  seen->push_back({menu_actions(WEBKIT_CONTEXT_MENU(g_value_get_object(&values[1]))), {}, false});
+  struct Later {
+    std::vector<ContextMenuSeen>* seen;
+    std::size_t index;
+  };
+  g_idle_add(
+      [](gpointer later_data) -> gboolean {
+        std::unique_ptr<Later> later(static_cast<Later*>(later_data));
+        (*later->seen)[later->index].done = true;
+        return G_SOURCE_REMOVE;
+      },
+      new Later{seen, seen->size() - 1});
+  return TRUE;  // stays for every emission
+}
+
+gboolean on_menu_shown(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                       gpointer data) {
+  auto* seen = static_cast<std::vector<ContextMenuSeen>*>(data);
+  if (!seen->empty()) {
+    seen->back().shown = menu_actions(menu);
+  }
+  return FALSE;
+}
+
+// The main web view, found among the toplevel windows.
+WebKitWebView* main_web_view() {
+  WebKitWebView* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* node = windows; node != nullptr && found == nullptr; node = node->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(node->data));
+    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
+      found = WEBKIT_WEB_VIEW(child);
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+bool contains(const std::vector<WebKitContextMenuAction>& actions, WebKitContextMenuAction action) {
+  return std::find(actions.begin(), actions.end(), action) != actions.end();
+}
+
+// Right-clicks, with the real pointer, the middle of the element a script names.
+PageDriver::Step right_click(std::string locate, std::vector<ContextMenuSeen>& seen) {
+  return [locate, &seen](PageDriver& driver) {
+    const std::size_t before = seen.size();
+    driver.poll(
+        locate + R"JS(
+          if (!element) return null;
+          const box = element.getBoundingClientRect();
+          return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+        )JS",
+        [](const std::string& answer) { return answer != "null"; },
+        [&driver, &seen, before](const std::string& answer) {
+          const auto at = nlohmann::json::parse(answer);
+          const auto window = driver.app().native_window_id("main");
+          ASSERT_TRUE(window.has_value());
+          EXPECT_TRUE(xdotool({"mousemove", "--window", std::to_string(*window),
+                               std::to_string(at[0].get<int>()), std::to_string(at[1].get<int>()),
+                               "click", "3"}));
+          // On to the next step once the handler has seen the click's menu.
+          driver.poll(
+              "return true;",
+              [&seen, before](const std::string&) {
+                return seen.size() > before && seen[before].done;
+              },
+              [&driver](const std::string&) {
+                EXPECT_TRUE(xdotool({"key", "Escape"}));
+                driver.next();
+              });
+        });
+  };
+}
+
+// The filter over every stock entry WebKit has: only the editing entries stay, and the
+// separators between what is left stay single and inside.
+TEST(ContextMenuFilter, KeepsTheEditingEntriesAndTidiesTheSeparators) {
+  XvfbDisplay display;
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  const std::vector<WebKitContextMenuAction> editing = {
+      WEBKIT_CONTEXT_MENU_ACTION_COPY,
+      WEBKIT_CONTEXT_MENU_ACTION_CUT,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
+      WEBKIT_CONTEXT_MENU_ACTION_DELETE,
+      WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
+      WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS,
+      WEBKIT_CONTEXT_MENU_ACTION_UNICODE,
+      WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI,
+      WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS,
+      WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND,
+      WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING,
+      WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING,
+      WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR,
+      WEBKIT_CONTEXT_MENU_ACTION_FONT_MENU,
+      WEBKIT_CONTEXT_MENU_ACTION_BOLD,
+      WEBKIT_CONTEXT_MENU_ACTION_ITALIC,
+      WEBKIT_CONTEXT_MENU_ACTION_UNDERLINE,
+      WEBKIT_CONTEXT_MENU_ACTION_OUTLINE};
+  for (int value = WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION; value < WEBKIT_CONTEXT_MENU_ACTION_CUSTOM;
+       ++value) {
+    const auto action = static_cast<WebKitContextMenuAction>(value);
+    EXPECT_EQ(keeps_context_menu_action(action), contains(editing, action)) << value;
+  }
+  EXPECT_FALSE(keeps_context_menu_action(WEBKIT_CONTEXT_MENU_ACTION_CUSTOM));
+
+  const auto item = [](WebKitContextMenuAction action) {
+    return webkit_context_menu_item_new_from_stock_action(action);
+  };
+  // As WebKit builds it for a link in a text field's neighbourhood, with separators between.
+  WebKitContextMenu* menu = webkit_context_menu_new();
+  for (auto* entry :
+       {webkit_context_menu_item_new_separator(), item(WEBKIT_CONTEXT_MENU_ACTION_GO_BACK),
+        item(WEBKIT_CONTEXT_MENU_ACTION_RELOAD), webkit_context_menu_item_new_separator(),
+        item(WEBKIT_CONTEXT_MENU_ACTION_CUT), item(WEBKIT_CONTEXT_MENU_ACTION_COPY),
+        webkit_context_menu_item_new_separator(), item(WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK),
+        webkit_context_menu_item_new_separator(), item(WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL),
+        webkit_context_menu_item_new_separator(),
+        item(WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT)}) {
+    webkit_context_menu_append(menu, entry);
+  }
+  EXPECT_TRUE(filter_context_menu(menu));
+  std::vector<std::string> left;
+  for (GList* node = webkit_context_menu_get_items(menu); node != nullptr; node = node->next) {
+    auto* entry = static_cast<WebKitContextMenuItem*>(node->data);
+    left.push_back(webkit_context_menu_item_is_separator(entry)
+                       ? "-"
+                       : std::to_string(webkit_context_menu_item_get_stock_action(entry)));
+  }
+  EXPECT_EQ(left,
+            (std::vector<std::string>{std::to_string(WEBKIT_CONTEXT_MENU_ACTION_CUT),
+                                      std::to_string(WEBKIT_CONTEXT_MENU_ACTION_COPY), "-",
+                                      std::to_string(WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL)}));
+  g_object_unref(menu);
+
+  // Nothing of the page's own navigation menu stays: there is nothing to show.
+  WebKitContextMenu* page_menu = webkit_context_menu_new();
+  for (const auto action :
+       {WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+        WEBKIT_CONTEXT_MENU_ACTION_STOP, WEBKIT_CONTEXT_MENU_ACTION_RELOAD}) {
+    webkit_context_menu_append(page_menu, item(action));
+  }
+  EXPECT_FALSE(filter_context_menu(page_menu));
+  EXPECT_EQ(webkit_context_menu_get_n_items(page_menu), 0u);
+  g_object_unref(page_menu);
+}
+
+// A right-click on a project tile or on the page offers nothing of a browser's (no link,
+// navigation or download entries, so no menu at all); in a text field the editing entries stay.
+TEST_F(ShellWindow, TheContextMenuHoldsOnlyTheEditingEntries) {
+  auto app = build_real_app();
+  ASSERT_NE(app, nullptr);
+  std::vector<ContextMenuSeen> seen;
+  // The web view's class, and so its signal, exists once a view was made: make it now.
+  gpointer view_class = g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
+  const guint signal = g_signal_lookup("context-menu", WEBKIT_TYPE_WEB_VIEW);
+  const gulong hook = g_signal_add_emission_hook(signal, 0, on_menu_emission, &seen, nullptr);
+
+  PageDriver driver(*app);
+  const int code = driver.run({
+      [&seen](PageDriver& next) {
+        // After the program's own handler, which the view got when it was made.
+        WebKitWebView* view = main_web_view();
+        ASSERT_NE(view, nullptr);
+        g_signal_connect(view, "context-menu", G_CALLBACK(on_menu_shown), &seen);
+        next.next();
+      },
+      right_click("const element = document.querySelector('a.project-tile');", seen),
+      right_click("const element = document.querySelector('h2');", seen),
+      right_click(R"JS(
+        let element = document.getElementById('context-menu-field');
+        if (!element) {
+          element = document.createElement('input');
+          element.id = 'context-menu-field';
+          element.value = 'ข้อความ';
+          document.querySelector('main').prepend(element);
+        }
+        element.focus();
+        element.select();
+      )JS",
+                  seen),
+  });
+  g_signal_remove_emission_hook(signal, hook);
+  g_type_class_unref(view_class);
+  ASSERT_EQ(code, 0) << "the page was not driven to its end";
+  ASSERT_EQ(seen.size(), 3u);
+
+  // The tile: WebKit offered its link entries; no menu was shown.
+  EXPECT_TRUE(contains(seen[0].offered, WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK));
+  EXPECT_TRUE(contains(seen[0].offered, WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK));
+  EXPECT_FALSE(seen[0].shown.has_value());
+  // The page: back, forward, stop and reload were offered; no menu was shown.
+  EXPECT_TRUE(contains(seen[1].offered, WEBKIT_CONTEXT_MENU_ACTION_RELOAD));
+  EXPECT_FALSE(seen[1].shown.has_value());
+  // The text field shows cut, copy, paste and select all, and only editing entries.
+  ASSERT_TRUE(seen[2].shown.has_value());
+  for (const auto action :
+       {WEBKIT_CONTEXT_MENU_ACTION_CUT, WEBKIT_CONTEXT_MENU_ACTION_COPY,
+        WEBKIT_CONTEXT_MENU_ACTION_PASTE, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL}) {
+    EXPECT_TRUE(contains(*seen[2].shown, action)) << action;
+  }
+  for (const auto action : *seen[2].shown) {
+    EXPECT_TRUE(keeps_context_menu_action(action)) << action;
+  }
+}
+
+// WebKitGTK binds no key to a text field's undo: the page's own Ctrl+Z and Ctrl+Shift+Z must
+// reach the field's history, typed on the real keyboard into the project's title.
+TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
+  auto app = build_real_app();
+  ASSERT_NE(app, nullptr);
+  std::string before;
+  std::vector<std::string> seen;
+  const auto wait_for_value = [&seen](std::string wanted) {
+    return [&seen, wanted](PageDriver& driver) {
+      driver.poll(
+          "return document.querySelector('.step-screen input').value;",
+          [wanted](const std::string& answer) { return answer == nlohmann::json(wanted).dump(); },
+          [&driver, &seen](const std::string& answer) {
+            seen.push_back(nlohmann::json::parse(answer).get<std::string>());
+            driver.next();
+          });
+    };
+  };
+  const auto keys = [](std::vector<std::string> args) {
+    return [args](PageDriver& driver) {
+      EXPECT_TRUE(xdotool(args));
+      driver.next();
+    };
+  };
+  PageDriver driver(*app);
+  const int code = driver.run({
+      [&before](PageDriver& next) {
+        next.poll(R"JS(
+          const input = document.querySelector('.step-screen input');
+          if (!input) {
+            const tile = document.querySelector('a.project-tile');
+            if (tile) location.hash = tile.getAttribute('href');
+            return null;
+          }
+          const box = input.getBoundingClientRect();
+          return { value: input.value, x: Math.round(box.right - 8), y: Math.round(box.top + box.height / 2) };
+        )JS",
+                  [](const std::string& answer) { return answer != "null"; },
+                  [&next, &before](const std::string& answer) {
+                    const auto found = nlohmann::json::parse(answer);
+                    before = found.at("value").get<std::string>();
+                    const auto window = next.app().native_window_id("main");
+                    ASSERT_TRUE(window.has_value());
+                    const std::string id = std::to_string(*window);
+                    EXPECT_TRUE(xdotool({"windowfocus", "--sync", id}));
+                    EXPECT_TRUE(xdotool({"mousemove", "--window", id,
+                                         std::to_string(found.at("x").get<int>()),
+                                         std::to_string(found.at("y").get<int>()), "click", "1"}));
+                    EXPECT_TRUE(xdotool({"key", "End"}));
+                    EXPECT_TRUE(xdotool({"type", "--delay", "20", " vlog"}));
+                    next.next();
+                  });
+      },
+      [&before, &wait_for_value](PageDriver& next) { wait_for_value(before + " vlog")(next); },
+      keys({"key", "ctrl+z"}),
+      [&before, &wait_for_value](PageDriver& next) { wait_for_value(before)(next); },
+      keys({"key", "ctrl+shift+z"}),
+      [&before, &wait_for_value](PageDriver& next) { wait_for_value(before + " vlog")(next); },
+  });
+  ASSERT_EQ(code, 0) << "the field did not come back; it went through "
+                     << nlohmann::json(seen).dump();
+  EXPECT_EQ(seen, (std::vector<std::string>{before + " vlog", before, before + " vlog"}));
 }
 
 }  // namespace

@@ -73,7 +73,10 @@ TEST(WebAssets, StartPageIsThaiWithNoInlineScript) {
   const std::string& html = index->bytes;
   EXPECT_NE(html.find("<html lang=\"th\">"), std::string::npos);
   EXPECT_NE(html.find("<title>Zorvik</title>"), std::string::npos);
-  EXPECT_NE(html.find("<div id=\"root\"></div>"), std::string::npos);
+  // The loading line is in the document itself, drawn before any script runs.
+  EXPECT_NE(html.find("<div id=\"root\"><p class=\"boot-loading\" role=\"status\">"),
+            std::string::npos);
+  EXPECT_NE(html.find("<span class=\"boot-loading__text\">กำลังโหลด…</span>"), std::string::npos);
   const std::regex script_tag(R"(<script\b[^>]*>)");
   int scripts = 0;
   for (auto it = std::sregex_iterator(html.begin(), html.end(), script_tag);

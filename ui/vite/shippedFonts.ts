@@ -39,14 +39,15 @@ function shippedFontFaces(
       for (const weight of weights) {
         const file = `${pkg}/files/${id}-${subset}-${weight}-normal.woff2`;
         resolve(file); // a weight the package lacks stops the build here
-        // `block`: the files come from the page itself at once, and the fallback on a machine
-        // without a Thai font is a row of boxes, which is worse than a moment of no text.
+        // `swap`: text is drawn at once and takes the face when its file is in. The first
+        // screen's faces are preloaded (below) and the loading line has a face of its own, so
+        // the boxes a machine without a Thai font would show in between are rarely seen.
         rules.push(
           `@font-face {
   font-family: "${family}";
   font-style: normal;
   font-weight: ${weight};
-  font-display: block;
+  font-display: swap;
   src: url("${file}") format("woff2");
   unicode-range: ${range};
 }`,
@@ -57,10 +58,41 @@ function shippedFontFaces(
   return rules.join("\n");
 }
 
+// The faces of the first screen, fetched with index.html rather than once the style sheet has
+// been read and text has been laid out: the interface's body text and its headings, in Thai.
+export const PRELOADED_FACES = [
+  "noto-sans-thai-thai-400-normal.woff2",
+  "noto-sans-thai-thai-700-normal.woff2",
+] as const;
+
 export function shippedFonts(): Plugin {
   const require = createRequire(import.meta.url);
   return {
     name: "zorvik-shipped-fonts",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, context) {
+        if (!context.bundle) return []; // the development server loads them as it goes
+        const assets = Object.values(context.bundle);
+        return PRELOADED_FACES.map((name) => {
+          const asset = assets.find(
+            (output) => output.type === "asset" && output.names.includes(name),
+          );
+          if (!asset) throw new Error(`the build has no ${name} to preload`);
+          return {
+            tag: "link",
+            attrs: {
+              rel: "preload",
+              as: "font",
+              type: "font/woff2",
+              href: `/${asset.fileName}`,
+              crossorigin: "",
+            },
+            injectTo: "head",
+          };
+        });
+      },
+    },
     resolveId(id) {
       return SHEETS.has(id) ? `\0${id}` : undefined;
     },

@@ -9,6 +9,7 @@ import { ToastStack } from "../ui";
 import { startupAiSourceCheck } from "./aiSourceCheck";
 import { AppRoutes } from "./AppRoutes";
 import { installBeforeCloseHook } from "./closeFlush";
+import { installFieldEditKeys } from "./fieldEditKeys";
 import { LoadingScreen } from "./loading";
 import { anyJobRunning, FlowProvider, useFlow } from "./flow";
 import { pathOfHash, projectIdOfPath } from "./paths";
@@ -22,6 +23,7 @@ export function AppShell() {
   useEffect(() => {
     void startupAiSourceCheck();
   }, []);
+  useEffect(() => installFieldEditKeys(window), []);
 
   return (
     <ThemeProvider>

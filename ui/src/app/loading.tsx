@@ -1,6 +1,8 @@
 // What the page shows while something it needs is still loading: the whole window until the
 // store has read the documents, and `main` while a screen's chunk arrives.
-export const SHELL_TEXTS = { loading: "กำลังโหลด…" } as const;
+import { SHELL_TEXTS } from "./loadingText";
+
+export { SHELL_TEXTS };
 
 export function LoadingScreen() {
   return (

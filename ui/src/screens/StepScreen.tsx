@@ -4,6 +4,7 @@ import type { Project, WizardStep } from "../lib/project/types";
 import { stepLabel } from "../app/steps";
 import { stepName } from "../app/vocabulary";
 import { th } from "../i18n/th";
+import { cutToLimit } from "../lib/thai/graphemes";
 import { useStore } from "../store";
 import { PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
@@ -12,7 +13,11 @@ export const STEP_SCREEN_TEXTS = {
   title: "ชื่อโปรเจกต์",
 } as const;
 
-/** The longest project title the page accepts. */
+/**
+ * The longest project title the page accepts, in characters (code points). A longer title, typed
+ * or pasted, is cut between whole characters: the field's own `maxLength` would cut inside a Thai
+ * syllable, leaving a vowel or tone mark behind.
+ */
 export const MAX_TITLE_CHARS = 80;
 
 export function StepScreen({ project, step }: { project: Project; step: WizardStep }) {
@@ -25,9 +30,8 @@ export function StepScreen({ project, step }: { project: Project; step: WizardSt
         <input
           className="field__input"
           value={project.title}
-          maxLength={MAX_TITLE_CHARS}
           onChange={(event) => {
-            const title = event.target.value;
+            const title = cutToLimit(event.target.value, MAX_TITLE_CHARS);
             updateProject(project.id, (p) => ({ ...p, title }), { label: th.history.titleEdit });
           }}
         />

@@ -15,10 +15,12 @@ export { migrateChannelList, migrateProject } from "./migrate";
 export { threeWayMerge } from "./merge";
 export {
   isRedoShortcut,
+  keyOwner,
   isTextEditingTarget,
   isUndoShortcut,
   markUndoRedoEvent,
   undoKeyAction,
+  undoShortcut,
 } from "./keys";
 export { LAST_EDIT_KEY, lastEditAt } from "./lastEdit";
 export * from "./types";

@@ -26,26 +26,39 @@ type ShortcutEvent = Pick<
   "key" | "code" | "ctrlKey" | "metaKey" | "altKey" | "shiftKey" | "target"
 >;
 
-function letter(event: ShortcutEvent): string {
+function letter(event: Pick<KeyboardEvent, "code" | "key">): string {
   // `code` names the physical key, so the shortcut also works with a Thai keyboard layout.
   if (/^Key[A-Z]$/.test(event.code)) return event.code.slice(3).toLowerCase();
   return event.key.length === 1 ? event.key.toLowerCase() : "";
 }
 
-/** "undo", "redo" or null for a key press (Ctrl/Cmd+Z, Ctrl/Cmd+Shift+Z, Ctrl/Cmd+Y). */
-export function undoKeyAction(event: ShortcutEvent): "undo" | "redo" | null {
+/** Which shortcut a key press is, wherever the focus: Ctrl/Cmd+Z, Ctrl/Cmd+Shift+Z, Ctrl/Cmd+Y. */
+export function undoShortcut(event: Omit<ShortcutEvent, "target">): "undo" | "redo" | null {
   if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
-  const focused =
-    typeof document !== "undefined" &&
-    document.activeElement &&
-    document.activeElement !== document.body
-      ? document.activeElement
-      : event.target;
-  if (isTextEditingTarget(focused) || isTextEditingTarget(event.target)) return null;
   const key = letter(event);
   if (key === "z") return event.shiftKey ? "redo" : "undo";
   if (key === "y" && !event.shiftKey) return "redo";
   return null;
+}
+
+/** The element whose editing a key press belongs to: the focused one, else the event's target. */
+export function keyOwner(event: Pick<KeyboardEvent, "target">): EventTarget | null {
+  return typeof document !== "undefined" &&
+    document.activeElement &&
+    document.activeElement !== document.body
+    ? document.activeElement
+    : event.target;
+}
+
+/**
+ * "undo", "redo" or null for a key press (Ctrl/Cmd+Z, Ctrl/Cmd+Shift+Z, Ctrl/Cmd+Y) that is the
+ * project's: not while the focus is in a text field, which keeps its own undo.
+ */
+export function undoKeyAction(event: ShortcutEvent): "undo" | "redo" | null {
+  const action = undoShortcut(event);
+  if (!action) return null;
+  if (isTextEditingTarget(keyOwner(event)) || isTextEditingTarget(event.target)) return null;
+  return action;
 }
 
 export function isUndoShortcut(event: ShortcutEvent): boolean {

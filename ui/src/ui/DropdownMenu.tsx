@@ -62,6 +62,10 @@ export function DropdownMenu({
       (element) => element.getAttribute("aria-disabled") !== "true",
     );
 
+  // The first enabled item, or the list itself when every item is disabled: the keys that close
+  // the menu (Escape, Tab) reach it only while the focus is inside.
+  const focusInside = () => (enabledItems()[0] ?? menuRef.current)?.focus();
+
   const close = useCallback((refocus: boolean) => {
     setOpen(false);
     if (refocus) buttonRef.current?.focus();
@@ -80,7 +84,7 @@ export function DropdownMenu({
   useLayoutEffect(() => {
     if (!open) return;
     place();
-    enabledItems()[0]?.focus();
+    focusInside();
     window.addEventListener("resize", place);
     window.addEventListener("scroll", place, true);
     const onPress = (event: PointerEvent | MouseEvent) => {
@@ -103,7 +107,7 @@ export function DropdownMenu({
   // An item that vanishes while the menu is open must not leave the focus nowhere.
   useEffect(() => {
     if (open && menuRef.current && !menuRef.current.contains(document.activeElement)) {
-      enabledItems()[0]?.focus();
+      focusInside();
     }
   }, [open, items]);
 
@@ -166,6 +170,7 @@ export function DropdownMenu({
               id={menuId}
               role="menu"
               aria-label={label}
+              tabIndex={-1}
               className={clsx("dd-menu", `dd-${align}`)}
               style={{ position: "fixed", ...position }}
               onKeyDown={onMenuKey}

@@ -192,6 +192,28 @@ describe("drop-down menu", () => {
     expect(document.querySelector('[role="menu"]')).toBeNull();
     await drawn.unmount();
   });
+
+  it("closes on Escape even when every item is disabled", async () => {
+    const drawn = await draw(
+      <DropdownMenu
+        label="ตัวเลือกเพิ่มเติม"
+        items={[
+          { id: "undo", label: "เลิกทำ", disabled: true },
+          { id: "redo", label: "ทำซ้ำ", disabled: true },
+        ]}
+      />,
+    );
+    const button = drawn.container.querySelector("button")!;
+    await click(button);
+    const menu = document.querySelector('[role="menu"]')!;
+    expect(document.activeElement).toBe(menu);
+    await press(document.activeElement!, "ArrowDown");
+    expect(document.activeElement).toBe(menu);
+    await press(document.activeElement!, "Escape");
+    expect(document.querySelector('[role="menu"]')).toBeNull();
+    expect(document.activeElement).toBe(button);
+    await drawn.unmount();
+  });
 });
 
 describe("time field", () => {

@@ -110,6 +110,24 @@ describe("web fonts", () => {
     await page.close();
   });
 
+  test("the loading line is drawn before any script runs, with no font at all", async () => {
+    // No script: what the window shows from the first document alone.
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    const page = await context.newPage();
+    await page.goto(`${server.url}/#/`);
+    const line = page.getByRole("status");
+    assert.equal((await line.textContent()).trim(), "กำลังโหลด…");
+    // Its letters are outlines: one path per glyph (SARA AM is shaped as two), on screen.
+    const drawn = await line.evaluate((element) => {
+      const svg = element.querySelector("svg");
+      const box = svg.getBoundingClientRect();
+      return { paths: svg.querySelectorAll("path").length, width: box.width, height: box.height };
+    });
+    assert.ok(drawn.paths >= Array.from("กำลังโหลด…").length - 2, JSON.stringify(drawn));
+    assert.ok(drawn.width > 60 && drawn.height > 16, JSON.stringify(drawn));
+    await context.close();
+  });
+
   test("the build carries only the Thai and Latin subsets, as woff2", async () => {
     const fonts = (await readdir(join(distDir, "assets"))).filter((name) =>
       /\.(woff2?|ttf|otf)$/.test(name),

@@ -124,6 +124,50 @@ describe("page shell", () => {
   });
 });
 
+describe("text fields", () => {
+  test("Ctrl+Z in the channel search box undoes what was typed", async () => {
+    const { page, problems } = await open(`${appServer.url}/#/`);
+    await page.getByRole("heading", { name: "วันนี้จะทำคลิปเรื่องอะไรดีครับ" }).waitFor();
+    const channel = await page.evaluate(() =>
+      document.querySelector('a[href^="#/channel/"]')?.getAttribute("href"),
+    );
+    assert.ok(channel, "no channel link on the home screen");
+    await page.evaluate((hash) => (location.hash = hash), channel);
+    const search = page.getByRole("searchbox", { name: "ค้นหาการตั้งค่าของช่อง" });
+    await search.click();
+    await page.keyboard.type("intro");
+    assert.equal(await search.inputValue(), "intro");
+    // The browser groups typing into undo steps as it likes (the results changing below the
+    // box ends a group): each Ctrl+Z takes a step back, until nothing typed is left.
+    const undone = [];
+    for (let presses = 0; presses < 5 && (await search.inputValue()) !== ""; presses++) {
+      await page.keyboard.press("Control+z");
+      undone.push(await search.inputValue());
+    }
+    assert.equal(undone.at(-1), "", `undo steps: ${JSON.stringify(undone)}`);
+    assert.ok(undone.every((value) => "intro".startsWith(value)));
+    for (let presses = 0; presses < undone.length; presses++) {
+      await page.keyboard.press("Control+y");
+    }
+    assert.equal(await search.inputValue(), "intro");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("the loading line is in the first document, and the first screen's faces come with it", async () => {
+    const html = await readFile(join(distDir, "index.html"), "utf8");
+    assert.match(
+      html,
+      /<div id="root"><p class="boot-loading" role="status"><svg class="boot-loading__line"[^>]*aria-hidden="true">(<g[^>]*>)?(<path [^>]*\/>)+(<\/g>)?<\/svg><span class="boot-loading__text">กำลังโหลด…<\/span><\/p><\/div>/,
+    );
+    // The two faces of the first screen are fetched with the document.
+    const preloads = html.match(/<link rel="preload" as="font"[^>]*>/g) ?? [];
+    assert.equal(preloads.length, 2);
+    assert.match(preloads.join("\n"), /noto-sans-thai-thai-400-normal-[\w-]{8}\.woff2/);
+    assert.match(preloads.join("\n"), /noto-sans-thai-thai-700-normal-[\w-]{8}\.woff2/);
+  });
+});
+
 describe("projects saved through the page", () => {
   // The test host keeps projects under <data folder>/<bundle id>/projects/<id>/project.json.
   async function projectFile(id) {
@@ -170,6 +214,49 @@ describe("projects saved through the page", () => {
     assert.deepEqual(problems, []);
     await page.close();
   });
+  test("a long Thai title is cut between whole characters, and Ctrl+Z in the field undoes typing", async () => {
+    const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
+    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+    const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+    const title = page.getByLabel("ชื่อโปรเจกต์");
+
+    // 104 characters whose 80th is the consonant of "ทั้": a cut by characters left it bare.
+    const long = "รีวิวร้านกาแฟเปิดใหม่ย่านอารีย์ที่คนต่อคิวยาวเหยียดตั้งแต่เช้าจนค่ำขายดีนะคนแน่ทั้งวันพร้อมเมนูแนะนำราคา";
+    await title.fill(long);
+    const cut = long.slice(0, long.indexOf("ทั้งวัน"));
+    assert.equal(await title.inputValue(), cut);
+    assert.equal(Array.from(cut).length, 79);
+    assert.equal((await savedTitle(id, cut))?.data?.title, cut);
+
+    // The field's own undo: typing goes, the title before it comes back, and so on disk.
+    await title.fill("ชื่อเดิม");
+    assert.equal((await savedTitle(id, "ชื่อเดิม"))?.data?.title, "ชื่อเดิม");
+    await title.press("End");
+    await page.keyboard.type(" vlog");
+    assert.equal(await title.inputValue(), "ชื่อเดิม vlog");
+    await page.keyboard.press("Control+z");
+    assert.equal(await title.inputValue(), "ชื่อเดิม");
+    await page.keyboard.press("Control+Shift+z");
+    assert.equal(await title.inputValue(), "ชื่อเดิม vlog");
+    await page.keyboard.press("Control+z");
+    assert.equal((await savedTitle(id, "ชื่อเดิม"))?.data?.title, "ชื่อเดิม");
+
+    // The step bar's menu with nothing to undo or redo still closes on Escape.
+    await title.fill("");
+    const menuButton = page.getByRole("button", { name: "ตัวเลือกเพิ่มเติม" });
+    await menuButton.click();
+    const menu = page.getByRole("menu", { name: "ตัวเลือกเพิ่มเติม" });
+    await menu.waitFor();
+    await page.keyboard.press("Escape");
+    await menu.waitFor({ state: "detached" });
+    assert.equal(await menuButton.evaluate((button) => document.activeElement === button), true);
+
+    assert.deepEqual(await policyViolations(page), []);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test("an undo after a failed save round reaches project.json, and a reopened page reads it", async () => {
     const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
     // Storage refuses to delete projects: every save round that deletes one fails.

@@ -1,21 +1,20 @@
 // Creator text placed into a prompt is data: it must not be able to open tags, fences or JSON of
 // its own, nor break the prompt's line structure.
 
+import { codePointCount, cutToLimit } from "../thai/graphemes";
+
 const UNSAFE = /[\u0000-\u001F\u007F<>`{}]/g;
 
 /**
  * Control characters and `< > \` { }` become spaces, white space runs one space, trimmed; longer
- * than `limit` characters: cut to `limit - 1`, trailing space removed, "…" added.
+ * than `limit` characters (code points): cut to `limit - 1` at a character boundary (a Thai
+ * letter keeps its marks), trailing space removed, "…" added.
  */
 export function sanitizePromptText(value: unknown, limit = Infinity): string {
   if (typeof value !== "string") return "";
   const text = value.replace(UNSAFE, " ").replace(/\s+/g, " ").trim();
-  const chars = Array.from(text);
-  if (chars.length <= limit) return text;
-  return `${chars
-    .slice(0, Math.max(0, limit - 1))
-    .join("")
-    .trimEnd()}…`;
+  if (codePointCount(text) <= limit) return text;
+  return `${cutToLimit(text, Math.max(0, limit - 1)).trimEnd()}…`;
 }
 
 /** Sanitises each item, drops empty ones and keeps the first `count`. */

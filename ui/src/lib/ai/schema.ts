@@ -1,6 +1,7 @@
 // Checkers for model answers. Each one cleans what it accepts and otherwise names every problem
 // as "<path>: <problem>", the path starting at "$", so that the problems can go back to the model
 // verbatim. `describe` gives the type text that the prompt's schema section shows.
+import { graphemes } from "../thai/graphemes";
 
 export type ParseResult<T> = { ok: true; value: T } | { ok: false; errors: string[] };
 
@@ -42,14 +43,6 @@ const fail = <T>(path: string, ...problems: string[]): ParseResult<T> => ({
   ok: false,
   errors: problems.map((problem) => `${path}: ${problem}`),
 });
-
-let graphemeSegmenter: Intl.Segmenter | undefined;
-
-/** Splits into user-perceived characters, so Thai vowel and tone marks stay on their letter. */
-export function graphemes(text: string): string[] {
-  graphemeSegmenter ??= new Intl.Segmenter("th", { granularity: "grapheme" });
-  return Array.from(graphemeSegmenter.segment(text), (part) => part.segment);
-}
 
 function checker<T>(
   parse: (value: unknown, path: string) => ParseResult<T>,

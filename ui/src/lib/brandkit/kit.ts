@@ -1,6 +1,7 @@
 // The channel's brand kit as stored in `style.brandKit`. Whatever is read from disk, an import or
 // an older version goes through `normalizeBrandKit` before anything uses it, so the rest of the
 // page can rely on the limits below.
+import { cutToLimit } from "../thai/graphemes";
 
 export type BrandColorRole = "primary" | "secondary" | "accent" | "neutral";
 export type BrandCorners = "sharp" | "soft" | "rounded";
@@ -104,10 +105,10 @@ const isRecord = (value: unknown): value is Rec =>
 
 const collapse = (text: string): string => text.replace(/\s+/gu, " ").trim();
 
-/** Cuts by code points so a surrogate pair is never split. */
+/** At most `max` code points, cut between whole characters (a Thai letter keeps its marks). */
 function cut(text: string, max: number): string {
-  const points = Array.from(text);
-  return points.length <= max ? text : points.slice(0, max).join("").trimEnd();
+  const kept = cutToLimit(text, max);
+  return kept === text ? text : kept.trimEnd();
 }
 
 function cleanText(value: unknown, max: number): string {

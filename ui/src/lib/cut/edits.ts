@@ -3,6 +3,7 @@
 // phrase. Each edit is clip → clip; the cut tools' `arrange` re-plans the result.
 
 import { newSceneId } from "../project/ids";
+import { cutToLimit } from "../thai/graphemes";
 import type { Phrase } from "../thai";
 import type { Board, BoardScene, Clip, DisplayScene, RemovedBoardScene } from "../project/types";
 import { trimDropsOf } from "./levels";
@@ -178,7 +179,7 @@ export function addScene(
   now = Date.now(),
 ): { clip: Clip; sceneId: string } {
   const board = clip.board ?? { scenes: [], plans: [], totalSec: 0, warnings: [] };
-  const beat = (wanted.beat ?? "").trim().slice(0, MAX_BEAT_CHARS) || DEFAULT_BEAT;
+  const beat = cutToLimit((wanted.beat ?? "").trim(), MAX_BEAT_CHARS) || DEFAULT_BEAT;
   const order = new Map(phrases.map((p, i) => [p.id, i] as const));
   const ids = [...new Set(wanted.phraseIds ?? [])].sort(
     (a, b) => (order.get(a) ?? Infinity) - (order.get(b) ?? Infinity),

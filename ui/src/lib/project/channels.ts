@@ -1,13 +1,14 @@
 // Creating, renaming and removing channels.
+import { cutToLimit } from "../thai/graphemes";
 import { AVATAR_COLORS, defaultChannel } from "./defaults";
 import type { Channel, ChannelList, Project } from "./types";
 
 export const MAX_CHANNEL_NAME = 60;
 
-/** Whitespace collapsed, trimmed, at most 60 characters. */
+/** Whitespace collapsed, trimmed, at most 60 characters, cut between whole characters. */
 export function normalizeChannelName(name: string): string {
   const collapsed = name.replace(/\s+/g, " ").trim();
-  return Array.from(collapsed).slice(0, MAX_CHANNEL_NAME).join("").trim();
+  return cutToLimit(collapsed, MAX_CHANNEL_NAME).trim();
 }
 
 const INITIAL_CHAR = /[\p{Script=Latin}0-9ก-ฮ]/u;

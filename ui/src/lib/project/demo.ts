@@ -1,5 +1,6 @@
 // Demo content for the browser preview (outside the desktop app): three channels and five
 // projects, one at each stage of the wizard. Never written to the desktop store.
+import { cutToLimit } from "../thai/graphemes";
 import { scriptForBeats } from "./beats";
 import { channelInitials } from "./channels";
 import { defaultChannel } from "./defaults";
@@ -40,7 +41,7 @@ function story(id: string, title: string): StoryOption {
     tone: "blue",
     durationSec: 45,
     title,
-    shortTitle: title.slice(0, 18),
+    shortTitle: cutToLimit(title, 18),
     shots: [{ label: "คลิป 1", gradient: "linear-gradient(135deg, #60A5FA, #2563EB)" }],
     coverage: { text: "ใช้คลิปจริง 2 จาก 2", level: "ok" },
     outline: [

@@ -32,6 +32,7 @@ export type {
 } from "./types";
 
 export { hasThai, isThaiChar, stripMarks, textLength } from "./chars";
+export { codePointCount, cutToLimit, graphemes } from "./graphemes";
 export {
   CONJUNCTIONS,
   CONTINUATION_OPENERS,

@@ -1,5 +1,6 @@
 // Search ladders for stock pictures: named things in a line, and the searches from the most
 // specific (naming the thing) to the most generic (mood or setting).
+import { cutToLimit } from "../thai/graphemes";
 import { hasThai } from "./words";
 
 export type SearchLevel = "specific" | "semi" | "generic";
@@ -69,7 +70,7 @@ const isNameLike = (word: string): boolean =>
 
 function cutAtWord(text: string, max: number): string {
   if (text.length <= max) return text;
-  const cut = text.slice(0, max);
+  const cut = cutToLimit(text, max);
   const space = cut.lastIndexOf(" ");
   return (space > 0 ? cut.slice(0, space) : cut).trim();
 }

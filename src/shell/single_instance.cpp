@@ -1,0 +1,159 @@
+#include "shell/single_instance.hpp"
+
+#include "core/sha256.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cctype>
+#include <system_error>
+#include <vector>
+
+namespace zorvik::shell {
+namespace {
+
+// An element of an application id: letters, digits, "_" and "-", not starting with a digit.
+std::string valid_element(std::string_view element) {
+  std::string out;
+  for (const char c : element) {
+    const bool allowed = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
+    out += allowed && static_cast<unsigned char>(c) < 0x80 ? c : '_';
+  }
+  if (out.empty() || std::isdigit(static_cast<unsigned char>(out.front())) != 0) {
+    out.insert(out.begin(), '_');
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string application_id_for(std::string_view bundle_identifier,
+                               const std::filesystem::path& data_folder) {
+  std::vector<std::string> elements;
+  std::size_t start = 0;
+  while (start <= bundle_identifier.size()) {
+    const auto dot = bundle_identifier.find('.', start);
+    const auto end = dot == std::string_view::npos ? bundle_identifier.size() : dot;
+    if (end > start) {
+      elements.push_back(valid_element(bundle_identifier.substr(start, end - start)));
+    }
+    start = end + 1;
+  }
+  std::error_code error;
+  auto canonical = std::filesystem::weakly_canonical(data_folder, error);
+  if (error) {
+    canonical = data_folder.lexically_normal();
+  }
+  core::Sha256 digest;
+  digest.update(canonical.string());
+  elements.push_back("data_" + digest.hex().substr(0, 16));
+  if (elements.size() < 2) {
+    elements.insert(elements.begin(), "app");
+  }
+  std::string id;
+  for (const auto& element : elements) {
+    id += (id.empty() ? "" : ".") + element;
+  }
+  // An id is at most 255 characters: keep the end, which tells the folders apart.
+  return id.size() <= 255 ? id : "app." + id.substr(id.size() - 251);
+}
+
+bool init_gtk(const ShellConfig& config) {
+  if (g_get_prgname() == nullptr && !config.package_name.empty()) {
+    g_set_prgname(config.package_name.c_str());
+  }
+  if (!config.product_name.empty()) {
+    gdk_set_program_class(config.product_name.c_str());
+  }
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    return false;
+  }
+  // The installed icon (the desktop entry's), for the window and the task switcher.
+  if (!config.package_name.empty()) {
+    gtk_window_set_default_icon_name(config.package_name.c_str());
+  }
+  return true;
+}
+
+SingleInstance::SingleInstance(GtkApplication* application, InstanceRole role)
+    : application_(application), role_(role) {}
+
+SingleInstance::~SingleInstance() {
+  if (application_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(application_, this);
+    g_object_unref(application_);
+  }
+}
+
+std::expected<std::shared_ptr<SingleInstance>, std::string> SingleInstance::claim(
+    const ShellConfig& config, const std::string& application_id) {
+  if (!g_application_id_is_valid(application_id.c_str())) {
+    return std::unexpected("not a valid application id: " + application_id);
+  }
+  if (!init_gtk(config)) {
+    return std::unexpected(std::string(kNoDisplay));
+  }
+  GtkApplication* application =
+      gtk_application_new(application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
+    std::string message = error != nullptr ? error->message : "the session bus refused the id";
+    g_clear_error(&error);
+    g_object_unref(application);
+    return std::unexpected("cannot claim " + application_id + ": " + message);
+  }
+  if (!g_application_get_is_remote(G_APPLICATION(application))) {
+    return std::shared_ptr<SingleInstance>(new SingleInstance(application, InstanceRole::primary));
+  }
+  // Another run holds the id: ask it to show itself, and make sure the request has left before
+  // this process ends.
+  g_application_activate(G_APPLICATION(application));
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application))) {
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  }
+  return std::shared_ptr<SingleInstance>(
+      new SingleInstance(application, InstanceRole::handed_over));
+}
+
+bool SingleInstance::on_session_bus() const {
+  return g_application_get_dbus_connection(G_APPLICATION(application_)) != nullptr;
+}
+
+// The bus tells a run that another start has asked for it; GTK has already taken the start's
+// notification id from the request, so presenting the window completes the launcher's feedback.
+void SingleInstance::activated_trampoline(void* application, void* self) {
+  auto* instance = static_cast<SingleInstance*>(self);
+  if (instance->application_ == application && instance->activated_) {
+    instance->activated_();
+  }
+}
+
+void SingleInstance::on_activate(std::function<void()> activated) {
+  const bool first = !activated_;
+  activated_ = std::move(activated);
+  if (first && role_ == InstanceRole::primary) {
+    g_signal_connect(application_, "activate", G_CALLBACK(&SingleInstance::activated_trampoline),
+                     this);
+  }
+}
+
+void SingleInstance::release() {
+  if (released_ || role_ != InstanceRole::primary) {
+    return;
+  }
+  released_ = true;
+  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application_));
+  if (bus == nullptr) {
+    return;
+  }
+  // GApplication keeps its name until the process ends; a run that is ending (the exit handler
+  // may still flush for a few seconds) must not swallow a new start's request.
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+      g_variant_new("(s)", g_application_get_application_id(G_APPLICATION(application_))),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (reply != nullptr) {
+    g_variant_unref(reply);
+  }
+}
+
+}  // namespace zorvik::shell
