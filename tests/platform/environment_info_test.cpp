@@ -37,6 +37,13 @@ TEST(EnvironmentInfo, JsonInFieldOrder) {
   EXPECT_EQ(nlohmann::ordered_json(EnvironmentInfo{"v", "i", "Debian", "linux", "x86_64", false})
                 .at("o_s_version"),
             "Debian");
+  EXPECT_EQ(nlohmann::ordered_json(EnvironmentInfo{"0.1.45", "com.example.other",
+                                                   "Debian GNU/Linux 12 (bookworm)", "linux",
+                                                   "x86_64", true})
+                .dump(),
+            R"({"version":"0.1.45","app_identifier":"com.example.other",)"
+            R"x("o_s_version":"Debian GNU/Linux 12 (bookworm)","o_s_name":"linux",)x"
+            R"("architecture":"x86_64","debug_build":true})");
 }
 
 }  // namespace
