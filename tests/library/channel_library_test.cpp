@@ -183,7 +183,7 @@ TEST_F(LibraryThumbTest, PreviewsOfVideoShortVideoAndAudio) {
 
 // The exact bytes of the item the add and copy commands answer.
 TEST(LibraryItemBytes, MembersInOrder) {
-  const auto bytes = [](const LibraryItem& item) { return to_json(item).dump(); };
+  const auto bytes = [](const LibraryItem& item) { return core::record::write(item).dump(); };
   EXPECT_EQ(bytes(LibraryItem{"/d/channels/c1/library/คลิป-1700000000000.mov",
                               "คลิป-1700000000000.mov", 5368709121, "video"}),
             R"({"path":"/d/channels/c1/library/คลิป-1700000000000.mov",)"

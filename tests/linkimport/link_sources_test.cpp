@@ -115,7 +115,7 @@ TEST(LinkSource, JsonKeysInOrderWithNulls) {
   source.title = "a";
   source.extractor = "Youtube";
   source.size = 3;
-  const auto record = to_json(source);
+  const auto record = core::record::write(source);
   EXPECT_EQ(record.dump(),
             R"({"path":"/p/footage/a [x].mp4","fileName":"a [x].mp4","id":"x","title":"a",)"
             R"("duration":0.0,"uploader":null,"extractor":"Youtube","webpageUrl":"",)"
@@ -128,7 +128,7 @@ TEST(LinkSource, JsonKeysInOrderWithNulls) {
   source.license = "Creative Commons Attribution license (reuse allowed)";
   source.size = 5368709121;
   source.cached = true;
-  EXPECT_EQ(to_json(source).dump(),
+  EXPECT_EQ(core::record::write(source).dump(),
             R"({"path":"/p/footage/a [x].mp4","fileName":"a [x].mp4","id":"x",)"
             R"("title":"ทดสอบ คลิป","duration":12.5,"uploader":"ช่องของฉัน","extractor":"Youtube",)"
             R"("webpageUrl":"https://www.youtube.com/watch?v=x",)"

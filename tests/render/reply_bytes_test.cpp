@@ -11,7 +11,7 @@ namespace zorvik::render {
 namespace {
 
 std::string bytes(const RenderResult& result) {
-  return to_json(result).dump();
+  return core::record::write(result).dump();
 }
 
 TEST(RenderReplyBytes, EveryMemberInOrder) {
