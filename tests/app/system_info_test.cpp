@@ -82,7 +82,7 @@ TEST_F(SystemInfoTest, UnresolvableProjectsRootIsTheRejection) {
 }
 
 TEST(SystemInfoBytes, MembersInOrder) {
-  const auto bytes = [](const SystemInfo& info) { return system_info_json(info).dump(); };
+  const auto bytes = [](const SystemInfo& info) { return core::record::write(info).dump(); };
   EXPECT_EQ(bytes(SystemInfo{.projects_dir = "/home/ผู้ใช้/โปรเจกต์ Zorvik",
                              .gpus = {"NVIDIA GeForce RTX 3060", "Intel UHD Graphics 630"},
                              .whisper_gpu = true}),
