@@ -234,10 +234,7 @@ analytics::Queued event(std::string name, std::uint64_t ts) {
 }
 
 std::string queue_file(const std::vector<analytics::Queued>& events) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto& queued : events)
-    list.push_back(analytics::queued_to_json(queued));
-  return list.dump();
+  return core::record::write(events).dump();
 }
 
 TEST(SetupStep, AnalyticsStateFromTheDataFolder) {
