@@ -3,6 +3,7 @@
 // (commands.gen.ts) and re-exported here; the others' are still written beside their function.
 import type {
   AudioStats,
+  CommandReplies,
   Edl,
   EngineInfo,
   ImportItem,
@@ -10,6 +11,7 @@ import type {
   ProxyReply,
   ProxyUsage,
   RenderOptions,
+  RenderResult,
   SourceCheck,
   SourceEntry,
   SpeechEnergy,
@@ -18,7 +20,7 @@ import type {
 } from "./commands.gen";
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
-import type { RenderResult, SttStatus, Transcript } from "./shapes/media";
+import type { SttStatus, Transcript } from "./shapes/media";
 
 export type {
   AudioStats,
@@ -30,6 +32,7 @@ export type {
   ProxyUsage,
   Range,
   RenderOptions,
+  RenderResult,
   SourceCheck,
   SourceEntry,
   SpeechEnergy,
@@ -38,13 +41,7 @@ export type {
   VisualScan,
 } from "./commands.gen";
 
-export type {
-  RenderResult,
-  SttModelStatus,
-  SttStatus,
-  Transcript,
-  TranscriptWord,
-} from "./shapes/media";
+export type { SttModelStatus, SttStatus, Transcript, TranscriptWord } from "./shapes/media";
 
 // ---------------------------------------------------------------------------------------------
 // Engine
@@ -143,13 +140,7 @@ export function mediaRender(
   options: RenderOptions,
   jobId: string,
 ): Promise<RenderResult> {
-  return invoke("media_render", {
-    projectDir,
-    edl,
-    outPath,
-    options,
-    jobId,
-  }) as Promise<RenderResult>;
+  return invoke("media_render", { projectDir, edl, outPath, options, jobId });
 }
 
 export function mediaProxy(
@@ -211,9 +202,11 @@ export function mediaAudioStats(
   return invoke("media_audio_stats", { projectDir, path, durationSec, jobId });
 }
 
+const cancelReplySchema = z.boolean() satisfies z.ZodMiniType<CommandReplies["media_cancel"]>;
+
 /** Sets the job's cancel flag; answers whether a job of that id was running. */
 export function mediaCancel(jobId: string): Promise<boolean> {
-  return invoke("media_cancel", { jobId }).then(checked("media_cancel", z.boolean()));
+  return invoke("media_cancel", { jobId }).then(checked("media_cancel", cancelReplySchema));
 }
 
 export function mediaPreviewFrame(path: string, t: number, width = 640): Promise<string> {

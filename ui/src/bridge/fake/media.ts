@@ -1,8 +1,8 @@
 // Media, render, dubbing and speech-to-text outside the shell: answers with the back end's shapes
 // from page-local state; long jobs play the progress run first.
 import { notDesktopError, notImportedError, pageError, unsupportedError } from "../errors";
-import type { EngineInfo, ImportItem, MediaInfo } from "../commands.gen";
-import type { RenderResult, SttStatus, Transcript } from "../shapes/media";
+import type { EngineInfo, ImportItem, MediaInfo, RenderResult } from "../commands.gen";
+import type { SttStatus, Transcript } from "../shapes/media";
 import { th } from "../../i18n/th";
 import { cancelJob, runProgress } from "./progress";
 import type { FakeAnswers } from "./table";
@@ -200,10 +200,12 @@ export const mediaAnswers: FakeAnswers = {
       outPath,
       duration,
       expectedDuration: duration,
+      introDuration: 0,
       width: edl.output.width,
       height: edl.output.height,
       size: Math.round(duration * BYTES_PER_SECOND),
       fps: edl.output.fps,
+      bitRate: BYTES_PER_SECOND * 8,
       videoCodec: "h264",
     };
   },

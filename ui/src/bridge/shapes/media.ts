@@ -1,5 +1,5 @@
-// The shapes of the render and speech-to-text replies: written by hand until the handlers
-// register their reply types (the media replies that do are in commands.gen.ts). Types only, so
+// The shapes of the speech-to-text replies: written by hand until the handlers register their
+// reply types (the media and render replies that do are in commands.gen.ts). Types only, so
 // the fake back end may use them.
 
 export interface TranscriptWord {
@@ -16,19 +16,6 @@ export interface Transcript {
   model: string;
   prompt: string | null;
   words: TranscriptWord[];
-}
-
-export interface RenderResult {
-  outPath: string;
-  duration: number;
-  expectedDuration: number;
-  width: number;
-  height: number;
-  size: number;
-  fps: number;
-  videoCodec: string;
-  bitRate?: number;
-  introDuration?: number;
 }
 
 export interface SttModelStatus {
