@@ -2,19 +2,29 @@
 
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
+#include "core/json_reader.hpp"
 
 #include <random>
 
 namespace zorvik::analytics {
 
-nlohmann::ordered_json queued_to_json(const Queued& event) {
-  nlohmann::ordered_json json;
-  json["name"] = event.name;
-  json["params"] = nlohmann::ordered_json(event.params);
-  json["ts"] = event.ts;
-  if (event.uid)
-    json["uid"] = *event.uid;
-  return json;
+core::record::Read<nlohmann::json> read_event_params(const nlohmann::json& value) {
+  if (!value.is_object()) {
+    return core::json_reader::fault(core::json_reader::invalid_type_text(value, "a map"));
+  }
+  return value;
+}
+
+const core::record::Table& Queued::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&Queued::name>("name"),
+      record::required<&Queued::params, read_event_params>("params"),
+      record::required<&Queued::ts>("ts"),
+      record::optional<&Queued::uid>("uid", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"Queued", kFields};
+  return kTable;
 }
 
 void AnalyticsState::trim_queue() {
@@ -47,7 +57,7 @@ void save_analytics_queue(const AnalyticsState& state) {
     return;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& event : state.queue)
-    list.push_back(queued_to_json(event));
+    list.push_back(core::record::write(event));
   (void)core::write_file_replace(
       *state.data_dir / kQueueFileName,
       list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

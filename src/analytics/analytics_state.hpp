@@ -3,6 +3,8 @@
 // holds `analytics-queue.json`. Every access goes through `analytics_state_lock`.
 #pragma once
 
+#include "core/record.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -26,10 +28,12 @@ struct Queued {
   std::optional<std::string> uid;
 
   bool operator==(const Queued&) const = default;
+  // name, params, ts, uid (left out when none), as `analytics-queue.json` holds each event.
+  static const core::record::Table& fields();
 };
 
-// {"name","params","ts","uid"?} in that order.
-nlohmann::ordered_json queued_to_json(const Queued& event);
+// An event's parameters: a JSON object, kept as it is; anything else (null too) is refused.
+core::record::Read<nlohmann::json> read_event_params(const nlohmann::json& value);
 
 struct AnalyticsState {
   // "<random 31-bit number>.<seconds since 1970>" at creation; the setup step replaces it with

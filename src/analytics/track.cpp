@@ -36,13 +36,14 @@ bool is_kept_value(const nlohmann::json& value) {
 
 }  // namespace
 
-void from_json(const nlohmann::json& json, InEvent& event) {
-  json.at("name").get_to(event.name);
-  if (const auto params = json.find("params"); params != json.end()) {
-    event.params = params->get<nlohmann::json::object_t>();
-  } else {
-    event.params = nlohmann::json::object();
-  }
+const core::record::Table& InEvent::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&InEvent::name>("name"),
+      record::defaulted<&InEvent::params, read_event_params>("params"),
+  };
+  static constexpr record::Table kTable{"InEvent", kFields};
+  return kTable;
 }
 
 bool is_valid_event_name(std::string_view name) {

@@ -20,11 +20,11 @@ inline constexpr std::uint64_t kEngagementTimeMsec = 100;
 struct InEvent {
   std::string name;
   nlohmann::json params = nlohmann::json::object();
-};
 
-// `name` must be text; `params`, when present, an object (a null is refused too); other
-// members are ignored. Throws the JSON reader's exception otherwise.
-void from_json(const nlohmann::json& json, InEvent& event);
+  // `name` must be text; `params`, when present, an object (a null is refused too); other
+  // members are ignored.
+  static const core::record::Table& fields();
+};
 
 // 1 to 40 bytes, a lower-case ASCII letter first, then only `a`-`z`, `0`-`9` and `_`. The rule
 // of event names and of parameter keys.

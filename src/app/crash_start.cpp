@@ -3,7 +3,7 @@
 #include "core/breadcrumbs.hpp"
 #include "core/clock.hpp"
 #include "core/crash_session.hpp"
-#include "core/json.hpp"
+#include "core/record.hpp"
 #include "core/scrub_secrets.hpp"
 #include "storage/read_file.hpp"
 
@@ -12,9 +12,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace zorvik::app {
 namespace {
@@ -32,6 +38,64 @@ constexpr std::string_view kStartBreadcrumb = "app start " ZORVIK_VERSION;
     (void)core::write_crash_session(state->crash_folder(), state->started_millis,
                                     core::crash_trail_snapshot());
   }
+}
+
+// `crash-settings.json`.
+struct CrashSettings {
+  bool enabled = true;
+  static const core::record::Table& fields();
+};
+
+const core::record::Table& CrashSettings::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&CrashSettings::enabled>("enabled"),
+  };
+  static constexpr record::Table kTable{"CrashSettings", kFields};
+  return kTable;
+}
+
+// `crash/panic-<time>-<pid>.json`; the members this platform cannot fill are null.
+struct PanicRecord {
+  std::string message;
+  std::optional<std::string> thread;
+  std::uint64_t time = 0;  // milliseconds since 1970
+  std::vector<std::string> trail;
+  static const core::record::Table& fields();
+};
+
+int panic_schema(const PanicRecord&) {
+  return 1;
+}
+std::optional<std::string> not_known(const PanicRecord&) {
+  return std::nullopt;
+}
+std::string_view build_version(const PanicRecord&) {
+  return ZORVIK_VERSION;
+}
+std::string_view os_name(const PanicRecord&) {
+  return "linux";
+}
+std::string_view arch_name(const PanicRecord&) {
+  return "x86_64";
+}
+
+const core::record::Table& PanicRecord::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::computed<&panic_schema>("schema"),
+      record::written<&PanicRecord::message>("message"),
+      record::computed<&not_known>("location"),
+      record::written<&PanicRecord::thread>("thread"),
+      record::computed<&not_known>("backtrace"),
+      record::computed<&build_version>("version"),
+      record::computed<&os_name>("os"),
+      record::computed<&arch_name>("arch"),
+      record::written<&PanicRecord::time>("time"),
+      record::written<&PanicRecord::trail>("trail"),
+  };
+  static constexpr record::Table kTable{"PanicRecord", kFields};
+  return kTable;
 }
 
 std::terminate_handler& previous_handler() {
@@ -77,12 +141,8 @@ bool load_crash_settings(const std::filesystem::path& app_folder) {
   if (!text) {
     return true;
   }
-  const auto json = core::parse_json(*text, {.refuse_duplicate_keys = true});
-  if (!json || !json->is_object()) {
-    return true;
-  }
-  const auto enabled = json->find("enabled");
-  return enabled == json->end() || !enabled->is_boolean() || enabled->get<bool>();
+  const auto settings = core::record::read_text<CrashSettings>(*text);
+  return !settings || settings->enabled;
 }
 
 void start_crash_session(const std::filesystem::path& app_folder,
@@ -139,23 +199,18 @@ std::optional<std::filesystem::path> write_panic_file(std::string_view message) 
     return std::nullopt;
   }
   // Never waits: the failing thread may hold the trail's lock itself.
-  const std::vector<std::string> trail =
+  std::vector<std::string> trail =
       core::crash_trail_try_snapshot().value_or(std::vector<std::string>());
   const std::uint64_t time = core::unix_millis_now();
-  nlohmann::ordered_json file;
-  file["schema"] = 1;
-  file["message"] = core::scrub_secrets(message, 2000);
-  file["location"] = nullptr;
-  const auto thread = thread_name();
-  file["thread"] = thread ? nlohmann::ordered_json(core::scrub_secrets(*thread, 100))
-                          : nlohmann::ordered_json(nullptr);
-  file["backtrace"] = nullptr;
-  file["version"] = ZORVIK_VERSION;
-  file["os"] = "linux";
-  file["arch"] = "x86_64";
-  file["time"] = time;
-  file["trail"] = trail;
-  const std::string text = file.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  PanicRecord panic{.message = core::scrub_secrets(message, 2000),
+                    .thread = std::nullopt,
+                    .time = time,
+                    .trail = std::move(trail)};
+  if (const auto thread = thread_name()) {
+    panic.thread = core::scrub_secrets(*thread, 100);
+  }
+  const std::string text = core::record::write(panic).dump(
+      2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 
   const auto folder = state->crash_folder();
   std::error_code error;

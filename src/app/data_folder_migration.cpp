@@ -5,6 +5,7 @@
 #include "core/clock.hpp"
 #include "core/data_folder.hpp"
 #include "core/json.hpp"
+#include "core/record.hpp"
 #include "storage/json_repoint.hpp"
 #include "storage/path_text.hpp"
 #include "storage/read_file.hpp"
@@ -20,6 +21,28 @@ namespace {
 namespace fs = std::filesystem;
 using storage::path_prefix_variants;
 using storage::rewrite_json_paths;
+
+// The marker a finished copy carries: when, how many files, from where, how many JSON files
+// were re-pointed.
+struct MigrationMarker {
+  std::uint64_t at = 0;  // seconds since 1970
+  std::uint64_t files = 0;
+  std::string from;
+  std::uint64_t rewritten_json = 0;
+  static const core::record::Table& fields();
+};
+
+const core::record::Table& MigrationMarker::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&MigrationMarker::at>("at"),
+      record::written<&MigrationMarker::files>("files"),
+      record::written<&MigrationMarker::from>("from"),
+      record::written<&MigrationMarker::rewritten_json>("rewrittenJson"),
+  };
+  static constexpr record::Table kTable{"MigrationMarker", kFields};
+  return kTable;
+}
 
 std::string error_text(const std::error_code& error) {
   return error.message();
@@ -94,13 +117,12 @@ MigrationOutcome migrate_data_folder_in(const fs::path& base, const MigrationSte
     ++rewritten;
   }
 
-  nlohmann::ordered_json marker;
-  marker["at"] = core::now_unix_secs();
-  marker["files"] = copy.files;
-  marker["from"] = storage::path_text(old_folder);
-  marker["rewrittenJson"] = rewritten;
-  if (auto written =
-          core::write_file_replace(staging / kMigrationMarkerFile, core::to_pretty(marker));
+  const MigrationMarker marker{.at = core::now_unix_secs(),
+                               .files = copy.files,
+                               .from = storage::path_text(old_folder),
+                               .rewritten_json = rewritten};
+  if (auto written = core::write_file_replace(staging / kMigrationMarkerFile,
+                                              core::to_pretty(core::record::write(marker)));
       !written) {
     return failed(old_folder, new_folder, write_error_text(written.error()));
   }

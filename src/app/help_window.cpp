@@ -3,7 +3,6 @@
 #include "core/atomic_file.hpp"
 #include "core/http.hpp"
 #include "core/http_url.hpp"
-#include "core/json.hpp"
 #include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
@@ -44,40 +43,6 @@ std::string scheme_of(std::string_view url) {
     scheme.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
   }
   return scheme;
-}
-
-std::optional<HelpBounds> read_bounds(const nlohmann::json& value, bool& valid) {
-  if (value.is_null()) {
-    return std::nullopt;
-  }
-  if (!value.is_object()) {
-    valid = false;
-    return std::nullopt;
-  }
-  HelpBounds bounds;
-  for (const auto& [key, member] :
-       {std::pair{"x", &HelpBounds::x}, std::pair{"y", &HelpBounds::y},
-        std::pair{"w", &HelpBounds::w}, std::pair{"h", &HelpBounds::h}}) {
-    const auto found = value.find(key);
-    if (found == value.end() || !found->is_number()) {
-      valid = false;
-      return std::nullopt;
-    }
-    bounds.*member = found->get<double>();
-  }
-  return bounds;
-}
-
-nlohmann::ordered_json bounds_json(const std::optional<HelpBounds>& bounds) {
-  if (!bounds) {
-    return nullptr;
-  }
-  nlohmann::ordered_json json;
-  json["x"] = bounds->x;
-  json["y"] = bounds->y;
-  json["w"] = bounds->w;
-  json["h"] = bounds->h;
-  return json;
 }
 
 SavedHelpBounds read_saved(const std::filesystem::path& data_folder) {
@@ -171,30 +136,38 @@ bool help_page_reachable(const std::string& url) {
   return (*client)->send(request).has_value();
 }
 
+const core::record::Table& HelpBounds::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&HelpBounds::x>("x"),
+      record::required<&HelpBounds::y>("y"),
+      record::required<&HelpBounds::w>("w"),
+      record::required<&HelpBounds::h>("h"),
+  };
+  static constexpr record::Table kTable{"HelpBounds", kFields};
+  return kTable;
+}
+
+const core::record::Table& SavedHelpBounds::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&SavedHelpBounds::help>("help"),
+      record::optional<&SavedHelpBounds::chat>("chat"),
+  };
+  static constexpr record::Table kTable{"SavedHelpBounds", kFields};
+  return kTable;
+}
+
 std::optional<SavedHelpBounds> parse_saved_help_bounds(std::string_view text) {
-  const auto json = core::parse_json(text, {.refuse_duplicate_keys = true});
-  if (!json || !json->is_object()) {
+  auto saved = core::record::read_text<SavedHelpBounds>(text);
+  if (!saved) {
     return std::nullopt;
   }
-  bool valid = true;
-  SavedHelpBounds saved;
-  if (const auto help = json->find("help"); help != json->end()) {
-    saved.help = read_bounds(*help, valid);
-  }
-  if (const auto chat = json->find("chat"); chat != json->end()) {
-    saved.chat = read_bounds(*chat, valid);
-  }
-  if (!valid) {
-    return std::nullopt;
-  }
-  return saved;
+  return std::move(*saved);
 }
 
 std::string saved_help_bounds_json(const SavedHelpBounds& saved) {
-  nlohmann::ordered_json json;
-  json["help"] = bounds_json(saved.help);
-  json["chat"] = bounds_json(saved.chat);
-  return json.dump();
+  return core::record::write(saved).dump();
 }
 
 std::optional<HelpBounds> usable_help_bounds(const std::filesystem::path& data_folder,

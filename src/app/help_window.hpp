@@ -4,6 +4,8 @@
 // (app_windows.hpp); a help window's page never reaches the commands.
 #pragma once
 
+#include "core/record.hpp"
+
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -60,12 +62,17 @@ struct HelpBounds {
   double w = 0;
   double h = 0;
   bool operator==(const HelpBounds&) const = default;
+  // x, y, w, h: all four numbers required.
+  static const core::record::Table& fields();
 };
 
+// The record of `help-windows.json`.
 struct SavedHelpBounds {
   std::optional<HelpBounds> help;
   std::optional<HelpBounds> chat;
   bool operator==(const SavedHelpBounds&) const = default;
+  // help, chat: missing or null when a kind has none, written as null.
+  static const core::record::Table& fields();
 };
 
 // Nothing when the text is not a valid record (a repeated member, a `Bounds` lacking one of its

@@ -45,9 +45,9 @@ bool write_all(std::string_view text) {
 }  // namespace
 
 std::string pick_reply_line(const std::optional<std::vector<std::string>>& paths) {
-  nlohmann::json reply = nlohmann::json::object();
-  reply["paths"] = paths ? nlohmann::json(*paths) : nlohmann::json(nullptr);
-  return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return core::record::write(PickReply{paths})
+             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+         "\n";
 }
 
 int run_dialog_child() {

@@ -10,39 +10,25 @@
 #include "storage/data_dir.hpp"
 #include "storage/read_file.hpp"
 
+#include <deque>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 namespace zorvik::app {
 namespace {
 
 // The saved queue; an unreadable list, or one with an entry that is not a `Queued`, is empty.
 std::deque<analytics::Queued> parse_queue(std::string_view text) {
-  std::deque<analytics::Queued> queue;
   const auto json = core::parse_json(text);
-  if (!json || !json->is_array()) {
-    return queue;
+  if (!json) {
+    return {};
   }
-  for (const auto& entry : *json) {
-    const auto name = entry.is_object() ? entry.find("name") : entry.end();
-    const auto params = entry.is_object() ? entry.find("params") : entry.end();
-    const auto ts = entry.is_object() ? entry.find("ts") : entry.end();
-    if (!entry.is_object() || name == entry.end() || !name->is_string() || params == entry.end() ||
-        !params->is_object() || ts == entry.end() || !ts->is_number_unsigned()) {
-      return {};
-    }
-    analytics::Queued event;
-    event.name = name->get<std::string>();
-    event.params = *params;
-    event.ts = ts->get<std::uint64_t>();
-    if (const auto uid = entry.find("uid"); uid != entry.end() && !uid->is_null()) {
-      if (!uid->is_string()) {
-        return {};
-      }
-      event.uid = uid->get<std::string>();
-    }
-    queue.push_back(std::move(event));
+  auto events = core::record::read_value<std::vector<analytics::Queued>>(*json);
+  if (!events) {
+    return {};
   }
-  return queue;
+  return {std::make_move_iterator(events->begin()), std::make_move_iterator(events->end())};
 }
 
 struct SoundPackSlot {

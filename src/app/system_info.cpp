@@ -17,13 +17,16 @@ storage::TextResult<SystemInfo> collect_system_info() {
   return info;
 }
 
-nlohmann::ordered_json system_info_json(const SystemInfo& info) {
-  nlohmann::ordered_json reply;
-  reply["projectsDir"] = info.projects_dir;
-  reply["gpus"] = info.gpus;
-  reply["matteGpu"] = info.matte_gpu;
-  reply["whisperGpu"] = info.whisper_gpu;
-  return reply;
+const core::record::Table& SystemInfo::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&SystemInfo::projects_dir>("projectsDir"),
+      record::written<&SystemInfo::gpus>("gpus"),
+      record::written<&SystemInfo::matte_gpu>("matteGpu"),
+      record::written<&SystemInfo::whisper_gpu>("whisperGpu"),
+  };
+  static constexpr record::Table kTable{"SystemInfo", kFields};
+  return kTable;
 }
 
 std::string app_version_text() {

@@ -2,9 +2,8 @@
 // adapters, which features run on a GPU, and the application's version.
 #pragma once
 
+#include "core/record.hpp"
 #include "storage/text_result.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -19,14 +18,14 @@ struct SystemInfo {
   std::vector<std::string> gpus;
   std::string matte_gpu = kMatteGpu;
   bool whisper_gpu = false;  // NVIDIA's CUDA driver library is installed
+
+  // projectsDir, gpus, matteGpu, whisperGpu.
+  static const core::record::Table& fields();
 };
 
 // Resolves the projects root and runs the adapter and GPU probes (the first call of a process
 // may wait for child programs). Fails with the projects root's error text.
 storage::TextResult<SystemInfo> collect_system_info();
-
-// {"projectsDir","gpus","matteGpu","whisperGpu"} in that order.
-nlohmann::ordered_json system_info_json(const SystemInfo& info);
 
 // The application's version in semantic-version form, "0.1.45" for this release.
 std::string app_version_text();

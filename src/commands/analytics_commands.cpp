@@ -6,6 +6,8 @@
 #include "core/clock.hpp"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -15,7 +17,6 @@ namespace zorvik::analytics {
 namespace {
 
 using commands::NoArgs;
-using commands::Reply;
 
 struct TrackArgs {
   std::vector<InEvent> events;
@@ -24,9 +25,9 @@ struct TrackArgs {
   }
 };
 
-Reply analytics_track(const TrackArgs& args) {
+void analytics_track(const TrackArgs& args) {
   if (!analytics_enabled())
-    return Reply::null();
+    return;
 
   TrackContext context;
   context.uid = analytics_user_id();  // before the lock: it may read the secret store
@@ -36,31 +37,28 @@ Reply analytics_track(const TrackArgs& args) {
   queue_events(*state, args.events, context);
   // Saved even when nothing was accepted, so the file always mirrors the queue.
   save_analytics_queue(*state);
-  return Reply::null();
 }
 
-Reply analytics_clear() {
+void analytics_clear() {
   auto state = analytics_state_lock();
   state->queue.clear();
   if (state->data_dir) {
     std::error_code ignored;
     std::filesystem::remove(*state->data_dir / kQueueFileName, ignored);
   }
-  return Reply::null();
 }
 
-Reply analytics_user_hash() {
-  if (auto user = analytics_user_id())
-    return Reply::ok(*user);
-  return Reply::null();
+std::optional<std::string> analytics_user_hash() {
+  return analytics_user_id();
 }
 
 }  // namespace
 
 void register_analytics_commands(commands::CommandRegistry& registry) {
-  registry.add_quick<TrackArgs>("analytics_track", analytics_track);
-  registry.add_quick<NoArgs>("analytics_clear", analytics_clear);
-  registry.add_quick<NoArgs>("analytics_user_hash", analytics_user_hash);
+  registry.add_quick<TrackArgs, void>("analytics_track", analytics_track);
+  registry.add_quick<NoArgs, void>("analytics_clear", analytics_clear);
+  registry.add_quick<NoArgs, std::optional<std::string>>("analytics_user_hash",
+                                                         analytics_user_hash);
 }
 
 }  // namespace zorvik::analytics

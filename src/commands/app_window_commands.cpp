@@ -6,17 +6,20 @@
 #include "core/breadcrumbs.hpp"
 #include "core/current_executable.hpp"
 
+#include <expected>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace zorvik::app {
 
 namespace {
 
-using commands::ArgError;
-using commands::Reply;
-
 struct PickDialogArgs {
   PickOptions opts;
   static constexpr auto fields() {
-    return std::tuple(commands::arg::object("opts", &PickDialogArgs::opts, pick_options_from_json));
+    return std::tuple(commands::arg::object("opts", &PickDialogArgs::opts));
   }
 };
 
@@ -33,10 +36,11 @@ struct HelpWindowArgs {
 // crashed child is known only from its breadcrumb.
 void send_dialog_crash_event(const DialogCrashEvent&) {}
 
-Reply pick_dialog(PickDialogArgs args) {
+std::expected<std::optional<std::vector<std::string>>, std::string> pick_dialog(
+    PickDialogArgs args) {
   const auto windows = app_windows();
   if (!windows) {
-    return Reply::text_error(kNoCallingWindow);
+    return std::unexpected(std::string(kNoCallingWindow));
   }
   // The dialog belongs to the calling window, whatever owner the page named.
   args.opts.owner = windows->main_window_id();
@@ -53,41 +57,36 @@ Reply pick_dialog(PickDialogArgs args) {
     if (auto event = dialog_crash_event(run.error(), core::crash_trail_snapshot())) {
       send_dialog_crash_event(*event);
     }
-    return Reply::text_error(std::move(run.error()));
   }
-  if (!*run) {
-    return Reply::null();
-  }
-  return Reply::ok(std::move(**run));
+  return run;
 }
 
-Reply help_window_open(const HelpWindowArgs& args) {
+std::expected<void, std::string> help_window_open(const HelpWindowArgs& args) {
   const auto kind = parse_help_kind(args.kind);
   if (!kind) {
-    return ArgError{"invalid args `kind` for command `help_window_open`: " + kind.error()};
+    // In the words of every argument that does not decode.
+    return std::unexpected("invalid args `kind` for command `help_window_open`: " + kind.error());
   }
   if (auto checked = check_help_url(args.url, help_allowed_hosts()); !checked) {
-    return Reply::text_error(std::move(checked.error()));
+    return checked;
   }
   // Checked on every call, also for an open window, so the page can offer its offline banner.
   if (!help_page_reachable(args.url)) {
-    return Reply::text_error("offline");
+    return std::unexpected(std::string("offline"));
   }
   const auto windows = app_windows();
   if (!windows) {
-    return Reply::text_error(kNoCallingWindow);
+    return std::unexpected(std::string(kNoCallingWindow));
   }
-  if (auto shown = windows->show_help(*kind, args.url); !shown) {
-    return Reply::text_error(std::move(shown.error()));
-  }
-  return Reply::null();
+  return windows->show_help(*kind, args.url);
 }
 
 }  // namespace
 
 void register_app_window_commands(commands::CommandRegistry& registry) {
-  registry.add_long<PickDialogArgs>("pick_dialog", pick_dialog);
-  registry.add_long<HelpWindowArgs>("help_window_open", help_window_open);
+  registry.add_long<PickDialogArgs, std::optional<std::vector<std::string>>>("pick_dialog",
+                                                                             pick_dialog);
+  registry.add_long<HelpWindowArgs, void>("help_window_open", help_window_open);
 }
 
 }  // namespace zorvik::app

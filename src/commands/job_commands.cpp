@@ -14,14 +14,14 @@ struct CancelArgs {
 };
 
 // An unknown or finished id is not an error: the job may have ended a moment ago.
-Reply media_cancel(const CancelArgs& args) {
-  return Reply::ok(core::cancel_job(args.job_id));
+bool media_cancel(const CancelArgs& args) {
+  return core::cancel_job(args.job_id);
 }
 
 }  // namespace
 
 void register_job_commands(CommandRegistry& registry) {
-  registry.add_quick<CancelArgs>("media_cancel", media_cancel);
+  registry.add_quick<CancelArgs, bool>("media_cancel", media_cancel);
 }
 
 }  // namespace zorvik::commands

@@ -4,8 +4,6 @@
 #include "library/channel_library.hpp"
 #include "storage/data_dir.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <tuple>
 
@@ -13,8 +11,6 @@ namespace zorvik::library {
 namespace {
 
 namespace arg = commands::arg;
-namespace fs = std::filesystem;
-using commands::Reply;
 
 struct AllowArgs {
   std::string channel_id;
@@ -46,79 +42,78 @@ struct PathArgs {
   static constexpr auto fields() { return std::tuple(arg::path("path", &PathArgs::path)); }
 };
 
-Reply on_allow(const AllowArgs& args) {
+storage::TextResult<std::string> on_allow(const AllowArgs& args) {
   const auto data = storage::resolve_app_data_dir();
   if (!data) {
-    return Reply::text_error(data.error());
+    return std::unexpected(data.error());
   }
   const auto folder = channel_library_dir(*data, args.channel_id);
   if (!folder) {
-    return Reply::text_error(folder.error());
+    return std::unexpected(folder.error());
   }
   if (const auto error = storage::create_folder_all(*folder)) {
-    return Reply::text_error("สร้างโฟลเดอร์ไม่ได้: " + error.message());
+    return std::unexpected("สร้างโฟลเดอร์ไม่ได้: " + error.message());
   }
   core::asset_scope_allow_directory(*folder, core::DirectoryScope::entries);
-  return Reply::ok(folder->string());
+  return folder->string();
 }
 
-Reply item_reply(const storage::TextResult<LibraryItem>& item) {
-  if (!item) {
-    return Reply::text_error(item.error());
+storage::TextResult<LibraryItem> allowed_item(storage::TextResult<LibraryItem> item) {
+  if (item) {
+    core::asset_scope_allow_file(item->path);
   }
-  core::asset_scope_allow_file(item->path);
-  return Reply::ok(to_json(*item));
+  return item;
 }
 
-Reply on_add(const AddArgs& args) {
+storage::TextResult<LibraryItem> on_add(const AddArgs& args) {
   const auto data = storage::resolve_app_data_dir();
   if (!data) {
-    return Reply::text_error(data.error());
+    return std::unexpected(data.error());
   }
-  return item_reply(add_library_file(*data, args.channel_id, args.src));
+  return allowed_item(add_library_file(*data, args.channel_id, args.src));
 }
 
-Reply on_copy(const CopyArgs& args) {
+storage::TextResult<LibraryItem> on_copy(const CopyArgs& args) {
   const auto data = storage::resolve_app_data_dir();
   if (!data) {
-    return Reply::text_error(data.error());
+    return std::unexpected(data.error());
   }
   const auto source = resolve_library_file(*data, args.path);
   if (!source) {
-    return Reply::text_error(source.error());
+    return std::unexpected(source.error());
   }
-  return item_reply(add_library_file(*data, args.target_channel_id, *source));
+  return allowed_item(add_library_file(*data, args.target_channel_id, *source));
 }
 
-Reply on_remove(const PathArgs& args) {
+storage::TextResult<bool> on_remove(const PathArgs& args) {
   const auto data = storage::resolve_app_data_dir();
   if (!data) {
-    return Reply::text_error(data.error());
+    return std::unexpected(data.error());
   }
-  return Reply::from(remove_library_file(*data, args.path));
+  return remove_library_file(*data, args.path);
 }
 
-Reply on_thumb(const PathArgs& args) {
+storage::TextResult<std::string> on_thumb(const PathArgs& args) {
   const auto data = storage::resolve_app_data_dir();
   if (!data) {
-    return Reply::text_error(data.error());
+    return std::unexpected(data.error());
   }
   const auto preview = library_thumb(*data, args.path);
   if (!preview) {
-    return Reply::text_error(preview.error());
+    return std::unexpected(preview.error());
   }
   core::asset_scope_allow_file(*preview);
-  return Reply::ok(preview->string());
+  return preview->string();
 }
 
 }  // namespace
 
 void register_library_commands(commands::CommandRegistry& registry) {
-  registry.add_quick<AllowArgs>("library_allow", on_allow);
-  registry.add_long<AddArgs>("library_add", on_add);
-  registry.add_long<CopyArgs>("library_copy", on_copy);
-  registry.add_long<PathArgs>("library_remove", on_remove);
-  registry.add_long<PathArgs>("library_thumb", on_thumb);
+  registry.add_quick<AllowArgs, std::string>("library_allow", on_allow);
+  registry.add_long<AddArgs, LibraryItem>("library_add", on_add);
+  registry.add_long<CopyArgs, LibraryItem>("library_copy", on_copy);
+  registry.add_long<PathArgs, bool>("library_remove", on_remove);
+  registry.add_long<PathArgs, std::string>("library_thumb", on_thumb);
 }
 
 }  // namespace zorvik::library

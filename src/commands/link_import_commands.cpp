@@ -8,7 +8,6 @@
 #include "linkimport/link_sources.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +21,6 @@ namespace {
 namespace arg = commands::arg;
 using commands::CallContext;
 using commands::NoArgs;
-using commands::Reply;
 
 struct FetchArgs {
   std::string project_dir;
@@ -34,27 +32,27 @@ struct FetchArgs {
   }
 };
 
-Reply on_fetch(const FetchArgs& args, CallContext& call) {
+core::Result<LinkSource> on_fetch(const FetchArgs& args, CallContext& call) {
   init_clip_tool_dir();
   const auto project = commands::job_project_folder(args.project_dir);
   if (!project) {
-    return project.error();
+    return std::unexpected(project.error());
   }
   const auto url = validate_link_url(args.url);
   if (!url) {
-    return url.error();
+    return std::unexpected(url.error());
   }
   const auto job =
       commands::open_job(call.events(), commands::JobId::or_new(args.job_id, "link"), *project);
   if (!job) {
-    return job.error();
+    return std::unexpected(job.error());
   }
   const auto& progress = job->context().progress;
   core::add_breadcrumb("link_import_fetch");
 
   const auto tool = ensure_clip_tool(job->context());
   if (!tool) {
-    return tool.error();
+    return std::unexpected(tool.error());
   }
   // The run fills 10 to 100 per cent; the tool's installation had the first ten.
   const ClipProgressSink sink = [&](std::string_view phase, double fraction,
@@ -64,32 +62,23 @@ Reply on_fetch(const FetchArgs& args, CallContext& call) {
   };
   auto source = run_clip_downloader(sink, *tool, *project, *url, job->context().job_id(),
                                     job->context().cancel);
-  if (!source) {
-    return source.error();
+  if (source) {
+    core::asset_scope_allow_file(source->path);
+    progress.report("done", 100);
   }
-  core::asset_scope_allow_file(source->path);
-  progress.report("done", 100);
-  return Reply::ok(to_json(*source));
+  return source;
 }
 
-Reply on_status(const NoArgs&) {
+LinkImportStatus on_status() {
   init_clip_tool_dir();
-  const auto& spec = pinned_clip_tool();
-  const auto path = clip_tool_path();
-  nlohmann::ordered_json reply;
-  reply["supported"] = true;
-  reply["toolInstalled"] = path.has_value() && clip_tool_installed(*path, spec);
-  reply["toolVersion"] = spec.version;
-  reply["toolSizeMb"] = spec.approx_mb;
-  reply["toolLicense"] = spec.license;
-  return Reply::ok(std::move(reply));
+  return link_import_status();
 }
 
 }  // namespace
 
 void register_link_import_commands(commands::CommandRegistry& registry) {
-  registry.add_long<FetchArgs>("link_import_fetch", on_fetch);
-  registry.add_long<NoArgs>("link_import_status", on_status);
+  registry.add_long<FetchArgs, LinkSource>("link_import_fetch", on_fetch);
+  registry.add_long<NoArgs, LinkImportStatus>("link_import_status", on_status);
 }
 
 }  // namespace zorvik::linkimport

@@ -134,6 +134,17 @@ Reply to_reply(Answer&& answer) {
   }
 }
 
+// Calls the body and answers its reply; a body that answers nothing answers null.
+template <typename Call>
+Reply answer_of(Call&& call) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Call&>>) {
+    call();
+    return Reply::null();
+  } else {
+    return to_reply(call());
+  }
+}
+
 }  // namespace detail
 
 class CommandRegistry {
@@ -199,18 +210,18 @@ class CommandRegistry {
   static Handler typed(Body body) {
     return [body = std::move(body)](CallContext& call) -> Reply {
       if constexpr (std::is_same_v<Args, NoArgs> && std::is_invocable_v<Body&, CallContext&>) {
-        return detail::to_reply(body(call));
+        return detail::answer_of([&] { return body(call); });
       } else if constexpr (std::is_same_v<Args, NoArgs> && std::is_invocable_v<Body&>) {
-        return detail::to_reply(body());
+        return detail::answer_of([&] { return body(); });
       } else {
         auto args = decode_args<Args>(call);
         if (!args) {
           return args.error();
         }
         if constexpr (std::is_invocable_v<Body&, Args&&, CallContext&>) {
-          return detail::to_reply(body(std::move(*args), call));
+          return detail::answer_of([&] { return body(std::move(*args), call); });
         } else {
-          return detail::to_reply(body(std::move(*args)));
+          return detail::answer_of([&] { return body(std::move(*args)); });
         }
       }
     };
@@ -226,17 +237,17 @@ class CommandRegistry {
         return Reply(args.error());
       }
       std::optional<WorkKey> work_key = key(std::as_const(*args));
-      return OffThreadWork{.key = std::move(work_key),
-                           .run = [shared_body, args = std::move(*args)]() mutable -> Reply {
-                             if constexpr (std::is_invocable_v<Body&, Args&&>) {
-                               return detail::to_reply((*shared_body)(std::move(args)));
-                             } else {
-                               static_assert(
-                                   std::is_same_v<Args, NoArgs> && std::is_invocable_v<Body&>,
-                                   "an off-thread body takes (Args), or nothing with NoArgs");
-                               return detail::to_reply((*shared_body)());
-                             }
-                           }};
+      return OffThreadWork{
+          .key = std::move(work_key),
+          .run = [shared_body, args = std::move(*args)]() mutable -> Reply {
+            if constexpr (std::is_invocable_v<Body&, Args&&>) {
+              return detail::answer_of([&] { return (*shared_body)(std::move(args)); });
+            } else {
+              static_assert(std::is_same_v<Args, NoArgs> && std::is_invocable_v<Body&>,
+                            "an off-thread body takes (Args), or nothing with NoArgs");
+              return detail::answer_of([&] { return (*shared_body)(); });
+            }
+          }};
     };
   }
 

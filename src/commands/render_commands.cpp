@@ -7,7 +7,6 @@
 #include "render/render_command.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -18,7 +17,6 @@ namespace {
 
 namespace arg = commands::arg;
 using commands::CallContext;
-using commands::Reply;
 
 struct RenderArgs : MediaRenderRequest {
   static constexpr auto fields() {
@@ -30,21 +28,20 @@ struct RenderArgs : MediaRenderRequest {
   }
 };
 
-Reply on_render(const RenderArgs& args, CallContext& call) {
+core::Result<RenderResult> on_render(const RenderArgs& args, CallContext& call) {
   core::add_breadcrumb(fmt::format("media_render: {} ranges", args.edl.ranges.size()));
   const auto job = commands::open_project_job(call.events(), args.project_dir,
                                               commands::JobId::as_given(args.job_id));
   if (!job) {
-    return job.error();
+    return std::unexpected(job.error());
   }
-  return Reply::from(media_render(args, job->project(), job->context()),
-                     [](const RenderResult& result) { return to_json(result); });
+  return media_render(args, job->project(), job->context());
 }
 
 }  // namespace
 
 void register_render_commands(commands::CommandRegistry& registry) {
-  registry.add_long<RenderArgs>("media_render", on_render);
+  registry.add_long<RenderArgs, RenderResult>("media_render", on_render);
 }
 
 }  // namespace zorvik::render

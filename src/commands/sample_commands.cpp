@@ -13,7 +13,6 @@ namespace {
 
 namespace arg = commands::arg;
 using commands::CallContext;
-using commands::Reply;
 
 struct DownloadArgs : SampleDownloadRequest {
   static constexpr auto fields() {
@@ -24,18 +23,18 @@ struct DownloadArgs : SampleDownloadRequest {
   }
 };
 
-Reply download(const DownloadArgs& args, CallContext& call) {
+core::Result<std::string> download(const DownloadArgs& args, CallContext& call) {
   // The file may be in place already: the job opens only when it must be fetched.
   const auto as_job = [&](const std::filesystem::path& project, const auto& fetch) {
     return commands::run_job(call.events(), commands::JobId::as_given(args.job_id), project, fetch);
   };
-  return Reply::from(sample_download(args, as_job));
+  return sample_download(args, as_job);
 }
 
 }  // namespace
 
 void register_sample_commands(commands::CommandRegistry& registry) {
-  registry.add_long<DownloadArgs>("sample_download", download);
+  registry.add_long<DownloadArgs, std::string>("sample_download", download);
 }
 
 }  // namespace zorvik::sample

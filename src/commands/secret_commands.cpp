@@ -4,6 +4,7 @@
 #include "secrets/keychain.hpp"
 #include "storage/move_flag.hpp"
 
+#include <expected>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -13,7 +14,6 @@ namespace zorvik::secrets {
 namespace {
 
 namespace arg = commands::arg;
-using commands::Reply;
 
 constexpr char kMissingKeyMessage[] = "ยังไม่ได้ใส่ key";
 constexpr char kMalformedKeyMessage[] = "key มีรูปแบบไม่ถูกต้อง ตรวจว่าคัดลอกมาเฉพาะตัว key";
@@ -51,49 +51,49 @@ struct SetArgs {
   }
 };
 
-Reply secret_has(const NameArgs& args) {
+std::expected<bool, std::string> secret_has(const NameArgs& args) {
   auto allowed = secret_name_allowed(args.name);
   if (!allowed)
-    return Reply::text_error(std::move(allowed.error()));
+    return std::unexpected(std::move(allowed.error()));
   auto found = keychain_get(*allowed);
   if (!found)
-    return Reply::text_error(std::move(found.error()));
-  return Reply::ok(found->has_value());
+    return std::unexpected(std::move(found.error()));
+  return found->has_value();
 }
 
-Reply secret_set(const SetArgs& args) {
+std::expected<void, std::string> secret_set(const SetArgs& args) {
   const std::string key = core::trim_unicode(args.value);
   if (key.empty())
-    return Reply::text_error(kMissingKeyMessage);
+    return std::unexpected(std::string(kMissingKeyMessage));
   if (key.size() > kMaxKeyBytes || has_control_character(key)) {
-    return Reply::text_error(kMalformedKeyMessage);
+    return std::unexpected(std::string(kMalformedKeyMessage));
   }
   auto allowed = secret_name_allowed(args.name);
   if (!allowed)
-    return Reply::text_error(std::move(allowed.error()));
+    return std::unexpected(std::move(allowed.error()));
   // Writes wait for a running storage move like every other write the front end asks for.
   if (auto idle = storage::storage_moving_guard(); !idle) {
-    return Reply::text_error(std::move(idle.error()));
+    return std::unexpected(std::move(idle.error()));
   }
-  return Reply::from(keychain_set(*allowed, key));
+  return keychain_set(*allowed, key);
 }
 
-Reply secret_delete(const NameArgs& args) {
+std::expected<void, std::string> secret_delete(const NameArgs& args) {
   auto allowed = secret_name_allowed(args.name);
   if (!allowed)
-    return Reply::text_error(std::move(allowed.error()));
+    return std::unexpected(std::move(allowed.error()));
   if (auto idle = storage::storage_moving_guard(); !idle) {
-    return Reply::text_error(std::move(idle.error()));
+    return std::unexpected(std::move(idle.error()));
   }
-  return Reply::from(keychain_delete(*allowed));
+  return keychain_delete(*allowed);
 }
 
 }  // namespace
 
 void register_secret_commands(commands::CommandRegistry& registry) {
-  registry.add_quick<NameArgs>("secret_has", secret_has);
-  registry.add_quick<SetArgs>("secret_set", secret_set);
-  registry.add_quick<NameArgs>("secret_delete", secret_delete);
+  registry.add_quick<NameArgs, bool>("secret_has", secret_has);
+  registry.add_quick<SetArgs, void>("secret_set", secret_set);
+  registry.add_quick<NameArgs, void>("secret_delete", secret_delete);
 }
 
 }  // namespace zorvik::secrets

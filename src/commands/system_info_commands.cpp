@@ -2,27 +2,28 @@
 
 #include "app/system_info.hpp"
 
+#include <string>
+
 namespace zorvik::app {
 
 namespace {
 
 using commands::NoArgs;
-using commands::Reply;
 
 // Runs on a blocking-pool thread, where the probes may wait for their child programs.
-Reply system_info() {
-  return Reply::from(collect_system_info(), system_info_json);
+storage::TextResult<SystemInfo> system_info() {
+  return collect_system_info();
 }
 
-Reply app_version() {
-  return Reply::ok(app_version_text());
+std::string app_version() {
+  return app_version_text();
 }
 
 }  // namespace
 
 void register_system_info_commands(commands::CommandRegistry& registry) {
-  registry.add_long<NoArgs>("system_info", system_info);
-  registry.add_quick<NoArgs>("app_version", app_version);
+  registry.add_long<NoArgs, SystemInfo>("system_info", system_info);
+  registry.add_quick<NoArgs, std::string>("app_version", app_version);
 }
 
 }  // namespace zorvik::app

@@ -6,10 +6,10 @@
 #include "core/program_files.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 #include <fstream>
-#include <limits>
 #include <mutex>
 #include <sstream>
 
@@ -40,85 +40,27 @@ bool& ended_flag() {
   return ended;
 }
 
-template <typename T>
-std::expected<T, std::string> required_unsigned(const nlohmann::json& object, const char* name) {
-  const auto found = object.find(name);
-  if (found == object.end()) {
-    return std::unexpected(fmt::format("missing field `{}`", name));
-  }
-  if (!found->is_number_unsigned() || found->get<std::uint64_t>() > std::numeric_limits<T>::max()) {
-    return std::unexpected(fmt::format("field `{}` is not an unsigned number in range", name));
-  }
-  return static_cast<T>(found->get<std::uint64_t>());
-}
-
 }  // namespace
 
-nlohmann::ordered_json session_to_json(const Session& session) {
-  nlohmann::ordered_json json;
-  json["version"] = session.version;
-  json["pid"] = session.pid;
-  json["started"] = session.started;
-  json["last"] = session.last;
-  json["trail"] = session.trail;
-  if (session.memory) {
-    json["memory"] = *session.memory;
-  }
-  return json;
+const record::Table& Session::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&Session::version>("version"),
+      record::required<&Session::pid>("pid"),
+      record::required<&Session::started>("started"),
+      record::required<&Session::last>("last"),
+      record::defaulted<&Session::trail>("trail"),
+      record::optional<&Session::memory>("memory", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"Session", kFields};
+  return kTable;
 }
 
 std::string session_to_text(const Session& session) {
-  return session_to_json(session).dump();
+  return record::write(session).dump();
 }
 
 std::expected<Session, std::string> parse_session(std::string_view text) {
-  auto parsed = parse_json(text, {.refuse_duplicate_keys = true});
-  if (!parsed) {
-    return std::unexpected(parsed.error());
-  }
-  const auto& json = *parsed;
-  if (!json.is_object()) {
-    return std::unexpected("the session is not a JSON object");
-  }
-  Session session;
-  const auto version = json.find("version");
-  if (version == json.end() || !version->is_string()) {
-    return std::unexpected("missing or mistyped field `version`");
-  }
-  session.version = version->get<std::string>();
-  const auto pid = required_unsigned<std::uint32_t>(json, "pid");
-  if (!pid) {
-    return std::unexpected(pid.error());
-  }
-  const auto started = required_unsigned<std::uint64_t>(json, "started");
-  if (!started) {
-    return std::unexpected(started.error());
-  }
-  const auto last = required_unsigned<std::uint64_t>(json, "last");
-  if (!last) {
-    return std::unexpected(last.error());
-  }
-  session.pid = *pid;
-  session.started = *started;
-  session.last = *last;
-  if (const auto trail = json.find("trail"); trail != json.end()) {
-    if (!trail->is_array()) {
-      return std::unexpected("field `trail` is not a list");
-    }
-    for (const auto& line : *trail) {
-      if (!line.is_string()) {
-        return std::unexpected("field `trail` holds something other than text");
-      }
-      session.trail.push_back(line.get<std::string>());
-    }
-  }
-  if (const auto memory = json.find("memory"); memory != json.end() && !memory->is_null()) {
-    if (!memory->is_string()) {
-      return std::unexpected("field `memory` is not text");
-    }
-    session.memory = memory->get<std::string>();
-  }
-  return session;
+  return record::message_of(record::read_text<Session>(text));
 }
 
 CrashSessionState::CrashSessionState(CrashSessionSetup setup)

@@ -3,7 +3,7 @@
 // process means that one did not exit cleanly).
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -29,15 +29,15 @@ struct Session {
   std::optional<std::string> memory;
 
   bool operator==(const Session&) const = default;
+  // version, pid, started, last, trail, memory (left out when absent). A missing `trail` reads
+  // as empty, a missing or null `memory` as absent, unknown members are ignored.
+  static const record::Table& fields();
 };
 
-// {"version","pid","started","last","trail","memory"?} in that order; no absent `memory`.
-nlohmann::ordered_json session_to_json(const Session& session);
 std::string session_to_text(const Session& session);  // compact
 
-// A missing `trail` reads as empty, a missing or null `memory` as absent, unknown members are
-// ignored; a missing, repeated or mistyped `version`, `pid`, `started` or `last` makes the text
-// unreadable (the error says why, in English).
+// A missing, repeated or mistyped `version`, `pid`, `started` or `last` makes the text
+// unreadable (the reader's English text says why).
 std::expected<Session, std::string> parse_session(std::string_view text);
 
 // What the run sequence knows when it sets the crash session state.

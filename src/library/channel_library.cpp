@@ -13,7 +13,6 @@
 #include "storage/paths.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <system_error>
@@ -87,13 +86,16 @@ std::error_code place_file(const fs::path& source, const fs::path& target) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const LibraryItem& item) {
-  nlohmann::ordered_json out;
-  out["path"] = item.path.string();
-  out["fileName"] = item.file_name;
-  out["size"] = item.size;
-  out["kind"] = item.kind;
-  return out;
+const core::record::Table& LibraryItem::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&LibraryItem::path>("path"),
+      record::written<&LibraryItem::file_name>("fileName"),
+      record::written<&LibraryItem::size>("size"),
+      record::written<&LibraryItem::kind>("kind"),
+  };
+  static constexpr record::Table kTable{"LibraryItem", kFields};
+  return kTable;
 }
 
 storage::TextResult<fs::path> channel_library_dir(const fs::path& data, std::string_view channel) {

@@ -4,9 +4,8 @@
 // JPEG preview beside them on request. Every failure is one Thai text.
 #pragma once
 
+#include "core/record.hpp"
 #include "storage/text_result.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -21,10 +20,10 @@ struct LibraryItem {
   std::string file_name;
   std::uint64_t size = 0;
   std::string kind;  // "video", "image" or "audio"
-};
 
-// {path, fileName, size, kind}.
-nlohmann::ordered_json to_json(const LibraryItem& item);
+  // path, fileName, size, kind.
+  static const core::record::Table& fields();
+};
 
 // "<data>/channels/<channel>/library", or "รหัสช่องไม่ถูกต้อง: <channel>".
 storage::TextResult<std::filesystem::path> channel_library_dir(const std::filesystem::path& data,

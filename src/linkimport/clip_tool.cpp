@@ -50,6 +50,10 @@ bool regular_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(std::filesystem::status(path, error));
 }
 
+bool links_supported(const LinkImportStatus&) {
+  return true;
+}
+
 }  // namespace
 
 const ClipToolSpec& pinned_clip_tool() {
@@ -64,6 +68,28 @@ const ClipToolSpec& pinned_clip_tool() {
       .license = "Unlicense (yt-dlp)",
   };
   return spec;
+}
+
+const core::record::Table& LinkImportStatus::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::computed<&links_supported>("supported"),
+      record::written<&LinkImportStatus::tool_installed>("toolInstalled"),
+      record::written<&LinkImportStatus::tool_version>("toolVersion"),
+      record::written<&LinkImportStatus::tool_size_mb>("toolSizeMb"),
+      record::written<&LinkImportStatus::tool_license>("toolLicense"),
+  };
+  static constexpr record::Table kTable{"LinkImportStatus", kFields};
+  return kTable;
+}
+
+LinkImportStatus link_import_status() {
+  const auto& spec = pinned_clip_tool();
+  const auto path = clip_tool_path();
+  return LinkImportStatus{.tool_installed = path.has_value() && clip_tool_installed(*path, spec),
+                          .tool_version = spec.version,
+                          .tool_size_mb = spec.approx_mb,
+                          .tool_license = spec.license};
 }
 
 void init_clip_tool_dir() {

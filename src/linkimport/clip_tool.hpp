@@ -8,6 +8,7 @@
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
 #include "core/download_verified.hpp"
+#include "core/record.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,22 @@ struct ClipToolSpec {
 
 // The release this build knows: its version, size and licence appear in the status reply.
 const ClipToolSpec& pinned_clip_tool();
+
+// The link import's status reply.
+struct LinkImportStatus {
+  bool tool_installed = false;
+  std::string tool_version;
+  std::uint64_t tool_size_mb = 0;
+  std::string tool_license;
+
+  // supported (always true: this platform imports links), toolInstalled, toolVersion,
+  // toolSizeMb, toolLicense.
+  static const core::record::Table& fields();
+};
+
+// Whether the tool is ready (`clip_tool_path` and `clip_tool_installed`) and the pinned
+// release's facts.
+LinkImportStatus link_import_status();
 
 // The process-wide tool folder ("yt-dlp" in the data folder), set once by `init_clip_tool_dir`.
 void init_clip_tool_dir();

@@ -91,10 +91,6 @@ std::mutex& folder_lock(const std::filesystem::path& folder) {
   return *slot;
 }
 
-nlohmann::json json_or_null(const std::optional<std::string>& text) {
-  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
-}
-
 }  // namespace
 
 std::vector<std::string> resolve_host(const std::string& host) {
@@ -180,20 +176,38 @@ core::Result<std::string> validate_link_url(std::string_view text, const HostRes
   return std::move(*normal);
 }
 
-nlohmann::ordered_json to_json(const LinkSource& source) {
-  nlohmann::ordered_json out;
-  out["path"] = source.path;
-  out["fileName"] = source.file_name;
-  out["id"] = source.id;
-  out["title"] = source.title;
-  out["duration"] = source.duration;
-  out["uploader"] = source.uploader ? nlohmann::ordered_json(*source.uploader) : nullptr;
-  out["extractor"] = source.extractor;
-  out["webpageUrl"] = source.webpage_url;
-  out["license"] = source.license ? nlohmann::ordered_json(*source.license) : nullptr;
-  out["size"] = source.size;
-  out["cached"] = source.cached;
-  return out;
+const core::record::Table& LinkSource::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&LinkSource::path>("path"),
+      record::written<&LinkSource::file_name>("fileName"),
+      record::written<&LinkSource::id>("id"),
+      record::written<&LinkSource::title>("title"),
+      record::written<&LinkSource::duration>("duration"),
+      record::written<&LinkSource::uploader>("uploader"),
+      record::written<&LinkSource::extractor>("extractor"),
+      record::written<&LinkSource::webpage_url>("webpageUrl"),
+      record::written<&LinkSource::license>("license"),
+      record::written<&LinkSource::size>("size"),
+      record::written<&LinkSource::cached>("cached"),
+  };
+  static constexpr record::Table kTable{"LinkSource", kFields};
+  return kTable;
+}
+
+const core::record::Table& SourceRecord::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&SourceRecord::downloaded_at_ms>("downloadedAt"),
+      record::written<&SourceRecord::extractor>("extractor"),
+      record::written<&SourceRecord::id>("id"),
+      record::written<&SourceRecord::license>("license"),
+      record::written<&SourceRecord::title>("title"),
+      record::written<&SourceRecord::uploader>("uploader"),
+      record::written<&SourceRecord::url>("url"),
+  };
+  static constexpr record::Table kTable{"SourceRecord", kFields};
+  return kTable;
 }
 
 bool record_link_source(const std::filesystem::path& footage, const SourceRecord& record) {
@@ -221,15 +235,8 @@ bool record_link_source(const std::filesystem::path& footage, const SourceRecord
       error = core::move_into_place(file, aside);
     }
   }
-  sources[record.file_name] = {
-      {"downloadedAt", record.downloaded_at_ms},
-      {"extractor", record.extractor},
-      {"id", record.id},
-      {"license", json_or_null(record.license)},
-      {"title", record.title},
-      {"uploader", json_or_null(record.uploader)},
-      {"url", record.url},
-  };
+  // The other members stay as they are; the file keeps its members, and theirs, in byte order.
+  sources[record.file_name] = nlohmann::json(core::record::write(record));
   return core::write_file_replace(file, core::to_pretty(sources)).has_value();
 }
 

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
-
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -49,10 +48,11 @@ struct LinkSource {
   std::optional<std::string> license;
   std::uint64_t size = 0;
   bool cached = false;
-};
 
-// {path, fileName, id, title, duration, uploader, extractor, webpageUrl, license, size, cached}.
-nlohmann::ordered_json to_json(const LinkSource& source);
+  // path, fileName, id, title, duration, uploader, extractor, webpageUrl, license, size, cached;
+  // none as null.
+  static const core::record::Table& fields();
+};
 
 struct SourceRecord {
   std::string file_name;  // the member's name
@@ -63,6 +63,10 @@ struct SourceRecord {
   std::optional<std::string> uploader;
   std::optional<std::string> license;
   std::uint64_t downloaded_at_ms = 0;
+
+  // The member's value in "sources.json", keys in byte order as the file keeps them:
+  // downloadedAt, extractor, id, license, title, uploader, url; none as null.
+  static const core::record::Table& fields();
 };
 
 // Puts `record` under its file name in "sources.json" of `footage`, keeping the other members,

@@ -3,8 +3,6 @@
 #include "core/crash_session.hpp"
 #include "platform/os_version.hpp"
 
-#include <nlohmann/json.hpp>
-
 namespace zorvik::platform {
 
 EnvironmentInfo environment_info() {
@@ -19,15 +17,18 @@ EnvironmentInfo environment_info() {
   return info;
 }
 
-void to_json(nlohmann::ordered_json& json, const EnvironmentInfo& info) {
-  json = nlohmann::ordered_json::object();
-  json["version"] = info.version;
-  json["app_identifier"] = info.app_identifier;
-  json["o_s_version"] =
-      info.o_s_version ? nlohmann::ordered_json(*info.o_s_version) : nlohmann::ordered_json();
-  json["o_s_name"] = info.o_s_name;
-  json["architecture"] = info.architecture;
-  json["debug_build"] = info.debug_build;
+const core::record::Table& EnvironmentInfo::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&EnvironmentInfo::version>("version"),
+      record::written<&EnvironmentInfo::app_identifier>("app_identifier"),
+      record::written<&EnvironmentInfo::o_s_version>("o_s_version"),
+      record::written<&EnvironmentInfo::o_s_name>("o_s_name"),
+      record::written<&EnvironmentInfo::architecture>("architecture"),
+      record::written<&EnvironmentInfo::debug_build>("debug_build"),
+  };
+  static constexpr record::Table kTable{"EnvironmentInfo", kFields};
+  return kTable;
 }
 
 }  // namespace zorvik::platform

@@ -2,7 +2,7 @@
 // Built at every call; the system version inside it is probed once per process.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <optional>
 #include <string>
@@ -18,14 +18,13 @@ struct EnvironmentInfo {
   bool debug_build = false;
 
   bool operator==(const EnvironmentInfo&) const = default;
+  // "version", "app_identifier", "o_s_version" (null when unknown), "o_s_name", "architecture",
+  // "debug_build".
+  static const core::record::Table& fields();
 };
 
 // The identifier is the crash session state's copy of the application's identifier once that
 // state is set, the built-in bundle identifier before.
 EnvironmentInfo environment_info();
-
-// {"version","app_identifier","o_s_version","o_s_name","architecture","debug_build"} in that
-// order; an unknown system version is null.
-void to_json(nlohmann::ordered_json& json, const EnvironmentInfo& info);
 
 }  // namespace zorvik::platform

@@ -313,17 +313,22 @@ core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& j
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const RenderResult& result) {
-  return nlohmann::ordered_json{{"outPath", result.out_path},
-                                {"duration", result.duration},
-                                {"expectedDuration", result.expected_duration},
-                                {"introDuration", result.intro_duration},
-                                {"width", result.width},
-                                {"height", result.height},
-                                {"size", result.size},
-                                {"fps", result.fps},
-                                {"bitRate", result.bit_rate},
-                                {"videoCodec", result.video_codec}};
+const core::record::Table& RenderResult::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&RenderResult::out_path>("outPath"),
+      record::written<&RenderResult::duration>("duration"),
+      record::written<&RenderResult::expected_duration>("expectedDuration"),
+      record::written<&RenderResult::intro_duration>("introDuration"),
+      record::written<&RenderResult::width>("width"),
+      record::written<&RenderResult::height>("height"),
+      record::written<&RenderResult::size>("size"),
+      record::written<&RenderResult::fps>("fps"),
+      record::written<&RenderResult::bit_rate>("bitRate"),
+      record::written<&RenderResult::video_codec>("videoCodec"),
+  };
+  static constexpr record::Table kTable{"RenderResult", kFields};
+  return kTable;
 }
 
 std::optional<std::string> item_time_beyond_body(const Edl& edl, double body) {

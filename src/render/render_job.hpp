@@ -8,9 +8,8 @@
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
 #include "core/jobs.hpp"
+#include "core/record.hpp"
 #include "render/edl.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,11 +29,11 @@ struct RenderResult {
   double fps = 0;
   std::uint64_t bit_rate = 0;
   std::string video_codec;
-};
 
-// {outPath, duration, expectedDuration, introDuration, width, height, size, fps, bitRate,
-// videoCodec} in that order.
-nlohmann::ordered_json to_json(const RenderResult& result);
+  // outPath, duration, expectedDuration, introDuration, width, height, size, fps, bitRate,
+  // videoCodec.
+  static const core::record::Table& fields();
+};
 
 struct RenderJob {
   std::filesystem::path project_dir;

@@ -153,6 +153,22 @@ TEST_F(AnalyticsCommandsTest, MalformedEventsAreArgumentErrors) {
   EXPECT_FALSE(std::filesystem::exists(queue_file()));
 }
 
+TEST_F(AnalyticsCommandsTest, QueueFileBytes) {
+  {
+    auto state = analytics_state_lock();
+    state->queue.push_back(Queued{"screen_view", json{{"screen", "ตัดต่อ"}, {"b", 1.5}, {"a", true}},
+                                  1700000000000001, "0123abcd"});
+    state->queue.push_back(Queued{"x", json::object(), 0, std::nullopt});
+    save_analytics_queue(*state);
+  }
+  std::ifstream in(queue_file(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            R"([{"name":"screen_view","params":{"a":true,"b":1.5,"screen":"ตัดต่อ"},)"
+            R"("ts":1700000000000001,"uid":"0123abcd"},{"name":"x","params":{},"ts":0}])");
+}
+
 TEST_F(AnalyticsCommandsTest, UserHashIsNullWithoutAnAccount) {
   expect_null(call("analytics_user_hash"));
 }

@@ -146,10 +146,10 @@ TEST(AnalyticsTrackTest, CallSharesUidAndTimeAndQueueKeepsNewest500) {
 
 TEST(AnalyticsTrackTest, QueuedRecordLayout) {
   const Queued with_uid{"screen_view", json{{"b", 1}, {"a", true}}, 7, "u"};
-  EXPECT_EQ(queued_to_json(with_uid).dump(),
+  EXPECT_EQ(core::record::write(with_uid).dump(),
             R"({"name":"screen_view","params":{"a":true,"b":1},"ts":7,"uid":"u"})");
   const Queued without_uid{"x", json::object(), 8, std::nullopt};
-  EXPECT_EQ(queued_to_json(without_uid).dump(), R"({"name":"x","params":{},"ts":8})");
+  EXPECT_EQ(core::record::write(without_uid).dump(), R"({"name":"x","params":{},"ts":8})");
 }
 
 }  // namespace

@@ -85,6 +85,24 @@ TEST(PickDialogChild, RefusesUnreadableRequests) {
   }
 }
 
+TEST(PickDialogChild, RequestLine) {
+  EXPECT_EQ(pick_request_line(PickOptions{}),
+            R"({"kind":"","title":null,"multiple":false,"directory":false,"filters":[],)"
+            R"("defaultPath":null,"owner":null})");
+  const PickOptions full{.kind = "save",
+                         .title = "บันทึกวิดีโอ",
+                         .multiple = false,
+                         .directory = true,
+                         .filters = {PickFilter{"วิดีโอ", {"mp4", "mov"}}, PickFilter{"All", {}}},
+                         .default_path = "/home/ผู้ใช้/คลิป.mp4",
+                         .owner = -7};
+  EXPECT_EQ(
+      pick_request_line(full),
+      R"({"kind":"save","title":"บันทึกวิดีโอ","multiple":false,"directory":true,)"
+      R"("filters":[{"name":"วิดีโอ","extensions":["mp4","mov"]},{"name":"All","extensions":[]}],)"
+      R"("defaultPath":"/home/ผู้ใช้/คลิป.mp4","owner":-7})");
+}
+
 TEST(PickDialogChild, ReplyLine) {
   EXPECT_EQ(pick_reply_line(std::nullopt), "{\"paths\":null}\n");
   EXPECT_EQ(pick_reply_line(std::vector<std::string>{"/home/u/คลิป.mp4", "/tmp/b"}),

@@ -197,6 +197,13 @@ TEST(PanicFile, WrittenWithTheTrailWhenTheSessionRuns) {
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"schema", "message", "location", "thread", "backtrace",
                                             "version", "os", "arch", "time", "trail"}));
+  EXPECT_EQ(read_all(*first),
+            "{\n  \"schema\": 1,\n  \"message\": " + ordered["message"].dump() +
+                ",\n  \"location\": null,\n  \"thread\": \"main\",\n  \"backtrace\": null,\n"
+                "  \"version\": \"0.1.45\",\n  \"os\": \"linux\",\n  \"arch\": \"x86_64\",\n"
+                "  \"time\": " +
+                std::to_string(ordered["time"].get<std::uint64_t>()) +
+                ",\n  \"trail\": [\n    \"app start 0.1.45\"\n  ]\n}");
 }
 
 class RecordingScope final : public core::AssetScope {
@@ -234,10 +241,7 @@ analytics::Queued event(std::string name, std::uint64_t ts) {
 }
 
 std::string queue_file(const std::vector<analytics::Queued>& events) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto& queued : events)
-    list.push_back(analytics::queued_to_json(queued));
-  return list.dump();
+  return core::record::write(events).dump();
 }
 
 TEST(SetupStep, AnalyticsStateFromTheDataFolder) {

@@ -1,6 +1,7 @@
 // `system_info` and `app_version` as the front end calls them.
 #include "commands/system_info_commands.hpp"
 
+#include "app/system_info.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"
 #include "core/scoped_temp_folder.hpp"
@@ -78,6 +79,18 @@ TEST_F(SystemInfoTest, UnresolvableProjectsRootIsTheRejection) {
   ASSERT_FALSE(root);
   EXPECT_EQ(answer.outcome, ReplyOutcome::rejected);
   EXPECT_EQ(json::parse(answer.json), root.error());
+}
+
+TEST(SystemInfoBytes, MembersInOrder) {
+  const auto bytes = [](const SystemInfo& info) { return core::record::write(info).dump(); };
+  EXPECT_EQ(bytes(SystemInfo{.projects_dir = "/home/ผู้ใช้/โปรเจกต์ Zorvik",
+                             .gpus = {"NVIDIA GeForce RTX 3060", "Intel UHD Graphics 630"},
+                             .whisper_gpu = true}),
+            R"({"projectsDir":"/home/ผู้ใช้/โปรเจกต์ Zorvik",)"
+            R"("gpus":["NVIDIA GeForce RTX 3060","Intel UHD Graphics 630"],"matteGpu":"cpu",)"
+            R"("whisperGpu":true})");
+  EXPECT_EQ(bytes(SystemInfo{}),
+            R"({"projectsDir":"","gpus":[],"matteGpu":"cpu","whisperGpu":false})");
 }
 
 TEST_F(SystemInfoTest, AppVersion) {

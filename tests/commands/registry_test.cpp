@@ -95,6 +95,13 @@ TEST(CommandRegistry, ATypedHandlerRegistersItsReplyAndIsWrittenByItsTable) {
 
   // A handler that writes its reply by hand leaves the page's type unknown.
   EXPECT_EQ(registry.find("media_proxy_clear")->reply, nullptr);
+
+  // One that answers nothing answers null.
+  registry.add_quick<NoArgs, void>("analytics_clear", [] {});
+  const auto* nothing_back = registry.find("analytics_clear");
+  EXPECT_EQ(nothing_back->reply().kind, core::record::Kind::null);
+  CallContext cleared(*nothing_back->spec, call);
+  EXPECT_EQ((*nothing_back->handler)(cleared).dump(), "null");
 }
 
 struct RelinkArgs {

@@ -29,6 +29,9 @@ TEST(CrashSession, CompactJsonInFieldOrderAndBack) {
   session.memory.reset();
   EXPECT_EQ(session_to_text(session).find("memory"), std::string::npos);
   EXPECT_EQ(parse_session(session_to_text(session)), session);
+
+  EXPECT_EQ(session_to_text(Session{}),
+            R"({"version":"","pid":0,"started":0,"last":0,"trail":[]})");
 }
 
 TEST(CrashSession, ReadingTheFileOfAnEarlierRun) {

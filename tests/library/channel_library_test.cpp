@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <regex>
@@ -178,6 +179,17 @@ TEST_F(LibraryThumbTest, PreviewsOfVideoShortVideoAndAudio) {
   const auto broken = add_library_file(data(), "c", picked("broken.mp4", "not a video"));
   ASSERT_TRUE(broken);
   EXPECT_EQ(library_thumb(data(), broken->path).error(), "ทำภาพตัวอย่างของไฟล์นี้ไม่ได้");
+}
+
+// The exact bytes of the item the add and copy commands answer.
+TEST(LibraryItemBytes, MembersInOrder) {
+  const auto bytes = [](const LibraryItem& item) { return core::record::write(item).dump(); };
+  EXPECT_EQ(bytes(LibraryItem{"/d/channels/c1/library/คลิป-1700000000000.mov",
+                              "คลิป-1700000000000.mov", 5368709121, "video"}),
+            R"({"path":"/d/channels/c1/library/คลิป-1700000000000.mov",)"
+            R"("fileName":"คลิป-1700000000000.mov","size":5368709121,"kind":"video"})");
+  EXPECT_EQ(bytes(LibraryItem{"/l/a.wav", "a.wav", 0, "audio"}),
+            R"({"path":"/l/a.wav","fileName":"a.wav","size":0,"kind":"audio"})");
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ TEST(TestHostLinkImport, ImportsTheClipOfALinkIntoTheProject) {
                                    {"toolVersion", "2026.08.19"},
                                    {"toolSizeMb", 18},
                                    {"toolLicense", "Unlicense (yt-dlp)"}}));
+  EXPECT_EQ(host.invoke_ordered("link_import_status")["value"].dump(),
+            R"({"supported":true,"toolInstalled":true,"toolVersion":"2026.08.19",)"
+            R"x("toolSizeMb":18,"toolLicense":"Unlicense (yt-dlp)"})x");
 
   const json refused = host.invoke(
       "link_import_fetch", {{"projectDir", project.string()}, {"url", "https://localhost/x"}});

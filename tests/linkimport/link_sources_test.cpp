@@ -115,11 +115,25 @@ TEST(LinkSource, JsonKeysInOrderWithNulls) {
   source.title = "a";
   source.extractor = "Youtube";
   source.size = 3;
-  const auto record = to_json(source);
+  const auto record = core::record::write(source);
   EXPECT_EQ(record.dump(),
             R"({"path":"/p/footage/a [x].mp4","fileName":"a [x].mp4","id":"x","title":"a",)"
             R"("duration":0.0,"uploader":null,"extractor":"Youtube","webpageUrl":"",)"
             R"("license":null,"size":3,"cached":false})");
+
+  source.title = "ทดสอบ คลิป";
+  source.duration = 12.5;
+  source.uploader = "ช่องของฉัน";
+  source.webpage_url = "https://www.youtube.com/watch?v=x";
+  source.license = "Creative Commons Attribution license (reuse allowed)";
+  source.size = 5368709121;
+  source.cached = true;
+  EXPECT_EQ(core::record::write(source).dump(),
+            R"({"path":"/p/footage/a [x].mp4","fileName":"a [x].mp4","id":"x",)"
+            R"("title":"ทดสอบ คลิป","duration":12.5,"uploader":"ช่องของฉัน","extractor":"Youtube",)"
+            R"("webpageUrl":"https://www.youtube.com/watch?v=x",)"
+            R"x("license":"Creative Commons Attribution license (reuse allowed)",)x"
+            R"("size":5368709121,"cached":true})");
 }
 
 TEST(RecordLinkSource, KeepsOtherClipsSortedAndSetsABrokenFileAside) {
@@ -149,6 +163,30 @@ TEST(RecordLinkSource, KeepsOtherClipsSortedAndSetsABrokenFileAside) {
             "    \"url\": \"https://www.youtube.com/watch?v=2\"\n"
             "  },\n"
             "  \"z.mp4\": {\n    \"id\": \"z\"\n  }\n"
+            "}");
+
+  // A first record: the file is made, uploader null, the licence written.
+  const auto fresh = temp.path() / "fresh";
+  std::filesystem::create_directories(fresh);
+  ASSERT_TRUE(record_link_source(fresh, SourceRecord{.file_name = "ทดสอบ [t].mp4",
+                                                     .id = "t",
+                                                     .title = "ทดสอบ",
+                                                     .extractor = "TikTok",
+                                                     .url = "https://www.tiktok.com/@a/video/1",
+                                                     .uploader = std::nullopt,
+                                                     .license = "CC BY",
+                                                     .downloaded_at_ms = 0}));
+  EXPECT_EQ(read_text(fresh / "sources.json"),
+            "{\n"
+            "  \"ทดสอบ [t].mp4\": {\n"
+            "    \"downloadedAt\": 0,\n"
+            "    \"extractor\": \"TikTok\",\n"
+            "    \"id\": \"t\",\n"
+            "    \"license\": \"CC BY\",\n"
+            "    \"title\": \"ทดสอบ\",\n"
+            "    \"uploader\": null,\n"
+            "    \"url\": \"https://www.tiktok.com/@a/video/1\"\n"
+            "  }\n"
             "}");
 
   write_text(footage / "sources.json", "[1, 2]");

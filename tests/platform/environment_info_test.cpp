@@ -31,12 +31,19 @@ TEST(EnvironmentInfo, IdentifierFromTheCrashSessionState) {
 TEST(EnvironmentInfo, JsonInFieldOrder) {
   const EnvironmentInfo info{"0.1.45", "com.velquorin.zorvik", std::nullopt, "linux", "x86_64",
                              false};
-  EXPECT_EQ(nlohmann::ordered_json(info).dump(),
+  EXPECT_EQ(core::record::write(info).dump(),
             R"({"version":"0.1.45","app_identifier":"com.velquorin.zorvik","o_s_version":null,)"
             R"("o_s_name":"linux","architecture":"x86_64","debug_build":false})");
-  EXPECT_EQ(nlohmann::ordered_json(EnvironmentInfo{"v", "i", "Debian", "linux", "x86_64", false})
+  EXPECT_EQ(core::record::write(EnvironmentInfo{"v", "i", "Debian", "linux", "x86_64", false})
                 .at("o_s_version"),
             "Debian");
+  EXPECT_EQ(core::record::write(EnvironmentInfo{"0.1.45", "com.example.other",
+                                                "Debian GNU/Linux 12 (bookworm)", "linux", "x86_64",
+                                                true})
+                .dump(),
+            R"({"version":"0.1.45","app_identifier":"com.example.other",)"
+            R"x("o_s_version":"Debian GNU/Linux 12 (bookworm)","o_s_name":"linux",)x"
+            R"("architecture":"x86_64","debug_build":true})");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(RenderTest, ThreeRangesRenderToExactlyTheirFramesAndSamples) {
   ASSERT_NE(mdat, boxes.end());
   EXPECT_LT(moov, mdat);
 
-  const auto reply = to_json(*result);
+  const auto reply = core::record::write(*result);
   std::vector<std::string> keys;
   for (const auto& item : reply.items()) {
     keys.push_back(item.key());

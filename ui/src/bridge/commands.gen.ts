@@ -22,7 +22,7 @@ export type NoArgs = Record<string, never>;
 export interface CommandArgs {
   app_version: NoArgs;
   system_info: NoArgs;
-  pick_dialog: { opts: object };
+  pick_dialog: { opts: PickOptions };
   help_window_open: { kind: string; url: string };
   store_info: NoArgs;
   store_list_projects: NoArgs;
@@ -334,7 +334,7 @@ export interface CommandArgs {
   mcp_set_enabled: { enabled: boolean };
   mcp_unregister_code: NoArgs;
   analytics_clear: NoArgs;
-  analytics_track: { events: readonly unknown[] };
+  analytics_track: { events: readonly InEvent[] };
   analytics_user_hash: NoArgs;
   crash_breadcrumb: { text: string };
   crash_set_enabled: { enabled: boolean };
@@ -347,10 +347,10 @@ export interface CommandArgs {
 export type CommandName = keyof CommandArgs;
 
 export interface CommandReplies {
-  app_version: unknown;
-  system_info: unknown;
-  pick_dialog: unknown;
-  help_window_open: unknown;
+  app_version: string;
+  system_info: SystemInfo;
+  pick_dialog: string[] | null;
+  help_window_open: null;
   store_info: unknown;
   store_list_projects: unknown;
   store_read_project: unknown;
@@ -365,9 +365,9 @@ export interface CommandReplies {
   storage_info: unknown;
   storage_plan: unknown;
   storage_move: unknown;
-  secret_has: unknown;
-  secret_set: unknown;
-  secret_delete: unknown;
+  secret_has: boolean;
+  secret_set: null;
+  secret_delete: null;
   files_ensure_dir: unknown;
   files_write_png: unknown;
   files_copy_out: unknown;
@@ -376,16 +376,16 @@ export interface CommandReplies {
   files_dev_flags: unknown;
   files_dev_log: unknown;
   files_dev_transcript: boolean;
-  sample_download: unknown;
-  library_allow: unknown;
-  media_cancel: unknown;
+  sample_download: string;
+  library_allow: string;
+  media_cancel: boolean;
   media_snap_range: SnappedRange | null;
-  library_add: unknown;
-  library_copy: unknown;
-  library_remove: unknown;
-  library_thumb: unknown;
-  link_import_fetch: unknown;
-  link_import_status: unknown;
+  library_add: LibraryItem;
+  library_copy: LibraryItem;
+  library_remove: boolean;
+  library_thumb: string;
+  link_import_fetch: LinkSource;
+  link_import_status: LinkImportStatus;
   media_allow_project: null;
   media_audio_stats: AudioStats;
   media_check_sources: SourceCheck[];
@@ -411,7 +411,7 @@ export interface CommandReplies {
   color_lut_import: unknown;
   media_color_sample: unknown;
   media_preview_frame: unknown;
-  media_render: unknown;
+  media_render: RenderResult;
   media_stabilize: unknown;
   media_timeline_words: unknown;
   media_voice_fx_preview: unknown;
@@ -550,15 +550,37 @@ export interface CommandReplies {
   mcp_register_code: unknown;
   mcp_set_enabled: unknown;
   mcp_unregister_code: unknown;
-  analytics_clear: unknown;
-  analytics_track: unknown;
-  analytics_user_hash: unknown;
+  analytics_clear: null;
+  analytics_track: null;
+  analytics_user_hash: string | null;
   crash_breadcrumb: unknown;
   crash_set_enabled: unknown;
   crash_settings: unknown;
   crash_diagnostics_preview: unknown;
   crash_report: unknown;
   crash_send_diagnostics: unknown;
+}
+
+export interface SystemInfo {
+  projectsDir: string;
+  gpus: string[];
+  matteGpu: string;
+  whisperGpu: boolean;
+}
+
+export interface PickOptions {
+  kind?: string;
+  title?: string | null;
+  multiple?: boolean;
+  directory?: boolean;
+  filters?: readonly PickFilter[];
+  defaultPath?: string | null;
+  owner?: number | null;
+}
+
+export interface PickFilter {
+  name?: string;
+  extensions?: readonly string[];
 }
 
 export interface SnapWord {
@@ -578,6 +600,35 @@ export interface SnapOptions {
 export interface SnappedRange {
   start: number;
   end: number;
+}
+
+export interface LibraryItem {
+  path: string;
+  fileName: string;
+  size: number;
+  kind: string;
+}
+
+export interface LinkSource {
+  path: string;
+  fileName: string;
+  id: string;
+  title: string;
+  duration: number;
+  uploader: string | null;
+  extractor: string;
+  webpageUrl: string;
+  license: string | null;
+  size: number;
+  cached: boolean;
+}
+
+export interface LinkImportStatus {
+  supported: boolean;
+  toolInstalled: boolean;
+  toolVersion: string;
+  toolSizeMb: number;
+  toolLicense: string;
 }
 
 export interface AudioStats {
@@ -1012,6 +1063,19 @@ export interface RenderOptions {
   keepTemp?: boolean;
 }
 
+export interface RenderResult {
+  outPath: string;
+  duration: number;
+  expectedDuration: number;
+  introDuration: number;
+  width: number;
+  height: number;
+  size: number;
+  fps: number;
+  bitRate: number;
+  videoCodec: string;
+}
+
 export interface RorovReport {
   sent: boolean;
   reason: string;
@@ -1088,4 +1152,9 @@ export interface UsageCounts {
   rendersTotal?: number | null;
   sampleRenders?: number | null;
   lastEditAt?: string | null;
+}
+
+export interface InEvent {
+  name: string;
+  params?: unknown;
 }

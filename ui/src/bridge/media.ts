@@ -3,6 +3,7 @@
 // (commands.gen.ts) and re-exported here; the others' are still written beside their function.
 import type {
   AudioStats,
+  CommandReplies,
   Edl,
   EngineInfo,
   ImportItem,
@@ -10,6 +11,7 @@ import type {
   ProxyReply,
   ProxyUsage,
   RenderOptions,
+  RenderResult,
   SourceCheck,
   SourceEntry,
   SpeechEnergy,
@@ -20,7 +22,6 @@ import type {
 } from "./commands.gen";
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
-import type { RenderResult } from "./shapes/media";
 
 export type {
   AudioStats,
@@ -32,6 +33,7 @@ export type {
   ProxyUsage,
   Range,
   RenderOptions,
+  RenderResult,
   SourceCheck,
   SourceEntry,
   SpeechEnergy,
@@ -46,8 +48,6 @@ export type {
   TranscriptWord,
   VisualScan,
 } from "./commands.gen";
-
-export type { RenderResult } from "./shapes/media";
 
 // ---------------------------------------------------------------------------------------------
 // Engine
@@ -146,13 +146,7 @@ export function mediaRender(
   options: RenderOptions,
   jobId: string,
 ): Promise<RenderResult> {
-  return invoke("media_render", {
-    projectDir,
-    edl,
-    outPath,
-    options,
-    jobId,
-  }) as Promise<RenderResult>;
+  return invoke("media_render", { projectDir, edl, outPath, options, jobId });
 }
 
 export function mediaProxy(
@@ -214,9 +208,11 @@ export function mediaAudioStats(
   return invoke("media_audio_stats", { projectDir, path, durationSec, jobId });
 }
 
+const cancelReplySchema = z.boolean() satisfies z.ZodMiniType<CommandReplies["media_cancel"]>;
+
 /** Sets the job's cancel flag; answers whether a job of that id was running. */
 export function mediaCancel(jobId: string): Promise<boolean> {
-  return invoke("media_cancel", { jobId }).then(checked("media_cancel", z.boolean()));
+  return invoke("media_cancel", { jobId }).then(checked("media_cancel", cancelReplySchema));
 }
 
 export function mediaPreviewFrame(path: string, t: number, width = 640): Promise<string> {

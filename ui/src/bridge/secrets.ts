@@ -1,4 +1,5 @@
 // Provider keys in the system's credential store. The page only learns whether a key exists.
+import type { CommandReplies } from "./commands.gen";
 import { invokeText } from "./invoke";
 import { checked, z } from "./reply";
 
@@ -8,8 +9,10 @@ export async function secretSet(name: string, value: string): Promise<void> {
   await invokeText("secret_set", { name, value });
 }
 
+const hasReplySchema = z.boolean() satisfies z.ZodMiniType<CommandReplies["secret_has"]>;
+
 export function secretHas(name: string): Promise<boolean> {
-  return invokeText("secret_has", { name }).then(checked("secret_has", z.boolean()));
+  return invokeText("secret_has", { name }).then(checked("secret_has", hasReplySchema));
 }
 
 export async function secretDelete(name: string): Promise<void> {

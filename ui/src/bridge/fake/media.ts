@@ -1,8 +1,14 @@
 // Media, render, dubbing and speech-to-text outside the shell: answers with the back end's shapes
 // from page-local state; long jobs play the progress run first.
 import { notDesktopError, notImportedError, pageError, unsupportedError } from "../errors";
-import type { EngineInfo, ImportItem, MediaInfo, SttStatus, Transcript } from "../commands.gen";
-import type { RenderResult } from "../shapes/media";
+import type {
+  EngineInfo,
+  ImportItem,
+  MediaInfo,
+  RenderResult,
+  SttStatus,
+  Transcript,
+} from "../commands.gen";
 import { th } from "../../i18n/th";
 import { cancelJob, runProgress } from "./progress";
 import type { FakeAnswers } from "./table";
@@ -201,10 +207,12 @@ export const mediaAnswers: FakeAnswers = {
       outPath,
       duration,
       expectedDuration: duration,
+      introDuration: 0,
       width: edl.output.width,
       height: edl.output.height,
       size: Math.round(duration * BYTES_PER_SECOND),
       fps: edl.output.fps,
+      bitRate: BYTES_PER_SECOND * 8,
       videoCodec: "h264",
     };
   },
