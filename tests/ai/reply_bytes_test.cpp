@@ -31,8 +31,9 @@ namespace {
 using nlohmann::json;
 
 // How a reply becomes the compact text the page receives.
-std::string bytes(const nlohmann::ordered_json& reply) {
-  return reply.dump();
+template <typename T>
+std::string bytes(const T& reply) {
+  return core::record::write(reply).dump();
 }
 
 // The model choices of one source as `ai_get_models` writes them.
@@ -123,7 +124,7 @@ TEST(AiReplyBytes, StatusWithKeysHintsAndSignIn) {
     return std::nullopt;
   };
   EXPECT_EQ(
-      bytes(ai_status_json(chosen_config(), secrets, {.rorov_signed_in = true})),
+      bytes(ai_status_reply(chosen_config(), secrets, {.rorov_signed_in = true})),
       R"({"mode":"custom","modeChosen":true,"brain":"openai","providers":[)"
       R"({"id":"anthropic","label":"Claude","role":"brain","hasKey":false,"keyHint":null,)"
       R"("optional":false,"keyName":"key.anthropic","model":"claude-sonnet-5-5"},)"
@@ -178,7 +179,7 @@ TEST(AiReplyBytes, ModelChoicesOfEverySource) {
                    R"("defaultMain":"gpt-6-luna","defaultFast":"gpt-6-luna",)"
                    R"("defaultReason":"gpt-6-luna","defaultAnimation":"gpt-6-luna")") +
       "}}";
-  EXPECT_EQ(bytes(ai_models_json(config)), expected);
+  EXPECT_EQ(bytes(ai_models_reply(config)), expected);
 }
 
 class AiEndpointBytes : public testing::SettingsTest {};
@@ -189,7 +190,7 @@ TEST_F(AiEndpointBytes, EffectiveSavedAndBuiltIn) {
                               std::string(kDefaultRelay) + R"("})";
   ::setenv("ZV_ROROV_RELAY", "https://relay.env.dev/", 1);
   EXPECT_EQ(
-      bytes(rorov_endpoints_json(chosen_config())),
+      bytes(rorov_endpoints_reply(chosen_config())),
       R"({"effective":{"accountApi":"https://account.dev/api","relay":"https://relay.env.dev",)"
       R"("accountApiSource":"settings","relaySource":"env"},)"
       R"("saved":{"accountApi":"https://account.dev/api",)"
@@ -198,7 +199,7 @@ TEST_F(AiEndpointBytes, EffectiveSavedAndBuiltIn) {
   ::unsetenv("ZV_ROROV_RELAY");
   AiConfig relay_only;
   relay_only.rorov_endpoints = RorovEndpoints{.relay = "https://relay.dev"};
-  EXPECT_EQ(bytes(rorov_endpoints_json(relay_only)),
+  EXPECT_EQ(bytes(rorov_endpoints_reply(relay_only)),
             std::string(R"({"effective":{"accountApi":")") + std::string(kDefaultAccountApi) +
                 R"(","relay":"https://relay.dev","accountApiSource":"default",)"
                 R"("relaySource":"settings"},"saved":{"relay":"https://relay.dev"},)" +
@@ -215,11 +216,11 @@ TEST(AiReplyBytes, ModelCallResults) {
                        .truncated = false,
                        .charged_mc = 1500,
                        .budget_left_mc = 18446744073709551615u};
-  EXPECT_EQ(bytes(llm_result_json(full)),
+  EXPECT_EQ(bytes(full),
             R"({"text":"สวัสดี \"ครับ\"\n","provider":"rorov","model":"gpt-6-luna",)"
             R"("inputTokens":12,"outputTokens":0,"stopReason":"end_turn","truncated":false,)"
             R"("chargedMc":1500,"budgetLeftMc":18446744073709551615})");
-  EXPECT_EQ(bytes(llm_result_json(LlmResult{})),
+  EXPECT_EQ(bytes(LlmResult{}),
             R"({"text":"","provider":"","model":"","inputTokens":null,"outputTokens":null,)"
             R"("stopReason":null,"truncated":false,"chargedMc":null,"budgetLeftMc":null})");
 }
@@ -236,24 +237,23 @@ TEST(AiReplyBytes, AgentTurns) {
   reply.truncated = true;
   reply.input_tokens = 100;
   reply.output_tokens = 7;
-  EXPECT_EQ(bytes(agent_reply_json(reply)),
+  EXPECT_EQ(bytes(reply),
             R"({"text":"ตัดช่วงแรกออก","toolCalls":[{"id":"call_1","name":"cut",)"
             R"("args":{"from":0,"to":2.5}},{"id":"call_2","name":"ไม่มีอะไร","args":{}}],)"
             R"("raw":[{"text":"ตัด","type":"text"},{"id":"call_1","type":"tool_use"}],)"
             R"("provider":"anthropic","model":"claude-sonnet-5-5","stopReason":"tool_use",)"
             R"("truncated":true,"inputTokens":100,"outputTokens":7})");
-  EXPECT_EQ(bytes(agent_reply_json(AgentReply{})),
+  EXPECT_EQ(bytes(AgentReply{}),
             R"({"text":"","toolCalls":[],"raw":[],"provider":"","model":"","stopReason":null,)"
             R"("truncated":false,"inputTokens":null,"outputTokens":null})");
 }
 
 TEST(AiReplyBytes, KeyAndLocalTestVerdicts) {
-  EXPECT_EQ(bytes(key_test_reply_json({false, "unauthorized", "key ของ Claude ใช้ไม่ได้"})),
+  EXPECT_EQ(bytes(KeyTestReply{false, "unauthorized", "key ของ Claude ใช้ไม่ได้"}),
             R"({"ok":false,"code":"unauthorized","message":"key ของ Claude ใช้ไม่ได้"})");
-  EXPECT_EQ(bytes(local::local_test_result_json({true, "ok", "Codex ตอบว่า \"พร้อม\"", 1234})),
+  EXPECT_EQ(bytes(local::LocalTestResult{true, "ok", "Codex ตอบว่า \"พร้อม\"", 1234}),
             R"({"ok":true,"code":"ok","message":"Codex ตอบว่า \"พร้อม\"","ms":1234})");
-  EXPECT_EQ(bytes(local::local_test_result_json({})),
-            R"({"ok":false,"code":"","message":"","ms":0})");
+  EXPECT_EQ(bytes(local::LocalTestResult{}), R"({"ok":false,"code":"","message":"","ms":0})");
 }
 
 TEST(AiReplyBytes, LocalAgentRecords) {
@@ -265,20 +265,20 @@ TEST(AiReplyBytes, LocalAgentRecords) {
                                       .login_command = "claude auth login",
                                       .install_url = "https://code.claude.com/docs/en/setup",
                                       .note = "ใช้โควต้าของบัญชี"};
-  EXPECT_EQ(bytes(local::local_tool_status_json(status)),
+  EXPECT_EQ(bytes(status),
             R"({"installed":true,"version":"2.1.302","loggedIn":true,"authMethod":"claude.ai",)"
             R"("path":"/home/ผู้ใช้/bin/claude","loginCommand":"claude auth login",)"
             R"("installUrl":"https://code.claude.com/docs/en/setup","note":"ใช้โควต้าของบัญชี"})");
-  EXPECT_EQ(bytes(local::local_tool_status_json({})),
+  EXPECT_EQ(bytes(local::LocalToolStatus{}),
             R"({"installed":false,"version":null,"loggedIn":false,"authMethod":null,)"
             R"("path":null,"loginCommand":"","installUrl":"","note":null})");
-  EXPECT_EQ(bytes(local::node_info_json({true, "v22.4.1", true, false})),
+  EXPECT_EQ(bytes(local::NodeInfo{true, "v22.4.1", true, false}),
             R"({"found":true,"version":"v22.4.1","ok":true,"npmFound":false})");
-  EXPECT_EQ(bytes(local::node_info_json({})),
+  EXPECT_EQ(bytes(local::NodeInfo{}),
             R"({"found":false,"version":null,"ok":false,"npmFound":false})");
-  EXPECT_EQ(bytes(local::install_result_json({true, "ok", "ติดตั้งแล้ว", "0.156.1"})),
+  EXPECT_EQ(bytes(local::InstallResult{true, "ok", "ติดตั้งแล้ว", "0.156.1"}),
             R"({"ok":true,"code":"ok","message":"ติดตั้งแล้ว","version":"0.156.1"})");
-  EXPECT_EQ(bytes(local::install_result_json({false, "busy", "รอก่อน", std::nullopt})),
+  EXPECT_EQ(bytes(local::InstallResult{false, "busy", "รอก่อน", std::nullopt}),
             R"({"ok":false,"code":"busy","message":"รอก่อน","version":null})");
 }
 
