@@ -8,224 +8,113 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <limits>
-
 namespace zorvik::ai {
 namespace {
 
-using Json = nlohmann::ordered_json;  // the file as written: members in a fixed order
-using Value = nlohmann::json;         // the file as read
+namespace record = core::record;
+using core::json_reader::fault;
+using core::json_reader::invalid_type_text;
+using core::json_reader::under;
+using record::Read;
 
-template <typename Enum, std::size_t N>
-std::optional<Enum> find_id(std::string_view text,
-                            const std::array<std::pair<Enum, std::string_view>, N>& table) {
-  for (const auto& [value, id] : table) {
-    if (id == text) {
-      return value;
+// The ids, in the order of the enumerators.
+constexpr std::array<std::string_view, 6> kSourceIds = {"rorov",  "anthropic",    "openai",
+                                                        "gemini", "local-claude", "local-codex"};
+constexpr std::array<std::string_view, 3> kModeIds = {"rorov", "custom", "local"};
+constexpr std::array<std::string_view, 6> kProviderIds = {"anthropic",  "openai", "gemini",
+                                                          "elevenlabs", "pexels", "pixabay"};
+constexpr std::array<std::string_view, 2> kToolIds = {"claude", "codex"};
+constexpr std::array<std::string_view, 3> kEffortIds = {"medium", "high", "xhigh"};
+
+template <typename Enum>
+std::string_view id_of(Enum value) {
+  const record::Words words = record_words(value);
+  const auto index = static_cast<std::size_t>(static_cast<int>(value) - words.first);
+  return index < words.list.size() ? words.list[index] : words.list.front();
+}
+
+// The enumerator whose id equals the text exactly.
+template <typename Enum>
+std::optional<Enum> find_id(std::string_view text) {
+  const record::Words words = record_words(Enum{});
+  for (std::size_t i = 0; i < words.list.size(); ++i) {
+    if (words.list[i] == text) {
+      return static_cast<Enum>(static_cast<int>(i) + words.first);
     }
   }
   return std::nullopt;
 }
 
-template <typename Enum, std::size_t N>
-std::string_view id_of(Enum value, const std::array<std::pair<Enum, std::string_view>, N>& table) {
-  for (const auto& [entry, id] : table) {
-    if (entry == value) {
-      return id;
-    }
-  }
-  return table.front().second;  // unreachable for a valid enumerator
-}
-
-constexpr std::array<std::pair<AiSource, std::string_view>, 6> kSourceIds = {{
-    {AiSource::rorov, "rorov"},
-    {AiSource::anthropic, "anthropic"},
-    {AiSource::openai, "openai"},
-    {AiSource::gemini, "gemini"},
-    {AiSource::local_claude, "local-claude"},
-    {AiSource::local_codex, "local-codex"},
-}};
-constexpr std::array<std::pair<AiMode, std::string_view>, 3> kModeIds = {{
-    {AiMode::rorov, "rorov"},
-    {AiMode::custom, "custom"},
-    {AiMode::local, "local"},
-}};
-constexpr std::array<std::pair<KeyProvider, std::string_view>, 6> kProviderIds = {{
-    {KeyProvider::anthropic, "anthropic"},
-    {KeyProvider::openai, "openai"},
-    {KeyProvider::gemini, "gemini"},
-    {KeyProvider::elevenlabs, "elevenlabs"},
-    {KeyProvider::pexels, "pexels"},
-    {KeyProvider::pixabay, "pixabay"},
-}};
-constexpr std::array<std::pair<LocalTool, std::string_view>, 2> kToolIds = {{
-    {LocalTool::claude, "claude"},
-    {LocalTool::codex, "codex"},
-}};
-constexpr std::array<std::pair<ReasonEffort, std::string_view>, 3> kEffortIds = {{
-    {ReasonEffort::medium, "medium"},
-    {ReasonEffort::high, "high"},
-    {ReasonEffort::xhigh, "xhigh"},
-}};
-
-// Each reader below decodes one member strictly: it answers false, and leaves its target alone,
-// when the value has the wrong type or names an unknown id. Members are independent, so reading
-// them one at a time and keeping those that decode is the same as trying ever larger sets of
+// The file is read member by member: a member that does not read keeps its default and costs
+// nothing else. Members are independent, so this is the same as trying ever larger sets of
 // members: one bad value costs exactly the top-level member that holds it.
-
-// Sets `target` from a value the record's reader accepted; answers whether it did.
-template <typename T>
-bool take(core::json_reader::Read<T> read, T& target) {
-  if (!read) {
-    return false;
+void read_members_leniently(const record::Json& object, const record::Table& table, void* out) {
+  for (const record::Field& field : table.fields) {
+    if (field.read == nullptr) {
+      continue;
+    }
+    const auto found = object.find(field.name);
+    if (found == object.end() ||
+        (field.presence == record::Presence::optional && found->is_null())) {
+      continue;
+    }
+    // A refused value leaves the member as it was.
+    (void)field.read(*found, out);
   }
-  target = std::move(*read);
-  return true;
 }
 
-template <typename Enum, std::size_t N>
-bool read_enum(const Value& value, Enum& target,
-               const std::array<std::pair<Enum, std::string_view>, N>& table) {
-  const auto text = core::json_reader::read_string(value);
-  const auto found = text ? find_id(*text, table) : std::nullopt;
-  if (!found) {
-    return false;
-  }
-  target = *found;
-  return true;
-}
-
-// Negative, fractional or not a number is refused.
-bool read_version(const Value& value, std::uint32_t& target) {
-  return take(core::json_reader::read_unsigned<std::uint32_t>(value, "u32"), target);
-}
-
-bool read_flag(const Value& value, bool& target) {
-  return take(core::json_reader::read_bool(value), target);
-}
-
-bool read_text_map(const Value& value, std::map<std::string, std::string>& target) {
+// An object of values that `Reader` reads, by their keys; one refused value refuses the map.
+template <typename T, auto Reader>
+Read<std::map<std::string, T>> read_map(const record::Json& value) {
   if (!value.is_object()) {
-    return false;
+    return fault(invalid_type_text(value, "a map"));
   }
-  std::map<std::string, std::string> out;
+  std::map<std::string, T> out;
   for (const auto& [key, member] : value.items()) {
-    if (!take(core::json_reader::read_string(member), out[key])) {
-      return false;
+    auto read = Reader(member);
+    if (!read) {
+      return std::unexpected(under(key, std::move(read.error())));
     }
+    out[key] = std::move(*read);
   }
-  target = std::move(out);
-  return true;
+  return out;
 }
 
-// A string, or null for unset.
-bool read_optional_text(const Value& value, std::optional<std::string>& target) {
-  if (value.is_null()) {
-    target.reset();
-    return true;
+// Any value: a string that trims to an effort id sets it, everything else reads as unset.
+Read<std::optional<ReasonEffort>> read_effort(const record::Json& value) {
+  if (!value.is_string()) {
+    return std::nullopt;
   }
-  std::string text;
-  if (!take(core::json_reader::read_string(value), text)) {
-    return false;
-  }
-  target = std::move(text);
-  return true;
+  return parse_reason_effort(value.get_ref<const std::string&>());
 }
 
-// Any value: a string that trims to an effort id sets it, everything else reads as unset, so a
-// stray effort never costs the other choices.
-std::optional<ReasonEffort> read_effort(const Value& value) {
-  const auto text = core::json_reader::read_string(value);
-  return text ? parse_reason_effort(*text) : std::nullopt;
+template <auto Member>
+std::optional<bool> flag_if_set(const record::RecordOf<Member>& owner) {
+  return owner.*Member ? std::optional<bool>(true) : std::nullopt;
 }
 
-bool read_role_models(const Value& value, RoleModels& target) {
-  if (!value.is_object()) {
-    return false;
-  }
-  RoleModels out;
-  for (const auto& [key, member] : value.items()) {
-    bool ok = true;
-    if (key == "main") {
-      ok = read_optional_text(member, out.main);
-    } else if (key == "fast") {
-      ok = read_optional_text(member, out.fast);
-    } else if (key == "reason") {
-      ok = read_optional_text(member, out.reason);
-    } else if (key == "effort") {
-      out.effort = read_effort(member);
-    } else if (key == "animation") {
-      ok = read_optional_text(member, out.animation);
-    } else if (key == "same") {
-      ok = read_flag(member, out.same);
-    }
-    if (!ok) {
-      return false;
-    }
-  }
-  target = std::move(out);
-  return true;
+// A boolean member written only when it is true; read like any other boolean.
+template <auto Member>
+constexpr record::Field flag_when_set(std::string_view name) {
+  return {name,
+          record::Presence::defaulted,
+          record::Empty::omit,
+          true,
+          &record::read_into<Member, &record::read_bool>,
+          &record::write_computed<&flag_if_set<Member>>,
+          &record::type_of<bool>};
 }
 
-bool read_role_map(const Value& value, std::map<std::string, RoleModels>& target) {
-  if (!value.is_object()) {
-    return false;
-  }
-  std::map<std::string, RoleModels> out;
-  for (const auto& [key, entry] : value.items()) {
-    if (!read_role_models(entry, out[key])) {
-      return false;
-    }
-  }
-  target = std::move(out);
-  return true;
-}
-
-bool read_endpoints(const Value& value, std::optional<RorovEndpoints>& target) {
-  if (value.is_null()) {
-    target.reset();
-    return true;
-  }
-  if (!value.is_object()) {
-    return false;
-  }
-  RorovEndpoints out;
-  for (const auto& [key, member] : value.items()) {
-    bool ok = true;
-    if (key == "accountApi") {
-      ok = read_optional_text(member, out.account_api);
-    } else if (key == "relay") {
-      ok = read_optional_text(member, out.relay);
-    }
-    if (!ok) {
-      return false;
-    }
-  }
-  target = std::move(out);
-  return true;
-}
-
-// Members with other names are ignored.
-void read_member(AiConfig& config, const std::string& key, const Value& value) {
-  if (key == "version") {
-    read_version(value, config.version);
-  } else if (key == "mode") {
-    read_enum(value, config.mode, kModeIds);
-  } else if (key == "modeChosen") {
-    read_flag(value, config.mode_chosen);
-  } else if (key == "brain") {
-    read_enum(value, config.brain, kProviderIds);
-  } else if (key == "models") {
-    read_text_map(value, config.models);
-  } else if (key == "localBrain") {
-    read_enum(value, config.local_brain, kToolIds);
-  } else if (key == "localModels") {
-    read_text_map(value, config.local_models);
-  } else if (key == "roleModels") {
-    read_role_map(value, config.role_models);
-  } else if (key == "rorovEndpoints") {
-    read_endpoints(value, config.rorov_endpoints);
-  }
+// A member of earlier versions of the file: read, never written.
+template <auto Member, auto Reader>
+constexpr record::Field read_only(std::string_view name) {
+  return {name,
+          record::Presence::defaulted,
+          record::Empty::omit,
+          false,
+          &record::read_into<Member, Reader>,
+          nullptr,
+          &record::type_of<record::ValueOf<Member>>};
 }
 
 // A saved name trimmed, or unset when the trimmed name is not a valid model name.
@@ -305,33 +194,89 @@ void normalise(AiConfig& config) {
 
 }  // namespace
 
+core::record::Words record_words(AiSource) {
+  return {kSourceIds, 0};
+}
+core::record::Words record_words(AiMode) {
+  return {kModeIds, 1};
+}
+core::record::Words record_words(KeyProvider) {
+  return {kProviderIds, 1};
+}
+core::record::Words record_words(LocalTool) {
+  return {kToolIds, 1};
+}
+core::record::Words record_words(ReasonEffort) {
+  return {kEffortIds, 1};
+}
+
+const core::record::Table& RoleModels::fields() {
+  static constexpr record::Field kFields[] = {
+      record::optional<&RoleModels::main>("main", record::Empty::omit),
+      record::optional<&RoleModels::fast>("fast", record::Empty::omit),
+      record::optional<&RoleModels::reason>("reason", record::Empty::omit),
+      record::optional<&RoleModels::effort, &read_effort>("effort", record::Empty::omit),
+      record::optional<&RoleModels::animation>("animation", record::Empty::omit),
+      flag_when_set<&RoleModels::same>("same"),
+  };
+  static constexpr record::Table kTable{"RoleModels", kFields};
+  return kTable;
+}
+
+const core::record::Table& RorovEndpoints::fields() {
+  static constexpr record::Field kFields[] = {
+      record::optional<&RorovEndpoints::account_api>("accountApi", record::Empty::omit),
+      record::optional<&RorovEndpoints::relay>("relay", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"SavedEndpoints", kFields};
+  return kTable;
+}
+
+const core::record::Table& AiConfig::fields() {
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&AiConfig::version>("version"),
+      record::defaulted<&AiConfig::mode>("mode"),
+      flag_when_set<&AiConfig::mode_chosen>("modeChosen"),
+      record::defaulted<&AiConfig::brain>("brain"),
+      read_only<&AiConfig::models, &read_map<std::string, &record::read_string>>("models"),
+      record::defaulted<&AiConfig::local_brain>("localBrain"),
+      read_only<&AiConfig::local_models, &read_map<std::string, &record::read_string>>(
+          "localModels"),
+      record::defaulted<&AiConfig::role_models, &read_map<RoleModels, &record::read<RoleModels>>>(
+          "roleModels"),
+      record::optional<&AiConfig::rorov_endpoints>("rorovEndpoints", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"AiSettings", kFields};
+  return kTable;
+}
+
 std::string_view ai_source_id(AiSource source) {
-  return id_of(source, kSourceIds);
+  return id_of(source);
 }
 std::string_view ai_mode_id(AiMode mode) {
-  return id_of(mode, kModeIds);
+  return id_of(mode);
 }
 std::string_view key_provider_id(KeyProvider provider) {
-  return id_of(provider, kProviderIds);
+  return id_of(provider);
 }
 std::string_view local_tool_id(LocalTool tool) {
-  return id_of(tool, kToolIds);
+  return id_of(tool);
 }
 std::string_view reason_effort_id(ReasonEffort effort) {
-  return id_of(effort, kEffortIds);
+  return id_of(effort);
 }
 
 std::optional<AiSource> ai_source_from_id(std::string_view text) {
-  return find_id(text, kSourceIds);
+  return find_id<AiSource>(text);
 }
 std::optional<AiMode> ai_mode_from_id(std::string_view text) {
-  return find_id(text, kModeIds);
+  return find_id<AiMode>(text);
 }
 std::optional<KeyProvider> parse_key_provider(std::string_view text) {
-  return find_id(text, kProviderIds);
+  return find_id<KeyProvider>(text);
 }
 std::optional<LocalTool> local_tool_from_id(std::string_view text) {
-  return find_id(text, kToolIds);
+  return find_id<LocalTool>(text);
 }
 std::expected<LocalTool, std::string> parse_local_tool(std::string_view text) {
   if (const auto tool = local_tool_from_id(text)) {
@@ -340,7 +285,7 @@ std::expected<LocalTool, std::string> parse_local_tool(std::string_view text) {
   return std::unexpected(fmt::format(texts::kUnknownTool, text));
 }
 std::optional<ReasonEffort> parse_reason_effort(std::string_view text) {
-  return find_id(std::string_view(core::trim_unicode(text)), kEffortIds);
+  return find_id<ReasonEffort>(core::trim_unicode(text));
 }
 
 bool is_brain_provider(KeyProvider provider) {
@@ -394,54 +339,17 @@ AiConfig decode_ai_settings(std::string_view bytes) {
   // A byte-order mark is not part of the format: such a file reads as the defaults.
   const auto parsed = core::parse_json(bytes, {.refuse_duplicate_keys = false, .refuse_bom = true});
   if (parsed && parsed->is_object()) {
-    for (const auto& [key, value] : parsed->items()) {
-      read_member(config, key, value);
-    }
+    read_members_leniently(*parsed, AiConfig::fields(), &config);
   }
   normalise(config);
   return config;
 }
 
 std::string encode_ai_settings(const AiConfig& config) {
-  Json out = Json::object();
-  out["version"] = config.version;
-  out["mode"] = ai_mode_id(config.mode);
-  if (config.mode_chosen) {
-    out["modeChosen"] = true;
-  }
-  out["brain"] = key_provider_id(config.brain);
-  out["localBrain"] = local_tool_id(config.local_brain);
-  Json roles = Json::object();
-  for (const auto& [source_id, entry] : config.role_models) {  // std::map: byte order of ids
-    Json item = Json::object();
-    if (entry.main)
-      item["main"] = *entry.main;
-    if (entry.fast)
-      item["fast"] = *entry.fast;
-    if (entry.reason)
-      item["reason"] = *entry.reason;
-    if (entry.effort)
-      item["effort"] = reason_effort_id(*entry.effort);
-    if (entry.animation)
-      item["animation"] = *entry.animation;
-    if (entry.same)
-      item["same"] = true;
-    roles[source_id] = std::move(item);
-  }
-  out["roleModels"] = std::move(roles);
-  if (config.rorov_endpoints) {
-    Json endpoints = Json::object();
-    if (config.rorov_endpoints->account_api) {
-      endpoints["accountApi"] = *config.rorov_endpoints->account_api;
-    }
-    if (config.rorov_endpoints->relay) {
-      endpoints["relay"] = *config.rorov_endpoints->relay;
-    }
-    out["rorovEndpoints"] = std::move(endpoints);
-  }
   // Every text here came out of a JSON parse or a fixed id, so it is valid UTF-8; replacing
   // keeps the writer total all the same.
-  return out.dump(2, ' ', false, Json::error_handler_t::replace);
+  return core::record::write(config).dump(2, ' ', false,
+                                          record::OrderedJson::error_handler_t::replace);
 }
 
 }  // namespace zorvik::ai

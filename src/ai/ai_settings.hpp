@@ -3,6 +3,8 @@
 // Decoding never fails: what is malformed falls back to defaults, member by member.
 #pragma once
 
+#include "core/record.hpp"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -46,6 +48,13 @@ enum class LocalTool : std::uint8_t { claude = 1, codex };
 
 enum class ReasonEffort : std::uint8_t { medium = 1, high, xhigh };
 
+// The ids as the records write them ("local-claude", "custom", "elevenlabs", "codex", "xhigh").
+core::record::Words record_words(AiSource);
+core::record::Words record_words(AiMode);
+core::record::Words record_words(KeyProvider);
+core::record::Words record_words(LocalTool);
+core::record::Words record_words(ReasonEffort);
+
 std::string_view ai_source_id(AiSource source);
 std::string_view ai_mode_id(AiMode mode);
 std::string_view key_provider_id(KeyProvider provider);
@@ -78,6 +87,9 @@ struct RoleModels {
 
   bool is_empty() const;
   bool operator==(const RoleModels&) const = default;
+  // The file's entry: only the members that are set (`same` only when true); `effort` reads
+  // as unset when it names no effort, so a stray effort never costs the other choices.
+  static const core::record::Table& fields();
 };
 
 // Saved overrides of the two Rorov base addresses, in the normalised form.
@@ -86,6 +98,8 @@ struct RorovEndpoints {
   std::optional<std::string> relay{};
 
   bool operator==(const RorovEndpoints&) const = default;
+  // {accountApi?, relay?}: only the addresses that are saved.
+  static const core::record::Table& fields();
 };
 
 struct AiConfig {
@@ -100,6 +114,9 @@ struct AiConfig {
   std::optional<RorovEndpoints> rorov_endpoints{};
 
   bool operator==(const AiConfig&) const = default;
+  // The file's form: {version, mode, modeChosen (only when true), brain, localBrain, roleModels,
+  // rorovEndpoints (only when saved)}; the legacy `models` and `localModels` are only read.
+  static const core::record::Table& fields();
 };
 
 inline constexpr char kAiSettingsFile[] = "ai-settings.json";

@@ -9,6 +9,8 @@
 namespace zorvik::ai {
 namespace {
 
+constexpr std::array<std::string_view, 4> kRoleIds = {"main", "fast", "reason", "animation"};
+
 // Rows in `AiSource` order; columns main, fast, reason, animation.
 constexpr std::array<std::array<std::string_view, 4>, 6> kDefaultModels = {{
     {"gpt-6-luna", "gpt-6-luna", "gpt-6-luna", "gpt-6-luna"},
@@ -41,17 +43,12 @@ const RoleModels* find_entry(const RoleModelMap& role_models, AiSource source) {
 }  // namespace
 
 std::string_view ai_role_id(AiRole role) {
-  switch (role) {
-    case AiRole::main:
-      return "main";
-    case AiRole::fast:
-      return "fast";
-    case AiRole::reason:
-      return "reason";
-    case AiRole::animation:
-      return "animation";
-  }
-  return "main";
+  const auto index = static_cast<std::size_t>(role) - 1;
+  return index < kRoleIds.size() ? kRoleIds[index] : kRoleIds[0];
+}
+
+core::record::Words record_words(AiRole) {
+  return {kRoleIds, 1};
 }
 
 std::expected<AiRole, std::string> parse_role(std::string_view text) {

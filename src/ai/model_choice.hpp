@@ -17,6 +17,7 @@ namespace zorvik::ai {
 enum class AiRole : std::uint8_t { main = 1, fast, reason, animation };
 
 std::string_view ai_role_id(AiRole role);
+core::record::Words record_words(AiRole);
 // The role whose id equals the text exactly, or "ไม่รู้จักประเภทงาน <text>".
 std::expected<AiRole, std::string> parse_role(std::string_view text);
 

@@ -6,20 +6,55 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdlib>
 
 namespace zorvik::ai {
+namespace {
+
+namespace record = core::record;
+
+constexpr std::array<std::string_view, 3> kEndpointSourceIds = {"default", "settings", "env"};
+
+std::string_view default_account_api(const RorovEndpointsReply&) {
+  return kDefaultAccountApi;
+}
+
+std::string_view default_relay(const RorovEndpointsReply&) {
+  return kDefaultRelay;
+}
+
+}  // namespace
 
 std::string_view endpoint_source_id(EndpointSource source) {
-  switch (source) {
-    case EndpointSource::default_:
-      return "default";
-    case EndpointSource::settings:
-      return "settings";
-    case EndpointSource::env:
-      return "env";
-  }
-  return "default";
+  const auto index = static_cast<std::size_t>(source) - 1;
+  return index < kEndpointSourceIds.size() ? kEndpointSourceIds[index] : kEndpointSourceIds[0];
+}
+
+core::record::Words record_words(EndpointSource) {
+  return {kEndpointSourceIds, 1};
+}
+
+const core::record::Table& ResolvedEndpoints::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&ResolvedEndpoints::account_api>("accountApi"),
+      record::written<&ResolvedEndpoints::relay>("relay"),
+      record::written<&ResolvedEndpoints::account_api_source>("accountApiSource"),
+      record::written<&ResolvedEndpoints::relay_source>("relaySource"),
+  };
+  static constexpr record::Table kTable{"ResolvedEndpoints", kFields};
+  return kTable;
+}
+
+const core::record::Table& RorovEndpointsReply::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&RorovEndpointsReply::effective>("effective"),
+      record::written<&RorovEndpointsReply::saved>("saved"),
+      record::computed<&default_account_api>("defaultAccountApi"),
+      record::computed<&default_relay>("defaultRelay"),
+  };
+  static constexpr record::Table kTable{"RorovEndpoints", kFields};
+  return kTable;
 }
 
 ResolvedEndpoint resolve_endpoint(const char* variable, const std::optional<std::string>& saved,
@@ -58,12 +93,7 @@ AiResult<ResolvedEndpoints> rorov_endpoints_for_app() {
 
 void serialize_resolved_endpoints(nlohmann::ordered_json& object, std::string_view member,
                                   const ResolvedEndpoints& endpoints) {
-  nlohmann::ordered_json value = nlohmann::ordered_json::object();
-  value["accountApi"] = endpoints.account_api;
-  value["relay"] = endpoints.relay;
-  value["accountApiSource"] = endpoint_source_id(endpoints.account_api_source);
-  value["relaySource"] = endpoint_source_id(endpoints.relay_source);
-  object[std::string(member)] = std::move(value);
+  object[std::string(member)] = record::write(endpoints);
 }
 
 bool rorov_endpoints_are_builtin(const ResolvedEndpoints& endpoints) {
@@ -86,22 +116,9 @@ std::expected<std::optional<std::string>, std::string> normalize_endpoint_arg(
   return std::optional<std::string>(std::move(*valid));
 }
 
-nlohmann::ordered_json rorov_endpoints_json(const AiConfig& config) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  serialize_resolved_endpoints(out, "effective", resolve_rorov_endpoints(config.rorov_endpoints));
-  nlohmann::ordered_json saved = nlohmann::ordered_json::object();
-  if (config.rorov_endpoints) {
-    if (config.rorov_endpoints->account_api) {
-      saved["accountApi"] = *config.rorov_endpoints->account_api;
-    }
-    if (config.rorov_endpoints->relay) {
-      saved["relay"] = *config.rorov_endpoints->relay;
-    }
-  }
-  out["saved"] = std::move(saved);
-  out["defaultAccountApi"] = kDefaultAccountApi;
-  out["defaultRelay"] = kDefaultRelay;
-  return out;
+RorovEndpointsReply rorov_endpoints_reply(const AiConfig& config) {
+  return RorovEndpointsReply{resolve_rorov_endpoints(config.rorov_endpoints),
+                             config.rorov_endpoints.value_or(RorovEndpoints{})};
 }
 
 }  // namespace zorvik::ai

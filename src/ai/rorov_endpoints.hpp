@@ -5,6 +5,7 @@
 
 #include "ai/ai_error.hpp"
 #include "ai/ai_settings.hpp"
+#include "core/record.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -27,6 +28,7 @@ inline constexpr char kRelayEnv[] = "ZV_ROROV_RELAY";
 
 enum class EndpointSource : std::uint8_t { default_ = 1, settings, env };
 std::string_view endpoint_source_id(EndpointSource source);  // "default", "settings", "env"
+core::record::Words record_words(EndpointSource);
 
 struct ResolvedEndpoint {
   std::string address;
@@ -42,6 +44,8 @@ struct ResolvedEndpoints {
   EndpointSource relay_source = EndpointSource::default_;
 
   bool operator==(const ResolvedEndpoints&) const = default;
+  // {accountApi, relay, accountApiSource, relaySource}.
+  static const core::record::Table& fields();
 };
 
 // The environment variable when it is set, valid UTF-8, not blank and passes
@@ -69,8 +73,15 @@ bool rorov_endpoints_are_builtin(const ResolvedEndpoints& endpoints);
 std::expected<std::optional<std::string>, std::string> normalize_endpoint_arg(
     const std::optional<std::string>& text);
 
-// The reply of the endpoint commands: {effective, saved, defaultAccountApi, defaultRelay};
-// `saved` is {} when nothing is saved.
-nlohmann::ordered_json rorov_endpoints_json(const AiConfig& config);
+// The reply of the endpoint commands.
+struct RorovEndpointsReply {
+  ResolvedEndpoints effective;
+  RorovEndpoints saved;  // {} when nothing is saved
+
+  // {effective, saved, defaultAccountApi, defaultRelay}.
+  static const core::record::Table& fields();
+};
+
+RorovEndpointsReply rorov_endpoints_reply(const AiConfig& config);
 
 }  // namespace zorvik::ai

@@ -6,30 +6,37 @@
 #include "core/utf8.hpp"
 #include "secrets/keychain.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
+#include <array>
 
 namespace zorvik::ai {
 namespace {
 
-using Json = nlohmann::ordered_json;
+namespace record = core::record;
 
 constexpr std::size_t kKeyHintMinChars = 12;
 constexpr std::size_t kKeyHintChars = 4;
 
+constexpr std::array<std::string_view, 3> kProviderRoleIds = {"brain", "voice", "broll"};
+
 // The label of each row is the provider's display name.
 struct ProviderRow {
   KeyProvider provider;
-  const char* role;
+  ProviderRole role;
   bool optional;
 };
 
 constexpr ProviderRow kProviderRows[] = {
-    {KeyProvider::anthropic, "brain", false}, {KeyProvider::openai, "brain", false},
-    {KeyProvider::gemini, "brain", false},    {KeyProvider::elevenlabs, "voice", false},
-    {KeyProvider::pexels, "broll", true},     {KeyProvider::pixabay, "broll", true},
+    {KeyProvider::anthropic, ProviderRole::brain, false},
+    {KeyProvider::openai, ProviderRole::brain, false},
+    {KeyProvider::gemini, ProviderRole::brain, false},
+    {KeyProvider::elevenlabs, ProviderRole::voice, false},
+    {KeyProvider::pexels, ProviderRole::broll, true},
+    {KeyProvider::pixabay, ProviderRole::broll, true},
 };
+
+bool always_available(const RorovAvailability&) {
+  return true;
+}
 
 // Byte offset of the code point that begins `count` code points before the end of valid UTF-8.
 std::size_t offset_of_last_chars(std::string_view text, std::size_t count) {
@@ -65,76 +72,145 @@ std::optional<std::string> key_hint(std::string_view key) {
   return trimmed.substr(offset_of_last_chars(trimmed, kKeyHintChars));
 }
 
-Json ai_status_json(const AiConfig& config, const SecretLookup& secrets,
-                    const AiStatusFacts& facts) {
-  Json providers = Json::array();
+core::record::Words record_words(ProviderRole) {
+  return {kProviderRoleIds, 1};
+}
+
+const core::record::Table& ProviderStatus::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&ProviderStatus::id>("id"),
+      record::written<&ProviderStatus::label>("label"),
+      record::written<&ProviderStatus::role>("role"),
+      record::written<&ProviderStatus::has_key>("hasKey"),
+      record::written<&ProviderStatus::key_hint>("keyHint"),
+      record::written<&ProviderStatus::is_optional>("optional"),
+      record::written<&ProviderStatus::key_name>("keyName"),
+      record::written<&ProviderStatus::model>("model"),
+  };
+  static constexpr record::Table kTable{"ProviderStatus", kFields};
+  return kTable;
+}
+
+const core::record::Table& RorovAvailability::fields() {
+  static constexpr record::Field kFields[] = {
+      record::computed<&always_available>("available"),
+      record::written<&RorovAvailability::signed_in>("signedIn"),
+  };
+  static constexpr record::Table kTable{"RorovAvailability", kFields};
+  return kTable;
+}
+
+const core::record::Table& LocalModels::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&LocalModels::claude>("claude"),
+      record::written<&LocalModels::codex>("codex"),
+  };
+  static constexpr record::Table kTable{"LocalModels", kFields};
+  return kTable;
+}
+
+const core::record::Table& AiStatus::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&AiStatus::mode>("mode"),
+      record::written<&AiStatus::mode_chosen>("modeChosen"),
+      record::written<&AiStatus::brain>("brain"),
+      record::written<&AiStatus::providers>("providers"),
+      record::written<&AiStatus::rorov>("rorov"),
+      record::written<&AiStatus::custom_ready>("customReady"),
+      record::written<&AiStatus::local_brain>("localBrain"),
+      record::written<&AiStatus::local_models>("localModels"),
+  };
+  static constexpr record::Table kTable{"AiStatus", kFields};
+  return kTable;
+}
+
+const core::record::Table& SourceModels::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&SourceModels::main>("main"),
+      record::written<&SourceModels::fast>("fast"),
+      record::written<&SourceModels::reason>("reason"),
+      record::written<&SourceModels::reason_effort>("reasonEffort"),
+      record::written<&SourceModels::animation>("animation"),
+      record::written<&SourceModels::same>("same"),
+      record::written<&SourceModels::default_main>("defaultMain"),
+      record::written<&SourceModels::default_fast>("defaultFast"),
+      record::written<&SourceModels::default_reason>("defaultReason"),
+      record::written<&SourceModels::default_animation>("defaultAnimation"),
+  };
+  static constexpr record::Table kTable{"SourceModels", kFields};
+  return kTable;
+}
+
+const core::record::Table& ModelSettings::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&ModelSettings::active>("active"),
+      record::written<&ModelSettings::sources>("sources"),
+  };
+  static constexpr record::Table kTable{"ModelSettings", kFields};
+  return kTable;
+}
+
+AiStatus ai_status_reply(const AiConfig& config, const SecretLookup& secrets,
+                         const AiStatusFacts& facts) {
+  AiStatus status;
   bool brain_has_key = false;
   bool voice_has_key = false;
   for (const ProviderRow& row : kProviderRows) {
-    const std::string key_name = provider_key_name(row.provider);
+    std::string key_name = provider_key_name(row.provider);
     const std::optional<std::string> secret = secrets(key_name);
-    Json item = Json::object();
-    item["id"] = key_provider_id(row.provider);
-    item["label"] = provider_facts(row.provider).display_name;
-    item["role"] = row.role;
-    item["hasKey"] = secret.has_value();
-    const auto hint = secret ? key_hint(*secret) : std::nullopt;
-    item["keyHint"] = hint ? Json(*hint) : Json(nullptr);
-    item["optional"] = row.optional;
-    item["keyName"] = key_name;
+    std::optional<std::string> model;
     if (const auto source = source_of_provider(row.provider)) {
-      item["model"] = role_model_or_default(config.role_models, *source, AiRole::main);
-    } else {
-      item["model"] = nullptr;
+      model = role_model_or_default(config.role_models, *source, AiRole::main);
     }
-    providers.push_back(std::move(item));
+    status.providers.push_back(ProviderStatus{
+        .id = row.provider,
+        .label = std::string(provider_facts(row.provider).display_name),
+        .role = row.role,
+        .has_key = secret.has_value(),
+        .key_hint = secret ? key_hint(*secret) : std::nullopt,
+        .is_optional = row.optional,
+        .key_name = std::move(key_name),
+        .model = std::move(model),
+    });
     if (row.provider == config.brain && secret)
       brain_has_key = true;
     if (row.provider == KeyProvider::elevenlabs && secret)
       voice_has_key = true;
   }
-
-  Json out = Json::object();
-  out["mode"] = ai_mode_id(config.mode);
-  out["modeChosen"] = config.mode_chosen || config.rorov_endpoints.has_value();
-  out["brain"] = key_provider_id(config.brain);
-  out["providers"] = std::move(providers);
-  out["rorov"] = Json{{"available", true}, {"signedIn", facts.rorov_signed_in}};
-  out["customReady"] = brain_has_key && voice_has_key;
-  out["localBrain"] = local_tool_id(config.local_brain);
-  out["localModels"] = Json{
-      {"claude", role_model_or_default(config.role_models, AiSource::local_claude, AiRole::main)},
-      {"codex", role_model_or_default(config.role_models, AiSource::local_codex, AiRole::main)}};
-  return out;
+  status.mode = config.mode;
+  status.mode_chosen = config.mode_chosen || config.rorov_endpoints.has_value();
+  status.brain = config.brain;
+  status.rorov.signed_in = facts.rorov_signed_in;
+  status.custom_ready = brain_has_key && voice_has_key;
+  status.local_brain = config.local_brain;
+  status.local_models =
+      LocalModels{role_model_or_default(config.role_models, AiSource::local_claude, AiRole::main),
+                  role_model_or_default(config.role_models, AiSource::local_codex, AiRole::main)};
+  return status;
 }
 
-Json ai_models_json(const AiConfig& config) {
-  std::vector<AiSource> sources(kAllSources.begin(), kAllSources.end());
-  std::ranges::sort(sources, {}, [](AiSource source) { return ai_source_id(source); });
-
-  Json by_source = Json::object();
-  for (const AiSource source : sources) {
+ModelSettings ai_models_reply(const AiConfig& config) {
+  ModelSettings out;
+  out.active = active_source(config);
+  for (const AiSource source : kAllSources) {
     const auto found = config.role_models.find(std::string(ai_source_id(source)));
-    const bool same = found != config.role_models.end() && found->second.same;
     const auto model = [&](AiRole role) {
       return role_model_or_default(config.role_models, source, role);
     };
-    Json item = Json::object();
-    item["main"] = model(AiRole::main);
-    item["fast"] = model(AiRole::fast);
-    item["reason"] = model(AiRole::reason);
-    item["reasonEffort"] = reason_effort_id(role_effort_or_default(config.role_models, source));
-    item["animation"] = model(AiRole::animation);
-    item["same"] = same;
-    item["defaultMain"] = default_model(source, AiRole::main);
-    item["defaultFast"] = default_model(source, AiRole::fast);
-    item["defaultReason"] = default_model(source, AiRole::reason);
-    item["defaultAnimation"] = default_model(source, AiRole::animation);
-    by_source[std::string(ai_source_id(source))] = std::move(item);
+    const auto fallback = [&](AiRole role) { return std::string(default_model(source, role)); };
+    out.sources[std::string(ai_source_id(source))] = SourceModels{
+        .main = model(AiRole::main),
+        .fast = model(AiRole::fast),
+        .reason = model(AiRole::reason),
+        .reason_effort = role_effort_or_default(config.role_models, source),
+        .animation = model(AiRole::animation),
+        .same = found != config.role_models.end() && found->second.same,
+        .default_main = fallback(AiRole::main),
+        .default_fast = fallback(AiRole::fast),
+        .default_reason = fallback(AiRole::reason),
+        .default_animation = fallback(AiRole::animation),
+    };
   }
-  Json out = Json::object();
-  out["active"] = ai_source_id(active_source(config));
-  out["sources"] = std::move(by_source);
   return out;
 }
 

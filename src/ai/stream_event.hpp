@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/channel.hpp"
+#include "core/record.hpp"
 
 #include <string>
 #include <variant>
@@ -13,13 +14,17 @@ namespace zorvik::ai {
 struct ModeEvent {
   bool streaming =
       true;  // false only when the answer arrives whole (a local agent that cannot stream)
+  // {"type":"mode","streaming":…}
+  static const core::record::Table& fields();
 };
 struct DeltaEvent {
   std::string text;
+  // {"type":"delta","text":…}
+  static const core::record::Table& fields();
 };
 using StreamEvent = std::variant<ModeEvent, DeltaEvent>;
 
-// {"type":"mode","streaming":…} or {"type":"delta","text":…}, `type` first.
+// The event's record as compact JSON text, `type` first.
 std::string stream_event_json(const StreamEvent& event);
 
 // Sends the event on the channel; a null channel, or a front end that went away, is ignored:

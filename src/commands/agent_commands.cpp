@@ -11,7 +11,6 @@ namespace zorvik::ai {
 namespace {
 
 namespace arg = commands::arg;
-using commands::Reply;
 
 struct AgentArgs {
   AgentRequest request;
@@ -24,15 +23,14 @@ struct AgentArgs {
   }
 };
 
-Reply llm_agent_command(AgentArgs args) {
-  return Reply::from(run_agent_turn(std::move(args.request), args.stream_id, args.on_event.get()),
-                     agent_reply_json);
+AiResult<AgentReply> llm_agent_command(AgentArgs args) {
+  return run_agent_turn(std::move(args.request), args.stream_id, args.on_event.get());
 }
 
 }  // namespace
 
 void register_ai_agent_commands(commands::CommandRegistry& registry) {
-  registry.add_long<AgentArgs>("llm_agent", llm_agent_command);
+  registry.add_long<AgentArgs, AgentReply>("llm_agent", llm_agent_command);
 }
 
 }  // namespace zorvik::ai

@@ -21,7 +21,6 @@ namespace {
 
 namespace arg = commands::arg;
 using commands::NoArgs;
-using commands::Reply;
 
 struct TestArgs {
   std::string tool;
@@ -53,64 +52,61 @@ struct InstallArgs {
   }
 };
 
-Reply done(std::expected<void, std::string> result) {
-  if (!result) {
-    return Reply::text_error(std::move(result.error()));
-  }
-  return Reply::null();
+template <typename T>
+using LocalResult = std::expected<T, std::string>;
+
+LocalResult<local::LocalTestResult> ai_local_test(const TestArgs& args) {
+  return local::local_test(args.tool, args.role);
 }
 
-Reply ai_local_test(const TestArgs& args) {
-  return Reply::from(local::local_test(args.tool, args.role), local::local_test_result_json);
+local::LocalStatus ai_local_status() {
+  return local::local_status_task();
 }
 
-Reply ai_local_status() {
-  return Reply::ok(local::local_status_task());
-}
-
-Reply ai_local_setup_status(const LocalToolArgs& args) {
+LocalResult<local::LocalSetupStatus> ai_local_setup_status(const LocalToolArgs& args) {
   const auto tool = parse_local_tool(args.tool);
   if (!tool) {
-    return Reply::text_error(tool.error());
+    return std::unexpected(tool.error());
   }
-  return Reply::ok(local::local_setup_status_task(*tool));
+  return local::local_setup_status_task(*tool);
 }
 
-Reply ai_local_install(InstallArgs args) {
+LocalResult<local::InstallResult> ai_local_install(InstallArgs args) {
   const auto tool = parse_local_tool(args.tool);
   if (!tool) {
-    return Reply::text_error(tool.error());
+    return std::unexpected(tool.error());
   }
   const auto method = local::parse_install_method(args.method);
   if (!method) {
-    return Reply::text_error(fmt::format(local::texts::kUnknownMethod, args.method));
+    return std::unexpected(fmt::format(local::texts::kUnknownMethod, args.method));
   }
-  return Reply::ok(local::install_result_json(local::local_install_task(
-      std::move(args.install_id), *tool, *method, std::move(args.on_event))));
+  return local::local_install_task(std::move(args.install_id), *tool, *method,
+                                   std::move(args.on_event));
 }
 
-Reply ai_local_open_login(const LocalToolArgs& args) {
-  return done(local::open_login_console(args.tool));
+LocalResult<void> ai_local_open_login(const LocalToolArgs& args) {
+  return local::open_login_console(args.tool);
 }
 
-Reply ai_local_open_install(const ToolMethodArgs& args) {
-  return done(local::open_install_console(args.tool, args.method));
+LocalResult<void> ai_local_open_install(const ToolMethodArgs& args) {
+  return local::open_install_console(args.tool, args.method);
 }
 
-Reply ai_local_open_terminal() {
-  return done(local::open_terminal());
+LocalResult<void> ai_local_open_terminal() {
+  return local::open_terminal();
 }
 
 }  // namespace
 
 void register_ai_local_commands(commands::CommandRegistry& registry) {
-  registry.add_long<TestArgs>("ai_local_test", ai_local_test);
-  registry.add_long<NoArgs>("ai_local_status", ai_local_status);
-  registry.add_long<LocalToolArgs>("ai_local_setup_status", ai_local_setup_status);
-  registry.add_long<InstallArgs>("ai_local_install", ai_local_install);
-  registry.add_quick<LocalToolArgs>("ai_local_open_login", ai_local_open_login);
-  registry.add_quick<ToolMethodArgs>("ai_local_open_install", ai_local_open_install);
-  registry.add_quick<NoArgs>("ai_local_open_terminal", ai_local_open_terminal);
+  registry.add_long<TestArgs, local::LocalTestResult>("ai_local_test", ai_local_test);
+  registry.add_long<NoArgs, local::LocalStatus>("ai_local_status", ai_local_status);
+  registry.add_long<LocalToolArgs, local::LocalSetupStatus>("ai_local_setup_status",
+                                                            ai_local_setup_status);
+  registry.add_long<InstallArgs, local::InstallResult>("ai_local_install", ai_local_install);
+  registry.add_quick<LocalToolArgs, void>("ai_local_open_login", ai_local_open_login);
+  registry.add_quick<ToolMethodArgs, void>("ai_local_open_install", ai_local_open_install);
+  registry.add_quick<NoArgs, void>("ai_local_open_terminal", ai_local_open_terminal);
 }
 
 }  // namespace zorvik::ai

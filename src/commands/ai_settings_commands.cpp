@@ -16,13 +16,13 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 namespace zorvik::ai {
 namespace {
 
 namespace arg = commands::arg;
 using commands::NoArgs;
-using commands::Reply;
 
 struct ModeArgs {
   std::string mode;
@@ -99,11 +99,10 @@ struct EndpointsArgs {
   }
 };
 
-Reply failed(std::string text) {
-  return Reply::text_error(std::move(text));
-}
+template <typename T>
+using TextResult = std::expected<T, std::string>;
 
-std::expected<KeyProvider, std::string> parse_brain_provider(const std::string& text) {
+TextResult<KeyProvider> parse_brain_provider(const std::string& text) {
   const auto provider = parse_key_provider(text);
   if (!provider || !is_brain_provider(*provider)) {
     return std::unexpected(fmt::format(texts::kNotBrainProvider, text));
@@ -111,178 +110,158 @@ std::expected<KeyProvider, std::string> parse_brain_provider(const std::string& 
   return *provider;
 }
 
-std::expected<AiSource, std::string> parse_ai_source(const std::string& text) {
+TextResult<AiSource> parse_ai_source(const std::string& text) {
   if (const auto source = ai_source_from_id(text)) {
     return *source;
   }
   return std::unexpected(fmt::format(texts::kUnknownSource, text));
 }
 
-Reply ai_status() {
-  auto config = load_ai_settings_for_app();
-  if (!config)
-    return failed(std::move(config.error()));
-  // Endpoints that cannot be resolved and an unreadable store both count as signed out.
-  AiStatusFacts facts;
-  if (const auto endpoints = rorov_endpoints_for_app()) {
-    const auto token =
-        lookup_keychain_secret(rorov::rorov_secret_names(endpoints->account_api).account);
-    facts.rorov_signed_in = token && !core::is_blank(*token);
+// `make(value)` of a successful result, or its error text.
+template <typename T, typename Make>
+auto after_read(TextResult<T> result, Make make) -> TextResult<std::invoke_result_t<Make, T&>> {
+  if (!result) {
+    return std::unexpected(std::move(result.error()));
   }
-  return Reply::ok(ai_status_json(*config, lookup_keychain_secret, facts));
+  return make(*result);
 }
 
-Reply ai_get_mode() {
-  auto config = load_ai_settings_for_app();
-  if (!config)
-    return failed(std::move(config.error()));
-  return Reply::ok(std::string(ai_mode_id(config->mode)));
+TextResult<AiStatus> ai_status() {
+  return after_read(load_ai_settings_for_app(), [](const AiConfig& config) {
+    // Endpoints that cannot be resolved and an unreadable store both count as signed out.
+    AiStatusFacts facts;
+    if (const auto endpoints = rorov_endpoints_for_app()) {
+      const auto token =
+          lookup_keychain_secret(rorov::rorov_secret_names(endpoints->account_api).account);
+      facts.rorov_signed_in = token && !core::is_blank(*token);
+    }
+    return ai_status_reply(config, lookup_keychain_secret, facts);
+  });
 }
 
-Reply ai_set_mode(const ModeArgs& args) {
+TextResult<AiMode> ai_get_mode() {
+  return after_read(load_ai_settings_for_app(), [](const AiConfig& config) { return config.mode; });
+}
+
+TextResult<AiMode> ai_set_mode(const ModeArgs& args) {
   const auto mode = ai_mode_from_id(args.mode);
   if (!mode)
-    return failed(fmt::format(texts::kUnknownMode, args.mode));
-  auto saved = set_ai_mode(*mode);
-  if (!saved)
-    return failed(std::move(saved.error()));
-  return Reply::ok(std::string(ai_mode_id(saved->mode)));
+    return std::unexpected(fmt::format(texts::kUnknownMode, args.mode));
+  return after_read(set_ai_mode(*mode), [](const AiConfig& saved) { return saved.mode; });
 }
 
-Reply ai_set_brain(const ProviderArgs& args) {
+TextResult<KeyProvider> ai_set_brain(const ProviderArgs& args) {
   const auto provider = parse_brain_provider(args.provider);
   if (!provider)
-    return failed(provider.error());
-  auto saved = set_ai_brain(*provider);
-  if (!saved)
-    return failed(std::move(saved.error()));
-  return Reply::ok(std::string(key_provider_id(saved->brain)));
+    return std::unexpected(provider.error());
+  return after_read(set_ai_brain(*provider), [](const AiConfig& saved) { return saved.brain; });
 }
 
-Reply ai_get_models() {
-  auto config = load_ai_settings_for_app();
-  if (!config)
-    return failed(std::move(config.error()));
-  return Reply::ok(ai_models_json(*config));
+TextResult<ModelSettings> ai_get_models() {
+  return after_read(load_ai_settings_for_app(), ai_models_reply);
 }
 
-Reply ai_set_model(const ModelArgs& args) {
+// The source's main model once `model` is saved as its choice.
+TextResult<std::string> set_main_model(AiSource source, const std::string& model) {
+  return after_read(set_role_model(source, AiRole::main, model), [source](const AiConfig& saved) {
+    return role_model_or_default(saved.role_models, source, AiRole::main);
+  });
+}
+
+TextResult<std::string> ai_set_model(const ModelArgs& args) {
   const auto provider = parse_brain_provider(args.provider);
   if (!provider)
-    return failed(provider.error());
-  const AiSource source = *source_of_provider(*provider);  // a brain provider has a source
-  auto saved = set_role_model(source, AiRole::main, args.model);
-  if (!saved)
-    return failed(std::move(saved.error()));
-  return Reply::ok(role_model_or_default(saved->role_models, source, AiRole::main));
+    return std::unexpected(provider.error());
+  // A brain provider has a source.
+  return set_main_model(*source_of_provider(*provider), args.model);
 }
 
-Reply ai_set_role_model(const RoleModelArgs& args) {
+TextResult<ModelSettings> ai_set_role_model(const RoleModelArgs& args) {
   const auto source = parse_ai_source(args.source);
   if (!source)
-    return failed(source.error());
+    return std::unexpected(source.error());
   const auto role = parse_role(args.role);
   if (!role)
-    return failed(role.error());
-  auto saved = set_role_model(*source, *role, args.model);
-  if (!saved)
-    return failed(std::move(saved.error()));
-  return Reply::ok(ai_models_json(*saved));
+    return std::unexpected(role.error());
+  return after_read(set_role_model(*source, *role, args.model), ai_models_reply);
 }
 
-Reply ai_set_same_model(const SameModelArgs& args) {
+TextResult<ModelSettings> ai_set_same_model(const SameModelArgs& args) {
   const auto source = parse_ai_source(args.source);
   if (!source)
-    return failed(source.error());
-  auto saved = set_same_model(*source, args.same);
-  if (!saved)
-    return failed(std::move(saved.error()));
-  return Reply::ok(ai_models_json(*saved));
+    return std::unexpected(source.error());
+  return after_read(set_same_model(*source, args.same), ai_models_reply);
 }
 
-Reply ai_set_reason_effort(const ReasonEffortArgs& args) {
+TextResult<ModelSettings> ai_set_reason_effort(const ReasonEffortArgs& args) {
   const auto source = parse_ai_source(args.source);
   if (!source)
-    return failed(source.error());
+    return std::unexpected(source.error());
   const std::string trimmed = core::trim_unicode(args.effort);
   std::optional<ReasonEffort> effort;
   if (!trimmed.empty()) {
     effort = parse_reason_effort(trimmed);
     if (!effort)
-      return failed(fmt::format(texts::kUnknownEffort, trimmed));
+      return std::unexpected(fmt::format(texts::kUnknownEffort, trimmed));
   }
-  auto saved = set_reason_effort(*source, effort);
-  if (!saved)
-    return failed(std::move(saved.error()));
-  return Reply::ok(ai_models_json(*saved));
+  return after_read(set_reason_effort(*source, effort), ai_models_reply);
 }
 
-Reply ai_set_local_brain(const LocalToolArgs& args) {
+TextResult<LocalTool> ai_set_local_brain(const LocalToolArgs& args) {
   const auto tool = parse_local_tool(args.tool);
   if (!tool)
-    return failed(tool.error());
-  auto saved = set_local_brain(*tool);
-  if (!saved)
-    return failed(std::move(saved.error()));
-  return Reply::ok(std::string(local_tool_id(saved->local_brain)));
+    return std::unexpected(tool.error());
+  return after_read(set_local_brain(*tool),
+                    [](const AiConfig& saved) { return saved.local_brain; });
 }
 
-Reply ai_set_local_model(const LocalModelArgs& args) {
+TextResult<std::string> ai_set_local_model(const LocalModelArgs& args) {
   const auto tool = parse_local_tool(args.tool);
   if (!tool)
-    return failed(tool.error());
-  const AiSource source = source_of_local_tool(*tool);
-  auto saved = set_role_model(source, AiRole::main, args.model);
-  if (!saved)
-    return failed(std::move(saved.error()));
-  return Reply::ok(role_model_or_default(saved->role_models, source, AiRole::main));
+    return std::unexpected(tool.error());
+  return set_main_model(source_of_local_tool(*tool), args.model);
 }
 
-Reply ai_local_install_cancel(const InstallCancelArgs& args) {
-  return Reply::ok(cancel_stream(args.install_id));
+bool ai_local_install_cancel(const InstallCancelArgs& args) {
+  return cancel_stream(args.install_id);
 }
 
-Reply rorov_get_endpoints() {
-  auto config = load_ai_settings_for_app();
-  if (!config)
-    return failed(std::move(config.error()));
-  return Reply::ok(rorov_endpoints_json(*config));
+TextResult<RorovEndpointsReply> rorov_get_endpoints() {
+  return after_read(load_ai_settings_for_app(), rorov_endpoints_reply);
 }
 
-Reply rorov_set_endpoints(const EndpointsArgs& args) {
+TextResult<RorovEndpointsReply> rorov_set_endpoints(const EndpointsArgs& args) {
   auto account = normalize_endpoint_arg(args.account_api);
   if (!account)
-    return failed(std::move(account.error()));
+    return std::unexpected(std::move(account.error()));
   auto relay = normalize_endpoint_arg(args.relay);
   if (!relay)
-    return failed(std::move(relay.error()));
+    return std::unexpected(std::move(relay.error()));
   std::optional<RorovEndpoints> endpoints;
   if (*account || *relay) {
     endpoints = RorovEndpoints{std::move(*account), std::move(*relay)};
   }
-  auto saved = set_rorov_endpoints(std::move(endpoints));
-  if (!saved)
-    return failed(std::move(saved.error()));
-  return Reply::ok(rorov_endpoints_json(*saved));
+  return after_read(set_rorov_endpoints(std::move(endpoints)), rorov_endpoints_reply);
 }
 
 }  // namespace
 
 void register_ai_settings_commands(commands::CommandRegistry& registry) {
-  registry.add_quick<NoArgs>("ai_status", ai_status);
-  registry.add_quick<NoArgs>("ai_get_mode", ai_get_mode);
-  registry.add_quick<ModeArgs>("ai_set_mode", ai_set_mode);
-  registry.add_quick<ProviderArgs>("ai_set_brain", ai_set_brain);
-  registry.add_quick<NoArgs>("ai_get_models", ai_get_models);
-  registry.add_quick<ModelArgs>("ai_set_model", ai_set_model);
-  registry.add_quick<RoleModelArgs>("ai_set_role_model", ai_set_role_model);
-  registry.add_quick<SameModelArgs>("ai_set_same_model", ai_set_same_model);
-  registry.add_quick<ReasonEffortArgs>("ai_set_reason_effort", ai_set_reason_effort);
-  registry.add_quick<LocalToolArgs>("ai_set_local_brain", ai_set_local_brain);
-  registry.add_quick<LocalModelArgs>("ai_set_local_model", ai_set_local_model);
-  registry.add_quick<InstallCancelArgs>("ai_local_install_cancel", ai_local_install_cancel);
-  registry.add_quick<NoArgs>("rorov_get_endpoints", rorov_get_endpoints);
-  registry.add_quick<EndpointsArgs>("rorov_set_endpoints", rorov_set_endpoints);
+  registry.add_quick<NoArgs, AiStatus>("ai_status", ai_status);
+  registry.add_quick<NoArgs, AiMode>("ai_get_mode", ai_get_mode);
+  registry.add_quick<ModeArgs, AiMode>("ai_set_mode", ai_set_mode);
+  registry.add_quick<ProviderArgs, KeyProvider>("ai_set_brain", ai_set_brain);
+  registry.add_quick<NoArgs, ModelSettings>("ai_get_models", ai_get_models);
+  registry.add_quick<ModelArgs, std::string>("ai_set_model", ai_set_model);
+  registry.add_quick<RoleModelArgs, ModelSettings>("ai_set_role_model", ai_set_role_model);
+  registry.add_quick<SameModelArgs, ModelSettings>("ai_set_same_model", ai_set_same_model);
+  registry.add_quick<ReasonEffortArgs, ModelSettings>("ai_set_reason_effort", ai_set_reason_effort);
+  registry.add_quick<LocalToolArgs, LocalTool>("ai_set_local_brain", ai_set_local_brain);
+  registry.add_quick<LocalModelArgs, std::string>("ai_set_local_model", ai_set_local_model);
+  registry.add_quick<InstallCancelArgs, bool>("ai_local_install_cancel", ai_local_install_cancel);
+  registry.add_quick<NoArgs, RorovEndpointsReply>("rorov_get_endpoints", rorov_get_endpoints);
+  registry.add_quick<EndpointsArgs, RorovEndpointsReply>("rorov_set_endpoints",
+                                                         rorov_set_endpoints);
 }
 
 }  // namespace zorvik::ai

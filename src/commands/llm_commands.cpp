@@ -15,7 +15,6 @@ namespace zorvik::ai {
 namespace {
 
 namespace arg = commands::arg;
-using commands::Reply;
 
 struct CompleteArgs {
   LlmRequest request;
@@ -55,31 +54,30 @@ AiResult<LlmResult> relay_through_rorov(const ResolvedEndpoints& endpoints,
   return rorov::rorov_llm_call(*rorov::rorov_session(), endpoints, request, stream);
 }
 
-Reply llm_complete_command(CompleteArgs args) {
-  return Reply::from(llm_complete(std::move(args.request), relay_through_rorov), llm_result_json);
+AiResult<LlmResult> llm_complete_command(CompleteArgs args) {
+  return llm_complete(std::move(args.request), relay_through_rorov);
 }
 
-Reply llm_stream_command(StreamArgs args) {
-  return Reply::from(llm_stream(std::move(args.request), std::move(args.stream_id),
-                                std::move(args.on_event), relay_through_rorov),
-                     llm_result_json);
+AiResult<LlmResult> llm_stream_command(StreamArgs args) {
+  return llm_stream(std::move(args.request), std::move(args.stream_id), std::move(args.on_event),
+                    relay_through_rorov);
 }
 
-Reply llm_stream_cancel_command(const CancelArgs& args) {
-  return Reply::ok(cancel_stream(args.stream_id));
+bool llm_stream_cancel_command(const CancelArgs& args) {
+  return cancel_stream(args.stream_id);
 }
 
-Reply ai_test_key_command(const TestKeyArgs& args) {
-  return Reply::from(test_provider_key(args.provider), key_test_reply_json);
+std::expected<KeyTestReply, std::string> ai_test_key_command(const TestKeyArgs& args) {
+  return test_provider_key(args.provider);
 }
 
 }  // namespace
 
 void register_ai_llm_commands(commands::CommandRegistry& registry) {
-  registry.add_long<CompleteArgs>("llm_complete", llm_complete_command);
-  registry.add_long<StreamArgs>("llm_stream", llm_stream_command);
-  registry.add_quick<CancelArgs>("llm_stream_cancel", llm_stream_cancel_command);
-  registry.add_long<TestKeyArgs>("ai_test_key", ai_test_key_command);
+  registry.add_long<CompleteArgs, LlmResult>("llm_complete", llm_complete_command);
+  registry.add_long<StreamArgs, LlmResult>("llm_stream", llm_stream_command);
+  registry.add_quick<CancelArgs, bool>("llm_stream_cancel", llm_stream_cancel_command);
+  registry.add_long<TestKeyArgs, KeyTestReply>("ai_test_key", ai_test_key_command);
 }
 
 }  // namespace zorvik::ai

@@ -119,11 +119,20 @@ class Reply {
       return value ? from_value(std::move(*value)) : null();
     } else if constexpr (core::record::holds_record<V>()) {
       return ok(core::record::write(value));
+    } else if constexpr (core::record::Worded<V>) {
+      // An enumeration with `record_words` is written as its word.
+      return ok(word_of(value));
     } else if constexpr (requires { to_json(value); }) {
       return ok(to_json(value));
     } else {
       return ok(std::forward<T>(value));
     }
+  }
+
+  template <core::record::Worded V>
+  static std::string_view word_of(V value) {
+    const core::record::Words words = record_words(V{});
+    return words.list[static_cast<std::size_t>(static_cast<int>(value) - words.first)];
   }
 
   template <typename E>

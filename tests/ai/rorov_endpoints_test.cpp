@@ -66,7 +66,7 @@ TEST_F(RorovEndpointsTest, RepliesCarryEffectiveSavedAndDefaults) {
   AiConfig config;
   config.rorov_endpoints = RorovEndpoints{.relay = "https://relay.saved.dev"};
   ::setenv("ZV_ROROV_RELAY", "https://relay.env.dev", 1);
-  const auto endpoints = rorov_endpoints_json(config);
+  const auto endpoints = core::record::write(rorov_endpoints_reply(config));
   EXPECT_EQ(endpoints.dump(),
             std::string(R"({"effective":{"accountApi":")") + std::string(kDefaultAccountApi) +
                 R"(","relay":"https://relay.env.dev","accountApiSource":"default",)"
@@ -75,7 +75,7 @@ TEST_F(RorovEndpointsTest, RepliesCarryEffectiveSavedAndDefaults) {
                 std::string(kDefaultAccountApi) + R"(","defaultRelay":")" +
                 std::string(kDefaultRelay) + R"("})");
 
-  EXPECT_EQ(rorov_endpoints_json(AiConfig{})["saved"].dump(), "{}");
+  EXPECT_EQ(core::record::write(rorov_endpoints_reply(AiConfig{}))["saved"].dump(), "{}");
 }
 
 TEST_F(RorovEndpointsTest, AnUnresolvableDataFolderIsAnInternalError) {

@@ -1,10 +1,13 @@
 // The agent's request as the front end sends it with each turn: the whole conversation, the
-// system text and the tools the model may call. Read from the command's `request` argument;
-// unknown keys are skipped, a wrong type or a missing required member refuses the whole argument.
+// system text and the tools the model may call. Read from the command's `request` argument by
+// the records' tables; each record may come as an object (unknown keys skipped) or as an array
+// of its values in declaration order. A wrong type or a missing required member refuses the whole
+// argument.
 #pragma once
 
 #include "ai/agent/chat_role.hpp"
 #include "ai/agent/image_attachments.hpp"
+#include "core/record.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +25,9 @@ struct ToolCall {
   std::string id;
   std::string name;
   nlohmann::json args;  // normally an object; anything else is sent back as an empty object
+
+  // {id, name, args}: read from the request, written in the reply.
+  static const core::record::Table& fields();
 };
 
 // The outcome of one tool call, carried out by the front end.
@@ -30,12 +36,18 @@ struct ToolResult {
   std::string name;
   std::string content;
   bool is_error = false;
+
+  // {id, name, content, isError?}.
+  static const core::record::Table& fields();
 };
 
 struct AgentTool {
   std::string name;
   std::string description;
   nlohmann::json input_schema;  // passed to the provider unchanged
+
+  // {name, description, inputSchema}.
+  static const core::record::Table& fields();
 };
 
 struct AgentMessage {
@@ -50,6 +62,8 @@ struct AgentMessage {
   std::vector<LoadedImage> loaded_images;
 
   bool is_assistant() const { return role == ChatRole::assistant; }
+  // {role?, text?, toolResults?, images?, toolCalls?, raw?, rawProvider?}.
+  static const core::record::Table& fields();
 };
 
 struct AgentRequest {
@@ -57,6 +71,9 @@ struct AgentRequest {
   std::vector<AgentMessage> messages;
   std::vector<AgentTool> tools;
   std::optional<std::uint32_t> max_tokens;
+
+  // {system?, messages, tools?, maxTokens?}.
+  static const core::record::Table& fields();
 };
 
 // Reads the `request` argument; the error is the reader's text, naming the member's place

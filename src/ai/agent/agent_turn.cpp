@@ -26,26 +26,21 @@ bool AgentStreamState::collect(std::size_t bytes) {
   return true;
 }
 
-nlohmann::ordered_json agent_reply_json(const AgentReply& reply) {
-  nlohmann::ordered_json calls = nlohmann::ordered_json::array();
-  for (const auto& call : reply.tool_calls) {
-    nlohmann::ordered_json item;
-    item["id"] = call.id;
-    item["name"] = call.name;
-    item["args"] = call.args;
-    calls.push_back(std::move(item));
-  }
-  nlohmann::ordered_json out;
-  out["text"] = reply.text;
-  out["toolCalls"] = std::move(calls);
-  out["raw"] = reply.raw;
-  out["provider"] = reply.provider;
-  out["model"] = reply.model;
-  out["stopReason"] = core::value_or_null<json>(reply.stop_reason);
-  out["truncated"] = reply.truncated;
-  out["inputTokens"] = core::value_or_null<json>(reply.input_tokens);
-  out["outputTokens"] = core::value_or_null<json>(reply.output_tokens);
-  return out;
+const core::record::Table& AgentReply::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&AgentReply::text>("text"),
+      record::written<&AgentReply::tool_calls>("toolCalls"),
+      record::written<&AgentReply::raw>("raw"),
+      record::written<&AgentReply::provider>("provider"),
+      record::written<&AgentReply::model>("model"),
+      record::written<&AgentReply::stop_reason>("stopReason"),
+      record::written<&AgentReply::truncated>("truncated"),
+      record::written<&AgentReply::input_tokens>("inputTokens"),
+      record::written<&AgentReply::output_tokens>("outputTokens"),
+  };
+  static constexpr record::Table kTable{"AgentReply", kFields};
+  return kTable;
 }
 
 AiKindResult<std::optional<std::string>> agent_stream_event(AgentStreamState& state,

@@ -63,11 +63,11 @@ struct AgentReply {
   bool truncated = false;
   std::optional<std::uint64_t> input_tokens;
   std::optional<std::uint64_t> output_tokens;
-};
 
-// {text, toolCalls, raw, provider, model, stopReason, truncated, inputTokens, outputTokens},
-// absent values as null.
-nlohmann::ordered_json agent_reply_json(const AgentReply& reply);
+  // {text, toolCalls, raw, provider, model, stopReason, truncated, inputTokens, outputTokens},
+  // absent values as null.
+  static const core::record::Table& fields();
+};
 
 // Applies one event: blank data and "[DONE]" are skipped, data that is not JSON is ignored; the
 // type is the event's name, else the data's string `type`. Answers the visible text the event

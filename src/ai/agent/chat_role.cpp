@@ -5,20 +5,24 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
+
 namespace zorvik::ai {
 
 namespace {
 
+constexpr std::array<std::string_view, 2> kChatRoleIds = {"user", "assistant"};
 constexpr std::string_view kExpected = "one of `user`, `assistant`";
 
-std::expected<ChatRole, std::string> role_from_name(const std::string& name) {
+core::record::Read<ChatRole> role_from_name(const std::string& name) {
   if (name == "user") {
     return ChatRole::user;
   }
   if (name == "assistant") {
     return ChatRole::assistant;
   }
-  return std::unexpected(fmt::format("unknown variant `{}`, expected {}", name, kExpected));
+  return core::json_reader::fault(
+      fmt::format("unknown variant `{}`, expected {}", name, kExpected));
 }
 
 }  // namespace
@@ -27,7 +31,11 @@ std::string_view chat_role_id(ChatRole role) {
   return role == ChatRole::assistant ? "assistant" : "user";
 }
 
-std::expected<ChatRole, std::string> decode_chat_role(const nlohmann::json& value) {
+core::record::Words record_words(ChatRole) {
+  return {kChatRoleIds, 1};
+}
+
+core::record::Read<ChatRole> read_chat_role(const nlohmann::json& value) {
   if (value.is_string()) {
     return role_from_name(value.get<std::string>());
   }
@@ -35,7 +43,7 @@ std::expected<ChatRole, std::string> decode_chat_role(const nlohmann::json& valu
   if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
     return role_from_name(value.begin().key());
   }
-  return std::unexpected(core::json_reader::invalid_type_text(value, "enum ChatRole"));
+  return core::json_reader::fault(core::json_reader::invalid_type_text(value, "enum ChatRole"));
 }
 
 }  // namespace zorvik::ai

@@ -2,6 +2,8 @@
 // streamed model calls share this role and its reading from the front end's JSON.
 #pragma once
 
+#include "core/record.hpp"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -15,10 +17,11 @@ enum class ChatRole : std::uint8_t { user = 1, assistant };
 
 // "user" or "assistant".
 std::string_view chat_role_id(ChatRole role);
+core::record::Words record_words(ChatRole);
 
-// Reads "user" or "assistant", or an object whose single key is one of them with a null value.
-// Anything else gives the reader's text: an unknown-variant text listing the two names, or an
-// invalid-type text.
-std::expected<ChatRole, std::string> decode_chat_role(const nlohmann::json& value);
+// A message's role, as a field of core's record table reads it: "user" or "assistant", or an
+// object whose single key is one of them with a null value. Anything else is refused with an
+// unknown-variant text listing the two names, or an invalid-type text.
+core::record::Read<ChatRole> read_chat_role(const nlohmann::json& value);
 
 }  // namespace zorvik::ai

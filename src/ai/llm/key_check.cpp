@@ -68,12 +68,15 @@ KeyTestReply failed(AiErrorKind kind, std::string_view name) {
 
 }  // namespace
 
-nlohmann::ordered_json key_test_reply_json(const KeyTestReply& reply) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["ok"] = reply.ok;
-  out["code"] = reply.code;
-  out["message"] = reply.message;
-  return out;
+const core::record::Table& KeyTestReply::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&KeyTestReply::ok>("ok"),
+      record::written<&KeyTestReply::code>("code"),
+      record::written<&KeyTestReply::message>("message"),
+  };
+  static constexpr record::Table kTable{"KeyTestResult", kFields};
+  return kTable;
 }
 
 std::expected<KeyTestReply, std::string> test_provider_key(std::string_view provider_id,

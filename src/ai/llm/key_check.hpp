@@ -4,8 +4,7 @@
 #pragma once
 
 #include "ai/ai_settings.hpp"
-
-#include <nlohmann/json.hpp>
+#include "core/record.hpp"
 
 #include <chrono>
 #include <expected>
@@ -20,10 +19,9 @@ struct KeyTestReply {
   std::string message;  // Thai, for the user
 
   bool operator==(const KeyTestReply&) const = default;
+  // {ok, code, message} in that order.
+  static const core::record::Table& fields();
 };
-
-// {ok, code, message} in that order.
-nlohmann::ordered_json key_test_reply_json(const KeyTestReply& reply);
 
 inline constexpr std::chrono::milliseconds kKeyTestTimeout = std::chrono::seconds(15);
 

@@ -8,6 +8,7 @@
 #include "ai/ai_error.hpp"
 #include "ai/ai_settings.hpp"
 #include "ai/model_choice.hpp"
+#include "core/record.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,9 @@ namespace zorvik::ai {
 struct LlmMessage {
   ChatRole role = ChatRole::user;
   std::string content{};
+
+  // {role, content}, or [role, content].
+  static const core::record::Table& fields();
 };
 
 struct LlmRequest {
@@ -38,6 +42,10 @@ struct LlmRequest {
   // Never read from JSON: the pictures of `images` after `attach_request_images`, in order. The
   // adapters read these, never the paths.
   std::vector<LoadedImage> loaded_images{};
+
+  // The `request` argument: an object (unknown keys skipped) or an array of the values in this
+  // order; `messages` is required, `json` and `images` may be left out but not null.
+  static const core::record::Table& fields();
 };
 
 struct LlmResult {
@@ -52,19 +60,18 @@ struct LlmResult {
   std::optional<std::uint64_t> budget_left_mc{};  // relayed calls only
 
   bool operator==(const LlmResult&) const = default;
+  // {text, provider, model, inputTokens, outputTokens, stopReason, truncated, chargedMc,
+  // budgetLeftMc}, all nine always present; an absent value is null.
+  static const core::record::Table& fields();
 };
 
-// Reads the `request` argument: an object (unknown keys skipped) or an array of the values in
-// declaration order. The error is the reader's text for the first fault.
+// Reads the `request` argument through its table; values of the array form past the table's
+// are not read. The error is the reader's text for the first fault.
 std::expected<LlmRequest, std::string> decode_llm_request(const nlohmann::json& value);
 
 // The `role` member: null gives none; "main", "fast", "reason", "animation"; any other text is
 // an unknown-variant error naming the four, any other JSON kind an invalid-type error.
 std::expected<std::optional<AiRole>, std::string> ai_role_from_json(const nlohmann::json& value);
-
-// {text, provider, model, inputTokens, outputTokens, stopReason, truncated, chargedMc,
-// budgetLeftMc}, all nine always present; an absent value is null.
-nlohmann::ordered_json llm_result_json(const LlmResult& result);
 
 // Nothing, or `invalid_request` with the Thai reason of the first rule broken.
 std::optional<AiErrorKind> validate_llm_request(const LlmRequest& request);

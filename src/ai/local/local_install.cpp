@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -25,6 +26,7 @@ namespace zorvik::ai::local {
 namespace {
 
 constexpr std::chrono::seconds kInstallTimeLimit{900};
+constexpr std::array<std::string_view, 2> kInstallMethodIds = {"native", "npm"};
 constexpr std::size_t kKeptLogLines = 400;
 constexpr std::size_t kLineChars = 300;
 
@@ -65,14 +67,30 @@ std::filesystem::path npm_global_prefix(const std::filesystem::path& npm_path) {
   return npm_path.parent_path().parent_path();
 }
 
+// A message of the installation's channel: a stage it reached, or a line of installer output.
+struct InstallEvent {
+  std::string_view kind;  // "stage" or "line"
+  std::string_view text;
+
+  // {kind, text}.
+  static const core::record::Table& fields() {
+    namespace record = core::record;
+    static constexpr record::Field kFields[] = {
+        record::written<&InstallEvent::kind>("kind"),
+        record::written<&InstallEvent::text>("text"),
+    };
+    static constexpr record::Table kTable{"InstallEvent", kFields};
+    return kTable;
+  }
+};
+
 void send_install_event(core::Channel* channel, std::string_view kind, std::string_view text) {
   if (channel == nullptr) {
     return;
   }
-  nlohmann::ordered_json event;
-  event["kind"] = kind;
-  event["text"] = text;
-  channel->send(event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  // Installer output is not always UTF-8: a stray byte is replaced, never thrown on.
+  channel->send(core::record::write(InstallEvent{kind, text})
+                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 InstallResult result_of(bool ok, std::string code, std::string message,
@@ -127,6 +145,22 @@ std::optional<InstallMethod> parse_install_method(std::string_view text) {
 
 std::string_view install_method_id(InstallMethod method) {
   return method == InstallMethod::npm ? "npm" : "native";
+}
+
+core::record::Words record_words(InstallMethod) {
+  return {kInstallMethodIds, 1};
+}
+
+const core::record::Table& InstallResult::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&InstallResult::ok>("ok"),
+      record::written<&InstallResult::code>("code"),
+      record::written<&InstallResult::message>("message"),
+      record::written<&InstallResult::version>("version"),
+  };
+  static constexpr record::Table kTable{"InstallResult", kFields};
+  return kTable;
 }
 
 const InstallFacts& install_facts(LocalTool tool) {
@@ -258,15 +292,6 @@ std::string install_failure_message(LocalTool tool, InstallMethod method, std::s
     return std::string(texts::kFailOldNode);
   }
   return fmt::format(texts::kFailGeneric, name);
-}
-
-nlohmann::ordered_json install_result_json(const InstallResult& result) {
-  nlohmann::ordered_json out;
-  out["ok"] = result.ok;
-  out["code"] = result.code;
-  out["message"] = result.message;
-  out["version"] = result.version ? nlohmann::ordered_json(*result.version) : nullptr;
-  return out;
 }
 
 bool install_running() {

@@ -6,8 +6,7 @@
 
 #include "ai/ai_settings.hpp"
 #include "core/channel.hpp"
-
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -24,6 +23,7 @@ enum class InstallMethod : std::uint8_t { native = 1, npm };
 // Exactly "native" or "npm".
 std::optional<InstallMethod> parse_install_method(std::string_view text);
 std::string_view install_method_id(InstallMethod method);
+core::record::Words record_words(InstallMethod);
 
 struct InstallFacts {
   std::string_view vendor;        // "Anthropic", "OpenAI"
@@ -61,8 +61,10 @@ struct InstallResult {
   std::string code;
   std::string message;
   std::optional<std::string> version;
+
+  // {ok, code, message, version}.
+  static const core::record::Table& fields();
 };
-nlohmann::ordered_json install_result_json(const InstallResult& result);
 
 // Whether an in-app installation is running now.
 bool install_running();

@@ -102,17 +102,30 @@ const LocalToolFacts& local_tool_facts(LocalTool tool) {
   return tool == LocalTool::codex ? kCodex : kClaude;
 }
 
-nlohmann::ordered_json local_tool_status_json(const LocalToolStatus& status) {
-  nlohmann::ordered_json out;
-  out["installed"] = status.installed;
-  out["version"] = core::value_or_null(status.version);
-  out["loggedIn"] = status.logged_in;
-  out["authMethod"] = core::value_or_null(status.auth_method);
-  out["path"] = core::value_or_null(status.path);
-  out["loginCommand"] = status.login_command;
-  out["installUrl"] = status.install_url;
-  out["note"] = core::value_or_null(status.note);
-  return out;
+const core::record::Table& LocalToolStatus::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&LocalToolStatus::installed>("installed"),
+      record::written<&LocalToolStatus::version>("version"),
+      record::written<&LocalToolStatus::logged_in>("loggedIn"),
+      record::written<&LocalToolStatus::auth_method>("authMethod"),
+      record::written<&LocalToolStatus::path>("path"),
+      record::written<&LocalToolStatus::login_command>("loginCommand"),
+      record::written<&LocalToolStatus::install_url>("installUrl"),
+      record::written<&LocalToolStatus::note>("note"),
+  };
+  static constexpr record::Table kTable{"LocalToolStatus", kFields};
+  return kTable;
+}
+
+const core::record::Table& LocalStatus::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&LocalStatus::claude>("claude"),
+      record::written<&LocalStatus::codex>("codex"),
+  };
+  static constexpr record::Table kTable{"LocalStatus", kFields};
+  return kTable;
 }
 
 LocalToolStatus probe_local_tool(LocalTool tool) {
@@ -222,7 +235,7 @@ std::optional<std::string> login_charge_note(LocalTool tool,
   return std::nullopt;
 }
 
-nlohmann::ordered_json local_status_task() {
+LocalStatus local_status_task() {
   // Claude Code on a thread of its own, Codex on another; waited for in that order.
   auto probe = [](LocalTool tool) {
     return std::async(std::launch::async, [tool] { return probe_local_tool(tool); });
@@ -236,9 +249,9 @@ nlohmann::ordered_json local_status_task() {
       return LocalToolStatus{};
     }
   };
-  nlohmann::ordered_json out;
-  out["claude"] = local_tool_status_json(take(claude));
-  out["codex"] = local_tool_status_json(take(codex));
+  LocalStatus out;
+  out.claude = take(claude);
+  out.codex = take(codex);
   return out;
 }
 

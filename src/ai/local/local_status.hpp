@@ -3,8 +3,7 @@
 #pragma once
 
 #include "ai/ai_settings.hpp"
-
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <optional>
 #include <string>
@@ -30,10 +29,10 @@ struct LocalToolStatus {
   std::string login_command;
   std::string install_url;
   std::optional<std::string> note;
-};
 
-// {installed, version, loggedIn, authMethod, path, loginCommand, installUrl, note}.
-nlohmann::ordered_json local_tool_status_json(const LocalToolStatus& status);
+  // {installed, version, loggedIn, authMethod, path, loginCommand, installUrl, note}.
+  static const core::record::Table& fields();
+};
 
 // Blocking: up to three agent commands of up to 20 seconds each. Never fails.
 LocalToolStatus probe_local_tool(LocalTool tool);
@@ -53,7 +52,14 @@ std::pair<bool, std::optional<std::string>> parse_codex_login_status(std::string
 std::optional<std::string> login_charge_note(LocalTool tool,
                                              const std::optional<std::string>& method);
 
-// Both agents probed side by side: {"claude": status, "codex": status}.
-nlohmann::ordered_json local_status_task();
+// Both agents' status: {claude, codex}.
+struct LocalStatus {
+  LocalToolStatus claude;
+  LocalToolStatus codex;
+  static const core::record::Table& fields();
+};
+
+// Both agents probed side by side.
+LocalStatus local_status_task();
 
 }  // namespace zorvik::ai::local

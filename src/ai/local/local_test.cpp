@@ -21,13 +21,16 @@ constexpr std::size_t kReplyChars = 40;
 constexpr std::uint32_t kTestOutputTokens = 64;
 }  // namespace
 
-nlohmann::ordered_json local_test_result_json(const LocalTestResult& result) {
-  nlohmann::ordered_json out;
-  out["ok"] = result.ok;
-  out["code"] = result.code;
-  out["message"] = result.message;
-  out["ms"] = result.ms;
-  return out;
+const core::record::Table& LocalTestResult::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&LocalTestResult::ok>("ok"),
+      record::written<&LocalTestResult::code>("code"),
+      record::written<&LocalTestResult::message>("message"),
+      record::written<&LocalTestResult::ms>("ms"),
+  };
+  static constexpr record::Table kTable{"LocalTestResult", kFields};
+  return kTable;
 }
 
 std::string test_answer_message(std::string_view display_name, std::string_view model,

@@ -3,7 +3,7 @@
 // Failures of the agent are answers; only bad arguments and an unreadable settings folder refuse.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -18,8 +18,10 @@ struct LocalTestResult {
   std::string code;
   std::string message;
   std::uint64_t ms = 0;
+
+  // {ok, code, message, ms}.
+  static const core::record::Table& fields();
 };
-nlohmann::ordered_json local_test_result_json(const LocalTestResult& result);
 
 // Blocking (up to 120 seconds). The error is the plain refusal text.
 std::expected<LocalTestResult, std::string> local_test(std::string_view tool,

@@ -6,11 +6,8 @@
 #include "ai/local/scratch_dirs.hpp"
 #include "ai/local/tool_path.hpp"
 #include "core/ascii_text.hpp"
-#include "core/json.hpp"
 #include "core/number_text.hpp"
 #include "core/utf8.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -162,15 +159,57 @@ std::optional<std::int32_t> parse_exit_code(std::string_view token) {
   return core::parse_whole_integer<std::int32_t>(token);
 }
 
+std::string_view system_name(const LocalSetupStatus&) {
+  return "linux";
+}
+
+std::string_view node_download_url(const LocalSetupStatus&) {
+  return kNodeDownloadUrl;
+}
+
 }  // namespace
 
-nlohmann::ordered_json node_info_json(const NodeInfo& info) {
-  nlohmann::ordered_json out;
-  out["found"] = info.found;
-  out["version"] = core::value_or_null(info.version);
-  out["ok"] = info.ok;
-  out["npmFound"] = info.npm_found;
-  return out;
+const core::record::Table& NodeInfo::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&NodeInfo::found>("found"),
+      record::written<&NodeInfo::version>("version"),
+      record::written<&NodeInfo::ok>("ok"),
+      record::written<&NodeInfo::npm_found>("npmFound"),
+  };
+  static constexpr record::Table kTable{"NodeInfo", kFields};
+  return kTable;
+}
+
+const core::record::Table& InstallMethodInfo::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&InstallMethodInfo::method>("method"),
+      record::written<&InstallMethodInfo::manual>("manual"),
+      record::written<&InstallMethodInfo::shell>("shell"),
+      record::written<&InstallMethodInfo::needs_node>("needsNode"),
+  };
+  static constexpr record::Table kTable{"InstallMethodInfo", kFields};
+  return kTable;
+}
+
+const core::record::Table& LocalSetupStatus::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&LocalSetupStatus::tool>("tool"),
+      record::computed<&system_name>("os"),
+      record::written<&LocalSetupStatus::status>("status"),
+      record::written<&LocalSetupStatus::node>("node"),
+      record::written<&LocalSetupStatus::methods>("methods"),
+      record::written<&LocalSetupStatus::login_command>("loginCommand"),
+      record::written<&LocalSetupStatus::installing>("installing"),
+      record::computed<&node_download_url>("nodeDownloadUrl"),
+      record::written<&LocalSetupStatus::install_exit>("installExit"),
+      record::written<&LocalSetupStatus::install_hint>("installHint"),
+      record::written<&LocalSetupStatus::install_log_tail>("installLogTail"),
+  };
+  static constexpr record::Table kTable{"LocalSetupStatus", kFields};
+  return kTable;
 }
 
 bool node_version_ok(const std::optional<std::string>& version) {
@@ -271,35 +310,33 @@ std::string install_log_tail(std::string_view bytes, const std::optional<std::st
   return tail;
 }
 
-nlohmann::ordered_json local_setup_status_task(LocalTool tool) {
+LocalSetupStatus local_setup_status_task(LocalTool tool) {
   auto node_future = std::async(std::launch::async, probe_node);
-  const LocalToolStatus status = probe_local_tool(tool);
-  NodeInfo node;
+  LocalSetupStatus out;
+  out.tool = tool;
+  out.status = probe_local_tool(tool);
   try {
-    node = node_future.get();
+    out.node = node_future.get();
   } catch (...) {
-    node = NodeInfo{};
+    out.node = NodeInfo{};
   }
 
   const auto npm = find_tool_on_path("npm");
-  nlohmann::ordered_json methods = nlohmann::ordered_json::array();
   for (const auto method : {InstallMethod::native, InstallMethod::npm}) {
     const auto command =
         local_cli_install_command(tool, method, npm.value_or(std::filesystem::path("npm")));
     if (!command) {
       continue;
     }
-    nlohmann::ordered_json entry;
-    entry["method"] = command->uses_npm ? "npm" : "native";
-    entry["manual"] = command->display;
-    entry["shell"] = command->shell;
-    entry["needsNode"] = command->needs_node;
-    methods.push_back(std::move(entry));
+    out.methods.push_back(InstallMethodInfo{
+        .method = command->uses_npm ? InstallMethod::npm : InstallMethod::native,
+        .manual = command->display,
+        .shell = command->shell,
+        .needs_node = command->needs_node,
+    });
   }
+  out.login_command = std::string(local_tool_facts(tool).login_command);
 
-  nlohmann::ordered_json install_exit = nullptr;
-  nlohmann::ordered_json install_hint = nullptr;
-  nlohmann::ordered_json install_tail = nullptr;
   const std::filesystem::path folder = local_ai_work_dir();
   // The files count only in a folder that is ours.
   const auto exit_text =
@@ -307,7 +344,7 @@ nlohmann::ordered_json local_setup_status_task(LocalTool tool) {
   const auto tokens = exit_text ? tokens_of(*exit_text) : std::vector<std::string_view>{};
   const auto code = tokens.empty() ? std::nullopt : parse_exit_code(tokens[0]);
   if (code) {
-    install_exit = *code;
+    out.install_exit = *code;
     const InstallMethod method =
         tokens.size() > 1 && tokens[1] == "npm" ? InstallMethod::npm : InstallMethod::native;
     std::string tail;
@@ -315,26 +352,14 @@ nlohmann::ordered_json local_setup_status_task(LocalTool tool) {
       const auto home = user_profile_dir();
       tail = install_log_tail(*bytes, home ? std::optional(home->string()) : std::nullopt);
       if (!tail.empty()) {
-        install_tail = tail;
+        out.install_log_tail = tail;
       }
     }
     if (*code != 0) {
-      install_hint = install_failure_message(tool, method, tail);
+      out.install_hint = install_failure_message(tool, method, tail);
     }
   }
-
-  nlohmann::ordered_json out;
-  out["tool"] = local_tool_id(tool);
-  out["os"] = "linux";
-  out["status"] = local_tool_status_json(status);
-  out["node"] = node_info_json(node);
-  out["methods"] = std::move(methods);
-  out["loginCommand"] = local_tool_facts(tool).login_command;
-  out["installing"] = install_running();
-  out["nodeDownloadUrl"] = kNodeDownloadUrl;
-  out["installExit"] = std::move(install_exit);
-  out["installHint"] = std::move(install_hint);
-  out["installLogTail"] = std::move(install_tail);
+  out.installing = install_running();
   return out;
 }
 

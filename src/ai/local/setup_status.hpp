@@ -5,13 +5,16 @@
 #pragma once
 
 #include "ai/ai_settings.hpp"
+#include "ai/local/local_install.hpp"
+#include "ai/local/local_status.hpp"
+#include "core/record.hpp"
 
-#include <nlohmann/json_fwd.hpp>
-
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorvik::ai::local {
 
@@ -22,8 +25,10 @@ struct NodeInfo {
   std::optional<std::string> version;
   bool ok = false;  // major version 18 or later
   bool npm_found = false;
+
+  // {found, version, ok, npmFound}.
+  static const core::record::Table& fields();
 };
-nlohmann::ordered_json node_info_json(const NodeInfo& info);
 
 // Blocking: `node --version` (up to 20 seconds) when node is found.
 NodeInfo probe_node();
@@ -39,7 +44,36 @@ std::filesystem::path install_log_file(const std::filesystem::path& folder, Loca
 // UTF-8), cleaned, without transcript headers and rules, `home` shown as "~".
 std::string install_log_tail(std::string_view bytes, const std::optional<std::string>& home);
 
+// One way to install the agent, with the command to type by hand.
+struct InstallMethodInfo {
+  InstallMethod method = InstallMethod::native;
+  std::string manual;  // the command line as the user would type it
+  std::string shell;   // where to type it: "Terminal"
+  bool needs_node = false;
+
+  // {method, manual, shell, needsNode}.
+  static const core::record::Table& fields();
+};
+
+// The wizard's whole reply for one agent.
+struct LocalSetupStatus {
+  LocalTool tool = LocalTool::claude;
+  LocalToolStatus status;
+  NodeInfo node;
+  std::vector<InstallMethodInfo> methods;
+  std::string login_command;
+  bool installing = false;  // an in-app installation runs now
+  // The last console installation: its exit code, a Thai hint when it failed, its log's tail.
+  std::optional<std::int32_t> install_exit;
+  std::optional<std::string> install_hint;
+  std::optional<std::string> install_log_tail;
+
+  // {tool, os, status, node, methods, loginCommand, installing, nodeDownloadUrl, installExit,
+  // installHint, installLogTail}.
+  static const core::record::Table& fields();
+};
+
 // Blocking: the wizard's whole reply for `tool`.
-nlohmann::ordered_json local_setup_status_task(LocalTool tool);
+LocalSetupStatus local_setup_status_task(LocalTool tool);
 
 }  // namespace zorvik::ai::local

@@ -356,7 +356,7 @@ TEST(AgentReplyJsonTest, WritesEveryKeyInOrder) {
   reply.provider = "gemini";
   reply.model = "m";
   reply.output_tokens = 3;
-  EXPECT_EQ(agent_reply_json(reply).dump(),
+  EXPECT_EQ(core::record::write(reply).dump(),
             R"({"text":"t","toolCalls":[{"id":"id","name":"name","args":{"a":2,"b":1}}],)"
             R"("raw":[],"provider":"gemini","model":"m","stopReason":null,"truncated":false,)"
             R"("inputTokens":null,"outputTokens":3})");

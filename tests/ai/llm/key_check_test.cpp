@@ -68,7 +68,7 @@ TEST_F(KeyTest, AWorkingKeyOfEachProvider) {
   for (const auto& c : cases) {
     EXPECT_EQ(verdict(c.provider), (KeyTestReply{true, "ok", c.message})) << c.provider;
   }
-  EXPECT_EQ(key_test_reply_json(verdict("openai")).dump(),
+  EXPECT_EQ(core::record::write(verdict("openai")).dump(),
             R"({"ok":true,"code":"ok","message":"key ของ OpenAI ใช้งานได้"})");
 
   const auto probe = [](const fakes::ProviderFake& fake) { return fake.requests().at(0); };

@@ -107,15 +107,15 @@ TEST(LlmRequestDecoding, ReadsObjectsAndArraysAndNamesTheFirstFault) {
 
 TEST(LlmResultJson, WritesAllNineKeysInOrderWithNulls) {
   LlmResult result{.text = "ตอบ", .provider = "gemini", .model = "", .truncated = true};
-  EXPECT_EQ(llm_result_json(result).dump(),
+  EXPECT_EQ(core::record::write(result).dump(),
             R"({"text":"ตอบ","provider":"gemini","model":"","inputTokens":null,)"
             R"("outputTokens":null,"stopReason":null,"truncated":true,"chargedMc":null,)"
             R"("budgetLeftMc":null})");
   result.input_tokens = 3;
   result.output_tokens = 4;
   result.stop_reason = "STOP";
-  EXPECT_EQ(llm_result_json(result)["stopReason"], "STOP");
-  EXPECT_EQ(llm_result_json(result)["outputTokens"], 4);
+  EXPECT_EQ(core::record::write(result)["stopReason"], "STOP");
+  EXPECT_EQ(core::record::write(result)["outputTokens"], 4);
 }
 
 AiConfig config_in(AiMode mode, KeyProvider brain = KeyProvider::anthropic) {

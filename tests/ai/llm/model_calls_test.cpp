@@ -40,7 +40,7 @@ std::string result_text(const AiResult<LlmResult>& result) {
   if (!result) {
     return std::string(result.error().code) + ": " + result.error().message;
   }
-  return llm_result_json(*result).dump();
+  return core::record::write(*result).dump();
 }
 
 struct ProviderCase {

@@ -63,7 +63,7 @@ TEST_F(LocalInstall, NpmInstallStreamsStagesAndLinesThenFindsTheAgent) {
   const auto result =
       local_install_task("install-1", LocalTool::claude, InstallMethod::npm, channel);
   EXPECT_EQ(
-      install_result_json(result).dump(),
+      core::record::write(result).dump(),
       R"({"ok":true,"code":"ok","message":"ติดตั้ง Claude Code v2.1.302 เรียบร้อย","version":"2.1.302"})");
   auto events = channel->events();
   ASSERT_GE(events.size(), 5u);

@@ -46,7 +46,7 @@ TEST_F(LocalStatus, BothAgentsProbedWithVersionSignInAndNotes) {
   fake("codex",
        "case \"$1\" in --version) echo 'codex-cli 0.156.1';; *) echo 'Logged in using an API "
        "key - sk-proj-***';; esac");
-  const json status = local_status_task();
+  const json status = core::record::write(local_status_task());
   EXPECT_EQ(status["claude"], (json{{"installed", true},
                                     {"version", "2.1.302"},
                                     {"loggedIn", true},
@@ -106,10 +106,10 @@ TEST_F(LocalStatus, ProbeReadersOnTheirOwn) {
 
 TEST_F(LocalStatus, NoAgentsNoNode) {
   ::setenv("PATH", bin().c_str(), 1);
-  const json status = local_status_task();
+  const json status = core::record::write(local_status_task());
   EXPECT_EQ(status["claude"]["installed"], false);
   EXPECT_EQ(status["codex"]["loginCommand"], "codex login");
-  const json setup = local_setup_status_task(LocalTool::codex);
+  const json setup = core::record::write(local_setup_status_task(LocalTool::codex));
   EXPECT_EQ(setup["node"],
             (json{{"found", false}, {"version", nullptr}, {"ok", false}, {"npmFound", false}}));
   EXPECT_EQ(setup["methods"][1]["manual"], "npm install -g @openai/codex");
@@ -132,7 +132,7 @@ TEST_F(LocalStatus, SetupStatusReadsTheLastConsoleInstallation) {
   std::ofstream(scratch() / "install-claude.log", std::ios::binary) << utf16le(transcript);
   std::ofstream(scratch() / "install-claude.exit") << "1 npm\r\n";
 
-  const json setup = local_setup_status_task(LocalTool::claude);
+  const json setup = core::record::write(local_setup_status_task(LocalTool::claude));
   EXPECT_EQ(setup["tool"], "claude");
   EXPECT_EQ(setup["os"], "linux");
   EXPECT_EQ(setup["node"],
@@ -154,7 +154,7 @@ TEST_F(LocalStatus, SetupStatusReadsTheLastConsoleInstallation) {
   // The same failure by the native script names the agent; no log gives the generic hint.
   std::ofstream(scratch() / "install-claude.exit", std::ios::trunc) << "-5";
   std::filesystem::remove(scratch() / "install-claude.log");
-  const json generic = local_setup_status_task(LocalTool::claude);
+  const json generic = core::record::write(local_setup_status_task(LocalTool::claude));
   EXPECT_EQ(generic["installExit"], -5);
   EXPECT_EQ(generic["installLogTail"], nullptr);
   EXPECT_EQ(generic["installHint"],

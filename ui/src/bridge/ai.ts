@@ -2,6 +2,15 @@
 // role), the key test, and the local command-line agents (Claude Code, Codex) that answer with
 // the user's own subscription. These commands reject with plain Thai strings, which arrive as
 // ordinary `Error`s.
+import type {
+  AiStatus,
+  InstallMethodInfo,
+  KeyTestResult,
+  LocalSetupStatus,
+  LocalStatus,
+  LocalTestResult,
+  ModelSettings,
+} from "./commands.gen";
 import { invokeText } from "./invoke";
 import { checked } from "./reply";
 import {
@@ -13,52 +22,42 @@ import {
   type ModelRole,
   type ReasonEffort,
 } from "../lib/ai/catalog";
-import {
-  aiStatusSchema,
-  localStatusSchema,
-  type AiStatus,
-  type InstallMethod,
-  type LocalSetupStatus,
-  type LocalStatus,
-  type ModelSettings,
-} from "./shapes/ai";
+import { aiStatusSchema, localStatusSchema } from "./shapes/ai";
 
 export type {
   AiStatus,
-  InstallMethod,
   InstallMethodInfo,
+  KeyTestResult,
   LocalSetupStatus,
   LocalStatus,
+  LocalTestResult,
   LocalToolStatus,
   ModelSettings,
   ProviderStatus,
   SourceModels,
-} from "./shapes/ai";
+} from "./commands.gen";
+
+/** How a local agent is installed: its vendor's installer, or npm. */
+export type InstallMethod = InstallMethodInfo["method"];
 
 // ---------------------------------------------------------------------------------------------
 // Settings
-
-export interface KeyTestResult {
-  ok: boolean;
-  code: string;
-  /** A Thai sentence shown as it stands. */
-  message: string;
-}
 
 export function aiStatus(): Promise<AiStatus> {
   return invokeText("ai_status").then(checked("ai_status", aiStatusSchema));
 }
 
 export function aiSetMode(mode: AiMode): Promise<AiMode> {
-  return invokeText("ai_set_mode", { mode }) as Promise<AiMode>;
+  return invokeText("ai_set_mode", { mode });
 }
 
-export function aiSetBrain(provider: BrainProvider): Promise<BrainProvider> {
-  return invokeText("ai_set_brain", { provider }) as Promise<BrainProvider>;
+/** Answers the provider as saved. */
+export function aiSetBrain(provider: BrainProvider): Promise<KeyProvider> {
+  return invokeText("ai_set_brain", { provider });
 }
 
 export function aiGetModels(): Promise<ModelSettings> {
-  return invokeText("ai_get_models") as Promise<ModelSettings>;
+  return invokeText("ai_get_models");
 }
 
 /** Saves the model of one role; an empty model restores the default. */
@@ -67,7 +66,7 @@ export function aiSetRoleModel(
   role: ModelRole,
   model: string,
 ): Promise<ModelSettings> {
-  return invokeText("ai_set_role_model", { source, role, model }) as Promise<ModelSettings>;
+  return invokeText("ai_set_role_model", { source, role, model });
 }
 
 /** Saves the reasoning effort; an empty effort restores `high`. */
@@ -75,30 +74,22 @@ export function aiSetReasonEffort(
   source: AiSource,
   effort: ReasonEffort | "",
 ): Promise<ModelSettings> {
-  return invokeText("ai_set_reason_effort", { source, effort }) as Promise<ModelSettings>;
+  return invokeText("ai_set_reason_effort", { source, effort });
 }
 
 /** Saves whether the fast role follows the main role. */
 export function aiSetSameModel(source: AiSource, same: boolean): Promise<ModelSettings> {
-  return invokeText("ai_set_same_model", { source, same }) as Promise<ModelSettings>;
+  return invokeText("ai_set_same_model", { source, same });
 }
 
 /** Tests the saved key of a provider with a cheap request. */
 export function aiTestKey(provider: KeyProvider): Promise<KeyTestResult> {
-  return invokeText("ai_test_key", { provider }) as Promise<KeyTestResult>;
+  return invokeText("ai_test_key", { provider });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Local agents. Some commands are not registered in every back end yet; their refusal reaches
 // the caller.
-
-export interface LocalTestResult {
-  ok: boolean;
-  /** `ok`, `usage_limit`, `not_logged_in`, `login_expired`, `browser`, `internal`, … */
-  code: string;
-  message: string;
-  ms: number;
-}
 
 export function aiLocalStatus(): Promise<LocalStatus> {
   return invokeText("ai_local_status").then(checked("ai_local_status", localStatusSchema));
@@ -106,7 +97,7 @@ export function aiLocalStatus(): Promise<LocalStatus> {
 
 /** One short turn of the local agent. */
 export function aiLocalTest(tool: LocalTool, role: ModelRole = "fast"): Promise<LocalTestResult> {
-  return invokeText("ai_local_test", { tool, role }) as Promise<LocalTestResult>;
+  return invokeText("ai_local_test", { tool, role });
 }
 
 export async function aiSetLocalBrain(tool: LocalTool): Promise<void> {
@@ -114,7 +105,7 @@ export async function aiSetLocalBrain(tool: LocalTool): Promise<void> {
 }
 
 export function aiLocalSetupStatus(tool: LocalTool): Promise<LocalSetupStatus> {
-  return invokeText("ai_local_setup_status", { tool }) as Promise<LocalSetupStatus>;
+  return invokeText("ai_local_setup_status", { tool });
 }
 
 /** Opens a visible console that runs the installer; returns at once. */

@@ -151,9 +151,9 @@ export interface CommandArgs {
   ai_local_status: NoArgs;
   ai_local_test: { tool: string; role?: string | null };
   ai_test_key: { provider: string };
-  llm_agent: { request: object; streamId: string; onEvent: ChannelArg };
-  llm_complete: { request: object };
-  llm_stream: { request: object; streamId: string; onEvent: ChannelArg };
+  llm_agent: { request: AgentRequest; streamId: string; onEvent: ChannelArg };
+  llm_complete: { request: LlmRequest };
+  llm_stream: { request: LlmRequest; streamId: string; onEvent: ChannelArg };
   rorov_get_endpoints: NoArgs;
   rorov_set_endpoints: { accountApi?: string | null; relay?: string | null };
   rorov_app_ping: { open: boolean };
@@ -415,32 +415,32 @@ export interface CommandReplies {
   media_stabilize: unknown;
   media_timeline_words: unknown;
   media_voice_fx_preview: unknown;
-  ai_get_mode: unknown;
-  ai_get_models: unknown;
-  ai_local_install_cancel: unknown;
-  ai_local_open_install: unknown;
-  ai_local_open_login: unknown;
-  ai_local_open_terminal: unknown;
-  ai_set_brain: unknown;
-  ai_set_local_brain: unknown;
-  ai_set_local_model: unknown;
-  ai_set_mode: unknown;
-  ai_set_model: unknown;
-  ai_set_reason_effort: unknown;
-  ai_set_role_model: unknown;
-  ai_set_same_model: unknown;
-  ai_status: unknown;
-  llm_stream_cancel: unknown;
-  ai_local_install: unknown;
-  ai_local_setup_status: unknown;
-  ai_local_status: unknown;
-  ai_local_test: unknown;
-  ai_test_key: unknown;
-  llm_agent: unknown;
-  llm_complete: unknown;
-  llm_stream: unknown;
-  rorov_get_endpoints: unknown;
-  rorov_set_endpoints: unknown;
+  ai_get_mode: "rorov" | "custom" | "local";
+  ai_get_models: ModelSettings;
+  ai_local_install_cancel: boolean;
+  ai_local_open_install: null;
+  ai_local_open_login: null;
+  ai_local_open_terminal: null;
+  ai_set_brain: "anthropic" | "openai" | "gemini" | "elevenlabs" | "pexels" | "pixabay";
+  ai_set_local_brain: "claude" | "codex";
+  ai_set_local_model: string;
+  ai_set_mode: "rorov" | "custom" | "local";
+  ai_set_model: string;
+  ai_set_reason_effort: ModelSettings;
+  ai_set_role_model: ModelSettings;
+  ai_set_same_model: ModelSettings;
+  ai_status: AiStatus;
+  llm_stream_cancel: boolean;
+  ai_local_install: InstallResult;
+  ai_local_setup_status: LocalSetupStatus;
+  ai_local_status: LocalStatus;
+  ai_local_test: LocalTestResult;
+  ai_test_key: KeyTestResult;
+  llm_agent: AgentReply;
+  llm_complete: LlmResult;
+  llm_stream: LlmResult;
+  rorov_get_endpoints: RorovEndpoints;
+  rorov_set_endpoints: RorovEndpoints;
   rorov_app_ping: RorovReport;
   rorov_avatar: string | null;
   rorov_dev_sign_in: RorovAccountStatus;
@@ -1074,6 +1074,223 @@ export interface RenderResult {
   fps: number;
   bitRate: number;
   videoCodec: string;
+}
+
+export interface ModelSettings {
+  active: "rorov" | "anthropic" | "openai" | "gemini" | "local-claude" | "local-codex";
+  sources: Record<string, SourceModels>;
+}
+
+export interface SourceModels {
+  main: string;
+  fast: string;
+  reason: string;
+  reasonEffort: "medium" | "high" | "xhigh";
+  animation: string;
+  same: boolean;
+  defaultMain: string;
+  defaultFast: string;
+  defaultReason: string;
+  defaultAnimation: string;
+}
+
+export interface AiStatus {
+  mode: "rorov" | "custom" | "local";
+  modeChosen: boolean;
+  brain: "anthropic" | "openai" | "gemini" | "elevenlabs" | "pexels" | "pixabay";
+  providers: ProviderStatus[];
+  rorov: RorovAvailability;
+  customReady: boolean;
+  localBrain: "claude" | "codex";
+  localModels: LocalModels;
+}
+
+export interface ProviderStatus {
+  id: "anthropic" | "openai" | "gemini" | "elevenlabs" | "pexels" | "pixabay";
+  label: string;
+  role: "brain" | "voice" | "broll";
+  hasKey: boolean;
+  keyHint: string | null;
+  optional: boolean;
+  keyName: string;
+  model: string | null;
+}
+
+export interface RorovAvailability {
+  available: boolean;
+  signedIn: boolean;
+}
+
+export interface LocalModels {
+  claude: string;
+  codex: string;
+}
+
+export interface InstallResult {
+  ok: boolean;
+  code: string;
+  message: string;
+  version: string | null;
+}
+
+export interface LocalSetupStatus {
+  tool: "claude" | "codex";
+  os: string;
+  status: LocalToolStatus;
+  node: NodeInfo;
+  methods: InstallMethodInfo[];
+  loginCommand: string;
+  installing: boolean;
+  nodeDownloadUrl: string;
+  installExit: number | null;
+  installHint: string | null;
+  installLogTail: string | null;
+}
+
+export interface LocalToolStatus {
+  installed: boolean;
+  version: string | null;
+  loggedIn: boolean;
+  authMethod: string | null;
+  path: string | null;
+  loginCommand: string;
+  installUrl: string;
+  note: string | null;
+}
+
+export interface NodeInfo {
+  found: boolean;
+  version: string | null;
+  ok: boolean;
+  npmFound: boolean;
+}
+
+export interface InstallMethodInfo {
+  method: "native" | "npm";
+  manual: string;
+  shell: string;
+  needsNode: boolean;
+}
+
+export interface LocalStatus {
+  claude: LocalToolStatus;
+  codex: LocalToolStatus;
+}
+
+export interface LocalTestResult {
+  ok: boolean;
+  code: string;
+  message: string;
+  ms: number;
+}
+
+export interface KeyTestResult {
+  ok: boolean;
+  code: string;
+  message: string;
+}
+
+export interface AgentRequest {
+  system?: string;
+  messages: readonly AgentMessage[];
+  tools?: readonly AgentTool[];
+  maxTokens?: number | null;
+}
+
+export interface AgentMessage {
+  role?: "user" | "assistant" | null;
+  text?: string;
+  toolResults?: readonly ToolResult[];
+  images?: readonly string[];
+  toolCalls?: readonly ToolCallInput[];
+  raw?: unknown;
+  rawProvider?: string | null;
+}
+
+export interface ToolResult {
+  id: string;
+  name: string;
+  content: string;
+  isError?: boolean;
+}
+
+export interface ToolCallInput {
+  id: string;
+  name: string;
+  args: unknown;
+}
+
+export interface AgentTool {
+  name: string;
+  description: string;
+  inputSchema: unknown;
+}
+
+export interface AgentReply {
+  text: string;
+  toolCalls: ToolCall[];
+  raw: unknown;
+  provider: string;
+  model: string;
+  stopReason: string | null;
+  truncated: boolean;
+  inputTokens: number | null;
+  outputTokens: number | null;
+}
+
+export interface ToolCall {
+  id: string;
+  name: string;
+  args: unknown;
+}
+
+export interface LlmRequest {
+  system?: string | null;
+  messages: readonly LlmMessage[];
+  maxTokens?: number | null;
+  json?: boolean;
+  model?: string | null;
+  role?: "main" | "fast" | "reason" | "animation" | null;
+  effort?: string | null;
+  cache?: boolean | null;
+  maxMc?: number | null;
+  images?: readonly string[];
+}
+
+export interface LlmMessage {
+  role: "user" | "assistant";
+  content: string;
+}
+
+export interface LlmResult {
+  text: string;
+  provider: string;
+  model: string;
+  inputTokens: number | null;
+  outputTokens: number | null;
+  stopReason: string | null;
+  truncated: boolean;
+  chargedMc: number | null;
+  budgetLeftMc: number | null;
+}
+
+export interface RorovEndpoints {
+  effective: ResolvedEndpoints;
+  saved: SavedEndpoints;
+  defaultAccountApi: string;
+  defaultRelay: string;
+}
+
+export interface ResolvedEndpoints {
+  accountApi: string;
+  relay: string;
+  accountApiSource: "default" | "settings" | "env";
+  relaySource: "default" | "settings" | "env";
+}
+
+export interface SavedEndpoints {
+  accountApi?: string;
+  relay?: string;
 }
 
 export interface RorovReport {

@@ -2,6 +2,7 @@
 // The back end picks the source and model from the request's role. A plain browser has no model
 // to call: there every call rejects with the page's own `browser` error.
 import { Channel } from "./channel";
+import type { LlmResult } from "./commands.gen";
 import { browserAiError, cancelledError, isErrorRecord } from "./errors";
 import { isInShell } from "./internals";
 import { invoke } from "./invoke";
@@ -24,18 +25,21 @@ export interface ModelRequest {
   images?: string[];
 }
 
+// The answer as the back end writes it; the token counts are null when the source reported none.
 const modelAnswerSchema = z.looseObject({
   text: z.string(),
-  inputTokens: z.number(),
-  outputTokens: z.number(),
+  inputTokens: z.nullable(z.number()),
+  outputTokens: z.nullable(z.number()),
   model: z.string(),
   provider: z.string(),
   stopReason: z.nullable(z.string()),
   truncated: z.boolean(),
   /** Milli-credits, when the Rorov service counted usage for the call. */
-  chargedMc: z.nullish(z.number()),
-});
-export type ModelAnswer = z.infer<typeof modelAnswerSchema>;
+  chargedMc: z._default(z.nullable(z.number()), null),
+  budgetLeftMc: z._default(z.nullable(z.number()), null),
+}) satisfies z.ZodMiniType<LlmResult>;
+/** A model's answer as the page accepts it (the credit members may be left out). */
+export type ModelAnswer = z.input<typeof modelAnswerSchema>;
 
 export interface StreamCallbacks {
   /** The whole text received so far. */

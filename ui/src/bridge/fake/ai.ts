@@ -8,7 +8,7 @@ import type {
   ModelSettings,
   ProviderStatus,
   SourceModels,
-} from "../shapes/ai";
+} from "../commands.gen";
 import {
   AI_SOURCES,
   DEFAULT_MODELS,
@@ -134,7 +134,7 @@ function status(): AiStatus {
     modeChosen: settings.modeChosen,
     brain: settings.brain,
     providers,
-    rorov: { available: true, signedIn: false, quota: null },
+    rorov: { available: true, signedIn: false },
     customReady: hasKey(settings.brain) && hasKey("elevenlabs"),
     localBrain: settings.localBrain,
     localModels: {
@@ -208,12 +208,12 @@ export const aiAnswers: FakeAnswers = {
     if (!isAiMode(mode)) refuse(th.aiSettings.unknownMode(String(mode)));
     settings.mode = mode as AiMode;
     settings.modeChosen = true;
-    return mode;
+    return settings.mode;
   },
   ai_set_brain({ provider }) {
     if (!isBrainProvider(provider)) refuse(th.aiSettings.notBrain(String(provider)));
     settings.brain = provider as BrainProvider;
-    return provider;
+    return settings.brain;
   },
   ai_get_models: models,
   ai_set_role_model({ source, role, model }) {
@@ -263,13 +263,9 @@ export const aiAnswers: FakeAnswers = {
   },
   ai_set_local_brain({ tool }) {
     settings.localBrain = checkTool(tool);
-    return null;
+    return settings.localBrain;
   },
   ai_local_setup_status: ({ tool }) => setupStatus(checkTool(tool)),
-  ai_local_open_install() {
-    refuse(th.localAgents.install);
-  },
-  ai_local_open_login() {
-    refuse(th.localAgents.login);
-  },
+  ai_local_open_install: () => refuse(th.localAgents.install),
+  ai_local_open_login: () => refuse(th.localAgents.login),
 };

@@ -2,10 +2,23 @@
 // trash does not exist, and the Rorov service uses its built-in addresses.
 import type { FakeAnswers } from "./table";
 
+// The back end's built-in Rorov addresses.
+const ACCOUNT_API =
+  "https://qzxvtwkrnplmjhgfdsaye.db.zorvik.app/functions/v1/rorov-account-service";
+const RELAY = "https://relay.rorov.zorvik.app/functions/v1/relay-prod";
+
 export const settingsAnswers: FakeAnswers = {
   crash_set_enabled: ({ enabled }) => ({ enabled, active: false, pending: 0 }),
   store_trash_info: () => null,
   rorov_get_endpoints: () => ({
-    effective: { accountApiSource: "default", relaySource: "default" },
+    effective: {
+      accountApi: ACCOUNT_API,
+      relay: RELAY,
+      accountApiSource: "default",
+      relaySource: "default",
+    },
+    saved: {},
+    defaultAccountApi: ACCOUNT_API,
+    defaultRelay: RELAY,
   }),
 };

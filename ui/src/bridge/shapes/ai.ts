@@ -1,17 +1,15 @@
-// The shapes of the AI settings and local-agent replies the page relies on, checked with zod:
-// written by hand until the handlers register their reply types. Nothing here calls the back
-// end, so the fake back end may use them.
+// The zod schemas of the AI settings and local-agent replies the page checks before it reads
+// them, each tied to the reply type its handler registers (commands.gen.ts), so the two cannot
+// drift. Nothing here calls the back end, so the fake back end may use them.
 import { z } from "../../lib/zod";
 import {
   AI_MODES,
   BRAIN_PROVIDERS,
   KEY_PROVIDERS,
   LOCAL_TOOLS,
-  type AiSource,
-  type LocalTool,
   type ProviderRole,
-  type ReasonEffort,
 } from "../../lib/ai/catalog";
+import type { AiStatus, LocalStatus, LocalToolStatus, ProviderStatus } from "../commands.gen";
 
 export const providerStatusSchema = z.looseObject({
   id: z.enum(KEY_PROVIDERS),
@@ -24,8 +22,7 @@ export const providerStatusSchema = z.looseObject({
   keyName: z.string(),
   /** The main model of a brain provider; null for the others. */
   model: z.nullable(z.string()),
-});
-export type ProviderStatus = z.infer<typeof providerStatusSchema>;
+}) satisfies z.ZodMiniType<ProviderStatus>;
 
 export const aiStatusSchema = z.looseObject({
   mode: z.enum(AI_MODES),
@@ -35,34 +32,12 @@ export const aiStatusSchema = z.looseObject({
   rorov: z.looseObject({
     available: z.boolean(),
     signedIn: z.boolean(),
-    quota: z.optional(z.unknown()),
   }),
   /** The brain provider and ElevenLabs both have keys. */
   customReady: z.boolean(),
   localBrain: z.enum(LOCAL_TOOLS),
   localModels: z.object({ claude: z.string(), codex: z.string() }),
-});
-export type AiStatus = z.infer<typeof aiStatusSchema>;
-
-/** Effective model settings of one source. */
-export interface SourceModels {
-  main: string;
-  /** The main model while `same` is on. */
-  fast: string;
-  reason: string;
-  reasonEffort: ReasonEffort;
-  animation: string;
-  same: boolean;
-  defaultMain: string;
-  defaultFast: string;
-  defaultReason: string;
-  defaultAnimation: string;
-}
-
-export interface ModelSettings {
-  active: AiSource;
-  sources: Record<AiSource, SourceModels>;
-}
+}) satisfies z.ZodMiniType<AiStatus>;
 
 export const localToolStatusSchema = z.looseObject({
   installed: z.boolean(),
@@ -73,35 +48,9 @@ export const localToolStatusSchema = z.looseObject({
   loginCommand: z.string(),
   installUrl: z.string(),
   note: z.nullable(z.string()),
-});
-export type LocalToolStatus = z.infer<typeof localToolStatusSchema>;
+}) satisfies z.ZodMiniType<LocalToolStatus>;
 
 export const localStatusSchema = z.object({
   claude: localToolStatusSchema,
   codex: localToolStatusSchema,
-});
-export type LocalStatus = Record<LocalTool, LocalToolStatus>;
-
-export type InstallMethod = "native" | "npm";
-
-export interface InstallMethodInfo {
-  method: InstallMethod;
-  /** The command to type by hand. */
-  manual: string;
-  shell: "PowerShell" | "Terminal";
-  needsNode: boolean;
-}
-
-export interface LocalSetupStatus {
-  tool: LocalTool;
-  os: string;
-  status: LocalToolStatus;
-  installExit: number | null;
-  installHint: string | null;
-  installLogTail: string | null;
-  node: { found: boolean; version: string | null; ok: boolean; npmFound: boolean };
-  methods: InstallMethodInfo[];
-  loginCommand: string;
-  installing: boolean;
-  nodeDownloadUrl: string;
-}
+}) satisfies z.ZodMiniType<LocalStatus>;
