@@ -5,6 +5,7 @@
 
 #include "core/app_error.hpp"
 #include "files/path_guard.hpp"
+#include "storage/move_flag.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,9 +17,17 @@ namespace zorvik::files {
 
 inline constexpr std::uint64_t kMaxPngBytes = 32ull * 1024 * 1024;
 
-// The canonical project folder named by `project_dir`: refused while a storage move runs, when
-// the projects root cannot be resolved, and by `project_path_guard` with the root as base.
-TextResult<std::filesystem::path> resolve_in_project(std::string_view project_dir);
+// A project folder that a command works in, and the hold that keeps a storage move from
+// starting until the command is over (see `storage::ProjectWriteHold`).
+struct ProjectInUse {
+  std::filesystem::path folder;  // canonical
+  storage::ProjectWriteHold hold;
+};
+
+// The canonical project folder named by `project_dir`, held against a storage move: refused
+// while a move runs, when the projects root cannot be resolved, and by `project_path_guard` with
+// the root as base.
+TextResult<ProjectInUse> resolve_in_project(std::string_view project_dir);
 
 // The same check for the commands that answer an `AppError` (the media engine and the features
 // built on it), on `projectDir` trimmed: empty or relative is `invalid_request` (the "path เต็ม"
