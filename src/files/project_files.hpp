@@ -33,8 +33,14 @@ TextResult<ProjectInUse> resolve_in_project(std::string_view project_dir);
 // built on it), on `projectDir` trimmed: empty or relative is `invalid_request` (the "path เต็ม"
 // text), not an existing folder is `not_found` (the "ไม่พบไฟล์ {}" text, naming it as sent), and
 // outside the projects root (or before the root exists) is `invalid_request` with the refusal
-// "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์". Answers the canonical project folder.
+// "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์". Answers the canonical project folder. A command that
+// then works in the project registers a job with it, which holds a storage move off.
 core::Result<std::filesystem::path> require_project_dir(std::string_view project_dir);
+
+// `require_project_dir` for a command that writes into the project without a job of its own:
+// the folder comes with a hold against a storage move (refused with `busy` and the storage-move
+// text while one runs).
+core::Result<ProjectInUse> require_project_in_use(std::string_view project_dir);
 
 // The canonical path of an existing MP4 file below the project's `render` folder; `path` is
 // absolute or relative to the project.

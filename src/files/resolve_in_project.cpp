@@ -46,4 +46,17 @@ core::Result<std::filesystem::path> require_project_dir(std::string_view project
   return std::move(*project);
 }
 
+core::Result<ProjectInUse> require_project_in_use(std::string_view project_dir) {
+  auto hold = storage::hold_project_writes();
+  if (!hold) {
+    return std::unexpected(core::app_error_new("busy", hold.error()));
+  }
+  auto folder = require_project_dir(project_dir);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  core::test_point(storage::kProjectWritePoint);
+  return ProjectInUse{.folder = std::move(*folder), .hold = std::move(*hold)};
+}
+
 }  // namespace zorvik::files

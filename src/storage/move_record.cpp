@@ -1,16 +1,15 @@
 #include "storage/move_record.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/folder_walk.hpp"
 #include "core/json.hpp"
 #include "core/json_reader.hpp"
 #include "core/process_alive.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
+#include "storage/owned_file.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 #include "storage/read_file.hpp"
-#include "storage/storage_errors.hpp"
 #include "storage/storage_move.hpp"
 
 #include <fcntl.h>
@@ -64,11 +63,7 @@ TextStatus write_move_record(const std::filesystem::path& data_dir, const MoveRe
   out["createdTarget"] = record.created_target;
   out["pid"] = record.pid;
   out["writtenAt"] = record.written_at_unix_nanos;
-  if (auto written = core::write_file_replace(data_dir / kMoveRecordFile, out.dump(2), 0600);
-      !written) {
-    return std::unexpected(owned_write_failed_text(written.error().os_text()));
-  }
-  return {};
+  return write_file_replace(data_dir / kMoveRecordFile, out.dump(2));
 }
 
 void remove_move_record(const std::filesystem::path& data_dir) {

@@ -9,6 +9,7 @@
 #include "files/project_files.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/move_flag.hpp"
+#include "storage/move_record.hpp"
 #include "storage/storage_errors.hpp"
 
 #include "storage/move_test_env.hpp"
@@ -18,10 +19,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -334,6 +338,128 @@ TEST_F(StorageMoveTest, StaleStagingIsReplacedAndMovingBackWritesAnEmptySetting)
   EXPECT_EQ(names_in(target), std::vector<std::string>{"loose.txt"})
       << "an old root with something else in it stays";
   EXPECT_EQ(read(default_root() / "p1" / "project.json"), repointed_p1(default_root()));
+}
+
+fs::perms mode_of(const fs::path& path) {
+  return fs::symlink_status(path).permissions();
+}
+
+// Moved projects stay as private as they were: copies keep each file's permission bits, and the
+// folders the move makes (the target, each project, each folder in it) are the user's alone.
+TEST_F(StorageMoveTest, FilesKeepTheirModesAndTheMovesFoldersArePrivate) {
+  const fs::path root = default_root();
+  write_project(root, "p1", {{"media", (root / "p1" / "media" / "a.bin").string()}});
+  write(root / "p1" / "media" / "a.bin", "private");
+  write(root / "p1" / "media" / "b.bin", "shared with the group");
+  fs::permissions(root / "p1" / "project.json", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(root / "p1" / "media" / "a.bin", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(root / "p1" / "media" / "b.bin",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const ::mode_t umask_before = ::umask(022);
+
+  ShmFolder shm;
+  testing::RecordingSink events;
+  const auto across = storage_move(shm.path.string(), events);
+  ASSERT_TRUE(across) << across.error();
+  const fs::path copied = shm.path / "Zorvik";
+  constexpr auto kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_EQ(mode_of(copied / "p1" / "media" / "a.bin"), kPrivate);
+  EXPECT_EQ(mode_of(copied / "p1" / "media" / "b.bin"), kPrivate | fs::perms::group_read);
+  EXPECT_EQ(mode_of(copied / "p1" / "project.json"), kPrivate) << "re-pointed, still private";
+  for (const auto& folder : {copied, copied / "p1", copied / "p1" / "media"}) {
+    EXPECT_EQ(mode_of(folder), fs::perms::owner_all) << folder;
+  }
+
+  // Back onto the disk: links this time, in folders made private the same way.
+  const auto back = storage_move((temp() / "disk").string(), events);
+  ASSERT_TRUE(back) << back.error();
+  const fs::path linked = temp() / "disk" / "Zorvik";
+  EXPECT_EQ(mode_of(linked / "p1" / "media" / "b.bin"), kPrivate | fs::perms::group_read);
+  EXPECT_EQ(mode_of(linked / "p1" / "project.json"), kPrivate);
+  for (const auto& folder : {linked, linked / "p1", linked / "p1" / "media"}) {
+    EXPECT_EQ(mode_of(folder), fs::perms::owner_all) << folder;
+  }
+  ::umask(umask_before);
+}
+
+// Each JSON file is re-pointed as soon as it is staged, among the copies and their progress, not
+// in a silent pass after the last copy.
+TEST_F(StorageMoveTest, JsonFilesAreRepointedAsTheyAreStaged) {
+  const fs::path root = default_root();
+  write_project(root, "p1", {{"title", "t"}});
+  for (const std::string name : {"a.json", "b.json"}) {
+    write(root / "p1" / name, nlohmann::json{{"path", (root / "p1" / name).string()}}.dump());
+  }
+  const fs::path target = temp() / "disk" / "Zorvik";
+  std::vector<std::string> staged;
+  std::vector<std::string> seen_repointed;
+  MoveHooks hooks;
+  hooks.before_file = [&](const fs::path& relative) {
+    // Whatever was staged before this file is already re-pointed.
+    for (const auto& earlier : staged) {
+      if (earlier != "project.json") {
+        const auto text = read(staging_path(target, "p1") / earlier);
+        seen_repointed.push_back(
+            json::parse(text)["path"].get<std::string>().starts_with(target.string()) ? earlier
+                                                                                      : "");
+      }
+    }
+    staged.push_back(relative.string());
+    return std::error_code();
+  };
+  testing::RecordingSink events;
+  const auto moved = storage_move((temp() / "disk").string(), events, hooks);
+  ASSERT_TRUE(moved) << moved.error();
+  ASSERT_EQ(staged.size(), 3u);
+  EXPECT_FALSE(seen_repointed.empty());
+  EXPECT_TRUE(std::ranges::none_of(seen_repointed, &std::string::empty));
+}
+
+// A move killed while it stages leaves its hidden copies in the chosen folder, and the record of
+// where it put them: the next start removes them (and the target the move made), while the old
+// root was never touched. A record of a move that still runs is left alone.
+TEST_F(StorageMoveTest, TheStagingOfAKilledMoveIsRemovedAtTheNextStart) {
+  make_projects();
+  const auto before = snapshot(default_root());
+  const fs::path target = temp() / "disk" / "Zorvik";
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    MoveHooks hooks;
+    hooks.before_file = [staged = 0](const fs::path&) mutable {
+      if (++staged == 3) {
+        ::kill(::getpid(), SIGKILL);  // as the user's system would end the program mid-copy
+      }
+      return std::error_code();
+    };
+    testing::RecordingSink events;
+    (void)storage_move((temp() / "disk").string(), events, hooks);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_TRUE(fs::exists(staging_path(target, "p1")));
+  ASSERT_TRUE(fs::exists(data_dir() / kMoveRecordFile));
+
+  // The same record naming a process that runs: another instance of the program mid-move.
+  auto record = json::parse(read(data_dir() / kMoveRecordFile));
+  const std::string dead_record = record.dump();
+  record["pid"] = ::getpid();
+  write(data_dir() / kMoveRecordFile, record.dump());
+  EXPECT_EQ(remove_dead_move_staging(data_dir()), 0u);
+  EXPECT_TRUE(fs::exists(staging_path(target, "p1")));
+
+  write(data_dir() / kMoveRecordFile, dead_record);
+  EXPECT_EQ(remove_dead_move_staging(data_dir()), 1u);
+  EXPECT_FALSE(fs::exists(temp() / "disk" / "Zorvik")) << "staging gone, and the target it made";
+  EXPECT_FALSE(fs::exists(data_dir() / kMoveRecordFile));
+  EXPECT_EQ(snapshot(default_root()), before);
+  EXPECT_EQ(remove_dead_move_staging(data_dir()), 0u) << "nothing left to do";
+
+  testing::RecordingSink events;
+  EXPECT_TRUE(storage_move((temp() / "disk").string(), events)) << "and a new move runs";
+  EXPECT_FALSE(fs::exists(data_dir() / kMoveRecordFile)) << "a finished move keeps no record";
 }
 
 // Points reached in this process, for a test to wait on one without timing.

@@ -65,7 +65,13 @@ TEST_F(ProjectFilesTest, EveryCommandResolvesTheProjectFirst) {
   EXPECT_EQ(all(dir() + "x"), five("ไม่พบโฟลเดอร์: " + dir() + "x"));
   ASSERT_TRUE(storage::begin_storage_move());
   EXPECT_EQ(all(dir()), five("กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่"));
+  const auto held = require_project_in_use(dir());
+  ASSERT_FALSE(held);
+  EXPECT_STREQ(held.error().code, "busy");
+  EXPECT_EQ(held.error().message, "กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่");
+  EXPECT_TRUE(require_project_dir(dir())) << "a job's own registration is what refuses it";
   storage::end_storage_move();
+  EXPECT_EQ(require_project_in_use(dir())->folder, project());
   EXPECT_FALSE(std::filesystem::exists(project() / "x"));
 }
 
