@@ -17,6 +17,7 @@
 #include "storage/owned_file.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
+#include "storage/read_file.hpp"
 #include "storage/storage_errors.hpp"
 
 #include <fcntl.h>
@@ -35,9 +36,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kMaxRepointedJsonBytes = 64ull * 1024 * 1024;
-// How long a move waits for the project writes under way when it starts (each is one document
-// or one file, so a second is long); past it the move refuses as busy rather than hang on a
-// write that is stuck.
+// How long a move waits for the project writes under way when it starts. Most take a moment (one
+// document, one picture); a render copied out of a project can take longer, and past this the
+// move refuses as busy, asking the user to wait, rather than hang on a write that is stuck.
 constexpr auto kProjectWritesWait = std::chrono::seconds(30);
 constexpr auto kProgressInterval = std::chrono::milliseconds(150);
 constexpr std::chrono::milliseconds kCleanupWaits[] = {
@@ -95,36 +96,13 @@ std::error_code copy_with_progress(int from_folder, const fs::path& name, int to
   });
 }
 
-// The whole text of the file `name` in an open folder, never through a link.
-std::expected<std::string, std::error_code> read_file_at(int folder, const fs::path& name) {
-  const core::UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) {
-    return std::unexpected(std::error_code(errno, std::generic_category()));
-  }
-  std::string text;
-  char buffer[64 * 1024];
-  while (true) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return std::unexpected(std::error_code(errno, std::generic_category()));
-    }
-    if (got == 0) {
-      return text;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
 // Re-points the absolute paths under the current root stored in a staged JSON file. The
 // changed file is written anew and renamed over the staged entry, so the hard-linked original
 // in the old root keeps its content. Like the copies, it is flushed with the whole staging tree.
 TextStatus repoint_json_at(int folder, const fs::path& folder_path, const fs::path& name,
                            mode_t mode, const std::vector<std::string>& old_variants,
                            const std::vector<std::string>& new_variants) {
-  const auto text = read_file_at(folder, name);
+  const auto text = read_whole_file_at(folder, name, O_NOFOLLOW);
   if (!text) {
     return std::unexpected(move_read_failed_text(text.error().message()));
   }
