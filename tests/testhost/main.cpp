@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         app::AppFolders{.resources = std::nullopt, .data = core::app_data_folder()});
   }
 
-  testhost::TestHost host(registry, options->test_emit);
+  testhost::TestHost host(registry, {.emit = options->test_emit, .points = options->test_points});
   const auto port = host.bind(options->port);
   if (!port) {
     std::fprintf(stderr, "zorvik-testhost: %s\n", port.error().c_str());
