@@ -35,7 +35,7 @@ struct ProgramFolder {
 // In the data folder.
 inline constexpr std::string_view kCrashFolder = "crash";
 inline constexpr std::string_view kTrashFolder = "trash";
-inline constexpr std::array<ProgramFolder, 8> kDataFolders = {{
+inline constexpr std::array<ProgramFolder, 9> kDataFolders = {{
     {kCrashFolder},          // the crash session marker
     {kTrashFolder},          // what the clean-up measures and empties
     {"stt"},                 // speech to text: its last run
@@ -44,6 +44,7 @@ inline constexpr std::array<ProgramFolder, 8> kDataFolders = {{
     {"yt-dlp"},              // the clip downloader tool
     {"yt-dlp/*"},            // one folder per version of it
     {"channels/*/library"},  // each channel's media library and its pictures
+    {"matte"},               // the matting models
 }};
 
 // In the cache folder.
