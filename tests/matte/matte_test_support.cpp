@@ -77,7 +77,8 @@ double psnr_db(const fs::path& file, const fs::path& reference) {
   const auto text =
       run_tool(media::testing::real_ffmpeg(),
                {"-hide_banner", "-nostdin", "-loglevel", "info", "-i", file.string(), "-i",
-                reference.string(), "-lavfi", "[0:v:0][1:v:0]psnr", "-f", "null", "-"},
+                reference.string(), "-lavfi",
+                "[0:v:0]format=rgb24[a];[1:v:0]format=rgb24[b];[a][b]psnr", "-f", "null", "-"},
                true);
   const auto at = text.find("average:");
   if (at == std::string::npos) {

@@ -40,7 +40,7 @@ class MatteTest : public media::testing::MediaTest {
   std::unique_ptr<media::testing::ScopedEnv> data_env_;
 };
 
-// The frames of one video stream of `file` as raw bytes of `pix_fmt` ("gray", "rgb24").
+// The frames of one video stream of `file` as raw bytes of `pix_fmt` ("yuv420p", "rgb24").
 std::string decode_stream(const std::filesystem::path& file, int stream,
                           const std::string& pix_fmt);
 
@@ -54,7 +54,8 @@ struct StreamFacts {
 };
 std::vector<StreamFacts> probe_streams(const std::filesystem::path& file);
 
-// The PSNR in dB of `file`'s first video stream against `reference`'s (as ffmpeg shows it).
+// The PSNR in dB of `file`'s first video stream against `reference`'s, both as RGB (each turned
+// by its own colour tags), as ffmpeg's filter reports it.
 double psnr_db(const std::filesystem::path& file, const std::filesystem::path& reference);
 
 std::string read_file(const std::filesystem::path& file);
