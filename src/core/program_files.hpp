@@ -12,7 +12,9 @@
 //   ".<milliseconds>-<pid>.thumb.jpg"   a channel library picture while it is made
 // Temporary names without one, which the sweep leaves to their writers: "<name>.part" (downloads,
 // which resume from it, and copies), "<stem>.part.mp4" and "<stem>.part-<n>.mp4" (the render's
-// output and the proxies), the clip downloader's work folders ".dl-<job>".
+// output and the proxies), "<key>.part.mov" and "<key>.part.mp4" (the matting's cut-outs and
+// previews, overwritten by the next run of their key), the clip downloader's work folders
+// ".dl-<job>".
 #pragma once
 
 #include <sys/types.h>
