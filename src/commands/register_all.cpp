@@ -9,6 +9,7 @@
 #include "commands/library_commands.hpp"
 #include "commands/link_import_commands.hpp"
 #include "commands/llm_commands.hpp"
+#include "commands/mcp_commands.hpp"
 #include "commands/media_analysis_commands.hpp"
 #include "commands/media_commands.hpp"
 #include "commands/media_source_commands.hpp"
@@ -41,6 +42,7 @@ void register_all_commands(CommandRegistry& registry) {
   ai::register_ai_local_commands(registry);
   rorov::register_rorov_commands(registry);
   stt::register_stt_commands(registry);
+  mcp::register_mcp_commands(registry);
 }
 
 }  // namespace zorvik::commands
