@@ -97,7 +97,7 @@ struct ClaudeRun {
 
 std::expected<ClaudeRun, std::string> run_claude(const ClaudeCode& code,
                                                  std::vector<std::string> args,
-                                                 const ClaudeCodeOptions& options) {
+                                                 const RegistrationOptions& options) {
   ai::local::CliRunInput input;
   input.executable = *code.program;
   input.args = std::move(args);
@@ -107,7 +107,7 @@ std::expected<ClaudeRun, std::string> run_claude(const ClaudeCode& code,
     input.extra_env = std::pair<std::string, std::string>("CLAUDE_CONFIG_DIR",
                                                           code.config_dir_from_env->string());
   }
-  input.time_limit = std::chrono::ceil<std::chrono::seconds>(options.run_limit);
+  input.time_limit = std::chrono::ceil<std::chrono::seconds>(options.claude_run_limit);
   auto run = ai::local::run_cli_process(std::move(input));
   if (!run) {
     const auto& kind = run.error();
@@ -124,7 +124,7 @@ std::expected<ClaudeRun, std::string> run_claude(const ClaudeCode& code,
 
 std::expected<void, std::string> remove_through_claude(const ClaudeCode& code,
                                                        const std::string& name,
-                                                       const ClaudeCodeOptions& options) {
+                                                       const RegistrationOptions& options) {
   auto run = run_claude(code, {"mcp", "remove", "--scope", "user", name}, options);
   if (!run) {
     return std::unexpected(run.error());
@@ -178,8 +178,8 @@ std::vector<std::filesystem::path> desktop_config_files() {
   return files;
 }
 
-std::expected<std::uint32_t, std::string> mcp_register_desktop() {
-  const std::string executable = executable_path_text();
+std::expected<std::uint32_t, std::string> mcp_register_desktop(const RegistrationOptions& options) {
+  const std::string& executable = options.executable;
   std::uint32_t count = 0;
   for (const auto& file : desktop_config_files()) {
     const auto earlier = storage::read_whole_file(file);
@@ -251,12 +251,12 @@ std::expected<std::uint32_t, std::string> mcp_unregister_desktop() {
   return count;
 }
 
-std::expected<bool, std::string> mcp_register_code(const ClaudeCodeOptions& options) {
+std::expected<bool, std::string> mcp_register_code(const RegistrationOptions& options) {
   const ClaudeCode code = find_claude_code();
   if (!code.program) {
     return false;
   }
-  const std::string executable = executable_path_text();
+  const std::string& executable = options.executable;
   const nlohmann::json servers = code_servers(code).value_or(nlohmann::json::object());
   bool registered = false;
   // Keys come out in ascending order.
@@ -298,7 +298,7 @@ std::expected<bool, std::string> mcp_register_code(const ClaudeCodeOptions& opti
   return std::unexpected(std::move(message));
 }
 
-std::expected<bool, std::string> mcp_unregister_code(const ClaudeCodeOptions& options) {
+std::expected<bool, std::string> mcp_unregister_code(const RegistrationOptions& options) {
   const ClaudeCode code = find_claude_code();
   if (!code.program) {
     return false;

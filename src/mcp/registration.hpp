@@ -37,23 +37,26 @@ bool mcp_is_own_entry(std::string_view name, const nlohmann::json& value);
 // Claude Desktop's settings files whose folder exists, in order.
 std::vector<std::filesystem::path> desktop_config_files();
 
+struct RegistrationOptions {
+  // The executable the entries start (the running one; tests name another).
+  std::string executable = executable_path_text();
+  // A `claude` run that takes longer is stopped with all it started.
+  std::chrono::milliseconds claude_run_limit{30'000};
+};
+
 // How many Claude Desktop files hold the entry now (0 when Claude Desktop is not installed).
 // A file that already holds exactly it is not written again; a changed file's earlier text is
 // kept beside it as "….json.bak".
-std::expected<std::uint32_t, std::string> mcp_register_desktop();
+std::expected<std::uint32_t, std::string> mcp_register_desktop(
+    const RegistrationOptions& options = {});
 // How many Claude Desktop files had entries of ours removed.
 std::expected<std::uint32_t, std::string> mcp_unregister_desktop();
 
-struct ClaudeCodeOptions {
-  // A `claude` run that takes longer is stopped with all it started.
-  std::chrono::milliseconds run_limit{30'000};
-};
-
 // True when Claude Code starts this executable's bridge under "Zorvik" (or a foreign "Zorvik"
 // entry is kept); false when the `claude` program is not installed.
-std::expected<bool, std::string> mcp_register_code(const ClaudeCodeOptions& options = {});
+std::expected<bool, std::string> mcp_register_code(const RegistrationOptions& options = {});
 // True when the server list was processed (entries of ours removed); false when the settings
 // file cannot be read or the program is not installed.
-std::expected<bool, std::string> mcp_unregister_code(const ClaudeCodeOptions& options = {});
+std::expected<bool, std::string> mcp_unregister_code(const RegistrationOptions& options = {});
 
 }  // namespace zorvik::mcp
