@@ -73,8 +73,28 @@ std::expected<McpStatus, std::string> mcp_set_enabled(McpState& state, bool enab
   return mcp_status(state);
 }
 
+namespace {
+
+void stop_locked(McpState& state) {
+  std::unique_ptr<core::LoopbackListener> listener;
+  {
+    std::lock_guard lock(state.listener_mutex);
+    listener = std::move(state.listener);
+  }
+  // Closes the listening socket before it returns; accepted connections run on.
+  listener.reset();
+  {
+    std::lock_guard lock(state.run_mutex);
+    state.running = false;
+  }
+  settle_all_pending(state, texts::kSwitchedOff);
+}
+
+}  // namespace
+
 void mcp_start_server(McpState& state) {
-  mcp_stop_server(state);
+  std::lock_guard lifecycle(state.lifecycle_mutex);
+  stop_locked(state);
   const std::uint16_t configured = state.config_copy().port;
   core::LoopbackListenerSettings settings{
       .port = configured, .backlog = kListenBacklog, .max_connections = kMaxConnections};
@@ -106,18 +126,8 @@ void mcp_start_server(McpState& state) {
 }
 
 void mcp_stop_server(McpState& state) {
-  std::unique_ptr<core::LoopbackListener> listener;
-  {
-    std::lock_guard lock(state.listener_mutex);
-    listener = std::move(state.listener);
-  }
-  // Closes the listening socket before it returns; accepted connections run on.
-  listener.reset();
-  {
-    std::lock_guard lock(state.run_mutex);
-    state.running = false;
-  }
-  settle_all_pending(state, texts::kSwitchedOff);
+  std::lock_guard lifecycle(state.lifecycle_mutex);
+  stop_locked(state);
 }
 
 void mcp_setup_hook(const std::shared_ptr<McpState>& state,

@@ -58,6 +58,10 @@ struct McpState : std::enable_shared_from_this<McpState> {
   bool running = false;          // guarded by run_mutex
   std::uint16_t bound_port = 0;  // guarded by run_mutex
 
+  // Held by a start or stop from its first step to its last, so that two of them (the setup
+  // step's and a command's) cannot leave the saved port naming a listener that was replaced.
+  std::mutex lifecycle_mutex;
+
   // The running accept loop; destroying it is its shutdown. Null when no loop runs.
   std::mutex listener_mutex;
   std::unique_ptr<core::LoopbackListener> listener;  // guarded by listener_mutex
