@@ -333,6 +333,8 @@ TEST_F(McpEndpoint, RestartingEndsWaitingCallsAndServesAgain) {
   const auto again = mcp_set_enabled(*state_, true, nullptr);
   ASSERT_TRUE(again);
   EXPECT_EQ(call.get()["result"]["content"][0]["text"], std::string(texts::kSwitchedOff));
+  // The same port again, though a connection of the old listener may still be closing.
+  EXPECT_EQ(again->port, port_);
   EXPECT_EQ(split_reply(http_exchange(again->port, post(kPing, token_))).status, 200);
 }
 

@@ -163,21 +163,32 @@ describe("with the app running and MCP switched on", () => {
 
   before(async () => {
     root = await mkdtemp(join(tmpdir(), "zorvik-sdk-"));
-    // Switched on at an earlier run, on a free port: the setup step starts the server.
+    // Switched on at an earlier run, on a free port: the setup step starts the server in the
+    // background, so its status is asked until it runs (a hang guard of 30 s).
     const data = join(folders(root).XDG_DATA_HOME, DATA_FOLDER);
+    const earlier = "ab".repeat(32);
     await mkdir(data, { recursive: true });
-    await writeFile(join(data, "mcp.json"), JSON.stringify({ enabled: true, port: 0, token: "" }));
+    await writeFile(join(data, "mcp.json"), JSON.stringify({ enabled: true, port: 0, token: earlier }));
     host = await startHost(root);
+    const started = Date.now() + 30_000;
+    let status = await host.invoke("mcp_status");
+    while (!status.value.running && Date.now() < started) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      status = await host.invoke("mcp_status");
+    }
+    assert.equal(status.value.running, true);
+    assert.equal(status.value.error, null);
     page = await answerToolCalls(host, (call) =>
       call.name === "get_credits"
         ? { ok: false, value: "ยังไม่ได้เข้าสู่ระบบ" }
         : { ok: true, value: { project: call.args.project_id ?? null, tool: call.name } },
     );
-    const status = await host.invoke("mcp_set_enabled", { enabled: true });
+    // Switching on while on restarts the listener and keeps the token.
+    status = await host.invoke("mcp_set_enabled", { enabled: true });
     assert.equal(status.ok, true);
     assert.equal(status.value.running, true);
     const saved = JSON.parse(await readFile(join(data, "mcp.json"), "utf8"));
-    assert.match(saved.token, /^[0-9a-f]{64}$/);
+    assert.equal(saved.token, earlier);
     assert.equal(saved.port, status.value.port);
     token = saved.token;
     endpoint = new URL(`http://127.0.0.1:${saved.port}/mcp`);
