@@ -101,8 +101,12 @@ std::expected<ClaudeRun, std::string> run_claude(const ClaudeCode& code,
   ai::local::CliRunInput input;
   input.executable = *code.program;
   input.args = std::move(args);
-  input.current_folder =
-      code.config_file.empty() ? std::filesystem::path("/") : code.config_file.parent_path();
+  // The settings folder when it exists; a folder that does not would stop the start.
+  std::error_code error;
+  const auto folder = code.config_file.parent_path();
+  input.current_folder = !folder.empty() && std::filesystem::is_directory(folder, error)
+                             ? folder
+                             : std::filesystem::path("/");
   if (code.config_dir_from_env) {
     input.extra_env = std::pair<std::string, std::string>("CLAUDE_CONFIG_DIR",
                                                           code.config_dir_from_env->string());

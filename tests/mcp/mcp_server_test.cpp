@@ -175,6 +175,9 @@ TEST_F(McpEndpoint, RefusesEachBadRequestWithItsOwnAnswer) {
        400, "bad Content-Length"},
       {"POST /mcp HTTP/1.1\r\n" + host + auth + "Content-Length: 4194305\r\n\r\n", 413,
        "body too large"},
+      // Refused on its head alone: without the token, the body it announces is never waited for.
+      {"POST /mcp HTTP/1.1\r\n" + host + "Content-Length: 4194304\r\n\r\n", 401,
+       "missing or wrong token"},
       {"POST\r\n" + host + "\r\n", 400, "bad request"},
       {"POST /mcp\xff HTTP/1.1\r\n" + host + "\r\n", 400, "bad request"},
       {"POST /mcp HTTP/1.1\r\n" + host + std::string(17000, 'x'), 413, "headers too large"},
