@@ -7,6 +7,7 @@
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
 #include "core/utf8.hpp"
+#include "mcp/mcp_server.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/read_file.hpp"
 
@@ -98,7 +99,7 @@ void load_analytics_state(const std::filesystem::path& data_folder) {
   state->data_dir = data_folder;
 }
 
-void setup_app_folders(const AppFolders& folders) {
+void setup_app_folders(const AppFolders& folders, std::shared_ptr<core::EventSink> events) {
   try {
     if (folders.resources) {
       record_builtin_sound_pack(*folders.resources);
@@ -107,9 +108,11 @@ void setup_app_folders(const AppFolders& folders) {
       allow_sound_folders(*folders.data);
       // FIXME: the music preview cache is opened here too once the music subsystem exists.
       load_analytics_state(*folders.data);
-      // FIXME: the analytics flush task, the MCP server start and the start-up crash collector
-      // are spawned here once their subsystems exist.
+      // FIXME: the analytics flush task is spawned here once analytics delivery exists.
     }
+    // The MCP server finds its own folder; it is started whether or not the shell knows one.
+    mcp::mcp_setup_hook(mcp::McpState::instance(), std::move(events));
+    // FIXME: the start-up crash collector is spawned here, after the MCP start, once it exists.
   } catch (...) {
     // The setup never makes start-up fail.
   }

@@ -221,6 +221,10 @@ void TestHost::serve() {
   impl_->server.listen_after_bind();
 }
 
+std::shared_ptr<core::EventSink> TestHost::events() const {
+  return impl_->hub;
+}
+
 void TestHost::stop() {
   // Waiting calls and streams first: their threads must be free before the server joins its
   // pool.

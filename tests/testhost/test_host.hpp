@@ -11,6 +11,7 @@
 #pragma once
 
 #include "commands/registry.hpp"
+#include "core/event_sink.hpp"
 
 #include <expected>
 #include <memory>
@@ -37,6 +38,9 @@ class TestHost {
 
   // Ends the event streams and the server; serve() then returns. Safe from any thread.
   void stop();
+
+  // The sink the commands send their events through (to every `GET /events` stream).
+  std::shared_ptr<core::EventSink> events() const;
 
  private:
   struct Impl;

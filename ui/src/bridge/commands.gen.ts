@@ -543,13 +543,13 @@ export interface CommandReplies {
   social_post_start: unknown;
   social_stats: unknown;
   social_tiktok_creator: unknown;
-  mcp_register_desktop: unknown;
-  mcp_reply: unknown;
-  mcp_status: unknown;
-  mcp_unregister_desktop: unknown;
-  mcp_register_code: unknown;
-  mcp_set_enabled: unknown;
-  mcp_unregister_code: unknown;
+  mcp_register_desktop: number;
+  mcp_reply: null;
+  mcp_status: McpStatus;
+  mcp_unregister_desktop: number;
+  mcp_register_code: boolean;
+  mcp_set_enabled: McpStatus;
+  mcp_unregister_code: boolean;
   analytics_clear: null;
   analytics_track: null;
   analytics_user_hash: string | null;
@@ -1430,6 +1430,13 @@ export interface MatteResult {
   inferFps: number;
   speedFps: number;
   elapsedSec: number;
+}
+
+export interface McpStatus {
+  enabled: boolean;
+  running: boolean;
+  port: number;
+  error: string | null;
 }
 
 export interface InEvent {
