@@ -3,6 +3,7 @@
 #include "analytics/analytics_load.hpp"
 #include "core/asset_scope.hpp"
 #include "crash/crash_collector.hpp"
+#include "mcp/mcp_server.hpp"
 
 #include <mutex>
 
@@ -46,7 +47,7 @@ void allow_sound_folders(const std::filesystem::path& data_folder) {
   core::asset_scope_allow_directory(data_folder / "sfx", core::DirectoryScope::entries);
 }
 
-void setup_app_folders(const AppFolders& folders) {
+void setup_app_folders(const AppFolders& folders, std::shared_ptr<core::EventSink> events) {
   try {
     if (folders.resources) {
       record_builtin_sound_pack(*folders.resources);
@@ -55,8 +56,10 @@ void setup_app_folders(const AppFolders& folders) {
       allow_sound_folders(*folders.data);
       // FIXME: the music preview cache is opened here too once the music subsystem exists.
       analytics::analytics_load(*folders.data);
-      // FIXME: the MCP server is started here, before the collector, once it exists.
     }
+    // The MCP server finds its own folder; it is started whether or not the shell knows one.
+    mcp::mcp_setup_hook(mcp::McpState::instance(), std::move(events));
+    // After the MCP start, as the last step.
     crash::spawn_crash_collector();
   } catch (...) {
     // The setup never makes start-up fail.

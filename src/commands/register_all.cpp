@@ -10,6 +10,8 @@
 #include "commands/library_commands.hpp"
 #include "commands/link_import_commands.hpp"
 #include "commands/llm_commands.hpp"
+#include "commands/matte_commands.hpp"
+#include "commands/mcp_commands.hpp"
 #include "commands/media_analysis_commands.hpp"
 #include "commands/media_commands.hpp"
 #include "commands/media_source_commands.hpp"
@@ -43,6 +45,8 @@ void register_all_commands(CommandRegistry& registry) {
   ai::register_ai_local_commands(registry);
   rorov::register_rorov_commands(registry);
   stt::register_stt_commands(registry);
+  matte::register_matte_commands(registry);
+  mcp::register_mcp_commands(registry);
 }
 
 }  // namespace zorvik::commands

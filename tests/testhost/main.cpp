@@ -92,13 +92,14 @@ int main(int argc, char** argv) {
   }
   commands::CommandRegistry registry;
   commands::register_all_commands(registry);
+  testhost::TestHost host(registry, {.emit = options->test_emit, .points = options->test_points});
   if (options->setup) {
     // No window and no install of the app's resources: the built-in sound pack stays unset.
+    // The host's event stream stands in for the window's page.
     app::setup_app_folders(
-        app::AppFolders{.resources = std::nullopt, .data = core::app_data_folder()});
+        app::AppFolders{.resources = std::nullopt, .data = core::app_data_folder()}, host.events());
   }
 
-  testhost::TestHost host(registry, options->test_emit);
   const auto port = host.bind(options->port);
   if (!port) {
     std::fprintf(stderr, "zorvik-testhost: %s\n", port.error().c_str());

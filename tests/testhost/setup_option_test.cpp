@@ -83,7 +83,8 @@ TEST(HostSetup, LeavesTheFilesTheAppsStartUpLeavesAndEndsTheRunAtTheStop) {
   lay_out_former_folder(*app_data);
   analytics::testing::set_api_secret(kAnalyticsSecret);
   app::start_app_data(app::kCurrentIdentifier);
-  app::setup_app_folders(app::AppFolders{.resources = std::nullopt, .data = *app_data});
+  app::setup_app_folders(app::AppFolders{.resources = std::nullopt, .data = *app_data},
+                         core::null_event_sink());
 
   const std::set<std::string> expected = {"analytics-id", "crash/session.json",
                                           app::kMigrationMarkerFile, "notes.txt"};

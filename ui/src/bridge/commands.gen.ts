@@ -229,14 +229,14 @@ export interface CommandArgs {
     language?: string | null;
   };
   matte_download_model: { jobId?: string | null };
-  matte_preview: { projectDir: string; request: object; jobId?: string | null };
+  matte_preview: { projectDir: string; request: PreviewRequest; jobId?: string | null };
   matte_segment: {
     projectDir: string;
     sourcePath: string;
     start: number;
     end: number;
     jobId?: string | null;
-    options?: object | null;
+    options?: MatteOptions | null;
   };
   matte_status: NoArgs;
   brand_read_file: { path: string };
@@ -479,10 +479,10 @@ export interface CommandReplies {
   voice_list: unknown;
   voice_preview: unknown;
   voice_synthesize: unknown;
-  matte_download_model: unknown;
-  matte_preview: unknown;
-  matte_segment: unknown;
-  matte_status: unknown;
+  matte_download_model: MatteModelStatus;
+  matte_preview: MattePreviewResult;
+  matte_segment: MatteResult;
+  matte_status: MatteModelStatus;
   brand_read_file: unknown;
   brandkit_remove: unknown;
   font_lib_clear: unknown;
@@ -543,13 +543,13 @@ export interface CommandReplies {
   social_post_start: unknown;
   social_stats: unknown;
   social_tiktok_creator: unknown;
-  mcp_register_desktop: unknown;
-  mcp_reply: unknown;
-  mcp_status: unknown;
-  mcp_unregister_desktop: unknown;
-  mcp_register_code: unknown;
-  mcp_set_enabled: unknown;
-  mcp_unregister_code: unknown;
+  mcp_register_desktop: number;
+  mcp_reply: null;
+  mcp_status: McpStatus;
+  mcp_unregister_desktop: number;
+  mcp_register_code: boolean;
+  mcp_set_enabled: McpStatus;
+  mcp_unregister_code: boolean;
   analytics_clear: null;
   analytics_track: null;
   analytics_user_hash: string | null;
@@ -1369,6 +1369,74 @@ export interface UsageCounts {
   rendersTotal?: number | null;
   sampleRenders?: number | null;
   lastEditAt?: string | null;
+}
+
+export interface MatteModelStatus {
+  modelInstalled: boolean;
+  modelPath: string | null;
+  modelSizeMb: number;
+  modelLicense: string;
+  gpuProvider: string;
+}
+
+export interface PreviewRequest {
+  sourcePath: string;
+  start: number;
+  end: number;
+  brollPath: string;
+  zoom?: number | null;
+  width: number;
+  height: number;
+  fit?: "crop-center" | "blur-pad" | "fit" | null;
+}
+
+export interface MattePreviewResult {
+  path: string;
+  key: string;
+  cached: boolean;
+  width: number;
+  height: number;
+  duration: number;
+  matteKey: string;
+  matteCached: boolean;
+  provider: string;
+  speedFps: number;
+}
+
+export interface MatteOptions {
+  downsampleRatio?: number | null;
+  maxSide?: number | null;
+  fps?: number | null;
+  provider?: string | null;
+}
+
+export interface MatteResult {
+  path: string;
+  relPath: string;
+  key: string;
+  cached: boolean;
+  width: number;
+  height: number;
+  fps: number;
+  frames: number;
+  start: number;
+  end: number;
+  downsampleRatio: number;
+  provider: string;
+  precision: string;
+  gpuNodes: number | null;
+  cpuNodes: number | null;
+  hwaccel: string | null;
+  inferFps: number;
+  speedFps: number;
+  elapsedSec: number;
+}
+
+export interface McpStatus {
+  enabled: boolean;
+  running: boolean;
+  port: number;
+  error: string | null;
 }
 
 export interface InEvent {
