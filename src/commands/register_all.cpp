@@ -5,6 +5,7 @@
 #include "commands/ai_settings_commands.hpp"
 #include "commands/analytics_commands.hpp"
 #include "commands/app_window_commands.hpp"
+#include "commands/crash_commands.hpp"
 #include "commands/job_commands.hpp"
 #include "commands/library_commands.hpp"
 #include "commands/link_import_commands.hpp"
@@ -28,6 +29,7 @@ void register_all_commands(CommandRegistry& registry) {
   register_job_commands(registry);
   secrets::register_secret_commands(registry);
   analytics::register_analytics_commands(registry);
+  crash::register_crash_commands(registry);
   app::register_system_info_commands(registry);
   app::register_app_window_commands(registry);
   store::register_store_commands(registry);

@@ -39,8 +39,10 @@ struct ProgramFolder {
 // In the data folder.
 inline constexpr std::string_view kCrashFolder = "crash";
 inline constexpr std::string_view kTrashFolder = "trash";
-inline constexpr std::array<ProgramFolder, 9> kDataFolders = {{
-    {kCrashFolder},          // the crash session marker
+inline constexpr std::string_view kCrashFilesFolder = "crash/minidumps";
+inline constexpr std::array<ProgramFolder, 10> kDataFolders = {{
+    {kCrashFolder},          // the session marker, panic files, the collector's state
+    {kCrashFilesFolder},     // the native crash files the crash reporter writes
     {kTrashFolder},          // what the clean-up measures and empties
     {"stt"},                 // speech to text: its last run
     {"stt/models"},          // downloaded models and their markers

@@ -340,7 +340,7 @@ export interface CommandArgs {
   crash_set_enabled: { enabled: boolean };
   crash_settings: NoArgs;
   crash_diagnostics_preview: NoArgs;
-  crash_report: { report: object };
+  crash_report: { report: UiReport };
   crash_send_diagnostics: { note: string };
 }
 
@@ -553,12 +553,12 @@ export interface CommandReplies {
   analytics_clear: null;
   analytics_track: null;
   analytics_user_hash: string | null;
-  crash_breadcrumb: unknown;
-  crash_set_enabled: unknown;
-  crash_settings: unknown;
-  crash_diagnostics_preview: unknown;
-  crash_report: unknown;
-  crash_send_diagnostics: unknown;
+  crash_breadcrumb: null;
+  crash_set_enabled: CrashSettingsReply;
+  crash_settings: CrashSettingsReply;
+  crash_diagnostics_preview: DiagnosticsReport;
+  crash_report: boolean;
+  crash_send_diagnostics: string;
 }
 
 export interface SystemInfo {
@@ -1442,4 +1442,51 @@ export interface McpStatus {
 export interface InEvent {
   name: string;
   params?: unknown;
+}
+
+export interface CrashSettingsReply {
+  enabled: boolean;
+  active: boolean;
+  pending: number;
+}
+
+export interface DiagnosticsReport {
+  app: string;
+  cpu_cores: number;
+  crash_reports?: string;
+  gpus: string[];
+  last_run?: LastRun;
+  memory?: string;
+  minidumps?: MinidumpCount;
+  os: string;
+  third_party_dlls: string[];
+  trail: string[];
+  webview: string;
+  webview2_crashes_any_app: string[];
+  zorvik_crashes: string[];
+}
+
+export interface LastRun {
+  ended: string;
+  uptime_secs?: number;
+  memory?: unknown;
+  trail?: string[];
+}
+
+export interface MinidumpCount {
+  waiting: number;
+  bytes: number;
+}
+
+export interface UiReport {
+  kind: string;
+  name?: string | null;
+  message: string;
+  stack?: string | null;
+  componentStack?: string | null;
+  route?: string | null;
+  jobKind?: string | null;
+  code?: string | null;
+  reason?: string | null;
+  detail?: string | null;
 }
