@@ -52,9 +52,13 @@ std::vector<std::string> motion_clip_args(const std::filesystem::path& photo,
                                           std::uint32_t height) {
   media::MotionParams motion;
   motion.kind = media::MotionKind::zoom_in;
+  // zoompan's own timestamps of a held still round two frames onto one slot of the "fps" filter
+  // that follows it in this ffmpeg (5.1), which then drops one: renumbered frame by frame the
+  // clip keeps all 240 frames, eight whole seconds.
+  const std::string retime = fmt::format("setpts=N/{}/TB", kMotionFps);
   const std::string graph =
       media::motion_filter("[0:v]", "v", motion_side(width), motion_side(height), kMotionFps,
-                           motion, kMotionFrames, true, false, "");
+                           motion, kMotionFrames, true, false, retime);
   auto args = media::ffmpeg_base_args();
   args.insert(args.end(), {"-i",
                            media::ffmpeg_file_arg(photo),

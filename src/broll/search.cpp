@@ -120,7 +120,8 @@ std::shared_ptr<const SearchClock> steady_search_clock() {
   return clock;
 }
 
-StockSearch::StockSearch(std::shared_ptr<const SearchClock> clock) : clock_(std::move(clock)) {}
+StockSearch::StockSearch(std::shared_ptr<const SearchClock> clock, std::size_t capacity)
+    : clock_(std::move(clock)), capacity_(capacity) {}
 
 StockSearch& StockSearch::shared() {
   static StockSearch search(steady_search_clock());
@@ -183,7 +184,7 @@ void StockSearch::store(const std::string& key, const SearchPage& page,
                         std::chrono::seconds lifetime) {
   const auto expires = clock_->now() + lifetime;
   std::lock_guard lock(cache_mutex_);
-  if (cache_.size() >= kSearchCacheCapacity) {
+  if (!cache_.empty() && cache_.size() >= capacity_) {
     const auto earliest = std::ranges::min_element(
         cache_, {}, [](const auto& entry) { return entry.second.expires; });
     cache_.erase(earliest);

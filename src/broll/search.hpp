@@ -40,7 +40,9 @@ inline constexpr std::size_t kMaxSearchBodyBytes = 4 * 1024 * 1024;
 
 class StockSearch {
  public:
-  explicit StockSearch(std::shared_ptr<const SearchClock> clock);
+  // `capacity`: the most pages the cache holds (tests fill a smaller one).
+  explicit StockSearch(std::shared_ptr<const SearchClock> clock,
+                       std::size_t capacity = kSearchCacheCapacity);
 
   // The process-wide search of the command, on the steady clock.
   static StockSearch& shared();
@@ -63,6 +65,7 @@ class StockSearch {
                                     const ProviderRequest& request);
 
   std::shared_ptr<const SearchClock> clock_;
+  std::size_t capacity_;
   std::mutex cache_mutex_;
   std::map<std::string, CachedPage> cache_;  // guarded by cache_mutex_
   std::mutex spacing_mutex_;
