@@ -47,7 +47,7 @@ std::optional<std::filesystem::path> make_ai_frame(const std::filesystem::path& 
                   {"-i", media::ffmpeg_file_arg(*thumb), "-vf", "scale='min(384,iw)':-2",
                    "-frames:v", "1", "-q:v", "5", media::ffmpeg_file_arg(frame)});
   run.step = "broll-ai-frame";
-  run.cancel = core::CancelSource().flag();  // nothing sets it: the deadline stops a hung run
+  run.cancel = core::CancelFlag();  // nothing sets it: the deadline stops a hung run
   run.stderr_keep = 4096;
   run.watch =
       media::deadline_watch(std::chrono::steady_clock::now() + kAiFrameDeadline, "broll-ai-frame");
