@@ -77,7 +77,11 @@ describe("mocks outside the shell", () => {
   });
 
   it("checks search input and keys like the back end", async () => {
-    await expect(brollSearch({ query: " " })).rejects.toMatchObject({ code: "invalid_request" });
+    // The key is looked at before the words, as the back end does.
+    await expect(brollSearch({ query: " " })).rejects.toMatchObject({ code: "no_key" });
+    await expect(brollSearch({ query: " ", source: "openverse" })).rejects.toMatchObject({
+      code: "invalid_request",
+    });
     await expect(brollSearch({ query: "ทะเล", source: "pixabay" })).rejects.toMatchObject({
       code: "no_key",
       message: "ยังไม่มี key ของ Pixabay — ใส่ได้ที่ ตั้งค่า → แหล่ง AI → B-roll (ฟรี)",

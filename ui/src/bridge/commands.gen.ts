@@ -171,22 +171,22 @@ export interface CommandArgs {
   export_capcut_extra_bytes: { timeline: object; draftsDir?: string | null };
   export_capcut_info: NoArgs;
   export_nle: { timeline: object; format: string; outPath: string };
-  broll_ai_frames: { projectDir: string; results: readonly unknown[] };
+  broll_ai_frames: { projectDir: string; results: readonly BrollResultInput[] };
   broll_credits: { projectDir: string };
   broll_download: {
     projectDir: string;
-    result: object;
+    result: BrollResultInput;
     jobId?: string | null;
-    output?: unknown | null;
+    output?: OutputSize | null;
     still?: boolean | null;
   };
   broll_preview: {
-    result: object;
+    result: BrollResultInput;
     kind: string;
     refresh?: boolean | null;
     projectDir?: string | null;
   };
-  broll_search: { query: object };
+  broll_search: { query: SearchQuery };
   sfx_bundled_list: NoArgs;
   sfx_local_get: NoArgs;
   sfx_local_set: { settings: object };
@@ -456,11 +456,11 @@ export interface CommandReplies {
   export_capcut_extra_bytes: unknown;
   export_capcut_info: unknown;
   export_nle: unknown;
-  broll_ai_frames: unknown;
-  broll_credits: unknown;
-  broll_download: unknown;
-  broll_preview: unknown;
-  broll_search: unknown;
+  broll_ai_frames: (string | null)[];
+  broll_credits: BrollCreditsReply;
+  broll_download: BrollDownloadReply;
+  broll_preview: string;
+  broll_search: SearchPage;
   sfx_bundled_list: unknown;
   sfx_local_get: unknown;
   sfx_local_set: unknown;
@@ -1369,6 +1369,136 @@ export interface UsageCounts {
   rendersTotal?: number | null;
   sampleRenders?: number | null;
   lastEditAt?: string | null;
+}
+
+export interface BrollResultInput {
+  id: string;
+  provider: string;
+  previewUrl: string;
+  thumbUrl: string;
+  width: number;
+  height: number;
+  durationSec: number;
+  author: string;
+  authorUrl: string;
+  license: string;
+  pageUrl: string;
+  files: readonly VideoFileInput[];
+  kind?: "video" | "image";
+  title?: string;
+  tags?: readonly string[];
+  licenseUrl?: string;
+  shareAlike?: boolean;
+  site?: string;
+}
+
+export interface VideoFileInput {
+  link: string;
+  width: number;
+  height: number;
+  fps?: number | null;
+  quality?: string | null;
+  fileType: string;
+}
+
+export interface BrollCreditsReply {
+  items: Credit[];
+  lines: string[];
+}
+
+export interface Credit {
+  provider: string;
+  id: string;
+  file: string;
+  author: string;
+  authorUrl: string;
+  pageUrl: string;
+  license: string;
+  downloadedAt: number;
+  kind: "video" | "image";
+  title: string;
+  licenseUrl: string;
+  shareAlike: boolean;
+  site: string;
+  motionFile?: string;
+}
+
+export interface OutputSize {
+  width: number;
+  height: number;
+}
+
+export interface BrollDownloadReply {
+  path: string;
+  relPath: string;
+  width: number;
+  height: number;
+  durationSec: number;
+  videoCodec: string | null;
+  size: number;
+  cached: boolean;
+  credit: Credit;
+  kind: "video" | "image";
+  imagePath?: string;
+  imageRelPath?: string;
+}
+
+export interface SearchQuery {
+  query: string;
+  orientation?: "portrait" | "landscape" | "square" | "any";
+  minDurationSec?: number;
+  page?: number;
+  perPage?: number;
+  kind?: "video" | "image";
+  source?: string;
+  style?: "real" | "animation" | "vector" | "illustration";
+}
+
+export interface SearchPage {
+  provider: string;
+  results: BrollResult[];
+  page: number;
+  perPage: number;
+  totalResults: number;
+  hasNext: boolean;
+  rateLimitRemaining: number | null;
+  attribution: Attribution;
+  cached: boolean;
+}
+
+export interface BrollResult {
+  id: string;
+  provider: string;
+  previewUrl: string;
+  thumbUrl: string;
+  width: number;
+  height: number;
+  durationSec: number;
+  author: string;
+  authorUrl: string;
+  license: string;
+  pageUrl: string;
+  files: VideoFile[];
+  kind: "video" | "image";
+  title: string;
+  tags: string[];
+  licenseUrl: string;
+  shareAlike: boolean;
+  site: string;
+}
+
+export interface VideoFile {
+  link: string;
+  width: number;
+  height: number;
+  fps: number | null;
+  quality: string | null;
+  fileType: string;
+}
+
+export interface Attribution {
+  text: string;
+  url: string;
 }
 
 export interface MatteModelStatus {
