@@ -15,6 +15,7 @@
 #include "commands/render_commands.hpp"
 #include "commands/rorov_commands.hpp"
 #include "commands/secret_commands.hpp"
+#include "commands/social_commands.hpp"
 #include "commands/store_commands.hpp"
 #include "commands/stt_commands.hpp"
 #include "commands/system_info_commands.hpp"
@@ -41,6 +42,7 @@ void register_all_commands(CommandRegistry& registry) {
   ai::register_ai_local_commands(registry);
   rorov::register_rorov_commands(registry);
   stt::register_stt_commands(registry);
+  social::register_social_commands(registry);
 }
 
 }  // namespace zorvik::commands

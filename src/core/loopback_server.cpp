@@ -131,6 +131,7 @@ LoopbackRequest request_record(const httplib::Request& request) {
   LoopbackRequest out;
   out.method = request.method;
   out.path = request.path;
+  out.target = request.target;
   for (const auto& [name, value] : request.headers) {
     out.headers.push_back({name, value});
   }
