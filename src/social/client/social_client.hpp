@@ -25,10 +25,10 @@ namespace zorvik::social {
 
 struct SocialOAuthConfig {
   // The maker's TikTok auth broker, which performs TikTok's token and revoke requests.
-  std::string broker_base;
-  std::optional<std::string> tiktok_client_key;  // TikTok's client secret is never here
-  std::optional<std::string> google_client_id;
-  std::optional<std::string> google_client_secret;  // not confidential for an installed app
+  std::string broker_base{};
+  std::optional<std::string> tiktok_client_key{};  // TikTok's client secret is never here
+  std::optional<std::string> google_client_id{};
+  std::optional<std::string> google_client_secret{};  // not confidential for an installed app
 };
 
 // The broker every build uses unless it sets ZORVIK_SOCIAL_BROKER_BASE.
