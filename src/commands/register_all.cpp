@@ -19,6 +19,7 @@
 #include "commands/render_commands.hpp"
 #include "commands/rorov_commands.hpp"
 #include "commands/secret_commands.hpp"
+#include "commands/social_commands.hpp"
 #include "commands/store_commands.hpp"
 #include "commands/stt_commands.hpp"
 #include "commands/system_info_commands.hpp"
@@ -49,6 +50,7 @@ void register_all_commands(CommandRegistry& registry) {
   stt::register_stt_commands(registry);
   matte::register_matte_commands(registry);
   mcp::register_mcp_commands(registry);
+  social::register_social_commands(registry);
 }
 
 }  // namespace zorvik::commands

@@ -318,7 +318,7 @@ export interface CommandArgs {
     remoteId: string;
     handle?: string | null;
   };
-  social_post_start: { req: object };
+  social_post_start: { req: PostRequest };
   social_stats: {
     connectionId: string;
     platform: string;
@@ -533,16 +533,16 @@ export interface CommandReplies {
   reference_analyze: unknown;
   reference_clips_dir: unknown;
   reference_speech_rate: unknown;
-  social_connect_cancel: unknown;
-  social_post_cancel: unknown;
-  social_post_status: unknown;
-  social_status: unknown;
-  social_connect: unknown;
-  social_disconnect: unknown;
-  social_post_check: unknown;
-  social_post_start: unknown;
-  social_stats: unknown;
-  social_tiktok_creator: unknown;
+  social_connect_cancel: null;
+  social_post_cancel: null;
+  social_post_status: PostStatus | null;
+  social_status: SocialStatus;
+  social_connect: SocialAccount;
+  social_disconnect: null;
+  social_post_check: PostResult;
+  social_post_start: string;
+  social_stats: PostStats[];
+  social_tiktok_creator: CreatorInfo;
   mcp_register_desktop: number;
   mcp_reply: null;
   mcp_status: McpStatus;
@@ -1560,6 +1560,92 @@ export interface MatteResult {
   inferFps: number;
   speedFps: number;
   elapsedSec: number;
+}
+
+export interface PostStatus {
+  id: string;
+  state: string;
+  sent: number;
+  total: number;
+  result: PostResult | null;
+  error: SocialError | null;
+}
+
+export interface PostResult {
+  remoteId: string;
+  postId: string | null;
+  url: string | null;
+  state: string;
+  privacy: string | null;
+}
+
+export interface SocialError {
+  code: string;
+  message: string;
+  retry: boolean;
+}
+
+export interface SocialStatus {
+  live: boolean;
+  platforms: SocialPlatformSetup[];
+}
+
+export interface SocialPlatformSetup {
+  platform: "tiktok" | "youtube";
+  configured: boolean;
+}
+
+export interface SocialAccount {
+  id: string;
+  platform: "tiktok" | "youtube";
+  accountId: string;
+  name: string;
+  handle: string | null;
+  analytics: boolean;
+  connectedAt: number;
+}
+
+export interface PostRequest {
+  connectionId: string;
+  platform: "tiktok" | "youtube";
+  filePath: string;
+  title: string;
+  description?: string;
+  privacy: string;
+  tags?: readonly string[];
+  madeForKids?: boolean;
+  synthetic?: boolean;
+  notifySubscribers?: boolean | null;
+  allowComment?: boolean;
+  allowDuet?: boolean;
+  allowStitch?: boolean;
+  brandOrganic?: boolean;
+  brandContent?: boolean;
+  coverMs?: number | null;
+  handle?: string | null;
+}
+
+export interface PostStats {
+  id: string;
+  views: number | null;
+  likes: number | null;
+  comments: number | null;
+  shares: number | null;
+  avgViewSec: number | null;
+  avgViewPct: number | null;
+  durationSec: number | null;
+  at: number;
+  missing: boolean;
+}
+
+export interface CreatorInfo {
+  nickname: string;
+  username: string;
+  privacyOptions: string[];
+  commentDisabled: boolean;
+  duetDisabled: boolean;
+  stitchDisabled: boolean;
+  maxDurationSec: number | null;
 }
 
 export interface McpStatus {
