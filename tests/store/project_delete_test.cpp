@@ -40,7 +40,7 @@ class ProjectDeleteTest : public testing::StoreTest {
 TEST_F(ProjectDeleteTest, AMissingFolderIsNoErrorAndTheIdIsCheckedBeforeTheMoveGuard) {
   const auto missing = store_delete_project("never-made");
   ASSERT_TRUE(missing) << missing.error();
-  EXPECT_EQ(to_json(*missing).dump(),
+  EXPECT_EQ(core::record::write(*missing).dump(),
             R"({"deleted":false,"freedBytes":0,"files":0,"cancelledJobs":0,)"
             R"("sharedRemoved":[],"sharedKept":0,"leftovers":[]})");
 

@@ -21,7 +21,7 @@ namespace {
 // How a record becomes the compact text of its reply.
 template <typename T>
 std::string bytes(const T& record) {
-  return to_json(record).dump();
+  return core::record::write(record).dump();
 }
 
 nlohmann::json document(std::string_view text) {
@@ -52,11 +52,11 @@ TEST(StoreReplyBytes, ProjectEntriesAndDocuments) {
                                  R"("savedAt":1700000000123,"data":)" +
                                  std::string(kDocumentBytes) + "}";
   EXPECT_EQ(bytes(full), full_bytes);
-  EXPECT_EQ(to_json_text(full), full_bytes);
+  EXPECT_EQ(core::record::write_text(full), full_bytes);
 
   const ProjectEntry empty{};
   EXPECT_EQ(bytes(empty), R"({"id":"","dir":"","schemaVersion":0,"savedAt":0,"data":null})");
-  EXPECT_EQ(to_json_text(empty), bytes(empty));
+  EXPECT_EQ(core::record::write_text(empty), bytes(empty));
 
   const ChannelsDocument channels{.schema_version = std::numeric_limits<std::uint32_t>::max(),
                                   .saved_at = std::numeric_limits<std::uint64_t>::max(),
@@ -65,8 +65,9 @@ TEST(StoreReplyBytes, ProjectEntriesAndDocuments) {
       R"({"schemaVersion":4294967295,"savedAt":18446744073709551615,)"
       R"("data":{"list":["ช่อง",{"id":1}]}})";
   EXPECT_EQ(bytes(channels), channels_bytes);
-  EXPECT_EQ(to_json_text(channels), channels_bytes);
-  EXPECT_EQ(to_json_text(ChannelsDocument{}), R"({"schemaVersion":0,"savedAt":0,"data":null})");
+  EXPECT_EQ(core::record::write_text(channels), channels_bytes);
+  EXPECT_EQ(core::record::write_text(ChannelsDocument{}),
+            R"({"schemaVersion":0,"savedAt":0,"data":null})");
 }
 
 TEST(StoreReplyBytes, ListingsSavesAndInfo) {
@@ -115,39 +116,34 @@ TEST(StorageReplyBytes, InfoPlanMoveAndProgress) {
   using storage::StorageInfo;
   using storage::StorageMoveReport;
   using storage::StoragePlan;
-  EXPECT_EQ(storage::to_json(StorageInfo{}).dump(),
+  EXPECT_EQ(bytes(StorageInfo{}),
             R"({"root":"","isDefault":false,"exists":false,"freeBytes":null,"projects":0})");
-  EXPECT_EQ(storage::to_json(StorageInfo{.root = "/ดิสก์/Zorvik",
-                                         .is_default = true,
-                                         .exists = true,
-                                         .free_bytes = 0,
-                                         .projects = 4})
-                .dump(),
+  EXPECT_EQ(bytes(StorageInfo{.root = "/ดิสก์/Zorvik",
+                              .is_default = true,
+                              .exists = true,
+                              .free_bytes = 0,
+                              .projects = 4}),
             R"({"root":"/ดิสก์/Zorvik","isDefault":true,"exists":true,"freeBytes":0,)"
             R"("projects":4})");
 
-  EXPECT_EQ(storage::to_json(StoragePlan{}).dump(),
+  EXPECT_EQ(bytes(StoragePlan{}),
             R"({"target":"","projects":0,"files":0,"bytes":0,"sameVolume":false,)"
             R"("freeBytes":null,"neededBytes":0,"enoughSpace":false})");
-  EXPECT_EQ(storage::to_json(StoragePlan{.target = "/mnt/ที่ใหม่/Zorvik",
-                                         .projects = 2,
-                                         .files = 30,
-                                         .bytes = 1000,
-                                         .same_volume = true,
-                                         .free_bytes = 18446744073709551615u,
-                                         .needed_bytes = 268436456,
-                                         .enough_space = true})
-                .dump(),
+  EXPECT_EQ(bytes(StoragePlan{.target = "/mnt/ที่ใหม่/Zorvik",
+                              .projects = 2,
+                              .files = 30,
+                              .bytes = 1000,
+                              .same_volume = true,
+                              .free_bytes = 18446744073709551615u,
+                              .needed_bytes = 268436456,
+                              .enough_space = true}),
             R"({"target":"/mnt/ที่ใหม่/Zorvik","projects":2,"files":30,"bytes":1000,)"
             R"("sameVolume":true,"freeBytes":18446744073709551615,"neededBytes":268436456,)"
             R"("enoughSpace":true})");
 
-  EXPECT_EQ(storage::to_json(StorageMoveReport{}).dump(),
-            R"({"root":"","projects":0,"bytes":0,"leftovers":[]})");
-  EXPECT_EQ(storage::to_json(
-                StorageMoveReport{
-                    .root = "/ใหม่/Zorvik", .projects = 2, .bytes = 77, .leftovers = {"/เก่า/p1"}})
-                .dump(),
+  EXPECT_EQ(bytes(StorageMoveReport{}), R"({"root":"","projects":0,"bytes":0,"leftovers":[]})");
+  EXPECT_EQ(bytes(StorageMoveReport{
+                .root = "/ใหม่/Zorvik", .projects = 2, .bytes = 77, .leftovers = {"/เก่า/p1"}}),
             R"({"root":"/ใหม่/Zorvik","projects":2,"bytes":77,"leftovers":["/เก่า/p1"]})");
 
   EXPECT_EQ(storage::move_progress_json({"copy", 1, 2, 3, 4}),
