@@ -395,6 +395,17 @@ Read<T> read_value(const Json& value) {
   }
 }
 
+// The value when it reads as a T, else none: for a member of a file another program or a person
+// writes, where a value of another type counts as absent rather than refusing the record.
+template <typename T>
+Read<std::optional<T>> read_or_none(const Json& value) {
+  auto read = read_value<T>(value);
+  if (!read) {
+    return std::nullopt;
+  }
+  return std::optional<T>(std::move(*read));
+}
+
 template <typename T>
 Read<void> read_into_value(const Json& value, void* out) {
   auto read = read_value<T>(value);

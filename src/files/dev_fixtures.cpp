@@ -35,18 +35,9 @@ std::string join_word_texts(const std::vector<Word>& words) {
   return text;
 }
 
-// A value of the wrong type counts as absent: a fixture is a developer's hand-made file, and
-// what it leaves out is made from its words.
-template <typename T>
-core::record::Read<std::optional<T>> lenient(const nlohmann::json& value) {
-  auto read = core::record::read_value<T>(value);
-  if (!read) {
-    return std::nullopt;
-  }
-  return std::move(*read);
-}
-
-// The values an object fixture may give beside its words.
+// The values an object fixture may give beside its words. A value of another type counts as
+// absent: a fixture is a developer's hand-made file, and what it leaves out is made from its
+// words.
 struct FixtureValues {
   std::optional<std::string> language;  // "th" when none
   std::optional<double> duration;       // the last word's end when none
@@ -57,9 +48,9 @@ struct FixtureValues {
 const core::record::Table& FixtureValues::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
-      record::optional<&FixtureValues::language, lenient<std::string>>("language"),
-      record::optional<&FixtureValues::duration, lenient<double>>("duration"),
-      record::optional<&FixtureValues::text, lenient<std::string>>("text"),
+      record::optional<&FixtureValues::language, record::read_or_none<std::string>>("language"),
+      record::optional<&FixtureValues::duration, record::read_or_none<double>>("duration"),
+      record::optional<&FixtureValues::text, record::read_or_none<std::string>>("text"),
   };
   static constexpr record::Table kTable{"FixtureValues", kFields};
   return kTable;
@@ -74,7 +65,7 @@ struct StoredModel {
 const core::record::Table& StoredModel::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
-      record::optional<&StoredModel::model, lenient<std::string>>("model"),
+      record::optional<&StoredModel::model, record::read_or_none<std::string>>("model"),
   };
   static constexpr record::Table kTable{"StoredModel", kFields};
   return kTable;
