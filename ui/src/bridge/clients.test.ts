@@ -5,6 +5,7 @@ import { assetUrl, registerBuiltInAsset } from "./assets";
 import { brollPreview, brollSearch, creditLine, type BrollResult } from "./broll";
 import { filesRemoveRenders } from "./files";
 import {
+  mediaColorSample,
   mediaEngineInfoCached,
   mediaPreviewFrame,
   mediaRender,
@@ -171,6 +172,20 @@ describe("clients inside the shell", () => {
     await mediaEngineInfoCached();
     await mediaEngineInfoCached();
     expect(shell.calls).toHaveLength(2);
+  });
+
+  it("checks the replies of commands whose back end is not built yet", async () => {
+    const shell = new FakeShell().install();
+    const sample = { brightness: 0.1, contrast: 1, saturation: 1.2, warmth: -0.5 };
+    shell.answer = () => sample;
+    expect(await mediaColorSample([{ path: "/a.mp4", at: 1 }])).toEqual(sample);
+    shell.answer = () => ({ ...sample, warmth: "warm" });
+    await expect(mediaColorSample([{ path: "/a.mp4", at: 1 }])).rejects.toMatchObject({
+      code: "internal",
+      detail: expect.stringMatching(/^media_color_sample: warmth: /),
+    });
+    shell.answer = () => null;
+    await expect(mediaPreviewFrame("/a.mp4", 1)).rejects.toMatchObject({ code: "internal" });
   });
 
   it("skips the command for an empty list of renders", async () => {

@@ -351,30 +351,30 @@ export interface CommandReplies {
   system_info: SystemInfo;
   pick_dialog: string[] | null;
   help_window_open: null;
-  store_info: unknown;
-  store_list_projects: unknown;
-  store_read_project: unknown;
-  store_write_project: unknown;
-  store_project_dir: unknown;
-  store_read_channels: unknown;
-  store_write_channels: unknown;
-  store_delete_project: unknown;
-  store_trash_info: unknown;
-  store_empty_trash: unknown;
-  system_open_projects_dir: unknown;
-  storage_info: unknown;
-  storage_plan: unknown;
-  storage_move: unknown;
+  store_info: StoreInfo;
+  store_list_projects: ProjectList;
+  store_read_project: ProjectEntry | null;
+  store_write_project: ProjectSaveReply;
+  store_project_dir: string;
+  store_read_channels: ChannelsDocument | null;
+  store_write_channels: number;
+  store_delete_project: ProjectDeleteReport;
+  store_trash_info: TrashInfo;
+  store_empty_trash: TrashInfo;
+  system_open_projects_dir: null;
+  storage_info: StorageInfo;
+  storage_plan: StoragePlan;
+  storage_move: StorageMoveReport;
   secret_has: boolean;
   secret_set: null;
   secret_delete: null;
-  files_ensure_dir: unknown;
-  files_write_png: unknown;
-  files_copy_out: unknown;
-  files_keep_render: unknown;
-  files_remove_renders: unknown;
-  files_dev_flags: unknown;
-  files_dev_log: unknown;
+  files_ensure_dir: string;
+  files_write_png: string;
+  files_copy_out: number;
+  files_keep_render: string;
+  files_remove_renders: number;
+  files_dev_flags: DevFlags;
+  files_dev_log: null;
   files_dev_transcript: boolean;
   sample_download: string;
   library_allow: string;
@@ -581,6 +581,89 @@ export interface PickOptions {
 export interface PickFilter {
   name?: string;
   extensions?: readonly string[];
+}
+
+export interface StoreInfo {
+  root: string;
+  envelopeVersion: number;
+}
+
+export interface ProjectList {
+  projects: ProjectEntry[];
+  errors: ProjectLoadError[];
+}
+
+export interface ProjectEntry {
+  id: string;
+  dir: string;
+  schemaVersion: number;
+  savedAt: number;
+  data: unknown;
+}
+
+export interface ProjectLoadError {
+  id: string;
+  message: string;
+}
+
+export interface ProjectSaveReply {
+  id: string;
+  dir: string;
+  savedAt: number;
+}
+
+export interface ChannelsDocument {
+  schemaVersion: number;
+  savedAt: number;
+  data: unknown;
+}
+
+export interface ProjectDeleteReport {
+  deleted: boolean;
+  freedBytes: number;
+  files: number;
+  cancelledJobs: number;
+  sharedRemoved: string[];
+  sharedKept: number;
+  leftovers: string[];
+}
+
+export interface TrashInfo {
+  bytes: number;
+  entries: number;
+  freedBytes: number;
+  leftovers: string[];
+}
+
+export interface StorageInfo {
+  root: string;
+  isDefault: boolean;
+  exists: boolean;
+  freeBytes: number | null;
+  projects: number;
+}
+
+export interface StoragePlan {
+  target: string;
+  projects: number;
+  files: number;
+  bytes: number;
+  sameVolume: boolean;
+  freeBytes: number | null;
+  neededBytes: number;
+  enoughSpace: boolean;
+}
+
+export interface StorageMoveReport {
+  root: string;
+  projects: number;
+  bytes: number;
+  leftovers: string[];
+}
+
+export interface DevFlags {
+  fixtures: boolean;
+  stubLlm: boolean;
 }
 
 export interface SnapWord {
