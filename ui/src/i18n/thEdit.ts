@@ -39,6 +39,33 @@ export const thEdit = {
     browserDownload: "ดาวน์โหลดฟอนต์เพิ่มได้ในแอป Zorvik เท่านั้น",
     notInLibrary: (family: string, weight: number) => `ไม่มีฟอนต์ ${family} น้ำหนัก ${weight} ในคลัง`,
   },
+  output: {
+    presetNotes: {
+      tiktok: "TikTok บีบไฟล์ใหม่เสมอ 1080p 30 fps พอดี ส่งไฟล์ใหญ่กว่านี้ไม่ได้ภาพดีขึ้น",
+      reels: "Instagram / Facebook Reels แนะนำ 1080×1920 ที่ 30 fps",
+      shorts: "YouTube Shorts รับ 50/60 fps ได้ ใช้เฟรมเรตตามฟุตเทจ + คุณภาพสูง",
+      youtube: "YouTube ให้ภาพคมกว่าเมื่ออัปโหลด 4K (ใช้ตัวบีบอัดที่ดีกว่า) — ฟุตเทจ 1080p ใช้ 1080p ได้",
+    },
+    qualities: {
+      small: { label: "ประหยัดไฟล์", hint: "ไฟล์เล็ก อัปโหลดเร็ว ภาพยังดีบนมือถือ" },
+      standard: { label: "มาตรฐาน", hint: "สมดุลระหว่างความคมกับขนาดไฟล์ (แนะนำ)" },
+      high: { label: "คุณภาพสูง", hint: "คมที่สุด ไฟล์ใหญ่ เหมาะกับ YouTube หรือเก็บต้นฉบับ" },
+    },
+    fpsSource: "ตามฟุตเทจ",
+    about: (size: string) => `ราว ${size}`,
+    unknownFps: "ไม่รู้เฟรมเรตของฟุตเทจ ใช้ 30 fps",
+    noHevc: "ffmpeg ที่ใช้อยู่ไม่มี HEVC ใช้ H.264 แทน",
+    below720: "ต่ำกว่า 720p",
+    upscale: (w: number, h: number, native: string, chosen: string, scale: string) =>
+      `ฟุตเทจ ${w}×${h} มีรายละเอียดพอสำหรับ ${native} — ${chosen} ต้องขยายภาพ ${scale} เท่า ไฟล์ใหญ่ขึ้นแต่ไม่คมขึ้น`,
+    stabilizeModes: { off: "ปิด", auto: "อัตโนมัติ", on: "เปิด" },
+    stabilized: (zoom: string) => `กันสั่นแล้ว · ซูม ${zoom}×`,
+    steady: "ภาพนิ่งอยู่แล้ว ไม่ต้องกันสั่น",
+    orientations: { landscape: "แนวนอน", portrait: "แนวตั้ง", square: "จัตุรัส" },
+    framing: "จัดภาพ",
+    framingAlready: (o: string) => `ฟุตเทจเป็น${o}อยู่แล้ว ไม่ต้องจัดภาพ`,
+    framingFromTo: (from: string, to: string) => `จัดภาพ (ฟุตเทจ${from} → คลิป${to})`,
+  },
   cover: {
     stickerText: "ใหม่!",
     layerKinds: {
