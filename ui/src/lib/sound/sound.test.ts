@@ -61,11 +61,10 @@ describe("sound references", () => {
     const local = entries.filter((e) => e.source === "local");
     expect(local.map((e) => [e.category, e.tags[0]])).toEqual([["transition", "SFX"]]);
     expect(entries.filter((e) => e.source === "bundled").map((e) => e.key)).toEqual([
-      "builtin:ding",
       "bundled:pack-1",
     ]);
     expect(searchSounds(entries, { query: "BELL", category: "all" }, []).map((e) => e.key)).toEqual(
-      ["bundled:pack-1"],
+      ["builtin:ding", "bundled:pack-1"],
     );
     expect(
       searchSounds(entries, { query: "", category: "impact" }, ["builtin:riser"])[0]!.key,
