@@ -39,6 +39,25 @@ export const thEdit = {
     browserDownload: "ดาวน์โหลดฟอนต์เพิ่มได้ในแอป Zorvik เท่านั้น",
     notInLibrary: (family: string, weight: number) => `ไม่มีฟอนต์ ${family} น้ำหนัก ${weight} ในคลัง`,
   },
+  popups: {
+    looks: {
+      label: { label: "ป้ายสี", hint: "คำสีขาวบนป้ายสีของช่อง" },
+      big: { label: "ตัวใหญ่กลางจอ", hint: "ตัวหนังสือใหญ่สีของช่อง ขอบขาว" },
+      sticker: { label: "สติกเกอร์เอียง", hint: "สติกเกอร์สีขาวเอียงนิด ๆ ตัวหนังสือสีของช่อง" },
+    },
+    voiceFx: {
+      echo: { label: "ก้อง", hint: "เสียงในหัว คิดในใจ" },
+      phone: { label: "โทรศัพท์", hint: "อ่านแชต คุยโทรศัพท์" },
+      megaphone: { label: "โทรโข่ง", hint: "วิทยุ ประกาศ" },
+      hall: { label: "ห้องโถง", hint: "ห้องใหญ่ บนเวที" },
+      whisper: { label: "กระซิบ", hint: "ความลับ" },
+      chipmunk: { label: "เสียงเล็ก", hint: "ตลก เสียงสูง" },
+      deep: { label: "เสียงทุ้ม", hint: "ขึงขัง ตัวร้าย" },
+      robot: { label: "หุ่นยนต์", hint: "AI เครื่องจักร" },
+      underwater: { label: "ในน้ำ", hint: "อู้อี้ มึน ๆ" },
+    },
+    voiceFxCount: (label: string, n: number) => `${label} ${n} ช่วง`,
+  },
   sound: {
     builtin: {
       whoosh: "วูบ (whoosh)",
