@@ -39,6 +39,32 @@ export const thEdit = {
     browserDownload: "ดาวน์โหลดฟอนต์เพิ่มได้ในแอป Zorvik เท่านั้น",
     notInLibrary: (family: string, weight: number) => `ไม่มีฟอนต์ ${family} น้ำหนัก ${weight} ในคลัง`,
   },
+  broll: {
+    speeds: {
+      normal: { label: "ปกติ", hint: "เล่นตามจริง" },
+      slow: { label: "ช้า", hint: "สโลว์ 0.5 เท่า · เหมาะกับโชว์สินค้า" },
+      ramp: { label: "เร่งแล้วชะลอ", hint: "เร็ว 2 เท่าแล้วชะลอเป็น 0.5 เท่าตอนเผยของ" },
+      fast: { label: "เร็ว", hint: "เร็ว 2 เท่า" },
+    },
+    corners: {
+      auto: "อัตโนมัติ",
+      "top-left": "บนซ้าย",
+      "top-right": "บนขวา",
+      "bottom-left": "ล่างซ้าย",
+      "bottom-right": "ล่างขวา",
+    },
+    stillSpeed: "ภาพนิ่งปรับความเร็วไม่ได้ · ใช้ความเร็วปกติ",
+    tooShort: (has: string, needs: string) =>
+      `คลิปสั้นไป (มี ${has} วิ ต้องใช้ ${needs} วิ) · ใช้ความเร็วปกติ`,
+    atWord: (keyword: string) => `ที่คำว่า "${keyword}"`,
+    atTime: (seconds: string) => `ที่ ${seconds} วิ`,
+    warning: (label: string, note: string) => `B-roll ${label}: ${note}`,
+    shortened: (label: string, seconds: string) =>
+      `B-roll ${label} สั้นลงเหลือ ${seconds} วิ เพราะคร่อมรอยตัด (Matte ต้องอยู่ในช่วงเดียวกัน)`,
+    crossesCut: (label: string) => `B-roll ${label} คร่อมรอยตัด จึงใส่แบบเต็มจอ (ไม่มีคนพูดอยู่หน้า)`,
+    pexelsHeading: "วิดีโอประกอบจาก Pexels (https://www.pexels.com)",
+    heading: (providers: string) => `ภาพและวิดีโอประกอบจาก ${providers}`,
+  },
   popups: {
     looks: {
       label: { label: "ป้ายสี", hint: "คำสีขาวบนป้ายสีของช่อง" },
