@@ -39,6 +39,35 @@ export const thEdit = {
     browserDownload: "ดาวน์โหลดฟอนต์เพิ่มได้ในแอป Zorvik เท่านั้น",
     notInLibrary: (family: string, weight: number) => `ไม่มีฟอนต์ ${family} น้ำหนัก ${weight} ในคลัง`,
   },
+  finish: {
+    seconds: (n: number) => `${n} วิ`,
+    minutes: (text: string) => `${text} นาที`,
+    bumpers: {
+      subscribe: {
+        label: "ชวนกดติดตาม",
+        title: "กดติดตามไว้ ไม่พลาดคลิปใหม่",
+        subtitle: "มีคลิปใหม่ทุกสัปดาห์",
+      },
+      website: { label: "ชวนเข้าเว็บไซต์", title: "อ่านต่อได้ที่เว็บไซต์", subtitle: "www.example.com" },
+      "next-clip": { label: "ชวนดูคลิปถัดไป", title: "ดูต่อคลิปถัดไป", subtitle: "มีเรื่องที่ต่อจากนี้" },
+      "channel-title": { label: "ชื่อช่อง", title: "", subtitle: "คลิปใหม่" },
+      "topic-title": { label: "หัวข้อคลิป", title: "หัวข้อของคลิป", subtitle: "AI จะใส่หัวข้อจริงให้ตอนตัดต่อ" },
+    },
+    follow: "ติดตาม",
+    website: "เว็บไซต์",
+    nextClip: "คลิปถัดไป →",
+    logoUnreadable: "เปิดไฟล์โลโก้ไม่ได้ ใช้ตัวย่อชื่อช่องแทน",
+    missingBumper: (slot: "Intro" | "Outro", file: string) =>
+      `ไม่ได้ใส่ ${slot}: คลิป ${file} เลือกในเบราว์เซอร์ เลือกใหม่ในแอป`,
+    frames: {
+      none: { label: "ไม่มีกรอบ", hint: "เห็นแต่หน้าเว็บ เต็มจอ ซูมไปที่ปุ่มที่กด" },
+      auto: { label: "อัตโนมัติ", hint: "อัดแบบมือถือ = กรอบมือถือ · อัดแบบคอม = กรอบเบราว์เซอร์" },
+      phone: { label: "กรอบมือถือ", hint: 'หน้าเว็บอยู่ในโทรศัพท์ บนพื้นสีของช่อง พร้อม "ขั้นที่ 1 / 5"' },
+      browser: { label: "กรอบเบราว์เซอร์", hint: "หน้าเว็บอยู่ในหน้าต่างเบราว์เซอร์ที่มีชื่อเว็บ บนพื้นสีของช่อง" },
+    },
+    step: (k: number, n: number) => `ขั้นที่ ${k} / ${n}`,
+    recordingOf: (host: string) => `อัดหน้าจอ ${host}`,
+  },
   broll: {
     speeds: {
       normal: { label: "ปกติ", hint: "เล่นตามจริง" },
