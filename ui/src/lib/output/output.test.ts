@@ -196,18 +196,20 @@ describe("output plan", () => {
 describe("stabilisation, keys and paths", () => {
   it("shows a steady picture in auto mode and leaves it out", () => {
     const item = footageItem({
-      stabilize: { mode: "auto", analysis: { apply: false, shake: 0.1, zoom: 1.02, full: true } },
+      stabilize: "auto",
+      stab: { apply: false, shake: 0.1, zoom: 1.02, full: true },
     });
     expect([stabilizeApplies(item), stabilizeStatus(item)]).toEqual([
       false,
       "ภาพนิ่งอยู่แล้ว ไม่ต้องกันสั่น",
     ]);
     const on = footageItem({
-      stabilize: { mode: "on", analysis: { apply: false, shake: 2, zoom: 1.08, full: true } },
+      stabilize: "on",
+      stab: { apply: false, shake: 2, zoom: 1.08, full: true },
     });
     expect([stabilizeApplies(on), stabilizeStatus(on)]).toEqual([true, "กันสั่นแล้ว · ซูม 1.08×"]);
     expect(
-      stabilizeApplies(footageItem({ media: { path: "/f/photo.JPG" }, stabilize: { mode: "on" } })),
+      stabilizeApplies(footageItem({ media: { path: "/f/photo.JPG" }, stabilize: "on" })),
     ).toBe(false);
   });
 

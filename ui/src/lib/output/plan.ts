@@ -310,9 +310,8 @@ export interface StabilizeAnalysis {
 const IMAGE_EXT = /\.(jpe?g|png|webp|heic|heif|gif|bmp|tiff?)$/i;
 
 function analysisOf(item: FootageItem): StabilizeAnalysis | undefined {
-  const a = item.stabilize;
-  if (!isRecord(a) || !isRecord(a.analysis)) return undefined;
-  const x = a.analysis;
+  const x = item.stab;
+  if (!isRecord(x)) return undefined;
   if (typeof x.apply !== "boolean" || typeof x.full !== "boolean") return undefined;
   return {
     apply: x.apply,
@@ -325,7 +324,7 @@ function analysisOf(item: FootageItem): StabilizeAnalysis | undefined {
 /** The item's mode: off for pictures and items without media; else its own, the channel's, off. */
 export function stabilizeMode(item: FootageItem, channelRule?: unknown): StabilizeMode {
   if (!item.media?.path || IMAGE_EXT.test(item.media.path)) return "off";
-  const own = isRecord(item.stabilize) ? item.stabilize.mode : undefined;
+  const own = item.stabilize;
   const modes: StabilizeMode[] = ["off", "auto", "on"];
   if (modes.includes(own as StabilizeMode)) return own as StabilizeMode;
   if (modes.includes(channelRule as StabilizeMode)) return channelRule as StabilizeMode;
