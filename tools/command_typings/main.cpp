@@ -333,7 +333,8 @@ class Typings {
         names += (names.empty() ? "" : " | ") + ("\"" + spec.name + "\"");
       }
     }
-    const std::string head = "\n/** The commands whose request body is raw bytes with headers. */\n";
+    const std::string head =
+        "\n/** The commands whose request body is raw bytes with headers. */\n";
     return head + "export type RawBodyCommand = " + (names.empty() ? "never" : names) + ";\n";
   }
 
