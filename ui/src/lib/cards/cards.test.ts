@@ -1,4 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { installInternals } from "../../bridge/internals";
+import { FakeShell, uninstallShell } from "../../bridge/testing";
 import { defaultStyle } from "../project/defaults";
 import { cardPalette, cardTheme } from "../style";
 import { textLength } from "../thai";
@@ -336,5 +338,43 @@ describe("card encoding", () => {
       }),
     ).rejects.toMatchObject({ code: "cancelled" });
     expect(transport.calls.at(-1)).toBe("cancel");
+  });
+});
+
+describe("card encoding through the bridge", () => {
+  afterEach(() => uninstallShell());
+
+  it("streams a card to the encoder commands inside the app", async () => {
+    const shell = new FakeShell({
+      answer: (call) =>
+        call.cmd === "cards_encode_begin"
+          ? { cached: false, session: "s9" }
+          : call.cmd === "cards_encode_finish"
+            ? "/p/cards/t.mp4"
+            : null,
+    });
+    installInternals(shell);
+    const spec = { ...sampleCardSpec("title"), durationSec: 1.5 } as CardSpec;
+    const result = await encodeCard({
+      spec,
+      theme: THEME,
+      frame: PORTRAIT,
+      projectDir: "/p",
+      canvas: fakeCanvas(),
+    });
+    expect(result).toMatchObject({ path: "/p/cards/t.mp4", frames: 45 });
+    const begin = shell.calls[0]!;
+    expect(begin.args).toMatchObject({
+      projectDir: "/p",
+      relPath: result.relPath,
+      width: 1080,
+      height: 1920,
+      fps: 30,
+      frames: 45,
+      alpha: false,
+    });
+    const pushes = shell.calls.filter((c) => c.cmd === "cards_encode_push");
+    expect(pushes.every((c) => c.options?.headers?.["x-card-session"] === "s9")).toBe(true);
+    expect(shell.calls.at(-1)!.cmd).toBe("cards_encode_finish");
   });
 });

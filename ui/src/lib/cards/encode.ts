@@ -261,3 +261,42 @@ export async function encodeCard(input: EncodeCardInput): Promise<EncodedCard> {
     }
   }
 }
+
+/**
+ * The videos of a clip's cards, one after the other with progress: card id → the file's path
+ * (cards that fail are left out; a cancel stops them all).
+ */
+export async function renderCards(input: {
+  theme: CardTheme;
+  frame: { width: number; height: number };
+  fps?: number;
+  projectDir?: string | null;
+  cards: readonly { id: string; spec: CardSpec }[];
+  brandFonts?: readonly BrandFontFile[];
+  isCancelled?: () => boolean;
+  onProgress?: (done: number, total: number) => void;
+  transport?: CardTransport;
+}): Promise<Record<string, string>> {
+  const out: Record<string, string> = {};
+  for (let i = 0; i < input.cards.length; i++) {
+    const card = input.cards[i]!;
+    if (input.isCancelled?.()) throw jobCancelledError();
+    try {
+      const encoded = await encodeCard({
+        spec: card.spec,
+        theme: input.theme,
+        frame: input.frame,
+        ...(input.fps ? { fps: input.fps } : {}),
+        ...(input.projectDir ? { projectDir: input.projectDir } : {}),
+        ...(input.brandFonts ? { brandFonts: input.brandFonts } : {}),
+        ...(input.isCancelled ? { isCancelled: input.isCancelled } : {}),
+        ...(input.transport ? { transport: input.transport } : {}),
+      });
+      if (encoded.path) out[card.id] = encoded.path;
+    } catch (error) {
+      if ((error as { code?: unknown })?.code === "cancelled") throw error;
+    }
+    input.onProgress?.(i + 1, input.cards.length);
+  }
+  return out;
+}

@@ -45,5 +45,12 @@ export { breakParagraph, cachedMeasure, estimateMeasure, estimateWidth, fitText 
 export type { FittedText, Measure } from "./text";
 export { loadImage } from "./images";
 export type { LoadedImage } from "./images";
-export { CARD_PROBE, backEndCardTransport, cardRelPath, encodeCard, prepareCard } from "./encode";
+export {
+  CARD_PROBE,
+  backEndCardTransport,
+  cardRelPath,
+  encodeCard,
+  prepareCard,
+  renderCards,
+} from "./encode";
 export type { CardTransport, EncodeCardInput, EncodedCard, PreparedCard } from "./encode";

@@ -662,3 +662,8 @@ export function finishKey(channel: Channel, clip: Clip): string {
   }
   return JSON.stringify(key);
 }
+
+/** The rows of a clip's sound panel (whooshes, pops, placed sounds; skipped and paced marked). */
+export function clipSoundList(input: FinishInput): SoundRow[] {
+  return finishPlan({ ...input, noPopups: input.noPopups ?? false }).soundRows;
+}
