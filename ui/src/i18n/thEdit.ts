@@ -285,8 +285,18 @@ export const thEdit = {
       custom: "ข้อความที่พิมพ์เอง",
     },
   },
+  themes: {
+    "bold-pop": "ซับขาว ขอบดำ",
+    "minimal-clean": "เรียบ สะอาด",
+    corporate: "กล่องสีแบรนด์",
+    karaoke: "ไฮไลต์ทีละคำ",
+    "cute-pastel": "น่ารัก พาสเทล",
+  },
   titles: {
     nameTagPrefix: "คุยกับ",
+    newsTag: "ข่าวด่วน",
+    urgentBurst: "ด่วน!",
+    sizes: { grid: "ตัวอย่างในหน้าโปรไฟล์ 3:4", square: "สี่เหลี่ยม 1:1" },
     tagDefault: "ล่าสุด",
     burstDefault: "ใหม่!",
     groups: {

@@ -381,7 +381,7 @@ const PRESETS: Readonly<Record<PresetKey, PresetDef>> = {
         line1: { box: { color: K, shape: "rect" } },
         line2: { box: { color: K, shape: "rect" } },
       },
-      decor: [{ kind: "tag", text: "ข่าวด่วน", bg: "#E11D48", color: W }],
+      decor: [{ kind: "tag", text: thEdit.titles.newsTag, bg: "#E11D48", color: W }],
     },
   },
   shock: {
@@ -393,7 +393,7 @@ const PRESETS: Readonly<Record<PresetKey, PresetDef>> = {
         line1: { skew: -14, rotate: -4, extrude: { color: K, depth: 7 } },
         line2: { skew: -14, rotate: -4, extrude: { color: K, depth: 5 } },
       },
-      decor: [{ kind: "burst", text: "ด่วน!", bg: "#E11D48", color: W }],
+      decor: [{ kind: "burst", text: thEdit.titles.urgentBurst, bg: "#E11D48", color: W }],
     },
   },
   ytbar: {
@@ -1078,10 +1078,10 @@ export interface CoverSize {
 
 export const COVER_SIZES: readonly CoverSize[] = [
   { id: "9x16", label: "TikTok / Reels / Shorts 9:16", width: 1080, height: 1920 },
-  { id: "grid", label: "ตัวอย่างในหน้าโปรไฟล์ 3:4", width: 1080, height: 1440 },
+  { id: "grid", label: thEdit.titles.sizes.grid, width: 1080, height: 1440 },
   { id: "16x9", label: "YouTube 16:9 (≤ 2 MB)", width: 1280, height: 720, maxBytes: 2_000_000 },
   { id: "4x5", label: "Facebook / IG feed 4:5", width: 1080, height: 1350 },
-  { id: "1x1", label: "สี่เหลี่ยม 1:1", width: 1080, height: 1080 },
+  { id: "1x1", label: thEdit.titles.sizes.square, width: 1080, height: 1080 },
 ];
 
 /** The cover size of a clip ratio. */

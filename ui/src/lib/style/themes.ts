@@ -1,5 +1,7 @@
 // The channel's style themes: the look a theme id stands for, for the captions and the cards.
 
+import { thEdit } from "../../i18n/thEdit";
+
 export interface StyleTheme {
   id: "bold-pop" | "minimal-clean" | "corporate" | "karaoke" | "cute-pastel";
   name: string;
@@ -25,7 +27,7 @@ export const STYLE_THEMES: readonly StyleTheme[] = [
   {
     id: "bold-pop",
     name: "Bold Pop",
-    caption: "ซับขาว ขอบดำ",
+    caption: thEdit.themes["bold-pop"],
     background: "#111827",
     font: "Kanit",
     weight: 700,
@@ -44,7 +46,7 @@ export const STYLE_THEMES: readonly StyleTheme[] = [
   {
     id: "minimal-clean",
     name: "Minimal Clean",
-    caption: "เรียบ สะอาด",
+    caption: thEdit.themes["minimal-clean"],
     background: "#F5F5F4",
     font: "Prompt",
     weight: 500,
@@ -56,7 +58,7 @@ export const STYLE_THEMES: readonly StyleTheme[] = [
   {
     id: "corporate",
     name: "Corporate",
-    caption: "กล่องสีแบรนด์",
+    caption: thEdit.themes["corporate"],
     background: "#0F2A5C",
     font: "Prompt",
     weight: 600,
@@ -69,7 +71,7 @@ export const STYLE_THEMES: readonly StyleTheme[] = [
   {
     id: "karaoke",
     name: "Karaoke",
-    caption: "ไฮไลต์ทีละคำ",
+    caption: thEdit.themes["karaoke"],
     background: "#1F1B2E",
     font: "Kanit",
     weight: 700,
@@ -88,7 +90,7 @@ export const STYLE_THEMES: readonly StyleTheme[] = [
   {
     id: "cute-pastel",
     name: "Cute Pastel",
-    caption: "น่ารัก พาสเทล",
+    caption: thEdit.themes["cute-pastel"],
     background: "#FFE4EC",
     font: "Mitr",
     weight: 500,
