@@ -29,10 +29,30 @@ for p in "${packages[@]}"; do
   fi
 done
 
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# ONNX Runtime's C API library, which the background matting opens at run time as
+# libonnxruntime.so.1. Debian has no package of it; the npm package onnxruntime-node carries the
+# Linux x86-64 build. Only that one file is taken from the package (npm pack runs none of the
+# package's scripts), checked against its pinned digest and put where the dynamic loader looks.
+ort_version=1.30.0
+ort_sha256=ffb75a925ba05e47b235bb66e3e3911714a80b328a9c9425539feb204aa32a23
+ort_target=/usr/local/lib/libonnxruntime.so.1
+if ! echo "$ort_sha256  $ort_target" | sha256sum --check --status 2>/dev/null; then
+  echo "installing: libonnxruntime.so.1 ($ort_version)"
+  ort_work=$(mktemp -d)
+  trap 'rm -rf "$ort_work"' EXIT
+  (cd "$ort_work" && npm pack --silent "onnxruntime-node@$ort_version" >/dev/null)
+  ort_member=package/bin/napi-v6/linux/x64/libonnxruntime.so.1
+  tar -xzf "$ort_work/onnxruntime-node-$ort_version.tgz" -C "$ort_work" "$ort_member"
+  echo "$ort_sha256  $ort_work/$ort_member" | sha256sum --check --status
+  "${sudo_cmd[@]}" install -D -m 0644 "$ort_work/$ort_member" "$ort_target"
+  "${sudo_cmd[@]}" ldconfig
 fi

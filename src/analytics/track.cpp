@@ -72,7 +72,10 @@ nlohmann::json clean_params(const nlohmann::json& params, std::uint64_t session_
   cleaned["app_version"] = ZORVIK_VERSION;
   cleaned["os"] = kOsName;
   cleaned["session_id"] = session_id;
-  cleaned["engagement_time_msec"] = kEngagementTimeMsec;
+  // The page's own figure (the time spent on a screen) is kept.
+  if (!cleaned.contains("engagement_time_msec")) {
+    cleaned["engagement_time_msec"] = kEngagementTimeMsec;
+  }
   return cleaned;
 }
 

@@ -39,7 +39,8 @@ struct TrackContext {
 
 // The first 25 members in key order whose key is a valid name and whose value is a boolean, a
 // number, or a text of at most 40 bytes of `A`-`Z`, `a`-`z`, `0`-`9`, `_`, `.` and `-`; then
-// `app_version`, `os`, `session_id` and `engagement_time_msec` set over whatever came in.
+// `app_version`, `os` and `session_id` set over whatever came in, and `engagement_time_msec` =
+// 100 added when the event has none.
 nlohmann::json clean_params(const nlohmann::json& params, std::uint64_t session_id);
 
 // Queues the valid events among the first 50 (an invalid one uses its place too), then drops

@@ -1,6 +1,7 @@
 #include "app/exit_handler.hpp"
 
 #include "analytics/analytics_config.hpp"
+#include "analytics/delivery.hpp"
 #include "core/crash_session.hpp"
 #include "core/runtime.hpp"
 
@@ -12,9 +13,7 @@ namespace zorvik::app {
 ExitHandling default_exit_handling() {
   return ExitHandling{
       .analytics_configured = [] { return analytics::analytics_enabled(); },
-      // FIXME: the analytics collector's client is not built yet; once it is, this runs its
-      // send of the queue.
-      .analytics_send = [] {},
+      .analytics_send = [] { analytics::analytics_send(); },
   };
 }
 

@@ -17,7 +17,8 @@ struct ExitHandling {
   std::chrono::milliseconds flush_deadline = kAnalyticsFlushDeadline;
 };
 
-// The product's wiring: the build's analytics secret and the analytics sender.
+// The product's wiring: the build's analytics secret and one delivery pass of the queue (a pass
+// cut off at the deadline loses nothing: the queue file still holds what it took).
 ExitHandling default_exit_handling();
 
 void end_app_run(const ExitHandling& handling);

@@ -5,6 +5,7 @@
 #include "core/runtime.hpp"
 #include "core/temp_sweep.hpp"
 #include "storage/data_dir.hpp"
+#include "storage/move_record.hpp"
 #include "store/project_folders.hpp"
 
 namespace zorvik::app {
@@ -28,6 +29,7 @@ void start_leftover_temp_sweep() {
     if (!data_folder) {
       return;
     }
+    (void)storage::remove_dead_move_staging(*data_folder);
     const auto projects_root = storage::projects_root();
     const auto cache_folder = core::app_cache_folder();
     (void)remove_leftover_temp_files(*data_folder, projects_root.value_or(std::filesystem::path()),

@@ -16,7 +16,8 @@ std::size_t remove_leftover_temp_files(const std::filesystem::path& data_folder,
                                        const std::filesystem::path& cache_folder = {});
 
 // Resolves the folders and sweeps them on the blocking pool, so that start-up does not wait for
-// the disk.
+// the disk; the staging folders of a storage move that died go first
+// (`storage::remove_dead_move_staging`).
 void start_leftover_temp_sweep();
 
 }  // namespace zorvik::app

@@ -1,10 +1,11 @@
 #include "app/mcp_bridge_entry.hpp"
 
 #include "app/process_role.hpp"
+#include "mcp/stdio_bridge.hpp"
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <csignal>
 
 namespace zorvik::app {
 
@@ -12,14 +13,9 @@ bool mcp_stdio_bridge(std::span<const std::string_view> arguments) {
   if (!asks_for_mcp_bridge(arguments)) {
     return false;
   }
-  char buffer[4096];
-  for (;;) {
-    const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (read < 0 && errno == EINTR)
-      continue;
-    if (read <= 0)
-      break;
-  }
+  // A client that goes away must end the bridge through a failed write, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  mcp::run_stdio_bridge(STDIN_FILENO, STDOUT_FILENO);
   return true;
 }
 

@@ -7,9 +7,8 @@
 
 namespace zorvik::app {
 
-// False at once when no argument equals "--mcp". Otherwise runs the bridge until standard
-// input ends and answers true. FIXME: the MCP server does not exist yet, so the bridge answers
-// nothing; it reads its input to the end and stops.
+// False at once when no argument equals "--mcp". Otherwise runs the bridge between standard
+// input and standard output (mcp/stdio_bridge.hpp) until the input ends, and answers true.
 bool mcp_stdio_bridge(std::span<const std::string_view> arguments);
 
 }  // namespace zorvik::app

@@ -1,10 +1,15 @@
 // The setup step's work that needs no window: records the built-in sound pack, opens the data
-// folder's music and sound folders to the asset scheme and loads the usage-analytics state. The
-// app runs it from the shell's setup hook once the main window is fitted (shell_callbacks.hpp);
-// the test host's `--setup` runs it before it listens.
+// folder's music and sound folders to the asset scheme, loads the usage-analytics state and starts
+// its delivery task, hands the MCP server its way to the front end (starting it when `mcp.json`
+// says so) and spawns the start-up crash collector. The app runs it from the shell's setup hook
+// once the main window is fitted (shell_callbacks.hpp); the test host's `--setup` runs it before
+// it listens.
 #pragma once
 
+#include "core/event_sink.hpp"
+
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace zorvik::app {
@@ -15,9 +20,9 @@ struct AppFolders {
   std::optional<std::filesystem::path> data;
 };
 
-// The steps below in the setup's order. Every failure inside it is ignored; it never stops
-// start-up.
-void setup_app_folders(const AppFolders& folders);
+// The steps below in the setup's order, `events` reaching the front end (the main window's page,
+// or the test host's event stream). Every failure inside it is ignored; it never stops start-up.
+void setup_app_folders(const AppFolders& folders, std::shared_ptr<core::EventSink> events);
 
 // Steps of the setup, each usable on its own.
 
@@ -29,13 +34,5 @@ std::optional<std::filesystem::path> builtin_sfx_dir();
 
 // Allows `music` and `sfx` of the data folder, their direct entries only.
 void allow_sound_folders(const std::filesystem::path& data_folder);
-
-// Under the analytics lock: the install's client id from `analytics-id` (or the state's own id
-// written there), the saved queue in front of what was queued before (at most 500 kept) and the
-// data folder. Does nothing while analytics is off.
-void load_analytics_state(const std::filesystem::path& data_folder);
-
-inline constexpr char kAnalyticsIdFile[] = "analytics-id";
-inline constexpr std::size_t kMaxClientIdBytes = 63;
 
 }  // namespace zorvik::app

@@ -56,10 +56,12 @@ void fit_main_window_to_screen(shell::App& app) {
 void setup_app(shell::App& app) {
   try {
     fit_main_window_to_screen(app);
-    setup_app_folders(AppFolders{
-        .resources = folder_or_none(app.resource_dir()),
-        .data = folder_or_none(app.data_dir()),
-    });
+    setup_app_folders(
+        AppFolders{
+            .resources = folder_or_none(app.resource_dir()),
+            .data = folder_or_none(app.data_dir()),
+        },
+        app.events());
   } catch (...) {
     // The setup never makes start-up fail.
   }

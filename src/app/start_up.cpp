@@ -1,9 +1,9 @@
 #include "app/start_up.hpp"
 
-#include "app/crash_start.hpp"
 #include "app/data_folder_migration.hpp"
 #include "app/leftover_files.hpp"
 #include "core/data_folder.hpp"
+#include "crash/session_start.hpp"
 #include "storage/data_dir.hpp"
 
 #include <string>
@@ -28,7 +28,7 @@ std::optional<std::filesystem::path> prepare_app_data_folder(std::string_view id
 void start_app_session(const std::optional<std::filesystem::path>& data_folder,
                        std::string_view identifier) {
   if (data_folder) {
-    start_crash_session(*data_folder, std::string(identifier));
+    crash::start_crash_session(*data_folder, std::string(identifier));
   }
   start_leftover_temp_sweep();
 }

@@ -5,6 +5,8 @@
 #include "app/pick_dialog_parent.hpp"
 #include "core/breadcrumbs.hpp"
 #include "core/current_executable.hpp"
+#include "crash/collector_client.hpp"
+#include "crash/crash_event.hpp"
 
 #include <expected>
 #include <optional>
@@ -32,9 +34,13 @@ struct HelpWindowArgs {
   }
 };
 
-// FIXME: crash events are delivered once crash reporting's sender exists; until then the
-// crashed child is known only from its breadcrumb.
-void send_dialog_crash_event(const DialogCrashEvent&) {}
+// The crashed child goes to the error collector as an error event; the outcome is not used.
+void send_dialog_crash_event(const DialogCrashEvent& dialog) {
+  crash::CrashEvent event =
+      crash::crash_event_new(crash::EventLevel::error, dialog.source, dialog.message, dialog.trail);
+  event.error_type = dialog.error_type;
+  (void)crash::send_crash_event(event);
+}
 
 std::expected<std::optional<std::vector<std::string>>, std::string> pick_dialog(
     PickDialogArgs args) {

@@ -146,15 +146,17 @@ core::Status on_allow_project(const ProjectArgs& args) {
 }
 
 core::Result<std::vector<SourceCheck>> on_check_sources(const ProjectArgs& args) {
-  const auto project = files::require_project_dir(args.project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
+  // Writes into the project without a job: held against a storage move instead.
+  const auto in_use = files::require_project_in_use(args.project_dir);
+  if (!in_use) {
+    return std::unexpected(in_use.error());
   }
+  const auto& project = in_use->folder;
   // A flag for this call alone: registered under no job, so nothing sets it.
   const core::CancelFlag nobody_cancels;
   std::vector<SourceCheck> checks;
   try {
-    checks = scan_project_sources(*project);
+    checks = scan_project_sources(project);
   } catch (const std::exception& failure) {
     return std::unexpected(core::app_error_io_boxed("ตรวจไฟล์ต้นฉบับ", failure.what()));
   }
@@ -162,7 +164,7 @@ core::Result<std::vector<SourceCheck>> on_check_sources(const ProjectArgs& args)
     if (check.status != SourceStatus::ok) {
       continue;
     }
-    const auto folder = media_source_dir(*project, check.hash);
+    const auto folder = media_source_dir(project, check.hash);
     auto upgraded = upgrade_source_manifest(folder, nobody_cancels);
     if (!upgraded) {
       if (std::strcmp(upgraded.error().code, "cancelled") == 0) {
@@ -179,13 +181,15 @@ core::Result<std::vector<SourceCheck>> on_check_sources(const ProjectArgs& args)
 }
 
 core::Result<SourceEntry> on_relink(const RelinkArgs& args) {
-  const auto project = files::require_project_dir(args.project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
+  // Writes into the project without a job: held against a storage move instead.
+  const auto in_use = files::require_project_in_use(args.project_dir);
+  if (!in_use) {
+    return std::unexpected(in_use.error());
   }
+  const auto& project = in_use->folder;
   core::Result<SourceEntry> entry;
   try {
-    entry = relink_source(*project, args.hash, args.new_path);
+    entry = relink_source(project, args.hash, args.new_path);
   } catch (const std::exception& failure) {
     return std::unexpected(core::app_error_io_boxed(media::kRelinkContext, failure.what()));
   }
@@ -196,12 +200,14 @@ core::Result<SourceEntry> on_relink(const RelinkArgs& args) {
 }
 
 core::Result<std::optional<std::string>> on_project_thumb(const ProjectThumbArgs& args) {
-  const auto project = files::require_project_dir(args.project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
+  // Writes into the project without a job: held against a storage move instead.
+  const auto in_use = files::require_project_in_use(args.project_dir);
+  if (!in_use) {
+    return std::unexpected(in_use.error());
   }
-  core::asset_scope_allow_directory(*project, core::DirectoryScope::recursive);
-  return make_project_thumb(*project, args.video, args.at);
+  const auto& project = in_use->folder;
+  core::asset_scope_allow_directory(project, core::DirectoryScope::recursive);
+  return make_project_thumb(project, args.video, args.at);
 }
 
 std::optional<SnappedRange> on_snap_range(const SnapRangeArgs& args) {

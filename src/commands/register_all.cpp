@@ -5,10 +5,13 @@
 #include "commands/ai_settings_commands.hpp"
 #include "commands/analytics_commands.hpp"
 #include "commands/app_window_commands.hpp"
+#include "commands/crash_commands.hpp"
 #include "commands/job_commands.hpp"
 #include "commands/library_commands.hpp"
 #include "commands/link_import_commands.hpp"
 #include "commands/llm_commands.hpp"
+#include "commands/matte_commands.hpp"
+#include "commands/mcp_commands.hpp"
 #include "commands/media_analysis_commands.hpp"
 #include "commands/media_commands.hpp"
 #include "commands/media_source_commands.hpp"
@@ -26,6 +29,7 @@ void register_all_commands(CommandRegistry& registry) {
   register_job_commands(registry);
   secrets::register_secret_commands(registry);
   analytics::register_analytics_commands(registry);
+  crash::register_crash_commands(registry);
   app::register_system_info_commands(registry);
   app::register_app_window_commands(registry);
   store::register_store_commands(registry);
@@ -41,6 +45,8 @@ void register_all_commands(CommandRegistry& registry) {
   ai::register_ai_local_commands(registry);
   rorov::register_rorov_commands(registry);
   stt::register_stt_commands(registry);
+  matte::register_matte_commands(registry);
+  mcp::register_mcp_commands(registry);
 }
 
 }  // namespace zorvik::commands

@@ -21,10 +21,11 @@ FileWriteError failure(FileWriteStep step, std::filesystem::path path, std::erro
   return FileWriteError{step, std::move(path), error};
 }
 
-// Writes all bytes to a fresh file `name` in the open folder and flushes them to the disk. The
-// caller removes the file after a failure (unless it could not be created at all).
+// Writes all bytes to a fresh file `name` in the open folder and, unless `flush` leaves that to
+// the caller, flushes them to the disk. The caller removes the file after a failure (unless it
+// could not be created at all).
 std::error_code write_and_flush(int folder_fd, const std::filesystem::path& name,
-                                std::string_view bytes, unsigned permissions) {
+                                std::string_view bytes, unsigned permissions, FileFlush flush) {
   // The name is new: an entry already there (a link left in its place) is never written through.
   const int fd = ::openat(folder_fd, name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
@@ -32,7 +33,7 @@ std::error_code write_and_flush(int folder_fd, const std::filesystem::path& name
     return last_error();
   }
   std::error_code error = write_all(fd, bytes);
-  if (!error && ::fsync(fd) != 0) {
+  if (!error && flush == FileFlush::before_rename && ::fsync(fd) != 0) {
     error = last_error();
   }
   // A failing close can report a delayed write error on some file systems.
@@ -97,12 +98,12 @@ FileWriteResult write_file_replace(const std::filesystem::path& target, std::str
 
 FileWriteResult write_file_replace_in(int folder_fd, const std::filesystem::path& folder,
                                       const std::filesystem::path& name, std::string_view bytes,
-                                      unsigned permissions) {
+                                      unsigned permissions, FileFlush flush) {
   if (name.empty() || name.has_parent_path() || name == "." || name == "..") {
     return std::unexpected(failure(FileWriteStep::no_parent_folder, folder / name, {}));
   }
   const std::filesystem::path temp = temp_name_for(name);
-  if (const auto error = write_and_flush(folder_fd, temp, bytes, permissions)) {
+  if (const auto error = write_and_flush(folder_fd, temp, bytes, permissions, flush)) {
     if (error != std::errc::file_exists) {
       ::unlinkat(folder_fd, temp.c_str(), 0);
     }
@@ -113,7 +114,9 @@ FileWriteResult write_file_replace_in(int folder_fd, const std::filesystem::path
     ::unlinkat(folder_fd, temp.c_str(), 0);
     return std::unexpected(failure(FileWriteStep::replace, folder / name, error));
   }
-  flush_folder_of(folder_fd, name);
+  if (flush == FileFlush::before_rename) {
+    flush_folder_of(folder_fd, name);
+  }
   return {};
 }
 

@@ -40,13 +40,21 @@ using FileWriteResult = std::expected<void, FileWriteError>;
 FileWriteResult write_file_replace(const std::filesystem::path& target, std::string_view bytes,
                                    unsigned permissions = 0666);
 
+// When a whole-file write reaches the disk.
+enum class FileFlush {
+  before_rename = 1,  // the file before its rename and the folder after it: the default
+  later,  // not here: one of many files that the caller flushes together (a file system sync)
+          // before anything relies on them
+};
+
 // The same inside the open folder `folder_fd` (a folder reached beneath a root, see
 // `core/beneath.hpp`): `name` is a plain file name, written and renamed relative to the
 // descriptor, so the write lands in that folder whatever its path leads to by now. `folder` is
 // the folder's path, only to name it in errors. The folder must exist.
 FileWriteResult write_file_replace_in(int folder_fd, const std::filesystem::path& folder,
                                       const std::filesystem::path& name, std::string_view bytes,
-                                      unsigned permissions = 0666);
+                                      unsigned permissions = 0666,
+                                      FileFlush flush = FileFlush::before_rename);
 
 // Moves a finished temporary file or folder (a download's ".part", a render, a staging folder,
 // a child program's output) over `target` on the same file system in one rename, and flushes

@@ -47,8 +47,7 @@ void add_breadcrumb(std::string_view text) {
 }
 
 std::vector<std::string> crash_trail_snapshot() {
-  const CrashSessionState* state = crash_session_state();
-  if (state == nullptr || !state->enabled.load()) {
+  if (crash_session_state() == nullptr) {
     return {};
   }
   auto& shared = trail();
@@ -57,8 +56,7 @@ std::vector<std::string> crash_trail_snapshot() {
 }
 
 std::optional<std::vector<std::string>> crash_trail_try_snapshot() {
-  const CrashSessionState* state = crash_session_state();
-  if (state == nullptr || !state->enabled.load()) {
+  if (crash_session_state() == nullptr) {
     return std::vector<std::string>();
   }
   auto& shared = trail();

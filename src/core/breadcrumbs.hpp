@@ -25,7 +25,8 @@ inline constexpr std::size_t kBreadcrumbMaxChars = 160;
 // makes it too slow for tight loops.
 void add_breadcrumb(std::string_view text);
 
-// A copy of the trail, oldest first; empty while crash reporting is not started or switched off.
+// A copy of the trail, oldest first; empty while the crash session state is not set. It is kept
+// whether reporting is on or off: the session marker carries it locally either way.
 std::vector<std::string> crash_trail_snapshot();
 
 // The same without waiting: nothing when the trail's lock is held (a failing thread may hold it

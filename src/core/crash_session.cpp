@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 namespace zorvik::core {
 namespace {
@@ -67,11 +68,21 @@ CrashSessionState::CrashSessionState(CrashSessionSetup setup)
     : app_folder(std::move(setup.app_folder)),
       bundle_identifier(std::move(setup.bundle_identifier)),
       started_millis(setup.started_millis),
-      previous(std::move(setup.previous)),
-      enabled(setup.enabled) {}
+      enabled(setup.enabled),
+      previous_(std::move(setup.previous)) {}
 
 std::filesystem::path CrashSessionState::crash_folder() const {
   return app_folder / kCrashFolder;
+}
+
+std::optional<Session> CrashSessionState::previous_session() const {
+  std::lock_guard lock(previous_mutex_);
+  return previous_;
+}
+
+std::optional<Session> CrashSessionState::take_previous_session() {
+  std::lock_guard lock(previous_mutex_);
+  return std::exchange(previous_, std::nullopt);
 }
 
 bool set_crash_session_state(CrashSessionSetup setup) {
@@ -129,7 +140,8 @@ bool crash_session_ended() {
   return ended_flag();
 }
 
-std::optional<std::string> memory_status_text_from(std::string_view meminfo) {
+std::optional<MemoryFigures> memory_figures_from(std::string_view meminfo) {
+  std::optional<std::uint64_t> total_kib;
   std::optional<std::uint64_t> available_kib;
   std::optional<std::uint64_t> commit_limit_kib;
   std::optional<std::uint64_t> committed_kib;
@@ -141,7 +153,8 @@ std::optional<std::string> memory_status_text_from(std::string_view meminfo) {
       continue;
     }
     const std::string name = line.substr(0, colon);
-    std::optional<std::uint64_t>* target = name == "MemAvailable"   ? &available_kib
+    std::optional<std::uint64_t>* target = name == "MemTotal"       ? &total_kib
+                                           : name == "MemAvailable" ? &available_kib
                                            : name == "CommitLimit"  ? &commit_limit_kib
                                            : name == "Committed_AS" ? &committed_kib
                                                                     : nullptr;
@@ -157,22 +170,46 @@ std::optional<std::string> memory_status_text_from(std::string_view meminfo) {
   if (!available_kib || !commit_limit_kib || !committed_kib) {
     return std::nullopt;
   }
-  const std::uint64_t commit_room_kib =
-      *commit_limit_kib > *committed_kib ? *commit_limit_kib - *committed_kib : 0;
-  constexpr double kKibPerGib = 1024.0 * 1024.0;
-  return fmt::format("ram {:.1f} GB, commit {:.1f} GB",
-                     static_cast<double>(*available_kib) / kKibPerGib,
-                     static_cast<double>(commit_room_kib) / kKibPerGib);
+  constexpr std::uint64_t kBytesPerKib = 1024;
+  return MemoryFigures{
+      .total_bytes = total_kib ? std::optional(*total_kib * kBytesPerKib) : std::nullopt,
+      .available_bytes = *available_kib * kBytesPerKib,
+      .commit_room_bytes =
+          (*commit_limit_kib > *committed_kib ? *commit_limit_kib - *committed_kib : 0) *
+          kBytesPerKib,
+  };
 }
 
-std::optional<std::string> memory_status_text() {
+std::optional<MemoryFigures> memory_figures() {
   std::ifstream file("/proc/meminfo", std::ios::binary);
   if (!file) {
     return std::nullopt;
   }
   std::stringstream text;
   text << file.rdbuf();
-  return memory_status_text_from(text.str());
+  return memory_figures_from(text.str());
+}
+
+namespace {
+
+std::optional<std::string> status_text_of(const std::optional<MemoryFigures>& figures) {
+  if (!figures) {
+    return std::nullopt;
+  }
+  constexpr double kBytesPerGib = 1024.0 * 1024.0 * 1024.0;
+  return fmt::format("ram {:.1f} GB, commit {:.1f} GB",
+                     static_cast<double>(figures->available_bytes) / kBytesPerGib,
+                     static_cast<double>(figures->commit_room_bytes) / kBytesPerGib);
+}
+
+}  // namespace
+
+std::optional<std::string> memory_status_text_from(std::string_view meminfo) {
+  return status_text_of(memory_figures_from(meminfo));
+}
+
+std::optional<std::string> memory_status_text() {
+  return status_text_of(memory_figures());
 }
 
 }  // namespace zorvik::core

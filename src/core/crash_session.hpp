@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,19 +51,27 @@ struct CrashSessionSetup {
 };
 
 // Process-wide and set once while the application starts; it never changes afterwards, except
-// for `enabled`, which the crash settings switch. Until it is set, crash reporting counts as not
-// started.
+// for `enabled`, which the crash settings switch, and the previous session, which the start-up
+// collector takes out once. Until it is set, crash reporting counts as not started.
 struct CrashSessionState {
   explicit CrashSessionState(CrashSessionSetup setup);
 
   const std::filesystem::path app_folder;
   const std::string bundle_identifier;
   const std::uint64_t started_millis;
-  const std::optional<Session> previous;
   std::atomic<bool> enabled;
 
   // `crash` inside the app folder.
   std::filesystem::path crash_folder() const;
+
+  // A copy of the earlier run's record while it is held (an unclean exit not yet reported).
+  std::optional<Session> previous_session() const;
+  // Hands the earlier run's record over and forgets it: an unclean exit is reported once.
+  std::optional<Session> take_previous_session();
+
+ private:
+  mutable std::mutex previous_mutex_;
+  std::optional<Session> previous_;  // guarded by previous_mutex_
 };
 
 // Sets the state; answers false, leaving the first value, when it was set already.
@@ -92,9 +101,19 @@ void end_crash_session(const std::filesystem::path& crash_folder);
 // True once `end_crash_session` has run in this process.
 bool crash_session_ended();
 
-// "ram {} GB, commit {} GB": the available memory and the commit room left (the commit limit
-// minus what is committed, at least 0), in GiB with one decimal; nothing when /proc/meminfo
-// gives no such figures.
+// The system's memory figures from /proc/meminfo, in bytes: installed (MemTotal), available
+// (MemAvailable) and the commit room left (the commit limit minus what is committed, at least 0).
+struct MemoryFigures {
+  std::optional<std::uint64_t> total_bytes;  // none when MemTotal is missing
+  std::uint64_t available_bytes = 0;
+  std::uint64_t commit_room_bytes = 0;
+};
+// Nothing when the text lacks the available memory or either commit line.
+std::optional<MemoryFigures> memory_figures_from(std::string_view meminfo);
+std::optional<MemoryFigures> memory_figures();
+
+// "ram {} GB, commit {} GB": the available memory and the commit room left, in GiB with one
+// decimal; nothing when /proc/meminfo gives no such figures.
 std::optional<std::string> memory_status_text();
 // The same from the text of a meminfo file.
 std::optional<std::string> memory_status_text_from(std::string_view meminfo);

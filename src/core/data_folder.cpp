@@ -25,6 +25,10 @@ std::optional<std::filesystem::path> cache_base_folder() {
   return base_folder("XDG_CACHE_HOME", ".cache");
 }
 
+std::optional<std::filesystem::path> config_base_folder() {
+  return base_folder("XDG_CONFIG_HOME", ".config");
+}
+
 std::optional<std::filesystem::path> app_data_folder() {
   auto base = data_base_folder();
   if (!base) {

@@ -639,6 +639,16 @@ ClientSettings client_settings(ClientProfile profile) {
       settings.max_redirects = 10;
       settings.redirect_protocols = "http,https";
       return settings;
+    case ClientProfile::error_collector:
+      settings.user_agent = "Zorvik/" ZORVIK_VERSION;
+      settings.connect_timeout = std::chrono::seconds(10);
+      settings.total_timeout = std::chrono::seconds(20);
+      return settings;
+    case ClientProfile::analytics_delivery:
+      settings.user_agent = "Zorvik/" ZORVIK_VERSION;
+      settings.connect_timeout = std::chrono::seconds(8);
+      settings.total_timeout = std::chrono::seconds(15);
+      return settings;
   }
   return general_client_settings();
 }
@@ -672,6 +682,10 @@ std::expected<std::shared_ptr<const Client>, std::string> profile_client(ClientP
       return built_client<ClientProfile::upload>();
     case ClientProfile::reachability_probe:
       return built_client<ClientProfile::reachability_probe>();
+    case ClientProfile::error_collector:
+      return built_client<ClientProfile::error_collector>();
+    case ClientProfile::analytics_delivery:
+      return built_client<ClientProfile::analytics_delivery>();
   }
   return built_client<ClientProfile::general>();
 }

@@ -193,6 +193,12 @@ enum class ClientProfile : std::uint8_t {
   // A quick look at whether a page answers: the general user agent, connect 5 s, overall 8 s, at
   // most 10 redirects, which may lead to HTTP.
   reachability_probe,
+  // Crash reports to the error collector: "Zorvik/<version>", connect 10 s, overall 20 s, HTTPS
+  // only and no redirect followed (the request carries the collector's key).
+  error_collector,
+  // Usage events to the analytics collector: "Zorvik/<version>", connect 8 s, overall 15 s, HTTPS
+  // only and no redirect followed (the address carries the collector's secret).
+  analytics_delivery,
 };
 
 ClientSettings client_settings(ClientProfile profile);

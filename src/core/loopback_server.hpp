@@ -1,8 +1,12 @@
-// The one helper for HTTP servers that only this machine may reach (the media server, and the
-// listeners still to come: MCP, the sign-in redirect). Bound to 127.0.0.1 alone, on a chosen
-// port or a free one; the listen backlog raised to the system's maximum; connections served on
-// the shared blocking pool, a bounded number at once with the rest queued; short idle and read
-// time-outs, so connections that never send a request cannot hold the others up.
+// The one helper for servers that only this machine may reach (the media server, the MCP
+// endpoint, and the sign-in redirect to come). Bound to 127.0.0.1 alone, on a chosen port or a
+// free one; the listen backlog raised; connections served on the shared blocking pool, a bounded
+// number at once with the rest queued; time-outs, so connections that never send a request
+// cannot hold the others up.
+//
+// Two forms: `LoopbackServer` speaks HTTP through the server library; `LoopbackListener` hands
+// each accepted connection whole to a handler that reads and writes its own bytes, for a
+// protocol whose every limit and answer is fixed byte by byte (the MCP endpoint).
 //
 // The HTTP library stays inside loopback_server.cpp: handlers see the small request and response
 // records below. The library never cuts a body to the request's Range header on its own: a
@@ -19,8 +23,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -122,6 +128,68 @@ class LoopbackServer {
  private:
   struct Impl;
   LoopbackServer() = default;
+  std::unique_ptr<Impl> impl_;
+  std::uint16_t port_ = 0;
+};
+
+// One accepted connection, read and written by its handler. Closed when it goes.
+class LoopbackStream {
+ public:
+  enum class ReadFailure { closed = 1, failed, timed_out };
+
+  explicit LoopbackStream(int fd) : fd_(fd) {}
+  ~LoopbackStream();
+  LoopbackStream(const LoopbackStream&) = delete;
+  LoopbackStream& operator=(const LoopbackStream&) = delete;
+
+  // What has arrived, at most `buffer.size()` bytes, waiting for some until `deadline`; `closed`
+  // when the peer has ended its side.
+  std::expected<std::size_t, ReadFailure> read_some(std::span<char> buffer,
+                                                    std::chrono::steady_clock::time_point deadline);
+  // All of `bytes`; false when the peer is gone or takes nothing for `stall_limit`.
+  bool write_all(std::string_view bytes,
+                 std::chrono::milliseconds stall_limit = std::chrono::seconds(10));
+  // Ends the sending side, then reads and drops whatever the peer still sends until it closes,
+  // for at most `linger`: closing with unread bytes would reset the connection, and a reset may
+  // take the reply away from a peer that has not read it yet.
+  void finish(std::chrono::milliseconds linger = std::chrono::seconds(2));
+
+ private:
+  int fd_;
+};
+
+struct LoopbackListenerSettings {
+  std::uint16_t port = 0;  // 0: a free port, read back with `port()`
+  int backlog = 128;
+  // Connections served at once. While this many are open no more are accepted: new ones wait in
+  // the listen backlog, so a local peer cannot use up the process's descriptors.
+  std::size_t max_connections = 64;
+  // After an accept that failed (descriptors used up, say), before the next one.
+  std::chrono::milliseconds accept_retry{200};
+};
+
+class LoopbackListener {
+ public:
+  // Runs once per accepted connection on the blocking pool; the connection is closed when it
+  // returns. Peers that are not loopback addresses are closed before it sees them.
+  using Serve = std::function<void(LoopbackStream& stream)>;
+
+  // Binds 127.0.0.1 (address reuse on, so a restart can take the port of a listener just
+  // closed) and starts accepting on a thread of its own; the system's error otherwise.
+  static std::expected<std::unique_ptr<LoopbackListener>, std::error_code> start(
+      LoopbackListenerSettings settings, Serve serve);
+
+  // Stops accepting and closes the listening socket before it returns; connections already
+  // accepted run on to their end.
+  ~LoopbackListener();
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  struct Impl;
+  LoopbackListener() = default;
   std::unique_ptr<Impl> impl_;
   std::uint16_t port_ = 0;
 };

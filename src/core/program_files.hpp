@@ -12,7 +12,11 @@
 //   ".<milliseconds>-<pid>.thumb.jpg"   a channel library picture while it is made
 // Temporary names without one, which the sweep leaves to their writers: "<name>.part" (downloads,
 // which resume from it, and copies), "<stem>.part.mp4" and "<stem>.part-<n>.mp4" (the render's
-// output and the proxies), the clip downloader's work folders ".dl-<job>".
+// output and the proxies), "<key>.part.mov" and "<key>.part.mp4" (the matting's cut-outs and
+// previews, overwritten by the next run of their key), the clip downloader's work folders
+// ".dl-<job>". The storage move's staging folders ".<id>.zorvik-moving", in the folder it moves
+// the projects to, are named by its record in the data folder ("storage-move.json"), through
+// which the next start removes them.
 #pragma once
 
 #include <sys/types.h>
@@ -35,8 +39,10 @@ struct ProgramFolder {
 // In the data folder.
 inline constexpr std::string_view kCrashFolder = "crash";
 inline constexpr std::string_view kTrashFolder = "trash";
-inline constexpr std::array<ProgramFolder, 8> kDataFolders = {{
-    {kCrashFolder},          // the crash session marker
+inline constexpr std::string_view kCrashFilesFolder = "crash/minidumps";
+inline constexpr std::array<ProgramFolder, 10> kDataFolders = {{
+    {kCrashFolder},          // the session marker, panic files, the collector's state
+    {kCrashFilesFolder},     // the native crash files the crash reporter writes
     {kTrashFolder},          // what the clean-up measures and empties
     {"stt"},                 // speech to text: its last run
     {"stt/models"},          // downloaded models and their markers
@@ -44,6 +50,7 @@ inline constexpr std::array<ProgramFolder, 8> kDataFolders = {{
     {"yt-dlp"},              // the clip downloader tool
     {"yt-dlp/*"},            // one folder per version of it
     {"channels/*/library"},  // each channel's media library and its pictures
+    {"matte"},               // the matting models
 }};
 
 // In the cache folder.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -16,6 +17,10 @@ namespace zorvik::files {
 
 std::expected<FolderBeneath, std::error_code> open_folder_beneath(
     const std::filesystem::path& project, const std::filesystem::path& rel, bool create) {
+  // A folder whose path the system could not open is never made, nor any folder on its way.
+  if (create && project.native().size() + 1 + rel.native().size() >= PATH_MAX) {
+    return std::unexpected(std::make_error_code(std::errc::filename_too_long));
+  }
   const core::UniqueFd root(::open(project.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!root) {
     return std::unexpected(std::error_code(errno, std::generic_category()));

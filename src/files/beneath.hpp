@@ -34,7 +34,8 @@ class FolderBeneath {
 
 // Opens the folder `rel` (plain names, as `validate_rel_path` cleans them; empty is the project
 // itself) below the canonical `project`; with `create`, every missing folder on the way is made
-// first. A link that leads out is `std::errc::cross_device_link`; anything else is the operating
+// first, unless the folder's whole path would reach PATH_MAX (`filename_too_long`, with nothing
+// made). A link that leads out is `std::errc::cross_device_link`; anything else is the operating
 // system's own error.
 std::expected<FolderBeneath, std::error_code> open_folder_beneath(
     const std::filesystem::path& project, const std::filesystem::path& rel, bool create);

@@ -11,19 +11,20 @@ namespace zorvik::files {
 
 TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::string_view src,
                                          std::string_view dest) {
-  auto project = resolve_in_project(project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
+  auto in_use = resolve_in_project(project_dir);
+  if (!in_use) {
+    return std::unexpected(in_use.error());
   }
+  const auto& project = in_use->folder;
   std::filesystem::path source_path(src);
   if (!source_path.is_absolute()) {
     auto cleaned = validate_rel_path(src);
     if (!cleaned) {
       return std::unexpected(cleaned.error());
     }
-    source_path = *project / *cleaned;
+    source_path = project / *cleaned;
   }
-  const auto opened = core::open_inside(*project, source_path, O_PATH);
+  const auto opened = core::open_inside(project, source_path, O_PATH);
   if (!opened && opened.error() == core::InsideRefusal::missing) {
     return std::unexpected(std::string(kCopySourceMissing));
   }

@@ -110,10 +110,11 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
   if (!dev_fixtures_enabled()) {
     return false;
   }
-  auto project = resolve_in_project(project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
+  auto in_use = resolve_in_project(project_dir);
+  if (!in_use) {
+    return std::unexpected(in_use.error());
   }
+  const auto& project = in_use->folder;
   if (!is_content_hash(hash)) {
     return std::unexpected(std::string(kBadSourceHash));
   }
@@ -121,7 +122,7 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
   if (!fixture_path) {
     return false;
   }
-  const auto media_folder = *project / "media" / hash;
+  const auto media_folder = project / "media" / hash;
   std::error_code ec;
   if (!std::filesystem::is_directory(media_folder, ec)) {
     return std::unexpected(std::string(kSourceNotImported));
@@ -156,7 +157,7 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
   }
   const auto transcript = fixture_transcript(*fixture, std::move(*words));
   if (auto written =
-          write_file_beneath(*project, std::filesystem::path("media") / hash / kTranscriptFileName,
+          write_file_beneath(project, std::filesystem::path("media") / hash / kTranscriptFileName,
                              transcript_json_text(transcript));
       !written) {
     return std::unexpected(written.error());

@@ -78,6 +78,7 @@ TextResult<std::filesystem::path> validate_rel_path(std::string_view rel_path) {
     return refuse();  // a root, or a network share
   }
   std::filesystem::path cleaned;
+  std::size_t names = 0;
   bool first = true;
   std::size_t start = 0;
   while (start <= rel_path.size()) {
@@ -88,6 +89,9 @@ TextResult<std::filesystem::path> validate_rel_path(std::string_view rel_path) {
       return refuse();
     }
     if (!name.empty() && name != ".") {
+      if (name.size() > kMaxRelNameBytes || ++names > kMaxRelPathNames) {
+        return refuse();
+      }
       cleaned /= std::filesystem::path(name);
     }
     first = false;
@@ -96,7 +100,7 @@ TextResult<std::filesystem::path> validate_rel_path(std::string_view rel_path) {
     }
     start = stop + 1;
   }
-  if (cleaned.empty()) {
+  if (cleaned.empty() || cleaned.native().size() > kMaxRelPathBytes) {
     return refuse();
   }
   return cleaned;

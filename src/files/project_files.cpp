@@ -17,15 +17,16 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 }  // namespace
 
 TextResult<std::string> files_ensure_dir(std::string_view project_dir, std::string_view rel_path) {
-  auto project = resolve_in_project(project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
+  auto in_use = resolve_in_project(project_dir);
+  if (!in_use) {
+    return std::unexpected(in_use.error());
   }
+  const auto& project = in_use->folder;
   auto cleaned = validate_rel_path(rel_path);
   if (!cleaned) {
     return std::unexpected(cleaned.error());
   }
-  auto folder = folder_beneath_or_text(*project, *cleaned, true);
+  auto folder = folder_beneath_or_text(project, *cleaned, true);
   if (!folder) {
     return std::unexpected(folder.error());
   }
@@ -34,10 +35,11 @@ TextResult<std::string> files_ensure_dir(std::string_view project_dir, std::stri
 
 TextResult<std::string> files_write_png(std::string_view project_dir, std::string_view rel_path,
                                         std::string_view base64) {
-  auto project = resolve_in_project(project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
+  auto in_use = resolve_in_project(project_dir);
+  if (!in_use) {
+    return std::unexpected(in_use.error());
   }
+  const auto& project = in_use->folder;
   auto cleaned = validate_rel_path(rel_path);
   if (!cleaned) {
     return std::unexpected(cleaned.error());
@@ -58,10 +60,10 @@ TextResult<std::string> files_write_png(std::string_view project_dir, std::strin
   if (!std::string_view(*image).starts_with(kPngSignature)) {
     return std::unexpected(std::string(kNotPng));
   }
-  if (auto written = write_file_beneath(*project, *cleaned, *image); !written) {
+  if (auto written = write_file_beneath(project, *cleaned, *image); !written) {
     return std::unexpected(written.error());
   }
-  return storage::path_text(*project / *cleaned);
+  return storage::path_text(project / *cleaned);
 }
 
 }  // namespace zorvik::files

@@ -5,6 +5,7 @@
 
 #include "core/app_error.hpp"
 #include "files/path_guard.hpp"
+#include "storage/move_flag.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,16 +17,30 @@ namespace zorvik::files {
 
 inline constexpr std::uint64_t kMaxPngBytes = 32ull * 1024 * 1024;
 
-// The canonical project folder named by `project_dir`: refused while a storage move runs, when
-// the projects root cannot be resolved, and by `project_path_guard` with the root as base.
-TextResult<std::filesystem::path> resolve_in_project(std::string_view project_dir);
+// A project folder that a command works in, and the hold that keeps a storage move from
+// starting until the command is over (see `storage::ProjectWriteHold`).
+struct ProjectInUse {
+  std::filesystem::path folder;  // canonical
+  storage::ProjectWriteHold hold;
+};
+
+// The canonical project folder named by `project_dir`, held against a storage move: refused
+// while a move runs, when the projects root cannot be resolved, and by `project_path_guard` with
+// the root as base.
+TextResult<ProjectInUse> resolve_in_project(std::string_view project_dir);
 
 // The same check for the commands that answer an `AppError` (the media engine and the features
 // built on it), on `projectDir` trimmed: empty or relative is `invalid_request` (the "path เต็ม"
 // text), not an existing folder is `not_found` (the "ไม่พบไฟล์ {}" text, naming it as sent), and
 // outside the projects root (or before the root exists) is `invalid_request` with the refusal
-// "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์". Answers the canonical project folder.
+// "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์". Answers the canonical project folder. A command that
+// then works in the project registers a job with it, which holds a storage move off.
 core::Result<std::filesystem::path> require_project_dir(std::string_view project_dir);
+
+// `require_project_dir` for a command that writes into the project without a job of its own:
+// the folder comes with a hold against a storage move (refused with `busy` and the storage-move
+// text while one runs).
+core::Result<ProjectInUse> require_project_in_use(std::string_view project_dir);
 
 // The canonical path of an existing MP4 file below the project's `render` folder; `path` is
 // absolute or relative to the project.

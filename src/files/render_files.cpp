@@ -85,10 +85,11 @@ TextResult<std::filesystem::path> render_file_check(const std::filesystem::path&
 
 TextResult<std::string> files_keep_render(std::string_view project_dir, std::string_view src,
                                           std::string_view rel_dir) {
-  auto project = resolve_in_project(project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
+  auto in_use = resolve_in_project(project_dir);
+  if (!in_use) {
+    return std::unexpected(in_use.error());
   }
+  const auto& project = in_use->folder;
   auto cleaned = validate_rel_path(rel_dir);
   if (!cleaned) {
     return std::unexpected(cleaned.error());
@@ -100,10 +101,10 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (!name) {
     return std::unexpected(std::string(kNoRenderName));
   }
-  const auto destination = *project / *cleaned / *name;
-  auto source = render_file_check(*project, src);
+  const auto destination = project / *cleaned / *name;
+  auto source = render_file_check(project, src);
   if (!source) {
-    auto earlier = open_folder_beneath(*project, *cleaned, false);
+    auto earlier = open_folder_beneath(project, *cleaned, false);
     if (earlier && is_regular_file_in(*earlier, *name)) {
       return storage::path_text(destination);  // moved by an earlier call
     }
@@ -113,7 +114,7 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == *source) {
     return storage::path_text(destination);
   }
-  auto version_folder = folder_beneath_or_text(*project, *cleaned, true);
+  auto version_folder = folder_beneath_or_text(project, *cleaned, true);
   if (!version_folder) {
     return std::unexpected(version_folder.error());
   }
@@ -129,13 +130,14 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
 
 TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
                                                const std::vector<std::string>& paths) {
-  auto project = resolve_in_project(project_dir);
-  if (!project) {
-    return std::unexpected(project.error());
+  auto in_use = resolve_in_project(project_dir);
+  if (!in_use) {
+    return std::unexpected(in_use.error());
   }
+  const auto& project = in_use->folder;
   std::uint64_t total = 0;
   for (const auto& entry : paths) {
-    auto file = render_file_check(*project, entry);
+    auto file = render_file_check(project, entry);
     if (!file) {
       if (std::filesystem::path(entry).is_absolute() && !storage::metadata_readable(entry)) {
         continue;  // already gone
@@ -147,8 +149,8 @@ TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
     if (ec) {
       size = 0;
     }
-    const auto folder = file->parent_path().lexically_relative(*project);
-    auto parent = open_folder_beneath(*project, folder, false);
+    const auto folder = file->parent_path().lexically_relative(project);
+    auto parent = open_folder_beneath(project, folder, false);
     if (!parent) {
       return std::unexpected(remove_failed_text(parent.error().message()));
     }
@@ -156,7 +158,7 @@ TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
       return std::unexpected(
           remove_failed_text(std::error_code(errno, std::generic_category()).message()));
     }
-    prune_empty_folders(*project, folder);
+    prune_empty_folders(project, folder);
     total += size;
   }
   return total;

@@ -1,21 +1,27 @@
 #include "files/project_files.hpp"
 
+#include "core/test_point.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "storage/data_dir.hpp"
-#include "storage/move_flag.hpp"
 
 namespace zorvik::files {
 
-TextResult<std::filesystem::path> resolve_in_project(std::string_view project_dir) {
-  if (auto guard = storage::storage_moving_guard(); !guard) {
-    return std::unexpected(guard.error());
+TextResult<ProjectInUse> resolve_in_project(std::string_view project_dir) {
+  auto hold = storage::hold_project_writes();
+  if (!hold) {
+    return std::unexpected(std::move(hold.error()));
   }
   auto root = storage::projects_root();
   if (!root) {
     return std::unexpected(root.error());
   }
-  return project_path_guard(*root, project_dir);
+  auto folder = project_path_guard(*root, project_dir);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  core::test_point(storage::kProjectWritePoint);
+  return ProjectInUse{.folder = std::move(*folder), .hold = std::move(*hold)};
 }
 
 core::Result<std::filesystem::path> require_project_dir(std::string_view project_dir) {
@@ -38,6 +44,19 @@ core::Result<std::filesystem::path> require_project_dir(std::string_view project
     return std::unexpected(invalid_request_error(kOnlyInProject));
   }
   return std::move(*project);
+}
+
+core::Result<ProjectInUse> require_project_in_use(std::string_view project_dir) {
+  auto hold = storage::hold_project_writes();
+  if (!hold) {
+    return std::unexpected(core::app_error_new("busy", hold.error()));
+  }
+  auto folder = require_project_dir(project_dir);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  core::test_point(storage::kProjectWritePoint);
+  return ProjectInUse{.folder = std::move(*folder), .hold = std::move(*hold)};
 }
 
 }  // namespace zorvik::files

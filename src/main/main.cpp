@@ -1,9 +1,10 @@
 // The executable's only entry: chooses this process's role from its command line before
 // anything else happens.
-#include "app/crash_start.hpp"
 #include "app/mcp_bridge_entry.hpp"
 #include "app/pick_dialog_child.hpp"
 #include "app/process_role.hpp"
+#include "crash/crash_client.hpp"
+#include "crash/native_reporter.hpp"
 #include "main/run_app.hpp"
 
 #include <cstdio>
@@ -12,6 +13,12 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  // The crash reporter child: started by the application with its socket variable set.
+  if (zorvik::crash::is_crash_reporter_process()) {
+    const int status = zorvik::crash::run_crash_reporter();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(argv[i]);
@@ -25,6 +32,6 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
   }
-  zorvik::app::crash_reporting_init();
+  zorvik::crash::crash_reporting_init();
   zorvik::main::run_app();
 }

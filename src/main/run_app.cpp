@@ -1,13 +1,13 @@
 #include "main/run_app.hpp"
 
 #include "app/app_context.hpp"
-#include "app/crash_start.hpp"
 #include "app/data_folder_lock.hpp"
 #include "app/shell_app_windows.hpp"
 #include "app/shell_callbacks.hpp"
 #include "app/start_up.hpp"
 #include "commands/register_all.hpp"
 #include "core/data_folder.hpp"
+#include "crash/panic_file.hpp"
 #include "main/command_bridge.hpp"
 #include "shell/single_instance.hpp"
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 
 namespace zorvik::main {
@@ -96,7 +97,8 @@ void run_app() {
     const std::string message = "error while running Zorvik: " + application.error();
     // A start-up stop is a crash like any other: it leaves a panic file for the next start
     // (nothing is written when the crash session never started).
-    (void)app::write_panic_file(message);
+    (void)crash::write_panic_file(
+        {message, crash::source_location_text(std::source_location::current())});
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);

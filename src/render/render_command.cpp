@@ -1,8 +1,8 @@
 #include "render/render_command.hpp"
 
 #include "core/asset_scope.hpp"
-#include "core/data_folder.hpp"
 #include "files/beneath.hpp"
+#include "matte/model_files.hpp"
 #include "render/edl_checks.hpp"
 #include "render/render_job_texts.hpp"
 #include "render/render_queue.hpp"
@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -37,15 +36,6 @@ void remove_work_folder(const fs::path& render_folder, const fs::path& work_dir)
   std::error_code ignored;
   fs::remove_all(work_dir, ignored);
   fs::remove(render_folder, ignored);  // only succeeds when empty
-}
-
-std::mutex& matte_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::optional<fs::path>& matte_folder() {
-  static std::optional<fs::path> folder;
-  return folder;
 }
 
 }  // namespace
@@ -88,27 +78,13 @@ std::optional<std::string> unrendered_part(const Edl& edl) {
   return std::nullopt;
 }
 
-void matte_init_model_dir() {
-  std::lock_guard lock(matte_mutex());
-  if (!matte_folder()) {
-    if (auto data = core::app_data_folder()) {
-      matte_folder() = *data / "matte";
-    }
-  }
-}
-
-std::optional<fs::path> matte_model_dir() {
-  std::lock_guard lock(matte_mutex());
-  return matte_folder();
-}
-
 core::Result<RenderResult> media_render(const MediaRenderRequest& request, const fs::path& project,
                                         const core::JobContext& job) {
   // 1-3, the project, the job and its progress reporter, are the command's job step.
   const core::JobProgress& progress = job.progress;
 
   // 4-6: the matting model's place, the list and the quality.
-  matte_init_model_dir();
+  matte::matte_init_model_dir();
   if (auto failed = validate_edl(request.edl)) {
     return std::unexpected(
         core::app_error_new("invalid_edl", fmt::format("{}{}", texts::kInvalidEdlPrefix, *failed)));

@@ -35,9 +35,4 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request,
 // is refused rather than rendered without it.
 std::optional<std::string> unrendered_part(const Edl& edl);
 
-// Records, once per process, the folder "matte" in the data folder as the place of the matting
-// model, for the matting steps of a later render. Never fails.
-void matte_init_model_dir();
-std::optional<std::filesystem::path> matte_model_dir();
-
 }  // namespace zorvik::render

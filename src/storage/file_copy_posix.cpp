@@ -25,21 +25,20 @@ bool keepable_time(const struct timespec& time) {
 
 }  // namespace
 
-std::error_code hard_link(const std::filesystem::path& existing,
-                          const std::filesystem::path& link_path) {
-  // Without AT_SYMLINK_FOLLOW a link at `existing` is linked itself, never what it points to.
-  if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, link_path.c_str(), 0) != 0) {
+std::error_code hard_link_at(int from_folder, const std::filesystem::path& name, int to_folder) {
+  // Without AT_SYMLINK_FOLLOW a link at `name` is linked itself, never what it points to.
+  if (::linkat(from_folder, name.c_str(), to_folder, name.c_str(), 0) != 0) {
     return last_error();
   }
   return {};
 }
 
-std::error_code copy_file_flushed(const std::filesystem::path& from,
-                                  const std::filesystem::path& to,
-                                  const std::function<void(std::uint64_t)>& on_piece) {
+std::error_code copy_file_at(int from_folder, const std::filesystem::path& name, int to_folder,
+                             const std::function<void(std::uint64_t)>& on_piece) {
   // O_NONBLOCK keeps a pipe swapped in for the file from stalling the open; regular files read
   // the same either way.
-  const core::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  const core::UniqueFd in(
+      ::openat(from_folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!in) {
     return last_error();
   }
@@ -50,27 +49,29 @@ std::error_code copy_file_flushed(const std::filesystem::path& from,
   if (!S_ISREG(source.st_mode)) {
     return std::make_error_code(std::errc::invalid_argument);
   }
-  const auto out =
-      core::copy_into_file(in.get(), AT_FDCWD, to,
-                           {.replace = true, .piece_bytes = kCopyPieceBytes, .on_piece = on_piece});
+  // A new file, private to the user until it has the source's mode.
+  const auto out = core::copy_into_file(
+      in.get(), to_folder, name,
+      {.replace = false, .mode = 0600, .piece_bytes = kCopyPieceBytes, .on_piece = on_piece});
   if (!out) {
     return out.error().error;
+  }
+  // The mode exactly as the source has it, as a hard link would keep it, whatever the umask.
+  if (::fchmod(out->get(), source.st_mode & 0777) != 0) {
+    return last_error();
   }
   if (keepable_time(source.st_mtim)) {
     const struct timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, source.st_mtim};
     ::futimens(out->get(), times);  // a time that cannot be set is left as the copy made it
   }
-  if (::fsync(out->get()) != 0) {
-    return last_error();
-  }
   return {};
 }
 
-void sync_folder(const std::filesystem::path& folder) {
-  const core::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) {
-    ::fsync(fd.get());
+std::error_code sync_file_system(int folder_fd) {
+  if (::syncfs(folder_fd) != 0) {
+    return last_error();
   }
+  return {};
 }
 
 }  // namespace zorvik::storage

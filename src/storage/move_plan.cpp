@@ -4,6 +4,7 @@
 #include "core/ascii_text.hpp"
 #include "core/beneath.hpp"
 #include "core/current_executable.hpp"
+#include "core/folder_walk.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/path_text.hpp"
@@ -129,59 +130,25 @@ std::optional<PathInfo> read_path_info(const fs::path& path) {
                   .device = static_cast<std::uint64_t>(info.st_dev)};
 }
 
-std::expected<FolderTree, std::error_code> walk_folder_tree(const fs::path& folder) {
-  FolderTree tree;
-  std::error_code ec;
-  // One open listing per level: a deep tree costs heap, never stack.
-  struct Level {
-    fs::directory_iterator it;
-    fs::path relative;
-  };
-  std::vector<Level> levels;
-  levels.push_back({fs::directory_iterator(folder, ec), {}});
-  if (ec) {
-    return std::unexpected(ec);
-  }
-  while (!levels.empty()) {
-    auto& level = levels.back();
-    if (level.it == fs::directory_iterator()) {
-      levels.pop_back();
-      continue;
-    }
-    const fs::directory_entry entry = *level.it;
-    fs::path relative = level.relative / entry.path().filename();
-    level.it.increment(ec);
-    if (ec) {
-      return std::unexpected(ec);
-    }
-    const auto status = entry.symlink_status(ec);
-    if (ec) {
-      return std::unexpected(ec);
-    }
-    if (status.type() == fs::file_type::directory) {
-      fs::directory_iterator inner(entry.path(), ec);
-      if (ec) {
-        return std::unexpected(ec);
-      }
-      tree.folders.push_back(relative);
-      levels.push_back({std::move(inner), std::move(relative)});
-    } else if (status.type() == fs::file_type::regular) {
-      const auto size = entry.file_size(ec);
-      if (ec) {
-        return std::unexpected(ec);
-      }
-      tree.files.push_back({std::move(relative), size});
-    }
-  }
-  return tree;
-}
-
 std::expected<std::vector<ProjectFile>, std::error_code> collect_files(const fs::path& folder) {
-  auto tree = walk_folder_tree(folder);
-  if (!tree) {
-    return std::unexpected(tree.error());
+  const core::UniqueFd top(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!top) {
+    return std::unexpected(std::error_code(errno, std::generic_category()));
   }
-  return std::move(tree->files);
+  std::vector<ProjectFile> files;
+  // Through descriptors: a tree deeper than any path can name is walked all the same.
+  core::FolderWalk walk;
+  walk.entry = [&](const core::WalkEntry& entry) {
+    if (S_ISREG(entry.info.st_mode)) {
+      files.push_back({entry.relative(), static_cast<std::uint64_t>(entry.info.st_size)});
+    }
+    return std::error_code();
+  };
+  const auto error = core::walk_folder(top.get(), walk);
+  if (error) {
+    return std::unexpected(error);
+  }
+  return files;
 }
 
 TextResult<MovePlan> build_move_plan(const fs::path& current_root, const fs::path& target,

@@ -71,14 +71,10 @@ struct ProjectFile {
   std::uint64_t size = 0;
 };
 
-// The files and the folders below `folder`, depth first in listing order. Links (to files or
-// folders) are neither listed nor entered; nor are pipes, sockets and devices, which no copy
-// could carry. The first listing or metadata failure ends the walk.
-struct FolderTree {
-  std::vector<std::filesystem::path> folders;  // relative, each after its parent
-  std::vector<ProjectFile> files;
-};
-std::expected<FolderTree, std::error_code> walk_folder_tree(const std::filesystem::path& folder);
+// The regular files below `folder`, depth first in listing order, walked through descriptors so
+// that no depth stops it. Links (to files or folders) are neither listed nor entered; nor are
+// pipes, sockets and devices, which no copy could carry. The first listing or metadata failure
+// ends the walk.
 std::expected<std::vector<ProjectFile>, std::error_code> collect_files(
     const std::filesystem::path& folder);
 

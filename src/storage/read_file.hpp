@@ -11,4 +11,9 @@ namespace zorvik::storage {
 
 std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path);
 
+// The same for `name` in an open folder, with further open flags (O_NOFOLLOW).
+std::expected<std::string, std::error_code> read_whole_file_at(int folder,
+                                                               const std::filesystem::path& name,
+                                                               int flags);
+
 }  // namespace zorvik::storage

@@ -8,7 +8,13 @@
 namespace zorvik::storage {
 
 std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return read_whole_file_at(AT_FDCWD, path, 0);
+}
+
+std::expected<std::string, std::error_code> read_whole_file_at(int folder,
+                                                               const std::filesystem::path& name,
+                                                               int flags) {
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) {
     return std::unexpected(std::error_code(errno, std::generic_category()));
   }

@@ -3,19 +3,25 @@
 #include "cards/card_sessions.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
+#include "core/clock.hpp"
 #include "core/event_sink.hpp"
+#include "core/folder_walk.hpp"
 #include "core/jobs.hpp"
 #include "core/json.hpp"
+#include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/file_copy.hpp"
 #include "storage/json_repoint.hpp"
 #include "storage/move_flag.hpp"
+#include "storage/move_record.hpp"
 #include "storage/owned_file.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 #include "storage/read_file.hpp"
 #include "storage/storage_errors.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +36,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kMaxRepointedJsonBytes = 64ull * 1024 * 1024;
+// How long a move waits for the project writes under way when it starts. Most take a moment (one
+// document, one picture); a render copied out of a project can take longer, and past this the
+// move refuses as busy, asking the user to wait, rather than hang on a write that is stuck.
+constexpr auto kProjectWritesWait = std::chrono::seconds(30);
 constexpr auto kProgressInterval = std::chrono::milliseconds(150);
 constexpr std::chrono::milliseconds kCleanupWaits[] = {
     std::chrono::milliseconds(150), std::chrono::milliseconds(300), std::chrono::milliseconds(450),
@@ -69,11 +79,15 @@ class MoveProgress {
   std::uint64_t done_files_ = 0;
 };
 
+std::string move_errno_text() {
+  return std::error_code(errno, std::generic_category()).message();
+}
+
 // Copies one file into the staging folder, with a "copy" event at most every 150 ms.
-std::error_code copy_with_progress(const fs::path& from, const fs::path& to,
+std::error_code copy_with_progress(int from_folder, const fs::path& name, int to_folder,
                                    MoveProgress& progress) {
   auto last_event = Clock::now();
-  return copy_file_flushed(from, to, [&](std::uint64_t piece) {
+  return copy_file_at(from_folder, name, to_folder, [&](std::uint64_t piece) {
     progress.add_bytes(piece);
     if (const auto now = Clock::now(); now - last_event >= kProgressInterval) {
       progress.copy();
@@ -84,10 +98,11 @@ std::error_code copy_with_progress(const fs::path& from, const fs::path& to,
 
 // Re-points the absolute paths under the current root stored in a staged JSON file. The
 // changed file is written anew and renamed over the staged entry, so the hard-linked original
-// in the old root keeps its content.
-TextStatus repoint_json_file(const fs::path& staged, const std::vector<std::string>& old_variants,
-                             const std::vector<std::string>& new_variants) {
-  const auto text = read_whole_file(staged);
+// in the old root keeps its content. Like the copies, it is flushed with the whole staging tree.
+TextStatus repoint_json_at(int folder, const fs::path& folder_path, const fs::path& name,
+                           mode_t mode, const std::vector<std::string>& old_variants,
+                           const std::vector<std::string>& new_variants) {
+  const auto text = read_whole_file_at(folder, name, O_NOFOLLOW);
   if (!text) {
     return std::unexpected(move_read_failed_text(text.error().message()));
   }
@@ -95,99 +110,124 @@ TextStatus repoint_json_file(const fs::path& staged, const std::vector<std::stri
   if (!value || !rewrite_json_paths(*value, old_variants, new_variants)) {
     return {};  // not JSON, or nothing of the old root in it: it stays byte for byte
   }
-  const auto written = core::write_file_replace(staged, core::to_pretty(*value));
+  const auto written = core::write_file_replace_in(
+      folder, folder_path, name, core::to_pretty(*value), mode & 0777, core::FileFlush::later);
   if (!written) {
     return std::unexpected(owned_write_failed_text(written.error().os_text()));
   }
   return {};
 }
 
-bool is_json_name(const fs::path& relative) {
-  return core::ascii_equal_nocase(relative.extension().native(), ".json");
+bool is_json_name(std::string_view name) {
+  return core::ascii_equal_nocase(fs::path(name).extension().native(), ".json");
 }
 
-TextStatus stage_project(const MovePlan& plan, const std::string& id, MoveProgress& progress,
-                         const MoveHooks& hooks) {
-  const fs::path staging = staging_path(plan.target, id);
-  const fs::path source = plan.current_root / id;
-  if (exists_no_follow(staging)) {
-    std::error_code ec;
-    fs::remove_all(staging, ec);
-    if (ec) {
-      return std::unexpected(move_stale_staging_text(ec.message()));
-    }
-  }
-  const auto tree = walk_folder_tree(source);
-  if (!tree) {
-    return std::unexpected(move_project_unreadable_text(id, tree.error().message()));
-  }
-  std::error_code ec;
-  fs::create_directory(staging, ec);
-  for (auto it = tree->folders.begin(); !ec && it != tree->folders.end(); ++it) {
-    fs::create_directory(staging / *it, ec);
-  }
-  if (ec) {
-    return std::unexpected(move_target_create_failed_text(ec.message()));
-  }
+// Folders the move makes are private to the user, as the data folder is.
+constexpr mode_t kFolderMode = 0700;
 
-  std::vector<fs::path> json_files;
-  for (const auto& file : tree->files) {
-    const fs::path from = source / file.relative;
-    const fs::path to = staging / file.relative;
-    const std::string relative = path_text(file.relative);
-    std::error_code failure =
-        hooks.before_file ? hooks.before_file(file.relative) : std::error_code();
-    bool linked = false;
-    if (!failure && plan.same_volume && !hard_link(from, to)) {
-      progress.add_bytes(file.size);
-      linked = true;
+// Stages one project through descriptors, in one walk of its folder: each sub-folder (links
+// left out) is made in the staging folder, each file linked or copied into it, checked, and,
+// when it is JSON, re-pointed at once, so progress keeps coming while paths are rewritten.
+TextStatus stage_project(const MovePlan& plan, int target_fd, const std::string& id,
+                         MoveProgress& progress, const MoveHooks& hooks) {
+  const fs::path staging = staging_path({}, id);
+  if (struct stat info{}; ::fstatat(target_fd, staging.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (const auto error = core::remove_tree_at(target_fd, staging)) {
+      return std::unexpected(move_stale_staging_text(error.message()));
     }
-    if (!failure && !linked) {
-      failure = copy_with_progress(from, to, progress);
-    }
-    if (failure) {
-      return std::unexpected(move_copy_failed_text(relative, failure.message()));
-    }
-    progress.add_file();
-    progress.copy();
-
-    std::error_code check;
-    const auto staged_size = fs::file_size(to, check);
-    if (check) {
-      return std::unexpected(move_check_failed_text(check.message()));
-    }
-    if (staged_size != file.size) {
-      return std::unexpected(move_short_file_text(relative));
-    }
-    if (is_json_name(file.relative) && file.size <= kMaxRepointedJsonBytes) {
-      json_files.push_back(to);
-    }
+  }
+  const core::UniqueFd source(
+      ::open((plan.current_root / id).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!source) {
+    return std::unexpected(move_project_unreadable_text(id, move_errno_text()));
+  }
+  if (::mkdirat(target_fd, staging.c_str(), kFolderMode) != 0) {
+    return std::unexpected(move_target_create_failed_text(move_errno_text()));
+  }
+  auto staged_folder = core::UniqueFd(
+      ::openat(target_fd, staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!staged_folder) {
+    return std::unexpected(move_target_create_failed_text(move_errno_text()));
+  }
+  auto trail = core::FolderTrail::start(staged_folder.get());
+  if (!trail) {
+    return std::unexpected(move_target_create_failed_text(trail.error().message()));
   }
 
   const auto old_variants = path_prefix_variants(plan.current_root);
   const auto new_variants = path_prefix_variants(plan.target);
-  for (const auto& staged : json_files) {
-    if (auto repointed = repoint_json_file(staged, old_variants, new_variants); !repointed) {
-      return repointed;
-    }
+  const fs::path staging_full = plan.target / staging;
+  // The text of a failure met inside the walk; a failure of the walk itself is a read failure.
+  std::optional<std::string> failed;
+  const auto fail = [&](std::string text) {
+    failed = std::move(text);
+    return std::make_error_code(std::errc::operation_canceled);
+  };
+  const core::FolderWalk walk{
+      .enter = [&](const core::WalkEntry& entry) -> std::expected<bool, std::error_code> {
+        if (const auto error = trail->down(entry.name, kFolderMode)) {
+          return std::unexpected(fail(move_target_create_failed_text(error.message())));
+        }
+        return true;
+      },
+      .entry = [&](const core::WalkEntry& entry) -> std::error_code {
+        if (!S_ISREG(entry.info.st_mode)) {
+          return {};  // links stay behind, and what they point to; pipes and devices too
+        }
+        const fs::path name(entry.name);
+        const fs::path relative = entry.relative();
+        const auto size = static_cast<std::uint64_t>(entry.info.st_size);
+        std::error_code failure =
+            hooks.before_file ? hooks.before_file(relative) : std::error_code();
+        bool linked = false;
+        if (!failure && plan.same_volume && !hard_link_at(entry.folder_fd, name, trail->fd())) {
+          progress.add_bytes(size);
+          linked = true;
+        }
+        if (!failure && !linked) {
+          failure = copy_with_progress(entry.folder_fd, name, trail->fd(), progress);
+        }
+        if (failure) {
+          return fail(move_copy_failed_text(path_text(relative), failure.message()));
+        }
+        progress.add_file();
+        progress.copy();
+
+        struct stat staged {};
+        if (::fstatat(trail->fd(), name.c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0) {
+          return fail(move_check_failed_text(move_errno_text()));
+        }
+        if (static_cast<std::uint64_t>(staged.st_size) != size) {
+          return fail(move_short_file_text(path_text(relative)));
+        }
+        if (is_json_name(entry.name) && size <= kMaxRepointedJsonBytes) {
+          if (auto repointed = repoint_json_at(trail->fd(), staging_full / fs::path(entry.folder),
+                                               name, staged.st_mode, old_variants, new_variants);
+              !repointed) {
+            return fail(std::move(repointed.error()));
+          }
+        }
+        return {};
+      },
+      .leave = [&](const core::WalkEntry&) { return trail->up(); }};
+  if (const auto error = core::walk_folder(source.get(), walk)) {
+    return std::unexpected(failed ? std::move(*failed)
+                                  : move_project_unreadable_text(id, error.message()));
   }
-  // Links and copies are named in these folders: their entries reach the disk before the switch.
-  for (auto it = tree->folders.rbegin(); it != tree->folders.rend(); ++it) {
-    sync_folder(staging / *it);
-  }
-  sync_folder(staging);
   return {};
 }
 
 // Undoes a move that failed before the switch; the current root, `storage.json` and the cached
 // root were never touched, so only the target is cleaned.
 void rollback_move(const MovePlan& plan, bool created_target, const std::vector<fs::path>& placed) {
-  std::error_code ignored;
-  for (const auto& id : plan.project_ids) {
-    fs::remove_all(staging_path(plan.target, id), ignored);
-  }
-  for (const auto& folder : placed) {
-    fs::remove_all(folder, ignored);
+  const core::UniqueFd target(::open(plan.target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (target) {
+    for (const auto& id : plan.project_ids) {
+      (void)core::remove_tree_at(target.get(), staging_path({}, id));
+    }
+    for (const auto& folder : placed) {
+      (void)core::remove_tree_at(target.get(), folder.filename());
+    }
   }
   if (created_target) {
     ::rmdir(plan.target.c_str());  // only when empty
@@ -195,17 +235,23 @@ void rollback_move(const MovePlan& plan, bool created_target, const std::vector<
 }
 
 // Deletes an old project folder in up to four attempts; false when it is still there.
-bool delete_old_folder(const fs::path& folder) {
+bool delete_old_folder(const fs::path& root, const std::string& id) {
+  const core::UniqueFd root_fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto gone = [&] {
+    struct stat info {};
+    return ::fstatat(root_fd.get(), id.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+  };
+  if (!root_fd) {
+    return !exists_no_follow(root / id);
+  }
   for (const auto wait : kCleanupWaits) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    if (!ec || !exists_no_follow(folder)) {
+    if (!core::remove_tree_at(root_fd.get(), id) || gone()) {
       return true;
     }
     // Another program may hold a file open for a moment; waiting is all there is to do.
     std::this_thread::sleep_for(wait);
   }
-  return !exists_no_follow(folder);
+  return gone();
 }
 
 std::string storage_setting_json(const fs::path& target, const fs::path& default_root) {
@@ -259,6 +305,11 @@ TextResult<StorageMoveReport> storage_move(std::string_view folder, core::EventS
     return std::unexpected(std::string(kMoveAlreadyRunning));
   }
   const MoveFlagHold hold;
+  // Writes that passed their check before the flag was set may still be writing into the
+  // current root; staging now could copy a project before their rename lands in it.
+  if (!wait_for_project_writes(kProjectWritesWait)) {
+    return std::unexpected(std::string(kMoveBusy));
+  }
   return move_storage_task(folder, events, hooks);
 }
 
@@ -280,15 +331,47 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
     return std::unexpected(std::move(*short_of_space));
   }
   const bool created_target = !metadata_readable(plan.target);
-  if (const auto error = create_folder_all(plan.target)) {
+  if (const auto error = create_folder_all(plan.target.parent_path())) {
     return std::unexpected(move_target_create_failed_text(error.message()));
   }
+  if (::mkdir(plan.target.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+    return std::unexpected(move_target_create_failed_text(move_errno_text()));
+  }
+  const core::UniqueFd target_fd(::open(plan.target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!target_fd) {
+    const auto text = move_target_create_failed_text(move_errno_text());
+    rollback_move(plan, created_target, {});
+    return std::unexpected(text);
+  }
+  // Written before the first staging folder exists: a move that dies from here on leaves a
+  // record by which the next start removes its staging folders.
+  if (auto recorded =
+          write_move_record(*data_dir, {.target = plan.target,
+                                        .project_ids = plan.project_ids,
+                                        .created_target = created_target,
+                                        .pid = ::getpid(),
+                                        .written_at_unix_nanos = core::unix_nanos_now()});
+      !recorded) {
+    rollback_move(plan, created_target, {});
+    return std::unexpected(recorded.error());
+  }
+  const auto fail = [&](std::string text, const std::vector<fs::path>& placed) {
+    rollback_move(plan, created_target, placed);
+    remove_move_record(*data_dir);
+    return std::unexpected(std::move(text));
+  };
 
   MoveProgress progress(events, plan);
   for (const auto& id : plan.project_ids) {
-    if (auto staged = stage_project(plan, id, progress, hooks); !staged) {
-      rollback_move(plan, created_target, {});
-      return std::unexpected(staged.error());
+    if (auto staged = stage_project(plan, target_fd.get(), id, progress, hooks); !staged) {
+      return fail(std::move(staged.error()), {});
+    }
+  }
+  // Links, copies and re-pointed files were written without a flush each: the whole staging
+  // reaches the disk here, once, before anything relies on it.
+  if (!plan.project_ids.empty()) {
+    if (const auto error = sync_file_system(target_fd.get())) {
+      return fail(move_check_failed_text(error.message()), {});
     }
   }
   progress.whole("finish");
@@ -298,9 +381,9 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
     const fs::path in_place = plan.target / id;
     // A rename over a folder that holds anything fails, so nothing put there since the plan
     // looked is lost.
-    if (const auto error = core::move_into_place(staging_path(plan.target, id), in_place)) {
-      rollback_move(plan, created_target, placed);
-      return std::unexpected(move_place_failed_text(id, error.message()));
+    if (const auto error =
+            core::move_into_place_at(target_fd.get(), staging_path({}, id), target_fd.get(), id)) {
+      return fail(move_place_failed_text(id, error.message()), placed);
     }
     placed.push_back(in_place);
   }
@@ -311,24 +394,22 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
     hooks.before_switch();
   }
   if (auto busy = storage_busy_check(); !busy) {
-    rollback_move(plan, created_target, placed);
-    return std::unexpected(busy.error());
+    return fail(busy.error(), placed);
   }
   const fs::path default_root = *data_dir / kDefaultProjectsFolder;
   if (auto saved = write_file_replace(*data_dir / kStorageSettingFile,
                                       storage_setting_json(plan.target, default_root));
       !saved) {
-    rollback_move(plan, created_target, placed);
-    return std::unexpected(move_save_setting_failed_text(saved.error()));
+    return fail(move_save_setting_failed_text(saved.error()), placed);
   }
   replace_projects_root(plan.target);
+  remove_move_record(*data_dir);
 
   progress.whole("cleanup");
   StorageMoveReport report;
   for (const auto& id : plan.project_ids) {
-    const fs::path old_folder = plan.current_root / id;
-    if (!delete_old_folder(old_folder)) {
-      report.leftovers.push_back(path_text(old_folder));
+    if (!delete_old_folder(plan.current_root, id)) {
+      report.leftovers.push_back(path_text(plan.current_root / id));
     }
   }
   ::rmdir(plan.current_root.c_str());  // only when nothing else is left in it

@@ -1,8 +1,9 @@
 // `storage_move`: moves every project to a new projects root. Each project is staged in full
-// under a hidden name in the target (hard links on one volume, flushed copies across volumes),
-// checked, and its stored absolute paths re-pointed; only then are the staged folders put in
-// place, `storage.json` rewritten and the cached root replaced. A failure before that switch
-// leaves everything as it was; the old folders are deleted last, and what stays is reported.
+// under a hidden name in the target (hard links on one volume, copies across volumes), checked,
+// and its stored absolute paths re-pointed; the staging is flushed to the disk once, and only
+// then are the staged folders put in place, `storage.json` rewritten and the cached root
+// replaced. A failure before that switch leaves everything as it was; the old folders are
+// deleted last, and what stays is reported.
 #pragma once
 
 #include "storage/move_plan.hpp"
@@ -45,7 +46,8 @@ std::string move_progress_json(const StorageMoveProgress& progress);
 
 // Points where a test steps into a move; the running program passes none.
 struct MoveHooks {
-  // Before each file is staged; an error makes that file's copy fail with it.
+  // Before each file is staged, with its path in the project; an error makes that file's copy
+  // fail with it.
   std::function<std::error_code(const std::filesystem::path& relative)> before_file;
   // Once every project is in place in the target, just before the new root is saved.
   std::function<void()> before_switch;
@@ -60,7 +62,8 @@ TextStatus storage_busy_check();
 std::filesystem::path staging_path(const std::filesystem::path& target, std::string_view id);
 
 // The command: refuses while anything runs or another move does, holds the storage-move flag
-// for the whole move, and answers the report or the Thai text of the step that failed. Events
+// for the whole move, waits for the project writes that began before it (see
+// `ProjectWriteHold`), and answers the report or the Thai text of the step that failed. Events
 // go to `events` from the calling thread, in order.
 TextResult<StorageMoveReport> storage_move(std::string_view folder, core::EventSink& events,
                                            const MoveHooks& hooks = {});

@@ -1,19 +1,18 @@
 #include "store/guarded_removal.hpp"
 
 #include "core/beneath.hpp"
+#include "core/folder_walk.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 #include "store/store_errors.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <string_view>
 #include <thread>
 
 namespace zorvik::store {
@@ -33,143 +32,63 @@ std::error_code last_error() {
   return {errno, std::generic_category()};
 }
 
-// The names in an open folder, read through a descriptor of its own so the caller's stays free
-// for the removals that follow. Empty when the folder cannot be listed.
-std::vector<std::string> folder_names(int folder_fd) {
-  std::vector<std::string> names;
-  const int listing = ::openat(folder_fd, ".", kReadFolderFlags);
-  if (listing < 0) {
-    return names;
-  }
-  DIR* dir = ::fdopendir(listing);
-  if (dir == nullptr) {
-    ::close(listing);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.emplace_back(name);
-    }
-  }
-  ::closedir(dir);
-  return names;
-}
-
-TreeSize size_in(int folder_fd, int depth) {
+TreeSize size_in(int folder_fd) {
   TreeSize total;
-  if (depth >= kMaxRemovalDepth) {
-    return total;
-  }
-  for (const auto& name : folder_names(folder_fd)) {
-    struct stat info {};
-    if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        S_ISLNK(info.st_mode)) {
-      continue;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-      total.bytes += static_cast<std::uint64_t>(info.st_size);
+  core::FolderWalk walk{.on_failure = core::WalkFailure::skip};
+  walk.entry = [&](const core::WalkEntry& entry) {
+    if (!S_ISLNK(entry.info.st_mode)) {
+      total.bytes += static_cast<std::uint64_t>(entry.info.st_size);
       total.files += 1;
-      continue;
     }
-    const UniqueFd child(::openat(folder_fd, name.c_str(), kReadFolderFlags));
-    if (child) {
-      const auto inner = size_in(child.get(), depth + 1);
-      total.bytes += inner.bytes;
-      total.files += inner.files;
-    }
-  }
+    return std::error_code();
+  };
+  (void)core::walk_folder(folder_fd, walk);
   return total;
 }
 
-void leftovers_in(int folder_fd, const fs::path& folder, int depth,
-                  std::vector<std::string>& list) {
-  if (depth >= kMaxRemovalDepth) {
-    list.push_back(storage::path_text(folder));  // too deep to walk: the folder stands for it
-    return;
-  }
-  for (const auto& name : folder_names(folder_fd)) {
+void leftovers_in(int folder_fd, const fs::path& folder, std::vector<std::string>& list) {
+  core::FolderWalk walk{.on_failure = core::WalkFailure::skip};
+  walk.entry = [&](const core::WalkEntry& entry) {
     if (list.size() >= kMaxLeftovers) {
-      return;
+      return std::make_error_code(std::errc::operation_canceled);  // enough named: ends the walk
     }
-    struct stat info {};
-    if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      continue;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-      list.push_back(storage::path_text(folder / name));
-      continue;
-    }
-    const UniqueFd child(::openat(folder_fd, name.c_str(), kReadFolderFlags));
-    if (child) {
-      leftovers_in(child.get(), folder / name, depth + 1, list);
-    }
-  }
+    list.push_back(storage::path_text(folder / entry.relative()));
+    return std::error_code();
+  };
+  (void)core::walk_folder(folder_fd, walk);
 }
 
-class Remover {
- public:
-  explicit Remover(const RemovalHooks& hooks) : hooks_(hooks) {}
-
-  // Unlinks `name` in the open folder `parent_fd`; `path` names it for the hook.
-  std::error_code unlink(int parent_fd, const fs::path& path, int flags) const {
-    if (hooks_.before_unlink) {
-      if (auto refused = hooks_.before_unlink(path)) {
-        return refused;
-      }
-    }
-    if (::unlinkat(parent_fd, path.filename().c_str(), flags) != 0 && errno != ENOENT) {
-      return last_error();
-    }
-    return {};
-  }
-
-  // Removes the folder `name` of `parent_fd` with everything in it. Goes on past a failure, so
-  // one held file keeps only itself and the folders above it; answers the first failure.
-  std::error_code remove_folder(int parent_fd, const fs::path& path, int depth) const {
-    if (depth >= kMaxRemovalDepth) {
-      return std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    }
-    UniqueFd folder(::openat(parent_fd, path.filename().c_str(), kReadFolderFlags));
-    if (!folder) {
-      return errno == ENOENT ? std::error_code() : last_error();
-    }
-    std::error_code first;
-    for (const auto& name : folder_names(folder.get())) {
-      struct stat info {};
-      if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        continue;  // gone meanwhile
-      }
-      // A link is removed as a link; only real folders are entered.
-      const auto error = S_ISDIR(info.st_mode) ? remove_folder(folder.get(), path / name, depth + 1)
-                                               : unlink(folder.get(), path / name, 0);
-      if (error && !first) {
-        first = error;
-      }
-    }
-    folder.reset();
-    const auto error = unlink(parent_fd, path, AT_REMOVEDIR);
-    return first ? first : error;
-  }
-
- private:
-  const RemovalHooks& hooks_;
-};
-
 // One attempt: the parent folder is reached below the allowed root through descriptors, so a
-// name swapped for a link that leads out since the check cannot send the removal elsewhere.
-std::error_code remove_once(const DeleteTarget& target, bool as_folder, const Remover& remover) {
+// name swapped for a link that leads out since the check cannot send the removal elsewhere; below
+// it the tree is removed through descriptors too, so no depth makes a path too long.
+std::error_code remove_once(const DeleteTarget& target, bool as_folder, const RemovalHooks& hooks) {
   const UniqueFd root(::open(target.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!root) {
     return last_error();
   }
-  const auto parent = core::open_folder_beneath(
-      root.get(), target.canonical.parent_path().lexically_relative(target.root), false);
+  const auto parent_path = target.canonical.parent_path();
+  const auto parent =
+      core::open_folder_beneath(root.get(), parent_path.lexically_relative(target.root), false);
   if (!parent) {
     return parent.error();
   }
-  return as_folder ? remover.remove_folder(parent->get(), target.canonical, 0)
-                   : remover.unlink(parent->get(), target.canonical, 0);
+  core::UnlinkCheck check;
+  if (hooks.before_unlink) {
+    check = [&](const fs::path& relative) { return hooks.before_unlink(parent_path / relative); };
+  }
+  const auto name = target.canonical.filename();
+  if (as_folder) {
+    return core::remove_tree_at(parent->get(), name, check);
+  }
+  if (check) {
+    if (auto refused = check(name)) {
+      return refused;
+    }
+  }
+  if (::unlinkat(parent->get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+    return last_error();
+  }
+  return {};
 }
 
 }  // namespace
@@ -217,11 +136,9 @@ TextResult<RemovalOutcome> remove_tree(std::span<const fs::path> roots, const fs
   const auto before = tree_size(target->canonical);
   struct stat info {};
   const bool as_folder = ::lstat(target->canonical.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  const Remover remover(hooks);
   bool complete = false;
   for (const auto pause : kRetryPauses) {
-    if (!remove_once(*target, as_folder, remover) ||
-        !storage::metadata_readable(target->canonical)) {
+    if (!remove_once(*target, as_folder, hooks) || !storage::metadata_readable(target->canonical)) {
       complete = true;
       break;
     }
@@ -253,7 +170,7 @@ TreeSize tree_size(const fs::path& path) {
     return {.bytes = static_cast<std::uint64_t>(info.st_size), .files = 1};
   }
   const UniqueFd folder(::open(path.c_str(), kReadFolderFlags));
-  return folder ? size_in(folder.get(), 0) : TreeSize{};
+  return folder ? size_in(folder.get()) : TreeSize{};
 }
 
 void collect_leftovers(const fs::path& path, std::vector<std::string>& list) {
@@ -270,7 +187,7 @@ void collect_leftovers(const fs::path& path, std::vector<std::string>& list) {
   }
   const UniqueFd folder(::open(path.c_str(), kReadFolderFlags));
   if (folder) {
-    leftovers_in(folder.get(), path, 0, list);
+    leftovers_in(folder.get(), path, list);
   }
 }
 

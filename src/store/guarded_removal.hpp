@@ -1,7 +1,8 @@
 // The one guarded removal of the project deletion and the clean-up: a path is removed only when
 // it is absolute, free of "..", not a link, and resolves strictly inside one of the folders the
 // caller allows. The removal works through descriptors opened below that folder and never enters
-// a link; it is retried with growing pauses, and what stays is reported rather than raised.
+// a link (`core/folder_walk.hpp`), so no depth of the tree stops it; it is retried with growing
+// pauses, and what stays is reported rather than raised.
 #pragma once
 
 #include "storage/text_result.hpp"
@@ -22,10 +23,6 @@ using storage::TextResult;
 
 // At most this many remaining paths are reported for one removed path.
 inline constexpr std::size_t kMaxLeftovers = 20;
-
-// Folders nested deeper than this below a removed path are left alone (and reported): the walk
-// holds one descriptor per level.
-inline constexpr int kMaxRemovalDepth = 128;
 
 struct TreeSize {
   std::uint64_t bytes = 0;

@@ -117,6 +117,14 @@ TextResult<ProjectDeleteReport> store_delete_project(std::string_view id,
   report.freed_bytes = removed->bytes;
   report.files = removed->files;
   report.leftovers = std::move(removed->leftovers);
+  // A folder that is still there was not deleted, whatever was removed from it; the leftovers
+  // name what stays, the folder itself when nothing in it could be named.
+  if (storage::exists_no_follow(folder)) {
+    report.deleted = false;
+    if (report.leftovers.empty()) {
+      report.leftovers.push_back(storage::path_text(target->canonical));
+    }
+  }
 
   for (const auto& file : shared.to_remove) {
     remove_shared_file(file, roots->data_dir, hooks, report);

@@ -16,7 +16,9 @@
 namespace zorvik::store {
 
 struct ProjectDeleteReport {
-  bool deleted = false;  // the folder was there and passed the path checks
+  // The folder was there, passed the path checks and is gone now; false with `leftovers` when
+  // something in it could not be removed.
+  bool deleted = false;
   std::uint64_t freed_bytes = 0;
   std::uint64_t files = 0;
   std::uint32_t cancelled_jobs = 0;

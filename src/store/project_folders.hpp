@@ -14,7 +14,7 @@ namespace zorvik::store {
 
 inline constexpr std::string_view kMediaFolder = "media";
 
-inline constexpr std::array<core::ProgramFolder, 13> kProjectFolders = {{
+inline constexpr std::array<core::ProgramFolder, 15> kProjectFolders = {{
     {kMediaFolder},           // one folder per imported source
     {"media/*", true},        // a source: record, pictures, sound, proxies, analyses
     {"media/*/transcripts"},  // its archived transcripts
@@ -28,6 +28,8 @@ inline constexpr std::array<core::ProgramFolder, 13> kProjectFolders = {{
     {"assets/pasted"},        // pasted pictures
     {"cards"},                // title-card videos
     {"broll"},                // stock footage
+    {"matte"},                // speaker cut-outs and their records
+    {"matte/preview"},        // cut-outs composed over b-roll
 }};
 
 // Whether `name` is one of the folders above that lie directly in a project folder.

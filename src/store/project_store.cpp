@@ -1,5 +1,6 @@
 #include "store/project_store.hpp"
 
+#include "core/test_point.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/move_flag.hpp"
 #include "storage/path_text.hpp"
@@ -248,16 +249,26 @@ std::string list_projects_json_text(const std::filesystem::path& root) {
 namespace {
 
 // The project's folder, created when missing, for a command that writes into it; refused while
-// the storage moves.
-TextResult<std::filesystem::path> writable_project_dir(std::string_view id) {
-  if (auto guard = storage::storage_moving_guard(); !guard) {
-    return std::unexpected(guard.error());
+// the storage moves. The hold keeps a move from starting until the write is over.
+struct WritableProject {
+  storage::ProjectWriteHold hold;
+  std::filesystem::path folder;
+};
+
+TextResult<WritableProject> writable_project_dir(std::string_view id) {
+  auto hold = storage::hold_project_writes();
+  if (!hold) {
+    return std::unexpected(std::move(hold.error()));
   }
   auto root = storage::projects_root();
   if (!root) {
     return std::unexpected(root.error());
   }
-  return ensure_project_dir(*root, id);
+  auto folder = ensure_project_dir(*root, id);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
+  }
+  return WritableProject{.hold = std::move(*hold), .folder = std::move(*folder)};
 }
 
 }  // namespace
@@ -306,25 +317,26 @@ TextResult<std::optional<ProjectEntry>> store_read_project(std::string_view id) 
 
 TextResult<ProjectSaveReply> store_write_project(std::string_view id, std::uint32_t schema_version,
                                                  nlohmann::json data) {
-  auto folder = writable_project_dir(id);
-  if (!folder) {
-    return std::unexpected(folder.error());
+  auto project = writable_project_dir(id);
+  if (!project) {
+    return std::unexpected(project.error());
   }
-  auto saved_at =
-      store_write_envelope(*folder / kProjectFile, kProjectKind, schema_version, std::move(data));
+  core::test_point(storage::kProjectWritePoint);
+  auto saved_at = store_write_envelope(project->folder / kProjectFile, kProjectKind, schema_version,
+                                       std::move(data));
   if (!saved_at) {
     return std::unexpected(saved_at.error());
   }
   return ProjectSaveReply{
-      .id = std::string(id), .dir = storage::path_text(*folder), .saved_at = *saved_at};
+      .id = std::string(id), .dir = storage::path_text(project->folder), .saved_at = *saved_at};
 }
 
 TextResult<std::string> store_project_dir(std::string_view id) {
-  auto folder = writable_project_dir(id);
-  if (!folder) {
-    return std::unexpected(folder.error());
+  auto project = writable_project_dir(id);
+  if (!project) {
+    return std::unexpected(project.error());
   }
-  return storage::path_text(*folder);
+  return storage::path_text(project->folder);
 }
 
 TextResult<std::optional<ChannelsDocument>> store_read_channels() {

@@ -79,7 +79,7 @@ TEST(AnalyticsTrackTest, ParamValuesAndForcedMembers) {
       {"app_version", "0.1.45"},
       {"os", "linux"},
       {"session_id", 1700000000},
-      {"engagement_time_msec", 100},
+      {"engagement_time_msec", 5},  // the page's own figure is kept
   };
   EXPECT_EQ(cleaned, expected);
   EXPECT_TRUE(cleaned["session_id"].is_number_unsigned());

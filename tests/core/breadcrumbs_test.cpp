@@ -72,11 +72,11 @@ TEST(Breadcrumbs, LinesAreScrubbedAndCutInCharacters) {
   EXPECT_EQ(crash_trail_snapshot().back(), thai(160));
   add_breadcrumb(thai(161));
   EXPECT_EQ(crash_trail_snapshot().back(), thai(159) + "…");
-  add_breadcrumb("import /home/somchai/a.mp4?token=abc");
-  EXPECT_EQ(crash_trail_snapshot().back(), "import /home/[user]/a.mp4?token=[redacted]");
+  add_breadcrumb("token=abc for /home/somchai/a.mp4");
+  EXPECT_EQ(crash_trail_snapshot().back(), "token=[key] for <path>.mp4");
 }
 
-TEST(Breadcrumbs, ForwarderSeesEachCleanedLineAndSnapshotFollowsTheSwitch) {
+TEST(Breadcrumbs, ForwarderSeesEachCleanedLineAndTheTrailOutlivesTheSwitch) {
   auto& state = ensure_state();
   std::vector<std::string> forwarded;
   set_breadcrumb_forwarder([&](std::string_view line, std::uint64_t micros) {
@@ -86,12 +86,13 @@ TEST(Breadcrumbs, ForwarderSeesEachCleanedLineAndSnapshotFollowsTheSwitch) {
   add_breadcrumb("Bearer abc");
   set_breadcrumb_forwarder(nullptr);
   add_breadcrumb("after");
-  EXPECT_EQ(forwarded, std::vector<std::string>{"Bearer [redacted]"});
+  EXPECT_EQ(forwarded, std::vector<std::string>{"Bearer [key]"});
 
+  // Switched off, the trail is still kept for the local session marker.
   state.enabled = false;
-  EXPECT_TRUE(crash_trail_snapshot().empty());
+  add_breadcrumb("while off");
+  EXPECT_EQ(crash_trail_snapshot().back(), "while off");
   state.enabled = true;
-  EXPECT_EQ(crash_trail_snapshot().back(), "after");
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ TEST(ClientProfiles, EachKeepsItsLimitsAndEveryAgentCarriesTheProjectVersion) {
       {ClientProfile::verified_download, plain, 20s, 60s, 0ms, 10, "https", "https"},
       {ClientProfile::upload, plain, 15s, 0s, 0ms, 10, "http,https", "https"},
       {ClientProfile::reachability_probe, general, 5s, 0s, 8s, 10, "https", "http,https"},
+      {ClientProfile::error_collector, plain, 10s, 0s, 20s, 0, "https", "https"},
+      {ClientProfile::analytics_delivery, plain, 8s, 0s, 15s, 0, "https", "https"},
   };
   for (const auto& c : cases) {
     const ClientSettings settings = client_settings(c.profile);

@@ -121,6 +121,18 @@ nlohmann::ordered_json TestHostProcess::invoke_ordered(const std::string& comman
   return answer ? nlohmann::ordered_json::parse(*answer) : nlohmann::ordered_json(nullptr);
 }
 
+std::optional<std::string> TestHostProcess::post_test(const std::string& path,
+                                                      const nlohmann::json& body) const {
+  auto response =
+      loopback_post(port_, path, body.dump(), "application/json", std::chrono::seconds(30));
+  EXPECT_TRUE(response) << path;
+  if (!response) {
+    return std::nullopt;
+  }
+  EXPECT_EQ(response->status, 200) << path << ": " << response->body;
+  return std::move(response->body);
+}
+
 std::optional<std::string> TestHostProcess::post(const std::string& command,
                                                  const std::string& body) const {
   auto response = loopback_post(port_, "/invoke/" + command, body, "application/json",

@@ -36,7 +36,7 @@ struct TestHostLaunch {
   // Further variables of the host's environment (after the folders above).
   std::vector<std::pair<std::string, std::string>> environment = {};
   bool setup = false;
-  // Further options of the host (host_options.hpp), after those above.
+  // Further options of the host (host_options.hpp), after those above, such as "--test-points".
   std::vector<std::string> args = {};
   // Runs before the host starts, with the data folder it will use (not created yet), so a test
   // can lay out what the host finds at its start.
@@ -67,6 +67,10 @@ class TestHostProcess {
   // recorded test failure when the call did not get through.
   nlohmann::json invoke(const std::string& command,
                         const nlohmann::json& args = nlohmann::json::object()) const;
+
+  // POSTs `body` to one of the host's test routes ("/test/pause"); its answer's text, or nothing
+  // after a recorded test failure.
+  std::optional<std::string> post_test(const std::string& path, const nlohmann::json& body) const;
 
   // The same with the arguments' text as given (which need not be JSON).
   nlohmann::json invoke_text(const std::string& command, const std::string& body) const;

@@ -2,9 +2,14 @@
 // tmpfs, another device than the test's folder on disk), re-pointed JSON, rollback, refusals.
 #include "storage/storage_move.hpp"
 #include "cards/card_sessions.hpp"
+#include "core/base64.hpp"
+#include "core/folder_walk.hpp"
 #include "core/jobs.hpp"
+#include "core/test_points.hpp"
+#include "files/project_files.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/move_flag.hpp"
+#include "storage/move_record.hpp"
 #include "storage/storage_errors.hpp"
 
 #include "storage/move_test_env.hpp"
@@ -12,11 +17,22 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -37,6 +53,20 @@ FileState state_of(const fs::path& path) {
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return {info.st_ino, info.st_dev, info.st_mtim};
 }
+
+// A folder on /dev/shm, a tmpfs: another device than the test's folder on disk.
+struct ShmFolder {
+  fs::path path;
+  ShmFolder() {
+    std::string pattern = "/dev/shm/zorvik-move-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      path = pattern;
+    }
+  }
+  ShmFolder(const ShmFolder&) = delete;
+  ShmFolder& operator=(const ShmFolder&) = delete;
+  ~ShmFolder() { (void)core::remove_tree_at(AT_FDCWD, path); }
+};
 
 class StorageMoveTest : public testing::MoveTest {
  public:
@@ -308,6 +338,252 @@ TEST_F(StorageMoveTest, StaleStagingIsReplacedAndMovingBackWritesAnEmptySetting)
   EXPECT_EQ(names_in(target), std::vector<std::string>{"loose.txt"})
       << "an old root with something else in it stays";
   EXPECT_EQ(read(default_root() / "p1" / "project.json"), repointed_p1(default_root()));
+}
+
+fs::perms mode_of(const fs::path& path) {
+  return fs::symlink_status(path).permissions();
+}
+
+// Moved projects stay as private as they were: copies keep each file's permission bits, and the
+// folders the move makes (the target, each project, each folder in it) are the user's alone.
+TEST_F(StorageMoveTest, FilesKeepTheirModesAndTheMovesFoldersArePrivate) {
+  const fs::path root = default_root();
+  write_project(root, "p1", {{"media", (root / "p1" / "media" / "a.bin").string()}});
+  write(root / "p1" / "media" / "a.bin", "private");
+  write(root / "p1" / "media" / "b.bin", "shared with the group");
+  fs::permissions(root / "p1" / "project.json", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(root / "p1" / "media" / "a.bin", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(root / "p1" / "media" / "b.bin",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const ::mode_t umask_before = ::umask(022);
+
+  ShmFolder shm;
+  testing::RecordingSink events;
+  const auto across = storage_move(shm.path.string(), events);
+  ASSERT_TRUE(across) << across.error();
+  const fs::path copied = shm.path / "Zorvik";
+  constexpr auto kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_EQ(mode_of(copied / "p1" / "media" / "a.bin"), kPrivate);
+  EXPECT_EQ(mode_of(copied / "p1" / "media" / "b.bin"), kPrivate | fs::perms::group_read);
+  EXPECT_EQ(mode_of(copied / "p1" / "project.json"), kPrivate) << "re-pointed, still private";
+  for (const auto& folder : {copied, copied / "p1", copied / "p1" / "media"}) {
+    EXPECT_EQ(mode_of(folder), fs::perms::owner_all) << folder;
+  }
+
+  // Back onto the disk: links this time, in folders made private the same way.
+  const auto back = storage_move((temp() / "disk").string(), events);
+  ASSERT_TRUE(back) << back.error();
+  const fs::path linked = temp() / "disk" / "Zorvik";
+  EXPECT_EQ(mode_of(linked / "p1" / "media" / "b.bin"), kPrivate | fs::perms::group_read);
+  EXPECT_EQ(mode_of(linked / "p1" / "project.json"), kPrivate);
+  for (const auto& folder : {linked, linked / "p1", linked / "p1" / "media"}) {
+    EXPECT_EQ(mode_of(folder), fs::perms::owner_all) << folder;
+  }
+  ::umask(umask_before);
+}
+
+// Each JSON file is re-pointed as soon as it is staged, among the copies and their progress, not
+// in a silent pass after the last copy.
+TEST_F(StorageMoveTest, JsonFilesAreRepointedAsTheyAreStaged) {
+  const fs::path root = default_root();
+  write_project(root, "p1", {{"title", "t"}});
+  for (const std::string name : {"a.json", "b.json"}) {
+    write(root / "p1" / name, nlohmann::json{{"path", (root / "p1" / name).string()}}.dump());
+  }
+  const fs::path target = temp() / "disk" / "Zorvik";
+  std::vector<std::string> staged;
+  std::vector<std::string> seen_repointed;
+  MoveHooks hooks;
+  hooks.before_file = [&](const fs::path& relative) {
+    // Whatever was staged before this file is already re-pointed.
+    for (const auto& earlier : staged) {
+      if (earlier != "project.json") {
+        const auto text = read(staging_path(target, "p1") / earlier);
+        seen_repointed.push_back(
+            json::parse(text)["path"].get<std::string>().starts_with(target.string()) ? earlier
+                                                                                      : "");
+      }
+    }
+    staged.push_back(relative.string());
+    return std::error_code();
+  };
+  testing::RecordingSink events;
+  const auto moved = storage_move((temp() / "disk").string(), events, hooks);
+  ASSERT_TRUE(moved) << moved.error();
+  ASSERT_EQ(staged.size(), 3u);
+  EXPECT_FALSE(seen_repointed.empty());
+  EXPECT_TRUE(std::ranges::none_of(seen_repointed, &std::string::empty));
+}
+
+// A move killed while it stages leaves its hidden copies in the chosen folder, and the record of
+// where it put them: the next start removes them (and the target the move made), while the old
+// root was never touched. A record of a move that still runs is left alone.
+TEST_F(StorageMoveTest, TheStagingOfAKilledMoveIsRemovedAtTheNextStart) {
+  make_projects();
+  const auto before = snapshot(default_root());
+  const fs::path target = temp() / "disk" / "Zorvik";
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    MoveHooks hooks;
+    hooks.before_file = [staged = 0](const fs::path&) mutable {
+      if (++staged == 3) {
+        ::kill(::getpid(), SIGKILL);  // as the user's system would end the program mid-copy
+      }
+      return std::error_code();
+    };
+    testing::RecordingSink events;
+    (void)storage_move((temp() / "disk").string(), events, hooks);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_TRUE(fs::exists(staging_path(target, "p1")));
+  ASSERT_TRUE(fs::exists(data_dir() / kMoveRecordFile));
+
+  // The same record naming a process that runs: another instance of the program mid-move.
+  auto record = json::parse(read(data_dir() / kMoveRecordFile));
+  const std::string dead_record = record.dump();
+  record["pid"] = ::getpid();
+  write(data_dir() / kMoveRecordFile, record.dump());
+  EXPECT_EQ(remove_dead_move_staging(data_dir()), 0u);
+  EXPECT_TRUE(fs::exists(staging_path(target, "p1")));
+
+  write(data_dir() / kMoveRecordFile, dead_record);
+  EXPECT_EQ(remove_dead_move_staging(data_dir()), 1u);
+  EXPECT_FALSE(fs::exists(temp() / "disk" / "Zorvik")) << "staging gone, and the target it made";
+  EXPECT_FALSE(fs::exists(data_dir() / kMoveRecordFile));
+  EXPECT_EQ(snapshot(default_root()), before);
+  EXPECT_EQ(remove_dead_move_staging(data_dir()), 0u) << "nothing left to do";
+
+  testing::RecordingSink events;
+  EXPECT_TRUE(storage_move((temp() / "disk").string(), events)) << "and a new move runs";
+  EXPECT_FALSE(fs::exists(data_dir() / kMoveRecordFile)) << "a finished move keeps no record";
+}
+
+// Points reached in this process, for a test to wait on one without timing.
+class ReachedPoints {
+ public:
+  ReachedPoints() {
+    core::testing::on_test_point([this](std::string_view name) {
+      {
+        std::lock_guard lock(mutex_);
+        reached_.emplace(name);
+      }
+      changed_.notify_all();
+    });
+  }
+  ~ReachedPoints() { core::testing::on_test_point({}); }
+  ReachedPoints(const ReachedPoints&) = delete;
+  ReachedPoints& operator=(const ReachedPoints&) = delete;
+
+  bool reached(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    return reached_.contains(name);
+  }
+  // Waits until `name` is reached or `done` answers true; answers whether it was reached.
+  bool wait_for(
+      std::string_view name, const std::function<bool()>& done = [] { return false; }) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return reached_.contains(name) || done(); });
+    return reached_.contains(name);
+  }
+  void notify() { changed_.notify_all(); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::set<std::string, std::less<>> reached_;
+};
+
+// A write into a project that passed its check before the move began, paused before it writes:
+// the move waits for it rather than staging the project without it, and new writes are refused
+// meanwhile, so the written file ends up in the new root.
+TEST_F(StorageMoveTest, AMoveWaitsForAProjectWriteUnderWayAndCarriesItsResult) {
+  make_projects();
+  ReachedPoints points;
+  core::testing::pause_at(std::string(kProjectWritePoint));
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "the edit";
+  auto write = std::async(std::launch::async, [&] {
+    return files::files_write_png((default_root() / "p1").string(), "assets/edit.png",
+                                  core::base64_encode(png));
+  });
+  ASSERT_TRUE(points.wait_for(kProjectWritePoint));
+
+  testing::RecordingSink events;
+  std::atomic<bool> move_done{false};
+  auto move = std::async(std::launch::async, [&] {
+    auto moved = storage_move((temp() / "disk").string(), events);
+    move_done = true;
+    points.notify();
+    return moved;
+  });
+  // Without the wait the move would run to its end here, with the write still paused.
+  EXPECT_TRUE(points.wait_for(kMoveWaitsForWritesPoint, [&] { return move_done.load(); }));
+  EXPECT_EQ(testing::error_of(files::files_ensure_dir((default_root() / "p2").string(), "x")),
+            kStorageMovingMessage);
+  core::testing::resume(kProjectWritePoint);
+
+  const auto written = write.get();
+  EXPECT_TRUE(written) << written.error();
+  const auto moved = move.get();
+  ASSERT_TRUE(moved) << moved.error();
+  const fs::path target = temp() / "disk" / "Zorvik";
+  EXPECT_EQ(read(target / "p1" / "assets" / "edit.png"), png);
+  EXPECT_FALSE(fs::exists(default_root()));
+  EXPECT_FALSE(fs::exists(target / "p2" / "x"));
+}
+
+// A project holding a tree deeper than any path can name (left by an earlier version, or copied
+// in by hand) is planned, staged and removed through descriptors: on one volume and across
+// volumes, and nothing of it stays in the old root.
+TEST_F(StorageMoveTest, AProjectDeeperThanAnyPathIsPlannedMovedAndRemoved) {
+  constexpr int kLevels = 2100;
+  for (const bool across : {false, true}) {
+    SCOPED_TRACE(across ? "across volumes" : "same volume");
+    forget_projects_root_for_testing();
+    ::unlink((data_dir() / "storage.json").c_str());
+    write_project(default_root(), "p1", {{"title", "deep"}});
+    make_deep_tree(default_root() / "p1" / "render", kLevels, "bottom");
+    fs::path chosen = temp() / "disk";
+    std::optional<ShmFolder> shm;
+    if (across) {
+      shm.emplace();
+      chosen = shm->path;
+    }
+
+    const auto plan = storage_plan(chosen.string());
+    ASSERT_TRUE(plan) << plan.error();
+    EXPECT_EQ(plan->files, 2u);
+    EXPECT_EQ(plan->bytes, fs::file_size(default_root() / "p1" / "project.json") + 6);
+
+    testing::RecordingSink events;
+    const auto moved = storage_move(chosen.string(), events);
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_TRUE(moved->leftovers.empty());
+    EXPECT_FALSE(fs::exists(default_root()));
+    const fs::path target = chosen / "Zorvik";
+
+    // The bottom is read back through descriptors, as no path reaches it.
+    std::string text;
+    int folder = ::open((target / "p1" / "render").c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < kLevels && folder >= 0; ++level) {
+      const int inner = ::openat(folder, "a", O_RDONLY | O_DIRECTORY);
+      ::close(folder);
+      folder = inner;
+    }
+    ASSERT_GE(folder, 0);
+    const int file = ::openat(folder, "deep.txt", O_RDONLY);
+    ::close(folder);
+    ASSERT_GE(file, 0);
+    char buffer[16] = {};
+    text.assign(buffer, static_cast<std::size_t>(std::max<ssize_t>(0, ::read(file, buffer, 16))));
+    ::close(file);
+    EXPECT_EQ(text, "bottom");
+
+    EXPECT_FALSE(core::remove_tree_at(AT_FDCWD, target));
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <future>
 #include <string>
+#include <string_view>
 
 namespace zorvik::storage {
 namespace {
@@ -76,6 +78,70 @@ TEST(TestHostStorage, PlanAndMoveTwoProjectsThenListThemFromTheNewRoot) {
   EXPECT_EQ(info["value"]["projects"], 2);
   const auto again = host.invoke("storage_plan", {{"folder", chosen.string()}});
   EXPECT_EQ(again, json({{"ok", false}, {"error", "งานเก็บอยู่ที่โฟลเดอร์นี้อยู่แล้ว"}}));
+}
+
+// Whether a line of the event stream says that the test point `point` was reached.
+bool reached(const json& line, std::string_view point) {
+  return line["event"] == "test://point" && line["payload"]["point"] == point;
+}
+
+// A project write that has found its folder and not yet written it, held there by a test point,
+// when a move starts: the move waits for it, so the edit is in the new root once both are done
+// (and is not written into the old root after the move staged it).
+TEST(TestHostStorage, AStoreWritePausedBeforeItsRenameEndsUpInTheNewRoot) {
+  testing::ScopedTempFolder host_tmp;
+  auto started = fakes::TestHostProcess::start({.program = ZORVIK_TESTHOST_PATH,
+                                                .temp_prefix = "storage-host",
+                                                .environment = {{"TMPDIR", host_tmp.path()}},
+                                                .args = {"--test-points"}});
+  ASSERT_TRUE(started) << started.error();
+  const auto& host = **started;
+  const auto save = [&](const std::string& title) {
+    return host.invoke("store_write_project",
+                       {{"id", "pa"}, {"schemaVersion", 1}, {"data", {{"title", title}}}});
+  };
+  ASSERT_EQ(save("before")["ok"], true);
+
+  const std::string write_point = "project-write";
+  ASSERT_TRUE(host.post_test("/test/pause", {{"point", write_point}}));
+  fakes::HostEventStream write_paused(host.port(), [&](const fakes::HostEventStream::Lines& lines) {
+    return !lines.empty() && reached(lines.back(), write_point);
+  });
+  write_paused.wait_ready();
+  auto write = std::async(std::launch::async, [&] { return save("the edit"); });
+  write_paused.lines();
+
+  // Until the move either waits for the write or, were it not to, finishes without it.
+  const std::string move_waits = "storage-move-waits-for-writes";
+  fakes::HostEventStream move_events(host.port(), [&](const fakes::HostEventStream::Lines& lines) {
+    return !lines.empty() && (reached(lines.back(), move_waits) ||
+                              lines.back()["payload"].value("phase", "") == "cleanup");
+  });
+  move_events.wait_ready();
+  const fs::path chosen = host.root() / "disk";
+  auto move = std::async(std::launch::async, [&] {
+    return host.invoke("storage_move", {{"folder", chosen.string()}});
+  });
+  const auto& seen = move_events.lines();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(reached(seen.back(), move_waits)) << seen.back().dump();
+  EXPECT_EQ(host.invoke("store_write_project",
+                        {{"id", "pb"}, {"schemaVersion", 1}, {"data", json::object()}}),
+            json({{"ok", false}, {"error", "กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่"}}))
+      << "no write starts while the move waits";
+  ASSERT_TRUE(host.post_test("/test/resume", {{"point", write_point}}));
+
+  const auto written = write.get();
+  EXPECT_EQ(written["ok"], true) << written.dump();
+  const auto moved = move.get();
+  ASSERT_EQ(moved["ok"], true) << moved.dump();
+  const fs::path target = chosen / "Zorvik";
+  EXPECT_EQ(moved["value"]["root"], target.string());
+  const auto read_back = host.invoke("store_read_project", {{"id", "pa"}});
+  ASSERT_EQ(read_back["ok"], true) << read_back.dump();
+  EXPECT_EQ(read_back["value"]["dir"], (target / "pa").string());
+  EXPECT_EQ(read_back["value"]["data"], json({{"title", "the edit"}}));
+  EXPECT_FALSE(fs::exists(host.data_dir() / "projects"));
 }
 
 }  // namespace

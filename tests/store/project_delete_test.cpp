@@ -196,8 +196,22 @@ TEST_F(ProjectDeleteTest, ACorruptOtherProjectKeepsEverySharedFile) {
   EXPECT_FALSE(fs::exists(project("p1")));
 }
 
-// A file that cannot be removed is reported; the folder it keeps is an orphan that the clean-up
-// takes later.
+// However deep a project's folders go, it is measured and removed whole, and the report says so.
+TEST_F(ProjectDeleteTest, AProjectDeeperThanAnyPathIsDeletedWhole) {
+  make_project("p1", json::object());
+  make_deep_tree(project("p1") / "render", 2100, "bottom");
+  const auto project_json_size = fs::file_size(project("p1") / "project.json");
+  const auto report = store_delete_project("p1");
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_TRUE(report->deleted);
+  EXPECT_TRUE(report->leftovers.empty());
+  EXPECT_EQ(report->files, 2u);
+  EXPECT_EQ(report->freed_bytes, project_json_size + 6);
+  EXPECT_FALSE(fs::exists(project("p1")));
+}
+
+// A file that cannot be removed is reported, and the folder it keeps means the project was not
+// deleted; once its `project.json` is gone it is an orphan that the clean-up takes later.
 TEST_F(ProjectDeleteTest, AHeldFileIsReportedAndItsFolderLeftForTheCleanUp) {
   make_project("p1", json::object());
   write(project("p1") / "render" / "held.mp4", "1234567");
@@ -222,7 +236,7 @@ TEST_F(ProjectDeleteTest, AHeldFileIsReportedAndItsFolderLeftForTheCleanUp) {
   EXPECT_EQ(pauses, 6);
   EXPECT_EQ(move_while_removing, storage::kMoveBusy);
   EXPECT_TRUE(storage::storage_busy_check()) << "and may start once the deletion is over";
-  EXPECT_TRUE(report->deleted);
+  EXPECT_FALSE(report->deleted) << "its folder is still there";
   EXPECT_EQ(report->leftovers,
             std::vector<std::string>{(project("p1") / "render" / "held.mp4").string()});
   EXPECT_EQ(report->freed_bytes, project_json_size + 3);

@@ -3,6 +3,10 @@
 #include "storage/move_flag.hpp"
 #include "store_test_env.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <climits>
+
 namespace zorvik::files {
 namespace {
 
@@ -61,7 +65,13 @@ TEST_F(ProjectFilesTest, EveryCommandResolvesTheProjectFirst) {
   EXPECT_EQ(all(dir() + "x"), five("ไม่พบโฟลเดอร์: " + dir() + "x"));
   ASSERT_TRUE(storage::begin_storage_move());
   EXPECT_EQ(all(dir()), five("กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่"));
+  const auto held = require_project_in_use(dir());
+  ASSERT_FALSE(held);
+  EXPECT_STREQ(held.error().code, "busy");
+  EXPECT_EQ(held.error().message, "กำลังย้ายที่เก็บงาน รอสักครู่แล้วลองใหม่");
+  EXPECT_TRUE(require_project_dir(dir())) << "a job's own registration is what refuses it";
   storage::end_storage_move();
+  EXPECT_EQ(require_project_in_use(dir())->folder, project());
   EXPECT_FALSE(std::filesystem::exists(project() / "x"));
 }
 
@@ -72,6 +82,58 @@ TEST_F(ProjectFilesTest, EnsureDir) {
   EXPECT_EQ(files_ensure_dir(dir(), "../p2").error(), "path ไม่ถูกต้อง: ../p2");
   write(project() / "file", "x");
   EXPECT_TRUE(files_ensure_dir(dir(), "file/sub").error().starts_with("สร้างโฟลเดอร์ไม่ได้: "));
+}
+
+// A relative path the page sends is bounded before anything is made for it: nesting and length
+// that no folder the front end uses needs, and that walks and later paths could not carry.
+TEST_F(ProjectFilesTest, EnsureDirRefusesAPathTooDeepOrTooLongBeforeMakingAnything) {
+  std::string nested;
+  for (int i = 0; i < 2500; ++i) {
+    nested += "a/";
+  }
+  const auto repeat = [](const std::string& name, std::size_t times) {
+    std::string path;
+    for (std::size_t i = 0; i < times; ++i) {
+      path += (i == 0 ? "" : "/") + name;
+    }
+    return path;
+  };
+  const std::string long_name(256, 'n');
+  for (const auto& rel : {nested, repeat("a", kMaxRelPathNames + 1), "render/" + long_name,
+                          repeat(std::string(60, 'b'), 17)}) {
+    EXPECT_EQ(testing::error_of(files_ensure_dir(dir(), rel)), "path ไม่ถูกต้อง: " + rel)
+        << rel.size();
+    EXPECT_EQ(testing::error_of(files_write_png(dir(), rel + "/x.png", "")),
+              "path ไม่ถูกต้อง: " + rel + "/x.png");
+  }
+  EXPECT_TRUE(names_in(project()).empty()) << "not one folder made for a refused path";
+
+  const auto deepest = repeat("a", kMaxRelPathNames);
+  EXPECT_EQ(files_ensure_dir(dir(), deepest), (project() / deepest).string());
+  const auto longest = repeat(std::string(63, 'c'), kMaxRelPathBytes / 64);
+  EXPECT_EQ(longest.size(), kMaxRelPathBytes - 1);
+  EXPECT_EQ(files_ensure_dir(dir(), longest), (project() / longest).string());
+  EXPECT_TRUE(files_ensure_dir(dir(), "render/" + std::string(255, 'n')));
+}
+
+// A project folder whose own path is long leaves less room below it: a folder whose whole path
+// would reach PATH_MAX is refused, with nothing on its way made.
+TEST_F(ProjectFilesTest, EnsureDirKeepsTheWholePathBelowPathMax) {
+  std::filesystem::path root = temp() / "long";
+  while (root.native().size() < 3400) {
+    root /= std::string(200, 'r');
+  }
+  std::filesystem::create_directories(root / "p1");
+  write(data_dir() / "storage.json", nlohmann::json{{"projectsRoot", root.string()}}.dump());
+  storage::forget_projects_root_for_testing();
+  const std::string project_dir = (root / "p1").string();
+  const std::string rel =
+      "render/" + std::string(250, 'd') + "/" + std::string(250, 'e') + "/" + std::string(250, 'f');
+  ASSERT_GE(project_dir.size() + 1 + rel.size(), static_cast<std::size_t>(PATH_MAX));
+  EXPECT_EQ(testing::error_of(files_ensure_dir(project_dir, rel)),
+            "สร้างโฟลเดอร์ไม่ได้: " + std::make_error_code(std::errc::filename_too_long).message());
+  EXPECT_TRUE(names_in(root / "p1").empty());
+  EXPECT_TRUE(files_ensure_dir(project_dir, "render/" + std::string(250, 'd')));
 }
 
 TEST_F(ProjectFilesTest, WritePngChecksInOrder) {

@@ -2,9 +2,14 @@
 // cache is emptied, and everything is removed afterwards.
 #pragma once
 
+#include "core/folder_walk.hpp"
 #include "storage/data_dir.hpp"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorvik::testing {
@@ -42,7 +48,8 @@ class StoreTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::permissions(temp_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(temp_, ec);
+    // Through descriptors: a test may leave a tree deeper than any path can name.
+    (void)core::remove_tree_at(AT_FDCWD, temp_);
   }
 
   const std::filesystem::path& temp() const { return temp_; }
@@ -58,6 +65,27 @@ class StoreTest : public ::testing::Test {
   static std::string read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // `levels` folders "a" one inside the other below `top` (made when missing), with the file
+  // "deep.txt" holding `bytes` in the deepest; made through descriptors, so that with more than
+  // 2,048 levels ("a/" each) it is a tree whose bottom no path can name.
+  static void make_deep_tree(const std::filesystem::path& top, int levels, std::string_view bytes) {
+    std::filesystem::create_directories(top);
+    int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int level = 0; level < levels; ++level) {
+      ASSERT_EQ(::mkdirat(folder, "a", 0755), 0);
+      const int inner = ::openat(folder, "a", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ::close(folder);
+      ASSERT_GE(inner, 0);
+      folder = inner;
+    }
+    const int file = ::openat(folder, "deep.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ::close(folder);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(file);
   }
 
   // Names in `folder`, sorted, so a test can see that nothing else was left behind.

@@ -80,6 +80,8 @@ std::expected<HostOptions, std::string> parse_host_options(std::span<const std::
       options.private_keyring = true;
     } else if (arg == "--analytics-secret") {
       options.analytics_secret = std::string(args[++i]);
+    } else if (arg == "--test-points") {
+      options.test_points = true;
     } else {
       return std::unexpected(fmt::format("unknown argument {}", arg));
     }

@@ -16,7 +16,8 @@ struct HostOptions {
   // curl connect-to entries, "HOST:PORT:127.0.0.1:FAKEPORT", from --route HOST:PORT=127.0.0.1:PORT.
   std::vector<std::string> connect_to;
   std::optional<std::string> ca_file;
-  bool test_emit = false;  // serve POST /test/emit
+  bool test_emit = false;    // serve POST /test/emit
+  bool test_points = false;  // serve POST /test/pause and /test/resume, and tell the points reached
   // Run the app's own start-up and setup steps that need no window before listening, and the
   // end of its run at the stop.
   bool setup = false;
@@ -31,6 +32,6 @@ std::expected<HostOptions, std::string> parse_host_options(std::span<const std::
 
 inline constexpr std::string_view kUsage =
     "usage: zorvik-testhost [--port N] [--route HOST:PORT=127.0.0.1:PORT]... [--ca FILE] "
-    "[--test-emit] [--setup] [--private-keyring] [--analytics-secret SECRET]";
+    "[--test-emit] [--setup] [--private-keyring] [--analytics-secret SECRET] [--test-points]";
 
 }  // namespace zorvik::testhost

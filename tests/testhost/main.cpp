@@ -1,12 +1,13 @@
 // zorvik-testhost: serves the command table over loopback HTTP for tests. Never installed.
 #include "analytics/testing.hpp"
-#include "app/crash_start.hpp"
 #include "app/exit_handler.hpp"
 #include "app/setup_step.hpp"
 #include "app/start_up.hpp"
 #include "commands/register_all.hpp"
 #include "core/data_folder.hpp"
 #include "core/http_test_routing.hpp"
+#include "crash/crash_client.hpp"
+#include "crash/native_reporter.hpp"
 #include "testhost/host_options.hpp"
 #include "testhost/private_keyring.hpp"
 #include "testhost/test_host.hpp"
@@ -37,6 +38,13 @@ namespace {
 
 int main(int argc, char** argv) {
   using namespace zorvik;
+
+  // The crash reporter child that `--setup` starts, as the app's own entry runs it.
+  if (crash::is_crash_reporter_process()) {
+    const int status = crash::run_crash_reporter();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
 
   // Every thread inherits this mask, so only sigwait below sees the stop signals.
   sigset_t stop_signals;
@@ -79,18 +87,19 @@ int main(int argc, char** argv) {
   // The app's own order: the process start and the data folder before the command table, the
   // setup once the table exists.
   if (options->setup) {
-    app::crash_reporting_init();
+    crash::crash_reporting_init();
     app::start_app_data(ZORVIK_BUNDLE_ID);
   }
   commands::CommandRegistry registry;
   commands::register_all_commands(registry);
+  testhost::TestHost host(registry, {.emit = options->test_emit, .points = options->test_points});
   if (options->setup) {
     // No window and no install of the app's resources: the built-in sound pack stays unset.
+    // The host's event stream stands in for the window's page.
     app::setup_app_folders(
-        app::AppFolders{.resources = std::nullopt, .data = core::app_data_folder()});
+        app::AppFolders{.resources = std::nullopt, .data = core::app_data_folder()}, host.events());
   }
 
-  testhost::TestHost host(registry, options->test_emit);
   const auto port = host.bind(options->port);
   if (!port) {
     std::fprintf(stderr, "zorvik-testhost: %s\n", port.error().c_str());

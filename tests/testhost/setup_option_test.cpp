@@ -1,6 +1,7 @@
 // The host's --setup runs the app's own start-up and setup steps, through the app's functions:
 // a host and this process, each starting on a data folder laid out alike, leave the same files,
 // and the host's stop ends the run as the app's exit does.
+#include "analytics/analytics_load.hpp"
 #include "analytics/testing.hpp"
 #include "app/data_folder_migration.hpp"
 #include "app/exit_handler.hpp"
@@ -82,7 +83,8 @@ TEST(HostSetup, LeavesTheFilesTheAppsStartUpLeavesAndEndsTheRunAtTheStop) {
   lay_out_former_folder(*app_data);
   analytics::testing::set_api_secret(kAnalyticsSecret);
   app::start_app_data(app::kCurrentIdentifier);
-  app::setup_app_folders(app::AppFolders{.resources = std::nullopt, .data = *app_data});
+  app::setup_app_folders(app::AppFolders{.resources = std::nullopt, .data = *app_data},
+                         core::null_event_sink());
 
   const std::set<std::string> expected = {"analytics-id", "crash/session.json",
                                           app::kMigrationMarkerFile, "notes.txt"};
@@ -109,7 +111,7 @@ TEST(HostSetup, LeavesTheFilesTheAppsStartUpLeavesAndEndsTheRunAtTheStop) {
             keys_of(*app_data / app::kMigrationMarkerFile));
   const std::string client_id = read_text(host_data / "analytics-id");
   EXPECT_FALSE(client_id.empty());
-  EXPECT_LE(client_id.size(), app::kMaxClientIdBytes);
+  EXPECT_LE(client_id.size(), analytics::kMaxClientIdBytes);
 
   // The stop ends the session as the app's exit does: the marker goes, the rest stays.
   EXPECT_EQ(host.stop(), 0);

@@ -2,6 +2,7 @@
 
 #include "commands/dispatch.hpp"
 #include "core/json.hpp"
+#include "core/test_points.hpp"
 #include "testhost/event_hub.hpp"
 #include "testhost/main_thread.hpp"
 
@@ -39,6 +40,22 @@ std::string envelope(bool ok, std::string json) {
   json.insert(0, ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)");
   json += '}';
   return json;
+}
+
+constexpr std::string_view kTestPointEvent = "test://point";
+
+// The point a /test/pause or /test/resume request names; nothing, with the answer set to a
+// refusal, when the body is not {"point":<name>}.
+std::optional<std::string> point_of(const httplib::Request& request, httplib::Response& response) {
+  const auto parsed = core::parse_json(request.body);
+  if (!parsed || !parsed->is_object() || !parsed->contains("point") ||
+      !(*parsed)["point"].is_string()) {
+    response.status = 400;
+    response.set_content(R"(expected {"point":<name>})", "text/plain");
+    return std::nullopt;
+  }
+  response.set_content("{}", "application/json");
+  return (*parsed)["point"].get<std::string>();
 }
 
 bool is_raw_body(const httplib::Request& request) {
@@ -145,7 +162,7 @@ struct TestHost::Impl {
   }
 };
 
-TestHost::TestHost(const commands::CommandRegistry& registry, bool test_emit)
+TestHost::TestHost(const commands::CommandRegistry& registry, TestRoutes test_routes)
     : impl_(std::make_unique<Impl>(registry)) {
   auto& server = impl_->server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
@@ -160,9 +177,25 @@ TestHost::TestHost(const commands::CommandRegistry& registry, bool test_emit)
   server.Get("/events", [this](const httplib::Request&, httplib::Response& response) {
     impl_->events(response);
   });
-  if (test_emit) {
+  if (test_routes.emit) {
     server.Post("/test/emit", [this](const httplib::Request& request, httplib::Response& response) {
       impl_->emit(request, response);
+    });
+  }
+  if (test_routes.points) {
+    // The listener holds the hub, not the host: a thread may reach a point while the host stops.
+    core::testing::on_test_point([hub = impl_->hub](std::string_view point) {
+      hub->emit(kTestPointEvent, nlohmann::json{{"point", point}}.dump());
+    });
+    server.Post("/test/pause", [](const httplib::Request& request, httplib::Response& response) {
+      if (const auto point = point_of(request, response)) {
+        core::testing::pause_at(*point);
+      }
+    });
+    server.Post("/test/resume", [](const httplib::Request& request, httplib::Response& response) {
+      if (const auto point = point_of(request, response)) {
+        core::testing::resume(*point);
+      }
     });
   }
 }
@@ -186,6 +219,10 @@ std::expected<int, std::string> TestHost::bind(int port) {
 
 void TestHost::serve() {
   impl_->server.listen_after_bind();
+}
+
+std::shared_ptr<core::EventSink> TestHost::events() const {
+  return impl_->hub;
 }
 
 void TestHost::stop() {

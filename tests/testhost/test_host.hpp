@@ -4,9 +4,14 @@
 //                           {"ok":true,"value":<result>} or {"ok":false,"error":<rejection>}
 //   GET  /events            server-sent events, one JSON line each (see EventHub)
 //   POST /test/emit         {"event":<name>,"payload":<value>}, only with --test-emit
+//   POST /test/pause        {"point":<name>}: threads that reach the test point stop there,
+//   POST /test/resume       {"point":<name>}: and go on again; only with --test-points, which
+//                           also sends each point reached as the event "test://point"
+//                           {"point":<name>}
 #pragma once
 
 #include "commands/registry.hpp"
+#include "core/event_sink.hpp"
 
 #include <expected>
 #include <memory>
@@ -16,7 +21,11 @@ namespace zorvik::testhost {
 
 class TestHost {
  public:
-  TestHost(const commands::CommandRegistry& registry, bool test_emit);
+  struct TestRoutes {
+    bool emit = false;
+    bool points = false;
+  };
+  TestHost(const commands::CommandRegistry& registry, TestRoutes test_routes);
   ~TestHost();
   TestHost(const TestHost&) = delete;
   TestHost& operator=(const TestHost&) = delete;
@@ -29,6 +38,9 @@ class TestHost {
 
   // Ends the event streams and the server; serve() then returns. Safe from any thread.
   void stop();
+
+  // The sink the commands send their events through (to every `GET /events` stream).
+  std::shared_ptr<core::EventSink> events() const;
 
  private:
   struct Impl;

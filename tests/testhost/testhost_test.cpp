@@ -252,7 +252,7 @@ TEST(TestHostInProcess, ChannelsStreamInOrderAndNeverMix) {
     }
     return commands::Reply::ok(*stream_id);
   });
-  TestHost host(registry, false);
+  TestHost host(registry, {});
   const auto port = host.bind(0);
   ASSERT_TRUE(port);
   std::thread server([&] { host.serve(); });
@@ -301,7 +301,7 @@ TEST(TestHostInProcess, StoppingDoesNotWaitForARunningLongCommand) {
                       released.wait();
                       return commands::Reply::null();
                     });
-  TestHost host(registry, false);
+  TestHost host(registry, {});
   const auto port = host.bind(0);
   ASSERT_TRUE(port);
   std::thread server([&] { host.serve(); });
@@ -340,14 +340,16 @@ TEST(HostOptions, CommandLine) {
   using Args = std::vector<std::string_view>;
   const auto parsed = parse_host_options(
       Args{"--port", "0", "--route", "api.anthropic.com:443=127.0.0.1:5123", "--route",
-           "x.example:8443=127.0.0.1:1", "--ca", "/tmp/ca.pem", "--test-emit"});
+           "x.example:8443=127.0.0.1:1", "--ca", "/tmp/ca.pem", "--test-emit", "--test-points"});
   ASSERT_TRUE(parsed) << parsed.error();
   EXPECT_EQ(parsed->port, 0);
   EXPECT_EQ(parsed->connect_to, (std::vector<std::string>{"api.anthropic.com:443:127.0.0.1:5123",
                                                           "x.example:8443:127.0.0.1:1"}));
   EXPECT_EQ(parsed->ca_file, "/tmp/ca.pem");
   EXPECT_TRUE(parsed->test_emit);
+  EXPECT_TRUE(parsed->test_points);
   EXPECT_EQ(parse_host_options(Args{"--port", "8080"})->port, 8080);
+  EXPECT_FALSE(parse_host_options(Args{})->test_points);
 
   const struct {
     Args args;

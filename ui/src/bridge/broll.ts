@@ -1,6 +1,7 @@
 // Stock footage and background matting. Searches, previews and downloads run in the back end,
 // which holds the keys and makes every outside call.
 import { assetUrl } from "./assets";
+import type { MatteOptions, MattePreviewResult, MatteResult, PreviewRequest } from "./commands.gen";
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
 import {
@@ -116,38 +117,27 @@ export function brollCredits(projectDir: string): Promise<{ items: unknown[]; li
   return invoke("broll_credits", { projectDir }) as Promise<{ items: unknown[]; lines: string[] }>;
 }
 
+export type { MatteOptions, MattePreviewResult, MatteResult };
+/** What a matte preview shows: the speaker's range of a source over a b-roll. */
+export type MattePreviewRequest = PreviewRequest;
+
 export function matteSegment(
   projectDir: string,
   sourcePath: string,
   start: number,
   end: number,
   jobId: string,
-  options: Record<string, unknown> = {},
-): Promise<Record<string, unknown>> {
-  return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options }) as Promise<
-    Record<string, unknown>
-  >;
-}
-
-export interface MattePreviewRequest {
-  sourcePath: string;
-  start: number;
-  end: number;
-  brollPath: string;
-  zoom: number;
-  width: number;
-  height: number;
-  fit: string;
+  options: MatteOptions = {},
+): Promise<MatteResult> {
+  return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options });
 }
 
 export function mattePreview(
   projectDir: string,
   request: MattePreviewRequest,
   jobId: string,
-): Promise<Record<string, unknown>> {
-  return invoke("matte_preview", { projectDir, request, jobId }) as Promise<
-    Record<string, unknown>
-  >;
+): Promise<MattePreviewResult> {
+  return invoke("matte_preview", { projectDir, request, jobId });
 }
 
 const SITE_NAMES: Record<StockProvider, string> = {

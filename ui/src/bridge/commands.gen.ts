@@ -237,14 +237,14 @@ export interface CommandArgs {
     language?: string | null;
   };
   matte_download_model: { jobId?: string | null };
-  matte_preview: { projectDir: string; request: object; jobId?: string | null };
+  matte_preview: { projectDir: string; request: PreviewRequest; jobId?: string | null };
   matte_segment: {
     projectDir: string;
     sourcePath: string;
     start: number;
     end: number;
     jobId?: string | null;
-    options?: object | null;
+    options?: MatteOptions | null;
   };
   matte_status: NoArgs;
   brand_read_file: { path: string };
@@ -348,7 +348,7 @@ export interface CommandArgs {
   crash_set_enabled: { enabled: boolean };
   crash_settings: NoArgs;
   crash_diagnostics_preview: NoArgs;
-  crash_report: { report: object };
+  crash_report: { report: UiReport };
   crash_send_diagnostics: { note: string };
 }
 
@@ -490,10 +490,10 @@ export interface CommandReplies {
   voice_list: unknown;
   voice_preview: unknown;
   voice_synthesize: unknown;
-  matte_download_model: unknown;
-  matte_preview: unknown;
-  matte_segment: unknown;
-  matte_status: unknown;
+  matte_download_model: MatteModelStatus;
+  matte_preview: MattePreviewResult;
+  matte_segment: MatteResult;
+  matte_status: MatteModelStatus;
   brand_read_file: unknown;
   brandkit_remove: unknown;
   font_lib_clear: unknown;
@@ -554,22 +554,22 @@ export interface CommandReplies {
   social_post_start: unknown;
   social_stats: unknown;
   social_tiktok_creator: unknown;
-  mcp_register_desktop: unknown;
-  mcp_reply: unknown;
-  mcp_status: unknown;
-  mcp_unregister_desktop: unknown;
-  mcp_register_code: unknown;
-  mcp_set_enabled: unknown;
-  mcp_unregister_code: unknown;
+  mcp_register_desktop: number;
+  mcp_reply: null;
+  mcp_status: McpStatus;
+  mcp_unregister_desktop: number;
+  mcp_register_code: boolean;
+  mcp_set_enabled: McpStatus;
+  mcp_unregister_code: boolean;
   analytics_clear: null;
   analytics_track: null;
   analytics_user_hash: string | null;
-  crash_breadcrumb: unknown;
-  crash_set_enabled: unknown;
-  crash_settings: unknown;
-  crash_diagnostics_preview: unknown;
-  crash_report: unknown;
-  crash_send_diagnostics: unknown;
+  crash_breadcrumb: null;
+  crash_set_enabled: CrashSettingsReply;
+  crash_settings: CrashSettingsReply;
+  crash_diagnostics_preview: DiagnosticsReport;
+  crash_report: boolean;
+  crash_send_diagnostics: string;
 }
 
 export interface SystemInfo {
@@ -1382,7 +1382,122 @@ export interface UsageCounts {
   lastEditAt?: string | null;
 }
 
+export interface MatteModelStatus {
+  modelInstalled: boolean;
+  modelPath: string | null;
+  modelSizeMb: number;
+  modelLicense: string;
+  gpuProvider: string;
+}
+
+export interface PreviewRequest {
+  sourcePath: string;
+  start: number;
+  end: number;
+  brollPath: string;
+  zoom?: number | null;
+  width: number;
+  height: number;
+  fit?: "crop-center" | "blur-pad" | "fit" | null;
+}
+
+export interface MattePreviewResult {
+  path: string;
+  key: string;
+  cached: boolean;
+  width: number;
+  height: number;
+  duration: number;
+  matteKey: string;
+  matteCached: boolean;
+  provider: string;
+  speedFps: number;
+}
+
+export interface MatteOptions {
+  downsampleRatio?: number | null;
+  maxSide?: number | null;
+  fps?: number | null;
+  provider?: string | null;
+}
+
+export interface MatteResult {
+  path: string;
+  relPath: string;
+  key: string;
+  cached: boolean;
+  width: number;
+  height: number;
+  fps: number;
+  frames: number;
+  start: number;
+  end: number;
+  downsampleRatio: number;
+  provider: string;
+  precision: string;
+  gpuNodes: number | null;
+  cpuNodes: number | null;
+  hwaccel: string | null;
+  inferFps: number;
+  speedFps: number;
+  elapsedSec: number;
+}
+
+export interface McpStatus {
+  enabled: boolean;
+  running: boolean;
+  port: number;
+  error: string | null;
+}
+
 export interface InEvent {
   name: string;
   params?: unknown;
+}
+
+export interface CrashSettingsReply {
+  enabled: boolean;
+  active: boolean;
+  pending: number;
+}
+
+export interface DiagnosticsReport {
+  app: string;
+  cpu_cores: number;
+  crash_reports?: string;
+  gpus: string[];
+  last_run?: LastRun;
+  memory?: string;
+  minidumps?: MinidumpCount;
+  os: string;
+  third_party_dlls: string[];
+  trail: string[];
+  webview: string;
+  webview2_crashes_any_app: string[];
+  zorvik_crashes: string[];
+}
+
+export interface LastRun {
+  ended: string;
+  uptime_secs?: number;
+  memory?: unknown;
+  trail?: string[];
+}
+
+export interface MinidumpCount {
+  waiting: number;
+  bytes: number;
+}
+
+export interface UiReport {
+  kind: string;
+  name?: string | null;
+  message: string;
+  stack?: string | null;
+  componentStack?: string | null;
+  route?: string | null;
+  jobKind?: string | null;
+  code?: string | null;
+  reason?: string | null;
+  detail?: string | null;
 }

@@ -1,7 +1,10 @@
 // The back end's crash reporter: reports and breadcrumbs from the page, and the settings screen's
 // switch, diagnostics preview and send.
+import type { CrashSettingsReply, DiagnosticsReport } from "./commands.gen";
 import { invoke, invokeText } from "./invoke";
 import { checked, z } from "./reply";
+
+export type { DiagnosticsReport } from "./commands.gen";
 
 const crashSettingsSchema = z.looseObject({
   enabled: z.boolean(),
@@ -9,11 +12,8 @@ const crashSettingsSchema = z.looseObject({
   active: z.boolean(),
   /** Crash files waiting to be sent at the next start. */
   pending: z.number(),
-});
-export type CrashSettings = z.infer<typeof crashSettingsSchema>;
-
-/** The machine report shown before the user sends it; its fields belong to the back end. */
-export type DiagnosticsReport = Record<string, unknown>;
+}) satisfies z.ZodMiniType<CrashSettingsReply>;
+export type CrashSettings = CrashSettingsReply;
 
 /** The `report` argument of `crash_report`. */
 export interface CrashReport {
@@ -30,8 +30,8 @@ export interface CrashReport {
   detail?: string;
 }
 
-/** Hands one report over; answers true when the report went out. */
-export function crashReport(report: CrashReport): Promise<unknown> {
+/** Hands one report over; answers true when the error collector took it. */
+export function crashReport(report: CrashReport): Promise<boolean> {
   return invoke("crash_report", { report });
 }
 
@@ -56,11 +56,12 @@ export function crashSetEnabled(enabled: boolean): Promise<CrashSettings> {
   );
 }
 
+/** The machine report the user sees before sending it. */
 export function crashDiagnosticsPreview(): Promise<DiagnosticsReport> {
-  return invokeText("crash_diagnostics_preview") as Promise<DiagnosticsReport>;
+  return invokeText("crash_diagnostics_preview");
 }
 
 /** Sends the diagnostics report with the user's note; answers the reference code to quote. */
 export function crashSendDiagnostics(note: string): Promise<string> {
-  return invokeText("crash_send_diagnostics", { note }) as Promise<string>;
+  return invokeText("crash_send_diagnostics", { note });
 }

@@ -1,0 +1,97 @@
+#include "matte/matte_ffmpeg_args.hpp"
+
+#include "media/decimal_text.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/fit_chain.hpp"
+
+#include <fmt/format.h>
+
+namespace zorvik::matte {
+
+std::vector<std::string> matte_decode_args(const DecodeRequest& request) {
+  std::vector<std::string> args = {"-hide_banner", "-nostdin", "-loglevel", "error"};
+  if (request.hwaccel) {
+    const auto input = media::hwaccel_input_args(*request.hwaccel, false);
+    args.insert(args.end(), input.begin(), input.end());
+  }
+  const bool turned = request.rotation == 90 || request.rotation == 180 || request.rotation == 270;
+  if (turned) {
+    // The filter below turns the picture; ffmpeg must not turn it a second time.
+    args.emplace_back("-noautorotate");
+  }
+  const std::string fps = media::format_fps(request.fps);
+  // The picture is still unturned when it is scaled: a quarter turn swaps the sides.
+  const bool quarter = request.rotation == 90 || request.rotation == 270;
+  std::string filter = "fps=" + fps;
+  if (request.hdr) {
+    filter += ",";
+    filter += media::kToneMapChain;
+  }
+  filter += fmt::format(",scale={}:{}:flags=bicubic", quarter ? request.height : request.width,
+                        quarter ? request.width : request.height);
+  if (request.rotation == 90) {
+    filter += ",transpose=cclock";
+  } else if (request.rotation == 270) {
+    filter += ",transpose=clock";
+  } else if (request.rotation == 180) {
+    filter += ",hflip,vflip";
+  }
+  filter += ",format=rgb24";
+  args.insert(args.end(), {"-ss", media::shortest_decimal(request.start), "-t",
+                           media::shortest_decimal(request.duration), "-i",
+                           media::ffmpeg_file_arg(request.source), "-an", "-sn", "-vf", filter,
+                           "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
+  return args;
+}
+
+std::vector<std::string> matte_encode_args(std::uint32_t width, std::uint32_t height, double fps,
+                                           const std::filesystem::path& output) {
+  const std::string rate = media::format_fps(fps);
+  return {"-hide_banner",
+          "-nostdin",
+          "-y",
+          "-loglevel",
+          "error",
+          "-f",
+          "rawvideo",
+          "-pix_fmt",
+          "rgba",
+          "-s",
+          fmt::format("{}x{}", width, height),
+          "-framerate",
+          rate,
+          "-i",
+          "pipe:0",
+          "-filter_complex",
+          "[0:v]split=2[c][a];[c]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[fg];"
+          "[a]alphaextract,format=gray[al]",
+          "-map",
+          "[fg]",
+          "-map",
+          "[al]",
+          "-c:v",
+          "libx264",
+          "-preset",
+          "veryfast",
+          "-crf:v:0",
+          "16",
+          "-crf:v:1",
+          "10",
+          "-pix_fmt:v:0",
+          "yuv420p",
+          "-pix_fmt:v:1",
+          "gray",
+          "-colorspace:v:0",
+          "bt709",
+          "-color_primaries:v:0",
+          "bt709",
+          "-color_trc:v:0",
+          "bt709",
+          "-movflags",
+          "+faststart",
+          "-f",
+          "mov",
+          media::ffmpeg_file_arg(output)};
+}
+
+}  // namespace zorvik::matte

@@ -1,0 +1,497 @@
+#include "matte/matte_job.hpp"
+
+#include "core/atomic_file.hpp"
+#include "core/jobs.hpp"
+#include "core/keyed_lock.hpp"
+#include "core/number_text.hpp"
+#include "core/quiet_fs.hpp"
+#include "core/record.hpp"
+#include "core/sha256.hpp"
+#include "files/beneath.hpp"
+#include "matte/frame_pipeline.hpp"
+#include "matte/matte_ffmpeg_args.hpp"
+#include "matte/matte_texts.hpp"
+#include "matte/model_files.hpp"
+#include "media/capabilities.hpp"
+#include "media/decimal_text.hpp"
+#include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/probe.hpp"
+#include "media/quick_hash.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace zorvik::matte {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMinRangeSeconds = 0.1;
+constexpr double kMaxRangeSeconds = 60;
+constexpr std::size_t kSidecarLimitBytes = 1'048'576;
+
+core::AppError invalid(std::string_view message) {
+  return core::app_error_new("invalid_request", std::string(message));
+}
+
+// The double whose shortest decimal is the float's own (0.4f is 0.4, not 0.4000000059604645).
+double shortest_double(float value) {
+  char text[32];
+  const auto written = std::to_chars(std::begin(text), std::end(text), value);
+  return core::parse_whole_double(std::string_view(text, written.ptr))
+      .value_or(static_cast<double>(value));
+}
+
+double round_to(double value, double unit) {
+  return std::round(value / unit) * unit;
+}
+
+// The count of frames done as the task publishes it; only the latest value matters.
+class LatestCount {
+ public:
+  void publish(std::uint64_t value) {
+    {
+      const std::lock_guard lock(mutex_);
+      value_ = value;
+    }
+    changed_.notify_all();
+  }
+  void finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Waits until the value differs from `seen` or the task has finished.
+  std::pair<std::uint64_t, bool> wait(std::uint64_t seen) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return finished_ || value_ != seen; });
+    return {value_, finished_};
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t value_ = 0;  // guarded by `mutex_`
+  bool finished_ = false;    // guarded by `mutex_`
+};
+
+// The sidecar's text, read through the open matte folder; none when it is missing, a link,
+// unreadable or larger than any sidecar.
+std::optional<std::string> read_sidecar(const files::FolderBeneath& folder, const fs::path& name) {
+  auto fd = core::open_beneath(folder.fd(), name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (!fd) {
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[16384];
+  while (true) {
+    const ssize_t count = ::read(fd->get(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      return std::nullopt;
+    }
+    if (count == 0) {
+      return text;
+    }
+    text.append(buffer, static_cast<std::size_t>(count));
+    if (text.size() > kSidecarLimitBytes) {
+      return std::nullopt;
+    }
+  }
+}
+
+core::KeyedLocks& key_locks() {
+  static core::KeyedLocks locks;
+  return locks;
+}
+
+// Runs the matting task on a thread of its own and forwards its frame count as progress from
+// the calling thread.
+core::Result<MattePipelineStats> run_task_reporting(MatteTaskRequest request,
+                                                    std::uint64_t total_frames,
+                                                    const StepProgress& progress) {
+  LatestCount count;
+  request.frames_done = [&count](std::uint64_t frames) { count.publish(frames); };
+  std::optional<core::Result<MattePipelineStats>> outcome;
+  std::string failure = "the matting task ended without a result";
+  std::thread task([&] {
+    try {
+      outcome = run_matte_task(request);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    count.finish();
+  });
+  std::uint64_t seen = 0;
+  while (true) {
+    const auto [frames, finished] = count.wait(seen);
+    if (frames != seen) {
+      seen = frames;
+      const double share =
+          std::min(static_cast<double>(frames) / static_cast<double>(total_frames), 1.0);
+      progress("matte", 0.1 + 0.88 * share,
+               fmt::format(fmt::runtime(texts::kMattingFrames), frames, total_frames));
+    }
+    if (finished) {
+      break;
+    }
+  }
+  task.join();
+  if (!outcome) {
+    return std::unexpected(core::app_error_io_boxed(texts::kMatteTask, failure));
+  }
+  return std::move(*outcome);
+}
+
+bool decoder_failed(const core::AppError& error) {
+  const std::string_view code = error.code;
+  return (code == "matte_failed" && error.message == texts::kNoFrames) ||
+         (code == "ffmpeg_failed" &&
+          error.message.find(texts::kStepReadFrames) != std::string::npos);
+}
+
+}  // namespace
+
+const core::record::Table& MatteOptions::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&MatteOptions::downsample_ratio>("downsampleRatio"),
+      record::optional<&MatteOptions::max_side>("maxSide"),
+      record::optional<&MatteOptions::fps>("fps"),
+      record::optional<&MatteOptions::provider>("provider"),
+  };
+  static constexpr record::Table kTable{"MatteOptions", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
+const core::record::Table& MatteResult::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&MatteResult::path>("path"),
+      record::required<&MatteResult::rel_path>("relPath"),
+      record::required<&MatteResult::key>("key"),
+      record::required<&MatteResult::cached>("cached"),
+      record::required<&MatteResult::width>("width"),
+      record::required<&MatteResult::height>("height"),
+      record::required<&MatteResult::fps>("fps"),
+      record::required<&MatteResult::frames>("frames"),
+      record::required<&MatteResult::start>("start"),
+      record::required<&MatteResult::end>("end"),
+      record::required<&MatteResult::downsample_ratio>("downsampleRatio"),
+      record::required<&MatteResult::provider>("provider"),
+      record::defaulted<&MatteResult::precision>("precision"),
+      record::optional<&MatteResult::gpu_nodes>("gpuNodes"),
+      record::optional<&MatteResult::cpu_nodes>("cpuNodes"),
+      record::optional<&MatteResult::hwaccel>("hwaccel"),
+      record::defaulted<&MatteResult::infer_fps>("inferFps"),
+      record::required<&MatteResult::speed_fps>("speedFps"),
+      record::required<&MatteResult::elapsed_sec>("elapsedSec"),
+  };
+  static constexpr record::Table kTable{"MatteResult", kFields};
+  return kTable;
+}
+
+core::Result<bool> parse_matte_provider(const std::optional<std::string>& provider) {
+  if (!provider || provider->empty() || *provider == "auto" || *provider == "gpu") {
+    return false;
+  }
+  if (*provider == "cpu") {
+    return true;
+  }
+  return std::unexpected(invalid(fmt::format(fmt::runtime(texts::kUnknownProvider), *provider)));
+}
+
+std::pair<std::uint32_t, std::uint32_t> matte_output_size(std::uint32_t width, std::uint32_t height,
+                                                          std::uint32_t max_side) {
+  const double w = width < 3 ? 2 : width;
+  const double h = height < 3 ? 2 : height;
+  const double larger = std::max(w, h);
+  const double scale = larger > max_side ? max_side / larger : 1.0;
+  const auto side = [scale](double value) {
+    const double rounded =
+        std::clamp(std::round(value * scale), 0.0,
+                   static_cast<double>(std::numeric_limits<std::uint32_t>::max()));
+    const auto even = static_cast<std::uint32_t>(rounded) / 2 * 2;
+    return even == 0 ? 2u : even;
+  };
+  return {side(w), side(h)};
+}
+
+float default_downsample_ratio(std::uint32_t longer) {
+  if (longer >= 3000) {
+    return 0.125f;
+  }
+  if (longer >= 1600) {
+    return 0.25f;
+  }
+  if (longer >= 1000) {
+    return 0.4f;
+  }
+  return std::min(512.0f / static_cast<float>(std::max<std::uint32_t>(longer, 1)), 1.0f);
+}
+
+double matte_frame_rate(std::optional<double> requested, double source_fps) {
+  if (requested && std::isfinite(*requested) && *requested >= 1.0 && *requested <= 120.0) {
+    return *requested;
+  }
+  if (std::isfinite(source_fps) && source_fps >= 1.0) {
+    return std::min(source_fps, 30.0);
+  }
+  return 30.0;
+}
+
+std::string matte_key_text(std::string_view source_hash, double start, double end, double fps,
+                           std::uint32_t width, std::uint32_t height, float downsample_ratio) {
+  return fmt::format("v1|rvm_mobilenetv3|{}|{}|{}|{}|{}x{}|{:.4f}", source_hash,
+                     media::shortest_decimal(start), media::shortest_decimal(end),
+                     media::format_fps(fps), width, height, static_cast<double>(downsample_ratio));
+}
+
+std::string matte_key(std::string_view key_text) {
+  core::Sha256 digest;
+  digest.update(key_text);
+  return digest.hex().substr(0, 24);
+}
+
+namespace {
+
+// The run; `forced` replaces the capabilities' choice of hardware decoder when given.
+core::Result<MatteResult> run(const fs::path& base, const fs::path& source, double start,
+                              double end, const MatteOptions& options, const StepProgress& progress,
+                              const core::CancelFlag& cancel,
+                              const std::optional<std::optional<media::HwAccel>>& forced) {
+  // 1-5: the request.
+  if (!core::is_file(source)) {
+    return std::unexpected(core::app_error_new(
+        "not_found", fmt::format(fmt::runtime(texts::kMissingFile), source.string())));
+  }
+  if (!std::isfinite(start) || start < 0 || !std::isfinite(end) || end - start < kMinRangeSeconds) {
+    return std::unexpected(invalid(texts::kBadRange));
+  }
+  if (end - start > kMaxRangeSeconds) {
+    return std::unexpected(
+        invalid(fmt::format(fmt::runtime(texts::kRangeTooLong), kMaxRangeSeconds)));
+  }
+  const auto force_cpu = parse_matte_provider(options.provider);
+  if (!force_cpu) {
+    return std::unexpected(force_cpu.error());
+  }
+  std::optional<float> given_ratio;
+  if (options.downsample_ratio) {
+    const auto single = static_cast<float>(*options.downsample_ratio);
+    if (!std::isfinite(single) || single < 0.05f || single > 1.0f) {
+      return std::unexpected(invalid(texts::kBadRatio));
+    }
+    given_ratio = single;
+  }
+
+  // 6-9: the source and the run's settings.
+  auto info = media::probe_media(source, cancel);
+  if (!info) {
+    return std::unexpected(info.error());
+  }
+  if (!info->has_video) {
+    return std::unexpected(invalid(texts::kNoVideo));
+  }
+  const double end_used = info->duration > 0 && end >= info->duration ? info->duration : end;
+  if (end_used - start < kMinRangeSeconds) {
+    return std::unexpected(invalid(texts::kRangeAfterEnd));
+  }
+  const std::uint32_t max_side =
+      options.max_side ? std::clamp<std::uint32_t>(*options.max_side, 256, 3840) : 1920;
+  const auto [width, height] = matte_output_size(info->width, info->height, max_side);
+  const double fps = matte_frame_rate(options.fps, info->fps);
+  const float ratio = given_ratio.value_or(default_downsample_ratio(std::max(width, height)));
+  const double duration = end_used - start;
+  const auto total_frames =
+      std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(duration * fps)));
+
+  // 10-11: the key.
+  const auto hash = media::quick_file_hash(source);
+  if (!hash) {
+    return std::unexpected(core::app_error_io(texts::kReadSource, hash.error()));
+  }
+  const std::string key =
+      matte_key(matte_key_text(*hash, start, end_used, fps, width, height, ratio));
+  const fs::path matte_dir = base / "matte";
+  const std::string mov_name = key + ".mov";
+  const std::string part_name = key + ".part.mov";
+  const std::string sidecar_name = key + ".json";
+
+  // One run per key at a time: a second waits and then finds the first one's file.
+  auto key_lock = key_locks().lock_path(matte_dir / mov_name, cancel);
+  if (!key_lock) {
+    return std::unexpected(key_lock.error());
+  }
+
+  // 12: a cut-out made earlier.
+  if (auto existing = files::open_folder_beneath(base, "matte", false)) {
+    if (files::is_regular_file_in(*existing, mov_name)) {
+      if (auto text = read_sidecar(*existing, sidecar_name)) {
+        if (auto stored = core::record::read_text<MatteResult>(*text)) {
+          stored->path = (matte_dir / mov_name).string();
+          stored->cached = true;
+          progress("done", 1.0, std::string(texts::kMatteReused));
+          return std::move(*stored);
+        }
+      }
+    }
+  }
+
+  // 13-15: the folder, the decoder's options and the encoder.
+  auto folder = files::open_folder_beneath(base, "matte", true);
+  if (!folder) {
+    return std::unexpected(files::folder_beneath_error(folder.error(), texts::kMakeMatteFolder));
+  }
+  const media::Capabilities capabilities = media::ffmpeg_capabilities();
+  if (!capabilities.ffmpeg) {
+    return std::unexpected(media::ffmpeg_missing_error("ffmpeg"));
+  }
+  const bool hdr = info->hdr && capabilities.has_zscale;
+  std::optional<media::HwAccel> hwaccel =
+      forced ? *forced
+             : media::pick_hwaccel(info->video_codec, info->coded_width, info->coded_height);
+  const fs::path part_path = matte_dir / part_name;
+  const auto encoder_args = matte_encode_args(width, height, fps, part_path);
+  bool gpu = !*force_cpu && !matte_gpu_unavailable();
+
+  // 16-18: attempts, with at most one fall-back to the CPU and one to software decoding.
+  core::Result<MattePipelineStats> stats = std::unexpected(core::AppError{});
+  while (true) {
+    progress("download", 0, std::string(texts::kPreparingModel));
+    const MatteModelSpec& spec = matte_model_for_gpu(gpu);
+    const auto model = matte_model_path(spec);
+    if (!model) {
+      return std::unexpected(model.error());
+    }
+    if (!matte_model_installed(*model, spec.size)) {
+      auto fetched = fetch_matte_model(
+          spec, *model,
+          [&progress](double fraction) {
+            progress("download", 0.1 * fraction, std::string(texts::kDownloadingModel));
+          },
+          cancel);
+      if (!fetched) {
+        return std::unexpected(std::move(fetched.error()));
+      }
+    }
+    const bool fp16 = matte_model_is_fp16(*model, spec.fp16);
+    progress("matte", 0.1, std::string(texts::kMatting));
+    MatteTaskRequest request{
+        .model = *model,
+        .device = gpu ? DeviceMode::gpu : DeviceMode::cpu,
+        .fp16 = fp16,
+        .decoder_args = matte_decode_args({.source = source,
+                                           .start = start,
+                                           .duration = duration,
+                                           .fps = fps,
+                                           .hwaccel = hwaccel,
+                                           .width = width,
+                                           .height = height,
+                                           .rotation = info->rotation,
+                                           .hdr = hdr}),
+        .encoder_args = encoder_args,
+        .width = width,
+        .height = height,
+        .downsample_ratio = ratio,
+        .cancel = cancel,
+        .frames_done = {},
+    };
+    stats = run_task_reporting(std::move(request), total_frames, progress);
+    if (stats) {
+      break;
+    }
+    core::remove_quietly(part_path);
+    const core::AppError& error = stats.error();
+    const std::string detail = error.detail.value_or("");
+    if (std::string_view(error.code) == "matte_gpu" && gpu) {
+      fmt::print(stderr, "[matte] GPU unavailable, using the CPU from now on: {}\n", detail);
+      set_matte_gpu_unavailable();
+      gpu = false;
+      continue;
+    }
+    if (hwaccel && decoder_failed(error)) {
+      fmt::print(stderr, "[matte] hardware decoding failed, retrying in software: {}\n", detail);
+      hwaccel.reset();
+      continue;
+    }
+    return std::unexpected(error);
+  }
+
+  // 19: the finished file takes its name in one rename, replacing an earlier one.
+  if (const auto moved =
+          core::move_into_place_at(folder->fd(), part_name, folder->fd(), mov_name)) {
+    core::remove_quietly(part_path);
+    return std::unexpected(core::app_error_io(texts::kSaveMatte, moved));
+  }
+
+  // 20-21: the record, kept beside the file.
+  MatteResult result;
+  result.path = (matte_dir / mov_name).string();
+  result.rel_path = "matte/" + mov_name;
+  result.key = key;
+  result.cached = false;
+  result.width = width;
+  result.height = height;
+  result.fps = fps;
+  result.frames = stats->frames;
+  result.start = start;
+  result.end = end_used;
+  result.downsample_ratio = shortest_double(ratio);
+  result.provider = stats->provider;
+  result.precision = stats->fp16 ? "fp16" : "fp32";
+  if (stats->placement) {
+    result.gpu_nodes = stats->placement->gpu_nodes;
+    result.cpu_nodes = stats->placement->cpu_nodes;
+  }
+  if (hwaccel) {
+    result.hwaccel = hwaccel->name;
+  }
+  const auto frames = static_cast<double>(stats->frames);
+  result.infer_fps = stats->model_seconds > 0 ? round_to(frames / stats->model_seconds, 0.1) : 0;
+  result.speed_fps =
+      stats->elapsed_seconds > 0 ? round_to(frames / stats->elapsed_seconds, 0.1) : 0;
+  result.elapsed_sec = round_to(stats->elapsed_seconds, 0.01);
+  const std::string sidecar = core::record::write(result).dump(2);
+  // A record that cannot be written only means the next request makes the cut-out again.
+  (void)core::write_file_replace_in(folder->fd(), folder->path(), sidecar_name, sidecar);
+  progress("done", 1.0, std::string(texts::kMatteDone));
+  return result;
+}
+
+}  // namespace
+
+core::Result<MatteResult> matte_run(const fs::path& base, const fs::path& source, double start,
+                                    double end, const MatteOptions& options,
+                                    const StepProgress& progress, const core::CancelFlag& cancel) {
+  return run(base, source, start, end, options, progress, cancel, std::nullopt);
+}
+
+core::Result<MatteResult> matte_run_with_hwaccel(const fs::path& base, const fs::path& source,
+                                                 double start, double end,
+                                                 const MatteOptions& options,
+                                                 const StepProgress& progress,
+                                                 const core::CancelFlag& cancel,
+                                                 std::optional<media::HwAccel> hwaccel) {
+  return run(base, source, start, end, options, progress, cancel, std::move(hwaccel));
+}
+
+}  // namespace zorvik::matte

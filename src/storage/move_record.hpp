@@ -1,0 +1,42 @@
+// What a storage move keeps in the data folder while it stages projects in its target: where it
+// stages them. A move that dies there (the program killed, the machine switched off) would
+// otherwise leave its hidden staging copies in the user's folder for good; the next start reads
+// the record and removes them.
+#pragma once
+
+#include "storage/text_result.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zorvik::storage {
+
+inline constexpr char kMoveRecordFile[] = "storage-move.json";
+
+struct MoveRecord {
+  std::filesystem::path target;
+  std::vector<std::string> project_ids;  // each staged as `.<id>.zorvik-moving` in the target
+  bool created_target = false;           // the move made the target folder
+  // The moving process and when it wrote the record, so that a move still running elsewhere (a
+  // second instance of the program) is left alone.
+  std::int64_t pid = 0;
+  std::uint64_t written_at_unix_nanos = 0;
+};
+
+// `kMoveRecordFile` in the data folder, written whole and flushed before anything is staged;
+// the writer's Thai text on failure.
+TextStatus write_move_record(const std::filesystem::path& data_dir, const MoveRecord& record);
+
+// Removes the record once the move no longer has staging folders (switched or rolled back).
+void remove_move_record(const std::filesystem::path& data_dir);
+
+// At start-up: when the record names a move whose process is gone, removes the staging folders
+// it names from the target (real folders only, through descriptors, whatever their depth), the
+// target itself when that move made it and nothing else is in it, and then the record. A record
+// that cannot be read is removed. Answers how many staging folders were removed.
+std::size_t remove_dead_move_staging(const std::filesystem::path& data_dir);
+
+}  // namespace zorvik::storage

@@ -1,0 +1,54 @@
+// zorvik-crash-probe: stands in for the application in the native crash tests. Like the app's
+// entry it gives the reporter role to a child started with the reporter's socket variable; as
+// the application it starts crash reporting and the crash session in its data folder, then:
+//   segv       waits for its reporter, adds a breadcrumb and writes through a null pointer
+//   hold       prints "ready" and waits for the end of its standard input (tests kill it)
+//   terminate  lets an exception escape a thread
+#include "core/breadcrumbs.hpp"
+#include "core/data_folder.hpp"
+#include "crash/crash_client.hpp"
+#include "crash/native_reporter.hpp"
+#include "crash/session_start.hpp"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+int main(int argc, char** argv) {
+  using namespace zorvik;
+  if (crash::is_crash_reporter_process()) {
+    return crash::run_crash_reporter();
+  }
+  crash::crash_reporting_init();
+  const auto folder = core::app_data_folder();
+  if (!folder) {
+    return 2;
+  }
+  crash::start_crash_session(*folder, ZORVIK_BUNDLE_ID);
+  const std::string_view action = argc > 1 ? argv[1] : "";
+  if (action == "segv") {
+    if (!crash::wait_for_native_reporter(std::chrono::seconds(60))) {
+      return 3;
+    }
+    core::add_breadcrumb("about to fault");
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+    return 4;
+  }
+  if (action == "hold") {
+    std::puts("ready");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+  }
+  if (action == "terminate") {
+    if (!crash::wait_for_native_reporter(std::chrono::seconds(60))) {
+      return 3;
+    }
+    std::thread([] { throw std::runtime_error("escaped"); }).join();
+    return 4;
+  }
+  return 2;
+}
