@@ -25,12 +25,6 @@ core::AppError not_rendered(std::string_view part) {
                              fmt::format(fmt::runtime(texts::kNotRenderedYet), part));
 }
 
-bool asks_for_colour(const ColorAdjust& color) {
-  return color.brightness != 0 || color.contrast != 0 || color.saturation != 0 ||
-         color.temperature != 0 || color.sharpness != 0 || color.film || color.look ||
-         color.lut_file || color.vignette || color.grain;
-}
-
 // Removes the job's folder and then ".render" itself when no other job's folder is left in it.
 void remove_work_folder(const fs::path& render_folder, const fs::path& work_dir) {
   std::error_code ignored;
@@ -41,13 +35,6 @@ void remove_work_folder(const fs::path& render_folder, const fs::path& work_dir)
 }  // namespace
 
 std::optional<std::string> unrendered_part(const Edl& edl) {
-  if (!edl.overlays.empty()) {
-    return std::string(texts::kPartOverlays);
-  }
-  if ((edl.output.grade && !edl.output.grade->empty() && *edl.output.grade != "none") ||
-      (edl.output.color && asks_for_colour(*edl.output.color))) {
-    return std::string(texts::kPartLooks);
-  }
   if (edl.intro) {
     return std::string(texts::kPartIntro);
   }
@@ -65,12 +52,6 @@ std::optional<std::string> unrendered_part(const Edl& edl) {
   }
   if (!edl.voice.empty()) {
     return std::string(texts::kPartVoice);
-  }
-  if (!edl.transitions.empty()) {
-    return std::string(texts::kPartTransitions);
-  }
-  if (!edl.freezes.empty()) {
-    return std::string(texts::kPartFreezes);
   }
   if (!edl.voice_fx.empty()) {
     return std::string(texts::kPartVoiceFx);

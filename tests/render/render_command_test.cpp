@@ -31,25 +31,6 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
   const RefusalCase cases[] = {
       {"version 2", [](auto& r) { r.edl.version = 2; }, "invalid_edl",
        "แผนการตัดต่อไม่ถูกต้อง: ไม่รองรับ EDL เวอร์ชัน 2"},
-      {"overlay",
-       [](auto& r) {
-         r.edl.overlays.push_back(Overlay{.file = "a.png",
-                                          .start_in_output = 0,
-                                          .duration = 1,
-                                          .kind = OverlayKind::logo,
-                                          .x = {},
-                                          .y = {},
-                                          .w = {},
-                                          .h = {},
-                                          .matte_of = {},
-                                          .zoom = {},
-                                          .file_start = {},
-                                          .bubble = {},
-                                          .speed = {}});
-       },
-       "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: overlay"},
-      {"grade", [](auto& r) { r.edl.output.grade = "warm"; }, "invalid_edl",
-       "ยังเรนเดอร์ส่วนนี้ไม่ได้: โทนสี"},
       {"music",
        [](auto& r) {
          r.edl.music = Music{.file = "m.mp3",
@@ -195,19 +176,16 @@ TEST(RenderPlan, ItemsMustLieInsideTheBodyAsCut) {
 TEST(RenderPlan, ThePartsNotDrawnYetAreNamed) {
   Edl edl;
   EXPECT_EQ(unrendered_part(edl), std::nullopt);
-  edl.output.grade = "none";
+  // The picture's parts are all drawn.
+  edl.output.grade = "warm";
   edl.output.color = ColorAdjust{};
-  EXPECT_EQ(unrendered_part(edl), std::nullopt);
   edl.output.color->vignette = true;
-  EXPECT_EQ(unrendered_part(edl), "โทนสี");
-  edl.output.color.reset();
+  edl.overlays.push_back(Overlay{});
+  edl.freezes.push_back(Freeze{});
+  edl.transitions.push_back({1, TransitionKind::fade, TransitionStrength::subtle});
+  EXPECT_EQ(unrendered_part(edl), std::nullopt);
   edl.outro = Bumper{.file = "o.mp4", .duration = {}};
   EXPECT_EQ(unrendered_part(edl), "Outro");
-  edl.outro.reset();
-  edl.freezes.push_back(Freeze{});
-  EXPECT_EQ(unrendered_part(edl), "จุดหยุดภาพ");
-  edl.transitions.push_back({1, TransitionKind::fade, TransitionStrength::subtle});
-  EXPECT_EQ(unrendered_part(edl), "ทรานสิชัน");
 }
 
 }  // namespace
