@@ -2,6 +2,7 @@
 
 #include "commands/args.hpp"
 #include "commands/project_job.hpp"
+#include "commands/render_picture_commands.hpp"
 #include "core/breadcrumbs.hpp"
 #include "render/edl.hpp"
 #include "render/render_command.hpp"
@@ -42,6 +43,7 @@ core::Result<RenderResult> on_render(const RenderArgs& args, CallContext& call) 
 
 void register_render_commands(commands::CommandRegistry& registry) {
   registry.add_long<RenderArgs, RenderResult>("media_render", on_render);
+  register_render_picture_commands(registry);
 }
 
 }  // namespace zorvik::render

@@ -40,7 +40,7 @@ struct ProgramFolder {
 inline constexpr std::string_view kCrashFolder = "crash";
 inline constexpr std::string_view kTrashFolder = "trash";
 inline constexpr std::string_view kCrashFilesFolder = "crash/minidumps";
-inline constexpr std::array<ProgramFolder, 10> kDataFolders = {{
+inline constexpr std::array<ProgramFolder, 11> kDataFolders = {{
     {kCrashFolder},          // the session marker, panic files, the collector's state
     {kCrashFilesFolder},     // the native crash files the crash reporter writes
     {kTrashFolder},          // what the clean-up measures and empties
@@ -51,6 +51,7 @@ inline constexpr std::array<ProgramFolder, 10> kDataFolders = {{
     {"yt-dlp/*"},            // one folder per version of it
     {"channels/*/library"},  // each channel's media library and its pictures
     {"matte"},               // the matting models
+    {"looks"},               // the imported colour looks
 }};
 
 // In the cache folder.
