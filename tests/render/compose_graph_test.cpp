@@ -194,6 +194,9 @@ TEST_F(RenderTest, LayersOnlyInsideTheirBoxesAndTimes) {
   logo.y = 60;
   edl.overlays = {caption, keyword, picture, logo};
   const fs::path out = dir() / "layers.mp4";
+  // With the debug switch the composition's arguments go to the standard error first.
+  const media::testing::ScopedEnv debug("ZV_RENDER_DEBUG", "1");
+  ::testing::internal::CaptureStderr();
   const auto result = media_render(
       MediaRenderRequest{.project_dir = project().string(),
                          .edl = edl,
@@ -201,7 +204,14 @@ TEST_F(RenderTest, LayersOnlyInsideTheirBoxesAndTimes) {
                          .options = RenderOptions{.quality = "preview", .keep_temp = false},
                          .job_id = "render-layers"},
       project(), testing::job_context("render-layers"));
+  const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
+  const auto printed = said.find("COMPOSE ARGS: [\"-hide_banner\",\"-nostdin\",\"-y\"");
+  ASSERT_NE(printed, std::string::npos) << said;
+  EXPECT_NE(
+      said.find("\"-filter_complex\",\"[1:v]setpts=PTS-STARTPTS+1.000/TB,scale=60:30,", printed),
+      std::string::npos)
+      << said;
   const auto frames = testing::decode_rgb(out);
   ASSERT_EQ(frames.count(), 50u);
   const std::array<int, 3> blue{0, 0, 255};
