@@ -79,6 +79,13 @@ bool PicturePlan::draws_over_body() const {
          !keywords.empty() || !transitions.empty() || !freezes.empty();
 }
 
+std::optional<std::string> composed_picture_pad(const PicturePlan& picture, bool bumpers) {
+  if (picture.draws_over_body() || bumpers) {
+    return std::string("[vout]");
+  }
+  return std::nullopt;
+}
+
 core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
                           const std::vector<std::uint64_t>& cuts, std::uint64_t total_frames,
                           const core::CancelFlag& cancel, PicturePlan& plan) {
@@ -206,8 +213,10 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
 
   std::vector<std::string> args = media::ffmpeg_base_args();
   args.insert(args.end(), {"-i", media::ffmpeg_file_arg(base)});
-  args.insert(args.end(), sound.input_args.begin(), sound.input_args.end());
-  InputCounter counter{.next = 1 + sound.input_count};
+  // The sound's inputs come first, numbered from 1, one "-i" each.
+  args.insert(args.end(), sound.inputs.begin(), sound.inputs.end());
+  InputCounter counter{.next =
+                           1 + static_cast<std::size_t>(std::ranges::count(sound.inputs, "-i"))};
 
   std::vector<OverlayLayer> layers;
   ComposePlan plan;
@@ -292,32 +301,27 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
     caption_input = *input;
   }
 
-  const bool graph_sound = sound.mode == ComposeSound::Mode::graph;
   std::vector<std::string> parts;
-  std::string label = "0:v:0";
-  if (picture.draws_over_body() || graph_sound) {
+  const auto pad = composed_picture_pad(picture, sound.mode == ComposeSoundMode::graph);
+  if (pad) {
     parts.push_back(compose_overlay_graph(output.width, output.height, layers, plan,
                                           caption_input.has_value(), caption_input.value_or(0),
                                           output.fit, picture.colour.body));
-    label = "[vout]";
   }
-  if (graph_sound) {
-    parts.emplace_back("[vout]null[vbody]");
-    parts.insert(parts.end(), sound.statements.begin(), sound.statements.end());
-    label = "[vcat]";
-  }
+  parts.insert(parts.end(), sound.parts.begin(), sound.parts.end());
+  const std::string label = sound.picture.value_or(pad.value_or("0:v:0"));
   if (!parts.empty()) {
     args.insert(args.end(), {"-filter_complex", fmt::format("{}", fmt::join(parts, ";"))});
   }
   args.insert(args.end(), {"-map", label});
   switch (sound.mode) {
-    case ComposeSound::Mode::separate:
+    case ComposeSoundMode::separate:
       args.emplace_back("-an");
       break;
-    case ComposeSound::Mode::graph:
+    case ComposeSoundMode::graph:
       args.insert(args.end(), {"-map", "[aout]"});
       break;
-    case ComposeSound::Mode::body:
+    case ComposeSoundMode::body:
       args.insert(args.end(), {"-map", "0:a:0"});
       break;
   }
@@ -328,16 +332,16 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
     args.insert(args.end(), encoder.begin(), encoder.end());
   }
   switch (sound.mode) {
-    case ComposeSound::Mode::separate:
-      args.insert(args.end(), {"-t", fmt_secs3(context.total_duration)});
+    case ComposeSoundMode::separate:
+      args.insert(args.end(), {"-t", fmt_secs3(sound.total_duration)});
       break;
-    case ComposeSound::Mode::graph:
+    case ComposeSoundMode::graph:
       args.insert(args.end(), kComposeAacArgs.begin(), kComposeAacArgs.end());
-      args.insert(args.end(), {"-t", fmt_secs3(context.total_duration)});
+      args.insert(args.end(), {"-t", fmt_secs3(sound.total_duration)});
       break;
-    case ComposeSound::Mode::body:
-      if (sound.loudnorm) {
-        args.insert(args.end(), {"-af", loudnorm_apply_filter(sound.measure)});
+    case ComposeSoundMode::body:
+      if (context.loudnorm) {
+        args.insert(args.end(), {"-af", loudnorm_apply_filter(context.measure)});
       }
       args.insert(args.end(), kComposeAacArgs.begin(), kComposeAacArgs.end());
       break;

@@ -2,7 +2,8 @@
 // (files present, b-roll probed), the speaker cut out for b-roll that asks for it, the caption,
 // hook and keyword layers built, and the composition's arguments: the body, the sound side's
 // inputs, every picture input in its fixed order, the overlay graph, the maps and the encoders.
-// The sound of the output is the sound side's (`ComposeSound`): this pass only places it.
+// The sound of the output is the sound side's (`ComposeSound`, final_encode.hpp): this pass only
+// places it.
 #pragma once
 
 #include "core/app_error.hpp"
@@ -11,6 +12,7 @@
 #include "matte/matte_job.hpp"
 #include "render/edl.hpp"
 #include "render/encoder_args.hpp"
+#include "render/final_encode.hpp"
 #include "render/looks.hpp"
 #include "render/loudnorm.hpp"
 #include "render/timeline.hpp"
@@ -66,23 +68,10 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
                                 const core::CancelFlag& cancel, const core::JobProgress& progress,
                                 PicturePlan& plan);
 
-// The sound side of the composition.
-struct ComposeSound {
-  enum class Mode {
-    body = 1,  // the body's own sound, normalised when asked, encoded here
-    separate,  // mixed by a pass of its own into "mix.wav" and joined afterwards: no sound here
-    graph,     // the statements below: the bumpers joined to "[vbody]" into "[vcat]", "[aout]"
-  };
-  Mode mode = Mode::body;
-  // Inputs numbered from 1, right after the body; empty when the sound is mixed separately.
-  std::vector<std::string> input_args;
-  std::size_t input_count = 0;
-  // `body` mode.
-  bool loudnorm = true;
-  std::optional<LoudnormMeasure> measure;
-  // `graph` mode: the main-sound chain and the join graph, ending in "[vcat]" and "[aout]".
-  std::vector<std::string> statements;
-};
+// The picture pad the composition's own graph leaves, "[vout]", when it draws anything over the
+// body or joins bumpers to it (`bumpers`); none while the picture is the body's "0:v:0". The
+// sound side (`ComposeSound`) is made for it.
+std::optional<std::string> composed_picture_pad(const PicturePlan& picture, bool bumpers);
 
 // Everything else the composition's arguments depend on.
 struct ComposeContext {
@@ -91,13 +80,17 @@ struct ComposeContext {
   std::filesystem::path work_dir;
   std::filesystem::path out;  // "picture.mp4" with a separate mix, else the temporary output
   EncoderSettings encoder;
-  double total_duration = 0;
+  // The body's own sound (`ComposeSoundMode::body`): normalised when asked.
+  bool loudnorm = true;
+  std::optional<LoudnormMeasure> measure;
   core::CancelFlag cancel;
 };
 
 // Builds the image layers (hook, keyword, caption, each a run of its own) and answers the
-// composition's arguments. With `ZV_RENDER_DEBUG` set, writes "COMPOSE ARGS: " and them as a
-// JSON array to the standard error.
+// composition's arguments: the body, the sound's inputs (numbered from 1, one "-i" each), the
+// picture inputs after them, the overlay graph and then the sound's statements, the maps, the
+// encoders. With `ZV_RENDER_DEBUG` set, writes "COMPOSE ARGS: " and them as a JSON array to the
+// standard error.
 core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& picture,
                                                          const ComposeSound& sound,
                                                          const ComposeContext& context);

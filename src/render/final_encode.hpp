@@ -26,6 +26,21 @@ EncoderSettings encoder_settings(RenderQuality quality, std::optional<OutputQual
 // `invalid_request` when the settings ask for HEVC and ffmpeg has no libx265.
 core::Status require_encoder(const EncoderSettings& settings, bool has_libx265);
 
+// How the composition carries the output's sound.
+enum class ComposeSoundMode {
+  body = 1,  // the body's own sound, normalised when asked
+  graph,     // the sound graph's "[aout]", its inputs after the body
+  separate,  // none: "mix.wav" is joined to the finished picture afterwards
+};
+struct ComposeSound {
+  ComposeSoundMode mode = ComposeSoundMode::body;
+  std::vector<std::string> inputs;  // graph: after the body, numbered from 1
+  // Statements of the filter graph (joined with ";"); with bumpers they also join the picture.
+  std::vector<std::string> parts;
+  std::optional<std::string> picture;  // the picture pad the parts leave; none: "0:v:0"
+  double total_duration = 0;           // graph and separate: the output's length
+};
+
 // What the composition of a body with nothing drawn over it and its own sound needs.
 struct PlainCompose {
   std::filesystem::path base;  // "base.mov"

@@ -454,19 +454,20 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   if (!part) {
     return std::unexpected(core::app_error_io(texts::kTempOutputContext, part.error()));
   }
-  const ComposeSound sound{.mode = ComposeSound::Mode::body,
-                           .input_args = {},
-                           .input_count = 0,
-                           .loudnorm = edl.audio.loudnorm,
-                           .measure = measure,
-                           .statements = {}};
+  // The sound side's slot: the body's own sound here; a mix or a bumper join fills it instead.
+  const ComposeSound sound{.mode = ComposeSoundMode::body,
+                           .inputs = {},
+                           .parts = {},
+                           .picture = composed_picture_pad(plan.picture, false),
+                           .total_duration = plan.total_duration};
   auto compose_args = compose_pass_args(plan.picture, sound,
                                         ComposeContext{.edl = &edl,
                                                        .project_dir = job.project_dir,
                                                        .work_dir = job.work_dir,
                                                        .out = part->path(),
                                                        .encoder = plan.encoder,
-                                                       .total_duration = plan.total_duration,
+                                                       .loudnorm = edl.audio.loudnorm,
+                                                       .measure = measure,
                                                        .cancel = job.cancel});
   if (!compose_args) {
     return std::unexpected(std::move(compose_args.error()));

@@ -1,7 +1,6 @@
 #include "render/transition_graph.hpp"
 
 #include "media/ffmpeg_text.hpp"
-#include "media/fit_chain.hpp"
 #include "media/range_zoom.hpp"
 
 #include <fmt/format.h>
@@ -531,19 +530,6 @@ std::vector<std::string> transition_statements(std::string& cur,
   }
   light_stage(out, cur, transitions, width, height, fps);
   return out;
-}
-
-std::string bumper_video_statement(const BumperPicture& bumper, std::string_view name,
-                                   std::uint32_t width, std::uint32_t height, double fps) {
-  const std::string input =
-      media::filter_with_scale(fmt::format("[{}:v:0]", bumper.input), bumper.pre_scale);
-  const std::string fitted = fmt::format("{}f", name);
-  const std::string d = fmt_secs3(bumper.duration);
-  return fmt::format(
-      "{};[{}]tpad=stop_mode=clone:stop_duration={},trim=duration={},setpts=PTS-STARTPTS[{}v]",
-      media::fit_video_chain(input, fitted, width, height, fps, media::FitMode::fit, bumper.hdr,
-                             std::nullopt),
-      fitted, d, d, name);
 }
 
 }  // namespace zorvik::render

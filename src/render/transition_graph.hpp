@@ -2,18 +2,15 @@
 // composition runs, so each transition is an effect laid over the picture around its cut frame
 // (a zoom punch, a whip pan, a flash, a dissolve made of blended neighbouring frames, a generated
 // light leak, ...). This file holds each kind's timing and the filter texts of the composition's
-// stages 3 to 6, and the picture of an intro or outro in the join graph. Text only; never fails.
+// stages 3 to 6. Text only; never fails.
 #pragma once
 
 #include "render/edl.hpp"
 #include "render/timeline.hpp"
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace zorvik::render {
@@ -49,17 +46,5 @@ std::vector<std::string> transition_statements(std::string& cur,
                                                const std::vector<TransitionCut>& transitions,
                                                std::uint32_t width, std::uint32_t height,
                                                double fps);
-
-// The picture of an intro ("in") or outro ("out") for the join graph: the clip letterboxed into
-// the output (whatever the output's fit mode) into "[<name>f]", then held on its last frame and
-// cut to `duration`, ending in "[<name>v]". One statement.
-struct BumperPicture {
-  std::size_t input = 0;
-  double duration = 0;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> pre_scale;
-  bool hdr = false;
-};
-std::string bumper_video_statement(const BumperPicture& bumper, std::string_view name,
-                                   std::uint32_t width, std::uint32_t height, double fps);
 
 }  // namespace zorvik::render

@@ -2,6 +2,7 @@
 // render whose captions, keywords, logos, b-roll and freeze card land only inside their boxes
 // and their times (pixel probes of the decoded output).
 #include "render/compose_graph.hpp"
+#include "render/compose_pass.hpp"
 #include "render/render_command.hpp"
 #include "render/render_test_support.hpp"
 
@@ -130,6 +131,63 @@ TEST(ComposeGraph, FreezeHoldsItsFrame) {
   plan.freezes = {freeze};
   EXPECT_EQ(compose_overlay_graph(160, 90, {}, plan, false, 0, media::FitMode::crop_center, ""),
             "[0:v]select='not(between(n,91,101))',fps=30[frz];[frz]format=yuv420p[vout]");
+}
+
+// The sound side's slot: its inputs come right after the body and the picture's after them; its
+// statements follow the overlay graph and pick up its pad; its maps and length are used.
+TEST(ComposePass, TheSoundSideFillsItsSlot) {
+  Edl edl = testing::plain_edl({{"s1", "/v/a.mp4"}}, {{"s1", 0, 2}}, 160, 90, 25);
+  Overlay picture = broll(0.5, 1);
+  picture.file = "/v/b.png";
+  PicturePlan plan;
+  plan.broll.push_back(BrollEntry{.overlay = &picture,
+                                  .file = "/v/b.png",
+                                  .still = true,
+                                  .pre_scale = std::nullopt,
+                                  .matte = std::nullopt});
+  const ComposeContext context{.edl = &edl,
+                               .project_dir = "/p",
+                               .work_dir = "/p/.render/j",
+                               .out = "/o/clip.part.mp4",
+                               .encoder = {},
+                               .loudnorm = true,
+                               .measure = std::nullopt,
+                               .cancel = core::CancelFlag()};
+  const ComposeSound sound{
+      .mode = ComposeSoundMode::graph,
+      .inputs = {"-stream_loop", "-1", "-t", "3.000", "-i", "file:/m.mp3", "-i", "file:/intro.mp4"},
+      .parts = {"[vout]null[vbody]", "[x][vbody]concat[vcat][aout]"},
+      .picture = "[vcat]",
+      .total_duration = 3.5};
+  EXPECT_EQ(composed_picture_pad(PicturePlan{}, true), "[vout]");
+  EXPECT_EQ(composed_picture_pad(PicturePlan{}, false), std::nullopt);
+  const auto args = compose_pass_args(plan, sound, context);
+  ASSERT_TRUE(args) << args.error().message;
+  const std::string text = fmt::format("{}", fmt::join(*args, " "));
+  EXPECT_TRUE(contains(text,
+                       "-i file:/p/.render/j/base.mov -stream_loop -1 -t 3.000 -i "
+                       "file:/m.mp3 -i file:/intro.mp4 -loop 1 -framerate 25 -t 1.000 -i "
+                       "file:/v/b.png -filter_complex [3:v]setpts="))
+      << text;
+  EXPECT_TRUE(contains(text,
+                       "[v0]format=yuv420p[vout];[vout]null[vbody];[x][vbody]concat[vcat]"
+                       "[aout] -map [vcat] -map [aout] -c:v libx264"))
+      << text;
+  EXPECT_TRUE(text.ends_with(
+      "-c:a aac -b:a 192k -ar 48000 -ac 2 -t 3.500 -movflags +faststart file:/o/clip.part.mp4"))
+      << text;
+
+  // A separate mix: no sound here, the output's length.
+  const ComposeSound separate{.mode = ComposeSoundMode::separate,
+                              .inputs = {},
+                              .parts = {},
+                              .picture = std::nullopt,
+                              .total_duration = 2};
+  const auto silent = compose_pass_args(PicturePlan{}, separate, context);
+  ASSERT_TRUE(silent);
+  EXPECT_TRUE(fmt::format("{}", fmt::join(*silent, " "))
+                  .ends_with("-map 0:v:0 -an -c:v copy -t 2.000 -movflags +faststart "
+                             "file:/o/clip.part.mp4"));
 }
 
 // A clip of one colour with a tone.

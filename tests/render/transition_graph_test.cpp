@@ -116,20 +116,6 @@ TEST(TransitionGraph, GlitchShiftsColourOnlyWhereItRoundsAboveZero) {
   EXPECT_LT(shifts, jitters);
 }
 
-TEST(TransitionGraph, BumperPictureIsLetterboxedAndHeld) {
-  const std::string statement = bumper_video_statement(
-      BumperPicture{.input = 3, .duration = 2, .pre_scale = std::pair{1920u, 1080u}, .hdr = false},
-      "in", 1080, 1920, 30);
-  EXPECT_TRUE(
-      statement.starts_with("[3:v:0]scale=1920:1080,setsar=1,scale=1080:1920:"
-                            "force_original_aspect_ratio=decrease"))
-      << statement;
-  EXPECT_TRUE(
-      statement.ends_with(";[inf]tpad=stop_mode=clone:stop_duration=2.000,"
-                          "trim=duration=2.000,setpts=PTS-STARTPTS[inv]"))
-      << statement;
-}
-
 TEST(TransitionFrames, PlacedOnFramesAndJoins) {
   const auto at = [](double seconds) {
     return Transition{seconds, TransitionKind::flash, TransitionStrength::subtle};
