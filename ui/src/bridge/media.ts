@@ -4,6 +4,8 @@
 import type {
   AudioStats,
   CommandReplies,
+  DubPiece,
+  DubResult,
   Edl,
   EngineInfo,
   ImportItem,
@@ -25,6 +27,8 @@ import { checked, z } from "./reply";
 
 export type {
   AudioStats,
+  DubPiece,
+  DubResult,
   Edl,
   EngineInfo,
   ImportItem,
@@ -219,25 +223,23 @@ export function mediaPreviewFrame(path: string, t: number, width = 640): Promise
   return invoke("media_preview_frame", { path, t, width }) as Promise<string>;
 }
 
-export interface DubPiece {
-  file: string;
-  at: number;
-  tempo: number;
-  maxDur: number;
-}
+const dubResultSchema = z.object({
+  outPath: z.string(),
+  duration: z.number(),
+  pieces: z.number(),
+}) satisfies z.ZodMiniType<CommandReplies["media_build_dub"]>;
 
+/** Mixes the spoken lines into the one dub track the render reads (a job: progress, cancel). */
 export function mediaBuildDub(
   projectDir: string,
-  pieces: DubPiece[],
+  pieces: readonly DubPiece[],
   totalSec: number,
   outPath: string,
   jobId: string,
-): Promise<{ outPath: string; duration: number; pieces: number }> {
-  return invoke("media_build_dub", { projectDir, pieces, totalSec, outPath, jobId }) as Promise<{
-    outPath: string;
-    duration: number;
-    pieces: number;
-  }>;
+): Promise<DubResult> {
+  return invoke("media_build_dub", { projectDir, pieces, totalSec, outPath, jobId }).then(
+    checked("media_build_dub", dubResultSchema),
+  );
 }
 
 export async function mediaWriteSrt(cues: readonly SrtCue[], outPath: string): Promise<void> {
