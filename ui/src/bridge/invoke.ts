@@ -20,8 +20,13 @@ export function invoke<K extends CommandName>(
   cmd: K,
   ...[args]: ArgsOf<K>
 ): Promise<CommandReplies[K]> {
-  // The one place a reply takes its type: the back end writes each reply through the record
-  // table its typings are generated from.
+  // The one place a reply takes its type, and the bridge's one cast: the transport carries JSON,
+  // so what arrives is `unknown` to the compiler, while the back end writes each reply through
+  // the record table that `CommandReplies` is generated from. Typing the connection's `invoke`
+  // generically would not remove the cast but move it into every transport (the shell's, the
+  // test host's, the fake back end's); checking every reply at run time would need a schema of
+  // every record, which the typings do not generate. Where the page relies on a reply's shape,
+  // its client checks it with a zod schema tied to the generated type.
   return backEnd().invoke(cmd, (args ?? {}) as InvokeArgs) as Promise<CommandReplies[K]>;
 }
 
