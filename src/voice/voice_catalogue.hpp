@@ -25,7 +25,8 @@ namespace zorvik::voice {
 inline constexpr std::uint64_t kVoiceCacheSecs = 86'400;
 inline constexpr int kMaxVoicePages = 5;
 
-// One voice of the picker; all nine members are always written, none as null.
+// One voice of the picker; all nine members are always written, an absent one as null. Read
+// from the object or from the list of the nine values; `id`, `name` and `thaiVerified` required.
 struct Voice {
   std::string id;
   std::string name;

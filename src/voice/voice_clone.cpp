@@ -11,6 +11,7 @@
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
 #include "rorov/exchange.hpp"
 #include "storage/read_file.hpp"
 #include "voice/voice_provider.hpp"
@@ -93,14 +94,17 @@ ai::AiResult<std::string> convert_sample(const std::filesystem::path& folder,
   media::FfmpegRun run;
   run.args = {"-y",         "-hide_banner",
               "-loglevel",  "error",
-              "-i",         sample->path().string(),
+              "-i",         media::ffmpeg_file_arg(sample->path()),
               "-vn",        "-ac",
               "1",          "-ar",
               "44100",      "-c:a",
               "libmp3lame", "-b:a",
-              "192k",       mp3->path().string()};
+              "192k",       media::ffmpeg_file_arg(mp3->path())};
   run.step = "voice_clone_mp3";
+  // Nothing cancels a clone; the progress output keeps the stall watchdog on a sample that
+  // never finishes decoding.
   run.cancel = core::CancelSource().flag();
+  run.progress = true;
   const auto ran = media::run_ffmpeg(run);
   if (!ran) {
     return std::unexpected(convert_error(ran.error().message));
