@@ -1,6 +1,7 @@
 // Voice-over lines and previews through the three speech services' fakes: what each request
 // carries, the files a line leaves in the project, their reuse, Gemini's retries and audio, and
 // the relay's chunks, tickets and charges.
+#include "core/base64.hpp"
 #include "core/record.hpp"
 #include "fakes/providers/speech_audio.hpp"
 #include "secrets/keychain.hpp"
@@ -97,6 +98,90 @@ TEST_F(Synthesize, ElevenLabsLinesAreSpokenOnceAndThenReused) {
   EXPECT_TRUE((*third)[0].cached);
   EXPECT_FALSE((*third)[1].cached);
   EXPECT_EQ(requests_to(eleven_.server(), "/v1/text-to-speech/").size(), 3u);
+}
+
+TEST_F(Synthesize, ElevenLabsTimingIsKeptOnlyWhenWholeAndBadRepliesWriteNothing) {
+  set_mode(ai::AiMode::custom);
+  store_key("key.elevenlabs", "   ");
+  const auto blank_key = voice_synthesize(request_for(project(), {{"K1", "x"}}), context());
+  ASSERT_FALSE(blank_key);
+  EXPECT_EQ(blank_key.error().code, std::string("no_key")) << "a key of spaces is no key";
+  store_key("key.elevenlabs", eleven_.key());
+
+  const std::string audio = core::base64_encode(std::string(16'000, 'm'));
+  const auto reply = [&](json characters, json starts, json ends) {
+    return json{{"audio_base64", audio},
+                {"alignment",
+                 {{"characters", std::move(characters)},
+                  {"character_start_times_seconds", std::move(starts)},
+                  {"character_end_times_seconds", std::move(ends)}}}};
+  };
+  json twelve = json::array();
+  json times = json::array();
+  for (int i = 0; i < 12; ++i) {
+    twelve.push_back("a");
+    times.push_back(i * 0.1);
+  }
+  json eleven_times = times;
+  eleven_times.erase(eleven_times.size() - 1);
+  json null_end = times;
+  null_end[3] = nullptr;
+  json number_character = twelve;
+  number_character[0] = 7;
+  struct Case {
+    json body;
+    bool timed;
+  };
+  const Case cases[] = {
+      {reply(twelve, times, times), true},
+      {reply(twelve, eleven_times, times), false},
+      {reply(twelve, times, null_end), false},
+      {reply(number_character, times, times), false},
+      {json{{"audio_base64", audio}, {"alignment", "none"}}, false},
+      {json{{"audio_base64", audio}}, false},
+  };
+  int line = 0;
+  for (const auto& c : cases) {
+    eleven_.queue(fakes::FakeElevenLabs::Route::speech, 200, c.body);
+    const auto spoken = voice_synthesize(
+        request_for(project(), {{"T1", "line " + std::to_string(++line)}}), context());
+    ASSERT_TRUE(spoken) << spoken.error().message;
+    EXPECT_EQ((*spoken)[0].alignment.has_value(), c.timed) << c.body.dump().substr(0, 200);
+    EXPECT_DOUBLE_EQ((*spoken)[0].duration_sec, 1.0) << "16000 bytes of 128 kbit/s";
+  }
+
+  // Replies without audio, and refusals, fail the line and leave no file of it.
+  const std::pair<int, json> failures[] = {
+      {200, json{{"alignment", nullptr}}},
+      {200, json{{"audio_base64", ""}}},
+      {200, json{{"audio_base64", "QU*J"}}},
+      {200, json("not an object")},
+      {422, json{{"detail", {{"message", "Unsupported LANGUAGE for this model"}}}}},
+      {422, json{{"detail", {{"message", "text too long"}}}}},
+      {401, json{{"detail", {{"status", "quota_exceeded"}}}}},
+  };
+  const std::string expected[][2] = {
+      {"decode", ""},
+      {"decode", ""},
+      {"decode", ""},
+      {"decode", ""},
+      {"invalid_request", std::string(texts::kModelNoThai)},
+      {"bad_request", ""},
+      {"out_of_credit", ""},
+  };
+  for (std::size_t i = 0; i < std::size(failures); ++i) {
+    eleven_.queue(fakes::FakeElevenLabs::Route::speech, failures[i].first, failures[i].second);
+    const auto failed =
+        voice_synthesize(request_for(project(), {{"F1", "fail " + std::to_string(i)}}), context());
+    ASSERT_FALSE(failed) << i;
+    EXPECT_EQ(failed.error().code, expected[i][0]) << i;
+    if (!expected[i][1].empty()) {
+      EXPECT_EQ(failed.error().message, expected[i][1]);
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(project() / "voice")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("F1-")) << entry.path();
+  }
 }
 
 TEST_F(Synthesize, ArgumentsAreRefusedBeforeAnythingIsSpoken) {
