@@ -149,6 +149,23 @@ std::optional<std::string_view> clone_sample_extension(std::string_view ext) {
   return std::nullopt;
 }
 
+core::http::MultipartBody clone_form_fields(std::string_view name) {
+  core::http::MultipartBody form;
+  form.parts.push_back({.name = "name", .data = std::string(name)});
+  form.parts.push_back({.name = "remove_background_noise", .data = "true"});
+  form.parts.push_back({.name = "description", .data = std::string(texts::kCloneDescription)});
+  form.parts.push_back({.name = "labels", .data = R"({"language":"th","source":"zorvik"})"});
+  return form;
+}
+
+core::http::MultipartPart clone_sample_part(std::size_t index, std::string mp3) {
+  return {.name = "files",
+          .data = std::move(mp3),
+          .file = std::nullopt,
+          .filename = fmt::format("take-{}.mp3", index + 1),
+          .content_type = "audio/mpeg"};
+}
+
 ai::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSample>& samples,
                                 const VoiceContext& context) {
   const std::string trimmed = core::trim_unicode(name);
@@ -186,11 +203,7 @@ ai::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSa
   request.url = elevenlabs_url("/v1/voices/add");
   ai::append_provider_key_headers(request.headers, ai::KeyProvider::elevenlabs, *key);
   request.timeout = std::chrono::seconds(180);
-  core::http::MultipartBody form;
-  form.parts.push_back({.name = "name", .data = trimmed});
-  form.parts.push_back({.name = "remove_background_noise", .data = "true"});
-  form.parts.push_back({.name = "description", .data = std::string(texts::kCloneDescription)});
-  form.parts.push_back({.name = "labels", .data = R"({"language":"th","source":"zorvik"})"});
+  core::http::MultipartBody form = clone_form_fields(trimmed);
 
   for (std::size_t index = 0; index < samples.size(); ++index) {
     const auto extension = clone_sample_extension(samples[index].ext);
@@ -208,11 +221,7 @@ ai::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSa
     if (!mp3) {
       return std::unexpected(std::move(mp3.error()));
     }
-    form.parts.push_back({.name = "files",
-                          .data = std::move(*mp3),
-                          .file = std::nullopt,
-                          .filename = fmt::format("take-{}.mp3", index + 1),
-                          .content_type = "audio/mpeg"});
+    form.parts.push_back(clone_sample_part(index, std::move(*mp3)));
   }
   request.upload = std::move(form);
 

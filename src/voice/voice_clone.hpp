@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ai/ai_error.hpp"
+#include "core/http.hpp"
 #include "voice/voice_catalogue.hpp"
 #include "voice/voice_context.hpp"
 
@@ -36,6 +37,13 @@ struct CloneSample {
 // The extension a sample is stored under ("webm", "ogg", "m4a", "wav", "mp3"), or none for an
 // extension cloning does not take.
 std::optional<std::string_view> clone_sample_extension(std::string_view ext);
+
+// The voice-add form's text parts in the order the service reads them (the trimmed name, noise
+// removal, the description, the labels); the samples' MP3 parts follow them.
+core::http::MultipartBody clone_form_fields(std::string_view name);
+
+// The sample part at `index` (from 0): "take-<index + 1>.mp3", audio/mpeg.
+core::http::MultipartPart clone_sample_part(std::size_t index, std::string mp3);
 
 ai::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSample>& samples,
                                 const VoiceContext& context);

@@ -229,6 +229,23 @@ TEST(VoiceRules, CloneSampleExtensions) {
   }
 }
 
+TEST(VoiceRules, CloneFormPartsComeInTheServicesOrder) {
+  auto form = clone_form_fields("เสียงของฉัน");
+  form.parts.push_back(clone_sample_part(0, "a"));
+  form.parts.push_back(clone_sample_part(1, "b"));
+  std::vector<std::string> names;
+  for (const auto& part : form.parts) {
+    names.push_back(part.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"name", "remove_background_noise", "description",
+                                             "labels", "files", "files"}));
+  EXPECT_EQ(form.parts[0].data, "เสียงของฉัน");
+  EXPECT_EQ(form.parts[3].data, R"({"language":"th","source":"zorvik"})");
+  EXPECT_FALSE(form.parts[3].filename);
+  EXPECT_EQ(form.parts[5].filename, "take-2.mp3");
+  EXPECT_EQ(form.parts[5].content_type, "audio/mpeg");
+}
+
 TEST(VoiceRules, LineRecordsReadBothFormsAndRefuseRepeatedKeys) {
   const auto object = core::record::read_text<LineMeta>(
       R"({"durationSec":1.5,"alignment":{"characters":["a"],"startTimes":[0],"endTimes":[0.1],"x":1},"chargedMc":7})");
