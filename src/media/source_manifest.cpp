@@ -2,13 +2,16 @@
 #include "media/media_errors.hpp"
 
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/write_atomic.hpp"
-#include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
 
 namespace zorvik::media {
 namespace {
+
+// A record is a probe result and a few names: a file far larger is no record of ours.
+constexpr std::uint64_t kMaxManifestBytes = 4 * 1024 * 1024;
 
 // A key of our own that older records lack; a value that is not a text counts as absent.
 core::record::Read<std::optional<std::string>> read_middle_hash(const nlohmann::json& value) {
@@ -54,7 +57,7 @@ bool is_source_id(std::string_view text) {
 }
 
 std::optional<Manifest> read_source_manifest(const std::filesystem::path& source_folder) {
-  const auto text = storage::read_whole_file(source_folder / kManifestFileName);
+  const auto text = core::read_file(source_folder / kManifestFileName, kMaxManifestBytes);
   if (!text) {
     return std::nullopt;
   }

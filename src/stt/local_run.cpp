@@ -5,6 +5,7 @@
 #include "core/breadcrumbs.hpp"
 #include "core/json.hpp"
 #include "core/number_text.hpp"
+#include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "core/subprocess.hpp"
 #include "core/write_atomic.hpp"
@@ -32,6 +33,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t kTailLimit = 49'153;
 constexpr std::size_t kTailKeep = 32'768;
 constexpr std::string_view kModelMarkerSuffix = ".sha256";
+// The engine's JSON of hours of speech, every token with its times and probability.
+constexpr std::uint64_t kMaxWhisperOutputBytes = 512ull * 1024 * 1024;
+// The run's figures, a digest marker, a pack's list of digests.
+constexpr std::uint64_t kMaxSttRecordBytes = 1024 * 1024;
 
 double round_to(double value, double step) {
   return std::round(value / step) * step;
@@ -167,7 +172,8 @@ std::optional<bool> digest_matches(const fs::path& path, std::string_view expect
 }
 
 std::string trimmed_file(const fs::path& path) {
-  return std::string(core::trim_ascii_space(read_small_file(path).value_or("")));
+  return std::string(
+      core::trim_ascii_space(core::read_file(path, kMaxSttRecordBytes).value_or("")));
 }
 
 std::string speed_text(double speed) {
@@ -296,7 +302,7 @@ core::Result<WhisperOutput> run_whisper_cli(const WhisperRun& run, const core::J
     fs::remove(output, ignored);
     return std::unexpected(failed_run_error(result.exit_code, tail));
   }
-  auto bytes = read_whole_file(output);
+  auto bytes = core::read_file(output, kMaxWhisperOutputBytes);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!bytes) {
@@ -343,7 +349,7 @@ const core::record::Table& RunStats::fields() {
 }
 
 std::optional<RunStats> read_run_stats(const fs::path& stt_folder) {
-  const auto text = read_small_file(stt_folder / "last-run.json");
+  const auto text = core::read_file(stt_folder / "last-run.json", kMaxSttRecordBytes);
   if (!text) {
     return std::nullopt;
   }
@@ -412,7 +418,7 @@ core::Status verify_engine(const WhisperLocation& location) {
     return {};
   }
   const fs::path folder = location.path.parent_path();
-  const auto text = read_small_file(folder / kEngineRecordName);
+  const auto text = core::read_file(folder / kEngineRecordName, kMaxSttRecordBytes);
   if (!text) {
     return std::unexpected(whisper_missing_error("the engine pack has no install record"));
   }

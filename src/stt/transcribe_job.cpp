@@ -1,6 +1,7 @@
 #include "stt/transcribe_job.hpp"
 
 #include "core/clock.hpp"
+#include "core/read_file.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/source_entry.hpp"
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr double kChunkTarget = 1800;
 constexpr double kLongSource = 1.1 * kChunkTarget;
+// A chunk is at most 37.5 minutes of 16 kHz mono FLAC, a few tens of MiB.
+constexpr std::uint64_t kMaxChunkBytes = 1024ull * 1024 * 1024;
 
 std::string seconds_arg(double value) {
   if (!std::isfinite(value) || value <= 0) {
@@ -115,7 +118,7 @@ core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core:
     if (!encoded) {
       return std::unexpected(encoded.error());
     }
-    auto bytes = read_whole_file(chunk);
+    auto bytes = core::read_file(chunk, kMaxChunkBytes);
     if (!bytes) {
       return std::unexpected(core::app_error_io("อ่านไฟล์เสียง", bytes.error()));
     }

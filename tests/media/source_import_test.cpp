@@ -1,13 +1,13 @@
 #include "media/source_import.hpp"
 
 #include "core/clock.hpp"
+#include "core/read_file.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/ordered_steps.hpp"
 #include "media/quick_hash.hpp"
 #include "media/source_manifest.hpp"
 #include "source_test_support.hpp"
-#include "storage/read_file.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -210,13 +210,13 @@ TEST_F(SourceImportTest, RecordIsNotReusedForAFileWithAnotherMiddle) {
   const auto folder = media_source_dir(project_, *hash);
   fs::create_directories(folder);
   ASSERT_TRUE(write_source_manifest(folder, manifest));
-  const auto before = storage::read_whole_file(folder / "source.json");
+  const auto before = core::read_file(folder / "source.json", 1ull << 32);
 
   const auto refused = import_one(second);
   ASSERT_FALSE(refused);
   EXPECT_STREQ(refused.error().code, "hash_mismatch");
   EXPECT_EQ(refused.error().message, "ไฟล์ที่เลือกไม่ใช่ไฟล์เดิม เนื้อหาไม่ตรงกัน");
-  EXPECT_EQ(storage::read_whole_file(folder / "source.json"), before);
+  EXPECT_EQ(core::read_file(folder / "source.json", 1ull << 32), before);
 
   // A record without its own middle hash is compared with its file, when that is still there.
   manifest.middle_hash.reset();
@@ -387,7 +387,7 @@ class SideBySideImportTest : public SourceImportTest {
 std::map<std::string, std::string> folder_bytes(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& item : fs::directory_iterator(folder)) {
-    files[item.path().filename().string()] = *storage::read_whole_file(item.path());
+    files[item.path().filename().string()] = *core::read_file(item.path(), 1ull << 32);
   }
   return files;
 }

@@ -1,7 +1,7 @@
 #include "media/source_manifest.hpp"
 
+#include "core/read_file.hpp"
 #include "core/scoped_temp_folder.hpp"
-#include "storage/read_file.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -33,7 +33,7 @@ Manifest sample_manifest() {
 }
 
 std::string read_text(const fs::path& file) {
-  return storage::read_whole_file(file).value_or("<unreadable>");
+  return core::read_file(file, 1ull << 32).value_or("<unreadable>");
 }
 
 TEST(SourceManifestTest, WritesPrettyJsonInDeclaredOrder) {
