@@ -9,6 +9,7 @@
 #include "core/sha256.hpp"
 #include "core/subprocess.hpp"
 #include "core/write_atomic.hpp"
+#include "media/analysis_source.hpp"
 #include "media/source_entry.hpp"
 #include "media/source_manifest.hpp"
 #include "stt/memory_check.hpp"
@@ -186,10 +187,6 @@ std::string speed_text(double speed) {
   return "";
 }
 
-bool is_hash(std::string_view hash) {
-  return media::is_source_id(hash);
-}
-
 // A key the run always writes, as a text or null.
 core::record::Read<std::optional<std::string>> read_text_or_null(const nlohmann::json& value) {
   if (value.is_null()) {
@@ -220,10 +217,6 @@ core::AppError whisper_missing_error(std::string detail) {
 
 core::AppError no_model_error() {
   return core::app_error_new("no_model", "ยังไม่ได้ดาวน์โหลดโมเดล Whisper ดาวน์โหลดได้ที่หน้าตั้งค่า");
-}
-
-core::AppError bad_hash_error() {
-  return core::app_error_new("invalid_request", "รหัสไฟล์ไม่ถูกต้อง");
 }
 
 std::optional<std::string> normalize_language(const std::optional<std::string>& language) {
@@ -451,10 +444,13 @@ core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path&
                                           std::string_view hash,
                                           const std::optional<std::string>& language, bool force,
                                           const core::JobContext& job) {
-  if (!is_hash(hash)) {
-    return std::unexpected(bad_hash_error());
+  // Everything of the run is written into the source's folder (the engine's output, the
+  // transcript and its archive), so it must not lead out of the project.
+  auto checked = media::analysis_source_folder(project_folder, hash);
+  if (!checked) {
+    return std::unexpected(std::move(checked.error()));
   }
-  const fs::path folder = media::media_source_dir(project_folder, hash);
+  const fs::path folder = std::move(*checked);
   const std::string label = "whisper-" + plan.model.id;
   if (!force) {
     const std::optional<std::string> cache_prompt =

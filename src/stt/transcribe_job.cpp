@@ -2,6 +2,7 @@
 
 #include "core/clock.hpp"
 #include "core/read_file.hpp"
+#include "media/analysis_source.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/source_entry.hpp"
@@ -62,10 +63,13 @@ class ChunkFiles {
 };
 
 core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core::JobContext& job) {
-  if (!media::is_source_id(request.hash)) {
-    return std::unexpected(bad_hash_error());
+  // The chunks, the service's answers and the transcript are written into the source's folder,
+  // so it must not lead out of the project.
+  auto checked = media::analysis_source_folder(request.project_folder, request.hash);
+  if (!checked) {
+    return std::unexpected(std::move(checked.error()));
   }
-  const fs::path folder = media::media_source_dir(request.project_folder, request.hash);
+  const fs::path folder = std::move(*checked);
   if (!request.force) {
     if (auto cached = restore_cached_transcript(folder, kCloudModel, std::nullopt)) {
       job.progress.report("done", 100);
