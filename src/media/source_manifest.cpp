@@ -21,6 +21,27 @@ core::record::Read<std::optional<std::string>> read_middle_hash(const nlohmann::
   return value.get<std::string>();
 }
 
+// A derived file's name: a text (another type makes the record unreadable, as for any key), none
+// when it is not a plain file name.
+core::record::Read<std::optional<std::string>> read_file_name(const nlohmann::json& value) {
+  auto name = core::record::read_path(value);
+  if (!name) {
+    return std::unexpected(std::move(name.error()));
+  }
+  if (!is_plain_file_name(*name)) {
+    return std::nullopt;
+  }
+  return std::move(*name);
+}
+
+core::record::Read<std::vector<std::string>> read_file_names(const nlohmann::json& value) {
+  auto names = core::record::read_value<std::vector<std::string>>(value);
+  if (names) {
+    std::erase_if(*names, [](const std::string& name) { return !is_plain_file_name(name); });
+  }
+  return names;
+}
+
 }  // namespace
 
 const core::record::Table& Manifest::fields() {
@@ -33,10 +54,10 @@ const core::record::Table& Manifest::fields() {
       record::required<&Manifest::mtime_ms>("mtimeMs"),
       record::required<&Manifest::imported_at>("importedAt"),
       record::required<&Manifest::info>("info"),
-      record::optional<&Manifest::poster>("poster"),
-      record::required<&Manifest::filmstrip>("filmstrip"),
-      record::optional<&Manifest::audio>("audio"),
-      record::optional<&Manifest::still>("still", record::Empty::omit),
+      record::optional<&Manifest::poster, read_file_name>("poster"),
+      record::required<&Manifest::filmstrip, read_file_names>("filmstrip"),
+      record::optional<&Manifest::audio, read_file_name>("audio"),
+      record::optional<&Manifest::still, read_file_name>("still", record::Empty::omit),
       record::optional<&Manifest::middle_hash, read_middle_hash>("middleHash", record::Empty::omit),
   };
   static constexpr record::Table kTable{"Manifest", kFields};
@@ -50,6 +71,11 @@ std::expected<Manifest, std::string> parse_manifest(std::string_view text) {
 std::filesystem::path media_source_dir(const std::filesystem::path& project,
                                        std::string_view source_id) {
   return project / "media" / std::string(source_id);
+}
+
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 bool is_source_id(std::string_view text) {
