@@ -4,6 +4,7 @@
 #include "app/leftover_files.hpp"
 
 #include "core/scoped_temp_folder.hpp"
+#include "core/temp_output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorvik::app {
 namespace {
@@ -52,7 +54,7 @@ TEST(StartUp, LeftoverTempFilesGoFromEveryListedFolderAndNowhereElse) {
       project / "assets" / "pasted" / writer_temp("scene_1.png"),
       source / ("poster." + pid + "-3.part.jpg"),
       source / ("still." + pid + "-4.heic.part.jpg"),
-      source / ("stt_chunk_" + pid + "-1_0.flac"),
+      source / ("stt_chunk_0." + pid + "-1.part.flac"),
   };
   const fs::path kept[] = {
       // The user's, or the program's without a process id to tell who is writing them.
@@ -89,6 +91,45 @@ TEST(StartUp, LeftoverTempFilesGoFromEveryListedFolderAndNowhereElse) {
     EXPECT_TRUE(fs::exists(path)) << path;
   }
   EXPECT_TRUE(fs::exists(outside / writer_temp("mine.json")));
+}
+
+// A cloud transcription's audio chunk is a temporary output of its run: one left by a run whose
+// process died (killed before its clean-up) goes at the next start; one of a run still going,
+// this process's, stays.
+TEST(StartUp, ASpeechChunkGoesWithItsDeadRunAndStaysWhileItsRunLives) {
+  testing::ScopedTempFolder temp;
+  const auto root = temp.path() / "projects";
+  const auto source = root / "p1" / "media" / "0123456789abcdef0123456789abcdef";
+  fs::create_directories(source);
+  const auto chunk_of_this_run = [&] {
+    auto chunk = core::TempOutput::create(source / "stt_chunk_0.flac", "part.flac",
+                                          core::TempNaming::per_process);
+    EXPECT_TRUE(chunk);
+    std::ofstream(chunk->path()) << "fLaC";
+    return chunk;
+  };
+  // The dead run: a child that makes its chunk and dies without cleaning up.
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) {
+    auto chunk = chunk_of_this_run();
+    ::_exit(chunk ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  ASSERT_EQ(status, 0);
+  const auto live = chunk_of_this_run();
+  ASSERT_TRUE(live);
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(source)) {
+    left.push_back(entry.path());
+  }
+  ASSERT_EQ(left.size(), 2u);
+
+  EXPECT_EQ(remove_leftover_temp_files(temp.path() / "data", root), 1u);
+  for (const auto& chunk : left) {
+    EXPECT_EQ(fs::exists(chunk), chunk == live->path()) << chunk;
+  }
 }
 
 }  // namespace
