@@ -1,7 +1,8 @@
 // The folders the program writes in the data folder and in the cache folder, and the shapes of
 // the temporary names its writers use. A feature that writes a new folder adds it here once (the
 // folders inside a project are the store's, `store/project_folders.hpp`): the start-up sweep of
-// temporary files walks exactly these folders, and the clean-up knows them as the program's own.
+// temporary files walks exactly these folders (and every folder of a project), and the clean-up
+// knows them as the program's own.
 //
 // Temporary names that carry their writer's process id, which the sweep removes once that writer
 // is gone:
