@@ -448,7 +448,7 @@ TEST_F(SideBySideImportTest, MakesTheSameFilesAndReportsAsOneAtATime) {
 }
 
 // One child fails: the import ends with the error and leaves exactly what one at a time would,
-// no temporary and no record.
+// no temporary and no record (and a source folder left empty is taken away).
 TEST_F(SideBySideImportTest, AFailedChildLeavesWhatOneAtATimeWould) {
   const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 2, .rate = 10});
   const struct {
@@ -474,6 +474,12 @@ TEST_F(SideBySideImportTest, AFailedChildLeavesWhatOneAtATimeWould) {
     ASSERT_FALSE(alone.entry);
     EXPECT_EQ(core::serialize_app_error(together.entry.error()),
               core::serialize_app_error(alone.entry.error()));
+    // A source folder left empty is taken away.
+    ASSERT_EQ(fs::exists(together.folder), !c.left.empty());
+    ASSERT_EQ(fs::exists(alone.folder), !c.left.empty());
+    if (c.left.empty()) {
+      continue;
+    }
     std::vector<std::string> names;
     for (const auto& [name, bytes] : folder_bytes(together.folder)) {
       names.push_back(name);
@@ -509,7 +515,9 @@ TEST_F(SideBySideImportTest, CancelKillsEveryRunningChildAndLeavesNothing) {
   for (const auto child : fake().child_pids()) {
     EXPECT_FALSE(testing::process_exists(child));
   }
-  EXPECT_TRUE(folder_bytes(imported.folder).empty());
+  // Nothing was made: the source folder goes too, and the project's media folder stays.
+  EXPECT_FALSE(fs::exists(imported.folder));
+  EXPECT_TRUE(fs::is_directory(imported.folder.parent_path()));
 }
 
 }  // namespace
