@@ -19,6 +19,14 @@ export interface ChannelArg {
 /** The argument object of a command that takes none. */
 export type NoArgs = Record<string, never>;
 
+/**
+ * The arguments of a raw-body command: its request body is bytes, sent with its headers by the
+ * bridge's raw call. No object is of this type, so the JSON call refuses such a command.
+ */
+export interface RawBodyArgs {
+  readonly rawBody: never;
+}
+
 export interface CommandArgs {
   app_version: NoArgs;
   system_info: NoArgs;
@@ -289,7 +297,7 @@ export interface CommandArgs {
   };
   cards_encode_cancel: { session: string };
   cards_encode_finish: { session: string };
-  cards_encode_push: NoArgs;
+  cards_encode_push: RawBodyArgs;
   cover_bake: {
     projectDir: string;
     video: string;
@@ -345,6 +353,9 @@ export interface CommandArgs {
 }
 
 export type CommandName = keyof CommandArgs;
+
+/** The commands whose request body is raw bytes with headers. */
+export type RawBodyCommand = "cards_encode_push";
 
 export interface CommandReplies {
   app_version: string;

@@ -1,6 +1,6 @@
 // One call function for the application's commands and the shell's plug-in commands. Only the
 // bridge's own clients call it: they alone name commands.
-import type { CommandArgs, CommandName, CommandReplies } from "./commands.gen";
+import type { CommandArgs, CommandName, CommandReplies, RawBodyCommand } from "./commands.gen";
 import { backEnd } from "./connection";
 import { errorText } from "./errors";
 import type { InvokeArgs } from "./internals";
@@ -40,6 +40,24 @@ export async function invokeText<K extends CommandName>(
 ): Promise<CommandReplies[K]> {
   try {
     return await invoke(cmd, ...args);
+  } catch (error) {
+    if (typeof error !== "string") throw error;
+    throw new Error(errorText(error, th.errors.plainTextFallback));
+  }
+}
+
+/**
+ * Sends the bytes of a raw-body command (`RawBodyCommand`) as its request body, with its
+ * headers; the JSON call refuses these commands at the type check. A plain-string rejection
+ * becomes an ordinary `Error`, as with `invokeText`.
+ */
+export async function invokeRaw<K extends RawBodyCommand>(
+  cmd: K,
+  body: Uint8Array,
+  headers: Record<string, string>,
+): Promise<CommandReplies[K]> {
+  try {
+    return (await backEnd().invoke(cmd, body, { headers })) as CommandReplies[K];
   } catch (error) {
     if (typeof error !== "string") throw error;
     throw new Error(errorText(error, th.errors.plainTextFallback));
