@@ -4,11 +4,11 @@
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/sha256.hpp"
 #include "core/utf8.hpp"
 #include "rorov/exchange.hpp"
-#include "storage/read_file.hpp"
 #include "voice/voice_provider.hpp"
 #include "voice/voice_texts.hpp"
 
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <system_error>
 
 namespace zorvik::voice {
 
@@ -28,7 +27,7 @@ namespace record = core::record;
 using Type = ai::AiErrorKind::Type;
 
 // The voices file is a list of at most 500 voices; a file far beyond that is not ours.
-constexpr std::uintmax_t kMaxCacheBytes = 8 * 1024 * 1024;
+constexpr std::uint64_t kMaxCacheBytes = 8 * 1024 * 1024;
 
 struct GeminiRow {
   std::string_view name;
@@ -358,12 +357,7 @@ std::optional<Voice> voice_from_api(const nlohmann::json& value) {
 std::optional<std::vector<Voice>> read_voice_cache(const std::filesystem::path& file,
                                                    std::uint64_t now_secs,
                                                    std::string_view key_sha256) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(file, error);
-  if (error || size > kMaxCacheBytes) {
-    return std::nullopt;
-  }
-  const auto text = storage::read_whole_file(file);
+  const auto text = core::read_file(file, kMaxCacheBytes);
   if (!text) {
     return std::nullopt;
   }

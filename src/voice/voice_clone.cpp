@@ -6,6 +6,7 @@
 #include "core/base64.hpp"
 #include "core/cancel.hpp"
 #include "core/file_copy.hpp"
+#include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
@@ -13,7 +14,6 @@
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "rorov/exchange.hpp"
-#include "storage/read_file.hpp"
 #include "voice/voice_provider.hpp"
 #include "voice/voice_texts.hpp"
 
@@ -109,7 +109,8 @@ ai::AiResult<std::string> convert_sample(const std::filesystem::path& folder,
   if (!ran) {
     return std::unexpected(convert_error(ran.error().message));
   }
-  auto converted = storage::read_whole_file(mp3->path());
+  // No sample converts to more than the recordings a call takes together.
+  auto converted = core::read_file(mp3->path(), kMaxCloneBytes);
   if (!converted) {
     return std::unexpected(convert_error(converted.error().message()));
   }

@@ -3,10 +3,10 @@
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
+#include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/utf8.hpp"
 #include "files/beneath.hpp"
-#include "storage/read_file.hpp"
 #include "voice/elevenlabs_speech.hpp"
 #include "voice/gemini_speech.hpp"
 #include "voice/relay_speech.hpp"
@@ -112,13 +112,7 @@ std::optional<SynthesizedLine> reuse_line(const LineFiles& files) {
       !S_ISREG(audio.st_mode)) {
     return std::nullopt;
   }
-  struct stat meta_stat {};
-  if (::fstatat(folder->fd(), files.meta_name().c_str(), &meta_stat, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(meta_stat.st_mode) ||
-      static_cast<std::uint64_t>(meta_stat.st_size) > kMaxMetaBytes) {
-    return std::nullopt;
-  }
-  const auto text = storage::read_whole_file_at(folder->fd(), files.meta_name(), O_NOFOLLOW);
+  const auto text = core::read_file_at(folder->fd(), files.meta_name(), kMaxMetaBytes);
   if (!text) {
     return std::nullopt;
   }
