@@ -4,6 +4,7 @@
 #include "core/write_atomic.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/still.hpp"
 #include "render/timeline.hpp"
 
 #include <fmt/format.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 namespace zorvik::render {
@@ -54,15 +54,13 @@ core::Status run_step(std::vector<std::string> args, std::string_view step,
 bool is_full_frame_png(const fs::path& file, std::uint32_t width, std::uint32_t height) {
   static constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P',  'N',  'G',
                                                               0x0D, 0x0A, 0x1A, 0x0A};
-  std::ifstream in(file, std::ios::binary);
-  std::array<unsigned char, 32> head{};
-  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  if (in.gcount() < 24) {
+  const std::string head = media::read_file_head(file);
+  if (head.size() < 24) {
     return false;
   }
-  return std::equal(kSignature.begin(), kSignature.end(), head.begin()) && head[12] == 'I' &&
-         head[13] == 'H' && head[14] == 'D' && head[15] == 'R' && big_endian(&head[16]) == width &&
-         big_endian(&head[20]) == height;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+  return std::equal(kSignature.begin(), kSignature.end(), bytes) && head.substr(12, 4) == "IHDR" &&
+         big_endian(bytes + 16) == width && big_endian(bytes + 20) == height;
 }
 
 std::vector<std::string> cue_position_args(const fs::path& image, const fs::path& cue,

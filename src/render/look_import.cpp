@@ -1,11 +1,11 @@
 #include "render/look_import.hpp"
 
 #include "core/ascii_text.hpp"
+#include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "core/utf8.hpp"
 #include "core/write_atomic.hpp"
 #include "storage/data_dir.hpp"
-#include "storage/read_file.hpp"
 
 #include <exception>
 #include <system_error>
@@ -68,7 +68,7 @@ core::Result<LookImport> lut_import_task(const fs::path& path, const fs::path& l
   if (size > kMaxCubeBytes) {
     return std::unexpected(core::app_error_new("invalid_request", std::string(kTooLarge)));
   }
-  auto bytes = storage::read_whole_file(path);
+  auto bytes = core::read_file(path, kMaxCubeBytes, core::LastLink::follow);
   if (!bytes) {
     return std::unexpected(core::app_error_io(kReadContext, bytes.error()));
   }

@@ -1,12 +1,12 @@
 #include "render/looks.hpp"
 
+#include "core/read_file.hpp"
 #include "core/utf8.hpp"
 #include "core/write_atomic.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "render/cube_lut.hpp"
 #include "render/grade.hpp"
 #include "render/segment_chains.hpp"
-#include "storage/read_file.hpp"
 
 #include <fmt/format.h>
 
@@ -180,7 +180,7 @@ core::Result<CubeLut> read_look_file(const fs::path& path) {
   if (size > kMaxLookFileBytes) {
     return std::unexpected(core::app_error_new("invalid_request", std::string(kLookFileTooLarge)));
   }
-  auto bytes = storage::read_whole_file(path);
+  auto bytes = core::read_file(path, kMaxLookFileBytes, core::LastLink::follow);
   if (!bytes) {
     return std::unexpected(core::app_error_io(kReadLookContext, bytes.error()));
   }

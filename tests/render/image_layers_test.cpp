@@ -1,9 +1,9 @@
 // The caption, hook and keyword layers: the concat list's timing, which pictures are used as they
 // are and which are redrawn at their place, and what the pass writes.
 #include "render/image_layers.hpp"
+#include "core/read_file.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "render/render_test_support.hpp"
-#include "storage/read_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST_F(MediaTest, FullFramePicturesAreUsedAsTheyAreAndOthersRedrawn) {
   EXPECT_TRUE(is_full_frame_png(blank, 160, 90));
   EXPECT_TRUE(is_full_frame_png(cue, 160, 90));
   EXPECT_FALSE(fs::exists(dir() / "work" / "caps" / "cue_00000.png"));
-  EXPECT_EQ(storage::read_whole_file(*list).value(),
+  EXPECT_EQ(core::read_file(*list, 64 * 1024 * 1024).value(),
             "ffconcat version 1.0\n" + line(blank) + "duration 0.500\n" + line(full) +
                 "duration 1.000\n" + line(blank) + "duration 0.500\n" + line(cue) +
                 "duration 1.000\n" + line(blank) + "duration 0.040\n" + line(blank));
@@ -81,7 +81,7 @@ TEST_F(MediaTest, FullFramePicturesAreUsedAsTheyAreAndOthersRedrawn) {
   const fs::path raw = dir() / "cue.raw";
   media::testing::run_real_ffmpeg(
       {"-i", cue.string(), "-f", "rawvideo", "-pix_fmt", "rgba", raw.string()});
-  const std::string pixels = storage::read_whole_file(raw).value();
+  const std::string pixels = core::read_file(raw, 64 * 1024 * 1024).value();
   ASSERT_EQ(pixels.size(), 160u * 90 * 4);
   const auto alpha = [&](std::size_t x, std::size_t y) {
     return static_cast<unsigned char>(pixels[(y * 160 + x) * 4 + 3]);

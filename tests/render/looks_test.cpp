@@ -2,12 +2,12 @@
 // `.cube` reader and the look import, and a look file imported from `.cube` rendered the way
 // ffmpeg's own lut3d colours the same picture.
 #include "render/looks.hpp"
+#include "core/read_file.hpp"
 #include "render/cube_lut.hpp"
 #include "render/look_colour.hpp"
 #include "render/look_import.hpp"
 #include "render/render_command.hpp"
 #include "render/render_test_support.hpp"
-#include "storage/read_file.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -168,7 +168,7 @@ TEST_F(RenderTest, LookCubeFilesAndTheirFailures) {
   auto written = build_look_cube(color, work, project());
   ASSERT_TRUE(written && *written) << written.error().message;
   EXPECT_EQ(**written, work / "look.cube");
-  const auto text = storage::read_whole_file(**written);
+  const auto text = core::read_file(**written, 64 * 1024 * 1024);
   ASSERT_TRUE(text);
   EXPECT_TRUE(
       text->starts_with("TITLE \"zorvik look\"\nLUT_3D_SIZE 33\nDOMAIN_MIN 0 0 0\n"
@@ -291,7 +291,7 @@ TEST_F(RenderTest, ImportStoresOneCopyPerContent) {
   EXPECT_EQ(first->id.size(), 32u);
   EXPECT_EQ(first->size, 3u);
   EXPECT_EQ(first->path, (looks / (first->id + ".cube")).string());
-  EXPECT_EQ(storage::read_whole_file(first->path).value(), text);
+  EXPECT_EQ(core::read_file(first->path, 64 * 1024 * 1024).value(), text);
   EXPECT_EQ(first->preview.table.size(), 3u);
   EXPECT_EQ(first->preview.table[2].size(), 17u);
   EXPECT_EQ(first->preview.matrix.size(), 20u);
