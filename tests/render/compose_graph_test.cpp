@@ -306,6 +306,41 @@ TEST_F(RenderTest, LayersOnlyInsideTheirBoxesAndTimes) {
   }
 }
 
+TEST_F(RenderTest, FaceBubbleSpeedRampAndHookRender) {
+  const auto body = solid_clip(dir() / "red.mp4", "red", 2);
+  const auto moving = media::testing::make_clip(
+      dir() / "moving.mp4", {.width = 160, .height = 90, .seconds = 2, .rate = 25});
+  Edl edl = testing::plain_edl({{"s1", body}}, {{"s1", 0, 2}}, 160, 90, 25);
+  edl.audio.loudnorm = false;
+  Overlay ramped = layer(moving, OverlayKind::broll, 0, 1);
+  ramped.speed = OverlaySpeed::ramp;
+  Overlay bubbled =
+      layer(png(dir() / "green.png", "color=c=lime:s=160x90"), OverlayKind::broll, 1, 1);
+  bubbled.bubble = FaceBubble{};
+  const Overlay hook = layer(png(dir() / "hook.png",
+                                 "color=c=black@0:s=160x90,format=rgba,geq=r=255:g=255:b=255:"
+                                 "a='255*lt(X,20)*gt(Y,70)'"),
+                             OverlayKind::hook, 0, 2);
+  edl.overlays = {ramped, bubbled, hook};
+  const fs::path out = dir() / "bubble.mp4";
+  const auto result = media_render(
+      MediaRenderRequest{.project_dir = project().string(),
+                         .edl = edl,
+                         .out_path = out.string(),
+                         .options = RenderOptions{.quality = "draft", .keep_temp = false},
+                         .job_id = "render-bubble"},
+      project(), testing::job_context("render-bubble"));
+  ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
+  const auto frames = testing::decode_rgb(out);
+  ASSERT_EQ(frames.count(), 50u);
+  // Over the green b-roll, once the bubble has opened, the speaker shows in its disc in the
+  // top-right corner (a 30-pixel disc on a 34-pixel canvas at 121, 6).
+  EXPECT_TRUE(near_colour(frames.pixel(40, 138, 23), {255, 0, 0}));
+  EXPECT_TRUE(near_colour(frames.pixel(40, 80, 60), {0, 255, 0}));
+  EXPECT_TRUE(near_colour(frames.pixel(40, 10, 80), {255, 255, 255}));
+  EXPECT_FALSE(near_colour(frames.pixel(10, 80, 45), {255, 0, 0}));
+}
+
 TEST_F(RenderTest, FreezeHoldsThePictureAndShowsItsCard) {
   const auto clip = media::testing::make_clip(
       dir() / "source.mp4", {.width = 160, .height = 90, .seconds = 2, .rate = 25});
