@@ -55,4 +55,40 @@ export const thAi = {
     thisPhrase: "ประโยคนี้",
     missingShot: "ขาดภาพ: ",
   },
+  footageVo: {
+    coverage: (clips: number, total: number, lines: number) =>
+      `ใช้คลิปจริง ${clips} จาก ${total} · AI พากย์ ${lines} บรรทัด`,
+    trimmed: (dropped: number, targetSec: number) =>
+      ` · ตัด ${dropped} บรรทัดให้ได้ ~${Math.round(targetSec)} วิ`,
+    kindPrefix: "AI พากย์ · ",
+  },
+  montage: {
+    paceAuto: "AI เลือก (1–5 วิ ตามอารมณ์)",
+    paceEvery: (sec: number) => `ทุก ~${sec} วิ`,
+    roleNarration: "อ่านบทเป็นเสียงพากย์",
+    roleDirections: "บทเป็นคำกำกับภาพ",
+    noScript: "ยังไม่มีบท",
+    unknownClips: (n: number) => `AI อ้างคลิปที่ไม่มีในโปรเจกต์ ${n} ช็อต จึงตัดออก`,
+    filledByWords: (n: number) => `AI ไม่ได้เลือกภาพให้ ${n} ช่วง จึงเลือกจากคลิปที่คำอธิบายตรงกับบทให้แทน`,
+    noClips: (n: number) => `${n} ช่วงไม่มีคลิปให้ใช้ (ตอนตัดต่อจะใช้การ์ดข้อความแทน)`,
+    aiFailed: (error: string) => `AI จัดภาพไม่สำเร็จ (${error}) จึงเลือกภาพจากคำอธิบายคลิปที่ตรงกับบทแทน`,
+    noFootage: "ยังไม่มีคลิปภาพที่ใช้ได้กับบทนี้",
+    noFootageHint: "เพิ่มฟุตเทจในขั้นฟุตเทจ แล้วให้ AI ดูภาพคลิปประกอบก่อน",
+    kindPrefix: "ตามบท · ",
+    untitled: "คลิปตามบท",
+    shortTitle: "ตามบท",
+    shotsWord: "ช็อต",
+    coverage: (used: number, total: number, lines: number, shots: number, pace: string) =>
+      `ใช้คลิปจริง ${used} จาก ${total} · ${lines} ช่วงตามบท · ${shots} ช็อต · ตัดภาพ${pace}`,
+  },
+  highlights: {
+    great: "เด่นมาก",
+    good: "ดี",
+    fair: "พอใช้",
+    kindPrefix: "ช่วงเด็ด ",
+    coverage: (name: string, start: string, end: string) => `ตัดจาก ${name} ${start}–${end}`,
+  },
+  pasted: {
+    label: (n: number) => `ช่วง ${n}`,
+  },
 } as const;

@@ -11,6 +11,7 @@ import { sanitizePromptText } from "../ai/sanitize";
 import { schema, type Infer, type RefineProblem } from "../ai/schema";
 import type { Ratio, StoryOption } from "../project/types";
 import {
+  findFillers,
   findRetakes,
   packTranscripts,
   phraseEndings,
@@ -273,13 +274,27 @@ export function storiesSchema(options: {
   });
 }
 
-/** The transcripts as the AI reads them: phrase ids, times, sentence marks and retake notes. */
+/**
+ * The transcripts as the AI reads them: phrase ids, times, sentence marks and retake notes, and
+ * with `fillerHints` the filler words heard in each phrase.
+ */
 export function packedTranscripts(
   footage: readonly SpeechClip[],
   fillers?: readonly string[],
+  options: { fillerHints?: boolean } = {},
 ): string {
   const all = footage.flatMap((clip) => clip.phrases);
-  const notes = findRetakes(all, fillers ? { fillers } : {}).notes;
+  const notes: Record<string, string> = { ...findRetakes(all, fillers ? { fillers } : {}).notes };
+  if (options.fillerHints) {
+    for (const phrase of all) {
+      const found = [
+        ...new Set(findFillers(phrase.text, fillers ? { fillers } : {}).map((m) => m.text)),
+      ];
+      if (found.length === 0) continue;
+      const hint = `fillers: ${found.map((word) => sanitizePromptText(word, 20)).join(", ")}`;
+      notes[phrase.id] = notes[phrase.id] ? `${notes[phrase.id]} · ${hint}` : hint;
+    }
+  }
   return packTranscripts(
     footage.map((clip) => {
       const phrases = clip.phrases.map((p) => ({ ...p, text: sanitizePromptText(p.text) }));
