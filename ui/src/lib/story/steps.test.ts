@@ -10,6 +10,7 @@ import {
   proposeFootageVo,
   type VoConceptAnswer,
 } from "./footageVo";
+import { editDescription, lookAtFootage, mergeLook } from "./footageLook";
 import { buildMontage, montageSections, planScriptMontage, shotRange } from "./montage";
 import type { PictureClip } from "./pictures";
 import { findScene, proposeHooks, rewriteBeat, withBeatLength } from "./stepTasks";
@@ -398,5 +399,91 @@ describe("story step rules", () => {
       "hook",
       "point",
     ]);
+  });
+});
+
+describe("footage look", () => {
+  const item = (id: string, visual: Partial<FootageItem["visual"]> = {}): FootageItem =>
+    ({
+      id,
+      name: `${id}.mp4`,
+      media: {
+        path: `/p/${id}.mp4`,
+        hash: `h${id}`,
+        durationSec: 8,
+        poster: `/p/${id}.jpg`,
+        hasAudio: false,
+      },
+      visual: { kind: "visual", speechSec: 0, words: 0, ...visual },
+    }) as unknown as FootageItem;
+
+  it("keeps the creator's description, describes the rest and guesses what the AI skipped", async () => {
+    const footage = [
+      item("f1", { description: "หน้าร้านของฉัน", source: "user", best: { start: 0, end: 8 } }),
+      item("f2", {
+        description: "เก่า",
+        source: "ai",
+        descKey: "hf2:old-model",
+        best: { start: 0, end: 8 },
+      }),
+      item("f3"),
+    ];
+    const result = await lookAtFootage(footage, {
+      projectDir: "/p",
+      model: "m1",
+      vision: true,
+      context: "",
+      scan: async () => ({ samples: [] }),
+      describe: async (_context, clips) => ({
+        clips: clips
+          .filter((c) => c.id === "f2")
+          .map((c) => ({
+            id: c.id,
+            description: "ชงกาแฟ",
+            tags: ["กาแฟ"],
+            shot: "hands" as const,
+            usable: false,
+          })),
+        failed: ["f3"],
+        metas: [],
+        expired: [],
+      }),
+    });
+    expect(result).toMatchObject({
+      described: 1,
+      guessed: 1,
+      note: "AI ดูภาพไม่ได้ 1 คลิป จึงใช้คำอธิบายอย่างง่ายแทน",
+    });
+    const merged = mergeLook(footage, result.patches);
+    expect(merged[0]!.visual).toMatchObject({ description: "หน้าร้านของฉัน", source: "user" });
+    expect(merged[1]!.visual).toMatchObject({
+      description: "ชงกาแฟ (ภาพอาจใช้ไม่ได้)",
+      source: "ai",
+      confidence: "low",
+      descKey: "hf2:m1",
+    });
+    expect(merged[2]!.visual).toMatchObject({
+      source: "heuristic",
+      confidence: "low",
+      best: { start: 0.3, end: 7.7 },
+    });
+  });
+
+  it("guesses every description when the AI cannot see pictures, and reverts an emptied one", async () => {
+    const result = await lookAtFootage([item("f1", { best: { start: 0, end: 8 } })], {
+      projectDir: "/p",
+      model: "m",
+      vision: false,
+      context: "",
+    });
+    expect(result.note).toBe(
+      "แหล่ง AI ที่เลือก (Rorov AI) ยังดูภาพจากคลิปไม่ได้ จึงเดาจากชื่อไฟล์และความยาว — พิมพ์คำอธิบายคลิปเองได้ที่หน้าฟุตเทจ",
+    );
+    expect(result.guessed).toBe(1);
+    expect(editDescription(item("f1"), "  ").visual).toMatchObject({
+      source: "heuristic",
+      description: 'คลิป "f1" · 8 วิ',
+    });
+    expect(editDescription(item("f1"), "ก".repeat(200)).visual!.description).toHaveLength(140);
   });
 });
