@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { uninstallShell } from "../../bridge/testing";
 import { fakeModel } from "../ai/fakeModel.test-util";
-import type { Beat, FootageItem, Highlight, ScriptLine } from "../project/types";
+import type { Beat, FootageItem, Highlight, Project, ScriptLine } from "../project/types";
 import { phrase } from "../thai/fixtures.test-util";
 import {
   buildVoConcept,
@@ -12,6 +12,7 @@ import {
 } from "./footageVo";
 import { editDescription, lookAtFootage, mergeLook } from "./footageLook";
 import { buildMontage, montageSections, planScriptMontage, shotRange } from "./montage";
+import { applyProposal, proposeStories } from "./propose";
 import type { PictureClip } from "./pictures";
 import { findScene, proposeHooks, rewriteBeat, withBeatLength } from "./stepTasks";
 import {
@@ -485,5 +486,126 @@ describe("footage look", () => {
       description: 'คลิป "f1" · 8 วิ',
     });
     expect(editDescription(item("f1"), "ก".repeat(200)).visual!.description).toHaveLength(140);
+  });
+});
+
+describe("proposing stories", () => {
+  const words = [
+    ["วันนี้", "พา", "ไป", "ดู", "ร้าน", "กาแฟ", "ครับ"],
+    ["ร้าน", "นี้", "คั่ว", "เมล็ด", "เอง", "ครับ"],
+  ].flatMap((sentence, s) =>
+    sentence.map((text, i) => ({ text, start: s * 5 + i * 0.4, end: s * 5 + i * 0.4 + 0.35 })),
+  );
+  const project = (over: Partial<Project> = {}): Project =>
+    ({
+      ...newProjectFixture,
+      footage: [
+        {
+          id: "f1",
+          name: "talk.mp4",
+          media: { path: "/p/talk.mp4", hash: "h1", durationSec: 12, hasAudio: true },
+          transcriptStatus: "done",
+          sourceState: "ok",
+          visual: { kind: "speech", speechSec: 5, words: 13 },
+        },
+      ],
+      ...over,
+    }) as Project;
+  const newProjectFixture = {
+    id: "p1",
+    channelId: "ch",
+    title: "ร้านกาแฟ",
+    step: 2,
+    status: { text: "", tone: "plain" },
+    startMode: "footage",
+    brief: {
+      topic: "",
+      note: "",
+      lengthPreset: 30,
+      customLengthSec: 30,
+      ratio: "9:16",
+      speaker: "self",
+    },
+    override: {},
+    templateId: "",
+    beats: [],
+    script: [],
+    storyOptions: [
+      { id: "old-vo", concept: { footageVo: [] }, selected: true, ratios: ["9:16"] },
+      { id: "old", concept: { beats: [] }, selected: true, ratios: ["9:16"] },
+    ],
+    clips: [],
+  } as unknown as Project;
+
+  it("summarises the footage, proposes concepts and applies them in place of the mode's options", async () => {
+    const model = fakeModel([
+      { clips: [{ sourceId: "f1", summary: "พาชมร้าน", issues: ["พูดเร็ว"] }] },
+      (request) => ({
+        concepts: ["a", "b"].map((id) => ({
+          id,
+          kind: "สั้นกระชับ",
+          title: `เรื่อง ${id}`,
+          shortTitle: id,
+          beats: [
+            {
+              label: "HOOK",
+              kind: "hook",
+              phraseIds: [/\[(f1#1) /.exec(request.messages[0]!.content)![1]],
+            },
+          ],
+          gaps: [],
+        })),
+      }),
+    ]);
+    const phases: string[] = [];
+    const proposal = await proposeStories({
+      project: project(),
+      channel: null,
+      projectDir: "/p",
+      loadTranscript: async () => ({ language: "th", duration: 12, words }),
+      onPhase: (phase) => phases.push(phase),
+    });
+    expect(phases).toEqual(["transcripts", "summary", "concepts", "concepts"]);
+    expect(
+      model.requests().map((request) => /## Task \(([^)]+)\)/.exec(request.system)![1]),
+    ).toEqual(["footage", "stories"]);
+    expect(proposal.message).toBe("AI เสนอ 2 เรื่อง");
+    const applied = applyProposal(project(), proposal);
+    expect(applied.storyOptions.map((option) => [option.id, option.selected])).toEqual([
+      ["old-vo", true],
+      ["a", true],
+      ["b", false],
+    ]);
+    expect(applied).toMatchObject({
+      storyMode: "speech",
+      step: 3,
+      status: { text: "เลือกเรื่อง", tone: "blue" },
+    });
+    expect(applied.footage[0]).toMatchObject({
+      summary: "พาชมร้าน",
+      note: "AI สรุป: พาชมร้าน · พูดเร็ว",
+    });
+
+    const asked = applyProposal(project(), {
+      ...proposal,
+      request: "ขอแบบตลก",
+      options: proposal.options,
+    });
+    expect(asked.storyOptions.map((option) => [option.id, option.selected])).toEqual([
+      ["old-vo", true],
+      ["old", true],
+      ["a", false],
+      ["b", false],
+    ]);
+  });
+
+  it("refuses when no clip has been transcribed", async () => {
+    await expect(
+      proposeStories({ project: project({ footage: [] }), channel: null, projectDir: "/p" }),
+    ).rejects.toMatchObject({
+      code: "no_footage",
+      message: "ยังไม่มีคลิปที่ถอดเสียงแล้ว",
+      hint: "เพิ่มฟุตเทจในขั้นฟุตเทจ และรอถอดเสียงให้เสร็จก่อน",
+    });
   });
 });
