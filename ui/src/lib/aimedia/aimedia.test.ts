@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BrollResult, SearchPage, SearchQuery } from "../../bridge";
 import { uninstallShell } from "../../bridge/testing";
-import { fakeModel, modelAnswer } from "../ai/fakeModel.test-util";
+import { fakeModel, modelAnswer } from "../../bridge/fakeModel.test-util";
 import type { ModelRequest } from "../ai/calls";
 import type { Project } from "../project/types";
 import { phrase } from "../thai/fixtures.test-util";

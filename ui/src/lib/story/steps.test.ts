@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { uninstallShell } from "../../bridge/testing";
-import { fakeModel } from "../ai/fakeModel.test-util";
+import { fakeModel } from "../../bridge/fakeModel.test-util";
 import type { Beat, FootageItem, Highlight, Project, ScriptLine } from "../project/types";
 import { phrase } from "../thai/fixtures.test-util";
 import {

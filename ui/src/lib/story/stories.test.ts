@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { uninstallShell } from "../../bridge/testing";
-import { fakeModel } from "../ai/fakeModel.test-util";
+import { fakeModel } from "../../bridge/fakeModel.test-util";
 import { phrase } from "../thai/fixtures.test-util";
 import { findRetakes, phraseEndings, type Phrase } from "../thai";
 import type { PictureClip } from "./pictures";

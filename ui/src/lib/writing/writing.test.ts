@@ -1,6 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { uninstallShell } from "../../bridge/testing";
-import { fakeModel } from "../ai/fakeModel.test-util";
+import { fakeModel } from "../../bridge/fakeModel.test-util";
 import { runJsonTask } from "../ai/runner";
 import { schema } from "../ai/schema";
 import { cutOptions, type PlanScene } from "../cut";

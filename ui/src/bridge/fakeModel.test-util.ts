@@ -1,8 +1,8 @@
 // A page-level fake model for tests of the AI steps: a shell that answers `llm_complete` and
 // `llm_stream` with scripted replies (texts, objects turned into JSON, or functions of the
 // request) and says the simulated AI is off, as the back end does.
-import { FakeShell, forgetDevFlags } from "../../bridge/testing";
-import type { ModelAnswer, ModelRequest } from "./calls";
+import { FakeShell, forgetDevFlags } from "./testing";
+import type { ModelAnswer, ModelRequest } from "./llm";
 
 export type FakeReply =
   string | object | ((request: ModelRequest) => string | object | Promise<string | object>);
