@@ -330,5 +330,6 @@ std::expected<std::map<std::string, std::string>, std::string> decode_sources(
 std::expected<RangeZoom, std::string> decode_range_zoom(const nlohmann::json& value);
 std::expected<MotionKind, std::string> decode_motion_kind(const nlohmann::json& value);
 std::expected<Music, std::string> decode_music(const nlohmann::json& value);
+std::expected<VoiceEffect, std::string> decode_voice_effect(const nlohmann::json& value);
 
 }  // namespace zorvik::render
