@@ -107,7 +107,7 @@ struct BumperFacts {
   bool has_audio = false;
   bool hdr = false;  // tone-mapped (only when ffmpeg can)
   // The probed display size, when the file's pixels are not square: scaled to it first.
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> pre_scale;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pre_scale = std::nullopt;
 };
 struct BumperInput {
   std::size_t input = 0;

@@ -159,7 +159,8 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
   }
 
   // 3-4. Voice effects over windows of the mixed speech, crossfaded with a dry copy that falls
-  // silent inside them.
+  // silent inside them. Each window rings out into silence added after it, so that its tail is
+  // there to fade.
   const auto windows = effect_windows(voice_fx, length);
   if (!windows.empty()) {
     std::string speech = bus.front();
@@ -190,10 +191,12 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
       const double rung = span + effect.tail_seconds;
       statements.push_back(
           fmt::format("[vfw{}]atrim=start={}:end={},asetpts=PTS-STARTPTS,afade=t=in:st=0:d=0.04,"
-                      "afade=t=out:st={}:d=0.04,{},atrim=duration={},afade=t=out:st={}:d=0.08,"
+                      "afade=t=out:st={}:d=0.04,apad=pad_dur={},{},atrim=duration={},"
+                      "afade=t=out:st={}:d=0.08,"
                       "adelay=delays={}S:all=1[vfx{}]",
                       k, media::fmt_num5(window.start), media::fmt_num5(window.end),
-                      media::fmt_num5(span - kWindowRamp), effect.filters, media::fmt_num5(rung),
+                      media::fmt_num5(span - kWindowRamp), media::fmt_num5(effect.tail_seconds),
+                      effect.filters, media::fmt_num5(rung),
                       media::fmt_num5(rung - 0.08), rounded_count(window.start * 48000), k));
       wet.push_back(fmt::format("[vfx{}]", k));
     }

@@ -49,9 +49,11 @@ std::string voice_fx_preview_graph(double length, std::optional<VoiceEffect> eff
       media::fmt_num5(std::max(length - kEdgeFade, 0.0)));
   double tail = 0;
   if (effect) {
+    // The effect rings out into silence added after the excerpt: without it an echo stops
+    // with its last tap, short of the tail.
     const auto chain = voice_effect_chain(*effect);
-    graph += fmt::format(",{}", chain.filters);
     tail = chain.tail_seconds;
+    graph += fmt::format(",apad=pad_dur={},{}", media::fmt_num5(tail), chain.filters);
   }
   return graph + fmt::format(",atrim=duration={},aresample=24000,aformat=channel_layouts=mono[a]",
                              media::fmt_num5(length + tail));

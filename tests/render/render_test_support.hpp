@@ -83,6 +83,10 @@ struct StreamFacts {
 };
 StreamFacts stream_facts(const std::filesystem::path& file);
 
+// The integrated loudness of the first audio stream in LUFS, as ffmpeg's ebur128 filter
+// measures it.
+double integrated_loudness(const std::filesystem::path& file);
+
 // The names of the top-level boxes of an MP4, in file order.
 std::vector<std::string> top_level_boxes(const std::filesystem::path& file);
 

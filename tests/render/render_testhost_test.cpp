@@ -64,17 +64,6 @@ TEST(TestHostRender, APlainListOverImportedClipsRendersAndAnswersItsFacts) {
   EXPECT_EQ(value["size"], fs::file_size(out));
   EXPECT_GT(value["bitRate"].get<std::uint64_t>(), 0u);
   EXPECT_FALSE(fs::exists(project / ".render"));
-
-  // A list asking for a part the render does not draw yet is refused, never rendered without it.
-  json with_music = edl;
-  with_music["music"] = {{"file", wide.string()}, {"gain", 0.5}};
-  const auto refused = host.invoke("media_render", {{"projectDir", project.string()},
-                                                    {"edl", with_music},
-                                                    {"outPath", out.string()},
-                                                    {"jobId", "render-e2e"}});
-  ASSERT_EQ(refused["ok"], false) << refused.dump();
-  EXPECT_EQ(refused["error"],
-            json({{"code", "invalid_edl"}, {"message", "ยังเรนเดอร์ส่วนนี้ไม่ได้: เพลงประกอบ"}}));
 }
 
 }  // namespace
