@@ -25,6 +25,7 @@
 
 namespace zorvik::core::record {
 struct Table;
+struct Words;
 }  // namespace zorvik::core::record
 
 namespace zorvik::render {
@@ -92,6 +93,10 @@ std::string_view word(SfxSound value);
 std::string_view word(TransitionKind value);
 std::string_view word(TransitionStrength value);
 std::string_view word(VoiceEffect value);
+
+// A voice effect's words for core's record table, declared here for the commands that take one
+// alone (the voice-effect preview), so that every reader of the type sees the same words.
+core::record::Words record_words(VoiceEffect);
 
 // A rectangle in pixels; fractions allowed.
 struct PxRect {

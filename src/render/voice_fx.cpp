@@ -196,8 +196,8 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
                       "adelay=delays={}S:all=1[vfx{}]",
                       k, media::fmt_num5(window.start), media::fmt_num5(window.end),
                       media::fmt_num5(span - kWindowRamp), media::fmt_num5(effect.tail_seconds),
-                      effect.filters, media::fmt_num5(rung),
-                      media::fmt_num5(rung - 0.08), rounded_count(window.start * 48000), k));
+                      effect.filters, media::fmt_num5(rung), media::fmt_num5(rung - 0.08),
+                      rounded_count(window.start * 48000), k));
       wet.push_back(fmt::format("[vfx{}]", k));
     }
     statements.push_back(mix_of(wet, total_text, "[vsp]"));

@@ -33,19 +33,18 @@ TEST(JoinGraph, WithoutBumpersTheBodySoundPassesThrough) {
 
 TEST(JoinGraph, BumperSoundIsFadedAtItsEdgesOrSilent) {
   // 0.4 s with a 300 ms fade: 0.2 s each way, half its length.
-  EXPECT_EQ(
-      join_graph("[amain]", bumper(2, 0.4, false, true), bumper(3, 1.5, true, false), std::nullopt,
-                 300, std::nullopt, std::nullopt),
-      (std::vector<std::string>{
-          "[amain]anull[abody]",
-          "[2:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo,apad,"
-          "atrim=duration=0.400,asetpts=PTS-STARTPTS,afade=t=in:st=0:d=0.200,"
-          "afade=t=out:st=0.200:d=0.200[ina]",
-          "anullsrc=r=48000:cl=stereo,atrim=duration=1.500[outa]",
-          "[ina][abody][outa]concat=n=3:v=0:a=1[acat]", "[acat]anull[aout]"}));
+  EXPECT_EQ(join_graph("[amain]", bumper(2, 0.4, false, true), bumper(3, 1.5, true, false),
+                       std::nullopt, 300, std::nullopt, std::nullopt),
+            (std::vector<std::string>{
+                "[amain]anull[abody]",
+                "[2:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo,apad,"
+                "atrim=duration=0.400,asetpts=PTS-STARTPTS,afade=t=in:st=0:d=0.200,"
+                "afade=t=out:st=0.200:d=0.200[ina]",
+                "anullsrc=r=48000:cl=stereo,atrim=duration=1.500[outa]",
+                "[ina][abody][outa]concat=n=3:v=0:a=1[acat]", "[acat]anull[aout]"}));
   // No fade: none written. A video without sound is silence too.
-  const auto graph = join_graph("[0:a:0]", bumper(1, 2, false, true), std::nullopt, std::nullopt,
-                                0, std::nullopt, std::nullopt);
+  const auto graph = join_graph("[0:a:0]", bumper(1, 2, false, true), std::nullopt, std::nullopt, 0,
+                                std::nullopt, std::nullopt);
   EXPECT_EQ(graph[1],
             "[1:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo,apad,"
             "atrim=duration=2.000,asetpts=PTS-STARTPTS[ina]");
@@ -62,9 +61,9 @@ TEST(JoinGraph, WithPicturesTheBumpersAreLetterboxedAndJoined) {
                                 std::nullopt, std::nullopt);
   ASSERT_EQ(graph.size(), 7u);
   EXPECT_TRUE(graph[1].starts_with("[2:v:0]scale=1920:1080,setsar=1,")) << graph[1];
-  EXPECT_TRUE(graph[1].ends_with(
-      "[inf];[inf]tpad=stop_mode=clone:stop_duration=1.000,trim=duration=1.000,"
-      "setpts=PTS-STARTPTS[inv]"))
+  EXPECT_TRUE(
+      graph[1].ends_with("[inf];[inf]tpad=stop_mode=clone:stop_duration=1.000,trim=duration=1.000,"
+                         "setpts=PTS-STARTPTS[inv]"))
       << graph[1];
   EXPECT_TRUE(graph[3].starts_with("[3:v:0]")) << graph[3];
   EXPECT_TRUE(graph[3].ends_with("[outv]")) << graph[3];

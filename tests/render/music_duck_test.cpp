@@ -154,8 +154,8 @@ TEST(MusicDuck, TheWorkedExampleRunsAndDucksUnderSpeech) {
   ASSERT_GT(open, 0.01);
   EXPECT_NEAR(ducked / open, 0.4, 0.01);  // 0.2 under speech against 0.5
   EXPECT_NEAR(rms(samples, 14, 20) / open, 1.0, 0.01);
-  EXPECT_LT(rms(samples, 0, 0.05), open / 4);       // fading in
-  EXPECT_LT(rms(samples, 59.9, 60), open / 4);      // fading out
+  EXPECT_LT(rms(samples, 0, 0.05), open / 4);   // fading in
+  EXPECT_LT(rms(samples, 59.9, 60), open / 4);  // fading out
 }
 
 }  // namespace

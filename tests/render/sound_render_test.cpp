@@ -48,8 +48,8 @@ std::size_t runs_with(const std::vector<media::testing::FakeRun>& runs, std::str
 }
 
 fs::path make_png(const fs::path& file) {
-  media::testing::run_real_ffmpeg({"-f", "lavfi", "-i", "color=c=red:size=64x36", "-frames:v",
-                                   "1", file.string()});
+  media::testing::run_real_ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=red:size=64x36", "-frames:v", "1", file.string()});
   return file;
 }
 
@@ -95,9 +95,8 @@ TEST_F(RenderTest, MusicAnEffectAndAVoiceLineAreNormalisedToMinus14Lufs) {
   const fs::path work = project() / ".render" / "render-sound";
   EXPECT_EQ(runs_with(runs, media::ffmpeg_file_arg(work / "mix.wav")), 2u);  // written, read
   EXPECT_EQ(runs_with(runs, media::ffmpeg_file_arg(work / "picture.mp4")), 2u);
-  const auto measure = std::ranges::find_if(runs, [](const auto& run) {
-    return has_arg(run, "info") && has_arg(run, "null");
-  });
+  const auto measure = std::ranges::find_if(
+      runs, [](const auto& run) { return has_arg(run, "info") && has_arg(run, "null"); });
   ASSERT_NE(measure, runs.end());
   EXPECT_TRUE(has_arg(*measure, "[aout]"));
   EXPECT_TRUE(has_arg(*measure, media::ffmpeg_file_arg(project() / "sounds" / "hit.wav")));
@@ -227,8 +226,7 @@ TEST_F(RenderTest, SoundSourcesAreCheckedBeforeAnythingIsCut) {
          e.voice.push_back(VoiceClip{.file = tone.string(), .at = 0, .gain = 1});
          e.voice.push_back(VoiceClip{.file = gone_text, .at = 0.5, .gain = 1});
        },
-       "not_found",
-       "ไม่พบไฟล์เสียงพากย์บรรทัดที่ 2: " + gone_text + " (สร้างเสียงพากย์ใหม่ในหน้า Storyboard)"},
+       "not_found", "ไม่พบไฟล์เสียงพากย์บรรทัดที่ 2: " + gone_text + " (สร้างเสียงพากย์ใหม่ในหน้า Storyboard)"},
       {"voice line without sound",
        [&](Edl& e) { e.voice.push_back(VoiceClip{.file = silent.string(), .at = 0, .gain = 1}); },
        "invalid_edl", "ไฟล์เสียงพากย์ไม่มีเสียง: " + silent.string()},

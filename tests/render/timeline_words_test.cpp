@@ -57,10 +57,10 @@ TEST(TimelineWords, WordsOfKeptRangesOnTheJoinedTimeline) {
   const fs::path project = temp.path() / "project";
   import_source(project, "0123456789abcdef0123456789abcdef", "/media/talk.mp4",
                 std::vector<stt::Word>{
-                    word("ก่อน", 9.0, 10.0),           // ends exactly at the first range's start
+                    word("ก่อน", 9.0, 10.0),  // ends exactly at the first range's start
                     word("สวัสดี", 11.5, 12.4, "word", "speaker_0"),
                     word(" ", 12.4, 12.5, "spacing"),  // never listed
-                    word("ครับ", 12.0, 12.3),          // starts exactly at the range's end
+                    word("ครับ", 12.0, 12.3),           // starts exactly at the range's end
                     word("ท้าย", 30.9, 31.2),
                 });
   // Imported, but never transcribed: its range still takes its time.

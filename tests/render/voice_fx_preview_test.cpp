@@ -87,7 +87,8 @@ TEST(VoiceFxPreviewGraph, EchoOverThreeSeconds) {
   EXPECT_EQ(voice_fx_preview_graph(3, VoiceEffect::echo),
             "[0:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo,"
             "asetpts=PTS-STARTPTS,afade=t=in:st=0:d=0.03,afade=t=out:st=2.97:d=0.03,"
-            "apad=pad_dur=0.8,aecho=0.8:0.88:140|280|420:0.45|0.28|0.16,atrim=duration=3.8,aresample=24000,"
+            "apad=pad_dur=0.8,aecho=0.8:0.88:140|280|420:0.45|0.28|0.16,atrim=duration=3.8,"
+            "aresample=24000,"
             "aformat=channel_layouts=mono[a]");
   EXPECT_EQ(voice_fx_preview_graph(0.2, std::nullopt),
             "[0:a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo,"

@@ -130,20 +130,24 @@ TEST(VoiceFxChain, EveryEffectRunsInOneGraphWithEverySource) {
   }
   const double total = 12;
   const std::vector<SfxInput> sfx{{std::nullopt, &pop}, {2, &file_hit}};
-  const auto graph = voice_fx_chain(total, MusicBedInput{.input = 1, .music = &music}, sfx,
-                                    DubInput{.input = 3, .original_gain = 0.5}, {{4, 6, 1}},
-                                    windows);
+  const auto graph =
+      voice_fx_chain(total, MusicBedInput{.input = 1, .music = &music}, sfx,
+                     DubInput{.input = 3, .original_gain = 0.5}, {{4, 6, 1}}, windows);
   ASSERT_TRUE(graph);
   core::SubprocessOptions options;
   options.program = media::testing::real_ffmpeg().string();
-  options.args = {"-v", "error", "-nostdin", "-f", "lavfi", "-i",
+  options.args = {"-v",
+                  "error",
+                  "-nostdin",
+                  "-f",
+                  "lavfi",
+                  "-i",
                   "sine=frequency=300:sample_rate=48000:duration=12"};
   for (int i = 1; i <= 4; ++i) {
     options.args.insert(options.args.end(), {"-i", tone.string()});
   }
-  options.args.insert(options.args.end(),
-                      {"-filter_complex", *graph, "-map", "[amain]", "-f", "s16le", "-ac", "2",
-                       "-ar", "48000", "-"});
+  options.args.insert(options.args.end(), {"-filter_complex", *graph, "-map", "[amain]", "-f",
+                                           "s16le", "-ac", "2", "-ar", "48000", "-"});
   options.stdout_options = core::OutputOptions::captured();
   const auto result = core::run(std::move(options));
   ASSERT_TRUE(result);
