@@ -1,6 +1,7 @@
 #include "render/voice_fx_preview.hpp"
 
 #include "core/base64.hpp"
+#include "core/read_file.hpp"
 #include "core/temp_output.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -8,7 +9,6 @@
 #include "render/render_job_texts.hpp"
 #include "render/sound_texts.hpp"
 #include "render/voice_fx.hpp"
-#include "storage/read_file.hpp"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -29,6 +29,8 @@ namespace {
 
 constexpr auto kPreviewLimit = std::chrono::seconds(60);
 constexpr double kEdgeFade = 0.03;
+// At most 3.8 s of 24 kHz 16-bit mono is about 182 kB; anything far past it is not ours.
+constexpr std::uint64_t kPreviewMaxBytes = 1 << 20;
 
 // "zorvik-voicefx-<pid>-<ns since 1970>-<call>.wav" in the system's temporary folder.
 fs::path preview_target(const fs::path& folder) {
@@ -103,7 +105,7 @@ core::Result<std::string> media_voice_fx_preview(const VoiceFxPreviewRequest& re
   if (auto ran = media::run_ffmpeg(run); !ran) {
     return std::unexpected(std::move(ran.error()));
   }
-  auto bytes = storage::read_whole_file(output->path());
+  auto bytes = core::read_file(output->path(), kPreviewMaxBytes);
   if (!bytes) {
     return std::unexpected(core::app_error_io(texts::kPreviewReadContext, bytes.error()));
   }
