@@ -1,19 +1,17 @@
 #include "render/compose_pass.hpp"
 
-#include "core/utf8.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
 #include "media/probe.hpp"
 #include "render/compose_graph.hpp"
 #include "render/image_layers.hpp"
+#include "render/sound_plan.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -51,20 +49,6 @@ void add_looped_still(std::vector<std::string>& args, const fs::path& file, doub
 
 void add_concat_input(std::vector<std::string>& args, const fs::path& list) {
   args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", media::ffmpeg_file_arg(list)});
-}
-
-// "COMPOSE ARGS: [...]" when the debug switch is set (and reads as Unicode).
-void print_debug_args(const std::vector<std::string>& args) {
-  const char* flag = std::getenv("ZV_RENDER_DEBUG");
-  if (flag == nullptr || !core::is_valid_utf8(flag)) {
-    return;
-  }
-  nlohmann::json list = nlohmann::json::array();
-  for (const auto& arg : args) {
-    list.push_back(core::utf8_lossy(arg));
-  }
-  fmt::print(stderr, "COMPOSE ARGS: {}\n", list.dump());
-  std::fflush(stderr);
 }
 
 }  // namespace
@@ -347,7 +331,7 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
       break;
   }
   args.insert(args.end(), {"-movflags", "+faststart", media::ffmpeg_file_arg(context.out)});
-  print_debug_args(args);
+  debug_print_args("COMPOSE ARGS", args);
   return args;
 }
 

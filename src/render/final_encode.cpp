@@ -84,24 +84,6 @@ core::Status require_encoder(const EncoderSettings& settings, bool has_libx265) 
   return {};
 }
 
-std::vector<std::string> plain_compose_args(const PlainCompose& compose) {
-  auto args = media::ffmpeg_base_args();
-  args.insert(args.end(),
-              {"-i", media::ffmpeg_file_arg(compose.base), "-map", "0:v:0", "-map", "0:a:0"});
-  if (compose.copy_video) {
-    args.insert(args.end(), {"-c:v", "copy"});
-  } else {
-    const auto encoder = encoder_args(compose.encoder);
-    args.insert(args.end(), encoder.begin(), encoder.end());
-  }
-  if (compose.loudnorm) {
-    args.insert(args.end(), {"-af", loudnorm_apply_filter(compose.measure)});
-  }
-  args.insert(args.end(), kAacArgs.begin(), kAacArgs.end());
-  args.insert(args.end(), {"-movflags", "+faststart", media::ffmpeg_file_arg(compose.out)});
-  return args;
-}
-
 std::vector<std::string> picture_sound_join_args(const std::filesystem::path& picture,
                                                  const std::filesystem::path& mix,
                                                  const std::filesystem::path& out,

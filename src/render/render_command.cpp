@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-core::AppError not_rendered(std::string_view part) {
-  return core::app_error_new("invalid_edl",
-                             fmt::format(fmt::runtime(texts::kNotRenderedYet), part));
-}
-
 // Removes the job's folder and then ".render" itself when no other job's folder is left in it.
 void remove_work_folder(const fs::path& render_folder, const fs::path& work_dir) {
   std::error_code ignored;
@@ -33,31 +28,6 @@ void remove_work_folder(const fs::path& render_folder, const fs::path& work_dir)
 }
 
 }  // namespace
-
-std::optional<std::string> unrendered_part(const Edl& edl) {
-  if (edl.intro) {
-    return std::string(texts::kPartIntro);
-  }
-  if (edl.outro) {
-    return std::string(texts::kPartOutro);
-  }
-  if (edl.music) {
-    return std::string(texts::kPartMusic);
-  }
-  if (!edl.sfx.empty()) {
-    return std::string(texts::kPartSfx);
-  }
-  if (edl.dub) {
-    return std::string(texts::kPartDub);
-  }
-  if (!edl.voice.empty()) {
-    return std::string(texts::kPartVoice);
-  }
-  if (!edl.voice_fx.empty()) {
-    return std::string(texts::kPartVoiceFx);
-  }
-  return std::nullopt;
-}
 
 core::Result<RenderResult> media_render(const MediaRenderRequest& request, const fs::path& project,
                                         const core::JobContext& job) {
@@ -69,9 +39,6 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   if (auto failed = validate_edl(request.edl)) {
     return std::unexpected(
         core::app_error_new("invalid_edl", fmt::format("{}{}", texts::kInvalidEdlPrefix, *failed)));
-  }
-  if (auto part = unrendered_part(request.edl)) {
-    return std::unexpected(not_rendered(*part));
   }
   const std::optional<std::string> quality_text =
       request.options ? request.options->quality : std::nullopt;

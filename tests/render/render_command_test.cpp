@@ -31,22 +31,6 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
   const RefusalCase cases[] = {
       {"version 2", [](auto& r) { r.edl.version = 2; }, "invalid_edl",
        "แผนการตัดต่อไม่ถูกต้อง: ไม่รองรับ EDL เวอร์ชัน 2"},
-      {"music",
-       [](auto& r) {
-         r.edl.music = Music{.file = "m.mp3",
-                             .gain = 1,
-                             .duck_gain = {},
-                             .speech = {},
-                             .fade_in_ms = 1000,
-                             .fade_out_ms = 1500,
-                             .under_bumpers = false};
-       },
-       "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: เพลงประกอบ"},
-      {"voice effect",
-       [](auto& r) {
-         r.edl.voice_fx.push_back({0.5, 1.0, VoiceEffect::echo});
-       },
-       "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: เอฟเฟกต์เสียงพูด"},
       {"quality",
        [](auto& r) { r.options = RenderOptions{.quality = "Final", .keep_temp = false}; },
        "invalid_request", "quality ต้องเป็น draft, preview หรือ final"},
@@ -171,21 +155,6 @@ TEST(RenderPlan, ItemsMustLieInsideTheBodyAsCut) {
   overlay.start_in_output = 5.01;
   edl.overlays.push_back(overlay);
   EXPECT_EQ(item_time_beyond_body(edl, 5.01), "เวลาของ overlay ที่ 1 เกินความยาววิดีโอ");
-}
-
-TEST(RenderPlan, ThePartsNotDrawnYetAreNamed) {
-  Edl edl;
-  EXPECT_EQ(unrendered_part(edl), std::nullopt);
-  // The picture's parts are all drawn.
-  edl.output.grade = "warm";
-  edl.output.color = ColorAdjust{};
-  edl.output.color->vignette = true;
-  edl.overlays.push_back(Overlay{});
-  edl.freezes.push_back(Freeze{});
-  edl.transitions.push_back({1, TransitionKind::fade, TransitionStrength::subtle});
-  EXPECT_EQ(unrendered_part(edl), std::nullopt);
-  edl.outro = Bumper{.file = "o.mp4", .duration = {}};
-  EXPECT_EQ(unrendered_part(edl), "Outro");
 }
 
 }  // namespace
