@@ -341,6 +341,41 @@ TEST_F(RenderTest, FaceBubbleSpeedRampAndHookRender) {
   EXPECT_FALSE(near_colour(frames.pixel(10, 80, 45), {255, 0, 0}));
 }
 
+// With an intro the sound side joins the composed picture between the bumpers: the layers keep
+// their body times, shifted by the intro in the output.
+TEST_F(RenderTest, LayersOverTheBodyBetweenBumpers) {
+  const auto body = solid_clip(dir() / "blue.mp4", "blue", 2);
+  Edl edl = testing::plain_edl({{"s1", body}}, {{"s1", 0, 2}}, 160, 90, 25);
+  edl.audio.loudnorm = false;
+  edl.intro =
+      Bumper{.file = png(dir() / "intro.png", "color=c=lime:s=160x90").string(), .duration = 0.6};
+  Overlay caption =
+      layer(png(dir() / "cap.png", "color=c=red:s=40x20"), OverlayKind::caption, 0.2, 0.4);
+  caption.x = 10;
+  caption.y = 10;
+  edl.overlays = {caption};
+  edl.transitions.push_back({1.0, TransitionKind::fadewhite, TransitionStrength::subtle});
+  const fs::path out = dir() / "bumpered.mp4";
+  const auto result = media_render(
+      MediaRenderRequest{.project_dir = project().string(),
+                         .edl = edl,
+                         .out_path = out.string(),
+                         .options = RenderOptions{.quality = "preview", .keep_temp = false},
+                         .job_id = "render-bumpered"},
+      project(), testing::job_context("render-bumpered"));
+  ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
+  EXPECT_DOUBLE_EQ(result->intro_duration, 0.6);
+  EXPECT_NEAR(result->duration, 2.6, 0.05);
+  const auto frames = testing::decode_rgb(out);
+  ASSERT_EQ(frames.count(), 65u);
+  EXPECT_TRUE(near_colour(frames.pixel(5, 30, 20), {0, 255, 0}));        // the intro
+  EXPECT_TRUE(near_colour(frames.pixel(17, 30, 20), {0, 0, 255}));       // body, caption not yet
+  EXPECT_TRUE(near_colour(frames.pixel(25, 30, 20), {255, 0, 0}));       // body 0.4 s: the caption
+  EXPECT_TRUE(near_colour(frames.pixel(25, 100, 60), {0, 0, 255}));      // outside its box
+  EXPECT_TRUE(near_colour(frames.pixel(40, 100, 60), {255, 255, 255}));  // the fade to white
+  EXPECT_TRUE(near_colour(frames.pixel(60, 100, 60), {0, 0, 255}));
+}
+
 TEST_F(RenderTest, FreezeHoldsThePictureAndShowsItsCard) {
   const auto clip = media::testing::make_clip(
       dir() / "source.mp4", {.width = 160, .height = 90, .seconds = 2, .rate = 25});
