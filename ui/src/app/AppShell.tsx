@@ -2,7 +2,8 @@
 // routes. See `App` in ../App.tsx for the page's root.
 import { type ReactNode, useEffect, useState } from "react";
 import { HashRouter, useLocation } from "react-router";
-import { isInShell } from "../bridge";
+import { aiStatus, isInShell } from "../bridge";
+import { AccountProvider } from "../lib/account";
 import { AnalyticsHost, track } from "../lib/analytics";
 import { StoreProvider, useProjectStore, useStore } from "../store";
 import { ToastStack } from "../ui";
@@ -15,7 +16,14 @@ import { anyJobRunning, FlowProvider, useFlow } from "./flow";
 import { pathOfHash, projectIdOfPath } from "./paths";
 import { preloadScreenOf } from "./screens";
 import { ThemeProvider } from "./theme";
+import { UsageReporters } from "./usageReporters";
 import { useLatest } from "./useLatest";
+
+/** The AI mode once the start-up check has had its say (it may move the user off Rorov). */
+async function aiModeAfterStartupCheck(): Promise<string> {
+  await startupAiSourceCheck();
+  return (await aiStatus()).mode;
+}
 
 export function AppShell() {
   // The first screen's chunk loads while the store reads the documents.
@@ -33,7 +41,7 @@ export function AppShell() {
           <FlowProvider>
             <BusyAndLanguage>
               <HashRouter>
-                <AccountProvider>
+                <AccountProvider aiMode={aiModeAfterStartupCheck}>
                   <AutoClipRunner>
                     <ApplicationChildren />
                   </AutoClipRunner>
@@ -86,11 +94,6 @@ function BusyAndLanguage({ children }: { children?: ReactNode }) {
   );
 }
 
-// TODO(account): the Rorov account state with its sign-in and welcome dialog.
-function AccountProvider({ children }: { children?: ReactNode }) {
-  return children;
-}
-
 // TODO(one-click): the automatic clip runner.
 function AutoClipRunner({ children }: { children?: ReactNode }) {
   return children;
@@ -106,8 +109,7 @@ function ApplicationChildren() {
   };
   return (
     <>
-      {/* TODO(account): the usage reporters (inside the shell, while `zv.usage.share` is on, and
-          only once `hasAnalyticsConsent()` says the user agreed to usage data). */}
+      <UsageReporters />
       {/* The tracker of social uploads stays unmounted: direct posting is switched off. */}
       {/* TODO(mcp): the MCP tool-call listener. */}
       <AnalyticsHost readMode={readMode} />

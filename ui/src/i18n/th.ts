@@ -82,6 +82,36 @@ export const th = {
     login: "เข้าสู่ระบบได้เฉพาะในแอป Zorvik",
     unknownTool: (tool: string) => `ไม่รู้จัก AI ในเครื่อง ${tool}`,
   },
+  /** The Rorov account: the state's error texts, the account chip and the mock's refusals. */
+  account: {
+    statusFailed: "อ่านสถานะบัญชี Rorov ไม่สำเร็จ",
+    refreshFailed: "อ่านสถานะบัญชีไม่สำเร็จ",
+    startFailed: "เริ่มเข้าสู่ระบบไม่สำเร็จ ลองใหม่อีกครั้ง",
+    signInFailed: "เข้าสู่ระบบไม่สำเร็จ ลองใหม่อีกครั้ง",
+    timedOut: "หมดเวลาเข้าสู่ระบบแล้ว (เกิน 10 นาที) กดเข้าสู่ระบบด้วย Google อีกครั้ง",
+    signOutFailed: "ออกจากระบบไม่สำเร็จ ลองใหม่อีกครั้ง",
+    devSignInFailed: "ล็อกอินทดสอบไม่สำเร็จ",
+    mockExpired: "หมดเวลาเข้าสู่ระบบแล้ว กดเข้าสู่ระบบด้วย Google อีกครั้ง",
+    endpointRefused: "ที่อยู่เซิร์ฟเวอร์ต้องขึ้นต้นด้วย https:// (หรือ http://localhost สำหรับทดสอบในเครื่อง)",
+    chipSignIn: "เข้าสู่ระบบ",
+    chipSignInAgain: "เข้าสู่ระบบอีกครั้ง",
+    chipDeviceSignedOut: "ออกจากระบบในเครื่องนี้แล้ว",
+    chipSessionExpired: "เซสชันหมดอายุ",
+    chipWaiting: "รอยืนยันในเบราว์เซอร์…",
+    chipWithGoogle: "ด้วยบัญชี Google",
+    accountFallback: "บัญชี Velquorin",
+    menuLabel: "เมนูบัญชี",
+    manage: "จัดการบัญชี",
+    signOut: "ออกจากระบบ",
+    testServer: "เซิร์ฟเวอร์ทดสอบ",
+    signOutAsk: (name: string) =>
+      "ออกจากระบบ " +
+      name +
+      " บนเครื่องนี้ใช่ไหม โปรเจกต์ ค่าที่ตั้งไว้ และ API Key ยังอยู่ครบ ระหว่างนี้ใช้ API Key หรือบัญชี AI ในเครื่องได้ และกลับมาเข้าสู่ระบบได้ทุกเมื่อ",
+    cancel: "ยกเลิก",
+    signingOut: "กำลังออกจากระบบ…",
+    avatarLabel: (name: string) => "รูปบัญชีของ " + name,
+  },
   history: {
     titleEdit: "แก้ชื่อโปรเจกต์",
   },

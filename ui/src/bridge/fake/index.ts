@@ -9,6 +9,7 @@ import { attachEvents, emit, listenAnswer, unlistenAnswer } from "./events";
 import { fileAnswers } from "./files";
 import { mediaAnswers } from "./media";
 import { pluginAnswers } from "./plugins";
+import { rorovAnswers } from "./rorov";
 import { secretAnswers } from "./secrets";
 import { settingsAnswers } from "./settings";
 import { FakeShell, type RecordedCall } from "./shell";
@@ -23,6 +24,7 @@ const commands: FakeAnswers[] = [
   fileAnswers,
   aiAnswers,
   settingsAnswers,
+  rorovAnswers,
 ];
 
 const answers: Record<string, Handler> = Object.assign({}, ...commands, pluginAnswers, {
