@@ -10,6 +10,7 @@ import { fileAnswers } from "./files";
 import { mediaAnswers } from "./media";
 import { pluginAnswers } from "./plugins";
 import { rorovAnswers } from "./rorov";
+import { voiceAnswers } from "./voice";
 import { secretAnswers } from "./secrets";
 import { settingsAnswers } from "./settings";
 import { FakeShell, type RecordedCall } from "./shell";
@@ -25,6 +26,7 @@ const commands: FakeAnswers[] = [
   aiAnswers,
   settingsAnswers,
   rorovAnswers,
+  voiceAnswers,
 ];
 
 const answers: Record<string, Handler> = Object.assign({}, ...commands, pluginAnswers, {
