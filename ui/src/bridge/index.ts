@@ -20,6 +20,7 @@ export * from "./jobs";
 export * from "./linkImport";
 export * from "./llm";
 export * from "./media";
+export * from "./music";
 export * from "./opener";
 export * from "./rorov";
 export * from "./secrets";

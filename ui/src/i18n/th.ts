@@ -124,6 +124,12 @@ export const th = {
       done: "เสร็จแล้ว",
     } as Record<string, string>,
   },
+  music: {
+    blankQuery: "พิมพ์คำค้นหา หรือเลือกอารมณ์เพลงก่อน",
+    licenseRefused: "เพลงนี้ใช้สัญญาอนุญาตที่ไม่อนุญาตให้ใช้เชิงพาณิชย์หรือดัดแปลง จึงไม่เพิ่มให้",
+    artist: (n: number) => `ศิลปิน ${n}`,
+    recorder: (n: number) => `ผู้อัด ${n}`,
+  },
   geminiVoices: {
     Orus: "เสียงผู้ชาย หนักแน่น มั่นใจ",
     Kore: "เสียงผู้หญิง ชัด สดใส",

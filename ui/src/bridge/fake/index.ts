@@ -8,6 +8,7 @@ import { brollAnswers } from "./broll";
 import { attachEvents, emit, listenAnswer, unlistenAnswer } from "./events";
 import { fileAnswers } from "./files";
 import { mediaAnswers } from "./media";
+import { musicAnswers } from "./music";
 import { pluginAnswers } from "./plugins";
 import { rorovAnswers } from "./rorov";
 import { voiceAnswers } from "./voice";
@@ -27,6 +28,7 @@ const commands: FakeAnswers[] = [
   settingsAnswers,
   rorovAnswers,
   voiceAnswers,
+  musicAnswers,
 ];
 
 const answers: Record<string, Handler> = Object.assign({}, ...commands, pluginAnswers, {
