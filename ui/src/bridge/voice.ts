@@ -1,38 +1,42 @@
 // Voices of the voice-over and the dub: the voice list, previews, synthesis of lines into audio
 // files of the project, reading a file back, cloning and deleting a cloned voice. The replies are
-// checked here: their handlers do not register a reply type yet.
+// checked here: their handlers do not register a reply type yet. The schemas are made when a
+// reply is checked, so that a page which never calls these carries none of them.
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
 
-const voiceSchema = z.looseObject({
-  id: z.string(),
-  name: z.string(),
-  gender: z.optional(z.nullable(z.string())),
-  age: z.optional(z.nullable(z.string())),
-  accent: z.optional(z.nullable(z.string())),
-  category: z.optional(z.nullable(z.string())),
-  previewUrl: z.optional(z.nullable(z.string())),
-  thaiVerified: z._default(z.boolean(), false),
-  description: z.optional(z.nullable(z.string())),
-});
-export type Voice = z.output<typeof voiceSchema>;
+const voiceSchema = () =>
+  z.looseObject({
+    id: z.string(),
+    name: z.string(),
+    gender: z.optional(z.nullable(z.string())),
+    age: z.optional(z.nullable(z.string())),
+    accent: z.optional(z.nullable(z.string())),
+    category: z.optional(z.nullable(z.string())),
+    previewUrl: z.optional(z.nullable(z.string())),
+    thaiVerified: z._default(z.boolean(), false),
+    description: z.optional(z.nullable(z.string())),
+  });
+export type Voice = z.output<ReturnType<typeof voiceSchema>>;
 
-const alignmentSchema = z.looseObject({
-  characters: z.array(z.string()),
-  startTimes: z.array(z.number()),
-  endTimes: z.array(z.number()),
-});
-export type VoiceAlignment = z.output<typeof alignmentSchema>;
+const alignmentSchema = () =>
+  z.looseObject({
+    characters: z.array(z.string()),
+    startTimes: z.array(z.number()),
+    endTimes: z.array(z.number()),
+  });
+export type VoiceAlignment = z.output<ReturnType<typeof alignmentSchema>>;
 
-const lineSchema = z.looseObject({
-  id: z.string(),
-  path: z.string(),
-  durationSec: z.number(),
-  cached: z._default(z.boolean(), false),
-  alignment: z._default(z.nullable(alignmentSchema), null),
-  chargedMc: z.optional(z.nullable(z.number())),
-});
-export type SynthesizedLine = z.output<typeof lineSchema>;
+const lineSchema = () =>
+  z.looseObject({
+    id: z.string(),
+    path: z.string(),
+    durationSec: z.number(),
+    cached: z._default(z.boolean(), false),
+    alignment: z._default(z.nullable(alignmentSchema()), null),
+    chargedMc: z.optional(z.nullable(z.number())),
+  });
+export type SynthesizedLine = z.output<ReturnType<typeof lineSchema>>;
 
 export type VoiceProvider = "elevenlabs" | "gemini";
 
@@ -49,7 +53,7 @@ export function voiceList(
   provider: VoiceProvider | null = null,
 ): Promise<Voice[]> {
   return invoke("voice_list", { refresh, provider }).then(
-    checked("voice_list", z.array(voiceSchema)),
+    checked("voice_list", z.array(voiceSchema())),
   );
 }
 
@@ -84,7 +88,7 @@ export function voiceSynthesize(request: SynthesizeRequest): Promise<Synthesized
     provider: request.provider ?? null,
     style: request.style ?? null,
     language: request.language ?? null,
-  }).then(checked("voice_synthesize", z.array(lineSchema)));
+  }).then(checked("voice_synthesize", z.array(lineSchema())));
 }
 
 /** The audio file as base64 (for playing from memory when the asset URL will not play). */
@@ -94,7 +98,7 @@ export function voiceReadAudio(path: string): Promise<string> {
 
 /** A new voice cloned from recorded samples (category `cloned`). */
 export function voiceClone(name: string, samples: readonly unknown[]): Promise<Voice> {
-  return invoke("voice_clone", { name, samples }).then(checked("voice_clone", voiceSchema));
+  return invoke("voice_clone", { name, samples }).then(checked("voice_clone", voiceSchema()));
 }
 
 export async function voiceDelete(voiceId: string): Promise<void> {

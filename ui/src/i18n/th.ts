@@ -112,30 +112,6 @@ export const th = {
     signingOut: "กำลังออกจากระบบ…",
     avatarLabel: (name: string) => "รูปบัญชีของ " + name,
   },
-  /** Link import and the voices outside the app (the fake back end uses the same words). */
-  link: {
-    unknownSource: "ลิงก์",
-    invalid: "ลิงก์ไม่ถูกต้อง วางลิงก์คลิปที่ขึ้นต้นด้วย https:// เช่นลิงก์ YouTube หรือ TikTok",
-    phases: {
-      tool: "เตรียมตัวดาวน์โหลด",
-      info: "อ่านข้อมูลคลิป",
-      download: "ดาวน์โหลด",
-      merge: "รวมภาพและเสียง",
-      done: "เสร็จแล้ว",
-    } as Record<string, string>,
-  },
-  music: {
-    blankQuery: "พิมพ์คำค้นหา หรือเลือกอารมณ์เพลงก่อน",
-    licenseRefused: "เพลงนี้ใช้สัญญาอนุญาตที่ไม่อนุญาตให้ใช้เชิงพาณิชย์หรือดัดแปลง จึงไม่เพิ่มให้",
-    artist: (n: number) => `ศิลปิน ${n}`,
-    recorder: (n: number) => `ผู้อัด ${n}`,
-  },
-  geminiVoices: {
-    Orus: "เสียงผู้ชาย หนักแน่น มั่นใจ",
-    Kore: "เสียงผู้หญิง ชัด สดใส",
-    Charon: "เสียงผู้ชาย นุ่ม เล่าเรื่อง",
-    Aoede: "เสียงผู้หญิง อบอุ่น เป็นกันเอง",
-  } as Record<string, string>,
   history: {
     titleEdit: "แก้ชื่อโปรเจกต์",
   },

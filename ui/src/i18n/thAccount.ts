@@ -2,6 +2,11 @@
 // own beside th.ts: both load on demand, so the page's start never carries these texts.
 
 export const thAccount = {
+  /** The account outside the app answers with the back end's words. */
+  mock: {
+    expired: "หมดเวลาเข้าสู่ระบบแล้ว กดเข้าสู่ระบบด้วย Google อีกครั้ง",
+    endpointRefused: "ที่อยู่เซิร์ฟเวอร์ต้องขึ้นต้นด้วย https:// (หรือ http://localhost สำหรับทดสอบในเครื่อง)",
+  },
   dialog: {
     welcomeTitle: "ยินดีต้อนรับสู่ Zorvik",
     signInTitle: "เข้าสู่ระบบ Zorvik",

@@ -2,6 +2,30 @@
 // its own: only the screens that dub, voice, import links or pick music load it.
 
 export const thDub = {
+  /** Link import, voices and music outside the app use the same words as the back end. */
+  link: {
+    unknownSource: "ลิงก์",
+    invalid: "ลิงก์ไม่ถูกต้อง วางลิงก์คลิปที่ขึ้นต้นด้วย https:// เช่นลิงก์ YouTube หรือ TikTok",
+    phases: {
+      tool: "เตรียมตัวดาวน์โหลด",
+      info: "อ่านข้อมูลคลิป",
+      download: "ดาวน์โหลด",
+      merge: "รวมภาพและเสียง",
+      done: "เสร็จแล้ว",
+    } as Record<string, string>,
+  },
+  musicFake: {
+    blankQuery: "พิมพ์คำค้นหา หรือเลือกอารมณ์เพลงก่อน",
+    licenseRefused: "เพลงนี้ใช้สัญญาอนุญาตที่ไม่อนุญาตให้ใช้เชิงพาณิชย์หรือดัดแปลง จึงไม่เพิ่มให้",
+    artist: (n: number) => `ศิลปิน ${n}`,
+    recorder: (n: number) => `ผู้อัด ${n}`,
+  },
+  geminiVoices: {
+    Orus: "เสียงผู้ชาย หนักแน่น มั่นใจ",
+    Kore: "เสียงผู้หญิง ชัด สดใส",
+    Charon: "เสียงผู้ชาย นุ่ม เล่าเรื่อง",
+    Aoede: "เสียงผู้หญิง อบอุ่น เป็นกันเอง",
+  } as Record<string, string>,
   dub: {
     unsupported: (lang: string) => `ไม่รองรับภาษา ${lang}`,
     noElevenlabs: (thaiName: string) => `ElevenLabs ยังพากย์ภาษา${thaiName}ไม่ได้ เลือกเสียง Gemini แทน`,

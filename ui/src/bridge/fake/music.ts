@@ -1,6 +1,6 @@
 // Music and sound search outside the shell: generated sample results, four a page for three
 // pages, cycling through the licences the app accepts; adding refuses a licence it does not.
-import { th } from "../../i18n/th";
+import { thDub } from "../../i18n/thDub";
 import { pageError } from "../errors";
 import type { FakeAnswers } from "./table";
 
@@ -17,7 +17,7 @@ type Query = { query?: unknown; kind?: unknown; page?: unknown };
 
 function samples(query: Query) {
   const text = typeof query.query === "string" ? query.query.trim() : "";
-  if (!text) throw pageError("invalid_request", th.music.blankQuery);
+  if (!text) throw pageError("invalid_request", thDub.musicFake.blankQuery);
   const kind = query.kind === "sfx" ? "sfx" : "music";
   const page = Math.min(PAGES, Math.max(1, Math.floor(Number(query.page) || 1)));
   const licences = kind === "sfx" ? SOUND_LICENCES : MUSIC_LICENCES;
@@ -27,7 +27,7 @@ function samples(query: Query) {
     return {
       id: `sample-${kind}-${n}`,
       title: `${text} ${n}`,
-      creator: kind === "sfx" ? th.music.recorder(n) : th.music.artist(n),
+      creator: kind === "sfx" ? thDub.musicFake.recorder(n) : thDub.musicFake.artist(n),
       license,
       licenseVersion: license.startsWith("by") ? "4.0" : null,
       source: "openverse",
@@ -58,7 +58,7 @@ export const musicAnswers: FakeAnswers = {
     const r = result as { id?: string; title?: string; license?: string; kind?: string };
     const kind = r.kind === "sfx" ? "sfx" : "music";
     if (!ACCEPTED[kind]!.includes(r.license ?? "")) {
-      throw pageError("license_changed", th.music.licenseRefused);
+      throw pageError("license_changed", thDub.musicFake.licenseRefused);
     }
     return {
       path: `/music/${r.id ?? "track"}.mp3`,

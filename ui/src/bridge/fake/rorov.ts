@@ -1,7 +1,7 @@
 // The Rorov account outside the shell: a sign-in that succeeds after two polls, a device list of
 // limit 3, and the service's addresses, checked the way the back end checks them.
 import type { RorovAccountStatus, RorovDevices, RorovEndpoints } from "../commands.gen";
-import { th } from "../../i18n/th";
+import { thAccount } from "../../i18n/thAccount";
 import type { FakeAnswers } from "./table";
 
 // The back end's built-in Rorov addresses.
@@ -46,7 +46,7 @@ export function checkEndpoint(value: string | null | undefined): string | undefi
   if (text === "") return undefined;
   if (/^https:\/\/[^\s/?#]+/i.test(text)) return text;
   if (/^http:\/\/(localhost|127\.0\.0\.1|\[::1\])(:\d{1,5})?(\/\S*)?$/i.test(text)) return text;
-  throw th.account.endpointRefused;
+  throw thAccount.mock.endpointRefused;
 }
 
 function endpoints(): RorovEndpoints {
@@ -102,7 +102,7 @@ export const rorovAnswers: FakeAnswers = {
   },
   rorov_sign_in_poll: ({ login }) => {
     if (login !== MOCK_LOGIN)
-      return { state: "expired", message: th.account.mockExpired, status: null };
+      return { state: "expired", message: thAccount.mock.expired, status: null };
     mock.polls += 1;
     if (mock.polls < POLLS_BEFORE_DONE) return { state: "pending", message: null, status: null };
     mock.signedIn = true;

@@ -2,7 +2,7 @@
 // voices, a silent preview, synthesis whose length follows the text, and link import refusing an
 // invalid link with the back end's text (the download itself only in the app).
 import { linkImportUrl } from "../../lib/dub/link";
-import { th } from "../../i18n/th";
+import { thDub } from "../../i18n/thDub";
 import { pageError, unsupportedError } from "../errors";
 import type { FakeAnswers } from "./table";
 
@@ -55,7 +55,7 @@ const GEMINI = ["Orus", "Kore", "Charon", "Aoede"].map((name) => ({
   category: "gemini",
   previewUrl: null,
   thaiVerified: true,
-  description: th.geminiVoices[name] ?? null,
+  description: thDub.geminiVoices[name] ?? null,
 }));
 
 let cloned: typeof ELEVENLABS = [];
@@ -89,7 +89,7 @@ export const voiceAnswers: FakeAnswers = {
     toolLicense: "",
   }),
   link_import_fetch: ({ url }) => {
-    if (!linkImportUrl(url)) throw pageError("invalid_url", th.link.invalid);
+    if (!linkImportUrl(url)) throw pageError("invalid_url", thDub.link.invalid);
     throw unsupportedError();
   },
 };

@@ -4,6 +4,7 @@ import { resetRorovMock, uninstallShell } from "../../bridge/testing";
 import { checkEndpoint } from "../../bridge/fake/rorov";
 import { rorovGetEndpoints, rorovSetEndpoints } from "../../bridge";
 import { th } from "../../i18n/th";
+import { thAccount } from "../../i18n/thAccount";
 import type { Project } from "../project/types";
 import { SAMPLE_PROJECT_ID } from "../project/sample";
 import { AccountController, type AccountClient, signInDeadline } from "./state";
@@ -267,7 +268,7 @@ describe("the page-local account mock", () => {
     ["  https://staging.example.com/fn/  ", "https://staging.example.com/fn"],
     ["   ", undefined],
   ])("checks the address %s", (input, stored) => {
-    if (stored === null) expect(() => checkEndpoint(input)).toThrow(T.endpointRefused);
+    if (stored === null) expect(() => checkEndpoint(input)).toThrow(thAccount.mock.endpointRefused);
     else expect(checkEndpoint(input)).toBe(stored);
   });
 
@@ -275,7 +276,9 @@ describe("the page-local account mock", () => {
     const saved = await rorovSetEndpoints("http://127.0.0.1:54321/", " ");
     expect(saved.saved).toEqual({ accountApi: "http://127.0.0.1:54321" });
     expect(saved.effective.accountApiSource).toBe("settings");
-    await expect(rorovSetEndpoints("http://10.0.0.2", "")).rejects.toThrow(T.endpointRefused);
+    await expect(rorovSetEndpoints("http://10.0.0.2", "")).rejects.toThrow(
+      thAccount.mock.endpointRefused,
+    );
     const back = await rorovSetEndpoints("", "");
     expect(back.effective).toMatchObject({ accountApiSource: "default", relaySource: "default" });
     expect((await rorovGetEndpoints()).saved).toEqual({});

@@ -1,7 +1,7 @@
 // The page's side of link import: a pasted text becomes a link the downloader may download (or
 // nothing), the source's name is read off the link's host, and the download's phases have Thai
 // names. Pure: the fake back end uses the same check.
-import { th } from "../../i18n/th";
+import { thDub } from "../../i18n/thDub";
 
 const MAX_URL = 2048;
 
@@ -50,7 +50,7 @@ const SOURCES: readonly [readonly string[], string][] = [
 /** "YouTube", "TikTok", … by the link's host (the domain or a subdomain), else the host. */
 export function linkSourceLabel(url: string): string {
   const host = hostOf(url);
-  if (!host) return th.link.unknownSource;
+  if (!host) return thDub.link.unknownSource;
   for (const [domains, label] of SOURCES) {
     if (domains.some((d) => host === d || host.endsWith(`.${d}`))) return label;
   }
@@ -61,5 +61,5 @@ export type LinkPhase = "tool" | "info" | "download" | "merge" | "done";
 
 /** The Thai name of a download phase. */
 export function linkPhaseLabel(phase: string): string {
-  return th.link.phases[phase] ?? phase;
+  return thDub.link.phases[phase] ?? phase;
 }
