@@ -57,9 +57,12 @@ inline constexpr std::array<ProgramFolder, 10> kDataFolders = {{
 }};
 
 // In the cache folder.
-inline constexpr std::array<ProgramFolder, 2> kCacheFolders = {{
-    {"updates"},        // downloaded updates
-    {"broll-preview"},  // stock thumbnails and preview clips fetched without a project
+inline constexpr std::array<ProgramFolder, 5> kCacheFolders = {{
+    {"updates"},            // downloaded updates
+    {"broll-preview"},      // stock thumbnails and preview clips fetched without a project
+    {"voice"},              // the account's voice list (`voices.json`)
+    {"voice/preview"},      // spoken voice previews and their timing
+    {"voice/clone", true},  // recorded samples while cloning converts them
 }};
 
 // Who made a temporary file, read from its name: the writer's process and, when the name tells

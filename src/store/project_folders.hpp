@@ -15,7 +15,7 @@ namespace zorvik::store {
 
 inline constexpr std::string_view kMediaFolder = "media";
 
-inline constexpr std::array<core::ProgramFolder, 17> kProjectFolders = {{
+inline constexpr std::array<core::ProgramFolder, 18> kProjectFolders = {{
     {kMediaFolder},           // one folder per imported source
     {"media/*", true},        // a source: record, pictures, sound, proxies, analyses
     {"media/*/transcripts"},  // its archived transcripts
@@ -33,6 +33,7 @@ inline constexpr std::array<core::ProgramFolder, 17> kProjectFolders = {{
     {"broll/ai-check"},       // small frames of stock hits for the AI check
     {"matte"},                // speaker cut-outs and their records
     {"matte/preview"},        // cut-outs composed over b-roll
+    {"voice"},                // spoken voice-over lines and their timing
 }};
 
 // Whether `name` is one of the folders above that lie directly in a project folder.
