@@ -70,6 +70,7 @@ export const voiceAnswers: FakeAnswers = {
       durationSec: Math.max(0.5, Math.round((line.text.length / 15 / (speed || 1)) * 10) / 10),
       cached: false,
       alignment: null,
+      chargedMc: null,
     })),
   voice_read_audio: () => SILENT_BASE64,
   voice_clone: ({ name }) => {

@@ -375,8 +375,10 @@ describe("voice client", () => {
     });
 
     const shell = new FakeShell().install();
-    shell.answer = () => [{ id: "v1" }];
-    await expect(voiceList()).rejects.toMatchObject({ code: "internal" });
+    shell.answer = () => [{ id: "a", path: "/p/a.mp3" }];
+    await expect(
+      voiceSynthesize({ projectDir: "/p", voiceId: "v", lines: [{ id: "a", text: "x" }] }),
+    ).rejects.toMatchObject({ code: "internal" });
   });
 
   it("stops a preview superseded by a later start and falls back to reading the file", async () => {
