@@ -8,6 +8,7 @@ export { pageBackEnd } from "./fake";
 export { resetAiSettingsMock } from "./fake/ai";
 export { resetRorovMock } from "./fake/rorov";
 export { resetFakeStt } from "./fake/media";
+export { forgetDevFlags } from "./files";
 
 /** Back to no shell: calls go to the page's fake back end again. */
 export function uninstallShell(): void {

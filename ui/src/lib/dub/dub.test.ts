@@ -237,6 +237,12 @@ describe("the dub step", () => {
     expect(result.warnings).toEqual(["ท่อน 1 · ไม่มีคำ Zorvik"]);
   });
 
+  it("is answered by the simulated AI of development", async () => {
+    const { simulatedAnswer } = await import("../ai/stub");
+    const result = await translateDub(request, { llm: (req) => simulatedAnswer(req) });
+    expect(Object.keys(result.texts)).toEqual(["s1", "s2"]);
+  });
+
   it("refuses a language it does not know", async () => {
     await expect(
       translateDub({ ...request, lang: "fr" }, { llm: model().llm }),

@@ -1,5 +1,6 @@
 // Which song a clip gets and why: the label of a track, the status line of a clip's music, the
 // score of a track for a mood, the ranking of free search results, and up to three suggestions.
+import { licenceAccepted, trackLength } from "../aimedia/music";
 import { channelAudio, type ChannelTrack } from "../finish";
 import type { MusicResult } from "../../bridge";
 import type { Channel, Clip } from "../project/types";
@@ -13,16 +14,6 @@ export const TEMPO_TAGS: Record<Tempo, readonly string[]> = {
   fast: ["speed_high", "speed_veryhigh"],
 };
 const ALL_TEMPO_TAGS = new Set(Object.values(TEMPO_TAGS).flat());
-
-/** Licences a song or a sound may have to be used in a clip. */
-export const ACCEPTED_LICENCES: Record<"music" | "sfx", readonly string[]> = {
-  music: ["cc0", "pdm", "by", "by-sa"],
-  sfx: ["cc0", "pdm", "by"],
-};
-
-export function licenceAllowed(licence: string | null | undefined, kind: "music" | "sfx"): boolean {
-  return ACCEPTED_LICENCES[kind].includes((licence ?? "").toLowerCase());
-}
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -39,11 +30,6 @@ export function trackLabel(track: Pick<ChannelTrack, "file" | "path" | "credit">
   const creator = typeof credit.creator === "string" ? credit.creator.trim() : "";
   if (title && creator) return `${title} — ${creator}`;
   return fileStem(track.file ?? track.path ?? "");
-}
-
-export function lengthText(sec: number): string {
-  const whole = Math.max(0, Math.round(sec));
-  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
 }
 
 export type MusicStatusKind = "clip" | "channel" | "none" | "missing" | "empty";
@@ -175,7 +161,7 @@ function reasonText(
   }
   if (instrumental) parts.push(R.instrumental);
   if (durationSec) {
-    parts.push(R.length(lengthText(durationSec)) + (durationSec < clipSec ? R.loops : ""));
+    parts.push(R.length(trackLength(durationSec)) + (durationSec < clipSec ? R.loops : ""));
   }
   return parts.length > 0 ? parts.join(" · ") : R.search(keywords[0] ?? "");
 }
@@ -201,7 +187,7 @@ export function rankResults(
     .filter(
       ({ result }) =>
         result.kind === "music" &&
-        licenceAllowed(result.license, "music") &&
+        licenceAccepted(result.license, "music") &&
         !inChannel.has(result.id),
     )
     .map(({ result, order }) => {

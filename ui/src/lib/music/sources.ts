@@ -13,7 +13,7 @@ import {
   type MusicSearchPage,
 } from "../../bridge";
 import { classifySoundName, type SoundCategory } from "../sound";
-import { licenceAllowed } from "./choice";
+import { licenceAccepted } from "../aimedia/music";
 
 /** Asks once per key; a failed answer is dropped so that the next call asks again. */
 export function onceCache<T>(load: (key: string) => Promise<T>) {
@@ -50,7 +50,7 @@ export const localSoundUrl = onceCache((path) => sfxLocalPrepare(path));
 /** Sound search: the music search with kind `sfx`, results whose licence sounds may not use left out and counted. */
 export async function searchSounds(query: Omit<MusicQuery, "kind">): Promise<MusicSearchPage> {
   const page = await musicSearch({ ...query, kind: "sfx" });
-  const results = page.results.filter((r) => licenceAllowed(r.license, "sfx"));
+  const results = page.results.filter((r) => licenceAccepted(r.license, "sfx"));
   return { ...page, results, blocked: page.blocked + (page.results.length - results.length) };
 }
 

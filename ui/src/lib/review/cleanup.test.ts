@@ -391,6 +391,12 @@ describe("AI step smooth", () => {
     expect(result.reply).toBe("ตัด แบบ ออกครับ");
   });
 
+  it("is answered by the simulated AI of development", async () => {
+    const { simulatedAnswer } = await import("../ai/stub");
+    const result = await smoothStep(request(), { llm: (req) => simulatedAnswer(req) });
+    expect(result.dropped).toEqual([]);
+  });
+
   it("answers without the AI when there is nothing to decide", async () => {
     const fake = model();
     const plain = [w("ร้าน", 0.5, 0.9), w("อร่อย", 1, 1.4)];
