@@ -1,6 +1,6 @@
 // The application: state providers (outermost first), the application-wide listeners and the
 // routes. See `App` in ../App.tsx for the page's root.
-import { type ReactNode, useEffect, useState } from "react";
+import { lazy, type ReactNode, Suspense, useEffect, useState } from "react";
 import { HashRouter, useLocation } from "react-router";
 import { aiStatus, isInShell } from "../bridge";
 import { AccountProvider } from "../lib/account";
@@ -16,8 +16,12 @@ import { anyJobRunning, FlowProvider, useFlow } from "./flow";
 import { pathOfHash, projectIdOfPath } from "./paths";
 import { preloadScreenOf } from "./screens";
 import { ThemeProvider } from "./theme";
-import { UsageReporters } from "./usageReporters";
 import { useLatest } from "./useLatest";
+
+// The usage reporters first send 5 s after the start: their code need not be in the start.
+const UsageReporters = lazy(() =>
+  import("./usageReporters").then((module) => ({ default: module.UsageReporters })),
+);
 
 /** The AI mode once the start-up check has had its say (it may move the user off Rorov). */
 async function aiModeAfterStartupCheck(): Promise<string> {
@@ -109,7 +113,9 @@ function ApplicationChildren() {
   };
   return (
     <>
-      <UsageReporters />
+      <Suspense fallback={null}>
+        <UsageReporters />
+      </Suspense>
       {/* The tracker of social uploads stays unmounted: direct posting is switched off. */}
       {/* TODO(mcp): the MCP tool-call listener. */}
       <AnalyticsHost readMode={readMode} />

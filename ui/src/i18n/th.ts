@@ -104,12 +104,6 @@ export const th = {
     manage: "จัดการบัญชี",
     signOut: "ออกจากระบบ",
     testServer: "เซิร์ฟเวอร์ทดสอบ",
-    signOutAsk: (name: string) =>
-      "ออกจากระบบ " +
-      name +
-      " บนเครื่องนี้ใช่ไหม โปรเจกต์ ค่าที่ตั้งไว้ และ API Key ยังอยู่ครบ ระหว่างนี้ใช้ API Key หรือบัญชี AI ในเครื่องได้ และกลับมาเข้าสู่ระบบได้ทุกเมื่อ",
-    cancel: "ยกเลิก",
-    signingOut: "กำลังออกจากระบบ…",
     avatarLabel: (name: string) => "รูปบัญชีของ " + name,
   },
   history: {

@@ -8,6 +8,11 @@ export const thAccount = {
     endpointRefused: "ที่อยู่เซิร์ฟเวอร์ต้องขึ้นต้นด้วย https:// (หรือ http://localhost สำหรับทดสอบในเครื่อง)",
   },
   dialog: {
+    signOutAsk: (name: string) =>
+      "ออกจากระบบ " +
+      name +
+      " บนเครื่องนี้ใช่ไหม โปรเจกต์ ค่าที่ตั้งไว้ และ API Key ยังอยู่ครบ ระหว่างนี้ใช้ API Key หรือบัญชี AI ในเครื่องได้ และกลับมาเข้าสู่ระบบได้ทุกเมื่อ",
+    signingOut: "กำลังออกจากระบบ…",
     welcomeTitle: "ยินดีต้อนรับสู่ Zorvik",
     signInTitle: "เข้าสู่ระบบ Zorvik",
     doneTitle: "เข้าสู่ระบบแล้ว",

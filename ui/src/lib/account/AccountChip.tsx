@@ -1,21 +1,18 @@
 // The account chip of the side navigation (`side`) and of the narrow top bar (`bar`): a sign-in
 // button while signed out, else the avatar and name with a menu (manage, sign out, and the
 // test-server tag when custom endpoints are in use). Shown once a status exists.
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { customEndpointsInUse, rorovAvatar, type RorovAccountStatus } from "../../bridge";
 import { th } from "../../i18n/th";
-import {
-  Button,
-  DropdownMenu,
-  InitialsAvatar,
-  type MenuItem,
-  OverlayPanel,
-  StatusDot,
-} from "../../ui";
+import { DropdownMenu, InitialsAvatar, type MenuItem, StatusDot } from "../../ui";
 import { type AccountContextValue, useAccount } from "./AccountProvider";
 import { accountColors, accountInitials, accountLabel } from "./avatar";
 import "./account.css";
+
+const SignOutConfirm = lazy(() =>
+  import("./SignInDialog").then((module) => ({ default: module.SignOutConfirm })),
+);
 
 const T = th.account;
 export const ACCOUNT_SETTINGS_LINK = "/settings?section=account";
@@ -126,47 +123,10 @@ export function AccountChip({ variant }: { variant: "side" | "bar" }) {
         }
       />
       {confirming ? (
-        <SignOutConfirm account={account} label={label} onDone={() => setConfirming(false)} />
+        <Suspense fallback={null}>
+          <SignOutConfirm account={account} label={label} onDone={() => setConfirming(false)} />
+        </Suspense>
       ) : null}
     </>
-  );
-}
-
-function SignOutConfirm({
-  account,
-  label,
-  onDone,
-}: {
-  account: AccountContextValue;
-  label: string;
-  onDone: () => void;
-}) {
-  const [busy, setBusy] = useState(false);
-  const confirm = async () => {
-    setBusy(true);
-    await account.signOut();
-    setBusy(false);
-    onDone();
-  };
-  return (
-    <OverlayPanel
-      open
-      variant="modal"
-      width={440}
-      title={T.signOut}
-      onClose={() => !busy && onDone()}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onDone} disabled={busy}>
-            {T.cancel}
-          </Button>
-          <Button variant="danger" onClick={() => void confirm()} disabled={busy}>
-            {busy ? T.signingOut : T.signOut}
-          </Button>
-        </>
-      }
-    >
-      <p>{T.signOutAsk(label)}</p>
-    </OverlayPanel>
   );
 }

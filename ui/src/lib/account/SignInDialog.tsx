@@ -8,7 +8,7 @@ import { thAccount } from "../../i18n/thAccount";
 import { Button, OverlayPanel } from "../../ui";
 import { AccountAvatar } from "./AccountChip";
 import { useAccount } from "./AccountProvider";
-import type { DialogForm } from "./AccountProvider";
+import type { AccountContextValue, DialogForm } from "./AccountProvider";
 
 const T = thAccount.dialog;
 export const DONE_CLOSE_MS = 1600;
@@ -129,6 +129,46 @@ export default function SignInDialog({ form, onClose, onSkip }: SignInDialogProp
           {form === "welcome" ? T.skipWelcome : T.skipLater}
         </Button>
       </div>
+    </OverlayPanel>
+  );
+}
+
+/** Asks before signing out on this machine. */
+export function SignOutConfirm({
+  account,
+  label,
+  onDone,
+}: {
+  account: AccountContextValue;
+  label: string;
+  onDone: () => void;
+}) {
+  const [busy, setBusy] = useState(false);
+  const confirm = async () => {
+    setBusy(true);
+    await account.signOut();
+    setBusy(false);
+    onDone();
+  };
+  return (
+    <OverlayPanel
+      open
+      variant="modal"
+      width={440}
+      title={th.account.signOut}
+      onClose={() => !busy && onDone()}
+      footer={
+        <>
+          <Button variant="ghost" onClick={onDone} disabled={busy}>
+            {T.cancel}
+          </Button>
+          <Button variant="danger" onClick={() => void confirm()} disabled={busy}>
+            {busy ? T.signingOut : th.account.signOut}
+          </Button>
+        </>
+      }
+    >
+      <p>{T.signOutAsk(label)}</p>
     </OverlayPanel>
   );
 }
