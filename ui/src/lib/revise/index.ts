@@ -61,3 +61,4 @@ export {
   type ReviseModule,
   type RevisionPlan,
 } from "./revise";
+export { finishSummary, type FinishItem, type FinishRow } from "./finishSummary";

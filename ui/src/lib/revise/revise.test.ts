@@ -520,3 +520,55 @@ describe("revise module", () => {
     await expect(module.plan("p1", "c1", "   ")).rejects.toMatchObject({ code: "invalid_request" });
   });
 });
+
+describe("finish summary", () => {
+  it("lists the finishing choices and marks what changed since the render", async () => {
+    const { finishPlan, finishKey } = await import("../finish");
+    const { finishSummary } = await import(".");
+    const ch = channel();
+    const clip = { ...footageClip(), hookText: "กาแฟ  30 บาท" };
+    const scenes = [
+      {
+        sceneId: "sc1",
+        outStart: 0,
+        outEnd: 5,
+        ranges: [{ source: "v1", start: 0, end: 5 }],
+        beat: "HOOK",
+        highlights: [],
+      },
+      {
+        sceneId: "sc2",
+        outStart: 5,
+        outEnd: 10,
+        ranges: [{ source: "v1", start: 6, end: 11 }],
+        beat: "เนื้อหา",
+        highlights: [],
+      },
+    ];
+    const plan = finishPlan({ channel: ch, clip, totalSec: 10, scenes, words: [], pops: [] });
+    const before = finishSummary({ channel: ch, clip, finish: plan, scenes, totalSec: 10 });
+    expect(before.map((r) => r.id)).toEqual([
+      "opening",
+      "intro",
+      "outro",
+      "music",
+      "sfx",
+      "transitions",
+      "logo",
+    ]);
+    expect(before[0]).toMatchObject({ label: "ข้อความ Hook", value: "กาแฟ 30 บาท", changed: false });
+    expect(before[1]).toMatchObject({ value: "ไม่ใส่" });
+
+    const render = { ...clip.renders!["9:16"]!, finishKey: finishKey(ch, clip) };
+    const edited = { ...clip, hookText: "ใหม่" };
+    const after = finishSummary({
+      channel: ch,
+      clip: edited,
+      finish: finishPlan({ channel: ch, clip: edited, totalSec: 10, scenes, words: [], pops: [] }),
+      scenes,
+      totalSec: 10,
+      render,
+    });
+    expect(after.filter((r) => r.changed).map((r) => r.id)).toEqual(["opening"]);
+  });
+});
