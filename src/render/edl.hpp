@@ -12,6 +12,7 @@
 #pragma once
 
 #include "media/framing.hpp"
+#include "sound/sfx_sound.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -25,6 +26,7 @@
 
 namespace zorvik::core::record {
 struct Table;
+struct Words;
 }  // namespace zorvik::core::record
 
 namespace zorvik::render {
@@ -37,6 +39,8 @@ using media::MotionKind;
 using media::RangeZoom;
 using media::word;
 using media::ZoomKey;
+// The kinds of sound effect belong to the sound library, which synthesises them.
+using sound::SfxSound;
 
 // Choices. The declaration order is the order of the words in the list's spelling.
 enum class OverlayKind { caption, broll, hook, logo, keyword };
@@ -45,21 +49,6 @@ enum class BubbleCorner { top_left, top_right, bottom_left, bottom_right };
 enum class BubbleShape { circle, rounded };
 enum class OutputQuality { small, standard, high };
 enum class OutputCodec { h264, hevc };
-enum class SfxSound {
-  whoosh,
-  pop,
-  swoosh,
-  click,
-  ding,
-  chime,
-  buzz,
-  boom,
-  riser,
-  typing,
-  shutter,
-  coin,
-  file,
-};
 enum class TransitionKind {
   punch,
   whip,
@@ -92,6 +81,10 @@ std::string_view word(SfxSound value);
 std::string_view word(TransitionKind value);
 std::string_view word(TransitionStrength value);
 std::string_view word(VoiceEffect value);
+
+// A voice effect's words for core's record table, declared here for the commands that take one
+// alone (the voice-effect preview), so that every reader of the type sees the same words.
+core::record::Words record_words(VoiceEffect);
 
 // A rectangle in pixels; fractions allowed.
 struct PxRect {
@@ -330,5 +323,6 @@ std::expected<std::map<std::string, std::string>, std::string> decode_sources(
 std::expected<RangeZoom, std::string> decode_range_zoom(const nlohmann::json& value);
 std::expected<MotionKind, std::string> decode_motion_kind(const nlohmann::json& value);
 std::expected<Music, std::string> decode_music(const nlohmann::json& value);
+std::expected<VoiceEffect, std::string> decode_voice_effect(const nlohmann::json& value);
 
 }  // namespace zorvik::render

@@ -2,6 +2,7 @@
 // pages, cycling through the licences the app accepts; adding refuses a licence it does not.
 import { thDub } from "../../i18n/thDub";
 import { pageError } from "../errors";
+import type { MusicResult, MusicSearchPage } from "../commands.gen";
 import type { FakeAnswers } from "./table";
 
 const PAGE_SIZE = 4;
@@ -15,7 +16,7 @@ const ACCEPTED: Record<string, readonly string[]> = {
 
 type Query = { query?: unknown; kind?: unknown; page?: unknown };
 
-function samples(query: Query) {
+function samples(query: Query): MusicSearchPage {
   const text = typeof query.query === "string" ? query.query.trim() : "";
   if (!text) throw pageError("invalid_request", thDub.musicFake.blankQuery);
   const kind = query.kind === "sfx" ? "sfx" : "music";
@@ -24,20 +25,27 @@ function samples(query: Query) {
   const results = Array.from({ length: PAGE_SIZE }, (_, i) => {
     const n = (page - 1) * PAGE_SIZE + i + 1;
     const license = licences[(n - 1) % licences.length]!;
-    return {
+    const result: MusicResult = {
       id: `sample-${kind}-${n}`,
       title: `${text} ${n}`,
       creator: kind === "sfx" ? thDub.musicFake.recorder(n) : thDub.musicFake.artist(n),
+      creatorUrl: "",
       license,
-      licenseVersion: license.startsWith("by") ? "4.0" : null,
+      licenseVersion: license.startsWith("by") ? "4.0" : "",
+      licenseLabel: license.toUpperCase(),
+      licenseUrl: "",
+      landingUrl: "",
+      audioUrl: "",
       source: "openverse",
       sourceLabel: "Openverse",
-      shareAlike: license === "by-sa",
       durationSec: kind === "sfx" ? 1 + (n % 3) : 60 + 15 * n,
-      tags: kind === "sfx" ? ["sfx"] : ["speed_medium", "instrumental"],
+      fileType: "mp3",
+      shareAlike: license === "by-sa",
       instrumental: kind !== "sfx",
+      tags: kind === "sfx" ? ["sfx"] : ["speed_medium", "instrumental"],
       kind,
     };
+    return result;
   });
   return {
     results,
@@ -53,29 +61,41 @@ function samples(query: Query) {
 }
 
 export const musicAnswers: FakeAnswers = {
-  music_search: ({ query }) => samples(query as Query),
+  music_search: ({ query }) => samples(query),
   music_add: ({ result }) => {
-    const r = result as { id?: string; title?: string; license?: string; kind?: string };
-    const kind = r.kind === "sfx" ? "sfx" : "music";
-    if (!ACCEPTED[kind]!.includes(r.license ?? "")) {
+    const kind = result.kind === "sfx" ? "sfx" : "music";
+    if (!ACCEPTED[kind]!.includes(result.license)) {
       throw pageError("license_changed", thDub.musicFake.licenseRefused);
     }
     return {
-      path: `/music/${r.id ?? "track"}.mp3`,
-      file: `${r.id ?? "track"}.mp3`,
-      durationSec: 90,
+      path: `/music/${result.id}.mp3`,
+      file: `${result.title}.mp3`,
+      durationSec: result.durationSec ?? null,
       size: 0,
       cached: false,
       licenseChanged: false,
       credit: {
         provider: "openverse",
-        id: r.id ?? "",
-        title: r.title ?? "",
-        license: r.license ?? "",
+        id: result.id,
+        title: result.title,
+        creator: result.creator,
+        creatorUrl: result.creatorUrl,
+        license: result.license,
+        licenseVersion: result.licenseVersion,
+        licenseLabel: result.licenseLabel,
+        licenseUrl: result.licenseUrl,
+        landingUrl: result.landingUrl,
+        source: result.source,
+        sourceLabel: result.sourceLabel,
+        shareAlike: result.shareAlike,
+        line: "",
+        attribution: "",
+        downloadedAt: 0,
       },
     };
   },
   music_allow: () => "",
   music_preview: () => "",
-  music_beats: () => null,
+  // No pulse outside the app: the page reads an empty grid as none.
+  music_beats: () => ({ bpm: 0, beats: [], strength: [], durationSec: 0 }),
 };

@@ -18,6 +18,28 @@ import {
 
 afterEach(() => uninstallShell());
 
+/** A search result with the back end's every member. */
+const musicResult = (change: Partial<MusicResult> & Pick<MusicResult, "id">): MusicResult => ({
+  title: change.id,
+  creator: "",
+  creatorUrl: "",
+  license: "cc0",
+  licenseVersion: "",
+  licenseLabel: "",
+  licenseUrl: "",
+  landingUrl: "",
+  audioUrl: "",
+  source: "openverse",
+  sourceLabel: "Openverse",
+  durationSec: null,
+  fileType: "mp3",
+  shareAlike: false,
+  instrumental: null,
+  tags: [],
+  kind: "music",
+  ...change,
+});
+
 const grid = (bpm: number, seconds: number) => {
   const beats: number[] = [];
   const strength: number[] = [];
@@ -142,16 +164,16 @@ describe("music choice", () => {
       creator: string,
       license: string,
       shareAlike = false,
-    ): MusicResult => ({
-      id,
-      title: `calm ${id}`,
-      creator,
-      license,
-      shareAlike,
-      durationSec: 30,
-      tags: ["calm"],
-      kind: "music",
-    });
+    ): MusicResult =>
+      musicResult({
+        id,
+        title: `calm ${id}`,
+        creator,
+        license,
+        shareAlike,
+        durationSec: 30,
+        tags: ["calm"],
+      });
     const ranked = rankResults(
       [
         result("1", "a", "by-sa", true),
@@ -176,17 +198,8 @@ describe("music choice", () => {
       track("a", "Calm", ["calm"]),
       track("b", "Soft Calm", ["calm", "instrumental"]),
     ];
-    const results: MusicResult[] = [
-      {
-        id: "r1",
-        title: "calm r1",
-        creator: "x",
-        license: "cc0",
-        shareAlike: false,
-        durationSec: 100,
-        tags: ["calm"],
-        kind: "music",
-      },
+    const results = [
+      musicResult({ id: "r1", title: "calm r1", creator: "x", durationSec: 100, tags: ["calm"] }),
     ];
     const picks = suggestSongs({
       aiPicks: [{ trackId: "a", reason: "เข้ากับเรื่อง" }],
@@ -238,16 +251,7 @@ describe("sources", () => {
       if (previews === 1) throw { code: "network", message: "x" };
       return "asset://preview";
     };
-    const result = {
-      id: "r9",
-      title: "t",
-      creator: null,
-      license: "cc0",
-      shareAlike: false,
-      durationSec: 1,
-      tags: [],
-      kind: "music",
-    } as MusicResult;
+    const result = musicResult({ id: "r9", durationSec: 1 });
     await expect(previewUrl(result)).rejects.toMatchObject({ code: "network" });
     expect(await previewUrl(result)).toBe("asset://preview");
   });
