@@ -2,6 +2,7 @@
 
 #include "commands/args.hpp"
 #include "commands/project_job.hpp"
+#include "commands/render_picture_commands.hpp"
 #include "core/breadcrumbs.hpp"
 #include "files/project_files.hpp"
 #include "render/edl.hpp"
@@ -76,6 +77,7 @@ core::Result<std::string> on_voice_fx_preview(const VoiceFxPreviewArgs& args) {
 
 void register_render_commands(commands::CommandRegistry& registry) {
   registry.add_long<RenderArgs, RenderResult>("media_render", on_render);
+  register_render_picture_commands(registry);
   registry.add_long<TimelineWordsArgs, std::vector<TimelineWord>>("media_timeline_words",
                                                                   on_timeline_words);
   registry.add_long<VoiceFxPreviewArgs, std::string>("media_voice_fx_preview", on_voice_fx_preview);

@@ -5,7 +5,7 @@
 
 namespace zorvik::render {
 
-// `media_render`.
+// `media_render`, and the picture commands (render_picture_commands.hpp).
 void register_render_commands(commands::CommandRegistry& registry);
 
 }  // namespace zorvik::render

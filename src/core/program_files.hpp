@@ -43,7 +43,7 @@ struct ProgramFolder {
 inline constexpr std::string_view kCrashFolder = "crash";
 inline constexpr std::string_view kTrashFolder = "trash";
 inline constexpr std::string_view kCrashFilesFolder = "crash/minidumps";
-inline constexpr std::array<ProgramFolder, 12> kDataFolders = {{
+inline constexpr std::array<ProgramFolder, 13> kDataFolders = {{
     {kCrashFolder},          // the session marker, panic files, the collector's state
     {kCrashFilesFolder},     // the native crash files the crash reporter writes
     {kTrashFolder},          // what the clean-up measures and empties
@@ -56,6 +56,7 @@ inline constexpr std::array<ProgramFolder, 12> kDataFolders = {{
     {"matte"},               // the matting models
     {"music"},               // added music tracks and their licence sidecars
     {"sfx"},                 // added sound effects and their licence sidecars
+    {"looks"},               // the imported colour looks
 }};
 
 // In the cache folder.

@@ -6,7 +6,6 @@
 #include "core/app_error.hpp"
 #include "render/edl.hpp"
 #include "render/encoder_args.hpp"
-#include "render/loudnorm.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +25,8 @@ EncoderSettings encoder_settings(RenderQuality quality, std::optional<OutputQual
 // `invalid_request` when the settings ask for HEVC and ffmpeg has no libx265.
 core::Status require_encoder(const EncoderSettings& settings, bool has_libx265);
 
-// How the composition carries the output's sound.
+// How the composition carries the output's sound: the sound half of its arguments, which
+// `compose_pass_args` (compose_pass.hpp) puts beside the picture's.
 enum class ComposeSoundMode {
   body = 1,  // the body's own sound, normalised when asked
   graph,     // the sound graph's "[aout]", its inputs after the body
@@ -40,23 +40,6 @@ struct ComposeSound {
   std::optional<std::string> picture;  // the picture pad the parts leave; none: "0:v:0"
   double total_duration = 0;           // graph and separate: the output's length
 };
-
-// What the composition of a body with nothing drawn over it needs.
-struct PlainCompose {
-  std::filesystem::path base;  // "base.mov"
-  std::filesystem::path out;   // the temporary output
-  // The picture of the segments goes out unchanged when the list sets neither quality nor codec.
-  bool copy_video = true;
-  EncoderSettings encoder;
-  bool loudnorm = true;  // body sound only: the graph carries its own loudness filter
-  std::optional<LoudnormMeasure> measure;
-  ComposeSound sound;
-};
-
-// `ffmpeg_base_args`, the body as input 0 (and the sound's inputs), the picture and the sound
-// mapped, the picture copied (only while it is the body's own) or encoded, the sound normalised
-// (when asked) into 48 kHz stereo AAC, or left out for the join, the index at the front.
-std::vector<std::string> plain_compose_args(const PlainCompose& compose);
 
 // The finished picture and "mix.wav" into the output: picture copied, sound encoded once.
 std::vector<std::string> picture_sound_join_args(const std::filesystem::path& picture,

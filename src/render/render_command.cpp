@@ -20,17 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-core::AppError not_rendered(std::string_view part) {
-  return core::app_error_new("invalid_edl",
-                             fmt::format(fmt::runtime(texts::kNotRenderedYet), part));
-}
-
-bool asks_for_colour(const ColorAdjust& color) {
-  return color.brightness != 0 || color.contrast != 0 || color.saturation != 0 ||
-         color.temperature != 0 || color.sharpness != 0 || color.film || color.look ||
-         color.lut_file || color.vignette || color.grain;
-}
-
 // Removes the job's folder and then ".render" itself when no other job's folder is left in it.
 void remove_work_folder(const fs::path& render_folder, const fs::path& work_dir) {
   std::error_code ignored;
@@ -39,23 +28,6 @@ void remove_work_folder(const fs::path& render_folder, const fs::path& work_dir)
 }
 
 }  // namespace
-
-std::optional<std::string> unrendered_part(const Edl& edl) {
-  if (!edl.overlays.empty()) {
-    return std::string(texts::kPartOverlays);
-  }
-  if ((edl.output.grade && !edl.output.grade->empty() && *edl.output.grade != "none") ||
-      (edl.output.color && asks_for_colour(*edl.output.color))) {
-    return std::string(texts::kPartLooks);
-  }
-  if (!edl.transitions.empty()) {
-    return std::string(texts::kPartTransitions);
-  }
-  if (!edl.freezes.empty()) {
-    return std::string(texts::kPartFreezes);
-  }
-  return std::nullopt;
-}
 
 core::Result<RenderResult> media_render(const MediaRenderRequest& request, const fs::path& project,
                                         const core::JobContext& job) {
@@ -67,9 +39,6 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   if (auto failed = validate_edl(request.edl)) {
     return std::unexpected(
         core::app_error_new("invalid_edl", fmt::format("{}{}", texts::kInvalidEdlPrefix, *failed)));
-  }
-  if (auto part = unrendered_part(request.edl)) {
-    return std::unexpected(not_rendered(*part));
   }
   const std::optional<std::string> quality_text =
       request.options ? request.options->quality : std::nullopt;

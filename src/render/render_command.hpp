@@ -31,8 +31,4 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request,
                                         const std::filesystem::path& project,
                                         const core::JobContext& job);
 
-// The first part of a valid list that the render cannot draw yet, by its Thai name; such a list
-// is refused rather than rendered without it.
-std::optional<std::string> unrendered_part(const Edl& edl);
-
 }  // namespace zorvik::render

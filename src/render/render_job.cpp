@@ -7,6 +7,7 @@
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
 #include "media/probe.hpp"
+#include "render/compose_pass.hpp"
 #include "render/final_encode.hpp"
 #include "render/loudnorm.hpp"
 #include "render/render_job_texts.hpp"
@@ -36,7 +37,8 @@ namespace {
 // The temporary output beside the target ("clip.part.mp4").
 constexpr std::string_view kPartSuffix = "part.mp4";
 
-// The progress scale: cutting fills 0..60, joining 60..63, measuring 63..70, composing 70..99.
+// The progress scale: cutting fills 0..60, joining 60..63, measuring 63..70, the speaker
+// mattes 70..82 when there are any, composing the rest up to 99.
 constexpr double kCutSpan = 60;
 constexpr double kJoinStart = 60;
 constexpr double kJoinSpan = 3;
@@ -44,6 +46,8 @@ constexpr double kMeasureStart = 63;
 constexpr double kMeasureSpan = 7;
 constexpr double kComposeStart = 70;
 constexpr double kComposeSpan = 29;
+constexpr double kComposeAfterMatteStart = 82;
+constexpr double kComposeAfterMatteSpan = 17;
 
 core::AppError invalid_edl(std::string message) {
   return core::app_error_new("invalid_edl", std::move(message));
@@ -73,6 +77,9 @@ struct Plan {
   EncoderSettings encoder;
   bool has_zscale = false;
   std::map<std::string, StabData> stabilisation;  // by source id
+  std::vector<std::uint64_t> cuts;                // frames where one segment ends
+  std::uint64_t body_frames = 0;
+  PicturePlan picture;
   SoundPlan sound;
 };
 
@@ -207,7 +214,9 @@ core::Status plan_segments(const RenderJob& job, Plan& plan) {
     segment.length = static_cast<double>(segment.frames) / rate;
     segment.reach = segment.length + 0.5;
   }
-  plan.body_duration = static_cast<double>(total_frames(timings)) / rate;
+  plan.body_frames = total_frames(timings);
+  plan.cuts = cut_frames(timings, plan.body_frames);
+  plan.body_duration = static_cast<double>(plan.body_frames) / rate;
   if (auto beyond = item_time_beyond_body(edl, plan.body_duration)) {
     return std::unexpected(invalid_edl(std::move(*beyond)));
   }
@@ -246,7 +255,7 @@ core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
                             .work_dir = job.work_dir,
                             .edl = job.edl,
                             .quality = job.quality,
-                            .colour_chain = {},
+                            .colour_chain = plan.picture.colour.body,
                             .has_zscale = plan.has_zscale,
                             .stab = nullptr};
   for (const Segment& segment : plan.segments) {
@@ -375,6 +384,13 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   const Edl& edl = *job.edl;
   Plan plan;
 
+  // The colour every segment gets, with its look table written into the work folder.
+  auto colour = prepare_colour(edl.output, job.work_dir, job.project_dir);
+  if (!colour) {
+    return std::unexpected(std::move(colour.error()));
+  }
+  plan.picture.colour = std::move(*colour);
+
   // Encoder settings, and whether ffmpeg can honour them, before any probe.
   plan.encoder = encoder_settings(job.quality, edl.output.quality, edl.output.codec,
                                   edl.output.width, edl.output.height, edl.output.fps);
@@ -394,6 +410,11 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   plan.has_zscale = media::ffmpeg_capabilities().has_zscale;
   if (auto planned = plan_segments(job, plan); !planned) {
     return std::unexpected(std::move(planned.error()));
+  }
+  if (auto pictured =
+          plan_picture(edl, job.project_dir, plan.cuts, plan.body_frames, job.cancel, plan.picture);
+      !pictured) {
+    return std::unexpected(std::move(pictured.error()));
   }
   {
     auto sound = plan_sound(SoundPlanContext{.edl = &edl,
@@ -428,9 +449,18 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
     measure = std::move(*measured);
   }
 
+  if (auto matted =
+          run_speaker_mattes(edl, job.project_dir, job.cancel, job.progress, plan.picture);
+      !matted) {
+    return std::unexpected(std::move(matted.error()));
+  }
+  const bool matted = plan.picture.matte_count() > 0;
+  const double compose_start = matted ? kComposeAfterMatteStart : kComposeStart;
+  const double compose_span = matted ? kComposeAfterMatteSpan : kComposeSpan;
+
   const fs::path mix = job.work_dir / "mix.wav";
   if (plan.sound.separate_mix) {
-    job.progress.report("compose", kComposeStart, std::string(texts::kMixing));
+    job.progress.report("compose", compose_start, std::string(texts::kMixing));
     auto args = mix_pass_args(plan.sound, job.work_dir / "base.mov", mix, edl.audio.fade_ms,
                               edl.audio.loudnorm, measure);
     debug_print_args("MIX ARGS", args);
@@ -440,27 +470,34 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
     }
   }
 
-  job.progress.report("compose", kComposeStart, std::string(texts::kComposing));
+  // The image layers are built under the composition's report.
+  job.progress.report("compose", compose_start, std::string(texts::kComposing));
   auto part = core::TempOutput::create(job.out_path, kPartSuffix, core::TempNaming::fixed, 0644);
   if (!part) {
     return std::unexpected(core::app_error_io(texts::kTempOutputContext, part.error()));
   }
   const fs::path picture = job.work_dir / "picture.mp4";
-  const PlainCompose compose{
-      .base = job.work_dir / "base.mov",
-      .out = plan.sound.separate_mix ? picture : part->path(),
-      .copy_video = !edl.output.quality && !edl.output.codec,
-      .encoder = plan.encoder,
-      .loudnorm = edl.audio.loudnorm,
-      .measure = measure,
-      .sound = compose_sound(plan.sound, std::nullopt,
-                             JoinLayout{edl.output.width, edl.output.height, edl.output.fps},
-                             edl.audio.fade_ms, edl.audio.loudnorm, measure),
-  };
+  const ComposeSound sound =
+      compose_sound(plan.sound, composed_picture_pad(plan.picture, plan.sound.has_bumpers),
+                    JoinLayout{edl.output.width, edl.output.height, edl.output.fps},
+                    edl.audio.fade_ms, edl.audio.loudnorm, measure);
+  auto compose_args =
+      compose_pass_args(plan.picture, sound,
+                        ComposeContext{.edl = &edl,
+                                       .project_dir = job.project_dir,
+                                       .work_dir = job.work_dir,
+                                       .out = plan.sound.separate_mix ? picture : part->path(),
+                                       .encoder = plan.encoder,
+                                       .loudnorm = edl.audio.loudnorm,
+                                       .measure = measure,
+                                       .cancel = job.cancel});
+  if (!compose_args) {
+    return std::unexpected(std::move(compose_args.error()));
+  }
   if (auto composed =
-          run_pass(plain_compose_args(compose), std::string(texts::kComposeStep), job.cancel,
-                   reporter(job, "compose", std::string(texts::kComposing), kComposeStart,
-                            kComposeSpan, 0, plan.total_duration, INFINITY));
+          run_pass(std::move(*compose_args), std::string(texts::kComposeStep), job.cancel,
+                   reporter(job, "compose", std::string(texts::kComposing), compose_start,
+                            compose_span, 0, plan.total_duration, INFINITY));
       !composed) {
     return std::unexpected(std::move(composed.error()));
   }

@@ -9,7 +9,6 @@ namespace zorvik::render::texts {
 // Refusals of the command.
 inline constexpr std::string_view kInvalidEdlPrefix = "แผนการตัดต่อไม่ถูกต้อง: ";
 inline constexpr std::string_view kBadQuality = "quality ต้องเป็น draft, preview หรือ final";
-inline constexpr std::string_view kNotRenderedYet = "ยังเรนเดอร์ส่วนนี้ไม่ได้: {}";
 inline constexpr std::string_view kItemTimeBeyondBody = "เวลาของ {} เกินความยาววิดีโอ";
 
 // Output path checks.
@@ -47,12 +46,6 @@ inline constexpr std::string_view kJoining = "กำลังต่อคลิ�
 inline constexpr std::string_view kMeasuring = "กำลังวัดระดับเสียง";
 inline constexpr std::string_view kComposing = "กำลังประกอบวิดีโอ";
 inline constexpr std::string_view kDone = "เสร็จแล้ว";
-
-// The parts of a list the render does not draw yet, named in `kNotRenderedYet`.
-inline constexpr std::string_view kPartOverlays = "overlay";
-inline constexpr std::string_view kPartLooks = "โทนสี";
-inline constexpr std::string_view kPartTransitions = "ทรานสิชัน";
-inline constexpr std::string_view kPartFreezes = "จุดหยุดภาพ";
 
 // Items named in `kItemTimeBeyondBody`.
 inline constexpr std::string_view kItemOverlay = "overlay ที่ {}";

@@ -107,32 +107,39 @@ std::vector<std::uint64_t> cut_frames(const std::vector<SegmentTiming>& timings,
   return cuts;
 }
 
-std::vector<TransitionCut> place_transitions(const std::vector<Transition>& transitions,
-                                             const std::vector<std::uint64_t>& cuts,
-                                             std::uint64_t total, double rate) {
-  const double r = snap_fps(rate);
-  const std::uint64_t snap = std::max<std::uint64_t>(1, round_u64(r * 0.1));
+std::vector<TransitionCut> transition_frames(const std::vector<Transition>& transitions,
+                                             double rate, const std::vector<std::uint64_t>& joins,
+                                             std::uint64_t tolerance, std::uint64_t total) {
   std::vector<TransitionCut> placed;
   for (const auto& transition : transitions) {
     if (!std::isfinite(transition.at)) {
       continue;
     }
     std::uint64_t frame =
-        static_cast<std::uint64_t>(std::max<std::int64_t>(0, round_i64(transition.at * r)));
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, round_i64(transition.at * rate)));
     std::optional<std::uint64_t> nearest;
-    for (const auto cut : cuts) {
-      // Strictly nearer only, so the earlier of two equally near cuts wins.
-      if (!nearest || distance(frame, cut) < distance(frame, *nearest)) {
-        nearest = cut;
+    for (const auto join : joins) {
+      // Strictly nearer only, so the earlier of two equally near joins wins.
+      if (!nearest || distance(frame, join) < distance(frame, *nearest)) {
+        nearest = join;
       }
     }
-    if (nearest && distance(frame, *nearest) <= snap) {
+    if (nearest && distance(frame, *nearest) <= tolerance) {
       frame = *nearest;
     }
     if (frame >= 1 && frame + 1 < total) {
       placed.push_back(TransitionCut{frame, transition.kind, transition.strength});
     }
   }
+  return placed;
+}
+
+std::vector<TransitionCut> place_transitions(const std::vector<Transition>& transitions,
+                                             const std::vector<std::uint64_t>& cuts,
+                                             std::uint64_t total, double rate) {
+  const double r = snap_fps(rate);
+  const std::uint64_t tolerance = std::max<std::uint64_t>(1, round_u64(r * 0.1));
+  std::vector<TransitionCut> placed = transition_frames(transitions, r, cuts, tolerance, total);
   std::ranges::stable_sort(placed, {}, &TransitionCut::at);
   const auto repeated = std::ranges::unique(placed, {}, &TransitionCut::at);
   placed.erase(repeated.begin(), repeated.end());

@@ -47,9 +47,15 @@ struct TransitionCut {
   bool operator==(const TransitionCut&) const = default;
 };
 
-// Each transition on its frame, pulled onto a cut within a tenth of a second (the earlier cut
-// on a tie); those on frame 0 or the last frame are dropped, and of several on one frame the
-// first stays.
+// The transitions that fall inside the video, in list order: each on its frame at `rate`
+// (negative times on frame 0), pulled onto the nearest join within `tolerance` frames (the
+// earlier join on a tie), kept when it is neither frame 0 nor the last frame.
+std::vector<TransitionCut> transition_frames(const std::vector<Transition>& transitions,
+                                             double rate, const std::vector<std::uint64_t>& joins,
+                                             std::uint64_t tolerance, std::uint64_t total_frames);
+
+// `transition_frames` at the snapped rate with a tolerance of a tenth of a second (at least one
+// frame), sorted by frame; of several on one frame the first stays.
 std::vector<TransitionCut> place_transitions(const std::vector<Transition>& transitions,
                                              const std::vector<std::uint64_t>& cuts,
                                              std::uint64_t total_frames, double rate);

@@ -50,6 +50,7 @@ TEST(StartUp, LeftoverTempFilesGoFromTheListedFoldersAndEveryProjectFolder) {
       cache / "updates" / writer_temp("latest.json"),
       data / "stt" / "engine" / "cpu-b1" / writer_temp(".engine-ok"),
       data / "channels" / "c1" / "library" / (".1770000000000-" + pid + ".thumb.jpg"),
+      data / "looks" / writer_temp("0123456789abcdef0123456789abcdef.cube"),
       project / "cards" / writer_temp("card.json"),
       project / "assets" / "pasted" / writer_temp("scene_1.png"),
       project / "broll" / writer_temp("credits.json"),

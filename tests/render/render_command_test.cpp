@@ -31,25 +31,6 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
   const RefusalCase cases[] = {
       {"version 2", [](auto& r) { r.edl.version = 2; }, "invalid_edl",
        "แผนการตัดต่อไม่ถูกต้อง: ไม่รองรับ EDL เวอร์ชัน 2"},
-      {"overlay",
-       [](auto& r) {
-         r.edl.overlays.push_back(Overlay{.file = "a.png",
-                                          .start_in_output = 0,
-                                          .duration = 1,
-                                          .kind = OverlayKind::logo,
-                                          .x = {},
-                                          .y = {},
-                                          .w = {},
-                                          .h = {},
-                                          .matte_of = {},
-                                          .zoom = {},
-                                          .file_start = {},
-                                          .bubble = {},
-                                          .speed = {}});
-       },
-       "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: overlay"},
-      {"grade", [](auto& r) { r.edl.output.grade = "warm"; }, "invalid_edl",
-       "ยังเรนเดอร์ส่วนนี้ไม่ได้: โทนสี"},
       {"quality",
        [](auto& r) { r.options = RenderOptions{.quality = "Final", .keep_temp = false}; },
        "invalid_request", "quality ต้องเป็น draft, preview หรือ final"},
@@ -174,30 +155,6 @@ TEST(RenderPlan, ItemsMustLieInsideTheBodyAsCut) {
   overlay.start_in_output = 5.01;
   edl.overlays.push_back(overlay);
   EXPECT_EQ(item_time_beyond_body(edl, 5.01), "เวลาของ overlay ที่ 1 เกินความยาววิดีโอ");
-}
-
-TEST(RenderPlan, ThePartsNotDrawnYetAreNamed) {
-  Edl edl;
-  EXPECT_EQ(unrendered_part(edl), std::nullopt);
-  edl.output.grade = "none";
-  edl.output.color = ColorAdjust{};
-  EXPECT_EQ(unrendered_part(edl), std::nullopt);
-  edl.output.color->vignette = true;
-  EXPECT_EQ(unrendered_part(edl), "โทนสี");
-  edl.output.color.reset();
-  // The sound is drawn whole: bumpers, music, effects, dub, voice lines and voice effects.
-  edl.intro = Bumper{.file = "i.png", .duration = 1};
-  edl.outro = Bumper{.file = "o.mp4", .duration = {}};
-  edl.music = Music{};
-  edl.sfx.push_back(Sfx{});
-  edl.dub = Dub{};
-  edl.voice.push_back(VoiceClip{});
-  edl.voice_fx.push_back({0.5, 1.0, VoiceEffect::echo});
-  EXPECT_EQ(unrendered_part(edl), std::nullopt);
-  edl.freezes.push_back(Freeze{});
-  EXPECT_EQ(unrendered_part(edl), "จุดหยุดภาพ");
-  edl.transitions.push_back({1, TransitionKind::fade, TransitionStrength::subtle});
-  EXPECT_EQ(unrendered_part(edl), "ทรานสิชัน");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -234,6 +235,52 @@ std::vector<std::string> top_level_boxes(const fs::path& file) {
     offset += size;
   }
   return names;
+}
+
+std::size_t RgbFrames::count() const {
+  const std::size_t frame = static_cast<std::size_t>(width) * height * 3;
+  return frame == 0 ? 0 : bytes.size() / frame;
+}
+
+std::array<int, 3> RgbFrames::pixel(std::size_t index, std::uint32_t x, std::uint32_t y) const {
+  const std::size_t at = (index * width * height + static_cast<std::size_t>(y) * width + x) * 3;
+  return {static_cast<unsigned char>(bytes.at(at)), static_cast<unsigned char>(bytes.at(at + 1)),
+          static_cast<unsigned char>(bytes.at(at + 2))};
+}
+
+double RgbFrames::difference(const RgbFrames& other, std::size_t index) const {
+  return difference(other, index, index, 0);
+}
+
+double RgbFrames::difference(const RgbFrames& other, std::size_t index, std::size_t other_index,
+                             std::uint32_t from_row) const {
+  const std::size_t frame = static_cast<std::size_t>(width) * height * 3;
+  const std::size_t skip = static_cast<std::size_t>(from_row) * width * 3;
+  double sum = 0;
+  for (std::size_t i = skip; i < frame; ++i) {
+    sum += std::abs(
+        static_cast<int>(static_cast<unsigned char>(bytes.at(index * frame + i))) -
+        static_cast<int>(static_cast<unsigned char>(other.bytes.at(other_index * frame + i))));
+  }
+  return sum / static_cast<double>(frame - skip);
+}
+
+RgbFrames decode_rgb(const fs::path& file) {
+  const auto facts = ffprobe({"-v", "error", "-select_streams", "v:0", "-show_streams",
+                              "-print_format", "json", file.string()});
+  const auto& stream = facts.at("streams").at(0);
+  core::SubprocessOptions options;
+  options.program = media::testing::real_ffmpeg().string();
+  options.args = {"-v",    "error", "-nostdin", "-i",       file.string(), "-map",
+                  "0:v:0", "-f",    "rawvideo", "-pix_fmt", "rgb24",       "-"};
+  options.stdout_options = core::OutputOptions::captured(64 * 1024 * 1024);
+  auto result = core::run(std::move(options));
+  if (!result || !result->success()) {
+    throw std::runtime_error("decoding the picture failed");
+  }
+  return RgbFrames{.bytes = std::move(result->stdout_text),
+                   .width = stream.at("width").get<std::uint32_t>(),
+                   .height = stream.at("height").get<std::uint32_t>()};
 }
 
 }  // namespace zorvik::render::testing

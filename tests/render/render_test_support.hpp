@@ -95,4 +95,20 @@ std::array<int, 3> pixel_at(const std::filesystem::path& file, double seconds, s
 // The names of the top-level boxes of an MP4, in file order.
 std::vector<std::string> top_level_boxes(const std::filesystem::path& file);
 
+// Every frame of the first video stream of `file` decoded as packed RGB, one after another.
+struct RgbFrames {
+  std::string bytes;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::size_t count() const;
+  // The red, green and blue of pixel (x, y) of frame `index`.
+  std::array<int, 3> pixel(std::size_t index, std::uint32_t x, std::uint32_t y) const;
+  // The mean absolute difference of the bytes of frame `index` here and frame `other_index` in
+  // `other`, over the rows from `from_row` down.
+  double difference(const RgbFrames& other, std::size_t index) const;
+  double difference(const RgbFrames& other, std::size_t index, std::size_t other_index,
+                    std::uint32_t from_row) const;
+};
+RgbFrames decode_rgb(const std::filesystem::path& file);
+
 }  // namespace zorvik::render::testing

@@ -119,9 +119,9 @@ export interface CommandArgs {
   stt_set_gpu: { enabled: boolean };
   stt_set_model: { id: string };
   stt_status: NoArgs;
-  media_cutaway_span: { edl: object; startInOutput: number; duration: number };
+  media_cutaway_span: { edl: Edl; startInOutput: number; duration: number };
   color_lut_import: { path: string };
-  media_color_sample: { samples: readonly unknown[] };
+  media_color_sample: { samples: readonly ColorSampleAt[] };
   media_preview_frame: { path: string; t: number; width?: number | null };
   media_render: {
     projectDir: string;
@@ -418,12 +418,12 @@ export interface CommandReplies {
   stt_set_gpu: SttStatus;
   stt_set_model: SttStatus;
   stt_status: SttStatus;
-  media_cutaway_span: unknown;
-  color_lut_import: unknown;
-  media_color_sample: unknown;
-  media_preview_frame: unknown;
+  media_cutaway_span: CutawaySpan | null;
+  color_lut_import: LookImport;
+  media_color_sample: ColorSampleReply;
+  media_preview_frame: string;
   media_render: RenderResult;
-  media_stabilize: unknown;
+  media_stabilize: StabilizeResult;
   media_timeline_words: TimelineWord[];
   media_voice_fx_preview: string;
   ai_get_mode: "rorov" | "custom" | "local";
@@ -1152,6 +1152,38 @@ export interface VoiceFx {
     | "underwater";
 }
 
+export interface CutawaySpan {
+  source: string;
+  start: number;
+  end: number;
+}
+
+export interface LookImport {
+  id: string;
+  name: string;
+  path: string;
+  size: number;
+  preview: LookPreview;
+}
+
+export interface LookPreview {
+  table: number[][];
+  matrix: number[];
+}
+
+export interface ColorSampleAt {
+  path: string;
+  at: number;
+}
+
+export interface ColorSampleReply {
+  brightness: number;
+  contrast: number;
+  saturation: number;
+  warmth: number;
+  frames: number;
+}
+
 export interface RenderOptions {
   quality?: string | null;
   keepTemp?: boolean;
@@ -1168,6 +1200,14 @@ export interface RenderResult {
   fps: number;
   bitRate: number;
   videoCodec: string;
+}
+
+export interface StabilizeResult {
+  apply: boolean;
+  shake: number;
+  zoom: number;
+  full: boolean;
+  cached: boolean;
 }
 
 export interface TimelineWord {

@@ -1,0 +1,54 @@
+// The filter graph of the composition pass: everything laid over the joined body, in a fixed
+// order (b-roll with its speaker cut-out, speed and face bubble; freezes with their punch, flash
+// and card; the transitions; the hook; logos; keywords; captions), ending in "[vout]", a yuv420p
+// picture of the output size. Text only: the render job decides the inputs and their numbers.
+#pragma once
+
+#include "media/framing.hpp"
+#include "render/edl.hpp"
+#include "render/timeline.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorvik::render {
+
+// One b-roll overlay as the graph draws it.
+struct OverlayLayer {
+  bool has_matte = false;       // the speaker cut-out of `matteOf` is an input
+  std::size_t matte_input = 0;  // its colour is video stream 0, its alpha video stream 1
+  const Overlay* overlay = nullptr;
+  std::size_t input = 0;  // the overlay's own file
+  // Scaled to first, with square pixels (a file whose pixels are not square).
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pre_scale;
+};
+
+struct ComposePlan {
+  std::optional<std::size_t> hook_input;     // the hook image layer
+  std::optional<std::size_t> keyword_input;  // the keyword image layer
+  std::vector<std::pair<std::size_t, const Overlay*>> logos;
+  std::vector<TransitionCut> transitions;
+  // The colour adjustments without the grade, for b-roll drawn without a cut-out; empty: none.
+  std::string broll_look;
+  std::vector<FreezeSpan> freezes;
+  // For a layer (by position) with a face bubble: the input showing the speaker over its span.
+  std::vector<std::pair<std::size_t, std::size_t>> bubble_inputs;
+  double fps = 0;
+};
+
+// The graph's statements joined by ";". `caption_input` is read only with `has_captions`;
+// `speaker_look` is the body's colour text, given to cut-out speakers so they match it.
+std::string compose_overlay_graph(std::uint32_t width, std::uint32_t height,
+                                  const std::vector<OverlayLayer>& layers, const ComposePlan& plan,
+                                  bool has_captions, std::size_t caption_input, media::FitMode fit,
+                                  const std::string& speaker_look);
+
+// The speed pattern of a video b-roll as filters ending in a comma ("" without `speed`): twice as
+// slow, twice as fast, or a ramp (the first 70 % fast, 10 % normal, the rest slow).
+std::string speed_filter(double duration, const std::optional<OverlaySpeed>& speed, double fps);
+
+}  // namespace zorvik::render

@@ -1,0 +1,338 @@
+#include "render/compose_pass.hpp"
+
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/image_checks.hpp"
+#include "media/probe.hpp"
+#include "render/compose_graph.hpp"
+#include "render/image_layers.hpp"
+#include "render/sound_plan.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace zorvik::render {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFreezeImageMissing = "ไม่พบไฟล์ข้อความของจุดหยุดภาพ: {}";
+constexpr std::string_view kOverlayFileMissing = "ไม่พบไฟล์ของ overlay ที่ {}: {}";
+constexpr std::string_view kMatting = "กำลังตัดพื้นหลังผู้พูด {}/{}";
+
+constexpr double kMatteStart = 70;
+constexpr double kMatteSpan = 12;
+
+const std::vector<std::string> kComposeAacArgs{"-c:a", "aac",   "-b:a", "192k",
+                                               "-ar",  "48000", "-ac",  "2"};
+
+bool is_regular_file_at(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+core::AppError picture_refusal(std::string message) {
+  return core::app_error_new("invalid_edl", std::move(message));
+}
+
+// "-loop 1 -framerate <fps> -t <seconds> -i <file>": a still shown for a time.
+void add_looped_still(std::vector<std::string>& args, const fs::path& file, double fps,
+                      double seconds) {
+  args.insert(args.end(), {"-loop", "1", "-framerate", media::format_fps(fps), "-t",
+                           fmt_secs3(seconds), "-i", media::ffmpeg_file_arg(file)});
+}
+
+void add_concat_input(std::vector<std::string>& args, const fs::path& list) {
+  args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", media::ffmpeg_file_arg(list)});
+}
+
+}  // namespace
+
+std::size_t PicturePlan::matte_count() const {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      broll, [](const BrollEntry& entry) { return entry.overlay->matte_of.has_value(); }));
+}
+
+bool PicturePlan::draws_over_body() const {
+  return !broll.empty() || !captions.empty() || !hooks.empty() || !logos.empty() ||
+         !keywords.empty() || !transitions.empty() || !freezes.empty();
+}
+
+std::optional<std::string> composed_picture_pad(const PicturePlan& picture, bool bumpers) {
+  if (picture.draws_over_body() || bumpers) {
+    return std::string("[vout]");
+  }
+  return std::nullopt;
+}
+
+core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
+                          const std::vector<std::uint64_t>& cuts, std::uint64_t total_frames,
+                          const core::CancelFlag& cancel, PicturePlan& plan) {
+  plan.transitions = place_transitions(edl.transitions, cuts, total_frames, edl.output.fps);
+  for (const auto& freeze : edl.freezes) {
+    if (!freeze.image) {
+      continue;
+    }
+    const fs::path image = media::ffmpeg_path_arg(*freeze.image, project_dir);
+    if (!is_regular_file_at(image)) {
+      return std::unexpected(
+          picture_refusal(fmt::format(fmt::runtime(kFreezeImageMissing), image.string())));
+    }
+  }
+  plan.freezes = place_freezes(edl.freezes, total_frames, edl.output.fps);
+
+  for (std::size_t j = 0; j < edl.overlays.size(); ++j) {
+    const Overlay& overlay = edl.overlays[j];
+    const fs::path file = media::ffmpeg_path_arg(overlay.file, project_dir);
+    if (!is_regular_file_at(file)) {
+      return std::unexpected(
+          picture_refusal(fmt::format(fmt::runtime(kOverlayFileMissing), j + 1, file.string())));
+    }
+    switch (overlay.kind) {
+      case OverlayKind::caption:
+        plan.captions.push_back(&overlay);
+        break;
+      case OverlayKind::hook:
+        plan.hooks.push_back(&overlay);
+        break;
+      case OverlayKind::logo:
+        plan.logos.push_back(&overlay);
+        break;
+      case OverlayKind::keyword:
+        plan.keywords.push_back(&overlay);
+        break;
+      case OverlayKind::broll:
+        plan.broll.push_back(BrollEntry{.overlay = &overlay,
+                                        .file = file,
+                                        .still = media::is_image_path(file.string()),
+                                        .pre_scale = std::nullopt,
+                                        .matte = std::nullopt});
+        break;
+    }
+  }
+  for (auto& entry : plan.broll) {
+    if (entry.still) {
+      continue;
+    }
+    auto info = media::probe_media(entry.file, cancel);
+    if (!info) {
+      if (std::strcmp(info.error().code, "cancelled") == 0) {
+        return std::unexpected(std::move(info.error()));
+      }
+      continue;  // drawn as it decodes
+    }
+    if (info->sar[0] != info->sar[1]) {
+      entry.pre_scale = std::pair{info->width, info->height};
+    }
+  }
+  std::ranges::stable_sort(plan.broll, [](const BrollEntry& a, const BrollEntry& b) {
+    return std::strong_order(a.overlay->start_in_output, b.overlay->start_in_output) < 0;
+  });
+  return {};
+}
+
+core::Status run_speaker_mattes(const Edl& edl, const fs::path& project_dir,
+                                const core::CancelFlag& cancel, const core::JobProgress& progress,
+                                PicturePlan& plan) {
+  const std::size_t m = plan.matte_count();
+  if (m == 0) {
+    return {};
+  }
+  matte::MatteOptions options;
+  const std::uint32_t long_side = std::max(edl.output.width, edl.output.height);
+  if (long_side > 1920) {
+    options.max_side = std::min<std::uint32_t>(long_side, 2560);
+  }
+  if (edl.output.fps > 30.01) {
+    options.fps = std::min(edl.output.fps, 60.0);
+  }
+  std::size_t k = 0;
+  for (auto& entry : plan.broll) {
+    if (!entry.overlay->matte_of) {
+      continue;
+    }
+    ++k;
+    if (auto cancelled = core::check_cancelled(cancel); !cancelled) {
+      return cancelled;
+    }
+    const MatteRef& ref = *entry.overlay->matte_of;
+    const auto listed = edl.sources.find(ref.source);
+    if (listed == edl.sources.end()) {
+      // The checks refuse such a list; met here only when a caller skipped them.
+      return std::unexpected(picture_refusal(fmt::format("overlay: {}", ref.source)));
+    }
+    const double base = kMatteStart + kMatteSpan * static_cast<double>(k - 1) / m;
+    const double share = kMatteSpan / static_cast<double>(m);
+    const std::string message = fmt::format(fmt::runtime(kMatting), k, m);
+    const matte::StepProgress report = [progress, base, share, message](
+                                           std::string_view, double fraction,
+                                           const std::optional<std::string>&) {
+      const double done = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+      progress.report("matte", base + share * done, message);
+    };
+    progress.report("matte", base, message);
+    auto result = matte::matte_run(project_dir, media::ffmpeg_path_arg(listed->second, project_dir),
+                                   ref.start, ref.end, options, report, cancel);
+    if (!result) {
+      return std::unexpected(std::move(result.error()));
+    }
+    entry.matte = std::move(*result);
+  }
+  return {};
+}
+
+core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& picture,
+                                                         const ComposeSound& sound,
+                                                         const ComposeContext& context) {
+  const Edl& edl = *context.edl;
+  const OutputSpec& output = edl.output;
+  const double fps = output.fps;
+  const double rate = snap_fps(fps);
+  const fs::path base = context.work_dir / "base.mov";
+
+  std::vector<std::string> args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(base)});
+  // The sound's inputs come first, numbered from 1, one "-i" each.
+  args.insert(args.end(), sound.inputs.begin(), sound.inputs.end());
+  InputCounter counter{.next =
+                           1 + static_cast<std::size_t>(std::ranges::count(sound.inputs, "-i"))};
+
+  std::vector<OverlayLayer> layers;
+  ComposePlan plan;
+  plan.fps = fps;
+  plan.transitions = picture.transitions;
+  plan.broll_look = picture.colour.broll;
+  for (std::size_t i = 0; i < picture.broll.size(); ++i) {
+    const BrollEntry& entry = picture.broll[i];
+    const Overlay& overlay = *entry.overlay;
+    OverlayLayer layer{.has_matte = false,
+                       .matte_input = 0,
+                       .overlay = &overlay,
+                       .input = 0,
+                       .pre_scale = entry.pre_scale};
+    if (entry.still) {
+      add_looped_still(args, entry.file, fps, overlay.duration);
+    } else if (overlay.file_start && *overlay.file_start > 0) {
+      args.insert(args.end(), {"-ss", fmt_secs3(*overlay.file_start), "-i",
+                               media::ffmpeg_file_arg(entry.file)});
+    } else {
+      args.insert(args.end(), {"-i", media::ffmpeg_file_arg(entry.file)});
+    }
+    layer.input = counter.take();
+    if (entry.matte) {
+      args.insert(args.end(), {"-i", media::ffmpeg_file_arg(entry.matte->path)});
+      layer.has_matte = true;
+      layer.matte_input = counter.take();
+    } else if (overlay.bubble) {
+      const double frame = fps > 0 ? 1 / fps : 0.04;
+      args.insert(args.end(),
+                  {"-ss", fmt_secs3(overlay.start_in_output), "-t",
+                   fmt_secs3(overlay.duration + frame), "-i", media::ffmpeg_file_arg(base)});
+      plan.bubble_inputs.emplace_back(i, counter.take());
+    }
+    layers.push_back(layer);
+  }
+  plan.freezes = picture.freezes;
+  for (auto& freeze : plan.freezes) {
+    const auto& image = edl.freezes[freeze.index].image;
+    if (!image) {
+      continue;
+    }
+    add_looped_still(args, media::ffmpeg_path_arg(*image, context.project_dir), fps,
+                     static_cast<double>(freeze.frame_count) / rate);
+    freeze.image_input = counter.take();
+  }
+  const auto layer_input = [&](const std::vector<const Overlay*>& items,
+                               std::string_view folder) -> core::Result<std::size_t> {
+    auto list = image_layer_pass(items, context.project_dir, context.work_dir, folder, output.width,
+                                 output.height, context.cancel);
+    if (!list) {
+      return std::unexpected(std::move(list.error()));
+    }
+    add_concat_input(args, *list);
+    return counter.take();
+  };
+  if (!picture.hooks.empty()) {
+    auto input = layer_input(picture.hooks, "hook");
+    if (!input) {
+      return std::unexpected(std::move(input.error()));
+    }
+    plan.hook_input = *input;
+  }
+  for (const Overlay* logo : picture.logos) {
+    add_looped_still(args, media::ffmpeg_path_arg(logo->file, context.project_dir), fps,
+                     logo->duration);
+    plan.logos.emplace_back(counter.take(), logo);
+  }
+  if (!picture.keywords.empty()) {
+    auto input = layer_input(picture.keywords, "kw");
+    if (!input) {
+      return std::unexpected(std::move(input.error()));
+    }
+    plan.keyword_input = *input;
+  }
+  std::optional<std::size_t> caption_input;
+  if (!picture.captions.empty()) {
+    auto input = layer_input(picture.captions, "caps");
+    if (!input) {
+      return std::unexpected(std::move(input.error()));
+    }
+    caption_input = *input;
+  }
+
+  std::vector<std::string> parts;
+  const auto pad = composed_picture_pad(picture, sound.mode == ComposeSoundMode::graph);
+  if (pad) {
+    parts.push_back(compose_overlay_graph(output.width, output.height, layers, plan,
+                                          caption_input.has_value(), caption_input.value_or(0),
+                                          output.fit, picture.colour.body));
+  }
+  parts.insert(parts.end(), sound.parts.begin(), sound.parts.end());
+  const std::string label = sound.picture.value_or(pad.value_or("0:v:0"));
+  if (!parts.empty()) {
+    args.insert(args.end(), {"-filter_complex", fmt::format("{}", fmt::join(parts, ";"))});
+  }
+  args.insert(args.end(), {"-map", label});
+  switch (sound.mode) {
+    case ComposeSoundMode::separate:
+      args.emplace_back("-an");
+      break;
+    case ComposeSoundMode::graph:
+      args.insert(args.end(), {"-map", "[aout]"});
+      break;
+    case ComposeSoundMode::body:
+      args.insert(args.end(), {"-map", "0:a:0"});
+      break;
+  }
+  if (label == "0:v:0" && !output.quality && !output.codec) {
+    args.insert(args.end(), {"-c:v", "copy"});
+  } else {
+    const auto encoder = encoder_args(context.encoder);
+    args.insert(args.end(), encoder.begin(), encoder.end());
+  }
+  switch (sound.mode) {
+    case ComposeSoundMode::separate:
+      args.insert(args.end(), {"-t", fmt_secs3(sound.total_duration)});
+      break;
+    case ComposeSoundMode::graph:
+      args.insert(args.end(), kComposeAacArgs.begin(), kComposeAacArgs.end());
+      args.insert(args.end(), {"-t", fmt_secs3(sound.total_duration)});
+      break;
+    case ComposeSoundMode::body:
+      if (context.loudnorm) {
+        args.insert(args.end(), {"-af", loudnorm_apply_filter(context.measure)});
+      }
+      args.insert(args.end(), kComposeAacArgs.begin(), kComposeAacArgs.end());
+      break;
+  }
+  args.insert(args.end(), {"-movflags", "+faststart", media::ffmpeg_file_arg(context.out)});
+  debug_print_args("COMPOSE ARGS", args);
+  return args;
+}
+
+}  // namespace zorvik::render

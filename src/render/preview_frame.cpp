@@ -1,0 +1,67 @@
+#include "render/preview_frame.hpp"
+
+#include "core/base64.hpp"
+#include "files/file_errors.hpp"
+#include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+#include "media/preview_frames.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace zorvik::render {
+
+namespace {
+
+constexpr std::string_view kGrabStep = "ดึงภาพ";
+constexpr std::size_t kMaxPictureBytes = 16 * 1024 * 1024;
+
+}  // namespace
+
+std::uint32_t preview_frame_width(std::optional<std::uint32_t> width) {
+  const std::uint32_t asked = std::clamp<std::uint32_t>(width.value_or(640), 64, 3840);
+  return asked & ~1u;
+}
+
+std::vector<std::string> preview_frame_args(const std::string& path, double t,
+                                            std::uint32_t width) {
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-ss", media::seek_text(std::isfinite(t) ? std::max(t, 0.0) : 0.0), "-i",
+                           media::ffmpeg_file_arg(path), "-frames:v", "1", "-an", "-vf",
+                           fmt::format("scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2", width),
+                           "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
+  return args;
+}
+
+core::Result<std::string> media_preview_frame(const std::string& path, double t,
+                                              std::optional<std::uint32_t> width) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    return std::unexpected(files::file_missing_error(path));
+  }
+  media::FfmpegRun run;
+  run.args = preview_frame_args(path, t, preview_frame_width(width));
+  run.step = std::string(kGrabStep);
+  // Its own flag: a preview is not a job and nothing cancels it.
+  run.cancel = core::CancelFlag();
+  run.stdout_limit = kMaxPictureBytes;
+  auto output = media::run_ffmpeg(run);
+  if (!output) {
+    return std::unexpected(std::move(output.error()));
+  }
+  if (output->stdout_bytes.empty()) {
+    return std::unexpected(media::ffmpeg_failed_error(kGrabStep, "no frame at this time"));
+  }
+  if (output->stdout_truncated) {
+    return std::unexpected(
+        media::ffmpeg_failed_error(kGrabStep, "the picture is larger than 16 MiB"));
+  }
+  return "data:image/jpeg;base64," + core::base64_encode(output->stdout_bytes);
+}
+
+}  // namespace zorvik::render
