@@ -63,10 +63,9 @@ Pauses find_pauses(const std::vector<bool>& active) {
   return pauses;
 }
 
-// Peaks of the smoothed 10 ms levels that rise at least 4 dB above the dip before them, reach
-// the speech threshold and lie at least 120 ms apart.
-std::size_t count_syllables(std::span<const float> samples, double threshold) {
-  const std::vector<double> levels = window_levels(samples, kWindow10);
+}  // namespace
+
+std::size_t count_syllable_peaks(std::span<const double> levels, double threshold) {
   const std::size_t m = levels.size();
   std::vector<double> smooth(m, 0.0);
   for (std::size_t k = 0; k < m; ++k) {
@@ -101,8 +100,6 @@ std::size_t count_syllables(std::span<const float> samples, double threshold) {
   }
   return peaks;
 }
-
-}  // namespace
 
 const core::record::Table& ReferenceAudioStats::fields() {
   namespace record = core::record;
@@ -234,7 +231,7 @@ std::optional<ReferenceAudioStats> analyze_reference_audio(std::span<const float
   stats.music_confidence =
       p10 > -55 && median_flatness < 0.06 && range < 18 ? Confidence::medium : Confidence::low;
 
-  const std::size_t peaks = count_syllables(samples, threshold);
+  const std::size_t peaks = count_syllable_peaks(window_levels(samples, kWindow10), threshold);
   stats.syllables_per_min =
       round2(static_cast<double>(peaks) / std::max((analysed_sec - pauses.total_sec) / 60.0, 1e-9));
   stats.pace_confidence =

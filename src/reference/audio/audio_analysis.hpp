@@ -45,6 +45,10 @@ std::vector<double> window_levels(std::span<const float> samples, std::size_t wi
 // windowed 50 ms window `index`: low for tonal sound, high for noise.
 double spectral_flatness(std::span<const float> samples, std::size_t index);
 
+// Syllable-like peaks of 10 ms levels: smoothed over three windows, each peak rising at least
+// 4 dB above the dip before it, reaching `threshold` and at least 120 ms after the last one.
+std::size_t count_syllable_peaks(std::span<const double> levels_10ms, double threshold);
+
 std::optional<ReferenceAudioStats> analyze_reference_audio(std::span<const float> samples);
 
 }  // namespace zorvik::reference
