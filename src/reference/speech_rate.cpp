@@ -1,6 +1,7 @@
 #include "reference/speech_rate.hpp"
 
 #include "core/folder_walk.hpp"
+#include "core/test_point.hpp"
 #include "media/source_import.hpp"
 #include "reference/clip_folders.hpp"
 #include "reference/measure.hpp"
@@ -107,6 +108,7 @@ core::Result<SpeechRate> reference_speech_rate(std::string_view path_text,
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
+  core::test_point(kSpeechRateImportedPoint);
   const bool local_ready = stt::build_stt_status(*paths, false).whisper_ready;
   const stt::TranscribeRequest request{
       .project_folder = run.folder(),

@@ -17,6 +17,10 @@
 
 namespace zorvik::reference {
 
+// Reached once a run has imported its clip, before the transcription: where a test holds runs
+// so that they overlap.
+inline constexpr std::string_view kSpeechRateImportedPoint = "reference-speech-rate-imported";
+
 struct SpeechRate {
   std::uint64_t words = 0;
   double speech_sec = 0;

@@ -108,15 +108,16 @@ class ReferenceAnalyzeTest : public media::testing::MediaTest {
     return file;
   }
 
-  // A still texture, zooming in and out over a second every 2.5 s when `zooming`.
+  // A still texture, zooming in and out over a second every 2.5 s when `zooming` (enlarged
+  // first, so that the zoom's whole-pixel crops move it smoothly).
   fs::path texture(const std::string& name, bool zooming) const {
     const fs::path file = dir() / name;
     std::string chain =
         "color=c=gray:s=320x180:r=25:d=12,format=yuv420p,"
-        "geq=lum='128+100*sin(X/5)*sin(Y/4)':cb=128:cr=128";
+        "geq=lum='128+100*sin(X/9)*sin(Y/7)':cb=128:cr=128";
     if (zooming) {
       chain +=
-          ",zoompan=z='1+0.25*clip(abs(mod(in/25,5)-2.5)-0.75,0,1)'"
+          ",scale=1280:720,zoompan=z='1+0.25*clip(abs(mod(in/25,5)-2.5)-0.75,0,1)'"
           ":x='iw/2-(iw/zoom/2)':y='ih/2-(ih/zoom/2)':d=1:s=320x180:fps=25";
     }
     run_real_ffmpeg({"-f", "lavfi", "-i", chain, "-c:v", "libx264", "-preset", "ultrafast",
