@@ -15,7 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace zorvik::reference {
@@ -26,22 +31,59 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSpokenWord = "word";
 
-// The run's scratch folder: removed when the run ends, and `reference-scratch` with it once no
+// The scratch projects of the runs in progress, by name. One process serves a data folder, so
+// any other folder in `reference-scratch` was left by a run that died with its process. Folders
+// are made, swept and removed under the lock, so a run never removes `reference-scratch` while
+// another is making its folder there.
+struct ScratchRuns {
+  std::mutex mutex;
+  std::set<std::string, std::less<>> running;
+};
+
+ScratchRuns& scratch_runs() {
+  static ScratchRuns runs;
+  return runs;
+}
+
+// The run's scratch project: removed when the run ends, and `reference-scratch` with it once no
 // other run holds a folder there.
 class ScratchRun {
  public:
-  ScratchRun(fs::path scratch, fs::path run) : scratch_(std::move(scratch)), run_(std::move(run)) {}
+  static core::Result<std::unique_ptr<ScratchRun>> open(const fs::path& scratch,
+                                                        const std::string& name) {
+    ScratchRuns& runs = scratch_runs();
+    const std::lock_guard lock(runs.mutex);
+    std::error_code ignored;
+    for (fs::directory_iterator it(scratch, ignored), end; !ignored && it != end;
+         it.increment(ignored)) {
+      if (!runs.running.contains(it->path().filename().string())) {
+        (void)core::remove_tree_at(AT_FDCWD, it->path());
+      }
+    }
+    const fs::path folder = scratch / name;
+    if (const std::error_code made = storage::create_folder_all(folder); made) {
+      (void)::rmdir(scratch.c_str());
+      return std::unexpected(core::app_error_io(texts::kMakeTempFolder, made));
+    }
+    runs.running.insert(name);
+    return std::unique_ptr<ScratchRun>(new ScratchRun(scratch, name));
+  }
   ScratchRun(const ScratchRun&) = delete;
   ScratchRun& operator=(const ScratchRun&) = delete;
   ~ScratchRun() {
-    (void)core::remove_tree_at(AT_FDCWD, run_);
+    ScratchRuns& runs = scratch_runs();
+    const std::lock_guard lock(runs.mutex);
+    (void)core::remove_tree_at(AT_FDCWD, folder());
     (void)::rmdir(scratch_.c_str());
+    runs.running.erase(name_);
   }
-  const fs::path& folder() const { return run_; }
+  fs::path folder() const { return scratch_ / name_; }
 
  private:
+  ScratchRun(fs::path scratch, std::string name)
+      : scratch_(std::move(scratch)), name_(std::move(name)) {}
   fs::path scratch_;
-  fs::path run_;
+  std::string name_;
 };
 
 }  // namespace
@@ -92,26 +134,21 @@ core::Result<SpeechRate> reference_speech_rate(std::string_view path_text,
   if (!data) {
     return std::unexpected(std::move(data.error()));
   }
-  const fs::path scratch = *data / kReferenceScratchFolder;
-  // The job's identifier is registered, so it is a plain name that no running job shares; a
-  // folder of that name can only be left from a run that died.
-  const fs::path folder = scratch / job.job_id();
-  (void)core::remove_tree_at(AT_FDCWD, folder);
-  if (const std::error_code made = storage::create_folder_all(folder); made) {
-    (void)::rmdir(scratch.c_str());
-    return std::unexpected(core::app_error_io(texts::kMakeTempFolder, made));
+  // The job's identifier is registered: a plain name that no running job shares.
+  auto run = ScratchRun::open(*data / kReferenceScratchFolder, job.job_id());
+  if (!run) {
+    return std::unexpected(std::move(run.error()));
   }
-  const ScratchRun run(scratch, folder);
-
+  const fs::path folder = (*run)->folder();
   auto source =
-      media::import_source(run.folder(), std::string(path_text), 0, 20, job.cancel, job.progress);
+      media::import_source(folder, std::string(path_text), 0, 20, job.cancel, job.progress);
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }
   core::test_point(kSpeechRateImportedPoint);
   const bool local_ready = stt::build_stt_status(*paths, false).whisper_ready;
   const stt::TranscribeRequest request{
-      .project_folder = run.folder(),
+      .project_folder = folder,
       .hash = source->hash,
       .engine = local_ready ? std::optional<std::string>("whisper") : std::nullopt,
       .paths = *paths};

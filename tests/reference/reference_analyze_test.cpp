@@ -315,6 +315,29 @@ TEST_F(ReferenceAnalyzeTest, AFailedHardwareDecodeIsRetriedInSoftware) {
   EXPECT_TRUE(left_in_temp().empty());
 }
 
+TEST_F(ReferenceAnalyzeTest, DecodeFailuresOfTheFramesAndOfTheSound) {
+  const fs::path file = media::testing::make_clip(dir() / "clip.mp4", {.seconds = 2});
+  // The sound cannot be decoded: the analysis goes on without it.
+  FakeBehaviour no_sound = FakeBehaviour::failing(1, "Invalid data found when processing input");
+  no_sound.only_with_arg = "s16le";
+  fake().behave("ffmpeg", no_sound);
+  TestJob job;
+  const auto without_sound = analyze(file, job);
+  ASSERT_TRUE(without_sound) << without_sound.error().message;
+  EXPECT_TRUE(without_sound->has_audio);
+  EXPECT_EQ(without_sound->audio, std::nullopt);
+
+  // Both frame decodes fail: the second one's failure is the answer, and nothing is left.
+  fake().behave("ffmpeg", FakeBehaviour::failing(1, "Invalid data found when processing input"));
+  TestJob failing_job;
+  const auto failed = analyze(file, failing_job);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(std::string(failed.error().code), "ffmpeg_failed");
+  EXPECT_NE(failed.error().message.find("อ่านภาพจากคลิปตัวอย่าง"), std::string::npos);
+  EXPECT_EQ(fake().runs_of("ffmpeg").size(), 2u + 2u);
+  EXPECT_TRUE(left_in_temp().empty());
+}
+
 TEST_F(ReferenceAnalyzeTest, CancelDuringTheDecodeEndsAtOnceAndLeavesNothing) {
   const fs::path file = media::testing::make_clip(dir() / "clip.mp4", {.seconds = 2});
   FakeBehaviour stuck;

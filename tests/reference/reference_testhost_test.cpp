@@ -170,6 +170,8 @@ TEST(ReferenceThroughTestHost, TwoOverlappingSpeechRatesAndTheClipsFolder) {
   const auto host = start_host(temp.path());
   ASSERT_TRUE(host);
   const fs::path scratch = host->data_dir() / "reference-scratch";
+  // What a run that died with its process left behind.
+  fs::create_directories(scratch / "rate-dead" / "media");
 
   // Both runs are held after their imports, each with its clip in its own scratch project.
   ASSERT_TRUE(host->post_test("/test/pause", {{"point", kSpeechRateImportedPoint}}));
@@ -187,6 +189,7 @@ TEST(ReferenceThroughTestHost, TwoOverlappingSpeechRatesAndTheClipsFolder) {
   held.lines();
   EXPECT_TRUE(fs::is_directory(scratch / "rate-a" / "media"));
   EXPECT_TRUE(fs::is_directory(scratch / "rate-b" / "media"));
+  EXPECT_FALSE(fs::exists(scratch / "rate-dead"));
   ASSERT_TRUE(host->post_test("/test/resume", {{"point", kSpeechRateImportedPoint}}));
 
   // The engine's word timing is its own; the count and the rate over its span are this one's.
