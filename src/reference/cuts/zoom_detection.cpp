@@ -76,10 +76,13 @@ ZoomStats detect_zooms(const GrayFrames& gray, std::span<const std::size_t> cuts
       if (across_cut) {
         continue;
       }
+      if (static_cast<double>(prev) / fps < kQuietStartSec) {
+        continue;
+      }
       const std::uint8_t* a = gray.frame(prev);
       const std::uint8_t* b = gray.frame(cur);
       const double moved = zoom_difference(a, b, gray.width, gray.height, 1.0);
-      if (!(moved >= kMovedFloor) || static_cast<double>(prev) / fps < kQuietStartSec) {
+      if (!(moved >= kMovedFloor)) {
         continue;
       }
       double best = std::numeric_limits<double>::infinity();
