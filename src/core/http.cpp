@@ -94,6 +94,7 @@ struct Transfer {
   std::string form_data;
   Slist header_list;
   Slist connect_to;
+  Slist resolve;
   Mime mime;
   File upload;
   std::array<char, CURL_ERROR_SIZE> error_text{};
@@ -443,6 +444,35 @@ void set_transfer_options(Transfer& transfer, const ClientSettings& settings, CU
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  if (settings.direct) {
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+  }
+}
+
+// Binds the request's host to its checked addresses, so curl looks nothing up itself.
+std::expected<void, TransportError> apply_pin(Transfer& transfer, const Request& request) {
+  if (!request.pinned) {
+    return {};
+  }
+  const PinnedHost& pin = *request.pinned;
+  if (pin.host.empty() || pin.addresses.empty() ||
+      pin.host.find_first_of(":,\r\n") != std::string::npos) {
+    return std::unexpected(failure("no address to connect to"));
+  }
+  std::string entry = pin.host + ":" + std::to_string(pin.port) + ":";
+  for (std::size_t i = 0; i < pin.addresses.size(); ++i) {
+    const std::string& address = pin.addresses[i];
+    if (address.find_first_of(",[]\r\n") != std::string::npos) {
+      return std::unexpected(failure("no address to connect to"));
+    }
+    entry += i == 0 ? "" : ",";
+    entry += address.find(':') != std::string::npos ? "[" + address + "]" : address;
+  }
+  if (!append_line(transfer.resolve, entry)) {
+    return std::unexpected(failure("out of memory"));
+  }
+  curl_easy_setopt(transfer.easy, CURLOPT_RESOLVE, transfer.resolve.get());
+  return {};
 }
 
 // Sends the transfer to the test fakes' loopback addresses when a test routes its hosts.
@@ -550,6 +580,9 @@ std::expected<ResponseHead, TransportError> Client::stream(const Request& reques
   transfer.cancel = &request.cancel;
 
   set_transfer_options(transfer, settings_, shared_->share, request);
+  if (auto pinned = apply_pin(transfer, request); !pinned) {
+    return std::unexpected(std::move(pinned.error()));
+  }
   if (auto routed = apply_test_routing(transfer); !routed) {
     return std::unexpected(std::move(routed.error()));
   }

@@ -62,6 +62,14 @@ struct FileBody {
 };
 using Body = std::variant<std::monostate, RawBody, FormBody, MultipartBody, FileBody>;
 
+// A host reached only at addresses checked beforehand: the request connects to one of them and
+// looks the name up nowhere (curl's resolve list), so a second lookup cannot lead elsewhere.
+struct PinnedHost {
+  std::string host{};  // ASCII lower case, as the URL parser writes it
+  std::uint16_t port = 443;
+  std::vector<std::string> addresses{};  // numeric text, IPv4 or IPv6
+};
+
 struct Request {
   Method method = Method::get;
   std::string url{};
@@ -71,6 +79,8 @@ struct Request {
   std::optional<std::chrono::milliseconds> total_timeout{};
   // Setting it aborts the request within one piece or one wait on the connection.
   CancelFlag cancel{};
+  // When set, the request's host is reached only at these addresses.
+  std::optional<PinnedHost> pinned{};
 };
 
 // Status line and headers of the final reply (after redirects).
@@ -138,6 +148,9 @@ struct ClientSettings {
   // Schemes allowed for the first request and for redirect targets (curl's list form).
   std::string protocols = "https";
   std::string redirect_protocols = "https";
+  // Connect to the host itself, never through a proxy of the environment (a proxy looks the name
+  // up on its own, so an address pin would not hold).
+  bool direct = false;
 };
 
 // One configuration of the HTTP layer, shared by every request made through it. Safe to use
