@@ -682,6 +682,15 @@ ClientSettings client_settings(ClientProfile profile) {
       settings.connect_timeout = std::chrono::seconds(8);
       settings.total_timeout = std::chrono::seconds(15);
       return settings;
+    case ClientProfile::guarded_web_hop:
+      settings.user_agent = "Mozilla/5.0 (compatible; Zorvik/" ZORVIK_VERSION "; brand kit import)";
+      settings.connect_timeout = std::chrono::seconds(10);
+      settings.total_timeout = std::chrono::seconds(25);
+      settings.max_redirects = 0;
+      settings.protocols = "http,https";
+      settings.redirect_protocols = "http,https";
+      settings.direct = true;
+      return settings;
   }
   return general_client_settings();
 }
@@ -698,6 +707,10 @@ const BuiltClient& built_client() {
 }
 
 }  // namespace
+
+std::expected<std::shared_ptr<const Client>, std::string> fresh_client(ClientProfile profile) {
+  return Client::create(client_settings(profile));
+}
 
 std::expected<std::shared_ptr<const Client>, std::string> profile_client(ClientProfile profile) {
   switch (profile) {
@@ -719,6 +732,8 @@ std::expected<std::shared_ptr<const Client>, std::string> profile_client(ClientP
       return built_client<ClientProfile::error_collector>();
     case ClientProfile::analytics_delivery:
       return built_client<ClientProfile::analytics_delivery>();
+    case ClientProfile::guarded_web_hop:
+      return fresh_client(profile);
   }
   return built_client<ClientProfile::general>();
 }

@@ -212,6 +212,11 @@ enum class ClientProfile : std::uint8_t {
   // Usage events to the analytics collector: "Zorvik/<version>", connect 8 s, overall 15 s, HTTPS
   // only and no redirect followed (the address carries the collector's secret).
   analytics_delivery,
+  // One hop of a guarded web fetch (a brand's site): "Mozilla/5.0 (compatible; Zorvik/<version>;
+  // brand kit import)", connect 10 s, overall 25 s, HTTP and HTTPS, no redirect followed (each
+  // hop is checked by its caller), never through a proxy. Always a fresh client
+  // (`fresh_client`), so no lookup, address pin or connection outlives the hop.
+  guarded_web_hop,
 };
 
 ClientSettings client_settings(ClientProfile profile);
@@ -223,6 +228,9 @@ ClientSettings general_client_settings();
 // Connect 10 s, overall 60 s (a request may set its own), "Zorvik/<version>"; HTTP and HTTPS,
 // at most 10 redirects and only to HTTPS, so an API key never follows a redirect in the clear.
 ClientSettings provider_client_settings();
+
+// A new client of a profile, shared with nothing; the build failure's text.
+std::expected<std::shared_ptr<const Client>, std::string> fresh_client(ClientProfile profile);
 
 // The process-wide client of a profile, built on first use. A failed build is remembered and
 // answered as its text; each caller turns it into its own record.

@@ -15,7 +15,9 @@ HopsEnd follow_hops(std::string url, const HopRules& rules, const HeadHandler& o
       end.kind = HopsEnd::Kind::stopped;
       return end;
     }
-    hop->request.url = url;
+    if (hop->request.url.empty()) {
+      hop->request.url = url;
+    }
     bool redirected = false;
     const HeadHandler head_of_hop = [&](const ResponseHead& head) {
       end.head = head;

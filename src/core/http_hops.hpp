@@ -21,7 +21,8 @@ struct Hop {
 };
 
 struct HopRules {
-  // Checks hop `index` (0 for the first request) to `url` and prepares it; none stops the walk,
+  // Checks hop `index` (0 for the first request) to `url` and prepares it (a request without an
+  // address is sent to `url`); none stops the walk,
   // the caller keeping its own reason.
   std::function<std::optional<Hop>(const std::string& url, int index)> prepare;
   // True when the reply sends the caller on.
