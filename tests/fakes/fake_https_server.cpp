@@ -472,7 +472,8 @@ std::optional<LoopbackReply> loopback_post(int port, const std::string& path,
   if (!response) {
     return std::nullopt;
   }
-  return LoopbackReply{response->status, response->body};
+  return LoopbackReply{response->status, response->body,
+                       response->get_header_value("Content-Type")};
 }
 
 bool loopback_stream(int port, const std::string& path,
