@@ -167,9 +167,10 @@ storage::TextResult<BrandFile> brandkit_web_save(const std::filesystem::path& da
     return std::unexpected(std::move(image.error()));
   }
   // The last segment of the link as written (escapes kept); the redirect's link is not used.
+  const std::string link = core::trim_unicode(url);
   std::string base = "logo";
-  if (core::http::parse_url(url)) {
-    std::string_view rest = url;
+  if (core::http::parse_url(link)) {
+    std::string_view rest = link;
     if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
       rest.remove_prefix(scheme + 3);
     }
