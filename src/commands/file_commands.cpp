@@ -3,6 +3,7 @@
 #include "files/dev_fixtures.hpp"
 #include "files/project_files.hpp"
 
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,7 +13,6 @@ namespace {
 
 namespace arg = commands::arg;
 using commands::NoArgs;
-using commands::Reply;
 
 struct EnsureDirArgs {
   std::string project_dir;
@@ -80,39 +80,35 @@ struct DevTranscriptArgs {
   }
 };
 
-Reply ensure_dir(const EnsureDirArgs& args) {
-  return Reply::from(files_ensure_dir(args.project_dir, args.rel_path));
+TextResult<std::string> ensure_dir(const EnsureDirArgs& args) {
+  return files_ensure_dir(args.project_dir, args.rel_path);
 }
 
-Reply write_png(const WritePngArgs& args) {
-  return Reply::from(files_write_png(args.project_dir, args.rel_path, args.base64));
+TextResult<std::string> write_png(const WritePngArgs& args) {
+  return files_write_png(args.project_dir, args.rel_path, args.base64);
 }
 
-Reply copy_out(const CopyOutArgs& args) {
-  return Reply::from(files_copy_out(args.project_dir, args.src, args.dest));
+// The bytes copied.
+TextResult<std::uint64_t> copy_out(const CopyOutArgs& args) {
+  return files_copy_out(args.project_dir, args.src, args.dest);
 }
 
-Reply keep_render(const KeepRenderArgs& args) {
-  return Reply::from(files_keep_render(args.project_dir, args.src, args.rel_dir));
+TextResult<std::string> keep_render(const KeepRenderArgs& args) {
+  return files_keep_render(args.project_dir, args.src, args.rel_dir);
 }
 
-Reply remove_renders(const RemoveRendersArgs& args) {
-  return Reply::from(files_remove_renders(args.project_dir, args.paths));
+// The bytes freed.
+TextResult<std::uint64_t> remove_renders(const RemoveRendersArgs& args) {
+  return files_remove_renders(args.project_dir, args.paths);
 }
 
-Reply dev_flags() {
-  const auto flags = files_dev_flags();
-  nlohmann::ordered_json out;
-  out["fixtures"] = flags.fixtures;
-  out["stubLlm"] = flags.stub_llm;
-  return Reply::ok(std::move(out));
+DevFlags dev_flags() {
+  return files_dev_flags();
 }
 
 // The message is decoded so that a malformed call is still refused, and then dropped: nothing
 // from the front end's debug output is kept.
-Reply dev_log(const DevLogArgs&) {
-  return Reply::null();
-}
+void dev_log(const DevLogArgs&) {}
 
 TextResult<bool> dev_transcript(const DevTranscriptArgs& args) {
   return files_dev_transcript(args.project_dir, args.hash, args.source_path);
@@ -121,13 +117,13 @@ TextResult<bool> dev_transcript(const DevTranscriptArgs& args) {
 }  // namespace
 
 void register_file_commands(commands::CommandRegistry& registry) {
-  registry.add_quick<EnsureDirArgs>("files_ensure_dir", ensure_dir);
-  registry.add_long<WritePngArgs>("files_write_png", write_png);
-  registry.add_long<CopyOutArgs>("files_copy_out", copy_out);
-  registry.add_long<KeepRenderArgs>("files_keep_render", keep_render);
-  registry.add_long<RemoveRendersArgs>("files_remove_renders", remove_renders);
-  registry.add_quick<NoArgs>("files_dev_flags", dev_flags);
-  registry.add_quick<DevLogArgs>("files_dev_log", dev_log);
+  registry.add_quick<EnsureDirArgs, std::string>("files_ensure_dir", ensure_dir);
+  registry.add_long<WritePngArgs, std::string>("files_write_png", write_png);
+  registry.add_long<CopyOutArgs, std::uint64_t>("files_copy_out", copy_out);
+  registry.add_long<KeepRenderArgs, std::string>("files_keep_render", keep_render);
+  registry.add_long<RemoveRendersArgs, std::uint64_t>("files_remove_renders", remove_renders);
+  registry.add_quick<NoArgs, DevFlags>("files_dev_flags", dev_flags);
+  registry.add_quick<DevLogArgs, void>("files_dev_log", dev_log);
   registry.add_long<DevTranscriptArgs, bool>("files_dev_transcript", dev_transcript);
 }
 

@@ -6,6 +6,7 @@
 #include "commands/analytics_commands.hpp"
 #include "commands/app_window_commands.hpp"
 #include "commands/brand_commands.hpp"
+#include "commands/broll_commands.hpp"
 #include "commands/crash_commands.hpp"
 #include "commands/job_commands.hpp"
 #include "commands/library_commands.hpp"
@@ -19,6 +20,7 @@
 #include "commands/render_commands.hpp"
 #include "commands/rorov_commands.hpp"
 #include "commands/secret_commands.hpp"
+#include "commands/social_commands.hpp"
 #include "commands/store_commands.hpp"
 #include "commands/stt_commands.hpp"
 #include "commands/system_info_commands.hpp"
@@ -39,6 +41,7 @@ void register_all_commands(CommandRegistry& registry) {
   media::register_media_source_commands(registry);
   media::register_media_analysis_commands(registry);
   linkimport::register_link_import_commands(registry);
+  broll::register_broll_commands(registry);
   library::register_library_commands(registry);
   brandkit::register_brand_commands(registry);
   render::register_render_commands(registry);
@@ -49,6 +52,7 @@ void register_all_commands(CommandRegistry& registry) {
   stt::register_stt_commands(registry);
   matte::register_matte_commands(registry);
   mcp::register_mcp_commands(registry);
+  social::register_social_commands(registry);
 }
 
 }  // namespace zorvik::commands

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace zorvik::commands {
 
@@ -30,6 +31,10 @@ template <typename T>
 inline constexpr bool is_optional = false;
 template <typename T>
 inline constexpr bool is_optional<std::optional<T>> = true;
+template <typename T>
+inline constexpr bool is_list_of_optional = false;
+template <typename T, typename A>
+inline constexpr bool is_list_of_optional<std::vector<std::optional<T>, A>> = true;
 }  // namespace detail
 
 class Reply {
@@ -124,6 +129,9 @@ class Reply {
     } else if constexpr (std::is_same_v<V, core::record::Bytes>) {
       return ok_bytes(std::move(value.data));
     } else if constexpr (core::record::holds_record<V>()) {
+      return ok(core::record::write(value));
+    } else if constexpr (detail::is_list_of_optional<V>) {
+      // A list with empty places (written as null), which has no JSON form of the library's own.
       return ok(core::record::write(value));
     } else if constexpr (core::record::Worded<V>) {
       // An enumeration with `record_words` is written as its word.

@@ -13,37 +13,36 @@ namespace {
 namespace arg = commands::arg;
 using commands::CallContext;
 using commands::NoArgs;
-using commands::Reply;
 
 struct FolderArgs {
   std::string folder;
   static constexpr auto fields() { return std::tuple(arg::path("folder", &FolderArgs::folder)); }
 };
 
-Reply open_projects_dir() {
-  return Reply::from(system_open_projects_dir());
+TextStatus open_projects_dir() {
+  return system_open_projects_dir();
 }
 
-Reply on_storage_info() {
-  return Reply::from(storage_info());
+TextResult<StorageInfo> on_storage_info() {
+  return storage_info();
 }
 
-Reply on_storage_plan(const FolderArgs& args) {
-  return Reply::from(storage_plan(args.folder));
+TextResult<StoragePlan> on_storage_plan(const FolderArgs& args) {
+  return storage_plan(args.folder);
 }
 
 // The whole move runs on this blocking thread, so its events leave in order.
-Reply on_storage_move(const FolderArgs& args, CallContext& call) {
-  return Reply::from(storage_move(args.folder, *call.events()));
+TextResult<StorageMoveReport> on_storage_move(const FolderArgs& args, CallContext& call) {
+  return storage_move(args.folder, *call.events());
 }
 
 }  // namespace
 
 void register_storage_commands(commands::CommandRegistry& registry) {
-  registry.add_quick<NoArgs>("system_open_projects_dir", open_projects_dir);
-  registry.add_long<NoArgs>("storage_info", on_storage_info);
-  registry.add_long<FolderArgs>("storage_plan", on_storage_plan);
-  registry.add_long<FolderArgs>("storage_move", on_storage_move);
+  registry.add_quick<NoArgs, void>("system_open_projects_dir", open_projects_dir);
+  registry.add_long<NoArgs, StorageInfo>("storage_info", on_storage_info);
+  registry.add_long<FolderArgs, StoragePlan>("storage_plan", on_storage_plan);
+  registry.add_long<FolderArgs, StorageMoveReport>("storage_move", on_storage_move);
 }
 
 }  // namespace zorvik::storage

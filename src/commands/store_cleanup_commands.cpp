@@ -12,7 +12,6 @@ namespace zorvik::store {
 namespace {
 
 namespace arg = commands::arg;
-using commands::Reply;
 
 struct DeleteArgs {
   std::string id;
@@ -25,26 +24,26 @@ struct KeepArgs {
 };
 
 // Each walks and removes folders of any size, so all three run on the blocking pool.
-Reply on_delete_project(const DeleteArgs& args) {
-  return Reply::from(store_delete_project(args.id));
+TextResult<ProjectDeleteReport> on_delete_project(const DeleteArgs& args) {
+  return store_delete_project(args.id);
 }
 
-Reply on_trash_info(const KeepArgs& args) {
-  return Reply::from(store_trash_info(args.keep));
+TextResult<TrashInfo> on_trash_info(const KeepArgs& args) {
+  return store_trash_info(args.keep);
 }
 
-Reply on_empty_trash(const KeepArgs& args) {
-  return Reply::from(store_empty_trash(args.keep));
+TextResult<TrashInfo> on_empty_trash(const KeepArgs& args) {
+  return store_empty_trash(args.keep);
 }
 
 }  // namespace
 
 void register_store_cleanup_commands(commands::CommandRegistry& registry) {
-  registry.add_long_ordered<DeleteArgs>(
+  registry.add_long_ordered<DeleteArgs, ProjectDeleteReport>(
       "store_delete_project", on_delete_project,
       [](const DeleteArgs& args) { return commands::project_work_key(args.id, false); });
-  registry.add_long<KeepArgs>("store_trash_info", on_trash_info);
-  registry.add_long<KeepArgs>("store_empty_trash", on_empty_trash);
+  registry.add_long<KeepArgs, TrashInfo>("store_trash_info", on_trash_info);
+  registry.add_long<KeepArgs, TrashInfo>("store_empty_trash", on_empty_trash);
 }
 
 }  // namespace zorvik::store

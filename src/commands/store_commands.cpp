@@ -56,22 +56,21 @@ std::optional<commands::WorkKey> unordered(const NoArgs&) {
   return std::nullopt;
 }
 
-Reply on_info() {
-  return Reply::from(store_info());
+// A record that carries a document goes out as text written straight from it (see
+// `core::record::write_text`), rather than through an ordered copy of the document.
+template <typename T>
+Reply as_text(TextResult<T> result) {
+  if (!result) {
+    return Reply::text_error(std::move(result.error()));
+  }
+  return Reply::ok_json_text(core::record::write_text(*result));
 }
 
-// A document read for a reply, written out straight from its value.
-template <typename Record>
-Reply document_reply(TextResult<std::optional<Record>> read) {
-  if (!read) {
-    return Reply::text_error(std::move(read.error()));
-  }
-  if (!*read) {
-    return Reply::null();
-  }
-  return Reply::ok_json_text(to_json_text(**read));
+TextResult<StoreInfo> on_info() {
+  return store_info();
 }
 
+// Written document by document as it is read (`list_projects_json_text`).
 Reply on_list_projects() {
   auto listing = store_list_projects_json_text();
   if (!listing) {
@@ -81,23 +80,23 @@ Reply on_list_projects() {
 }
 
 Reply on_read_project(const IdArgs& args) {
-  return document_reply(store_read_project(args.id));
+  return as_text(store_read_project(args.id));
 }
 
-Reply on_write_project(WriteProjectArgs args) {
-  return Reply::from(store_write_project(args.id, args.schema_version, std::move(args.data)));
+TextResult<ProjectSaveReply> on_write_project(WriteProjectArgs args) {
+  return store_write_project(args.id, args.schema_version, std::move(args.data));
 }
 
-Reply on_project_dir(const IdArgs& args) {
-  return Reply::from(store_project_dir(args.id));
+TextResult<std::string> on_project_dir(const IdArgs& args) {
+  return store_project_dir(args.id);
 }
 
 Reply on_read_channels() {
-  return document_reply(store_read_channels());
+  return as_text(store_read_channels());
 }
 
-Reply on_write_channels(WriteChannelsArgs args) {
-  return Reply::from(store_write_channels(args.schema_version, std::move(args.data)));
+TextResult<std::uint64_t> on_write_channels(WriteChannelsArgs args) {
+  return store_write_channels(args.schema_version, std::move(args.data));
 }
 
 }  // namespace
@@ -105,21 +104,22 @@ Reply on_write_channels(WriteChannelsArgs args) {
 void register_project_store_commands(commands::CommandRegistry& registry) {
   // Each reads or writes files whose size grows with the user's projects, so their work leaves
   // the main thread; what touches one document keeps the order it was called in.
-  registry.add_quick_off_thread<NoArgs>("store_info", on_info, unordered);
-  registry.add_quick_off_thread<NoArgs>("store_list_projects", on_list_projects,
-                                        [](const NoArgs&) { return every_project_work_key(); });
-  registry.add_quick_off_thread<IdArgs>(
+  registry.add_quick_off_thread<NoArgs, StoreInfo>("store_info", on_info, unordered);
+  registry.add_quick_off_thread<NoArgs, ProjectList>(
+      "store_list_projects", on_list_projects,
+      [](const NoArgs&) { return every_project_work_key(); });
+  registry.add_quick_off_thread<IdArgs, std::optional<ProjectEntry>>(
       "store_read_project", on_read_project,
       [](const IdArgs& args) { return project_work_key(args.id, true); });
-  registry.add_quick_off_thread<WriteProjectArgs>(
+  registry.add_quick_off_thread<WriteProjectArgs, ProjectSaveReply>(
       "store_write_project", on_write_project,
       [](const WriteProjectArgs& args) { return project_work_key(args.id, false); });
-  registry.add_quick_off_thread<IdArgs>(
+  registry.add_quick_off_thread<IdArgs, std::string>(
       "store_project_dir", on_project_dir,
       [](const IdArgs& args) { return project_work_key(args.id, false); });
-  registry.add_quick_off_thread<NoArgs>("store_read_channels", on_read_channels,
-                                        [](const NoArgs&) { return channels(true); });
-  registry.add_quick_off_thread<WriteChannelsArgs>(
+  registry.add_quick_off_thread<NoArgs, std::optional<ChannelsDocument>>(
+      "store_read_channels", on_read_channels, [](const NoArgs&) { return channels(true); });
+  registry.add_quick_off_thread<WriteChannelsArgs, std::uint64_t>(
       "store_write_channels", on_write_channels,
       [](const WriteChannelsArgs&) { return channels(false); });
 }

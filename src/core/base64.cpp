@@ -33,6 +33,21 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
+std::string base64url_encode_unpadded(std::string_view bytes) {
+  std::string out = base64_encode(bytes);
+  while (!out.empty() && out.back() == '=') {
+    out.pop_back();
+  }
+  for (char& c : out) {
+    if (c == '+') {
+      c = '-';
+    } else if (c == '/') {
+      c = '_';
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> base64_decode(std::string_view text) {
   // OpenSSL's block decoder skips white space at the ends and ignores stray bits, so the
   // decoder is written out here.

@@ -1,6 +1,6 @@
 // Standard base64 (the RFC 4648 alphabet with "=" padding), the one encoder and decoder of the
 // program: image attachments sent to the AI providers, minisign keys and signatures, pasted
-// images from the page.
+// images from the page, the OAuth sign-in's PKCE values.
 #pragma once
 
 #include <optional>
@@ -11,6 +11,10 @@ namespace zorvik::core {
 
 // Padded to whole groups of four characters; the empty input gives the empty text.
 std::string base64_encode(std::string_view bytes);
+
+// The URL-safe alphabet of RFC 4648 section 5 ("-" and "_" for "+" and "/") without padding,
+// as OAuth's PKCE values and state are written.
+std::string base64url_encode_unpadded(std::string_view bytes);
 
 // Strict: padded to whole groups, no white space or other stray character, "=" only at the end
 // and no set bit left over in the last digit, so that only text a standard encoder makes is

@@ -6,6 +6,7 @@
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/core_errors.hpp"
+#include "core/http_redirect.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/sha256.hpp"
 
@@ -24,12 +25,8 @@ using std::chrono::steady_clock;
 // One run of the flow: what the reply handlers learn and own while the body arrives.
 class DownloadRun {
  public:
-  DownloadRun(std::filesystem::path part, std::uint64_t cap, std::uint64_t expected_size,
-              const JobProgress& progress)
-      : part_(std::move(part)),
-        cap_(cap),
-        expected_size_(std::max<std::uint64_t>(expected_size, 1)),
-        progress_(progress) {}
+  DownloadRun(std::filesystem::path part, std::uint64_t cap, const DownloadReport& report)
+      : part_(std::move(part)), cap_(cap), report_(report) {}
 
   ~DownloadRun() {
     if (file_ != nullptr) {
@@ -56,8 +53,9 @@ class DownloadRun {
       return false;
     }
     part_created_ = true;
+    // The first piece is told at once, so a caller sees bytes arrive without waiting.
     last_report_ = steady_clock::now() - std::chrono::seconds(1);
-    progress_.report("download", loop_percent());
+    tell(false);
     return true;
   }
 
@@ -74,7 +72,7 @@ class DownloadRun {
     }
     const auto now = steady_clock::now();
     if (now - last_report_ >= kDownloadReportInterval) {
-      progress_.report("download", loop_percent());
+      tell(false);
       last_report_ = now;
     }
     return true;
@@ -82,7 +80,7 @@ class DownloadRun {
 
   // Steps after the body: close, last report, length and digest checks, rename into place.
   Result<DownloadResult> finish(const std::filesystem::path& target,
-                                std::optional<std::string_view> expected_sha256) {
+                                const std::optional<std::string>& expected_sha256) {
     std::FILE* file = std::exchange(file_, nullptr);
     // Flushed to the disk before the rename, so a crash right after it never leaves a short
     // file under the target's name.
@@ -91,9 +89,7 @@ class DownloadRun {
       const auto error = last_os_error();
       return fail(app_error_io(errors::kSaveDownload, error));
     }
-    const std::uint64_t denominator =
-        std::max(declared_, received_) > 0 ? std::max(declared_, received_) : expected_size_;
-    progress_.report("download", percent_of(denominator));
+    tell(true);
 
     std::string digest = sha_.hex();
     if (declared_ > 0 && received_ != declared_) {
@@ -132,15 +128,15 @@ class DownloadRun {
   std::uint64_t declared() const { return declared_; }
 
  private:
-  double percent_of(std::uint64_t denominator) const {
-    return std::min(99.0, static_cast<double>(received_) / static_cast<double>(denominator) * 100);
+  void tell(bool last) const {
+    if (report_) {
+      report_(received_, declared_, last);
+    }
   }
-  double loop_percent() const { return percent_of(declared_ > 0 ? declared_ : expected_size_); }
 
   std::filesystem::path part_;
   std::uint64_t cap_;
-  std::uint64_t expected_size_;
-  const JobProgress& progress_;
+  const DownloadReport& report_;
   std::optional<AppError> failure_;
   std::uint64_t declared_ = 0;
   std::uint64_t received_ = 0;
@@ -149,6 +145,20 @@ class DownloadRun {
   Sha256 sha_;
   steady_clock::time_point last_report_;
 };
+
+// `download_to_file`'s reports: phase "download", never above 99, with `expected_size` as the
+// denominator while the reply declares no length.
+DownloadReport percent_reports(const JobProgress& progress, std::uint64_t expected_size) {
+  const std::uint64_t fallback = std::max<std::uint64_t>(expected_size, 1);
+  return [&progress, fallback](std::uint64_t received, std::uint64_t declared, bool last) {
+    std::uint64_t denominator = last ? std::max(declared, received) : declared;
+    if (denominator == 0) {
+      denominator = fallback;
+    }
+    progress.report("download", std::min(99.0, static_cast<double>(received) /
+                                                   static_cast<double>(denominator) * 100));
+  };
+}
 
 Status create_parent(const std::filesystem::path& target) {
   if (!target.has_parent_path()) {
@@ -163,37 +173,54 @@ Status create_parent(const std::filesystem::path& target) {
 }
 
 Result<DownloadResult> run_download(const http::Client& client, std::string_view url,
-                                    const std::filesystem::path& target, std::uint64_t cap_bytes,
-                                    std::optional<std::string_view> expected_sha256,
-                                    std::uint64_t expected_size, const JobProgress& progress,
-                                    const CancelFlag& cancel) {
-  DownloadRun run(part_path(target), cap_bytes, expected_size, progress);
+                                    const std::filesystem::path& target,
+                                    const DownloadOptions& options) {
+  DownloadRun run(part_path(target), options.cap_bytes, options.report);
   http::Request request;
-  request.url = std::string(url);
-  request.cancel = cancel;
-  const auto sent = client.stream(
-      request, [&](const http::ResponseHead& head) { return run.on_head(head); },
-      [&](std::string_view piece) { return run.on_piece(piece); });
-  if (!sent) {
-    using Kind = http::TransportError::Kind;
-    switch (sent.error().kind) {
-      case Kind::stopped:
-        return run.fail(run.take_failure());
-      case Kind::cancelled:
-        return run.fail(cancelled_error());
-      case Kind::partial_body:
-        // The connection closed before the declared length: the length check below names
-        // what arrived, which says more than a generic network failure.
-        if (run.part_created() && run.declared() > 0) {
-          break;
-        }
-        return run.fail(http::http_error_to_app(sent.error()));
-      case Kind::timeout:
-      case Kind::failed:
-        return run.fail(http::http_error_to_app(sent.error()));
+  request.cancel = options.cancel;
+  std::string current(url);
+  for (int hop = 0;; ++hop) {
+    request.url = current;
+    std::optional<http::ResponseHead> redirect;
+    const auto sent = client.stream(
+        request,
+        [&](const http::ResponseHead& head) {
+          if (options.redirects != nullptr && http::is_redirect(head)) {
+            redirect = head;
+            return false;
+          }
+          return run.on_head(head);
+        },
+        [&](std::string_view piece) { return run.on_piece(piece); });
+    if (redirect) {
+      auto next = http::next_hop(current, *redirect, *options.redirects, hop);
+      if (!next) {
+        return run.fail(std::move(next.error()));
+      }
+      current = std::move(*next);
+      continue;
     }
+    if (!sent) {
+      using Kind = http::TransportError::Kind;
+      switch (sent.error().kind) {
+        case Kind::stopped:
+          return run.fail(run.take_failure());
+        case Kind::cancelled:
+          return run.fail(cancelled_error());
+        case Kind::partial_body:
+          // The connection closed before the declared length: the length check below names
+          // what arrived, which says more than a generic network failure.
+          if (run.part_created() && run.declared() > 0) {
+            break;
+          }
+          return run.fail(http::http_error_to_app(sent.error()));
+        case Kind::timeout:
+        case Kind::failed:
+          return run.fail(http::http_error_to_app(sent.error()));
+      }
+    }
+    return run.finish(target, options.expected_sha256);
   }
-  return run.finish(target, expected_sha256);
 }
 
 }  // namespace
@@ -220,8 +247,8 @@ Result<DownloadResult> download_to_file(std::string_view url, const std::filesys
   if (!client) {
     return std::unexpected(std::move(client.error()));
   }
-  return run_download(**client, url, target, cap_bytes, expected_sha256, expected_size, progress,
-                      cancel);
+  return download_to_file(**client, url, target, cap_bytes, expected_sha256, expected_size,
+                          progress, cancel);
 }
 
 Result<DownloadResult> download_to_file(const http::Client& client, std::string_view url,
@@ -230,11 +257,22 @@ Result<DownloadResult> download_to_file(const http::Client& client, std::string_
                                         std::optional<std::string_view> expected_sha256,
                                         std::uint64_t expected_size, const JobProgress& progress,
                                         const CancelFlag& cancel) {
+  const DownloadOptions options{
+      .cap_bytes = cap_bytes,
+      .expected_sha256 =
+          expected_sha256 ? std::optional<std::string>(*expected_sha256) : std::nullopt,
+      .report = percent_reports(progress, expected_size),
+      .cancel = cancel};
+  return download_file(client, url, target, options);
+}
+
+Result<DownloadResult> download_file(const http::Client& client, std::string_view url,
+                                     const std::filesystem::path& target,
+                                     const DownloadOptions& options) {
   if (auto created = create_parent(target); !created) {
     return std::unexpected(std::move(created.error()));
   }
-  return run_download(client, url, target, cap_bytes, expected_sha256, expected_size, progress,
-                      cancel);
+  return run_download(client, url, target, options);
 }
 
 }  // namespace zorvik::core

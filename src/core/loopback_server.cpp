@@ -7,6 +7,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -131,6 +132,7 @@ LoopbackRequest request_record(const httplib::Request& request) {
   LoopbackRequest out;
   out.method = request.method;
   out.path = request.path;
+  out.target = request.target;
   for (const auto& [name, value] : request.headers) {
     out.headers.push_back({name, value});
   }
@@ -200,6 +202,7 @@ const char* method_text(http::Method method) {
 struct LoopbackServer::Impl {
   WideServer server;
   std::thread thread;
+  std::atomic<bool> listen_returned{false};
 };
 
 std::expected<std::unique_ptr<LoopbackServer>, std::string> LoopbackServer::start(
@@ -269,13 +272,21 @@ std::expected<std::unique_ptr<LoopbackServer>, std::string> LoopbackServer::star
   }
   server.widen_backlog();
   loopback->port_ = static_cast<std::uint16_t>(port);
-  loopback->impl_->thread =
-      std::thread([impl = loopback->impl_.get()] { impl->server.listen_after_bind(); });
+  loopback->impl_->thread = std::thread([impl = loopback->impl_.get()] {
+    impl->server.listen_after_bind();
+    impl->listen_returned.store(true);
+  });
   return loopback;
 }
 
 LoopbackServer::~LoopbackServer() {
   if (impl_) {
+    // httplib's stop() does nothing until its listen loop has marked itself running, and that
+    // loop would then wait in accept() for good: a server dropped right after its start would
+    // never let go. The loop marks itself first thing, so this wait is short.
+    while (!impl_->server.is_running() && !impl_->listen_returned.load()) {
+      std::this_thread::yield();
+    }
     impl_->server.stop();
     if (impl_->thread.joinable()) {
       impl_->thread.join();

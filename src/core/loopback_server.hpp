@@ -34,7 +34,8 @@ namespace zorvik::core {
 
 struct LoopbackRequest {
   std::string method;
-  std::string path;  // decoded, without the query
+  std::string path;    // decoded, without the query
+  std::string target;  // the request target as sent: path and query, nothing decoded
   http::Headers headers;
   std::vector<std::pair<std::string, std::string>> params;  // the query's, decoded, in order
   std::string body;

@@ -54,8 +54,9 @@ inline constexpr std::array<ProgramFolder, 10> kDataFolders = {{
 }};
 
 // In the cache folder.
-inline constexpr std::array<ProgramFolder, 1> kCacheFolders = {{
-    {"updates"},  // downloaded updates
+inline constexpr std::array<ProgramFolder, 2> kCacheFolders = {{
+    {"updates"},        // downloaded updates
+    {"broll-preview"},  // stock thumbnails and preview clips fetched without a project
 }};
 
 // Who made a temporary file, read from its name: the writer's process and, when the name tells

@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace zorvik::core::record {
 namespace {
@@ -295,6 +297,224 @@ void write_fields(const Table& table, const void* record, OrderedJson& out) {
     }
     out[std::string(field.name)] = std::move(value);
   }
+}
+
+namespace {
+
+// Thrown by the output when a text grows past its cap; caught in `write_text_into`.
+struct TextFull {};
+
+// The end of the text being written, refusing to grow past its cap.
+class CappedText final : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  CappedText(std::string& text, std::size_t cap) : text_(text), cap_(cap) {}
+
+  // Most of what the serializer sends is one character at a time (quotes, commas, newlines).
+  void write_character(char c) override {
+    if (text_.size() >= cap_) {
+      throw TextFull{};
+    }
+    text_.push_back(c);
+  }
+  void write_characters(const char* s, std::size_t length) override {
+    if (length > cap_ - text_.size()) {
+      throw TextFull{};
+    }
+    text_.append(s, length);
+  }
+  void write(std::string_view piece) { write_characters(piece.data(), piece.size()); }
+
+  std::string& text() { return text_; }
+
+ private:
+  std::string& text_;
+  std::size_t cap_;
+};
+
+// A key written as it is: nothing in it needs escaping.
+bool plain_key(std::string_view key) {
+  for (const char c : key) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// Lays the text out as nlohmann's serializer does, which writes every value in it: compact, or
+// one member or item a line, `indent` spaces a level, ": " between a key and its value, and
+// "{}" / "[]" for what holds nothing.
+class TextWriter {
+ public:
+  TextWriter(std::string& text, const TextForm& form)
+      : out_(std::make_shared<CappedText>(
+            text, text.size() + std::min(form.max_bytes, SIZE_MAX - text.size()))),
+        free_(out_, ' ', handler(form)),
+        ordered_(out_, ' ', handler(form)),
+        indent_(form.indent < 0 ? 0u : static_cast<unsigned>(form.indent)),
+        pretty_(form.indent >= 0) {}
+
+  void free(const Json& value) { free_.dump(value, pretty_, false, indent_, level_ * indent_); }
+  void free(const OrderedJson& value) {
+    ordered_.dump(value, pretty_, false, indent_, level_ * indent_);
+  }
+
+  void open(char bracket) {
+    out_->write_character(bracket);
+    ++level_;
+    filled_.push_back(false);
+  }
+  void next() {
+    if (pretty_) {
+      out_->write(filled_.back() ? ",\n" : "\n");
+      spaces(level_ * indent_);
+    } else if (filled_.back()) {
+      out_->write_character(',');
+    }
+    filled_.back() = true;
+  }
+  void key(std::string_view key) {
+    next();
+    if (plain_key(key)) {
+      out_->write_character('"');
+      out_->write(key);
+      out_->write_character('"');
+    } else {
+      ordered_.dump(OrderedJson(key), false, false, 0);
+    }
+    out_->write(pretty_ ? ": " : ":");
+  }
+  void close(char bracket) {
+    --level_;
+    if (pretty_ && filled_.back()) {
+      out_->write_character('\n');
+      spaces(level_ * indent_);
+    }
+    filled_.pop_back();
+    out_->write_character(bracket);
+  }
+
+  // Where the text stands, to take back a member that turned out to hold nothing.
+  struct Mark {
+    std::size_t size = 0;
+    bool filled = false;
+  };
+  Mark mark() { return {out_->text().size(), filled_.back()}; }
+  void back_to(const Mark& mark) {
+    out_->text().resize(mark.size);
+    filled_.back() = mark.filled;
+  }
+
+ private:
+  static nlohmann::json::error_handler_t handler(const TextForm& form) {
+    return form.replace_invalid ? nlohmann::json::error_handler_t::replace
+                                : nlohmann::json::error_handler_t::strict;
+  }
+  void spaces(std::size_t count) {
+    static constexpr std::string_view kSpaces = "                                ";
+    for (; count > kSpaces.size(); count -= kSpaces.size()) {
+      out_->write(kSpaces);
+    }
+    out_->write(kSpaces.substr(0, count));
+  }
+
+  std::shared_ptr<CappedText> out_;
+  nlohmann::detail::serializer<Json> free_;
+  nlohmann::detail::serializer<OrderedJson> ordered_;
+  unsigned indent_;
+  bool pretty_;
+  unsigned level_ = 0;
+  std::vector<bool> filled_;  // per open list or object: whether an item or member is in it
+};
+
+void text_free(TextWriter& out, const Json& value) {
+  out.free(value);
+}
+
+void text_free(TextWriter& out, const OrderedJson& value) {
+  out.free(value);
+}
+
+void text_null(TextWriter& out) {
+  out.free(OrderedJson());
+}
+
+bool text_plain(TextWriter& out, const void* value,
+                bool (*write)(OrderedJson& out, const void* value)) {
+  OrderedJson plain;
+  if (!write(plain, value)) {
+    return false;
+  }
+  out.free(plain);
+  return true;
+}
+
+void text_open(TextWriter& out, char bracket) {
+  out.open(bracket);
+}
+
+void text_item(TextWriter& out) {
+  out.next();
+}
+
+void text_key(TextWriter& out, std::string_view key) {
+  out.key(key);
+}
+
+void text_close(TextWriter& out, char bracket) {
+  out.close(bracket);
+}
+
+void text_fields(TextWriter& out, const Table& table, const void* record) {
+  out.open('{');
+  for (const Field& field : table.fields) {
+    if (field.write == nullptr) {
+      continue;
+    }
+    if (field.write_text != nullptr) {
+      const auto before = out.mark();
+      out.key(field.name);
+      if (field.write_text(record, out)) {
+        continue;
+      }
+      out.back_to(before);
+      if (field.empty == Empty::omit) {
+        continue;
+      }
+      out.key(field.name);
+      out.free(OrderedJson());
+      continue;
+    }
+    OrderedJson value;
+    if (!field.write(record, value)) {
+      if (field.empty == Empty::omit) {
+        continue;
+      }
+      value = nullptr;
+    }
+    out.key(field.name);
+    out.free(value);
+  }
+  out.close('}');
+}
+
+bool write_text_into(std::string& text, const TextForm& form,
+                     void (*write)(TextWriter& out, const void* value), const void* value) {
+  const std::size_t start = text.size();
+  try {
+    TextWriter out(text, form);
+    write(out, value);
+  } catch (const TextFull&) {
+    text.resize(start);
+    return false;
+  } catch (...) {
+    text.resize(start);
+    throw;
+  }
+  return true;
 }
 
 }  // namespace zorvik::core::record

@@ -105,6 +105,9 @@ concept Worded = std::is_enum_v<E> && requires(E value) {
 // ---------------------------------------------------------------------------------------------
 // Fields and tables.
 
+// The text `write_text` is making (record.cpp).
+class TextWriter;
+
 enum class Presence {
   required = 1,  // a missing key is refused
   optional,      // missing or null leaves the member empty
@@ -128,6 +131,11 @@ struct Field {
   // Null for a field that is only read.
   bool (*write)(const void* record, OrderedJson& out) = nullptr;
   TypeOf type = nullptr;  // the value's type (inside the optional, for an optional member)
+  // Appends the member's JSON text (see `write_text`) and answers true, or answers false,
+  // having appended nothing, when it holds no value. Set for members that hold free JSON,
+  // records, lists or maps, so that a document inside a record goes out straight from its value;
+  // null for a plain value, whose text is that of what `write` makes.
+  bool (*write_text)(const void* record, TextWriter& out) = nullptr;
 };
 
 // Whether a record is also read from the list of its values in field order (the edit list's
@@ -395,6 +403,17 @@ Read<T> read_value(const Json& value) {
   }
 }
 
+// The value when it reads as a T, else none: for a member of a file another program or a person
+// writes, where a value of another type counts as absent rather than refusing the record.
+template <typename T>
+Read<std::optional<T>> read_or_none(const Json& value) {
+  auto read = read_value<T>(value);
+  if (!read) {
+    return std::nullopt;
+  }
+  return std::optional<T>(std::move(*read));
+}
+
 template <typename T>
 Read<void> read_into_value(const Json& value, void* out) {
   auto read = read_value<T>(value);
@@ -505,6 +524,116 @@ J write(const T& value) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Writing as text.
+//
+// `write_text(value)` is `write(value).dump()` byte for byte, and `write_text(value, form)` the
+// same dump in that form, but the text is written as the values are walked: a member that holds
+// free JSON (a stored document) goes out straight from its value rather than first being copied
+// into an ordered one, so a reply or a file that carries a large document is written once.
+
+// How `write_text` lays a value out.
+struct TextForm {
+  int indent = -1;                   // as `dump(indent)`: -1 compact, else spaces per level
+  bool replace_invalid = false;      // bytes that are not UTF-8 become U+FFFD instead of throwing
+  std::size_t max_bytes = SIZE_MAX;  // a longer text is not made at all
+};
+
+// The pieces the templates below are made of (record.cpp).
+void text_free(TextWriter& out, const Json& value);
+void text_free(TextWriter& out, const OrderedJson& value);
+void text_null(TextWriter& out);
+// The text of what `write` makes of `value`; false, having appended nothing, when it makes none.
+bool text_plain(TextWriter& out, const void* value,
+                bool (*write)(OrderedJson& out, const void* value));
+void text_open(TextWriter& out, char bracket);         // '[' or '{'
+void text_item(TextWriter& out);                       // before each item of a list
+void text_key(TextWriter& out, std::string_view key);  // before each member of an object
+void text_close(TextWriter& out, char bracket);
+void text_fields(TextWriter& out, const Table& table, const void* record);
+// Appends `write(out, value)`'s text to `text` in `form`; false (and `text` as it was) when it
+// would be longer than `form.max_bytes`. A text that is not UTF-8 throws, as `dump` does, unless
+// the form replaces it.
+bool write_text_into(std::string& text, const TextForm& form,
+                     void (*write)(TextWriter& out, const void* value), const void* value);
+
+template <typename T>
+inline constexpr bool written_as_text =
+    detail::is_free_json<T> || detail::List<T>::value || detail::TextMap<T>::value || Record<T>;
+
+template <typename V>
+bool write_plain(OrderedJson& out, const void* value) {
+  return write_value(out, *static_cast<const V*>(value));
+}
+
+// Appends the text of `value`; false, having appended nothing, when it holds no value.
+template <typename T>
+bool write_value_text(TextWriter& out, const T& value) {
+  using V = std::remove_cvref_t<T>;
+  if constexpr (detail::Optional<V>::value || detail::is_reference<V>) {
+    if (!value) {
+      return false;
+    }
+    return write_value_text(out, *value);
+  } else if constexpr (detail::is_free_json<V>) {
+    text_free(out, value);
+  } else if constexpr (detail::List<V>::value) {
+    text_open(out, '[');
+    for (const auto& item : value) {
+      text_item(out);
+      if (!write_value_text(out, item)) {
+        text_null(out);
+      }
+    }
+    text_close(out, ']');
+  } else if constexpr (detail::TextMap<V>::value) {
+    text_open(out, '{');
+    for (const auto& [key, item] : value) {
+      text_key(out, key);
+      if (!write_value_text(out, item)) {
+        text_null(out);
+      }
+    }
+    text_close(out, '}');
+  } else if constexpr (Record<V>) {
+    text_fields(out, V::fields(), &value);
+  } else {
+    return text_plain(out, &value, &write_plain<V>);
+  }
+  return true;
+}
+
+template <typename T>
+void write_any_text(TextWriter& out, const void* value) {
+  if (!write_value_text(out, *static_cast<const T*>(value))) {
+    text_null(out);
+  }
+}
+
+// The compact text of a record, or of a list or optional of them: `write(value).dump()`.
+template <typename T>
+std::string write_text(const T& value) {
+  std::string text;
+  write_text_into(text, {}, &write_any_text<T>, &value);
+  return text;
+}
+
+// The same, appended to `text`.
+template <typename T>
+void append_text(std::string& text, const T& value) {
+  write_text_into(text, {}, &write_any_text<T>, &value);
+}
+
+// The text in `form`; nothing when it would be longer than `form.max_bytes`.
+template <typename T>
+std::optional<std::string> write_text(const T& value, const TextForm& form) {
+  std::string text;
+  if (!write_text_into(text, form, &write_any_text<T>, &value)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Field declarations.
 
 template <auto Member, auto Reader>
@@ -528,6 +657,37 @@ bool write_computed(const void* record, OrderedJson& out) {
   return write_value(out, Getter(*static_cast<const R*>(record)));
 }
 
+template <auto Member>
+bool write_member_text(const void* record, TextWriter& out) {
+  return write_value_text(out, static_cast<const RecordOf<Member>*>(record)->*Member);
+}
+
+template <auto Getter>
+bool write_computed_text(const void* record, TextWriter& out) {
+  using R = typename detail::GetterOf<decltype(Getter)>::record;
+  return write_value_text(out, Getter(*static_cast<const R*>(record)));
+}
+
+template <auto Getter>
+constexpr auto computed_text_writer() -> bool (*)(const void*, TextWriter&) {
+  using T = typename detail::GetterOf<decltype(Getter)>::type;
+  if constexpr (written_as_text<typename detail::Inner<std::remove_cvref_t<T>>::type>) {
+    return &write_computed_text<Getter>;
+  } else {
+    return nullptr;
+  }
+}
+
+// The member's text writer, for the members whose values are not plain.
+template <auto Member>
+constexpr auto member_text_writer() -> bool (*)(const void*, TextWriter&) {
+  if constexpr (written_as_text<ValueOf<Member>>) {
+    return &write_member_text<Member>;
+  } else {
+    return nullptr;
+  }
+}
+
 // Read when present (a missing key is refused) and always written.
 template <auto Member, auto Reader = &read_value<ValueOf<Member>>>
 constexpr Field required(std::string_view name) {
@@ -537,7 +697,8 @@ constexpr Field required(std::string_view name) {
           detail::may_be_empty<MemberType<Member>>,
           &read_into<Member, Reader>,
           &write_member<Member>,
-          &type_of<ValueOf<Member>>};
+          &type_of<ValueOf<Member>>,
+          member_text_writer<Member>()};
 }
 
 // Missing or null read as none; none is written as `empty` says.
@@ -549,7 +710,8 @@ constexpr Field optional(std::string_view name, Empty empty = Empty::null) {
           detail::may_be_empty<MemberType<Member>>,
           &read_into<Member, Reader>,
           &write_member<Member>,
-          &type_of<ValueOf<Member>>};
+          &type_of<ValueOf<Member>>,
+          member_text_writer<Member>()};
 }
 
 // Missing keeps the member's default; always written.
@@ -561,7 +723,8 @@ constexpr Field defaulted(std::string_view name) {
           detail::may_be_empty<MemberType<Member>>,
           &read_into<Member, Reader>,
           &write_member<Member>,
-          &type_of<ValueOf<Member>>};
+          &type_of<ValueOf<Member>>,
+          member_text_writer<Member>()};
 }
 
 // Only written (a reply's member); none is written as `empty` says.
@@ -573,7 +736,8 @@ constexpr Field written(std::string_view name, Empty empty = Empty::null) {
           detail::may_be_empty<MemberType<Member>>,
           nullptr,
           &write_member<Member>,
-          &type_of<ValueOf<Member>>};
+          &type_of<ValueOf<Member>>,
+          member_text_writer<Member>()};
 }
 
 // Only written, from `Getter(record)`: a value the reply shows that the record does not hold as
@@ -587,7 +751,8 @@ constexpr Field computed(std::string_view name, Empty empty = Empty::null) {
           detail::may_be_empty<T>,
           nullptr,
           &write_computed<Getter>,
-          &type_of<typename detail::Inner<T>::type>};
+          &type_of<typename detail::Inner<T>::type>,
+          computed_text_writer<Getter>()};
 }
 
 }  // namespace zorvik::core::record

@@ -35,29 +35,59 @@ std::string join_word_texts(const std::vector<Word>& words) {
   return text;
 }
 
+// The values an object fixture may give beside its words. A value of another type counts as
+// absent: a fixture is a developer's hand-made file, and what it leaves out is made from its
+// words.
+struct FixtureValues {
+  std::optional<std::string> language;  // "th" when none
+  std::optional<double> duration;       // the last word's end when none
+  std::optional<std::string> text;      // the words' texts joined when none
+  static const core::record::Table& fields();
+};
+
+const core::record::Table& FixtureValues::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&FixtureValues::language, record::read_or_none<std::string>>("language"),
+      record::optional<&FixtureValues::duration, record::read_or_none<double>>("duration"),
+      record::optional<&FixtureValues::text, record::read_or_none<std::string>>("text"),
+  };
+  static constexpr record::Table kTable{"FixtureValues", kFields};
+  return kTable;
+}
+
+// What decides whether a stored transcript may be replaced: its model.
+struct StoredModel {
+  std::optional<std::string> model;  // none, or not a text: not a fixture's
+  static const core::record::Table& fields();
+};
+
+const core::record::Table& StoredModel::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&StoredModel::model, record::read_or_none<std::string>>("model"),
+  };
+  static constexpr record::Table kTable{"StoredModel", kFields};
+  return kTable;
+}
+
 Transcript fixture_transcript(const nlohmann::json& fixture, std::vector<Word> words) {
+  // A bare list of words gives nothing but them; an object's values are all optional, so its
+  // table always reads it.
+  const FixtureValues values =
+      fixture.is_object() ? core::record::read<FixtureValues>(fixture).value_or(FixtureValues{})
+                          : FixtureValues{};
   Transcript transcript;
   transcript.model = "fixture";
-  transcript.language = "th";
-  const bool object = fixture.is_object();
-  if (const auto it = object ? fixture.find("language") : fixture.end();
-      object && it != fixture.end() && it->is_string()) {
-    transcript.language = it->get<std::string>();
-  }
-  if (const auto it = object ? fixture.find("duration") : fixture.end();
-      object && it != fixture.end() && it->is_number()) {
-    transcript.duration = it->get<double>();
+  transcript.language = values.language.value_or("th");
+  if (values.duration) {
+    transcript.duration = *values.duration;
   } else {
     for (const auto& word : words) {
       transcript.duration = std::max(transcript.duration, word.end);
     }
   }
-  if (const auto it = object ? fixture.find("text") : fixture.end();
-      object && it != fixture.end() && it->is_string()) {
-    transcript.text = it->get<std::string>();
-  } else {
-    transcript.text = join_word_texts(words);
-  }
+  transcript.text = values.text ? *values.text : join_word_texts(words);
   transcript.words = std::move(words);
   return transcript;
 }
@@ -88,17 +118,27 @@ bool may_replace(const std::filesystem::path& target) {
     return true;
   }
   const auto parsed = core::parse_json(*text);
-  if (!parsed || !parsed->is_object()) {
+  if (!parsed) {
     return false;
   }
-  const auto model = parsed->find("model");
-  return model != parsed->end() && model->is_string() && model->get<std::string>() == "fixture";
+  const auto stored = core::record::read<StoredModel>(*parsed);
+  return stored && stored->model == "fixture";
 }
 
 }  // namespace
 
 bool dev_fixtures_enabled() {
   return core::env_override_utf8("DEV_FIXTURES") == "1";
+}
+
+const core::record::Table& DevFlags::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&DevFlags::fixtures>("fixtures"),
+      record::written<&DevFlags::stub_llm>("stubLlm"),
+  };
+  static constexpr record::Table kTable{"DevFlags", kFields};
+  return kTable;
 }
 
 DevFlags files_dev_flags() {

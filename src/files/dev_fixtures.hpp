@@ -3,6 +3,7 @@
 // source's `transcript.json`, so the front end can be worked on without real transcription.
 #pragma once
 
+#include "core/record.hpp"
 #include "files/path_guard.hpp"
 
 #include <string_view>
@@ -15,6 +16,7 @@ bool dev_fixtures_enabled();
 struct DevFlags {
   bool fixtures = false;
   bool stub_llm = false;  // no stub model exists in this program; always false
+  static const core::record::Table& fields();
 };
 
 DevFlags files_dev_flags();

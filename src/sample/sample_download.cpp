@@ -3,12 +3,11 @@
 #include "core/ascii_text.hpp"
 #include "core/asset_scope.hpp"
 #include "core/download.hpp"
-#include "core/http_url.hpp"
+#include "core/http_redirect.hpp"
 #include "core/jobs.hpp"
 #include "core/sha256.hpp"
 #include "files/beneath.hpp"
 #include "files/project_files.hpp"
-#include "sample/redirect.hpp"
 #include "storage/path_text.hpp"
 
 #include <fmt/format.h>
@@ -31,10 +30,6 @@ bool is_sample_file_name(std::string_view name) {
   });
 }
 
-bool is_redirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 }  // namespace
 
 bool is_sha256_hex(std::string_view text) {
@@ -48,51 +43,9 @@ bool file_sha256_matches(const std::filesystem::path& path, std::string_view exp
   return digest && core::ascii_equal_nocase(*digest, expected);
 }
 
-core::Result<std::string> resolve_final_url(const core::http::Client& client, std::string_view url,
-                                            const core::CancelFlag& cancel) {
-  std::string current(url);
-  for (int hop = 0;; ++hop) {
-    core::http::Request request;
-    request.url = current;
-    request.cancel = cancel;
-    std::optional<core::http::ResponseHead> head;
-    const auto sent = client.stream(
-        request,
-        [&](const core::http::ResponseHead& reply) {
-          head = reply;
-          return false;  // the head is all this needs
-        },
-        [](std::string_view) { return false; });
-    if (!head) {
-      if (sent) {
-        return current;
-      }
-      if (sent.error().kind == core::http::TransportError::Kind::cancelled) {
-        return std::unexpected(core::cancelled_error());
-      }
-      return std::unexpected(core::http::http_error_to_app(sent.error()));
-    }
-    const auto location = head->header("Location");
-    if (!is_redirect(head->status) || !location) {
-      return current;  // the download itself reports a status other than 200
-    }
-    if (hop == kMaxRedirects) {
-      return std::unexpected(core::http::http_error_to_app(
-          {core::http::TransportError::Kind::failed,
-           fmt::format("Maximum ({}) redirects followed", kMaxRedirects)}));
-    }
-    auto next = core::http::resolve_url(current, *location);
-    if (!next || !https_host_allowed(*next, sample_allowed_hosts())) {
-      return std::unexpected(core::error_with_detail(
-          core::app_error_new("invalid_request", kNotAllowedMessage), *location));
-    }
-    current = std::move(*next);
-  }
-}
-
 core::Result<std::string> sample_download(const SampleDownloadRequest& request,
                                           const SampleFetchJob& as_job) {
-  if (!https_host_allowed(request.url, sample_allowed_hosts())) {
+  if (!core::http::https_host_allowed(request.url, sample_allowed_hosts())) {
     return std::unexpected(core::app_error_new("invalid_request", kNotAllowedMessage));
   }
   if (!is_sample_file_name(request.file)) {
@@ -124,7 +77,10 @@ core::Result<std::string> sample_download(const SampleDownloadRequest& request,
       if (!client) {
         return std::unexpected(std::move(client.error()));
       }
-      auto final_url = resolve_final_url(**client, request.url, job.cancel);
+      const core::http::RedirectRule rule{
+          .domains = sample_allowed_hosts(),
+          .refusal = core::app_error_new("invalid_request", kNotAllowedMessage)};
+      auto final_url = core::http::resolve_final_url(**client, request.url, rule, job.cancel);
       if (!final_url) {
         return std::unexpected(std::move(final_url.error()));
       }

@@ -17,14 +17,9 @@
 namespace zorvik::sample {
 
 inline constexpr std::uint64_t kSampleMaxBytes = 64ull * 1024 * 1024;
-inline constexpr int kMaxRedirects = 5;
 
 // The stock catalogue's video host and the maker's download host (settings of the build).
 std::span<const std::string_view> sample_allowed_hosts();
-
-// An absolute https URL without user name or password whose host, lower-cased, is one of
-// `domains` or ends in "." followed by one of them.
-bool https_host_allowed(std::string_view url, std::span<const std::string_view> domains);
 
 // Exactly 64 hexadecimal digits, either case.
 bool is_sha256_hex(std::string_view text);

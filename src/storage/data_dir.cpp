@@ -28,6 +28,15 @@ RootCache& root_cache() {
 
 }  // namespace
 
+const core::record::Table& StorageSetting::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&StorageSetting::projects_root>("projectsRoot", record::Empty::omit),
+  };
+  static constexpr record::Table kTable{"StorageSetting", kFields, record::Form::object_or_list};
+  return kTable;
+}
+
 TextResult<std::filesystem::path> resolve_app_data_dir() {
   if (auto folder = core::app_data_folder()) {
     return *folder;
@@ -61,23 +70,11 @@ std::optional<std::string> read_storage_setting(const std::filesystem::path& dat
   if (!parsed) {
     return std::nullopt;
   }
-  // The record also decodes from its positional form, an array holding the one member.
-  const nlohmann::json* root = nullptr;
-  if (parsed->is_object()) {
-    const auto it = parsed->find("projectsRoot");
-    if (it == parsed->end()) {
-      return std::nullopt;
-    }
-    root = &*it;
-  } else if (parsed->is_array() && parsed->size() == 1) {
-    root = &(*parsed)[0];
-  } else {
-    return std::nullopt;
+  auto setting = core::record::read<StorageSetting>(*parsed);
+  if (!setting) {
+    return std::nullopt;  // a type the record does not take
   }
-  if (root->is_string()) {
-    return root->get<std::string>();
-  }
-  return std::nullopt;  // null, or a type the record does not take
+  return std::move(setting->projects_root);
 }
 
 TextResult<std::filesystem::path> projects_root() {

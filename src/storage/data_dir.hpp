@@ -2,6 +2,7 @@
 // storage setting in its `storage.json` and the process-wide cached projects root.
 #pragma once
 
+#include "core/record.hpp"
 #include "storage/text_result.hpp"
 
 #include <filesystem>
@@ -13,6 +14,13 @@ namespace zorvik::storage {
 
 inline constexpr char kStorageSettingFile[] = "storage.json";
 inline constexpr char kDefaultProjectsFolder[] = "projects";
+
+// What `storage.json` holds: the projects root when it is not the default one (an empty setting
+// is `{}`). Also read from its positional form, a list holding the one member.
+struct StorageSetting {
+  std::optional<std::string> projects_root;  // left out when none
+  static const core::record::Table& fields();
+};
 
 // The data folder; it need not exist yet.
 TextResult<std::filesystem::path> resolve_app_data_dir();

@@ -15,8 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 namespace zorvik::storage {
 namespace {
 
@@ -98,27 +96,33 @@ bool can_write_in(const fs::path& folder) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const StorageInfo& info) {
-  nlohmann::ordered_json out;
-  out["root"] = info.root;
-  out["isDefault"] = info.is_default;
-  out["exists"] = info.exists;
-  out["freeBytes"] = info.free_bytes ? nlohmann::ordered_json(*info.free_bytes) : nullptr;
-  out["projects"] = info.projects;
-  return out;
+const core::record::Table& StorageInfo::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&StorageInfo::root>("root"),
+      record::written<&StorageInfo::is_default>("isDefault"),
+      record::written<&StorageInfo::exists>("exists"),
+      record::written<&StorageInfo::free_bytes>("freeBytes"),
+      record::written<&StorageInfo::projects>("projects"),
+  };
+  static constexpr record::Table kTable{"StorageInfo", kFields};
+  return kTable;
 }
 
-nlohmann::ordered_json to_json(const StoragePlan& plan) {
-  nlohmann::ordered_json out;
-  out["target"] = plan.target;
-  out["projects"] = plan.projects;
-  out["files"] = plan.files;
-  out["bytes"] = plan.bytes;
-  out["sameVolume"] = plan.same_volume;
-  out["freeBytes"] = plan.free_bytes ? nlohmann::ordered_json(*plan.free_bytes) : nullptr;
-  out["neededBytes"] = plan.needed_bytes;
-  out["enoughSpace"] = plan.enough_space;
-  return out;
+const core::record::Table& StoragePlan::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&StoragePlan::target>("target"),
+      record::written<&StoragePlan::projects>("projects"),
+      record::written<&StoragePlan::files>("files"),
+      record::written<&StoragePlan::bytes>("bytes"),
+      record::written<&StoragePlan::same_volume>("sameVolume"),
+      record::written<&StoragePlan::free_bytes>("freeBytes"),
+      record::written<&StoragePlan::needed_bytes>("neededBytes"),
+      record::written<&StoragePlan::enough_space>("enoughSpace"),
+  };
+  static constexpr record::Table kTable{"StoragePlan", kFields};
+  return kTable;
 }
 
 std::optional<PathInfo> read_path_info(const fs::path& path) {

@@ -2,9 +2,8 @@
 // mean (`storage_plan`), with the checks of the chosen folder that the move itself repeats.
 #pragma once
 
+#include "core/record.hpp"
 #include "storage/text_result.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -27,6 +26,7 @@ struct StorageInfo {
   bool exists = false;
   std::optional<std::uint64_t> free_bytes;  // nothing when the volume cannot be asked
   std::uint32_t projects = 0;
+  static const core::record::Table& fields();
 };
 
 // Every project folder of the current root and where they would go.
@@ -50,10 +50,8 @@ struct StoragePlan {
   std::optional<std::uint64_t> free_bytes;
   std::uint64_t needed_bytes = 0;
   bool enough_space = false;
+  static const core::record::Table& fields();
 };
-
-nlohmann::ordered_json to_json(const StorageInfo& info);
-nlohmann::ordered_json to_json(const StoragePlan& plan);
 
 // What the plan reads of a path, links followed: whether it is a folder and its volume.
 struct PathInfo {

@@ -2,12 +2,10 @@
 
 #include "core/folder_walk.hpp"
 #include "core/json.hpp"
-#include "core/json_reader.hpp"
 #include "core/process_alive.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/owned_file.hpp"
-#include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 #include "storage/read_file.hpp"
 #include "storage/storage_move.hpp"
@@ -23,7 +21,10 @@
 namespace zorvik::storage {
 namespace {
 
-namespace reader = core::json_reader;
+// The texts of the record name folders: a U+0000 in one is refused.
+core::record::Read<std::vector<std::string>> read_project_ids(const nlohmann::json& value) {
+  return core::record::list_of<std::string, &core::record::read_path>(value);
+}
 
 std::optional<MoveRecord> read_move_record(const std::filesystem::path& file) {
   const auto text = read_whole_file(file);
@@ -31,39 +32,35 @@ std::optional<MoveRecord> read_move_record(const std::filesystem::path& file) {
     return std::nullopt;
   }
   const auto value = core::parse_json(*text, {.refuse_bom = true});
-  if (!value || !value->is_object()) {
+  if (!value) {
     return std::nullopt;
   }
-  const auto member = [&](const char* name) -> const nlohmann::json& {
-    static const nlohmann::json missing;
-    const auto it = value->find(name);
-    return it == value->end() ? missing : *it;
-  };
-  auto target = reader::read_path(member("target"));
-  auto ids = reader::read_list<std::string>(member("projects"), reader::read_path);
-  auto created = reader::read_bool(member("createdTarget"));
-  auto pid = reader::read_unsigned<std::uint32_t>(member("pid"), "u32");
-  auto written_at = reader::read_unsigned<std::uint64_t>(member("writtenAt"), "u64");
-  if (!target || !ids || !created || !pid || !written_at) {
+  auto record = core::record::read<MoveRecord>(*value);
+  if (!record) {
     return std::nullopt;
   }
-  return MoveRecord{.target = std::move(*target),
-                    .project_ids = std::move(*ids),
-                    .created_target = *created,
-                    .pid = *pid,
-                    .written_at_unix_nanos = *written_at};
+  return std::move(*record);
 }
 
 }  // namespace
 
+const core::record::Table& MoveRecord::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&MoveRecord::target, record::read_path>("target"),
+      record::required<&MoveRecord::project_ids, read_project_ids>("projects"),
+      record::required<&MoveRecord::created_target>("createdTarget"),
+      // Process ids fit 32 bits; one that does not is no record of this program's.
+      record::required<&MoveRecord::pid, record::read_u32>("pid"),
+      record::required<&MoveRecord::written_at_unix_nanos>("writtenAt"),
+  };
+  static constexpr record::Table kTable{"MoveRecord", kFields};
+  return kTable;
+}
+
 TextStatus write_move_record(const std::filesystem::path& data_dir, const MoveRecord& record) {
-  nlohmann::ordered_json out;
-  out["target"] = path_text(record.target);
-  out["projects"] = record.project_ids;
-  out["createdTarget"] = record.created_target;
-  out["pid"] = record.pid;
-  out["writtenAt"] = record.written_at_unix_nanos;
-  return write_file_replace(data_dir / kMoveRecordFile, out.dump(2));
+  return write_file_replace(data_dir / kMoveRecordFile,
+                            core::to_pretty(core::record::write(record)));
 }
 
 void remove_move_record(const std::filesystem::path& data_dir) {

@@ -4,6 +4,7 @@
 // the record and removes them.
 #pragma once
 
+#include "core/record.hpp"
 #include "storage/text_result.hpp"
 
 #include <cstddef>
@@ -16,14 +17,17 @@ namespace zorvik::storage {
 
 inline constexpr char kMoveRecordFile[] = "storage-move.json";
 
+// `target`, `projects`, `createdTarget`, `pid` and `writtenAt`, in that order, two-space
+// indented; every member is required when it is read back.
 struct MoveRecord {
-  std::filesystem::path target;
+  std::string target;                    // as `path_text` writes the target folder
   std::vector<std::string> project_ids;  // each staged as `.<id>.zorvik-moving` in the target
   bool created_target = false;           // the move made the target folder
   // The moving process and when it wrote the record, so that a move still running elsewhere (a
   // second instance of the program) is left alone.
   std::int64_t pid = 0;
   std::uint64_t written_at_unix_nanos = 0;
+  static const core::record::Table& fields();
 };
 
 // `kMoveRecordFile` in the data folder, written whole and flushed before anything is staged;

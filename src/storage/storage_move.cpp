@@ -255,32 +255,42 @@ bool delete_old_folder(const fs::path& root, const std::string& id) {
 }
 
 std::string storage_setting_json(const fs::path& target, const fs::path& default_root) {
-  nlohmann::json setting = nlohmann::json::object();
+  StorageSetting setting;
   if (target != default_root) {
-    setting["projectsRoot"] = path_text(target);
+    setting.projects_root = path_text(target);
   }
-  return core::to_pretty(setting);
+  return core::to_pretty(core::record::write(setting));
 }
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const StorageMoveReport& report) {
-  nlohmann::ordered_json out;
-  out["root"] = report.root;
-  out["projects"] = report.projects;
-  out["bytes"] = report.bytes;
-  out["leftovers"] = report.leftovers;
-  return out;
+const core::record::Table& StorageMoveReport::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&StorageMoveReport::root>("root"),
+      record::written<&StorageMoveReport::projects>("projects"),
+      record::written<&StorageMoveReport::bytes>("bytes"),
+      record::written<&StorageMoveReport::leftovers>("leftovers"),
+  };
+  static constexpr record::Table kTable{"StorageMoveReport", kFields};
+  return kTable;
+}
+
+const core::record::Table& StorageMoveProgress::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&StorageMoveProgress::phase>("phase"),
+      record::written<&StorageMoveProgress::done_bytes>("doneBytes"),
+      record::written<&StorageMoveProgress::total_bytes>("totalBytes"),
+      record::written<&StorageMoveProgress::done_files>("doneFiles"),
+      record::written<&StorageMoveProgress::total_files>("totalFiles"),
+  };
+  static constexpr record::Table kTable{"StorageMoveProgress", kFields};
+  return kTable;
 }
 
 std::string move_progress_json(const StorageMoveProgress& progress) {
-  nlohmann::ordered_json out;
-  out["phase"] = progress.phase;
-  out["doneBytes"] = progress.done_bytes;
-  out["totalBytes"] = progress.total_bytes;
-  out["doneFiles"] = progress.done_files;
-  out["totalFiles"] = progress.total_files;
-  return out.dump();
+  return core::record::write_text(progress);
 }
 
 TextStatus storage_busy_check() {
@@ -346,7 +356,7 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
   // Written before the first staging folder exists: a move that dies from here on leaves a
   // record by which the next start removes its staging folders.
   if (auto recorded =
-          write_move_record(*data_dir, {.target = plan.target,
+          write_move_record(*data_dir, {.target = path_text(plan.target),
                                         .project_ids = plan.project_ids,
                                         .created_target = created_target,
                                         .pid = ::getpid(),

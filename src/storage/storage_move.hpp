@@ -6,10 +6,9 @@
 // deleted last, and what stays is reported.
 #pragma once
 
+#include "core/record.hpp"
 #include "storage/move_plan.hpp"
 #include "storage/text_result.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,9 +29,8 @@ struct StorageMoveReport {
   std::uint32_t projects = 0;
   std::uint64_t bytes = 0;
   std::vector<std::string> leftovers;  // old project folders that could not be deleted
+  static const core::record::Table& fields();
 };
-
-nlohmann::ordered_json to_json(const StorageMoveReport& report);
 
 // The payload of "storage-move-progress".
 struct StorageMoveProgress {
@@ -41,7 +39,9 @@ struct StorageMoveProgress {
   std::uint64_t total_bytes = 0;
   std::uint64_t done_files = 0;
   std::uint64_t total_files = 0;
+  static const core::record::Table& fields();
 };
+// Its compact JSON text.
 std::string move_progress_json(const StorageMoveProgress& progress);
 
 // Points where a test steps into a move; the running program passes none.

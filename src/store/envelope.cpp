@@ -6,129 +6,44 @@
 #include "storage/read_file.hpp"
 #include "store/store_errors.hpp"
 
-#include <limits>
-#include <memory>
-
 namespace zorvik::store {
 namespace {
 
-// A non-negative integer written without fraction or exponent. The parser keeps such numbers
-// integral and turns one too large for 64 bits into a floating-point value, which fails here.
-std::optional<std::uint64_t> whole_number(const nlohmann::json& value) {
-  if (value.is_number_unsigned()) {
-    return value.get<std::uint64_t>();
+// A file of an early version may hold 0: it reads as the version the envelope has now.
+core::record::Read<std::uint32_t> read_envelope_version(const nlohmann::json& value) {
+  auto version = core::record::read_u32(value);
+  if (version && *version == 0) {
+    return kEnvelopeVersion;
   }
-  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
-    return static_cast<std::uint64_t>(value.get<std::int64_t>());
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint32_t> whole_number_32(const nlohmann::json& value) {
-  const auto number = whole_number(value);
-  if (!number || *number > std::numeric_limits<std::uint32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(*number);
-}
-
-// The serializer's output, refusing to grow past its cap: a small request whose indentation
-// multiplies it is stopped before the file, or all of it in memory, exists.
-struct CappedBytes final : nlohmann::detail::output_adapter_protocol<char> {
-  struct Full {};
-
-  explicit CappedBytes(std::size_t max_bytes) : cap(max_bytes) {}
-  // Most of what the writer sends is one character at a time (quotes, commas, newlines).
-  void write_character(char c) override {
-    if (text.size() >= cap) {
-      throw Full{};
-    }
-    text.push_back(c);
-  }
-  void write_characters(const char* s, std::size_t length) override {
-    if (length > cap - text.size()) {
-      throw Full{};
-    }
-    text.append(s, length);
-  }
-
-  std::size_t cap;
-  std::string text;
-};
-
-std::optional<StoreEnvelope> read_members(const nlohmann::json& parsed) {
-  if (!parsed.is_object()) {
-    return std::nullopt;
-  }
-  const auto schema = parsed.find("schemaVersion");
-  const auto data = parsed.find("data");
-  if (schema == parsed.end() || data == parsed.end()) {
-    return std::nullopt;
-  }
-  StoreEnvelope envelope;
-  const auto schema_version = whole_number_32(*schema);
-  if (!schema_version) {
-    return std::nullopt;
-  }
-  envelope.schema_version = *schema_version;
-  const auto kind = parsed.find("kind");
-  if (kind == parsed.end() || !kind->is_string()) {
-    return std::nullopt;
-  }
-  envelope.kind = kind->get<std::string>();
-  if (const auto version = parsed.find("envelopeVersion"); version != parsed.end()) {
-    const auto number = whole_number_32(*version);
-    if (!number) {
-      return std::nullopt;
-    }
-    envelope.envelope_version = *number == 0 ? kEnvelopeVersion : *number;
-  }
-  if (const auto saved = parsed.find("savedAt"); saved != parsed.end()) {
-    const auto number = whole_number(*saved);
-    if (!number) {
-      return std::nullopt;
-    }
-    envelope.saved_at = *number;
-  }
-  envelope.data = *data;
-  return envelope;
+  return version;
 }
 
 }  // namespace
 
+const core::record::Table& StoreEnvelope::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&StoreEnvelope::schema_version>("schemaVersion"),
+      record::defaulted<&StoreEnvelope::envelope_version, read_envelope_version>("envelopeVersion"),
+      record::required<&StoreEnvelope::kind>("kind"),
+      record::defaulted<&StoreEnvelope::saved_at>("savedAt"),
+      record::required<&StoreEnvelope::data>("data"),
+  };
+  static constexpr record::Table kTable{"StoreEnvelope", kFields};
+  return kTable;
+}
+
 std::optional<std::string> serialize_envelope(const StoreEnvelope& envelope,
                                               std::size_t max_bytes) {
-  auto bytes = std::make_shared<CappedBytes>(max_bytes);
   // Texts reach us as parsed JSON and are valid UTF-8; replacing rather than throwing keeps a
-  // write from ever failing on one that is not.
-  nlohmann::detail::serializer<nlohmann::json> writer(bytes, ' ',
-                                                      nlohmann::json::error_handler_t::replace);
-  // The header members are written here in their declared order, so that the document itself
-  // goes out straight from its value, one level in, without first being copied into an
-  // ordered value.
-  const auto member = [&](std::string_view key, const nlohmann::json& value, bool last) {
-    bytes->write_characters("  \"", 3);
-    bytes->write_characters(key.data(), key.size());
-    bytes->write_characters("\": ", 3);
-    writer.dump(value, true, false, 2, 2);
-    bytes->write_characters(last ? "\n" : ",\n", last ? 1 : 2);
-  };
-  try {
-    bytes->write_characters("{\n", 2);
-    member("schemaVersion", envelope.schema_version, false);
-    member("envelopeVersion", envelope.envelope_version, false);
-    member("kind", envelope.kind, false);
-    member("savedAt", envelope.saved_at, false);
-    member("data", envelope.data, true);
-    bytes->write_character('}');
-  } catch (const CappedBytes::Full&) {
-    return std::nullopt;
-  }
-  return std::move(bytes->text);
+  // write from ever failing on one that is not. The cap stops a small request whose indentation
+  // multiplies it before the file, or all of it in memory, exists.
+  return core::record::write_text(envelope,
+                                  {.indent = 2, .replace_invalid = true, .max_bytes = max_bytes});
 }
 
 StoreEnvelope envelope_from_json(nlohmann::json parsed, std::string_view expected_kind) {
-  if (auto envelope = read_members(parsed)) {
+  if (auto envelope = core::record::read<StoreEnvelope>(parsed)) {
     return std::move(*envelope);
   }
   StoreEnvelope bare;

@@ -3,6 +3,7 @@
 // written before the envelope existed read as bare documents (schema version 0).
 #pragma once
 
+#include "core/record.hpp"
 #include "storage/text_result.hpp"
 
 #include <nlohmann/json.hpp>
@@ -22,10 +23,12 @@ inline constexpr std::uint32_t kEnvelopeVersion = 1;
 
 struct StoreEnvelope {
   std::uint32_t schema_version = 0;
-  std::uint32_t envelope_version = kEnvelopeVersion;
+  std::uint32_t envelope_version = kEnvelopeVersion;  // 0 in a file reads as the current one
   std::string kind;
   std::uint64_t saved_at = 0;  // milliseconds since 1970
   nlohmann::json data;         // generic value: object keys come out sorted
+  // The five members in this order; `envelopeVersion` and `savedAt` may be missing.
+  static const core::record::Table& fields();
 };
 
 // What one store write may produce at most.
@@ -36,8 +39,8 @@ inline constexpr std::size_t kMaxStoreFileBytes = 64ull * 1024 * 1024;
 std::optional<std::string> serialize_envelope(const StoreEnvelope& envelope,
                                               std::size_t max_bytes = kMaxStoreFileBytes);
 
-// Reads a parsed file as an envelope, or as a bare document of `expected_kind` when it is not
-// one; never fails.
+// Reads a parsed file as an envelope, or as a bare document of `expected_kind` when its table
+// does not read it; never fails.
 StoreEnvelope envelope_from_json(nlohmann::json parsed, std::string_view expected_kind);
 
 // Writes the document through `write_file_replace` and answers the `savedAt` written; a

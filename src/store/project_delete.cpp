@@ -9,8 +9,6 @@
 #include "store/shared_media.hpp"
 #include "store/storage_roots.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 
 #include <array>
@@ -62,16 +60,19 @@ void remove_shared_file(const fs::path& file, const fs::path& data_dir, const Re
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const ProjectDeleteReport& report) {
-  nlohmann::ordered_json out;
-  out["deleted"] = report.deleted;
-  out["freedBytes"] = report.freed_bytes;
-  out["files"] = report.files;
-  out["cancelledJobs"] = report.cancelled_jobs;
-  out["sharedRemoved"] = report.shared_removed;
-  out["sharedKept"] = report.shared_kept;
-  out["leftovers"] = report.leftovers;
-  return out;
+const core::record::Table& ProjectDeleteReport::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ProjectDeleteReport::deleted>("deleted"),
+      record::written<&ProjectDeleteReport::freed_bytes>("freedBytes"),
+      record::written<&ProjectDeleteReport::files>("files"),
+      record::written<&ProjectDeleteReport::cancelled_jobs>("cancelledJobs"),
+      record::written<&ProjectDeleteReport::shared_removed>("sharedRemoved"),
+      record::written<&ProjectDeleteReport::shared_kept>("sharedKept"),
+      record::written<&ProjectDeleteReport::leftovers>("leftovers"),
+  };
+  static constexpr record::Table kTable{"ProjectDeleteReport", kFields};
+  return kTable;
 }
 
 TextResult<ProjectDeleteReport> store_delete_project(std::string_view id,

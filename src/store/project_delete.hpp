@@ -3,9 +3,8 @@
 // folders that it alone uses.
 #pragma once
 
+#include "core/record.hpp"
 #include "store/guarded_removal.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -25,9 +24,8 @@ struct ProjectDeleteReport {
   std::vector<std::string> shared_removed;  // shared files of the project that are gone now
   std::uint32_t shared_kept = 0;            // shared files something else still uses
   std::vector<std::string> leftovers;
+  static const core::record::Table& fields();
 };
-
-nlohmann::ordered_json to_json(const ProjectDeleteReport& report);
 
 // How long the deletion waits for the project's cancelled jobs to end before it removes the
 // folder regardless.

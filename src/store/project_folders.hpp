@@ -14,7 +14,7 @@ namespace zorvik::store {
 
 inline constexpr std::string_view kMediaFolder = "media";
 
-inline constexpr std::array<core::ProgramFolder, 15> kProjectFolders = {{
+inline constexpr std::array<core::ProgramFolder, 17> kProjectFolders = {{
     {kMediaFolder},           // one folder per imported source
     {"media/*", true},        // a source: record, pictures, sound, proxies, analyses
     {"media/*/transcripts"},  // its archived transcripts
@@ -27,7 +27,9 @@ inline constexpr std::array<core::ProgramFolder, 15> kProjectFolders = {{
     {"assets"},               // pictures the page stores
     {"assets/pasted"},        // pasted pictures
     {"cards"},                // title-card videos
-    {"broll"},                // stock footage
+    {"broll"},                // stock footage, their motion clips and the credits file
+    {"broll/preview"},        // stock thumbnails and preview clips
+    {"broll/ai-check"},       // small frames of stock hits for the AI check
     {"matte"},                // speaker cut-outs and their records
     {"matte/preview"},        // cut-outs composed over b-roll
 }};

@@ -12,55 +12,69 @@
 
 namespace zorvik::store {
 
-nlohmann::ordered_json to_json(const ProjectEntry& entry) {
-  nlohmann::ordered_json out;
-  out["id"] = entry.id;
-  out["dir"] = entry.dir;
-  out["schemaVersion"] = entry.schema_version;
-  out["savedAt"] = entry.saved_at;
-  out["data"] = entry.data;
-  return out;
+const core::record::Table& ProjectEntry::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ProjectEntry::id>("id"),
+      record::written<&ProjectEntry::dir>("dir"),
+      record::written<&ProjectEntry::schema_version>("schemaVersion"),
+      record::written<&ProjectEntry::saved_at>("savedAt"),
+      record::written<&ProjectEntry::data>("data"),
+  };
+  static constexpr record::Table kTable{"ProjectEntry", kFields};
+  return kTable;
 }
 
-nlohmann::ordered_json to_json(const ProjectList& list) {
-  nlohmann::ordered_json projects = nlohmann::ordered_json::array();
-  for (const auto& entry : list.projects) {
-    projects.push_back(to_json(entry));
-  }
-  nlohmann::ordered_json errors = nlohmann::ordered_json::array();
-  for (const auto& error : list.errors) {
-    nlohmann::ordered_json item;
-    item["id"] = error.id;
-    item["message"] = error.message;
-    errors.push_back(std::move(item));
-  }
-  nlohmann::ordered_json out;
-  out["projects"] = std::move(projects);
-  out["errors"] = std::move(errors);
-  return out;
+const core::record::Table& ProjectLoadError::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ProjectLoadError::id>("id"),
+      record::written<&ProjectLoadError::message>("message"),
+  };
+  static constexpr record::Table kTable{"ProjectLoadError", kFields};
+  return kTable;
 }
 
-nlohmann::ordered_json to_json(const ProjectSaveReply& reply) {
-  nlohmann::ordered_json out;
-  out["id"] = reply.id;
-  out["dir"] = reply.dir;
-  out["savedAt"] = reply.saved_at;
-  return out;
+const core::record::Table& ProjectList::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ProjectList::projects>("projects"),
+      record::written<&ProjectList::errors>("errors"),
+  };
+  static constexpr record::Table kTable{"ProjectList", kFields};
+  return kTable;
 }
 
-nlohmann::ordered_json to_json(const ChannelsDocument& document) {
-  nlohmann::ordered_json out;
-  out["schemaVersion"] = document.schema_version;
-  out["savedAt"] = document.saved_at;
-  out["data"] = document.data;
-  return out;
+const core::record::Table& ProjectSaveReply::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ProjectSaveReply::id>("id"),
+      record::written<&ProjectSaveReply::dir>("dir"),
+      record::written<&ProjectSaveReply::saved_at>("savedAt"),
+  };
+  static constexpr record::Table kTable{"ProjectSaveReply", kFields};
+  return kTable;
 }
 
-nlohmann::ordered_json to_json(const StoreInfo& info) {
-  nlohmann::ordered_json out;
-  out["root"] = info.root;
-  out["envelopeVersion"] = info.envelope_version;
-  return out;
+const core::record::Table& ChannelsDocument::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ChannelsDocument::schema_version>("schemaVersion"),
+      record::written<&ChannelsDocument::saved_at>("savedAt"),
+      record::written<&ChannelsDocument::data>("data"),
+  };
+  static constexpr record::Table kTable{"ChannelsDocument", kFields};
+  return kTable;
+}
+
+const core::record::Table& StoreInfo::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&StoreInfo::root>("root"),
+      record::written<&StoreInfo::envelope_version>("envelopeVersion"),
+  };
+  static constexpr record::Table kTable{"StoreInfo", kFields};
+  return kTable;
 }
 
 TextStatus validate_project_id(std::string_view id) {
@@ -92,42 +106,6 @@ ProjectEntry project_list_entry(const std::filesystem::path& root, std::string_v
 }
 
 namespace {
-
-// Appends the compact JSON text of `value`, written as `value.dump()` writes it.
-void append_json(std::string& out, const nlohmann::json& value) {
-  nlohmann::detail::serializer<nlohmann::json> writer(
-      nlohmann::detail::output_adapter<char, std::string>(out), ' ');
-  writer.dump(value, false, false, 0);
-}
-
-// A record's compact JSON text, appended to `out` member by member in the record's declared
-// order.
-class RecordText {
- public:
-  explicit RecordText(std::string& out) : out_(out), start_(out.size()) { out_ += '{'; }
-  RecordText& member(std::string_view key, const nlohmann::json& value) {
-    out_ += out_.size() == start_ + 1 ? "\"" : ",\"";
-    out_ += key;
-    out_ += "\":";
-    append_json(out_, value);
-    return *this;
-  }
-  void finish() { out_ += '}'; }
-
- private:
-  std::string& out_;
-  std::size_t start_;
-};
-
-void append_entry(std::string& out, const ProjectEntry& entry) {
-  RecordText(out)
-      .member("id", entry.id)
-      .member("dir", entry.dir)
-      .member("schemaVersion", entry.schema_version)
-      .member("savedAt", entry.saved_at)
-      .member("data", entry.data)
-      .finish();
-}
 
 // Room left at the end of a large reply, so that a transport can wrap it where it lies.
 constexpr std::size_t kReplyRoom = 64;
@@ -174,22 +152,6 @@ void walk_projects(const std::filesystem::path& root, Found&& found, Failed&& fa
 
 }  // namespace
 
-std::string to_json_text(const ProjectEntry& entry) {
-  std::string out;
-  append_entry(out, entry);
-  return out;
-}
-
-std::string to_json_text(const ChannelsDocument& document) {
-  std::string out;
-  RecordText(out)
-      .member("schemaVersion", document.schema_version)
-      .member("savedAt", document.saved_at)
-      .member("data", document.data)
-      .finish();
-  return out;
-}
-
 ProjectList list_projects(const std::filesystem::path& root) {
   ProjectList list;
   walk_projects(
@@ -223,16 +185,19 @@ std::string list_projects_json_text(const std::filesystem::path& root) {
       [&](const std::string& name, StoreEnvelope envelope) {
         const auto entry = project_list_entry(root, name, std::move(envelope));
         const std::size_t offset = entries.size();
-        append_entry(entries, entry);
+        core::record::append_text(entries, entry);
         projects.push_back({entry.saved_at, entry.id, offset, entries.size() - offset});
       },
-      [&](const std::string& name, const std::string& message) {
+      [&](const std::string& name, std::string message) {
         errors += errors.empty() ? "" : ",";
-        RecordText(errors).member("id", name).member("message", message).finish();
+        core::record::append_text(errors,
+                                  ProjectLoadError{.id = name, .message = std::move(message)});
       });
   std::ranges::stable_sort(projects, [](const Written& a, const Written& b) {
     return listed_before(a.saved_at, a.id, b.saved_at, b.id);
   });
+  // `ProjectList`'s text, its members in the order of its table (the store's reply tests hold
+  // the two to the same bytes), around the entries now in listing order.
   std::string out;
   out.reserve(entries.size() + projects.size() + errors.size() + kReplyRoom);
   out += R"({"projects":[)";

@@ -2,6 +2,7 @@
 // the data folder, each in its envelope. The back end never looks inside the documents.
 #pragma once
 
+#include "core/record.hpp"
 #include "store/envelope.hpp"
 
 #include <nlohmann/json.hpp>
@@ -22,51 +23,48 @@ inline constexpr char kChannelsFile[] = "channels.json";
 inline constexpr char kProjectKind[] = "project";
 inline constexpr char kChannelsKind[] = "channels";
 
+// The replies, each written by its table in its members' order. Those that carry a document go
+// out as text written straight from it (`core::record::write_text`).
 struct ProjectEntry {
   std::string id;
   std::string dir;
   std::uint32_t schema_version = 0;
   std::uint64_t saved_at = 0;
   nlohmann::json data;
+  static const core::record::Table& fields();
 };
 
 struct ProjectLoadError {
   std::string id;
   std::string message;
+  static const core::record::Table& fields();
 };
 
 struct ProjectList {
   std::vector<ProjectEntry> projects;  // newest first, then by id
   std::vector<ProjectLoadError> errors;
+  static const core::record::Table& fields();
 };
 
 struct ProjectSaveReply {
   std::string id;
   std::string dir;
   std::uint64_t saved_at = 0;
+  static const core::record::Table& fields();
 };
 
 struct ChannelsDocument {
   std::uint32_t schema_version = 0;
   std::uint64_t saved_at = 0;
   nlohmann::json data;
+  static const core::record::Table& fields();
 };
 
 struct StoreInfo {
   std::string root;  // the data folder
   std::uint32_t envelope_version = kEnvelopeVersion;
+  static const core::record::Table& fields();
 };
-
-nlohmann::ordered_json to_json(const ProjectEntry& entry);
-nlohmann::ordered_json to_json(const ProjectList& list);
-nlohmann::ordered_json to_json(const ProjectSaveReply& reply);
-nlohmann::ordered_json to_json(const ChannelsDocument& document);
-nlohmann::ordered_json to_json(const StoreInfo& info);
-
-// The same records as reply texts, `to_json(record).dump()` byte for byte, written straight
-// from the documents rather than through an ordered copy of them.
-std::string to_json_text(const ProjectEntry& entry);
-std::string to_json_text(const ChannelsDocument& document);
 
 // "รหัสโปรเจกต์ไม่ถูกต้อง: {}" naming the rejected text.
 TextStatus validate_project_id(std::string_view id);
@@ -81,8 +79,8 @@ ProjectEntry project_list_entry(const std::filesystem::path& root, std::string_v
 // Every project with a readable `project.json` under `root`; unreadable ones go to `errors`.
 ProjectList list_projects(const std::filesystem::path& root);
 
-// The same listing as the text of its `ProjectList`, `to_json(list_projects(root)).dump()` byte
-// for byte. Each document is written out as soon as it is read, so no more than one of them is
+// The same listing as the text of its `ProjectList`, `write_text(list_projects(root))` byte for
+// byte. Each document is written out as soon as it is read, so no more than one of them is
 // held as a parsed value at a time.
 std::string list_projects_json_text(const std::filesystem::path& root);
 

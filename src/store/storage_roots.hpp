@@ -2,7 +2,7 @@
 // keeps the storage move from starting while they remove files.
 #pragma once
 
-#include "core/jobs.hpp"
+#include "storage/move_flag.hpp"
 #include "storage/text_result.hpp"
 
 #include <filesystem>
@@ -17,18 +17,13 @@ struct StorageRoots {
 // The data folder and the projects root, or the first one's resolution text.
 storage::TextResult<StorageRoots> storage_roots();
 
-// Registers the removal as a job working in the projects root for as long as the guard lives:
-// a storage move refuses to start while it runs (and rolls back if it began meanwhile), and once
-// a move has begun the registration is refused with the storage-move text. No project deletion
-// ever cancels it, since the root lies above every project folder.
-storage::TextResult<core::JobGuard> hold_off_storage_move(
-    const std::filesystem::path& projects_root);
-
-// The opening steps every removal takes: refuse while a storage move runs, resolve the roots,
-// then hold the move off for as long as the result lives.
+// The opening steps every removal takes: the hold of a write into the projects root (refused
+// with the storage-move text while a move runs), then the roots. Removing files from the projects
+// root is writing there: for as long as the result lives, a move that begins waits for the
+// removal to end before it stages anything, as it waits for every other write.
 struct HeldRoots {
   StorageRoots roots;
-  core::JobGuard hold;
+  storage::ProjectWriteHold hold;
 };
 storage::TextResult<HeldRoots> begin_removal();
 

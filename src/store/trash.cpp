@@ -6,8 +6,6 @@
 #include "store/project_store.hpp"
 #include "store/storage_roots.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,13 +68,16 @@ bool is_real_folder(const fs::path& path) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const TrashInfo& info) {
-  nlohmann::ordered_json out;
-  out["bytes"] = info.bytes;
-  out["entries"] = info.entries;
-  out["freedBytes"] = info.freed_bytes;
-  out["leftovers"] = info.leftovers;
-  return out;
+const core::record::Table& TrashInfo::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&TrashInfo::bytes>("bytes"),
+      record::written<&TrashInfo::entries>("entries"),
+      record::written<&TrashInfo::freed_bytes>("freedBytes"),
+      record::written<&TrashInfo::leftovers>("leftovers"),
+  };
+  static constexpr record::Table kTable{"TrashInfo", kFields};
+  return kTable;
 }
 
 std::vector<fs::path> trash_candidates(const fs::path& data_dir, const fs::path& projects_root,

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "core/program_files.hpp"
+#include "core/record.hpp"
 #include "store/guarded_removal.hpp"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -23,9 +22,8 @@ struct TrashInfo {
   std::uint32_t entries = 0;  // the current candidates (after emptying: left)
   std::uint64_t freed_bytes = 0;
   std::vector<std::string> leftovers;  // paths that stayed, and refusal texts
+  static const core::record::Table& fields();
 };
-
-nlohmann::ordered_json to_json(const TrashInfo& info);
 
 // Every entry of the trash folder, then every orphan project folder under the projects root, in
 // listing order. A link to a folder counts as a folder here; its removal is refused later.

@@ -50,6 +50,7 @@ TEST(StartUp, LeftoverTempFilesGoFromEveryListedFolderAndNowhereElse) {
       data / "channels" / "c1" / "library" / (".1770000000000-" + pid + ".thumb.jpg"),
       project / "cards" / writer_temp("card.json"),
       project / "assets" / "pasted" / writer_temp("scene_1.png"),
+      project / "broll" / writer_temp("credits.json"),
       source / ("poster." + pid + "-3.part.jpg"),
       source / ("still." + pid + "-4.heic.part.jpg"),
       source / ("stt_chunk_" + pid + "-1_0.flac"),
@@ -58,6 +59,7 @@ TEST(StartUp, LeftoverTempFilesGoFromEveryListedFolderAndNowhereElse) {
       // The user's, or the program's without a process id to tell who is writing them.
       project / "cards" / ("trip." + pid + "-3.part.jpg"),
       project / "footage" / "clip.part.mp4",
+      project / "broll" / "pexels-1.mp4.part",
       project / "render" / "clip.part-1.mp4",
       source / "proxy.part.mp4",
       source / "poster.part.jpg",

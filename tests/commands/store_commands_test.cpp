@@ -75,7 +75,7 @@ TEST_F(StoreCommandsTest, RepliesFromAWorkerAreTheRecordsBytes) {
   EXPECT_EQ(listed.outcome, ReplyOutcome::resolved);
   const auto records = store_list_projects();
   ASSERT_TRUE(records);
-  EXPECT_EQ(listed.json, to_json(*records).dump());
+  EXPECT_EQ(listed.json, core::record::write(*records).dump());
   const auto reply = json::parse(listed.json);
   std::vector<std::string> ids;
   for (const auto& entry : reply["projects"]) {
@@ -89,13 +89,13 @@ TEST_F(StoreCommandsTest, RepliesFromAWorkerAreTheRecordsBytes) {
   EXPECT_EQ(failed, (std::set<std::string>{"broken", "empty", "latin1", "unreadable"}));
 
   EXPECT_EQ(call("store_read_project", {{"id", "b"}}).json,
-            to_json(**store_read_project("b")).dump());
+            core::record::write(**store_read_project("b")).dump());
   EXPECT_EQ(call("store_read_project", {{"id", "nojson"}}).json, "null");
   const Answer bad_id = call("store_read_project", {{"id", "a b"}});
   EXPECT_EQ(bad_id.outcome, ReplyOutcome::rejected);
   EXPECT_EQ(bad_id.json, json("รหัสโปรเจกต์ไม่ถูกต้อง: a b").dump());
-  EXPECT_EQ(call("store_read_channels").json, to_json(**store_read_channels()).dump());
-  EXPECT_EQ(call("store_info").json, to_json(*store_info()).dump());
+  EXPECT_EQ(call("store_read_channels").json, core::record::write(**store_read_channels()).dump());
+  EXPECT_EQ(call("store_info").json, core::record::write(*store_info()).dump());
   // An argument that does not decode is refused at once, on the calling thread.
   Recorder missing;
   send("store_read_project", json::object(), missing);
@@ -138,7 +138,7 @@ TEST_F(StoreCommandsTest, QuickCommandsAnswerWhileAListingIsHeld) {
 
   EXPECT_EQ(call("store_info").outcome, ReplyOutcome::resolved);
   EXPECT_EQ(call("store_read_project", {{"id", "done"}}).json,
-            to_json(**store_read_project("done")).dump());
+            core::record::write(**store_read_project("done")).dump());
   const Answer saved = call("store_write_channels", {{"schemaVersion", 1}, {"data", {1}}});
   EXPECT_EQ(saved.outcome, ReplyOutcome::resolved) << saved.json;
   EXPECT_EQ(call("store_read_channels").outcome, ReplyOutcome::resolved);

@@ -16,6 +16,13 @@ TEST(Base64, EncodesPaddedToWholeGroups) {
   EXPECT_EQ(base64_encode("\xFB\xFF"), "+/8=");
 }
 
+TEST(Base64, UrlSafeFormSwapsTheTwoSymbolsAndDropsPadding) {
+  EXPECT_EQ(base64url_encode_unpadded(""), "");
+  EXPECT_EQ(base64url_encode_unpadded("a"), "YQ");
+  EXPECT_EQ(base64url_encode_unpadded("\xFB\xFF"), "-_8");
+  EXPECT_EQ(base64url_encode_unpadded(std::string(32, '\xFF')).size(), 43U);
+}
+
 TEST(Base64, DecodesWhatTheEncoderMakesForEveryLength) {
   std::string bytes;
   for (int i = 0; i < 260; ++i) {

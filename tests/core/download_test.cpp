@@ -1,6 +1,7 @@
 #include "core/download.hpp"
 
 #include "core/clock.hpp"
+#include "core/http_redirect.hpp"
 
 #include "core/file_bytes.hpp"
 #include "core/scoped_temp_folder.hpp"
@@ -240,6 +241,83 @@ TEST_F(DownloadTest, SilenceIsATimeoutButASlowSteadyBodyIsNot) {
                                      1, progress, {});
   ASSERT_TRUE(slow) << slow.error().detail.value_or("");
   EXPECT_EQ(slow->bytes, 12u * 64u);
+}
+
+TEST_F(DownloadTest, RedirectsFollowedByHandStayOnTheRulesDomains) {
+  // One server for two hosts: a hop to the other one is refused before it is asked for.
+  FakeHttpsServer server({"cdn.example.com", "media.example.com", "elsewhere.example.net"});
+  const std::string body = pattern_bytes(5000);
+  server.get("/file", FakeHttpsServer::reply(200, body));
+  server.get("/on", FakeHttpsServer::redirect("https://media.example.com/file", 301));
+  server.get("/off", FakeHttpsServer::redirect("https://elsewhere.example.net/file"));
+  server.get("/plain", FakeHttpsServer::redirect("http://media.example.com/file"));
+  const ScopedTestRouting routing(server);
+  auto client = http::http_client(http::ClientProfile::general_no_redirect);
+  ASSERT_TRUE(client);
+  const std::string_view domains[] = {"example.com"};
+  const http::RedirectRule rule{.domains = domains,
+                                .refusal = app_error_new("invalid_request", "not from here")};
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+  const DownloadOptions options{
+      .cap_bytes = 1'000'000,
+      .report = [&](std::uint64_t received, std::uint64_t declared,
+                    bool last) { reports.emplace_back(received, last ? declared + 1 : declared); },
+      .redirects = &rule};
+
+  const auto followed = download_file(**client, "https://cdn.example.com/on", target_, options);
+  ASSERT_TRUE(followed) << followed.error().message;
+  EXPECT_EQ(read_file(target_), body);
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.front(), std::make_pair(std::uint64_t{0}, std::uint64_t{5000}));
+  EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{5000}, std::uint64_t{5001}));
+
+  for (const char* path : {"/off", "/plain"}) {
+    const auto refused =
+        download_file(**client, std::string("https://cdn.example.com") + path, target_, options);
+    ASSERT_FALSE(refused) << path;
+    EXPECT_EQ(refused.error().message, "not from here");
+    EXPECT_EQ(refused.error().detail, std::string(path) == "/off"
+                                          ? "https://elsewhere.example.net/file"
+                                          : "http://media.example.com/file");
+    EXPECT_FALSE(part_exists());
+  }
+  for (const auto& request : server.requests()) {
+    EXPECT_NE(request.host, "elsewhere.example.net");
+  }
+  // The same rule when only the final address is wanted.
+  EXPECT_EQ(http::resolve_final_url(**client, "https://cdn.example.com/on", rule, {}),
+            "https://media.example.com/file");
+  EXPECT_EQ(
+      http::resolve_final_url(**client, "https://cdn.example.com/off", rule, {}).error().message,
+      "not from here");
+}
+
+TEST(DownloadHelpers, HttpsHostAllowed) {
+  const std::string_view domains[] = {"videos.pexels.com", "download.zorvik.app"};
+  const struct {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"https://videos.pexels.com/a.mp4", true},
+      {"https://cdn.videos.pexels.com/a.mp4", true},
+      {"https://VIDEOS.Pexels.COM/a.mp4", true},
+      {"https://download.zorvik.app:443/x/y.jpg?sig=1", true},
+      {"http://videos.pexels.com/a.mp4", false},
+      {"ftp://videos.pexels.com/a.mp4", false},
+      {"https://user@videos.pexels.com/a.mp4", false},
+      {"https://user:pw@videos.pexels.com/a.mp4", false},
+      {"https://evilvideos.pexels.com/a.mp4", false},
+      {"https://videos.pexels.com.evil.example/a.mp4", false},
+      {"https://pexels.com/a.mp4", false},
+      {"https://evil.example/videos.pexels.com", false},
+      {"https://evil.example\\@videos.pexels.com/", false},
+      {"videos.pexels.com/a.mp4", false},
+      {"/relative/a.mp4", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(http::https_host_allowed(c.url, domains), c.allowed) << c.url;
+  }
 }
 
 TEST(DownloadHelpers, PartPathAndTooLargeText) {

@@ -72,6 +72,7 @@ TEST(LoopbackServer, ServesOnlyOnLoopbackAndIsGoneWithItsOwner) {
     EXPECT_EQ(seen[0].params,
               (std::vector<std::pair<std::string, std::string>>{{"q", "1"}, {"q", "2"}}));
     EXPECT_EQ(seen[0].header_count("x-name"), 1u);
+    EXPECT_EQ(seen[0].target, "/a%20b/c?q=1&q=2");
   }
   // A method without a route is refused without reaching a handler.
   const auto posted = client->send({.method = http::Method::post,
@@ -85,6 +86,14 @@ TEST(LoopbackServer, ServesOnlyOnLoopbackAndIsGoneWithItsOwner) {
   EXPECT_FALSE(accepts("127.0.0.2", port));
   server->reset();
   EXPECT_FALSE(accepts("127.0.0.1", port));
+}
+
+TEST(LoopbackServer, AServerDroppedRightAfterItsStartLetsGo) {
+  // Before its listen loop runs, the library's stop did nothing and the drop waited for good.
+  for (int i = 0; i < 200; ++i) {
+    auto server = LoopbackServer::start({});
+    ASSERT_TRUE(server) << server.error();
+  }
 }
 
 TEST(LoopbackServer, BodiesGoOutPieceByPieceAndTheHandlerReadsRangesItself) {

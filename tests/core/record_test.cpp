@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,31 @@ const record::Table& Clip::fields() {
       record::computed<&kind_of>("kind"),
   };
   static constexpr record::Table kTable{"Clip", kFields};
+  return kTable;
+}
+
+// A record that carries a document, as the stored projects do.
+struct Stored {
+  std::string id;
+  nlohmann::json data;
+  std::vector<Clip> clips;
+  std::optional<Tag> tag;                  // null when none
+  std::optional<std::vector<Tag>> extras;  // left out when none
+  std::map<std::string, Tag> named;
+
+  static const record::Table& fields();
+};
+
+const record::Table& Stored::fields() {
+  static constexpr record::Field kFields[] = {
+      record::required<&Stored::id>("id"),
+      record::required<&Stored::data>("data"),
+      record::required<&Stored::clips>("clips"),
+      record::optional<&Stored::tag>("tag"),
+      record::optional<&Stored::extras>("extras", record::Empty::omit),
+      record::written<&Stored::named>("named"),
+  };
+  static constexpr record::Table kTable{"Stored", kFields};
   return kTable;
 }
 
@@ -161,6 +187,57 @@ TEST(RecordTable, DescribesItsTypes) {
   EXPECT_TRUE(record::type_of<std::optional<Clip>>().nullable);
   EXPECT_EQ(record::type_of<json>().kind, record::Kind::unknown);
   EXPECT_EQ(record::type_of<void>().kind, record::Kind::null);
+}
+
+// The text written as the values are walked is the dump of the written record, compact and
+// indented, however the records nest and whatever they leave out.
+TEST(RecordText, IsTheDumpOfTheWrittenValue) {
+  const Clip clip{"a.mp4", 250, 0.5, true, Shade::dark, {{"ก", 2.5}, {"b", std::nullopt}}, "n"};
+  const json document = json::parse(R"({"z": [1, {"b": null, "a": []}, {}], "ไทย": "\"q\"",
+                                       "n": -0.0, "e": 1e300, "u": 18446744073709551615})");
+  std::vector<Stored> values = {
+      Stored{},
+      Stored{"p1", document, {clip, Clip{}}, Tag{"t", 1.5}, std::vector<Tag>{}, {}},
+      Stored{"p2",
+             json::array({document, nullptr}),
+             {},
+             std::nullopt,
+             std::vector<Tag>{{"x", std::nullopt}},
+             {{"b", Tag{"ข", std::nullopt}}, {"a\n\"", Tag{"", 0.0}}}},
+  };
+  for (const auto& value : values) {
+    const auto written = record::write(value);
+    EXPECT_EQ(record::write_text(value), written.dump());
+    for (const int indent : {0, 2, 4}) {
+      EXPECT_EQ(record::write_text(value, {.indent = indent}), written.dump(indent)) << indent;
+    }
+  }
+  EXPECT_EQ(record::write_text(values), record::write(values).dump());
+  EXPECT_EQ(record::write_text(values, {.indent = 2}), record::write(values).dump(2));
+  EXPECT_EQ(record::write_text(std::optional<Stored>()), "null");
+  EXPECT_EQ(record::write_text(std::vector<Stored>{}, {.indent = 2}), "[]");
+  std::string listing = "[";
+  record::append_text(listing, values[1]);
+  EXPECT_EQ(listing, "[" + record::write(values[1]).dump());
+}
+
+// A text past the cap is not made, at every length; bytes that are not UTF-8 throw as `dump`
+// does, or are replaced as it replaces them.
+TEST(RecordText, CapsAndTextsThatAreNotUtf8) {
+  const Stored value{"p", json::parse(R"({"a": [1, {"b": "ไทย"}], "c": {}})"), {}, {}, {}, {}};
+  const std::string whole = record::write(value).dump(2);
+  for (std::size_t cap = 0; cap < whole.size(); ++cap) {
+    EXPECT_FALSE(record::write_text(value, {.indent = 2, .max_bytes = cap})) << cap;
+  }
+  EXPECT_EQ(record::write_text(value, {.indent = 2, .max_bytes = whole.size()}), whole);
+
+  const Stored broken{"p", json("bad \xC3\x28 byte"), {}, {}, {}, {}};
+  EXPECT_THROW((void)record::write_text(broken), json::type_error);
+  std::string kept = "kept";
+  EXPECT_THROW(record::append_text(kept, broken), json::type_error);
+  EXPECT_EQ(kept, "kept");
+  EXPECT_EQ(record::write_text(broken, {.indent = 2, .replace_invalid = true}),
+            record::write(broken).dump(2, ' ', false, json::error_handler_t::replace));
 }
 
 }  // namespace

@@ -25,13 +25,14 @@ class MovePlanTest : public testing::MoveTest {};
 TEST_F(MovePlanTest, FreshInstallationShowsTheDefaultRootNotYetMade) {
   const auto info = storage_info();
   ASSERT_TRUE(info) << info.error();
-  const json reply = to_json(*info);
+  const json reply = core::record::write(*info);
   EXPECT_EQ(reply["root"], default_root().string());
   EXPECT_EQ(reply["isDefault"], true);
   EXPECT_EQ(reply["exists"], false);
   EXPECT_TRUE(reply["freeBytes"].is_number_unsigned());
   EXPECT_EQ(reply["projects"], 0);
-  EXPECT_EQ(to_json(*info).dump().find("\"root\""), 1u);  // members in their declared order
+  EXPECT_EQ(core::record::write(*info).dump().find("\"root\""),
+            1u);  // members in their declared order
 }
 
 // The current root is a custom one whose last name is "Zorvik", so that a chosen folder can be
@@ -116,7 +117,7 @@ TEST_F(MovePlanTest, PlanCountsFilesButNeverFollowsLinks) {
   EXPECT_EQ(plan->files, 3u);
   EXPECT_EQ(plan->bytes, fs::file_size(default_root() / "p1" / "project.json") + 1000 + 5);
   EXPECT_TRUE(plan->same_volume);
-  const json reply = to_json(storage_plan_of(*plan));
+  const json reply = core::record::write(storage_plan_of(*plan));
   EXPECT_EQ(reply["sameVolume"], true);
   EXPECT_EQ(reply["neededBytes"], 0);
   EXPECT_EQ(reply["enoughSpace"], true);

@@ -132,11 +132,11 @@ TEST_F(StorageMoveTest, SameVolumeLinksEveryFileAndCopiesNoData) {
   const auto moved = storage_move((temp() / "disk").string(), events);
   ASSERT_TRUE(moved) << moved.error();
   const fs::path target = temp() / "disk" / "Zorvik";
-  EXPECT_EQ(json::parse(to_json(*moved).dump()), json({{"bytes", moved->bytes},
-                                                       {"leftovers", json::array()},
-                                                       {"projects", 2},
-                                                       {"root", target.string()}}));
-  EXPECT_EQ(to_json(*moved).begin().key(), "root");
+  EXPECT_EQ(json::parse(core::record::write(*moved).dump()), json({{"bytes", moved->bytes},
+                                                                   {"leftovers", json::array()},
+                                                                   {"projects", 2},
+                                                                   {"root", target.string()}}));
+  EXPECT_EQ(core::record::write(*moved).begin().key(), "root");
 
   // Same inodes: the data never moved. The re-pointed project.json is a new file.
   EXPECT_EQ(state_of(target / "p1" / "media" / "clip.mp4").inode, clip_before.inode);

@@ -6,8 +6,6 @@
 #include "cards/test_encoder.hpp"
 #include "core/jobs.hpp"
 #include "storage/move_flag.hpp"
-#include "storage/storage_errors.hpp"
-#include "storage/storage_move.hpp"
 #include "store/trash.hpp"
 #include "store_test_env.hpp"
 
@@ -19,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace zorvik::store {
 namespace {
@@ -40,7 +39,7 @@ class ProjectDeleteTest : public testing::StoreTest {
 TEST_F(ProjectDeleteTest, AMissingFolderIsNoErrorAndTheIdIsCheckedBeforeTheMoveGuard) {
   const auto missing = store_delete_project("never-made");
   ASSERT_TRUE(missing) << missing.error();
-  EXPECT_EQ(to_json(*missing).dump(),
+  EXPECT_EQ(core::record::write(*missing).dump(),
             R"({"deleted":false,"freedBytes":0,"files":0,"cancelledJobs":0,)"
             R"("sharedRemoved":[],"sharedKept":0,"leftovers":[]})");
 
@@ -224,18 +223,25 @@ TEST_F(ProjectDeleteTest, AHeldFileIsReportedAndItsFolderLeftForTheCleanUp) {
   };
   const auto project_json_size = fs::file_size(project("p1") / "project.json");
 
-  // A storage move must not start while files are being removed from the projects root.
-  std::string move_while_removing;
+  // A storage move must not stage anything while files are being removed from the projects
+  // root: one that begins meanwhile finds the removal under way and waits for it.
+  std::vector<bool> move_may_stage;
+  const auto move_begins = [&] {
+    EXPECT_TRUE(storage::begin_storage_move());
+    move_may_stage.push_back(storage::wait_for_project_writes(std::chrono::milliseconds(0)));
+    storage::end_storage_move();
+  };
   hooks.pause = [&](std::chrono::milliseconds) {
     ++pauses;
-    move_while_removing = testing::error_of(storage::storage_busy_check());
+    move_begins();
   };
 
   const auto report = store_delete_project("p1", hooks);
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(pauses, 6);
-  EXPECT_EQ(move_while_removing, storage::kMoveBusy);
-  EXPECT_TRUE(storage::storage_busy_check()) << "and may start once the deletion is over";
+  move_begins();
+  EXPECT_EQ(move_may_stage, (std::vector<bool>{false, false, false, false, false, false, true}))
+      << "and may stage once the deletion is over";
   EXPECT_FALSE(report->deleted) << "its folder is still there";
   EXPECT_EQ(report->leftovers,
             std::vector<std::string>{(project("p1") / "render" / "held.mp4").string()});

@@ -160,15 +160,15 @@ TEST_F(ProjectStoreTest, ListingOrderAndErrors) {
   EXPECT_EQ(list->errors[0].id, "broken");
   EXPECT_TRUE(list->errors[0].message.starts_with("ไฟล์เสีย อ่าน JSON ไม่ได้ ("));
 
-  EXPECT_EQ(to_json(list->projects[0]).dump(), R"({"id":"newest","dir":")" +
-                                                   (root / "newest").string() +
-                                                   R"(","schemaVersion":1,"savedAt":20,"data":0})");
+  EXPECT_EQ(core::record::write(list->projects[0]).dump(),
+            R"({"id":"newest","dir":")" + (root / "newest").string() +
+                R"(","schemaVersion":1,"savedAt":20,"data":0})");
 }
 
 TEST_F(ProjectStoreTest, MissingRootListsNothing) {
   const auto list = store_list_projects();
   ASSERT_TRUE(list);
-  EXPECT_EQ(to_json(*list).dump(), R"({"projects":[],"errors":[]})");
+  EXPECT_EQ(core::record::write(*list).dump(), R"({"projects":[],"errors":[]})");
 }
 
 TEST_F(ProjectStoreTest, ProjectCommands) {
@@ -186,8 +186,9 @@ TEST_F(ProjectStoreTest, ProjectCommands) {
   EXPECT_EQ(saved->dir, (default_root() / "p1").string());
   const auto on_disk = nlohmann::json::parse(read(default_root() / "p1" / "project.json"));
   EXPECT_EQ(on_disk["savedAt"], saved->saved_at);
-  EXPECT_EQ(to_json(*saved).dump(), R"({"id":"p1","dir":")" + saved->dir + R"(","savedAt":)" +
-                                        std::to_string(saved->saved_at) + "}");
+  EXPECT_EQ(core::record::write(*saved).dump(), R"({"id":"p1","dir":")" + saved->dir +
+                                                    R"(","savedAt":)" +
+                                                    std::to_string(saved->saved_at) + "}");
 
   // A plain file named like a project has no project.json either.
   write(default_root() / "plain", "x");
@@ -215,11 +216,12 @@ TEST_F(ProjectStoreTest, ChannelsLiveInTheDataFolder) {
   EXPECT_TRUE(std::filesystem::exists(data_dir() / "channels.json"));
   const auto read_back = store_read_channels();
   ASSERT_TRUE(read_back && *read_back);
-  EXPECT_EQ(to_json(**read_back).dump(), R"({"schemaVersion":4,"savedAt":)" +
-                                             std::to_string(*saved_at) + R"(,"data":{"list":[]}})");
+  EXPECT_EQ(
+      core::record::write(**read_back).dump(),
+      R"({"schemaVersion":4,"savedAt":)" + std::to_string(*saved_at) + R"(,"data":{"list":[]}})");
   const auto info = store_info();
   ASSERT_TRUE(info);
-  EXPECT_EQ(to_json(*info).dump(),
+  EXPECT_EQ(core::record::write(*info).dump(),
             R"({"root":")" + data_dir().string() + R"(","envelopeVersion":1})");
 }
 

@@ -108,34 +108,6 @@ class SampleDownloadTest : public testing::StoreTest {
   int jobs_ = 0;
 };
 
-TEST(SampleRules, AllowedHosts) {
-  const std::string_view domains[] = {"videos.pexels.com", "download.zorvik.app"};
-  const struct {
-    const char* url;
-    bool allowed;
-  } cases[] = {
-      {"https://videos.pexels.com/a.mp4", true},
-      {"https://cdn.videos.pexels.com/a.mp4", true},
-      {"https://VIDEOS.Pexels.COM/a.mp4", true},
-      {"https://download.zorvik.app:443/x/y.jpg?sig=1", true},
-      {"http://videos.pexels.com/a.mp4", false},
-      {"ftp://videos.pexels.com/a.mp4", false},
-      {"https://user@videos.pexels.com/a.mp4", false},
-      {"https://user:pw@videos.pexels.com/a.mp4", false},
-      {"https://evilvideos.pexels.com/a.mp4", false},
-      {"https://videos.pexels.com.evil.example/a.mp4", false},
-      {"https://pexels.com/a.mp4", false},
-      {"https://evil.example/videos.pexels.com", false},
-      {"https://evil.example\\@videos.pexels.com/", false},
-      {"videos.pexels.com/a.mp4", false},
-      {"/relative/a.mp4", false},
-      {"", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(https_host_allowed(c.url, domains), c.allowed) << c.url;
-  }
-}
-
 TEST(SampleRules, DigestText) {
   EXPECT_TRUE(is_sha256_hex(std::string(64, 'a')));
   EXPECT_TRUE(is_sha256_hex(std::string(64, 'F')));

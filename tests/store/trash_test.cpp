@@ -23,7 +23,8 @@ TEST_F(TrashTest, AnOrphanIsCountedUnlessThePageKnowsIt) {
 
   const auto all = store_trash_info({});
   ASSERT_TRUE(all) << all.error();
-  EXPECT_EQ(to_json(*all).dump(), R"({"bytes":7,"entries":2,"freedBytes":0,"leftovers":[]})");
+  EXPECT_EQ(core::record::write(*all).dump(),
+            R"({"bytes":7,"entries":2,"freedBytes":0,"leftovers":[]})");
 
   const std::vector<std::string> keep = {"p-new"};
   const auto kept = store_trash_info(keep);
@@ -43,7 +44,8 @@ TEST_F(TrashTest, EmptyingRemovesEverythingAndThenTheEmptyTrashFolder) {
   const std::vector<std::string> keep = {"kept"};
   const auto emptied = store_empty_trash(keep);
   ASSERT_TRUE(emptied) << emptied.error();
-  EXPECT_EQ(to_json(*emptied).dump(), R"({"bytes":0,"entries":0,"freedBytes":10,"leftovers":[]})");
+  EXPECT_EQ(core::record::write(*emptied).dump(),
+            R"({"bytes":0,"entries":0,"freedBytes":10,"leftovers":[]})");
   EXPECT_FALSE(fs::exists(trash()));
   EXPECT_EQ(names_in(default_root()), std::vector<std::string>{"kept"});
 

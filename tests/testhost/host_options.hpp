@@ -25,6 +25,9 @@ struct HostOptions {
   bool private_keyring = false;
   // In place of the build's analytics secret (analytics on when it is not blank).
   std::optional<std::string> analytics_secret;
+  // Direct posting on, with the test OAuth clients the social fakes know, a browser stand-in
+  // that agrees at once and short retry waits.
+  bool social_live = false;
 };
 
 // `args` without the program name; the failure text names the bad argument.
@@ -32,6 +35,7 @@ std::expected<HostOptions, std::string> parse_host_options(std::span<const std::
 
 inline constexpr std::string_view kUsage =
     "usage: zorvik-testhost [--port N] [--route HOST:PORT=127.0.0.1:PORT]... [--ca FILE] "
-    "[--test-emit] [--setup] [--private-keyring] [--analytics-secret SECRET] [--test-points]";
+    "[--test-emit] [--setup] [--private-keyring] [--analytics-secret SECRET] [--test-points] "
+    "[--social-live]";
 
 }  // namespace zorvik::testhost

@@ -8,11 +8,13 @@
 #include "core/http_test_routing.hpp"
 #include "crash/crash_client.hpp"
 #include "crash/native_reporter.hpp"
+#include "social/testing.hpp"
 #include "testhost/host_options.hpp"
 #include "testhost/private_keyring.hpp"
 #include "testhost/test_host.hpp"
 
 #include <pthread.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +84,19 @@ int main(int argc, char** argv) {
   }
   if (options->analytics_secret) {
     analytics::testing::set_api_secret(*options->analytics_secret);
+  }
+  if (options->social_live) {
+    auto client = social::SocialClient::build(social::SocialClientParts{
+        .config = social::testing::test_oauth_config(),
+        .timings = {.retry_base = std::chrono::milliseconds(10)},
+        .open_in_browser = social::testing::consenting_browser(),
+    });
+    if (!client) {
+      std::fprintf(stderr, "zorvik-testhost: --social-live: %s\n", client.error().c_str());
+      leave(1, keyring.get());
+    }
+    social::testing::set_live(true);
+    social::testing::install_client(std::move(*client));
   }
 
   // The app's own order: the process start and the data folder before the command table, the

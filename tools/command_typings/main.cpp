@@ -58,6 +58,14 @@ export interface ChannelArg {
 /** The argument object of a command that takes none. */
 export type NoArgs = Record<string, never>;
 
+/**
+ * The arguments of a raw-body command: its request body is bytes, sent with its headers by the
+ * bridge's raw call. No object is of this type, so the JSON call refuses such a command.
+ */
+export interface RawBodyArgs {
+  readonly rawBody: never;
+}
+
 export interface CommandArgs {
 )";
 
@@ -96,8 +104,9 @@ class Typings {
     for (const auto& spec : zorvik::commands::command_list()) {
       out += args_entry(spec);
     }
-    out +=
-        "}\n\nexport type CommandName = keyof CommandArgs;\n\nexport interface CommandReplies {\n";
+    out += "}\n\nexport type CommandName = keyof CommandArgs;\n";
+    out += raw_body_names();
+    out += "\nexport interface CommandReplies {\n";
     for (const auto& spec : zorvik::commands::command_list()) {
       const RegisteredCommand* command = registry_.find(spec.name);
       const std::string type = command != nullptr && command->reply != nullptr
@@ -293,6 +302,9 @@ class Typings {
   }
 
   std::string args_entry(const CommandSpec& spec) const {
+    if (spec.raw_body) {
+      return "  " + spec.name + ": RawBodyArgs;\n";
+    }
     if (spec.args.empty()) {
       return "  " + spec.name + ": NoArgs;\n";
     }
@@ -313,6 +325,19 @@ class Typings {
       broken += "    " + member(spec.args[i], declared(i)) + ";\n";
     }
     return broken + "  };\n";
+  }
+
+  // The commands that take a raw body, as a union of their names.
+  static std::string raw_body_names() {
+    std::string names;
+    for (const auto& spec : zorvik::commands::command_list()) {
+      if (spec.raw_body) {
+        names += (names.empty() ? "" : " | ") + ("\"" + spec.name + "\"");
+      }
+    }
+    const std::string head =
+        "\n/** The commands whose request body is raw bytes with headers. */\n";
+    return head + "export type RawBodyCommand = " + (names.empty() ? "never" : names) + ";\n";
   }
 
   const CommandRegistry& registry_;

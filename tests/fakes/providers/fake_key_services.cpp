@@ -25,25 +25,32 @@ json FakeElevenLabs::error_body(std::string_view status, std::string_view messag
 }
 
 FakePexels::FakePexels(std::string key) : ProviderFake(kHost, std::move(key)) {
-  server().get("/v1/videos/search", [this](const fakes::FakeRequest& request,
-                                           fakes::FakeResponse& response) {
-    if (request.get_header_value("Authorization") != this->key()) {
-      write_json(response, 401, json{{"status", 401}, {"code", "Unauthorized"}});
-      return;
-    }
-    {
-      std::lock_guard lock(header_mutex_);
-      if (remaining_) {
-        response.set_header("X-Ratelimit-Remaining", *remaining_);
+  // The key test asks the video search; the stock search asks both. A page without items unless
+  // a test sets one.
+  for (const char* path : {"/v1/videos/search", "/v1/search"}) {
+    const bool videos = std::string_view(path) == "/v1/videos/search";
+    server().get(path, [this, videos](const fakes::FakeRequest& request,
+                                      fakes::FakeResponse& response) {
+      if (request.get_header_value("Authorization") != this->key()) {
+        write_json(response, 401, json{{"status", 401}, {"code", "Unauthorized"}});
+        return;
       }
-    }
-    answer(
-        response,
-        [] {
-          return WholeReply{200, json{{"page", 1}, {"per_page", 1}, {"videos", json::array()}}};
-        },
-        [] { return StreamScript{}; }, false);
-  });
+      {
+        std::lock_guard lock(header_mutex_);
+        if (remaining_) {
+          response.set_header("X-Ratelimit-Remaining", *remaining_);
+        }
+      }
+      answer(
+          response,
+          [videos] {
+            return WholeReply{
+                200,
+                json{{"page", 1}, {"per_page", 1}, {videos ? "videos" : "photos", json::array()}}};
+          },
+          [] { return StreamScript{}; }, false);
+    });
+  }
 }
 
 void FakePexels::set_rate_limit_remaining(std::optional<std::string> value) {
@@ -52,19 +59,21 @@ void FakePexels::set_rate_limit_remaining(std::optional<std::string> value) {
 }
 
 FakePixabay::FakePixabay(std::string key) : ProviderFake(kHost, std::move(key)) {
-  server().get("/api/", [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
-    if (request.get_param_value("key") != this->key()) {
-      response.status = 400;
-      response.set_content("[ERROR 400] Invalid or missing API key", "text/html");
-      return;
-    }
-    answer(
-        response,
-        [] {
-          return WholeReply{200, json{{"total", 1}, {"hits", json::array()}}};
-        },
-        [] { return StreamScript{}; }, false);
-  });
+  // "/api/" searches images, "/api/videos/" videos; the key travels in the query.
+  server().get("/api/(videos/)?",
+               [this](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
+                 if (request.get_param_value("key") != this->key()) {
+                   response.status = 400;
+                   response.set_content("[ERROR 400] Invalid or missing API key", "text/html");
+                   return;
+                 }
+                 answer(
+                     response,
+                     [] {
+                       return WholeReply{200, json{{"total", 1}, {"hits", json::array()}}};
+                     },
+                     [] { return StreamScript{}; }, false);
+               });
 }
 
 }  // namespace zorvik::fakes

@@ -1,8 +1,9 @@
-// The account endpoints of the three non-model services whose keys the user saves, as far as
-// the key test reaches them: ElevenLabs (GET /v1/user, `xi-api-key`), Pexels (GET
-// /v1/videos/search, the bare key in `Authorization`, remaining quota in
-// `x-ratelimit-remaining`) and Pixabay (GET /api/ with the key in the `key` query parameter).
-// A wrong key gets each service's own refusal; `respond` replaces the answer to a right key.
+// The three non-model services whose keys the user saves: ElevenLabs (GET /v1/user,
+// `xi-api-key`), and the stock catalogues Pexels (GET /v1/videos/search and /v1/search, the bare
+// key in `Authorization`, remaining quota in `x-ratelimit-remaining`) and Pixabay (GET /api/ and
+// /api/videos/ with the key in the `key` query parameter), as far as the key test and the stock
+// search reach them. A wrong key gets each service's own refusal; `respond` replaces the answer
+// to a right key (an empty page unless set) and `script` queues answers of any status and body.
 #pragma once
 
 #include "fakes/providers/provider_fake.hpp"

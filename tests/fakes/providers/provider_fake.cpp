@@ -29,6 +29,17 @@ void ProviderFake::respond(int status, nlohmann::json body) {
   stream_.reset();
 }
 
+void ProviderFake::script(std::vector<ScriptedReply> replies) {
+  std::lock_guard lock(mutex_);
+  scripted_.assign(std::make_move_iterator(replies.begin()),
+                   std::make_move_iterator(replies.end()));
+}
+
+void ProviderFake::set_reply_delay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  delay_ = delay;
+}
+
 std::vector<nlohmann::json> ProviderFake::json_bodies(std::string_view path_prefix) const {
   std::vector<nlohmann::json> bodies;
   for (const auto& request : server_.requests()) {
@@ -53,10 +64,28 @@ void ProviderFake::answer(fakes::FakeResponse& response,
                           const std::function<StreamScript()>& fallback_stream, bool wants_stream) {
   std::optional<StreamScript> stream;
   std::optional<WholeReply> whole;
+  std::optional<ScriptedReply> scripted;
+  std::chrono::milliseconds delay{0};
   {
     std::lock_guard lock(mutex_);
     stream = stream_;
     whole = whole_;
+    delay = delay_;
+    if (!scripted_.empty()) {
+      scripted = std::move(scripted_.front());
+      scripted_.pop_front();
+    }
+  }
+  if (delay.count() > 0 && server_.hold(delay)) {
+    return;  // shutting down
+  }
+  if (scripted) {
+    response.status = scripted->status;
+    for (const auto& [name, value] : scripted->headers) {
+      response.set_header(name, value);
+    }
+    response.set_content(scripted->body, scripted->content_type);
+    return;
   }
   if (!stream && !whole) {
     if (wants_stream) {

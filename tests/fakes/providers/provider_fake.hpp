@@ -8,11 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorvik::fakes {
@@ -34,6 +37,15 @@ struct WholeReply {
   nlohmann::json body;
 };
 
+// One scripted answer of any status and body text (a catalogue's error page, a body that is not
+// JSON), with headers of its own.
+struct ScriptedReply {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  std::vector<std::pair<std::string, std::string>> headers = {};
+};
+
 class ProviderFake {
  public:
   ProviderFake(std::string host, std::string key);
@@ -48,6 +60,11 @@ class ProviderFake {
   // The next answers of the model endpoint (they stay until replaced).
   void stream(StreamScript script);
   void respond(int status, nlohmann::json body);
+  // Answers given one per request, in order, before the standing answer above.
+  void script(std::vector<ScriptedReply> replies);
+  // Every answer waits this long before it is sent (a catalogue's own latency, for benchmarks);
+  // the wait ends early when the server shuts down.
+  void set_reply_delay(std::chrono::milliseconds delay);
 
   // Every recorded request on `path_prefix` with its body parsed (null when not JSON).
   std::vector<nlohmann::json> json_bodies(std::string_view path_prefix = "/") const;
@@ -67,6 +84,8 @@ class ProviderFake {
   mutable std::mutex mutex_;
   std::optional<StreamScript> stream_;  // guarded by mutex_
   std::optional<WholeReply> whole_;     // guarded by mutex_
+  std::deque<ScriptedReply> scripted_;  // guarded by mutex_
+  std::chrono::milliseconds delay_{0};  // guarded by mutex_
 };
 
 }  // namespace zorvik::fakes

@@ -21,7 +21,7 @@ import {
 } from "react-router";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useRouteTracking } from "../lib/errors";
-import { loadShippedFontFaces } from "../lib/fonts";
+import { loadShippedFontFaces } from "../lib/fonts/load";
 import { useStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { raisedStep, stepGate } from "./gate";
@@ -120,8 +120,8 @@ function ChannelRoute() {
   const { channelById } = useStore();
   const channel = channelById(id);
   useEffect(() => void loadShippedFontFaces(), []);
+  useLookFonts(channel);
   if (!channel) return <Navigate to={HOME_PATH} replace />;
-  // TODO(fonts): load the fonts of the channel's look before its screens draw.
   return (
     <Layout
       label={LAYOUT_TEXTS.mainMenu}
@@ -131,6 +131,20 @@ function ChannelRoute() {
       <Outlet context={channel} />
     </Layout>
   );
+}
+
+/**
+ * Starts loading the faces of a channel's look (its subtitles, hook, title template) as its
+ * screens open; the font code comes with its own chunk, never with the page's start.
+ */
+function useLookFonts(channel: Channel | undefined) {
+  const style = channel?.style;
+  useEffect(() => {
+    if (!channel) return;
+    void import("../lib/fonts/looks")
+      .then((fonts) => fonts.loadLookFonts(channel))
+      .catch(() => undefined);
+  }, [style]);
 }
 
 function ChannelPage({ page }: { page: ChannelPageName }) {
@@ -161,7 +175,7 @@ function ProjectFrame({ project, channel }: ProjectContext) {
   const { pathname } = useLocation();
   useUndoKeys(project.id, { undo, redo });
   useEffect(() => void loadShippedFontFaces(), []);
-  // TODO(fonts): load the fonts of the project's and the channel's looks.
+  useLookFonts(channel);
   return (
     <Layout
       label={LAYOUT_TEXTS.projectMenu}

@@ -129,8 +129,8 @@ describe("bridge boundary", () => {
         const text = readFileSync(path, "utf8");
         return (
           /export\s*\*\s*from\s*["'][^"']*invoke["']/.test(text) ||
-          /export\s*(type\s*)?\{[^}]*\binvoke(Text|Plugin)?\b[^}]*\}/.test(text) ||
-          /export\s+(const|let|var)\s+invoke(Text|Plugin)?\b/.test(text)
+          /export\s*(type\s*)?\{[^}]*\binvoke(Text|Plugin|Raw)?\b[^}]*\}/.test(text) ||
+          /export\s+(const|let|var)\s+invoke(Text|Plugin|Raw)?\b/.test(text)
         );
       })
       .map((path) => relative(SRC, path));

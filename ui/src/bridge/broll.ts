@@ -1,20 +1,26 @@
 // Stock footage and background matting. Searches, previews and downloads run in the back end,
-// which holds the keys and makes every outside call.
+// which holds the keys and makes every outside call; the page checks the replies it reads.
 import { assetUrl } from "./assets";
 import type { MatteOptions, MattePreviewResult, MatteResult, PreviewRequest } from "./commands.gen";
 import { invoke } from "./invoke";
-import { checked, z } from "./reply";
+import { checked } from "./reply";
 import {
+  aiFramesSchema,
+  brollAssetSchema,
+  brollCreditsSchema,
   searchPageSchema,
+  type BrollAsset,
   type BrollResult,
   type SearchPage,
   type SearchQuery,
   type StockProvider,
   type StockStyle,
 } from "./shapes/broll";
+import type { BrollCreditsReply } from "./commands.gen";
 import { th } from "../i18n/th";
 
 export type {
+  BrollAsset,
   BrollResult,
   SearchPage,
   SearchQuery,
@@ -72,7 +78,7 @@ export function brollPreview(
   const pending = withPreviewSlot(() => invoke("broll_preview", { result, kind, refresh }))
     .then((path) => {
       // No file (the page never loads from the catalogues itself): nothing to show.
-      if (typeof path !== "string" || path === "") return "";
+      if (path === "") return "";
       const url = assetUrl(path);
       return refresh ? `${url}${url.includes("?") ? "&" : "?"}r=${Date.now()}` : url;
     })
@@ -91,15 +97,8 @@ export function brollAiFrames(
   return invoke("broll_ai_frames", {
     projectDir,
     results: results.slice(0, MAX_AI_FRAMES),
-  }) as Promise<(string | null)[]>;
+  }).then(checked("broll_ai_frames", aiFramesSchema));
 }
-
-const brollAssetSchema = z.looseObject({
-  path: z.string(),
-  duration: z.number(),
-  credit: z.string(),
-});
-export type BrollAsset = z.infer<typeof brollAssetSchema>;
 
 export function brollDownload(
   projectDir: string,
@@ -113,8 +112,9 @@ export function brollDownload(
   );
 }
 
-export function brollCredits(projectDir: string): Promise<{ items: unknown[]; lines: string[] }> {
-  return invoke("broll_credits", { projectDir }) as Promise<{ items: unknown[]; lines: string[] }>;
+/** The project's credits, with one ready-made credit line per downloaded hit. */
+export function brollCredits(projectDir: string): Promise<BrollCreditsReply> {
+  return invoke("broll_credits", { projectDir }).then(checked("broll_credits", brollCreditsSchema));
 }
 
 export type { MatteOptions, MattePreviewResult, MatteResult };

@@ -5,6 +5,7 @@ import { assetUrl, registerBuiltInAsset } from "./assets";
 import { brollPreview, brollSearch, creditLine, type BrollResult } from "./broll";
 import { filesRemoveRenders } from "./files";
 import {
+  mediaColorSample,
   mediaEngineInfoCached,
   mediaPreviewFrame,
   mediaRender,
@@ -77,7 +78,11 @@ describe("mocks outside the shell", () => {
   });
 
   it("checks search input and keys like the back end", async () => {
-    await expect(brollSearch({ query: " " })).rejects.toMatchObject({ code: "invalid_request" });
+    // The key is looked at before the words, as the back end does.
+    await expect(brollSearch({ query: " " })).rejects.toMatchObject({ code: "no_key" });
+    await expect(brollSearch({ query: " ", source: "openverse" })).rejects.toMatchObject({
+      code: "invalid_request",
+    });
     await expect(brollSearch({ query: "ทะเล", source: "pixabay" })).rejects.toMatchObject({
       code: "no_key",
       message: "ยังไม่มี key ของ Pixabay — ใส่ได้ที่ ตั้งค่า → แหล่ง AI → B-roll (ฟรี)",
@@ -167,6 +172,20 @@ describe("clients inside the shell", () => {
     await mediaEngineInfoCached();
     await mediaEngineInfoCached();
     expect(shell.calls).toHaveLength(2);
+  });
+
+  it("checks the replies of commands whose back end is not built yet", async () => {
+    const shell = new FakeShell().install();
+    const sample = { brightness: 0.1, contrast: 1, saturation: 1.2, warmth: -0.5 };
+    shell.answer = () => sample;
+    expect(await mediaColorSample([{ path: "/a.mp4", at: 1 }])).toEqual(sample);
+    shell.answer = () => ({ ...sample, warmth: "warm" });
+    await expect(mediaColorSample([{ path: "/a.mp4", at: 1 }])).rejects.toMatchObject({
+      code: "internal",
+      detail: expect.stringMatching(/^media_color_sample: warmth: /),
+    });
+    shell.answer = () => null;
+    await expect(mediaPreviewFrame("/a.mp4", 1)).rejects.toMatchObject({ code: "internal" });
   });
 
   it("skips the command for an empty list of renders", async () => {

@@ -19,6 +19,14 @@ export interface ChannelArg {
 /** The argument object of a command that takes none. */
 export type NoArgs = Record<string, never>;
 
+/**
+ * The arguments of a raw-body command: its request body is bytes, sent with its headers by the
+ * bridge's raw call. No object is of this type, so the JSON call refuses such a command.
+ */
+export interface RawBodyArgs {
+  readonly rawBody: never;
+}
+
 export interface CommandArgs {
   app_version: NoArgs;
   system_info: NoArgs;
@@ -171,22 +179,22 @@ export interface CommandArgs {
   export_capcut_extra_bytes: { timeline: object; draftsDir?: string | null };
   export_capcut_info: NoArgs;
   export_nle: { timeline: object; format: string; outPath: string };
-  broll_ai_frames: { projectDir: string; results: readonly unknown[] };
+  broll_ai_frames: { projectDir: string; results: readonly BrollResultInput[] };
   broll_credits: { projectDir: string };
   broll_download: {
     projectDir: string;
-    result: object;
+    result: BrollResultInput;
     jobId?: string | null;
-    output?: unknown | null;
+    output?: OutputSize | null;
     still?: boolean | null;
   };
   broll_preview: {
-    result: object;
+    result: BrollResultInput;
     kind: string;
     refresh?: boolean | null;
     projectDir?: string | null;
   };
-  broll_search: { query: object };
+  broll_search: { query: SearchQuery };
   sfx_bundled_list: NoArgs;
   sfx_local_get: NoArgs;
   sfx_local_set: { settings: object };
@@ -289,7 +297,7 @@ export interface CommandArgs {
   };
   cards_encode_cancel: { session: string };
   cards_encode_finish: { session: string };
-  cards_encode_push: NoArgs;
+  cards_encode_push: RawBodyArgs;
   cover_bake: {
     projectDir: string;
     video: string;
@@ -318,7 +326,7 @@ export interface CommandArgs {
     remoteId: string;
     handle?: string | null;
   };
-  social_post_start: { req: object };
+  social_post_start: { req: PostRequest };
   social_stats: {
     connectionId: string;
     platform: string;
@@ -346,35 +354,38 @@ export interface CommandArgs {
 
 export type CommandName = keyof CommandArgs;
 
+/** The commands whose request body is raw bytes with headers. */
+export type RawBodyCommand = "cards_encode_push";
+
 export interface CommandReplies {
   app_version: string;
   system_info: SystemInfo;
   pick_dialog: string[] | null;
   help_window_open: null;
-  store_info: unknown;
-  store_list_projects: unknown;
-  store_read_project: unknown;
-  store_write_project: unknown;
-  store_project_dir: unknown;
-  store_read_channels: unknown;
-  store_write_channels: unknown;
-  store_delete_project: unknown;
-  store_trash_info: unknown;
-  store_empty_trash: unknown;
-  system_open_projects_dir: unknown;
-  storage_info: unknown;
-  storage_plan: unknown;
-  storage_move: unknown;
+  store_info: StoreInfo;
+  store_list_projects: ProjectList;
+  store_read_project: ProjectEntry | null;
+  store_write_project: ProjectSaveReply;
+  store_project_dir: string;
+  store_read_channels: ChannelsDocument | null;
+  store_write_channels: number;
+  store_delete_project: ProjectDeleteReport;
+  store_trash_info: TrashInfo;
+  store_empty_trash: TrashInfo;
+  system_open_projects_dir: null;
+  storage_info: StorageInfo;
+  storage_plan: StoragePlan;
+  storage_move: StorageMoveReport;
   secret_has: boolean;
   secret_set: null;
   secret_delete: null;
-  files_ensure_dir: unknown;
-  files_write_png: unknown;
-  files_copy_out: unknown;
-  files_keep_render: unknown;
-  files_remove_renders: unknown;
-  files_dev_flags: unknown;
-  files_dev_log: unknown;
+  files_ensure_dir: string;
+  files_write_png: string;
+  files_copy_out: number;
+  files_keep_render: string;
+  files_remove_renders: number;
+  files_dev_flags: DevFlags;
+  files_dev_log: null;
   files_dev_transcript: boolean;
   sample_download: string;
   library_allow: string;
@@ -456,11 +467,11 @@ export interface CommandReplies {
   export_capcut_extra_bytes: unknown;
   export_capcut_info: unknown;
   export_nle: unknown;
-  broll_ai_frames: unknown;
-  broll_credits: unknown;
-  broll_download: unknown;
-  broll_preview: unknown;
-  broll_search: unknown;
+  broll_ai_frames: (string | null)[];
+  broll_credits: BrollCreditsReply;
+  broll_download: BrollDownloadReply;
+  broll_preview: string;
+  broll_search: SearchPage;
   sfx_bundled_list: unknown;
   sfx_local_get: unknown;
   sfx_local_set: unknown;
@@ -533,16 +544,16 @@ export interface CommandReplies {
   reference_analyze: unknown;
   reference_clips_dir: unknown;
   reference_speech_rate: unknown;
-  social_connect_cancel: unknown;
-  social_post_cancel: unknown;
-  social_post_status: unknown;
-  social_status: unknown;
-  social_connect: unknown;
-  social_disconnect: unknown;
-  social_post_check: unknown;
-  social_post_start: unknown;
-  social_stats: unknown;
-  social_tiktok_creator: unknown;
+  social_connect_cancel: null;
+  social_post_cancel: null;
+  social_post_status: PostStatus | null;
+  social_status: SocialStatus;
+  social_connect: SocialAccount;
+  social_disconnect: null;
+  social_post_check: PostResult;
+  social_post_start: string;
+  social_stats: PostStats[];
+  social_tiktok_creator: CreatorInfo;
   mcp_register_desktop: number;
   mcp_reply: null;
   mcp_status: McpStatus;
@@ -581,6 +592,89 @@ export interface PickOptions {
 export interface PickFilter {
   name?: string;
   extensions?: readonly string[];
+}
+
+export interface StoreInfo {
+  root: string;
+  envelopeVersion: number;
+}
+
+export interface ProjectList {
+  projects: ProjectEntry[];
+  errors: ProjectLoadError[];
+}
+
+export interface ProjectEntry {
+  id: string;
+  dir: string;
+  schemaVersion: number;
+  savedAt: number;
+  data: unknown;
+}
+
+export interface ProjectLoadError {
+  id: string;
+  message: string;
+}
+
+export interface ProjectSaveReply {
+  id: string;
+  dir: string;
+  savedAt: number;
+}
+
+export interface ChannelsDocument {
+  schemaVersion: number;
+  savedAt: number;
+  data: unknown;
+}
+
+export interface ProjectDeleteReport {
+  deleted: boolean;
+  freedBytes: number;
+  files: number;
+  cancelledJobs: number;
+  sharedRemoved: string[];
+  sharedKept: number;
+  leftovers: string[];
+}
+
+export interface TrashInfo {
+  bytes: number;
+  entries: number;
+  freedBytes: number;
+  leftovers: string[];
+}
+
+export interface StorageInfo {
+  root: string;
+  isDefault: boolean;
+  exists: boolean;
+  freeBytes: number | null;
+  projects: number;
+}
+
+export interface StoragePlan {
+  target: string;
+  projects: number;
+  files: number;
+  bytes: number;
+  sameVolume: boolean;
+  freeBytes: number | null;
+  neededBytes: number;
+  enoughSpace: boolean;
+}
+
+export interface StorageMoveReport {
+  root: string;
+  projects: number;
+  bytes: number;
+  leftovers: string[];
+}
+
+export interface DevFlags {
+  fixtures: boolean;
+  stubLlm: boolean;
 }
 
 export interface SnapWord {
@@ -1371,6 +1465,136 @@ export interface UsageCounts {
   lastEditAt?: string | null;
 }
 
+export interface BrollResultInput {
+  id: string;
+  provider: string;
+  previewUrl: string;
+  thumbUrl: string;
+  width: number;
+  height: number;
+  durationSec: number;
+  author: string;
+  authorUrl: string;
+  license: string;
+  pageUrl: string;
+  files: readonly VideoFileInput[];
+  kind?: "video" | "image";
+  title?: string;
+  tags?: readonly string[];
+  licenseUrl?: string;
+  shareAlike?: boolean;
+  site?: string;
+}
+
+export interface VideoFileInput {
+  link: string;
+  width: number;
+  height: number;
+  fps?: number | null;
+  quality?: string | null;
+  fileType: string;
+}
+
+export interface BrollCreditsReply {
+  items: Credit[];
+  lines: string[];
+}
+
+export interface Credit {
+  provider: string;
+  id: string;
+  file: string;
+  author: string;
+  authorUrl: string;
+  pageUrl: string;
+  license: string;
+  downloadedAt: number;
+  kind: "video" | "image";
+  title: string;
+  licenseUrl: string;
+  shareAlike: boolean;
+  site: string;
+  motionFile?: string;
+}
+
+export interface OutputSize {
+  width: number;
+  height: number;
+}
+
+export interface BrollDownloadReply {
+  path: string;
+  relPath: string;
+  width: number;
+  height: number;
+  durationSec: number;
+  videoCodec: string | null;
+  size: number;
+  cached: boolean;
+  credit: Credit;
+  kind: "video" | "image";
+  imagePath?: string;
+  imageRelPath?: string;
+}
+
+export interface SearchQuery {
+  query: string;
+  orientation?: "portrait" | "landscape" | "square" | "any";
+  minDurationSec?: number;
+  page?: number;
+  perPage?: number;
+  kind?: "video" | "image";
+  source?: string;
+  style?: "real" | "animation" | "vector" | "illustration";
+}
+
+export interface SearchPage {
+  provider: string;
+  results: BrollResult[];
+  page: number;
+  perPage: number;
+  totalResults: number;
+  hasNext: boolean;
+  rateLimitRemaining: number | null;
+  attribution: Attribution;
+  cached: boolean;
+}
+
+export interface BrollResult {
+  id: string;
+  provider: string;
+  previewUrl: string;
+  thumbUrl: string;
+  width: number;
+  height: number;
+  durationSec: number;
+  author: string;
+  authorUrl: string;
+  license: string;
+  pageUrl: string;
+  files: VideoFile[];
+  kind: "video" | "image";
+  title: string;
+  tags: string[];
+  licenseUrl: string;
+  shareAlike: boolean;
+  site: string;
+}
+
+export interface VideoFile {
+  link: string;
+  width: number;
+  height: number;
+  fps: number | null;
+  quality: string | null;
+  fileType: string;
+}
+
+export interface Attribution {
+  text: string;
+  url: string;
+}
+
 export interface MatteModelStatus {
   modelInstalled: boolean;
   modelPath: string | null;
@@ -1430,6 +1654,92 @@ export interface MatteResult {
   inferFps: number;
   speedFps: number;
   elapsedSec: number;
+}
+
+export interface PostStatus {
+  id: string;
+  state: string;
+  sent: number;
+  total: number;
+  result: PostResult | null;
+  error: SocialError | null;
+}
+
+export interface PostResult {
+  remoteId: string;
+  postId: string | null;
+  url: string | null;
+  state: string;
+  privacy: string | null;
+}
+
+export interface SocialError {
+  code: string;
+  message: string;
+  retry: boolean;
+}
+
+export interface SocialStatus {
+  live: boolean;
+  platforms: SocialPlatformSetup[];
+}
+
+export interface SocialPlatformSetup {
+  platform: "tiktok" | "youtube";
+  configured: boolean;
+}
+
+export interface SocialAccount {
+  id: string;
+  platform: "tiktok" | "youtube";
+  accountId: string;
+  name: string;
+  handle: string | null;
+  analytics: boolean;
+  connectedAt: number;
+}
+
+export interface PostRequest {
+  connectionId: string;
+  platform: "tiktok" | "youtube";
+  filePath: string;
+  title: string;
+  description?: string;
+  privacy: string;
+  tags?: readonly string[];
+  madeForKids?: boolean;
+  synthetic?: boolean;
+  notifySubscribers?: boolean | null;
+  allowComment?: boolean;
+  allowDuet?: boolean;
+  allowStitch?: boolean;
+  brandOrganic?: boolean;
+  brandContent?: boolean;
+  coverMs?: number | null;
+  handle?: string | null;
+}
+
+export interface PostStats {
+  id: string;
+  views: number | null;
+  likes: number | null;
+  comments: number | null;
+  shares: number | null;
+  avgViewSec: number | null;
+  avgViewPct: number | null;
+  durationSec: number | null;
+  at: number;
+  missing: boolean;
+}
+
+export interface CreatorInfo {
+  nickname: string;
+  username: string;
+  privacyOptions: string[];
+  commentDisabled: boolean;
+  duetDisabled: boolean;
+  stitchDisabled: boolean;
+  maxDurationSec: number | null;
 }
 
 export interface McpStatus {

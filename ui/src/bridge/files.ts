@@ -1,5 +1,8 @@
 // Files the page writes into a project folder.
+import type { DevFlags } from "./commands.gen";
 import { invokeText } from "./invoke";
+
+export type { DevFlags } from "./commands.gen";
 
 /** Writes a PNG given as a data URL (or bare base64); answers the written path. */
 export function filesWritePng(
@@ -7,32 +10,27 @@ export function filesWritePng(
   relPath: string,
   base64: string,
 ): Promise<string> {
-  return invokeText("files_write_png", { projectDir, relPath, base64 }) as Promise<string>;
+  return invokeText("files_write_png", { projectDir, relPath, base64 });
 }
 
 export function filesEnsureDir(projectDir: string, relPath: string): Promise<string> {
-  return invokeText("files_ensure_dir", { projectDir, relPath }) as Promise<string>;
+  return invokeText("files_ensure_dir", { projectDir, relPath });
 }
 
 /** Copies a project file to a place the user chose; answers the bytes copied. */
 export function filesCopyOut(projectDir: string, src: string, dest: string): Promise<number> {
-  return invokeText("files_copy_out", { projectDir, src, dest }) as Promise<number>;
+  return invokeText("files_copy_out", { projectDir, src, dest });
 }
 
 /** Moves a render into a folder under `render/`; answers the kept file's path. */
 export function filesKeepRender(projectDir: string, src: string, relDir: string): Promise<string> {
-  return invokeText("files_keep_render", { projectDir, src, relDir }) as Promise<string>;
+  return invokeText("files_keep_render", { projectDir, src, relDir });
 }
 
-/** Deletes renders of the project; answers how many were removed. */
+/** Deletes renders of the project; answers the bytes freed. */
 export function filesRemoveRenders(projectDir: string, paths: string[]): Promise<number> {
   if (paths.length === 0) return Promise.resolve(0);
-  return invokeText("files_remove_renders", { projectDir, paths }) as Promise<number>;
-}
-
-export interface DevFlags {
-  fixtures: boolean;
-  stubLlm: boolean;
+  return invokeText("files_remove_renders", { projectDir, paths });
 }
 
 let devFlagsPromise: Promise<DevFlags> | undefined;
@@ -40,10 +38,7 @@ let devFlagsPromise: Promise<DevFlags> | undefined;
 /** Developer switches, asked once; both false when the call fails. */
 export function filesDevFlags(): Promise<DevFlags> {
   devFlagsPromise ??= invokeText("files_dev_flags").then(
-    (reply) => {
-      const flags = reply as Partial<DevFlags> | null;
-      return { fixtures: flags?.fixtures === true, stubLlm: flags?.stubLlm === true };
-    },
+    (flags) => ({ fixtures: flags.fixtures, stubLlm: flags.stubLlm }),
     () => ({ fixtures: false, stubLlm: false }),
   );
   return devFlagsPromise;

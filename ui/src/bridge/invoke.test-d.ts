@@ -15,6 +15,8 @@ const edl: Edl = {
 export async function typingsRefuseMistakes(): Promise<void> {
   // @ts-expect-error a misspelt argument (`newPath`)
   await invoke("media_relink", { projectDir: "/p", hash: "h", newpath: "/n.mp4" });
+  // @ts-expect-error a raw-body command has no JSON arguments: only `invokeRaw` sends it
+  await invoke("cards_encode_push", { session: "s" });
   // @ts-expect-error a missing argument (`newPath`)
   await invoke("media_relink", { projectDir: "/p", hash: "h" });
   await invoke("media_render", {

@@ -167,12 +167,18 @@ export function mediaProxyClear(): Promise<ProxyUsage> {
   return invoke("media_proxy_clear");
 }
 
-export interface StabilizeResult {
-  apply: boolean;
-  shake: number;
-  zoom: number;
-  full: boolean;
-}
+// The replies of the commands below whose handlers are not built yet are `unknown` to the
+// generated typings: each is checked against its schema here, so the page's type comes from the
+// check rather than a cast. When a handler registers its reply type, its schema is tied to the
+// generated one (`satisfies z.ZodMiniType<...>`).
+
+const stabilizeSchema = z.object({
+  apply: z.boolean(),
+  shake: z.number(),
+  zoom: z.number(),
+  full: z.boolean(),
+});
+export type StabilizeResult = z.infer<typeof stabilizeSchema>;
 
 export function mediaStabilize(
   projectDir: string,
@@ -180,7 +186,9 @@ export function mediaStabilize(
   mode: "auto" | "on",
   jobId: string,
 ): Promise<StabilizeResult> {
-  return invoke("media_stabilize", { projectDir, hash, mode, jobId }) as Promise<StabilizeResult>;
+  return invoke("media_stabilize", { projectDir, hash, mode, jobId }).then(
+    checked("media_stabilize", stabilizeSchema),
+  );
 }
 
 export function mediaVisualScan(
@@ -216,7 +224,9 @@ export function mediaCancel(jobId: string): Promise<boolean> {
 }
 
 export function mediaPreviewFrame(path: string, t: number, width = 640): Promise<string> {
-  return invoke("media_preview_frame", { path, t, width }) as Promise<string>;
+  return invoke("media_preview_frame", { path, t, width }).then(
+    checked("media_preview_frame", z.string()),
+  );
 }
 
 export interface DubPiece {
@@ -226,37 +236,44 @@ export interface DubPiece {
   maxDur: number;
 }
 
+const builtDubSchema = z.object({ outPath: z.string(), duration: z.number(), pieces: z.number() });
+export type BuiltDub = z.infer<typeof builtDubSchema>;
+
 export function mediaBuildDub(
   projectDir: string,
   pieces: DubPiece[],
   totalSec: number,
   outPath: string,
   jobId: string,
-): Promise<{ outPath: string; duration: number; pieces: number }> {
-  return invoke("media_build_dub", { projectDir, pieces, totalSec, outPath, jobId }) as Promise<{
-    outPath: string;
-    duration: number;
-    pieces: number;
-  }>;
+): Promise<BuiltDub> {
+  return invoke("media_build_dub", { projectDir, pieces, totalSec, outPath, jobId }).then(
+    checked("media_build_dub", builtDubSchema),
+  );
 }
 
 export async function mediaWriteSrt(cues: readonly SrtCue[], outPath: string): Promise<void> {
   await invoke("media_write_srt", { cues, outPath });
 }
 
-export function colorLutImport(path: string): Promise<{ id: string; name: string }> {
-  return invoke("color_lut_import", { path }) as Promise<{ id: string; name: string }>;
+const importedLutSchema = z.object({ id: z.string(), name: z.string() });
+export type ImportedLut = z.infer<typeof importedLutSchema>;
+
+export function colorLutImport(path: string): Promise<ImportedLut> {
+  return invoke("color_lut_import", { path }).then(checked("color_lut_import", importedLutSchema));
 }
 
-export interface ColorSample {
-  brightness: number;
-  contrast: number;
-  saturation: number;
-  warmth: number;
-}
+const colorSampleSchema = z.object({
+  brightness: z.number(),
+  contrast: z.number(),
+  saturation: z.number(),
+  warmth: z.number(),
+});
+export type ColorSample = z.infer<typeof colorSampleSchema>;
 
 export function mediaColorSample(samples: { path: string; at: number }[]): Promise<ColorSample> {
-  return invoke("media_color_sample", { samples }) as Promise<ColorSample>;
+  return invoke("media_color_sample", { samples }).then(
+    checked("media_color_sample", colorSampleSchema),
+  );
 }
 
 export function mediaVoiceFxPreview(
@@ -265,7 +282,9 @@ export function mediaVoiceFxPreview(
   duration: number,
   effect: string,
 ): Promise<string> {
-  return invoke("media_voice_fx_preview", { path, start, duration, effect }) as Promise<string>;
+  return invoke("media_voice_fx_preview", { path, start, duration, effect }).then(
+    checked("media_voice_fx_preview", z.string()),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,17 @@
 // The desktop store's commands: channel and project documents, deletions and the trash. They
 // reject with a plain Thai string or an error record; every failure reaches the store as an
 // ordinary `Error` whose message is that text, the record's message, or the value's JSON text.
-import { errorText } from "./errors";
+import type {
+  ChannelsDocument,
+  CommandReplies,
+  ProjectDeleteReport,
+  ProjectEntry,
+  ProjectList,
+  ProjectLoadError,
+  ProjectSaveReply,
+  TrashInfo,
+} from "./commands.gen";
+import { errorText, isErrorRecord } from "./errors";
 import { invoke } from "./invoke";
 import { z } from "./reply";
 import { th } from "../i18n/th";
@@ -30,30 +40,43 @@ async function settled(pending: Promise<unknown>): Promise<unknown> {
 
 // ---------------------------------------------------------------------------------------------
 // Replies
+//
+// The replies are the generated records. The store checks them at the edge, since a document it
+// cannot read must not reach the screens; each schema is tied to the generated type it reads
+// (`satisfies`), so a field renamed or retyped on either side fails the type check.
 
-const loadErrorSchema = z.object({ id: z.string(), message: z.string() });
-export type LoadError = z.infer<typeof loadErrorSchema>;
+export type {
+  ChannelsDocument,
+  ProjectEntry as ListedProject,
+  ProjectList as ProjectListing,
+  ProjectLoadError as LoadError,
+  TrashInfo,
+} from "./commands.gen";
+
+const loadErrorSchema = z.object({
+  id: z.string(),
+  message: z.string(),
+}) satisfies z.ZodMiniType<ProjectLoadError>;
 
 /** A stored document as the store hands it over: its schema version and its data. */
 const storedEnvelope = z.looseObject({
   schemaVersion: z.number(),
   savedAt: z.number(),
   data: z.unknown(),
-});
+}) satisfies z.ZodMiniType<ChannelsDocument>;
 
-const listedProject = z.extend(storedEnvelope, { id: z.string(), dir: z.optional(z.string()) });
-export type ListedProject = z.infer<typeof listedProject>;
-
-export interface ProjectListing {
-  projects: ListedProject[];
-  /** Folders whose documents could not be read, with the store's Thai reason. */
-  errors: LoadError[];
-}
+const listedProject = z.extend(storedEnvelope, {
+  id: z.string(),
+  dir: z.string(),
+}) satisfies z.ZodMiniType<ProjectEntry>;
 
 const listingSchema = z.object({
   projects: z.array(z.unknown()),
   errors: z.array(loadErrorSchema),
 });
+
+/** What a project write answers in every back end (the browser's know no folder). */
+export type SaveReply = Partial<Pick<ProjectSaveReply, "savedAt" | "dir">>;
 
 /** The reply to a project write; fields of the wrong type are left out. */
 const saveReplySchema = z.catch(
@@ -64,32 +87,28 @@ const saveReplySchema = z.catch(
     }),
   ),
   null,
-);
-export interface SaveReply {
-  savedAt?: number;
-  dir?: string;
-}
+) satisfies z.ZodMiniType<SaveReply | null>;
 
 const deleteReportSchema = z.looseObject({
   deleted: z.boolean(),
   freedBytes: z.number(),
-  files: z.optional(z.number()),
+  files: z.number(),
   cancelledJobs: z.number(),
   sharedRemoved: z.array(z.string()),
   sharedKept: z.number(),
   leftovers: z.array(z.string()),
-});
+}) satisfies z.ZodMiniType<ProjectDeleteReport>;
 /** The deletion report of the back end (the browser back ends fill the same fields). */
-export type DeleteReport = z.infer<typeof deleteReportSchema>;
+export type DeleteReport = ProjectDeleteReport;
 
 const trashInfoSchema = z.looseObject({
   bytes: z.number(),
   entries: z.number(),
-  freedBytes: z.optional(z.number()),
-  leftovers: z.optional(z.array(z.string())),
-});
-/** What emptying the trash would remove, or did. */
-export type TrashInfo = z.infer<typeof trashInfoSchema>;
+  freedBytes: z.number(),
+  leftovers: z.array(z.string()),
+}) satisfies z.ZodMiniType<TrashInfo>;
+
+const projectDirSchema = z.string() satisfies z.ZodMiniType<CommandReplies["store_project_dir"]>;
 
 function parsed<S extends z.ZodMiniType>(schema: S, reply: unknown, failure: string): z.output<S> {
   const result = schema.safeParse(reply);
@@ -115,13 +134,13 @@ export async function storeReadChannels(): Promise<{
  * Every stored project. An entry whose envelope is not a document is listed among the errors
  * under its id rather than failing the whole listing.
  */
-export async function storeListProjects(): Promise<ProjectListing> {
+export async function storeListProjects(): Promise<ProjectList> {
   const listing = parsed(
     listingSchema,
     await settled(invoke("store_list_projects")),
     th.store.invalidProject,
   );
-  const projects: ListedProject[] = [];
+  const projects: ProjectEntry[] = [];
   const errors = [...listing.errors];
   for (const entry of listing.projects) {
     const checked = listedProject.safeParse(entry);
@@ -160,16 +179,26 @@ export async function storeDeleteProject(id: string): Promise<DeleteReport> {
 }
 
 export async function storeProjectDir(id: string): Promise<string> {
-  return parsed(z.string(), await settled(invoke("store_project_dir", { id })), th.errors.badReply);
-}
-
-/** What emptying the trash would remove; projects named in `keep` are never touched. */
-export async function storeTrashInfo(keep: string[]): Promise<TrashInfo | null> {
   return parsed(
-    z.nullable(trashInfoSchema),
-    await settled(invoke("store_trash_info", { keep })),
+    projectDirSchema,
+    await settled(invoke("store_project_dir", { id })),
     th.errors.badReply,
   );
+}
+
+/**
+ * What emptying the trash would remove; projects named in `keep` are never touched. Null where
+ * there is no trash: outside the app, whose fake back end answers `unsupported`.
+ */
+export async function storeTrashInfo(keep: string[]): Promise<TrashInfo | null> {
+  let reply: unknown;
+  try {
+    reply = await invoke("store_trash_info", { keep });
+  } catch (error) {
+    if (isErrorRecord(error) && error.code === "unsupported") return null;
+    throw storeError(error);
+  }
+  return parsed(trashInfoSchema, reply, th.errors.badReply);
 }
 
 export async function storeEmptyTrash(keep: string[]): Promise<TrashInfo> {

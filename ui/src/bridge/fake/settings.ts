@@ -1,5 +1,6 @@
-// The app's own settings and services outside the shell: crash reporting is off, the project
-// trash does not exist, and the Rorov service uses its built-in addresses.
+// The app's own settings and services outside the shell: crash reporting is off and the Rorov
+// service uses its built-in addresses. There is no project trash: its commands answer
+// `unsupported`, which the store's client reads as no trash.
 import type { FakeAnswers } from "./table";
 
 // The back end's built-in Rorov addresses.
@@ -9,7 +10,6 @@ const RELAY = "https://relay.rorov.zorvik.app/functions/v1/relay-prod";
 
 export const settingsAnswers: FakeAnswers = {
   crash_set_enabled: ({ enabled }) => ({ enabled, active: false, pending: 0 }),
-  store_trash_info: () => null,
   rorov_get_endpoints: () => ({
     effective: {
       accountApi: ACCOUNT_API,

@@ -1,31 +1,40 @@
-// The shapes of the stock-footage replies the page relies on, checked with zod, and the search
-// query: written by hand until the handlers register their reply types. Nothing here calls the
-// back end, so the fake back end may use them.
+// The stock-footage shapes the page relies on: the search it asks for, the hit it holds and sends
+// back, and the zod schemas of the replies it reads, each tied to the reply type its handler
+// registers (commands.gen.ts), so the two cannot drift. Nothing here calls the back end, so the
+// fake back end may use them.
 import { th } from "../../i18n/th";
 import { z } from "../../lib/zod";
+import type {
+  Attribution,
+  BrollCreditsReply,
+  BrollDownloadReply,
+  BrollResult as BrollResultReply,
+  BrollResultInput,
+  CommandReplies,
+  Credit,
+  SearchPage as SearchPageReply,
+  SearchQuery as SearchQueryArgs,
+  VideoFile as VideoFileReply,
+} from "../commands.gen";
 
 export type StockStyle = keyof typeof th.broll.styles;
 
-export interface SearchQuery {
-  query: string;
-  source?: StockProvider;
-  kind?: "video" | "image";
-  style?: StockStyle;
-  orientation?: "portrait" | "landscape" | "square" | "any";
-  minDurationSec?: number;
-  page?: number;
-  perPage?: number;
-}
-
 export const STOCK_PROVIDERS = ["pexels", "pixabay", "wikimedia", "openverse"] as const;
 export type StockProvider = (typeof STOCK_PROVIDERS)[number];
+
+const MEDIA_KINDS = ["video", "image"] as const;
+
+/** The search as the page asks for it: the command's query, the catalogue named by its id. */
+export type SearchQuery = Omit<SearchQueryArgs, "source"> & { source?: StockProvider };
 
 export const videoFileSchema = z.looseObject({
   link: z.string(),
   width: z.number(),
   height: z.number(),
-});
-export type VideoFile = z.infer<typeof videoFileSchema>;
+  fps: z.nullable(z.number()),
+  quality: z.nullable(z.string()),
+  fileType: z.string(),
+}) satisfies z.ZodMiniType<VideoFileReply>;
 
 export const brollResultSchema = z.looseObject({
   id: z.string(),
@@ -40,14 +49,25 @@ export const brollResultSchema = z.looseObject({
   license: z.string(),
   pageUrl: z.string(),
   files: z.array(videoFileSchema),
-  kind: z.optional(z.enum(["video", "image"])),
-  title: z.optional(z.string()),
-  tags: z.optional(z.array(z.string())),
-  licenseUrl: z.optional(z.string()),
-  shareAlike: z.optional(z.boolean()),
-  site: z.optional(z.string()),
-});
-export type BrollResult = z.infer<typeof brollResultSchema>;
+  kind: z.enum(MEDIA_KINDS),
+  title: z.string(),
+  tags: z.array(z.string()),
+  licenseUrl: z.string(),
+  shareAlike: z.boolean(),
+  site: z.string(),
+}) satisfies z.ZodMiniType<BrollResultReply>;
+
+/**
+ * A hit as the page holds it and sends it back to the preview, download and frame commands: the
+ * search's hit, whose members after `files` the back end also takes when they are left out.
+ */
+export type BrollResult = BrollResultInput & { provider: StockProvider };
+export type VideoFile = BrollResult["files"][number];
+
+const attributionSchema = z.looseObject({
+  text: z.string(),
+  url: z.string(),
+}) satisfies z.ZodMiniType<Attribution>;
 
 export const searchPageSchema = z.looseObject({
   provider: z.enum(STOCK_PROVIDERS),
@@ -57,7 +77,54 @@ export const searchPageSchema = z.looseObject({
   totalResults: z.number(),
   hasNext: z.boolean(),
   rateLimitRemaining: z.nullable(z.number()),
-  attribution: z.unknown(),
+  attribution: attributionSchema,
   cached: z.boolean(),
-});
-export type SearchPage = z.infer<typeof searchPageSchema>;
+}) satisfies z.ZodMiniType<SearchPageReply>;
+/** A page of hits as the page holds it. */
+export type SearchPage = Omit<SearchPageReply, "provider" | "results"> & {
+  provider: StockProvider;
+  results: BrollResult[];
+};
+
+const creditSchema = z.looseObject({
+  provider: z.string(),
+  id: z.string(),
+  file: z.string(),
+  author: z.string(),
+  authorUrl: z.string(),
+  pageUrl: z.string(),
+  license: z.string(),
+  downloadedAt: z.number(),
+  kind: z.enum(MEDIA_KINDS),
+  title: z.string(),
+  licenseUrl: z.string(),
+  shareAlike: z.boolean(),
+  site: z.string(),
+  motionFile: z.optional(z.string()),
+}) satisfies z.ZodMiniType<Credit>;
+
+export const brollAssetSchema = z.looseObject({
+  path: z.string(),
+  relPath: z.string(),
+  width: z.number(),
+  height: z.number(),
+  durationSec: z.number(),
+  videoCodec: z.nullable(z.string()),
+  size: z.number(),
+  cached: z.boolean(),
+  credit: creditSchema,
+  kind: z.enum(MEDIA_KINDS),
+  imagePath: z.optional(z.string()),
+  imageRelPath: z.optional(z.string()),
+}) satisfies z.ZodMiniType<BrollDownloadReply>;
+/** A downloaded hit in the project: the clip, or the photo and (unless kept still) its clip. */
+export type BrollAsset = BrollDownloadReply;
+
+export const brollCreditsSchema = z.looseObject({
+  items: z.array(creditSchema),
+  lines: z.array(z.string()),
+}) satisfies z.ZodMiniType<BrollCreditsReply>;
+
+export const aiFramesSchema = z.array(z.nullable(z.string())) satisfies z.ZodMiniType<
+  CommandReplies["broll_ai_frames"]
+>;

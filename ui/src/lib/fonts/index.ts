@@ -1,3 +1,29 @@
-// The font families that ship inside the page.
+// The font families that ship inside the page, the font model of the drawings (catalogue,
+// resolution, CSS families) and the loading of faces. The loader reaches the back end: import
+// it (./loader) from the code that draws, never from the page's start.
 export { loadShippedFontFaces } from "./load";
 export { fontsourcePackage, SHIPPED_FONTS, type ShippedFamily } from "./shipped";
+export {
+  BRAND_PREFIX,
+  DEFAULT_FONT,
+  FONT_CATEGORIES,
+  THAI_FAMILIES,
+  brandFamily,
+  cssFamily,
+  findFont,
+  fontCatalogue,
+  fontFace,
+  isBrandFont,
+  resolveFont,
+  searchFonts,
+} from "./catalogue";
+export type {
+  FontCategory,
+  FontFace3,
+  FontFamily,
+  FontSearchCategory,
+  LibraryWeight,
+  ResolvedFont,
+} from "./catalogue";
+export { EMBEDDED_FONT_INDEX, isLibraryPath, libraryFamilies, validateFontIndex } from "./library";
+export type { FontLibraryIndex, LibraryFamily } from "./library";

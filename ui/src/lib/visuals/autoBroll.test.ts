@@ -19,6 +19,36 @@ import { autoBrollInputs } from "./slots";
 
 beforeEach(() => localStorage.clear());
 
+// A download's reply as the back end gives it for a clip at `path`.
+function downloaded(path: string, durationSec: number): BrollAsset {
+  return {
+    path,
+    relPath: path.replace(/^\/p\//, ""),
+    width: 1080,
+    height: 1920,
+    durationSec,
+    videoCodec: "h264",
+    size: 1,
+    cached: false,
+    credit: {
+      provider: "pexels",
+      id: "1",
+      file: path,
+      author: "",
+      authorUrl: "",
+      pageUrl: "",
+      license: "",
+      downloadedAt: 0,
+      kind: "video",
+      title: "",
+      licenseUrl: "",
+      shareAlike: false,
+      site: "",
+    },
+    kind: "video",
+  };
+}
+
 function hit(id: string, durationSec = 8): BrollResult {
   return {
     id,
@@ -47,7 +77,7 @@ function page(results: BrollResult[]): SearchPage {
     totalResults: results.length,
     hasNext: false,
     rateLimitRemaining: null,
-    attribution: null,
+    attribution: { text: "", url: "" },
     cached: false,
   };
 }
@@ -93,7 +123,7 @@ function options(extra: Partial<AutoBrollOptions> = {}): AutoBrollOptions & {
     },
     download: async (_dir, result): Promise<BrollAsset> => {
       downloads.push(result.id);
-      return { path: `/p/broll/${result.id}.mp4`, duration: result.durationSec, credit: "c" };
+      return downloaded(`/p/broll/${result.id}.mp4`, result.durationSec);
     },
     cancelJob: async () => true,
     newJobId: () => `broll-${++job}`,
@@ -208,7 +238,7 @@ describe("stock", () => {
       download: async (_dir, result) => {
         calls += 1;
         if (calls === 1) throw pageError("download_failed", "โหลดไม่สำเร็จ");
-        return { path: `/p/${result.id}.mp4`, duration: 8, credit: "" };
+        return downloaded(`/p/${result.id}.mp4`, 8);
       },
     });
     const result = await autoPickBroll(run);

@@ -201,7 +201,7 @@ function stockAsset(result: BrollResult, asset: BrollAsset): BrollEntryAsset {
     path: asset.path,
     ...(relPath ? { relPath } : {}),
     label: result.author,
-    durationSec: asset.duration > 0 ? asset.duration : result.durationSec,
+    durationSec: asset.durationSec > 0 ? asset.durationSec : result.durationSec,
     width: result.width,
     height: result.height,
     key: stockKey(result),

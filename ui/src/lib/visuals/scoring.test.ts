@@ -96,9 +96,9 @@ it("tells orientation by the 0.87 and 1.15 bounds", () => {
 
 it("takes the smallest file that covers the output", () => {
   const files = [
-    { link: "a.mp4", width: 2160, height: 3840 },
-    { link: "b.mp4", width: 1080, height: 1920 },
-    { link: "c.mp4", width: 720, height: 1280 },
+    { link: "a.mp4", width: 2160, height: 3840, fileType: "video/mp4" },
+    { link: "b.mp4", width: 1080, height: 1920, fileType: "video/mp4" },
+    { link: "c.mp4", width: 720, height: 1280, fileType: "video/mp4" },
   ];
   expect(bestVideoFile(files, { width: 1080, height: 1920 })?.link).toBe("b.mp4");
   expect(bestVideoFile(files.slice(2), { width: 1080, height: 1920 })?.link).toBe("c.mp4");

@@ -1,5 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { pageError, type BrollResult, type SearchPage } from "../../bridge";
+import {
+  creditLine,
+  pageError,
+  type BrollAsset,
+  type BrollResult,
+  type SearchPage,
+} from "../../bridge";
 import type { BrollFinder } from "./finder";
 import {
   autoSourceIds,
@@ -20,6 +26,36 @@ import {
 import { matteTimeEstimate, sceneBrollTags } from "./sceneTags";
 
 beforeEach(() => localStorage.clear());
+
+// A download's reply as the back end gives it for a clip at `path`.
+function downloaded(path: string, durationSec: number): BrollAsset {
+  return {
+    path,
+    relPath: path.replace(/^\/p\//, ""),
+    width: 1080,
+    height: 1920,
+    durationSec,
+    videoCodec: "h264",
+    size: 1,
+    cached: false,
+    credit: {
+      provider: "pexels",
+      id: "1",
+      file: path,
+      author: "",
+      authorUrl: "",
+      pageUrl: "",
+      license: "",
+      downloadedAt: 0,
+      kind: "video",
+      title: "",
+      licenseUrl: "",
+      shareAlike: false,
+      site: "",
+    },
+    kind: "video",
+  };
+}
 
 const stock = getVisualSource("stock")!;
 afterEach(() => registerVisualSource(stock));
@@ -56,7 +92,7 @@ const pageOf = (results: BrollResult[]): SearchPage => ({
   totalResults: results.length,
   hasNext: false,
   rateLimitRemaining: null,
-  attribution: null,
+  attribution: { text: "", url: "" },
   cached: false,
 });
 
@@ -131,11 +167,7 @@ describe("stock source", () => {
           queries.push(query);
           return pageOf([hit("used", 9), hit("short", 3), hit("long-avoid", 9), hit("long", 7)]);
         },
-        download: async (_dir, result) => ({
-          path: `/p/${result.id}.mp4`,
-          duration: 7,
-          credit: "credit",
-        }),
+        download: async (_dir, result) => downloaded(`/p/${result.id}.mp4`, 7),
       },
     );
     expect(queries[0]).toMatchObject({ query: "coffee", minDurationSec: 3, kind: "video" });
@@ -144,7 +176,7 @@ describe("stock source", () => {
       source: "stock",
       label: "By long",
       key: "pixabay-long",
-      credit: "credit",
+      credit: creditLine(hit("long", 7)),
       durationSec: 7,
     });
   });
@@ -163,7 +195,7 @@ describe("stock source", () => {
         finder,
         download: async (_dir, _result, _job, _output, still) => {
           stills.push(still);
-          return { path: "/p/pic.jpg", duration: 0, credit: "" };
+          return downloaded("/p/pic.jpg", 0);
         },
       },
     );

@@ -4,6 +4,7 @@
 import {
   brollDownload,
   brollSearch,
+  creditLine,
   newJobId,
   normalizeError,
   type BrollAsset,
@@ -196,14 +197,14 @@ export function visualFromStock(
     path: asset.path,
     ...(relPath ? { relPath } : {}),
     key: stockKey(result),
-    credit: asset.credit,
+    credit: creditLine(result),
     width: result.width,
     height: result.height,
   };
   if (image) visual.motion = "zoom-in";
   else {
     visual.startSec = 0;
-    visual.durationSec = asset.duration > 0 ? asset.duration : result.durationSec;
+    visual.durationSec = asset.durationSec > 0 ? asset.durationSec : result.durationSec;
   }
   if (found) visual.found = found;
   return visual;

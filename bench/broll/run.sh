@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Rows: four stock searches at once, one per catalogue, against fakes of fixed delays, beside the
+# slowest delay; then the same four answered from the search cache.
+set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/../lib.sh"
+bench_run 120 "$build/bench/broll/zorvik-bench-broll"

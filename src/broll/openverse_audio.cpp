@@ -1,0 +1,200 @@
+#include "broll/openverse_audio.hpp"
+
+#include "broll/licence.hpp"
+#include "broll/stock_sources.hpp"
+#include "broll/stock_text.hpp"
+#include "core/ascii_text.hpp"
+#include "core/http_redirect.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace zorvik::broll {
+namespace {
+
+constexpr std::array<std::string_view, 2> kMusicKindWords = {"music", "sfx"};
+constexpr std::size_t kMaxMusicTags = 12;
+constexpr double kMaxSoundEffectMillis = 30000;
+
+std::string https_or_empty(std::string text) {
+  return text.starts_with("https://") ? text : std::string();
+}
+
+std::string source_label(const std::string& source) {
+  if (source == "jamendo") {
+    return "Jamendo";
+  }
+  if (source == "wikimedia" || source == "wikimedia_audio") {
+    return "Wikimedia Commons";
+  }
+  if (source == "freesound") {
+    return "Freesound";
+  }
+  return source;
+}
+
+std::optional<bool> instrumental_of(const std::vector<RawTag>& tags) {
+  bool vocal = false;
+  for (const auto& tag : tags) {
+    if (!tag.name) {
+      continue;
+    }
+    if (core::ascii_equal_nocase(*tag.name, "instrumental")) {
+      return true;
+    }
+    vocal = vocal || core::ascii_equal_nocase(*tag.name, "vocal") ||
+            core::ascii_equal_nocase(*tag.name, "vocals");
+  }
+  return vocal ? std::optional<bool>(false) : std::nullopt;
+}
+
+std::vector<std::string> music_tags(const std::vector<RawTag>& tags) {
+  std::vector<std::string> out;
+  for (const auto& tag : tags) {
+    if (out.size() >= kMaxMusicTags) {
+      break;
+    }
+    std::string name = unicode_lower(clean_field(tag.name, 40));
+    if (name.empty() || std::find(out.begin(), out.end(), name) != out.end()) {
+      continue;
+    }
+    out.push_back(std::move(name));
+  }
+  return out;
+}
+
+}  // namespace
+
+core::record::Words record_words(MusicKind) {
+  return {kMusicKindWords};
+}
+
+const core::record::Table& RawTag::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {record::optional<&RawTag::name>("name")};
+  static constexpr record::Table kTable{"RawTag", kFields};
+  return kTable;
+}
+
+const core::record::Table& RawAudio::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::optional<&RawAudio::id>("id"),
+      record::optional<&RawAudio::title>("title"),
+      record::optional<&RawAudio::foreign_landing_url>("foreign_landing_url"),
+      record::optional<&RawAudio::url>("url"),
+      record::optional<&RawAudio::creator>("creator"),
+      record::optional<&RawAudio::creator_url>("creator_url"),
+      record::optional<&RawAudio::license>("license"),
+      record::optional<&RawAudio::license_version>("license_version"),
+      record::optional<&RawAudio::license_url>("license_url"),
+      record::optional<&RawAudio::source>("source"),
+      record::optional<&RawAudio::category>("category"),
+      record::optional<&RawAudio::filetype>("filetype"),
+      record::optional<&RawAudio::duration>("duration"),
+      record::optional<&RawAudio::attribution>("attribution"),
+      record::optional<&RawAudio::mature>("mature"),
+      record::optional<&RawAudio::tags>("tags"),
+  };
+  static constexpr record::Table kTable{"RawAudio", kFields};
+  return kTable;
+}
+
+const core::record::Table& MusicResult::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&MusicResult::id>("id"),
+      record::required<&MusicResult::title>("title"),
+      record::required<&MusicResult::creator>("creator"),
+      record::required<&MusicResult::creator_url>("creatorUrl"),
+      record::required<&MusicResult::license>("license"),
+      record::required<&MusicResult::license_version>("licenseVersion"),
+      record::required<&MusicResult::license_label>("licenseLabel"),
+      record::required<&MusicResult::license_url>("licenseUrl"),
+      record::required<&MusicResult::landing_url>("landingUrl"),
+      record::required<&MusicResult::audio_url>("audioUrl"),
+      record::required<&MusicResult::source>("source"),
+      record::required<&MusicResult::source_label>("sourceLabel"),
+      record::optional<&MusicResult::duration_sec>("durationSec"),
+      record::required<&MusicResult::file_type>("fileType"),
+      record::required<&MusicResult::share_alike>("shareAlike"),
+      record::optional<&MusicResult::instrumental>("instrumental"),
+      record::defaulted<&MusicResult::tags>("tags"),
+      record::defaulted<&MusicResult::kind>("kind"),
+  };
+  static constexpr record::Table kTable{"MusicResult", kFields};
+  return kTable;
+}
+
+bool music_license_allowed(std::string_view code, MusicKind kind) {
+  const std::string folded = core::ascii_lower(core::trim_unicode(code));
+  if (kind == MusicKind::sfx && folded == "by-sa") {
+    return false;
+  }
+  return license_is_allowed(folded);
+}
+
+std::expected<MusicResult, AudioHitRefusal> openverse_audio_hit(const RawAudio& raw,
+                                                                MusicKind kind) {
+  MusicResult hit;
+  hit.id = core::ascii_lower(clean_field(raw.id, 64));
+  if (!is_uuid(hit.id)) {
+    return std::unexpected(AudioHitRefusal::bad_id);
+  }
+  hit.license = core::ascii_lower(clean_field(raw.license, 20));
+  if (!music_license_allowed(hit.license, kind)) {
+    return std::unexpected(AudioHitRefusal::licence_not_allowed);
+  }
+  const std::string category = core::ascii_lower(clean_field(raw.category, 40));
+  hit.source = clean_field(raw.source, 40);
+  if (kind == MusicKind::music) {
+    if (category != "music") {
+      return std::unexpected(AudioHitRefusal::wrong_category);
+    }
+  } else {
+    if (!category.empty() && category != "sound_effect") {
+      return std::unexpected(AudioHitRefusal::wrong_category);
+    }
+    if (hit.source != "wikimedia_audio" && hit.source != "freesound") {
+      return std::unexpected(AudioHitRefusal::wrong_category);
+    }
+    if (raw.duration && !(std::isfinite(*raw.duration) && *raw.duration > 0 &&
+                          *raw.duration <= kMaxSoundEffectMillis)) {
+      return std::unexpected(AudioHitRefusal::too_long);
+    }
+  }
+  if (raw.mature.value_or(false)) {
+    return std::unexpected(AudioHitRefusal::mature);
+  }
+  hit.audio_url = clean_field(raw.url, 1000);
+  if (!core::http::https_host_allowed(hit.audio_url, kOpenverseAudioDomains)) {
+    return std::unexpected(AudioHitRefusal::bad_audio_url);
+  }
+
+  hit.title = clean_field(raw.title, 200);
+  if (hit.title.empty()) {
+    hit.title = kind == MusicKind::music ? "(ไม่มีชื่อเพลง)" : "(ไม่มีชื่อเสียง)";
+  }
+  hit.creator = clean_field(raw.creator, 200);
+  hit.creator_url = https_or_empty(clean_field(raw.creator_url, 500));
+  hit.license_version = clean_field(raw.license_version, 10);
+  hit.license_label = license_label(hit.license, hit.license_version);
+  hit.license_url =
+      license_url(hit.license, hit.license_version, clean_field(raw.license_url, 300));
+  hit.landing_url = https_or_empty(clean_field(raw.foreign_landing_url, 500));
+  hit.source_label = source_label(hit.source);
+  if (raw.duration && std::isfinite(*raw.duration) && *raw.duration > 0) {
+    hit.duration_sec = std::round(*raw.duration / 100) / 10;
+  }
+  hit.file_type = clean_field(raw.filetype, 10);
+  hit.share_alike = license_is_share_alike(hit.license);
+  const std::vector<RawTag> no_tags;
+  const auto& tags = raw.tags ? *raw.tags : no_tags;
+  hit.instrumental = instrumental_of(tags);
+  hit.tags = music_tags(tags);
+  hit.kind = kind;
+  return hit;
+}
+
+}  // namespace zorvik::broll

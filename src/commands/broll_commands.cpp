@@ -1,0 +1,111 @@
+#include "commands/broll_commands.hpp"
+
+#include "broll/ai_frames.hpp"
+#include "broll/credits.hpp"
+#include "broll/preview.hpp"
+#include "broll/search.hpp"
+#include "broll/stock_download.hpp"
+#include "commands/project_job.hpp"
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace zorvik::broll {
+namespace {
+
+namespace arg = commands::arg;
+using commands::CallContext;
+
+struct SearchArgs {
+  SearchQuery query;
+  static constexpr auto fields() { return std::tuple(arg::object("query", &SearchArgs::query)); }
+};
+
+struct PreviewArgs {
+  BrollResult result;
+  std::string kind;
+  std::optional<bool> refresh;
+  std::optional<std::string> project_dir;
+  static constexpr auto fields() {
+    return std::tuple(arg::object("result", &PreviewArgs::result),
+                      arg::text("kind", &PreviewArgs::kind),
+                      arg::boolean("refresh", &PreviewArgs::refresh),
+                      arg::path("projectDir", &PreviewArgs::project_dir));
+  }
+};
+
+struct DownloadArgs {
+  std::string project_dir;
+  BrollResult result;
+  std::optional<std::string> job_id;
+  std::optional<OutputSize> output;
+  std::optional<bool> still;
+  static constexpr auto fields() {
+    return std::tuple(
+        arg::path("projectDir", &DownloadArgs::project_dir),
+        arg::object("result", &DownloadArgs::result), arg::path("jobId", &DownloadArgs::job_id),
+        arg::any("output", &DownloadArgs::output), arg::boolean("still", &DownloadArgs::still));
+  }
+};
+
+struct CreditsArgs {
+  std::string project_dir;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &CreditsArgs::project_dir));
+  }
+};
+
+struct AiFramesArgs {
+  std::string project_dir;
+  std::vector<BrollResult> results;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &AiFramesArgs::project_dir),
+                      arg::array("results", &AiFramesArgs::results));
+  }
+};
+
+core::Result<SearchPage> on_search(const SearchArgs& args) {
+  return StockSearch::shared().search(args.query);
+}
+
+core::Result<std::string> on_preview(const PreviewArgs& args) {
+  return broll_preview(args.result, args.kind, args.refresh.value_or(false), args.project_dir);
+}
+
+core::Result<BrollDownloadReply> on_download(const DownloadArgs& args, CallContext& call) {
+  // Without an identifier of its own the job is named after the hit, as received.
+  const std::string job_id =
+      args.job_id.value_or("broll-" + args.result.provider + "-" + args.result.id);
+  const auto job = commands::open_project_job(call.events(), args.project_dir,
+                                              commands::JobId::as_given(job_id));
+  if (!job) {
+    return std::unexpected(job.error());
+  }
+  const BrollDownloadRequest request{.result = args.result,
+                                     .output = args.output.value_or(OutputSize{}),
+                                     .still = args.still.value_or(false)};
+  return broll_download(job->project(), request, job->context());
+}
+
+core::Result<BrollCreditsReply> on_credits(const CreditsArgs& args) {
+  return broll_credits(args.project_dir);
+}
+
+core::Result<std::vector<std::optional<std::string>>> on_ai_frames(const AiFramesArgs& args) {
+  return broll_ai_frames(args.project_dir, args.results);
+}
+
+}  // namespace
+
+void register_broll_commands(commands::CommandRegistry& registry) {
+  registry.add_long<SearchArgs, SearchPage>("broll_search", on_search);
+  registry.add_long<PreviewArgs, std::string>("broll_preview", on_preview);
+  registry.add_long<DownloadArgs, BrollDownloadReply>("broll_download", on_download);
+  registry.add_long<CreditsArgs, BrollCreditsReply>("broll_credits", on_credits);
+  registry.add_long<AiFramesArgs, std::vector<std::optional<std::string>>>("broll_ai_frames",
+                                                                           on_ai_frames);
+}
+
+}  // namespace zorvik::broll

@@ -1,0 +1,73 @@
+// The send helper of every social request and the readers and classifiers of the platforms'
+// replies. A completed exchange is returned whatever its status; the callers judge it, with
+// `check_tiktok_reply` for TikTok's Open API and `google_error` for Google's APIs.
+#pragma once
+
+#include "core/http.hpp"
+#include "core/http_service.hpp"
+#include "social/client/social_client.hpp"
+#include "social/social_error.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zorvik::social {
+
+// Status, headers and the whole body of a completed exchange.
+using SocialResponse = core::http::Response;
+
+// The limits every token, revoke, account, statistics, status and creator request and every
+// upload session request gets, and each chunk transfer.
+inline constexpr std::chrono::milliseconds kApiTimeout = std::chrono::seconds(30);
+inline constexpr std::chrono::milliseconds kChunkTimeout = std::chrono::seconds(120);
+
+// Sends `request` on the client's HTTP client with `timeout` as the limit of the whole exchange
+// and reads the whole body. Only a failure to send or read is an error (`transport_error`).
+SocialResult<SocialResponse> send_social_request(const SocialClient& client,
+                                                 core::http::ServiceRequest request,
+                                                 std::chrono::milliseconds timeout);
+
+// `social_timeout` for a time-out, `social_network` for every other failure; both retry.
+SocialError transport_error(const core::http::ServiceError& error);
+
+// The body as JSON; JSON null for an empty body or one that is not JSON.
+nlohmann::json parse_json_body(std::string_view body);
+
+// The parsed body of a successful TikTok Open API reply, or the error it stands for.
+SocialResult<nlohmann::json> check_tiktok_reply(const SocialResponse& response);
+
+// The error an unsuccessful Google or YouTube reply stands for; `body` is `parse_json_body`'s.
+SocialError google_error(int status, const nlohmann::json& body);
+
+// Every byte but ASCII letters, digits, "-", ".", "_" and "~" as "%" and two upper-case hex
+// digits (each byte of a multi-byte character on its own).
+std::string percent_encode(std::string_view text);
+
+// "key=value&…" with each value percent-encoded (keys are plain ASCII and written as they are).
+using FormPairs = std::vector<std::pair<std::string, std::string>>;
+std::string form_body(const FormPairs& pairs);
+
+// The value at a JSON pointer ("/data/user/open_id", "/items/0"), or null when the path does not
+// lead to one; an array step must be a decimal index.
+const nlohmann::json* json_at(const nlohmann::json& value, std::string_view pointer);
+// The text at a JSON pointer, when there is a string there.
+std::optional<std::string> json_text_at(const nlohmann::json& value, std::string_view pointer);
+
+// A request of the social client: method, address and headers in the order they go out, and a
+// body sent as it is (`content_type` travels in `headers`).
+core::http::ServiceRequest social_request(core::http::Method method, std::string url,
+                                          core::http::Headers headers,
+                                          std::optional<std::string> body = std::nullopt);
+
+// "Bearer <token>".
+core::http::Header bearer_header(std::string_view access_token);
+
+inline constexpr std::string_view kJsonUtf8 = "application/json; charset=UTF-8";
+
+}  // namespace zorvik::social

@@ -1,0 +1,44 @@
+// The posting job: the background task `social_post_start` spawns for one accepted request. It
+// runs the platform's upload (youtube/youtube_upload.hpp, tiktok/tiktok_upload.hpp), raises the
+// job's live byte count as the platform confirms bytes, watches its cancel flag at the flows'
+// check points, and writes the outcome into the `PostJob` once, at the end.
+#pragma once
+
+#include "social/posts.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace zorvik::social {
+
+// What the job owns while it runs.
+struct UploadJob {
+  PostRequest request;
+  std::filesystem::path root;  // the canonical projects root the file was found in
+  std::filesystem::path file;  // canonical
+  std::uint64_t total = 0;     // the file's size when the request was accepted
+  std::shared_ptr<const SocialClient> client;
+  std::shared_ptr<PostJob> job;
+
+  bool cancelled() const { return job->cancel.load(); }
+  // The bytes the platform has confirmed; the last value written wins.
+  void report_sent(std::uint64_t bytes) const { job->live_sent.store(bytes); }
+};
+
+// Runs the flow of the request's platform and finishes the job.
+void social_upload_job(UploadJob upload);
+
+// Exactly `length` bytes from `offset`, read from the file opened anew through the projects
+// root; `social_file` with the system's text (or "early eof" for a file that became shorter).
+SocialResult<std::string> read_file_range(const UploadJob& upload, std::uint64_t offset,
+                                          std::uint64_t length);
+
+// The retry base times 2^n.
+std::chrono::milliseconds retry_delay(const SocialClient& client, unsigned n);
+
+// Waits out a retry or poll delay.
+void wait_delay(std::chrono::milliseconds delay);
+
+}  // namespace zorvik::social

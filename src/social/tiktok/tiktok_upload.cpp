@@ -1,0 +1,177 @@
+#include "social/tiktok/tiktok_upload.hpp"
+
+#include "core/utf8.hpp"
+#include "social/client/authorized_send.hpp"
+#include "social/client/social_client.hpp"
+#include "social/tiktok/publish_status.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace zorvik::social {
+namespace {
+
+constexpr std::size_t kMaxCaptionUnits = 2200;
+constexpr unsigned kMaxTikTokChunkRetries = 4;
+constexpr std::chrono::milliseconds kMaxPollWait = std::chrono::seconds(25);
+
+}  // namespace
+
+TikTokChunkPlan tiktok_chunk_plan(std::uint64_t total) {
+  if (total > kTikTokSingleChunkLimit) {
+    return {kTikTokChunkBytes, std::max<std::uint64_t>(1, total / kTikTokChunkBytes)};
+  }
+  return {total, 1};
+}
+
+std::string tiktok_caption(std::string_view title) {
+  std::size_t units = 0;
+  std::size_t i = 0;
+  while (i < title.size()) {
+    std::size_t next = i;
+    const char32_t cp = core::next_code_point(title, next);
+    const std::size_t width = cp >= 0x10000 ? 2 : 1;
+    if (units + width > kMaxCaptionUnits) {
+      break;
+    }
+    units += width;
+    i = next;
+  }
+  return std::string(title.substr(0, std::min(i, title.size())));
+}
+
+std::string tiktok_init_document(const PostRequest& request, std::uint64_t total,
+                                 const TikTokChunkPlan& plan) {
+  nlohmann::ordered_json document;
+  auto& post = document["post_info"];
+  post["title"] = tiktok_caption(request.title);
+  post["privacy_level"] = request.privacy;
+  post["disable_comment"] = !request.allow_comment;
+  post["disable_duet"] = !request.allow_duet;
+  post["disable_stitch"] = !request.allow_stitch;
+  post["brand_content_toggle"] = request.brand_content;
+  post["brand_organic_toggle"] = request.brand_organic;
+  post["is_aigc"] = request.synthetic;
+  if (request.cover_ms) {
+    post["video_cover_timestamp_ms"] = *request.cover_ms;
+  }
+  auto& source = document["source_info"];
+  source["source"] = "FILE_UPLOAD";
+  source["video_size"] = total;
+  source["chunk_size"] = plan.chunk_size;
+  source["total_chunk_count"] = plan.chunk_count;
+  return document.dump();
+}
+
+SocialResult<PostResult> tiktok_upload(const UploadJob& upload) {
+  const PostRequest& request = upload.request;
+  const SocialClient& client = *upload.client;
+  if (auto privacy = check_tiktok_privacy(request); !privacy) {
+    return std::unexpected(std::move(privacy.error()));
+  }
+  const TikTokChunkPlan plan = tiktok_chunk_plan(upload.total);
+  const std::string init_url = client.endpoints().tiktok_api_base + "/v2/post/publish/video/init/";
+  const std::string document = tiktok_init_document(request, upload.total, plan);
+  auto init = send_with_renewal(
+      client, request.connection_id, SocialPlatform::tiktok,
+      [&](const std::string& access) {
+        return social_request(core::http::Method::post, init_url,
+                              {bearer_header(access), {"content-type", std::string(kJsonUtf8)}},
+                              document);
+      },
+      kApiTimeout);
+  if (!init) {
+    return std::unexpected(std::move(init.error()));
+  }
+  auto started = check_tiktok_reply(*init);
+  if (!started) {
+    return std::unexpected(std::move(started.error()));
+  }
+  const auto publish_id = json_text_at(*started, "/data/publish_id");
+  if (!publish_id) {
+    return std::unexpected(tiktok_no_publish_id_error());
+  }
+  const auto upload_url = json_text_at(*started, "/data/upload_url");
+  if (!upload_url) {
+    return std::unexpected(tiktok_no_upload_url_error());
+  }
+  if (!upload_url->starts_with("https://") &&
+      !upload_url->starts_with(client.endpoints().tiktok_api_base)) {
+    return std::unexpected(tiktok_bad_upload_url_error());
+  }
+
+  for (std::uint64_t chunk = 0; chunk < plan.chunk_count; ++chunk) {
+    const std::uint64_t first = plan.first(chunk);
+    const std::uint64_t end = plan.end(chunk, upload.total);
+    unsigned retries = 0;
+    for (;;) {
+      if (upload.cancelled()) {
+        return std::unexpected(tiktok_post_cancelled_error());
+      }
+      auto bytes = read_file_range(upload, first, end - first);
+      if (!bytes) {
+        return std::unexpected(std::move(bytes.error()));
+      }
+      auto reply = send_social_request(
+          client,
+          social_request(
+              core::http::Method::put, *upload_url,
+              {{"content-type", "video/mp4"},
+               {"content-range", fmt::format("bytes {}-{}/{}", first, end - 1, upload.total)}},
+              std::move(*bytes)),
+          kChunkTimeout);
+      SocialError remembered;
+      if (reply) {
+        const int status = reply->head.status;
+        if (status == 200 || status == 201 || status == 206) {
+          upload.report_sent(end);
+          break;
+        }
+        if (status == 403 || status == 404) {
+          return std::unexpected(tiktok_upload_expired_error());
+        }
+        if (status < 500) {
+          return std::unexpected(tiktok_file_refused_error(status));
+        }
+        remembered = tiktok_upload_server_error();
+      } else if (reply.error().retry) {
+        remembered = std::move(reply.error());
+      } else {
+        return std::unexpected(std::move(reply.error()));
+      }
+      const unsigned n = retries++;
+      if (n >= kMaxTikTokChunkRetries) {
+        return std::unexpected(std::move(remembered));
+      }
+      wait_delay(retry_delay(client, n));
+    }
+  }
+
+  PostResult so_far{.remote_id = *publish_id, .state = "processing", .privacy = request.privacy};
+  const std::string handle = request.handle.value_or(std::string());
+  const auto poll_wait = std::min(client.timings().retry_base * 5, kMaxPollWait);
+  for (unsigned poll = 0; poll < kTikTokPublishPolls; ++poll) {
+    // The whole file is with TikTok: a cancel now only stops waiting for the outcome.
+    if (upload.cancelled()) {
+      break;
+    }
+    wait_delay(poll_wait);
+    auto fetched = tiktok_publish_status(client, request.connection_id, *publish_id, handle);
+    if (!fetched) {
+      if (fetched.error().retry) {
+        continue;
+      }
+      return std::unexpected(std::move(fetched.error()));
+    }
+    if (fetched->state == "processing") {
+      so_far = std::move(*fetched);
+      continue;
+    }
+    fetched->privacy = request.privacy;
+    return std::move(*fetched);
+  }
+  return so_far;
+}
+
+}  // namespace zorvik::social

@@ -1,0 +1,178 @@
+// Google's OAuth and the YouTube Data and Analytics APIs, TikTok's consent page, Open API and
+// upload host, and the maker's TikTok auth broker, on loopback under their real host names. The
+// consent pages approve at once and redirect to the app's listener with a code bound to the PKCE
+// challenge, which the token endpoints check against the verifier; access tokens are checked on
+// every API call (401 in each platform's shape when unknown); YouTube's resumable sessions answer
+// 308 with `Range` and keep what arrived, TikTok's upload URL checks each chunk against the
+// announced plan; arranged faults replace the next replies. Every request is recorded.
+#pragma once
+
+#include "fakes/fake_https_server.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::fakes {
+
+class FakeSocial {
+ public:
+  static constexpr const char* kGoogleAccountsHost = "accounts.google.com";
+  static constexpr const char* kGoogleOAuthHost = "oauth2.googleapis.com";
+  static constexpr const char* kGoogleApiHost = "www.googleapis.com";
+  static constexpr const char* kAnalyticsHost = "youtubeanalytics.googleapis.com";
+  static constexpr const char* kTikTokWebHost = "www.tiktok.com";
+  static constexpr const char* kTikTokApiHost = "open.tiktokapis.com";
+  static constexpr const char* kTikTokUploadHost = "open-upload.tiktokapis.com";
+  static constexpr const char* kBrokerHost = "auth.zorvik.app";
+
+  // What the fake's channel and TikTok account are.
+  static constexpr const char* kChannelId = "UCzorvikTestChannel01";
+  static constexpr const char* kChannelTitle = "ช่องทดสอบ Zorvik";
+  static constexpr const char* kChannelHandle = "@zorviktest";
+  static constexpr const char* kOpenId = "open-id-7f3a";
+  static constexpr const char* kTikTokName = "ครีเอเตอร์ทดสอบ";
+  static constexpr const char* kTikTokUsername = "zorvik.creator";
+
+  // Which client the token endpoints accept (the test client of src/social/testing.hpp).
+  FakeSocial(std::string google_client_id, std::string google_client_secret,
+             std::string tiktok_client_key);
+
+  FakeHttpsServer& server() { return server_; }
+  const FakeHttpsServer& server() const { return server_; }
+  // The recorded requests whose path ends with `suffix`.
+  std::vector<RecordedRequest> requests_to(std::string_view suffix) const;
+
+  // The scope the next grants report (by default everything the consent asked for).
+  void set_google_scope(std::optional<std::string> scope);
+  void set_tiktok_scope(std::optional<std::string> scope);
+  // The next consent redirects with these query pairs after the state instead of a code.
+  void refuse_next_consent(std::vector<std::pair<std::string, std::string>> pairs);
+
+  // Tokens issued without a browser, for tests that begin connected.
+  struct Grant {
+    std::string access;
+    std::string refresh;
+  };
+  Grant grant_google();
+  Grant grant_tiktok();
+  // The access token is no longer accepted (the APIs answer 401 for it).
+  void expire_access(const std::string& access);
+  // The refresh token is no longer accepted (invalid_grant).
+  void revoke_refresh(const std::string& refresh);
+
+  // The next `count` requests whose path ends with `suffix` get this reply (JSON body), after
+  // `skip` such requests were answered as usual.
+  void fail_next(std::string suffix, int status, nlohmann::json body, int count = 1,
+                 std::vector<std::pair<std::string, std::string>> headers = {}, int skip = 0);
+
+  // YouTube: the channel the look-up finds (null: none), videos and analytics reports.
+  void set_channel(nlohmann::json channel);
+  void add_youtube_video(nlohmann::json item);
+  void set_analytics_row(const std::string& video_id, nlohmann::json row);
+  // The next chunk PUTs of a YouTube session, one fault each: a 5xx (or 404) after keeping
+  // `keep` bytes of the chunk, or a 308 confirming only `keep` bytes of it.
+  struct ChunkFault {
+    int status = 503;
+    std::uint64_t keep = 0;
+  };
+  void add_youtube_chunk_faults(std::vector<ChunkFault> faults);
+  // The bytes the latest YouTube session holds, and its metadata.
+  std::string youtube_received() const;
+  nlohmann::json youtube_metadata() const;
+
+  // TikTok: videos for the query, the creator info's data, chunk faults (status per PUT), and
+  // how the publish status goes: `processing_polls` answers of "PROCESSING_DOWNLOAD" and then
+  // `final_data` (never final when `processing_polls` is negative).
+  void add_tiktok_video(nlohmann::json video);
+  void set_creator_data(nlohmann::json data);
+  void add_tiktok_chunk_faults(std::vector<int> statuses);
+  void set_publish_outcome(int processing_polls, nlohmann::json final_data);
+  // The size TikTok has received so far for the latest upload.
+  std::uint64_t tiktok_received_bytes() const;
+
+  // Token requests seen by each platform's token endpoint.
+  int google_token_requests() const;
+  int tiktok_token_requests() const;
+
+ private:
+  struct Failure {
+    std::string suffix;
+    int status;
+    nlohmann::json body;
+    int count;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int skip;
+  };
+  struct Code {
+    std::string challenge;
+    std::string redirect_uri;
+    std::string scope;
+  };
+  struct YouTubeSession {
+    std::uint64_t total = 0;
+    std::string received;
+    nlohmann::json metadata;
+    std::string privacy;
+    bool complete = false;
+  };
+  struct TikTokUpload {
+    std::uint64_t size = 0;
+    std::uint64_t chunk_size = 0;
+    std::uint64_t chunk_count = 0;
+    std::uint64_t received = 0;
+    int polls = 0;
+  };
+
+  bool answer_failure(const FakeRequest& request, FakeResponse& response);
+  bool google_bearer(const FakeRequest& request, FakeResponse& response);
+  bool tiktok_bearer(const FakeRequest& request, FakeResponse& response);
+  std::string issue(std::string_view prefix);
+  void route_google();
+  void route_youtube();
+  void route_tiktok();
+  void route_broker();
+
+  std::string google_client_id_;
+  std::string google_client_secret_;
+  std::string tiktok_client_key_;
+  FakeHttpsServer server_;
+
+  mutable std::mutex mutex_;
+  int issued_ = 0;
+  std::optional<std::string> google_scope_;
+  std::optional<std::string> tiktok_scope_;
+  std::optional<std::vector<std::pair<std::string, std::string>>> refusal_;
+  std::map<std::string, Code> codes_;
+  std::set<std::string> google_access_;
+  std::set<std::string> tiktok_access_;
+  std::map<std::string, std::string> google_refresh_;  // refresh token → scope
+  std::map<std::string, std::string> tiktok_refresh_;
+  std::vector<Failure> failures_;
+  nlohmann::json channel_;
+  std::map<std::string, nlohmann::json> youtube_videos_;
+  std::map<std::string, nlohmann::json> analytics_rows_;
+  std::deque<ChunkFault> youtube_faults_;
+  std::map<std::string, YouTubeSession> sessions_;
+  std::string latest_session_;
+  std::vector<nlohmann::json> tiktok_videos_;
+  nlohmann::json creator_data_;
+  std::deque<int> tiktok_faults_;
+  std::map<std::string, TikTokUpload> tiktok_uploads_;  // by publish id
+  std::map<std::string, std::string> upload_ids_;       // upload id → publish id
+  std::string latest_publish_;
+  int processing_polls_ = 1;
+  nlohmann::json final_data_;
+  int google_token_requests_ = 0;
+  int tiktok_token_requests_ = 0;
+};
+
+}  // namespace zorvik::fakes

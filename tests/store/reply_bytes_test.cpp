@@ -1,0 +1,204 @@
+// The exact bytes of every reply and record file of the store, the storage and the project files,
+// one fixture per kind (empty lists, unset optionals, Thai text, documents inside), so that a
+// change in how the records are written cannot change what the page or a later run reads.
+#include "core/json.hpp"
+#include "storage/move_plan.hpp"
+#include "storage/move_record.hpp"
+#include "storage/storage_move.hpp"
+#include "store/project_delete.hpp"
+#include "store/project_store.hpp"
+#include "store/trash.hpp"
+#include "store_test_env.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <string>
+
+namespace zorvik::store {
+namespace {
+
+// How a record becomes the compact text of its reply.
+template <typename T>
+std::string bytes(const T& record) {
+  return core::record::write(record).dump();
+}
+
+nlohmann::json document(std::string_view text) {
+  auto parsed = core::parse_json(text);
+  EXPECT_TRUE(parsed) << text;
+  return parsed ? std::move(*parsed) : nlohmann::json();
+}
+
+// A document as the listing carries it: keys sorted, Thai text as it is, numbers as read.
+constexpr std::string_view kDocument =
+    R"({"title": "คลิปไทย \"หนึ่ง\"", "clips": [{"in": 0, "out": 12.5, "tags": []}, {}],)"
+    R"( "a": {"z": null, "b": [true, false, -3, 1e300]}})";
+constexpr std::string_view kDocumentBytes =
+    R"({"a":{"b":[true,false,-3,1e+300],"z":null},"clips":[{"in":0,"out":12.5,"tags":[]},{}],)"
+    R"("title":"คลิปไทย \"หนึ่ง\""})";
+
+ProjectEntry entry(std::string id, std::uint64_t saved_at, nlohmann::json data) {
+  return ProjectEntry{.id = id,
+                      .dir = "/home/ผู้ใช้/projects/" + id,
+                      .schema_version = 7,
+                      .saved_at = saved_at,
+                      .data = std::move(data)};
+}
+
+TEST(StoreReplyBytes, ProjectEntriesAndDocuments) {
+  const auto full = entry("p-1", 1700000000123, document(kDocument));
+  const std::string full_bytes = R"({"id":"p-1","dir":"/home/ผู้ใช้/projects/p-1","schemaVersion":7,)"
+                                 R"("savedAt":1700000000123,"data":)" +
+                                 std::string(kDocumentBytes) + "}";
+  EXPECT_EQ(bytes(full), full_bytes);
+  EXPECT_EQ(core::record::write_text(full), full_bytes);
+
+  const ProjectEntry empty{};
+  EXPECT_EQ(bytes(empty), R"({"id":"","dir":"","schemaVersion":0,"savedAt":0,"data":null})");
+  EXPECT_EQ(core::record::write_text(empty), bytes(empty));
+
+  const ChannelsDocument channels{.schema_version = std::numeric_limits<std::uint32_t>::max(),
+                                  .saved_at = std::numeric_limits<std::uint64_t>::max(),
+                                  .data = document(R"({"list": ["ช่อง", {"id": 1}]})")};
+  const std::string channels_bytes =
+      R"({"schemaVersion":4294967295,"savedAt":18446744073709551615,)"
+      R"("data":{"list":["ช่อง",{"id":1}]}})";
+  EXPECT_EQ(bytes(channels), channels_bytes);
+  EXPECT_EQ(core::record::write_text(channels), channels_bytes);
+  EXPECT_EQ(core::record::write_text(ChannelsDocument{}),
+            R"({"schemaVersion":0,"savedAt":0,"data":null})");
+}
+
+TEST(StoreReplyBytes, ListingsSavesAndInfo) {
+  EXPECT_EQ(bytes(ProjectList{}), R"({"projects":[],"errors":[]})");
+  ProjectList list;
+  list.projects.push_back(entry("b", 20, document("[1.5, \"ไทย\"]")));
+  list.projects.push_back(entry("a", 10, nlohmann::json::object()));
+  list.errors.push_back({.id = "broken", .message = "ไฟล์เสีย อ่าน JSON ไม่ได้ (x)"});
+  EXPECT_EQ(bytes(list),
+            R"({"projects":[{"id":"b","dir":"/home/ผู้ใช้/projects/b","schemaVersion":7,)"
+            R"("savedAt":20,"data":[1.5,"ไทย"]},{"id":"a","dir":"/home/ผู้ใช้/projects/a",)"
+            R"("schemaVersion":7,"savedAt":10,"data":{}}],"errors":[{"id":"broken",)"
+            R"j("message":"ไฟล์เสีย อ่าน JSON ไม่ได้ (x)"}]})j");
+
+  EXPECT_EQ(bytes(ProjectSaveReply{.id = "p1", .dir = "/ที่/p1", .saved_at = 1700000000999}),
+            R"({"id":"p1","dir":"/ที่/p1","savedAt":1700000000999})");
+  EXPECT_EQ(bytes(StoreInfo{.root = "/home/ผู้ใช้/.local/share/z"}),
+            R"({"root":"/home/ผู้ใช้/.local/share/z","envelopeVersion":1})");
+}
+
+TEST(StoreReplyBytes, CleanUpReports) {
+  EXPECT_EQ(bytes(TrashInfo{}), R"({"bytes":0,"entries":0,"freedBytes":0,"leftovers":[]})");
+  EXPECT_EQ(bytes(TrashInfo{.bytes = 5368709121,
+                            .entries = 3,
+                            .freed_bytes = 12,
+                            .leftovers = {"/ถัง/a.mp4", "ลบไม่ได้: /b"}}),
+            R"({"bytes":5368709121,"entries":3,"freedBytes":12,)"
+            R"("leftovers":["/ถัง/a.mp4","ลบไม่ได้: /b"]})");
+
+  EXPECT_EQ(bytes(ProjectDeleteReport{}),
+            R"({"deleted":false,"freedBytes":0,"files":0,"cancelledJobs":0,)"
+            R"("sharedRemoved":[],"sharedKept":0,"leftovers":[]})");
+  EXPECT_EQ(bytes(ProjectDeleteReport{.deleted = true,
+                                      .freed_bytes = 4294967296,
+                                      .files = 9,
+                                      .cancelled_jobs = 2,
+                                      .shared_removed = {"/d/music/เพลง.mp3"},
+                                      .shared_kept = 1,
+                                      .leftovers = {"/p/render/held.mp4"}}),
+            R"({"deleted":true,"freedBytes":4294967296,"files":9,"cancelledJobs":2,)"
+            R"("sharedRemoved":["/d/music/เพลง.mp3"],"sharedKept":1,)"
+            R"("leftovers":["/p/render/held.mp4"]})");
+}
+
+TEST(StorageReplyBytes, InfoPlanMoveAndProgress) {
+  using storage::StorageInfo;
+  using storage::StorageMoveReport;
+  using storage::StoragePlan;
+  EXPECT_EQ(bytes(StorageInfo{}),
+            R"({"root":"","isDefault":false,"exists":false,"freeBytes":null,"projects":0})");
+  EXPECT_EQ(bytes(StorageInfo{.root = "/ดิสก์/Zorvik",
+                              .is_default = true,
+                              .exists = true,
+                              .free_bytes = 0,
+                              .projects = 4}),
+            R"({"root":"/ดิสก์/Zorvik","isDefault":true,"exists":true,"freeBytes":0,)"
+            R"("projects":4})");
+
+  EXPECT_EQ(bytes(StoragePlan{}),
+            R"({"target":"","projects":0,"files":0,"bytes":0,"sameVolume":false,)"
+            R"("freeBytes":null,"neededBytes":0,"enoughSpace":false})");
+  EXPECT_EQ(bytes(StoragePlan{.target = "/mnt/ที่ใหม่/Zorvik",
+                              .projects = 2,
+                              .files = 30,
+                              .bytes = 1000,
+                              .same_volume = true,
+                              .free_bytes = 18446744073709551615u,
+                              .needed_bytes = 268436456,
+                              .enough_space = true}),
+            R"({"target":"/mnt/ที่ใหม่/Zorvik","projects":2,"files":30,"bytes":1000,)"
+            R"("sameVolume":true,"freeBytes":18446744073709551615,"neededBytes":268436456,)"
+            R"("enoughSpace":true})");
+
+  EXPECT_EQ(bytes(StorageMoveReport{}), R"({"root":"","projects":0,"bytes":0,"leftovers":[]})");
+  EXPECT_EQ(bytes(StorageMoveReport{
+                .root = "/ใหม่/Zorvik", .projects = 2, .bytes = 77, .leftovers = {"/เก่า/p1"}}),
+            R"({"root":"/ใหม่/Zorvik","projects":2,"bytes":77,"leftovers":["/เก่า/p1"]})");
+
+  EXPECT_EQ(storage::move_progress_json({"copy", 1, 2, 3, 4}),
+            R"({"phase":"copy","doneBytes":1,"totalBytes":2,"doneFiles":3,"totalFiles":4})");
+  EXPECT_EQ(storage::move_progress_json({"cleanup", 0, 0, 0, 0}),
+            R"({"phase":"cleanup","doneBytes":0,"totalBytes":0,"doneFiles":0,"totalFiles":0})");
+}
+
+class StoreFileBytes : public testing::StoreTest {};
+
+// The listing written as text document by document is the listing record's bytes.
+TEST_F(StoreFileBytes, TheListingTextIsTheListingRecord) {
+  write(default_root() / "b" / "project.json",
+        R"({"schemaVersion": 2, "kind": "project", "savedAt": 20, "data": )" +
+            std::string(kDocument) + "}");
+  write(default_root() / "a" / "project.json",
+        R"({"schemaVersion": 1, "kind": "project", "savedAt": 20, "data": "ไทย"})");
+  write(default_root() / "old" / "project.json", R"({"title": "bare"})");
+  write(default_root() / "broken" / "project.json", "{");
+  std::filesystem::create_directories(default_root() / "none");
+  const auto broken = store_read_envelope(default_root() / "broken" / "project.json", "project");
+  ASSERT_FALSE(broken);
+
+  const std::string root = default_root().string();
+  const std::string expected =
+      R"({"projects":[{"id":"a","dir":")" + root +
+      R"(/a","schemaVersion":1,"savedAt":20,"data":"ไทย"},{"id":"b","dir":")" + root +
+      R"(/b","schemaVersion":2,"savedAt":20,"data":)" + std::string(kDocumentBytes) +
+      R"(},{"id":"old","dir":")" + root +
+      R"(/old","schemaVersion":0,"savedAt":0,"data":{"title":"bare"}}],)"
+      R"("errors":[{"id":"broken","message":)" +
+      nlohmann::json(broken.error()).dump() + "}]}";
+  EXPECT_EQ(list_projects_json_text(default_root()), expected);
+  EXPECT_EQ(bytes(list_projects(default_root())), expected);
+  EXPECT_EQ(list_projects_json_text(temp() / "no-root"), R"({"projects":[],"errors":[]})");
+}
+
+// The move's staging record, as a killed move leaves it for the next start.
+TEST_F(StoreFileBytes, TheMoveRecord) {
+  ASSERT_TRUE(
+      storage::write_move_record(data_dir(), {.target = "/ดิสก์/Zorvik",
+                                              .project_ids = {"p1", "p_2"},
+                                              .created_target = true,
+                                              .pid = 4321,
+                                              .written_at_unix_nanos = 1700000000123456789}));
+  EXPECT_EQ(
+      read(data_dir() / storage::kMoveRecordFile),
+      "{\n  \"target\": \"/ดิสก์/Zorvik\",\n  \"projects\": [\n    \"p1\",\n    \"p_2\"\n  ],\n"
+      "  \"createdTarget\": true,\n  \"pid\": 4321,\n  \"writtenAt\": 1700000000123456789\n}");
+  ASSERT_TRUE(storage::write_move_record(data_dir(),
+                                         storage::MoveRecord{.target = "/t", .project_ids = {}}));
+  EXPECT_EQ(read(data_dir() / storage::kMoveRecordFile),
+            "{\n  \"target\": \"/t\",\n  \"projects\": [],\n  \"createdTarget\": false,\n"
+            "  \"pid\": 0,\n  \"writtenAt\": 0\n}");
+}
+
+}  // namespace
+}  // namespace zorvik::store

@@ -1,0 +1,84 @@
+// The clients of commands whose back end has not landed yet, scripted with `FakeShell`: the
+// raw frame pushes of card encoding, the font library, the sound packs and the editor exports.
+import { afterEach, describe, expect, it } from "vitest";
+import { cardsEncodeBegin, cardsEncodeFinish, cardsEncodePush, cardsEncodeRepeat } from "./cards";
+import { exportNle } from "./editorExport";
+import { fontLibClear, fontLibInstalled } from "./fonts";
+import { sfxLocalScan } from "./sounds";
+import { FakeShell, uninstallShell } from "./testing";
+import { installInternals } from "./internals";
+
+afterEach(() => uninstallShell());
+
+function shell(answer: (cmd: string, args: unknown) => unknown): FakeShell {
+  const fake = new FakeShell({ answer: (call) => answer(call.cmd, call.args) });
+  installInternals(fake);
+  return fake;
+}
+
+describe("card encoding", () => {
+  it("pushes raw frames and repeats with the session's headers", async () => {
+    const fake = shell((cmd) =>
+      cmd === "cards_encode_begin"
+        ? { cached: false, session: "s1" }
+        : cmd === "cards_encode_finish"
+          ? "/p/cards/a.mp4"
+          : null,
+    );
+    const start = await cardsEncodeBegin({
+      projectDir: "/p",
+      relPath: "cards/a.mp4",
+      width: 2,
+      height: 1,
+      fps: 30,
+      frames: 3,
+      alpha: false,
+    });
+    expect(start).toEqual({ cached: false, session: "s1" });
+    await cardsEncodePush("s1", new Uint8Array(8));
+    await cardsEncodeRepeat("s1", 2);
+    expect(await cardsEncodeFinish("s1")).toBe("/p/cards/a.mp4");
+    const [, push, repeat] = fake.calls;
+    expect([push!.cmd, (push!.args as Uint8Array).byteLength, push!.options]).toEqual([
+      "cards_encode_push",
+      8,
+      { headers: { "x-card-session": "s1" } },
+    ]);
+    expect([(repeat!.args as Uint8Array).byteLength, repeat!.options]).toEqual([
+      0,
+      { headers: { "x-card-session": "s1", "x-card-repeat": "2" } },
+    ]);
+  });
+
+  it("turns the encoder's plain-text refusal into an Error", async () => {
+    shell(() => {
+      throw " เฟรมไม่ครบ (2/3)";
+    });
+    await expect(cardsEncodeFinish("s1")).rejects.toThrow("เฟรมไม่ครบ (2/3)");
+  });
+});
+
+describe("libraries and exports", () => {
+  it("checks the replies it relies on", async () => {
+    shell(
+      (cmd) =>
+        ({
+          font_lib_installed: ["kanit/Kanit-Black.ttf"],
+          font_lib_clear: { bytes: 1200 },
+          sfx_local_scan: { items: [{ path: "/s/a.wav", name: "a", folder: "/s", ext: "wav" }] },
+          export_nle: { files: ["/o/a.fcpxml"], fps: "30", dropFrame: false, warnings: [] },
+        })[cmd],
+    );
+    expect(await fontLibInstalled()).toEqual(["kanit/Kanit-Black.ttf"]);
+    expect(await fontLibClear()).toBe(1200);
+    expect(await sfxLocalScan()).toEqual([
+      { path: "/s/a.wav", name: "a", folder: "/s", ext: "wav", durationSec: null },
+    ]);
+    expect((await exportNle({}, "fcpxml", "/o/a.fcpxml")).files).toEqual(["/o/a.fcpxml"]);
+  });
+
+  it("rejects a reply of the wrong shape as internal", async () => {
+    shell(() => ({ files: "nope" }));
+    await expect(exportNle({}, "fcp7", "/o/a.xml")).rejects.toMatchObject({ code: "internal" });
+  });
+});

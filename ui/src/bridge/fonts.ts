@@ -1,0 +1,41 @@
+// The font library (downloaded catalogue families) and brand files read for previews.
+import { invoke, invokeText } from "./invoke";
+import { checked, z } from "./reply";
+
+/** The library's catalogue as the back end has it; the page validates it (lib/fonts). */
+export function fontLibIndex(): Promise<unknown> {
+  return invoke("font_lib_index");
+}
+
+/** The catalogue files installed on this machine. */
+export function fontLibInstalled(): Promise<string[]> {
+  return invoke("font_lib_installed").then(checked("font_lib_installed", z.array(z.string())));
+}
+
+export async function fontLibDownload(file: string, sha256: string, bytes: number): Promise<void> {
+  await invoke("font_lib_download", { file, sha256, bytes });
+}
+
+/** An installed file's content as base64. */
+export function fontLibRead(file: string): Promise<string> {
+  return invoke("font_lib_read", { file }).then(checked("font_lib_read", z.string()));
+}
+
+/** An image source of the family's preview. */
+export function fontLibPreview(file: string, sha256: string, bytes: number): Promise<string> {
+  return invoke("font_lib_preview", { file, sha256, bytes }).then(
+    checked("font_lib_preview", z.string()),
+  );
+}
+
+/** Removes the installed files; answers the bytes freed. */
+export function fontLibClear(): Promise<number> {
+  return invoke("font_lib_clear")
+    .then(checked("font_lib_clear", z.object({ bytes: z.number() })))
+    .then((reply) => reply.bytes);
+}
+
+/** A brand font or image file as a data URL (fonts and pictures only). */
+export function brandReadFile(path: string): Promise<string> {
+  return invokeText("brand_read_file", { path }).then(checked("brand_read_file", z.string()));
+}

@@ -1,0 +1,400 @@
+// The engines of the edit in Debian's Chromium: captions, cards and cover layers drawn on a real
+// canvas with the page's own fonts, and a fixture project taken through the edit-list builder to
+// the real render of `zorvik-testhost`, with real ffmpeg.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+
+let folder;
+let testhost;
+let server;
+let browser;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-engines-"));
+  testhost = await startTesthost(folder);
+  const outDir = join(folder, "engines");
+  await build({ configFile: join(here, "engines", "vite.config.ts"), build: { outDir } });
+  server = await startStaticServer(outDir, testhost.url);
+  browser = await chromium.launch({
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function open(query = "") {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.goto(`${server.url}/${query}`);
+  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+  return { page, problems };
+}
+
+describe("captions on a canvas", () => {
+  test("a bottom caption paints only inside its band, the pop word in the accent colour", async () => {
+    const { page, problems } = await open();
+    const drawn = await page.evaluate(async () => {
+      const { captions, style, defaults, fonts } = window.engines;
+      const frame = { width: 540, height: 960 };
+      const look = style.captionLook(
+        defaults.defaultStyle().subtitle,
+        "bold-pop",
+        "#E11D48",
+        frame,
+      );
+      await fonts.prepareFont(look.font, look.weight, [], look.sizePx);
+      const cue = {
+        lines: ["สวัสดีครับ", "วันนี้ลดราคา"],
+        tokens: [
+          { text: "สวัสดีครับ", start: 0, end: 0.5, kind: "thai" },
+          { text: "วันนี้", start: 0.5, end: 0.8, kind: "thai" },
+          { text: "ลดราคา", start: 0.8, end: 1.2, kind: "thai" },
+        ],
+        start: 0,
+        end: 1.2,
+      };
+      const canvas = document.createElement("canvas");
+      captions.drawCaption(canvas, cue, ["ลดราคา"], look, frame);
+      const ctx = canvas.getContext("2d");
+      const measure = (text, font) => ((ctx.font = font), ctx.measureText(text).width);
+      const geometry = style.captionLayout(cue.lines, ["ลดราคา"], look, frame, 1, measure);
+      const { data } = ctx.getImageData(0, 0, canvas.width, canvas.height);
+      let top = Infinity;
+      let bottom = -1;
+      let accent = 0;
+      for (let y = 0; y < canvas.height; y++) {
+        for (let x = 0; x < canvas.width; x++) {
+          const i = (y * canvas.width + x) * 4;
+          if (data[i + 3] === 0) continue;
+          top = Math.min(top, y);
+          bottom = Math.max(bottom, y);
+          if (
+            data[i] > 230 &&
+            data[i + 1] > 60 &&
+            data[i + 1] < 100 &&
+            data[i + 2] > 90 &&
+            data[i + 2] < 130
+          )
+            accent++;
+        }
+      }
+      const font = document.fonts.check(`${look.weight} ${geometry.size}px "${look.font}"`, "ลด");
+      return {
+        top,
+        bottom,
+        accent,
+        font,
+        size: [canvas.width, canvas.height],
+        band: [geometry.top, geometry.top + geometry.lineHeight * 2],
+        stroke: geometry.stroke,
+      };
+    });
+    assert.deepEqual(drawn.size, [540, 960]);
+    assert.equal(drawn.font, true, "the caption's face is loaded");
+    const slack = drawn.stroke + 4;
+    assert.ok(
+      drawn.top >= drawn.band[0] - slack,
+      `painted from ${drawn.top}, band from ${drawn.band[0]}`,
+    );
+    assert.ok(
+      drawn.bottom <= drawn.band[1] + slack,
+      `painted to ${drawn.bottom}, band to ${drawn.band[1]}`,
+    );
+    assert.ok(drawn.bottom > drawn.top + drawn.stroke, "the caption is drawn");
+    assert.ok(drawn.accent > 50, `accent pixels: ${drawn.accent}`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("cards and cover layers on a canvas", () => {
+  test("a title card's still tail shows its background and accent bar", async () => {
+    const { page, problems } = await open();
+    const drawn = await page.evaluate(async () => {
+      const { cards, style, defaults } = window.engines;
+      const theme = style.cardTheme(defaults.defaultStyle(), { channelName: "ช่อง" });
+      const spec = cards.sampleCardSpec("title");
+      const frame = { width: 360, height: 640 };
+      const canvas = document.createElement("canvas");
+      canvas.width = frame.width;
+      canvas.height = frame.height;
+      const ctx = canvas.getContext("2d");
+      const { scene, assets } = await cards.prepareCard(spec, theme, frame, [], ctx);
+      // The background gradient alone: the decoration's blobs tint the corners.
+      cards.drawCardFrame(ctx, { ...scene, decor: null }, spec.durationSec - 0.05, assets);
+      const corner = [...ctx.getImageData(1, 1, 1, 1).data];
+      const bar = scene.elements.find((e) => e.kind === "rect" && e.anim?.kind === "grow-x");
+      const mid = [
+        ...ctx.getImageData(
+          Math.round(bar.box.x + bar.box.w / 2),
+          Math.round(bar.box.y + bar.box.h / 2),
+          1,
+          1,
+        ).data,
+      ];
+      return {
+        corner,
+        mid,
+        bg: scene.palette.bg,
+        accent: scene.palette.accent,
+        forced: scene.forced,
+        same: cards.frameSignature(scene, 2.5) === cards.frameSignature(scene, 2.9),
+      };
+    });
+    const hex = (rgba) =>
+      `#${rgba
+        .slice(0, 3)
+        .map((v) => v.toString(16).padStart(2, "0"))
+        .join("")}`.toUpperCase();
+    const close = (a, b) =>
+      a
+        .slice(0, 3)
+        .every((v, i) => Math.abs(v - parseInt(b.slice(1 + 2 * i, 3 + 2 * i), 16)) <= 12);
+    assert.ok(close(drawn.corner, drawn.bg), `corner ${hex(drawn.corner)} ~ ${drawn.bg}`);
+    assert.ok(close(drawn.mid, drawn.accent), `bar ${hex(drawn.mid)} ~ ${drawn.accent}`);
+    assert.equal(drawn.forced, false);
+    assert.equal(drawn.same, true);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("a turned shape layer is drawn where its hit test finds it", async () => {
+    const { page, problems } = await open();
+    const found = await page.evaluate(async () => {
+      const { cover } = window.engines;
+      const frame = { width: 400, height: 400 };
+      const canvas = document.createElement("canvas");
+      canvas.width = frame.width;
+      canvas.height = frame.height;
+      const ctx = canvas.getContext("2d");
+      const layers = cover.readLayers([
+        {
+          id: "bar",
+          kind: "shape",
+          shape: "rect",
+          fill: "#00FF00",
+          place: { x: 0.5, y: 0.5, w: 0.5, h: 0.1, rot: 90 },
+        },
+        {
+          id: "tag",
+          kind: "sticker",
+          shape: "tag",
+          text: "ใหม่",
+          bg: "#0000FF",
+          place: { x: 0.2, y: 0.2, w: 0.3, h: 0.12, rot: 0 },
+        },
+      ]);
+      const laid = cover.layoutLayers(frame, layers, {}, cover.canvasMeasure(ctx));
+      cover.drawLayers(ctx, laid);
+      const at = (x, y) => [...ctx.getImageData(x, y, 1, 1).data];
+      return {
+        vertical: at(200, 130),
+        beside: at(260, 200),
+        hitInside: cover.hitLayer(laid[0], 200, 105),
+        hitNear: cover.hitLayer(laid[0], 200, 95),
+        hitBeyond: cover.hitLayer(laid[0], 200, 93),
+        hitFar: cover.hitLayer(laid[0], 260, 200),
+        top: cover.layerAt(laid, 80, 80)?.layer.id,
+        tagLabel: laid[1].label.text,
+      };
+    });
+    assert.deepEqual(found.vertical, [0, 255, 0, 255], "the bar turned upright covers (200, 130)");
+    assert.equal(found.beside[3], 0, "nothing beside it");
+    assert.equal(found.hitInside, true);
+    assert.equal(found.hitNear, true, "5 px past its end is within the designer's 6 px");
+    assert.equal(found.hitBeyond, false, "7 px past it is not");
+    assert.equal(found.hitFar, false);
+    assert.equal(found.top, "tag");
+    assert.equal(found.tagLabel, "ใหม่");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+async function makeClip(path, seconds) {
+  await run("ffmpeg", [
+    "-hide_banner", "-loglevel", "error", "-y",
+    "-f", "lavfi", "-i", `testsrc2=size=360x640:rate=30:duration=${seconds}`,
+    "-f", "lavfi", "-i", `sine=frequency=440:sample_rate=48000:duration=${seconds}`,
+    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path,
+  ]); // prettier-ignore
+}
+
+/** Alpha values of a PNG, decoded by ffmpeg. */
+async function alphaRows(path, width, height) {
+  const { stdout } = await run(
+    "ffmpeg",
+    ["-hide_banner", "-loglevel", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"],
+    { encoding: "buffer", maxBuffer: width * height * 4 + 1024 },
+  );
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    let painted = false;
+    for (let x = 0; x < width && !painted; x++) painted = stdout[(y * width + x) * 4 + 3] > 0;
+    rows.push(painted);
+  }
+  return rows;
+}
+
+describe("a fixture project through the edit-list builder to the render", () => {
+  test("renders the list the builder makes, at its size and length, with caption images beside it", async () => {
+    const video = join(folder, "talk.mp4");
+    await makeClip(video, 6);
+    const { page, problems } = await open("?testhost=/");
+    const result = await page.evaluate(async (videoPath) => {
+      const { bridge, edl, captions, style, defaults } = window.engines;
+      const projectDir = await bridge.storeProjectDir("engines-e2e");
+      const [imported] = await bridge.mediaImport(
+        projectDir,
+        [videoPath],
+        bridge.newJobId("import"),
+      );
+      if (!imported.ok) throw new Error(JSON.stringify(imported.error));
+      const plan = (sceneId, outStart, start, end, beat) => ({
+        sceneId,
+        beat,
+        ranges: [{ source: "f1", start, end }],
+        outStart,
+        outEnd: outStart + end - start,
+        highlights: [],
+        brollSlots: [],
+      });
+      const plans = [plan("s1", 0, 0.5, 2, "HOOK"), plan("s2", 1.5, 3, 5, "POINT")];
+      const clip = {
+        id: "clip-e2e",
+        storyOptionId: "s",
+        title: "e2e",
+        ratios: ["9:16"],
+        scenes: plans.map((p) => ({
+          id: p.sceneId,
+          kind: p.beat,
+          tone: "plain",
+          start: "0:00",
+          end: "0:00",
+          text: "",
+          status: "review",
+          tags: [],
+          framing: "face",
+          options: { subtitles: true, broll: true, matte: false, zoom: true },
+          chat: [],
+        })),
+        board: { scenes: [], plans, totalSec: 3.5, warnings: [] },
+      };
+      const footage = [
+        {
+          id: "f1",
+          name: "talk.mp4",
+          duration: "0:06",
+          note: "",
+          beatTag: { text: "", tone: "plain" },
+          transcriptStatus: "done",
+          sourceState: "ok",
+          media: {
+            ...imported.media.info,
+            path: imported.media.path,
+            hash: imported.media.hash,
+            durationSec: 6,
+            hasAudio: true,
+          },
+        },
+      ];
+      const project = { id: "engines-e2e", channelId: "c1", footage, clips: [clip], override: {} };
+      const channel = defaults.defaultChannel("c1", "ช่อง", "ช", ["#111111", "#222222"]);
+      const words = ["สวัสดี", "ครับ", "วันนี้", "มา", "ลอง", "ตัด", "คลิป", "กัน"].map((text, i) => ({
+        text,
+        start: 0.6 + i * 0.55,
+        end: 1.05 + i * 0.55,
+      }));
+      const built = edl.footageCaptions(clip, channel, "9:16", {
+        f1: { language: "th", duration: 6, words },
+      });
+      const frame = { width: 360, height: 640 };
+      const look = style.captionLook(
+        channel.style.subtitle,
+        channel.style.theme,
+        channel.style.brand.color,
+        frame,
+      );
+      const overlays = await captions.renderCaptions({
+        clipId: clip.id,
+        cues: built.cues,
+        frame,
+        pops: built.pops.map((p) => p.text),
+        look,
+        projectDir,
+      });
+      const { edl: list } = edl.assembleFootage({
+        project,
+        clip,
+        ratio: "9:16",
+        output: { width: 360, height: 640, fps: 30 },
+      });
+      const outPath = `${projectDir}/render/${clip.id}/${clip.id}_9x16.mp4`;
+      const rendered = await bridge.mediaRender(
+        projectDir,
+        list,
+        outPath,
+        { quality: "final" },
+        bridge.newJobId("render"),
+      );
+      return {
+        rendered,
+        list,
+        projectDir,
+        files: overlays.map((o) => o.file),
+        cues: built.cues.length,
+        band: style.captionLayout(["x", "x"], [], look, frame, 1, () => 10),
+      };
+    }, video);
+    assert.deepEqual(problems, []);
+    assert.equal(
+      result.list.overlays.length,
+      0,
+      "the list carries no captions until the render draws them",
+    );
+    assert.equal(result.rendered.width, 360);
+    assert.equal(result.rendered.height, 640);
+    assert.ok(
+      Math.abs(result.rendered.duration - 3.5) < 0.1,
+      `duration ${result.rendered.duration}`,
+    );
+    assert.equal(result.rendered.size, (await stat(result.rendered.outPath)).size);
+    assert.ok(result.cues > 0 && result.files.length > 0);
+    for (const file of new Set(result.files)) {
+      const path = join(result.projectDir, file);
+      const png = await readFile(path);
+      assert.equal(png.readUInt32BE(16), 360);
+      assert.equal(png.readUInt32BE(20), 640);
+      const rows = await alphaRows(path, 360, 640);
+      const painted = rows.flatMap((p, y) => (p ? [y] : []));
+      assert.ok(painted.length > 0, `${file} has a caption`);
+      // Bottom captions of a portrait frame end at 80 % of its height.
+      assert.ok(
+        Math.min(...painted) > 0.6 * 640 && Math.max(...painted) < 0.84 * 640,
+        `${file}: rows ${Math.min(...painted)}–${Math.max(...painted)}`,
+      );
+    }
+    await page.close();
+  });
+});

@@ -1,0 +1,32 @@
+// A page that holds the engines and builders of the edit, for browser tests that draw on a real
+// canvas and render through the real back end. It installs the test host's transport when its
+// address asks for it, as the application does.
+// The interface faces, as the page declares them from the start.
+import "virtual:shipped-fonts/interface.css";
+import * as bridge from "../../../src/bridge";
+import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
+import * as captions from "../../../src/lib/captions";
+import * as cards from "../../../src/lib/cards";
+import * as cover from "../../../src/lib/cover";
+import * as edl from "../../../src/lib/edl";
+import * as fonts from "../../../src/lib/fonts";
+import * as loader from "../../../src/lib/fonts/loader";
+import * as defaults from "../../../src/lib/project/defaults";
+import * as style from "../../../src/lib/style";
+
+const viaTesthost = installTesthostFromLocation();
+(window as unknown as { engines: unknown }).engines = {
+  bridge,
+  captions,
+  cards,
+  cover,
+  edl,
+  fonts: { ...fonts, ...loader },
+  defaults,
+  style,
+};
+const internals = (window as unknown as Record<string, unknown>)[bridge.INTERNALS_NAME];
+const listening = viaTesthost ? (internals as TesthostInternals).ready : Promise.resolve();
+void listening.then(() => {
+  document.body.dataset.ready = "true";
+});
