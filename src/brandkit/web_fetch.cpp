@@ -3,7 +3,7 @@
 #include "brandkit/web_guard.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http.hpp"
-#include "core/http_hops.hpp"
+#include "core/http_redirect.hpp"
 #include "core/http_url.hpp"
 
 #include <fmt/format.h>
@@ -76,51 +76,59 @@ storage::TextResult<WebResource> web_fetch(std::string_view link, FetchKind kind
   std::optional<std::string> failure;  // why a hop was refused
   std::string current_text;            // the current hop's link, fragment removed
 
-  core::http::HopRules hops;
-  hops.max_redirects = kMaxRedirects;
-  hops.prepare = [&](const std::string& url, int) -> std::optional<core::http::Hop> {
-    auto guarded = guard_link(url);
-    if (!guarded) {
-      failure = guarded.error().kind == GuardRefusal::Kind::addresses
-                    ? replace_all(std::move(guarded.error().text), "อัด", "ดึงข้อมูล")
-                    : std::move(guarded.error().text);
-      return std::nullopt;
-    }
-    auto client = core::http::fresh_client(core::http::ClientProfile::guarded_web_hop);
-    if (!client) {
-      failure = fmt::format("เตรียมการเชื่อมต่อไม่สำเร็จ: {}", client.error());
-      return std::nullopt;
-    }
-    core::http::Hop hop{std::move(*client), {}};
-    hop.request.headers = {{"Accept", std::string(rules.accept)}};
-    if (limits.total) {
-      hop.request.total_timeout = *limits.total;
-    }
-    if (!guarded->link.ip) {
-      hop.request.pinned = core::http::PinnedHost{guarded->link.host, guarded->link.port,
-                                                  std::move(guarded->addresses)};
-    }
-    current_text = guarded->link.text;
-    // The request goes to the link as the guard wrote it, so the host asked is the host checked.
-    hop.request.url = current_text;
-    return hop;
-  };
-  hops.redirects = [](const core::http::ResponseHead& head) {
-    return head.status >= 300 && head.status <= 399;
-  };
-  hops.next = [&](const std::string&,
-                  const core::http::ResponseHead& head) -> std::optional<std::string> {
-    const auto location = head.header("Location");
-    if (!location || !visible_ascii(*location)) {
-      failure = "เว็บส่งต่อไปที่อื่นแต่ไม่บอกที่อยู่";
-      return std::nullopt;
-    }
-    auto next = core::http::resolve_url(current_text, core::trim_ascii_space(*location));
-    if (!next) {
-      failure = "เว็บส่งต่อไปที่ลิงก์ที่ไม่ถูกต้อง";
-      return std::nullopt;
-    }
-    return next;
+  // Each hop has a client of its own: nothing (a name, a pin, a connection) outlives it.
+  std::shared_ptr<const core::http::Client> hop_client;
+  const core::http::RedirectWalk walk{
+      .prepare = [&](const std::string& url, int) -> std::optional<core::http::Hop> {
+        auto guarded = guard_link(url);
+        if (!guarded) {
+          failure = guarded.error().kind == GuardRefusal::Kind::addresses
+                        ? replace_all(std::move(guarded.error().text), "อัด", "ดึงข้อมูล")
+                        : std::move(guarded.error().text);
+          return std::nullopt;
+        }
+        auto client = core::http::fresh_client(core::http::ClientProfile::guarded_web_hop);
+        if (!client) {
+          failure = fmt::format("เตรียมการเชื่อมต่อไม่สำเร็จ: {}", client.error());
+          return std::nullopt;
+        }
+        hop_client = std::move(*client);
+        core::http::Hop hop{hop_client.get(), {}};
+        hop.request.headers = {{"Accept", std::string(rules.accept)}};
+        if (limits.total) {
+          hop.request.total_timeout = *limits.total;
+        }
+        if (!guarded->link.ip) {
+          hop.request.pinned = core::http::PinnedHost{guarded->link.host, guarded->link.port,
+                                                      std::move(guarded->addresses)};
+        }
+        current_text = guarded->link.text;
+        hop.request.url = current_text;
+        return hop;
+      },
+      .redirects =
+          [](const core::http::ResponseHead& head) {
+            return head.status >= 300 && head.status <= 399;
+          },
+      .next = [&](const std::string&, const core::http::ResponseHead& head,
+                  int index) -> std::optional<std::string> {
+        const auto location = head.header("Location");
+        if (!location || !visible_ascii(*location)) {
+          failure = "เว็บส่งต่อไปที่อื่นแต่ไม่บอกที่อยู่";
+          return std::nullopt;
+        }
+        auto next = core::http::resolve_url(current_text, core::trim_ascii_space(*location));
+        if (!next) {
+          failure = "เว็บส่งต่อไปที่ลิงก์ที่ไม่ถูกต้อง";
+          return std::nullopt;
+        }
+        // The target is read first, so a malformed one is told before the count.
+        if (index >= kMaxRedirects) {
+          failure = "เว็บส่งต่อหลายทอดเกินไป";
+          return std::nullopt;
+        }
+        return next;
+      },
   };
 
   std::string body;
@@ -159,15 +167,13 @@ storage::TextResult<WebResource> web_fetch(std::string_view link, FetchKind kind
     return false;
   };
 
-  // The walk starts from the given text; every hop's guard parses it again.
-  const auto end = core::http::follow_hops(std::string(link), hops, on_head, on_piece);
+  // The walk starts from the given text; every hop's guard parses it again, and the request goes
+  // to the link as the guard wrote it, so the host asked is the host checked.
+  const auto end = core::http::follow_redirects(std::string(link), walk, on_head, on_piece);
   if (failure) {
     return std::unexpected(std::move(*failure));
   }
-  using Kind = core::http::HopsEnd::Kind;
-  if (end.kind == Kind::too_many) {
-    return std::unexpected(std::string("เว็บส่งต่อหลายทอดเกินไป"));
-  }
+  using Kind = core::http::WalkEnd::Kind;
   if (end.error && !(capped && end.error->kind == core::http::TransportError::Kind::stopped)) {
     if (end.kind == Kind::transport) {
       return std::unexpected(end.error->kind == core::http::TransportError::Kind::timeout
