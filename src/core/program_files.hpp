@@ -40,17 +40,19 @@ struct ProgramFolder {
 inline constexpr std::string_view kCrashFolder = "crash";
 inline constexpr std::string_view kTrashFolder = "trash";
 inline constexpr std::string_view kCrashFilesFolder = "crash/minidumps";
-inline constexpr std::array<ProgramFolder, 10> kDataFolders = {{
-    {kCrashFolder},          // the session marker, panic files, the collector's state
-    {kCrashFilesFolder},     // the native crash files the crash reporter writes
-    {kTrashFolder},          // what the clean-up measures and empties
-    {"stt"},                 // speech to text: its last run
-    {"stt/models"},          // downloaded models and their markers
-    {"stt/engine/*"},        // one unpacked engine pack each, with its marker
-    {"yt-dlp"},              // the clip downloader tool
-    {"yt-dlp/*"},            // one folder per version of it
-    {"channels/*/library"},  // each channel's media library and its pictures
-    {"matte"},               // the matting models
+inline constexpr std::array<ProgramFolder, 12> kDataFolders = {{
+    {kCrashFolder},                 // the session marker, panic files, the collector's state
+    {kCrashFilesFolder},            // the native crash files the crash reporter writes
+    {kTrashFolder},                 // what the clean-up measures and empties
+    {"stt"},                        // speech to text: its last run
+    {"stt/models"},                 // downloaded models and their markers
+    {"stt/engine/*"},               // one unpacked engine pack each, with its marker
+    {"yt-dlp"},                     // the clip downloader tool
+    {"yt-dlp/*"},                   // one folder per version of it
+    {"channels/*/library"},         // each channel's media library and its pictures
+    {"channels/*/brandkit", true},  // each channel's brand kit: copies and pictures in the making
+    {"fonts"},                      // the font library's catalogue cache
+    {"matte"},                      // the matting models
 }};
 
 // In the cache folder.
