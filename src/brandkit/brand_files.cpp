@@ -10,7 +10,6 @@
 #include "core/dialog_paths.hpp"
 #include "core/file_copy.hpp"
 #include "core/quiet_fs.hpp"
-#include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "storage/data_dir.hpp"
@@ -94,32 +93,29 @@ bool ai_is_pdf(const fs::path& source) {
                         std::string_view::npos;
 }
 
-// Copies `source` to `target` through "<target>.part".
+// Copies `source` to `target` through a temporary output beside it.
 storage::TextResult<void> copy_in(const fs::path& source, const fs::path& target) {
-  fs::path part = target;
-  part += ".part";
-  const auto fail = [&](const std::error_code& error) {
-    core::remove_quietly(part);
+  const auto failed = [](const std::error_code& error) {
     return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", error.message()));
   };
-  core::UniqueFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  auto temp = brand_temp(target);
+  if (!temp) {
+    return std::unexpected(temp.error());
+  }
+  core::UniqueFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!from) {
-    return fail(core::last_os_error());
+    return failed(core::last_os_error());
   }
   core::CopyOptions options;
-  options.mode = 0644;
-  auto copied = core::copy_into_file(from.get(), AT_FDCWD, part, options);
+  options.replace = true;  // the temporary output, made empty
+  auto copied = core::copy_into_file(from.get(), AT_FDCWD, temp->path(), options);
   if (!copied) {
-    // A name already taken is not ours to remove.
-    if (copied.error().step == core::CopyStep::create) {
-      return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", copied.error().error.message()));
-    }
-    return fail(copied.error().error);
+    return failed(copied.error().error);
   }
   if (::fsync(copied->get()) != 0) {
-    return fail(core::last_os_error());
+    return failed(core::last_os_error());
   }
-  return move_into_place(part, target);
+  return move_into_place(*temp);
 }
 
 // The canonical brand-kit file opened for reading through the channels folder, with its size.
@@ -194,27 +190,6 @@ std::optional<std::string> brandkit_kind(std::string_view ext) {
     return "text";
   }
   return std::nullopt;
-}
-
-std::expected<std::string, std::error_code> read_fd_bounded(int fd, std::uint64_t limit) {
-  std::string out;
-  std::array<char, 65'536> piece{};
-  for (;;) {
-    const ssize_t got = ::read(fd, piece.data(), piece.size());
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(core::last_os_error());
-    }
-    if (got == 0) {
-      return out;
-    }
-    if (out.size() + static_cast<std::size_t>(got) > limit) {
-      return std::unexpected(std::make_error_code(std::errc::file_too_large));
-    }
-    out.append(piece.data(), static_cast<std::size_t>(got));
-  }
 }
 
 storage::TextResult<fs::path> brandkit_check_file(const fs::path& data, const fs::path& path) {
@@ -294,15 +269,14 @@ storage::TextResult<BrandFile> brandkit_import_file(const fs::path& data, std::s
   const auto dest = unique_brand_path(*folder, slug, stored);
 
   if (stored == "png" && converted_from) {
-    auto temp = core::TempOutput::create(*folder / fmt::format(".{}-convert.png", slug), "part.png",
-                                         core::TempNaming::per_process, 0644);
+    auto temp = brand_temp(dest);
     if (!temp) {
-      return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", temp.error().message()));
+      return std::unexpected(temp.error());
     }
     if (auto made = convert_to_png(source, temp->path()); !made) {
       return std::unexpected(made.error());
     }
-    if (auto moved = move_into_place(temp->path(), dest); !moved) {
+    if (auto moved = move_into_place(*temp); !moved) {
       return std::unexpected(moved.error());
     }
   } else if (auto copied = copy_in(source, dest); !copied) {
@@ -325,7 +299,7 @@ storage::TextResult<std::string> brandkit_read_file(const fs::path& data, const 
   if (opened->size > kMaxBrandFileBytes) {
     return refuse(kTooLarge100);
   }
-  auto bytes = read_fd_bounded(opened->fd.get(), kMaxBrandFileBytes);
+  auto bytes = core::read_all_capped(opened->fd.get(), kMaxBrandFileBytes);
   if (!bytes) {
     return refuse(bytes.error() == std::errc::file_too_large ? kTooLarge100 : kCannotOpen);
   }
@@ -372,7 +346,7 @@ storage::TextResult<std::string> brand_read_file(const fs::path& data, const fs:
   if (static_cast<std::uint64_t>(info.st_size) > kMaxDataUrlBytes) {
     return refuse(kTooLarge20);
   }
-  auto bytes = read_fd_bounded(fd.get(), kMaxDataUrlBytes);
+  auto bytes = core::read_all_capped(fd.get(), kMaxDataUrlBytes);
   if (!bytes) {
     return refuse(bytes.error() == std::errc::file_too_large ? kTooLarge20 : kCannotOpen);
   }
@@ -383,13 +357,23 @@ storage::TextResult<bool> brandkit_remove_file(const fs::path& data, const fs::p
   const auto canonical = brandkit_check_file(data, path);
   if (!canonical) {
     std::error_code error;
-    if (!fs::exists(fs::status(path, error)) || error) {
+    if (!fs::exists(fs::symlink_status(path, error)) || error) {
       return false;
     }
     return std::unexpected(canonical.error());
   }
-  std::error_code error;
-  if (!fs::remove(*canonical, error) && error) {
+  // Unlinked inside its folder, reached through the channels folder: a folder swapped for a
+  // link after the check cannot lead the removal elsewhere.
+  auto folder = core::open_inside(data / "channels", canonical->parent_path(),
+                                  O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (!folder) {
+    return false;
+  }
+  if (::unlinkat(folder->fd.get(), canonical->filename().c_str(), 0) != 0) {
+    const auto error = core::last_os_error();
+    if (error == std::errc::no_such_file_or_directory) {
+      return false;
+    }
     return std::unexpected(fmt::format("ลบไฟล์ไม่ได้: {}", error.message()));
   }
   return true;

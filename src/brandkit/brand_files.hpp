@@ -47,7 +47,4 @@ storage::TextResult<std::string> brand_read_file(const std::filesystem::path& da
 storage::TextResult<bool> brandkit_remove_file(const std::filesystem::path& data,
                                                const std::filesystem::path& path);
 
-// Reads what `fd` holds from its position, failing once more than `limit` bytes came.
-std::expected<std::string, std::error_code> read_fd_bounded(int fd, std::uint64_t limit);
-
 }  // namespace zorvik::brandkit

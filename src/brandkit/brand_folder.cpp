@@ -38,12 +38,12 @@ bool taken(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-// Writes `bytes` into a temporary output of its own beside `target`, named for the sweep.
+// `bytes` written into a new temporary output beside `target`.
 storage::TextResult<core::TempOutput> write_temp(const fs::path& target, std::string_view suffix,
                                                  std::string_view bytes) {
-  auto temp = core::TempOutput::create(target, suffix, core::TempNaming::per_process, 0644);
+  auto temp = brand_temp(target, suffix);
   if (!temp) {
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", temp.error().message()));
+    return std::unexpected(temp.error());
   }
   core::UniqueFd fd(::open(temp->path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
   std::error_code error = fd ? core::write_all(fd.get(), bytes) : core::last_os_error();
@@ -135,9 +135,17 @@ storage::TextResult<void> convert_to_png(const fs::path& input, const fs::path& 
   return std::unexpected(std::string(kConvertFailed));
 }
 
-storage::TextResult<void> move_into_place(const fs::path& temp, const fs::path& target) {
-  if (const auto error = core::move_into_place(temp, target)) {
-    core::remove_quietly(temp);
+storage::TextResult<core::TempOutput> brand_temp(const fs::path& target, std::string_view suffix) {
+  auto temp = core::TempOutput::create(target, suffix, core::TempNaming::per_process, 0644);
+  if (!temp) {
+    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", temp.error().message()));
+  }
+  return std::move(*temp);
+}
+
+storage::TextResult<void> move_into_place(core::TempOutput& temp) {
+  if (const auto error = temp.commit()) {
+    temp.remove();
     return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", error.message()));
   }
   return {};
@@ -187,34 +195,33 @@ storage::TextResult<BrandFile> save_brand_image(const fs::path& data, std::strin
 
   if (*store == ImageStore::unchanged) {
     const auto target = unique_brand_path(*folder, slug, normal);
-    auto temp = write_temp(target, "part." + normal, bytes);
+    auto temp = write_temp(target, kPartSuffix, bytes);
     if (!temp) {
       return std::unexpected(temp.error());
     }
-    if (auto moved = move_into_place(temp->path(), target); !moved) {
+    if (auto moved = move_into_place(*temp); !moved) {
       return std::unexpected(moved.error());
     }
     return BrandFile{target.string(), fmt::format("{}.{}", slug, normal), bytes.size(), "image",
                      std::nullopt};
   }
-  // Hidden by their leading dot, named per process so that the start-up sweep removes what a
-  // killed conversion left.
-  const auto raw =
-      write_temp(*folder / fmt::format(".{}-raw.{}", slug, normal), "part." + normal, bytes);
+  // The received bytes keep their extension, which tells ffmpeg their format; both temporary
+  // files are gone when this returns.
+  const auto target = unique_brand_path(*folder, slug, "png");
+  auto raw = write_temp(target, fmt::format("raw.part.{}", normal), bytes);
   if (!raw) {
     return std::unexpected(raw.error());
   }
-  auto converted = core::TempOutput::create(*folder / fmt::format(".{}-convert.png", slug),
-                                            "part.png", core::TempNaming::per_process, 0644);
+  auto converted = brand_temp(target);
   if (!converted) {
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", converted.error().message()));
+    return std::unexpected(converted.error());
   }
   auto made = convert_to_png(raw->path(), converted->path());
+  raw->remove();
   if (!made) {
     return std::unexpected(made.error());
   }
-  const auto target = unique_brand_path(*folder, slug, "png");
-  if (auto moved = move_into_place(converted->path(), target); !moved) {
+  if (auto moved = move_into_place(*converted); !moved) {
     return std::unexpected(moved.error());
   }
   std::error_code error;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/record.hpp"
+#include "core/temp_output.hpp"
 #include "storage/text_result.hpp"
 
 #include <cstdint>
@@ -50,10 +51,16 @@ std::filesystem::path unique_brand_path(const std::filesystem::path& folder, std
 storage::TextResult<void> convert_to_png(const std::filesystem::path& input,
                                          const std::filesystem::path& output);
 
-// Renames the finished temporary file onto `target`; on failure removes it and answers
+// A new temporary output beside `target`, created empty: named per process, so the start-up
+// sweep removes what a killed run left, and ending in ".part.tmp" (or `suffix`), which is no
+// brand-kit kind, so it is never taken for a kit's file while it exists.
+inline constexpr std::string_view kPartSuffix = "part.tmp";
+storage::TextResult<core::TempOutput> brand_temp(const std::filesystem::path& target,
+                                                 std::string_view suffix = kPartSuffix);
+
+// Renames the finished temporary output onto its target; on failure removes it and answers
 // "คัดลอกไฟล์ไม่ได้: <system text>".
-storage::TextResult<void> move_into_place(const std::filesystem::path& temp,
-                                          const std::filesystem::path& target);
+storage::TextResult<void> move_into_place(core::TempOutput& temp);
 
 // The extension lower-cased with "jpeg" as "jpg"; whether it is stored unchanged (png, jpg,
 // webp, svg) or converted to PNG (gif, bmp, ico, tif, tiff, heic, heif, avif); none otherwise.

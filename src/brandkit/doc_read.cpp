@@ -153,7 +153,7 @@ storage::TextResult<std::string> doc_extract_image(const std::filesystem::path& 
       !listed(kPictureKinds, entry_ext_lower(entry)) || !extractable) {
     return refuse("ไม่ใช่รูปในไฟล์นี้");
   }
-  auto zip = open_doc_zip(doc->path);
+  auto zip = open_doc_zip(*doc);
   if (!zip) {
     return std::unexpected(zip.error());
   }
@@ -178,7 +178,7 @@ storage::TextResult<DocReadResult> brandkit_doc_read(const std::filesystem::path
   if (!doc) {
     return std::unexpected(doc.error());
   }
-  const auto zip = open_doc_zip(doc->path);
+  const auto zip = open_doc_zip(*doc);
   if (!zip) {
     return std::unexpected(zip.error());
   }

@@ -6,6 +6,7 @@
 
 #include "brandkit/brand_files.hpp"
 #include "core/ascii_text.hpp"
+#include "core/beneath.hpp"
 #include "core/utf8.hpp"
 
 #include <algorithm>
@@ -61,21 +62,21 @@ storage::TextResult<BrandDoc> check_brand_doc(const std::filesystem::path& data,
       (*kind != "pptx" && *kind != "docx" && *kind != "odp" && *kind != "odt" && *kind != "key")) {
     return refuse(kNotDoc);
   }
-  return BrandDoc{std::move(*checked), *kind};
+  return BrandDoc{std::move(*checked), data / "channels", *kind};
 }
 
-storage::TextResult<DocZip> open_doc_zip(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+storage::TextResult<DocZip> open_doc_zip(const BrandDoc& doc) {
+  auto opened = core::open_inside(doc.channels, doc.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (!opened) {
     return refuse("เปิดไฟล์ไม่ได้");
   }
   int error = 0;
   auto archive = std::make_unique<DocZip::Archive>();
-  archive->zip = zip_fdopen(fd, ZIP_RDONLY, &error);
+  archive->zip = zip_fdopen(opened->fd.get(), ZIP_RDONLY, &error);
   if (archive->zip == nullptr) {
-    ::close(fd);  // zip_fdopen keeps the descriptor only when it succeeds
     return refuse("ไฟล์เสียหาย หรือไม่ใช่ไฟล์ Office / Keynote ที่บันทึกตามปกติ");
   }
+  (void)opened->fd.release();  // the archive owns the descriptor now
   const zip_int64_t count = zip_get_num_entries(archive->zip, 0);
   if (count < 0) {
     return refuse("ไฟล์เสียหาย หรือไม่ใช่ไฟล์ Office / Keynote ที่บันทึกตามปกติ");

@@ -30,6 +30,8 @@ struct DocEntry {
   bool folder = false;
 };
 
+struct BrandDoc;
+
 // An open archive and its table of entries in stored order; owned by the one call that opened it.
 class DocZip {
  public:
@@ -44,7 +46,7 @@ class DocZip {
   const DocEntry* find(std::string_view name) const;
 
  private:
-  friend storage::TextResult<DocZip> open_doc_zip(const std::filesystem::path& path);
+  friend storage::TextResult<DocZip> open_doc_zip(const BrandDoc& doc);
   friend storage::TextResult<std::string> read_zip_entry(const DocZip& zip, std::string_view name,
                                                          std::uint64_t limit,
                                                          std::uint64_t& budget);
@@ -57,13 +59,15 @@ class DocZip {
 // The brand document's canonical path and kind (its lower-cased extension), after
 // `brandkit_check_file`; "ไฟล์นี้ไม่ใช่สไลด์หรือเอกสาร" for another kind.
 struct BrandDoc {
-  std::filesystem::path path;
+  std::filesystem::path path;      // canonical
+  std::filesystem::path channels;  // the data folder's channels folder, which holds it
   std::string kind;
 };
 storage::TextResult<BrandDoc> check_brand_doc(const std::filesystem::path& data,
                                               const std::filesystem::path& path);
 
-storage::TextResult<DocZip> open_doc_zip(const std::filesystem::path& path);
+// The document's container, opened through the channels folder (never through a link out).
+storage::TextResult<DocZip> open_doc_zip(const BrandDoc& doc);
 
 // The entry's bytes, at most `limit`, lowering `budget` by what was read; a refusal leaves the
 // budget as it was.
