@@ -175,12 +175,8 @@ core::Result<void> on_font_download(const FontEntryArgs& args) {
   if (!folder) {
     return std::unexpected(folder.error());
   }
-  const auto client = core::http::http_client();
-  if (!client) {
-    return std::unexpected(client.error());
-  }
-  return fontlib::font_lib_download(*folder, **client, fontlib::font_base_url(), args.file,
-                                    args.sha256, args.bytes);
+  return fontlib::font_lib_download(*folder, fontlib::font_base_url(), args.file, args.sha256,
+                                    args.bytes);
 }
 
 core::Result<std::string> on_font_preview(const FontEntryArgs& args) {
@@ -188,12 +184,8 @@ core::Result<std::string> on_font_preview(const FontEntryArgs& args) {
   if (!folder) {
     return std::unexpected(folder.error());
   }
-  const auto client = core::http::http_client();
-  if (!client) {
-    return std::unexpected(client.error());
-  }
-  return fontlib::font_lib_preview(*folder, **client, fontlib::font_base_url(), args.file,
-                                   args.sha256, args.bytes);
+  return fontlib::font_lib_preview(*folder, fontlib::font_base_url(), args.file, args.sha256,
+                                   args.bytes);
 }
 
 core::Result<std::vector<std::string>> on_font_installed() {

@@ -2,15 +2,16 @@
 
 #include <fcntl.h>
 
-#include "brandkit/brand_files.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
 #include "core/base64.hpp"
 #include "core/beneath.hpp"
 #include "core/cancel.hpp"
-#include "core/download.hpp"
+#include "core/download_verified.hpp"
+#include "core/file_copy.hpp"
+#include "core/folder_walk.hpp"
 #include "core/http.hpp"
-#include "core/jobs.hpp"
+#include "core/http_service.hpp"
 #include "core/json.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/utf8.hpp"
@@ -54,11 +55,11 @@ std::string megabytes(std::uint64_t limit) {
 }
 
 std::optional<std::string> read_small_file(const fs::path& path, std::uint64_t limit) {
-  core::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  core::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!fd) {
     return std::nullopt;
   }
-  auto bytes = brandkit::read_fd_bounded(fd.get(), limit);
+  auto bytes = core::read_all_capped(fd.get(), limit);
   if (!bytes) {
     return std::nullopt;
   }
@@ -68,29 +69,20 @@ std::optional<std::string> read_small_file(const fs::path& path, std::uint64_t l
 // Reads a stored file of the library through the library folder, never through a link out.
 std::expected<std::string, std::error_code> read_stored(const fs::path& folder, const fs::path& rel,
                                                         std::uint64_t limit) {
-  auto opened = core::open_inside(folder, folder / rel, O_RDONLY | O_CLOEXEC);
+  auto opened = core::open_inside(folder, folder / rel, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (!opened) {
     return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
   }
-  return brandkit::read_fd_bounded(opened->fd.get(), limit);
+  return core::read_all_capped(opened->fd.get(), limit);
 }
 
-core::Result<void> download(const core::http::Client& client, std::string_view base_url,
-                            std::string_view file, const fs::path& target, std::uint64_t cap,
-                            std::string_view sha256, std::int64_t bytes) {
-  if (const auto created = storage::create_folder_all(target.parent_path())) {
-    return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ดาวน์โหลด", created));
-  }
-  // Nothing can cancel a font download, and nothing shows its progress.
+// The catalogue file `file` into `target`, of exactly the declared size and digest. Nothing can
+// cancel it and nothing shows its progress.
+core::Result<void> download(std::string_view base_url, std::string_view file,
+                            const fs::path& target, std::string_view sha256, std::int64_t bytes) {
   const core::CancelSource never;
-  const auto quiet = core::job_progress_new("font", [](const core::ProgressEvent&) {});
-  auto done =
-      core::download_to_file(client, fmt::format("{}{}", base_url, file), target, cap, sha256,
-                             static_cast<std::uint64_t>(bytes), quiet, never.flag());
-  if (!done) {
-    return std::unexpected(std::move(done.error()));
-  }
-  return {};
+  return core::download_verified(fmt::format("{}{}", base_url, file), target,
+                                 static_cast<std::uint64_t>(bytes), sha256, {}, never.flag());
 }
 
 }  // namespace
@@ -184,36 +176,25 @@ core::Result<std::optional<std::string>> font_lib_index(const fs::path& folder,
   }
   const auto tag = read_small_file(folder / "index.etag", 4096);
 
-  core::http::Request request;
+  core::http::ServiceRequest request;
+  request.method = core::http::Method::get;
   request.url = fmt::format("{}index.json", base_url);
   if (cached && tag) {
     request.headers.push_back({"If-None-Match", std::string(core::trim_ascii_space(*tag))});
   }
-  std::string body;
-  bool too_large = false;
-  const auto head = client.stream(
-      request,
-      [&](const core::http::ResponseHead& reply) {
-        return reply.status >= 200 && reply.status <= 299 &&
-               !(reply.content_length && *reply.content_length > kIndexMaxBytes);
-      },
-      [&](std::string_view piece) {
-        if (body.size() + piece.size() > kIndexMaxBytes) {
-          too_large = true;
-          return false;
-        }
-        body.append(piece);
-        return true;
-      });
-  if (!head || too_large || head->status < 200 || head->status > 299) {
+  // A 304 or any other status, a failure and an oversize body all leave the cache as it is.
+  auto reply = core::http::service_send(
+      client, std::move(request), {},
+      {.max_body_bytes = kIndexMaxBytes, .error_body_bytes = 0, .clean_utf8 = true});
+  if (!reply || reply->head.status < 200 || reply->head.status > 299) {
     return cached;
   }
-  std::optional<std::string> new_tag = head->header("ETag");
+  std::string text = std::move(reply->body);
+  std::optional<std::string> new_tag = reply->head.header("ETag");
   if (new_tag && !std::all_of(new_tag->begin(), new_tag->end(),
                               [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); })) {
     new_tag.reset();
   }
-  std::string text = core::is_valid_utf8(body) ? std::move(body) : core::utf8_lossy(body);
   if (!font_index_valid(text)) {
     return cached;
   }
@@ -229,9 +210,9 @@ core::Result<std::optional<std::string>> font_lib_index(const fs::path& folder,
   return text;
 }
 
-core::Result<void> font_lib_download(const fs::path& folder, const core::http::Client& client,
-                                     std::string_view base_url, std::string_view file,
-                                     std::string_view sha256, std::int64_t bytes) {
+core::Result<void> font_lib_download(const fs::path& folder, std::string_view base_url,
+                                     std::string_view file, std::string_view sha256,
+                                     std::int64_t bytes) {
   const auto rel = font_check_entry(file, sha256, bytes, {"ttf", "otf"}, kFontMaxBytes);
   if (!rel) {
     return std::unexpected(rel.error());
@@ -240,12 +221,12 @@ core::Result<void> font_lib_download(const fs::path& folder, const core::http::C
   if (sample::file_sha256_matches(target, sha256)) {
     return {};
   }
-  return download(client, base_url, file, target, kFontMaxBytes, sha256, bytes);
+  return download(base_url, file, target, sha256, bytes);
 }
 
-core::Result<std::string> font_lib_preview(const fs::path& folder, const core::http::Client& client,
-                                           std::string_view base_url, std::string_view file,
-                                           std::string_view sha256, std::int64_t bytes) {
+core::Result<std::string> font_lib_preview(const fs::path& folder, std::string_view base_url,
+                                           std::string_view file, std::string_view sha256,
+                                           std::int64_t bytes) {
   const auto rel = font_check_entry(file, sha256, bytes, {"png"}, kPreviewMaxBytes);
   if (!rel) {
     return std::unexpected(rel.error());
@@ -253,8 +234,7 @@ core::Result<std::string> font_lib_preview(const fs::path& folder, const core::h
   const auto previews = folder / "previews";
   const auto target = previews / *rel;
   if (!sample::file_sha256_matches(target, sha256)) {
-    if (auto done = download(client, base_url, file, target, kPreviewMaxBytes, sha256, bytes);
-        !done) {
+    if (auto done = download(base_url, file, target, sha256, bytes); !done) {
       return std::unexpected(std::move(done.error()));
     }
   }
@@ -303,30 +283,34 @@ core::Result<std::string> font_lib_read(const fs::path& folder, std::string_view
 
 ClearedFonts font_lib_clear(const fs::path& folder) {
   ClearedFonts cleared;
-  std::error_code error;
-  std::vector<fs::path> folders;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code status_error;
-    if (it->is_directory(status_error) && !it->is_symlink(status_error)) {
-      folders.push_back(it->path());
-    }
+  core::UniqueFd top(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  if (!top) {
+    return cleared;
   }
-  for (const auto& sub : folders) {
-    std::error_code walk_error;
-    for (fs::recursive_directory_iterator it(sub, walk_error), end; !walk_error && it != end;
-         it.increment(walk_error)) {
-      std::error_code entry_error;
-      if (it->is_directory(entry_error) && !it->is_symlink(entry_error)) {
-        continue;
-      }
-      ++cleared.files;
-      const auto size = it->is_regular_file(entry_error) && !it->is_symlink(entry_error)
-                            ? it->file_size(entry_error)
-                            : 0;
-      cleared.bytes += entry_error ? 0 : size;
-    }
-    std::error_code ignored;
-    fs::remove_all(sub, ignored);
+  // Every folder at the top (the font folders and `previews`) goes with everything below it;
+  // the catalogue cache beside them stays.
+  std::vector<std::string> folders;
+  core::walk_folder(
+      top.get(),
+      {.enter = [&](const core::WalkEntry& entry) -> std::expected<bool, std::error_code> {
+         if (entry.folder.empty()) {
+           folders.emplace_back(entry.name);
+         }
+         return true;
+       },
+       .entry =
+           [&](const core::WalkEntry& entry) {
+             if (!entry.folder.empty()) {
+               ++cleared.files;
+               if (S_ISREG(entry.info.st_mode)) {
+                 cleared.bytes += static_cast<std::uint64_t>(entry.info.st_size);
+               }
+             }
+             return std::error_code();
+           },
+       .on_failure = core::WalkFailure::skip});
+  for (const auto& name : folders) {
+    (void)core::remove_tree_at(top.get(), name);
   }
   return cleared;
 }

@@ -48,18 +48,18 @@ core::Result<std::optional<std::string>> font_lib_index(const std::filesystem::p
                                                         const core::http::Client& client,
                                                         std::string_view base_url);
 
-core::Result<void> font_lib_download(const std::filesystem::path& folder,
-                                     const core::http::Client& client, std::string_view base_url,
+// The font stored at its catalogue name, downloaded (`core::download_verified`) unless a stored
+// copy has the digest already.
+core::Result<void> font_lib_download(const std::filesystem::path& folder, std::string_view base_url,
                                      std::string_view file, std::string_view sha256,
                                      std::int64_t bytes);
 
 // "data:image/png;base64,..." of the preview, downloaded first when missing or altered.
 core::Result<std::string> font_lib_preview(const std::filesystem::path& folder,
-                                           const core::http::Client& client,
                                            std::string_view base_url, std::string_view file,
                                            std::string_view sha256, std::int64_t bytes);
 
-// The catalogue names of the stored fonts, sorted by bytes.
+// The catalogue names of the stored fonts, in ascending byte order.
 std::vector<std::string> font_lib_installed(const std::filesystem::path& folder);
 
 // The stored font in standard base64.
@@ -71,6 +71,8 @@ struct ClearedFonts {
   // files, bytes.
   static const core::record::Table& fields();
 };
+// Removes every folder of the library (fonts and previews) with what it holds, counting the files
+// below them; the catalogue cache stays.
 ClearedFonts font_lib_clear(const std::filesystem::path& folder);
 
 }  // namespace zorvik::fontlib
