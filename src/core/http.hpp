@@ -63,7 +63,8 @@ struct FileBody {
 using Body = std::variant<std::monostate, RawBody, FormBody, MultipartBody, FileBody>;
 
 // A host reached only at addresses checked beforehand: the request connects to one of them and
-// looks the name up nowhere (curl's resolve list), so a second lookup cannot lead elsewhere.
+// looks the name up nowhere (curl's resolve list), so a second lookup cannot lead elsewhere. curl
+// keeps the pin in the client's name cache: send it on a client of its own (`fresh_client`).
 struct PinnedHost {
   std::string host{};  // ASCII lower case, as the URL parser writes it
   std::uint16_t port = 443;
