@@ -2,8 +2,8 @@
 
 #include "ai/ai_error.hpp"
 #include "core/atomic_file.hpp"
+#include "core/read_file.hpp"
 #include "storage/data_dir.hpp"
-#include "storage/read_file.hpp"
 
 #include <fmt/format.h>
 
@@ -17,6 +17,9 @@ namespace {
 // The fixed temporary name that earlier versions wrote through; one may be left by a kill.
 constexpr char kOldTempSuffix[] = ".tmp";
 
+// Settings are a few keys: a file far larger is none of ours.
+constexpr std::uint64_t kMaxAiSettingsBytes = 1024 * 1024;
+
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> ai_settings_dir() {
@@ -24,7 +27,7 @@ std::expected<std::filesystem::path, std::string> ai_settings_dir() {
 }
 
 AiConfig load_ai_settings(const std::filesystem::path& folder) {
-  const auto bytes = storage::read_whole_file(folder / kAiSettingsFile);
+  const auto bytes = core::read_file(folder / kAiSettingsFile, kMaxAiSettingsBytes);
   if (!bytes) {
     return AiConfig{};
   }
@@ -44,14 +47,15 @@ std::expected<AiConfig, std::string> read_ai_settings(const std::filesystem::pat
   const auto path = folder / kAiSettingsFile;
   std::string last_error;
   for (int attempt = 1; attempt <= retry.attempts; ++attempt) {
-    auto bytes = storage::read_whole_file(path);
+    auto bytes = core::read_file(path, kMaxAiSettingsBytes);
     if (bytes) {
       // Text that is not UTF-8 is decoded like any other unreadable content (the defaults):
       // retrying cannot change a file that nothing else rewrites, and refusing it would block
       // every settings change for good.
       return decode_ai_settings(*bytes);
     }
-    if (bytes.error() == std::errc::no_such_file_or_directory) {
+    // Retrying cannot make a link, a pipe or an oversized file usable: they read as missing.
+    if (core::is_missing_or_unusable(bytes.error())) {
       return AiConfig{};
     }
     last_error = bytes.error().message();

@@ -6,9 +6,9 @@
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/utf8.hpp"
 #include "storage/data_dir.hpp"
-#include "storage/read_file.hpp"
 
 #include <deque>
 #include <iterator>
@@ -16,6 +16,9 @@
 
 namespace zorvik::analytics {
 namespace {
+
+// The saved queue holds at most `kMaxQueuedEvents` small events; the id is one line.
+constexpr std::uint64_t kMaxAnalyticsFileBytes = 16 * 1024 * 1024;
 
 // The saved queue; an unreadable list, or one with an entry that is not a `Queued`, is empty.
 std::deque<Queued> parse_queue(std::string_view text) {
@@ -40,7 +43,7 @@ bool load_analytics_state(const std::filesystem::path& data_folder) {
   auto state = analytics_state_lock();
 
   const auto id_file = data_folder / kAnalyticsIdFile;
-  const auto stored = storage::read_whole_file(id_file);
+  const auto stored = core::read_file(id_file, kMaxAnalyticsFileBytes);
   // A file that is not text counts as unreadable; the id is trimmed of Unicode white space.
   const std::string id =
       stored && core::is_valid_utf8(*stored) ? core::trim_unicode(*stored) : std::string();
@@ -50,7 +53,7 @@ bool load_analytics_state(const std::filesystem::path& data_folder) {
     (void)core::write_file_replace(id_file, state->client_id);
   }
 
-  if (const auto saved = storage::read_whole_file(data_folder / kQueueFileName)) {
+  if (const auto saved = core::read_file(data_folder / kQueueFileName, kMaxAnalyticsFileBytes)) {
     auto queue = parse_queue(*saved);
     // Events queued before the setup ran come after the saved ones.
     for (auto& event : state->queue) {

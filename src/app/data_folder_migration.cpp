@@ -5,10 +5,10 @@
 #include "core/clock.hpp"
 #include "core/data_folder.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "storage/json_repoint.hpp"
 #include "storage/path_text.hpp"
-#include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -101,7 +101,7 @@ MigrationOutcome migrate_data_folder_in(const fs::path& base, const MigrationSte
   std::uint64_t rewritten = 0;
   for (const auto& rel : copy.json_files) {
     const fs::path staged = staging / rel;
-    auto text = storage::read_whole_file(staged);
+    auto text = core::read_file(staged, kMaxRepointedJsonBytes);
     if (!text) {
       return failed(old_folder, new_folder, error_text(text.error()));
     }

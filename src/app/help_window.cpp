@@ -3,7 +3,7 @@
 #include "core/atomic_file.hpp"
 #include "core/http.hpp"
 #include "core/http_url.hpp"
-#include "storage/read_file.hpp"
+#include "core/read_file.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +11,9 @@
 
 namespace zorvik::app {
 namespace {
+
+// The saved bounds are four numbers.
+constexpr std::uint64_t kMaxHelpBoundsBytes = 64 * 1024;
 
 // The build's settings (see CMakeLists.txt): the product's two sites and the chat provider.
 const std::array<std::string, 2>& allowed_hosts() {
@@ -46,7 +49,7 @@ std::string scheme_of(std::string_view url) {
 }
 
 SavedHelpBounds read_saved(const std::filesystem::path& data_folder) {
-  const auto text = storage::read_whole_file(data_folder / kHelpBoundsFile);
+  const auto text = core::read_file(data_folder / kHelpBoundsFile, kMaxHelpBoundsBytes);
   if (!text) {
     return {};
   }

@@ -9,8 +9,8 @@
 namespace zorvik::app {
 
 // Sweeps the data folder and its folders of the program's list, the cache folder (when given)
-// and its folders, the projects root, each project folder and the folders of the project list in
-// each; answers how many files were removed.
+// and its folders, the projects root and every folder of each project (never through a link
+// inside one); answers how many files were removed.
 std::size_t remove_leftover_temp_files(const std::filesystem::path& data_folder,
                                        const std::filesystem::path& projects_root,
                                        const std::filesystem::path& cache_folder = {});

@@ -71,6 +71,8 @@ core::Result<ProxyReply> on_proxy(const ProxyArgs& args, CallContext& call) {
   core::add_breadcrumb(asked == ProxyTier::quick ? "media_proxy: Quick" : "media_proxy: Full");
   ProxyRequest request;
   request.project = job->project();
+  // Without a root there is nothing to keep under the cap.
+  request.projects_root = storage::projects_root().value_or(std::filesystem::path());
   request.hash = args.hash;
   request.asked = asked;
   request.foreground = args.foreground.value_or(false);

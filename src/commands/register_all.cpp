@@ -24,6 +24,7 @@
 #include "commands/store_commands.hpp"
 #include "commands/stt_commands.hpp"
 #include "commands/system_info_commands.hpp"
+#include "commands/voice_commands.hpp"
 
 namespace zorvik::commands {
 
@@ -53,6 +54,7 @@ void register_all_commands(CommandRegistry& registry) {
   matte::register_matte_commands(registry);
   mcp::register_mcp_commands(registry);
   social::register_social_commands(registry);
+  voice::register_voice_commands(registry);
 }
 
 }  // namespace zorvik::commands

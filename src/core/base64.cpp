@@ -96,4 +96,32 @@ std::optional<std::string> base64_decode(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> base64_decode_lenient(std::string_view text) {
+  static constexpr auto kValues = digit_values();
+  std::string out;
+  out.reserve(text.size() / 4 * 3 + 3);
+  std::uint32_t bits = 0;
+  int pending = 0;
+  for (const char c : text) {
+    int value = kValues[static_cast<unsigned char>(c)];
+    if (c == '-') {
+      value = 62;
+    } else if (c == '_') {
+      value = 63;
+    } else if (c == '\n' || c == '\r' || c == ' ' || c == '=') {
+      continue;
+    }
+    if (value < 0) {
+      return std::nullopt;
+    }
+    bits = (bits << 6) | static_cast<std::uint32_t>(value);
+    pending += 6;
+    if (pending >= 8) {
+      pending -= 8;
+      out.push_back(static_cast<char>((bits >> pending) & 0xFFu));
+    }
+  }
+  return out;
+}
+
 }  // namespace zorvik::core

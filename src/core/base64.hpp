@@ -21,4 +21,9 @@ std::string base64url_encode_unpadded(std::string_view bytes);
 // read. Nothing when the text is malformed.
 std::optional<std::string> base64_decode(std::string_view text);
 
+// Lenient, for audio that providers and the page send as text: both alphabets ("+" or "-" for 62,
+// "/" or "_" for 63), line feeds, carriage returns, spaces and "=" skipped wherever they stand,
+// and bits left over at the end dropped. Any other byte fails the whole text.
+std::optional<std::string> base64_decode_lenient(std::string_view text);
+
 }  // namespace zorvik::core

@@ -81,25 +81,6 @@ std::optional<TempOwner> part_output_owner(std::string_view name) {
   return std::nullopt;
 }
 
-// "stt_chunk_<pid>-<n>_<i>.flac".
-std::optional<TempOwner> speech_chunk_owner(std::string_view name) {
-  constexpr std::string_view kPrefix = "stt_chunk_";
-  constexpr std::string_view kSuffix = ".flac";
-  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) {
-    return std::nullopt;
-  }
-  const auto middle = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  const auto underscore = middle.rfind('_');
-  if (underscore == std::string_view::npos || !all_digits(middle.substr(underscore + 1))) {
-    return std::nullopt;
-  }
-  const auto pid = process_tag_pid(middle.substr(0, underscore));
-  if (!pid) {
-    return std::nullopt;
-  }
-  return TempOwner{*pid, std::nullopt};
-}
-
 // ".<milliseconds>-<pid>.thumb.jpg".
 std::optional<TempOwner> library_picture_owner(std::string_view name) {
   constexpr std::string_view kSuffix = ".thumb.jpg";
@@ -126,9 +107,6 @@ std::optional<TempOwner> program_temp_owner(std::string_view name, bool part_out
     return owner;
   }
   if (auto owner = library_picture_owner(name)) {
-    return owner;
-  }
-  if (auto owner = speech_chunk_owner(name)) {
     return owner;
   }
   if (part_outputs) {

@@ -1,14 +1,17 @@
 // The folders the program writes in the data folder and in the cache folder, and the shapes of
 // the temporary names its writers use. A feature that writes a new folder adds it here once (the
 // folders inside a project are the store's, `store/project_folders.hpp`): the start-up sweep of
-// temporary files walks exactly these folders, and the clean-up knows them as the program's own.
+// temporary files walks exactly these folders (and every folder of a project), and the clean-up
+// knows them as the program's own.
 //
 // Temporary names that carry their writer's process id, which the sweep removes once that writer
 // is gone:
 //   ".<name>.<pid>.<nanoseconds>.tmp"   core's whole-file writer (`write_file_replace`)
 //   "<stem>.<pid>-<n>.<...>part.<ext>"  a child's output beside its target (`TempOutput`,
-//                                        per-process naming), in the folders marked for it
-//   "stt_chunk_<pid>-<n>_<i>.flac"      the cloud transcription's audio chunks
+//                                        per-process naming), in the folders marked for it:
+//                                        pictures, stills, the speech audio and the cloud
+//                                        transcription's chunks
+//                                        ("stt_chunk_<i>.<pid>-<n>.part.flac")
 //   ".<milliseconds>-<pid>.thumb.jpg"   a channel library picture while it is made
 // Temporary names without one, which the sweep leaves to their writers: "<name>.part" (downloads,
 // which resume from it, and copies), "<stem>.part.mp4" and "<stem>.part-<n>.mp4" (the render's
@@ -56,9 +59,12 @@ inline constexpr std::array<ProgramFolder, 12> kDataFolders = {{
 }};
 
 // In the cache folder.
-inline constexpr std::array<ProgramFolder, 2> kCacheFolders = {{
-    {"updates"},        // downloaded updates
-    {"broll-preview"},  // stock thumbnails and preview clips fetched without a project
+inline constexpr std::array<ProgramFolder, 5> kCacheFolders = {{
+    {"updates"},            // downloaded updates
+    {"broll-preview"},      // stock thumbnails and preview clips fetched without a project
+    {"voice"},              // the account's voice list (`voices.json`)
+    {"voice/preview"},      // spoken voice previews and their timing
+    {"voice/clone", true},  // recorded samples while cloning converts them
 }};
 
 // Who made a temporary file, read from its name: the writer's process and, when the name tells

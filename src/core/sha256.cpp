@@ -2,11 +2,14 @@
 
 #include "core/cancel.hpp"
 #include "core/clock.hpp"
+#include "core/read_file.hpp"
 
 #include <openssl/evp.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <array>
-#include <fstream>
+#include <cerrno>
 #include <new>
 #include <span>
 #include <utility>
@@ -51,23 +54,29 @@ std::optional<std::string> sha256_file_hex(const std::filesystem::path& path) {
 
 std::optional<std::string> sha256_file_hex(const std::filesystem::path& path,
                                            const CancelFlag& cancel) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Opened as core's reader opens a file: a named pipe in its place answers at once.
+  const auto file = open_regular_file(AT_FDCWD, path, LastLink::follow);
+  if (!file) {
     return std::nullopt;
   }
   Sha256 sha;
   std::array<char, 65536> buffer{};
-  while (in) {
+  for (;;) {
     if (cancel.is_set()) {
       return std::nullopt;
     }
-    in.read(buffer.data(), buffer.size());
-    sha.update(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+    const ssize_t got = ::read(file->get(), buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::nullopt;
+    }
+    if (got == 0) {
+      return sha.hex();
+    }
+    sha.update(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
-  if (in.bad()) {
-    return std::nullopt;
-  }
-  return sha.hex();
 }
 
 }  // namespace zorvik::core

@@ -1,5 +1,6 @@
 #include "core/temp_sweep.hpp"
 
+#include "core/folder_walk.hpp"
 #include "core/process_alive.hpp"
 #include "core/unique_fd.hpp"
 
@@ -47,14 +48,11 @@ bool is_folder(int folder_fd, const dirent& entry) {
          S_ISDIR(info.st_mode);
 }
 
-// A temporary file of the program in the open folder whose writer is gone.
-bool is_stale_temp(int folder_fd, const char* name, bool part_outputs) {
+// A temporary file of the program whose writer is gone, from its name and what its folder says
+// of it (links not followed).
+bool is_stale_temp(std::string_view name, const struct stat& info, bool part_outputs) {
   const auto owner = program_temp_owner(name, part_outputs);
-  if (!owner) {
-    return false;
-  }
-  struct stat info {};
-  if (::fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+  if (!owner || !S_ISREG(info.st_mode)) {
     return false;
   }
   // A name without its own time was made no later than the file was last written.
@@ -62,6 +60,16 @@ bool is_stale_temp(int folder_fd, const char* name, bool part_outputs) {
       static_cast<std::uint64_t>(std::max<std::int64_t>(info.st_mtim.tv_sec, 0)) * 1'000'000'000 +
       static_cast<std::uint64_t>(info.st_mtim.tv_nsec));
   return !process_may_still_run(owner->pid, named_at);
+}
+
+// The same for `name` in the open folder.
+bool is_stale_temp(int folder_fd, const char* name, bool part_outputs) {
+  if (!program_temp_owner(name, part_outputs)) {
+    return false;
+  }
+  struct stat info {};
+  return ::fstatat(folder_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         is_stale_temp(name, info, part_outputs);
 }
 
 std::size_t sweep_folder(int folder_fd, bool part_outputs) {
@@ -117,7 +125,58 @@ void append_names(std::string_view path, std::vector<std::string_view>& names) {
   }
 }
 
+// The names of a "/"-separated relative path.
+std::vector<std::string_view> path_names(std::string_view path) {
+  std::vector<std::string_view> names;
+  append_names(path, names);
+  return names;
+}
+
+// Whether `folders` marks the folder `relative` (below the walk's top) as holding per-process
+// outputs, "*" in a listed path standing for any one name.
+bool holds_part_outputs(std::span<const ProgramFolder> folders, std::string_view relative) {
+  const auto names = path_names(relative);
+  return std::ranges::any_of(folders, [&](const ProgramFolder& folder) {
+    const auto pattern = path_names(folder.path);
+    if (!folder.holds_part_outputs || pattern.size() != names.size()) {
+      return false;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (pattern[i] != "*" && pattern[i] != names[i]) {
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
 }  // namespace
+
+std::size_t remove_stale_temp_files_in_tree(const std::filesystem::path& top,
+                                            std::span<const ProgramFolder> folders,
+                                            std::size_t max_depth) {
+  std::size_t removed = 0;
+  const UniqueFd top_fd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!top_fd) {
+    return removed;
+  }
+  FolderWalk walk;
+  // What cannot be read is left as it is; the sweep goes on with the rest.
+  walk.on_failure = WalkFailure::skip;
+  walk.enter = [&](const WalkEntry& entry) -> std::expected<bool, std::error_code> {
+    // The folder entered lies one name below the one that holds it.
+    return path_names(entry.folder).size() + 1 <= max_depth;
+  };
+  walk.entry = [&](const WalkEntry& entry) -> std::error_code {
+    if (is_stale_temp(entry.name, entry.info, holds_part_outputs(folders, entry.folder))) {
+      // The walk read the folder's names when it entered it: removing one now is safe.
+      removed += ::unlinkat(entry.folder_fd, std::string(entry.name).c_str(), 0) == 0 ? 1 : 0;
+    }
+    return {};
+  };
+  (void)walk_folder(top_fd.get(), walk);
+  return removed;
+}
 
 std::size_t remove_stale_temp_files(const std::filesystem::path& root,
                                     std::span<const ProgramFolder> folders,

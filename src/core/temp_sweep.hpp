@@ -22,4 +22,12 @@ std::size_t remove_stale_temp_files(const std::filesystem::path& root,
                                     std::span<const ProgramFolder> folders,
                                     std::string_view within = {});
 
+// Sweeps the folder `top` (a link there is followed: it is the folder swept) and every folder
+// below it down to `max_depth` names, never through a link below it. The per-process output names
+// count only in the folders that `folders` marks as holding them ("*" for any one name); the
+// program's other temporary names anywhere. Answers how many files were removed.
+std::size_t remove_stale_temp_files_in_tree(const std::filesystem::path& top,
+                                            std::span<const ProgramFolder> folders,
+                                            std::size_t max_depth);
+
 }  // namespace zorvik::core

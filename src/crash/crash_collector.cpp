@@ -6,13 +6,13 @@
 #include "core/crash_session.hpp"
 #include "core/program_files.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/runtime.hpp"
 #include "crash/collector_client.hpp"
 #include "crash/crash_settings.hpp"
 #include "crash/native_crash_file.hpp"
 #include "crash/panic_file.hpp"
-#include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -56,12 +56,7 @@ std::uint64_t seven_days_before(std::uint64_t now_millis) {
 // A record file of the crash folders, read when it is small enough and whole.
 template <typename Record>
 std::optional<Record> read_record_file(const std::filesystem::path& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxCrashFileBytes) {
-    return std::nullopt;
-  }
-  const auto text = storage::read_whole_file(path);
+  const auto text = core::read_file(path, kMaxCrashFileBytes);
   if (!text) {
     return std::nullopt;
   }
@@ -340,7 +335,7 @@ CollectorSources default_collector_sources(const std::filesystem::path& crash_fo
 }
 
 std::uint64_t read_native_seen(const std::filesystem::path& crash_folder) {
-  const auto text = storage::read_whole_file(crash_folder / kCollectorStateFile);
+  const auto text = core::read_file(crash_folder / kCollectorStateFile, kMaxCrashFileBytes);
   if (!text) {
     return 0;
   }

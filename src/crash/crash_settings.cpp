@@ -2,8 +2,8 @@
 
 #include "core/atomic_file.hpp"
 #include "core/crash_session.hpp"
+#include "core/read_file.hpp"
 #include "crash/panic_file.hpp"
-#include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +30,9 @@ const core::record::Table& CrashSettings::fields() {
 }  // namespace
 
 bool load_crash_settings(const std::filesystem::path& app_folder) {
-  const auto text = storage::read_whole_file(app_folder / kCrashSettingsFile);
+  // One switch: a file far larger is none of ours.
+  constexpr std::uint64_t kMaxCrashSettingsBytes = 1024 * 1024;
+  const auto text = core::read_file(app_folder / kCrashSettingsFile, kMaxCrashSettingsBytes);
   if (!text) {
     return true;
   }

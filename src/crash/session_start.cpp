@@ -4,9 +4,9 @@
 #include "core/clock.hpp"
 #include "core/crash_session.hpp"
 #include "core/program_files.hpp"
+#include "core/read_file.hpp"
 #include "crash/crash_settings.hpp"
 #include "crash/panic_file.hpp"
-#include "storage/read_file.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -20,6 +20,8 @@ namespace zorvik::crash {
 namespace {
 
 constexpr std::string_view kStartBreadcrumb = "app start " ZORVIK_VERSION;
+// The session record is small: a file far larger is none of ours.
+constexpr std::uint64_t kMaxSessionFileBytes = 1024 * 1024;
 
 [[noreturn]] void heartbeat() {
   for (;;) {
@@ -42,7 +44,8 @@ void start_crash_session(const std::filesystem::path& app_folder,
   const auto crash_folder = app_folder / core::kCrashFolder;
 
   std::optional<core::Session> earlier;
-  if (const auto text = storage::read_whole_file(crash_folder / core::kSessionFileName)) {
+  if (const auto text =
+          core::read_file(crash_folder / core::kSessionFileName, kMaxSessionFileBytes)) {
     if (auto parsed = core::parse_session(*text)) {
       earlier = std::move(*parsed);
     }

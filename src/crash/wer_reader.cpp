@@ -3,9 +3,9 @@
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/clock.hpp"
+#include "core/read_file.hpp"
 #include "core/utf8.hpp"
 #include "crash/crash_event.hpp"
-#include "storage/read_file.hpp"
 
 #include <unicode/ustring.h>
 
@@ -173,12 +173,7 @@ std::vector<NativeCandidate> wer_candidates(const std::vector<std::filesystem::p
 }
 
 std::optional<WerReport> read_wer_report(const std::filesystem::path& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxReportBytes) {
-    return std::nullopt;
-  }
-  const auto bytes = storage::read_whole_file(path);
+  const auto bytes = core::read_file(path, kMaxReportBytes);
   if (!bytes) {
     return std::nullopt;
   }

@@ -2,13 +2,13 @@
 
 #include "core/env.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/utf8.hpp"
 #include "files/file_errors.hpp"
 #include "files/project_files.hpp"
 #include "files/transcript.hpp"
 #include "files/write_beneath.hpp"
 #include "storage/path_text.hpp"
-#include "storage/read_file.hpp"
 
 #include <fmt/format.h>
 
@@ -113,7 +113,7 @@ std::optional<std::filesystem::path> find_fixture(std::string_view source_path) 
 // A transcript that real transcription wrote is the user's work: only one that came from a
 // fixture, or none at all, may be replaced.
 bool may_replace(const std::filesystem::path& target) {
-  const auto text = storage::read_whole_file(target);
+  const auto text = core::read_file(target, kMaxTranscriptFileBytes);
   if (!text || !core::is_valid_utf8(*text)) {
     return true;
   }
@@ -171,7 +171,8 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
   if (!may_replace(target)) {
     return false;
   }
-  const auto text = storage::read_whole_file(*fixture_path);
+  // The developer's file beside the source, which may be a link like the source itself.
+  const auto text = core::read_file(*fixture_path, kMaxTranscriptFileBytes, core::LastLink::follow);
   if (!text) {
     return std::unexpected(fixture_unreadable_text(text.error().message()));
   }

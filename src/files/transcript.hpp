@@ -14,6 +14,8 @@
 namespace zorvik::files {
 
 inline constexpr std::string_view kTranscriptFileName = "transcript.json";
+// The most of a transcript file that is read: hours of words, with room to spare.
+inline constexpr std::uint64_t kMaxTranscriptFileBytes = 64ull * 1024 * 1024;
 
 struct Word {
   std::string text;

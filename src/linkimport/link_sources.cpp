@@ -6,17 +6,16 @@
 #include "core/atomic_file.hpp"
 #include "core/http_url.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/utf8.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 namespace zorvik::linkimport {
 namespace {
@@ -161,16 +160,11 @@ bool record_link_source(const std::filesystem::path& footage, const SourceRecord
 
   nlohmann::json sources = nlohmann::json::object();
   std::error_code error;
-  const auto size = std::filesystem::file_size(file, error);
-  if (!error) {
-    std::string text;
-    if (size <= kMaxSourcesFileBytes) {
-      std::ifstream in(file, std::ios::binary);
-      std::ostringstream buffer;
-      buffer << in.rdbuf();
-      text = buffer.str();
-    }
-    auto parsed = core::parse_json(text);
+  // Whatever stands under the name and is no readable list (too large, a link, a pipe) is moved
+  // aside like a damaged one.
+  const auto text = core::read_file(file, kMaxSourcesFileBytes);
+  if (text || text.error() != std::errc::no_such_file_or_directory) {
+    auto parsed = core::parse_json(text.value_or(""));
     if (parsed && parsed->is_object()) {
       sources = std::move(*parsed);
     } else {

@@ -5,6 +5,7 @@
 #include "core/keyed_lock.hpp"
 #include "core/number_text.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/sha256.hpp"
 #include "files/beneath.hpp"
@@ -91,31 +92,11 @@ class LatestCount {
   bool finished_ = false;    // guarded by `mutex_`
 };
 
-// The sidecar's text, read through the open matte folder; none when it is missing, a link,
-// unreadable or larger than any sidecar.
+// The sidecar's text, read through the open matte folder; none when it is missing, a link, a
+// pipe, unreadable or larger than any sidecar.
 std::optional<std::string> read_sidecar(const files::FolderBeneath& folder, const fs::path& name) {
-  auto fd = core::open_beneath(folder.fd(), name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (!fd) {
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[16384];
-  while (true) {
-    const ssize_t count = ::read(fd->get(), buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      return std::nullopt;
-    }
-    if (count == 0) {
-      return text;
-    }
-    text.append(buffer, static_cast<std::size_t>(count));
-    if (text.size() > kSidecarLimitBytes) {
-      return std::nullopt;
-    }
-  }
+  auto text = core::read_file_at(folder.fd(), name, kSidecarLimitBytes);
+  return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
 }
 
 core::KeyedLocks& key_locks() {

@@ -3,8 +3,8 @@
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "storage/data_dir.hpp"
-#include "storage/read_file.hpp"
 
 #include <openssl/rand.h>
 
@@ -12,6 +12,9 @@
 
 namespace zorvik::mcp {
 namespace {
+
+// A few settings: a file far larger is none of ours.
+constexpr std::uint64_t kMaxMcpConfigBytes = 1024 * 1024;
 
 core::record::Read<std::uint16_t> read_port(const core::record::Json& value) {
   auto number = core::record::read_u32(value);
@@ -50,7 +53,7 @@ const core::record::Table& McpStatus::fields() {
 }
 
 McpConfig read_mcp_config(const std::filesystem::path& folder) {
-  const auto text = storage::read_whole_file(folder / kConfigFileName);
+  const auto text = core::read_file(folder / kConfigFileName, kMaxMcpConfigBytes);
   if (!text) {
     return {};
   }

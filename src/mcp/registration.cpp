@@ -8,8 +8,8 @@
 #include "core/current_executable.hpp"
 #include "core/data_folder.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "mcp/mcp_texts.hpp"
-#include "storage/read_file.hpp"
 
 #include <sys/stat.h>
 
@@ -21,6 +21,14 @@ namespace zorvik::mcp {
 namespace {
 
 constexpr std::string_view kMcpSwitch = "--mcp";
+
+// The assistants' own settings files, in the user's home: they may well be links (kept in a
+// folder of the user's settings), which are followed; a pipe in their place answers at once.
+std::expected<std::string, std::error_code> read_assistant_settings(
+    const std::filesystem::path& file) {
+  constexpr std::uint64_t kMaxAssistantSettingsBytes = 64ull * 1024 * 1024;
+  return core::read_file(file, kMaxAssistantSettingsBytes, core::LastLink::follow);
+}
 
 // The settings file's mode, kept when it is rewritten: another server's entry may hold a secret.
 unsigned file_mode(const std::filesystem::path& path) {
@@ -78,7 +86,7 @@ std::optional<nlohmann::json> code_servers(const ClaudeCode& code) {
   if (code.config_file.empty()) {
     return std::nullopt;
   }
-  const auto text = storage::read_whole_file(code.config_file);
+  const auto text = read_assistant_settings(code.config_file);
   if (!text) {
     return std::nullopt;
   }
@@ -186,7 +194,7 @@ std::expected<std::uint32_t, std::string> mcp_register_desktop(const Registratio
   const std::string& executable = options.executable;
   std::uint32_t count = 0;
   for (const auto& file : desktop_config_files()) {
-    const auto earlier = storage::read_whole_file(file);
+    const auto earlier = read_assistant_settings(file);
     nlohmann::json root = nlohmann::json::object();
     if (earlier) {
       const std::string trimmed = core::trim_unicode(*earlier);
@@ -230,7 +238,7 @@ std::expected<std::uint32_t, std::string> mcp_register_desktop(const Registratio
 std::expected<std::uint32_t, std::string> mcp_unregister_desktop() {
   std::uint32_t count = 0;
   for (const auto& file : desktop_config_files()) {
-    const auto earlier = storage::read_whole_file(file);
+    const auto earlier = read_assistant_settings(file);
     if (!earlier) {
       continue;
     }

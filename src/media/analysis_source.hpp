@@ -1,6 +1,6 @@
-// The source folder that the proxy and analysis commands read and write: `<project>/media/<id>`
-// for a well-formed source id, refused when a link there leads out of the project, since their
-// caches and proxies are written into it.
+// The source folder that the proxy, analysis and transcription commands read and write:
+// `<project>/media/<id>` for a well-formed source id, refused when a link there leads out of the
+// project, since their caches, proxies and transcripts are written into it.
 #pragma once
 
 #include "core/app_error.hpp"

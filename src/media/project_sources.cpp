@@ -120,6 +120,8 @@ core::Result<SourceEntry> relink_source(const fs::path& project, std::string_vie
     return std::unexpected(files::file_missing_error(new_path));
   }
   const fs::path file(core::strip_verbatim_prefix(resolved.string()));
+  // Opened without waiting (this call holds the source's lock): a named pipe, which no writer
+  // would ever fill, is refused at once like a folder, as a file that cannot be read.
   const auto new_hash = quick_file_hash(file);
   if (!new_hash) {
     return std::unexpected(core::app_error_io(kReadFileContext, new_hash.error()));

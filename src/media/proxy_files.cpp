@@ -1,9 +1,9 @@
 #include "media/proxy_files.hpp"
 
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/write_atomic.hpp"
 #include "storage/path_text.hpp"
-#include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kSaveProxyMetaContext = "บันทึกข้อมูลไฟล์ตัวอย่าง";
+// The record is ten numbers and texts.
+constexpr std::uint64_t kMaxProxyMetaBytes = 64 * 1024;
 
 std::uint32_t short_side_target(ProxyTier tier) {
   return tier == ProxyTier::full ? 540 : 360;
@@ -140,7 +142,8 @@ std::optional<ProxyMeta> parse_proxy_meta(std::string_view text) {
 }
 
 std::optional<ProxyMeta> read_proxy_meta(const fs::path& source_folder, ProxyTier tier) {
-  const auto text = storage::read_whole_file(source_folder / proxy_file_names(tier).meta);
+  const auto text =
+      core::read_file(source_folder / proxy_file_names(tier).meta, kMaxProxyMetaBytes);
   if (!text) {
     return std::nullopt;
   }

@@ -175,8 +175,8 @@ core::Result<ProxyReply> request_proxy(const ProxyRequest& request, const core::
   }
   if (make == ProxyTier::full) {
     remove_proxy(*folder, ProxyTier::quick);
-    if (request.project.has_parent_path() && request.project.parent_path() != request.project) {
-      evict_proxies(request.project.parent_path(), *folder);
+    if (!request.projects_root.empty()) {
+      evict_proxies(request.projects_root, *folder);
     }
   }
   return std::move(*made);

@@ -49,6 +49,9 @@ void touch_proxy_used(const std::filesystem::path& source_folder, ProxyTier tier
 
 struct ProxyRequest {
   std::filesystem::path project;  // canonical, checked to lie in the projects root
+  // The projects root, whose proxies are kept under the cap after a full proxy is made; empty
+  // for none. Not the project's parent: a project may be a link to a folder elsewhere.
+  std::filesystem::path projects_root;
   std::string hash;
   ProxyTier asked = ProxyTier::full;
   bool foreground = false;

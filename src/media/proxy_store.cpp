@@ -5,14 +5,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
 
 namespace zorvik::media {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A real folder, not a link to one: the walk never leaves the projects root.
+// A folder as the system tells it apart: a project reached twice (as itself and through a link)
+// is one project, and the current source is known however its path was spelt.
+using FolderIdentity = std::pair<dev_t, ino_t>;
+
+std::optional<FolderIdentity> folder_identity(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return std::nullopt;
+  }
+  return FolderIdentity{info.st_dev, info.st_ino};
+}
+
+// A real folder, not a link to one: inside a project the walk never leaves it.
 bool is_real_folder(const fs::path& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() == fs::file_type::directory && !error;
@@ -67,8 +83,12 @@ void add_entry(std::vector<ProxyEntry>& out, const fs::path& source, ProxyTier t
 
 std::vector<ProxyEntry> list_proxies(const fs::path& root) {
   std::vector<ProxyEntry> out;
+  std::set<FolderIdentity> projects;
   for (const auto& project : folder_entries(root)) {
-    if (!is_real_folder(project) || !is_real_folder(project / "media")) {
+    // An entry of the root that is a link to a folder is a project too (the store lists it, and
+    // its commands work in it); its media folder is walked like any other, once.
+    const auto identity = folder_identity(project);
+    if (!identity || !projects.insert(*identity).second || !is_real_folder(project / "media")) {
       continue;
     }
     for (const auto& source : folder_entries(project / "media")) {
@@ -99,6 +119,7 @@ std::uint64_t remove_proxy(const fs::path& source_folder, ProxyTier tier) {
 }
 
 void evict_proxies(const fs::path& root, const fs::path& current, std::uint64_t cap) {
+  const auto current_identity = folder_identity(current);
   auto entries = list_proxies(root);
   std::uint64_t total = 0;
   for (const auto& entry : entries) {
@@ -114,7 +135,9 @@ void evict_proxies(const fs::path& root, const fs::path& current, std::uint64_t 
     if (total <= cap) {
       break;
     }
-    if (entry.folder == current) {
+    // The walk reaches a linked project through its link, the request through its target.
+    if (entry.folder == current ||
+        (current_identity && folder_identity(entry.folder) == current_identity)) {
       continue;
     }
     remove_proxy(entry.folder, entry.tier);

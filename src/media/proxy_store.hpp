@@ -20,17 +20,19 @@ struct ProxyEntry {
   ProxyTier tier = ProxyTier::full;
 };
 
-// The proxy videos below `root` (<root>/<project>/media/<source>/proxy.mp4 and proxy360.mp4),
-// the full tier of a folder before its quick one, in listing order. Only real folders (no links)
-// that hold a "source.json" are looked into, and only regular files are listed. Last use is the
-// later of the metadata's `createdAt` and `usedAt`, else the video's modification time.
+// The proxy videos below the projects root `root` (<root>/<project>/media/<source>/proxy.mp4 and
+// proxy360.mp4), the full tier of a folder before its quick one, in listing order. Every project
+// counts once, a folder of the root or a link there to a folder elsewhere (a project all the
+// same); inside a project only real folders (no links) are walked, only source folders that hold
+// a "source.json", and only regular files are listed. Last use is the later of the metadata's
+// `createdAt` and `usedAt`, else the video's modification time.
 std::vector<ProxyEntry> list_proxies(const std::filesystem::path& root);
 
 // Removes the tier's metadata, then its video; the video's size when it was removed, else 0.
 std::uint64_t remove_proxy(const std::filesystem::path& source_folder, ProxyTier tier);
 
-// Removes the least recently used proxies below `root` until their total is at most `cap`,
-// never one of `current`'s.
+// Removes the least recently used proxies below the projects root `root` until their total is at
+// most `cap`, never one of `current`'s (the same folder, however its path is spelt).
 void evict_proxies(const std::filesystem::path& root, const std::filesystem::path& current,
                    std::uint64_t cap = kProxyCapBytes);
 

@@ -1,5 +1,6 @@
 #include "media/quick_hash.hpp"
 
+#include "core/read_file.hpp"
 #include "core/sha256.hpp"
 
 #include <fcntl.h>
@@ -16,23 +17,6 @@ namespace {
 std::error_code last_error() {
   return {errno, std::generic_category()};
 }
-
-class OpenFile {
- public:
-  explicit OpenFile(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // SHA-256 fed with the size (8 bytes, little-endian) and then byte ranges of one open file.
 class SizedDigest {
@@ -76,6 +60,12 @@ class SizedDigest {
   core::Sha256 sha_;
 };
 
+// The user's file (a link to one is followed), opened without blocking: a named pipe or a device
+// in its place is refused at once instead of waiting for a writer that never comes.
+std::expected<core::UniqueFd, std::error_code> open_media_file(const std::filesystem::path& path) {
+  return core::open_regular_file(AT_FDCWD, path, core::LastLink::follow);
+}
+
 std::expected<std::uint64_t, std::error_code> file_size(int fd) {
   struct stat metadata {};
   if (::fstat(fd, &metadata) != 0) {
@@ -87,15 +77,15 @@ std::expected<std::uint64_t, std::error_code> file_size(int fd) {
 }  // namespace
 
 std::expected<std::string, std::error_code> quick_file_hash(const std::filesystem::path& path) {
-  const OpenFile file(path);
-  if (file.fd() < 0) {
-    return std::unexpected(last_error());
+  const auto file = open_media_file(path);
+  if (!file) {
+    return std::unexpected(file.error());
   }
-  const auto size = file_size(file.fd());
+  const auto size = file_size(file->get());
   if (!size) {
     return std::unexpected(size.error());
   }
-  SizedDigest digest(file.fd(), *size);
+  SizedDigest digest(file->get(), *size);
   if (const auto error = digest.feed(0, std::min(*size, kQuickHashBlockBytes))) {
     return std::unexpected(error);
   }
@@ -110,11 +100,11 @@ std::expected<std::string, std::error_code> quick_file_hash(const std::filesyste
 
 std::expected<std::optional<std::string>, std::error_code> middle_block_hash(
     const std::filesystem::path& path) {
-  const OpenFile file(path);
-  if (file.fd() < 0) {
-    return std::unexpected(last_error());
+  const auto file = open_media_file(path);
+  if (!file) {
+    return std::unexpected(file.error());
   }
-  const auto size = file_size(file.fd());
+  const auto size = file_size(file->get());
   if (!size) {
     return std::unexpected(size.error());
   }
@@ -123,7 +113,7 @@ std::expected<std::optional<std::string>, std::error_code> middle_block_hash(
   }
   const std::uint64_t middle = *size - 2 * kQuickHashBlockBytes;
   const std::uint64_t length = std::min(middle, kQuickHashBlockBytes);
-  SizedDigest digest(file.fd(), *size);
+  SizedDigest digest(file->get(), *size);
   if (const auto error = digest.feed(kQuickHashBlockBytes + (middle - length) / 2, length)) {
     return std::unexpected(error);
   }

@@ -17,7 +17,9 @@ namespace zorvik::media {
 inline constexpr std::uint64_t kQuickHashBlockBytes = 1'048'576;
 
 // 32 lower-case hexadecimal digits, or the error of opening, examining or reading the file (a
-// file that shrinks while it is read fails too). Reads at most 2 MiB. Blocks.
+// file that shrinks while it is read fails too). Only a regular file is read (a link to one is
+// followed): anything else, a named pipe above all, is `core::FileReadRefusal::not_regular` at
+// once. Reads at most 2 MiB. Blocks on the disk only.
 std::expected<std::string, std::error_code> quick_file_hash(const std::filesystem::path& path);
 
 // For a file larger than 2 MiB (whose middle the quick hash does not cover): 32 hexadecimal

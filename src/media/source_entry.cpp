@@ -57,9 +57,12 @@ core::Result<ImportedSource> load_imported_source(const fs::path& source_folder)
   if (!manifest) {
     return std::unexpected(not_imported_error());
   }
+  // A plain name (the record's reader sees to that) of a regular file that is itself in the
+  // folder: a link there could lead the upload and the analyses to any file.
   if (manifest->audio) {
     auto audio = source_folder / *manifest->audio;
-    if (core::path_exists(audio)) {
+    std::error_code error;
+    if (fs::symlink_status(audio, error).type() == fs::file_type::regular && !error) {
       return ImportedSource{std::move(*manifest), std::move(audio)};
     }
   }

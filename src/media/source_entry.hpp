@@ -41,7 +41,8 @@ struct ImportedSource {
   std::filesystem::path audio;  // absolute path of the extracted speech audio
 };
 
-// `not_imported` without a readable record, `no_audio` when it names no audio or the file is gone.
+// `not_imported` without a readable record, `no_audio` when it names no audio, or the file it names
+// is not a regular file in the folder (gone, a link, a folder).
 core::Result<ImportedSource> load_imported_source(const std::filesystem::path& source_folder);
 
 }  // namespace zorvik::media

@@ -20,6 +20,8 @@
 #include "media/still.hpp"
 #include "storage/path_text.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -365,6 +367,57 @@ core::Status add_derived_files(Manifest& manifest, const ProbeInput& input,
   return {};
 }
 
+// Imports the file into its source folder, made and locked by the caller.
+core::Result<SourceEntry> import_into_folder(
+    const fs::path& source_folder, const ResolvedFile& file, const Fingerprint& print,
+    const std::string& display_name, const core::CancelFlag& cancel, const SourceFolderLock& lock,
+    const FileProgress& progress, std::size_t max_children) {
+  const std::string original_text = storage::path_text(file.canonical);
+
+  auto reused = reuse_existing(source_folder, file, original_text, print, cancel, lock, progress);
+  if (!reused) {
+    return std::unexpected(std::move(reused.error()));
+  }
+  if (*reused) {
+    return std::move(**reused);
+  }
+
+  auto input = prepare_probe_input(file, source_folder, display_name, cancel, progress);
+  if (!input) {
+    return std::unexpected(std::move(input.error()));
+  }
+  auto info = probe_media(input->path, cancel);
+  if (!info) {
+    return std::unexpected(classify_import_failure(file.canonical, std::move(info.error())));
+  }
+  if (input->photo && info->has_video) {
+    apply_photo_adjustments(*info);
+  }
+  Manifest manifest =
+      fresh_manifest(file, original_text, print, std::move(*info), std::move(input->still));
+
+  if (auto made = add_derived_files(manifest, *input, file.canonical, source_folder, display_name,
+                                    cancel, progress, max_children);
+      !made) {
+    return std::unexpected(std::move(made.error()));
+  }
+
+  if (auto written = write_source_manifest(source_folder, manifest); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  progress.report("done", 1);
+  return source_entry_from_manifest(source_folder, manifest, false);
+}
+
+// Removes the source folder `hash` of the project's media folder when it is empty (an import that
+// failed or was cancelled before it wrote anything there); a folder that holds anything, or a
+// link, stays. Never through a link out of the project.
+void remove_if_empty(const fs::path& project, const std::string& hash) {
+  if (const auto media = files::open_folder_beneath(project, "media", false)) {
+    (void)::unlinkat(media->fd(), hash.c_str(), AT_REMOVEDIR);
+  }
+}
+
 }  // namespace
 
 core::Result<SourceEntry> import_source(const fs::path& project, const std::string& path,
@@ -383,54 +436,25 @@ core::Result<SourceEntry> import_source(const fs::path& project, const std::stri
   if (!print) {
     return std::unexpected(std::move(print.error()));
   }
+  // Another import, relink or upgrade of the same content writes the same files. The folder is
+  // made under the lock, so that one whose import failed can be taken away again before the next
+  // holder of the lock finds it.
+  auto lock = lock_source_folder(media_source_dir(project, print->hash), cancel);
+  if (!lock) {
+    return std::unexpected(std::move(lock.error()));
+  }
   // Everything of the source is written into this folder, so it must not lead out of the project.
   auto checked = files::checked_folder_beneath(project, media_source_dir(fs::path(), print->hash),
                                                true, kMediaFolderContext);
   if (!checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  const fs::path source_folder = std::move(*checked);
-  // Another import, relink or upgrade of the same content writes the same files.
-  auto lock = lock_source_folder(source_folder, cancel);
-  if (!lock) {
-    return std::unexpected(std::move(lock.error()));
+  auto imported = import_into_folder(*checked, *file, *print, display_name, cancel, *lock, progress,
+                                     max_children);
+  if (!imported) {
+    remove_if_empty(project, print->hash);
   }
-  const std::string original_text = storage::path_text(file->canonical);
-
-  auto reused =
-      reuse_existing(source_folder, *file, original_text, *print, cancel, *lock, progress);
-  if (!reused) {
-    return std::unexpected(std::move(reused.error()));
-  }
-  if (*reused) {
-    return std::move(**reused);
-  }
-
-  auto input = prepare_probe_input(*file, source_folder, display_name, cancel, progress);
-  if (!input) {
-    return std::unexpected(std::move(input.error()));
-  }
-  auto info = probe_media(input->path, cancel);
-  if (!info) {
-    return std::unexpected(classify_import_failure(file->canonical, std::move(info.error())));
-  }
-  if (input->photo && info->has_video) {
-    apply_photo_adjustments(*info);
-  }
-  Manifest manifest =
-      fresh_manifest(*file, original_text, *print, std::move(*info), std::move(input->still));
-
-  if (auto made = add_derived_files(manifest, *input, file->canonical, source_folder, display_name,
-                                    cancel, progress, max_children);
-      !made) {
-    return std::unexpected(std::move(made.error()));
-  }
-
-  if (auto written = write_source_manifest(source_folder, manifest); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
-  progress.report("done", 1);
-  return source_entry_from_manifest(source_folder, manifest, false);
+  return imported;
 }
 
 namespace {

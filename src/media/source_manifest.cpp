@@ -2,13 +2,16 @@
 #include "media/media_errors.hpp"
 
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/write_atomic.hpp"
-#include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
 
 namespace zorvik::media {
 namespace {
+
+// A record is a probe result and a few names: a file far larger is no record of ours.
+constexpr std::uint64_t kMaxManifestBytes = 4 * 1024 * 1024;
 
 // A key of our own that older records lack; a value that is not a text counts as absent.
 core::record::Read<std::optional<std::string>> read_middle_hash(const nlohmann::json& value) {
@@ -16,6 +19,27 @@ core::record::Read<std::optional<std::string>> read_middle_hash(const nlohmann::
     return std::nullopt;
   }
   return value.get<std::string>();
+}
+
+// A derived file's name: a text (another type makes the record unreadable, as for any key), none
+// when it is not a plain file name.
+core::record::Read<std::optional<std::string>> read_file_name(const nlohmann::json& value) {
+  auto name = core::record::read_path(value);
+  if (!name) {
+    return std::unexpected(std::move(name.error()));
+  }
+  if (!is_plain_file_name(*name)) {
+    return std::nullopt;
+  }
+  return std::move(*name);
+}
+
+core::record::Read<std::vector<std::string>> read_file_names(const nlohmann::json& value) {
+  auto names = core::record::read_value<std::vector<std::string>>(value);
+  if (names) {
+    std::erase_if(*names, [](const std::string& name) { return !is_plain_file_name(name); });
+  }
+  return names;
 }
 
 }  // namespace
@@ -30,10 +54,10 @@ const core::record::Table& Manifest::fields() {
       record::required<&Manifest::mtime_ms>("mtimeMs"),
       record::required<&Manifest::imported_at>("importedAt"),
       record::required<&Manifest::info>("info"),
-      record::optional<&Manifest::poster>("poster"),
-      record::required<&Manifest::filmstrip>("filmstrip"),
-      record::optional<&Manifest::audio>("audio"),
-      record::optional<&Manifest::still>("still", record::Empty::omit),
+      record::optional<&Manifest::poster, read_file_name>("poster"),
+      record::required<&Manifest::filmstrip, read_file_names>("filmstrip"),
+      record::optional<&Manifest::audio, read_file_name>("audio"),
+      record::optional<&Manifest::still, read_file_name>("still", record::Empty::omit),
       record::optional<&Manifest::middle_hash, read_middle_hash>("middleHash", record::Empty::omit),
   };
   static constexpr record::Table kTable{"Manifest", kFields};
@@ -49,12 +73,17 @@ std::filesystem::path media_source_dir(const std::filesystem::path& project,
   return project / "media" / std::string(source_id);
 }
 
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 bool is_source_id(std::string_view text) {
   return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::optional<Manifest> read_source_manifest(const std::filesystem::path& source_folder) {
-  const auto text = storage::read_whole_file(source_folder / kManifestFileName);
+  const auto text = core::read_file(source_folder / kManifestFileName, kMaxManifestBytes);
   if (!text) {
     return std::nullopt;
   }

@@ -28,7 +28,10 @@ struct Manifest {
   std::uint64_t mtime_ms = 0;
   std::uint64_t imported_at = 0;  // milliseconds since 1970
   MediaInfo info;
-  std::optional<std::string> poster;   // file names within the source folder
+  // Plain file names within the source folder: a name read from the file that is anything else
+  // (a path, "..", empty) is none, and such a filmstrip name is left out, since every reader of
+  // the record joins them to the folder and reads, uploads, shows or removes what they name.
+  std::optional<std::string> poster;
   std::vector<std::string> filmstrip;  // in time order
   std::optional<std::string> audio;    // "audio.wav"; none without a sound track
   std::optional<std::string> still;    // "still.jpg"; left out of the JSON when none
@@ -45,7 +48,11 @@ struct Manifest {
 
 // The record from a JSON text, or the reader's reason: required keys with their types, no key
 // given twice, nothing after the closing brace; unknown keys ignored; any version accepted.
+// Derived files' names that are no plain file names read as none (above).
 std::expected<Manifest, std::string> parse_manifest(std::string_view text);
+
+// A name of one file directly in a folder: not empty, not "." or "..", no "/" and no NUL.
+bool is_plain_file_name(std::string_view name);
 
 // `project`/media/`source_id`; checks and creates nothing.
 std::filesystem::path media_source_dir(const std::filesystem::path& project,

@@ -4,10 +4,10 @@
 #include "core/base64.hpp"
 #include "core/jobs.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/runtime.hpp"
 #include "media/analysis_source.hpp"
 #include "media/source_entry.hpp"
-#include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kCancelEveryHops = 6000;
+// The cache holds one small number per hop of the audio.
+constexpr std::uint64_t kMaxSpeechEnergyFileBytes = 64 * 1024 * 1024;
+// A WAV file's sizes are 32-bit: none is larger.
+constexpr std::uint64_t kMaxWavBytes = 4ull * 1024 * 1024 * 1024;
 
 core::AppError bad_audio_error() {
   return core::app_error_new("bad_audio", "อ่านไฟล์เสียงไม่ได้");
@@ -48,7 +52,7 @@ struct WavFormat {
 
 core::Result<SpeechEnergy> analyse_file(const fs::path& audio, std::string hash,
                                         const core::CancelFlag& cancel) {
-  const auto bytes = storage::read_whole_file(audio);
+  const auto bytes = core::read_file(audio, kMaxWavBytes);
   if (!bytes) {
     return std::unexpected(core::app_error_io("อ่านไฟล์เสียง", bytes.error()));
   }
@@ -197,7 +201,7 @@ core::Result<SpeechEnergy> speech_energy_for(const fs::path& project, std::strin
     return std::unexpected(std::move(folder.error()));
   }
   const fs::path cache = *folder / kSpeechEnergyFile;
-  if (const auto text = storage::read_whole_file(cache)) {
+  if (const auto text = core::read_file(cache, kMaxSpeechEnergyFileBytes)) {
     if (auto cached = parse_speech_energy(*text);
         cached && cached->version == 1 && cached->hash == hash) {
       return std::move(*cached);

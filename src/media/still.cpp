@@ -1,6 +1,7 @@
 #include "media/still.hpp"
 
 #include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
 #include "core/subprocess.hpp"
 #include "core/temp_output.hpp"
 #include "files/path_guard.hpp"
@@ -149,10 +150,12 @@ bool is_heic_path(const fs::path& path) {
 }
 
 std::string read_file_head(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // The user's file, opened without blocking: a named pipe in its place has no head.
+  auto file = core::open_regular_file(AT_FDCWD, path, core::LastLink::follow);
+  if (!file) {
     return {};
   }
+  const int fd = file->get();
   std::string head(kFileHeadBytes, '\0');
   std::size_t held = 0;
   while (held < head.size()) {
@@ -165,7 +168,6 @@ std::string read_file_head(const fs::path& path) {
     }
     held += static_cast<std::size_t>(count);
   }
-  ::close(fd);
   head.resize(held);
   return head;
 }

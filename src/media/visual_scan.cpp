@@ -3,6 +3,7 @@
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/utf8.hpp"
 #include "files/file_errors.hpp"
 #include "media/analysis_source.hpp"
@@ -14,7 +15,6 @@
 #include "media/still.hpp"
 #include "media/tool_location.hpp"
 #include "storage/path_text.hpp"
-#include "storage/read_file.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kVisualScanStep = "วิเคราะห์ภาพคลิป";
 constexpr std::size_t kMetadataLimit = 8'388'608;
+// The cache holds a few numbers per sampled frame.
+constexpr std::uint64_t kMaxVisualScanFileBytes = 64 * 1024 * 1024;
 
 bool is_regular(const fs::path& path) {
   std::error_code error;
@@ -197,7 +199,7 @@ core::Result<VisualScan> visual_scan_for(const fs::path& project, std::string_vi
   }
   const Manifest& manifest = (*upgraded)->manifest;
   const fs::path cache = *folder / kVisualScanFile;
-  if (const auto text = storage::read_whole_file(cache)) {
+  if (const auto text = core::read_file(cache, kMaxVisualScanFileBytes)) {
     if (auto cached = parse_visual_scan(*text);
         cached && cached->version == 1 && cached->hash == hash) {
       return std::move(*cached);

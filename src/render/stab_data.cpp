@@ -1,12 +1,12 @@
 #include "render/stab_data.hpp"
 
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/write_atomic.hpp"
 #include "media/image_checks.hpp"
 #include "media/quick_hash.hpp"
 #include "media/source_manifest.hpp"
 #include "render/segment_chains.hpp"
-#include "storage/read_file.hpp"
 
 #include <fmt/format.h>
 
@@ -142,12 +142,7 @@ std::optional<std::string> source_manifest_for_path(const std::filesystem::path&
 
 std::optional<StabData> read_stab_data(const std::filesystem::path& source_folder) {
   const auto file = source_folder / kStabFileName;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(file, error);
-  if (error || size > kMaxStabFileBytes) {
-    return std::nullopt;
-  }
-  const auto text = storage::read_whole_file(file);
+  const auto text = core::read_file(file, kMaxStabFileBytes);
   if (!text) {
     return std::nullopt;
   }

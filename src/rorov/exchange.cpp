@@ -141,6 +141,36 @@ core::record::Read<bool> read_flag(const nlohmann::json& value) {
   return value.is_boolean() && value.get<bool>();
 }
 
+core::record::Read<std::optional<std::vector<std::string>>> json_text_list(
+    const nlohmann::json& value) {
+  if (!value.is_array()) {
+    return std::nullopt;
+  }
+  std::vector<std::string> texts;
+  for (const auto& item : value) {
+    if (item.is_string()) {
+      texts.push_back(item.get<std::string>());
+    }
+  }
+  return texts;
+}
+
+core::record::Read<std::optional<std::vector<double>>> json_number_list(
+    const nlohmann::json& value) {
+  if (!value.is_array()) {
+    return std::nullopt;
+  }
+  std::vector<double> numbers;
+  numbers.reserve(value.size());
+  for (const auto& item : value) {
+    if (!item.is_number()) {
+      return std::nullopt;
+    }
+    numbers.push_back(item.get<double>());
+  }
+  return numbers;
+}
+
 std::optional<nlohmann::json> parse_body(std::string_view body) {
   auto parsed = core::parse_json(body);
   if (!parsed) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorvik::rorov {
 
@@ -73,6 +74,14 @@ core::record::Read<std::optional<std::uint64_t>> read_some_unsigned(const nlohma
 core::record::Read<std::optional<bool>> read_some_bool(const nlohmann::json& value);
 // True for JSON `true` only.
 core::record::Read<bool> read_flag(const nlohmann::json& value);
+// The list members of relayed replies (speech timing: the characters and their times). Of an
+// array, its string elements in order, the others skipped; anything else is none.
+core::record::Read<std::optional<std::vector<std::string>>> json_text_list(
+    const nlohmann::json& value);
+// Of an array of numbers only (integers of either sign included), each as a double in order;
+// an array holding anything else, or no array, is none.
+core::record::Read<std::optional<std::vector<double>>> json_number_list(
+    const nlohmann::json& value);
 
 // A member object as its record (whose members all read as above), else none.
 template <core::record::Record R>

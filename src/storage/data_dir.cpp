@@ -4,7 +4,7 @@
 #include "core/beneath.hpp"
 #include "core/data_folder.hpp"
 #include "core/json.hpp"
-#include "storage/read_file.hpp"
+#include "core/read_file.hpp"
 #include "storage/storage_errors.hpp"
 
 #include <sys/stat.h>
@@ -15,6 +15,9 @@
 
 namespace zorvik::storage {
 namespace {
+
+// The setting is one path: a file far larger is no setting of ours.
+constexpr std::uint64_t kMaxStorageSettingBytes = 1024 * 1024;
 
 struct RootCache {
   std::shared_mutex mutex;
@@ -62,7 +65,7 @@ std::error_code create_folder_all(const std::filesystem::path& folder) {
 }
 
 std::optional<std::string> read_storage_setting(const std::filesystem::path& data_dir) {
-  const auto text = read_whole_file(data_dir / kStorageSettingFile);
+  const auto text = core::read_file(data_dir / kStorageSettingFile, kMaxStorageSettingBytes);
   if (!text) {
     return std::nullopt;
   }

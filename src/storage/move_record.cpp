@@ -3,11 +3,11 @@
 #include "core/folder_walk.hpp"
 #include "core/json.hpp"
 #include "core/process_alive.hpp"
+#include "core/read_file.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/owned_file.hpp"
 #include "storage/paths.hpp"
-#include "storage/read_file.hpp"
 #include "storage/storage_move.hpp"
 
 #include <fcntl.h>
@@ -26,8 +26,11 @@ core::record::Read<std::vector<std::string>> read_project_ids(const nlohmann::js
   return core::record::list_of<std::string, &core::record::read_path>(value);
 }
 
+// The target and the projects' names: a file far larger is no record of ours.
+constexpr std::uint64_t kMaxMoveRecordBytes = 16 * 1024 * 1024;
+
 std::optional<MoveRecord> read_move_record(const std::filesystem::path& file) {
-  const auto text = read_whole_file(file);
+  const auto text = core::read_file(file, kMaxMoveRecordBytes);
   if (!text) {
     return std::nullopt;
   }

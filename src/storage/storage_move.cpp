@@ -8,6 +8,7 @@
 #include "core/folder_walk.hpp"
 #include "core/jobs.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/file_copy.hpp"
@@ -17,7 +18,6 @@
 #include "storage/owned_file.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
-#include "storage/read_file.hpp"
 #include "storage/storage_errors.hpp"
 
 #include <fcntl.h>
@@ -102,7 +102,7 @@ std::error_code copy_with_progress(int from_folder, const fs::path& name, int to
 TextStatus repoint_json_at(int folder, const fs::path& folder_path, const fs::path& name,
                            mode_t mode, const std::vector<std::string>& old_variants,
                            const std::vector<std::string>& new_variants) {
-  const auto text = read_whole_file_at(folder, name, O_NOFOLLOW);
+  const auto text = core::read_file_at(folder, name, kMaxRepointedJsonBytes);
   if (!text) {
     return std::unexpected(move_read_failed_text(text.error().message()));
   }

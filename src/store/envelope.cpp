@@ -2,8 +2,8 @@
 
 #include "core/clock.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "storage/owned_file.hpp"
-#include "storage/read_file.hpp"
 #include "store/store_errors.hpp"
 
 namespace zorvik::store {
@@ -72,7 +72,7 @@ TextResult<std::uint64_t> store_write_envelope(const std::filesystem::path& file
 
 TextResult<std::optional<StoreEnvelope>> store_read_envelope(const std::filesystem::path& file,
                                                              std::string_view expected_kind) {
-  const auto text = storage::read_whole_file(file);
+  const auto text = core::read_file(file, kMaxStoreFileBytes);
   if (!text) {
     // A plain file where a folder of the path should be means the document is not there either.
     if (text.error() == std::errc::no_such_file_or_directory ||

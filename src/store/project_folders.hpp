@@ -1,8 +1,9 @@
 // The folders the program writes inside a project folder, each named once: the store makes the
-// project's `media` folder, the start-up sweep walks exactly these folders for temporary files,
-// and the clean-up of orphan project folders takes the names at their top as the program's own. A
-// feature that writes a new folder in a project adds it here (the data and cache folders' list is
-// core's, `core/program_files.hpp`).
+// project's `media` folder, the start-up sweep (which walks every folder of a project, since the
+// page may write anywhere in one) takes from it where children leave per-process outputs, and the
+// clean-up of orphan project folders takes the names at their top as the program's own. A feature
+// that writes a new folder in a project adds it here (the data and cache folders' list is core's,
+// `core/program_files.hpp`).
 #pragma once
 
 #include "core/program_files.hpp"
@@ -14,12 +15,12 @@ namespace zorvik::store {
 
 inline constexpr std::string_view kMediaFolder = "media";
 
-inline constexpr std::array<core::ProgramFolder, 17> kProjectFolders = {{
+inline constexpr std::array<core::ProgramFolder, 18> kProjectFolders = {{
     {kMediaFolder},           // one folder per imported source
     {"media/*", true},        // a source: record, pictures, sound, proxies, analyses
     {"media/*/transcripts"},  // its archived transcripts
     {"render"},               // renders and what the page draws for them
-    {"render/thumbs"},        // the project card's pictures
+    {"render/thumbs", true},  // the project card's pictures
     {".render"},              // the render's work folders
     {".render/*"},            // one render's work
     {"footage"},              // clips from links and their record
@@ -32,6 +33,7 @@ inline constexpr std::array<core::ProgramFolder, 17> kProjectFolders = {{
     {"broll/ai-check"},       // small frames of stock hits for the AI check
     {"matte"},                // speaker cut-outs and their records
     {"matte/preview"},        // cut-outs composed over b-roll
+    {"voice"},                // spoken voice-over lines and their timing
 }};
 
 // Whether `name` is one of the folders above that lie directly in a project folder.

@@ -141,6 +141,7 @@ void walk_projects(const std::filesystem::path& root, Found&& found, Failed&& fa
     if (!it->is_directory(type_error) || type_error) {
       continue;  // a link counts when it leads to a folder
     }
+    core::test_point(kProjectListReadPoint);
     auto envelope = store_read_envelope(it->path() / kProjectFile, kProjectKind);
     if (!envelope) {
       failed(name, std::move(envelope.error()));

@@ -20,6 +20,9 @@ using storage::TextStatus;
 
 inline constexpr char kProjectFile[] = "project.json";
 inline constexpr char kChannelsFile[] = "channels.json";
+// Reached by the listing before it reads each project's document (`core/test_point.hpp`): a test
+// holds a listing there while other work goes on.
+inline constexpr std::string_view kProjectListReadPoint = "project-list-read";
 inline constexpr char kProjectKind[] = "project";
 inline constexpr char kChannelsKind[] = "channels";
 

@@ -2,12 +2,10 @@
 
 #include "core/app_error.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "storage/path_text.hpp"
-#include "storage/read_file.hpp"
 #include "store/envelope.hpp"
 #include "store/project_store.hpp"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -39,12 +37,7 @@ std::optional<std::string> path_key(std::string_view text) {
 }
 
 std::expected<std::vector<std::string>, std::string> collect_json_strings(const fs::path& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) == 0 &&
-      static_cast<std::uint64_t>(info.st_size) > kMaxStoreFileBytes) {
-    return std::unexpected(std::string("file too large"));
-  }
-  auto text = storage::read_whole_file(file);
+  auto text = core::read_file(file, kMaxStoreFileBytes);
   if (!text) {
     const auto error = text.error();
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {

@@ -5,9 +5,11 @@
 #include "core/breadcrumbs.hpp"
 #include "core/json.hpp"
 #include "core/number_text.hpp"
+#include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "core/subprocess.hpp"
 #include "core/write_atomic.hpp"
+#include "media/analysis_source.hpp"
 #include "media/source_entry.hpp"
 #include "media/source_manifest.hpp"
 #include "stt/memory_check.hpp"
@@ -32,6 +34,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t kTailLimit = 49'153;
 constexpr std::size_t kTailKeep = 32'768;
 constexpr std::string_view kModelMarkerSuffix = ".sha256";
+// The engine's JSON of hours of speech, every token with its times and probability.
+constexpr std::uint64_t kMaxWhisperOutputBytes = 512ull * 1024 * 1024;
+// The run's figures, a digest marker, a pack's list of digests.
+constexpr std::uint64_t kMaxSttRecordBytes = 1024 * 1024;
 
 double round_to(double value, double step) {
   return std::round(value / step) * step;
@@ -167,7 +173,8 @@ std::optional<bool> digest_matches(const fs::path& path, std::string_view expect
 }
 
 std::string trimmed_file(const fs::path& path) {
-  return std::string(core::trim_ascii_space(read_small_file(path).value_or("")));
+  return std::string(
+      core::trim_ascii_space(core::read_file(path, kMaxSttRecordBytes).value_or("")));
 }
 
 std::string speed_text(double speed) {
@@ -178,10 +185,6 @@ std::string speed_text(double speed) {
     return fmt::format("ใช้เวลาประมาณ {:.1f} เท่าของความยาวคลิป", 1.0 / speed);
   }
   return "";
-}
-
-bool is_hash(std::string_view hash) {
-  return media::is_source_id(hash);
 }
 
 // A key the run always writes, as a text or null.
@@ -214,10 +217,6 @@ core::AppError whisper_missing_error(std::string detail) {
 
 core::AppError no_model_error() {
   return core::app_error_new("no_model", "ยังไม่ได้ดาวน์โหลดโมเดล Whisper ดาวน์โหลดได้ที่หน้าตั้งค่า");
-}
-
-core::AppError bad_hash_error() {
-  return core::app_error_new("invalid_request", "รหัสไฟล์ไม่ถูกต้อง");
 }
 
 std::optional<std::string> normalize_language(const std::optional<std::string>& language) {
@@ -296,7 +295,7 @@ core::Result<WhisperOutput> run_whisper_cli(const WhisperRun& run, const core::J
     fs::remove(output, ignored);
     return std::unexpected(failed_run_error(result.exit_code, tail));
   }
-  auto bytes = read_whole_file(output);
+  auto bytes = core::read_file(output, kMaxWhisperOutputBytes);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!bytes) {
@@ -343,7 +342,7 @@ const core::record::Table& RunStats::fields() {
 }
 
 std::optional<RunStats> read_run_stats(const fs::path& stt_folder) {
-  const auto text = read_small_file(stt_folder / "last-run.json");
+  const auto text = core::read_file(stt_folder / "last-run.json", kMaxSttRecordBytes);
   if (!text) {
     return std::nullopt;
   }
@@ -412,7 +411,7 @@ core::Status verify_engine(const WhisperLocation& location) {
     return {};
   }
   const fs::path folder = location.path.parent_path();
-  const auto text = read_small_file(folder / kEngineRecordName);
+  const auto text = core::read_file(folder / kEngineRecordName, kMaxSttRecordBytes);
   if (!text) {
     return std::unexpected(whisper_missing_error("the engine pack has no install record"));
   }
@@ -445,10 +444,13 @@ core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path&
                                           std::string_view hash,
                                           const std::optional<std::string>& language, bool force,
                                           const core::JobContext& job) {
-  if (!is_hash(hash)) {
-    return std::unexpected(bad_hash_error());
+  // Everything of the run is written into the source's folder (the engine's output, the
+  // transcript and its archive), so it must not lead out of the project.
+  auto checked = media::analysis_source_folder(project_folder, hash);
+  if (!checked) {
+    return std::unexpected(std::move(checked.error()));
   }
-  const fs::path folder = media::media_source_dir(project_folder, hash);
+  const fs::path folder = std::move(*checked);
   const std::string label = "whisper-" + plan.model.id;
   if (!force) {
     const std::optional<std::string> cache_prompt =

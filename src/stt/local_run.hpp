@@ -99,7 +99,6 @@ core::Status write_engine_marker(const std::filesystem::path& pack_folder);
 core::AppError model_corrupt_error(std::string detail);
 core::AppError whisper_missing_error(std::string detail);
 core::AppError no_model_error();
-core::AppError bad_hash_error();
 
 // The whole local run.
 core::Result<Transcript> transcribe_local(const LocalPlan& plan,

@@ -1,8 +1,7 @@
 #include "stt/memory_check.hpp"
 
 #include "core/number_text.hpp"
-
-#include "stt/transcript.hpp"
+#include "core/read_file.hpp"
 
 #include <fmt/format.h>
 
@@ -60,11 +59,12 @@ std::optional<MemoryStatus> memory_status_from(std::string_view meminfo, bool st
 }
 
 std::optional<MemoryStatus> read_memory_status() {
-  const auto meminfo = read_small_file("/proc/meminfo");
+  // Files of /proc tell no size: a generous cap.
+  const auto meminfo = core::read_file("/proc/meminfo", kMiB);
   if (!meminfo) {
     return std::nullopt;
   }
-  const auto mode = read_small_file("/proc/sys/vm/overcommit_memory").value_or("0");
+  const auto mode = core::read_file("/proc/sys/vm/overcommit_memory", kMiB).value_or("0");
   return memory_status_from(*meminfo, mode.starts_with("2"));
 }
 

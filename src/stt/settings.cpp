@@ -5,6 +5,7 @@
 #include "core/current_executable.hpp"
 #include "core/data_folder.hpp"
 #include "core/json.hpp"
+#include "core/read_file.hpp"
 #include "secrets/keychain.hpp"
 #include "stt/transcript.hpp"
 #include "stt/unicode_text.hpp"
@@ -17,6 +18,8 @@ namespace zorvik::stt {
 namespace {
 
 constexpr std::size_t kPromptLimit = 220;
+// Three settings: a file far larger is none of ours.
+constexpr std::uint64_t kMaxSttSettingsBytes = 1024 * 1024;
 constexpr std::array<std::string_view, 3> kEngineWords = {"auto", "elevenlabs", "whisper"};
 
 bool is_control(char32_t cp) {
@@ -76,7 +79,7 @@ SttSettings parse_stt_settings(std::string_view text) {
 }
 
 SttSettings read_stt_settings(const std::filesystem::path& settings_file) {
-  const auto bytes = read_small_file(settings_file);
+  const auto bytes = core::read_file(settings_file, kMaxSttSettingsBytes);
   if (!bytes) {
     return {};
   }

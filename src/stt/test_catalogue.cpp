@@ -1,7 +1,7 @@
 #include "stt/test_catalogue.hpp"
 
 #include "core/json.hpp"
-#include "stt/transcript.hpp"
+#include "core/read_file.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -79,7 +79,7 @@ std::shared_ptr<const Catalogue> from_environment() {
   if (file == nullptr) {
     return nullptr;
   }
-  const auto text = read_small_file(file);
+  const auto text = core::read_file(file, 1024 * 1024);
   if (!text) {
     return nullptr;
   }

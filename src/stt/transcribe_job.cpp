@@ -1,6 +1,9 @@
 #include "stt/transcribe_job.hpp"
 
 #include "core/clock.hpp"
+#include "core/read_file.hpp"
+#include "core/temp_output.hpp"
+#include "media/analysis_source.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/source_entry.hpp"
@@ -11,9 +14,7 @@
 
 #include <fmt/format.h>
 
-#include <unistd.h>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace zorvik::stt {
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr double kChunkTarget = 1800;
 constexpr double kLongSource = 1.1 * kChunkTarget;
+// A chunk is at most 37.5 minutes of 16 kHz mono FLAC, a few tens of MiB.
+constexpr std::uint64_t kMaxChunkBytes = 1024ull * 1024 * 1024;
 
 std::string seconds_arg(double value) {
   if (!std::isfinite(value) || value <= 0) {
@@ -31,38 +34,16 @@ std::string seconds_arg(double value) {
   return fmt::format("{:.3f}", value);
 }
 
-// Chunk files of one run: named for the run, so two runs on one source never share a file, and
-// removed when the run ends, however it ends.
-class ChunkFiles {
- public:
-  explicit ChunkFiles(fs::path folder) : folder_(std::move(folder)) {
-    static std::atomic<std::uint64_t> counter{0};
-    tag_ = fmt::format("{}-{}", ::getpid(), counter.fetch_add(1));
-  }
-  ChunkFiles(const ChunkFiles&) = delete;
-  ChunkFiles& operator=(const ChunkFiles&) = delete;
-  ~ChunkFiles() {
-    std::error_code ignored;
-    for (const auto& file : made_) {
-      fs::remove(file, ignored);
-    }
-  }
-  fs::path next(std::size_t index) {
-    made_.push_back(folder_ / fmt::format("stt_chunk_{}_{}.flac", tag_, index));
-    return made_.back();
-  }
-
- private:
-  fs::path folder_;
-  std::string tag_;
-  std::vector<fs::path> made_;
-};
+constexpr std::string_view kPrepareAudioStep = "เตรียมไฟล์เสียง";
 
 core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core::JobContext& job) {
-  if (!media::is_source_id(request.hash)) {
-    return std::unexpected(bad_hash_error());
+  // The chunks, the service's answers and the transcript are written into the source's folder,
+  // so it must not lead out of the project.
+  auto checked = media::analysis_source_folder(request.project_folder, request.hash);
+  if (!checked) {
+    return std::unexpected(std::move(checked.error()));
   }
-  const fs::path folder = media::media_source_dir(request.project_folder, request.hash);
+  const fs::path folder = std::move(*checked);
   if (!request.force) {
     if (auto cached = restore_cached_transcript(folder, kCloudModel, std::nullopt)) {
       job.progress.report("done", 100);
@@ -87,7 +68,6 @@ core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core:
   const auto cuts = plan_cloud_chunks(duration, silences);
   const std::size_t count = cuts.size() - 1;
   CloudMergeState state;
-  ChunkFiles chunk_files(folder);
   for (std::size_t i = 0; i < count; ++i) {
     const double start = cuts[i];
     const double end = cuts[i + 1];
@@ -97,14 +77,22 @@ core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core:
       return std::unexpected(cancelled.error());
     }
     job.progress.report("encode", base, fmt::format("กำลังเตรียมเสียงส่วนที่ {}/{}", i + 1, count));
-    const fs::path chunk = chunk_files.next(i);
+    // Each chunk is a temporary output of this run (core's per-process name beside
+    // "stt_chunk_<i>.flac"): two runs on one source never share a file, it goes once it is read
+    // or the run ends, and the start-up sweep knows the name when a run dies with it.
+    auto chunk_file = core::TempOutput::create(folder / fmt::format("stt_chunk_{}.flac", i),
+                                               "part.flac", core::TempNaming::per_process);
+    if (!chunk_file) {
+      return std::unexpected(core::app_error_io(kPrepareAudioStep, chunk_file.error()));
+    }
+    const fs::path& chunk = chunk_file->path();
     auto args = media::ffmpeg_base_args();
     args.insert(args.end(), {"-ss", seconds_arg(start), "-t", seconds_arg(end - start), "-i",
                              media::ffmpeg_file_arg(source->audio), "-ac", "1", "-ar", "16000",
                              "-c:a", "flac", media::ffmpeg_file_arg(chunk)});
     const double length = end - start;
     auto encoded =
-        media::run_ffmpeg_with_progress(std::move(args), "เตรียมไฟล์เสียง", job.cancel,
+        media::run_ffmpeg_with_progress(std::move(args), kPrepareAudioStep, job.cancel,
                                         media::RunPriority::normal, 64 * 1024, [&](double seconds) {
                                           double f = 0;
                                           if (std::isfinite(seconds) && length > 0) {
@@ -115,10 +103,11 @@ core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core:
     if (!encoded) {
       return std::unexpected(encoded.error());
     }
-    auto bytes = read_whole_file(chunk);
+    auto bytes = core::read_file(chunk, kMaxChunkBytes);
     if (!bytes) {
       return std::unexpected(core::app_error_io("อ่านไฟล์เสียง", bytes.error()));
     }
+    chunk_file->remove();
     CloudChunk piece{.bytes = std::move(*bytes),
                      .offset = start,
                      .index = i,

@@ -5,17 +5,13 @@
 
 #include "files/transcript.hpp"
 
-#include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <system_error>
-#include <vector>
 
 namespace zorvik::stt {
 
+using files::kMaxTranscriptFileBytes;
 using files::kTranscriptFileName;
 using files::Transcript;
 using files::transcript_json_text;
@@ -30,12 +26,5 @@ std::optional<Transcript> parse_transcript(std::string_view text);
 
 // `transcript.json` of the source folder, or none when missing, unreadable or malformed.
 std::optional<Transcript> read_transcript(const std::filesystem::path& source_folder);
-
-// The whole file, or the system's error when it cannot be read (for the engine's output and the
-// audio pieces, whose failures are reported with that error's text).
-std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path);
-
-// The whole file, or none when it cannot be read (for the transcript files, which are small).
-std::optional<std::string> read_small_file(const std::filesystem::path& path);
 
 }  // namespace zorvik::stt

@@ -1,5 +1,6 @@
 #include "stt/transcript_cache.hpp"
 
+#include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "core/write_atomic.hpp"
 
@@ -27,7 +28,7 @@ struct Found {
 };
 
 std::optional<Found> read_archived(const fs::path& path) {
-  auto bytes = read_small_file(path);
+  auto bytes = core::read_file(path, kMaxTranscriptFileBytes);
   if (!bytes) {
     return std::nullopt;
   }

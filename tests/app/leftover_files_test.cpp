@@ -1,9 +1,10 @@
-// The start-up sweep over the program's folder lists: what a killed run left in the data folder,
-// the cache folder and every listed folder of each project goes; the user's files, names of the
-// same look in the wrong place, and whatever lies behind a link stay.
+// The start-up sweep: what a killed run left in the data folder and the cache folder (the folders
+// of their lists) and in every folder of each project goes; the user's files, names of the same
+// look in the wrong place, and whatever lies behind a link inside a project stay.
 #include "app/leftover_files.hpp"
 
 #include "core/scoped_temp_folder.hpp"
+#include "core/temp_output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorvik::app {
 namespace {
@@ -23,7 +25,7 @@ void plant(const fs::path& path, std::string_view text) {
   std::ofstream(path) << text;
 }
 
-TEST(StartUp, LeftoverTempFilesGoFromEveryListedFolderAndNowhereElse) {
+TEST(StartUp, LeftoverTempFilesGoFromTheListedFoldersAndEveryProjectFolder) {
   // A process id that is certainly gone: a child's, collected.
   const pid_t gone = ::fork();
   ASSERT_GE(gone, 0);
@@ -51,9 +53,14 @@ TEST(StartUp, LeftoverTempFilesGoFromEveryListedFolderAndNowhereElse) {
       project / "cards" / writer_temp("card.json"),
       project / "assets" / "pasted" / writer_temp("scene_1.png"),
       project / "broll" / writer_temp("credits.json"),
+      // Wherever the page wrote: a cover killed in its write, a frame of a clip, a render's.
+      project / "covers" / writer_temp("big.png"),
+      project / "render" / "c1" / "frames" / "160x90" / writer_temp("f1.png"),
+      project / "render" / "v1" / writer_temp("cut.json"),
       source / ("poster." + pid + "-3.part.jpg"),
       source / ("still." + pid + "-4.heic.part.jpg"),
-      source / ("stt_chunk_" + pid + "-1_0.flac"),
+      source / ("stt_chunk_0." + pid + "-1.part.flac"),
+      project / "render" / "thumbs" / ("thumb-v-1-1." + pid + "-2.part.jpg"),
   };
   const fs::path kept[] = {
       // The user's, or the program's without a process id to tell who is writing them.
@@ -66,9 +73,8 @@ TEST(StartUp, LeftoverTempFilesGoFromEveryListedFolderAndNowhereElse) {
       source / "stt_chunk_0.flac",
       source / ("notes." + pid + ".tmp"),
       data / "stt" / "models" / "ggml-base.bin.part",
-      // Folders that are not on the lists.
+      // A folder the cache folder's list does not name.
       cache / "webkit" / writer_temp("state.json"),
-      project / "render" / "v1" / writer_temp("cut.json"),
   };
   for (const auto& path : removed) {
     plant(path, "half");
@@ -82,8 +88,22 @@ TEST(StartUp, LeftoverTempFilesGoFromEveryListedFolderAndNowhereElse) {
   fs::create_directories(root / "p2");
   fs::create_directory_symlink(outside, root / "p2" / "cards");
   fs::create_directory_symlink(outside, project / "media" / "linked");
+  // A project that is itself a link to a folder elsewhere is swept, once for its two entries.
+  const auto linked = temp.path() / "linked-project";
+  plant(linked / "covers" / writer_temp("linked.png"), "half");
+  fs::create_directory_symlink(linked, root / "p3");
+  fs::create_directory_symlink(linked, root / "p4");
+  // Deeper than any path of the project-file commands, nothing is looked at.
+  fs::path deep = project;
+  for (std::size_t depth = 1; depth <= 33; ++depth) {
+    deep /= "d";
+    plant(deep / writer_temp("at-" + std::to_string(depth)), "half");
+  }
 
-  EXPECT_EQ(remove_leftover_temp_files(data, root, cache), std::size(removed));
+  EXPECT_EQ(remove_leftover_temp_files(data, root, cache), std::size(removed) + 1 + 32);
+  EXPECT_FALSE(fs::exists(linked / "covers" / writer_temp("linked.png")));
+  EXPECT_FALSE(fs::exists(deep.parent_path() / writer_temp("at-32")));
+  EXPECT_TRUE(fs::exists(deep / writer_temp("at-33")));
   for (const auto& path : removed) {
     EXPECT_FALSE(fs::exists(path)) << path;
   }
@@ -91,6 +111,45 @@ TEST(StartUp, LeftoverTempFilesGoFromEveryListedFolderAndNowhereElse) {
     EXPECT_TRUE(fs::exists(path)) << path;
   }
   EXPECT_TRUE(fs::exists(outside / writer_temp("mine.json")));
+}
+
+// A cloud transcription's audio chunk is a temporary output of its run: one left by a run whose
+// process died (killed before its clean-up) goes at the next start; one of a run still going,
+// this process's, stays.
+TEST(StartUp, ASpeechChunkGoesWithItsDeadRunAndStaysWhileItsRunLives) {
+  testing::ScopedTempFolder temp;
+  const auto root = temp.path() / "projects";
+  const auto source = root / "p1" / "media" / "0123456789abcdef0123456789abcdef";
+  fs::create_directories(source);
+  const auto chunk_of_this_run = [&] {
+    auto chunk = core::TempOutput::create(source / "stt_chunk_0.flac", "part.flac",
+                                          core::TempNaming::per_process);
+    EXPECT_TRUE(chunk);
+    std::ofstream(chunk->path()) << "fLaC";
+    return chunk;
+  };
+  // The dead run: a child that makes its chunk and dies without cleaning up.
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) {
+    auto chunk = chunk_of_this_run();
+    ::_exit(chunk ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  ASSERT_EQ(status, 0);
+  const auto live = chunk_of_this_run();
+  ASSERT_TRUE(live);
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(source)) {
+    left.push_back(entry.path());
+  }
+  ASSERT_EQ(left.size(), 2u);
+
+  EXPECT_EQ(remove_leftover_temp_files(temp.path() / "data", root), 1u);
+  for (const auto& chunk : left) {
+    EXPECT_EQ(fs::exists(chunk), chunk == live->path()) << chunk;
+  }
 }
 
 }  // namespace

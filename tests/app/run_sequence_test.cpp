@@ -128,10 +128,10 @@ TEST(StartUp, LeftoverTempFilesGoFromTheDataFolderAndEachProject) {
       data / "crash" / leftover("session.json"),
       root / "p1" / leftover("project.json"),
       root / "p1" / "media" / "0123abcd" / leftover("source.json"),
+      root / "p1" / "render" / "v1" / leftover("cut.json"),
   };
   const fs::path kept[] = {
       data / "webview" / leftover("state.json"),
-      root / "p1" / "render" / "v1" / leftover("cut.json"),
   };
   for (const auto& path : removed) {
     write(path, "half");

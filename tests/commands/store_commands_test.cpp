@@ -3,11 +3,11 @@
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"
 #include "commands/store_cleanup_commands.hpp"
+#include "core/test_points.hpp"
 #include "store/project_store.hpp"
 #include "store/store_test_env.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -106,14 +106,16 @@ TEST_F(StoreCommandsTest, RepliesFromAWorkerAreTheRecordsBytes) {
                 .dump());
 }
 
-// Holds a listing inside its read of a named pipe standing in for project `held`'s document
-// until `open()` writes the pipe; a listing still held at the end of a test is let go.
+// Holds every listing at its read of a project's document (the store's test point) until
+// `open()`; a listing still held at the end of a test is let go.
 struct ListingGate {
-  std::filesystem::path pipe;
   Recorder& listing;
   bool opened = false;
+  explicit ListingGate(Recorder& held) : listing(held) {
+    core::testing::pause_at(std::string(kProjectListReadPoint));
+  }
   void open() {
-    std::ofstream(pipe) << R"({"schemaVersion": 1, "kind": "project", "savedAt": 2, "data": 0})";
+    core::testing::resume(kProjectListReadPoint);
     opened = true;
   }
   ~ListingGate() {
@@ -124,16 +126,13 @@ struct ListingGate {
   }
 };
 
-// A named pipe as a project's document holds the listing inside its read until the test
-// writes the pipe: meanwhile the other store commands answer.
+// A listing held inside its read of a document: meanwhile the other store commands answer.
 TEST_F(StoreCommandsTest, QuickCommandsAnswerWhileAListingIsHeld) {
   project("done", R"({"schemaVersion": 1, "kind": "project", "savedAt": 1, "data": "done"})");
-  const auto pipe = default_root() / "held" / "project.json";
-  std::filesystem::create_directories(pipe.parent_path());
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  project("held", R"({"schemaVersion": 1, "kind": "project", "savedAt": 2, "data": 0})");
 
   Recorder listing;
-  ListingGate gate{pipe, listing};
+  ListingGate gate{listing};
   send("store_list_projects", json::object(), listing);
 
   EXPECT_EQ(call("store_info").outcome, ReplyOutcome::resolved);
@@ -153,11 +152,9 @@ TEST_F(StoreCommandsTest, QuickCommandsAnswerWhileAListingIsHeld) {
 // A deletion sent after a write of the same project lands after it, even while that write
 // waits behind a held listing: the project is gone at the end, not written back.
 TEST_F(StoreCommandsTest, ADeletionKeepsItsPlaceAfterAWriteOfItsProject) {
-  const auto pipe = default_root() / "held" / "project.json";
-  std::filesystem::create_directories(pipe.parent_path());
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  project("held", R"({"schemaVersion": 1, "kind": "project", "savedAt": 2, "data": 0})");
   Recorder listing;
-  ListingGate gate{pipe, listing};
+  ListingGate gate{listing};
   send("store_list_projects", json::object(), listing);
 
   Recorder write;

@@ -52,5 +52,27 @@ TEST(Base64, RefusesTextAStandardEncoderDoesNotMake) {
   EXPECT_EQ(base64_decode(""), "");
 }
 
+TEST(Base64, LenientReadingTakesBothAlphabetsBreaksAndPaddingAnywhere) {
+  const std::string bytes = "\xFB\xFF\xBFhello, audio";
+  std::string wrapped = base64_encode(bytes);
+  wrapped.insert(8, "\r\n");
+  wrapped.insert(4, " =");
+  EXPECT_EQ(base64_decode_lenient(wrapped), bytes);
+  EXPECT_EQ(base64_decode_lenient("-_-_"), base64_decode("+/+/"));
+  EXPECT_EQ(base64_decode_lenient("QQ"), "A") << "no padding: the leftover bits dropped";
+  EXPECT_EQ(base64_decode_lenient("Q"), "");
+  EXPECT_EQ(base64_decode_lenient(""), "");
+  std::string long_text;
+  for (int i = 0; i < 3; ++i) {
+    long_text += base64_encode(std::string(57, static_cast<char>('a' + i))) + "\n";
+  }
+  EXPECT_EQ(base64_decode_lenient(long_text),
+            std::string(57, 'a') + std::string(57, 'b') + std::string(57, 'c'));
+  const std::string_view refused_texts[] = {"QU*J", "QUJD\tRA==", std::string_view("QQ\0", 3)};
+  for (const std::string_view refused : refused_texts) {
+    EXPECT_EQ(base64_decode_lenient(refused), std::nullopt) << refused;
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::core

@@ -149,7 +149,7 @@ TEST(RemoveStaleTempFiles, NamesWithoutATimeAreJudgedByWhenTheFileWasWritten) {
   };
   touch("poster." + us + "-1.part.jpg", false);           // ours, maybe still being written
   touch("poster." + us + "-2.part.jpg", true);            // an earlier process's
-  touch("stt_chunk_" + us + "-7_0.flac", true);           // likewise
+  touch("stt_chunk_0." + us + "-7.part.flac", true);      // likewise
   touch("." + us + ".1000-" + us + ".thumb.jpg", false);  // no such shape
   const std::array<ProgramFolder, 2> folders = {{{"media"}, {"media/*", true}}};
   EXPECT_EQ(remove_stale_temp_files(folder.path(), folders), 2u);

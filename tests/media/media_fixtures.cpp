@@ -94,6 +94,7 @@ case "$mode" in
     exit 1 ;;
   folder_output)
     for out in "$@"; do :; done
+    rm -f "${out#file:}"
     mkdir -p "${out#file:}"
     exit 0 ;;
   stuck_progress)

@@ -100,7 +100,7 @@ struct FakeBehaviour {
     hang,             // never ends, prints nothing (exec sleep)
     hang_with_child,  // starts a sleeping child of its own, logs its pid, waits for it
     stuck_progress,   // prints a progress block at output time 0 every half second, forever
-    folder_output,    // makes a folder where its last argument names the output and exits 0
+    folder_output,    // makes a folder in place of the output its last argument names, exits 0
   };
   Mode mode = Mode::real;
   int exit_code = 0;

@@ -1,11 +1,11 @@
 #include "media/project_sources.hpp"
 
 #include "core/clock.hpp"
+#include "core/read_file.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/quick_hash.hpp"
 #include "media/source_import.hpp"
 #include "source_test_support.hpp"
-#include "storage/read_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST_F(ProjectSourcesTest, RelinkRefusesAnythingElseAndLeavesTheRecord) {
   const auto original = write("clip.mp4", bytes);
   const auto manifest = record(original);
   const auto folder = media_source_dir(project_, manifest.hash);
-  const auto before = storage::read_whole_file(folder / "source.json");
+  const auto before = core::read_file(folder / "source.json", 1ull << 32);
   const auto other = write("other.mp4", std::string(kSize, 'w'));
   bytes[kSize / 2] = 'x';
   const auto middle_differs = write("middle.mp4", bytes);
@@ -150,7 +150,7 @@ TEST_F(ProjectSourcesTest, RelinkRefusesAnythingElseAndLeavesTheRecord) {
   ASSERT_FALSE(folder_path);
   EXPECT_STREQ(folder_path.error().code, "io");
   EXPECT_EQ(folder_path.error().message, "อ่านไฟล์ ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์");
-  EXPECT_EQ(storage::read_whole_file(folder / "source.json"), before);
+  EXPECT_EQ(core::read_file(folder / "source.json", 1ull << 32), before);
 }
 
 TEST_F(ProjectSourcesTest, RelinkOfASmallFileNeedsOnlyTheQuickHash) {

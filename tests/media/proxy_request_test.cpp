@@ -127,6 +127,36 @@ TEST_F(ProxyRequestTest, LightSourceAskedForQuickGetsFullAndStaysFreshUntilTheFi
             "ไม่พบไฟล์ " + fs::canonical(dir()).string() + "/small.mp4 ไฟล์อาจถูกย้ายหรือลบไปแล้ว");
 }
 
+// A full proxy keeps the projects root under the cap: a project that is a link to a folder
+// elsewhere is one of its projects, and the folders beside that folder are none of the root's.
+TEST_F(ProxyRequestTest, AFullProxyKeepsTheRootUnderTheCapAndNothingBesideALinkedProject) {
+  const auto root = dir() / "root";
+  const auto elsewhere = dir() / "elsewhere";
+  fs::create_directories(root);
+  fs::create_directories(elsewhere / "project");
+  fs::create_directory_symlink(elsewhere / "project", root / "linked");
+  // An old proxy of 6 GiB (sparse, without its record: its file time is its last use).
+  const auto old_proxy = [](const fs::path& source) {
+    fs::create_directories(source);
+    std::ofstream(source / "source.json") << "{}";
+    std::ofstream(source / "proxy.mp4").close();
+    fs::resize_file(source / "proxy.mp4", 6ull << 30);
+    fs::last_write_time(source / "proxy.mp4", fs::file_time_type{});
+    return source / "proxy.mp4";
+  };
+  const auto in_root = old_proxy(root / "other" / "media" / "aa");
+  const auto beside = old_proxy(elsewhere / "sibling" / "media" / "bb");
+  const auto clip = testing::import_into(root / "linked", testing::make_clip(dir() / "clip.mp4"));
+  auto request = request_for(clip, ProxyTier::full);
+  request.projects_root = root;
+
+  const auto made = request_proxy(request, job_, queue_);
+  ASSERT_TRUE(made) << made.error().message;
+  EXPECT_FALSE(fs::exists(in_root));
+  EXPECT_TRUE(fs::exists(beside));
+  EXPECT_TRUE(fs::exists(clip.folder / "proxy.mp4"));
+}
+
 // Two requests for one source lined up behind busy permits: the first encodes, the second finds
 // its proxy once it gets a permit.
 class ProxyQueueTest : public ProxyRequestTest, public ::testing::WithParamInterface<int> {};

@@ -1,13 +1,13 @@
 #include "media/source_import.hpp"
 
 #include "core/clock.hpp"
+#include "core/read_file.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/ordered_steps.hpp"
 #include "media/quick_hash.hpp"
 #include "media/source_manifest.hpp"
 #include "source_test_support.hpp"
-#include "storage/read_file.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -210,13 +210,13 @@ TEST_F(SourceImportTest, RecordIsNotReusedForAFileWithAnotherMiddle) {
   const auto folder = media_source_dir(project_, *hash);
   fs::create_directories(folder);
   ASSERT_TRUE(write_source_manifest(folder, manifest));
-  const auto before = storage::read_whole_file(folder / "source.json");
+  const auto before = core::read_file(folder / "source.json", 1ull << 32);
 
   const auto refused = import_one(second);
   ASSERT_FALSE(refused);
   EXPECT_STREQ(refused.error().code, "hash_mismatch");
   EXPECT_EQ(refused.error().message, "ไฟล์ที่เลือกไม่ใช่ไฟล์เดิม เนื้อหาไม่ตรงกัน");
-  EXPECT_EQ(storage::read_whole_file(folder / "source.json"), before);
+  EXPECT_EQ(core::read_file(folder / "source.json", 1ull << 32), before);
 
   // A record without its own middle hash is compared with its file, when that is still there.
   manifest.middle_hash.reset();
@@ -387,7 +387,7 @@ class SideBySideImportTest : public SourceImportTest {
 std::map<std::string, std::string> folder_bytes(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& item : fs::directory_iterator(folder)) {
-    files[item.path().filename().string()] = *storage::read_whole_file(item.path());
+    files[item.path().filename().string()] = *core::read_file(item.path(), 1ull << 32);
   }
   return files;
 }
@@ -448,7 +448,7 @@ TEST_F(SideBySideImportTest, MakesTheSameFilesAndReportsAsOneAtATime) {
 }
 
 // One child fails: the import ends with the error and leaves exactly what one at a time would,
-// no temporary and no record.
+// no temporary and no record (and a source folder left empty is taken away).
 TEST_F(SideBySideImportTest, AFailedChildLeavesWhatOneAtATimeWould) {
   const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 2, .rate = 10});
   const struct {
@@ -474,6 +474,12 @@ TEST_F(SideBySideImportTest, AFailedChildLeavesWhatOneAtATimeWould) {
     ASSERT_FALSE(alone.entry);
     EXPECT_EQ(core::serialize_app_error(together.entry.error()),
               core::serialize_app_error(alone.entry.error()));
+    // A source folder left empty is taken away.
+    ASSERT_EQ(fs::exists(together.folder), !c.left.empty());
+    ASSERT_EQ(fs::exists(alone.folder), !c.left.empty());
+    if (c.left.empty()) {
+      continue;
+    }
     std::vector<std::string> names;
     for (const auto& [name, bytes] : folder_bytes(together.folder)) {
       names.push_back(name);
@@ -509,7 +515,9 @@ TEST_F(SideBySideImportTest, CancelKillsEveryRunningChildAndLeavesNothing) {
   for (const auto child : fake().child_pids()) {
     EXPECT_FALSE(testing::process_exists(child));
   }
-  EXPECT_TRUE(folder_bytes(imported.folder).empty());
+  // Nothing was made: the source folder goes too, and the project's media folder stays.
+  EXPECT_FALSE(fs::exists(imported.folder));
+  EXPECT_TRUE(fs::is_directory(imported.folder.parent_path()));
 }
 
 }  // namespace

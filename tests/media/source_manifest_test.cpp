@@ -1,7 +1,8 @@
 #include "media/source_manifest.hpp"
 
+#include "core/read_file.hpp"
 #include "core/scoped_temp_folder.hpp"
-#include "storage/read_file.hpp"
+#include "media/source_entry.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -33,7 +34,7 @@ Manifest sample_manifest() {
 }
 
 std::string read_text(const fs::path& file) {
-  return storage::read_whole_file(file).value_or("<unreadable>");
+  return core::read_file(file, 1ull << 32).value_or("<unreadable>");
 }
 
 TEST(SourceManifestTest, WritesPrettyJsonInDeclaredOrder) {
@@ -104,6 +105,62 @@ TEST(SourceManifestTest, ReadingRules) {
     EXPECT_EQ(parse_manifest(c.text).has_value(), c.readable) << c.name;
   }
   EXPECT_EQ(parse_manifest(with([](json& j) { j["version"] = 1; }))->version, 1u);
+}
+
+// The record names its derived files by plain names; anything else read from the file names no
+// file of the folder (and would lead a reader, an upload or a removal anywhere).
+TEST(SourceManifestTest, DerivedFilesAreOnlyPlainNames) {
+  json record = json::parse(core::record::write(sample_manifest()).dump());
+  record["filmstrip"] = {"filmstrip_0.jpg", "../x.jpg", "/etc/passwd", "filmstrip_1.jpg", ".."};
+  for (const char* name : {"/etc/hostname", "../../outside.wav", "sub/audio.wav", "..", ".", ""}) {
+    SCOPED_TRACE(name);
+    record["poster"] = name;
+    record["audio"] = name;
+    record["still"] = name;
+    const auto manifest = parse_manifest(record.dump());
+    ASSERT_TRUE(manifest) << manifest.error();
+    EXPECT_EQ(manifest->poster, std::nullopt);
+    EXPECT_EQ(manifest->audio, std::nullopt);
+    EXPECT_EQ(manifest->still, std::nullopt);
+    EXPECT_EQ(manifest->filmstrip,
+              (std::vector<std::string>{"filmstrip_0.jpg", "filmstrip_1.jpg"}));
+  }
+  record["audio"] = std::string("audio\0.wav", 10);
+  EXPECT_FALSE(parse_manifest(record.dump()));
+}
+
+// The audio of a source is a regular file in its folder, named plainly by its record; anything
+// else is no audio (the cloud transcription would upload what it names).
+TEST(SourceManifestTest, ASourcesAudioIsARegularFileOfItsFolder) {
+  const zorvik::testing::ScopedTempFolder temp;
+  const auto folder = temp.path() / "media" / "h1";
+  fs::create_directories(folder);
+  std::ofstream(folder / "audio.wav") << "RIFF";
+  std::ofstream(temp.path() / "outside.wav") << "RIFF, not the source's";
+  fs::create_symlink(temp.path() / "outside.wav", folder / "linked.wav");
+  fs::create_directory(folder / "folder.wav");
+  for (const auto& [name, found] :
+       std::vector<std::pair<std::string, bool>>{{"audio.wav", true},
+                                                 {(temp.path() / "outside.wav").string(), false},
+                                                 {"../../outside.wav", false},
+                                                 {"linked.wav", false},
+                                                 {"folder.wav", false},
+                                                 {"missing.wav", false}}) {
+    SCOPED_TRACE(name);
+    auto manifest = sample_manifest();
+    manifest.audio = name;
+    ASSERT_TRUE(write_source_manifest(folder, manifest));
+    const auto source = load_imported_source(folder);
+    if (found) {
+      ASSERT_TRUE(source) << source.error().message;
+      EXPECT_EQ(source->audio, folder / "audio.wav");
+    } else {
+      ASSERT_FALSE(source);
+      EXPECT_EQ(
+          core::serialize_app_error(source.error()),
+          core::serialize_app_error(core::app_error_new("no_audio", "ไฟล์นี้ไม่มีเสียงให้ถอดข้อความ")));
+    }
+  }
 }
 
 TEST(SourceManifestTest, MissingFolderOrRecordReadsAsNone) {

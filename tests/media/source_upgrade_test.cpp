@@ -1,9 +1,9 @@
 #include "media/source_upgrade.hpp"
 
+#include "core/read_file.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/probe.hpp"
 #include "source_test_support.hpp"
-#include "storage/read_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ class SourceUpgradeTest : public testing::MediaTest {
   }
 
   std::string record_text() {
-    return storage::read_whole_file(folder_ / "source.json").value_or("<none>");
+    return core::read_file(folder_ / "source.json", 1ull << 32).value_or("<none>");
   }
 
   fs::path folder_;

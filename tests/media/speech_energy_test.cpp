@@ -2,7 +2,7 @@
 #include "media/speech_energy.hpp"
 #include "analysis_test_support.hpp"
 #include "core/base64.hpp"
-#include "storage/read_file.hpp"
+#include "core/read_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +179,7 @@ TEST_F(SpeechEnergySourceTest, ImportedAudioIsAnalysedStoredAndReused) {
   EXPECT_NEAR(static_cast<unsigned char>(crossings[75]), 9, 1);
 
   const fs::path cache = clip.folder / "speech_energy.json";
-  const auto stored = storage::read_whole_file(cache);
+  const auto stored = core::read_file(cache, 1ull << 32);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->substr(0, 25), R"({"version":1,"hash":")" + clip.hash.substr(0, 4));
 

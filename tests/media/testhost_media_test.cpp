@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,66 @@ TEST(TesthostMediaTest, EngineInfoProbeAndImportAnswerTheirRecords) {
       "media_import", {{"projectDir", project.string()}, {"paths", {clip.string()}}});
   ASSERT_EQ(again["ok"], true);
   EXPECT_EQ(again["value"][0]["media"]["cached"], true);
+}
+
+// Named pipes where files should be (a proxy record, a file to relink to): an ordinary open of
+// one waits for a writer that never comes; each command answers at once instead.
+class TesthostPipeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clip_ = testing::make_clip(temp_.path() / "clip.mp4", {.seconds = 0.5});
+    auto started = fakes::TestHostProcess::start({.program = ZORVIK_TESTHOST_PATH});
+    ASSERT_TRUE(started) << started.error();
+    host_ = std::move(*started);
+    project_ = host_->data_dir() / "projects" / "project";
+    fs::create_directories(project_);
+    const auto imported = host_->invoke(
+        "media_import", {{"projectDir", project_.string()}, {"paths", {clip_.string()}}});
+    ASSERT_EQ(imported["value"][0]["ok"], true) << imported.dump();
+    hash_ = imported["value"][0]["media"]["hash"];
+  }
+
+  zorvik::testing::ScopedTempFolder temp_;
+  fs::path clip_;
+  std::unique_ptr<fakes::TestHostProcess> host_;
+  fs::path project_;
+  std::string hash_;
+};
+
+// A proxy video whose record is a pipe: counted by the video's own time, and cleared.
+TEST_F(TesthostPipeTest, AProxyRecordThatIsAPipeIsNoRecord) {
+  const auto& host = *host_;
+  const fs::path source = project_ / "media" / hash_;
+  std::ofstream(source / "proxy.mp4") << "a proxy";
+  ASSERT_EQ(::mkfifo((source / "proxy.json").c_str(), 0600), 0);
+  const auto usage = host.invoke("media_proxy_usage");
+  ASSERT_EQ(usage["ok"], true) << usage.dump();
+  EXPECT_EQ(usage["value"]["files"], 1);
+  EXPECT_EQ(usage["value"]["bytes"], 7);
+  const auto cleared = host.invoke("media_proxy_clear");
+  ASSERT_EQ(cleared["ok"], true) << cleared.dump();
+  EXPECT_EQ(cleared["value"]["files"], 1);
+  EXPECT_FALSE(fs::exists(source / "proxy.mp4"));
+}
+
+// Relinking to a pipe is refused, and leaves the source free for the next relink.
+TEST_F(TesthostPipeTest, RelinkToAPipeIsRefused) {
+  const auto& host = *host_;
+  const auto& project = project_;
+  const auto& hash = hash_;
+  const fs::path pipe = temp_.path() / "pipe.mp4";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const auto refused = host.invoke(
+      "media_relink", {{"projectDir", project.string()}, {"hash", hash}, {"newPath", pipe}});
+  EXPECT_EQ(refused["error"], json({{"code", "io"},
+                                    {"message", "อ่านไฟล์ ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์"},
+                                    {"detail", "not a regular file"}}));
+  const fs::path copy = temp_.path() / "copy.mp4";
+  fs::copy_file(clip_, copy);
+  const auto relinked = host.invoke(
+      "media_relink", {{"projectDir", project.string()}, {"hash", hash}, {"newPath", copy}});
+  ASSERT_EQ(relinked["ok"], true) << relinked.dump();
+  EXPECT_EQ(relinked["value"]["originalPath"], fs::canonical(copy).string());
 }
 
 }  // namespace

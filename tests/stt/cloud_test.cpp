@@ -83,7 +83,8 @@ TEST_F(CloudTest, LongSourcesGoUpInChunksWithTheFormInOrder) {
   EXPECT_EQ(transcript->chunks, 2u);
   EXPECT_EQ(transcript->model, "scribe_v2");
   EXPECT_EQ(read_transcript(source_folder()), transcript.value());
-  const auto raw = nlohmann::json::parse(*read_small_file(source_folder() / "scribe_raw.json"));
+  const auto raw =
+      nlohmann::json::parse(testing::read_text_file(source_folder() / "scribe_raw.json"));
   EXPECT_EQ(raw[1]["offset"], 1800.0);
   // The chunk files were the run's own and are gone with it.
   for (const auto& entry : fs::directory_iterator(source_folder())) {

@@ -4,6 +4,7 @@
 #include "secrets/backend.hpp"
 #include "secrets/keychain.hpp"
 #include "secrets/memory_backend.hpp"
+#include "stt/stt_test_support.hpp"
 #include "stt/transcript.hpp"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST(SttSettingsTest, SaveCreatesTheFolderAndWritesTheFileForm) {
   const zorvik::testing::ScopedTempFolder temp;
   const fs::path file = temp.path() / "new" / "stt-settings.json";
   ASSERT_TRUE(save_stt_settings(file, {SttEngine::auto_, std::nullopt, false}));
-  EXPECT_EQ(read_small_file(file),
+  EXPECT_EQ(testing::read_text_file(file),
             "{\n  \"engine\": \"auto\",\n  \"model\": null,\n  \"useGpu\": false\n}");
   EXPECT_EQ(read_stt_settings(file).use_gpu, false);
   EXPECT_EQ(read_stt_settings(temp.path() / "missing.json"), SttSettings{});

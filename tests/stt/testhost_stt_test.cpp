@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zorvik::stt {
 namespace {
@@ -17,15 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-TEST(TesthostSttTest, TranscribesAnImportedClipWithTheLocalEngineAndReportsIt) {
-  const zorvik::testing::ScopedTempFolder temp;
-  const auto clip = media::testing::make_clip(temp.path() / "clip.mp4",
-                                              {.width = 160, .height = 90, .seconds = 3});
-  const testing::FakeEngine engine(temp.path() / "engine");
-
-  // The host's catalogue: one small model, installed the way a download leaves it.
+// A host whose local engine is the fake one, with the test model installed the way a download
+// leaves it.
+std::unique_ptr<fakes::TestHostProcess> start_host_with_engine(const fs::path& temp) {
   const auto model = testing::test_model_spec();
-  const fs::path catalogue = temp.path() / "catalogue.json";
+  const fs::path catalogue = temp / "catalogue.json";
   std::ofstream(catalogue) << json({{"models",
                                      {{{"id", model.id},
                                        {"fileName", model.file_name},
@@ -36,7 +36,7 @@ TEST(TesthostSttTest, TranscribesAnImportedClipWithTheLocalEngineAndReportsIt) {
   auto started = fakes::TestHostProcess::start(
       {.program = ZORVIK_TESTHOST_PATH,
        .temp_prefix = "stt-host",
-       .environment = {{"ZORVIK_WHISPER_DIR", (temp.path() / "engine").string()},
+       .environment = {{"ZORVIK_WHISPER_DIR", (temp / "engine").string()},
                        {"ZORVIK_TEST_STT_CATALOGUE", catalogue.string()},
                        // No credential store: the key reads as absent at once.
                        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}},
@@ -46,8 +46,18 @@ TEST(TesthostSttTest, TranscribesAnImportedClipWithTheLocalEngineAndReportsIt) {
          std::ofstream(data / "stt" / "models" / model.file_name, std::ios::binary)
              << testing::test_model_bytes();
        }});
-  ASSERT_TRUE(started) << started.error();
-  const fakes::TestHostProcess& host = **started;
+  EXPECT_TRUE(started) << started.error();
+  return started ? std::move(*started) : nullptr;
+}
+
+TEST(TesthostSttTest, TranscribesAnImportedClipWithTheLocalEngineAndReportsIt) {
+  const zorvik::testing::ScopedTempFolder temp;
+  const auto clip = media::testing::make_clip(temp.path() / "clip.mp4",
+                                              {.width = 160, .height = 90, .seconds = 3});
+  const testing::FakeEngine engine(temp.path() / "engine");
+  const auto started = start_host_with_engine(temp.path());
+  ASSERT_TRUE(started);
+  const fakes::TestHostProcess& host = *started;
   const fs::path app = host.data_dir();
   const fs::path project = app / "projects" / "project";
 
@@ -103,6 +113,45 @@ TEST(TesthostSttTest, TranscribesAnImportedClipWithTheLocalEngineAndReportsIt) {
   EXPECT_EQ(chosen["value"]["selectedModel"], "test-model");
   EXPECT_EQ(host.invoke("stt_set_model", {{"id", "TEST-MODEL"}})["error"]["code"],
             "invalid_request");
+}
+
+// A source folder that is a link out of the project: neither engine writes anything through it
+// (the engine's output, the chunks, the transcript and its archive would all land outside).
+TEST(TesthostSttTest, ASourceFolderLinkedOutOfTheProjectIsRefused) {
+  const zorvik::testing::ScopedTempFolder temp;
+  const auto clip = media::testing::make_clip(temp.path() / "clip.mp4",
+                                              {.width = 160, .height = 90, .seconds = 3});
+  const testing::FakeEngine engine(temp.path() / "engine");
+  const auto started = start_host_with_engine(temp.path());
+  ASSERT_TRUE(started);
+  const fakes::TestHostProcess& host = *started;
+  const fs::path project = host.data_dir() / "projects" / "project";
+  const auto imported =
+      host.invoke("media_import", {{"projectDir", project.string()}, {"paths", {clip.string()}}});
+  ASSERT_EQ(imported["ok"], true) << imported.dump();
+  const std::string hash = imported["value"][0]["media"]["hash"];
+  const fs::path outside = temp.path() / "outside";
+  fs::rename(project / "media" / hash, outside);
+  fs::create_directory_symlink(outside, project / "media" / hash);
+  const auto names_outside = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(outside)) {
+      names.push_back(entry.path().lexically_relative(outside).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto before = names_outside();
+
+  for (const char* chosen : {"whisper", "elevenlabs"}) {
+    SCOPED_TRACE(chosen);
+    const auto answer = host.invoke(
+        "media_transcribe", {{"projectDir", project.string()}, {"hash", hash}, {"engine", chosen}});
+    EXPECT_EQ(answer["error"],
+              json({{"code", "invalid_request"}, {"message", "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"}}));
+  }
+  EXPECT_TRUE(engine.runs().empty());
+  EXPECT_EQ(names_outside(), before);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "stt/transcript.hpp"
+#include "stt/stt_test_support.hpp"
 #include "stt/transcript_cache.hpp"
 
 #include "core/scoped_temp_folder.hpp"
@@ -91,13 +92,13 @@ TEST(TranscriptCacheTest, RestoresTheFittingArchiveByteForByte) {
   const fs::path folder = temp.path();
   ASSERT_TRUE(save_transcript(folder, sample("model-b")));
   ASSERT_TRUE(save_transcript(folder, sample("model-a")));
-  const auto archived_b = read_small_file(transcript_cache_path(folder, "model-b", ""));
+  const auto archived_b = testing::read_text_file(transcript_cache_path(folder, "model-b", ""));
 
   // The current transcript fits: nothing is rewritten.
   EXPECT_EQ(restore_cached_transcript(folder, "model-a", std::nullopt)->model, "model-a");
   // Another model's archive becomes the current file, byte for byte.
   EXPECT_EQ(restore_cached_transcript(folder, "model-b", std::nullopt)->model, "model-b");
-  EXPECT_EQ(read_small_file(folder / "transcript.json"), archived_b);
+  EXPECT_EQ(testing::read_text_file(folder / "transcript.json"), archived_b);
 
   // A prompt asks for exactly that prompt; the empty prompt only for prompt-less transcripts.
   EXPECT_FALSE(restore_cached_transcript(folder, "model-b", std::string("x")));

@@ -7,11 +7,15 @@
 #include "ai/local/tool_path.hpp"
 #include "core/ascii_text.hpp"
 #include "core/number_text.hpp"
+#include "core/read_file.hpp"
 #include "core/utf8.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cerrno>
 #include <future>
 #include <vector>
 
@@ -89,46 +93,58 @@ std::string decode_utf16le(std::string_view bytes) {
   return out;
 }
 
-// The first bytes (for the byte order mark) and at most the last `kMaxLogBytes` of the file.
+// Up to `length` bytes of the open file from `offset`; fewer when it ends first.
+std::optional<std::string> read_range(int fd, std::uintmax_t offset, std::uintmax_t length) {
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+// The first bytes (for the byte order mark) and at most the last `kMaxLogBytes` of the file. The
+// log is a file of the program's work folder, read as core's reader opens one: a pipe or a link
+// in its place is no log.
 std::optional<std::string> read_log_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const auto opened = core::open_regular_file(AT_FDCWD, file);
+  struct stat info {};
+  if (!opened || ::fstat(opened->get(), &info) != 0) {
     return std::nullopt;
   }
-  std::error_code error;
-  const auto size = std::filesystem::file_size(file, error);
-  if (error) {
-    return std::nullopt;
-  }
+  const auto size = static_cast<std::uintmax_t>(std::max<off_t>(info.st_size, 0));
   if (size <= kMaxLogBytes) {
-    std::string bytes(size, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    return read_range(opened->get(), 0, size);
   }
-  std::string head(3, '\0');
-  in.read(head.data(), 3);
-  const bool utf16 = head[0] == '\xff' && head[1] == '\xfe';
+  const auto head = read_range(opened->get(), 0, 2);
+  const bool utf16 = head && *head == "\xff\xfe";
   std::uintmax_t offset = size - kMaxLogBytes;
   if (utf16 && offset % 2 != 0) {
     ++offset;  // stay on a code unit boundary
   }
-  in.seekg(static_cast<std::streamoff>(offset));
-  std::string tail(static_cast<std::size_t>(size - offset), '\0');
-  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-  tail.resize(static_cast<std::size_t>(in.gcount()));
-  return (utf16 ? std::string("\xff\xfe") : std::string()) + tail;
-}
-
-std::optional<std::string> read_small_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const auto tail = read_range(opened->get(), offset, size - offset);
+  if (!tail) {
     return std::nullopt;
   }
-  std::string bytes(kMaxExitFileBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
+  return (utf16 ? std::string("\xff\xfe") : std::string()) + *tail;
+}
+
+// The install's exit code and method, a few words.
+std::optional<std::string> read_exit_file(const std::filesystem::path& file) {
+  auto text = core::read_file(file, kMaxExitFileBytes);
+  return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
 }
 
 std::vector<std::string_view> tokens_of(std::string_view text) {
@@ -340,7 +356,7 @@ LocalSetupStatus local_setup_status_task(LocalTool tool) {
   const std::filesystem::path folder = local_ai_work_dir();
   // The files count only in a folder that is ours.
   const auto exit_text =
-      ensure_private_dir(folder) ? std::nullopt : read_small_file(install_exit_file(folder, tool));
+      ensure_private_dir(folder) ? std::nullopt : read_exit_file(install_exit_file(folder, tool));
   const auto tokens = exit_text ? tokens_of(*exit_text) : std::vector<std::string_view>{};
   const auto code = tokens.empty() ? std::nullopt : parse_exit_code(tokens[0]);
   if (code) {

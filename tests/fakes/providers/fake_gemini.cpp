@@ -1,5 +1,8 @@
 #include "fakes/providers/fake_gemini.hpp"
 
+#include "core/base64.hpp"
+#include "fakes/providers/speech_audio.hpp"
+
 namespace zorvik::fakes {
 
 using nlohmann::json;
@@ -13,6 +16,19 @@ json invalid_key_body() {
   return FakeGemini::error_body(400, "INVALID_ARGUMENT",
                                 "API key not valid. Please pass a valid API key.",
                                 "API_KEY_INVALID");
+}
+
+bool asks_for_audio(const json& body) {
+  const json::json_pointer modalities("/generationConfig/responseModalities");
+  if (!body.contains(modalities) || !body.at(modalities).is_array()) {
+    return false;
+  }
+  for (const auto& modality : body.at(modalities)) {
+    if (modality == "AUDIO") {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool key_matches(const fakes::FakeRequest& request, const std::string& key) {
@@ -44,6 +60,23 @@ FakeGemini::FakeGemini(std::string key) : ProviderFake(kHost, std::move(key)) {
                      error_body(400, "INVALID_ARGUMENT",
                                 "* GenerateContentRequest.contents: "
                                 "contents is not specified"));
+          return;
+        }
+        if (!streamed && asks_for_audio(body)) {
+          std::optional<WholeReply> queued;
+          {
+            std::lock_guard lock(speech_mutex_);
+            if (!speech_.empty()) {
+              queued = std::move(speech_.front());
+              speech_.pop_front();
+            }
+          }
+          if (queued) {
+            write_json(response, queued->status, queued->body);
+          } else {
+            write_json(response, 200,
+                       speech_reply(speech_pcm(24000, 1.0), "audio/L16;codec=pcm;rate=24000"));
+          }
           return;
         }
         answer(
@@ -112,6 +145,17 @@ std::vector<std::string> FakeGemini::text_turn(const std::vector<std::string>& d
     frames.push_back(frame(last ? chunk(parts, finish_reason, 11, 4) : chunk(parts)));
   }
   return frames;
+}
+
+void FakeGemini::queue_speech(int status, json body) {
+  std::lock_guard lock(speech_mutex_);
+  speech_.push_back(WholeReply{status, std::move(body)});
+}
+
+json FakeGemini::speech_reply(std::string_view audio, std::string_view mime_type) {
+  const json part{
+      {"inlineData", json{{"mimeType", mime_type}, {"data", core::base64_encode(audio)}}}};
+  return chunk(json::array({part}), "STOP", 40);
 }
 
 std::vector<std::string> FakeGemini::called_models() const {

@@ -1,11 +1,17 @@
 // Google's Gemini API at generativelanguage.googleapis.com: POST
 // /v1beta/models/{model}:generateContent, POST …:streamGenerateContent?alt=sse (server-sent
-// events, CRLF line ends, as the service writes them) and GET /v1beta/models (the key test). The
+// events, CRLF line ends, as the service writes them) and GET /v1beta/models (the key test). A
+// generateContent request whose `responseModalities` asks for "AUDIO" is speech: its answer
+// carries the audio as base64 inline data (24 kHz mono L16 unless a test queues another). The
 // key is accepted from the `x-goog-api-key` header or the `key` query parameter, as the service
 // accepts both; any other key gets the service's 400 "API key not valid" error shape.
 #pragma once
 
 #include "fakes/providers/provider_fake.hpp"
+
+#include <deque>
+#include <mutex>
+#include <string_view>
 
 namespace zorvik::fakes {
 
@@ -34,6 +40,15 @@ class FakeGemini : public ProviderFake {
 
   // The model names of the recorded model calls, in order ("{model}" of the path).
   std::vector<std::string> called_models() const;
+
+  // The next answer of a speech request (answers queue up, each used once).
+  void queue_speech(int status, nlohmann::json body);
+  // A speech answer whose one part holds `audio` as inline data of `mime_type`.
+  static nlohmann::json speech_reply(std::string_view audio, std::string_view mime_type);
+
+ private:
+  std::mutex speech_mutex_;
+  std::deque<WholeReply> speech_;  // guarded by speech_mutex_
 };
 
 }  // namespace zorvik::fakes

@@ -2,6 +2,7 @@
 
 #include "fakes/providers/fake_anthropic.hpp"
 #include "fakes/providers/provider_fake.hpp"
+#include "fakes/providers/speech_audio.hpp"
 
 #include <openssl/sha.h>
 
@@ -306,6 +307,37 @@ void FakeRorov::route() {
                    response.set_header("x-rorov-budget-left-mc", std::to_string(*left));
                  }
                  write_json(response, 200, FakeAnthropic::text_message(whole));
+               }));
+
+  server_.post("/v1/pellacor/tts",
+               guarded([this](const FakeRequest& request, FakeResponse& response) {
+                 const std::string authorization = request.get_header_value("authorization");
+                 const json body = parsed(request.body);
+                 std::optional<std::uint64_t> left;
+                 {
+                   const std::lock_guard lock(mutex_);
+                   if (!authorization.starts_with("Bearer ") ||
+                       !tickets_.contains(authorization.substr(7))) {
+                     write_json(response, 401, {{"code", "ticket"}});
+                     return;
+                   }
+                   left = budget_left_mc_;
+                 }
+                 if (!body.is_object() || !body.contains("text") || !body["text"].is_string() ||
+                     body.value("format", "") != "mp3_44100_128") {
+                   write_json(response, 400, {{"code", "bad_request"}});
+                   return;
+                 }
+                 std::uint64_t characters = 0;
+                 for (const char c : body["text"].get<std::string>()) {
+                   characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+                 }
+                 response.set_header("x-rorov-charged-mc", std::to_string(characters));
+                 if (left) {
+                   response.set_header("x-rorov-budget-left-mc", std::to_string(*left));
+                 }
+                 response.status = 200;
+                 response.set_content(speech_mp3(), "audio/mpeg");
                }));
 
   // Profile pictures: a PNG, an SVG, an oversize one and a redirect to another host.

@@ -2,8 +2,9 @@
 // relay under https://relay.rorov.test, plus a profile-picture host. It verifies enrolment
 // proofs of work, runs browser sign-ins (pending for a set number of polls, then done), issues
 // relay tickets with the budget the client asked for, streams or returns relayed model output in
-// the providers' formats with the relay's metering, and answers any status and body a test
-// arranges for a route. Every request is recorded by the server.
+// the providers' formats with the relay's metering, speaks relayed speech as real MP3 (charging
+// one mc per character of the text), and answers any status and body a test arranges for a
+// route. Every request is recorded by the server.
 #pragma once
 
 #include "fakes/fake_https_server.hpp"

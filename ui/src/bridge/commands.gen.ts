@@ -209,12 +209,12 @@ export interface CommandArgs {
   voice_read_audio: { path: string };
   media_build_dub: {
     projectDir: string;
-    pieces: readonly unknown[];
+    pieces: readonly DubPiece[];
     totalSec: number;
     outPath: string;
     jobId?: string | null;
   };
-  voice_clone: { name: string; samples: readonly unknown[] };
+  voice_clone: { name: string; samples: readonly CloneSample[] };
   voice_delete: { voiceId: string };
   voice_list: { refresh?: boolean | null; provider?: string | null };
   voice_preview: {
@@ -227,7 +227,7 @@ export interface CommandArgs {
   };
   voice_synthesize: {
     projectDir: string;
-    lines: readonly unknown[];
+    lines: readonly VoiceLine[];
     voiceId: string;
     modelId?: string | null;
     speed?: number | null;
@@ -483,13 +483,13 @@ export interface CommandReplies {
   sfx_builtin: unknown;
   sfx_local_prepare: unknown;
   sfx_local_scan: unknown;
-  voice_read_audio: unknown;
-  media_build_dub: unknown;
-  voice_clone: unknown;
-  voice_delete: unknown;
-  voice_list: unknown;
-  voice_preview: unknown;
-  voice_synthesize: unknown;
+  voice_read_audio: string;
+  media_build_dub: DubResult;
+  voice_clone: Voice;
+  voice_delete: null;
+  voice_list: Voice[];
+  voice_preview: string;
+  voice_synthesize: SynthesizedLine[];
   matte_download_model: MatteModelStatus;
   matte_preview: MattePreviewResult;
   matte_segment: MatteResult;
@@ -1593,6 +1593,56 @@ export interface VideoFile {
 export interface Attribution {
   text: string;
   url: string;
+}
+
+export interface DubPiece {
+  file: string;
+  at: number;
+  tempo?: number;
+  maxDur?: number | null;
+}
+
+export interface DubResult {
+  outPath: string;
+  duration: number;
+  pieces: number;
+}
+
+export interface CloneSample {
+  audioBase64: string;
+  ext: string;
+}
+
+export interface Voice {
+  id: string;
+  name: string;
+  gender: string | null;
+  age: string | null;
+  accent: string | null;
+  category: string | null;
+  previewUrl: string | null;
+  thaiVerified: boolean;
+  description: string | null;
+}
+
+export interface VoiceLine {
+  id: string;
+  text: string;
+}
+
+export interface SynthesizedLine {
+  id: string;
+  path: string;
+  durationSec: number;
+  cached: boolean;
+  alignment: Alignment | null;
+  chargedMc: number | null;
+}
+
+export interface Alignment {
+  characters: string[];
+  startTimes: number[];
+  endTimes: number[];
 }
 
 export interface MatteModelStatus {

@@ -4,6 +4,8 @@
 import type {
   AudioStats,
   CommandReplies,
+  DubPiece,
+  DubResult,
   Edl,
   EngineInfo,
   ImportItem,
@@ -25,6 +27,8 @@ import { checked, z } from "./reply";
 
 export type {
   AudioStats,
+  DubPiece,
+  DubResult,
   Edl,
   EngineInfo,
   ImportItem,
@@ -229,25 +233,25 @@ export function mediaPreviewFrame(path: string, t: number, width = 640): Promise
   );
 }
 
-export interface DubPiece {
-  file: string;
-  at: number;
-  tempo: number;
-  maxDur: number;
-}
+const dubResultSchema = z.object({
+  outPath: z.string(),
+  duration: z.number(),
+  pieces: z.number(),
+}) satisfies z.ZodMiniType<CommandReplies["media_build_dub"]>;
 
-const builtDubSchema = z.object({ outPath: z.string(), duration: z.number(), pieces: z.number() });
-export type BuiltDub = z.infer<typeof builtDubSchema>;
+/** The reply of `media_build_dub`. */
+export type BuiltDub = DubResult;
 
+/** Mixes the spoken lines into the one dub track the render reads (a job: progress, cancel). */
 export function mediaBuildDub(
   projectDir: string,
-  pieces: DubPiece[],
+  pieces: readonly DubPiece[],
   totalSec: number,
   outPath: string,
   jobId: string,
-): Promise<BuiltDub> {
+): Promise<DubResult> {
   return invoke("media_build_dub", { projectDir, pieces, totalSec, outPath, jobId }).then(
-    checked("media_build_dub", builtDubSchema),
+    checked("media_build_dub", dubResultSchema),
   );
 }
 

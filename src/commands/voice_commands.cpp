@@ -1,0 +1,175 @@
+#include "commands/voice_commands.hpp"
+
+#include "commands/args.hpp"
+#include "commands/project_job.hpp"
+#include "voice/dub_track.hpp"
+#include "voice/voice_audio.hpp"
+#include "voice/voice_catalogue.hpp"
+#include "voice/voice_clone.hpp"
+#include "voice/voice_over.hpp"
+
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace zorvik::voice {
+namespace {
+
+namespace arg = commands::arg;
+using commands::CallContext;
+
+struct SynthesizeArgs {
+  std::string project_dir;
+  std::vector<VoiceLine> lines;
+  std::string voice_id;
+  std::optional<std::string> model_id;
+  std::optional<double> speed;
+  std::optional<double> stability;
+  std::optional<std::string> provider;
+  std::optional<std::string> style;
+  std::optional<std::string> language;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &SynthesizeArgs::project_dir),
+                      arg::array("lines", &SynthesizeArgs::lines),
+                      arg::path("voiceId", &SynthesizeArgs::voice_id),
+                      arg::path("modelId", &SynthesizeArgs::model_id),
+                      arg::number("speed", &SynthesizeArgs::speed),
+                      arg::number("stability", &SynthesizeArgs::stability),
+                      arg::text("provider", &SynthesizeArgs::provider),
+                      arg::text("style", &SynthesizeArgs::style),
+                      arg::text("language", &SynthesizeArgs::language));
+  }
+};
+
+struct PreviewArgs {
+  std::string voice_id;
+  std::optional<std::string> text;
+  std::optional<std::string> model_id;
+  std::optional<std::string> provider;
+  std::optional<std::string> style;
+  std::optional<std::string> language;
+  static constexpr auto fields() {
+    return std::tuple(
+        arg::path("voiceId", &PreviewArgs::voice_id), arg::text("text", &PreviewArgs::text),
+        arg::path("modelId", &PreviewArgs::model_id), arg::text("provider", &PreviewArgs::provider),
+        arg::text("style", &PreviewArgs::style), arg::text("language", &PreviewArgs::language));
+  }
+};
+
+struct ListArgs {
+  std::optional<bool> refresh;
+  std::optional<std::string> provider;
+  static constexpr auto fields() {
+    return std::tuple(arg::boolean("refresh", &ListArgs::refresh),
+                      arg::text("provider", &ListArgs::provider));
+  }
+};
+
+struct CloneArgs {
+  std::string name;
+  std::vector<CloneSample> samples;
+  static constexpr auto fields() {
+    return std::tuple(arg::text("name", &CloneArgs::name),
+                      arg::array("samples", &CloneArgs::samples));
+  }
+};
+
+struct DeleteArgs {
+  std::string voice_id;
+  static constexpr auto fields() { return std::tuple(arg::path("voiceId", &DeleteArgs::voice_id)); }
+};
+
+struct ReadAudioArgs {
+  std::string path;
+  static constexpr auto fields() { return std::tuple(arg::path("path", &ReadAudioArgs::path)); }
+};
+
+struct DubArgs {
+  std::string project_dir;
+  std::vector<DubPiece> pieces;
+  double total_sec = 0;
+  std::string out_path;
+  std::optional<std::string> job_id;
+  static constexpr auto fields() {
+    return std::tuple(
+        arg::path("projectDir", &DubArgs::project_dir), arg::array("pieces", &DubArgs::pieces),
+        arg::number("totalSec", &DubArgs::total_sec), arg::path("outPath", &DubArgs::out_path),
+        arg::path("jobId", &DubArgs::job_id));
+  }
+};
+
+ai::AiResult<std::vector<SynthesizedLine>> on_synthesize(SynthesizeArgs args) {
+  const SynthesizeRequest request{.project_dir = std::move(args.project_dir),
+                                  .lines = std::move(args.lines),
+                                  .voice_id = std::move(args.voice_id),
+                                  .model_id = std::move(args.model_id),
+                                  .speed = args.speed,
+                                  .stability = args.stability,
+                                  .provider = std::move(args.provider),
+                                  .style = std::move(args.style),
+                                  .language = std::move(args.language)};
+  return voice_synthesize(request, VoiceContext::for_app());
+}
+
+ai::AiResult<std::string> on_preview(PreviewArgs args) {
+  const PreviewRequest request{.voice_id = std::move(args.voice_id),
+                               .text = std::move(args.text),
+                               .model_id = std::move(args.model_id),
+                               .provider = std::move(args.provider),
+                               .style = std::move(args.style),
+                               .language = std::move(args.language)};
+  return voice_preview(request, VoiceContext::for_app());
+}
+
+ai::AiResult<std::vector<Voice>> on_list(const ListArgs& args) {
+  return voice_list(args.provider, args.refresh.value_or(false), VoiceContext::for_app());
+}
+
+ai::AiResult<Voice> on_clone(const CloneArgs& args) {
+  return voice_clone(args.name, args.samples, VoiceContext::for_app());
+}
+
+ai::AiResult<void> on_delete(const DeleteArgs& args) {
+  return voice_delete(args.voice_id);
+}
+
+ai::AiResult<std::string> on_read_audio(const ReadAudioArgs& args) {
+  return voice_read_audio(args.path);
+}
+
+core::Result<DubResult> on_build_dub(DubArgs args, CallContext& call) {
+  // Without an identifier of its own, one dub at a time per process.
+  const std::string id =
+      args.job_id && !args.job_id->empty() ? *args.job_id : "dub-" + std::to_string(::getpid());
+  const auto job =
+      commands::open_project_job(call.events(), args.project_dir, commands::JobId::as_given(id));
+  if (!job) {
+    return std::unexpected(job.error());
+  }
+  const DubRequest request{.project = job->project(),
+                           .pieces = std::move(args.pieces),
+                           .total_sec = args.total_sec,
+                           .out_path = std::move(args.out_path)};
+  return build_dub_track(request, job->context());
+}
+
+}  // namespace
+
+void register_voice_commands(commands::CommandRegistry& registry) {
+  registry.add_long<SynthesizeArgs, std::vector<SynthesizedLine>>("voice_synthesize",
+                                                                  on_synthesize);
+  registry.add_long<PreviewArgs, std::string>("voice_preview", on_preview);
+  registry.add_long<ListArgs, std::vector<Voice>>("voice_list", on_list);
+  registry.add_long<CloneArgs, Voice>("voice_clone", on_clone);
+  registry.add_long<DeleteArgs, void>("voice_delete", on_delete);
+  // Up to 50 MiB read and encoded: off the main thread, in no order with other work.
+  registry.add_quick_off_thread<ReadAudioArgs, std::string>(
+      "voice_read_audio", on_read_audio,
+      [](const ReadAudioArgs&) { return std::optional<commands::WorkKey>(); });
+  registry.add_long<DubArgs, DubResult>("media_build_dub", on_build_dub);
+}
+
+}  // namespace zorvik::voice

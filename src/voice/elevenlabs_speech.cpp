@@ -1,0 +1,142 @@
+#include "voice/elevenlabs_speech.hpp"
+
+#include "ai/http/provider_facts.hpp"
+#include "core/base64.hpp"
+#include "core/record.hpp"
+#include "rorov/exchange.hpp"
+#include "voice/voice_provider.hpp"
+#include "voice/voice_texts.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorvik::voice {
+
+namespace {
+
+namespace record = core::record;
+using Type = ai::AiErrorKind::Type;
+
+struct VoiceSettings {
+  double stability = 0;
+  double speed = 0;
+
+  static const core::record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::written<&VoiceSettings::stability>("stability"),
+        record::written<&VoiceSettings::speed>("speed"),
+    };
+    static constexpr record::Table kTable{"VoiceSettings", kFields};
+    return kTable;
+  }
+};
+
+struct SpeechRequestBody {
+  std::string_view text;
+  std::string_view model_id;
+  std::string_view language_code;
+  VoiceSettings voice_settings;
+
+  static const core::record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::written<&SpeechRequestBody::text>("text"),
+        record::written<&SpeechRequestBody::model_id>("model_id"),
+        record::written<&SpeechRequestBody::language_code>("language_code"),
+        record::written<&SpeechRequestBody::voice_settings>("voice_settings"),
+    };
+    static constexpr record::Table kTable{"SpeechRequestBody", kFields};
+    return kTable;
+  }
+};
+
+// The reply's timing lists, read by the relayed replies' list readers: texts only for the
+// characters, numbers only for the times (a list holding anything else reads as none).
+struct TimestampLists {
+  std::optional<std::vector<std::string>> characters;
+  std::optional<std::vector<double>> start_times;
+  std::optional<std::vector<double>> end_times;
+
+  static const core::record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&TimestampLists::characters, rorov::json_text_list>("characters"),
+        record::defaulted<&TimestampLists::start_times, rorov::json_number_list>(
+            "character_start_times_seconds"),
+        record::defaulted<&TimestampLists::end_times, rorov::json_number_list>(
+            "character_end_times_seconds"),
+    };
+    static constexpr record::Table kTable{"TimestampLists", kFields};
+    return kTable;
+  }
+};
+
+struct SpeechReply {
+  std::optional<std::string> audio_base64;
+  std::optional<TimestampLists> alignment;
+
+  static const core::record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::defaulted<&SpeechReply::audio_base64, rorov::read_some_text>("audio_base64"),
+        record::defaulted<&SpeechReply::alignment, rorov::read_some_record<TimestampLists>>(
+            "alignment"),
+    };
+    static constexpr record::Table kTable{"SpeechReply", kFields};
+    return kTable;
+  }
+};
+
+std::optional<Alignment> whole_alignment(const std::optional<TimestampLists>& lists) {
+  if (!lists || !lists->characters || !lists->start_times || !lists->end_times) {
+    return std::nullopt;
+  }
+  const std::size_t count = lists->characters->size();
+  if (lists->start_times->size() != count || lists->end_times->size() != count) {
+    return std::nullopt;
+  }
+  return Alignment{*lists->characters, *lists->start_times, *lists->end_times};
+}
+
+}  // namespace
+
+double mp3_duration(std::size_t bytes) {
+  return std::round(static_cast<double>(bytes) * 8.0 / 128'000.0 * 1000.0) / 1000.0;
+}
+
+ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings) {
+  const SpeechRequestBody body{settings.text, settings.model, settings.language,
+                               VoiceSettings{settings.stability, settings.speed}};
+  ai::ProviderRequest request;
+  request.method = core::http::Method::post;
+  request.url = elevenlabs_url("/v1/text-to-speech/" + settings.voice_id +
+                               "/with-timestamps?output_format=mp3_44100_128");
+  request.headers.push_back({"content-type", "application/json"});
+  ai::append_provider_key_headers(request.headers, ai::KeyProvider::elevenlabs, key);
+  request.timeout = std::chrono::seconds(120);
+  request.upload = core::http::RawBody{record::write(body).dump(), std::string()};
+
+  const auto reply = voice_provider_send(std::move(request));
+  if (!reply) {
+    return std::unexpected(ai::ai_error(reply.error(), kElevenLabsName));
+  }
+  const auto decode_error = [] {
+    return ai::ai_error(ai::AiErrorKind::of(Type::decode), kElevenLabsName);
+  };
+  const auto read = rorov::read_reply<SpeechReply>(reply->body);
+  if (!read || !read->audio_base64) {
+    return std::unexpected(decode_error());
+  }
+  auto audio = core::base64_decode_lenient(*read->audio_base64);
+  if (!audio || audio->empty()) {
+    return std::unexpected(decode_error());
+  }
+  const double duration = mp3_duration(audio->size());
+  return SpokenAudio{.bytes = std::move(*audio),
+                     .duration_sec = duration,
+                     .alignment = whole_alignment(read->alignment),
+                     .charged_mc = std::nullopt};
+}
+
+}  // namespace zorvik::voice

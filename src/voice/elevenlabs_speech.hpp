@@ -1,0 +1,18 @@
+// ElevenLabs' branch of a spoken line: one text-to-speech request that also asks for the
+// characters' timestamps, with the user's key. MP3 at 128 kbit/s, its duration from its length,
+// and the timing when the reply's three lists are whole. No retries.
+#pragma once
+
+#include "ai/ai_error.hpp"
+#include "voice/voice_line.hpp"
+
+#include <string_view>
+
+namespace zorvik::voice {
+
+ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings);
+
+// Seconds of MP3 at a constant 128 kbit/s, rounded to the millisecond.
+double mp3_duration(std::size_t bytes);
+
+}  // namespace zorvik::voice

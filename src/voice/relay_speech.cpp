@@ -1,0 +1,226 @@
+#include "voice/relay_speech.hpp"
+
+#include "ai/rorov_endpoints.hpp"
+#include "core/app_error.hpp"
+#include "core/ascii_text.hpp"
+#include "core/record.hpp"
+#include "core/utf8.hpp"
+#include "rorov/account.hpp"
+#include "rorov/exchange.hpp"
+#include "rorov/identity.hpp"
+#include "rorov/session.hpp"
+#include "rorov/tickets.hpp"
+#include "voice/elevenlabs_speech.hpp"
+#include "voice/voice_texts.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace zorvik::voice {
+
+namespace {
+
+namespace record = core::record;
+using Type = ai::AiErrorKind::Type;
+
+constexpr std::size_t kEarliestCut = kRelayChunkChars / 4;  // 625
+constexpr std::uint64_t kMinRelayBudgetMc = 5'000;
+
+struct RelaySpeechBody {
+  std::string_view text;
+  std::string_view voice_id;
+  std::string_view model;
+  std::string_view format;
+
+  static const core::record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::written<&RelaySpeechBody::text>("text"),
+        record::written<&RelaySpeechBody::voice_id>("voiceId"),
+        record::written<&RelaySpeechBody::model>("model"),
+        record::written<&RelaySpeechBody::format>("format"),
+    };
+    static constexpr record::Table kTable{"RelaySpeechBody", kFields};
+    return kTable;
+  }
+};
+
+bool is_sentence_end(char32_t cp) {
+  return cp == U'\n' || cp == U'!' || cp == U'.' || cp == U'?' || cp == U'\u0E2F' ||
+         cp == U'\u3002';
+}
+
+// The code points of valid UTF-8 text with the byte where each starts (and the end at the back).
+struct CodePoints {
+  std::vector<char32_t> points;
+  std::vector<std::size_t> starts;
+};
+
+CodePoints code_points(std::string_view text) {
+  CodePoints out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    out.starts.push_back(at);
+    out.points.push_back(core::next_code_point(text, at));
+  }
+  out.starts.push_back(text.size());
+  return out;
+}
+
+// Characters in the next chunk when more than one window remains: just past the last mark of the
+// window that stands at 625 or later; a window without one tries white space; else a hard cut.
+std::size_t chunk_length(const CodePoints& text, std::size_t from) {
+  for (const auto marks : {&is_sentence_end, &core::is_unicode_space}) {
+    std::optional<std::size_t> last;
+    for (std::size_t i = 0; i < kRelayChunkChars; ++i) {
+      if (marks(text.points[from + i])) {
+        last = i;
+      }
+    }
+    if (last) {
+      return *last >= kEarliestCut ? *last + 1 : kRelayChunkChars;
+    }
+  }
+  return kRelayChunkChars;
+}
+
+std::uint64_t ceil_div(std::uint64_t numerator, std::uint64_t denominator) {
+  return numerator / denominator + (numerator % denominator != 0 ? 1 : 0);
+}
+
+ai::AiError relay_kind_error(ai::AiErrorKind kind) {
+  return ai::ai_error(std::move(kind), kRorovName);
+}
+
+}  // namespace
+
+ai::AiResult<std::string> relay_voice_model(const std::optional<std::string>& model) {
+  const std::string trimmed = model ? core::trim_unicode(*model) : std::string();
+  if (trimmed.empty() || trimmed == "eleven_v3") {
+    return std::string(kDefaultElevenLabsModel);
+  }
+  if (trimmed == "eleven_v4_turbo" || trimmed == "eleven_v4") {
+    return trimmed;
+  }
+  return std::unexpected(invalid_request_error(texts::kRelayBadModel));
+}
+
+bool is_relay_voice_id(std::string_view id) {
+  if (id.size() < 8 || id.size() > 40) {
+    return false;
+  }
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+std::vector<std::string> relay_text_chunks(std::string_view text) {
+  const std::string valid = core::utf8_lossy(core::trim_unicode(text));
+  const CodePoints points = code_points(valid);
+  const std::size_t total = points.points.size();
+  std::vector<std::string> chunks;
+  const auto add = [&](std::size_t from, std::size_t to) {
+    std::string chunk = core::trim_unicode(std::string_view(valid).substr(
+        points.starts[from], points.starts[to] - points.starts[from]));
+    if (!chunk.empty()) {
+      chunks.push_back(std::move(chunk));
+    }
+  };
+  std::size_t from = 0;
+  while (total - from > kRelayChunkChars) {
+    const std::size_t length = chunk_length(points, from);
+    add(from, from + length);
+    from += length;
+  }
+  add(from, total);
+  return chunks;
+}
+
+ChunkBudget relay_chunk_budget(std::size_t characters, std::string_view model) {
+  const std::uint64_t rate = model == "eleven_v4" ? 980'000 : 490'000;
+  const std::uint64_t estimate =
+      std::min(ceil_div(static_cast<std::uint64_t>(characters) * rate, 1000), kMaxRelayChunkMc);
+  const std::uint64_t budget =
+      std::clamp(ceil_div(estimate * 5, 4), kMinRelayBudgetMc, kMaxRelayChunkMc);
+  return {estimate, budget};
+}
+
+ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSettings& settings) {
+  const auto endpoints = ai::rorov_endpoints_for_app();
+  if (!endpoints) {
+    return std::unexpected(endpoints.error());
+  }
+  if (!is_relay_voice_id(settings.voice_id)) {
+    return std::unexpected(invalid_request_error(texts::kRelayBadVoice));
+  }
+  const auto model = relay_voice_model(settings.model);
+  if (!model) {
+    return std::unexpected(model.error());
+  }
+  const std::vector<std::string> chunks = relay_text_chunks(settings.text);
+  if (chunks.empty()) {
+    return std::unexpected(invalid_request_error(texts::kBlankText));
+  }
+  if (ai::rorov_endpoints_are_builtin(*endpoints)) {
+    return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::rorov_not_connected)));
+  }
+  const std::string& base = endpoints->account_api;
+  if (!session.secret(rorov::rorov_secret_names(base).account)) {
+    return std::unexpected(
+        ai::AiError{texts::kRelaySignedOutCode, std::string(texts::kRelaySignedOut)});
+  }
+
+  SpokenAudio spoken;
+  spoken.charged_mc = 0;
+  for (const auto& chunk : chunks) {
+    ChunkBudget budget = relay_chunk_budget(core::utf8_length(chunk), *model);
+    const std::string body =
+        record::write(RelaySpeechBody{chunk, settings.voice_id, *model, "mp3_44100_128"}).dump();
+    for (int attempt = 1;; ++attempt) {
+      if (attempt > 1) {
+        budget.budget_mc = std::min(budget.budget_mc * 2, kMaxRelayChunkMc);
+      }
+      const auto ticket = rorov::rorov_relay_ticket(session, *endpoints, "tts", *model,
+                                                    budget.estimate_mc, budget.budget_mc);
+      if (!ticket) {
+        return std::unexpected(ticket.error());
+      }
+      core::http::ServiceRequest request;
+      request.method = core::http::Method::post;
+      request.url = endpoints->relay + "/v1/pellacor/tts";
+      request.timeout = std::chrono::seconds(120);
+      request.headers.push_back({"content-type", "application/json"});
+      request.headers.push_back({"accept", "audio/mpeg"});
+      rorov::relay_request_headers(request, ticket->token, session.client_version, std::nullopt);
+      const auto reply = rorov::rorov_send_text(request, body);
+      if (!reply) {
+        return std::unexpected(relay_kind_error(reply.error()));
+      }
+      if (rorov::is_success(reply->status)) {
+        const auto type = rorov::find_header(reply->headers, "content-type");
+        if (reply->body.empty() ||
+            (type && core::ascii_lower(*type).find("json") != std::string::npos)) {
+          return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::decode)));
+        }
+        *spoken.charged_mc += rorov::header_u64(reply->headers, "x-rorov-charged-mc").value_or(0);
+        if (const auto left = rorov::header_u64(reply->headers, "x-rorov-budget-left-mc")) {
+          rorov::cache_ticket(session, base, "tts", *model, ticket->token, *left);
+        }
+        spoken.bytes.append(reply->body);
+        break;
+      }
+      if (rorov::ticket_rejected(reply->status, core::utf8_lossy(reply->body))) {
+        rorov::forget_ticket(session, base, "tts", *model);
+        if (attempt < 2) {
+          continue;
+        }
+      }
+      return std::unexpected(rorov::relay_error(session, base, *reply));
+    }
+  }
+  rorov::clear_account_status_cache(session);
+  spoken.duration_sec = mp3_duration(spoken.bytes.size());
+  return spoken;
+}
+
+}  // namespace zorvik::voice

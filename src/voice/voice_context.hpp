@@ -1,0 +1,27 @@
+// What the voice features take from the process and a test replaces: the wall clock (the voice
+// list cache's age, clone sample names), the wait between Gemini attempts, and the Rorov session
+// relay speech draws its tickets from.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zorvik::rorov {
+struct RorovSession;
+}  // namespace zorvik::rorov
+
+namespace zorvik::voice {
+
+struct VoiceContext {
+  std::function<std::uint64_t()> unix_secs;              // core::now_unix_secs in the app
+  std::function<void(std::chrono::milliseconds)> sleep;  // a real wait in the app
+  std::shared_ptr<rorov::RorovSession> rorov_session;    // null: the process's session
+
+  // The process's clock, waits and session.
+  static VoiceContext for_app();
+  rorov::RorovSession& session() const;
+};
+
+}  // namespace zorvik::voice
