@@ -1,7 +1,6 @@
 #include "brandkit/brand_files.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/ascii_text.hpp"
@@ -10,6 +9,7 @@
 #include "core/dialog_paths.hpp"
 #include "core/file_copy.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "storage/data_dir.hpp"
@@ -83,12 +83,12 @@ std::string component_text(const fs::path& component, std::string_view fallback)
 
 // An .ai file saved "PDF compatible" carries a PDF header within its first kilobyte.
 bool ai_is_pdf(const fs::path& source) {
-  core::UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  const auto fd = core::open_regular_file(AT_FDCWD, source);
   if (!fd) {
     return false;
   }
   std::array<char, kAiSniffBytes> head{};
-  const ssize_t got = ::read(fd.get(), head.data(), head.size());
+  const ssize_t got = ::read(fd->get(), head.data(), head.size());
   return got > 0 && std::string_view(head.data(), static_cast<std::size_t>(got)).find("%PDF-") !=
                         std::string_view::npos;
 }
@@ -102,13 +102,13 @@ storage::TextResult<void> copy_in(const fs::path& source, const fs::path& target
   if (!temp) {
     return std::unexpected(temp.error());
   }
-  core::UniqueFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  const auto from = core::open_regular_file(AT_FDCWD, source);
   if (!from) {
-    return failed(core::last_os_error());
+    return failed(from.error());
   }
   core::CopyOptions options;
   options.replace = true;  // the temporary output, made empty
-  auto copied = core::copy_into_file(from.get(), AT_FDCWD, temp->path(), options);
+  auto copied = core::copy_into_file(from->get(), AT_FDCWD, temp->path(), options);
   if (!copied) {
     return failed(copied.error().error);
   }
@@ -118,23 +118,27 @@ storage::TextResult<void> copy_in(const fs::path& source, const fs::path& target
   return move_into_place(*temp);
 }
 
-// The canonical brand-kit file opened for reading through the channels folder, with its size.
-struct OpenedBrandFile {
-  core::UniqueFd fd;
-  std::uint64_t size = 0;
-};
+// A stored file (canonical) read through the channels folder: its folder opened beneath it,
+// the file itself with no link in its last name, at most `cap` bytes.
+std::expected<std::string, std::error_code> read_stored(const fs::path& data,
+                                                        const fs::path& canonical,
+                                                        std::uint64_t cap) {
+  auto folder = core::open_inside(data / "channels", canonical.parent_path(),
+                                  O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (!folder) {
+    return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+  }
+  return core::read_file_at(folder->fd.get(), canonical.filename(), cap);
+}
 
-storage::TextResult<OpenedBrandFile> open_brand_file(const fs::path& data,
-                                                     const fs::path& canonical) {
-  auto opened = core::open_inside(data / "channels", canonical, O_RDONLY | O_CLOEXEC);
-  if (!opened) {
-    return refuse(kCannotOpen);
+// The refusal for a failed read: `too_large` its size text, a file that is gone or no longer a
+// regular file the gone text, anything else "เปิดไฟล์ไม่ได้".
+std::unexpected<std::string> read_refusal(const std::error_code& error,
+                                          std::string_view too_large) {
+  if (error == core::FileReadRefusal::too_large) {
+    return refuse(too_large);
   }
-  struct stat info {};
-  if (::fstat(opened->fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return refuse(kFileGone);
-  }
-  return OpenedBrandFile{std::move(opened->fd), static_cast<std::uint64_t>(info.st_size)};
+  return refuse(core::is_missing_or_unusable(error) ? kFileGone : kCannotOpen);
 }
 
 std::string_view mime_of(std::string_view ext) {
@@ -292,16 +296,9 @@ storage::TextResult<std::string> brandkit_read_file(const fs::path& data, const 
   if (!canonical) {
     return std::unexpected(canonical.error());
   }
-  auto opened = open_brand_file(data, *canonical);
-  if (!opened) {
-    return std::unexpected(opened.error());
-  }
-  if (opened->size > kMaxBrandFileBytes) {
-    return refuse(kTooLarge100);
-  }
-  auto bytes = core::read_all_capped(opened->fd.get(), kMaxBrandFileBytes);
+  auto bytes = read_stored(data, *canonical, kMaxBrandFileBytes);
   if (!bytes) {
-    return refuse(bytes.error() == std::errc::file_too_large ? kTooLarge100 : kCannotOpen);
+    return read_refusal(bytes.error(), kTooLarge100);
   }
   return std::move(*bytes);
 }
@@ -325,30 +322,11 @@ storage::TextResult<std::string> brand_read_file(const fs::path& data, const fs:
   if (error || !fs::is_regular_file(status)) {
     return refuse(kFileGone);
   }
-  core::UniqueFd fd;
-  if (in_kit) {
-    auto opened = open_brand_file(data, *in_kit);
-    if (!opened) {
-      return std::unexpected(opened.error());
-    }
-    fd = std::move(opened->fd);
-  } else {
-    fd = core::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd) {
-      return refuse(kCannotOpen);
-    }
-  }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return refuse(kFileGone);
-  }
   constexpr std::string_view kTooLarge20 = "ไฟล์ใหญ่เกิน 20 MB";
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxDataUrlBytes) {
-    return refuse(kTooLarge20);
-  }
-  auto bytes = core::read_all_capped(fd.get(), kMaxDataUrlBytes);
+  auto bytes = in_kit ? read_stored(data, *in_kit, kMaxDataUrlBytes)
+                      : core::read_file(path, kMaxDataUrlBytes, core::LastLink::refuse);
   if (!bytes) {
-    return refuse(bytes.error() == std::errc::file_too_large ? kTooLarge20 : kCannotOpen);
+    return read_refusal(bytes.error(), kTooLarge20);
   }
   return fmt::format("data:{};base64,{}", mime_of(*ext), core::base64_encode(*bytes));
 }

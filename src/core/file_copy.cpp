@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <memory>
 
@@ -59,27 +58,6 @@ std::error_code write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
   return {};
-}
-
-std::expected<std::string, std::error_code> read_all_capped(int fd, std::uint64_t limit) {
-  std::string out;
-  std::array<char, 65'536> piece{};
-  for (;;) {
-    const ssize_t got = ::read(fd, piece.data(), piece.size());
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return std::unexpected(last_os_error());
-    }
-    if (got == 0) {
-      return out;
-    }
-    if (out.size() + static_cast<std::size_t>(got) > limit) {
-      return std::unexpected(std::make_error_code(std::errc::file_too_large));
-    }
-    out.append(piece.data(), static_cast<std::size_t>(got));
-  }
 }
 
 }  // namespace zorvik::core

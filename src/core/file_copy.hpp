@@ -1,7 +1,6 @@
 // The one loop that copies a file's content: from an open source into a target opened by name
 // below a folder, never through a link, in pieces. What becomes of the finished copy (its times,
 // its permissions, a flush, the close) is the caller's, as is removing a target after a failure.
-// Also the whole writes to, and the capped whole reads of, an open descriptor.
 #pragma once
 
 #include "core/unique_fd.hpp"
@@ -11,7 +10,6 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -46,10 +44,5 @@ std::expected<UniqueFd, CopyError> copy_into_file(int from_fd, int folder_fd,
 // Writes all of `bytes` to `fd`, again after an interruption or a short write; a write that
 // takes nothing fails with EIO.
 std::error_code write_all(int fd, std::string_view bytes);
-
-// What `fd` holds from its position to its end, again after an interruption; once more than
-// `limit` bytes came, `file_too_large` (so a file grown after its size was looked at is still
-// caught, holding at most `limit` plus one piece).
-std::expected<std::string, std::error_code> read_all_capped(int fd, std::uint64_t limit);
 
 }  // namespace zorvik::core

@@ -8,12 +8,12 @@
 #include "core/beneath.hpp"
 #include "core/cancel.hpp"
 #include "core/download_verified.hpp"
-#include "core/file_copy.hpp"
 #include "core/folder_walk.hpp"
 #include "core/http.hpp"
 #include "core/http_service.hpp"
 #include "core/json.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
 #include "core/utf8.hpp"
 #include "sample/sample_download.hpp"
 #include "storage/data_dir.hpp"
@@ -55,11 +55,7 @@ std::string megabytes(std::uint64_t limit) {
 }
 
 std::optional<std::string> read_small_file(const fs::path& path, std::uint64_t limit) {
-  core::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (!fd) {
-    return std::nullopt;
-  }
-  auto bytes = core::read_all_capped(fd.get(), limit);
+  auto bytes = core::read_file(path, limit);
   if (!bytes) {
     return std::nullopt;
   }
@@ -69,11 +65,12 @@ std::optional<std::string> read_small_file(const fs::path& path, std::uint64_t l
 // Reads a stored file of the library through the library folder, never through a link out.
 std::expected<std::string, std::error_code> read_stored(const fs::path& folder, const fs::path& rel,
                                                         std::uint64_t limit) {
-  auto opened = core::open_inside(folder, folder / rel, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (!opened) {
+  auto inner =
+      core::open_inside(folder, (folder / rel).parent_path(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (!inner) {
     return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
   }
-  return core::read_all_capped(opened->fd.get(), limit);
+  return core::read_file_at(inner->fd.get(), rel.filename(), limit);
 }
 
 // The catalogue file `file` into `target`, of exactly the declared size and digest. Nothing can

@@ -19,7 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-TEST(BrandKitTestHost, FilesDocumentsAndTheBrandSite) {
+// The host runs ffmpeg through this process's fake-ffmpeg folder, which each test resets.
+class BrandKitTestHost : public media::testing::MediaTest {};
+
+TEST_F(BrandKitTestHost, FilesDocumentsAndTheBrandSite) {
   fakes::FakeBrandSite site;
   const std::string png = "\x89PNG\r\n\x1a\n" + std::string(64, 'p');
   site.serve("/", "<title>Acme</title>", "text/html; charset=utf-8");
@@ -104,7 +107,7 @@ TEST(BrandKitTestHost, FilesDocumentsAndTheBrandSite) {
             R"({"ok":false,"error":"ไม่พบไฟล์ อาจถูกย้ายหรือลบไปแล้ว"})");
 }
 
-TEST(BrandKitTestHost, TheFontLibrary) {
+TEST_F(BrandKitTestHost, TheFontLibrary) {
   fakes::FakeFontEndpoint endpoint;
   const std::string font = "OTTO a font";
   core::Sha256 digest;
