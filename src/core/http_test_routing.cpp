@@ -39,10 +39,6 @@ void testing::clear_test_routing() {
   routing.reset();
 }
 
-}  // namespace zorvik::core::http
-
-namespace zorvik::core::http {
-
 void testing::set_test_host_addresses(std::map<std::string, std::vector<std::string>> addresses) {
   std::lock_guard lock(routing_mutex);
   host_addresses = std::move(addresses);
