@@ -4,57 +4,32 @@
 #include "core/asset_scope.hpp"
 #include "crash/crash_collector.hpp"
 #include "mcp/mcp_server.hpp"
-
-#include <mutex>
+#include "sound/sound_folders.hpp"
+#include "sound/sound_pack.hpp"
 
 namespace zorvik::app {
-namespace {
-
-struct SoundPackSlot {
-  std::mutex mutex;
-  std::optional<std::filesystem::path> folder;  // guarded by mutex; set at most once
-};
-
-SoundPackSlot& sound_pack_slot() {
-  static auto* slot = new SoundPackSlot();
-  return *slot;
-}
-
-}  // namespace
-
-bool record_builtin_sound_pack(const std::filesystem::path& resource_folder) {
-  const auto folder = resource_folder / "sfx";
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(folder / "manifest.json", error)) {
-    return false;
-  }
-  auto& slot = sound_pack_slot();
-  std::lock_guard lock(slot.mutex);
-  if (!slot.folder) {
-    slot.folder = folder;
-  }
-  return true;
-}
-
-std::optional<std::filesystem::path> builtin_sfx_dir() {
-  auto& slot = sound_pack_slot();
-  std::lock_guard lock(slot.mutex);
-  return slot.folder;
-}
 
 void allow_sound_folders(const std::filesystem::path& data_folder) {
   core::asset_scope_allow_directory(data_folder / "music", core::DirectoryScope::entries);
   core::asset_scope_allow_directory(data_folder / "sfx", core::DirectoryScope::entries);
 }
 
+void allow_music_previews() {
+  if (const auto previews = sound::music_preview_dir()) {
+    core::asset_scope_allow_directory(*previews, core::DirectoryScope::entries);
+  }
+}
+
 void setup_app_folders(const AppFolders& folders, std::shared_ptr<core::EventSink> events) {
   try {
     if (folders.resources) {
-      record_builtin_sound_pack(*folders.resources);
+      sound::record_builtin_sound_pack(*folders.resources);
     }
     if (folders.data) {
       allow_sound_folders(*folders.data);
-      // FIXME: the music preview cache is opened here too once the music subsystem exists.
+    }
+    allow_music_previews();
+    if (folders.data) {
       analytics::analytics_load(*folders.data);
     }
     // The MCP server finds its own folder; it is started whether or not the shell knows one.

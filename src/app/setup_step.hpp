@@ -1,9 +1,9 @@
 // The setup step's work that needs no window: records the built-in sound pack, opens the data
-// folder's music and sound folders to the asset scheme, loads the usage-analytics state and starts
-// its delivery task, hands the MCP server its way to the front end (starting it when `mcp.json`
-// says so) and spawns the start-up crash collector. The app runs it from the shell's setup hook
-// once the main window is fitted (shell_callbacks.hpp); the test host's `--setup` runs it before
-// it listens.
+// folder's music and sound folders and the music preview cache to the asset scheme, loads the
+// usage-analytics state and starts its delivery task, hands the MCP server its way to the front end
+// (starting it when `mcp.json` says so) and spawns the start-up crash collector. The app runs it
+// from the shell's setup hook once the main window is fitted (shell_callbacks.hpp); the test host's
+// `--setup` runs it before it listens.
 #pragma once
 
 #include "core/event_sink.hpp"
@@ -26,13 +26,11 @@ void setup_app_folders(const AppFolders& folders, std::shared_ptr<core::EventSin
 
 // Steps of the setup, each usable on its own.
 
-// Puts `<resource folder>/sfx` into the built-in sound pack slot when it holds a regular file
-// `manifest.json`; answers whether it did.
-bool record_builtin_sound_pack(const std::filesystem::path& resource_folder);
-// The built-in sound pack's folder, once recorded (set at most once).
-std::optional<std::filesystem::path> builtin_sfx_dir();
-
 // Allows `music` and `sfx` of the data folder, their direct entries only.
 void allow_sound_folders(const std::filesystem::path& data_folder);
+
+// Allows the music preview cache, its direct entries only, so copies made by earlier runs stay
+// playable; nothing when the cache folder cannot be named.
+void allow_music_previews();
 
 }  // namespace zorvik::app

@@ -19,9 +19,6 @@ inline constexpr std::string_view kWikimediaDomains[] = {"wikimedia.org"};
 // Openverse's own, Flickr's static files, Flickr's, rawpixel's and StockSnap's.
 inline constexpr std::string_view kOpenverseDomains[] = {
     "openverse.org", "staticflickr.com", "flickr.com", "rawpixel.com", "stocksnap.io"};
-// The audio hosts of the Openverse audio sources: Jamendo's, Wikimedia's and Freesound's.
-inline constexpr std::string_view kOpenverseAudioDomains[] = {"jamendo.com", "wikimedia.org",
-                                                              "freesound.org"};
 
 inline constexpr std::string_view kPexelsApiHost = "api.pexels.com";
 inline constexpr std::string_view kPexelsSiteHost = "www.pexels.com";

@@ -21,6 +21,7 @@
 #include "commands/rorov_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/social_commands.hpp"
+#include "commands/sound_commands.hpp"
 #include "commands/store_commands.hpp"
 #include "commands/stt_commands.hpp"
 #include "commands/system_info_commands.hpp"
@@ -55,6 +56,7 @@ void register_all_commands(CommandRegistry& registry) {
   mcp::register_mcp_commands(registry);
   social::register_social_commands(registry);
   voice::register_voice_commands(registry);
+  sound::register_sound_commands(registry);
 }
 
 }  // namespace zorvik::commands

@@ -43,7 +43,7 @@ struct ProgramFolder {
 inline constexpr std::string_view kCrashFolder = "crash";
 inline constexpr std::string_view kTrashFolder = "trash";
 inline constexpr std::string_view kCrashFilesFolder = "crash/minidumps";
-inline constexpr std::array<ProgramFolder, 12> kDataFolders = {{
+inline constexpr std::array<ProgramFolder, 14> kDataFolders = {{
     {kCrashFolder},                 // the session marker, panic files, the collector's state
     {kCrashFilesFolder},            // the native crash files the crash reporter writes
     {kTrashFolder},                 // what the clean-up measures and empties
@@ -56,15 +56,20 @@ inline constexpr std::array<ProgramFolder, 12> kDataFolders = {{
     {"channels/*/brandkit", true},  // each channel's brand kit: copies and pictures in the making
     {"fonts"},                      // the font library's catalogue cache
     {"matte"},                      // the matting models
+    {"music"},                      // added music tracks and their licence sidecars
+    {"sfx"},                        // added sound effects and their licence sidecars
 }};
 
 // In the cache folder.
-inline constexpr std::array<ProgramFolder, 5> kCacheFolders = {{
+inline constexpr std::array<ProgramFolder, 8> kCacheFolders = {{
     {"updates"},            // downloaded updates
     {"broll-preview"},      // stock thumbnails and preview clips fetched without a project
     {"voice"},              // the account's voice list (`voices.json`)
     {"voice/preview"},      // spoken voice previews and their timing
     {"voice/clone", true},  // recorded samples while cloning converts them
+    {"music-preview"},      // preview copies of music search hits
+    {"sfx", true},          // synthetic sounds and the local sound index
+    {"sfx/local", true},    // the sound taken out of videos
 }};
 
 // Who made a temporary file, read from its name: the writer's process and, when the name tells

@@ -215,6 +215,19 @@ Read<void> read_each(const Json& list, void* out, Read<void> (*add)(const Json& 
   return {};
 }
 
+Read<void> read_members(const Json& object, void* out,
+                        Read<void> (*add)(const std::string& key, const Json& item, void* out)) {
+  if (!object.is_object()) {
+    return fault(invalid_type_text(object, "a map"));
+  }
+  for (const auto& [key, item] : object.items()) {
+    if (auto member = add(key, item, out); !member) {
+      return std::unexpected(under(key, std::move(member.error())));
+    }
+  }
+  return {};
+}
+
 Read<void> read_parsed(std::string_view text, void* out,
                        Read<void> (*read)(const Json& value, void* out)) {
   std::optional<Fault> repeated;

@@ -327,6 +327,9 @@ Read<std::size_t> read_word_index(const Json& value, std::span<const std::string
 // The generic loops (record.cpp).
 Read<void> read_fields(const Json& value, const Table& table, void* record);
 Read<void> read_each(const Json& list, void* out, Read<void> (*add)(const Json& item, void* out));
+// The same over the members of an object, each with its key.
+Read<void> read_members(const Json& object, void* out,
+                        Read<void> (*add)(const std::string& key, const Json& item, void* out));
 // Parses `text` (nesting capped, as core::parse_json) and reads it with `read`; a key given
 // twice anywhere is refused with its place ("ranges[1]: duplicate field `end`").
 Read<void> read_parsed(std::string_view text, void* out,
@@ -374,6 +377,27 @@ Read<std::vector<T>> list_of(const Json& value) {
   return out;
 }
 
+template <typename T, auto Reader>
+Read<void> add_read_member(const std::string& key, const Json& item, void* out) {
+  auto read = Reader(item);
+  if (!read) {
+    return std::unexpected(std::move(read.error()));
+  }
+  static_cast<std::map<std::string, T>*>(out)->insert_or_assign(key, std::move(*read));
+  return {};
+}
+
+// An object whose values `Reader` reads, by their keys (a map's members); a value's refusal is
+// placed under its key.
+template <typename T, auto Reader = &read_value<T>>
+Read<std::map<std::string, T>> map_of(const Json& value) {
+  std::map<std::string, T> out;
+  if (auto each = read_members(value, &out, &add_read_member<T, Reader>); !each) {
+    return std::unexpected(std::move(each.error()));
+  }
+  return out;
+}
+
 // The reader a member's type implies: texts, booleans, f64, u32, u64, i32, lists, records,
 // worded enumerations and free JSON.
 template <typename T>
@@ -394,6 +418,10 @@ Read<T> read_value(const Json& value) {
     return read_free(value);
   } else if constexpr (detail::Vector<T>::value) {
     return list_of<typename detail::Vector<T>::item>(value);
+  } else if constexpr (detail::TextMap<T>::value) {
+    static_assert(std::is_same_v<T, std::map<std::string, typename detail::TextMap<T>::item>>,
+                  "a map of texts in their plain order");
+    return map_of<typename detail::TextMap<T>::item>(value);
   } else if constexpr (Record<T>) {
     return read<T>(value);
   } else if constexpr (Worded<T>) {

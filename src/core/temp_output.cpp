@@ -84,9 +84,14 @@ TempOutput::~TempOutput() {
 }
 
 std::error_code TempOutput::commit() {
-  if (const auto error = move_into_place(path_, target_)) {
+  return commit_as(target_);
+}
+
+std::error_code TempOutput::commit_as(const fs::path& target) {
+  if (const auto error = move_into_place(path_, target)) {
     return error;
   }
+  target_ = target;
   path_.clear();
   return {};
 }

@@ -43,6 +43,9 @@ class TempOutput {
   // Renames the file over the target. The system's error, or none; after a failure the file is
   // still ours and still removed when dropped.
   std::error_code commit();
+  // The same over another name in place of the target it was made for: an output whose type,
+  // and so its extension, is known only once it is written.
+  std::error_code commit_as(const std::filesystem::path& target);
   // Removes the file now; a failure is ignored.
   void remove();
 

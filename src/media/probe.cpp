@@ -10,11 +10,16 @@
 
 #include <sys/stat.h>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace zorvik::media {
 
-core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
-                                    const core::CancelFlag& cancel) {
+namespace {
+
+core::Result<MediaInfo> probe_with(const std::filesystem::path& path,
+                                   const core::CancelFlag& cancel,
+                                   std::function<std::optional<core::AppError>()> watch) {
   const std::string path_text = core::utf8_lossy(path.native());
 
   struct stat metadata {};
@@ -26,10 +31,15 @@ core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
   if (!ffprobe) {
     return std::unexpected(std::move(ffprobe.error()));
   }
-  auto output = run_ffmpeg(*ffprobe,
-                           {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
-                            ffmpeg_file_arg(path)},
-                           "ffprobe", kProbeOutputLimitBytes, cancel);
+  FfmpegRun run;
+  run.program = *ffprobe;
+  run.args = {"-v",           "error",         "-print_format",      "json",
+              "-show_format", "-show_streams", ffmpeg_file_arg(path)};
+  run.step = "ffprobe";
+  run.cancel = cancel;
+  run.stdout_limit = kProbeOutputLimitBytes;
+  run.watch = std::move(watch);
+  auto output = run_ffmpeg(run);
   if (!output) {
     if (std::strcmp(output.error().code, "ffmpeg_failed") == 0) {
       return std::unexpected(
@@ -48,6 +58,20 @@ core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
     return std::unexpected(probe_failed_error(path_text, info.error()));
   }
   return std::move(*info);
+}
+
+}  // namespace
+
+core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
+                                    const core::CancelFlag& cancel) {
+  return probe_with(path, cancel, {});
+}
+
+core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
+                                    const core::CancelFlag& cancel,
+                                    std::chrono::steady_clock::time_point deadline,
+                                    std::string message) {
+  return probe_with(path, cancel, deadline_watch(deadline, std::move(message)));
 }
 
 }  // namespace zorvik::media

@@ -6,7 +6,9 @@
 #include "core/cancel.hpp"
 #include "media/media_info.hpp"
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 
 namespace zorvik::media {
 
@@ -17,5 +19,12 @@ inline constexpr std::size_t kProbeOutputLimitBytes = 8'388'608;
 // not JSON or without an audio or video stream) and `cancelled`.
 core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
                                     const core::CancelFlag& cancel);
+
+// The same within a time limit: once `deadline` passes, ffprobe is stopped and the answer is
+// `timeout` with `message`.
+core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
+                                    const core::CancelFlag& cancel,
+                                    std::chrono::steady_clock::time_point deadline,
+                                    std::string message);
 
 }  // namespace zorvik::media

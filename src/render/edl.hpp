@@ -12,6 +12,7 @@
 #pragma once
 
 #include "media/framing.hpp"
+#include "sound/sfx_sound.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -37,6 +38,8 @@ using media::MotionKind;
 using media::RangeZoom;
 using media::word;
 using media::ZoomKey;
+// The kinds of sound effect belong to the sound library, which synthesises them.
+using sound::SfxSound;
 
 // Choices. The declaration order is the order of the words in the list's spelling.
 enum class OverlayKind { caption, broll, hook, logo, keyword };
@@ -45,21 +48,6 @@ enum class BubbleCorner { top_left, top_right, bottom_left, bottom_right };
 enum class BubbleShape { circle, rounded };
 enum class OutputQuality { small, standard, high };
 enum class OutputCodec { h264, hevc };
-enum class SfxSound {
-  whoosh,
-  pop,
-  swoosh,
-  click,
-  ding,
-  chime,
-  buzz,
-  boom,
-  riser,
-  typing,
-  shutter,
-  coin,
-  file,
-};
 enum class TransitionKind {
   punch,
   whip,

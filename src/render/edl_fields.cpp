@@ -56,9 +56,6 @@ core::record::Words record_words(OutputQuality) {
 core::record::Words record_words(OutputCodec) {
   return {edl_fields::kCodecWords, 0};
 }
-core::record::Words record_words(SfxSound) {
-  return {edl_fields::kSfxWords, 0};
-}
 core::record::Words record_words(TransitionKind) {
   return {edl_fields::kTransitionWords, 0};
 }

@@ -35,9 +35,7 @@ inline constexpr std::array<std::string_view, 4> kCornerWords = {"top-left", "to
 inline constexpr std::array<std::string_view, 2> kShapeWords = {"circle", "rounded"};
 inline constexpr std::array<std::string_view, 3> kQualityWords = {"small", "standard", "high"};
 inline constexpr std::array<std::string_view, 2> kCodecWords = {"h264", "hevc"};
-inline constexpr std::array<std::string_view, 13> kSfxWords = {
-    "whoosh", "pop",   "swoosh", "click",   "ding", "chime", "buzz",
-    "boom",   "riser", "typing", "shutter", "coin", "file"};
+inline constexpr const auto& kSfxWords = sound::kSfxSoundWords;
 inline constexpr std::array<std::string_view, 16> kTransitionWords = {
     "punch", "whip", "flash",  "dip",  "shake", "blur",     "fade",      "slide",
     "spin",  "zoom", "glitch", "leak", "burn",  "zoomblur", "fadeblack", "fadewhite"};
@@ -90,7 +88,6 @@ record::Words record_words(BubbleCorner);
 record::Words record_words(BubbleShape);
 record::Words record_words(OutputQuality);
 record::Words record_words(OutputCodec);
-record::Words record_words(SfxSound);
 record::Words record_words(TransitionKind);
 record::Words record_words(TransitionStrength);
 record::Words record_words(VoiceEffect);

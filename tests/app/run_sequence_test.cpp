@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <future>
 
@@ -88,24 +89,20 @@ class RecordingScope final : public core::AssetScope {
   std::vector<std::string> allowed;
 };
 
-TEST(SetupStep, OpensTheSoundFoldersAndFindsTheSoundPack) {
+TEST(SetupStep, OpensTheSoundFoldersAndTheMusicPreviews) {
   ScopedTempFolder temp;
+  ::setenv("XDG_CACHE_HOME", (temp.path() / "cache").c_str(), 1);
   auto scope = std::make_shared<RecordingScope>();
   core::install_asset_scope(scope);
   allow_sound_folders(temp.path() / "data");
+  allow_music_previews();
   core::install_asset_scope(nullptr);
   EXPECT_EQ(scope->allowed,
-            (std::vector<std::string>{"entries " + (temp.path() / "data" / "music").string(),
-                                      "entries " + (temp.path() / "data" / "sfx").string()}));
-
-  fs::create_directories(temp.path() / "without" / "sfx" / "manifest.json");  // a folder
-  EXPECT_FALSE(record_builtin_sound_pack(temp.path() / "without"));
-  EXPECT_FALSE(builtin_sfx_dir().has_value());
-  write(temp.path() / "resources" / "sfx" / "manifest.json", "{}");
-  EXPECT_TRUE(record_builtin_sound_pack(temp.path() / "resources"));
-  write(temp.path() / "later" / "sfx" / "manifest.json", "{}");
-  EXPECT_TRUE(record_builtin_sound_pack(temp.path() / "later"));
-  EXPECT_EQ(builtin_sfx_dir(), temp.path() / "resources" / "sfx");  // set once
+            (std::vector<std::string>{
+                "entries " + (temp.path() / "data" / "music").string(),
+                "entries " + (temp.path() / "data" / "sfx").string(),
+                "entries " +
+                    (temp.path() / "cache" / "com.velquorin.zorvik" / "music-preview").string()}));
 }
 
 TEST(StartUp, LeftoverTempFilesGoFromTheDataFolderAndEachProject) {

@@ -12,11 +12,13 @@
 namespace zorvik::fakes {
 namespace {
 
-// Media made by the real ffmpeg from a test pattern, kept for the process by kind and size.
-const std::string& generated(const std::string& kind, std::uint32_t width, std::uint32_t height) {
+// A tone or a test pattern made by the real ffmpeg, kept for the process by kind and size.
+const std::string& generated(const std::string& kind, std::uint32_t width, std::uint32_t height,
+                             double seconds = 0) {
   static std::mutex mutex;
   static std::map<std::string, std::string> made;
-  const std::string key = kind + ":" + std::to_string(width) + "x" + std::to_string(height);
+  const std::string key = kind + ":" + std::to_string(width) + "x" + std::to_string(height) + ":" +
+                          std::to_string(seconds);
   std::lock_guard lock(mutex);
   if (const auto found = made.find(key); found != made.end()) {
     return found->second;
@@ -26,10 +28,23 @@ const std::string& generated(const std::string& kind, std::uint32_t width, std::
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   core::SubprocessOptions options;
   options.program = core::find_on_path("ffmpeg").value_or("ffmpeg").string();
-  options.args = {"-hide_banner", "-nostdin", "-y",
-                  "-loglevel",    "error",    "-f",
-                  "lavfi",        "-i",       "testsrc2=size=" + size + ":rate=25"};
-  if (kind == "mp4") {
+  const bool audio = kind == "mp3" || kind == "ogg" || kind == "wav";
+  options.args = {"-hide_banner",
+                  "-nostdin",
+                  "-y",
+                  "-loglevel",
+                  "error",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  audio ? "sine=frequency=440:duration=" + std::to_string(seconds)
+                        : "testsrc2=size=" + size + ":rate=25"};
+  if (audio) {
+    const std::string codec = kind == "mp3"   ? "libmp3lame"
+                              : kind == "ogg" ? "libvorbis"
+                                              : "pcm_s16le";
+    options.args.insert(options.args.end(), {"-c:a", codec, file.string()});
+  } else if (kind == "mp4") {
     options.args.insert(options.args.end(),
                         {"-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", file.string()});
   } else if (kind == "webm") {
@@ -52,7 +67,8 @@ const std::string& generated(const std::string& kind, std::uint32_t width, std::
 
 FakeMediaHost::FakeMediaHost()
     : server_({"videos.pexels.com", "images.pexels.com", "cdn.pixabay.com", "pixabay.com",
-               "upload.wikimedia.org", "live.staticflickr.com", kElsewhere}) {}
+               "upload.wikimedia.org", "live.staticflickr.com", "prod-1.storage.jamendo.com",
+               "cdn.freesound.org", kElsewhere}) {}
 
 std::string FakeMediaHost::url(std::string_view host, std::string_view path) {
   return "https://" + std::string(host) + std::string(path);
@@ -91,6 +107,9 @@ const std::string& FakeMediaHost::jpeg(std::uint32_t width, std::uint32_t height
 }
 const std::string& FakeMediaHost::png(std::uint32_t width, std::uint32_t height) {
   return generated("png", width, height);
+}
+const std::string& FakeMediaHost::tone(const std::string& kind, double seconds) {
+  return generated(kind, 0, 0, seconds);
 }
 
 }  // namespace zorvik::fakes

@@ -1,6 +1,7 @@
-// The hosts that serve stock media: one HTTPS server answering for the catalogues' file hosts
-// (and one host of no catalogue, to send redirects to), serving files a test puts there and the
-// small media made by the real ffmpeg (MP4, WebM, JPEG, PNG). Failures come from the server's
+// The hosts that serve stock media and music: one HTTPS server answering for the catalogues' file
+// hosts and the Openverse audio sources' (and one host of no catalogue, to send redirects to),
+// serving files a test puts there and the small media made by the real ffmpeg (MP4, WebM, JPEG,
+// PNG, and a tone as MP3, Ogg or WAV). Failures come from the server's
 // ready replies (short, paced and stalled bodies, redirects) and from scripts of answers in turn.
 #pragma once
 
@@ -37,6 +38,8 @@ class FakeMediaHost {
   static const std::string& webm(std::uint32_t width, std::uint32_t height);
   static const std::string& jpeg(std::uint32_t width, std::uint32_t height);
   static const std::string& png(std::uint32_t width, std::uint32_t height);
+  // A 440 Hz tone of `seconds` as "mp3", "ogg" or "wav".
+  static const std::string& tone(const std::string& kind, double seconds);
 
  private:
   FakeHttpsServer server_;

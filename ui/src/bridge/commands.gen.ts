@@ -197,12 +197,12 @@ export interface CommandArgs {
   broll_search: { query: SearchQuery };
   sfx_bundled_list: NoArgs;
   sfx_local_get: NoArgs;
-  sfx_local_set: { settings: object };
-  music_add: { result: object; jobId?: string | null };
+  sfx_local_set: { settings: LocalSfxSettingsInput };
+  music_add: { result: MusicResultInput; jobId?: string | null };
   music_allow: { path: string };
   music_beats: { path: string };
-  music_preview: { result: object };
-  music_search: { query: object };
+  music_preview: { result: MusicResultInput };
+  music_search: { query: MusicQuery };
   sfx_builtin: { sound: string };
   sfx_local_prepare: { path: string };
   sfx_local_scan: NoArgs;
@@ -472,17 +472,17 @@ export interface CommandReplies {
   broll_download: BrollDownloadReply;
   broll_preview: string;
   broll_search: SearchPage;
-  sfx_bundled_list: unknown;
-  sfx_local_get: unknown;
-  sfx_local_set: unknown;
-  music_add: unknown;
-  music_allow: unknown;
-  music_beats: unknown;
-  music_preview: unknown;
-  music_search: unknown;
-  sfx_builtin: unknown;
-  sfx_local_prepare: unknown;
-  sfx_local_scan: unknown;
+  sfx_bundled_list: BundledSound[];
+  sfx_local_get: LocalSfxSettings;
+  sfx_local_set: LocalSfxSettings;
+  music_add: AddedTrack;
+  music_allow: string;
+  music_beats: BeatGrid;
+  music_preview: string;
+  music_search: MusicSearchPage;
+  sfx_builtin: string;
+  sfx_local_prepare: string;
+  sfx_local_scan: LocalScanResult;
   voice_read_audio: string;
   media_build_dub: DubResult;
   voice_clone: Voice;
@@ -1593,6 +1593,155 @@ export interface VideoFile {
 export interface Attribution {
   text: string;
   url: string;
+}
+
+export interface BundledSound {
+  id: string;
+  path: string;
+  nameTh: string;
+  nameEn: string;
+  category: string;
+  license: string;
+  source: string;
+  durationSec?: number;
+}
+
+export interface LocalSfxSettings {
+  folders: string[];
+  overrides: Record<string, unknown>;
+  aiVoice: boolean;
+}
+
+export interface LocalSfxSettingsInput {
+  folders?: readonly string[];
+  overrides?: Readonly<Record<string, unknown>>;
+  aiVoice?: boolean;
+}
+
+export interface MusicResultInput {
+  id: string;
+  title: string;
+  creator: string;
+  creatorUrl: string;
+  license: string;
+  licenseVersion: string;
+  licenseLabel: string;
+  licenseUrl: string;
+  landingUrl: string;
+  audioUrl: string;
+  source: string;
+  sourceLabel: string;
+  durationSec?: number | null;
+  fileType: string;
+  shareAlike: boolean;
+  instrumental?: boolean | null;
+  tags?: readonly string[];
+  kind?: "music" | "sfx";
+}
+
+export interface AddedTrack {
+  path: string;
+  file: string;
+  durationSec: number | null;
+  size: number;
+  cached: boolean;
+  licenseChanged: boolean;
+  credit: MusicCredit;
+}
+
+export interface MusicCredit {
+  provider: string;
+  id: string;
+  title: string;
+  creator: string;
+  creatorUrl: string;
+  license: string;
+  licenseVersion: string;
+  licenseLabel: string;
+  licenseUrl: string;
+  landingUrl: string;
+  source: string;
+  sourceLabel: string;
+  shareAlike: boolean;
+  line: string;
+  attribution: string;
+  downloadedAt: number;
+}
+
+export interface BeatGrid {
+  bpm: number;
+  beats: number[];
+  strength: number[];
+  durationSec: number;
+}
+
+export interface MusicQuery {
+  query: string;
+  length?: "any" | "short" | "medium" | "long";
+  page?: number;
+  pageSize?: number;
+  kind?: "music" | "sfx";
+}
+
+export interface MusicSearchPage {
+  results: MusicResult[];
+  page: number;
+  pageSize: number;
+  pageCount: number;
+  resultCount: number;
+  hasNext: boolean;
+  blocked: number;
+  attribution: MusicAttribution;
+  cached: boolean;
+}
+
+export interface MusicResult {
+  id: string;
+  title: string;
+  creator: string;
+  creatorUrl: string;
+  license: string;
+  licenseVersion: string;
+  licenseLabel: string;
+  licenseUrl: string;
+  landingUrl: string;
+  audioUrl: string;
+  source: string;
+  sourceLabel: string;
+  durationSec: number | null;
+  fileType: string;
+  shareAlike: boolean;
+  instrumental: boolean | null;
+  tags: string[];
+  kind: "music" | "sfx";
+}
+
+export interface MusicAttribution {
+  text: string;
+  url: string;
+}
+
+export interface LocalScanResult {
+  folders: LocalSoundFolder[];
+  items: LocalSound[];
+  skipped: number;
+}
+
+export interface LocalSoundFolder {
+  path: string;
+  exists: boolean;
+  count: number;
+  truncated: boolean;
+}
+
+export interface LocalSound {
+  path: string;
+  folder: string;
+  name: string;
+  ext: string;
+  video: boolean;
+  durationSec?: number;
+  size: number;
 }
 
 export interface DubPiece {

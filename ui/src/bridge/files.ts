@@ -35,6 +35,11 @@ export function filesRemoveRenders(projectDir: string, paths: string[]): Promise
 
 let devFlagsPromise: Promise<DevFlags> | undefined;
 
+/** Forgets the asked switches, so the next call asks again (tests that change them). */
+export function forgetDevFlags(): void {
+  devFlagsPromise = undefined;
+}
+
 /** Developer switches, asked once; both false when the call fails. */
 export function filesDevFlags(): Promise<DevFlags> {
   devFlagsPromise ??= invokeText("files_dev_flags").then(

@@ -7,6 +7,7 @@ export { FakeShell, type FakeShellOptions, type RecordedCall } from "./fake/shel
 export { pageBackEnd } from "./fake";
 export { resetAiSettingsMock } from "./fake/ai";
 export { resetFakeStt } from "./fake/media";
+export { forgetDevFlags } from "./files";
 
 /** Back to no shell: calls go to the page's fake back end again. */
 export function uninstallShell(): void {

@@ -1,5 +1,6 @@
 // A wizard step until its real screen lands: the step's place in the wizard and the project's
 // title, which can be edited (every edit goes through the store and is saved by itself).
+import { lazy, Suspense } from "react";
 import type { Project, WizardStep } from "../lib/project/types";
 import { stepLabel } from "../app/steps";
 import { stepName } from "../app/vocabulary";
@@ -8,6 +9,11 @@ import { cutToLimit } from "../lib/thai/graphemes";
 import { useStore } from "../store";
 import { PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
+
+// The story step's proposals come with the AI steps; they load when that step opens.
+const StoryPanel = lazy(() =>
+  import("./StoryPanel").then((module) => ({ default: module.StoryPanel })),
+);
 
 export const STEP_SCREEN_TEXTS = {
   title: "ชื่อโปรเจกต์",
@@ -21,7 +27,7 @@ export const STEP_SCREEN_TEXTS = {
 export const MAX_TITLE_CHARS = 80;
 
 export function StepScreen({ project, step }: { project: Project; step: WizardStep }) {
-  const { updateProject } = useStore();
+  const { updateProject, channelById } = useStore();
   return (
     <div className="screen step-screen" data-step={step}>
       <PageHeader eyebrow={stepLabel(project, step)} title={stepName(step)} />
@@ -36,6 +42,11 @@ export function StepScreen({ project, step }: { project: Project; step: WizardSt
           }}
         />
       </label>
+      {step === "story" && (
+        <Suspense fallback={null}>
+          <StoryPanel project={project} channel={channelById(project.channelId) ?? null} />
+        </Suspense>
+      )}
       <PlaceholderNote />
     </div>
   );

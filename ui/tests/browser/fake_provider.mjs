@@ -88,3 +88,56 @@ export async function startFakeProvider(folder, hostNames) {
     close: () => new Promise((resolve) => server.close(resolve)),
   };
 }
+
+/**
+ * An answer of OpenAI's Responses API carrying `text`: the whole response object, or (for a
+ * request that asked to stream) its server-sent events, as api.openai.com sends them.
+ */
+export function openAiTextReply(text, { stream = false, model = "gpt-5.2-2026-01-01" } = {}) {
+  const message = (status, content) => ({
+    id: "msg_fake01",
+    type: "message",
+    status,
+    role: "assistant",
+    content: [{ type: "output_text", text: content, annotations: [] }],
+  });
+  const response = (status, output, usage) => ({
+    id: "resp_fake01",
+    object: "response",
+    created_at: 1767225600,
+    status,
+    model,
+    incomplete_details: null,
+    output,
+    usage,
+  });
+  const whole = response("completed", [message("completed", text)], {
+    input_tokens: 31,
+    output_tokens: 9,
+    total_tokens: 40,
+  });
+  if (!stream) {
+    return {
+      status: 200,
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify(whole),
+    };
+  }
+  let sequence = 0;
+  const event = (type, data) =>
+    `event: ${type}\ndata: ${JSON.stringify({ ...data, type, sequence_number: sequence++ })}\n\n`;
+  const started = response("in_progress", [], null);
+  const pieces = text.match(/[\s\S]{1,40}/g) ?? [];
+  const part = { item_id: "msg_fake01", output_index: 0, content_index: 0 };
+  const body = [
+    event("response.created", { response: started }),
+    event("response.in_progress", { response: started }),
+    event("response.output_item.added", { output_index: 0, item: message("in_progress", "") }),
+    event("response.content_part.added", { ...part, part: { type: "output_text", text: "" } }),
+    ...pieces.map((delta) => event("response.output_text.delta", { ...part, delta })),
+    event("response.output_text.done", { ...part, text }),
+    event("response.output_item.done", { output_index: 0, item: message("completed", text) }),
+    event("response.completed", { response: whole }),
+  ].join("");
+  return { status: 200, headers: { "content-type": "text/event-stream" }, body };
+}

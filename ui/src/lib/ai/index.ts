@@ -8,6 +8,7 @@ export * from "./context";
 export * from "./cost";
 export * from "./effective";
 export * from "./local";
+export * from "./modelCall";
 export * from "./prompt";
 export * from "./runner";
 export * from "./sanitize";

@@ -30,9 +30,12 @@ const answer = (text: string, extra: Partial<ModelAnswer> = {}): ModelAnswer => 
 function scriptedShell(...answers: ModelAnswer[]) {
   const shell = new FakeShell().install();
   let next = 0;
-  shell.answer = () => answers[next++];
+  shell.answer = (call) =>
+    call.cmd === "files_dev_flags" ? { fixtures: false, stubLlm: false } : answers[next++];
   const requests = () =>
-    shell.calls.map((call) => (call.args as { request: ModelRequest }).request);
+    shell.calls
+      .filter((call) => call.cmd.startsWith("llm_"))
+      .map((call) => (call.args as { request: ModelRequest }).request);
   return { shell, requests };
 }
 
@@ -132,11 +135,11 @@ describe("runJsonTask", () => {
   });
 
   it("honours the retry count", async () => {
-    const { shell } = scriptedShell(answer("x"), answer("x"), answer("x"));
+    const { requests } = scriptedShell(answer("x"), answer("x"), answer("x"));
     await expect(
       runJsonTask(request, titleSchema, "script@2", { retries: 0 }),
     ).rejects.toBeInstanceOf(PipelineError);
-    expect(shell.calls).toHaveLength(1);
+    expect(requests()).toHaveLength(1);
   });
 
   it("passes error records on and turns other failures into internal", async () => {

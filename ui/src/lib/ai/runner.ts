@@ -1,7 +1,8 @@
 // The JSON task runner behind every structured AI step: ask, pull one JSON object out of the
 // answer, check it, and when it cannot be used tell the model what was wrong and ask once more.
 import { cancelledError, isErrorRecord, pageError } from "../../bridge";
-import { llmCall, type ModelAnswer, type ModelMessage, type ModelRequest } from "./calls";
+import type { ModelAnswer, ModelMessage, ModelRequest } from "./calls";
+import { aiModelCall } from "./modelCall";
 import type { ParseResult } from "./schema";
 import { withTaskRole } from "./tasks";
 import { th } from "../../i18n/th";
@@ -92,8 +93,8 @@ export interface JsonTaskOptions {
   onText?: (text: string, attempt: number) => void;
   onMode?: (streaming: boolean) => void;
   signal?: AbortSignal;
-  /** Replaces the model call (tests, development stubs). */
-  llm?: typeof llmCall;
+  /** Replaces the model call (tests). */
+  llm?: typeof aiModelCall;
 }
 
 export interface SchemaLike<T> {
@@ -112,7 +113,7 @@ export async function runJsonTask<T>(
   options: JsonTaskOptions = {},
 ): Promise<JsonTaskResult<T>> {
   const { signal, onMode } = options;
-  const call = options.llm ?? llmCall;
+  const call = options.llm ?? aiModelCall;
   const attemptsAllowed = 1 + Math.max(0, Math.floor(options.retries ?? 1));
   const base = withTaskRole({ ...request, json: true }, promptVersion);
   const messages: ModelMessage[] = [...base.messages];

@@ -247,9 +247,14 @@ export interface FootageItem extends Open {
 
 export interface StoryShot {
   label: string;
+  /** A longer label (the clip's name under a time range, what a missing shot needs). */
+  hint?: string;
   gradient?: string;
   poster?: string;
-  at?: number;
+  /** No footage shows this part yet. */
+  missing?: boolean;
+  /** The frame to show: the clip and the time in it. */
+  at?: { clipId: string; t: number };
 }
 
 export interface StoryOption extends Open {

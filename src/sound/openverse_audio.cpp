@@ -1,16 +1,16 @@
-#include "broll/openverse_audio.hpp"
+#include "sound/openverse_audio.hpp"
 
 #include "broll/licence.hpp"
-#include "broll/stock_sources.hpp"
 #include "broll/stock_text.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http_redirect.hpp"
+#include "sound/sound_texts.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace zorvik::broll {
+namespace zorvik::sound {
 namespace {
 
 constexpr std::array<std::string_view, 2> kMusicKindWords = {"music", "sfx"};
@@ -55,7 +55,7 @@ std::vector<std::string> music_tags(const std::vector<RawTag>& tags) {
     if (out.size() >= kMaxMusicTags) {
       break;
     }
-    std::string name = unicode_lower(clean_field(tag.name, 40));
+    std::string name = broll::unicode_lower(broll::clean_field(tag.name, 40));
     if (name.empty() || std::find(out.begin(), out.end(), name) != out.end()) {
       continue;
     }
@@ -132,22 +132,22 @@ bool music_license_allowed(std::string_view code, MusicKind kind) {
   if (kind == MusicKind::sfx && folded == "by-sa") {
     return false;
   }
-  return license_is_allowed(folded);
+  return broll::license_is_allowed(folded);
 }
 
-std::expected<MusicResult, AudioHitRefusal> openverse_audio_hit(const RawAudio& raw,
-                                                                MusicKind kind) {
+std::expected<MusicResult, AudioHitRefusal> music_result_from_raw(const RawAudio& raw,
+                                                                  MusicKind kind) {
   MusicResult hit;
-  hit.id = core::ascii_lower(clean_field(raw.id, 64));
-  if (!is_uuid(hit.id)) {
+  hit.id = core::ascii_lower(broll::clean_field(raw.id, 64));
+  if (!broll::is_uuid(hit.id)) {
     return std::unexpected(AudioHitRefusal::bad_id);
   }
-  hit.license = core::ascii_lower(clean_field(raw.license, 20));
+  hit.license = core::ascii_lower(broll::clean_field(raw.license, 20));
   if (!music_license_allowed(hit.license, kind)) {
     return std::unexpected(AudioHitRefusal::licence_not_allowed);
   }
-  const std::string category = core::ascii_lower(clean_field(raw.category, 40));
-  hit.source = clean_field(raw.source, 40);
+  const std::string category = core::ascii_lower(broll::clean_field(raw.category, 40));
+  hit.source = broll::clean_field(raw.source, 40);
   if (kind == MusicKind::music) {
     if (category != "music") {
       return std::unexpected(AudioHitRefusal::wrong_category);
@@ -167,28 +167,29 @@ std::expected<MusicResult, AudioHitRefusal> openverse_audio_hit(const RawAudio& 
   if (raw.mature.value_or(false)) {
     return std::unexpected(AudioHitRefusal::mature);
   }
-  hit.audio_url = clean_field(raw.url, 1000);
+  hit.audio_url = broll::clean_field(raw.url, 1000);
   if (!core::http::https_host_allowed(hit.audio_url, kOpenverseAudioDomains)) {
     return std::unexpected(AudioHitRefusal::bad_audio_url);
   }
 
-  hit.title = clean_field(raw.title, 200);
+  hit.title = broll::clean_field(raw.title, 200);
   if (hit.title.empty()) {
-    hit.title = kind == MusicKind::music ? "(ไม่มีชื่อเพลง)" : "(ไม่มีชื่อเสียง)";
+    hit.title =
+        std::string(kind == MusicKind::music ? texts::kUntitledMusic : texts::kUntitledSound);
   }
-  hit.creator = clean_field(raw.creator, 200);
-  hit.creator_url = https_or_empty(clean_field(raw.creator_url, 500));
-  hit.license_version = clean_field(raw.license_version, 10);
-  hit.license_label = license_label(hit.license, hit.license_version);
-  hit.license_url =
-      license_url(hit.license, hit.license_version, clean_field(raw.license_url, 300));
-  hit.landing_url = https_or_empty(clean_field(raw.foreign_landing_url, 500));
+  hit.creator = broll::clean_field(raw.creator, 200);
+  hit.creator_url = https_or_empty(broll::clean_field(raw.creator_url, 500));
+  hit.license_version = broll::clean_field(raw.license_version, 10);
+  hit.license_label = broll::license_label(hit.license, hit.license_version);
+  hit.license_url = broll::license_url(hit.license, hit.license_version,
+                                       broll::clean_field(raw.license_url, 300));
+  hit.landing_url = https_or_empty(broll::clean_field(raw.foreign_landing_url, 500));
   hit.source_label = source_label(hit.source);
   if (raw.duration && std::isfinite(*raw.duration) && *raw.duration > 0) {
     hit.duration_sec = std::round(*raw.duration / 100) / 10;
   }
-  hit.file_type = clean_field(raw.filetype, 10);
-  hit.share_alike = license_is_share_alike(hit.license);
+  hit.file_type = broll::clean_field(raw.filetype, 10);
+  hit.share_alike = broll::license_is_share_alike(hit.license);
   const std::vector<RawTag> no_tags;
   const auto& tags = raw.tags ? *raw.tags : no_tags;
   hit.instrumental = instrumental_of(tags);
@@ -197,4 +198,35 @@ std::expected<MusicResult, AudioHitRefusal> openverse_audio_hit(const RawAudio& 
   return hit;
 }
 
-}  // namespace zorvik::broll
+std::optional<std::string_view> sniff_audio_type(std::string_view head) {
+  if (head.size() < 12) {
+    return std::nullopt;
+  }
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+  if (head.starts_with("ID3") || (byte(0) == 0xFF && byte(1) >= 0xE0 && (byte(1) & 0x06) != 0)) {
+    return "mp3";
+  }
+  if (head.starts_with("OggS")) {
+    return "ogg";
+  }
+  if (head.starts_with("RIFF") && head.substr(8, 4) == "WAVE") {
+    return "wav";
+  }
+  if (head.starts_with("fLaC")) {
+    return "flac";
+  }
+  if (head.substr(4, 4) == "ftyp") {
+    return "m4a";
+  }
+  return std::nullopt;
+}
+
+core::AppError track_too_large(std::uint64_t n) {
+  return core::error_with_detail(
+      core::app_error_new("too_large", std::string(texts::kTrackTooLargeBefore) +
+                                           std::to_string(kTrackMaxBytes / 1'000'000) +
+                                           std::string(texts::kTrackTooLargeAfter)),
+      std::to_string(n) + " bytes");
+}
+
+}  // namespace zorvik::sound

@@ -1,9 +1,11 @@
 // Openverse audio results as the music search receives them (`RawAudio`), the music hit the
 // front end shows (`MusicResult`) and the one conversion between them, which is also the filter:
 // an item the application must not offer comes back as the reason it was refused. The licence
-// rules are stock footage's (licence.hpp); the music search and add use this conversion as it is.
+// rules are stock footage's (broll/licence.hpp). Also the recognition of an audio file by its
+// first bytes and the too-large error of a track file, which the track download uses.
 #pragma once
 
+#include "core/app_error.hpp"
 #include "core/record.hpp"
 
 #include <cstdint>
@@ -13,7 +15,12 @@
 #include <string_view>
 #include <vector>
 
-namespace zorvik::broll {
+namespace zorvik::sound {
+
+// The hosts of the Openverse audio sources' files (each with its subdomains): Jamendo's,
+// Wikimedia's and Freesound's.
+inline constexpr std::string_view kOpenverseAudioDomains[] = {"jamendo.com", "wikimedia.org",
+                                                              "freesound.org"};
 
 // What a music hit is for: background music or a short sound effect.
 enum class MusicKind { music = 1, sfx };
@@ -84,7 +91,16 @@ enum class AudioHitRefusal {
 bool music_license_allowed(std::string_view code, MusicKind kind);
 
 // The checks (id, licence, category and source, mature, audio host) and the hit's members.
-std::expected<MusicResult, AudioHitRefusal> openverse_audio_hit(const RawAudio& raw,
-                                                                MusicKind kind);
+std::expected<MusicResult, AudioHitRefusal> music_result_from_raw(const RawAudio& raw,
+                                                                  MusicKind kind);
 
-}  // namespace zorvik::broll
+// "mp3", "ogg", "wav", "flac" or "m4a" from a file's first bytes (at least 12), or none.
+std::optional<std::string_view> sniff_audio_type(std::string_view head);
+
+// The size cap of a downloaded track, 120 MB.
+inline constexpr std::uint64_t kTrackMaxBytes = 120'000'000;
+
+// `too_large` "ไฟล์เพลงใหญ่เกินกำหนด (สูงสุด 120 MB) ลองเลือกเพลงอื่น", detail "<n> bytes".
+core::AppError track_too_large(std::uint64_t n);
+
+}  // namespace zorvik::sound

@@ -1,0 +1,276 @@
+// The story step end to end: the built page in Debian's Chromium against the real back end
+// (`zorvik-testhost`), whose model calls go over real TLS to a fake of OpenAI's API under its
+// real host name. The page reads a transcribed clip's stored transcript, sends the footage
+// summary and the `stories` task through the real `llm_*` commands, and shows the fake's
+// concepts; the options reach project.json.
+import assert from "node:assert/strict";
+import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+
+let folder;
+let provider;
+let testhost;
+let appServer;
+let harnessServer;
+let context;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-stories-"));
+  provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
+  testhost = await startTesthost(folder, provider.hostArgs);
+  const harnessDir = join(folder, "harness");
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: join(here, "harness"),
+    build: { outDir: harnessDir, emptyOutDir: true },
+  });
+  appServer = await startStaticServer(distDir, testhost.url);
+  harnessServer = await startStaticServer(harnessDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+      "--disable-sync",
+    ],
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await harnessServer?.close();
+  await testhost?.stop();
+  await provider?.close();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function open(url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  await page.goto(url);
+  return { page, problems };
+}
+
+async function projectFile(id) {
+  const data = join(folder, "home", "data");
+  for (const entry of await readdir(data)) {
+    const file = join(data, entry, "projects", id, "project.json");
+    try {
+      return { file, envelope: JSON.parse(await readFile(file, "utf8")) };
+    } catch {
+      // Not this folder, or not written yet.
+    }
+  }
+  return null;
+}
+
+async function waitFor(read, done) {
+  for (let tries = 0; tries < 200; tries++) {
+    const value = await read();
+    if (done(value)) return value;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return read();
+}
+
+const HASH = "0123456789abcdef0123456789abcdef";
+const SENTENCES = [
+  ["วันนี้", "จะ", "พา", "ไป", "ดู", "ร้าน", "กาแฟ", "เปิด", "ใหม่", "ครับ"],
+  ["ร้าน", "นี้", "คั่ว", "เมล็ด", "เอง", "ทุก", "เช้า", "ครับ"],
+  ["เมนู", "เด่น", "คือ", "ลาเต้", "ส้ม", "ยูซุ", "ครับ"],
+  ["ถ้า", "ผ่าน", "มา", "แถว", "นี้", "ลอง", "แวะ", "ชิม", "นะ", "ครับ"],
+];
+
+/** Words said back to back, a pause of one second between sentences. */
+function transcriptWords() {
+  const words = [];
+  let t = 0.5;
+  for (const sentence of SENTENCES) {
+    for (const text of sentence) {
+      words.push({ text, start: t, end: t + 0.35, type: "word", speaker: null });
+      t += 0.4;
+    }
+    t += 1;
+  }
+  return { words, duration: Math.ceil(t + 1) };
+}
+
+/** The fake's concepts: built from the phrase ids the request carries, as a model would. */
+function conceptsFor(body) {
+  const ids = [...new Set([...body.matchAll(/\[(f1#\d+) /g)].map((match) => match[1]))];
+  const concept = (id, title, kind, phraseIds) => ({
+    id,
+    kind,
+    title,
+    shortTitle: title.slice(0, 12),
+    beats: [{ label: "HOOK", kind: "hook", phraseIds, note: "เปิดด้วยร้านใหม่" }],
+    gaps: [],
+  });
+  return {
+    topics: ["ร้านกาแฟเปิดใหม่"],
+    concepts: [
+      concept("c1", "ร้านกาแฟลับที่คั่วเองทุกเช้า", "ตามสคริปต์", ids),
+      concept("c2", "ลาเต้ส้มยูซุที่ต้องลอง", "สั้นกระชับ", ids.slice(0, 2)),
+    ],
+  };
+}
+
+test("the stories flow sends the stories task through the real model calls and shows the concepts", async () => {
+  // The AI source: the user's own OpenAI key; a speech-service key lets the stored transcript
+  // be read back through the transcription command.
+  const harness = await open(`${harnessServer.url}/?testhost=/`);
+  await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.page.evaluate(async () => {
+    const bridge = window.zorvikBridge;
+    await bridge.secretSet("key.openai", "sk-stories-0123");
+    await bridge.secretSet("key.elevenlabs", "el-stories-0123");
+    await bridge.aiSetBrain("openai");
+    await bridge.aiSetMode("custom");
+  });
+
+  // A project made through the page, then given a transcribed clip.
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟเปิดใหม่");
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  assert.deepEqual(first.problems, []);
+  await first.page.close();
+
+  const saved = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.title === "ร้านกาแฟเปิดใหม่",
+  );
+  assert.ok(saved, "project.json was not written");
+  const projectDir = dirname(saved.file);
+  const { words, duration } = transcriptWords();
+  const sourceDir = join(projectDir, "media", HASH);
+  await mkdir(sourceDir, { recursive: true });
+  await writeFile(
+    join(sourceDir, "transcript.json"),
+    JSON.stringify({
+      words,
+      language: "th",
+      duration,
+      text: SENTENCES.map((s) => s.join("")).join(" "),
+      model: "scribe_v2",
+      chunks: 1,
+    }),
+  );
+  const data = {
+    ...saved.envelope.data,
+    lastFootageNo: 1,
+    footage: [
+      {
+        id: "f1",
+        name: "talk.mp4",
+        duration: "0:25",
+        note: "",
+        beatTag: { text: "", tone: "plain" },
+        media: {
+          path: join(projectDir, "talk.mp4"),
+          hash: HASH,
+          width: 1080,
+          height: 1920,
+          durationSec: duration,
+          hasAudio: true,
+        },
+        transcriptStatus: "done",
+        sourceState: "ok",
+        visual: { kind: "speech", speechSec: 20, words: 35 },
+      },
+    ],
+  };
+  await harness.page.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [id, data],
+  );
+  await harness.page.close();
+
+  provider.answerWith((request) => {
+    if (request.url !== "/v1/responses") return { status: 404, body: "" };
+    const body = JSON.parse(request.body);
+    const text = request.body.includes("## Task (stories)")
+      ? JSON.stringify(conceptsFor(request.body))
+      : JSON.stringify({
+          clips: [
+            { sourceId: "f1", summary: "พาชมร้านกาแฟเปิดใหม่", bestTakePhraseIds: [], issues: [] },
+          ],
+        });
+    return openAiTextReply(text, { stream: body.stream === true });
+  });
+
+  const story = await open(`${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/story`);
+  const before = appServer.forwarded.length;
+  await story.page.getByRole("button", { name: "ให้ AI เสนอเรื่อง" }).click();
+  await story.page.getByRole("heading", { name: "ร้านกาแฟลับที่คั่วเองทุกเช้า" }).waitFor();
+  await story.page.getByRole("heading", { name: "ลาเต้ส้มยูซุที่ต้องลอง" }).waitFor();
+  assert.equal(
+    await story.page.getByRole("status").filter({ hasText: "AI เสนอ 2 เรื่อง" }).count(),
+    1,
+  );
+  assert.equal(
+    await story.page.getByRole("checkbox", { name: "เลือกเรื่อง ร้านกาแฟลับที่คั่วเองทุกเช้า" }).isChecked(),
+    true,
+  );
+
+  // The page asked the back end, which asked the provider: the summary, then the stories.
+  const calls = appServer.forwarded.slice(before).map((call) => call.path);
+  assert.ok(calls.includes("/invoke/media_transcribe"), calls.join(", "));
+  // Streamed, as the page asks when it can cancel.
+  assert.equal(calls.filter((path) => path === "/invoke/llm_stream").length, 2, calls.join(", "));
+  const tasks = provider.requests
+    .filter((request) => request.url === "/v1/responses")
+    .map((request) => /## Task \(([^)]+)\)/.exec(JSON.parse(request.body).instructions)?.[1]);
+  assert.deepEqual(tasks, ["footage", "stories"]);
+  const storiesRequest = JSON.parse(provider.requests.at(-1).body);
+  assert.equal(provider.requests.at(-1).headers.authorization, "Bearer sk-stories-0123");
+  assert.match(JSON.stringify(storiesRequest.input), /\[f1#1 000\.50-/);
+
+  // The options reach the project file.
+  await story.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const after = await waitFor(
+    () => projectFile(id),
+    (found) => (found?.envelope?.data?.storyOptions ?? []).length === 2,
+  );
+  assert.deepEqual(
+    after.envelope.data.storyOptions.map((option) => [option.title, option.selected]),
+    [
+      ["ร้านกาแฟลับที่คั่วเองทุกเช้า", true],
+      ["ลาเต้ส้มยูซุที่ต้องลอง", false],
+    ],
+  );
+  assert.equal(after.envelope.data.footage[0].summary, "พาชมร้านกาแฟเปิดใหม่");
+  assert.deepEqual(story.problems, []);
+  await story.page.close();
+});
