@@ -3,14 +3,18 @@
 #include "commands/args.hpp"
 #include "commands/project_job.hpp"
 #include "core/breadcrumbs.hpp"
+#include "files/project_files.hpp"
 #include "render/edl.hpp"
 #include "render/render_command.hpp"
+#include "render/timeline_words.hpp"
+#include "render/voice_fx_preview.hpp"
 
 #include <fmt/format.h>
 
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace zorvik::render {
 namespace {
@@ -38,10 +42,43 @@ core::Result<RenderResult> on_render(const RenderArgs& args, CallContext& call) 
   return media_render(args, job->project(), job->context());
 }
 
+struct TimelineWordsArgs {
+  std::string project_dir;
+  Edl edl;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &TimelineWordsArgs::project_dir),
+                      arg::object("edl", &TimelineWordsArgs::edl, decode_edl));
+  }
+};
+
+core::Result<std::vector<TimelineWord>> on_timeline_words(const TimelineWordsArgs& args) {
+  const auto project = files::require_project_dir(args.project_dir);
+  if (!project) {
+    return std::unexpected(project.error());
+  }
+  return timeline_words(args.edl, *project);
+}
+
+struct VoiceFxPreviewArgs : VoiceFxPreviewRequest {
+  static constexpr auto fields() {
+    return std::tuple(arg::path("path", &VoiceFxPreviewArgs::path),
+                      arg::number("start", &VoiceFxPreviewArgs::start),
+                      arg::number("duration", &VoiceFxPreviewArgs::duration),
+                      arg::any("effect", &VoiceFxPreviewArgs::effect, decode_voice_effect));
+  }
+};
+
+core::Result<std::string> on_voice_fx_preview(const VoiceFxPreviewArgs& args) {
+  return media_voice_fx_preview(args);
+}
+
 }  // namespace
 
 void register_render_commands(commands::CommandRegistry& registry) {
   registry.add_long<RenderArgs, RenderResult>("media_render", on_render);
+  registry.add_long<TimelineWordsArgs, std::vector<TimelineWord>>("media_timeline_words",
+                                                                  on_timeline_words);
+  registry.add_long<VoiceFxPreviewArgs, std::string>("media_voice_fx_preview", on_voice_fx_preview);
 }
 
 }  // namespace zorvik::render

@@ -26,6 +26,7 @@
 
 namespace zorvik::core::record {
 struct Table;
+struct Words;
 }  // namespace zorvik::core::record
 
 namespace zorvik::render {
@@ -80,6 +81,10 @@ std::string_view word(SfxSound value);
 std::string_view word(TransitionKind value);
 std::string_view word(TransitionStrength value);
 std::string_view word(VoiceEffect value);
+
+// A voice effect's words for core's record table, declared here for the commands that take one
+// alone (the voice-effect preview), so that every reader of the type sees the same words.
+core::record::Words record_words(VoiceEffect);
 
 // A rectangle in pixels; fractions allowed.
 struct PxRect {
@@ -318,5 +323,6 @@ std::expected<std::map<std::string, std::string>, std::string> decode_sources(
 std::expected<RangeZoom, std::string> decode_range_zoom(const nlohmann::json& value);
 std::expected<MotionKind, std::string> decode_motion_kind(const nlohmann::json& value);
 std::expected<Music, std::string> decode_music(const nlohmann::json& value);
+std::expected<VoiceEffect, std::string> decode_voice_effect(const nlohmann::json& value);
 
 }  // namespace zorvik::render

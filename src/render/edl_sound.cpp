@@ -96,4 +96,8 @@ std::expected<Music, std::string> decode_music(const nlohmann::json& value) {
   return record::message_of(record::read<Music>(value));
 }
 
+std::expected<VoiceEffect, std::string> decode_voice_effect(const nlohmann::json& value) {
+  return record::message_of(edl_fields::read_voice_effect(value));
+}
+
 }  // namespace zorvik::render

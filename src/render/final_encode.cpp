@@ -85,19 +85,52 @@ core::Status require_encoder(const EncoderSettings& settings, bool has_libx265) 
 }
 
 std::vector<std::string> plain_compose_args(const PlainCompose& compose) {
+  const ComposeSound& sound = compose.sound;
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(),
-              {"-i", media::ffmpeg_file_arg(compose.base), "-map", "0:v:0", "-map", "0:a:0"});
-  if (compose.copy_video) {
+  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(compose.base)});
+  if (sound.mode == ComposeSoundMode::graph) {
+    args.insert(args.end(), sound.inputs.begin(), sound.inputs.end());
+  }
+  if (!sound.parts.empty()) {
+    std::string graph;
+    for (const auto& part : sound.parts) {
+      graph += (graph.empty() ? "" : ";") + part;
+    }
+    args.insert(args.end(), {"-filter_complex", std::move(graph)});
+  }
+  args.insert(args.end(), {"-map", sound.picture.value_or("0:v:0")});
+  switch (sound.mode) {
+    case ComposeSoundMode::separate:
+      args.emplace_back("-an");
+      break;
+    case ComposeSoundMode::graph:
+      args.insert(args.end(), {"-map", "[aout]"});
+      break;
+    case ComposeSoundMode::body:
+      args.insert(args.end(), {"-map", "0:a:0"});
+      break;
+  }
+  if (compose.copy_video && !sound.picture) {
     args.insert(args.end(), {"-c:v", "copy"});
   } else {
     const auto encoder = encoder_args(compose.encoder);
     args.insert(args.end(), encoder.begin(), encoder.end());
   }
-  if (compose.loudnorm) {
-    args.insert(args.end(), {"-af", loudnorm_apply_filter(compose.measure)});
+  switch (sound.mode) {
+    case ComposeSoundMode::separate:
+      args.insert(args.end(), {"-t", fmt_secs3(sound.total_duration)});
+      break;
+    case ComposeSoundMode::graph:
+      args.insert(args.end(), kAacArgs.begin(), kAacArgs.end());
+      args.insert(args.end(), {"-t", fmt_secs3(sound.total_duration)});
+      break;
+    case ComposeSoundMode::body:
+      if (compose.loudnorm) {
+        args.insert(args.end(), {"-af", loudnorm_apply_filter(compose.measure)});
+      }
+      args.insert(args.end(), kAacArgs.begin(), kAacArgs.end());
+      break;
   }
-  args.insert(args.end(), kAacArgs.begin(), kAacArgs.end());
   args.insert(args.end(), {"-movflags", "+faststart", media::ffmpeg_file_arg(compose.out)});
   return args;
 }

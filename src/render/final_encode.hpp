@@ -26,19 +26,36 @@ EncoderSettings encoder_settings(RenderQuality quality, std::optional<OutputQual
 // `invalid_request` when the settings ask for HEVC and ffmpeg has no libx265.
 core::Status require_encoder(const EncoderSettings& settings, bool has_libx265);
 
-// What the composition of a body with nothing drawn over it and its own sound needs.
+// How the composition carries the output's sound.
+enum class ComposeSoundMode {
+  body = 1,  // the body's own sound, normalised when asked
+  graph,     // the sound graph's "[aout]", its inputs after the body
+  separate,  // none: "mix.wav" is joined to the finished picture afterwards
+};
+struct ComposeSound {
+  ComposeSoundMode mode = ComposeSoundMode::body;
+  std::vector<std::string> inputs;  // graph: after the body, numbered from 1
+  // Statements of the filter graph (joined with ";"); with bumpers they also join the picture.
+  std::vector<std::string> parts;
+  std::optional<std::string> picture;  // the picture pad the parts leave; none: "0:v:0"
+  double total_duration = 0;           // graph and separate: the output's length
+};
+
+// What the composition of a body with nothing drawn over it needs.
 struct PlainCompose {
   std::filesystem::path base;  // "base.mov"
   std::filesystem::path out;   // the temporary output
   // The picture of the segments goes out unchanged when the list sets neither quality nor codec.
   bool copy_video = true;
   EncoderSettings encoder;
-  bool loudnorm = true;
+  bool loudnorm = true;  // body sound only: the graph carries its own loudness filter
   std::optional<LoudnormMeasure> measure;
+  ComposeSound sound;
 };
 
-// `ffmpeg_base_args`, the body as input 0, its picture and sound mapped, the picture copied or
-// encoded, the sound normalised (when asked) into 48 kHz stereo AAC, the index at the front.
+// `ffmpeg_base_args`, the body as input 0 (and the sound's inputs), the picture and the sound
+// mapped, the picture copied (only while it is the body's own) or encoded, the sound normalised
+// (when asked) into 48 kHz stereo AAC, or left out for the join, the index at the front.
 std::vector<std::string> plain_compose_args(const PlainCompose& compose);
 
 // The finished picture and "mix.wav" into the output: picture copied, sound encoded once.

@@ -48,32 +48,11 @@ std::optional<std::string> unrendered_part(const Edl& edl) {
       (edl.output.color && asks_for_colour(*edl.output.color))) {
     return std::string(texts::kPartLooks);
   }
-  if (edl.intro) {
-    return std::string(texts::kPartIntro);
-  }
-  if (edl.outro) {
-    return std::string(texts::kPartOutro);
-  }
-  if (edl.music) {
-    return std::string(texts::kPartMusic);
-  }
-  if (!edl.sfx.empty()) {
-    return std::string(texts::kPartSfx);
-  }
-  if (edl.dub) {
-    return std::string(texts::kPartDub);
-  }
-  if (!edl.voice.empty()) {
-    return std::string(texts::kPartVoice);
-  }
   if (!edl.transitions.empty()) {
     return std::string(texts::kPartTransitions);
   }
   if (!edl.freezes.empty()) {
     return std::string(texts::kPartFreezes);
-  }
-  if (!edl.voice_fx.empty()) {
-    return std::string(texts::kPartVoiceFx);
   }
   return std::nullopt;
 }

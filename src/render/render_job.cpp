@@ -11,6 +11,8 @@
 #include "render/loudnorm.hpp"
 #include "render/render_job_texts.hpp"
 #include "render/segments.hpp"
+#include "render/sound_plan.hpp"
+#include "render/sound_texts.hpp"
 #include "render/stab_data.hpp"
 #include "render/timeline.hpp"
 
@@ -71,6 +73,7 @@ struct Plan {
   EncoderSettings encoder;
   bool has_zscale = false;
   std::map<std::string, StabData> stabilisation;  // by source id
+  SoundPlan sound;
 };
 
 std::string lower_ascii(std::string text) {
@@ -295,11 +298,7 @@ core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
 core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& job,
                                                               const Plan& plan) {
   job.progress.report("measure", kMeasureStart, std::string(texts::kMeasuring));
-  std::vector<std::string> args{
-      "-hide_banner", "-nostdin", "-loglevel",
-      "info",         "-i",       media::ffmpeg_file_arg(job.work_dir / "base.mov"),
-      "-vn",          "-af",      loudnorm_measure_filter(),
-      "-f",           "null",     "-"};
+  auto args = measure_pass_args(plan.sound, job.work_dir / "base.mov", job.edl->audio.fade_ms);
   auto tail = media::run_ffmpeg_with_progress(
       std::move(args), std::string(texts::kMeasureStep), job.cancel, media::RunPriority::normal,
       media::kStderrKeepBytes,
@@ -396,7 +395,18 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   if (auto planned = plan_segments(job, plan); !planned) {
     return std::unexpected(std::move(planned.error()));
   }
-  plan.total_duration = plan.body_duration;
+  {
+    auto sound = plan_sound(SoundPlanContext{.edl = &edl,
+                                             .project_dir = job.project_dir,
+                                             .body_duration = plan.body_duration,
+                                             .has_zscale = plan.has_zscale,
+                                             .cancel = job.cancel});
+    if (!sound) {
+      return std::unexpected(std::move(sound.error()));
+    }
+    plan.sound = std::move(*sound);
+  }
+  plan.total_duration = plan.sound.total_duration;
   {
     std::map<std::string, media::MediaInfo> probed;
     for (const auto& [id, source] : plan.sources) {
@@ -418,18 +428,34 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
     measure = std::move(*measured);
   }
 
+  const fs::path mix = job.work_dir / "mix.wav";
+  if (plan.sound.separate_mix) {
+    job.progress.report("compose", kComposeStart, std::string(texts::kMixing));
+    auto args = mix_pass_args(plan.sound, job.work_dir / "base.mov", mix, edl.audio.fade_ms,
+                              edl.audio.loudnorm, measure);
+    debug_print_args("MIX ARGS", args);
+    if (auto mixed = run_pass(std::move(args), std::string(texts::kMixStep), job.cancel, nullptr);
+        !mixed) {
+      return std::unexpected(std::move(mixed.error()));
+    }
+  }
+
   job.progress.report("compose", kComposeStart, std::string(texts::kComposing));
   auto part = core::TempOutput::create(job.out_path, kPartSuffix, core::TempNaming::fixed, 0644);
   if (!part) {
     return std::unexpected(core::app_error_io(texts::kTempOutputContext, part.error()));
   }
+  const fs::path picture = job.work_dir / "picture.mp4";
   const PlainCompose compose{
       .base = job.work_dir / "base.mov",
-      .out = part->path(),
+      .out = plan.sound.separate_mix ? picture : part->path(),
       .copy_video = !edl.output.quality && !edl.output.codec,
       .encoder = plan.encoder,
       .loudnorm = edl.audio.loudnorm,
       .measure = measure,
+      .sound = compose_sound(plan.sound, std::nullopt,
+                             JoinLayout{edl.output.width, edl.output.height, edl.output.fps},
+                             edl.audio.fade_ms, edl.audio.loudnorm, measure),
   };
   if (auto composed =
           run_pass(plain_compose_args(compose), std::string(texts::kComposeStep), job.cancel,
@@ -437,6 +463,14 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
                             kComposeSpan, 0, plan.total_duration, INFINITY));
       !composed) {
     return std::unexpected(std::move(composed.error()));
+  }
+  if (plan.sound.separate_mix) {
+    if (auto joined =
+            run_pass(picture_sound_join_args(picture, mix, part->path(), plan.total_duration),
+                     std::string(texts::kPictureSoundStep), job.cancel, nullptr);
+        !joined) {
+      return std::unexpected(std::move(joined.error()));
+    }
   }
 
   // One rename replaces the target: it never exists half-written or goes missing on the way.
@@ -451,7 +485,7 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   return RenderResult{.out_path = job.out_path.string(),
                       .duration = round_ms(info->duration),
                       .expected_duration = round_ms(plan.total_duration),
-                      .intro_duration = 0,
+                      .intro_duration = round_ms(plan.sound.intro_duration),
                       .width = info->width,
                       .height = info->height,
                       .size = info->size,

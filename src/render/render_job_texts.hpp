@@ -51,15 +51,8 @@ inline constexpr std::string_view kDone = "เสร็จแล้ว";
 // The parts of a list the render does not draw yet, named in `kNotRenderedYet`.
 inline constexpr std::string_view kPartOverlays = "overlay";
 inline constexpr std::string_view kPartLooks = "โทนสี";
-inline constexpr std::string_view kPartIntro = "Intro";
-inline constexpr std::string_view kPartOutro = "Outro";
-inline constexpr std::string_view kPartMusic = "เพลงประกอบ";
-inline constexpr std::string_view kPartSfx = "เสียงประกอบ";
-inline constexpr std::string_view kPartDub = "เสียงพากย์";
-inline constexpr std::string_view kPartVoice = "เสียงพากย์รายบรรทัด";
 inline constexpr std::string_view kPartTransitions = "ทรานสิชัน";
 inline constexpr std::string_view kPartFreezes = "จุดหยุดภาพ";
-inline constexpr std::string_view kPartVoiceFx = "เอฟเฟกต์เสียงพูด";
 
 // Items named in `kItemTimeBeyondBody`.
 inline constexpr std::string_view kItemOverlay = "overlay ที่ {}";

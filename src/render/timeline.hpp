@@ -105,7 +105,9 @@ struct BumperFacts {
   double length = 0;
   bool still = false;
   bool has_audio = false;
-  bool hdr = false;
+  bool hdr = false;  // tone-mapped (only when ffmpeg can)
+  // The probed display size, when the file's pixels are not square: scaled to it first.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pre_scale = std::nullopt;
 };
 struct BumperInput {
   std::size_t input = 0;

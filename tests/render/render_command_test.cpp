@@ -50,22 +50,6 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
        "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: overlay"},
       {"grade", [](auto& r) { r.edl.output.grade = "warm"; }, "invalid_edl",
        "ยังเรนเดอร์ส่วนนี้ไม่ได้: โทนสี"},
-      {"music",
-       [](auto& r) {
-         r.edl.music = Music{.file = "m.mp3",
-                             .gain = 1,
-                             .duck_gain = {},
-                             .speech = {},
-                             .fade_in_ms = 1000,
-                             .fade_out_ms = 1500,
-                             .under_bumpers = false};
-       },
-       "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: เพลงประกอบ"},
-      {"voice effect",
-       [](auto& r) {
-         r.edl.voice_fx.push_back({0.5, 1.0, VoiceEffect::echo});
-       },
-       "invalid_edl", "ยังเรนเดอร์ส่วนนี้ไม่ได้: เอฟเฟกต์เสียงพูด"},
       {"quality",
        [](auto& r) { r.options = RenderOptions{.quality = "Final", .keep_temp = false}; },
        "invalid_request", "quality ต้องเป็น draft, preview หรือ final"},
@@ -201,9 +185,15 @@ TEST(RenderPlan, ThePartsNotDrawnYetAreNamed) {
   edl.output.color->vignette = true;
   EXPECT_EQ(unrendered_part(edl), "โทนสี");
   edl.output.color.reset();
+  // The sound is drawn whole: bumpers, music, effects, dub, voice lines and voice effects.
+  edl.intro = Bumper{.file = "i.png", .duration = 1};
   edl.outro = Bumper{.file = "o.mp4", .duration = {}};
-  EXPECT_EQ(unrendered_part(edl), "Outro");
-  edl.outro.reset();
+  edl.music = Music{};
+  edl.sfx.push_back(Sfx{});
+  edl.dub = Dub{};
+  edl.voice.push_back(VoiceClip{});
+  edl.voice_fx.push_back({0.5, 1.0, VoiceEffect::echo});
+  EXPECT_EQ(unrendered_part(edl), std::nullopt);
   edl.freezes.push_back(Freeze{});
   EXPECT_EQ(unrendered_part(edl), "จุดหยุดภาพ");
   edl.transitions.push_back({1, TransitionKind::fade, TransitionStrength::subtle});

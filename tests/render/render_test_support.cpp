@@ -161,6 +161,54 @@ StreamFacts stream_facts(const fs::path& file) {
   };
 }
 
+double integrated_loudness(const fs::path& file) {
+  core::SubprocessOptions options;
+  options.program = media::testing::real_ffmpeg().string();
+  options.args = {"-hide_banner", "-nostdin", "-i", file.string(), "-map", "0:a:0",
+                  "-af",          "ebur128",  "-f", "null",        "-"};
+  options.stderr_options = core::OutputOptions::captured();
+  auto result = core::run(std::move(options));
+  if (!result || !result->success()) {
+    throw std::runtime_error("measuring the loudness failed");
+  }
+  // The summary comes last: "I:         -14.0 LUFS".
+  const auto at = result->stderr_text.rfind("I:");
+  if (at == std::string::npos) {
+    throw std::runtime_error("no loudness summary");
+  }
+  return std::stod(result->stderr_text.substr(at + 2));
+}
+
+std::array<int, 3> pixel_at(const fs::path& file, double seconds, std::uint32_t x,
+                            std::uint32_t y) {
+  core::SubprocessOptions options;
+  options.program = media::testing::real_ffmpeg().string();
+  options.args = {"-v",
+                  "error",
+                  "-nostdin",
+                  "-ss",
+                  std::to_string(seconds),
+                  "-i",
+                  file.string(),
+                  "-frames:v",
+                  "1",
+                  "-vf",
+                  "format=rgb24,crop=1:1:" + std::to_string(x) + ":" + std::to_string(y),
+                  "-f",
+                  "rawvideo",
+                  "-pix_fmt",
+                  "rgb24",
+                  "-"};
+  options.stdout_options = core::OutputOptions::captured();
+  auto result = core::run(std::move(options));
+  if (!result || !result->success() || result->stdout_text.size() != 3) {
+    throw std::runtime_error("reading a pixel failed");
+  }
+  const auto& bytes = result->stdout_text;
+  return {static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1]),
+          static_cast<unsigned char>(bytes[2])};
+}
+
 std::vector<std::string> top_level_boxes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<std::string> names;

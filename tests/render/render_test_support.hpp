@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -82,6 +83,14 @@ struct StreamFacts {
   std::uint64_t decoded_samples = 0;  // per channel, as decoding gives them (with padding)
 };
 StreamFacts stream_facts(const std::filesystem::path& file);
+
+// The integrated loudness of the first audio stream in LUFS, as ffmpeg's ebur128 filter
+// measures it.
+double integrated_loudness(const std::filesystem::path& file);
+
+// The colour (r, g, b) of the pixel at (x, y) in the frame shown at `seconds`.
+std::array<int, 3> pixel_at(const std::filesystem::path& file, double seconds, std::uint32_t x,
+                            std::uint32_t y);
 
 // The names of the top-level boxes of an MP4, in file order.
 std::vector<std::string> top_level_boxes(const std::filesystem::path& file);

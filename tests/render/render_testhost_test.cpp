@@ -3,10 +3,13 @@
 #include "core/scoped_temp_folder.hpp"
 #include "fakes/testhost_process.hpp"
 #include "media/media_fixtures.hpp"
+#include "render/render_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -64,17 +67,89 @@ TEST(TestHostRender, APlainListOverImportedClipsRendersAndAnswersItsFacts) {
   EXPECT_EQ(value["size"], fs::file_size(out));
   EXPECT_GT(value["bitRate"].get<std::uint64_t>(), 0u);
   EXPECT_FALSE(fs::exists(project / ".render"));
+}
 
-  // A list asking for a part the render does not draw yet is refused, never rendered without it.
-  json with_music = edl;
-  with_music["music"] = {{"file", wide.string()}, {"gain", 0.5}};
-  const auto refused = host.invoke("media_render", {{"projectDir", project.string()},
-                                                    {"edl", with_music},
-                                                    {"outPath", out.string()},
-                                                    {"jobId", "render-e2e"}});
-  ASSERT_EQ(refused["ok"], false) << refused.dump();
-  EXPECT_EQ(refused["error"],
-            json({{"code", "invalid_edl"}, {"message", "ยังเรนเดอร์ส่วนนี้ไม่ได้: เพลงประกอบ"}}));
+// A clip of one colour with a tone, `seconds` long.
+fs::path colour_clip(const fs::path& file, std::string_view colour, double seconds) {
+  const std::string length = std::to_string(seconds);
+  media::testing::run_real_ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=" + std::string(colour) + ":size=320x180:rate=30", "-f",
+       "lavfi", "-i", "sine=frequency=300:sample_rate=48000", "-t", length, "-c:v", "libx264",
+       "-pix_fmt", "yuv420p", "-c:a", "aac", file.string()});
+  return file;
+}
+
+bool near_colour(const std::array<int, 3>& pixel, const std::array<int, 3>& expected) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (std::abs(pixel[i] - expected[i]) > 24) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One render with every part of the sound (music ducked under speech, a sound effect, a voice
+// line and a voice effect). The picture parts (captions, a transition, a look) join this list
+// when the picture half of the render lands beside it.
+TEST(TestHostRender, AListWithMusicAnEffectAVoiceLineAndAVoiceEffect) {
+  auto started = fakes::TestHostProcess::start(
+      {.program = ZORVIK_TESTHOST_PATH, .temp_prefix = "render-host-sound"});
+  ASSERT_TRUE(started) << started.error();
+  const auto& host = **started;
+  const fs::path project = host.data_dir() / "projects" / "talk";
+  fs::create_directories(project / "sounds");
+  const zorvik::testing::ScopedTempFolder media_folder;
+  const auto red = colour_clip(media_folder.path() / "red.mp4", "red", 2);
+  const auto blue = colour_clip(media_folder.path() / "blue.mp4", "blue", 2);
+  const auto music = media::testing::make_wav(media_folder.path() / "music.wav", 1.0, 44100, 2);
+  const auto line = media::testing::make_wav(media_folder.path() / "line.wav", 0.8);
+  media::testing::make_wav(project / "sounds" / "hit.wav", 0.3);
+
+  const fs::path out = host.root() / "out" / "sound.mp4";
+  fs::create_directories(out.parent_path());
+  const json edl = {
+      {"version", 1},
+      {"sources", {{"s1", red.string()}, {"s2", blue.string()}}},
+      {"ranges",
+       {{{"source", "s1"}, {"start", 0}, {"end", 1.5}},
+        {{"source", "s2"}, {"start", 0.5}, {"end", 2}}}},
+      {"output", {{"width", 320}, {"height", 180}, {"fps", 30}}},
+      {"music",
+       {{"file", music.string()},
+        {"gain", 0.4},
+        {"duckGain", 0.15},
+        {"speech", {{{"start", 0.2}, {"end", 1.2}}}}}},
+      {"sfx", {{{"sound", "file"}, {"file", "sounds/hit.wav"}, {"at", {0.5, 2.0}}, {"gain", 0.8}}}},
+      {"voice", {{{"file", line.string()}, {"at", 1.0}}}},
+      {"voiceFx", {{{"start", 1.6}, {"end", 2.4}, {"effect", "echo"}}}},
+  };
+  const auto rendered = host.invoke("media_render", {{"projectDir", project.string()},
+                                                     {"edl", edl},
+                                                     {"outPath", out.string()},
+                                                     {"options", {{"quality", "preview"}}},
+                                                     {"jobId", "render-sound"}});
+  ASSERT_EQ(rendered["ok"], true) << rendered.dump();
+  EXPECT_NEAR(rendered["value"]["duration"].get<double>(), 3.0, 0.05);
+  EXPECT_DOUBLE_EQ(rendered["value"]["expectedDuration"].get<double>(), 3.0);
+  EXPECT_NEAR(testing::integrated_loudness(out), -14.0, 1.0);
+  // The ranges in their order: red, then blue.
+  EXPECT_TRUE(near_colour(testing::pixel_at(out, 0.5, 160, 90), {255, 0, 0}));
+  EXPECT_TRUE(near_colour(testing::pixel_at(out, 2.5, 160, 90), {0, 0, 255}));
+  EXPECT_FALSE(fs::exists(project / ".render"));
+
+  // The sound commands beside the render answer through the host too.
+  const auto preview =
+      host.invoke("media_voice_fx_preview",
+                  {{"path", line.string()}, {"start", 0}, {"duration", 0.5}, {"effect", "robot"}});
+  ASSERT_EQ(preview["ok"], true) << preview.dump();
+  EXPECT_TRUE(preview["value"].get<std::string>().starts_with("data:audio/wav;base64,UklGR"));
+  const auto unknown = host.invoke("media_voice_fx_preview",
+                                   {{"path", line.string()}, {"start", 0}, {"effect", "Echo"}});
+  EXPECT_EQ(unknown["ok"], false) << unknown.dump();
+  const auto words =
+      host.invoke("media_timeline_words", {{"projectDir", project.string()}, {"edl", edl}});
+  ASSERT_EQ(words["ok"], true) << words.dump();
+  EXPECT_EQ(words["value"], json::array());
 }
 
 }  // namespace

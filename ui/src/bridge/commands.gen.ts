@@ -131,7 +131,7 @@ export interface CommandArgs {
     jobId: string;
   };
   media_stabilize: { projectDir: string; hash: string; mode: string; jobId?: string | null };
-  media_timeline_words: { projectDir: string; edl: object };
+  media_timeline_words: { projectDir: string; edl: Edl };
   media_voice_fx_preview: {
     path: string;
     start: number;
@@ -424,8 +424,8 @@ export interface CommandReplies {
   media_preview_frame: unknown;
   media_render: RenderResult;
   media_stabilize: unknown;
-  media_timeline_words: unknown;
-  media_voice_fx_preview: unknown;
+  media_timeline_words: TimelineWord[];
+  media_voice_fx_preview: string;
   ai_get_mode: "rorov" | "custom" | "local";
   ai_get_models: ModelSettings;
   ai_local_install_cancel: boolean;
@@ -1168,6 +1168,16 @@ export interface RenderResult {
   fps: number;
   bitRate: number;
   videoCodec: string;
+}
+
+export interface TimelineWord {
+  text: string;
+  start: number;
+  end: number;
+  type: string;
+  speaker: string | null;
+  source: string;
+  rangeIndex: number;
 }
 
 export interface ModelSettings {
