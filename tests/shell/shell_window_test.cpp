@@ -846,6 +846,12 @@ TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
   const int code = driver.run({
       [&before](PageDriver& next) {
         next.poll(R"JS(
+          // A fresh installation greets with the sign-in dialog first; it is closed like a user would.
+          const greeting = document.querySelector('[role=dialog] .ov-close');
+          if (greeting) {
+            greeting.click();
+            return null;
+          }
           const input = document.querySelector('.step-screen input');
           if (!input) {
             const tile = document.querySelector('a.project-tile');

@@ -1,8 +1,9 @@
 // The application: state providers (outermost first), the application-wide listeners and the
 // routes. See `App` in ../App.tsx for the page's root.
-import { type ReactNode, useEffect, useState } from "react";
+import { lazy, type ReactNode, Suspense, useEffect, useState } from "react";
 import { HashRouter, useLocation } from "react-router";
-import { isInShell } from "../bridge";
+import { aiStatus, isInShell } from "../bridge";
+import { AccountProvider } from "../lib/account";
 import { AnalyticsHost, track } from "../lib/analytics";
 import { StoreProvider, useProjectStore, useStore } from "../store";
 import { ToastStack } from "../ui";
@@ -16,6 +17,17 @@ import { pathOfHash, projectIdOfPath } from "./paths";
 import { preloadScreenOf } from "./screens";
 import { ThemeProvider } from "./theme";
 import { useLatest } from "./useLatest";
+
+// The usage reporters first send 5 s after the start: their code need not be in the start.
+const UsageReporters = lazy(() =>
+  import("./usageReporters").then((module) => ({ default: module.UsageReporters })),
+);
+
+/** The AI mode once the start-up check has had its say (it may move the user off Rorov). */
+async function aiModeAfterStartupCheck(): Promise<string> {
+  await startupAiSourceCheck();
+  return (await aiStatus()).mode;
+}
 
 export function AppShell() {
   // The first screen's chunk loads while the store reads the documents.
@@ -33,7 +45,7 @@ export function AppShell() {
           <FlowProvider>
             <BusyAndLanguage>
               <HashRouter>
-                <AccountProvider>
+                <AccountProvider aiMode={aiModeAfterStartupCheck}>
                   <AutoClipRunner>
                     <ApplicationChildren />
                   </AutoClipRunner>
@@ -86,11 +98,6 @@ function BusyAndLanguage({ children }: { children?: ReactNode }) {
   );
 }
 
-// TODO(account): the Rorov account state with its sign-in and welcome dialog.
-function AccountProvider({ children }: { children?: ReactNode }) {
-  return children;
-}
-
 // TODO(one-click): the automatic clip runner.
 function AutoClipRunner({ children }: { children?: ReactNode }) {
   return children;
@@ -106,8 +113,9 @@ function ApplicationChildren() {
   };
   return (
     <>
-      {/* TODO(account): the usage reporters (inside the shell, while `zv.usage.share` is on, and
-          only once `hasAnalyticsConsent()` says the user agreed to usage data). */}
+      <Suspense fallback={null}>
+        <UsageReporters />
+      </Suspense>
       {/* The tracker of social uploads stays unmounted: direct posting is switched off. */}
       {/* TODO(mcp): the MCP tool-call listener. */}
       <AnalyticsHost readMode={readMode} />

@@ -6,6 +6,7 @@
 import { Menu } from "lucide-react";
 import { type MouseEvent, type ReactNode, Suspense, useEffect, useState } from "react";
 import { useLocation } from "react-router";
+import { AccountChip } from "../lib/account";
 import { OverlayPanel } from "../ui";
 import { useNarrow } from "./layout";
 import { ScreenPending } from "./loading";
@@ -25,11 +26,6 @@ export function Brand() {
       <span className="brand__by">{NAV.byLine}</span>
     </span>
   );
-}
-
-// TODO(account): the Rorov account chip goes here once the account state exists.
-function AccountChipSlot() {
-  return null;
 }
 
 export interface LayoutProps {
@@ -68,7 +64,7 @@ export function Layout({ label, sidebar, bar, children }: LayoutProps) {
             <Menu size={20} aria-hidden="true" />
           </button>
           <div className="top-bar__context">{bar ?? <Brand />}</div>
-          <AccountChipSlot />
+          <AccountChip variant="bar" />
         </header>
         <OverlayPanel
           open={sheetOpen}
@@ -93,7 +89,7 @@ export function Layout({ label, sidebar, bar, children }: LayoutProps) {
         <Brand />
         <div className="side-nav__body">{sidebar}</div>
         <div className="side-nav__foot">
-          <AccountChipSlot />
+          <AccountChip variant="side" />
         </div>
       </nav>
       <main id="main" className="main">

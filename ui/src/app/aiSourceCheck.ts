@@ -2,7 +2,7 @@
 // chose a source, is moved to an AI source that works on this machine when there is one (a
 // saved provider key, or a signed-in local agent). Everything that waits for the page's AI
 // choice shares one promise; a failure anywhere means no change.
-import { rorovGetEndpoints } from "../bridge";
+import { customEndpointsInUse, rorovGetEndpoints } from "../bridge";
 import {
   aiLocalStatus,
   aiSetBrain,
@@ -70,10 +70,8 @@ export async function checkAiSource(deps: AiSourceCheckDeps): Promise<AiChoice |
   return choice;
 }
 
-// TODO(account): read through the Rorov account client once it exists.
 async function rorovEndpointsBuiltIn(): Promise<boolean> {
-  const effective = (await rorovGetEndpoints())?.effective;
-  return effective?.accountApiSource === "default" && effective.relaySource === "default";
+  return !customEndpointsInUse((await rorovGetEndpoints()).effective);
 }
 
 /** The check as the page runs it: the AI settings commands and the window event. */

@@ -6,6 +6,7 @@ import { FakeShell, type RecordedCall } from "./fake/shell";
 export { FakeShell, type FakeShellOptions, type RecordedCall } from "./fake/shell";
 export { pageBackEnd } from "./fake";
 export { resetAiSettingsMock } from "./fake/ai";
+export { resetRorovMock } from "./fake/rorov";
 export { resetFakeStt } from "./fake/media";
 export { forgetDevFlags } from "./files";
 

@@ -1,7 +1,8 @@
-// The settings route until the real settings land: the theme can already be chosen.
+// The settings route until the real settings land: the Rorov account card and the theme.
 import { useSearchParams } from "react-router";
 import { THEMES, useTheme } from "../app/theme";
 import { NAV } from "../app/vocabulary";
+import { AccountPanel } from "../lib/account/AccountPanel";
 import { PageHeader, ToggleChip } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
 
@@ -14,6 +15,7 @@ export function SettingsScreen() {
     <div className="screen settings-screen" data-section={params.get("section") ?? undefined}>
       <PageHeader title={NAV.labels.settings} />
       <PlaceholderNote />
+      <AccountPanel />
       <div className="field" role="group" aria-label={SETTINGS_TEXTS.theme}>
         <span className="field__label">{SETTINGS_TEXTS.theme}</span>
         <div className="chips">

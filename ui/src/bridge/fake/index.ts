@@ -9,6 +9,7 @@ import { attachEvents, emit, listenAnswer, unlistenAnswer } from "./events";
 import { fileAnswers } from "./files";
 import { mediaAnswers } from "./media";
 import { pluginAnswers } from "./plugins";
+import { lazyAnswers } from "./lazy";
 import { secretAnswers } from "./secrets";
 import { settingsAnswers } from "./settings";
 import { FakeShell, type RecordedCall } from "./shell";
@@ -23,6 +24,41 @@ const commands: FakeAnswers[] = [
   fileAnswers,
   aiAnswers,
   settingsAnswers,
+  // The account, voices, link import and music answer from chunks of their own.
+  lazyAnswers(
+    [
+      "rorov_status",
+      "rorov_refresh",
+      "rorov_sign_in_start",
+      "rorov_sign_in_poll",
+      "rorov_dev_sign_in",
+      "rorov_devices",
+      "rorov_device_remove",
+      "rorov_sign_out",
+      "rorov_avatar",
+      "rorov_get_endpoints",
+      "rorov_set_endpoints",
+      "rorov_usage_report",
+      "rorov_app_ping",
+    ],
+    () => import("./rorov").then((m) => m.rorovAnswers),
+  ),
+  lazyAnswers(
+    [
+      "voice_list",
+      "voice_preview",
+      "voice_synthesize",
+      "voice_read_audio",
+      "voice_clone",
+      "voice_delete",
+      "link_import_status",
+      "link_import_fetch",
+    ],
+    () => import("./voice").then((m) => m.voiceAnswers),
+  ),
+  lazyAnswers(["music_search", "music_add", "music_allow", "music_preview", "music_beats"], () =>
+    import("./music").then((m) => m.musicAnswers),
+  ),
 ];
 
 const answers: Record<string, Handler> = Object.assign({}, ...commands, pluginAnswers, {

@@ -2,7 +2,7 @@
 // are built: words they cut by hand become blanks (so no caption shows them), and the caption
 // text they retyped takes the place of the words it was typed over, keeping their times.
 
-import { segmentThai, tokenize } from "../thai";
+import { joinTokens, segmentThai, tokenize, type Token } from "../thai";
 import type { Transcript, Word } from "../project/types";
 import type { WordSpan } from "../cut";
 
@@ -220,4 +220,92 @@ export function cutSeconds(
     if (a && b) total += Math.max(0, b.end - a.start);
   }
   return Math.round(total * 1000) / 1000;
+}
+
+/** A piece of the clip's captions the creator can retype: the kept words of one range. */
+export interface CaptionEditUnit extends WordSpan {
+  /** The text shown: the edit's when one covers these words, else the words'. */
+  text: string;
+  /** The words' own text. */
+  original: string;
+  edited: boolean;
+}
+
+/**
+ * The retypable units of a clip: per played range, its spoken words that no manual cut removes,
+ * in order; an edit over a unit's words gives the unit its text.
+ */
+export function captionEditUnits(
+  ranges: readonly { source: string; start: number; end: number }[],
+  transcripts: Transcripts,
+  edits: readonly CaptionEdit[],
+  manualCuts: readonly (WordSpan & { sound?: unknown })[],
+): CaptionEditUnit[] {
+  const units: CaptionEditUnit[] = [];
+  const cutOut = (sourceId: string, i: number) =>
+    manualCuts.some(
+      (c) => !c.sound && c.sourceId === sourceId && i >= c.firstWord && i <= c.lastWord,
+    );
+  for (const range of ranges) {
+    const words = transcripts[range.source]?.words ?? [];
+    let first = -1;
+    let last = -1;
+    words.forEach((w, i) => {
+      if (!(w.type === undefined || w.type === "word") || !w.text.trim()) return;
+      const middle = (w.start + w.end) / 2;
+      if (middle < range.start || middle > range.end || cutOut(range.source, i)) return;
+      if (first < 0) first = i;
+      last = i;
+    });
+    if (first < 0) continue;
+    const original = spanText(words, first, last);
+    const edit = edits.find(
+      (e) => e.sourceId === range.source && e.firstWord <= last && e.lastWord >= first,
+    );
+    units.push({
+      sourceId: range.source,
+      firstWord: edit ? Math.min(first, edit.firstWord) : first,
+      lastWord: edit ? Math.max(last, edit.lastWord) : last,
+      text: edit ? edit.text : original,
+      original,
+      edited: edit !== undefined,
+    });
+  }
+  return units;
+}
+
+function wordsOf(text: string): Token[] {
+  return tokenize(text)
+    .filter((t) => t.kind !== "space")
+    .flatMap((t) =>
+      t.kind === "thai" ? segmentThai(t.text).map((part) => ({ ...t, text: part })) : [t],
+    );
+}
+
+/**
+ * The term a caption edit teaches: the part of the new text that differs from the old (common
+ * leading and trailing words removed), when it has at least 2 characters and is not known yet.
+ */
+export function learnTerm(
+  oldText: string,
+  newText: string,
+  known: readonly string[],
+): string | null {
+  const a = wordsOf(oldText);
+  const b = wordsOf(newText);
+  let lead = 0;
+  while (lead < a.length && lead < b.length && a[lead]!.text === b[lead]!.text) lead += 1;
+  let tail = 0;
+  while (
+    tail < a.length - lead &&
+    tail < b.length - lead &&
+    a[a.length - 1 - tail]!.text === b[b.length - 1 - tail]!.text
+  ) {
+    tail += 1;
+  }
+  const term = joinTokens(b.slice(lead, b.length - tail)).trim();
+  if ([...term].length < 2) return null;
+  const lower = term.toLowerCase();
+  if (known.some((k) => k.trim().toLowerCase() === lower)) return null;
+  return term;
 }

@@ -3,6 +3,7 @@
 
 import { DEFAULT_TRANSLIT } from "../thai";
 import type { Channel } from "../project/types";
+import { thReview } from "../../i18n/thReview";
 
 /** A spoken form and how it is written. */
 export interface Correction {
@@ -97,4 +98,98 @@ export function transliterationMap(channel: Channel | null | undefined): Record<
     }
   }
   return map;
+}
+
+/** An entry "A / B" of the channel's term pairs: two spellings of one term. */
+export interface TermPair {
+  /** The entry as written. */
+  entry: string;
+  a: string;
+  b: string;
+}
+
+/** The "A / B" entries of a text (split as a list). */
+export function parseTermPairs(text: string): TermPair[] {
+  const out: TermPair[] = [];
+  for (const entry of splitList(text)) {
+    const m = /^(.+?)\s*\/\s*(.+)$/.exec(entry);
+    if (!m) continue;
+    const a = unquote(m[1]!);
+    const b = unquote(m[2]!);
+    if (a && b && a !== b) out.push({ entry, a, b });
+  }
+  return out;
+}
+
+/** The text with the pair's entry rewritten as a correction to the spelling chosen. */
+export function pairToCorrection(text: string, pair: TermPair, chosen: string): string {
+  const other = chosen === pair.a ? pair.b : pair.a;
+  return text.replace(pair.entry, `${other} → ${chosen}`);
+}
+
+const PROMPT_MAX = 220;
+
+/** Control characters become blanks, blanks are collapsed, and the text is cut to 220. */
+function cleanPrompt(text: string): string {
+  return [
+    ...text
+      .replace(/[\u0000-\u001F\u007F]/g, " ")
+      .replace(/\s+/g, " ")
+      .trim(),
+  ]
+    .slice(0, PROMPT_MAX)
+    .join("");
+}
+
+/**
+ * The prompt that primes speech recognition with how the channel talks: a fixed sample of
+ * spoken Thai, then as many of the channel's terms as fit in 220 characters; null when the
+ * channel switched it off.
+ */
+export function recognitionPrompt(channel: Channel | null | undefined): string | null {
+  if (channel?.rules?.whisperPrompt === false) return null;
+  const sample = thReview.recognitionSample;
+  const terms = keepTerms(channel);
+  let text = sample;
+  const fitting: string[] = [];
+  for (const term of terms) {
+    const candidate =
+      sample + thReview.recognitionTopic + [...fitting, term].join(", ") + thReview.recognitionEnd;
+    if ([...candidate].length > PROMPT_MAX) break;
+    fitting.push(term);
+  }
+  if (fitting.length > 0) {
+    text = sample + thReview.recognitionTopic + fitting.join(", ") + thReview.recognitionEnd;
+  }
+  return cleanPrompt(text);
+}
+
+/** A Whisper transcript made with another prompt than the channel's current one. */
+export function promptNeedsRetranscribe(
+  source: { transcriptStatus?: string; transcriptModel?: string; transcriptPrompt?: string },
+  channel: Channel | null | undefined,
+): boolean {
+  if (source.transcriptStatus !== "done") return false;
+  if (!/whisper/i.test(source.transcriptModel ?? "")) return false;
+  return (source.transcriptPrompt ?? null) !== recognitionPrompt(channel);
+}
+
+/** One "key = value" line per entry. */
+export function rulesText(map: Readonly<Record<string, string>>): string {
+  return Object.entries(map)
+    .map(([key, value]) => `${key} = ${value}`)
+    .join("\n");
+}
+
+/** Lines "key = value" (also "→" and "->") back into entries; other lines are skipped. */
+export function parseRulesText(text: string): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const line of text.split(/\r?\n/)) {
+    const m = /^(.+?)\s*(?:=|→|->)\s*(.+)$/.exec(line.trim());
+    if (!m) continue;
+    const key = m[1]!.trim();
+    const value = m[2]!.trim();
+    if (key && value) out[key] = value;
+  }
+  return out;
 }

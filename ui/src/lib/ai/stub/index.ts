@@ -360,9 +360,14 @@ const CANNED: Record<string, Canned> = {
       })),
     };
   },
-  dub: () => ({ segments: [], hookText: SIMULATED }),
+  dub(request) {
+    // Every segment of the last ask once, short enough for any budget.
+    const asked = request.messages.filter((m) => m.role === "user").at(-1)?.content ?? "";
+    const ids = unique(all(asked, /^-? ?(s\d+)(?: ·|:)/gm).map((m) => m[1]!));
+    return { segments: ids.map((id) => ({ id, text: `${id} ${SIMULATED}` })) };
+  },
   trim: () => ({ drop: [], reply: `ตัดให้สั้นลงแล้ว ${SIMULATED}` }),
-  smooth: () => ({ drops: [], reply: `ตัดให้ลื่นแล้ว ${SIMULATED}` }),
+  smooth: () => ({ drop: [], reply: `ตัดให้ลื่นแล้ว ${SIMULATED}` }),
   "clip-revise": () => ({ ops: [], reply: `ปรับคลิปตามที่ขอแล้ว ${SIMULATED}` }),
   transitions: () => ({ transitions: [] }),
   "keyword-popups": () => ({ popups: [] }),

@@ -1,0 +1,76 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { HashRouter, useLocation } from "react-router";
+import { resetRorovMock, uninstallShell } from "../../bridge/testing";
+import { th } from "../../i18n/th";
+import { thAccount } from "../../i18n/thAccount";
+import { draw, settle } from "../../ui/testing";
+import { AccountChip } from "./AccountChip";
+import { AccountProvider } from "./AccountProvider";
+import { OPEN_SIGN_IN_EVENT } from "./state";
+import { resetWelcomeMemory } from "./welcome";
+
+function Where() {
+  return <output data-testid="where">{useLocation().pathname + useLocation().search}</output>;
+}
+
+/** Lets promises and the dialog's chunk load until the page shows the text (or gives up). */
+async function until(check: () => boolean): Promise<void> {
+  for (let round = 0; round < 50 && !check(); round += 1) await settle(10);
+}
+const shows = (text: string) => () => document.body.textContent?.includes(text) === true;
+
+const buttons = () => [...document.querySelectorAll("button")];
+const byText = (text: string) => buttons().find((b) => b.textContent?.includes(text));
+
+describe("account provider", () => {
+  beforeEach(() => {
+    localStorage.clear();
+    resetWelcomeMemory();
+    window.location.hash = "#/";
+  });
+  afterEach(() => {
+    uninstallShell();
+    resetRorovMock();
+    document.body.innerHTML = "";
+  });
+
+  const app = (mode = "rorov") => (
+    <HashRouter>
+      <AccountProvider aiMode={async () => mode}>
+        <AccountChip variant="side" />
+        <Where />
+      </AccountProvider>
+    </HashRouter>
+  );
+
+  it("welcomes a signed-out Rorov user once; skipping leads to the AI settings", async () => {
+    const first = await draw(app());
+    await until(shows(thAccount.dialog.welcomeTitle));
+    expect(document.body.textContent).toContain(thAccount.dialog.welcomeTitle);
+    expect(byText(th.account.chipSignIn)).toBeDefined();
+    await settle();
+    byText(thAccount.dialog.skipWelcome)!.click();
+    await settle();
+    expect(document.body.textContent).not.toContain(thAccount.dialog.welcomeTitle);
+    expect(document.querySelector("[data-testid=where]")?.textContent).toBe("/settings?section=ai");
+    await first.unmount();
+
+    resetWelcomeMemory();
+    await draw(app());
+    await settle();
+    expect(document.body.textContent).not.toContain(thAccount.dialog.welcomeTitle);
+
+    window.dispatchEvent(new Event(OPEN_SIGN_IN_EVENT));
+    await until(shows(thAccount.dialog.signInTitle));
+    expect(document.body.textContent).toContain(thAccount.dialog.signInTitle);
+    expect(byText(thAccount.dialog.skipLater)).toBeDefined();
+  });
+
+  it("shows no welcome outside the Rorov mode", async () => {
+    await draw(app("custom"));
+    await until(shows(th.account.chipWithGoogle));
+    await settle(50);
+    expect(document.body.textContent).not.toContain(thAccount.dialog.welcomeTitle);
+    expect(byText(th.account.chipWithGoogle)).toBeDefined();
+  });
+});

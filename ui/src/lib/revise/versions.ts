@@ -1,0 +1,275 @@
+// Render versions: before a clip is rendered again, its current renders move into
+// render/<clip id>/v<n>/ with the settings that made them, so the creator can go back. At most
+// five versions are kept; files no render, version or dub still uses are then deleted.
+import type { Clip, Open, Ratio, RenderRecord } from "../project/types";
+import { thRevise } from "../../i18n/thRevise";
+
+export const VERSIONS_KEPT = 5;
+
+export interface RenderVersion {
+  n: number;
+  keptAt: number;
+  renders: Partial<Record<Ratio, RenderRecord>>;
+  /** The Thai lines of the change that replaced this version. */
+  changedAfter?: string[];
+  settings: Open;
+}
+
+/** The keys of a clip that a version keeps. */
+const SETTING_KEYS = [
+  "title",
+  "hookText",
+  "cover",
+  "music",
+  "finish",
+  "sfx",
+  "voiceFx",
+  "keywords",
+  "freezes",
+  "tightness",
+  "topUp",
+  "scenes",
+  "board",
+  "voiceover",
+] as const;
+
+type Rec = Record<string, unknown>;
+const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+
+const slashes = (path: string) => path.replace(/\\/g, "/");
+
+/** The version number of a render path inside render/<clip id>/v<n>/, or null. */
+export function versionOfPath(path: string, clipId: string): number | null {
+  const escaped = clipId.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+  const m = new RegExp(`/render/${escaped}/v(\\d+)/[^/]+$`).exec(slashes(path));
+  return m ? Number(m[1]) : null;
+}
+
+/** The clip's versions as stored (unreadable entries dropped). */
+export function clipVersions(clip: Pick<Clip, "versions">): RenderVersion[] {
+  return (clip.versions ?? []).flatMap((v) => {
+    if (!isRecord(v) || typeof v.n !== "number" || !Number.isInteger(v.n)) return [];
+    return [
+      {
+        n: v.n,
+        keptAt: typeof v.keptAt === "number" ? v.keptAt : 0,
+        renders: (isRecord(v.renders) ? v.renders : {}) as RenderVersion["renders"],
+        ...(Array.isArray(v.changedAfter)
+          ? { changedAfter: v.changedAfter.filter((l): l is string => typeof l === "string") }
+          : {}),
+        settings: isRecord(v.settings) ? v.settings : {},
+      },
+    ];
+  });
+}
+
+/** The number of the live renders: `renderVersion`, else one above the highest known. */
+export function liveVersionNumber(clip: Pick<Clip, "versions" | "renderVersion">): number {
+  if (typeof clip.renderVersion === "number" && clip.renderVersion > 0) return clip.renderVersion;
+  return 1 + Math.max(0, ...clipVersions(clip).map((v) => v.n));
+}
+
+function withoutAlignments(voiceover: unknown): unknown {
+  if (!isRecord(voiceover) || !Array.isArray(voiceover.scenes)) return voiceover;
+  return {
+    ...voiceover,
+    scenes: voiceover.scenes.map((scene) => {
+      if (!isRecord(scene) || !isRecord(scene.voice)) return scene;
+      const voice = { ...scene.voice };
+      delete voice.alignment;
+      return { ...scene, voice };
+    }),
+  };
+}
+
+/** What a version keeps of the clip: its settings, scene chats emptied, voice alignments left out. */
+export function versionSettings(clip: Clip): Open {
+  const out: Open = {};
+  for (const key of SETTING_KEYS) {
+    const value = clip[key];
+    if (value === undefined) continue;
+    if (key === "scenes") out.scenes = (value as Clip["scenes"]).map((s) => ({ ...s, chat: [] }));
+    else if (key === "voiceover") out.voiceover = withoutAlignments(value);
+    else out[key] = value;
+  }
+  return out;
+}
+
+/** "เวอร์ชัน n · 21 ต.ค. 14:05". */
+export function versionLabel(version: Pick<RenderVersion, "n" | "keptAt">): string {
+  const when = new Date(version.keptAt).toLocaleString("th-TH", {
+    timeZone: "Asia/Bangkok",
+    day: "numeric",
+    month: "short",
+    hour: "2-digit",
+    minute: "2-digit",
+  });
+  return thRevise.versions.label(version.n, when);
+}
+
+/** The file moves a version needs of the back end. */
+export interface VersionFiles {
+  /** Moves a render into a folder under the project; answers its new path. */
+  keep(src: string, relDir: string): Promise<string>;
+  /** Deletes render files; failures are the caller's to ignore. */
+  remove(paths: string[]): Promise<unknown>;
+}
+
+/** Every render path the clip still refers to: live renders, versions and dubs. */
+function pathsInUse(clip: Clip, versions: readonly RenderVersion[]): Set<string> {
+  const used = new Set<string>();
+  for (const r of Object.values(clip.renders ?? {})) if (r?.outPath) used.add(slashes(r.outPath));
+  for (const v of versions) {
+    for (const r of Object.values(v.renders)) if (r?.outPath) used.add(slashes(r.outPath));
+  }
+  for (const dub of clip.dubs ?? []) {
+    const text = JSON.stringify(dub);
+    for (const m of text.matchAll(/"(?:outPath|path|file)":"([^"]+)"/g)) used.add(slashes(m[1]!));
+  }
+  return used;
+}
+
+/** Keeps the newest versions; answers them and the pruned ones. */
+export function pruneVersions(versions: readonly RenderVersion[]): {
+  kept: RenderVersion[];
+  pruned: RenderVersion[];
+} {
+  const sorted = [...versions].sort((a, b) => b.keptAt - a.keptAt || b.n - a.n);
+  const kept = sorted.slice(0, VERSIONS_KEPT).sort((a, b) => a.n - b.n);
+  return { kept, pruned: sorted.slice(VERSIONS_KEPT) };
+}
+
+/**
+ * The clip with its live renders kept as a version: the renders outside version folders are
+ * moved into render/<clip id>/v<n>/ (a failed move leaves that render where it is); the version
+ * replaces any of the same number; `renderVersion` moves past the highest; the oldest versions
+ * beyond five go, with the files nothing else uses.
+ */
+export async function keepVersion(
+  clip: Clip,
+  files: VersionFiles,
+  options: { changedAfter?: string[]; now?: number } = {},
+): Promise<Clip> {
+  const n = liveVersionNumber(clip);
+  const relDir = `render/${clip.id}/v${n}`;
+  const renders: Partial<Record<Ratio, RenderRecord>> = {};
+  const live: Partial<Record<Ratio, RenderRecord>> = { ...(clip.renders ?? {}) };
+  for (const [ratio, record] of Object.entries(clip.renders ?? {}) as [Ratio, RenderRecord][]) {
+    if (!record?.outPath) continue;
+    // A render already inside a version folder belongs to that version.
+    if (versionOfPath(record.outPath, clip.id) !== null) continue;
+    try {
+      const moved = await files.keep(record.outPath, relDir);
+      renders[ratio] = { ...record, outPath: moved };
+      live[ratio] = renders[ratio];
+    } catch {
+      // The render stays where it is and out of the version.
+    }
+  }
+  if (Object.keys(renders).length === 0) return clip;
+  const version: RenderVersion = {
+    n,
+    keptAt: options.now ?? Date.now(),
+    renders,
+    settings: versionSettings(clip),
+  };
+  if (options.changedAfter && options.changedAfter.length > 0) {
+    version.changedAfter = options.changedAfter;
+  }
+  const all = [...clipVersions(clip).filter((v) => v.n !== n), version];
+  const { kept, pruned } = pruneVersions(all);
+  const next: Clip = {
+    ...clip,
+    renders: live,
+    versions: kept as unknown as Open[],
+    renderVersion: Math.max(...all.map((v) => v.n)) + 1,
+  };
+  const used = pathsInUse(next, kept);
+  const stale = pruned
+    .flatMap((v) => Object.values(v.renders).map((r) => r?.outPath))
+    .filter((p): p is string => typeof p === "string" && !used.has(slashes(p)));
+  if (stale.length > 0) await files.remove(stale).catch(() => undefined);
+  return next;
+}
+
+/** Alignment of each voice-over scene by id, when its voice file is the same. */
+function keepAlignments(restored: unknown, current: unknown): unknown {
+  if (!isRecord(restored) || !Array.isArray(restored.scenes)) return restored;
+  const now = isRecord(current) && Array.isArray(current.scenes) ? current.scenes : [];
+  return {
+    ...restored,
+    scenes: restored.scenes.map((scene) => {
+      if (!isRecord(scene) || !isRecord(scene.voice)) return scene;
+      const same = now.find(
+        (s) =>
+          isRecord(s) &&
+          s.id === scene.id &&
+          isRecord(s.voice) &&
+          s.voice.path === (scene.voice as Rec).path,
+      ) as Rec | undefined;
+      const alignment = isRecord(same?.voice) ? same.voice.alignment : undefined;
+      if (alignment === undefined) return scene;
+      return { ...scene, voice: { ...(scene.voice as Rec), alignment } };
+    }),
+  };
+}
+
+/**
+ * The clip back at version n: the live renders are kept first (with the line "กลับไปใช้เวอร์ชัน
+ * n"), version n leaves the list, its settings are written back over the clip (scene chats and
+ * matching voice alignments stay), its renders become the live ones.
+ */
+export async function restoreVersion(
+  clip: Clip,
+  n: number,
+  files: VersionFiles,
+  now?: number,
+): Promise<Clip> {
+  const target = clipVersions(clip).find((v) => v.n === n);
+  if (!target) return clip;
+  let current = clip;
+  if (Object.values(clip.renders ?? {}).some((r) => r?.outPath)) {
+    const keepOptions: { changedAfter: string[]; now?: number } = {
+      changedAfter: [thRevise.versions.restoredFrom(n)],
+    };
+    if (now !== undefined) keepOptions.now = now;
+    current = await keepVersion(clip, files, keepOptions);
+  }
+  const next: Clip = { ...current };
+  const settings = target.settings;
+  for (const key of SETTING_KEYS) {
+    if (key === "title" || key === "scenes") continue;
+    if (settings[key] === undefined) delete (next as Open)[key];
+    else (next as Open)[key] = settings[key];
+  }
+  if (typeof settings.title === "string") next.title = settings.title;
+  if (Array.isArray(settings.scenes)) {
+    const chats = new Map((current.scenes ?? []).map((s) => [s.id, s.chat] as const));
+    next.scenes = (settings.scenes as Clip["scenes"]).map((s) => ({
+      ...s,
+      chat: chats.get(s.id) ?? s.chat ?? [],
+    }));
+  }
+  if (settings.voiceover !== undefined) {
+    next.voiceover = keepAlignments(settings.voiceover, current.voiceover) as Clip["voiceover"];
+  }
+  next.versions = clipVersions(current).filter((v) => v.n !== n) as unknown as Open[];
+  next.renders = target.renders;
+  next.renderVersion = n;
+  return next;
+}
+
+/** Runs one task at a time per key (a project and clip): version moves never interleave. */
+export function serialQueue() {
+  const tails = new Map<string, Promise<unknown>>();
+  return function run<T>(key: string, task: () => Promise<T>): Promise<T> {
+    const previous = tails.get(key) ?? Promise.resolve();
+    const next = previous.then(task, task);
+    const tail = next.catch(() => undefined);
+    tails.set(key, tail);
+    void tail.then(() => {
+      if (tails.get(key) === tail) tails.delete(key);
+    });
+    return next;
+  };
+}
