@@ -14,6 +14,8 @@ packages=(
   # programs the app drives and the tests run
   ffmpeg libheif-examples gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth openssl xdotool
   chromium procps
+  # the web address guard's test makes a network namespace (ip netns)
+  iproute2
   # checks the desktop entry that `cmake --install` puts in place
   desktop-file-utils
   # a Thai system font: the page carries its own faces, GTK's dialogs and tooltips do not

@@ -1,6 +1,7 @@
 #include "app/pick_dialog_parent.hpp"
 
 #include "core/ascii_text.hpp"
+#include "core/dialog_paths.hpp"
 #include "core/subprocess.hpp"
 #include "core/utf8.hpp"
 
@@ -43,6 +44,10 @@ PickRun run_dialog_child(const std::filesystem::path& program, const PickOptions
   auto reply = parse_pick_reply(core::trim_ascii_space(text));
   if (!reply) {
     return std::unexpected(std::string(kUnavailable) + reply.error());
+  }
+  if (*reply) {
+    core::record_dialog_paths(
+        **reply, options.kind == "save" ? core::DialogKind::saved : core::DialogKind::opened);
   }
   return std::move(*reply);
 }

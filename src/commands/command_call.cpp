@@ -137,6 +137,10 @@ void ReplyHandle::reject(std::string error_json) {
   answer(ReplyOutcome::rejected, std::move(error_json));
 }
 
+void ReplyHandle::resolve_bytes(std::string bytes) {
+  answer(ReplyOutcome::resolved_bytes, std::move(bytes));
+}
+
 void ReplyHandle::answer(ReplyOutcome outcome, std::string json) {
   if (answered_) {
     // The front end holds one promise per call: a second answer means the dispatch is broken.

@@ -35,11 +35,14 @@ struct RawBody {
 // A JSON object of named arguments, or a raw body of bytes.
 using Payload = std::variant<nlohmann::json, RawBody>;
 
-enum class ReplyOutcome { resolved = 1, rejected };
+// `resolved_bytes`: the answer is the result's raw bytes, not JSON text; a transport hands them
+// over as they are (`application/octet-stream`), and the page receives an ArrayBuffer.
+enum class ReplyOutcome { resolved = 1, rejected, resolved_bytes };
 
-// Answers one call exactly once with a JSON text (the result, or the rejection value). The
-// sink runs on the answering thread, which may be any thread; the transport moves the answer
-// where it belongs. A second answer is a programming error and stops the process.
+// Answers one call exactly once with a JSON text (the result, or the rejection value), or with
+// the result's raw bytes (`resolved_bytes`). The sink runs on the answering thread, which may be
+// any thread; the transport moves the answer where it belongs. A second answer is a programming
+// error and stops the process.
 class ReplyHandle {
  public:
   using Sink = std::function<void(ReplyOutcome outcome, std::string json)>;
@@ -54,6 +57,7 @@ class ReplyHandle {
 
   void resolve(std::string value_json);
   void reject(std::string error_json);
+  void resolve_bytes(std::string bytes);
   bool answered() const { return answered_; }
 
  private:

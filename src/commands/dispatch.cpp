@@ -70,6 +70,10 @@ auto with_context(const CommandSpec& spec, CommandCall& call, Run&& run)
 // call with the writer's failure text.
 void answer(const CommandSpec& spec, ReplyHandle& handle, Reply reply) {
   const bool rejection = reply.is_rejection();
+  if (reply.is_bytes()) {
+    handle.resolve_bytes(std::move(reply).take_json());
+    return;
+  }
   std::string json;
   try {
     json = std::move(reply).take_json();

@@ -5,6 +5,7 @@
 #include "commands/ai_settings_commands.hpp"
 #include "commands/analytics_commands.hpp"
 #include "commands/app_window_commands.hpp"
+#include "commands/brand_commands.hpp"
 #include "commands/broll_commands.hpp"
 #include "commands/crash_commands.hpp"
 #include "commands/job_commands.hpp"
@@ -45,6 +46,7 @@ void register_all_commands(CommandRegistry& registry) {
   linkimport::register_link_import_commands(registry);
   broll::register_broll_commands(registry);
   library::register_library_commands(registry);
+  brandkit::register_brand_commands(registry);
   render::register_render_commands(registry);
   ai::register_ai_llm_commands(registry);
   ai::register_ai_agent_commands(registry);

@@ -37,11 +37,18 @@ Reply Reply::ok_json_text(std::string json) {
   return Reply(Body(JsonText{std::move(json)}), std::nullopt);
 }
 
+Reply Reply::ok_bytes(std::string bytes) {
+  return Reply(Body(RawBytes{std::move(bytes)}), std::nullopt);
+}
+
 std::string Reply::dump() const {
   return std::visit(
       [](const auto& value) -> std::string {
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, JsonText>) {
+        using V = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<V, JsonText>) {
           return value.text;
+        } else if constexpr (std::is_same_v<V, RawBytes>) {
+          return value.bytes;
         } else {
           return value.dump();
         }
@@ -52,6 +59,9 @@ std::string Reply::dump() const {
 std::string Reply::take_json() && {
   if (auto* written = std::get_if<JsonText>(&body_)) {
     return std::move(written->text);
+  }
+  if (auto* bytes = std::get_if<RawBytes>(&body_)) {
+    return std::move(bytes->bytes);
   }
   return dump();
 }

@@ -52,6 +52,8 @@ class Reply {
   // A result already written as compact JSON text, answered as it is: a reply of many
   // documents is written once, document by document, and moved on to the reply handle.
   static Reply ok_json_text(std::string json);
+  // Raw bytes answered as they are (not JSON): the page receives an ArrayBuffer.
+  static Reply ok_bytes(std::string bytes);
 
   // {code, message, detail?, hint?, reason?}
   static Reply app_error(const core::AppError& error);
@@ -109,9 +111,11 @@ class Reply {
   // Unset for a result. Argument errors are text, and fit every command.
   std::optional<ErrorShape> rejection_shape() const { return shape_; }
   bool is_argument_error() const { return argument_error_; }
+  // A result of raw bytes (`ok_bytes`).
+  bool is_bytes() const { return std::holds_alternative<RawBytes>(body_); }
 
-  // The JSON text of the value; throws nlohmann's exception when the value cannot be written
-  // (a text that is not UTF-8, for instance).
+  // The JSON text of the value (the bytes themselves for `ok_bytes`); throws nlohmann's exception
+  // when the value cannot be written (a text that is not UTF-8, for instance).
   std::string dump() const;
   // The same, moving text already written out of the reply.
   std::string take_json() &&;
@@ -122,6 +126,8 @@ class Reply {
     using V = std::remove_cvref_t<T>;
     if constexpr (detail::is_optional<V>) {
       return value ? from_value(std::move(*value)) : null();
+    } else if constexpr (std::is_same_v<V, core::record::Bytes>) {
+      return ok_bytes(std::move(value.data));
     } else if constexpr (core::record::holds_record<V>()) {
       return ok(core::record::write(value));
     } else if constexpr (detail::is_list_of_optional<V>) {
@@ -162,7 +168,10 @@ class Reply {
   struct JsonText {
     std::string text;
   };
-  using Body = std::variant<nlohmann::json, nlohmann::ordered_json, JsonText>;
+  struct RawBytes {
+    std::string bytes;
+  };
+  using Body = std::variant<nlohmann::json, nlohmann::ordered_json, JsonText, RawBytes>;
   Reply(Body body, std::optional<ErrorShape> shape) : body_(std::move(body)), shape_(shape) {}
 
   Body body_;

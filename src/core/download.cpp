@@ -176,51 +176,53 @@ Result<DownloadResult> run_download(const http::Client& client, std::string_view
                                     const std::filesystem::path& target,
                                     const DownloadOptions& options) {
   DownloadRun run(part_path(target), options.cap_bytes, options.report);
-  http::Request request;
-  request.cancel = options.cancel;
-  std::string current(url);
-  for (int hop = 0;; ++hop) {
-    request.url = current;
-    std::optional<http::ResponseHead> redirect;
-    const auto sent = client.stream(
-        request,
-        [&](const http::ResponseHead& head) {
-          if (options.redirects != nullptr && http::is_redirect(head)) {
-            redirect = head;
-            return false;
-          }
-          return run.on_head(head);
-        },
-        [&](std::string_view piece) { return run.on_piece(piece); });
-    if (redirect) {
-      auto next = http::next_hop(current, *redirect, *options.redirects, hop);
-      if (!next) {
-        return run.fail(std::move(next.error()));
-      }
-      current = std::move(*next);
-      continue;
-    }
-    if (!sent) {
-      using Kind = http::TransportError::Kind;
-      switch (sent.error().kind) {
-        case Kind::stopped:
-          return run.fail(run.take_failure());
-        case Kind::cancelled:
-          return run.fail(cancelled_error());
-        case Kind::partial_body:
-          // The connection closed before the declared length: the length check below names
-          // what arrived, which says more than a generic network failure.
-          if (run.part_created() && run.declared() > 0) {
-            break;
-          }
-          return run.fail(http::http_error_to_app(sent.error()));
-        case Kind::timeout:
-        case Kind::failed:
-          return run.fail(http::http_error_to_app(sent.error()));
-      }
-    }
-    return run.finish(target, options.expected_sha256);
+  std::optional<AppError> refused;
+  const http::RedirectWalk walk{
+      .prepare = [&](const std::string&, int) -> std::optional<http::Hop> {
+        http::Request request;
+        request.cancel = options.cancel;
+        return http::Hop{&client, std::move(request)};
+      },
+      .redirects =
+          [&](const http::ResponseHead& head) {
+            return options.redirects != nullptr && http::is_redirect(head);
+          },
+      .next = [&](const std::string& current, const http::ResponseHead& head,
+                  int index) -> std::optional<std::string> {
+        auto next = http::next_hop(current, head, *options.redirects, index);
+        if (!next) {
+          refused = std::move(next.error());
+          return std::nullopt;
+        }
+        return std::move(*next);
+      },
+  };
+  const auto end = http::follow_redirects(
+      std::string(url), walk, [&](const http::ResponseHead& head) { return run.on_head(head); },
+      [&](std::string_view piece) { return run.on_piece(piece); });
+  if (refused) {
+    return run.fail(std::move(*refused));
   }
+  if (end.error) {
+    using Kind = http::TransportError::Kind;
+    switch (end.error->kind) {
+      case Kind::stopped:
+        return run.fail(run.take_failure());
+      case Kind::cancelled:
+        return run.fail(cancelled_error());
+      case Kind::partial_body:
+        // The connection closed before the declared length: the length check below names
+        // what arrived, which says more than a generic network failure.
+        if (run.part_created() && run.declared() > 0) {
+          break;
+        }
+        return run.fail(http::http_error_to_app(*end.error));
+      case Kind::timeout:
+      case Kind::failed:
+        return run.fail(http::http_error_to_app(*end.error));
+    }
+  }
+  return run.finish(target, options.expected_sha256);
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ struct Transfer {
   std::string form_data;
   Slist header_list;
   Slist connect_to;
+  Slist resolve;
   Mime mime;
   File upload;
   std::array<char, CURL_ERROR_SIZE> error_text{};
@@ -443,6 +444,35 @@ void set_transfer_options(Transfer& transfer, const ClientSettings& settings, CU
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  if (settings.direct) {
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+  }
+}
+
+// Binds the request's host to its checked addresses, so curl looks nothing up itself.
+std::expected<void, TransportError> apply_pin(Transfer& transfer, const Request& request) {
+  if (!request.pinned) {
+    return {};
+  }
+  const PinnedHost& pin = *request.pinned;
+  if (pin.host.empty() || pin.addresses.empty() ||
+      pin.host.find_first_of(":,\r\n") != std::string::npos) {
+    return std::unexpected(failure("no address to connect to"));
+  }
+  std::string entry = pin.host + ":" + std::to_string(pin.port) + ":";
+  for (std::size_t i = 0; i < pin.addresses.size(); ++i) {
+    const std::string& address = pin.addresses[i];
+    if (address.find_first_of(",[]\r\n") != std::string::npos) {
+      return std::unexpected(failure("no address to connect to"));
+    }
+    entry += i == 0 ? "" : ",";
+    entry += address.find(':') != std::string::npos ? "[" + address + "]" : address;
+  }
+  if (!append_line(transfer.resolve, entry)) {
+    return std::unexpected(failure("out of memory"));
+  }
+  curl_easy_setopt(transfer.easy, CURLOPT_RESOLVE, transfer.resolve.get());
+  return {};
 }
 
 // Sends the transfer to the test fakes' loopback addresses when a test routes its hosts.
@@ -550,6 +580,9 @@ std::expected<ResponseHead, TransportError> Client::stream(const Request& reques
   transfer.cancel = &request.cancel;
 
   set_transfer_options(transfer, settings_, shared_->share, request);
+  if (auto pinned = apply_pin(transfer, request); !pinned) {
+    return std::unexpected(std::move(pinned.error()));
+  }
   if (auto routed = apply_test_routing(transfer); !routed) {
     return std::unexpected(std::move(routed.error()));
   }
@@ -649,6 +682,15 @@ ClientSettings client_settings(ClientProfile profile) {
       settings.connect_timeout = std::chrono::seconds(8);
       settings.total_timeout = std::chrono::seconds(15);
       return settings;
+    case ClientProfile::guarded_web_hop:
+      settings.user_agent = "Mozilla/5.0 (compatible; Zorvik/" ZORVIK_VERSION "; brand kit import)";
+      settings.connect_timeout = std::chrono::seconds(10);
+      settings.total_timeout = std::chrono::seconds(25);
+      settings.max_redirects = 0;
+      settings.protocols = "http,https";
+      settings.redirect_protocols = "http,https";
+      settings.direct = true;
+      return settings;
   }
   return general_client_settings();
 }
@@ -665,6 +707,10 @@ const BuiltClient& built_client() {
 }
 
 }  // namespace
+
+std::expected<std::shared_ptr<const Client>, std::string> fresh_client(ClientProfile profile) {
+  return Client::create(client_settings(profile));
+}
 
 std::expected<std::shared_ptr<const Client>, std::string> profile_client(ClientProfile profile) {
   switch (profile) {
@@ -686,6 +732,8 @@ std::expected<std::shared_ptr<const Client>, std::string> profile_client(ClientP
       return built_client<ClientProfile::error_collector>();
     case ClientProfile::analytics_delivery:
       return built_client<ClientProfile::analytics_delivery>();
+    case ClientProfile::guarded_web_hop:
+      return fresh_client(profile);
   }
   return built_client<ClientProfile::general>();
 }

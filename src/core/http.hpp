@@ -62,6 +62,15 @@ struct FileBody {
 };
 using Body = std::variant<std::monostate, RawBody, FormBody, MultipartBody, FileBody>;
 
+// A host reached only at addresses checked beforehand: the request connects to one of them and
+// looks the name up nowhere (curl's resolve list), so a second lookup cannot lead elsewhere. curl
+// keeps the pin in the client's name cache: send it on a client of its own (`fresh_client`).
+struct PinnedHost {
+  std::string host{};  // ASCII lower case, as the URL parser writes it
+  std::uint16_t port = 443;
+  std::vector<std::string> addresses{};  // numeric text, IPv4 or IPv6
+};
+
 struct Request {
   Method method = Method::get;
   std::string url{};
@@ -71,6 +80,8 @@ struct Request {
   std::optional<std::chrono::milliseconds> total_timeout{};
   // Setting it aborts the request within one piece or one wait on the connection.
   CancelFlag cancel{};
+  // When set, the request's host is reached only at these addresses.
+  std::optional<PinnedHost> pinned{};
 };
 
 // Status line and headers of the final reply (after redirects).
@@ -138,6 +149,9 @@ struct ClientSettings {
   // Schemes allowed for the first request and for redirect targets (curl's list form).
   std::string protocols = "https";
   std::string redirect_protocols = "https";
+  // Connect to the host itself, never through a proxy of the environment (a proxy looks the name
+  // up on its own, so an address pin would not hold).
+  bool direct = false;
 };
 
 // One configuration of the HTTP layer, shared by every request made through it. Safe to use
@@ -199,6 +213,11 @@ enum class ClientProfile : std::uint8_t {
   // Usage events to the analytics collector: "Zorvik/<version>", connect 8 s, overall 15 s, HTTPS
   // only and no redirect followed (the address carries the collector's secret).
   analytics_delivery,
+  // One hop of a guarded web fetch (a brand's site): "Mozilla/5.0 (compatible; Zorvik/<version>;
+  // brand kit import)", connect 10 s, overall 25 s, HTTP and HTTPS, no redirect followed (each
+  // hop is checked by its caller), never through a proxy. Always a fresh client
+  // (`fresh_client`), so no lookup, address pin or connection outlives the hop.
+  guarded_web_hop,
 };
 
 ClientSettings client_settings(ClientProfile profile);
@@ -210,6 +229,9 @@ ClientSettings general_client_settings();
 // Connect 10 s, overall 60 s (a request may set its own), "Zorvik/<version>"; HTTP and HTTPS,
 // at most 10 redirects and only to HTTPS, so an API key never follows a redirect in the clear.
 ClientSettings provider_client_settings();
+
+// A new client of a profile, shared with nothing; the build failure's text.
+std::expected<std::shared_ptr<const Client>, std::string> fresh_client(ClientProfile profile);
 
 // The process-wide client of a profile, built on first use. A failed build is remembered and
 // answered as its text; each caller turns it into its own record.

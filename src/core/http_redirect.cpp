@@ -46,39 +46,82 @@ Result<std::string> next_hop(std::string_view current, const ResponseHead& head,
   return std::move(*next);
 }
 
+WalkEnd follow_redirects(std::string url, const RedirectWalk& walk, const HeadHandler& on_head,
+                         const PieceHandler& on_piece) {
+  WalkEnd end;
+  for (int index = 0;; ++index) {
+    end.url = url;
+    auto hop = walk.prepare(url, index);
+    if (!hop || hop->client == nullptr) {
+      end.kind = WalkEnd::Kind::stopped;
+      return end;
+    }
+    if (hop->request.url.empty()) {
+      hop->request.url = url;
+    }
+    std::optional<ResponseHead> redirect;
+    bool answered = false;
+    auto sent = hop->client->stream(
+        hop->request,
+        [&](const ResponseHead& head) {
+          if (walk.redirects(head)) {
+            redirect = head;
+            return false;
+          }
+          answered = true;
+          return !on_head || on_head(head);
+        },
+        on_piece);
+    if (!redirect) {
+      end.kind = answered || sent ? WalkEnd::Kind::answered : WalkEnd::Kind::transport;
+      if (!sent) {
+        end.error = std::move(sent.error());
+      }
+      return end;
+    }
+    auto next = walk.next(url, *redirect, index);
+    if (!next) {
+      end.kind = WalkEnd::Kind::stopped;
+      return end;
+    }
+    url = std::move(*next);
+  }
+}
+
 Result<std::string> resolve_final_url(const Client& client, std::string_view url,
                                       const RedirectRule& rule, const CancelFlag& cancel) {
-  std::string current(url);
-  for (int hop = 0;; ++hop) {
-    Request request;
-    request.url = current;
-    request.cancel = cancel;
-    std::optional<ResponseHead> head;
-    const auto sent = client.stream(
-        request,
-        [&](const ResponseHead& reply) {
-          head = reply;
-          return false;  // the head is all this needs
-        },
-        [](std::string_view) { return false; });
-    if (!head) {
-      if (sent) {
-        return current;
-      }
-      if (sent.error().kind == TransportError::Kind::cancelled) {
-        return std::unexpected(cancelled_error());
-      }
-      return std::unexpected(http_error_to_app(sent.error()));
-    }
-    if (!is_redirect(*head)) {
-      return current;  // the download itself reports a status other than 200
-    }
-    auto next = next_hop(current, *head, rule, hop);
-    if (!next) {
-      return std::unexpected(std::move(next.error()));
-    }
-    current = std::move(*next);
+  std::optional<AppError> refused;
+  const RedirectWalk walk{
+      .prepare = [&](const std::string&, int) -> std::optional<Hop> {
+        Request request;
+        request.cancel = cancel;
+        return Hop{&client, std::move(request)};
+      },
+      .redirects = is_redirect,
+      .next = [&](const std::string& current, const ResponseHead& head,
+                  int index) -> std::optional<std::string> {
+        auto next = next_hop(current, head, rule, index);
+        if (!next) {
+          refused = std::move(next.error());
+          return std::nullopt;
+        }
+        return std::move(*next);
+      },
+  };
+  // The head is all this needs; the download itself reports a status other than 200.
+  const auto end = follow_redirects(
+      std::string(url), walk, [](const ResponseHead&) { return false; },
+      [](std::string_view) { return false; });
+  if (refused) {
+    return std::unexpected(std::move(*refused));
   }
+  if (end.kind == WalkEnd::Kind::transport) {
+    if (end.error->kind == TransportError::Kind::cancelled) {
+      return std::unexpected(cancelled_error());
+    }
+    return std::unexpected(http_error_to_app(*end.error));
+  }
+  return end.url;
 }
 
 }  // namespace zorvik::core::http

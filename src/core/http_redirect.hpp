@@ -1,18 +1,63 @@
-// Redirects followed by hand, so that every hop's address is checked against the domains a
-// caller allows before anything is asked of it: the client such a caller uses follows no
-// redirects itself (`ClientProfile::general_no_redirect`), and a hop that leads elsewhere is
-// refused without a request to that host.
+// Redirects followed by hand, so that every hop's address is checked before anything is asked
+// of it: the client such a caller uses follows no redirects itself
+// (`ClientProfile::general_no_redirect`, `guarded_web_hop`), and a hop that leads elsewhere is
+// refused without a request to that host. `follow_redirects` is the one walk; the rules of
+// allowed domains below (`RedirectRule`) are one way to use it, the brand kit's address guard
+// (a lookup, a check and an address pin per hop) another.
 #pragma once
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
 #include "core/http.hpp"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace zorvik::core::http {
+
+// One prepared hop: the client it goes out on (which must outlive the hop and follow no
+// redirects) and its request, sent to the hop's address unless it names one (the same address
+// as the caller's check wrote it out).
+struct Hop {
+  const Client* client = nullptr;
+  Request request;
+};
+
+// What the walk asks of its caller at each hop.
+struct RedirectWalk {
+  // Checks hop `index` (0 for the first request) to `url` and prepares it; none stops the walk,
+  // the caller keeping its own reason.
+  std::function<std::optional<Hop>(const std::string& url, int index)> prepare;
+  // True when the reply sends the caller on; its body is then never read.
+  std::function<bool(const ResponseHead& head)> redirects;
+  // Where the redirect `head` of hop `index` to `url` leads; none stops the walk (the caller
+  // keeps why, a count of hops too many included).
+  std::function<std::optional<std::string>(const std::string& url, const ResponseHead& head,
+                                           int index)>
+      next;
+};
+
+struct WalkEnd {
+  enum class Kind : std::uint8_t {
+    answered = 1,  // a reply that does not redirect went to the handlers
+    stopped,       // `prepare` or `next` said no
+    transport,     // the transfer failed before a head arrived: `error`
+  };
+  Kind kind = Kind::answered;
+  std::string url;                      // the address of the last hop asked
+  std::optional<TransportError> error;  // the last transfer's failure, when it failed
+};
+
+// Walks from `url`, hop by hop as `walk` says. The reply that does not redirect is read in the
+// same transfer: its head goes to `on_head` and its body to `on_piece`. Either handler may stop
+// the transfer; the walk then still ends `answered`, with the transport's `stopped` failure in
+// `error`, as does a body that breaks off.
+WalkEnd follow_redirects(std::string url, const RedirectWalk& walk, const HeadHandler& on_head,
+                         const PieceHandler& on_piece);
 
 // An absolute `https` address without a user name or password whose host, in ASCII lower case,
 // equals one of `domains` or ends in "." followed by one of them. The port is not examined;

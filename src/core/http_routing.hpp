@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,9 @@ struct TestRouting {
 
 // The routing in force right now, or null when none is set.
 [[gnu::weak]] std::shared_ptr<const TestRouting> current_test_routing();
+
+// The addresses a test gave `host` (core/host_resolver.hpp asks before the system resolver), or
+// nothing when no test named it. Defined by the same library.
+[[gnu::weak]] std::optional<std::vector<std::string>> test_host_addresses(const std::string& host);
 
 }  // namespace zorvik::core::http::detail

@@ -4,6 +4,7 @@
 // functions; the app never does, so nothing a user runs can switch routing on.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,14 @@ namespace zorvik::core::http::testing {
 // Replaces any earlier routing; takes effect for requests started afterwards.
 void set_test_routing(std::vector<std::string> connect_to, std::string ca_file);
 
-// Back to no routing.
+// Back to no routing (the host addresses below stay).
 void clear_test_routing();
+
+// Names the resolver answers with the given addresses instead of asking the system (names in
+// ASCII lower case, as links give them); replaces any earlier set. Test addresses that look
+// public (documentation ranges) pass the local-address guard, and the connection pinned to them
+// is then routed to the fake by `set_test_routing`.
+void set_test_host_addresses(std::map<std::string, std::vector<std::string>> addresses);
+void clear_test_host_addresses();
 
 }  // namespace zorvik::core::http::testing

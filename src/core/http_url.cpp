@@ -108,8 +108,11 @@ std::optional<UrlParts> parse_url(std::string_view url) {
   UrlParts parts;
   parts.scheme = ascii_lower(*scheme);
   parts.host = std::move(*ascii);
-  parts.has_user_info = get_part(parsed.get(), CURLUPART_USER).has_value() ||
-                        get_part(parsed.get(), CURLUPART_PASSWORD).has_value();
+  auto user = get_part(parsed.get(), CURLUPART_USER);
+  auto password = get_part(parsed.get(), CURLUPART_PASSWORD);
+  parts.has_user_info = user.has_value() || password.has_value();
+  parts.user = std::move(user).value_or("");
+  parts.password = std::move(password).value_or("");
   parts.port = get_part(parsed.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
   return parts;
 }

@@ -13,6 +13,8 @@ struct UrlParts {
   std::string host;                 // ASCII lower case; other scripts in their IDNA form
   bool has_user_info = false;       // a user name or a password before the host
   std::optional<std::string> port;  // written out and not the scheme's default
+  std::string user;                 // as written, percent escapes kept; empty when none
+  std::string password;             // the same
 };
 
 // The parts of an absolute address; nothing when it does not parse or has no host.

@@ -43,20 +43,22 @@ struct ProgramFolder {
 inline constexpr std::string_view kCrashFolder = "crash";
 inline constexpr std::string_view kTrashFolder = "trash";
 inline constexpr std::string_view kCrashFilesFolder = "crash/minidumps";
-inline constexpr std::array<ProgramFolder, 19> kDataFolders = {{
-    {kCrashFolder},          // the session marker, panic files, the collector's state
-    {kCrashFilesFolder},     // the native crash files the crash reporter writes
-    {kTrashFolder},          // what the clean-up measures and empties
-    {"stt"},                 // speech to text: its last run
-    {"stt/models"},          // downloaded models and their markers
-    {"stt/engine/*"},        // one unpacked engine pack each, with its marker
-    {"yt-dlp"},              // the clip downloader tool
-    {"yt-dlp/*"},            // one folder per version of it
-    {"channels/*/library"},  // each channel's media library and its pictures
-    {"matte"},               // the matting models
-    {"music"},               // added music tracks and their licence sidecars
-    {"sfx"},                 // added sound effects and their licence sidecars
-    {"looks"},               // the imported colour looks
+inline constexpr std::array<ProgramFolder, 21> kDataFolders = {{
+    {kCrashFolder},                 // the session marker, panic files, the collector's state
+    {kCrashFilesFolder},            // the native crash files the crash reporter writes
+    {kTrashFolder},                 // what the clean-up measures and empties
+    {"stt"},                        // speech to text: its last run
+    {"stt/models"},                 // downloaded models and their markers
+    {"stt/engine/*"},               // one unpacked engine pack each, with its marker
+    {"yt-dlp"},                     // the clip downloader tool
+    {"yt-dlp/*"},                   // one folder per version of it
+    {"channels/*/library"},         // each channel's media library and its pictures
+    {"channels/*/brandkit", true},  // each channel's brand kit: copies and pictures in the making
+    {"fonts"},                      // the font library's catalogue cache
+    {"matte"},                      // the matting models
+    {"music"},                      // added music tracks and their licence sidecars
+    {"sfx"},                        // added sound effects and their licence sidecars
+    {"looks"},                      // the imported colour looks
 
     // The reference analysis: clips the page keeps, those it downloads from links, and the
     // speech-rate runs' scratch projects, one per run, with the clip each imports.

@@ -67,6 +67,12 @@ enum class Kind {
   map,     // { readonly [key: string]: T }
   record,  // the record's own interface
   words,   // "a" | "b"
+  bytes,   // raw bytes, not JSON: the page gets an ArrayBuffer
+};
+
+// A reply of raw bytes (a picture, a file's content): answered as they are, not as JSON.
+struct Bytes {
+  std::string data;
 };
 
 struct Table;
@@ -255,6 +261,8 @@ Type type_of() {
     return type;
   } else if constexpr (std::is_void_v<V> || std::is_same_v<V, std::nullptr_t>) {
     return {.kind = Kind::null};
+  } else if constexpr (std::is_same_v<V, Bytes>) {
+    return {.kind = Kind::bytes};
   } else if constexpr (detail::is_text<V>) {
     return {.kind = Kind::string};
   } else if constexpr (std::is_same_v<V, bool>) {

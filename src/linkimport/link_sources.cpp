@@ -1,8 +1,6 @@
 #include "linkimport/link_sources.hpp"
 
 #include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
 
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
@@ -71,11 +69,6 @@ bool reads_as_ipv4(std::string_view host) {
   return false;
 }
 
-bool internal_ipv4(const std::array<unsigned char, 4>& a) {
-  return a[0] == 0 || a[0] == 10 || a[0] == 127 || (a[0] == 169 && a[1] == 254) ||
-         (a[0] == 172 && (a[1] & 0xF0) == 16) || (a[0] == 192 && a[1] == 168);
-}
-
 std::mutex& folder_lock(const std::filesystem::path& folder) {
   static std::mutex guard;
   static std::map<std::string, std::unique_ptr<std::mutex>> locks;
@@ -92,56 +85,8 @@ std::mutex& folder_lock(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::vector<std::string> resolve_host(const std::string& host) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  std::vector<std::string> out;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) {
-    return out;
-  }
-  for (addrinfo* item = found; item != nullptr; item = item->ai_next) {
-    std::array<char, INET6_ADDRSTRLEN> text{};
-    const void* address = nullptr;
-    if (item->ai_family == AF_INET) {
-      address = &reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr;
-    } else if (item->ai_family == AF_INET6) {
-      address = &reinterpret_cast<const sockaddr_in6*>(item->ai_addr)->sin6_addr;
-    }
-    if (address != nullptr &&
-        ::inet_ntop(item->ai_family, address, text.data(), text.size()) != nullptr) {
-      out.emplace_back(text.data());
-    }
-  }
-  ::freeaddrinfo(found);
-  return out;
-}
-
-bool is_internal_address(std::string_view address) {
-  const std::string text(address);
-  std::array<unsigned char, 4> v4{};
-  if (::inet_pton(AF_INET, text.c_str(), v4.data()) == 1) {
-    return internal_ipv4(v4);
-  }
-  std::array<unsigned char, 16> v6{};
-  if (::inet_pton(AF_INET6, text.c_str(), v6.data()) != 1) {
-    return false;
-  }
-  const bool first_ten_zero =
-      std::all_of(v6.begin(), v6.begin() + 10, [](unsigned char b) { return b == 0; });
-  if (first_ten_zero && v6[10] == 0xFF && v6[11] == 0xFF) {
-    return internal_ipv4({v6[12], v6[13], v6[14], v6[15]});
-  }
-  const bool first_fifteen_zero =
-      std::all_of(v6.begin(), v6.begin() + 15, [](unsigned char b) { return b == 0; });
-  if (first_fifteen_zero && (v6[15] == 0 || v6[15] == 1)) {
-    return true;  // unspecified, loopback
-  }
-  return (v6[0] & 0xFE) == 0xFC || (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80);
-}
-
-core::Result<std::string> validate_link_url(std::string_view text, const HostResolver& resolver) {
+core::Result<std::string> validate_link_url(std::string_view text,
+                                            const core::HostResolver& resolver) {
   const std::string link = core::trim_unicode(text);
   if (link.empty() || link.size() > kMaxLinkBytes || link.front() == '-' || !all_printable(link)) {
     return std::unexpected(invalid_url());
@@ -165,7 +110,7 @@ core::Result<std::string> validate_link_url(std::string_view text, const HostRes
   // that does not resolve is left to the tool, which reports its own network error.
   const auto addresses = resolver ? resolver(judged) : std::vector<std::string>{};
   if (!addresses.empty() && std::all_of(addresses.begin(), addresses.end(),
-                                        [](const auto& a) { return is_internal_address(a); })) {
+                                        [](const auto& a) { return core::ip_is_local(a); })) {
     return std::unexpected(invalid_url());
   }
   auto normal = core::http::normalized_url(full);

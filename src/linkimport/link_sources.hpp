@@ -3,11 +3,11 @@
 #pragma once
 
 #include "core/app_error.hpp"
+#include "core/host_resolver.hpp"
 #include "core/record.hpp"
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,23 +18,14 @@ namespace zorvik::linkimport {
 inline constexpr std::string_view kInvalidUrlMessage =
     "ลิงก์ไม่ถูกต้อง วางลิงก์คลิปที่ขึ้นต้นด้วย https:// เช่นลิงก์ YouTube หรือ TikTok";
 
-// The addresses a host name resolves to, as numeric text; empty when it does not resolve.
-using HostResolver = std::function<std::vector<std::string>(const std::string& host)>;
-
-// The system resolver.
-std::vector<std::string> resolve_host(const std::string& host);
-
-// True for loopback, private, link-local, unique-local and unspecified addresses (IPv4 or IPv6,
-// IPv4-mapped included), which a link must not lead the tool to.
-bool is_internal_address(std::string_view address);
-
 // The link as the tool gets it: trimmed, "https://" put in front when it has no scheme, parsed
 // and serialised normalised (lower-case host, "/" for a missing path). Refused with
 // `invalid_url`: empty, longer than 2048 bytes, a leading "-", a control or white-space
 // character, another scheme, user info, a host without a dot, "localhost", an IP address, and a
-// host whose every address is internal (a name that does not resolve passes).
-core::Result<std::string> validate_link_url(std::string_view text,
-                                            const HostResolver& resolver = resolve_host);
+// host whose every address is local by `core::ip_is_local` (a name that does not resolve
+// passes).
+core::Result<std::string> validate_link_url(
+    std::string_view text, const core::HostResolver& resolver = core::resolve_host);
 
 struct LinkSource {
   std::string path;

@@ -16,10 +16,14 @@ shell::CommandHandler command_table_handler(
     for (auto& [name, value] : ipc.headers) {
       call.headers.emplace(std::move(name), std::move(value));
     }
-    call.reply = commands::ReplyHandle(
-        [reply = ipc.reply](commands::ReplyOutcome outcome, std::string json) {
-          reply(outcome == commands::ReplyOutcome::resolved, std::move(json));
-        });
+    call.reply = commands::ReplyHandle([reply = ipc.reply, reply_bytes = ipc.reply_bytes](
+                                           commands::ReplyOutcome outcome, std::string answer) {
+      if (outcome == commands::ReplyOutcome::resolved_bytes) {
+        reply_bytes(std::move(answer));
+      } else {
+        reply(outcome == commands::ReplyOutcome::resolved, std::move(answer));
+      }
+    });
     call.events = ipc.events;
     call.open_channel = ipc.open_channel;
     if (!commands::dispatch_command(*table, std::move(call))) {

@@ -38,6 +38,10 @@ constexpr std::string_view kInternals = R"JS((function () {
     } catch (error) {
       throw String(error && error.message ? error.message : error);
     }
+    const type = response.headers.get("Content-Type") || "";
+    if (response.status === 200 && type.startsWith("application/octet-stream")) {
+      return await response.arrayBuffer();
+    }
     const text = await response.text();
     const value = text === "" ? null : JSON.parse(text);
     if (response.status === 200) return value;

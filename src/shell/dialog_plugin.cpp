@@ -1,5 +1,6 @@
 // `plugin:dialog|open`, `save` and `message`: the system's file chooser and a message box,
 // modal to the main window, without holding the event loop.
+#include "core/dialog_paths.hpp"
 #include "shell/file_dialog.hpp"
 #include "shell/shell_core.hpp"
 
@@ -113,7 +114,11 @@ void dialog_plugin(ShellCore& core, std::string_view command, const nlohmann::js
       read_request(options != args.end() && options->is_object() ? *options : empty, save);
   const bool list = !save && request.multiple;
   show_file_dialog(request, core.main_window,
-                   [reply = std::move(reply), list](FileDialogResult result) {
+                   [reply = std::move(reply), list, save](FileDialogResult result) {
+                     if (result) {
+                       core::record_dialog_paths(
+                           *result, save ? core::DialogKind::saved : core::DialogKind::opened);
+                     }
                      if (!result) {
                        reply(true, "null");
                      } else if (list) {

@@ -1,6 +1,7 @@
 // Commands from the page: POST ipc://localhost/<percent-encoded command> with the JSON arguments
 // (or a raw body) in the body. Only the main web view, while it shows the embedded page, may
-// call; the answer is the command's JSON value with status 200 (resolved) or 400 (rejected).
+// call; the answer is the command's JSON value with status 200 (resolved) or 400 (rejected), or a
+// result of raw bytes with status 200 as application/octet-stream.
 #include "shell/main_thread.hpp"
 #include "shell/percent_decode.hpp"
 #include "shell/plugin_permissions.hpp"
@@ -59,8 +60,11 @@ std::vector<std::pair<std::string, std::string>> all_headers(WebKitURISchemeRequ
   return out;
 }
 
-// Answers the request once, on the main thread, after the scripts sent before the answer.
-PluginReply make_reply(ShellCore& core, WebKitURISchemeRequest* request) {
+// Answers the request once, on the main thread, after the scripts sent before the answer: a
+// JSON value (resolved or rejected), or a result's raw bytes.
+using RawAnswer = std::function<void(int status, std::string_view content_type, std::string body)>;
+
+RawAnswer make_answer(ShellCore& core, WebKitURISchemeRequest* request) {
   g_object_ref(request);
   struct Pending {
     WebKitURISchemeRequest* request;
@@ -68,14 +72,14 @@ PluginReply make_reply(ShellCore& core, WebKitURISchemeRequest* request) {
   };
   auto pending = std::make_shared<Pending>(request);
   std::weak_ptr<ShellCore> weak = core.weak_from_this();
-  return [pending, weak](bool resolved, std::string json) {
+  return [pending, weak](int status, std::string_view content_type, std::string body) {
     if (pending->answered.exchange(true)) {
       return;
     }
-    post_to_main([pending, weak, resolved, json = std::move(json)]() mutable {
-      auto finish = [pending, resolved, json = std::move(json)]() mutable {
-        finish_request(pending->request, resolved ? kResolved : kRejected, "application/json",
-                       std::move(json), cors_headers());
+    post_to_main([pending, weak, status, type = std::string(content_type),
+                  body = std::move(body)]() mutable {
+      auto finish = [pending, status, type = std::move(type), body = std::move(body)]() mutable {
+        finish_request(pending->request, status, type, std::move(body), cors_headers());
         g_object_unref(pending->request);
       };
       if (auto shared = weak.lock()) {
@@ -84,6 +88,12 @@ PluginReply make_reply(ShellCore& core, WebKitURISchemeRequest* request) {
         finish();
       }
     });
+  };
+}
+
+PluginReply make_reply(const RawAnswer& answer) {
+  return [answer](bool resolved, std::string json) {
+    answer(resolved ? kResolved : kRejected, "application/json", std::move(json));
   };
 }
 
@@ -119,7 +129,8 @@ void handle_ipc_request(ShellCore& core, WebKitURISchemeRequest* request) {
     return;
   }
 
-  PluginReply reply = make_reply(core, request);
+  const RawAnswer answer = make_answer(core, request);
+  PluginReply reply = make_reply(answer);
   std::string body = read_body(request);
   const bool raw = request_header(request, "Content-Type").starts_with("application/octet-stream");
   std::weak_ptr<ShellCore> weak = core.weak_from_this();
@@ -153,6 +164,9 @@ void handle_ipc_request(ShellCore& core, WebKitURISchemeRequest* request) {
   call.raw_body = raw;
   call.headers = all_headers(request);
   call.reply = std::move(reply);
+  call.reply_bytes = [answer](std::string bytes) {
+    answer(kResolved, "application/octet-stream", std::move(bytes));
+  };
   call.events = core.event_sink();
   call.open_channel = std::move(open_channel);
   core.handler(std::move(call));

@@ -72,7 +72,10 @@ struct IpcCall {
   std::string body;       // JSON text, or the raw bytes
   bool raw_body = false;  // sent as application/octet-stream
   std::vector<std::pair<std::string, std::string>> headers;
+  // The call is answered once, through one of these two: a JSON value (resolved or rejected),
+  // or a result of raw bytes (sent as application/octet-stream).
   std::function<void(bool resolved, std::string json)> reply;
+  std::function<void(std::string bytes)> reply_bytes;
   std::shared_ptr<core::EventSink> events;
   std::function<std::shared_ptr<core::Channel>(std::uint64_t channel_id)> open_channel;
 };

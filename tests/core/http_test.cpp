@@ -215,5 +215,32 @@ TEST(HttpErrors, ConnectionRefusedIsANetworkFailure) {
   EXPECT_STREQ(http_error_to_app(result.error()).code, "network");
 }
 
+TEST(HttpPins, APinnedHostIsReachedAtItsAddressesAlone) {
+  // The name resolves nowhere; only the pin leads it to the fake (trusted, routed nowhere).
+  FakeHttpsServer server({"pinned.example"});
+  server.get("/", FakeHttpsServer::reply(200, "pinned"));
+  core::http::testing::set_test_routing({}, server.ca_file().string());
+  const auto port = static_cast<std::uint16_t>(server.port());
+  const std::string url = "https://pinned.example:" + std::to_string(port) + "/";
+  const auto client = fresh_client(ClientProfile::guarded_web_hop);
+  ASSERT_TRUE(client);
+
+  Request pinned{.url = url};
+  pinned.pinned = PinnedHost{"pinned.example", port, {"127.0.0.1"}};
+  const auto reached = (*client)->send(pinned);
+  ASSERT_TRUE(reached) << reached.error().text;
+  EXPECT_EQ(reached->body, "pinned");
+
+  Request elsewhere{.url = url};
+  elsewhere.pinned = PinnedHost{"pinned.example", port, {"127.0.0.2"}};
+  EXPECT_FALSE((*fresh_client(ClientProfile::guarded_web_hop))->send(elsewhere));
+  Request empty{.url = url};
+  empty.pinned = PinnedHost{"pinned.example", port, {}};
+  EXPECT_FALSE((*fresh_client(ClientProfile::guarded_web_hop))->send(empty));
+  EXPECT_FALSE((*fresh_client(ClientProfile::guarded_web_hop))->send({.url = url}));
+  core::http::testing::clear_test_routing();
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
 }  // namespace
 }  // namespace zorvik::core::http

@@ -176,7 +176,8 @@ std::string RecordedRequest::header(const std::string& name) const {
 }
 
 FakeHttpsServer::FakeHttpsServer(std::vector<std::string> host_names,
-                                 const TestCertificateAuthority& authority)
+                                 const TestCertificateAuthority& authority,
+                                 const std::string& bind_address)
     : host_names_(std::move(host_names)), ca_file_(authority.ca_file()) {
   // A client that hangs up mid-reply must fail the server's write, not end the test process.
   std::signal(SIGPIPE, SIG_IGN);
@@ -202,9 +203,9 @@ FakeHttpsServer::FakeHttpsServer(std::vector<std::string> host_names,
   server.set_keep_alive_timeout(1);
   // Room for a few held replies beside the ones being answered.
   server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-  port_ = server.bind_to_any_port("127.0.0.1");
+  port_ = server.bind_to_any_port(bind_address);
   if (port_ <= 0) {
-    throw std::runtime_error("fake server: cannot bind to 127.0.0.1");
+    throw std::runtime_error("fake server: cannot bind to " + bind_address);
   }
   thread_ = std::thread([this] {
     library_->server.listen_after_bind();
@@ -472,7 +473,8 @@ std::optional<LoopbackReply> loopback_post(int port, const std::string& path,
   if (!response) {
     return std::nullopt;
   }
-  return LoopbackReply{response->status, response->body};
+  return LoopbackReply{response->status, response->body,
+                       response->get_header_value("Content-Type")};
 }
 
 bool loopback_stream(int port, const std::string& path,

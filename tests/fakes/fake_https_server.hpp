@@ -126,9 +126,12 @@ class FakeHttpsServer {
  public:
   using Handler = std::function<void(const FakeRequest&, FakeResponse&)>;
 
+  // Listens on 127.0.0.1 unless told another address of this machine (a test inside a network
+  // namespace of its own serves on a public-looking address there).
   explicit FakeHttpsServer(
       std::vector<std::string> host_names,
-      const TestCertificateAuthority& authority = TestCertificateAuthority::shared());
+      const TestCertificateAuthority& authority = TestCertificateAuthority::shared(),
+      const std::string& bind_address = "127.0.0.1");
   // Releases every held reply, stops the server and waits for its threads.
   ~FakeHttpsServer();
   FakeHttpsServer(const FakeHttpsServer&) = delete;

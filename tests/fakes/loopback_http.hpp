@@ -13,6 +13,7 @@ namespace zorvik::fakes {
 struct LoopbackReply {
   int status = 0;
   std::string body;
+  std::string content_type;
 };
 
 // POSTs `body` to `path`; nothing when no reply came (no connection, time-out).

@@ -121,6 +121,21 @@ nlohmann::ordered_json TestHostProcess::invoke_ordered(const std::string& comman
   return answer ? nlohmann::ordered_json::parse(*answer) : nlohmann::ordered_json(nullptr);
 }
 
+TestHostProcess::BytesAnswer TestHostProcess::invoke_bytes(const std::string& command,
+                                                           const nlohmann::json& args) const {
+  auto response = loopback_post(port_, "/invoke/" + command, args.dump(), "application/json",
+                                std::chrono::seconds(300));
+  EXPECT_TRUE(response) << command;
+  if (!response) {
+    return {};
+  }
+  EXPECT_EQ(response->status, 200) << response->body;
+  if (response->content_type.starts_with("application/octet-stream")) {
+    return {std::move(response->body), {}};
+  }
+  return {std::nullopt, std::move(response->body)};
+}
+
 std::optional<std::string> TestHostProcess::post_test(const std::string& path,
                                                       const nlohmann::json& body) const {
   auto response =

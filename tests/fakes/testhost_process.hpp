@@ -75,6 +75,15 @@ class TestHostProcess {
   // The same with the arguments' text as given (which need not be JSON).
   nlohmann::json invoke_text(const std::string& command, const std::string& body) const;
 
+  // A command that answers raw bytes: the bytes when it resolved so, else the envelope of its
+  // rejection (or the JSON of a result that was not bytes) as text in `envelope`.
+  struct BytesAnswer {
+    std::optional<std::string> bytes;
+    std::string envelope;
+  };
+  BytesAnswer invoke_bytes(const std::string& command,
+                           const nlohmann::json& args = nlohmann::json::object()) const;
+
   // The host's answer with its keys in the order the host sent them.
   nlohmann::ordered_json invoke_ordered(
       const std::string& command, const nlohmann::json& args = nlohmann::json::object()) const;

@@ -1,5 +1,7 @@
 #include "testhost/host_options.hpp"
 
+#include "core/ascii_text.hpp"
+#include "core/host_resolver.hpp"
 #include "core/number_text.hpp"
 
 #include <fmt/format.h>
@@ -46,14 +48,43 @@ std::optional<std::string> parse_route(std::string_view text) {
   return fmt::format("{}:{}", from, to);
 }
 
+// HOST=ADDRESS[,ADDRESS]...: a plain lower-case host name and numeric IPv4 or IPv6 addresses.
+bool parse_resolve(std::string_view text, HostOptions& options) {
+  const auto equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0) {
+    return false;
+  }
+  const std::string host(text.substr(0, equals));
+  if (host != core::ascii_lower(host) ||
+      std::ranges::any_of(host, [](char c) { return c == ':' || c == ' ' || c == ','; })) {
+    return false;
+  }
+  std::vector<std::string> addresses;
+  std::string_view rest = text.substr(equals + 1);
+  while (true) {
+    const auto comma = rest.find(',');
+    const auto address = rest.substr(0, comma);
+    if (!core::parse_ip(address)) {
+      return false;
+    }
+    addresses.emplace_back(address);
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(comma + 1);
+  }
+  options.host_addresses[host] = std::move(addresses);
+  return true;
+}
+
 }  // namespace
 
 std::expected<HostOptions, std::string> parse_host_options(std::span<const std::string_view> args) {
   HostOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    const bool takes_value =
-        arg == "--port" || arg == "--route" || arg == "--ca" || arg == "--analytics-secret";
+    const bool takes_value = arg == "--port" || arg == "--route" || arg == "--ca" ||
+                             arg == "--resolve" || arg == "--analytics-secret";
     if (takes_value && i + 1 == args.size()) {
       return std::unexpected(fmt::format("{} needs a value", arg));
     }
@@ -70,6 +101,11 @@ std::expected<HostOptions, std::string> parse_host_options(std::span<const std::
             fmt::format("--route {}: expected HOST:PORT=127.0.0.1:PORT", args[i]));
       }
       options.connect_to.push_back(std::move(*route));
+    } else if (arg == "--resolve") {
+      if (!parse_resolve(args[++i], options)) {
+        return std::unexpected(
+            fmt::format("--resolve {}: expected HOST=ADDRESS[,ADDRESS]...", args[i]));
+      }
     } else if (arg == "--ca") {
       options.ca_file = std::string(args[++i]);
     } else if (arg == "--test-emit") {

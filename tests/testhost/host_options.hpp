@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,9 @@ struct HostOptions {
   // curl connect-to entries, "HOST:PORT:127.0.0.1:FAKEPORT", from --route HOST:PORT=127.0.0.1:PORT.
   std::vector<std::string> connect_to;
   std::optional<std::string> ca_file;
+  // Names the resolver answers with the given addresses instead of asking the system, from
+  // --resolve HOST=ADDRESS[,ADDRESS]... (the name in ASCII lower case, numeric addresses).
+  std::map<std::string, std::vector<std::string>> host_addresses;
   bool test_emit = false;    // serve POST /test/emit
   bool test_points = false;  // serve POST /test/pause and /test/resume, and tell the points reached
   // Run the app's own start-up and setup steps that need no window before listening, and the
@@ -35,6 +39,7 @@ std::expected<HostOptions, std::string> parse_host_options(std::span<const std::
 
 inline constexpr std::string_view kUsage =
     "usage: zorvik-testhost [--port N] [--route HOST:PORT=127.0.0.1:PORT]... [--ca FILE] "
+    "[--resolve HOST=ADDRESS[,ADDRESS]...]... "
     "[--test-emit] [--setup] [--private-keyring] [--analytics-secret SECRET] [--test-points] "
     "[--social-live]";
 

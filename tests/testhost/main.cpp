@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
   if (!options->connect_to.empty() || options->ca_file) {
     core::http::testing::set_test_routing(options->connect_to, options->ca_file.value_or(""));
   }
+  if (!options->host_addresses.empty()) {
+    core::http::testing::set_test_host_addresses(options->host_addresses);
+  }
   if (options->analytics_secret) {
     analytics::testing::set_api_secret(*options->analytics_secret);
   }

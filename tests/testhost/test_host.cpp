@@ -110,6 +110,12 @@ struct TestHost::Impl {
         response.set_content("the test host is stopping", "text/plain");
         return;
       }
+      if ((*answer)->outcome == commands::ReplyOutcome::resolved_bytes) {
+        // Raw bytes go out as they are, outside the envelope.
+        response.set_content("", 0, "application/octet-stream");
+        response.body = std::move((*answer)->json);
+        return;
+      }
       body = envelope((*answer)->outcome == commands::ReplyOutcome::resolved,
                       std::move((*answer)->json));
     }

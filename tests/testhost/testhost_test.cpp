@@ -340,7 +340,8 @@ TEST(HostOptions, CommandLine) {
   using Args = std::vector<std::string_view>;
   const auto parsed = parse_host_options(
       Args{"--port", "0", "--route", "api.anthropic.com:443=127.0.0.1:5123", "--route",
-           "x.example:8443=127.0.0.1:1", "--ca", "/tmp/ca.pem", "--test-emit", "--test-points"});
+           "x.example:8443=127.0.0.1:1", "--ca", "/tmp/ca.pem", "--test-emit", "--test-points",
+           "--resolve", "brand.example=203.0.113.7,2001:db8::7", "--resolve", "b.example=1.2.3.4"});
   ASSERT_TRUE(parsed) << parsed.error();
   EXPECT_EQ(parsed->port, 0);
   EXPECT_EQ(parsed->connect_to, (std::vector<std::string>{"api.anthropic.com:443:127.0.0.1:5123",
@@ -348,6 +349,9 @@ TEST(HostOptions, CommandLine) {
   EXPECT_EQ(parsed->ca_file, "/tmp/ca.pem");
   EXPECT_TRUE(parsed->test_emit);
   EXPECT_TRUE(parsed->test_points);
+  EXPECT_EQ(parsed->host_addresses,
+            (std::map<std::string, std::vector<std::string>>{
+                {"b.example", {"1.2.3.4"}}, {"brand.example", {"203.0.113.7", "2001:db8::7"}}}));
   EXPECT_EQ(parse_host_options(Args{"--port", "8080"})->port, 8080);
   EXPECT_FALSE(parse_host_options(Args{})->test_points);
 
@@ -365,6 +369,12 @@ TEST(HostOptions, CommandLine) {
        "--route api.x=127.0.0.1:80: expected HOST:PORT=127.0.0.1:PORT"},
       {{"--route", "api.x:0=127.0.0.1:80"},
        "--route api.x:0=127.0.0.1:80: expected HOST:PORT=127.0.0.1:PORT"},
+      {{"--resolve", "brand.example"},
+       "--resolve brand.example: expected HOST=ADDRESS[,ADDRESS]..."},
+      {{"--resolve", "Brand.example=1.2.3.4"},
+       "--resolve Brand.example=1.2.3.4: expected HOST=ADDRESS[,ADDRESS]..."},
+      {{"--resolve", "brand.example=1.2.3.4,localhost"},
+       "--resolve brand.example=1.2.3.4,localhost: expected HOST=ADDRESS[,ADDRESS]..."},
       {{"--listen"}, "unknown argument --listen"},
   };
   for (const auto& c : bad) {

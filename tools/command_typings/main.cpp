@@ -207,6 +207,8 @@ class Typings {
         }
         return {words, type.words.size() > 1};
       }
+      case record::Kind::bytes:
+        return {"ArrayBuffer"};
       case record::Kind::unknown:
         break;
     }

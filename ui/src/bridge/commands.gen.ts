@@ -494,23 +494,23 @@ export interface CommandReplies {
   matte_preview: MattePreviewResult;
   matte_segment: MatteResult;
   matte_status: MatteModelStatus;
-  brand_read_file: unknown;
-  brandkit_remove: unknown;
-  font_lib_clear: unknown;
-  font_lib_installed: unknown;
-  font_lib_read: unknown;
-  brandkit_doc_image: unknown;
-  brandkit_doc_read: unknown;
-  brandkit_doc_save_image: unknown;
-  brandkit_import: unknown;
-  brandkit_read: unknown;
-  brandkit_web_css: unknown;
-  brandkit_web_image: unknown;
-  brandkit_web_page: unknown;
-  brandkit_web_save: unknown;
-  font_lib_download: unknown;
-  font_lib_index: unknown;
-  font_lib_preview: unknown;
+  brand_read_file: string;
+  brandkit_remove: boolean;
+  font_lib_clear: ClearedFonts;
+  font_lib_installed: string[];
+  font_lib_read: string;
+  brandkit_doc_image: ArrayBuffer;
+  brandkit_doc_read: DocReadResult;
+  brandkit_doc_save_image: BrandFile;
+  brandkit_import: BrandFile;
+  brandkit_read: ArrayBuffer;
+  brandkit_web_css: WebText;
+  brandkit_web_image: ArrayBuffer;
+  brandkit_web_page: WebText;
+  brandkit_web_save: BrandFile;
+  font_lib_download: null;
+  font_lib_index: string | null;
+  font_lib_preview: string;
   screenrec_check_url: unknown;
   screenrec_explore_act: unknown;
   screenrec_explore_close: unknown;
@@ -1903,6 +1903,62 @@ export interface MatteResult {
   inferFps: number;
   speedFps: number;
   elapsedSec: number;
+}
+
+export interface ClearedFonts {
+  files: number;
+  bytes: number;
+}
+
+export interface DocReadResult {
+  format: string;
+  text: string;
+  pages: number;
+  themeName: string | null;
+  defaultTheme: boolean;
+  themeColors: DocThemeColor[];
+  usedColors: DocUsedColor[];
+  fonts: DocFont[];
+  images: DocImage[];
+  thumbnail: DocImage | null;
+  skippedImages: number;
+  textUnreadable: boolean;
+}
+
+export interface DocThemeColor {
+  hex: string;
+  slot: string;
+}
+
+export interface DocUsedColor {
+  hex: string;
+  count: number;
+}
+
+export interface DocFont {
+  name: string;
+  role?: string;
+  count: number;
+  source: string;
+}
+
+export interface DocImage {
+  entry: string;
+  size: number;
+  ext: string;
+}
+
+export interface BrandFile {
+  path: string;
+  fileName: string;
+  size: number;
+  kind: string;
+  convertedFrom?: string;
+}
+
+export interface WebText {
+  url: string;
+  text: string;
 }
 
 export interface ReferenceAnalysis {

@@ -100,6 +100,10 @@ export function createTesthostInternals(
       },
       body: raw ? (args as BodyInit) : JSON.stringify(args),
     });
+    // A result of raw bytes comes as it is, outside the envelope.
+    if ((response.headers.get("content-type") ?? "").startsWith("application/octet-stream")) {
+      return await response.arrayBuffer();
+    }
     const text = await response.text();
     let reply: { ok?: boolean; value?: unknown; error?: unknown };
     try {

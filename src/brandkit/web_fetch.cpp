@@ -1,0 +1,188 @@
+#include "brandkit/web_fetch.hpp"
+
+#include "brandkit/web_guard.hpp"
+#include "core/ascii_text.hpp"
+#include "core/http.hpp"
+#include "core/http_redirect.hpp"
+#include "core/http_url.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <optional>
+
+namespace zorvik::brandkit {
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+struct KindRules {
+  std::string_view accept;
+  std::uint64_t cap;
+  std::string_view wrong_type;
+  bool cut_at_cap;
+};
+
+KindRules rules_of(FetchKind kind) {
+  switch (kind) {
+    case FetchKind::page:
+      return {"text/html,application/xhtml+xml;q=0.9,*/*;q=0.1", kPageCap, "ลิงก์นี้ไม่ใช่หน้าเว็บ (HTML)",
+              true};
+    case FetchKind::css:
+      return {"text/css,*/*;q=0.1", kCssCap, "ไม่ใช่ไฟล์ CSS", false};
+    case FetchKind::image:
+      break;
+  }
+  return {"image/avif,image/webp,image/png,image/svg+xml,image/*;q=0.8", kImageCap, "ไม่ใช่ไฟล์รูป",
+          false};
+}
+
+bool visible_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
+}
+
+bool type_accepted(FetchKind kind, std::string_view media) {
+  if (media.empty() || media == "application/octet-stream" || media == "binary/octet-stream") {
+    return true;
+  }
+  switch (kind) {
+    case FetchKind::page:
+      return media == "text/html" || media == "application/xhtml+xml" || media == "text/plain";
+    case FetchKind::css:
+      return media == "text/css" || media == "text/plain";
+    case FetchKind::image:
+      return media.starts_with("image/");
+  }
+  return false;
+}
+
+std::string too_large(std::uint64_t cap) {
+  return fmt::format("ไฟล์จากเว็บใหญ่เกิน {} MB", cap / 1'048'576);
+}
+
+}  // namespace
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+storage::TextResult<WebResource> web_fetch(std::string_view link, FetchKind kind,
+                                           const FetchLimits& limits) {
+  const KindRules rules = rules_of(kind);
+  std::optional<std::string> failure;  // why a hop was refused
+  std::string current_text;            // the current hop's link, fragment removed
+
+  // Each hop has a client of its own: nothing (a name, a pin, a connection) outlives it.
+  std::shared_ptr<const core::http::Client> hop_client;
+  const core::http::RedirectWalk walk{
+      .prepare = [&](const std::string& url, int) -> std::optional<core::http::Hop> {
+        auto guarded = guard_link(url);
+        if (!guarded) {
+          failure = guarded.error().kind == GuardRefusal::Kind::addresses
+                        ? replace_all(std::move(guarded.error().text), "อัด", "ดึงข้อมูล")
+                        : std::move(guarded.error().text);
+          return std::nullopt;
+        }
+        auto client = core::http::fresh_client(core::http::ClientProfile::guarded_web_hop);
+        if (!client) {
+          failure = fmt::format("เตรียมการเชื่อมต่อไม่สำเร็จ: {}", client.error());
+          return std::nullopt;
+        }
+        hop_client = std::move(*client);
+        core::http::Hop hop{hop_client.get(), {}};
+        hop.request.headers = {{"Accept", std::string(rules.accept)}};
+        if (limits.total) {
+          hop.request.total_timeout = *limits.total;
+        }
+        if (!guarded->link.ip) {
+          hop.request.pinned = core::http::PinnedHost{guarded->link.host, guarded->link.port,
+                                                      std::move(guarded->addresses)};
+        }
+        current_text = guarded->link.text;
+        hop.request.url = current_text;
+        return hop;
+      },
+      .redirects =
+          [](const core::http::ResponseHead& head) {
+            return head.status >= 300 && head.status <= 399;
+          },
+      .next = [&](const std::string&, const core::http::ResponseHead& head,
+                  int index) -> std::optional<std::string> {
+        const auto location = head.header("Location");
+        if (!location || !visible_ascii(*location)) {
+          failure = "เว็บส่งต่อไปที่อื่นแต่ไม่บอกที่อยู่";
+          return std::nullopt;
+        }
+        auto next = core::http::resolve_url(current_text, core::trim_ascii_space(*location));
+        if (!next) {
+          failure = "เว็บส่งต่อไปที่ลิงก์ที่ไม่ถูกต้อง";
+          return std::nullopt;
+        }
+        // The target is read first, so a malformed one is told before the count.
+        if (index >= kMaxRedirects) {
+          failure = "เว็บส่งต่อหลายทอดเกินไป";
+          return std::nullopt;
+        }
+        return next;
+      },
+  };
+
+  std::string body;
+  bool capped = false;
+  const core::http::HeadHandler on_head = [&](const core::http::ResponseHead& head) {
+    if (head.status < 200 || head.status > 299) {
+      failure = fmt::format("เว็บตอบกลับ {} — เปิดหน้านี้ไม่ได้", head.status);
+      return false;
+    }
+    const std::string type = head.header("Content-Type").value_or("");
+    const std::string_view clean =
+        visible_ascii(type) ? std::string_view(type) : std::string_view();
+    const std::string media =
+        core::ascii_lower(core::trim_ascii_space(clean.substr(0, clean.find(';'))));
+    if (!type_accepted(kind, media)) {
+      failure = std::string(rules.wrong_type);
+      return false;
+    }
+    if (head.content_length && *head.content_length > rules.cap) {
+      failure = too_large(rules.cap);
+      return false;
+    }
+    return true;
+  };
+  const core::http::PieceHandler on_piece = [&](std::string_view piece) {
+    if (body.size() + piece.size() <= rules.cap) {
+      body.append(piece);
+      return true;
+    }
+    if (rules.cut_at_cap) {
+      body.append(piece.substr(0, rules.cap - body.size()));
+      capped = true;
+    } else {
+      failure = too_large(rules.cap);
+    }
+    return false;
+  };
+
+  // The walk starts from the given text; every hop's guard parses it again, and the request goes
+  // to the link as the guard wrote it, so the host asked is the host checked.
+  const auto end = core::http::follow_redirects(std::string(link), walk, on_head, on_piece);
+  if (failure) {
+    return std::unexpected(std::move(*failure));
+  }
+  using Kind = core::http::WalkEnd::Kind;
+  if (end.error && !(capped && end.error->kind == core::http::TransportError::Kind::stopped)) {
+    if (end.kind == Kind::transport) {
+      return std::unexpected(end.error->kind == core::http::TransportError::Kind::timeout
+                                 ? std::string("เว็บตอบช้าเกินไป ลองใหม่อีกครั้ง")
+                                 : std::string("เชื่อมต่อเว็บนี้ไม่ได้ ตรวจลิงก์และอินเทอร์เน็ตแล้วลองใหม่"));
+    }
+    return std::unexpected(std::string("อ่านข้อมูลจากเว็บไม่ครบ ลองใหม่อีกครั้ง"));
+  }
+  return WebResource{current_text, std::move(body)};
+}
+
+}  // namespace zorvik::brandkit

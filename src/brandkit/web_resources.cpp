@@ -1,0 +1,189 @@
+#include "brandkit/web_resources.hpp"
+
+#include "brandkit/web_guard.hpp"
+#include "core/app_error.hpp"
+#include "core/ascii_text.hpp"
+#include "core/http_url.hpp"
+#include "core/utf8.hpp"
+
+#include <array>
+
+namespace zorvik::brandkit {
+namespace {
+
+struct ClosedService {
+  std::string_view domain;
+  std::string_view refusal;
+};
+
+constexpr std::string_view kCloudRefusal =
+    "ลิงก์ไฟล์บนคลาวด์ดึงตรง ๆ ไม่ได้ — ดาวน์โหลดไฟล์มาก่อน แล้วเพิ่มเป็นไฟล์ CI";
+
+// Design tools and cloud drives, whose links need a sign-in and are never fetched.
+constexpr std::array<ClosedService, 7> kClosedServices = {{
+    {"figma.com",
+     "ลิงก์ Figma ต้องล็อกอิน ดึงตรง ๆ ไม่ได้ — ใน Figma กด Export เป็น PDF / PNG / SVG แล้วเพิ่มไฟล์แทน"},
+    {"canva.com",
+     "ลิงก์ Canva ต้องล็อกอิน ดึงตรง ๆ ไม่ได้ — ใน Canva กด แชร์ → ดาวน์โหลด เป็น PDF แล้วเพิ่มไฟล์แทน"},
+    {"drive.google.com", kCloudRefusal},
+    {"docs.google.com", kCloudRefusal},
+    {"dropbox.com", kCloudRefusal},
+    {"onedrive.live.com", kCloudRefusal},
+    {"sharepoint.com", kCloudRefusal},
+}};
+
+WebText web_text(WebResource resource) {
+  return WebText{std::move(resource.url), core::is_valid_utf8(resource.body)
+                                              ? std::move(resource.body)
+                                              : core::utf8_lossy(resource.body)};
+}
+
+bool at(std::string_view bytes, std::size_t offset, std::string_view expected) {
+  return bytes.size() >= offset + expected.size() &&
+         bytes.substr(offset, expected.size()) == expected;
+}
+
+}  // namespace
+
+const core::record::Table& WebText::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&WebText::url>("url"),
+      record::written<&WebText::text>("text"),
+  };
+  static constexpr record::Table kTable{"WebText", kFields};
+  return kTable;
+}
+
+bool host_matches_domain(std::string_view host, std::string_view domain) {
+  return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                            host[host.size() - domain.size() - 1] == '.');
+}
+
+std::optional<std::string> recognise_image(std::string_view b) {
+  const std::size_t n = b.size();
+  if (n >= 4) {
+    if (at(b, 0, "\x89PNG"))
+      return "png";
+    if (at(b, 0, "\xFF\xD8\xFF"))
+      return "jpg";
+    if (at(b, 0, "GIF8"))
+      return "gif";
+  }
+  if (n >= 4 && n <= 12) {
+    if (at(b, 0, "BM"))
+      return "bmp";
+    if (at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
+      return "ico";
+  }
+  if (n >= 13) {
+    if (at(b, 0, "RIFF") && at(b, 8, "WEBP"))
+      return "webp";
+    if (at(b, 0, "BM"))
+      return "bmp";
+    if (at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
+      return "ico";
+    if (at(b, 4, "ftyp") && (at(b, 8, "avif") || at(b, 8, "avis")))
+      return "avif";
+  }
+  if (n == 3) {
+    if (at(b, 0, "\xFF\xD8\xFF"))
+      return "jpg";
+    if (at(b, 0, "BM"))
+      return "bmp";
+  }
+  if (n == 2 && at(b, 0, "BM")) {
+    return "bmp";
+  }
+  std::string head = core::ascii_lower(core::utf8_lossy(b.substr(0, 2048)));
+  std::string_view rest = head;
+  while (rest.starts_with("\xEF\xBB\xBF")) {
+    rest.remove_prefix(3);
+  }
+  const std::string trimmed = core::trim_unicode(rest);
+  if (trimmed.starts_with('<') && head.find("<svg") != std::string::npos) {
+    return "svg";
+  }
+  return std::nullopt;
+}
+
+storage::TextResult<WebText> brandkit_web_page(std::string_view url, const FetchLimits& limits) {
+  const std::string trimmed = core::trim_unicode(url);
+  if (trimmed.empty()) {
+    return std::unexpected(std::string("ใส่ลิงก์เว็บไซต์ของแบรนด์ก่อน"));
+  }
+  const std::string full =
+      trimmed.find("://") == std::string::npos ? "https://" + trimmed : trimmed;
+  auto link = web_parse_url(full);
+  if (!link) {
+    return std::unexpected(replace_all(
+        replace_all(std::move(link.error()), "อัดเว็บ", "ดึงข้อมูลจากเว็บ"), "ให้อัด", "ให้ดึงข้อมูล"));
+  }
+  for (const auto& service : kClosedServices) {
+    if (host_matches_domain(link->host, service.domain)) {
+      return std::unexpected(std::string(service.refusal));
+    }
+  }
+  auto fetched = web_fetch(link->text, FetchKind::page, limits);
+  if (!fetched) {
+    return std::unexpected(std::move(fetched.error()));
+  }
+  return web_text(std::move(*fetched));
+}
+
+storage::TextResult<WebText> brandkit_web_css(std::string_view url, const FetchLimits& limits) {
+  auto link = web_parse_url(url);
+  if (!link) {
+    return std::unexpected(std::move(link.error()));
+  }
+  auto fetched = web_fetch(link->text, FetchKind::css, limits);
+  if (!fetched) {
+    return std::unexpected(std::move(fetched.error()));
+  }
+  return web_text(std::move(*fetched));
+}
+
+storage::TextResult<WebImage> fetch_web_image(std::string_view url, const FetchLimits& limits) {
+  auto link = web_parse_url(url);
+  if (!link) {
+    return std::unexpected(std::move(link.error()));
+  }
+  auto fetched = web_fetch(link->text, FetchKind::image, limits);
+  if (!fetched) {
+    return std::unexpected(std::move(fetched.error()));
+  }
+  auto ext = recognise_image(fetched->body);
+  if (!ext) {
+    return std::unexpected(std::string("ไฟล์จากเว็บไม่ใช่รูปที่รองรับ"));
+  }
+  return WebImage{std::move(fetched->body), std::move(*ext)};
+}
+
+storage::TextResult<BrandFile> brandkit_web_save(const std::filesystem::path& data,
+                                                 std::string_view channel, std::string_view url,
+                                                 const FetchLimits& limits) {
+  auto image = fetch_web_image(url, limits);
+  if (!image) {
+    return std::unexpected(std::move(image.error()));
+  }
+  // The last segment of the link as written (escapes kept); the redirect's link is not used.
+  const std::string link = core::trim_unicode(url);
+  std::string base = "logo";
+  if (core::http::parse_url(link)) {
+    std::string_view rest = link;
+    if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
+      rest.remove_prefix(scheme + 3);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
+      const auto path = rest.substr(slash);
+      const auto segment = path.substr(path.rfind('/') + 1);
+      if (!segment.empty()) {
+        base = std::string(segment);
+      }
+    }
+  }
+  return save_brand_image(data, channel, base, image->ext, image->bytes);
+}
+
+}  // namespace zorvik::brandkit
