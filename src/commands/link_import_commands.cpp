@@ -6,11 +6,13 @@
 #include "linkimport/clip_downloader.hpp"
 #include "linkimport/clip_tool.hpp"
 #include "linkimport/link_sources.hpp"
+#include "reference/clip_folders.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -34,7 +36,10 @@ struct FetchArgs {
 
 core::Result<LinkSource> on_fetch(const FetchArgs& args, CallContext& call) {
   init_clip_tool_dir();
-  const auto project = commands::job_project_folder(args.project_dir);
+  // Besides a project, the page downloads reference clips into the data folder's clips folder.
+  const auto clips = reference::as_reference_clips_dir(args.project_dir);
+  const auto project = clips ? core::Result<std::filesystem::path>(*clips)
+                             : commands::job_project_folder(args.project_dir);
   if (!project) {
     return std::unexpected(project.error());
   }

@@ -61,6 +61,44 @@ TEST(TestHostLinkImport, ImportsTheClipOfALinkIntoTheProject) {
   EXPECT_EQ(sources["ทดสอบ clip [e2e1].mp4"]["url"], "https://www.tiktok.com/@a/video/1");
 }
 
+// The page downloads reference clips into the data folder's `reference-clips`: that folder is
+// taken besides the projects, but nothing inside it and no link standing in its place.
+TEST(TestHostLinkImport, ImportsAReferenceClipIntoTheClipsFolder) {
+  zorvik::testing::ScopedTempFolder temp;
+  const auto info = temp.path() / "info.json";
+  write_text(info, R"({"id":"ref1","title":"ตัวอย่าง","extractor_key":"TikTok",
+      "webpage_url":"https://www.tiktok.com/@a/video/2","requested_formats":[{"format_id":"137"}]})");
+  auto started = fakes::TestHostProcess::start(
+      {.program = ZORVIK_TESTHOST_PATH,
+       .temp_prefix = "link-host",
+       .environment = {{"ZORVIK_YTDLP", ZORVIK_FAKE_YTDLP}, {"FAKE_YTDLP_INFO", info.string()}}});
+  ASSERT_TRUE(started) << started.error();
+  const auto& host = **started;
+  const json folder = host.invoke("reference_clips_dir");
+  ASSERT_EQ(folder["ok"], true) << folder.dump();
+  const fs::path clips = folder["value"].get<std::string>();
+
+  const auto fetch = [&](const fs::path& into) {
+    return host.invoke("link_import_fetch", {{"projectDir", into.string()},
+                                             {"url", "https://www.tiktok.com/@a/video/2"}});
+  };
+  const json fetched = fetch(clips);
+  ASSERT_EQ(fetched["ok"], true) << fetched.dump();
+  const fs::path clip = fetched["value"]["path"].get<std::string>();
+  EXPECT_EQ(clip.parent_path(), fs::canonical(clips) / "footage");
+  EXPECT_TRUE(fs::is_regular_file(clip));
+
+  const json refused = {{"code", "invalid_request"}, {"message", "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"}};
+  fs::create_directories(clips / "inner");
+  EXPECT_EQ(fetch(clips / "inner")["error"], refused);
+  const fs::path elsewhere = temp.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::rename(clips, temp.path() / "moved");
+  fs::create_directory_symlink(elsewhere, clips);
+  EXPECT_EQ(fetch(clips)["error"], refused);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST(TestHostLinkImport, WithoutTheToolTheImportSaysToInstallIt) {
   auto started = fakes::TestHostProcess::start(
       {.program = ZORVIK_TESTHOST_PATH,

@@ -541,9 +541,9 @@ export interface CommandReplies {
   cover_frames: unknown;
   cover_reveal: unknown;
   cover_save: unknown;
-  reference_analyze: unknown;
-  reference_clips_dir: unknown;
-  reference_speech_rate: unknown;
+  reference_analyze: ReferenceAnalysis;
+  reference_clips_dir: string;
+  reference_speech_rate: SpeechRate;
   social_connect_cancel: null;
   social_post_cancel: null;
   social_post_status: PostStatus | null;
@@ -1959,6 +1959,108 @@ export interface BrandFile {
 export interface WebText {
   url: string;
   text: string;
+}
+
+export interface ReferenceAnalysis {
+  version: number;
+  fileName: string;
+  durationSec: number;
+  analyzedSec: number;
+  width: number;
+  height: number;
+  fps: number;
+  hasAudio: boolean;
+  cuts: CutStats;
+  broll: BrollStats;
+  zoom: ZoomStats;
+  palette: PaletteEntry[];
+  look: LookStats;
+  caption: CaptionStats;
+  audio: ReferenceAudioStats | null;
+  method: string;
+  elapsedMs: number;
+}
+
+export interface CutStats {
+  cuts: number;
+  shots: number;
+  cutsPerMin: number;
+  avgShotSec: number;
+  medianShotSec: number;
+  shortestShotSec: number;
+  longestShotSec: number;
+  times: number[];
+  confidence: "low" | "medium" | "high";
+}
+
+export interface BrollStats {
+  looks: number;
+  otherShare: number;
+  present: boolean;
+  jumpCuts: number;
+  lookChanges: number;
+  confidence: "low" | "medium" | "high";
+}
+
+export interface ZoomStats {
+  events: number;
+  perMin: number;
+  present: boolean;
+  confidence: "low" | "medium" | "high";
+}
+
+export interface PaletteEntry {
+  hex: string;
+  share: number;
+}
+
+export interface LookStats {
+  brightness: number;
+  saturation: number;
+  contrast: number;
+  warmth: number;
+  grade: string;
+  confidence: "low" | "medium" | "high";
+}
+
+export interface CaptionStats {
+  found: boolean;
+  centerY: number;
+  position: string;
+  bandTop: number;
+  bandBottom: number;
+  lineHeight: number;
+  size: number;
+  textColor: string;
+  outline: string;
+  outlineColor: string | null;
+  boxColor: string | null;
+  coverage: number;
+  confidence: "low" | "medium" | "high";
+}
+
+export interface ReferenceAudioStats {
+  meanDb: number;
+  speechDb: number;
+  floorDb: number;
+  activeRatio: number;
+  pausesPerMin: number;
+  avgPauseSec: number;
+  longestPauseSec: number;
+  bedPresent: boolean;
+  bedFlatness: number;
+  musicLikely: boolean;
+  musicConfidence: "low" | "medium" | "high";
+  musicRelDb: number | null;
+  syllablesPerMin: number;
+  paceConfidence: "low" | "medium" | "high";
+}
+
+export interface SpeechRate {
+  words: number;
+  speechSec: number;
+  wordsPerMin: number;
+  engine: string;
 }
 
 export interface PostStatus {
