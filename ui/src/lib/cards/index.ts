@@ -14,7 +14,7 @@ export {
   placeCards,
   sampleCardSpec,
   shortenText,
-} from "./spec";
+} from "./cardSpec";
 export type {
   Bar,
   CardCheck,
@@ -28,7 +28,7 @@ export type {
   CompareSide,
   SceneSpan,
   TimedCard,
-} from "./spec";
+} from "./cardSpec";
 export {
   LAYOUT_SCALES,
   cardArea,
