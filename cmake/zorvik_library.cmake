@@ -115,9 +115,9 @@ endfunction()
 # zorvik_test(NAME SOURCES... DEPS ...): one GoogleTest binary, each test registered with CTest.
 # Tests compile their own code at -Og (zorvik_test_code): the code under test keeps the build's
 # optimisation. Each links the shared fakes (tests/fakes), which hold the only compiled copy of
-# the HTTP library that tests talk through.
+# the HTTP library that tests talk through. TEST_PROPERTIES are added to each registered test.
 function(zorvik_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;TEST_PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zorvik_warnings GTest::gtest GTest::gtest_main GTest::gmock
     zorvik_core)
@@ -127,5 +127,5 @@ function(zorvik_test name)
   zorvik_test_code(${name})
   zorvik_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_TEST_PROPERTIES})
 endfunction()
