@@ -19,6 +19,7 @@
 #include "commands/media_source_commands.hpp"
 #include "commands/render_commands.hpp"
 #include "commands/rorov_commands.hpp"
+#include "commands/screenrec_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/social_commands.hpp"
 #include "commands/sound_commands.hpp"
@@ -57,6 +58,7 @@ void register_all_commands(CommandRegistry& registry) {
   social::register_social_commands(registry);
   voice::register_voice_commands(registry);
   sound::register_sound_commands(registry);
+  screenrec::register_screenrec_commands(registry);
 }
 
 }  // namespace zorvik::commands
