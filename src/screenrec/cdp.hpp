@@ -5,6 +5,8 @@
 // Failures are values: the method and "timeout", "browser closed" or the browser's own message.
 #pragma once
 
+#include "screenrec/cdp_socket.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -40,22 +42,6 @@ struct CdpEvent {
   std::optional<std::string> session_id;  // when the event carried a string `sessionId`
 };
 using CdpEventPtr = std::shared_ptr<const CdpEvent>;
-
-// One open WebSocket. `start` begins reading: each message's text goes to `message` in arrival
-// order, then `end` runs once when the socket is finished (closed, failed). `send` queues a text
-// message behind the earlier ones; `close` sends the close message once the queue is written.
-// Handlers run on the socket's own threads, one at a time.
-class CdpSocket {
- public:
-  struct Handlers {
-    std::function<void(std::string text)> message;
-    std::function<void()> end;
-  };
-  virtual ~CdpSocket() = default;
-  virtual void start(Handlers handlers) = 0;
-  virtual void send(std::string text) = 0;
-  virtual void close() = 0;
-};
 
 namespace detail {
 struct ReplySlot;

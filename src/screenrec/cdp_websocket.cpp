@@ -1,20 +1,20 @@
 #include "screenrec/cdp_websocket.hpp"
 
 #include "core/number_text.hpp"
-#include "core/runtime.hpp"
 #include "core/utf8.hpp"
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <sys/socket.h>
 #include <deque>
-#include <future>
+
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace zorvik::screenrec {
 namespace {
@@ -23,18 +23,27 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
-using Strand = asio::strand<asio::io_context::executor_type>;
+// The socket on its own io_context's executor (not the type-erased default), which keeps the
+// templates this file instantiates, and its compile time, small.
+using Socket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+using WebSocket = websocket::stream<Socket, false>;
 
-// Everything here runs on the strand, so no lock is needed.
+// One socket, one io_context, one thread: everything here runs on that thread, so no lock is
+// needed. The thread ends once the socket is finished and its last operation has returned.
 class WebSocketState : public std::enable_shared_from_this<WebSocketState> {
  public:
-  explicit WebSocketState(Strand strand) : strand_(strand), ws_(strand) {}
+  WebSocketState() : work_(asio::make_work_guard(io_)), ws_(io_.get_executor()) {}
 
-  websocket::stream<beast::tcp_stream>& ws() { return ws_; }
-  Strand& strand() { return strand_; }
+  WebSocket& ws() { return ws_; }
+  asio::io_context& io() { return io_; }
+
+  // Runs the io_context on a thread of its own, which holds the state until it ends.
+  void run() {
+    std::thread([self = shared_from_this()] { self->io_.run(); }).detach();
+  }
 
   void start(CdpSocket::Handlers handlers) {
-    asio::post(strand_, [self = shared_from_this(), handlers = std::move(handlers)]() mutable {
+    asio::post(io_, [self = shared_from_this(), handlers = std::move(handlers)]() mutable {
       self->handlers_ = std::move(handlers);
       if (self->ended_) {
         self->finish();
@@ -45,7 +54,7 @@ class WebSocketState : public std::enable_shared_from_this<WebSocketState> {
   }
 
   void send(std::string text) {
-    asio::post(strand_, [self = shared_from_this(), text = std::move(text)]() mutable {
+    asio::post(io_, [self = shared_from_this(), text = std::move(text)]() mutable {
       if (self->closing_ || self->ended_) {
         return;
       }
@@ -57,7 +66,7 @@ class WebSocketState : public std::enable_shared_from_this<WebSocketState> {
   }
 
   void close() {
-    asio::post(strand_, [self = shared_from_this()] {
+    asio::post(io_, [self = shared_from_this()] {
       if (self->closing_) {
         return;
       }
@@ -128,7 +137,7 @@ class WebSocketState : public std::enable_shared_from_this<WebSocketState> {
                     [self = shared_from_this()](beast::error_code error) {
                       if (error) {
                         beast::error_code ignored;
-                        beast::get_lowest_layer(self->ws_).socket().close(ignored);
+                        beast::get_lowest_layer(self->ws_).close(ignored);
                       }
                     });
   }
@@ -138,8 +147,9 @@ class WebSocketState : public std::enable_shared_from_this<WebSocketState> {
       return;
     }
     ended_ = true;
+    work_.reset();  // the thread ends once nothing is left to run
     beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().close(ignored);
+    beast::get_lowest_layer(ws_).close(ignored);
     auto end = std::move(handlers_.end);
     handlers_ = {};
     if (end) {
@@ -147,8 +157,9 @@ class WebSocketState : public std::enable_shared_from_this<WebSocketState> {
     }
   }
 
-  Strand strand_;
-  websocket::stream<beast::tcp_stream> ws_;
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  WebSocket ws_;
   beast::flat_buffer buffer_;
   CdpSocket::Handlers handlers_;
   std::deque<std::string> outgoing_;
@@ -198,46 +209,46 @@ std::expected<std::unique_ptr<CdpSocket>, SocketOpenError> open_devtools_socket(
   if (!endpoint) {
     return std::unexpected(SocketOpenError{false, "not a loopback DevTools address"});
   }
-  auto state = std::make_shared<WebSocketState>(asio::make_strand(core::Runtime::instance().io()));
+  auto state = std::make_shared<WebSocketState>();
   auto& ws = state->ws();
-  websocket::stream_base::timeout timeouts =
-      websocket::stream_base::timeout::suggested(beast::role_type::client);
-  timeouts.handshake_timeout = limit;
-  ws.set_option(timeouts);
   ws.read_message_max(kCdpMessageLimitBytes);
-
-  auto opened = std::make_shared<std::promise<beast::error_code>>();
-  auto answer = opened->get_future();
-  const tcp::endpoint address(asio::ip::make_address_v4("127.0.0.1"), endpoint->port);
-  const std::string host = "127.0.0.1:" + std::to_string(endpoint->port);
-  asio::post(state->strand(), [state, opened, address, host, target = endpoint->target, limit] {
-    auto& stream = beast::get_lowest_layer(state->ws());
-    stream.expires_after(limit);
-    stream.async_connect(address, [state, opened, host, target](beast::error_code error) {
-      if (error) {
-        opened->set_value(error);
-        return;
-      }
-      beast::get_lowest_layer(state->ws()).expires_never();
-      state->ws().async_handshake(host, target, [opened](beast::error_code handshake_error) {
-        opened->set_value(handshake_error);
-      });
-    });
-  });
-  if (answer.wait_for(limit) != std::future_status::ready) {
-    asio::post(state->strand(), [state] {
-      beast::error_code ignored;
-      beast::get_lowest_layer(state->ws()).socket().close(ignored);
-    });
-    return std::unexpected(SocketOpenError{true, {}});
+  auto& socket = beast::get_lowest_layer(ws);
+  // Connect and handshake here, before the socket's thread runs, on blocking calls: a watchdog
+  // shuts the socket down at the limit, which ends whichever call is waiting.
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool fired = false;
+  beast::error_code error;
+  socket.open(tcp::v4(), error);
+  if (error) {
+    return std::unexpected(SocketOpenError{false, error.message()});
   }
-  const auto error = answer.get();
-  if (error == beast::error::timeout) {
+  const int fd = socket.native_handle();
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!finished.wait_for(lock, limit, [&] { return done; })) {
+      fired = true;
+      ::shutdown(fd, SHUT_RDWR);
+    }
+  });
+  socket.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), endpoint->port), error);
+  if (!error) {
+    ws.handshake("127.0.0.1:" + std::to_string(endpoint->port), endpoint->target, error);
+  }
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_all();
+  watchdog.join();
+  if (fired) {
     return std::unexpected(SocketOpenError{true, {}});
   }
   if (error) {
     return std::unexpected(SocketOpenError{false, error.message()});
   }
+  state->run();
   return std::make_unique<BeastCdpSocket>(std::move(state));
 }
 
