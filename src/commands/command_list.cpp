@@ -300,6 +300,8 @@ constexpr StrictRow kStrictRows[] = {
     {"matte_preview",       "request", ""},
     {"matte_segment",       "options", ""},
     {"social_post_start",   "req",     ""},
+    {"screenrec_explore_act",  "step",    ""},
+    {"screenrec_explore_open", "request", ""},
 };
 // clang-format on
 

@@ -20,6 +20,7 @@
 #include "commands/reference_commands.hpp"
 #include "commands/render_commands.hpp"
 #include "commands/rorov_commands.hpp"
+#include "commands/screenrec_commands.hpp"
 #include "commands/secret_commands.hpp"
 #include "commands/social_commands.hpp"
 #include "commands/sound_commands.hpp"
@@ -59,6 +60,7 @@ void register_all_commands(CommandRegistry& registry) {
   voice::register_voice_commands(registry);
   sound::register_sound_commands(registry);
   reference::register_reference_commands(registry);
+  screenrec::register_screenrec_commands(registry);
 }
 
 }  // namespace zorvik::commands

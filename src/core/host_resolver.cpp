@@ -88,4 +88,39 @@ bool ip_is_local(std::string_view address) {
   return parsed && ip_is_local(*parsed);
 }
 
+std::string browser_host_rules(const std::vector<HostPin>& pins) {
+  std::string rules;
+  const auto add = [&](std::string_view pattern, std::string_view target) {
+    if (!rules.empty()) {
+      rules += ", ";
+    }
+    rules += "MAP ";
+    rules += pattern;
+    rules += ' ';
+    rules += target;
+  };
+  // Routed names come first: the browser takes the first rule that matches.
+  if (http::detail::current_test_routing) {
+    if (const auto routing = http::detail::current_test_routing()) {
+      for (const auto& entry : routing->connect_to) {
+        // "HOST:PORT:ADDRESS:PORT"
+        const auto first = entry.find(':');
+        const auto second = first == std::string::npos ? first : entry.find(':', first + 1);
+        if (second != std::string::npos) {
+          add(std::string_view(entry).substr(0, second),
+              std::string_view(entry).substr(second + 1));
+        }
+      }
+    }
+  }
+  for (const auto& pin : pins) {
+    const auto ip = parse_ip(pin.address);
+    if (!ip || pin.host.empty()) {
+      continue;
+    }
+    add(pin.host, ip->v6 ? "[" + pin.address + "]" : pin.address);
+  }
+  return rules;
+}
+
 }  // namespace zorvik::core

@@ -35,4 +35,16 @@ bool ip_is_local(const IpAddress& address);
 // The same for numeric text; false when the text is no address.
 bool ip_is_local(std::string_view address);
 
+// A host name held to the address a guard checked.
+struct HostPin {
+  std::string host;     // ASCII lower case
+  std::string address;  // numeric text
+};
+
+// The host-resolver rules of a browser the program starts ("MAP <host> <address>", joined by
+// ", "): a pinned name is looked up nowhere else, so a page cannot point it at another address
+// later. With test routing (the test-only library) each routed name ("HOST:PORT") maps to its
+// loopback fake first; in the app there is none. Empty when there is nothing to map.
+std::string browser_host_rules(const std::vector<HostPin>& pins);
+
 }  // namespace zorvik::core

@@ -34,10 +34,10 @@ std::optional<std::string> get_part(CURLU* url, CURLUPart part, unsigned int fla
 
 // The address parsed, or nothing. curl reads only NUL-terminated text, so a text holding a NUL
 // is refused rather than cut short.
-Url parsed_url(std::string_view text) {
+Url parsed_url(std::string_view text, unsigned int flags = 0) {
   Url url(curl_url());
   if (!url || text.find('\0') != std::string_view::npos ||
-      curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) {
+      curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), flags) != CURLUE_OK) {
     return nullptr;
   }
   return url;
@@ -92,7 +92,11 @@ constexpr std::string_view kFragmentEncodeSet = "\"<>`";
 }  // namespace
 
 std::optional<UrlParts> parse_url(std::string_view url) {
-  const Url parsed = parsed_url(url);
+  return parse_url(url, UrlSchemes::http_family);
+}
+
+std::optional<UrlParts> parse_url(std::string_view url, UrlSchemes schemes) {
+  const Url parsed = parsed_url(url, schemes == UrlSchemes::any ? CURLU_NON_SUPPORT_SCHEME : 0U);
   if (!parsed) {
     return std::nullopt;
   }

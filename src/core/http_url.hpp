@@ -2,6 +2,7 @@
 // host a request then connects to.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ struct UrlParts {
 
 // The parts of an absolute address; nothing when it does not parse or has no host.
 std::optional<UrlParts> parse_url(std::string_view url);
+
+// Which schemes an address may have: those the HTTP layer speaks, or any (a browser's request
+// to "wss://…", judged by its host alone).
+enum class UrlSchemes : std::uint8_t { http_family = 1, any };
+std::optional<UrlParts> parse_url(std::string_view url, UrlSchemes schemes);
 
 // The absolute address written out again in normal form: scheme and host in ASCII lower case
 // (a name in another script in its IDNA form), the scheme's default port left out, "/" for an

@@ -73,7 +73,7 @@ std::expected<void, std::string> keychain_delete(std::string_view name) {
 }
 
 std::expected<std::string, std::string> secret_name_allowed(std::string_view name) {
-  if (name.starts_with("rorov.") || name.starts_with("social."))
+  if (name.starts_with("rorov.") || name.starts_with("social.") || name.starts_with("screenrec."))
     return invalid_name();
   return std::string(name);
 }

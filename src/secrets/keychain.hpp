@@ -32,8 +32,9 @@ std::expected<void, std::string> keychain_set(std::string_view name, std::string
 // A failure under the current service stops before the legacy entry is touched.
 std::expected<void, std::string> keychain_delete(std::string_view name);
 
-// The name unchanged, or the invalid-name refusal for names under the prefixes "rorov." and
-// "social." (byte comparison), whose entries the account and social subsystems manage. The
+// The name unchanged, or the invalid-name refusal for names under the prefixes "rorov.",
+// "social." and "screenrec." (byte comparison), whose entries the account, social and screen
+// recording subsystems manage (tokens, a channel's saved sign-in cookies). The
 // front end's secret commands run it so they can never read, write or remove those tokens.
 std::expected<std::string, std::string> secret_name_allowed(std::string_view name);
 

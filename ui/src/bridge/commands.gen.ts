@@ -267,7 +267,7 @@ export interface CommandArgs {
   screenrec_check_url: { url: string };
   screenrec_explore_act: { sessionId: string; step: object };
   screenrec_explore_close: { sessionId: string };
-  screenrec_explore_open: { request: object };
+  screenrec_explore_open: { request: ExploreRequest };
   screenrec_explore_screenshot: { sessionId: string };
   screenrec_explore_snapshot: { sessionId: string };
   screenrec_login_finish: { profile: string };
@@ -511,18 +511,18 @@ export interface CommandReplies {
   font_lib_download: null;
   font_lib_index: string | null;
   font_lib_preview: string;
-  screenrec_check_url: unknown;
-  screenrec_explore_act: unknown;
-  screenrec_explore_close: unknown;
-  screenrec_explore_open: unknown;
-  screenrec_explore_screenshot: unknown;
-  screenrec_explore_snapshot: unknown;
-  screenrec_login_finish: unknown;
-  screenrec_login_open: unknown;
-  screenrec_login_state: unknown;
-  screenrec_profile_clear: unknown;
+  screenrec_check_url: CheckedUrl;
+  screenrec_explore_act: ExploreStepReply;
+  screenrec_explore_close: null;
+  screenrec_explore_open: ExploreOpened;
+  screenrec_explore_screenshot: string;
+  screenrec_explore_snapshot: PageSnapshot;
+  screenrec_login_finish: null;
+  screenrec_login_open: null;
+  screenrec_login_state: LoginState;
+  screenrec_profile_clear: null;
   screenrec_record: unknown;
-  screenrec_status: unknown;
+  screenrec_status: ScreenrecStatus;
   animation_style_export: unknown;
   animation_style_import: unknown;
   animation_cutout_photo: unknown;
@@ -1959,6 +1959,66 @@ export interface BrandFile {
 export interface WebText {
   url: string;
   text: string;
+}
+
+export interface CheckedUrl {
+  url: string;
+  host: string;
+  origin: string;
+}
+
+export interface ExploreStepReply {
+  ok: boolean;
+  error?: string;
+  outcome?: StepOutcome;
+  snapshot?: PageSnapshot;
+}
+
+export interface StepOutcome {
+  targetCss: RectF | null;
+  url: string;
+}
+
+export interface RectF {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export interface PageSnapshot {
+  url: string;
+  title: string;
+  text: string;
+  echoedWrites: number;
+  blockedOffsite: string[];
+}
+
+export interface ExploreRequest {
+  profile: string;
+  url: string;
+  layout?: "desktop" | "mobile";
+  extraOrigins?: readonly string[];
+}
+
+export interface ExploreOpened {
+  sessionId: string;
+  snapshot: PageSnapshot;
+}
+
+export interface LoginState {
+  open: boolean;
+  hasProfile: boolean;
+}
+
+export interface ScreenrecStatus {
+  browser: BrowserInfo | null;
+  ffmpeg: boolean;
+}
+
+export interface BrowserInfo {
+  path: string;
+  kind: string;
 }
 
 export interface ReferenceAnalysis {

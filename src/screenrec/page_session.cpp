@@ -1,0 +1,371 @@
+#include "screenrec/page_session.hpp"
+
+#include "brandkit/web_guard.hpp"
+#include "core/ascii_text.hpp"
+#include "core/host_resolver.hpp"
+#include "core/http_url.hpp"
+#include "core/runtime.hpp"
+#include "screenrec/page_js.hpp"
+#include "screenrec/request_guard.hpp"
+#include "screenrec/session_cookies.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace zorvik::screenrec {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kSetupCallLimit = 30s;
+constexpr auto kTabReadyLimit = 15s;
+constexpr auto kNavigateLimit = 45s;
+constexpr auto kNavigateSettleLimit = 30s;
+
+nlohmann::json no_params() {
+  return nlohmann::json::object();
+}
+
+nlohmann::json add_script(std::string_view source) {
+  nlohmann::json params = nlohmann::json::object();
+  params["source"] = source;
+  return params;
+}
+
+nlohmann::json auto_attach_params() {
+  return {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}};
+}
+
+// Every target auto-attach brings in, before it runs: its scripts, its requests paused for the
+// guard, its own children attached, then let go. A target whose interception cannot be switched
+// on is never let go, so nothing of it runs unguarded.
+void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
+                           const std::string& session_id, const std::string& target_id,
+                           const std::string& type, bool real, TargetTable& targets) {
+  const auto connection = weak_connection.lock();
+  if (!connection) {
+    return;
+  }
+  const auto call = [&](std::string_view method, nlohmann::json params) {
+    return cdp_call(*connection, method, std::move(params), session_id, kSetupCallLimit);
+  };
+  if (type == "page" || type == "iframe") {
+    (void)call("Page.enable", no_params());
+    (void)call("Page.addScriptToEvaluateOnNewDocument", add_script(same_tab_script()));
+    if (!real) {
+      (void)call("Page.addScriptToEvaluateOnNewDocument", add_script(no_sockets_script()));
+    }
+  }
+  if (!call("Fetch.enable",
+            {{"patterns",
+              nlohmann::json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}})) {
+    return;
+  }
+  (void)call("Target.setAutoAttach", auto_attach_params());
+  (void)call("Runtime.runIfWaitingForDebugger", no_params());
+  targets.mark_ready(target_id, session_id);
+}
+
+struct SessionShared {
+  std::weak_ptr<CdpConnection> connection;
+  std::shared_ptr<const SiteScope> scope;
+  std::shared_ptr<GuardTally> tally;
+  std::shared_ptr<TargetTable> targets;
+};
+
+// Reads attach, detach and paused-request events until the connection ends; paused requests are
+// answered one at a time, in order.
+void dispatch_session_events(const std::shared_ptr<CdpEvents>& events,
+                             const SessionShared& shared) {
+  while (auto event = events->next()) {
+    const CdpEvent& e = **event;
+    if (e.method == "Target.attachedToTarget") {
+      const std::string session_id(json_str(e.params, "sessionId"));
+      const auto info = e.params.is_object() ? e.params.find("targetInfo") : e.params.end();
+      TargetInfo target;
+      if (e.params.is_object() && info != e.params.end()) {
+        target.target_id = json_str(*info, "targetId");
+        target.type = json_str(*info, "type");
+      }
+      shared.targets->attach(session_id, target);
+      core::Runtime::instance().spawn_blocking([connection = shared.connection,
+                                                targets = shared.targets, session_id, target,
+                                                real = shared.scope->real] {
+        setup_attached_target(connection, session_id, target.target_id, target.type, real,
+                              *targets);
+      });
+    } else if (e.method == "Fetch.requestPaused") {
+      if (const auto connection = shared.connection.lock()) {
+        handle_paused_request(e, *connection, *shared.scope, *shared.targets, *shared.tally);
+      }
+    } else if (e.method == "Target.detachedFromTarget") {
+      shared.targets->detach(std::string(json_str(e.params, "sessionId")));
+    }
+  }
+}
+
+void track_main_frame(const std::shared_ptr<CdpEvents>& events, const std::string& tab_session,
+                      const std::string& tab_target, MainFrameState& main_frame) {
+  while (auto event = events->next()) {
+    const CdpEvent& e = **event;
+    if (e.session_id != tab_session) {
+      continue;
+    }
+    if (e.method == "Page.frameStartedLoading") {
+      if (json_str(e.params, "frameId") == tab_target) {
+        main_frame.loads_started.fetch_add(1);
+      }
+    } else if (e.method == "Page.frameStoppedLoading") {
+      if (json_str(e.params, "frameId") == tab_target) {
+        main_frame.loads_stopped.fetch_add(1);
+      }
+    } else if (e.method == "Page.frameNavigated") {
+      const auto frame = e.params.is_object() ? e.params.find("frame") : e.params.end();
+      if (e.params.is_object() && frame != e.params.end() && json_str(*frame, "id") == tab_target &&
+          json_str(*frame, "parentId").empty()) {
+        main_frame.set_url(std::string(json_str(*frame, "url")));
+      }
+    } else if (e.method == "Page.navigatedWithinDocument") {
+      if (json_str(e.params, "frameId") == tab_target) {
+        main_frame.set_url(std::string(json_str(e.params, "url")));
+      }
+    }
+  }
+}
+
+// The launch switch that holds the start host to the addresses the guard checked, so the page
+// cannot point the name elsewhere later (the request guard judges hosts by their written form).
+std::vector<std::string> pin_arguments(const GuardedUrl& start) {
+  std::vector<core::HostPin> pins;
+  if (!start.addresses.empty() && !core::parse_ip(start.host_name)) {
+    pins.push_back({start.host_name, start.addresses.front()});
+  }
+  const std::string rules = core::browser_host_rules(pins);
+  if (rules.empty()) {
+    return {};
+  }
+  return {"--host-resolver-rules=" + rules};
+}
+
+}  // namespace
+
+Page PageSession::page(std::optional<std::chrono::steady_clock::time_point> deadline) const {
+  return Page{browser->shared_connection(), tab_session, deadline};
+}
+
+std::string emulated_user_agent(std::string_view user_agent, std::string_view product,
+                                bool mobile) {
+  if (!mobile) {
+    std::string out(user_agent);
+    constexpr std::string_view kHeadless = "HeadlessChrome";
+    for (auto at = out.find(kHeadless); at != std::string::npos; at = out.find(kHeadless, at + 6)) {
+      out.replace(at, kHeadless.size(), "Chrome");
+    }
+    return out;
+  }
+  std::string major = "131";
+  if (const auto slash = product.find('/'); slash != std::string_view::npos) {
+    auto piece = product.substr(slash + 1);
+    piece = piece.substr(0, piece.find('/'));
+    const auto part = piece.substr(0, piece.find('.'));
+    if (!part.empty() && std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; })) {
+      major = part;
+    }
+  }
+  return "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "Chrome/" +
+         major + ".0.0.0 Mobile Safari/537.36";
+}
+
+std::string offsite_message(std::string_view origin) {
+  return fmt::format(
+      "หน้าเว็บพยายามพาไปที่ {} ซึ่งอยู่นอกเว็บที่ตั้งไว้ จึงหยุดไว้ก่อน ถ้าเว็บนี้ใช้ได้ ให้เพิ่มในช่อง "
+      "\"เว็บอื่นที่อนุญาต\" แล้วลองใหม่",
+      origin);
+}
+
+std::string current_page_url(const PageSession& session) {
+  std::string url = session.main_frame->url();
+  return url.empty() ? session.start_url : url;
+}
+
+std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
+    const PageSessionRequest& request) {
+  const RecordLayout& layout = request.layout;
+  LaunchOptions launch;
+  launch.browser_path = request.browser_path;
+  launch.extra_args = pin_arguments(request.start);
+  launch.profile_dir = request.profile_dir;
+  launch.width = std::max<std::uint32_t>(layout.viewport_w, 800);
+  launch.height = std::max<std::uint32_t>(layout.viewport_h, 600);
+  launch.headless = true;
+  auto browser = launch_browser(launch);
+  if (!browser) {
+    return std::unexpected(std::move(browser.error()));
+  }
+
+  auto session = std::make_unique<PageSession>();
+  session->browser = *browser;
+  session->start_url = request.start.url;
+  session->layout = layout;
+  session->scope = std::make_shared<const SiteScope>(request.scope);
+  session->tally = std::make_shared<GuardTally>();
+  session->targets = std::make_shared<TargetTable>();
+  session->main_frame = std::make_shared<MainFrameState>();
+  session->paced = request.paced;
+  CdpConnection& connection = session->browser->connection();
+  const auto browser_call = [&](std::string_view method, nlohmann::json params) {
+    return cdp_call(connection, method, std::move(params), std::nullopt, kSetupCallLimit);
+  };
+
+  auto session_events = std::make_shared<CdpEvents>(cdp_subscribe(
+      connection, {"Target.attachedToTarget", "Target.detachedFromTarget", "Fetch.requestPaused"}));
+  SessionShared shared{session->browser->shared_connection(), session->scope, session->tally,
+                       session->targets};
+  core::Runtime::instance().spawn_blocking(
+      [session_events, shared] { dispatch_session_events(session_events, shared); });
+
+  if (auto attached = browser_call("Target.setAutoAttach", auto_attach_params()); !attached) {
+    return std::unexpected("ตั้งค่าเบราว์เซอร์ไม่สำเร็จ (" + attached.error().text() + ")");
+  }
+  if (auto cookies = load_session_cookies(request.profile_dir)) {
+    (void)browser_call("Storage.setCookies", {{"cookies", std::move(*cookies)}});
+  }
+  auto created = browser_call("Target.createTarget", {{"url", "about:blank"}});
+  if (!created) {
+    return std::unexpected("เปิดแท็บใหม่ไม่ได้ (" + created.error().text() + ")");
+  }
+  session->tab_target = json_str(*created, "targetId");
+  auto tab = session->targets->wait_ready(session->tab_target, kTabReadyLimit);
+  if (!tab) {
+    return std::unexpected("เบราว์เซอร์ไม่พร้อมใช้งาน (ตั้งค่าแท็บไม่ทัน)");
+  }
+  session->tab_session = std::move(*tab);
+
+  auto frame_events = std::make_shared<CdpEvents>(
+      cdp_subscribe(connection, {"Page.frameStartedLoading", "Page.frameStoppedLoading",
+                                 "Page.frameNavigated", "Page.navigatedWithinDocument"}));
+  core::Runtime::instance().spawn_blocking([frame_events, tab_session = session->tab_session,
+                                            tab_target = session->tab_target,
+                                            main_frame = session->main_frame] {
+    track_main_frame(frame_events, tab_session, tab_target, *main_frame);
+  });
+
+  const Page page = session->page();
+  (void)page_call(page, "Page.setBypassCSP", {{"enabled", true}});
+  (void)page_call(page, "DOM.enable", no_params());
+  (void)page_call(page, "Accessibility.enable", no_params());
+  (void)page_call(page, "Page.addScriptToEvaluateOnNewDocument", add_script(page_helper_script()));
+  nlohmann::json metrics = nlohmann::json::object();
+  metrics["width"] = layout.viewport_w;
+  metrics["height"] = layout.viewport_h;
+  metrics["deviceScaleFactor"] =
+      std::isfinite(layout.dpr) ? nlohmann::json(layout.dpr) : nlohmann::json();
+  metrics["mobile"] = layout.mobile();
+  metrics["screenWidth"] = layout.viewport_w;
+  metrics["screenHeight"] = layout.viewport_h;
+  if (auto sized = page_call(page, "Emulation.setDeviceMetricsOverride", std::move(metrics));
+      !sized) {
+    return std::unexpected("ตั้งขนาดหน้าจอไม่สำเร็จ (" + sized.error() + ")");
+  }
+  const auto version = browser_call("Browser.getVersion", no_params());
+  const nlohmann::json version_value = version ? *version : nlohmann::json::object();
+  const std::string user_agent = emulated_user_agent(
+      json_str(version_value, "userAgent"), json_str(version_value, "product"), layout.mobile());
+  if (layout.mobile()) {
+    (void)page_call(page, "Emulation.setTouchEmulationEnabled",
+                    {{"enabled", true}, {"maxTouchPoints", 5}});
+  }
+  nlohmann::json agent = nlohmann::json::object();
+  agent["userAgent"] = user_agent;
+  agent["acceptLanguage"] = "th-TH,th;q=0.9,en;q=0.8";
+  if (layout.mobile()) {
+    agent["platform"] = "Android";
+  }
+  (void)page_call(page, "Emulation.setUserAgentOverride", std::move(agent));
+  if (auto failed = navigate_page(*session, page, request.start.url)) {
+    return std::unexpected(std::move(*failed));
+  }
+  return session;
+}
+
+std::optional<std::string> navigate_page(const PageSession& session, const Page& page,
+                                         std::string_view link) {
+  std::string base = current_page_url(session);
+  if (!core::http::parse_url(base)) {
+    base = session.start_url;
+  }
+  const std::string trimmed = core::trim_unicode(link);
+  if (const auto scheme = leading_scheme(trimmed);
+      scheme && *scheme != "http" && *scheme != "https") {
+    return "เปิดได้เฉพาะลิงก์ http/https";
+  }
+  const auto resolved = trimmed.empty() ? std::nullopt : core::http::resolve_url(base, trimmed);
+  if (!resolved) {
+    return fmt::format("ลิงก์ \"{}\" ไม่ถูกต้อง", link);
+  }
+  const auto parts = core::http::parse_url(*resolved, core::http::UrlSchemes::any);
+  if (!parts) {
+    return fmt::format("ลิงก์ \"{}\" ไม่ถูกต้อง", link);
+  }
+  if (parts->scheme != "http" && parts->scheme != "https") {
+    return "เปิดได้เฉพาะลิงก์ http/https";
+  }
+  if (parts->host.empty() || brandkit::host_is_local(parts->host)) {
+    return "ไม่อนุญาตให้เปิดเว็บในเครือข่ายภายใน";
+  }
+  if (!scope_allows(*session.scope, *resolved)) {
+    return offsite_message(origin_text(*resolved).value_or(*resolved));
+  }
+  const std::uint64_t baseline = session.main_frame->loads_stopped.load();
+  auto navigated = page_call(page, "Page.navigate", {{"url", *resolved}}, kNavigateLimit);
+  if (!navigated) {
+    return fmt::format("เปิดหน้าเว็บไม่สำเร็จ ({})", navigated.error());
+  }
+  if (const auto error_text = json_str(*navigated, "errorText"); !error_text.empty()) {
+    const auto blocked = session.tally->blocked();
+    if (!blocked.empty()) {
+      return offsite_message(blocked.back());
+    }
+    return fmt::format("เปิดหน้าเว็บไม่สำเร็จ ({}) ตรวจลิงก์และอินเทอร์เน็ต", error_text);
+  }
+  wait_load_settled(session, page, baseline, kNavigateSettleLimit);
+  wait_body_text(session, page);
+  return std::nullopt;
+}
+
+void wait_load_settled(const PageSession& session, const Page& page, std::uint64_t baseline,
+                       std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline && !page.expired()) {
+    const auto stopped = session.main_frame->loads_stopped.load();
+    if (stopped >= session.main_frame->loads_started.load() && stopped > baseline) {
+      return;
+    }
+    page_pause(page, 50ms);
+  }
+}
+
+void wait_body_text(const PageSession& session, const Page& page) {
+  (void)session;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline && !page.expired()) {
+    if (!install_page_helper(page)) {
+      page_pause(page, 150ms);
+      continue;
+    }
+    const auto length = page_eval(page, "window.__zvrec.bodyTextLength()");
+    if (length && length->is_number() && length->get<double>() >= 1 &&
+        length->get<double>() == std::floor(length->get<double>())) {
+      page_pause(page, 500ms);
+      (void)install_page_helper(page);
+      return;
+    }
+    page_pause(page, 150ms);
+  }
+  page_pause(page, 500ms);
+  (void)install_page_helper(page);
+}
+
+}  // namespace zorvik::screenrec

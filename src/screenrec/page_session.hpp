@@ -1,0 +1,74 @@
+// A page session: one prepared tab of a headless browser on a channel's profile, with the work
+// that keeps every page of that browser in order. Each target auto-attach brings in (the tab,
+// frames, pop-ups, workers) is paused at its start until its request interception and scripts
+// are in place; every request then goes to the request guard; the tab's main frame is followed.
+// Explore sessions and recordings work on it; dropping it ends the browser.
+#pragma once
+
+#include "screenrec/browser.hpp"
+#include "screenrec/layout.hpp"
+#include "screenrec/page_eval.hpp"
+#include "screenrec/session_state.hpp"
+#include "screenrec/url_guard.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvik::screenrec {
+
+struct PageSessionRequest {
+  GuardedUrl start;
+  SiteScope scope;
+  RecordLayout layout;
+  std::string browser_path;
+  std::filesystem::path profile_dir;
+  bool paced = false;  // recordings true, explore sessions false
+};
+
+struct PageSession {
+  std::shared_ptr<BrowserHandle> browser;
+  std::string tab_session;
+  std::string tab_target;
+  std::string start_url;
+  RecordLayout layout;
+  std::shared_ptr<const SiteScope> scope;
+  std::shared_ptr<GuardTally> tally;
+  std::shared_ptr<TargetTable> targets;
+  std::shared_ptr<MainFrameState> main_frame;
+  bool paced = false;
+
+  // The tab, with an optional deadline for every call made through it.
+  Page page(std::optional<std::chrono::steady_clock::time_point> deadline = {}) const;
+};
+
+std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
+    const PageSessionRequest& request);
+
+// The user agent a session sends: the browser's own with "HeadlessChrome" made "Chrome"
+// (desktop), or a phone's with the browser's major version (mobile, "131" when unreadable).
+std::string emulated_user_agent(std::string_view user_agent, std::string_view product, bool mobile);
+
+// "หน้าเว็บพยายามพาไปที่ <origin> ซึ่งอยู่นอกเว็บที่ตั้งไว้ …"
+std::string offsite_message(std::string_view origin);
+
+// The main frame's address, or the start address before the first navigation.
+std::string current_page_url(const PageSession& session);
+
+// Opens a link (absolute, or relative to the current page) in the tab; a failure text.
+std::optional<std::string> navigate_page(const PageSession& session, const Page& page,
+                                         std::string_view link);
+
+// Waits until a main-frame load that began after `baseline` stopped loads has finished, at most
+// `limit`. Never fails.
+void wait_load_settled(const PageSession& session, const Page& page, std::uint64_t baseline,
+                       std::chrono::milliseconds limit);
+// Waits up to 10 s for the page to show text, then half a second more. Never fails.
+void wait_body_text(const PageSession& session, const Page& page);
+
+}  // namespace zorvik::screenrec

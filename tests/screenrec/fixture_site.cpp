@@ -1,0 +1,177 @@
+#include "screenrec/fixture_site.hpp"
+
+#include "core/http_test_routing.hpp"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace zorvik::screenrec::testing {
+namespace {
+
+constexpr const char* kFormPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Shop form</title></head><body>
+<h1>Shop</h1>
+<form id="f" action="/submit" method="post">
+  <label>Name <input id="name" name="name"></label>
+  <label>Note <textarea id="note" name="note"></textarea></label>
+  <label>Size <select id="size" name="size">
+    <option value="s">Small</option><option value="m">Medium</option><option value="l">Large</option>
+  </select></label>
+  <div id="editor" contenteditable="true" aria-label="Editor">old text</div>
+  <button type="submit">Send</button>
+</form>
+<button id="save" type="button">Save</button>
+<button id="sock" type="button">Open socket</button>
+<button id="pop" type="button">Pop up</button>
+<a id="partner" href="https://partner.example/">Partner</a>
+<a id="next" href="/next" target="_blank">Next page</a>
+<p id="status">ready</p>
+<p>Typed <span id="count">0</span></p>
+<script>
+var count = 0;
+function say(text) { document.getElementById('status').textContent = text; }
+document.getElementById('name').addEventListener('input', function () {
+  count++;
+  document.getElementById('count').textContent = String(count);
+});
+document.getElementById('save').onclick = function () {
+  fetch('/api/save', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+                       body: JSON.stringify({ id: 5, name: document.getElementById('name').value }) })
+    .then(function (r) { return r.json(); })
+    .then(function (j) { say('saved ' + j.data.id + ' ' + j.data.name); })
+    .catch(function () { say('save failed'); });
+};
+document.getElementById('sock').onclick = function () {
+  try { new WebSocket('wss://shop.example/live'); say('socket opened'); }
+  catch (e) { say(e.name + ': ' + e.message); }
+};
+document.getElementById('pop').onclick = function () { window.open('/next'); };
+setTimeout(function () {
+  var b = document.createElement('button');
+  b.textContent = 'Late offer';
+  document.body.appendChild(b);
+}, 800);
+</script>
+</body></html>)HTML";
+
+constexpr const char* kNextPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Next</title></head>
+<body><h1>Next</h1><p>The second page</p></body></html>)HTML";
+
+constexpr const char* kLoginPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Sign in</title></head>
+<body><h1>Signed in</h1><script>fetch('/login-done');</script></body></html>)HTML";
+
+}  // namespace
+
+struct FixtureSite::Impl {
+  httplib::Server server;
+  int port = 0;
+  std::thread thread;
+  std::atomic<bool> listen_returned{false};
+  mutable std::mutex mutex;
+  mutable std::condition_variable arrived;
+  std::vector<SiteRequest> requests;  // guarded by mutex
+
+  void record(const httplib::Request& request) {
+    std::lock_guard lock(mutex);
+    requests.push_back(
+        {request.method, request.path, request.get_header_value("Cookie"), request.body});
+    arrived.notify_all();
+  }
+};
+
+FixtureSite::FixtureSite() : impl_(std::make_unique<Impl>()) {
+  auto& server = impl_->server;
+  Impl* impl = impl_.get();
+  const auto page = [impl](const char* html) {
+    return [impl, html](const httplib::Request& request, httplib::Response& response) {
+      impl->record(request);
+      response.set_content(html, "text/html; charset=utf-8");
+    };
+  };
+  server.Get("/", page(kFormPage));
+  server.Get("/next", page(kNextPage));
+  server.Get("/login", [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->record(request);
+    response.set_header("Set-Cookie", "sid=abc123; Path=/; HttpOnly");
+    response.headers.emplace("Set-Cookie", "keep=1; Max-Age=3600; Path=/");
+    response.set_content(kLoginPage, "text/html; charset=utf-8");
+  });
+  server.Get("/whoami", [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->record(request);
+    response.set_content("<!doctype html><html><body><h1>Who</h1><p>" +
+                             request.get_header_value("Cookie") + "</p></body></html>",
+                         "text/html; charset=utf-8");
+  });
+  const auto record_only = [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->record(request);
+    response.set_content(R"({"data":{"id":"server"}})", "application/json");
+  };
+  server.Get("/login-done", record_only);
+  server.Get("/favicon.ico", record_only);
+  server.Post("/api/save", record_only);
+  server.Post("/submit", record_only);
+  impl_->port = server.bind_to_any_port("127.0.0.1");
+  if (impl_->port <= 0) {
+    throw std::runtime_error("the fixture site could not bind");
+  }
+  impl_->thread = std::thread([impl] {
+    impl->server.listen_after_bind();
+    impl->listen_returned = true;
+  });
+  // stop() before the accept loop runs would be lost and the join would wait for ever.
+  while (!server.is_running() && !impl_->listen_returned) {
+    std::this_thread::yield();
+  }
+}
+
+FixtureSite::~FixtureSite() {
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
+int FixtureSite::port() const {
+  return impl_->port;
+}
+
+std::string FixtureSite::url(const std::string& path) {
+  return std::string("http://") + kHost + path;
+}
+
+std::vector<SiteRequest> FixtureSite::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->requests;
+}
+
+bool FixtureSite::wait_for(const std::string& path) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->arrived.wait_for(lock, std::chrono::seconds(30), [&] {
+    return std::ranges::any_of(impl_->requests,
+                               [&](const SiteRequest& request) { return request.path == path; });
+  });
+}
+
+std::vector<std::string> FixtureSite::host_args() const {
+  return {"--route", std::string(kHost) + ":80=127.0.0.1:" + std::to_string(port()), "--resolve",
+          std::string(kHost) + "=" + kAddress};
+}
+
+ScopedFixtureRouting::ScopedFixtureRouting(const FixtureSite& site) {
+  core::http::testing::set_test_routing(
+      {std::string(FixtureSite::kHost) + ":80:127.0.0.1:" + std::to_string(site.port())}, "");
+  core::http::testing::set_test_host_addresses({{FixtureSite::kHost, {FixtureSite::kAddress}}});
+}
+
+ScopedFixtureRouting::~ScopedFixtureRouting() {
+  core::http::testing::clear_test_routing();
+  core::http::testing::clear_test_host_addresses();
+}
+
+}  // namespace zorvik::screenrec::testing
