@@ -278,6 +278,9 @@ describe("projects saved through the page", () => {
     await page.evaluate(() => (location.hash = "#/"));
     await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
     await page.waitForURL((url) => url.hash.startsWith("#/project/") && url.hash !== path);
+    // Leave only once the new project's screen is up: a hash changed before React rendered the
+    // project route never shows the page a project was open.
+    await page.getByLabel("ชื่อโปรเจกต์").waitFor();
     await page.evaluate(() => (location.hash = "#/"));
     await refused;
 
