@@ -7,6 +7,7 @@
 #include "commands/app_window_commands.hpp"
 #include "commands/brand_commands.hpp"
 #include "commands/broll_commands.hpp"
+#include "commands/card_commands.hpp"
 #include "commands/crash_commands.hpp"
 #include "commands/job_commands.hpp"
 #include "commands/library_commands.hpp"
@@ -61,6 +62,7 @@ void register_all_commands(CommandRegistry& registry) {
   sound::register_sound_commands(registry);
   reference::register_reference_commands(registry);
   screenrec::register_screenrec_commands(registry);
+  cards::register_card_commands(registry);
 }
 
 }  // namespace zorvik::commands

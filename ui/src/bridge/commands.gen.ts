@@ -525,22 +525,22 @@ export interface CommandReplies {
   screenrec_status: ScreenrecStatus;
   animation_style_export: unknown;
   animation_style_import: unknown;
-  animation_cutout_photo: unknown;
+  animation_cutout_photo: CutoutReply;
   animation_import_reference: unknown;
-  animation_mascot_picture: unknown;
+  animation_mascot_picture: MascotPictureReply;
   animation_read_source: unknown;
   animation_render: unknown;
   animation_snapshots: unknown;
   animation_status: unknown;
-  cards_encode_begin: unknown;
-  cards_encode_cancel: unknown;
-  cards_encode_finish: unknown;
-  cards_encode_push: unknown;
-  cover_bake: unknown;
-  cover_frame: unknown;
-  cover_frames: unknown;
-  cover_reveal: unknown;
-  cover_save: unknown;
+  cards_encode_begin: CardEncodeStart;
+  cards_encode_cancel: null;
+  cards_encode_finish: CardEncodeDone;
+  cards_encode_push: number;
+  cover_bake: SavedFile;
+  cover_frame: string;
+  cover_frames: FrameResult[];
+  cover_reveal: null;
+  cover_save: SavedFile;
   reference_analyze: ReferenceAnalysis;
   reference_clips_dir: string;
   reference_speech_rate: SpeechRate;
@@ -2019,6 +2019,43 @@ export interface ScreenrecStatus {
 export interface BrowserInfo {
   path: string;
   kind: string;
+}
+
+export interface CutoutReply {
+  path: string;
+  cutoutPath: string | null;
+  error: string | null;
+  width: number;
+  height: number;
+}
+
+export interface MascotPictureReply {
+  path: string;
+  transparent: boolean;
+  cleared: number;
+}
+
+export interface CardEncodeStart {
+  session: string | null;
+  path: string;
+  cached: boolean;
+}
+
+export interface CardEncodeDone {
+  path: string;
+  frames: number;
+  size: number;
+}
+
+export interface SavedFile {
+  path: string;
+  size: number;
+}
+
+export interface FrameResult {
+  t: number;
+  data?: string;
+  error?: string;
 }
 
 export interface ReferenceAnalysis {
