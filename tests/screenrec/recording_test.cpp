@@ -122,6 +122,50 @@ std::string pixel(const fs::path& picture, int x, int y) {
   return ran ? ran->stdout_text : std::string();
 }
 
+TEST(RecordingRun, TheEncoderGetsThePageScaledIntoTheScreenUnderTheCard) {
+  const auto args =
+      build_encoder_args(record_layout(LayoutKind::desktop), 30, "/r/card.png", "/r/recording.mp4");
+  ASSERT_EQ(args.size(), 49U);
+  EXPECT_EQ(args[8], "30");
+  EXPECT_EQ(args[18], "/r/card.png");
+  EXPECT_EQ(
+      args[20],
+      "[0:v]scale=1536:864:flags=lanczos,setsar=1[page];color=c=0x0f172a:s=1920x1080:r=30[bg];"
+      "[bg][page]overlay=192:76:shortest=1[base];[1:v]format=rgba[card];"
+      "[base][card]overlay=0:0:shortest=1,scale=out_range=tv,format=yuv420p[v]");
+  EXPECT_EQ(args[36], "-g");
+  EXPECT_EQ(args[37], "60");
+  EXPECT_EQ(args.back(), "/r/recording.mp4");
+  const auto phone = build_encoder_args(record_layout(LayoutKind::mobile), 24, "c", "v");
+  EXPECT_TRUE(phone[20].starts_with("[0:v]scale=640:1386:")) << phone[20];
+  EXPECT_NE(phone[20].find("s=1080x1920:r=24[bg];[bg][page]overlay=220:180:"), std::string::npos);
+}
+
+TEST(RecordingRun, ThePosterIsTakenInTheMiddleOfTheFirstStep) {
+  RecordingTimeline timeline;
+  EXPECT_DOUBLE_EQ(poster_time(timeline), 0);
+  timeline.duration = 10;
+  timeline.steps.resize(2);
+  timeline.steps[0].start = 0;
+  timeline.steps[0].end = 4;
+  EXPECT_DOUBLE_EQ(poster_time(timeline), 2.0);
+  timeline.duration = 0.03;
+  EXPECT_DOUBLE_EQ(poster_time(timeline), 0);
+  timeline.duration = 3;
+  EXPECT_NEAR(poster_time(timeline), 2.0, 1e-12);
+  timeline.duration = 1;
+  EXPECT_NEAR(poster_time(timeline), 0.95, 1e-12);
+}
+
+TEST(RecordingRun, SleepsEndEarlyWithCancelled) {
+  core::CancelSource source;
+  EXPECT_TRUE(sleep_or_cancel(std::chrono::milliseconds(1), source.flag()));
+  source.set();
+  const auto slept = sleep_or_cancel(std::chrono::hours(1), source.flag());
+  ASSERT_FALSE(slept);
+  EXPECT_STREQ(slept.error().code, "cancelled");
+}
+
 class RecordingTest : public zorvik::testing::StoreTest {
  protected:
   void SetUp() override {
