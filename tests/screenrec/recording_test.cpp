@@ -322,6 +322,27 @@ TEST_F(RecordingTest, ACancelMidStepLeavesNoFolderAndNoChild) {
   EXPECT_FALSE(channel_browser_claimed(*browser_profile_dir("main")));
 }
 
+TEST_F(RecordingTest, ACancelWhileTheBrowserStartsLeavesNoFolder) {
+  ProgressLog log;
+  core::CancelSource cancel;
+  cancel.set();
+  RecordParams request = params(R"([{"say":"x","action":{"type":"none"}}])");
+  request.profile = "starting";
+  const auto result = record(std::move(request), log, cancel.flag());
+  ASSERT_FALSE(result);
+  EXPECT_STREQ(result.error().code, "cancelled");
+  EXPECT_TRUE(recording_folders().empty());
+  EXPECT_TRUE(log.seen("launch"));
+  // The abandoned start ends on its own and its browser goes with it.
+  const auto profile = *browser_profile_dir("starting");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while ((channel_browser_claimed(profile) || !child_names().empty()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(channel_browser_claimed(profile));
+}
+
 TEST_F(RecordingTest, RefusalsComeBeforeAnyJobBrowserOrFolder) {
   RecordParams real = params(R"([{"say":"x","action":{"type":"none"}}])");
   real.url = "http://SHOP.example/";
