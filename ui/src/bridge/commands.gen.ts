@@ -521,7 +521,7 @@ export interface CommandReplies {
   screenrec_login_open: null;
   screenrec_login_state: LoginState;
   screenrec_profile_clear: null;
-  screenrec_record: unknown;
+  screenrec_record: RecordResult;
   screenrec_status: ScreenrecStatus;
   animation_style_export: unknown;
   animation_style_import: unknown;
@@ -2009,6 +2009,57 @@ export interface ExploreOpened {
 export interface LoginState {
   open: boolean;
   hasProfile: boolean;
+}
+
+export interface RecordResult {
+  video: string;
+  timelinePath: string;
+  poster: string;
+  duration: number;
+  width: number;
+  height: number;
+  fps: number;
+  timeline: RecordingTimeline;
+}
+
+export interface RecordingTimeline {
+  version: number;
+  url: string;
+  layout: RecordLayout;
+  fps: number;
+  duration: number;
+  mode: "rehearsal" | "real";
+  steps: TimelineStep[];
+  echoedWrites: number;
+  framesReceived: number;
+  framesDuplicated: number;
+  recordedAt: string;
+}
+
+export interface RecordLayout {
+  kind: "desktop" | "mobile";
+  width: number;
+  height: number;
+  viewportW: number;
+  viewportH: number;
+  dpr: number;
+  screen: RectF;
+  chrome: RectF;
+  radius: number;
+}
+
+export interface TimelineStep {
+  index: number;
+  id?: string;
+  start: number;
+  end: number;
+  say: string;
+  action: "none" | "click" | "fill" | "press" | "scroll" | "navigate" | "wait";
+  speechMs: number;
+  speechEstimated: boolean;
+  targetCss?: RectF;
+  targetBox?: RectF;
+  url: string;
 }
 
 export interface ScreenrecStatus {
