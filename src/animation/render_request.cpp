@@ -117,7 +117,7 @@ const core::record::Table& RenderResult::fields() {
       record::written<&RenderResult::size>("size"),
       record::written<&RenderResult::elapsed_ms>("elapsedMs"),
   };
-  static constexpr record::Table kTable{"RenderResult", kFields};
+  static constexpr record::Table kTable{"AnimationRenderResult", kFields};
   return kTable;
 }
 

@@ -4,6 +4,7 @@
 #include "commands/ai_local_commands.hpp"
 #include "commands/ai_settings_commands.hpp"
 #include "commands/analytics_commands.hpp"
+#include "commands/animation_commands.hpp"
 #include "commands/app_window_commands.hpp"
 #include "commands/brand_commands.hpp"
 #include "commands/broll_commands.hpp"
@@ -61,6 +62,7 @@ void register_all_commands(CommandRegistry& registry) {
   sound::register_sound_commands(registry);
   reference::register_reference_commands(registry);
   screenrec::register_screenrec_commands(registry);
+  animation::register_animation_commands(registry);
 }
 
 }  // namespace zorvik::commands
