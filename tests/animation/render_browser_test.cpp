@@ -3,6 +3,9 @@
 // from its video, and pages that break the contract or hang fail with their codes.
 #include "animation/render.hpp"
 
+#include "animation/sandbox/page_sandbox.hpp"
+#include "screenrec/browser.hpp"
+
 #include "core/scoped_temp_folder.hpp"
 #include "core/subprocess.hpp"
 #include "media/tool_location.hpp"
@@ -110,10 +113,11 @@ class AnimationRender : public ::testing::Test {
 
   fs::path animations() const { return project_ / "animations"; }
 
-  // Nothing of a run is left: no part file, no browser profile.
-  void expect_no_leftovers() {
+  // Nothing of a run is left: no part file (but one that was there before), no browser profile.
+  void expect_no_leftovers(const std::string& not_ours = {}) {
     for (const auto& entry : fs::directory_iterator(animations())) {
-      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == not_ours || name.find(".part") == std::string::npos) << entry.path();
     }
     const fs::path profiles =
         temp_.path() / "data" / "com.velquorin.zorvik" / "animation" / "profiles";
@@ -206,6 +210,9 @@ TEST_F(AnimationRender, AHungSeekAndAReportedErrorArePageErrors) {
 TEST_F(AnimationRender, CancelEndsTheRunAndLeavesNoVideo) {
   auto page = params("cancelled", colour_page());
   page.duration_sec = 30;
+  // A part file of that name that is not this run's is left as it is.
+  fs::create_directories(animations());
+  std::ofstream(animations() / "cancelled.part.mp4") << "another run's";
   auto prepared = prepare_animation_render(project_.string(), page);
   ASSERT_TRUE(prepared);
   auto& plan = std::get<RenderPlan>(*prepared);
@@ -223,7 +230,45 @@ TEST_F(AnimationRender, CancelEndsTheRunAndLeavesNoVideo) {
   EXPECT_STREQ(cancelled.error().code, "cancelled");
   EXPECT_EQ(cancelled.error().message, "ยกเลิกงานแล้ว");
   EXPECT_FALSE(fs::exists(animations() / "cancelled.mp4"));
-  expect_no_leftovers();
+  expect_no_leftovers("cancelled.part.mp4");
+  std::ifstream kept(animations() / "cancelled.part.mp4");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+            "another run's");
+}
+
+TEST(AnimationSandbox, SwitchesSeeksAndPageTexts) {
+  const auto switches = sandbox_switches();
+  ASSERT_EQ(switches.size(), 17u);
+  EXPECT_EQ(switches.front(), "--host-resolver-rules=MAP * ~NOTFOUND");
+  EXPECT_EQ(switches[15], "--js-flags=--max-old-space-size=512");
+  EXPECT_EQ(switches.back(), "--webrtc-ip-handling-policy=disable_non_proxied_udp");
+  const auto args = screenrec::browser_arguments({.browser_path = "chromium",
+                                                  .extra_args = switches,
+                                                  .profile_dir = "/p",
+                                                  .width = 800,
+                                                  .height = 600,
+                                                  .start_url = std::nullopt,
+                                                  .headless = true});
+  ASSERT_GE(args.size(), 2u);
+  EXPECT_EQ(args[args.size() - 2], switches.back());
+  EXPECT_EQ(args.back(), "about:blank");
+
+  EXPECT_EQ(seek_expression(1.0 / 24), "window.__zorvik.seek(0.041667)");
+  EXPECT_EQ(seek_expression(0), "window.__zorvik.seek(0.000000)");
+  EXPECT_EQ(seek_expression(1.0 / 30), "window.__zorvik.seek(0.033333)");
+
+  std::string thai;
+  for (int i = 0; i < 301; ++i) {
+    thai += "ก";
+  }
+  EXPECT_EQ(page_text(thai), thai.substr(0, 300 * 3));
+  EXPECT_EQ(page_text("short"), "short");
+
+  const auto page = sandbox_error_to_app(SandboxError::page({"a", "b"}));
+  EXPECT_STREQ(page.code, "page_error");
+  EXPECT_EQ(page.detail, "a\nb");
+  EXPECT_STREQ(sandbox_error_to_app(SandboxError::browser("x")).code, "browser");
+  EXPECT_EQ(sandbox_error_to_app(SandboxError::cancelled()).message, "ยกเลิกงานแล้ว");
 }
 
 }  // namespace
