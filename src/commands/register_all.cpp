@@ -4,6 +4,7 @@
 #include "commands/ai_local_commands.hpp"
 #include "commands/ai_settings_commands.hpp"
 #include "commands/analytics_commands.hpp"
+#include "commands/animation_commands.hpp"
 #include "commands/app_window_commands.hpp"
 #include "commands/brand_commands.hpp"
 #include "commands/broll_commands.hpp"
@@ -63,6 +64,7 @@ void register_all_commands(CommandRegistry& registry) {
   reference::register_reference_commands(registry);
   screenrec::register_screenrec_commands(registry);
   cards::register_card_commands(registry);
+  animation::register_animation_commands(registry);
 }
 
 }  // namespace zorvik::commands

@@ -282,7 +282,7 @@ export interface CommandArgs {
   animation_import_reference: { projectDir: string; src: string };
   animation_mascot_picture: { channelId: string; src: string; clear: boolean };
   animation_read_source: { projectDir: string; relPath: string };
-  animation_render: { projectDir: string; request: object; jobId?: string | null };
+  animation_render: { projectDir: string; request: RenderParams; jobId?: string | null };
   animation_snapshots: { projectDir: string; relPath: string; times: readonly unknown[] };
   animation_status: NoArgs;
   cards_encode_begin: {
@@ -521,26 +521,26 @@ export interface CommandReplies {
   screenrec_login_open: null;
   screenrec_login_state: LoginState;
   screenrec_profile_clear: null;
-  screenrec_record: RecordResult;
+  screenrec_record: unknown;
   screenrec_status: ScreenrecStatus;
-  animation_style_export: unknown;
-  animation_style_import: unknown;
-  animation_cutout_photo: CutoutReply;
-  animation_import_reference: unknown;
-  animation_mascot_picture: MascotPictureReply;
-  animation_read_source: unknown;
-  animation_render: unknown;
-  animation_snapshots: unknown;
-  animation_status: unknown;
-  cards_encode_begin: CardEncodeStart;
-  cards_encode_cancel: null;
-  cards_encode_finish: CardEncodeDone;
-  cards_encode_push: number;
-  cover_bake: SavedFile;
-  cover_frame: string;
-  cover_frames: FrameResult[];
-  cover_reveal: null;
-  cover_save: SavedFile;
+  animation_style_export: null;
+  animation_style_import: string;
+  animation_cutout_photo: unknown;
+  animation_import_reference: ReferenceImport;
+  animation_mascot_picture: unknown;
+  animation_read_source: string;
+  animation_render: AnimationRenderResult;
+  animation_snapshots: string[];
+  animation_status: AnimationStatus;
+  cards_encode_begin: unknown;
+  cards_encode_cancel: unknown;
+  cards_encode_finish: unknown;
+  cards_encode_push: unknown;
+  cover_bake: unknown;
+  cover_frame: unknown;
+  cover_frames: unknown;
+  cover_reveal: unknown;
+  cover_save: unknown;
   reference_analyze: ReferenceAnalysis;
   reference_clips_dir: string;
   reference_speech_rate: SpeechRate;
@@ -2011,57 +2011,6 @@ export interface LoginState {
   hasProfile: boolean;
 }
 
-export interface RecordResult {
-  video: string;
-  timelinePath: string;
-  poster: string;
-  duration: number;
-  width: number;
-  height: number;
-  fps: number;
-  timeline: RecordingTimeline;
-}
-
-export interface RecordingTimeline {
-  version: number;
-  url: string;
-  layout: RecordLayout;
-  fps: number;
-  duration: number;
-  mode: "rehearsal" | "real";
-  steps: TimelineStep[];
-  echoedWrites: number;
-  framesReceived: number;
-  framesDuplicated: number;
-  recordedAt: string;
-}
-
-export interface RecordLayout {
-  kind: "desktop" | "mobile";
-  width: number;
-  height: number;
-  viewportW: number;
-  viewportH: number;
-  dpr: number;
-  screen: RectF;
-  chrome: RectF;
-  radius: number;
-}
-
-export interface TimelineStep {
-  index: number;
-  id?: string;
-  start: number;
-  end: number;
-  say: string;
-  action: "none" | "click" | "fill" | "press" | "scroll" | "navigate" | "wait";
-  speechMs: number;
-  speechEstimated: boolean;
-  targetCss?: RectF;
-  targetBox?: RectF;
-  url: string;
-}
-
 export interface ScreenrecStatus {
   browser: BrowserInfo | null;
   ffmpeg: boolean;
@@ -2072,41 +2021,40 @@ export interface BrowserInfo {
   kind: string;
 }
 
-export interface CutoutReply {
+export interface ReferenceImport {
   path: string;
-  cutoutPath: string | null;
-  error: string | null;
+  relPath: string;
+}
+
+export interface RenderParams {
+  key: string;
+  document: string;
+  source: string;
   width: number;
   height: number;
+  fps: number;
+  durationSec: number;
+  force?: boolean;
 }
 
-export interface MascotPictureReply {
+export interface AnimationRenderResult {
   path: string;
-  transparent: boolean;
-  cleared: number;
-}
-
-export interface CardEncodeStart {
-  session: string | null;
-  path: string;
+  relPath: string;
+  htmlRelPath: string;
   cached: boolean;
-}
-
-export interface CardEncodeDone {
-  path: string;
   frames: number;
+  durationSec: number;
+  width: number;
+  height: number;
+  fps: number;
+  blocked: number;
   size: number;
+  elapsedMs: number;
 }
 
-export interface SavedFile {
-  path: string;
-  size: number;
-}
-
-export interface FrameResult {
-  t: number;
-  data?: string;
-  error?: string;
+export interface AnimationStatus {
+  browser: BrowserInfo | null;
+  ffmpeg: boolean;
 }
 
 export interface ReferenceAnalysis {
