@@ -263,6 +263,16 @@ function ImportJob({ job }: { job: Job }) {
   if (job.status === "error" && job.error) {
     return <ErrorBox error={toDisplayError(job.error)} onDismiss={() => flow.dismiss(job.id)} />;
   }
+  if (job.status === "done" && job.message) {
+    return (
+      <div className="footage-flash import-done" role="status">
+        {job.message}
+        <button type="button" className="btn btn-sm" onClick={() => flow.dismiss(job.id)}>
+          {T.detail.ok}
+        </button>
+      </div>
+    );
+  }
   return null;
 }
 
