@@ -44,6 +44,8 @@ const OPERATIONS = [
   "setClipEngine",
   "skipTranscription",
   "loadTranscripts",
+  "writeScript",
+  "reviseBeat",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

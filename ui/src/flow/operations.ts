@@ -8,6 +8,7 @@ import type { FootageItem, Project } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { createScriptOperations, type ScriptOperations } from "./script";
 import { runningJobOf } from "./tracker";
 import { type CachedTranscript, engineOf, TranscriptionQueue } from "./transcription";
 
@@ -26,7 +27,7 @@ export interface QueueOperations {
   loadTranscripts(projectId: string): Promise<Record<string, CachedTranscript>>;
 }
 
-export type FlowOperations = FootageOperations & QueueOperations;
+export type FlowOperations = FootageOperations & QueueOperations & ScriptOperations;
 
 const withItem = (
   project: Project,
@@ -147,5 +148,6 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
   return {
     ...createFootageOperations(host, queue),
     ...queueOperations,
+    ...createScriptOperations(host),
   };
 }
