@@ -13,6 +13,7 @@ import { stepLabel } from "../../app/steps";
 import { builtOnFootage, clipsUsingFootage } from "../../flow/footage";
 import type { Job } from "../../flow/tracker";
 import { transcriptModelLabel } from "../../flow/transcription";
+import { th } from "../../i18n/th";
 import { toDisplayError } from "../../lib/errors/display";
 import { linkImportUrl } from "../../lib/dub/link";
 import {
@@ -98,7 +99,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
 
   const setTitle = (value: string) => {
     const title = cutToLimit(value, MAX_TITLE_CHARS);
-    updateProject(projectId, (p) => ({ ...p, title }), { key: "title" });
+    updateProject(projectId, (p) => ({ ...p, title }), { label: th.history.titleEdit });
   };
 
   const removeSelected = async (item: FootageItem) => {
