@@ -46,6 +46,8 @@ const OPERATIONS = [
   "loadTranscripts",
   "writeScript",
   "reviseBeat",
+  "lookAtFootage",
+  "setClipVisual",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

@@ -1,7 +1,7 @@
 // The footage step: clips, photos and sound come in (files, drops, links), the flow transcribes
 // them, and the grid with the selected clip's panel shows where each one stands. The voice mode
 // chosen here decides what the story step makes of them.
-import { type FormEvent, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { type FormEvent, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useNavigate } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { onDragDrop } from "../../bridge/dragdrop";
@@ -33,7 +33,9 @@ import {
   currentVoiceMode,
   FOOTAGE_TEXTS as T,
   gridHeading,
+  lookNeeded,
   showVoiceCards,
+  undescribedPictures,
   transcriptionPill,
   voiceOverRecommended,
 } from "./footageRules";
@@ -91,6 +93,20 @@ export function FootageStep({ project, channel }: StepScreenProps) {
   const busyHighlights = projectJobs.some(
     (job) => job.status === "running" && job.kind === "highlights",
   );
+
+  // Once every clip is transcribed, the pictures are looked at without the AI describing them,
+  // at most once per project and pair of counts.
+  const lookKey = lookNeeded(project.footage);
+  const looking = projectJobs.some(
+    (job) => job.kind === "footage-look" && job.status === "running",
+  );
+  const lookedFor = useRef<string | null>(null);
+  useEffect(() => {
+    if (!lookKey || looking || lookedFor.current === lookKey) return;
+    lookedFor.current = lookKey;
+    flow.lookAtFootage(projectId, { describe: false }).catch(() => undefined);
+  }, [lookKey, looking, projectId]);
+  const toDescribe = undescribedPictures(project.footage);
 
   const mode = currentVoiceMode(project);
   const paused = flow.paused[projectId] ?? false;
@@ -205,7 +221,22 @@ export function FootageStep({ project, channel }: StepScreenProps) {
           <div className="footage-grid-head">
             <h2>{heading}</h2>
             <div className="muted">{kinds}</div>
+            {toDescribe > 0 && (
+              <button
+                type="button"
+                className="btn btn-sm"
+                disabled={looking}
+                onClick={() => void flow.lookAtFootage(projectId, { describe: true })}
+              >
+                {T.look.button(toDescribe)}
+              </button>
+            )}
           </div>
+          {projectJobs
+            .filter((job) => job.kind === "footage-look" && job.status !== "done")
+            .map((job) => (
+              <ImportJob key={job.id} job={job} />
+            ))}
           <div className="footage-layout">
             <ul className="footage-grid" role="listbox" aria-label={T.grid.list}>
               {project.footage.map((item) => (
@@ -645,6 +676,8 @@ function ClipPanel({
         </div>
       )}
 
+      {hasMedia && <ClipKind project={project} item={item} />}
+
       <TranscriptState
         item={item}
         job={job}
@@ -763,4 +796,69 @@ function TranscriptState({
         </div>
       );
   }
+}
+
+function ClipKind({ project, item }: { project: Project; item: FootageItem }) {
+  const flow = useFlow();
+  const visual = item.visual;
+  const [text, setText] = useState(visual?.description ?? "");
+  useEffect(() => setText(visual?.description ?? ""), [visual?.description]);
+  if (!visual) return null;
+  const picture = visual.kind === "visual";
+  const save = () => {
+    if (text !== (visual.description ?? "")) {
+      void flow.setClipVisual(project.id, item.id, { description: text });
+    }
+  };
+  return (
+    <div className="clip-kind">
+      <div className="clip-panel__engine">
+        <span className={`pill ${picture ? "tone-purple" : "tone-cyan"}`}>
+          {picture ? T.kind.picture : T.kind.speech}
+        </span>
+        <span className="muted">{T.kind.facts(visual.speechSec ?? 0, visual.words ?? 0)}</span>
+        <label className="field">
+          <span className="field__label">{T.kind.use}</span>
+          <select
+            value={visual.kindByUser ? visual.kind : "auto"}
+            onChange={(event) =>
+              void flow.setClipVisual(project.id, item.id, {
+                kind: event.target.value as "auto" | "speech" | "visual",
+              })
+            }
+          >
+            <option value="auto">
+              {T.kind.auto(picture ? T.kind.asPicture : T.kind.asSpeech)}
+            </option>
+            <option value="speech">{T.kind.asSpeech}</option>
+            <option value="visual">{T.kind.asPicture}</option>
+          </select>
+        </label>
+      </div>
+      {picture && (
+        <form
+          onSubmit={(event) => {
+            event.preventDefault();
+            save();
+          }}
+        >
+          <input
+            className="field__input"
+            aria-label={T.kind.describe}
+            maxLength={140}
+            placeholder={T.kind.describePlaceholder}
+            value={text}
+            onChange={(event) => setText(event.target.value)}
+            onBlur={save}
+          />
+          <div className="muted">
+            {T.kind.sources[visual.source ?? "none"]}
+            {visual.shot ? ` · ${visual.shot}` : ""}
+            {visual.tags?.length ? ` · ${visual.tags.join(", ")}` : ""}
+            {visual.best ? ` · ${T.kind.best(visual.best.start, visual.best.end)}` : ""}
+          </div>
+        </form>
+      )}
+    </div>
+  );
 }

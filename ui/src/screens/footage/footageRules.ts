@@ -69,6 +69,27 @@ export const FOOTAGE_TEXTS = {
     missing: "ไฟล์หายไป",
     picture: (description: string) => `ภาพประกอบ · ${description}`,
   },
+  look: {
+    button: (n: number) => `ให้ AI ดูภาพคลิปประกอบ (${n})`,
+  },
+  kind: {
+    picture: "ภาพประกอบ",
+    speech: "มีเสียงพูด",
+    facts: (sec: number, words: number) => `พูด ${sec.toFixed(1)} วิ · ${words} คำ`,
+    use: "ใช้คลิปนี้เป็น",
+    auto: (detected: string) => `อัตโนมัติ (${detected})`,
+    asSpeech: "คลิปพูด",
+    asPicture: "ภาพประกอบ",
+    describe: "คำอธิบายภาพ",
+    describePlaceholder: "ภาพนี้คืออะไร เช่น มือกำลังเช็ดคราบบนผ้าม่าน ระยะใกล้",
+    sources: {
+      ai: "AI ดูภาพจากคลิปแล้ว",
+      user: "คุณเขียนเอง",
+      heuristic: "เดาจากชื่อไฟล์ · พิมพ์คำอธิบายให้ AI ใช้ได้ตรงขึ้น",
+      none: "ยังไม่ได้ดูภาพ",
+    },
+    best: (a: number, b: number) => `ช่วงคมสุด ${a.toFixed(1)}–${b.toFixed(1)} วิ`,
+  },
   detail: {
     remove: "ลบ",
     keep: "ไม่ลบ",
@@ -211,4 +232,37 @@ export function gridHeading(footage: readonly FootageItem[]): { heading: string;
     FOOTAGE_TEXTS.grid.kinds(footage.length, speech, pictures) +
     (unchecked > 0 ? FOOTAGE_TEXTS.grid.unchecked(unchecked) : "");
   return { heading: FOOTAGE_TEXTS.grid.heading(footage.length, clockOf(total)), kinds };
+}
+
+/** Picture clips whose description came neither from the AI nor from the creator. */
+export function undescribedPictures(footage: readonly FootageItem[]): number {
+  return footage.filter(
+    (item) =>
+      item.media?.hash &&
+      item.visual?.kind === "visual" &&
+      item.visual.source !== "ai" &&
+      item.visual.source !== "user",
+  ).length;
+}
+
+/**
+ * What the automatic look would add: transcribed or silent clips without a picture record, and
+ * picture clips without their steady stretch or a description. Null while anything is queued or
+ * being transcribed, or when nothing is missing.
+ */
+export function lookNeeded(footage: readonly FootageItem[]): string | null {
+  const media = footage.filter((item) => item.media?.hash);
+  if (
+    media.some((item) => item.transcriptStatus === "queued" || item.transcriptStatus === "running")
+  ) {
+    return null;
+  }
+  const unrecorded = media.filter(
+    (item) =>
+      !item.visual && (item.transcriptStatus === "done" || item.transcriptStatus === "no-audio"),
+  ).length;
+  const unfinished = media.filter(
+    (item) => item.visual?.kind === "visual" && (!item.visual.best || !item.visual.description),
+  ).length;
+  return unrecorded + unfinished > 0 ? `${unrecorded}:${unfinished}` : null;
 }
