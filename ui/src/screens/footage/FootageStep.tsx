@@ -22,13 +22,15 @@ import {
   proxyQueue,
   type ProxyEntry,
 } from "../../lib/preview/proxyQueue";
-import type { FootageItem, Project, StoryMode } from "../../lib/project/types";
+import type { Channel, FootageItem, Project, StoryMode } from "../../lib/project/types";
 import { cutToLimit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import { ErrorBox, JobProgressRow } from "../shared/StatusWidgets";
+import { promptNeedsRetranscribe } from "../../lib/review/vocabulary";
 import {
+  advanceDemo,
   clockOf,
   currentVoiceMode,
   FOOTAGE_TEXTS as T,
@@ -108,6 +110,25 @@ export function FootageStep({ project, channel }: StepScreenProps) {
   }, [lookKey, looking, projectId]);
   const toDescribe = undescribedPictures(project.footage);
 
+  // Outside the app, demo clips pretend to be transcribed.
+  const demoRunning = !inShell && advanceDemo(project.footage) !== null;
+  useEffect(() => {
+    if (!demoRunning) return;
+    const timer = setInterval(() => {
+      updateProject(
+        projectId,
+        (p) => {
+          const footage = advanceDemo(p.footage);
+          return footage ? { ...p, footage } : p;
+        },
+        { history: false },
+      );
+    }, 900);
+    return () => clearInterval(timer);
+  }, [demoRunning, projectId]);
+
+  const stale = project.footage.filter((item) => promptNeedsRetranscribe(item, channel));
+
   const mode = currentVoiceMode(project);
   const paused = flow.paused[projectId] ?? false;
   const pill = transcriptionPill(project.footage, paused);
@@ -179,6 +200,22 @@ export function FootageStep({ project, channel }: StepScreenProps) {
       {flash && (
         <div className="footage-flash" role="status">
           {flash}
+        </div>
+      )}
+
+      {stale.length > 0 && (
+        <div className="footage-flash" role="status">
+          {T.stale.banner(stale.length)}{" "}
+          <button
+            type="button"
+            className="btn btn-sm"
+            onClick={() => {
+              for (const item of stale) void flow.retranscribe(projectId, item.id);
+              showFlash(T.stale.started(stale.length));
+            }}
+          >
+            {T.stale.redo(stale.length)}
+          </button>
         </div>
       )}
 
@@ -256,7 +293,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
                 folder={folder}
                 inShell={inShell}
                 paused={paused}
-                channelEngine={channel.sttEngine}
+                channel={channel}
                 jobs={projectJobs}
                 removeBlocked={
                   busyStories
@@ -508,7 +545,7 @@ function ClipPanel({
   folder,
   inShell,
   paused,
-  channelEngine,
+  channel,
   jobs,
   removeBlocked,
   onRemove,
@@ -519,7 +556,7 @@ function ClipPanel({
   folder: string | null;
   inShell: boolean;
   paused: boolean;
-  channelEngine: string | undefined;
+  channel: Channel;
   jobs: Job[];
   removeBlocked: string | null;
   onRemove: (item: FootageItem) => Promise<void>;
@@ -541,6 +578,7 @@ function ClipPanel({
   const built = confirm ? builtOnFootage(project, item.id) : { stories: 0, highlights: 0 };
   const broken = item.sourceState === "missing" || item.sourceState === "changed";
   const audio = hasMedia && item.media.hasAudio;
+  const channelEngine = channel.sttEngine;
 
   return (
     <aside className="clip-panel" aria-label={item.name}>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { FootageItem } from "../../lib/project/types";
-import { gridHeading, transcriptionPill, voiceOverRecommended } from "./footageRules";
+import { advanceDemo, gridHeading, transcriptionPill, voiceOverRecommended } from "./footageRules";
 
 const clip = (kind: "speech" | "visual", speechSec = 0, over: Partial<FootageItem> = {}) =>
   ({
@@ -45,5 +45,25 @@ describe("footage step rules", () => {
       duration: "1:05",
     } as unknown as FootageItem;
     expect(gridHeading([clip("speech", 4), demo]).heading).toBe("2 คลิป · รวม 1:15");
+  });
+});
+
+describe("demo clips outside the app", () => {
+  it("advance by 4 and end transcribed at 100; imported media are left alone", () => {
+    const demo = {
+      id: "d",
+      name: "demo.mp4",
+      duration: "0:10",
+      transcribing: 96,
+      note: "",
+    } as unknown as FootageItem;
+    const [done] = advanceDemo([demo])!;
+    expect(done).toMatchObject({
+      transcribing: 100,
+      note: "ถอดเสียงแล้ว (ตัวอย่าง)",
+      beatTag: { text: "ตัวอย่าง" },
+    });
+    expect(advanceDemo([done])).toBeNull();
+    expect(advanceDemo([clip("speech", 1, { transcribing: 10 })])).toBeNull();
   });
 });

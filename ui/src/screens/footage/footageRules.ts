@@ -69,6 +69,14 @@ export const FOOTAGE_TEXTS = {
     missing: "ไฟล์หายไป",
     picture: (description: string) => `ภาพประกอบ · ${description}`,
   },
+  demoDone: "ถอดเสียงแล้ว (ตัวอย่าง)",
+  demoTag: "ตัวอย่าง",
+  stale: {
+    banner: (n: number) => `${n} คลิปใช้คำเฉพาะชุดเก่า`,
+    redo: (n: number) => `ถอดเสียงใหม่ ${n} คลิป`,
+    started: (n: number) => `เริ่มถอดเสียงใหม่ ${n} คลิป`,
+    item: 'ใช้คำเฉพาะชุดเก่า · กด "ถอดเสียงใหม่"',
+  },
   look: {
     button: (n: number) => `ให้ AI ดูภาพคลิปประกอบ (${n})`,
   },
@@ -265,4 +273,26 @@ export function lookNeeded(footage: readonly FootageItem[]): string | null {
     (item) => item.visual?.kind === "visual" && (!item.visual.best || !item.visual.description),
   ).length;
   return unrecorded + unfinished > 0 ? `${unrecorded}:${unfinished}` : null;
+}
+
+/** Demo items (no media, a `transcribing` mark) one tick on: +4, done at 100. */
+export function advanceDemo(footage: readonly FootageItem[]): FootageItem[] | null {
+  let changed = false;
+  const next = footage.map((item) => {
+    if (item.media?.hash || typeof item.transcribing !== "number" || item.transcribing >= 100) {
+      return item;
+    }
+    changed = true;
+    const transcribing = Math.min(100, item.transcribing + 4);
+    return transcribing >= 100
+      ? {
+          ...item,
+          transcribing,
+          transcriptStatus: "done" as const,
+          note: FOOTAGE_TEXTS.demoDone,
+          beatTag: { text: FOOTAGE_TEXTS.demoTag, tone: "plain" as const },
+        }
+      : { ...item, transcribing };
+  });
+  return changed ? next : null;
 }
