@@ -10,6 +10,7 @@ import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createLookOperations, type LookOperations } from "./look";
 import { createScriptOperations, type ScriptOperations } from "./script";
+import { createStoryOperations, type StoryOperations } from "./stories";
 import { runningJobOf } from "./tracker";
 import { type CachedTranscript, engineOf, TranscriptionQueue } from "./transcription";
 
@@ -31,7 +32,8 @@ export interface QueueOperations {
 export type FlowOperations = FootageOperations &
   QueueOperations &
   ScriptOperations &
-  LookOperations;
+  LookOperations &
+  StoryOperations;
 
 const withItem = (
   project: Project,
@@ -154,5 +156,6 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
     ...queueOperations,
     ...createScriptOperations(host),
     ...createLookOperations(host, queue),
+    ...createStoryOperations(host, queueOperations.loadTranscripts),
   };
 }

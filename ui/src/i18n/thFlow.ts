@@ -108,4 +108,9 @@ export const thFlow = {
   look: {
     label: "AI ดูภาพคลิปประกอบ",
   },
+  stories: {
+    label: "AI ดูฟุตเทจและเสนอเรื่อง",
+    labelWithRequest: "AI เสนอเรื่องตามที่ขอ",
+    undo: "AI เสนอเรื่อง",
+  },
 } as const;
