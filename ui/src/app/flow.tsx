@@ -49,6 +49,7 @@ const OPERATIONS = [
   "lookAtFootage",
   "setClipVisual",
   "proposeStories",
+  "buildStoryboards",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

@@ -11,6 +11,7 @@ import { changeProject, channelOf, type FlowHost, latestProject, projectFolder }
 import { createLookOperations, type LookOperations } from "./look";
 import { createScriptOperations, type ScriptOperations } from "./script";
 import { createStoryOperations, type StoryOperations } from "./stories";
+import { createStoryboardOperations, type StoryboardOperations } from "./storyboards";
 import { runningJobOf } from "./tracker";
 import { type CachedTranscript, engineOf, TranscriptionQueue } from "./transcription";
 
@@ -33,7 +34,8 @@ export type FlowOperations = FootageOperations &
   QueueOperations &
   ScriptOperations &
   LookOperations &
-  StoryOperations;
+  StoryOperations &
+  StoryboardOperations;
 
 const withItem = (
   project: Project,
@@ -157,5 +159,6 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
     ...createScriptOperations(host),
     ...createLookOperations(host, queue),
     ...createStoryOperations(host, queueOperations.loadTranscripts),
+    ...createStoryboardOperations(host, queueOperations.loadTranscripts),
   };
 }

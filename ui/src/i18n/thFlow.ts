@@ -108,6 +108,12 @@ export const thFlow = {
   look: {
     label: "AI ดูภาพคลิปประกอบ",
   },
+  storyboards: {
+    label: (title: string) => `AI ทำ Storyboard · ${title}`,
+    status: "รอรีวิว Storyboard",
+    undo: "สร้าง Storyboard",
+    done: (n: number) => `ได้ Storyboard ${n} ฉาก`,
+  },
   stories: {
     label: "AI ดูฟุตเทจและเสนอเรื่อง",
     labelWithRequest: "AI เสนอเรื่องตามที่ขอ",
