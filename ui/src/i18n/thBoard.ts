@@ -2,6 +2,46 @@
 // their engines import this file, so the page's start does not carry it.
 
 export const thBoard = {
+  words: {
+    view: "แก้จากคำพูด",
+    hint: "แตะคำเพื่อเลือก · ขีดฆ่า = ตัดออก",
+    allWords: (scenes: readonly number[]) =>
+      "ลบทุกคำในฉาก " + scenes.join(", ") + " ไม่ได้ · ถ้าไม่อยากได้ทั้งฉาก ให้ลบฉากที่รายการฉาก",
+    cutLabel: (text: string) => `ลบ “${text}” แล้ว`,
+    cutStatus: (text: string, sec: number) => `ลบ “${text}” แล้ว (${sec.toFixed(1)} วิ)`,
+    restoreLabel: "เอาคำกลับแล้ว",
+    restoreStatus: (text: string) => `เอา “${text}” กลับแล้ว`,
+    restoreAllLabel: "เอาคำที่ลบในข้อความกลับทั้งหมดแล้ว",
+    restoreAllStatus: (n: number) => `เอากลับทั้งหมด ${n} จุดแล้ว`,
+    restoreAll: "เอากลับทั้งหมด",
+    manualSummary: (n: number, sec: number) => `ลบในข้อความแล้ว ${n} จุด (${sec.toFixed(1)} วิ)`,
+    fillers: (n: number) => `คำติดปาก ${n}`,
+    fillersAria: (n: number) => (n > 0 ? `ลบคำติดปาก (${n})` : "ไม่มีคำติดปาก"),
+    fillersDone: (n: number, sec: number) => `ลบคำติดปาก ${n} จุดแล้ว (${sec.toFixed(1)} วิ)`,
+    retakes: (n: number) => `เทคซ้ำ ${n}`,
+    retakesAria: (n: number) => (n > 0 ? `ลบเทคซ้ำ (${n})` : "ไม่มีเทคซ้ำ"),
+    retakesDone: (n: number, sec: number) =>
+      `ลบเทคซ้ำ ${n} จุดแล้ว (${sec.toFixed(1)} วิ) · เก็บเทคที่ดีที่สุดไว้`,
+    retakesSkipped: (n: number) =>
+      `เทคซ้ำ ${n} จุดเป็นทั้งฉาก ไม่ได้ลบให้ · ถ้าไม่อยากได้ ให้ลบฉากนั้นที่รายการฉาก`,
+    aiContext: (n: number) => `AI ดู แบบ/คือ ${n}`,
+    aiContextAria: (n: number) => `ให้ AI ดูคำอย่าง แบบ / คือ (${n} จุด)`,
+    aiReading: "AI กำลังอ่าน…",
+    done: (text: string, length: string) => `✓ ${text} · คลิปยาว ${length}`,
+    undo: "เลิกทำ",
+    scene: (n: number, beat: string) => `ฉาก ${n} · ${beat}`,
+    coldOpenOf: (n: number) => `ยกมาจากฉาก ${n} · แก้ที่ฉากนั้น`,
+    coldOpen: "ยกมาเปิดคลิป",
+    noSpeech: "ฉากนี้ไม่มีเสียงพูด",
+    wordTitle: (sec: number) => `${sec.toFixed(1)} วิในไฟล์`,
+    cutOut: "ตัดออก",
+    clear: "×",
+    clearAria: "ล้างที่เลือก",
+    cutSelected: "ลบคำที่เลือก",
+    restore: "เอากลับ",
+    play: "เล่น",
+    selSec: (sec: number) => ` · ${sec.toFixed(1)} วิ`,
+  },
   player: {
     mattePreparing: "กำลังเตรียมตัวอย่าง Matte",
     matteFailed: "ทำตัวอย่าง Matte ไม่สำเร็จ",
