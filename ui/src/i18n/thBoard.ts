@@ -2,6 +2,16 @@
 // their engines import this file, so the page's start does not carry it.
 
 export const thBoard = {
+  highlights: {
+    notNumbers: "ใส่ความยาวสั้นสุดและยาวสุดเป็นตัวเลข",
+    minTooShort: "สั้นสุดต้องอย่างน้อย 5 วิ",
+    maxNotAbove: "ยาวสุดต้องมากกว่าสั้นสุด",
+    maxTooLong: "ยาวสุดได้ไม่เกิน 20 นาที",
+    longestShorterAsked: (s: string) => `คลิปยาวที่มียาวแค่ ${s} สั้นกว่าความยาวที่ขอ`,
+    longestShorterPreset: (s: string) =>
+      `คลิปยาวที่มียาวแค่ ${s} สั้นกว่าความยาวที่เลือก เลือกช่วงที่สั้นลง`,
+    badCount: "จำนวนช่วงต้องเป็นเลข 1–30",
+  },
   words: {
     view: "แก้จากคำพูด",
     hint: "แตะคำเพื่อเลือก · ขีดฆ่า = ตัดออก",
