@@ -8,8 +8,7 @@ export const thBoard = {
     maxNotAbove: "ยาวสุดต้องมากกว่าสั้นสุด",
     maxTooLong: "ยาวสุดได้ไม่เกิน 20 นาที",
     longestShorterAsked: (s: string) => `คลิปยาวที่มียาวแค่ ${s} สั้นกว่าความยาวที่ขอ`,
-    longestShorterPreset: (s: string) =>
-      `คลิปยาวที่มียาวแค่ ${s} สั้นกว่าความยาวที่เลือก เลือกช่วงที่สั้นลง`,
+    longestShorterPreset: (s: string) => `คลิปยาวที่มียาวแค่ ${s} สั้นกว่าความยาวที่เลือก เลือกช่วงที่สั้นลง`,
     badCount: "จำนวนช่วงต้องเป็นเลข 1–30",
   },
   words: {
