@@ -38,7 +38,7 @@ import {
   ChannelStyleScreen,
   HomeScreen,
   SettingsScreen,
-  StepScreen,
+  stepScreen,
 } from "./screens";
 import { furthestStep, WIZARD_STEPS } from "./steps";
 import { useLatest } from "./useLatest";
@@ -193,7 +193,7 @@ function ProjectRedirect() {
 }
 
 function ProjectStep({ step }: { step: WizardStep }) {
-  const { project } = useOutletContext<ProjectContext>();
+  const { project, channel } = useOutletContext<ProjectContext>();
   const { updateProject } = useStore();
   const [params] = useSearchParams();
   const clip = params.get("clip");
@@ -214,6 +214,7 @@ function ProjectStep({ step }: { step: WizardStep }) {
   }, [reach, project.id, step, clip, updateProject]);
 
   if (!gate.open) return <GateScreen project={project} reason={gate.reason} fix={gate.fix} />;
+  const Screen = stepScreen(step);
   // TODO(sample, chat-agent): the sample-media strip and the chat agent panel go here.
-  return <StepScreen project={project} step={step} />;
+  return <Screen project={project} channel={channel} step={step} />;
 }

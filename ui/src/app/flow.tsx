@@ -1,33 +1,102 @@
-// The running jobs of the page, as far as the shell needs them: whether anything runs. The
-// flow of the wizard's long operations fills this list; until it does the list stays empty.
-import { createContext, type ReactNode, useContext, useMemo } from "react";
+// The flow context: the job board (running and finished jobs, paused transcription queues,
+// script drafts) and the wizard's operations. Only the board lives in the page's start; the
+// operations load with the first screen that calls one (src/flow/operations.ts), so each
+// operation here forwards to that chunk.
+import { createContext, type ReactNode, useContext, useMemo, useState } from "react";
+import { useSyncExternalStore } from "react";
+import { isInShell } from "../bridge";
+import { type BoardView, JobBoard, type TrackedHandle } from "../flow/board";
+import type { FlowHost } from "../flow/host";
+import type { FlowOperations } from "../flow/operations";
+import type { JobKind } from "../flow/tracker";
+import { useProjectStore } from "../store";
 
-/** The shell's view of one job; the job tracker's record carries more. */
-export interface ShellJob {
-  id: string;
-  kind: string;
-  projectId?: string;
-  status: "running" | "done" | "error" | "cancelled";
+export { anyJobRunning } from "../flow/tracker";
+export type { FlowHost } from "../flow/host";
+export type { Job, JobKind, JobStatus } from "../flow/tracker";
+
+export interface FlowValue extends BoardView, FlowOperations {
+  /** Registers a job run outside the flow's operations. */
+  track(
+    kind: JobKind,
+    projectId: string,
+    label: string,
+    target?: string,
+    abort?: AbortController,
+  ): TrackedHandle;
+  cancel(jobId: string): void;
+  /** Removes a finished job from the list. */
+  dismiss(jobId: string): void;
 }
 
-export interface FlowValue {
-  jobs: Readonly<Record<string, ShellJob>>;
+// Every operation of src/flow/operations.ts, forwarded until its chunk is here. The check below
+// fails to compile when the list and the operations differ.
+const OPERATIONS = [
+  "openProject",
+  "importPaths",
+  "pickAndImport",
+  "importLink",
+  "relink",
+  "removeFootage",
+  "setTranscriptionPaused",
+  "requeue",
+  "retranscribe",
+  "setClipEngine",
+  "skipTranscription",
+  "loadTranscripts",
+] as const satisfies readonly (keyof FlowOperations)[];
+type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
+const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;
+void everyOperationListed;
+
+type AnyOperation = (...args: unknown[]) => Promise<unknown>;
+
+function forwardedOperations(host: FlowHost): FlowOperations {
+  let loading: Promise<FlowOperations> | undefined;
+  const load = () =>
+    (loading ??= import("../flow/operations").then((module) => module.createFlowOperations(host)));
+  const forwarded: Record<string, AnyOperation> = {};
+  for (const name of OPERATIONS) {
+    forwarded[name] = (...args) =>
+      load().then((operations) => (operations[name] as AnyOperation)(...args));
+  }
+  return forwarded as unknown as FlowOperations;
 }
 
-const FlowContext = createContext<FlowValue | null>(null);
+const FlowContext = createContext<{ host: FlowHost; operations: FlowOperations } | null>(null);
 
-// TODO(flow): replace with the flow orchestrator's provider once it exists; it keeps `jobs`.
-export function FlowProvider({ children }: { children?: ReactNode }) {
-  const value = useMemo<FlowValue>(() => ({ jobs: {} }), []);
+export function FlowProvider({ children, board }: { children?: ReactNode; board?: JobBoard }) {
+  const store = useProjectStore();
+  const [value] = useState(() => {
+    const host: FlowHost = { board: board ?? new JobBoard(), store, inShell: isInShell() };
+    return { host, operations: forwardedOperations(host) };
+  });
   return <FlowContext.Provider value={value}>{children}</FlowContext.Provider>;
 }
 
+/** The flow context; fails outside its provider. */
 export function useFlow(): FlowValue {
-  const value = useContext(FlowContext);
-  if (!value) throw new Error("useFlow must be used inside <FlowProvider>");
-  return value;
+  const context = useContext(FlowContext);
+  if (!context) throw new Error("useFlow must be used inside <FlowProvider>");
+  const { host, operations } = context;
+  const { board } = host;
+  const view = useSyncExternalStore(board.subscribe, board.getView);
+  return useMemo(
+    () => ({
+      ...view,
+      ...operations,
+      track: (kind, projectId, label, target, abort) =>
+        board.track(kind, projectId, label, target, abort),
+      cancel: (jobId) => board.cancel(jobId),
+      dismiss: (jobId) => board.dismiss(jobId),
+    }),
+    [view, operations, board],
+  );
 }
 
-export function anyJobRunning(jobs: FlowValue["jobs"]): boolean {
-  return Object.values(jobs).some((job) => job.status === "running");
+/** The board and store behind the flow, for code that runs outside React (tests, runners). */
+export function useFlowHost(): FlowHost {
+  const context = useContext(FlowContext);
+  if (!context) throw new Error("useFlow must be used inside <FlowProvider>");
+  return context.host;
 }

@@ -18,7 +18,16 @@ export {
 } from "./channelStyleIndex";
 export { BEFORE_CLOSE_HOOK, installBeforeCloseHook } from "./closeFlush";
 export { BOUNDARY_TEXTS, ErrorBoundary, FailureScreen } from "./ErrorBoundary";
-export { anyJobRunning, FlowProvider, useFlow, type FlowValue, type ShellJob } from "./flow";
+export {
+  anyJobRunning,
+  FlowProvider,
+  useFlow,
+  useFlowHost,
+  type FlowValue,
+  type Job,
+  type JobKind,
+  type JobStatus,
+} from "./flow";
 export {
   clipHasRender,
   GATE_TEXTS,

@@ -4,6 +4,7 @@ import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, FootageItem, Project } from "../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../store";
 import { AppRoutes } from "./AppRoutes";
+import { FlowProvider } from "./flow";
 import { byText, click, draw, type Drawn, press, settle, typeInto } from "../ui/testing";
 import { ThemeProvider } from "./theme";
 
@@ -71,12 +72,14 @@ afterEach(async () => {
 async function open(path: string): Promise<Drawn> {
   drawn = await draw(
     <StoreProvider store={store}>
-      <ThemeProvider>
-        <MemoryRouter initialEntries={[path]}>
-          <AppRoutes />
-          <LocationProbe />
-        </MemoryRouter>
-      </ThemeProvider>
+      <FlowProvider>
+        <ThemeProvider>
+          <MemoryRouter initialEntries={[path]}>
+            <AppRoutes />
+            <LocationProbe />
+          </MemoryRouter>
+        </ThemeProvider>
+      </FlowProvider>
     </StoreProvider>,
   );
   await settle();

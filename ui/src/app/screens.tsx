@@ -2,6 +2,8 @@
 // drawn, so the page's start carries the shell alone. The screen of the address the page opens
 // on starts loading at once, beside the store's first commands, not after them.
 import { type ComponentType, lazy } from "react";
+import type { Channel, Project, WizardStep } from "../lib/project/types";
+import { stepOfPath } from "./paths";
 
 // Screen loads not settled yet.
 const inFlight = new Set<Promise<unknown>>();
@@ -57,9 +59,27 @@ export const ChannelLibraryScreen = lazyScreen(() =>
 export const ChannelAiScreen = lazyScreen(() =>
   channelScreens().then((module) => module.ChannelAiScreen),
 );
-export const StepScreen = lazyScreen(() =>
+export const StepScreen = lazyScreen<StepScreenProps>(() =>
   import("../screens/StepScreen").then((module) => module.StepScreen),
 );
+
+/** What the screen of a wizard step is drawn with. */
+export interface StepScreenProps {
+  project: Project;
+  channel: Channel;
+  step: WizardStep;
+}
+
+type StepScreenComponent = ReturnType<typeof lazyScreen<StepScreenProps>>;
+
+// The wizard steps with a screen of their own, each a chunk of its own; the other steps show
+// the placeholder step screen. A step's screen is added here, one line each.
+const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {};
+
+/** The screen of a wizard step. */
+export function stepScreen(step: WizardStep): StepScreenComponent {
+  return STEP_SCREENS[step] ?? StepScreen;
+}
 
 /** Settles when every screen load under way has settled; null when none is. */
 export function screensLoading(): Promise<unknown> | null {
@@ -71,8 +91,11 @@ export function screensLoading(): Promise<unknown> | null {
  * failed to load, which shows itself when the route draws the screen, through the error boundary).
  */
 export function preloadScreenOf(pathname: string): Promise<void> {
+  const step = stepOfPath(pathname);
   const screen = pathname.startsWith("/project/")
-    ? StepScreen
+    ? step
+      ? stepScreen(step)
+      : StepScreen
     : pathname.startsWith("/channel/")
       ? ChannelStyleScreen
       : pathname.startsWith("/settings")

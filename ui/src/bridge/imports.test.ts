@@ -51,7 +51,7 @@ describe("the bridge's imports", () => {
 
   it("finds the modules it looks at", () => {
     expect(graph.get(join(__dirname, "fake/index.ts"))?.map(name)).toContain(
-      "bridge/fake/media.ts",
+      "bridge/fake/broll.ts",
     );
   });
 

@@ -14,7 +14,26 @@ export type JobPrefix =
   | "sttdl"
   | "broll"
   | "matte"
-  | "mattepv";
+  | "mattepv"
+  | "sample"
+  // The flow's jobs are named by their kind.
+  | "transcribe"
+  | "footage-look"
+  | "script"
+  | "script-revise"
+  | "stories"
+  | "highlights"
+  | "storyboard"
+  | "revise"
+  | "save"
+  | "dub"
+  | "voice"
+  | "visuals"
+  | "oneclick"
+  | "trim"
+  | "smooth"
+  | "clip-revise"
+  | "animation";
 
 /**
  * A prefix, a hyphen and 16 hexadecimal digits of a random UUID (12 base-36 random characters

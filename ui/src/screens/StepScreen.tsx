@@ -1,7 +1,7 @@
 // A wizard step until its real screen lands: the step's place in the wizard and the project's
 // title, which can be edited (every edit goes through the store and is saved by itself).
 import { lazy, Suspense } from "react";
-import type { Project, WizardStep } from "../lib/project/types";
+import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { stepLabel } from "../app/steps";
 import { stepName } from "../app/vocabulary";
 import { th } from "../i18n/th";
@@ -26,7 +26,14 @@ export const STEP_SCREEN_TEXTS = {
  */
 export const MAX_TITLE_CHARS = 80;
 
-export function StepScreen({ project, step }: { project: Project; step: WizardStep }) {
+export function StepScreen({
+  project,
+  step,
+}: {
+  project: Project;
+  channel: Channel;
+  step: WizardStep;
+}) {
   const { updateProject, channelById } = useStore();
   return (
     <div className="screen step-screen" data-step={step}>

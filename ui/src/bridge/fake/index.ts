@@ -3,11 +3,9 @@
 // results and Thai errors from page-local state, and any other command with "only in the app".
 // It is made once, on the first call that finds no shell.
 import { unsupportedError } from "../errors";
-import { aiAnswers } from "./ai";
 import { brollAnswers } from "./broll";
 import { attachEvents, emit, listenAnswer, unlistenAnswer } from "./events";
 import { fileAnswers } from "./files";
-import { mediaAnswers } from "./media";
 import { pluginAnswers } from "./plugins";
 import { lazyAnswers } from "./lazy";
 import { secretAnswers } from "./secrets";
@@ -18,12 +16,64 @@ import type { FakeAnswers } from "./table";
 type Handler = (args: Record<string, unknown>) => unknown;
 
 const commands: FakeAnswers[] = [
-  mediaAnswers,
   brollAnswers,
   secretAnswers,
   fileAnswers,
-  aiAnswers,
   settingsAnswers,
+  // Media, speech to text and the AI settings answer from chunks of their own too.
+  lazyAnswers(
+    [
+      "media_engine_info",
+      "media_probe",
+      "media_import",
+      "media_check_sources",
+      "media_relink",
+      "media_allow_project",
+      "media_project_thumb",
+      "media_transcribe",
+      "media_render",
+      "media_proxy",
+      "media_proxy_usage",
+      "media_proxy_clear",
+      "media_stabilize",
+      "media_visual_scan",
+      "media_speech_energy",
+      "media_audio_stats",
+      "media_cancel",
+      "media_preview_frame",
+      "media_build_dub",
+      "media_write_srt",
+      "color_lut_import",
+      "media_color_sample",
+      "media_voice_fx_preview",
+      "stt_status",
+      "stt_set_engine",
+      "stt_set_model",
+      "stt_set_gpu",
+      "stt_download_model",
+      "stt_delete_model",
+    ],
+    () => import("./media").then((m) => m.mediaAnswers),
+  ),
+  lazyAnswers(
+    [
+      "ai_status",
+      "ai_set_mode",
+      "ai_set_brain",
+      "ai_get_models",
+      "ai_set_role_model",
+      "ai_set_reason_effort",
+      "ai_set_same_model",
+      "ai_test_key",
+      "ai_local_status",
+      "ai_local_test",
+      "ai_set_local_brain",
+      "ai_local_setup_status",
+      "ai_local_open_install",
+      "ai_local_open_login",
+    ],
+    () => import("./ai").then((m) => m.aiAnswers),
+  ),
   // The account, voices, link import and music answer from chunks of their own.
   lazyAnswers(
     [

@@ -5,10 +5,14 @@ import type { FakeAnswers } from "./table";
 
 type Handler = (args: never) => unknown;
 
+/** Every table made here, for the test that each lists all of its table's commands. */
+export const lazyTables: { names: readonly CommandName[]; load: () => Promise<FakeAnswers> }[] = [];
+
 export function lazyAnswers(
   names: readonly CommandName[],
   load: () => Promise<FakeAnswers>,
 ): FakeAnswers {
+  lazyTables.push({ names, load });
   let table: Promise<FakeAnswers> | undefined;
   const answers: Record<string, (args: unknown) => Promise<unknown>> = {};
   for (const name of names) {

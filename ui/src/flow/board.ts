@@ -1,0 +1,167 @@
+// The page's one job board: the tracker's state behind a subscription, the set of jobs the user
+// cancelled, the abort handle of each job's AI request, and `track` for work that runs outside
+// the flow's own operations. Every flow step asks `throwIfCancelled` between its awaits.
+import { jobCancelledError, normalizeError } from "../bridge/errors";
+import { newJobId } from "../bridge/jobs";
+import { mediaCancel } from "../bridge/media";
+import { trackJobs } from "../lib/errors/crashReports";
+import type { ScriptLine } from "../lib/project/types";
+import {
+  dismissJob,
+  EMPTY_JOBS,
+  finishJob,
+  type JobKind,
+  type JobProgress,
+  type JobsState,
+  type JobStart,
+  progressJob,
+  SELF_ENDING_KINDS,
+  setPaused,
+  startJob,
+} from "./tracker";
+
+/** What the flow context publishes. */
+export interface BoardView extends JobsState {
+  /** Project id → the script draft while the AI writes it. */
+  scriptDrafts: Readonly<Record<string, ScriptLine[]>>;
+}
+
+/** A job tracked from outside the flow's operations. */
+export interface TrackedHandle {
+  id: string;
+  progress(pct: number, message?: string): void;
+  /** Ends the job: done without an error, else cancelled or failed by the error. */
+  finish(error?: unknown): void;
+}
+
+export interface JobBoardOptions {
+  now?: () => number;
+  /** Sends the back end's cancel for a job id. */
+  cancelCommand?: (jobId: string) => Promise<unknown>;
+  /** Fed with the job list after every change (the crash trail). */
+  observe?: (jobs: JobsState["jobs"]) => void;
+}
+
+export class JobBoard {
+  #view: BoardView = { ...EMPTY_JOBS, scriptDrafts: {} };
+  #listeners = new Set<() => void>();
+  #cancelled = new Set<string>();
+  #aborts = new Map<string, AbortController>();
+  #now: () => number;
+  #cancelCommand: (jobId: string) => Promise<unknown>;
+  #observe: (jobs: JobsState["jobs"]) => void;
+
+  constructor(options: JobBoardOptions = {}) {
+    this.#now = options.now ?? Date.now;
+    this.#cancelCommand = options.cancelCommand ?? mediaCancel;
+    this.#observe = options.observe ?? ((jobs) => trackJobs(Object.values(jobs)));
+  }
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.#listeners.add(listener);
+    return () => this.#listeners.delete(listener);
+  };
+
+  getView = (): BoardView => this.#view;
+
+  #apply(change: (state: JobsState) => JobsState): void {
+    const before = this.#view;
+    const next = change(before);
+    if (next === before) return;
+    this.#publish({ ...before, jobs: next.jobs, paused: next.paused });
+  }
+
+  #publish(view: BoardView): void {
+    const jobsChanged = view.jobs !== this.#view.jobs;
+    this.#view = view;
+    if (jobsChanged) this.#observe(view.jobs);
+    for (const listener of [...this.#listeners]) listener();
+  }
+
+  /** Starts a running job; its id is made from the kind unless given. */
+  start(start: Omit<JobStart, "id"> & { id?: string; abort?: AbortController }): string {
+    const id = start.id ?? newJobId(start.kind);
+    if (start.abort) this.#aborts.set(id, start.abort);
+    this.#apply((state) => startJob(state, { ...start, id }, this.#now()));
+    return id;
+  }
+
+  progress(id: string, progress: JobProgress): void {
+    this.#apply((state) => progressJob(state, id, progress));
+  }
+
+  succeed(id: string, message?: string): void {
+    this.#aborts.delete(id);
+    this.#apply((state) => finishJob(state, id, { ok: true, message }, this.#now()));
+  }
+
+  fail(id: string, error: unknown): void {
+    this.#aborts.delete(id);
+    const cancelRequested = this.#cancelled.has(id);
+    this.#apply((state) =>
+      finishJob(
+        state,
+        id,
+        { ok: false, error: normalizeError(error), cancelRequested },
+        this.#now(),
+      ),
+    );
+  }
+
+  /**
+   * Remembers the job as cancelled, aborts its AI request and asks the back end to stop it. Jobs
+   * whose command ends them on its own (import, transcription, render) end through their error;
+   * the others are marked cancelled at once.
+   */
+  cancel(id: string): void {
+    const job = this.#view.jobs[id];
+    this.#cancelled.add(id);
+    this.#aborts.get(id)?.abort();
+    void this.#cancelCommand(id).catch(() => undefined);
+    if (job && !SELF_ENDING_KINDS.has(job.kind)) this.fail(id, jobCancelledError());
+  }
+
+  isCancelled(id: string): boolean {
+    return this.#cancelled.has(id);
+  }
+
+  /** Stops a flow step whose job the user cancelled. */
+  throwIfCancelled(id: string): void {
+    if (this.#cancelled.has(id)) throw jobCancelledError();
+  }
+
+  dismiss(id: string): void {
+    this.#apply((state) => dismissJob(state, id));
+  }
+
+  setPaused(projectId: string, paused: boolean): void {
+    this.#apply((state) => setPaused(state, projectId, paused));
+  }
+
+  isPaused(projectId: string): boolean {
+    return this.#view.paused[projectId] ?? false;
+  }
+
+  setScriptDraft(projectId: string, draft: ScriptLine[] | null): void {
+    const scriptDrafts = { ...this.#view.scriptDrafts };
+    if (draft) scriptDrafts[projectId] = draft;
+    else if (projectId in scriptDrafts) delete scriptDrafts[projectId];
+    else return;
+    this.#publish({ ...this.#view, scriptDrafts });
+  }
+
+  track(
+    kind: JobKind,
+    projectId: string,
+    label: string,
+    target?: string,
+    abort?: AbortController,
+  ): TrackedHandle {
+    const id = this.start({ kind, projectId, label, target, abort });
+    return {
+      id,
+      progress: (pct, message) => this.progress(id, { pct, message }),
+      finish: (error) => (error === undefined ? this.succeed(id) : this.fail(id, error)),
+    };
+  }
+}

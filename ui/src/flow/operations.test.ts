@@ -1,0 +1,253 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { FakeShell, type RecordedCall, uninstallShell } from "../bridge/testing";
+import { newProject, sampleChannel } from "../lib/project";
+import type { FootageItem, Project } from "../lib/project/types";
+import { memoryBackend, ProjectStore } from "../store";
+import { JobBoard } from "./board";
+import type { FlowHost } from "./host";
+import { createFlowOperations, type FlowOperations } from "./operations";
+
+const channel = sampleChannel();
+
+const source = (path: string, hash = `hash-${path}`) => ({
+  hash,
+  path: `/p/footage/${hash}`,
+  originalPath: path,
+  dir: `/p/media/${hash}`,
+  info: { duration: 12, width: 1920, height: 1080, fps: 29.97, hasAudio: true, size: 100 },
+  poster: null,
+  filmstrip: [],
+  audioWav: null,
+  transcribed: false,
+  cached: false,
+});
+
+const queuedItem = (n: number): FootageItem =>
+  ({
+    id: `v${n}`,
+    name: `clip${n}.mp4`,
+    duration: "0:12",
+    note: "รอถอดเสียง",
+    beatTag: { text: "รอถอดเสียง", tone: "cyan" },
+    media: {
+      path: `/p/c${n}.mp4`,
+      hash: `h${n}`,
+      width: 1,
+      height: 1,
+      durationSec: 12,
+      hasAudio: true,
+    },
+    transcriptStatus: "queued",
+    sourceState: "ok",
+  }) as FootageItem;
+
+const words = (n: number) =>
+  Array.from({ length: n }, (_, i) => ({
+    text: "คำ",
+    start: i,
+    end: i + 0.5,
+    type: "word",
+    speaker: null,
+  }));
+
+interface Pending {
+  hash: string;
+  resolve: (value: unknown) => void;
+  reject: (error: unknown) => void;
+}
+
+let shell: FakeShell;
+let pending: Pending[];
+let inFlight: number;
+let mostAtOnce: number;
+let store: ProjectStore;
+let board: JobBoard;
+let flow: FlowOperations;
+
+const project = (): Project => store.state.projects.find((p) => p.id === "p1")!;
+const item = (id: string) => project().footage.find((entry) => entry.id === id)!;
+const calls = (cmd: string): RecordedCall[] => shell.calls.filter((call) => call.cmd === cmd);
+const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+async function until(check: () => boolean) {
+  for (let i = 0; i < 200 && !check(); i += 1) await tick();
+  expect(check()).toBe(true);
+}
+
+beforeEach(async () => {
+  pending = [];
+  inFlight = 0;
+  mostAtOnce = 0;
+  shell = new FakeShell({
+    answer: (call) => {
+      const args = call.args as Record<string, unknown>;
+      switch (call.cmd) {
+        case "plugin:event|listen":
+          return 1;
+        case "media_transcribe":
+          inFlight += 1;
+          mostAtOnce = Math.max(mostAtOnce, inFlight);
+          return new Promise((resolve, reject) => {
+            pending.push({
+              hash: args.hash as string,
+              resolve: (value) => {
+                inFlight -= 1;
+                resolve(value);
+              },
+              reject: (error) => {
+                inFlight -= 1;
+                reject(error);
+              },
+            });
+          });
+        case "media_speech_energy":
+          throw { code: "unsupported", message: "ใช้ได้เฉพาะในแอป" };
+        case "media_import":
+          return (args.paths as string[]).map((path) => ({ path, ok: true, media: source(path) }));
+        default:
+          return null;
+      }
+    },
+  }).install();
+  const map = new Map<string, string>();
+  map.set(
+    "zorvik.channels",
+    JSON.stringify({
+      schemaVersion: 4,
+      savedAt: 1,
+      data: { channels: [channel], activeChannelId: channel.id },
+    }),
+  );
+  const p = {
+    ...newProject(channel, "p1", "footage", "ทดสอบ"),
+    footage: [queuedItem(1), queuedItem(2), queuedItem(3)],
+  };
+  map.set("zorvik.project.p1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
+  store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
+  await store.start();
+  board = new JobBoard({ observe: () => undefined });
+  const host: FlowHost = { board, store, inShell: false };
+  flow = createFlowOperations(host);
+});
+
+afterEach(() => uninstallShell());
+
+describe("the transcription queue", () => {
+  it("pauses the whole project on no_key and goes on with the next item when resumed", async () => {
+    await flow.openProject("p1");
+    await until(() => pending.length === 1);
+    expect(pending[0].hash).toBe("h1");
+    expect(item("v1").transcriptStatus).toBe("running");
+
+    pending.shift()!.reject({ code: "no_key", message: "ยังไม่ได้ใส่ key" });
+    await until(() => board.isPaused("p1"));
+    expect(item("v1")).toMatchObject({ transcriptStatus: "error", note: "ถอดเสียงไม่สำเร็จ" });
+    await tick();
+    expect(calls("media_transcribe")).toHaveLength(1);
+    expect(item("v2").transcriptStatus).toBe("queued");
+
+    await flow.setTranscriptionPaused("p1", false);
+    await until(() => pending.length === 1);
+    expect(pending[0].hash).toBe("h2");
+    // Asking again while it runs starts no second runner; the item comes next, in list order.
+    await flow.requeue("p1", "v1");
+    await tick();
+    expect(pending).toHaveLength(1);
+    pending.shift()!.resolve({
+      words: words(4),
+      language: "th",
+      duration: 4,
+      text: "",
+      model: "whisper-large-v3-turbo",
+      chunks: 1,
+    });
+    await until(() => pending.length === 1);
+    expect(item("v2")).toMatchObject({
+      transcriptStatus: "done",
+      note: "ถอดเสียงแล้ว · 4 คำ",
+      transcriptModel: "whisper-large-v3-turbo",
+    });
+    expect(pending[0].hash).toBe("h1");
+    pending
+      .shift()!
+      .resolve({ words: words(2), language: "th", duration: 2, text: "", model: "m", chunks: 1 });
+    await until(() => pending.length === 1);
+    expect(pending[0].hash).toBe("h3");
+    pending
+      .shift()!
+      .resolve({ words: words(1), language: "th", duration: 1, text: "", model: "m", chunks: 1 });
+    await until(() => project().status.text === "ถอดเสียงครบแล้ว");
+    expect(mostAtOnce).toBe(1);
+  });
+
+  it("puts a cancelled item back in the queue while the project is paused, never in error", async () => {
+    await flow.openProject("p1");
+    await until(() => pending.length === 1);
+    await flow.setTranscriptionPaused("p1", true);
+    expect(calls("media_cancel")).toHaveLength(1);
+    pending.shift()!.reject({ code: "cancelled", message: "ยกเลิกแล้ว" });
+    await until(() => item("v1").transcriptStatus === "queued");
+    expect(item("v1").note).toBe("หยุดชั่วคราว");
+    const jobs = Object.values(board.getView().jobs);
+    expect(jobs.map((job) => job.status)).toEqual(["cancelled"]);
+    // A late progress event for the ended job changes nothing.
+    board.progress(jobs[0].id, { pct: 80 });
+    expect(board.getView().jobs[jobs[0].id].pct).toBe(0);
+  });
+
+  it("skipping a running item cancels it and leaves it not transcribed", async () => {
+    await flow.openProject("p1");
+    await until(() => pending.length === 1);
+    await flow.skipTranscription("p1", "v1");
+    pending.shift()!.reject({ code: "cancelled", message: "ยกเลิกแล้ว" });
+    await until(() => item("v1").transcriptStatus === "paused");
+    expect(item("v1").note).toBe("ยกเลิกการถอดเสียงแล้ว");
+    await until(() => pending.length === 1);
+    expect(pending[0].hash).toBe("h2");
+  });
+});
+
+describe("import", () => {
+  it("adds a file imported twice only once", async () => {
+    await flow.setTranscriptionPaused("p1", true);
+    await flow.importPaths("p1", ["/home/u/new.mp4"]);
+    await flow.importPaths("p1", ["/home/u/new.mp4"]);
+    const added = project().footage.filter((entry) => entry.media.hash === "hash-/home/u/new.mp4");
+    expect(added).toHaveLength(1);
+    expect(added[0]).toMatchObject({
+      id: "v4",
+      name: "new.mp4",
+      duration: "0:12",
+      transcriptStatus: "queued",
+      sourceState: "ok",
+    });
+    expect(project().status).toEqual({ text: "กำลังถอดเสียง", tone: "cyan" });
+    const jobs = Object.values(board.getView().jobs);
+    expect(jobs.map((job) => [job.kind, job.status, job.message])).toEqual([
+      ["import", "done", "นำเข้าแล้ว 1 ไฟล์"],
+      ["import", "done", "นำเข้าแล้ว 1 ไฟล์"],
+    ]);
+  });
+
+  it("refuses to remove footage a clip uses and names the clip", async () => {
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: [
+        {
+          id: "c1",
+          storyOptionId: "s1",
+          title: "คลิปหนึ่ง",
+          ratios: ["9:16"],
+          scenes: [],
+          board: { plans: [{ ranges: [{ source: "v2", start: 0, end: 1 }] }] },
+        } as never,
+      ],
+    }));
+    await expect(flow.removeFootage("p1", "v2")).resolves.toEqual({
+      ok: false,
+      use: { clips: ["คลิปหนึ่ง"] },
+    });
+    await expect(flow.removeFootage("p1", "v3")).resolves.toEqual({ ok: true });
+    expect(project().footage.map((entry) => entry.id)).toEqual(["v1", "v2"]);
+    expect(project().lastFootageNo).toBe(3);
+  });
+});

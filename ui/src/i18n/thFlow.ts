@@ -1,0 +1,112 @@
+// Texts of the wizard's long work: job labels, footage notes and tags, project status lines and
+// job summaries. Only the flow's operations and the step screens import this module.
+import type { JobKind } from "../flow/tracker";
+
+/** The running label of each job kind. */
+export const JOB_KIND_LABELS: Readonly<Record<JobKind, string>> = {
+  import: "กำลังนำเข้า",
+  transcribe: "กำลังถอดเสียง",
+  "footage-look": "AI กำลังดูภาพคลิป",
+  script: "AI กำลังเขียนบท",
+  "script-revise": "AI กำลังแก้บท",
+  stories: "AI กำลังเสนอเรื่อง",
+  highlights: "AI กำลังหาช่วงเด็ด",
+  storyboard: "AI กำลังทำ Storyboard",
+  revise: "AI กำลังแก้ฉาก",
+  render: "กำลังตัดต่อ",
+  save: "กำลังบันทึก",
+  dub: "AI กำลังแปลบท",
+  voice: "กำลังสร้างเสียงพากย์",
+  visuals: "กำลังหาภาพประกอบ",
+  oneclick: "กำลังทำวิดีโอจากบท",
+  broll: "กำลังหา B-roll",
+  trim: "AI กำลังตัดให้สั้นลง",
+  smooth: "AI กำลังตัดให้ลื่น",
+  "clip-revise": "AI กำลังปรับคลิปตามที่ขอ",
+  animation: "กำลังสร้างแอนิเมชัน",
+};
+
+export const thFlow = {
+  notFound: "ไม่พบโปรเจกต์นี้",
+  eta: {
+    soon: "อีกสักครู่",
+    underMinute: "ไม่ถึงนาที",
+    minutes: (n: number) => `ราว ${n} นาที`,
+  },
+  streaming: {
+    chars: (n: string) => `AI กำลังเขียนคำตอบ… ${n} ตัวอักษร`,
+    local: "AI ในเครื่องส่งคำตอบทีเดียวเมื่อคิดเสร็จ (มัก 1–3 นาที)",
+  },
+  renderPhases: {
+    captions: "ใส่ซับไทยตามสไตล์ช่อง",
+    matte: "ตัดคนออกจากฉากหลัง (B-roll หลังคนพูด)",
+    extract: "ตัดช่วงเงียบและคำติดปาก",
+    concat: "ต่อช่วงที่เลือกเข้าด้วยกัน",
+    measure: "วัดระดับเสียงทั้งคลิป",
+    compose: "ประกอบภาพ ซับ และปรับเสียงให้ดังเท่ากัน",
+  },
+  import: {
+    label: (n: number) => `นำเข้า ${n} ไฟล์`,
+    done: (n: number) => `นำเข้าแล้ว ${n} ไฟล์`,
+    failed: (k: number, n: number, first: string, message: string) =>
+      `นำเข้าไม่ได้ ${k} จาก ${n} ไฟล์ (${first}): ${message}`,
+    pickTitle: "เลือกฟุตเทจ",
+    filterName: "วิดีโอ เสียง และรูป",
+    relinkTitle: (name: string) => `หาไฟล์ ${name}`,
+    relinkLabel: (name: string) => `เชื่อมไฟล์ ${name}`,
+    relinked: "เชื่อมไฟล์ใหม่แล้ว",
+    linkLabel: (site: string) => `ดาวน์โหลดคลิปจาก ${site}`,
+    linkDone: (file: string) => `ดาวน์โหลดแล้ว: ${file}`,
+    linkCached: (file: string) => `คลิปนี้ดาวน์โหลดไว้แล้ว: ${file}`,
+    otherSite: "เว็บอื่น",
+  },
+  footage: {
+    picture: "รูปภาพ · ใช้เป็นภาพประกอบ",
+    silent: "ไม่มีเสียง · ใช้เป็น B-roll ได้",
+    pictureTag: "รูป",
+    silentTag: "B-roll",
+    transcribed: "ถอดเสียงแล้ว",
+    waiting: "รอถอดเสียง",
+    justNow: "เมื่อสักครู่",
+    removed: "เอาคลิปออกจากโปรเจกต์",
+  },
+  transcribe: {
+    label: (name: string) => `ถอดเสียง ${name}`,
+    running: (pct: number) => `กำลังถอดเสียง ${pct}%`,
+    runningTag: "กำลังถอด…",
+    done: (words: number, fixture: boolean) =>
+      `ถอดเสียงแล้ว · ${words} คำ${fixture ? " (fixture)" : ""}`,
+    doneTag: "ถอดเสียงแล้ว",
+    pausedByProject: "หยุดชั่วคราว",
+    waitingTag: "รอถอดเสียง",
+    cancelled: "ยกเลิกการถอดเสียงแล้ว",
+    notYetTag: "ยังไม่ถอด",
+    skipped: "ยังไม่ถอดเสียง",
+    failed: "ถอดเสียงไม่สำเร็จ",
+    failedTag: "ถอดไม่สำเร็จ",
+    allDone: "ถอดเสียงครบแล้ว",
+    projectRunning: "กำลังถอดเสียง",
+  },
+  models: {
+    whisper: (name: string) => `Whisper ในเครื่อง · ${name}`,
+    scribe: (name: string) => `ElevenLabs Scribe · ${name}`,
+    fixture: "ไฟล์ทดสอบ (fixture)",
+  },
+  script: {
+    noBeats: "ยังไม่มีโครงเรื่อง",
+    noBeatsHint: "เพิ่มช่วงในโครงเรื่องก่อนให้ AI เขียน",
+    label: "AI เขียนสคริปต์",
+    labelWithInstruction: "AI ปรับสคริปต์ตามที่สั่ง",
+    committed: "AI เขียนสคริปต์แล้ว",
+    committedWithInstruction: "AI ปรับสคริปต์ตามที่สั่งแล้ว",
+    ready: "สคริปต์พร้อมแล้ว",
+    placeholder: (n: number) => `ช่วงที่${n}`,
+    instructionNote: (instruction: string) => `คำสั่งเพิ่มเติม: ${instruction}`,
+    reviseLabel: (label: string) => `แก้ช่วง ${label}`,
+    revised: (label: string) => `AI เขียนช่วง ${label} ใหม่แล้ว`,
+    newProjectTitle: "โปรเจกต์ใหม่",
+  },
+  look: {
+    label: "AI ดูภาพคลิปประกอบ",
+  },
+} as const;
