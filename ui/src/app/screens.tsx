@@ -74,7 +74,11 @@ type StepScreenComponent = ReturnType<typeof lazyScreen<StepScreenProps>>;
 
 // The wizard steps with a screen of their own, each a chunk of its own; the other steps show
 // the placeholder step screen. A step's screen is added here, one line each.
-const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {};
+const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
+  storyboard: lazyScreen<StepScreenProps>(() =>
+    import("../screens/board/StoryboardScreen").then((module) => module.StoryboardScreen),
+  ),
+};
 
 /** The screen of a wizard step. */
 export function stepScreen(step: WizardStep): StepScreenComponent {

@@ -6,7 +6,6 @@ export * from "./app";
 export * from "./assets";
 export * from "./broll";
 export * from "./cards";
-export * from "./covers";
 export * from "./channel";
 export * from "./crash";
 export * from "./dialog";
