@@ -14,6 +14,9 @@ packages=(
   # programs the app drives and the tests run
   ffmpeg libheif-examples gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth openssl xdotool
   chromium procps
+  # the web view plays H.264/AAC sources and proxies through GStreamer's libav decoders, which
+  # Debian only recommends
+  gstreamer1.0-libav
   # the web address guard's test makes a network namespace (ip netns)
   iproute2
   # checks the desktop entry that `cmake --install` puts in place

@@ -33,9 +33,16 @@ using ::zorvik::testing::XvfbDisplay;
 
 constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
-// Two commands only this test has: a stream on a channel with a progress event from another
-// thread, and an echo of a raw body with its headers.
+// Commands only this test has: an event sent to the page, a stream on a channel with a progress
+// event from another thread, and an echo of a raw body with its headers.
 void test_commands(IpcCall& call) {
+  if (call.name == "test_emit") {
+    // An event as the back end sends it (the web view's file drop among them).
+    const auto args = nlohmann::json::parse(call.body);
+    call.events->emit(args.at("event").get<std::string>(), args.at("payload").dump());
+    call.reply(true, "null");
+    return;
+  }
   if (call.name == "test_stream") {
     const auto args = nlohmann::json::parse(call.body);
     const std::string channel_text = args.at("onEvent");
@@ -412,6 +419,60 @@ TEST_F(ShellWindow, LocalVideoPlaysAndSeeksOnlyInsideTheScope) {
   EXPECT_EQ(out["allowed"], "seeked to 3");
   EXPECT_EQ(out["other"], "error");
   EXPECT_EQ(out["sneaky"], "error");
+}
+
+// The real page's footage step in the real window: a generated H.264/AAC clip dropped on a new
+// project is imported by the real command, and the step's player gets far enough to play it
+// (WebKit decodes it through GStreamer, whose libav decoders must be installed).
+TEST_F(ShellWindow, TheFootagePlayerCanPlayAnImportedH264Clip) {
+  ScopedTempFolder media;
+  const auto clip = std::filesystem::canonical(media.path()) / "talk.mp4";
+  core::SubprocessOptions ffmpeg;
+  ffmpeg.program = "ffmpeg";
+  ffmpeg.args = {"-v",        "error",
+                 "-f",        "lavfi",
+                 "-i",        "testsrc2=size=160x90:rate=25:duration=2",
+                 "-f",        "lavfi",
+                 "-i",        "sine=frequency=440:duration=2",
+                 "-c:v",      "libx264",
+                 "-pix_fmt",  "yuv420p",
+                 "-c:a",      "aac",
+                 "-shortest", clip.string()};
+  auto made = core::run(std::move(ffmpeg));
+  ASSERT_TRUE(made && made->success());
+
+  const nlohmann::json paths = {clip.string()};
+  const PageRun run = run_in_page("const paths = " + paths.dump() + R"JS(;
+    const I = window.__ZORVIK_INTERNALS__;
+    const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    [...document.querySelectorAll('button')]
+        .find((b) => b.textContent.trim() === 'โปรเจกต์ใหม่').click();
+    for (let i = 0; i < 500 && !document.querySelector('[data-testid="drop-zone"]'); i++) {
+      await sleep(20);
+    }
+    // The step listens for drops once it is drawn; drop again until the clip is in.
+    let video = null;
+    for (let i = 0; i < 60 && !video; i++) {
+      if (i % 10 === 0) {
+        await I.invoke('test_emit', {
+          event: 'zorvik://drag-drop',
+          payload: { paths, position: { x: 10, y: 10 } },
+        });
+      }
+      await sleep(500);
+      video = document.querySelector('video[data-testid="footage-player"]');
+    }
+    if (!video) return 'no player';
+    return await new Promise((resolve) => {
+      if (video.readyState >= 3) resolve('canplay');
+      video.addEventListener('canplay', () => resolve('canplay'));
+      video.addEventListener('error', () => resolve('error ' + (video.error && video.error.code)));
+      setTimeout(() => resolve('still at ' + video.readyState), 60000);
+    });
+  )JS");
+  ASSERT_TRUE(run.result.has_value()) << "the page never answered";
+  ASSERT_TRUE(run.result->has_value()) << run.result->error();
+  EXPECT_EQ(**run.result, "\"canplay\"");
 }
 
 // The page's own hook, replaced here by one that takes its time and reports when it is done.

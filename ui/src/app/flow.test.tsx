@@ -34,37 +34,46 @@ describe("the flow context", () => {
     expect(String(errors[0])).toContain("useFlow must be used inside <FlowProvider>");
   });
 
-  it("loads the operations with the first call and shows their jobs", async () => {
-    const channel = sampleChannel();
-    const map = new Map<string, string>();
-    map.set(
-      "zorvik.channels",
-      JSON.stringify({
-        schemaVersion: 4,
-        savedAt: 1,
-        data: { channels: [channel], activeChannelId: channel.id },
-      }),
-    );
-    const project = newProject(channel, "p1", "footage", "ทดสอบ");
-    map.set("zorvik.project.p1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: project }));
-    const store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
-    await store.start();
-    let flow: FlowValue | undefined;
-    drawn = await draw(
-      <StoreProvider store={store}>
-        <FlowProvider>
-          <Probe seen={(value) => (flow = value)} />
-        </FlowProvider>
-      </StoreProvider>,
-    );
-    expect(flow?.jobs).toEqual({});
-    await flow!.importPaths("p1", ["/clips/a.mp4"]);
-    await settle();
-    const jobs = Object.values(flow!.jobs).filter((job) => job.kind === "import");
-    expect(jobs.map((job) => [job.kind, job.status])).toEqual([["import", "done"]]);
-    expect(store.state.projects[0].footage.map((item) => item.name)).toEqual(["a.mp4"]);
-    flow!.dismiss(jobs[0].id);
-    await settle();
-    expect(flow!.jobs[jobs[0].id]).toBeUndefined();
-  });
+  // The first call loads the operations' module graph, which takes a while on a busy machine.
+  it(
+    "loads the operations with the first call and shows their jobs",
+    { timeout: 30_000 },
+    async () => {
+      const channel = sampleChannel();
+      const map = new Map<string, string>();
+      map.set(
+        "zorvik.channels",
+        JSON.stringify({
+          schemaVersion: 4,
+          savedAt: 1,
+          data: { channels: [channel], activeChannelId: channel.id },
+        }),
+      );
+      const project = newProject(channel, "p1", "footage", "ทดสอบ");
+      map.set("zorvik.project.p1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: project }));
+      const store = new ProjectStore({
+        backend: memoryBackend(map),
+        inShell: false,
+        storage: null,
+      });
+      await store.start();
+      let flow: FlowValue | undefined;
+      drawn = await draw(
+        <StoreProvider store={store}>
+          <FlowProvider>
+            <Probe seen={(value) => (flow = value)} />
+          </FlowProvider>
+        </StoreProvider>,
+      );
+      expect(flow?.jobs).toEqual({});
+      await flow!.importPaths("p1", ["/clips/a.mp4"]);
+      await settle();
+      const jobs = Object.values(flow!.jobs).filter((job) => job.kind === "import");
+      expect(jobs.map((job) => [job.kind, job.status])).toEqual([["import", "done"]]);
+      expect(store.state.projects[0].footage.map((item) => item.name)).toEqual(["a.mp4"]);
+      flow!.dismiss(jobs[0].id);
+      await settle();
+      expect(flow!.jobs[jobs[0].id]).toBeUndefined();
+    },
+  );
 });

@@ -44,6 +44,10 @@ const OPERATIONS = [
   "setClipEngine",
   "skipTranscription",
   "loadTranscripts",
+  "writeScript",
+  "reviseBeat",
+  "lookAtFootage",
+  "setClipVisual",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

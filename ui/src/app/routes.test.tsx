@@ -1,10 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
 import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, FootageItem, Project } from "../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../store";
 import { AppRoutes } from "./AppRoutes";
 import { FlowProvider } from "./flow";
+import { stepScreen } from "./screens";
 import { byText, click, draw, type Drawn, press, settle, typeInto } from "../ui/testing";
 import { ThemeProvider } from "./theme";
 
@@ -45,6 +46,12 @@ function LocationProbe() {
   location = `${here.pathname}${here.search}`;
   return null;
 }
+
+// The step screens' chunks load once, before the routes that draw them: on a busy machine the
+// first load alone can outlast a test's time.
+beforeAll(async () => {
+  await Promise.all((["script", "footage"] as const).map((step) => stepScreen(step).preload()));
+}, 60_000);
 
 beforeEach(async () => {
   const map = new Map<string, string>();

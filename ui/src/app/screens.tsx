@@ -75,7 +75,13 @@ type StepScreenComponent = ReturnType<typeof lazyScreen<StepScreenProps>>;
 // The wizard steps with a screen of their own, each a chunk of its own; the other steps show
 // the placeholder step screen. A step's screen is added here, one line each.
 const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
-  storyboard: lazyScreen<StepScreenProps>(() =>
+  script: lazyScreen(() =>
+    import("../screens/script/ScriptStep").then((module) => module.ScriptStep),
+  ),
+  footage: lazyScreen(() =>
+    import("../screens/footage/FootageStep").then((module) => module.FootageStep),
+  ),
+  storyboard: lazyScreen(() =>
     import("../screens/board/StoryboardScreen").then((module) => module.StoryboardScreen),
   ),
 };

@@ -1,6 +1,7 @@
 // Files the page writes into a project folder.
-import type { DevFlags } from "./commands.gen";
-import { invokeText } from "./invoke";
+import type { CommandReplies, DevFlags } from "./commands.gen";
+import { invoke, invokeText } from "./invoke";
+import { checked, z } from "./reply";
 
 export type { DevFlags } from "./commands.gen";
 
@@ -55,4 +56,21 @@ export function filesDevTranscript(
   sourcePath: string,
 ): Promise<boolean> {
   return invokeText("files_dev_transcript", { projectDir, hash, sourcePath });
+}
+
+const sampleDownloadReply = z.string() satisfies z.ZodMiniType<CommandReplies["sample_download"]>;
+
+/**
+ * Downloads one file of the sample project into `<project>/sample/<file>`, checking its size
+ * and SHA-256 (progress on `media://progress` under the job id); answers the saved path. Only
+ * in the app: outside it the fake back end refuses.
+ */
+export function sampleDownload(
+  projectDir: string,
+  entry: { url: string; file: string; sha256: string; bytes: number },
+  jobId: string,
+): Promise<string> {
+  return invoke("sample_download", { projectDir, ...entry, jobId }).then(
+    checked("sample_download", sampleDownloadReply),
+  );
 }

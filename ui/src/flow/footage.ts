@@ -7,6 +7,7 @@ import { linkImportFetch } from "../bridge/linkImport";
 import { mediaAllowProject, mediaCheckSources, mediaImport, mediaRelink } from "../bridge/media";
 import type { SourceEntry } from "../bridge/media";
 import { thFlow } from "../i18n/thFlow";
+import { linkSourceLabel } from "../lib/dub/link";
 import { addFootage, highestFootageNo } from "../lib/project/ids";
 import type { FootageItem, Project } from "../lib/project/types";
 import type { JobBoard } from "./board";
@@ -248,7 +249,7 @@ export function createFootageOperations(
 
     async importLink(projectId, url) {
       latestProject(host, projectId);
-      const site = siteOf(url);
+      const site = linkSourceLabel(url);
       const jobId = board.start({
         kind: "import",
         projectId,
@@ -383,26 +384,4 @@ function withoutFootage(project: Project, footageId: string): Project {
     next.highlights = project.highlights.filter((highlight) => highlight.sourceId !== footageId);
   }
   return next;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Link sites
-
-const SITES: readonly [RegExp, string][] = [
-  [/(^|\.)youtube\.com$|(^|\.)youtu\.be$/, "YouTube"],
-  [/(^|\.)tiktok\.com$/, "TikTok"],
-  [/(^|\.)facebook\.com$|(^|\.)fb\.watch$/, "Facebook"],
-  [/(^|\.)instagram\.com$/, "Instagram"],
-  [/(^|\.)x\.com$|(^|\.)twitter\.com$/, "X"],
-];
-
-export function siteOf(url: string): string {
-  let host = "";
-  try {
-    host = new URL(url).hostname.toLowerCase();
-  } catch {
-    return t.otherSite;
-  }
-  for (const [pattern, name] of SITES) if (pattern.test(host)) return name;
-  return host || t.otherSite;
 }

@@ -251,3 +251,33 @@ describe("import", () => {
     expect(project().lastFootageNo).toBe(3);
   });
 });
+
+describe("the look at the footage", () => {
+  it("gives a silent clip its picture record, steady stretch and a guessed description", async () => {
+    store.updateProject("p1", (p) => ({
+      ...p,
+      footage: [
+        {
+          ...queuedItem(1),
+          name: "ร้านกาแฟ.mp4",
+          transcriptStatus: "no-audio",
+          media: { ...queuedItem(1).media, hasAudio: false },
+        },
+      ],
+    }));
+    await flow.lookAtFootage("p1", { describe: false });
+    const visual = item("v1").visual!;
+    expect(visual).toMatchObject({ kind: "visual", source: "heuristic" });
+    expect(visual.best).toBeDefined();
+    expect(visual.description).toBeTruthy();
+    expect(calls("llm_complete")).toHaveLength(0);
+
+    await flow.setClipVisual("p1", "v1", { description: "  มือกำลังเทนม  " });
+    expect(item("v1").visual).toMatchObject({ description: "มือกำลังเทนม", source: "user" });
+    await flow.setClipVisual("p1", "v1", { kind: "speech" });
+    expect(item("v1").visual).toMatchObject({ kind: "speech", kindByUser: true });
+    await flow.setClipVisual("p1", "v1", { kind: "auto" });
+    expect(item("v1").visual?.kind).toBe("visual");
+    expect(item("v1").visual?.kindByUser).toBeUndefined();
+  });
+});

@@ -8,6 +8,8 @@ import type { FootageItem, Project } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { createLookOperations, type LookOperations } from "./look";
+import { createScriptOperations, type ScriptOperations } from "./script";
 import { runningJobOf } from "./tracker";
 import { type CachedTranscript, engineOf, TranscriptionQueue } from "./transcription";
 
@@ -26,7 +28,10 @@ export interface QueueOperations {
   loadTranscripts(projectId: string): Promise<Record<string, CachedTranscript>>;
 }
 
-export type FlowOperations = FootageOperations & QueueOperations;
+export type FlowOperations = FootageOperations &
+  QueueOperations &
+  ScriptOperations &
+  LookOperations;
 
 const withItem = (
   project: Project,
@@ -147,5 +152,7 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
   return {
     ...createFootageOperations(host, queue),
     ...queueOperations,
+    ...createScriptOperations(host),
+    ...createLookOperations(host, queue),
   };
 }

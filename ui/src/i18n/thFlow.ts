@@ -58,7 +58,6 @@ export const thFlow = {
     linkLabel: (site: string) => `ดาวน์โหลดคลิปจาก ${site}`,
     linkDone: (file: string) => `ดาวน์โหลดแล้ว: ${file}`,
     linkCached: (file: string) => `คลิปนี้ดาวน์โหลดไว้แล้ว: ${file}`,
-    otherSite: "เว็บอื่น",
   },
   footage: {
     picture: "รูปภาพ · ใช้เป็นภาพประกอบ",

@@ -1,12 +1,17 @@
 // Starts the real `zorvik-testhost` as the app runs: with its own folders, the app's own start-up
 // and setup steps (`--setup`) and a keyring of its own (`--private-keyring`), plus the options a
-// test adds (such as a fake provider's `hostArgs`; tests/testhost/README.md lists them all), and
-// reads its address from the line it prints when it listens.
+// test adds (such as a fake provider's `hostArgs`; tests/testhost/README.md lists them all) and
+// the environment it adds (such as the fake speech engine of `fakeSpeechEngine`), and reads its
+// address from the line it prints when it listens.
 import { spawn } from "node:child_process";
+import { createHash } from "node:crypto";
 import { existsSync } from "node:fs";
-import { mkdir } from "node:fs/promises";
+import { chmod, copyFile, mkdir, writeFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
+
+/** The app's data folder below the host's XDG_DATA_HOME. */
+export const APP_FOLDER = "com.velquorin.zorvik";
 
 const LISTENING = /zorvik-testhost listening on (http:\/\/127\.0\.0\.1:\d+)/;
 const AS_THE_APP = ["--setup", "--private-keyring"];
@@ -24,14 +29,24 @@ export function testhostBinary() {
   return binary;
 }
 
-export async function startTesthost(folder, args = []) {
+/**
+ * Starts the host. `options.environment` adds variables; `options.prepare(dataDir)` runs before
+ * the start with the app's data folder (created), to lay down what a test needs there.
+ */
+export async function startTesthost(folder, args = [], options = {}) {
   const home = join(folder, "home");
   const tmp = join(folder, "tmp");
   for (const sub of ["data", "cache", "config"]) await mkdir(join(home, sub), { recursive: true });
   await mkdir(tmp, { recursive: true });
+  const dataDir = join(home, "data", APP_FOLDER);
+  if (options.prepare) {
+    await mkdir(dataDir, { recursive: true });
+    await options.prepare(dataDir);
+  }
   const child = spawn(testhostBinary(), [...AS_THE_APP, ...args], {
     env: {
       ...process.env,
+      ...options.environment,
       HOME: home,
       TMPDIR: tmp,
       XDG_DATA_HOME: join(home, "data"),
@@ -54,9 +69,46 @@ export async function startTesthost(folder, args = []) {
   });
   return {
     url,
+    dataDir,
     stop: async () => {
       if (child.exitCode === null) child.kill("SIGTERM");
       await exited;
+    },
+  };
+}
+
+// The test model of the speech tests (tests/stt/stt_test_support.cpp): its bytes, and the
+// catalogue entry that pins them.
+const TEST_MODEL_BYTES = `ggml test model bytes\n${"m".repeat(4000)}`;
+const TEST_MODEL = {
+  id: "test-model",
+  fileName: "ggml-test.bin",
+  sha256: createHash("sha256").update(TEST_MODEL_BYTES).digest("hex"),
+  sizeBytes: Buffer.byteLength(TEST_MODEL_BYTES),
+  recommended: true,
+};
+
+/**
+ * The local speech engine as tests/stt/testhost_stt_test.cpp sets it up: the fake whisper.cpp
+ * (tests/fakes/fake_whisper_cli.sh) through ZORVIK_WHISPER_DIR, and the test model installed as
+ * a download leaves it, pinned by ZORVIK_TEST_STT_CATALOGUE. Pass the answer's `environment` and
+ * `prepare` to `startTesthost`; `engineDir` holds the fake's `runs.log` and `behaviour`.
+ */
+export async function fakeSpeechEngine(folder) {
+  const engineDir = join(folder, "engine");
+  await mkdir(engineDir, { recursive: true });
+  const script = new URL("../../../tests/fakes/fake_whisper_cli.sh", import.meta.url).pathname;
+  await copyFile(script, join(engineDir, "whisper-cli"));
+  await chmod(join(engineDir, "whisper-cli"), 0o755);
+  const catalogue = join(folder, "stt-catalogue.json");
+  await writeFile(catalogue, JSON.stringify({ models: [TEST_MODEL] }));
+  return {
+    engineDir,
+    environment: { ZORVIK_WHISPER_DIR: engineDir, ZORVIK_TEST_STT_CATALOGUE: catalogue },
+    prepare: async (dataDir) => {
+      const models = join(dataDir, "stt", "models");
+      await mkdir(models, { recursive: true });
+      await writeFile(join(models, TEST_MODEL.fileName), TEST_MODEL_BYTES);
     },
   };
 }

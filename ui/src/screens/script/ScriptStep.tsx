@@ -1,0 +1,934 @@
+// The script step: the brief, the target length and the structure, then either the AI writes
+// the script (whole, or one section at a time) or the creator pastes their own. Every edit goes
+// straight into the project document; AI work runs as the flow's jobs.
+import { type FormEvent, useEffect, useMemo, useState } from "react";
+import { useNavigate } from "react-router";
+import { useFlow } from "../../app/flow";
+import { projectStepPath } from "../../app/paths";
+import type { StepScreenProps } from "../../app/screens";
+import { stepLabel } from "../../app/steps";
+import type { Job } from "../../flow/tracker";
+import { thFlow } from "../../i18n/thFlow";
+import { channelContext } from "../../lib/ai/context";
+import { importErrorMessage } from "../../lib/docimport/messages";
+import { readScriptFile } from "../../lib/docimport/scriptFile";
+import { estimateSpeech } from "../../lib/edl/voiceover";
+import { toDisplayError } from "../../lib/errors/display";
+import { fitBeatsToTarget } from "../../lib/length/fit";
+import { briefTargetSec, checkLength } from "../../lib/length/presets";
+import { beatTone, scriptForBeats } from "../../lib/project/beats";
+import { makeId } from "../../lib/project/ids";
+import type { Beat, LengthPreset, Project, Ratio, ScriptLine } from "../../lib/project/types";
+import {
+  parseScriptText,
+  parseScriptWithAi,
+  scriptPartsToBeats,
+} from "../../lib/writing/scriptParse";
+import { useStore } from "../../store";
+import { PageHeader } from "../../ui";
+import { useTransientStatus } from "../../ui/useTransientStatus";
+import {
+  ErrorBox,
+  JobProgressRow,
+  type ScriptProgress,
+  ScriptWritingStatus,
+  SectionPlaceholder,
+} from "../shared/StatusWidgets";
+import "./script.css";
+
+export const SCRIPT_TEXTS = {
+  title: "สคริปต์",
+  source: "วิธีได้บท",
+  sourceAi: "ให้ AI เขียนบท",
+  sourcePaste: "วางบทของฉัน",
+  brief: "โจทย์ของคลิป",
+  briefPlaceholder: "เช่น แนะนำเมนูใหม่ของร้าน — เน้นคนทำงานที่แวะก่อนเข้างาน",
+  newProject: "โปรเจกต์ใหม่",
+  length: "ความยาว",
+  presets: {
+    15: "15 วิ",
+    30: "30 วิ",
+    60: "60 วิ",
+    90: "90 วิ",
+    custom: "กำหนดเอง",
+    auto: "ให้ AI เลือก",
+  },
+  customSec: "วินาที",
+  total: (n: number, target: number) => `${n} / ${target} วิ`,
+  totalAuto: (n: number) => `${n} วิ · AI เลือกความยาว`,
+  over: (n: number) => `ยาวเกินเป้า ${n} วิ`,
+  short: (n: number) => `ขาดอีก ${n} วิ`,
+  fitTo: (t: number) => `ปรับให้พอดี ${t} วิ`,
+  fitted: (t: number) => `ปรับให้รวม ${t} วิ แล้ว`,
+  fittedLonger: " · ให้ AI เขียนใหม่ให้บทยาวตาม",
+  fittedShorter: " · ให้ AI เขียนใหม่ให้บทสั้นตาม",
+  ratio: "สัดส่วนภาพ",
+  ratioChannel: "ค่าจากช่อง",
+  ratioProject: "เฉพาะโปรเจกต์นี้",
+  speaker: "ใครพูด",
+  speakers: { self: "ฉันพูดเอง (ถ่ายมา)", "ai-voice": "AI พากย์", mixed: "ผสม" },
+  template: "เทมเพลตโครงเรื่อง",
+  channelDefault: " (ค่าของช่อง)",
+  aiStructure: "ให้ AI จัดโครงเอง",
+  customStructure: "โครงที่ปรับเอง",
+  aiWill: (target: string) => `AI จะแบ่งช่วงให้เองตามเนื้อหาและความยาวที่ตั้งไว้ (${target})`,
+  aiWillAuto: "ให้ AI เลือกความยาว",
+  aiMade: (n: number) => `AI แบ่งไว้ ${n} ช่วง · ให้ AI เขียนใหม่จะแบ่งใหม่ตามเนื้อหา`,
+  ownStructure: "ปรับเอง",
+  beatName: (n: number) => `ชื่อช่วงที่ ${n}`,
+  beatSec: (label: string) => `เวลาของช่วง ${label} (วินาที)`,
+  up: "เลื่อนขึ้น",
+  down: "เลื่อนลง",
+  removeBeat: "ลบช่วง",
+  addBeat: "+ เพิ่มช่วง",
+  newBeat: "ช่วงใหม่",
+  saveTemplate: "บันทึกเทมเพลต",
+  templateName: (title: string) => `จาก ${title}`,
+  templateUpdated: (name: string) => `อัปเดตเทมเพลต "${name}" แล้ว`,
+  templateSaved: (name: string) => `บันทึกเทมเพลต "${name}" แล้ว`,
+  heading: (n: number) => `สคริปต์ · ประมาณ ${n} วินาที`,
+  write: "ให้ AI เขียนบท",
+  rewrite: "ให้ AI เขียนใหม่",
+  fillEmpty: (n: number) => `ให้ AI เติมช่วงที่ว่าง (${n})`,
+  fillInstruction: "เขียนช่วงนี้ให้ต่อเนื่องกับช่วงก่อนและหลัง",
+  askAi: "สั่ง AI",
+  askPlaceholder: "เช่น สั้นลงครึ่งหนึ่ง / ใส่ตัวเลขให้ชัด",
+  commandPlaceholder: "เช่น ทำ hook ให้แรงกว่านี้ / ขยายเป็น 90 วิ",
+  send: "ส่ง",
+  stopped: "หยุดเขียนแล้ว สคริปต์เดิมยังอยู่",
+  aiSaid: (message: string) => `AI: ${message}`,
+  pill: {
+    writing: "AI กำลังเขียนสคริปต์…",
+    revising: (tag: string) => `AI กำลังแก้ช่วง ${tag}…`,
+    full: "ครบทุกช่วง",
+    partial: "ยังไม่ครบทุกช่วง",
+    none: "ยังไม่มีสคริปต์",
+  },
+  shotList: "ดาวน์โหลด Shot list",
+  shotListLater: "ดาวน์โหลด Shot list กำลังพัฒนา",
+  paste: "บทของฉัน",
+  pastePlaceholder: "วางบทของคุณที่นี่ · มีเวลา คำกำกับภาพ หรือข้อความบนจอก็วางได้ AI แยกให้",
+  openFile: "เปิดไฟล์",
+  usePaste: "ใส่บทนี้",
+  noSpeech: "ไม่พบคำพูดในบท",
+  pasted: "วางบทแล้ว",
+  aiSplit: "AI แยกบท",
+  skip: "ข้าม",
+  shoot: "ไปถ่ายต่อ",
+  montage: "ใช้บทนี้กับฟุตเทจยังไง",
+  montageRoles: {
+    narration: "อ่านบทเป็นเสียงพากย์",
+    directions: "บทเป็นคำกำกับภาพ",
+  },
+  pace: "จังหวะตัดภาพ",
+  paceAuto: "AI เลือก",
+  paceSec: (n: number) => `${n} วิ`,
+  paceHintAuto: "AI เลือก 1–5 วิต่อช็อตตามอารมณ์ของแต่ละช่วง (Hook ตัดเร็วกว่า)",
+  paceHint: (n: number) => `ตัดภาพทุกประมาณ ${n} วิ (ช็อตสุดท้ายของแต่ละช่วงยืดหดให้พอดีช่วง)`,
+} as const;
+
+const T = SCRIPT_TEXTS;
+const PRESETS: readonly LengthPreset[] = [15, 30, 60, 90, "custom", "auto"];
+const RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
+const FLASH_LONG_MS = 4000;
+
+/** The structure's total: the sum of the beats' finite lengths. */
+export function structureTotal(beats: readonly Beat[]): number {
+  return beats.reduce(
+    (sum, beat) => sum + (Number.isFinite(beat.durationSec) ? beat.durationSec : 0),
+    0,
+  );
+}
+
+/** The spoken length of the script, or the structure's total when nothing is written. */
+export function spokenLength(script: readonly ScriptLine[], beats: readonly Beat[]): number {
+  const written = script.filter((line) => line.text.trim() !== "");
+  if (written.length === 0) return structureTotal(beats);
+  return Math.round(written.reduce((sum, line) => sum + estimateSpeech(line.text), 0));
+}
+
+const isVoiceOver = (project: Project): boolean => {
+  const speaker = (project.override?.speaker as string | undefined) ?? project.brief.speaker;
+  return project.startMode === "pasted-script" || speaker === "ai-voice" || speaker === "mixed";
+};
+
+export function ScriptStep({ project, channel }: StepScreenProps) {
+  const flow = useFlow();
+  const { updateProject, updateChannel } = useStore();
+  const navigate = useNavigate();
+  const [flash, showFlash] = useTransientStatus();
+  const [longFlash, showLongFlash] = useTransientStatus(FLASH_LONG_MS);
+  const [fittedTarget, setFittedTarget] = useState<number | null>(null);
+  const [command, setCommand] = useState("");
+  const projectId = project.id;
+
+  useEffect(() => {
+    flow.openProject(projectId).catch(() => undefined);
+  }, [projectId]);
+
+  const jobs = useMemo(
+    () => Object.values(flow.jobs).filter((job) => job.projectId === projectId),
+    [flow.jobs, projectId],
+  );
+  const latestOf = (kind: Job["kind"], target?: string) =>
+    jobs
+      .filter((job) => job.kind === kind && (target === undefined || job.target === target))
+      .sort((a, b) => b.startedAt - a.startedAt)[0];
+  const scriptJob = latestOf("script");
+  const writing = scriptJob?.status === "running";
+  const revising = jobs.find((job) => job.kind === "script-revise" && job.status === "running");
+
+  const update = (change: (p: Project) => Project, label?: string) =>
+    updateProject(projectId, change, label ? { label } : {});
+
+  const target = briefTargetSec(project.brief);
+  const total = structureTotal(project.beats);
+  const fit = checkLength(total, target);
+  const spoken = spokenLength(project.script, project.beats);
+  const filled = project.script.filter((line) => line.text.trim() !== "").length;
+  const aiTemplate = project.templateId === "ai";
+
+  const fitToTarget = (seconds: number | null) => {
+    if (!seconds) return;
+    update((p) => {
+      const beats = fitBeatsToTarget(p.beats, seconds);
+      return { ...p, beats, script: scriptForBeats(beats, p.script) };
+    });
+    setFittedTarget(seconds);
+  };
+
+  const setPreset = (preset: LengthPreset) => {
+    update((p) => ({
+      ...p,
+      brief: { ...p.brief, lengthPreset: preset },
+      override: {
+        ...p.override,
+        lengthSec:
+          preset === "auto" ? "auto" : preset === "custom" ? p.brief.customLengthSec : preset,
+      },
+    }));
+    fitToTarget(
+      briefTargetSec({ lengthPreset: preset, customLengthSec: project.brief.customLengthSec }),
+    );
+  };
+
+  const pillText = writing
+    ? T.pill.writing
+    : revising
+      ? T.pill.revising(revising.label.replace(/^แก้ช่วง /, "").split(" ·")[0] ?? "")
+      : filled === 0
+        ? T.pill.none
+        : filled === project.script.length
+          ? T.pill.full
+          : T.pill.partial;
+
+  const [refusal, setRefusal] = useState<ReturnType<typeof toDisplayError> | null>(null);
+  const writeWhole = (instruction?: string) =>
+    flow
+      .writeScript(projectId, instruction)
+      .catch((error: unknown) => setRefusal(toDisplayError(error)));
+
+  const draft = flow.scriptDrafts[projectId];
+  const progress: ScriptProgress | null =
+    writing && draft
+      ? {
+          startedAt: scriptJob.startedAt,
+          streaming: scriptJob.message !== thFlow.streaming.local,
+          chars: draft.reduce((sum, line) => sum + line.text.length, 0),
+          beats: Object.fromEntries(draft.map((line) => [line.beatId, line.text])),
+        }
+      : null;
+
+  const saveTemplate = () => {
+    const name = T.templateName(project.title);
+    const existing = channel.structureTemplates.find((entry) => entry.name === name);
+    const id = existing?.id ?? makeId("tpl");
+    updateChannel(channel.id, (c) => ({
+      ...c,
+      structureTemplates: existing
+        ? c.structureTemplates.map((entry) =>
+            entry.id === id ? { ...entry, beats: project.beats, approxSec: total } : entry,
+          )
+        : [...c.structureTemplates, { id, name, approxSec: total, beats: project.beats }],
+    }));
+    update((p) => ({ ...p, templateId: id }));
+    showLongFlash(existing ? T.templateUpdated(name) : T.templateSaved(name));
+  };
+
+  const voiceOver = isVoiceOver(project);
+  const emptyNotWriting = project.script.filter((line) => line.text.trim() === "" && !line.writing);
+
+  return (
+    <div className="screen step-screen script-step" data-step="script">
+      <PageHeader
+        eyebrow={stepLabel(project, "script")}
+        title={T.title}
+        actions={
+          <>
+            <span className="pill" role="status">
+              {pillText}
+            </span>
+            <button type="button" className="btn btn-sm" onClick={() => showFlash(T.shotListLater)}>
+              {T.shotList}
+            </button>
+          </>
+        }
+      />
+      {(flash || longFlash) && (
+        <div className="script-flash" role="status">
+          {longFlash ?? flash}
+        </div>
+      )}
+
+      <section className="script-brief">
+        <label className="field">
+          <span className="field__label">{T.source}</span>
+          <select
+            value={project.scriptSource === "paste" ? "paste" : "ai"}
+            onChange={(event) => update((p) => ({ ...p, scriptSource: event.target.value }))}
+          >
+            <option value="ai">{T.sourceAi}</option>
+            <option value="paste">{T.sourcePaste}</option>
+          </select>
+        </label>
+        <label className="field">
+          <span className="field__label">{T.brief}</span>
+          <textarea
+            className="field__input"
+            rows={3}
+            placeholder={T.briefPlaceholder}
+            value={[project.brief.topic, project.brief.note].filter(Boolean).join("\n")}
+            onChange={(event) => {
+              const text = event.target.value;
+              update((p) => {
+                const firstLine = (p.brief.topic.split("\n")[0] ?? "").trim();
+                const follows = p.title === T.newProject || p.title === firstLine;
+                const override = { ...p.override };
+                if (override.note !== undefined && override.note === p.brief.note)
+                  delete override.note;
+                const nextFirst =
+                  text
+                    .split("\n")
+                    .find((line) => line.trim() !== "")
+                    ?.trim() ?? "";
+                return {
+                  ...p,
+                  brief: { ...p.brief, topic: text, note: "" },
+                  override,
+                  ...(follows && nextFirst ? { title: nextFirst } : {}),
+                };
+              });
+            }}
+          />
+        </label>
+
+        <div className="script-row">
+          <span className="field__label">{T.length}</span>
+          <div className="chips" role="radiogroup" aria-label={T.length}>
+            {PRESETS.map((preset) => (
+              <button
+                key={String(preset)}
+                type="button"
+                role="radio"
+                aria-checked={project.brief.lengthPreset === preset}
+                className={`btn btn-sm${project.brief.lengthPreset === preset ? " btn-primary" : ""}`}
+                onClick={() => setPreset(preset)}
+              >
+                {T.presets[preset]}
+              </button>
+            ))}
+          </div>
+          {project.brief.lengthPreset === "custom" && (
+            <input
+              type="number"
+              min={5}
+              max={600}
+              className="field__input script-custom"
+              aria-label={T.customSec}
+              value={project.brief.customLengthSec || ""}
+              onChange={(event) => {
+                const seconds = Math.min(600, Math.max(0, Number(event.target.value) || 0));
+                update((p) => ({
+                  ...p,
+                  brief: { ...p.brief, customLengthSec: seconds },
+                  override: { ...p.override, lengthSec: seconds > 0 ? seconds : "auto" },
+                }));
+              }}
+              onBlur={() => fitToTarget(briefTargetSec(project.brief))}
+              onKeyDown={(event) => {
+                if (event.key === "Enter") fitToTarget(briefTargetSec(project.brief));
+              }}
+            />
+          )}
+          <span className={`script-total fit-${fit}`}>
+            {target ? T.total(total, target) : T.totalAuto(total)}
+          </span>
+          {target && fit === "over" && (
+            <span className="form-error">
+              {T.over(Math.round(total - target))}{" "}
+              <button type="button" className="btn btn-sm" onClick={() => fitToTarget(target)}>
+                {T.fitTo(target)}
+              </button>
+            </span>
+          )}
+          {target && fit === "short" && (
+            <span className="tone-amber">
+              {T.short(Math.round(target - total))}{" "}
+              <button type="button" className="btn btn-sm" onClick={() => fitToTarget(target)}>
+                {T.fitTo(target)}
+              </button>
+            </span>
+          )}
+          {target && fittedTarget === target && fit === "fit" && (
+            <span className="muted">
+              {T.fitted(target)}
+              {filled > 0 && spoken < 0.9 * target ? T.fittedLonger : ""}
+              {filled > 0 && spoken > 1.1 * target ? T.fittedShorter : ""}
+            </span>
+          )}
+        </div>
+
+        <div className="script-row">
+          <label className="field">
+            <span className="field__label">{T.ratio}</span>
+            <select
+              value={project.brief.ratio}
+              onChange={(event) => {
+                const ratio = event.target.value as Ratio;
+                update((p) => ({
+                  ...p,
+                  brief: { ...p.brief, ratio },
+                  override: { ...p.override, ratios: [ratio] },
+                }));
+              }}
+            >
+              {RATIOS.map((ratio) => (
+                <option key={ratio} value={ratio}>
+                  {ratio}
+                </option>
+              ))}
+            </select>
+          </label>
+          <span className="muted">
+            {project.brief.ratio === channel.style.defaultRatio ? T.ratioChannel : T.ratioProject}
+          </span>
+          <label className="field">
+            <span className="field__label">{T.speaker}</span>
+            <select
+              value={(project.override?.speaker as string | undefined) ?? project.brief.speaker}
+              onChange={(event) => {
+                const speaker = event.target.value as Project["brief"]["speaker"];
+                update((p) => ({
+                  ...p,
+                  brief: { ...p.brief, speaker },
+                  override: { ...p.override, speaker },
+                }));
+              }}
+            >
+              {(["self", "ai-voice", "mixed"] as const).map((speaker) => (
+                <option key={speaker} value={speaker}>
+                  {T.speakers[speaker]}
+                </option>
+              ))}
+            </select>
+          </label>
+        </div>
+      </section>
+
+      {project.scriptSource === "paste" ? (
+        <PastePanel project={project} voiceOver={voiceOver} />
+      ) : (
+        <>
+          <Structure
+            project={project}
+            channelTemplates={channel.structureTemplates}
+            defaultTemplateId={channel.defaultTemplateId}
+            target={target}
+            onChange={(change) => update(change)}
+            onSaveTemplate={saveTemplate}
+          />
+
+          <section className="script-sections">
+            <h2>{aiTemplate && !project.aiBeats ? T.title : T.heading(spoken)}</h2>
+            <div className="script-actions">
+              <button
+                type="button"
+                className="btn btn-primary"
+                disabled={writing || (!aiTemplate && project.beats.length === 0)}
+                onClick={() => void writeWhole()}
+              >
+                {filled > 0 ? T.rewrite : T.write}
+              </button>
+              {filled > 0 && emptyNotWriting.length > 0 && !writing && (
+                <button
+                  type="button"
+                  className="btn"
+                  onClick={async () => {
+                    for (const line of emptyNotWriting) {
+                      await flow.reviseBeat(projectId, line.beatId, T.fillInstruction);
+                    }
+                  }}
+                >
+                  {T.fillEmpty(emptyNotWriting.length)}
+                </button>
+              )}
+            </div>
+            {refusal && <ErrorBox error={refusal} onDismiss={() => setRefusal(null)} />}
+            {scriptJob && <ScriptJobState job={scriptJob} onRetry={() => void writeWhole()} />}
+
+            {progress && draft ? (
+              <>
+                <ScriptWritingStatus
+                  progress={progress}
+                  onStop={() => flow.cancel(scriptJob!.id)}
+                />
+                {draft.map((line) => (
+                  <SectionPlaceholder key={line.beatId} section={line} progress={progress} />
+                ))}
+              </>
+            ) : (
+              project.script.map((line) => (
+                <SectionCard key={line.beatId} project={project} line={line} jobs={jobs} />
+              ))
+            )}
+
+            <form
+              className="script-command"
+              onSubmit={(event) => {
+                event.preventDefault();
+                if (writing || command.trim() === "") return;
+                void writeWhole(command.trim());
+                setCommand("");
+              }}
+            >
+              <input
+                className="field__input"
+                aria-label={T.askAi}
+                placeholder={T.commandPlaceholder}
+                value={command}
+                onChange={(event) => setCommand(event.target.value)}
+              />
+              <button type="submit" className="btn" disabled={writing}>
+                {T.askAi}
+              </button>
+            </form>
+          </section>
+        </>
+      )}
+
+      {!voiceOver && project.scriptSource !== "paste" && filled > 0 && (
+        <MontageCard project={project} onChange={(change) => update(change)} />
+      )}
+
+      {!voiceOver && (
+        <div className="script-leave">
+          <button
+            type="button"
+            className="btn"
+            onClick={() => navigate(projectStepPath(projectId, "footage"))}
+          >
+            {T.skip}
+          </button>
+          <button
+            type="button"
+            className="btn btn-primary"
+            onClick={() => navigate(projectStepPath(projectId, "footage"))}
+          >
+            {T.shoot}
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function ScriptJobState({ job, onRetry }: { job: Job; onRetry: () => void }) {
+  const flow = useFlow();
+  if (job.status === "cancelled") return <div className="muted">{T.stopped}</div>;
+  if (job.status === "error" && job.error) {
+    return (
+      <ErrorBox
+        error={toDisplayError(job.error)}
+        onRetry={onRetry}
+        onDismiss={() => flow.dismiss(job.id)}
+      />
+    );
+  }
+  return null;
+}
+
+function SectionCard({ project, line, jobs }: { project: Project; line: ScriptLine; jobs: Job[] }) {
+  const flow = useFlow();
+  const { updateProject } = useStore();
+  const [asking, setAsking] = useState(false);
+  const [instruction, setInstruction] = useState("");
+  const job = jobs
+    .filter((entry) => entry.kind === "script-revise" && entry.target === line.beatId)
+    .sort((a, b) => b.startedAt - a.startedAt)[0];
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (instruction.trim() === "") return;
+    void flow.reviseBeat(project.id, line.beatId, instruction.trim());
+    setInstruction("");
+    setAsking(false);
+  };
+  return (
+    <article className="script-card" data-beat={line.beatId}>
+      <div className="script-card__head">
+        <span className={`pill tone-${line.tone}`}>{line.tag}</span>
+        {line.meta && <span className="muted">{line.meta}</span>}
+        {line.metaTag && (
+          <span className={`pill tone-${line.metaTag.tone}`}>{line.metaTag.text}</span>
+        )}
+        <button type="button" className="btn btn-sm" onClick={() => setAsking((open) => !open)}>
+          {T.askAi}
+        </button>
+      </div>
+      {asking && (
+        <form className="script-command" onSubmit={submit}>
+          <input
+            className="field__input"
+            aria-label={`${T.askAi} · ${line.tag}`}
+            placeholder={T.askPlaceholder}
+            value={instruction}
+            onChange={(event) => setInstruction(event.target.value)}
+          />
+          <button type="submit" className="btn btn-sm">
+            {T.send}
+          </button>
+        </form>
+      )}
+      {job?.status === "running" ? (
+        <JobProgressRow job={job} onCancel={() => flow.cancel(job.id)} />
+      ) : (
+        <textarea
+          className="field__input"
+          rows={3}
+          aria-label={line.tag}
+          value={line.text}
+          onChange={(event) => {
+            const text = event.target.value;
+            updateProject(project.id, (p) => ({
+              ...p,
+              script: p.script.map((entry) =>
+                entry.beatId === line.beatId ? { ...entry, text } : entry,
+              ),
+            }));
+          }}
+        />
+      )}
+      {job?.status === "error" && job.error && (
+        <ErrorBox error={toDisplayError(job.error)} onDismiss={() => flow.dismiss(job.id)} />
+      )}
+      {job?.status === "done" && job.message && (
+        <div className="muted">{T.aiSaid(job.message)}</div>
+      )}
+    </article>
+  );
+}
+
+function Structure({
+  project,
+  channelTemplates,
+  defaultTemplateId,
+  target,
+  onChange,
+  onSaveTemplate,
+}: {
+  project: Project;
+  channelTemplates: readonly { id: string; name: string; beats: Beat[] }[];
+  defaultTemplateId: string;
+  target: number | null;
+  onChange: (change: (p: Project) => Project) => void;
+  onSaveTemplate: () => void;
+}) {
+  const known = channelTemplates.some((entry) => entry.id === project.templateId);
+  const setBeats = (beats: Beat[], templateId = "custom") =>
+    onChange((p) => ({
+      ...p,
+      beats,
+      templateId,
+      aiBeats: false,
+      script: scriptForBeats(beats, p.script),
+    }));
+  const pick = (id: string) => {
+    if (id === "ai") {
+      onChange((p) => ({ ...p, templateId: "ai", aiBeats: false }));
+      return;
+    }
+    const template = channelTemplates.find((entry) => entry.id === id);
+    if (!template) return;
+    const copied = template.beats.map((beat) => ({ ...beat, id: makeId("b") }));
+    setBeats(target ? fitBeatsToTarget(copied, target) : copied, id);
+  };
+  const beats = project.beats;
+  const move = (index: number, by: number) => {
+    const next = [...beats];
+    const [beat] = next.splice(index, 1);
+    next.splice(index + by, 0, beat!);
+    setBeats(next);
+  };
+  const edit = (index: number, change: Partial<Beat>) =>
+    setBeats(beats.map((beat, at) => (at === index ? { ...beat, ...change } : beat)));
+
+  return (
+    <section className="script-structure">
+      <label className="field">
+        <span className="field__label">{T.template}</span>
+        <select value={project.templateId} onChange={(event) => pick(event.target.value)}>
+          {channelTemplates.map((entry) => (
+            <option key={entry.id} value={entry.id}>
+              {entry.name}
+              {entry.id === defaultTemplateId ? T.channelDefault : ""}
+            </option>
+          ))}
+          <option value="ai">{T.aiStructure}</option>
+          {!known && project.templateId !== "ai" && (
+            <option value={project.templateId}>{T.customStructure}</option>
+          )}
+        </select>
+      </label>
+      {project.templateId === "ai" ? (
+        project.aiBeats ? (
+          <div className="script-row">
+            <div className="chips">
+              {beats.map((beat) => (
+                <span key={beat.id} className={`pill tone-${beatTone(beat.kind)}`}>
+                  {beat.label}
+                </span>
+              ))}
+            </div>
+            <span className="muted">{T.aiMade(beats.length)}</span>
+            <button type="button" className="btn btn-sm" onClick={() => setBeats(beats)}>
+              {T.ownStructure}
+            </button>
+          </div>
+        ) : (
+          <div className="muted">{T.aiWill(target ? `${target} วิ` : T.aiWillAuto)}</div>
+        )
+      ) : (
+        <>
+          <ol className="beat-rows">
+            {beats.map((beat, index) => (
+              <li key={beat.id} className="beat-row">
+                <span className={`beat-row__bar tone-${beatTone(beat.kind)}`} aria-hidden />
+                <button
+                  type="button"
+                  className="btn btn-sm"
+                  aria-label={T.up}
+                  disabled={index === 0}
+                  onClick={() => move(index, -1)}
+                >
+                  ↑
+                </button>
+                <button
+                  type="button"
+                  className="btn btn-sm"
+                  aria-label={T.down}
+                  disabled={index === beats.length - 1}
+                  onClick={() => move(index, 1)}
+                >
+                  ↓
+                </button>
+                <input
+                  className="field__input"
+                  aria-label={T.beatName(index + 1)}
+                  value={beat.label}
+                  onChange={(event) => edit(index, { label: event.target.value })}
+                />
+                <input
+                  type="number"
+                  min={1}
+                  max={600}
+                  className="field__input beat-row__sec"
+                  aria-label={T.beatSec(beat.label)}
+                  value={beat.durationSec}
+                  onChange={(event) =>
+                    edit(index, {
+                      durationSec: Math.min(600, Math.max(1, Number(event.target.value) || 1)),
+                    })
+                  }
+                />
+                <button
+                  type="button"
+                  className="btn btn-sm"
+                  aria-label={T.removeBeat}
+                  onClick={() => setBeats(beats.filter((_, at) => at !== index))}
+                >
+                  ×
+                </button>
+              </li>
+            ))}
+          </ol>
+          <div className="script-row">
+            <button
+              type="button"
+              className="btn btn-sm"
+              onClick={() =>
+                setBeats([
+                  ...beats,
+                  { id: makeId("b"), kind: "point", label: T.newBeat, durationSec: 10 },
+                ])
+              }
+            >
+              {T.addBeat}
+            </button>
+            <button type="button" className="btn btn-sm" onClick={onSaveTemplate}>
+              {T.saveTemplate}
+            </button>
+          </div>
+        </>
+      )}
+    </section>
+  );
+}
+
+function MontageCard({
+  project,
+  onChange,
+}: {
+  project: Project;
+  onChange: (change: (p: Project) => Project) => void;
+}) {
+  const montage = project.scriptMontage ?? { role: "narration" as const, pace: "auto" as const };
+  const set = (next: Partial<typeof montage>) =>
+    onChange((p) => ({ ...p, scriptMontage: { ...montage, ...next } as Project["scriptMontage"] }));
+  return (
+    <section className="script-montage">
+      <h2>{T.montage}</h2>
+      <div className="chips" role="radiogroup" aria-label={T.montage}>
+        {(["narration", "directions"] as const).map((role) => (
+          <button
+            key={role}
+            type="button"
+            role="radio"
+            aria-checked={montage.role === role}
+            className={`btn btn-sm${montage.role === role ? " btn-primary" : ""}`}
+            onClick={() => set({ role })}
+          >
+            {T.montageRoles[role]}
+          </button>
+        ))}
+      </div>
+      <label className="field">
+        <span className="field__label">{T.pace}</span>
+        <select
+          value={String(montage.pace)}
+          onChange={(event) =>
+            set({ pace: event.target.value === "auto" ? "auto" : Number(event.target.value) })
+          }
+        >
+          <option value="auto">{T.paceAuto}</option>
+          {[1, 2, 3, 4, 5].map((n) => (
+            <option key={n} value={n}>
+              {T.paceSec(n)}
+            </option>
+          ))}
+        </select>
+      </label>
+      <div className="muted">
+        {montage.pace === "auto" ? T.paceHintAuto : T.paceHint(montage.pace)}
+      </div>
+    </section>
+  );
+}
+
+function PastePanel({ project, voiceOver }: { project: Project; voiceOver: boolean }) {
+  const flow = useFlow();
+  const { updateProject, channelById } = useStore();
+  const [text, setText] = useState(project.pastedScript ?? "");
+  const [problem, setProblem] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const apply = async () => {
+    setProblem(null);
+    setBusy(true);
+    try {
+      let parsed = parseScriptText(text);
+      if (parsed.unclear) {
+        const abort = new AbortController();
+        const handle = flow.track("script-revise", project.id, T.aiSplit, undefined, abort);
+        try {
+          const byAi = await parseScriptWithAi(
+            { context: channelContext(channelById(project.channelId), project), text },
+            { signal: abort.signal },
+          );
+          handle.finish();
+          parsed = { ...parsed, parts: byAi.parts };
+        } catch (error) {
+          handle.finish(error);
+          if (abort.signal.aborted || (error as { code?: string })?.code === "cancelled") return;
+        }
+      }
+      if (!parsed.parts.some((part) => part.say.trim() !== "")) {
+        setProblem(T.noSpeech);
+        return;
+      }
+      const made = scriptPartsToBeats(parsed.parts, text);
+      updateProject(
+        project.id,
+        (p) => ({
+          ...p,
+          beats: made.beats,
+          script: made.script,
+          pastedScript: made.pastedScript,
+          templateId: "custom",
+        }),
+        { history: true, label: T.pasted, toast: true },
+      );
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <section className="script-paste">
+      <label className="field">
+        <span className="field__label">{T.paste}</span>
+        <textarea
+          className="field__input"
+          rows={10}
+          placeholder={T.pastePlaceholder}
+          value={text}
+          onChange={(event) => setText(event.target.value)}
+        />
+      </label>
+      <div className="script-row">
+        <label className="btn btn-sm">
+          {T.openFile}
+          <input
+            type="file"
+            hidden
+            accept=".txt,.md,.markdown,.docx"
+            onChange={async (event) => {
+              const file = event.target.files?.[0];
+              event.target.value = "";
+              if (!file) return;
+              try {
+                setText(await readScriptFile(file));
+                setProblem(null);
+              } catch (error) {
+                setProblem(importErrorMessage(error));
+              }
+            }}
+          />
+        </label>
+        {!voiceOver && (
+          <button
+            type="button"
+            className="btn btn-primary"
+            disabled={busy || text.trim() === ""}
+            onClick={() => void apply()}
+          >
+            {T.usePaste}
+          </button>
+        )}
+      </div>
+      {problem && (
+        <div role="alert" className="form-error">
+          {problem}
+        </div>
+      )}
+    </section>
+  );
+}

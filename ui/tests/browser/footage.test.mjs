@@ -1,0 +1,212 @@
+// The footage step end to end: the built page in Debian's Chromium against the real back end
+// (`zorvik-testhost`) whose local speech engine is the fake whisper.cpp with the test model.
+// Generated clips are dropped on the page (the shell's drop event, sent through the host), the
+// real import and transcription run, and the page, the project folder and the engine agree.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startStaticServer } from "./static_server.mjs";
+import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+
+let folder;
+let engine;
+let testhost;
+let appServer;
+let harnessServer;
+let context;
+let harness;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-footage-"));
+  engine = await fakeSpeechEngine(folder);
+  testhost = await startTesthost(folder, ["--test-emit"], engine);
+  const harnessDir = join(folder, "harness");
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: join(here, "harness"),
+    build: { outDir: harnessDir, emptyOutDir: true },
+  });
+  appServer = await startStaticServer(distDir, testhost.url);
+  harnessServer = await startStaticServer(harnessDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+      "--disable-sync",
+    ],
+  });
+  harness = await context.newPage();
+  await harness.goto(`${harnessServer.url}/?testhost=/`);
+  await harness.waitForFunction(() => document.body.dataset.ready === "true");
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await harnessServer?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+/** A short H.264/AAC clip; the tone's pitch makes each clip's content (and hash) its own. */
+async function makeClip(name, frequency = 440) {
+  const path = join(folder, name);
+  await run("ffmpeg", [
+    ...["-hide_banner", "-loglevel", "error", "-y"],
+    ...["-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=2"],
+    ...["-f", "lavfi", "-i", `sine=frequency=${frequency}:duration=2`],
+    ...["-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path],
+  ]);
+  return path;
+}
+
+const sttEngine = (name) =>
+  harness.evaluate((engineName) => window.zorvikBridge.sttSetEngine(engineName), name);
+
+/** The shell's drop of files on the page, as the back end sends it. */
+async function drop(paths) {
+  const response = await fetch(`${testhost.url}/test/emit`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({
+      event: "zorvik://drag-drop",
+      payload: { paths, position: { x: 10, y: 10 } },
+    }),
+  });
+  assert.equal(response.status, 200);
+}
+
+async function newProject() {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  await page.goto(`${appServer.url}/?testhost=/#/`);
+  await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  await page.getByText("ลากไฟล์มาวางตรงนี้").waitFor();
+  const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+  return { page, id, problems };
+}
+
+async function projectFile(id) {
+  const file = join(testhost.dataDir, "projects", id, "project.json");
+  return JSON.parse(await readFile(file, "utf8"));
+}
+
+const cards = (page) => page.locator('[role="listbox"] [role="option"]');
+
+test("a dropped clip is imported once and transcribed by the local engine", async () => {
+  await sttEngine("whisper");
+  const clip = await makeClip("talk.mp4");
+  const { page, id, problems } = await newProject();
+
+  await drop([clip]);
+  await page.getByText("ถอดเสียงแล้ว · 3 คำ").first().waitFor({ timeout: 60_000 });
+  // The same file again adds nothing.
+  await drop([clip]);
+  await page.locator(".import-done").nth(1).waitFor({ timeout: 30_000 });
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  assert.equal(await cards(page).count(), 1);
+  assert.match(await cards(page).first().innerText(), /talk\.mp4[\s\S]*ถอดเสียงแล้ว · 3 คำ/);
+
+  const saved = await projectFile(id);
+  const footage = saved.data.footage;
+  assert.equal(footage.length, 1);
+  assert.equal(footage[0].transcriptStatus, "done");
+  assert.equal(footage[0].transcriptModel, "whisper-test-model");
+  const mediaDir = join(testhost.dataDir, "projects", id, "media", footage[0].media.hash);
+  assert.ok((await stat(join(mediaDir, "source.json"))).isFile());
+  const transcript = JSON.parse(await readFile(join(mediaDir, "transcript.json"), "utf8"));
+  assert.equal(transcript.words[0].text, "สวัสดี");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("no key pauses the whole queue; resuming goes on with the next clip, one at a time", async () => {
+  // The cloud engine without a key fails every clip the same way: the queue stops at the first.
+  await sttEngine("elevenlabs");
+  const clips = await Promise.all([
+    makeClip("one.mp4", 500),
+    makeClip("two.mp4", 600),
+    makeClip("three.mp4", 700),
+  ]);
+  const runsBefore = await engineRuns();
+  const { page, problems } = await newProject();
+  await drop(clips);
+
+  await page.getByText("หยุดถอดเสียงชั่วคราว 0/3 คลิป").waitFor({ timeout: 60_000 });
+  const notes = async () => (await cards(page).allInnerTexts()).map((text) => text.split("\n"));
+  const first = await notes();
+  assert.equal(first.length, 3);
+  assert.ok(first[0].includes("ถอดเสียงไม่สำเร็จ"), first[0].join(" | "));
+  assert.ok(first[1].includes("รอถอดเสียง") && first[2].includes("รอถอดเสียง"));
+
+  // With the local engine the queue goes on from the next clip, never two at once.
+  await sttEngine("whisper");
+  let mostAtOnce = 0;
+  const watch = setInterval(async () => {
+    const running = await page
+      .locator(".clip-card.is-transcribing")
+      .count()
+      .catch(() => 0);
+    mostAtOnce = Math.max(mostAtOnce, running);
+  }, 15);
+  await page.getByRole("button", { name: "ถอดเสียงต่อ" }).click();
+  await page.getByText("ถอดเสียงครบ 2 คลิปแล้ว").waitFor({ timeout: 60_000 });
+  clearInterval(watch);
+  const last = await notes();
+  assert.ok(last[0].includes("ถอดเสียงไม่สำเร็จ"));
+  assert.ok(last[1].some((line) => line.startsWith("ถอดเสียงแล้ว")));
+  assert.ok(last[2].some((line) => line.startsWith("ถอดเสียงแล้ว")));
+  assert.ok(mostAtOnce <= 1, `${mostAtOnce} transcriptions at once`);
+  assert.equal((await engineRuns()) - runsBefore, 2);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("a cancelled transcription ends cancelled, not failed", async () => {
+  await sttEngine("whisper");
+  await writeFile(join(engine.engineDir, "behaviour"), "hang");
+  try {
+    const clip = await makeClip("long.mp4", 800);
+    const { page, problems } = await newProject();
+    await drop([clip]);
+    const row = page.locator('.clip-panel [role="status"].job-row');
+    await row.waitFor({ timeout: 60_000 });
+    await row.getByRole("button", { name: "ยกเลิก" }).click();
+    await page.getByText("ยกเลิกการถอดเสียงแล้ว").first().waitFor({ timeout: 30_000 });
+    assert.equal(await page.locator('.clip-panel [role="alert"]').count(), 0);
+    await page.getByRole("button", { name: "ถอดเสียง", exact: true }).waitFor();
+    assert.deepEqual(problems, []);
+    await page.close();
+  } finally {
+    await writeFile(join(engine.engineDir, "behaviour"), "ok");
+  }
+});
+
+async function engineRuns() {
+  try {
+    return (await readFile(join(engine.engineDir, "runs.log"), "utf8")).split("\n").filter(Boolean)
+      .length;
+  } catch {
+    return 0;
+  }
+}
