@@ -10,6 +10,7 @@
 #include "commands/broll_commands.hpp"
 #include "commands/card_commands.hpp"
 #include "commands/crash_commands.hpp"
+#include "commands/export_commands.hpp"
 #include "commands/job_commands.hpp"
 #include "commands/library_commands.hpp"
 #include "commands/link_import_commands.hpp"
@@ -61,6 +62,7 @@ void register_all_commands(CommandRegistry& registry) {
   social::register_social_commands(registry);
   voice::register_voice_commands(registry);
   sound::register_sound_commands(registry);
+  exports::register_export_commands(registry);
   reference::register_reference_commands(registry);
   screenrec::register_screenrec_commands(registry);
   cards::register_card_commands(registry);

@@ -1,6 +1,7 @@
 // Font files against the Debian oracles: parts cut with pyftsubset from a Debian TTF, the merged
 // font read back by fontTools and checked by ots-sanitize, WOFF2 made by woff2_compress and WOFF
 // from fonts-thai-tlwg-web unwrapped to the tables the reference tools give.
+#include "export/export_fonts.hpp"
 #include "export/font_merge.hpp"
 #include "export/font_tables.hpp"
 
@@ -292,6 +293,32 @@ TEST(FontTablesBytes, RenameKeepsWindowsNamesAndAddsTheTypographicPair) {
 
   font.tables[font_tag("name")] = be16(0) + be16(1) + be16(18) + record(3, 1, 9, 0) + "W1";
   EXPECT_EQ(rename_font_family(font, "F", "Bold").error(), "name truncated");
+}
+
+TEST(FontTablesBytes, NamesOfAUserFont) {
+  const auto record = [](int platform, int encoding, int language, int id, int length, int offset) {
+    return be16(platform) + be16(encoding) + be16(language) + be16(id) + be16(length) +
+           be16(offset);
+  };
+  // Mac Roman family "Caf\x8E"; a French Windows style, then the US one, which wins; a record
+  // whose string runs past the table is skipped.
+  const std::string storage = "Caf\x8E" + be16('G') + be16('r') + be16('B') + be16('d');
+  const std::string name = be16(0) + be16(4) + be16(6 + 12 * 4) + record(1, 0, 0, 1, 4, 0) +
+                           record(3, 1, 0x040C, 2, 4, 4) + record(3, 1, 0x0409, 2, 4, 8) +
+                           record(3, 1, 0x0409, 17, 40, 8) + storage;
+  FontTables font;
+  font.tables[font_tag("name")] = name;
+  auto names = read_font_names(font);
+  ASSERT_TRUE(names) << names.error();
+  EXPECT_EQ(names->family, "Café");
+  EXPECT_EQ(names->style, "Bd");
+
+  font.tables[font_tag("name")] =
+      be16(0) + be16(1) + be16(18) + record(3, 1, 0x409, 4, 2, 0) + be16('X');
+  EXPECT_EQ(read_font_names(font).error(), "อ่านชื่อฟอนต์ไม่ได้");
+  font.tables[font_tag("name")] =
+      be16(0) + be16(1) + be16(18) + record(3, 1, 0x409, 1, 2, 0) + be16('X');
+  EXPECT_EQ(read_font_names(font)->style, "Regular");
 }
 
 TEST(FontMergeBytes, CmapLimitsAndGlyphRewrites) {

@@ -165,6 +165,30 @@ TEST_F(NleExportTest, TheExportRateFollowsTheProbedFootage) {
   EXPECT_TRUE(mismatch);
 }
 
+TEST_F(NleExportTest, AnEmbeddedDropFrameTimecodeStartsTheAsset) {
+  const fs::path timed = folder_.path() / "timed.mov";
+  media::testing::run_real_ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=30000/1001",
+                                   "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-timecode",
+                                   "01:00:00;00", timed.string()});
+  auto edit = timeline();
+  edit.sources = {{"s1", timed.string()}};
+  const fs::path out = folder_.path() / "timed.fcpxml";
+  const auto result = export_nle(edit, "fcpxml", out.string());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(result->fps, "29.97");
+  EXPECT_TRUE(result->drop_frame);
+  const auto text = whole_file(out);
+  EXPECT_EQ(testing::xmllint_errors(text), "");
+  EXPECT_THAT(text, HasSubstr("name=\"timed.mov\" start=\"8999991/2500s\""));
+  EXPECT_THAT(text, HasSubstr("tcFormat=\"DF\">"));
+  const fs::path xml = folder_.path() / "timed.xml";
+  ASSERT_TRUE(export_nle(edit, "fcp7", xml.string()).has_value());
+  const auto xmeml = whole_file(xml);
+  EXPECT_EQ(testing::xmllint_errors(xmeml), "");
+  EXPECT_THAT(xmeml, HasSubstr("<string>01:00:00;00</string>"));
+  EXPECT_THAT(xmeml, HasSubstr("<frame>107892</frame>"));
+}
+
 TEST(NleExportPaths, AssetsFolderAndFontNote) {
   EXPECT_EQ(nle_assets_dir("/e/clip.xml"), fs::path("/e/clip_assets"));
   EXPECT_EQ(nle_assets_dir("/e/final.cut.xml"), fs::path("/e/final.cut_assets"));

@@ -12,6 +12,7 @@
 #include "commands/register_all.hpp"
 #include "commands/registry.hpp"
 #include "core/record.hpp"
+#include "export/export_timeline.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,15 @@ using zorvik::commands::DeclaredArg;
 using zorvik::commands::RegisteredCommand;
 
 constexpr std::size_t kPrintWidth = 100;
+
+// Records whose refusals share a name with another record's keep it there (the page's own
+// texts name them so) and take another name in the typings.
+std::string_view typings_name(const record::Table& table) {
+  if (&table == &zorvik::exports::Bumper::fields()) {
+    return "ExportBumper";  // the edit list's intro and outro record is "Bumper" too
+  }
+  return table.name;
+}
 
 constexpr std::string_view kHeader =
     R"(// GENERATED from the back end's command table (src/commands/command_list.cpp) and the types its
@@ -151,7 +161,7 @@ class Typings {
     }
     std::map<std::string, const record::Table*, std::less<>> owners;
     for (const auto& [table, direction] : order_) {
-      std::string name(table->name);
+      std::string name(typings_name(*table));
       if (direction == Direction::argument && replies.contains(table)) {
         name += "Input";
       }

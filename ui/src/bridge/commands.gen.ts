@@ -178,7 +178,7 @@ export interface CommandArgs {
   export_capcut: { timeline: object; draftsDir?: string | null };
   export_capcut_extra_bytes: { timeline: object; draftsDir?: string | null };
   export_capcut_info: NoArgs;
-  export_nle: { timeline: object; format: string; outPath: string };
+  export_nle: { timeline: ExportTimeline; format: string; outPath: string };
   broll_ai_frames: { projectDir: string; results: readonly BrollResultInput[] };
   broll_credits: { projectDir: string };
   broll_download: {
@@ -466,7 +466,7 @@ export interface CommandReplies {
   export_capcut: unknown;
   export_capcut_extra_bytes: unknown;
   export_capcut_info: unknown;
-  export_nle: unknown;
+  export_nle: NleExportResult;
   broll_ai_frames: (string | null)[];
   broll_credits: BrollCreditsReply;
   broll_download: BrollDownloadReply;
@@ -1513,6 +1513,175 @@ export interface UsageCounts {
   rendersTotal?: number | null;
   sampleRenders?: number | null;
   lastEditAt?: string | null;
+}
+
+export interface ExportTimeline {
+  name: string;
+  width: number;
+  height: number;
+  fps: number;
+  fixedFps?: boolean;
+  fit?: "crop-center" | "blur-pad" | "fit";
+  sources: Readonly<Record<string, string>>;
+  video: readonly MainClip[];
+  broll?: readonly BrollClip[];
+  audio?: readonly AudioClip[];
+  captions?: readonly Caption[];
+  captionStyle?: CaptionStyle | null;
+  intro?: ExportBumper | null;
+  outro?: ExportBumper | null;
+  hook?: HookText | null;
+  logo?: LogoImage | null;
+  sfx?: readonly SfxHits[];
+  mainVolume?: number | null;
+  captionLang?: string | null;
+  cover?: string | null;
+  fonts?: readonly ExportFont[];
+  music?: Music | null;
+  transitions?: readonly TransitionMark[];
+  freezes?: readonly FreezeMark[];
+  keywords?: readonly StillClip[];
+}
+
+export interface MainClip {
+  source: string;
+  start: number;
+  end: number;
+  muted?: boolean;
+  zoom?: RangeZoom | null;
+  motion?: MainMotion | null;
+}
+
+export interface MainMotion {
+  kind?: "zoom-in" | "zoom-out" | "pan-left" | "pan-right" | "pan-up" | "pan-down" | null;
+  zoom?: number | null;
+  focus?: Focus | null;
+}
+
+export interface BrollClip {
+  path: string;
+  at: number;
+  duration: number;
+  sourceStart?: number;
+  cutaway?: Cutaway | null;
+  zoom?: number | null;
+}
+
+export interface Cutaway {
+  source: string;
+  start: number;
+  end: number;
+}
+
+export interface AudioClip {
+  path: string;
+  at: number;
+  duration: number;
+  sourceStart?: number;
+  role: "voice" | "music" | "sfx";
+  volume?: number;
+}
+
+export interface Caption {
+  start: number;
+  end: number;
+  text: string;
+  pops?: readonly string[];
+  image?: string | null;
+}
+
+export interface CaptionStyle {
+  color?: string;
+  outlineColor?: string;
+  outline?: "none" | "stroke" | "shadow" | "box";
+  boxColor?: string;
+  sizePx?: number;
+  position?: "top" | "middle" | "bottom";
+  font?: string | null;
+  weight?: number | null;
+  accent?: string | null;
+  fontId?: string | null;
+  strokePct?: number | null;
+}
+
+export interface ExportBumper {
+  path: string;
+  duration?: number | null;
+}
+
+export interface HookText {
+  text: string;
+  start?: number;
+  duration: number;
+  image?: string | null;
+  accentWord?: string | null;
+  accent?: string | null;
+  sizePx?: number | null;
+  font?: string | null;
+  weight?: number | null;
+  fontId?: string | null;
+}
+
+export interface LogoImage {
+  path: string;
+  x?: number;
+  y?: number;
+  fullFrame?: boolean;
+}
+
+export interface SfxHits {
+  sound:
+    | "whoosh"
+    | "pop"
+    | "swoosh"
+    | "click"
+    | "ding"
+    | "chime"
+    | "buzz"
+    | "boom"
+    | "riser"
+    | "typing"
+    | "shutter"
+    | "coin"
+    | "file";
+  file?: string | null;
+  at: readonly number[];
+  gain?: number;
+  gains?: readonly number[] | null;
+  maxSec?: number | null;
+}
+
+export interface ExportFont {
+  id: string;
+  family: string;
+  weight?: number;
+  data?: readonly string[];
+  path?: string | null;
+}
+
+export interface TransitionMark {
+  at: number;
+  kind: string;
+  label?: string;
+}
+
+export interface FreezeMark {
+  at: number;
+  duration: number;
+  text?: string;
+}
+
+export interface StillClip {
+  path: string;
+  at: number;
+  duration: number;
+}
+
+export interface NleExportResult {
+  files: string[];
+  fps: string;
+  dropFrame: boolean;
+  warnings: string[];
 }
 
 export interface BrollResultInput {

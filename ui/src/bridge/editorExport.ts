@@ -1,5 +1,6 @@
 // Handing a clip to a desktop editor: CapCut drafts and Final Cut Pro / Premiere-style XML. The
 // timeline is the page's (lib/export builds and reviews it); the back end writes the files.
+import type { ExportTimeline } from "./commands.gen";
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
 
@@ -66,7 +67,7 @@ export interface NleExport {
 }
 
 export function exportNle(
-  timeline: object,
+  timeline: ExportTimeline,
   format: NleFormat,
   outPath: string,
 ): Promise<NleExport> {

@@ -2,6 +2,7 @@
 // raw frame pushes of card encoding, the font library, the sound packs and the editor exports.
 import { afterEach, describe, expect, it } from "vitest";
 import { cardsEncodeBegin, cardsEncodeFinish, cardsEncodePush, cardsEncodeRepeat } from "./cards";
+import type { ExportTimeline } from "./commands.gen";
 import { exportNle } from "./editorExport";
 import { fontLibClear, fontLibInstalled } from "./fonts";
 import { sfxLocalScan } from "./sounds";
@@ -58,6 +59,15 @@ describe("card encoding", () => {
   });
 });
 
+const nleTimeline: ExportTimeline = {
+  name: "a",
+  width: 320,
+  height: 180,
+  fps: 30,
+  sources: { s1: "/m/a.mp4" },
+  video: [{ source: "s1", start: 0, end: 1 }],
+};
+
 describe("libraries and exports", () => {
   it("checks the replies it relies on", async () => {
     shell(
@@ -74,11 +84,13 @@ describe("libraries and exports", () => {
     expect(await sfxLocalScan()).toEqual([
       { path: "/s/a.wav", name: "a", folder: "/s", ext: "wav", durationSec: null },
     ]);
-    expect((await exportNle({}, "fcpxml", "/o/a.fcpxml")).files).toEqual(["/o/a.fcpxml"]);
+    expect((await exportNle(nleTimeline, "fcpxml", "/o/a.fcpxml")).files).toEqual(["/o/a.fcpxml"]);
   });
 
   it("rejects a reply of the wrong shape as internal", async () => {
     shell(() => ({ files: "nope" }));
-    await expect(exportNle({}, "fcp7", "/o/a.xml")).rejects.toMatchObject({ code: "internal" });
+    await expect(exportNle(nleTimeline, "fcp7", "/o/a.xml")).rejects.toMatchObject({
+      code: "internal",
+    });
   });
 });

@@ -1,0 +1,42 @@
+#include "commands/export_commands.hpp"
+
+#include "commands/args.hpp"
+#include "core/breadcrumbs.hpp"
+#include "export/export_timeline.hpp"
+#include "export/nle_export.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <tuple>
+
+namespace zorvik::exports {
+namespace {
+
+namespace arg = commands::arg;
+
+struct NleExportArgs {
+  ExportTimeline timeline;
+  std::string format;
+  std::string out_path;
+  static constexpr auto fields() {
+    return std::tuple(
+        arg::object("timeline", &NleExportArgs::timeline, deserialize_export_timeline),
+        arg::text("format", &NleExportArgs::format),
+        arg::path("outPath", &NleExportArgs::out_path));
+  }
+};
+
+core::Result<NleExportResult> on_export_nle(const NleExportArgs& args) {
+  core::add_breadcrumb(
+      fmt::format("export_nle: {} clips as {}", args.timeline.video.size(), args.format));
+  return export_nle(args.timeline, args.format, args.out_path);
+}
+
+}  // namespace
+
+void register_export_commands(commands::CommandRegistry& registry) {
+  registry.add_long<NleExportArgs, NleExportResult>("export_nle", on_export_nle);
+}
+
+}  // namespace zorvik::exports
