@@ -521,26 +521,26 @@ export interface CommandReplies {
   screenrec_login_open: null;
   screenrec_login_state: LoginState;
   screenrec_profile_clear: null;
-  screenrec_record: unknown;
+  screenrec_record: RecordResult;
   screenrec_status: ScreenrecStatus;
   animation_style_export: null;
   animation_style_import: string;
-  animation_cutout_photo: unknown;
+  animation_cutout_photo: CutoutReply;
   animation_import_reference: ReferenceImport;
-  animation_mascot_picture: unknown;
+  animation_mascot_picture: MascotPictureReply;
   animation_read_source: string;
   animation_render: AnimationRenderResult;
   animation_snapshots: string[];
   animation_status: AnimationStatus;
-  cards_encode_begin: unknown;
-  cards_encode_cancel: unknown;
-  cards_encode_finish: unknown;
-  cards_encode_push: unknown;
-  cover_bake: unknown;
-  cover_frame: unknown;
-  cover_frames: unknown;
-  cover_reveal: unknown;
-  cover_save: unknown;
+  cards_encode_begin: CardEncodeStart;
+  cards_encode_cancel: null;
+  cards_encode_finish: CardEncodeDone;
+  cards_encode_push: number;
+  cover_bake: SavedFile;
+  cover_frame: string;
+  cover_frames: FrameResult[];
+  cover_reveal: null;
+  cover_save: SavedFile;
   reference_analyze: ReferenceAnalysis;
   reference_clips_dir: string;
   reference_speech_rate: SpeechRate;
@@ -2180,6 +2180,57 @@ export interface LoginState {
   hasProfile: boolean;
 }
 
+export interface RecordResult {
+  video: string;
+  timelinePath: string;
+  poster: string;
+  duration: number;
+  width: number;
+  height: number;
+  fps: number;
+  timeline: RecordingTimeline;
+}
+
+export interface RecordingTimeline {
+  version: number;
+  url: string;
+  layout: RecordLayout;
+  fps: number;
+  duration: number;
+  mode: "rehearsal" | "real";
+  steps: TimelineStep[];
+  echoedWrites: number;
+  framesReceived: number;
+  framesDuplicated: number;
+  recordedAt: string;
+}
+
+export interface RecordLayout {
+  kind: "desktop" | "mobile";
+  width: number;
+  height: number;
+  viewportW: number;
+  viewportH: number;
+  dpr: number;
+  screen: RectF;
+  chrome: RectF;
+  radius: number;
+}
+
+export interface TimelineStep {
+  index: number;
+  id?: string;
+  start: number;
+  end: number;
+  say: string;
+  action: "none" | "click" | "fill" | "press" | "scroll" | "navigate" | "wait";
+  speechMs: number;
+  speechEstimated: boolean;
+  targetCss?: RectF;
+  targetBox?: RectF;
+  url: string;
+}
+
 export interface ScreenrecStatus {
   browser: BrowserInfo | null;
   ffmpeg: boolean;
@@ -2190,9 +2241,23 @@ export interface BrowserInfo {
   kind: string;
 }
 
+export interface CutoutReply {
+  path: string;
+  cutoutPath: string | null;
+  error: string | null;
+  width: number;
+  height: number;
+}
+
 export interface ReferenceImport {
   path: string;
   relPath: string;
+}
+
+export interface MascotPictureReply {
+  path: string;
+  transparent: boolean;
+  cleared: number;
 }
 
 export interface RenderParams {
@@ -2224,6 +2289,29 @@ export interface AnimationRenderResult {
 export interface AnimationStatus {
   browser: BrowserInfo | null;
   ffmpeg: boolean;
+}
+
+export interface CardEncodeStart {
+  session: string | null;
+  path: string;
+  cached: boolean;
+}
+
+export interface CardEncodeDone {
+  path: string;
+  frames: number;
+  size: number;
+}
+
+export interface SavedFile {
+  path: string;
+  size: number;
+}
+
+export interface FrameResult {
+  t: number;
+  data?: string;
+  error?: string;
 }
 
 export interface ReferenceAnalysis {
