@@ -4,6 +4,7 @@
 #include "animation/render.hpp"
 
 #include "animation/sandbox/page_sandbox.hpp"
+#include "animation/sources.hpp"
 #include "screenrec/browser.hpp"
 
 #include "core/scoped_temp_folder.hpp"
@@ -269,6 +270,51 @@ TEST(AnimationSandbox, SwitchesSeeksAndPageTexts) {
   EXPECT_EQ(page.detail, "a\nb");
   EXPECT_STREQ(sandbox_error_to_app(SandboxError::browser("x")).code, "browser");
   EXPECT_EQ(sandbox_error_to_app(SandboxError::cancelled()).message, "ยกเลิกงานแล้ว");
+}
+
+}  // namespace
+}  // namespace zorvik::animation
+
+namespace zorvik::animation {
+namespace {
+
+TEST_F(AnimationRender, StoredSourcesAreReadBackWithinTheirLimits) {
+  fs::create_directories(animations());
+  std::ofstream(animations() / "intro-01.html") << std::string(kMaxSourceBytes, 'a');
+  std::ofstream(animations() / "big-01.html") << std::string(kMaxSourceBytes + 1, 'a');
+  std::ofstream(animations() / "latin-01.html") << "caf\xe9";
+  fs::create_symlink("/etc/hostname", animations() / "link-01.html");
+
+  const auto read = read_animation_source(project_.string(), "./animations/intro-01.html");
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->size(), kMaxSourceBytes);
+
+  struct Case {
+    std::string rel;
+    const char* code;
+    std::string message;
+  };
+  const std::string only = "อ่านได้เฉพาะไฟล์แอนิเมชันในโฟลเดอร์ animations/";
+  const Case cases[] = {
+      {"animations/big-01.html", "invalid_request", "ไฟล์แอนิเมชันใหญ่เกินไป"},
+      {"animations/gone-01.html", "not_found",
+       "ไม่พบไฟล์ animations/gone-01.html ไฟล์อาจถูกย้ายหรือลบไปแล้ว"},
+      {"animations/latin-01.html", "io", "อ่านโค้ดแอนิเมชัน ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์"},
+      {"animations/link-01.html", "io", "อ่านโค้ดแอนิเมชัน ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์"},
+      {"animations/abc.html", "invalid_request", only},
+      {"animations/intro_01.html", "invalid_request", only},
+      {"animations/Intro.HTML", "invalid_request", only},
+      {"animations/refs/x-01.html", "invalid_request", only},
+      {"cards/x-01.html", "invalid_request", only},
+      {"../p1/animations/intro-01.html", "invalid_request",
+       "path ไม่ถูกต้อง: ../p1/animations/intro-01.html"},
+  };
+  for (const auto& test : cases) {
+    const auto refused = read_animation_source(project_.string(), test.rel);
+    ASSERT_FALSE(refused) << test.rel;
+    EXPECT_STREQ(refused.error().code, test.code) << test.rel;
+    EXPECT_EQ(refused.error().message, test.message) << test.rel;
+  }
 }
 
 }  // namespace
