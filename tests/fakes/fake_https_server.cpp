@@ -470,6 +470,8 @@ std::optional<LoopbackReply> loopback_post(
     const std::vector<std::pair<std::string, std::string>>& headers) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(read_timeout);
+  // A large body on a busy machine can sit in the socket longer than the library's 5 s default.
+  client.set_write_timeout(read_timeout);
   httplib::Headers sent;
   for (const auto& [name, value] : headers) {
     sent.emplace(name, value);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 namespace zorvik::media {
@@ -37,9 +38,11 @@ TEST_F(CapabilitiesTest, AsksTheRealFfmpegForItsVersionFiltersAndEncoders) {
   for (const auto& run : fake().runs()) {
     asked.push_back(run.args);
   }
-  EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"-hide_banner", "-version"},
+  // The three questions run side by side, so they are recorded in whatever order they start.
+  std::ranges::sort(asked);
+  EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"-hide_banner", "-encoders"},
                                                           {"-hide_banner", "-filters"},
-                                                          {"-hide_banner", "-encoders"}}));
+                                                          {"-hide_banner", "-version"}}));
 }
 
 TEST_F(CapabilitiesTest, WithoutFfmpegNothingRunsAndNothingIsClaimed) {

@@ -116,7 +116,9 @@ TEST_F(VisualScanSourceTest, TimeoutIsNotRetriedAndWritesNothing) {
   ASSERT_FALSE(scan);
   EXPECT_STREQ(scan.error().code, "timeout");
   EXPECT_EQ(scan.error().message, "วิเคราะห์ภาพคลิปนานเกินไป จึงหยุดไว้");
-  EXPECT_EQ(fake().runs_of("ffmpeg").size(), before + 1);
+  // At most the one run: on a busy machine the time limit can end the child before it records
+  // itself, so only a second run would show a retry.
+  EXPECT_LE(fake().runs_of("ffmpeg").size(), before + 1);
   EXPECT_FALSE(fs::exists(clip.folder / "visual_scan.json"));
 
   EXPECT_STREQ(visual_scan_for(clip.project, "0123456789abcdef0123456789abcdef", core::CancelFlag())
