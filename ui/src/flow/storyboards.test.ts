@@ -159,6 +159,19 @@ describe("stories to storyboards through the simulated AI", () => {
         true,
       );
       expect(latest().status).toEqual({ text: "รอรีวิว Storyboard", tone: "purple" });
+
+      const scene = clips[0].scenes[0];
+      await flow.reviseScene("p1", clips[0].id, scene.id, "สั้นลงหน่อย");
+      const revise = Object.values(board.getView().jobs).find((job) => job.kind === "revise");
+      expect([revise?.status, revise?.error?.message]).toEqual(["done", undefined]);
+      const after = latest().clips[0].scenes.find((entry) => entry.id === scene.id)!;
+      expect(after.status).toBe("review");
+      expect(after.chat.map((entry) => entry.from)).toEqual([
+        ...scene.chat.map((entry) => entry.from),
+        "user",
+        "ai",
+      ]);
+      expect(store.state.history.p1?.undo.at(-1)?.label).toBe("AI แก้ฉากแล้ว");
     } finally {
       uninstallShell();
     }
