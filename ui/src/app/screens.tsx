@@ -81,6 +81,9 @@ const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
   footage: lazyScreen(() =>
     import("../screens/footage/FootageStep").then((module) => module.FootageStep),
   ),
+  storyboard: lazyScreen(() =>
+    import("../screens/board/StoryboardScreen").then((module) => module.StoryboardScreen),
+  ),
 };
 
 /** The screen of a wizard step. */

@@ -41,6 +41,7 @@ const commands: FakeAnswers[] = [
       "media_audio_stats",
       "media_cancel",
       "media_preview_frame",
+      "cover_frames",
       "media_build_dub",
       "media_write_srt",
       "color_lut_import",

@@ -235,6 +235,12 @@ export const mediaAnswers: FakeAnswers = {
   },
   media_cancel: ({ jobId }) => cancelJob(jobId),
   media_preview_frame: ({ t, width }) => previewFrame(t, width ?? 640),
+  // A drawn stand-in per frame: the page has no decoder of its own for the files.
+  cover_frames: ({ items, width }) =>
+    items.map((item) => {
+      const t = Number((item as { t?: unknown }).t) || 0;
+      return { t, data: previewFrame(t, width || 200) };
+    }),
   media_build_dub: ({ pieces, totalSec, outPath }) => ({
     outPath,
     duration: totalSec,

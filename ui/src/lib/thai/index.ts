@@ -105,5 +105,5 @@ export {
   subtitleLineChars,
 } from "./cues";
 export type { CueGroup, CueLayout, CueStyleOptions } from "./cues";
-export { pickKeywords } from "./keywords";
+export { pickKeywords, wordSalience } from "./keywords";
 export type { KeywordToken } from "./keywords";

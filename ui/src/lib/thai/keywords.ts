@@ -32,6 +32,15 @@ function autoScore(t: KeywordToken, stop: ReadonlySet<string>): number {
   return 0;
 }
 
+/** How much a word stands out for a pop-up or a sound: numbers 3, Latin words 2, long Thai 1. */
+export function wordSalience(text: string): number {
+  return autoScore({ text, start: 0, end: 0 }, DEFAULT_STOP_SET);
+}
+
+const DEFAULT_STOP_SET: ReadonlySet<string> = new Set(
+  DEFAULT_STOP_WORDS.map((w) => w.toLowerCase()),
+);
+
 /**
  * Picks pop-up words from timed tokens. With `keywords`, each keyword's first occurrence after
  * the avoid time (spaces ignored) is a candidate, earlier keywords ranking higher; without, every

@@ -1,0 +1,871 @@
+// The storyboard step: each clip of the project reviewed scene by scene before finishing. The
+// scene list (or the word editor), the preview of the scene or the whole clip, the settings of
+// the selected scene, and the timeline along the bottom. Scene moves, deletions and restores go
+// through the cut tools, so the clip is re-planned and each is one step of the project's history.
+import { type KeyboardEvent, useEffect, useMemo, useRef, useState } from "react";
+import { useNavigate, useSearchParams } from "react-router";
+import { assetUrl } from "../../bridge/assets";
+import { projectStepPath } from "../../app/paths";
+import { stepLabel } from "../../app/steps";
+import { thBoard } from "../../i18n/thBoard";
+import { planSpeech } from "../../lib/board/speech";
+import { clockSeconds } from "../../lib/board/timeline";
+import { clipBrollEntries, type BrollEntry } from "../../lib/broll/layers";
+import { moveScene, removeScene, restoreScene } from "../../lib/cut/edits";
+import type { CutRange, PlanSpeech, ScenePlan } from "../../lib/cut/types";
+import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/project/types";
+import type { PlaybackRange } from "../../lib/players/rangePlayer";
+import { useStore } from "../../store";
+import { Button, Pill } from "../../ui";
+import { ScenePlayer, type PlayerBroll, type PlayerRequest } from "../preview/ScenePlayer";
+import { latestJob, useBoardFlow } from "./flowAccess";
+import { Timeline } from "./Timeline";
+import { useCutTools } from "./useCutTools";
+import { WordEditor } from "./WordEditor";
+import "./storyboard.css";
+
+const T = thBoard.board;
+const PREF = "zorvik.pref.";
+
+function pref(key: string): boolean {
+  try {
+    return localStorage.getItem(PREF + key) === "1";
+  } catch {
+    return false;
+  }
+}
+function setPref(key: string, on: boolean): void {
+  try {
+    localStorage.setItem(PREF + key, on ? "1" : "0");
+  } catch {
+    // Preferences are a comfort; a full or blocked storage changes nothing else.
+  }
+}
+
+function plansOf(clip: Clip): ScenePlan[] {
+  const plans = clip.board?.plans;
+  return Array.isArray(plans)
+    ? (plans as ScenePlan[]).filter((p) => p && Array.isArray(p.ranges))
+    : [];
+}
+
+/** Which screen the route shows for a clip: the footage storyboard, or another kind. */
+function isFootageClip(project: Project, clip: Clip | undefined): boolean {
+  if (!clip) return !(project.storyMode === "music");
+  if (clip.voiceover) return false;
+  return true;
+}
+
+export function StoryboardScreen({ project, channel }: { project: Project; channel: Channel }) {
+  const [params] = useSearchParams();
+  const navigate = useNavigate();
+  const flow = useBoardFlow();
+  const wanted = params.get("clip");
+  const clip = project.clips.find((c) => c.id === wanted) ?? project.clips[0];
+
+  useEffect(() => {
+    void flow.openProject(project.id).catch(() => {});
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [project.id]);
+
+  if (!isFootageClip(project, clip)) {
+    return <p className="muted">{T.otherScreen}</p>;
+  }
+  if (!clip) {
+    return (
+      <div className="storyboard-empty card">
+        <p>{T.noClip}</p>
+        <Button variant="primary" onClick={() => navigate(projectStepPath(project.id, "story"))}>
+          {T.toStory}
+        </Button>
+      </div>
+    );
+  }
+  return <FootageStoryboard key={clip.id} project={project} channel={channel} clip={clip} />;
+}
+
+function useSpeech(projectId: string, project: Project): PlanSpeech | null {
+  const flow = useBoardFlow();
+  const [speech, setSpeech] = useState<PlanSpeech | null>(null);
+  const done = project.footage
+    .filter((f) => f.transcriptStatus === "done")
+    .map((f) => f.id)
+    .join(",");
+  useEffect(() => {
+    let live = true;
+    void flow.loadTranscripts(projectId).then(
+      (loaded) => live && setSpeech(planSpeech(loaded)),
+      () => live && setSpeech(null),
+    );
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [projectId, done]);
+  return speech;
+}
+
+function FootageStoryboard(props: { project: Project; channel: Channel; clip: Clip }) {
+  const { project, channel, clip } = props;
+  const navigate = useNavigate();
+  const flow = useBoardFlow();
+  const store = useStore();
+  const tools = useCutTools();
+  const speech = useSpeech(project.id, project);
+  const scenes = clip.scenes ?? [];
+  const plans = plansOf(clip);
+  const buildJob = latestJob(flow.jobs, project.id, "storyboard", clip.id);
+  const [ratio, setRatio] = useState<Ratio>(clip.ratios[0] ?? "9:16");
+  const [selected, setSelected] = useState<string | null>(
+    () => (scenes.find((s) => s.status !== "approved") ?? scenes[0])?.id ?? null,
+  );
+  const [mode, setMode] = useState<"scene" | "clip">("scene");
+  const [wordView, setWordView] = useState(() => pref("storyboard.textEdit"));
+  const [timelineHidden, setTimelineHidden] = useState(() => pref("storyboard.timelineCollapsed"));
+  const [clockAt, setClockAt] = useState<number | null>(null);
+  const [seek, setSeek] = useState<PlayerRequest | null>(null);
+  const [playFrom, setPlayFrom] = useState<PlayerRequest | null>(null);
+  const [jumpTo, setJumpTo] = useState<PlayerRequest | null>(null);
+  const counter = useRef(0);
+  const request = (t: number): PlayerRequest => ({ n: ++counter.current, t });
+  const busy = buildJob?.status === "running";
+  const canUndo = (store.state.history[project.id]?.undo.length ?? 0) > 0;
+
+  // The automatic b-roll pick of the flow runs whenever the clip has a board.
+  useEffect(() => {
+    if (clip.board) void flow.autoPickBroll(project.id, clip.id).catch(() => {});
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [clip.id, !!clip.board]);
+
+  if (scenes.length === 0) {
+    return (
+      <section className="storyboard" aria-label={T.title(clip.title)}>
+        <h2>{T.title(clip.title)}</h2>
+        {busy ? (
+          <p role="status">
+            {T.building}{" "}
+            <Button size="sm" onClick={() => buildJob && flow.cancel(buildJob.id)}>
+              {thBoard.story.cancel}
+            </Button>
+          </p>
+        ) : buildJob?.status === "error" ? (
+          <div role="alert">
+            <strong>{buildJob.error?.message}</strong>{" "}
+            <Button
+              size="sm"
+              onClick={() => void flow.buildStoryboards(project.id).catch(() => {})}
+            >
+              {thBoard.story.retry}
+            </Button>
+          </div>
+        ) : (
+          <div className="card">
+            <p>{T.noBoard}</p>
+            <Button
+              variant="primary"
+              onClick={() => void flow.buildStoryboards(project.id).catch(() => {})}
+            >
+              {T.build}
+            </Button>
+          </div>
+        )}
+      </section>
+    );
+  }
+
+  const approved = scenes.filter((s) => s.status === "approved").length;
+  const scene = scenes.find((s) => s.id === selected) ?? scenes[0]!;
+  const index = scenes.indexOf(scene);
+  const plan = plans.find((p) => p.sceneId === scene.id);
+  const hasRanges = plans.some((p) => p.ranges.length > 0);
+  const title = clip.title.length > 26 ? clip.title.replace("วันนี้", "").trim() : clip.title;
+
+  const setScene = (id: string, change: (s: DisplayScene) => DisplayScene) =>
+    store.updateProject(project.id, (p) => ({
+      ...p,
+      clips: p.clips.map((c) =>
+        c.id === clip.id ? { ...c, scenes: c.scenes.map((s) => (s.id === id ? change(s) : s)) } : c,
+      ),
+    }));
+
+  const approve = () => {
+    setScene(scene.id, (s) => ({ ...s, status: "approved" }));
+    for (let k = 1; k < scenes.length; k++) {
+      const next = scenes[(index + k) % scenes.length]!;
+      if (next.status !== "approved") {
+        setSelected(next.id);
+        return;
+      }
+    }
+  };
+
+  const arrange = (change: (c: Clip) => Clip, label: string, then?: () => void) =>
+    void tools.arrange(project.id, clip.id, change, label).then(then, () => {});
+
+  const urlOf = (source: string): string | null => {
+    const item = project.footage.find((f) => f.id === source);
+    return item?.media?.path ? assetUrl(item.media.path) : null;
+  };
+  const toPlayback = (ranges: readonly CutRange[]): PlaybackRange[] =>
+    ranges.flatMap((r) => {
+      const url = urlOf(r.source);
+      return url ? [{ url, start: r.start, end: r.end }] : [];
+    });
+  const whole = mode === "clip" && hasRanges;
+  const wholeRanges = toPlayback(plans.flatMap((p) => p.ranges));
+  const playRanges = whole ? wholeRanges : toPlayback(plan?.ranges ?? []);
+  const outStart = whole ? 0 : (plan?.outStart ?? 0);
+  const markers = whole
+    ? plans
+        .filter((p) => p.ranges.length > 0)
+        .map((p) => ({
+          id: p.sceneId,
+          label: scenes.find((s) => s.id === p.sceneId)?.kind ?? p.beat,
+          start: p.outStart,
+          end: p.outEnd,
+        }))
+    : [];
+  const slots: BrollEntry[] = clipBrollEntries(clip, project.footage);
+  const brollItems: PlayerBroll[] = slots.flatMap((slot) => {
+    const at = plans.find((p) => p.sceneId === slot.sceneId);
+    const path = slot.asset?.path;
+    if (!at || !path || slot.skip) return [];
+    if (!whole && slot.sceneId !== scene.id) return [];
+    return [
+      {
+        id: slot.id,
+        start: at.outStart + slot.offsetSec,
+        duration: slot.durationSec,
+        url: assetUrl(path),
+        ...(slot.asset?.fileStart !== undefined ? { fileStart: slot.asset.fileStart } : {}),
+        ...(slot.speed ? { speed: slot.speed } : {}),
+        ...(slot.matte ? { matte: true, zoom: slot.zoom } : {}),
+      },
+    ];
+  });
+  const playingScene =
+    whole && clockAt !== null
+      ? plans.find((p) => clockAt >= p.outStart && clockAt < p.outEnd)?.sceneId
+      : undefined;
+
+  const onMenuKey = (event: KeyboardEvent<HTMLButtonElement>, i: number) => {
+    if (!event.altKey || busy) return;
+    if (event.key === "ArrowUp" && i > 0) {
+      event.preventDefault();
+      arrange((c) => moveScene(c, scenes[i]!.id, { by: -1 }), T.movedUp(i + 1));
+    } else if (event.key === "ArrowDown" && i < scenes.length - 1) {
+      event.preventDefault();
+      arrange((c) => moveScene(c, scenes[i]!.id, { by: 1 }), T.movedDown(i + 1));
+    }
+  };
+
+  const sceneList = (
+    <ol className="sb-scenes">
+      {scenes.map((s, i) => {
+        const first = plans.find((p) => p.sceneId === s.id)?.ranges[0];
+        const poster = first
+          ? project.footage.find((f) => f.id === first.source)?.media?.poster
+          : undefined;
+        const board = clip.board?.scenes.find((b) => b.id === s.id);
+        const coldOf = board?.coldOpenOf
+          ? scenes.findIndex((x) => x.id === board.coldOpenOf) + 1
+          : undefined;
+        const isSelected = s.id === scene.id;
+        return (
+          <li
+            key={s.id}
+            className={`sb-scene card${isSelected ? " is-selected" : ""}`}
+            data-scene-id={s.id}
+          >
+            <button
+              type="button"
+              className="sb-scene__pick"
+              onClick={() => {
+                setSelected(s.id);
+                const p = plans.find((x) => x.sceneId === s.id);
+                if (whole && p) setJumpTo(request(p.outStart));
+              }}
+            >
+              <span
+                className="sb-scene__thumb"
+                style={
+                  poster
+                    ? { backgroundImage: `url("${assetUrl(poster)}")` }
+                    : { background: s.gradient as string }
+                }
+              />
+              <span className="sb-scene__body">
+                <Pill>{s.kind}</Pill>
+                {board?.coldOpenOf !== undefined && (
+                  <Pill tone="purple" title={T.coldTip}>
+                    {coldOf && coldOf > 0 ? T.coldFrom(coldOf) : T.coldOpen}
+                  </Pill>
+                )}
+                <span className="muted">
+                  {s.start}–{s.end}
+                </span>
+                {playingScene === s.id && <span className="sb-scene__now">{T.playingNow}</span>}
+                <span className={`sb-scene__status sb-scene__status--${s.status}`}>
+                  {s.status === "approved"
+                    ? T.approved
+                    : s.status === "revising"
+                      ? T.revising
+                      : T.review}
+                </span>
+                <span className="sb-scene__text">{s.text}</span>
+              </span>
+            </button>
+            {isSelected && (
+              <SceneMenu
+                number={i + 1}
+                count={scenes.length}
+                hook={i === 0}
+                disabled={busy}
+                onKey={(e) => onMenuKey(e, i)}
+                onUp={() => arrange((c) => moveScene(c, s.id, { by: -1 }), T.movedUp(i + 1))}
+                onDown={() => arrange((c) => moveScene(c, s.id, { by: 1 }), T.movedDown(i + 1))}
+                onDelete={() => {
+                  const next = scenes[i + 1] ?? scenes[i - 1];
+                  arrange(
+                    (c) => removeScene(c, s.id),
+                    T.deleted(i + 1),
+                    () => setSelected(next?.id ?? null),
+                  );
+                }}
+              />
+            )}
+          </li>
+        );
+      })}
+    </ol>
+  );
+
+  const removed = clip.board?.removed ?? [];
+  const canWords = !!speech && plans.some((p) => p.ranges.length > 0) && speech.phrases.length > 0;
+  const showWords = wordView && canWords;
+
+  return (
+    <section className="storyboard" aria-label={T.title(title)}>
+      <header className="sb-head">
+        <div>
+          <p className="muted">
+            {T.eyebrow(stepLabel(project, "storyboard"), approved, scenes.length)}
+          </p>
+          <h2>{T.title(title)}</h2>
+        </div>
+        <div className="sb-head__actions">
+          {clip.ratios.length > 1 && (
+            <select
+              className="field__input"
+              aria-label={T.ratio}
+              value={ratio}
+              onChange={(e) => setRatio(e.target.value as Ratio)}
+            >
+              {clip.ratios.map((r) => (
+                <option key={r}>{r}</option>
+              ))}
+            </select>
+          )}
+          <Button
+            disabled={approved === scenes.length}
+            onClick={() =>
+              store.updateProject(project.id, (p) => ({
+                ...p,
+                clips: p.clips.map((c) =>
+                  c.id === clip.id
+                    ? { ...c, scenes: c.scenes.map((s) => ({ ...s, status: "approved" as const })) }
+                    : c,
+                ),
+              }))
+            }
+          >
+            {T.approveAll}
+          </Button>
+          <Button
+            variant="primary"
+            onClick={() =>
+              navigate(
+                projectStepPath(project.id, "finish", `?clip=${encodeURIComponent(clip.id)}`),
+              )
+            }
+          >
+            {T.next}
+          </Button>
+        </div>
+      </header>
+      {project.clips.length > 1 && (
+        <nav className="sb-tabs">
+          {project.clips.map((c) => (
+            <button
+              key={c.id}
+              type="button"
+              className={`chip${c.id === clip.id ? " is-current" : ""}`}
+              aria-current={c.id === clip.id ? "page" : undefined}
+              onClick={() =>
+                navigate(
+                  projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(c.id)}`),
+                )
+              }
+            >
+              {c.title}
+            </button>
+          ))}
+        </nav>
+      )}
+      {buildJob?.status === "done" && buildJob.message ? (
+        <p className="muted">{buildJob.message}</p>
+      ) : (clip.board?.warnings ?? []).length > 0 ? (
+        <p className="muted">{clip.board!.warnings.join(" · ")}</p>
+      ) : null}
+      <Reshoots project={project} clip={clip} />
+
+      <div className="sb-columns">
+        <div className="sb-col sb-col--list">
+          {canWords && (
+            <label className="field">
+              <span className="field__label">{T.view}</span>
+              <select
+                className="field__input"
+                value={showWords ? "words" : "list"}
+                onChange={(e) => {
+                  const on = e.target.value === "words";
+                  setWordView(on);
+                  setPref("storyboard.textEdit", on);
+                }}
+              >
+                <option value="list">{T.viewList}</option>
+                <option value="words">{T.viewWords}</option>
+              </select>
+            </label>
+          )}
+          {showWords && speech ? (
+            <WordEditor
+              projectId={project.id}
+              channel={channel}
+              clip={clip}
+              speech={speech}
+              clock={whole ? clockAt : null}
+              onSeek={(t) => {
+                setMode("clip");
+                setSeek(request(t));
+              }}
+              onPlayFrom={(t) => {
+                setMode("clip");
+                setPlayFrom(request(t));
+              }}
+              setTightness={(t, label) => tools.set(project.id, clip.id, t, label)}
+              canUndo={canUndo}
+              onUndo={() => store.undo(project.id)}
+              disabled={busy}
+            />
+          ) : (
+            sceneList
+          )}
+          {removed.length > 0 && (
+            <details className="sb-removed">
+              <summary>{T.removedList(removed.length)}</summary>
+              <ul>
+                {removed.map((r) => (
+                  <li key={r.scene.id}>
+                    <Pill>{r.ui?.kind ?? r.scene.beat}</Pill> {r.ui?.text ?? r.scene.note ?? ""}{" "}
+                    <Button
+                      size="sm"
+                      disabled={busy}
+                      onClick={() =>
+                        arrange(
+                          (c) => restoreScene(c, r.scene.id),
+                          T.restored,
+                          () => setSelected(r.scene.id),
+                        )
+                      }
+                    >
+                      {T.restoreScene}
+                    </Button>
+                  </li>
+                ))}
+              </ul>
+            </details>
+          )}
+        </div>
+
+        <div className="sb-col sb-col--preview">
+          {hasRanges && (
+            <label className="field">
+              <span className="field__label">{T.previewMode}</span>
+              <select
+                className="field__input"
+                value={mode}
+                onChange={(e) => setMode(e.target.value as "scene" | "clip")}
+              >
+                <option value="scene">{T.thisScene}</option>
+                <option value="clip">{T.wholeClip}</option>
+              </select>
+            </label>
+          )}
+          <ScenePlayer
+            ranges={playRanges}
+            outStart={outStart}
+            ratio={ratio}
+            framing={scene.framing}
+            wholeClip={whole}
+            markers={markers}
+            broll={brollItems}
+            seek={seek}
+            jumpTo={jumpTo}
+            playFrom={playFrom}
+            onTime={setClockAt}
+          />
+        </div>
+
+        <div className="sb-col sb-col--settings">
+          <SceneSettings
+            project={project}
+            clip={clip}
+            scene={scene}
+            index={index}
+            slots={slots}
+            hasBoard={!!clip.board}
+            onScene={(change) => setScene(scene.id, change)}
+          />
+          <div className="sb-approve">
+            {scene.status === "approved" ? (
+              <Button
+                title={T.approvedTip}
+                onClick={() => setScene(scene.id, (s) => ({ ...s, status: "review" }))}
+              >
+                {T.approvedToggle}
+              </Button>
+            ) : (
+              <Button variant="primary" onClick={approve}>
+                {T.approve}
+              </Button>
+            )}
+            {approved === scenes.length && (
+              <Button
+                variant="ghost"
+                onClick={() =>
+                  navigate(
+                    projectStepPath(project.id, "finish", `?clip=${encodeURIComponent(clip.id)}`),
+                  )
+                }
+              >
+                {T.allDone}
+              </Button>
+            )}
+          </div>
+        </div>
+      </div>
+
+      {timelineHidden ? (
+        <button
+          type="button"
+          className="btn btn-sm sb-timeline-show"
+          onClick={() => {
+            setTimelineHidden(false);
+            setPref("storyboard.timelineCollapsed", false);
+          }}
+        >
+          {T.showTimeline}
+        </button>
+      ) : (
+        <Timeline
+          clip={clip}
+          selectedScene={scene.id}
+          onSelect={setSelected}
+          slots={slots}
+          musicName={null}
+          onSlotChange={(slot) =>
+            store.updateProject(project.id, (p) => ({
+              ...p,
+              clips: p.clips.map((c) =>
+                c.id === clip.id
+                  ? { ...c, broll: replaceSlot(clipBrollEntries(c, p.footage), slot) }
+                  : c,
+              ),
+            }))
+          }
+          onCollapse={() => {
+            setTimelineHidden(true);
+            setPref("storyboard.timelineCollapsed", true);
+          }}
+        />
+      )}
+    </section>
+  );
+}
+
+function replaceSlot(entries: readonly BrollEntry[], slot: BrollEntry): BrollEntry[] {
+  return entries.map((e) => (e.id === slot.id ? slot : e));
+}
+
+/** The picture suggestions of the board, hidden per project and clip when the creator says so. */
+function Reshoots({ project, clip }: { project: Project; clip: Clip }) {
+  const key = `storyboard.reshootsHidden.${project.id}.${clip.id}`;
+  const [hidden, setHidden] = useState(() => pref(key));
+  const list = (clip.board?.reshoots ?? []) as {
+    beat?: string;
+    note?: string;
+    optional?: boolean;
+  }[];
+  if (list.length === 0) return null;
+  if (hidden) {
+    return (
+      <button
+        type="button"
+        className="chip"
+        onClick={() => {
+          setHidden(false);
+          setPref(key, false);
+        }}
+      >
+        {T.picturesChip(list.length)}
+      </button>
+    );
+  }
+  const optional = list.every((r) => r.optional);
+  return (
+    <div className="sb-reshoots">
+      <strong>{optional ? T.picturesOptional : T.picturesMissing}</strong>
+      <ul>
+        {list.map((r, i) => (
+          <li key={i}>
+            {r.beat} — {r.note}
+          </li>
+        ))}
+      </ul>
+      <Button
+        size="sm"
+        variant="ghost"
+        onClick={() => {
+          setHidden(true);
+          setPref(key, true);
+        }}
+      >
+        {T.hide}
+      </Button>
+    </div>
+  );
+}
+
+/** The scene menu: move up or down, delete after asking; Alt+↑ / Alt+↓ on the button. */
+function SceneMenu(props: {
+  number: number;
+  count: number;
+  hook: boolean;
+  disabled: boolean;
+  onKey(e: KeyboardEvent<HTMLButtonElement>): void;
+  onUp(): void;
+  onDown(): void;
+  onDelete(): void;
+}) {
+  const [open, setOpen] = useState(false);
+  const [asking, setAsking] = useState(false);
+  return (
+    <div className="sb-menu">
+      <span className="muted">{T.sceneOf(props.number, props.count, props.hook)}</span>
+      <button
+        type="button"
+        className="btn btn-sm btn-ghost"
+        data-scene-menu=""
+        title={T.menu}
+        aria-label={T.menu}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        aria-keyshortcuts="Alt+ArrowUp Alt+ArrowDown"
+        onKeyDown={props.onKey}
+        onClick={() => {
+          setOpen((o) => !o);
+          setAsking(false);
+        }}
+      >
+        ⋯
+      </button>
+      {open && (
+        <div role="menu" className="sb-menu__list">
+          {asking ? (
+            <>
+              <p>{T.deleteConfirm(props.number)}</p>
+              <button
+                type="button"
+                role="menuitem"
+                className="btn btn-sm btn-danger"
+                disabled={props.disabled}
+                onClick={() => {
+                  setOpen(false);
+                  props.onDelete();
+                }}
+              >
+                {T.deleteScene}
+              </button>
+              <button
+                type="button"
+                role="menuitem"
+                className="btn btn-sm"
+                autoFocus
+                onClick={() => setAsking(false)}
+              >
+                {T.cancel}
+              </button>
+            </>
+          ) : (
+            <>
+              <button
+                type="button"
+                role="menuitem"
+                className="btn btn-sm btn-ghost"
+                disabled={props.disabled || props.number === 1}
+                onClick={() => {
+                  setOpen(false);
+                  props.onUp();
+                }}
+              >
+                {T.moveUp}
+              </button>
+              <button
+                type="button"
+                role="menuitem"
+                className="btn btn-sm btn-ghost"
+                disabled={props.disabled || props.number === props.count}
+                onClick={() => {
+                  setOpen(false);
+                  props.onDown();
+                }}
+              >
+                {T.moveDown}
+              </button>
+              {props.count > 1 && (
+                <button
+                  type="button"
+                  role="menuitem"
+                  className="btn btn-sm btn-ghost"
+                  disabled={props.disabled}
+                  onClick={() => setAsking(true)}
+                >
+                  {T.deleteAsk}
+                </button>
+              )}
+            </>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** The selected scene's settings: the revise chat and what the scene carries. */
+function SceneSettings(props: {
+  project: Project;
+  clip: Clip;
+  scene: DisplayScene;
+  index: number;
+  slots: readonly BrollEntry[];
+  hasBoard: boolean;
+  onScene(change: (s: DisplayScene) => DisplayScene): void;
+}) {
+  const { project, clip, scene } = props;
+  const flow = useBoardFlow();
+  const navigate = useNavigate();
+  const [text, setText] = useState("");
+  const revising = scene.status === "revising";
+  const own = props.slots.filter((s) => s.sceneId === scene.id && !s.skip);
+  const chosen = own.filter((s) => s.asset).length;
+  const brollOn = scene.options?.broll !== false;
+  const matteOn = own.some((s) => s.matte) || !!scene.options?.matte;
+  const option = (key: "subtitles" | "broll" | "zoom" | "matte", on: boolean) =>
+    props.onScene((s) => ({ ...s, options: { ...s.options, [key]: on } }));
+  const lengthSec = useMemo(
+    () => Math.max(0, clockSeconds(scene.end) - clockSeconds(scene.start)),
+    [scene.start, scene.end],
+  );
+  void lengthSec;
+
+  return (
+    <div className="sb-settings">
+      <section>
+        <h3>{T.reviseHeading}</h3>
+        <ul className="sb-chat">
+          {(scene.chat ?? []).map((m, i) => (
+            <li key={i}>
+              <strong>{m.from === "user" ? T.you : T.ai}</strong> {m.text}
+            </li>
+          ))}
+        </ul>
+        <form
+          onSubmit={(e) => {
+            e.preventDefault();
+            const instruction = text.trim();
+            if (!instruction || revising) return;
+            setText("");
+            void flow.reviseScene(project.id, clip.id, scene.id, instruction).catch(() => {});
+          }}
+        >
+          <input
+            className="field__input"
+            aria-label={T.reviseHeading}
+            placeholder={T.revisePlaceholder}
+            value={text}
+            disabled={revising}
+            onChange={(e) => setText(e.target.value)}
+          />
+          <Button type="submit" size="sm" disabled={revising || !text.trim()}>
+            {revising ? T.revisingNow : T.send}
+          </Button>
+        </form>
+      </section>
+      <section>
+        <h3>{T.contents}</h3>
+        <label className="switch">
+          <input
+            type="checkbox"
+            checked={scene.options?.subtitles !== false}
+            onChange={(e) => option("subtitles", e.target.checked)}
+          />{" "}
+          {T.subtitles}
+        </label>
+        <label className="switch">
+          <input
+            type="checkbox"
+            checked={brollOn}
+            onChange={(e) => option("broll", e.target.checked)}
+          />{" "}
+          {T.broll} <Pill tone="purple">{T.aiSuggests}</Pill>{" "}
+          <span className="muted">
+            {own.length > 0 ? T.brollChosen(chosen, own.length, !brollOn) : T.brollNone}
+          </span>
+        </label>
+        <label className="switch">
+          <input
+            type="checkbox"
+            checked={matteOn}
+            onChange={(e) => {
+              const on = e.target.checked;
+              option("matte", on);
+            }}
+          />{" "}
+          {T.matte}
+        </label>
+        <label className="switch">
+          <input
+            type="checkbox"
+            checked={scene.options?.zoom !== false}
+            onChange={(e) => option("zoom", e.target.checked)}
+          />{" "}
+          {T.zoom}
+        </label>
+        {props.index === 0 && (
+          <button
+            type="button"
+            className="link"
+            onClick={() =>
+              navigate(
+                projectStepPath(project.id, "finish", `?clip=${encodeURIComponent(clip.id)}`),
+              )
+            }
+          >
+            {T.hookAtFinish}
+          </button>
+        )}
+      </section>
+    </div>
+  );
+}

@@ -1,0 +1,125 @@
+// The word editor through the real store and cut tools: cutting words is one step of the
+// project's history and undo brings them back; selecting every word of a one-scene clip and
+// pressing Delete cuts nothing and says why.
+import { afterEach, describe, expect, it } from "vitest";
+import { useSyncExternalStore } from "react";
+import { createCutTools } from "../../lib/cut/tools";
+import { talk, transcript } from "../../lib/cut/testFixtures";
+import type { PlanSpeech } from "../../lib/cut/types";
+import type { Clip } from "../../lib/project/types";
+import { buildPhrases } from "../../lib/thai";
+import { ProjectStore } from "../../store/core";
+import { memoryBackend } from "../../store/backends";
+import { byText, click, draw, press } from "../../ui/testing";
+import { WordEditor } from "./WordEditor";
+
+const stores: ProjectStore[] = [];
+afterEach(async () => {
+  await Promise.all(stores.splice(0).map((s) => s.stop()));
+  document.body.innerHTML = "";
+});
+
+async function setUp(sentences: string[][]) {
+  const store = new ProjectStore({
+    inShell: false,
+    storage: null,
+    backend: memoryBackend(new Map()),
+  });
+  await store.start();
+  stores.push(store);
+  const words = talk(sentences);
+  const speech: PlanSpeech = {
+    transcripts: { v1: transcript(words, words.at(-1)!.end + 1) },
+    phrases: buildPhrases(words, "v1"),
+  };
+  const projectId = store.createProject(store.state.activeChannelId, "footage");
+  const clip = {
+    id: "clip-a",
+    storyOptionId: "a",
+    title: "ร้าน",
+    ratios: ["9:16"],
+    scenes: [],
+    tightness: { level: 1 },
+    board: {
+      scenes: speech.phrases.map((p, i) => ({
+        id: `s${i + 1}`,
+        beat: "POINT",
+        keepPhraseIds: [p.id],
+      })),
+      plans: [],
+      totalSec: 0,
+      warnings: [],
+    },
+  } as unknown as Clip;
+  store.updateProject(projectId, (p) => ({ ...p, clips: [clip] }), { history: false });
+  const tools = createCutTools({
+    updateProject: (id, change, options) => store.updateProject(id, change, options),
+    getProject: (id) => store.state.projects.find((p) => p.id === id),
+    getChannel: (p) => store.channelById(p.channelId),
+    speech: () => speech,
+    runJob: (_k, _l, _p, work) => work({}),
+    trimStep: () => Promise.reject(new Error("no")),
+    smoothStep: () => Promise.reject(new Error("no")),
+  });
+  // Plan the board once, as building the storyboard does.
+  await tools.arrange(projectId, "clip-a", (c) => c);
+  store.updateProject(projectId, (p) => p, { history: false });
+
+  function Editor() {
+    const view = useSyncExternalStore(store.subscribe, store.getView);
+    const project = view.state.projects.find((p) => p.id === projectId)!;
+    const current = project.clips[0]!;
+    return (
+      <WordEditor
+        projectId={projectId}
+        channel={store.channelById(project.channelId) ?? null}
+        clip={current}
+        speech={speech}
+        clock={null}
+        onSeek={() => {}}
+        onPlayFrom={() => {}}
+        setTightness={(t, label) => tools.set(projectId, "clip-a", t, label)}
+        canUndo={(view.state.history[projectId]?.undo.length ?? 0) > 0}
+        onUndo={() => store.undo(projectId)}
+      />
+    );
+  }
+  const drawn = await draw(<Editor />);
+  const word = (text: string) => byText(drawn.container, "button.te-word", text);
+  const area = drawn.container.querySelector(".word-editor__words")!;
+  return { store, projectId, drawn, word, area };
+}
+
+describe("word editor", () => {
+  it("cuts selected words as one history step and undo restores them", async () => {
+    const { word, area, drawn, store, projectId } = await setUp([
+      ["สวัสดี", "ครับ", "วันนี้"],
+      ["มา", "ดู", "ร้าน"],
+    ]);
+    await click(word("ครับ"));
+    await press(area, "ArrowRight", { shiftKey: true });
+    await press(area, "Delete");
+    expect(word("ครับ").dataset.cut).toBe("manual");
+    expect(word("วันนี้").dataset.cut).toBe("manual");
+    expect(drawn.container.querySelector("[role=status]")?.textContent).toContain(
+      "✓ ลบ “ครับวันนี้” แล้ว (0.8 วิ) · คลิปยาว",
+    );
+    expect(store.state.history[projectId]?.undo.at(-1)?.label).toBe("ลบ “ครับวันนี้” แล้ว");
+    await click(byText(drawn.container, "button", "เลิกทำ"));
+    expect(word("ครับ").dataset.cut).toBeUndefined();
+    expect(store.state.projects[0]!.clips[0]!.tightness?.manual).toBeUndefined();
+  });
+
+  it("selecting every word of a one-scene clip and pressing Delete cuts nothing and warns", async () => {
+    const { word, area, drawn, store } = await setUp([["สวัสดี", "ครับ", "วันนี้"]]);
+    await click(word("สวัสดี"));
+    await press(area, "ArrowRight", { shiftKey: true });
+    await press(area, "ArrowRight", { shiftKey: true });
+    await press(area, "Delete");
+    expect(drawn.container.querySelector("[role=status]")?.textContent).toBe(
+      "ลบทุกคำในฉาก 1 ไม่ได้ · ถ้าไม่อยากได้ทั้งฉาก ให้ลบฉากที่รายการฉาก",
+    );
+    expect(drawn.container.querySelectorAll("[data-cut]")).toHaveLength(0);
+    expect(store.state.projects[0]!.clips[0]!.tightness?.manual).toBeUndefined();
+  });
+});

@@ -1,0 +1,535 @@
+// The scene player of the storyboard: one scene or the whole clip of a talking-head edit played
+// from its cut ranges on two video elements, with its zoom, b-roll cut-aways, sound effects,
+// music, captions, a seek bar with scene markers, and the tap that picks a zoom point. Playback
+// runs on animation frames; the screen hears about it at most every 66 ms.
+import {
+  type CSSProperties,
+  type KeyboardEvent,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
+import { clock } from "../../lib/cut/replan";
+import { thBoard } from "../../i18n/thBoard";
+import { playbackRate, sourcePosition, type BrollSpeed } from "../../lib/broll/layers";
+import type { Ratio } from "../../lib/project/types";
+import { type PlaybackRange, RangePlayer } from "../../lib/players/rangePlayer";
+import {
+  markerShares,
+  musicNeedsSeek,
+  pickPoint,
+  playerFrame,
+  PublishGate,
+  seekKey,
+  soundsToStart,
+} from "../../lib/players/rules";
+import { matteLabel, type MatteState } from "../../lib/players/matteQueue";
+import "./players.css";
+
+const T = thBoard.player;
+
+/** A request from the screen; a new counter fires it again even with the same time. */
+export interface PlayerRequest {
+  n: number;
+  t?: number;
+}
+
+export interface PlayerMarker {
+  id: string;
+  label: string;
+  start: number;
+  end: number;
+}
+
+/** A b-roll cut-away: output time, its file, and where in the file it starts. */
+export interface PlayerBroll {
+  id: string;
+  start: number;
+  duration: number;
+  url: string;
+  fileStart?: number;
+  speed?: BrollSpeed;
+  matte?: boolean;
+  zoom?: number;
+  /** A ready matte preview plays from 0 at normal speed. */
+  prepared?: boolean;
+}
+
+export interface PlayerSound {
+  id: string;
+  t: number;
+  gain: number;
+  durationSec?: number;
+  url: string;
+  lead?: number;
+}
+
+export interface PlayerMusic {
+  url: string;
+  name: string;
+  songSec?: number;
+  gainAt(t: number): number;
+}
+
+export interface ScenePlayerProps {
+  ranges: readonly PlaybackRange[];
+  outStart?: number;
+  ratio: Ratio;
+  framing?: string;
+  wholeClip?: boolean;
+  label?: string;
+  maxWidth?: number;
+  markers?: readonly PlayerMarker[];
+  broll?: readonly PlayerBroll[];
+  matte?: ReadonlyMap<string, MatteState>;
+  sounds?: readonly PlayerSound[];
+  music?: PlayerMusic | null;
+  /** The picture's zoom at an output time: a scale and origin (fractions). */
+  zoomAt?: (t: number) => { scale: number; x: number; y: number } | null;
+  /** A caption drawer: its key changes when the cue or highlighted word does. */
+  captionAt?: (t: number) => { key: string; draw(canvas: HTMLCanvasElement): void } | null;
+  seek?: PlayerRequest | null;
+  jumpTo?: PlayerRequest | null;
+  playFrom?: PlayerRequest | null;
+  play?: PlayerRequest | null;
+  pick?: { at: number; label?: string; point?: { x: number; y: number } | null;
+    onPick(p: { x: number; y: number }): void; onCancel(): void } | null; // prettier-ignore
+  onTime?(t: number): void;
+  onMarker?(index: number): void;
+  /** Status lines under the bar (proxy state, matte summary). */
+  footer?: React.ReactNode;
+  disabled?: boolean;
+}
+
+export function ScenePlayer(props: ScenePlayerProps) {
+  const { ranges, outStart = 0, ratio, wholeClip = false } = props;
+  const aRef = useRef<HTMLVideoElement>(null);
+  const bRef = useRef<HTMLVideoElement>(null);
+  const picRef = useRef<HTMLDivElement>(null);
+  const capRef = useRef<HTMLCanvasElement>(null);
+  const brollRefs = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
+  const musicRef = useRef<HTMLAudioElement>(null);
+  const rootRef = useRef<HTMLDivElement>(null);
+  const playerRef = useRef<RangePlayer | null>(null);
+  const [active, setActive] = useState<0 | 1>(0);
+  const [playing, setPlaying] = useState(false);
+  const [time, setTime] = useState(outStart);
+  const [brollShown, setBrollShown] = useState<number>(-1);
+  const latest = useRef(props);
+  latest.current = props;
+  const gate = useRef(new PublishGate());
+  const frame = useRef(0);
+  const capKey = useRef<string | null>(null);
+  const sfx = useRef<{ prev: number; restart: boolean; playing: Map<string, HTMLAudioElement> }>({
+    prev: 0,
+    restart: true,
+    playing: new Map(),
+  });
+  const musicPrev = useRef<number | null>(null);
+
+  const duration = useMemo(
+    () => ranges.reduce((s, r) => s + Math.max(0, r.end - r.start), 0),
+    [ranges],
+  );
+  const size = playerFrame(ratio, "scene", props.maxWidth);
+  const contained = props.framing !== undefined && props.framing !== "face";
+
+  // One player for the life of the component.
+  useEffect(() => {
+    const a = aRef.current;
+    const b = bRef.current;
+    if (!a || !b) return;
+    const player = new RangePlayer(a, b, {
+      onSwap: (slot) => {
+        setActive(slot);
+        if (rootRef.current) rootRef.current.dataset.swaps = String(player.swaps);
+      },
+      onEnd: () => stop(),
+      onPlayRefused: () => stop(),
+    });
+    playerRef.current = player;
+    return () => {
+      player.dispose();
+      playerRef.current = null;
+      cancelAnimationFrame(frame.current);
+      stopSounds();
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  // A new range list: a new plan goes to its start paused; while stopped the same plan reloads
+  // at the current time (a proxy arriving); while playing it takes over from the next range.
+  const planKey = `${outStart}|${ranges.length ? ranges[0]!.start : ""}|${duration.toFixed(3)}`;
+  const lastPlan = useRef<string | null>(null);
+  useEffect(() => {
+    const player = playerRef.current;
+    if (!player) return;
+    const samePlan = lastPlan.current === planKey;
+    lastPlan.current = planKey;
+    const at = player.time;
+    player.setRanges(ranges, outStart);
+    if (!samePlan) {
+      stop();
+      if (ranges.length) player.load(0, 0, false);
+      publish(outStart, true);
+      return;
+    }
+    if (!player.playing && ranges.length) player.seek(at - outStart, false);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ranges, outStart, planKey]);
+
+  // Requests from the screen.
+  useEffect(() => {
+    if (props.seek) goTo(props.seek.t ?? outStart, false, 0.05);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.seek?.n]);
+  useEffect(() => {
+    if (props.jumpTo) goTo(props.jumpTo.t ?? outStart, playerRef.current?.playing ?? false);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.jumpTo?.n]);
+  useEffect(() => {
+    if (props.playFrom) goTo(props.playFrom.t ?? outStart, true);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.playFrom?.n]);
+  useEffect(() => {
+    if (props.play) start();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.play?.n]);
+
+  function goTo(t: number, play: boolean, after = 0) {
+    const player = playerRef.current;
+    if (!player || ranges.length === 0) return;
+    const rel = Math.min(Math.max(0, t - outStart + after), Math.max(0, duration - 0.05));
+    player.seek(rel, play);
+    sfx.current.restart = true;
+    if (play) run();
+    else {
+      setPlaying(false);
+      stopSounds();
+      musicRef.current?.pause();
+    }
+    publish(outStart + rel, true);
+    layers(outStart + rel);
+  }
+
+  function start() {
+    const player = playerRef.current;
+    if (!player || ranges.length === 0 || latest.current.disabled) return;
+    if (player.time - outStart >= duration - 0.05) player.load(0, 0, false);
+    player.play();
+    sfx.current.restart = true;
+    musicPrev.current = null;
+    run();
+  }
+
+  function stop() {
+    playerRef.current?.pause();
+    cancelAnimationFrame(frame.current);
+    setPlaying(false);
+    stopSounds();
+    musicRef.current?.pause();
+    for (const r of brollRefs) r.current?.pause();
+  }
+
+  function run() {
+    setPlaying(true);
+    cancelAnimationFrame(frame.current);
+    const step = () => {
+      const player = playerRef.current;
+      if (!player) return;
+      const t = player.tick();
+      layers(t);
+      sounds(t, player.playing);
+      music(t, player.playing);
+      // The last frame always reaches the screen, whatever the 66 ms rule says.
+      publish(t, !player.playing);
+      if (player.playing) frame.current = requestAnimationFrame(step);
+      else setPlaying(false);
+    };
+    frame.current = requestAnimationFrame(step);
+  }
+
+  /** The screen hears the time and the marker at most every 66 ms unless they change. */
+  function publish(t: number, force: boolean) {
+    const p = latest.current;
+    const player = playerRef.current;
+    const markers = p.markers ?? [];
+    const marker = markerAt(markers, t);
+    const cue = capKey.current ?? "";
+    const key = `${player?.index ?? 0}|${cue}|${brollIndex(p.broll ?? [], t)}|${marker}`;
+    if (force) gate.current.reset();
+    if (!gate.current.due(key, performance.now())) return;
+    setTime(t);
+    if (rootRef.current) rootRef.current.dataset.time = t.toFixed(3);
+    p.onTime?.(t);
+    p.onMarker?.(marker);
+  }
+
+  /** Zoom, captions and b-roll follow every frame. */
+  function layers(t: number) {
+    const p = latest.current;
+    const pic = picRef.current;
+    if (pic) {
+      const z = p.zoomAt?.(t);
+      pic.style.transform = z && z.scale > 1.0005 ? `scale(${z.scale})` : "";
+      pic.style.transformOrigin = z ? `${z.x * 100}% ${z.y * 100}%` : "";
+    }
+    const canvas = capRef.current;
+    if (canvas) {
+      const cap = p.captionAt?.(t) ?? null;
+      const key = cap?.key ?? null;
+      if (key !== capKey.current) {
+        capKey.current = key;
+        const ctx = canvas.getContext("2d");
+        ctx?.clearRect(0, 0, canvas.width, canvas.height);
+        cap?.draw(canvas);
+      }
+    }
+    const items = p.broll ?? [];
+    const i = brollIndex(items, t);
+    setBrollShown((old) => (old === i ? old : i));
+    for (let k = 0; k < items.length; k++) {
+      const item = items[k]!;
+      const el = brollRefs[k % 2]!.current;
+      if (!el) continue;
+      const near = k === i || (k === i + 1 && item.start - t <= 1 && item.start >= t);
+      if (!near) continue;
+      if (el.dataset.url !== item.url) {
+        el.dataset.url = item.url;
+        el.src = item.url;
+      }
+      const into = Math.max(0, t - item.start);
+      const rate = item.prepared ? 1 : playbackRate(item.speed, into, item.duration);
+      const pos = item.prepared
+        ? into
+        : (item.fileStart ?? 0) + sourcePosition(item.speed, into, item.duration);
+      if (el.playbackRate !== rate) el.playbackRate = rate;
+      const live = k === i && playerRef.current?.playing;
+      const off = Math.abs(el.currentTime - pos);
+      if (off > (live ? 0.25 : 0.1)) el.currentTime = pos;
+      if (live && el.paused) void el.play().catch(() => {});
+      if (!live && !el.paused) el.pause();
+    }
+  }
+
+  function sounds(t: number, live: boolean) {
+    const state = sfx.current;
+    const hits = latest.current.sounds ?? [];
+    if (!live) {
+      stopSounds();
+      return;
+    }
+    const plan = soundsToStart(hits, state.prev, t, state.restart);
+    state.restart = false;
+    state.prev = t;
+    if (plan.stopAll) stopSounds();
+    for (const s of plan.start) {
+      const hit = hits.find((h) => h.id === s.id);
+      if (!hit) continue;
+      const audio = new Audio(hit.url);
+      audio.volume = s.gain;
+      audio.currentTime = s.offset;
+      void audio.play().catch(() => {});
+      state.playing.set(s.id, audio);
+      audio.onended = () => state.playing.delete(s.id);
+    }
+  }
+
+  function stopSounds() {
+    for (const a of sfx.current.playing.values()) a.pause();
+    sfx.current.playing.clear();
+  }
+
+  function music(t: number, live: boolean) {
+    const m = latest.current.music;
+    const el = musicRef.current;
+    if (!m || !el) return;
+    if (!live) {
+      el.pause();
+      return;
+    }
+    el.volume = Math.min(1, Math.max(0, m.gainAt(t)));
+    const song = m.songSec && m.songSec > 0 ? m.songSec : el.duration;
+    const target = song > 0 && Number.isFinite(song) ? ((t % song) + song) % song : Math.max(0, t);
+    const jumped = musicPrev.current === null ? Infinity : t - musicPrev.current;
+    musicPrev.current = t;
+    if (
+      musicNeedsSeek({
+        paused: el.paused,
+        jumped,
+        elementTime: el.currentTime,
+        target,
+        songSec: Number.isFinite(song) ? song : 0,
+      })
+    ) {
+      el.currentTime = target;
+    }
+    if (el.paused) void el.play().catch(() => {});
+  }
+
+  const markers = props.markers ?? [];
+  const markerIndex = markerAt(markers, time);
+  const total = outStart + duration;
+  const onBarKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    const next = seekKey(
+      event.key,
+      event.shiftKey,
+      time - outStart,
+      duration,
+      markers.map((m) => ({ start: m.start - outStart })),
+    );
+    if (next === null) return;
+    event.preventDefault();
+    goTo(outStart + next, playerRef.current?.playing ?? false);
+  };
+  const pick = props.pick;
+  const shown = brollShown >= 0 ? (props.broll ?? [])[brollShown] : undefined;
+  const style: CSSProperties = {
+    width: size.width,
+    aspectRatio: size.aspect,
+    borderRadius: size.radius,
+  };
+
+  return (
+    <div className="scene-player" ref={rootRef} data-swaps="0" data-time={outStart.toFixed(3)}>
+      <div className="scene-player__frame" style={style}>
+        <div className="scene-player__picture" ref={picRef}>
+          {([aRef, bRef] as const).map((ref, slot) => (
+            <video
+              key={slot}
+              ref={ref}
+              className="scene-player__video"
+              data-slot={slot}
+              playsInline
+              preload="auto"
+              hidden={active !== slot}
+              style={{ objectFit: contained ? "contain" : "cover" }}
+            />
+          ))}
+        </div>
+        {brollRefs.map((ref, k) => (
+          <video
+            key={`b${k}`}
+            ref={ref}
+            className="scene-player__broll"
+            muted
+            playsInline
+            preload="auto"
+            hidden={!shown || brollShown % 2 !== k}
+            style={
+              shown?.matte && !shown.prepared ? { transform: `scale(${shown.zoom ?? 1.15})` } : {}
+            }
+          />
+        ))}
+        {shown && (
+          <span className="scene-player__tag">
+            {T.broll}
+            {shown.matte ? ` · ${matteLabel(props.matte?.get(shown.id))}` : ""}
+          </span>
+        )}
+        <canvas ref={capRef} className="scene-player__captions" width={540} height={960} />
+        {props.music && <audio ref={musicRef} src={props.music.url} loop preload="auto" />}
+        {pick && (
+          <button
+            type="button"
+            className="scene-player__pick"
+            aria-label={pick.label ? T.pickLabel(pick.label) : T.pickDefault}
+            onClick={(event) =>
+              pick.onPick(
+                pickPoint(
+                  event.clientX,
+                  event.clientY,
+                  event.currentTarget.getBoundingClientRect(),
+                ),
+              )
+            }
+            onKeyDown={(event) => {
+              if (event.key === "Escape") {
+                event.preventDefault();
+                pick.onCancel();
+              }
+            }}
+            autoFocus
+          >
+            <span className="scene-player__pick-caption">{pick.label ?? T.pickCaptionDefault}</span>
+            {pick.point && (
+              <span
+                className="scene-player__pick-point"
+                style={{ left: `${pick.point.x * 100}%`, top: `${pick.point.y * 100}%` }}
+              />
+            )}
+          </button>
+        )}
+      </div>
+      <div className="scene-player__controls">
+        <button
+          type="button"
+          className="btn btn-sm btn-primary"
+          disabled={props.disabled || ranges.length === 0}
+          onClick={() => (playing ? stop() : start())}
+        >
+          {playing ? (wholeClip ? T.stopClip : T.stopScene) : wholeClip ? T.playClip : T.playScene}
+        </button>
+        {markers.length > 1 && (
+          <div className="scene-player__markers">
+            {markers.map((m, i) => {
+              const share = markerShares(markers)[i]!;
+              return (
+                <button
+                  key={m.id}
+                  type="button"
+                  className={i === markerIndex ? "is-current" : undefined}
+                  style={{ flexGrow: share }}
+                  title={`${m.label} · ${clock(m.start)}`}
+                  aria-label={T.sceneButton(m.label, clock(m.start))}
+                  onClick={() => goTo(m.start, playerRef.current?.playing ?? false)}
+                />
+              );
+            })}
+          </div>
+        )}
+        <input
+          type="range"
+          className="scene-player__bar"
+          min={0}
+          max={Math.max(0.1, Math.round(duration * 10) / 10)}
+          step={0.1}
+          value={Math.round((time - outStart) * 10) / 10}
+          aria-label={props.label ?? (wholeClip ? T.playClip : T.playScene)}
+          aria-valuetext={
+            T.seekValue(clock(time), clock(total)) +
+            (markerIndex >= 0 ? T.seekScene(markers[markerIndex]!.label) : "")
+          }
+          onChange={(event) => goTo(outStart + Number(event.target.value), false)}
+          onKeyDown={onBarKey}
+        />
+        <div className="scene-player__time">
+          {clock(time)} / {clock(total)}
+        </div>
+        {wholeClip && (
+          <div className="scene-player__music muted">
+            {props.music ? (
+              <span title={T.musicTip}>{T.music(props.music.name.replace(/\.[^.]+$/, ""))}</span>
+            ) : (
+              T.noMusic
+            )}
+          </div>
+        )}
+        {props.footer}
+      </div>
+    </div>
+  );
+}
+
+function markerAt(markers: readonly PlayerMarker[], t: number): number {
+  for (let i = 0; i < markers.length; i++) {
+    const m = markers[i]!;
+    if (m.start - 0.001 <= t && t < m.end - 0.001) return i;
+  }
+  return -1;
+}
+
+function brollIndex(items: readonly PlayerBroll[], t: number): number {
+  return items.findIndex((b) => t >= b.start && t < b.start + b.duration);
+}

@@ -1,0 +1,251 @@
+// The brief card of the story and footage steps: what the clip is about, its kind and its length,
+// told to the AI before it proposes. Collapsed it is one line; open it edits the brief in place.
+import { useState } from "react";
+import { useNavigate } from "react-router";
+import { projectStepPath } from "../../app/paths";
+import { thBoard } from "../../i18n/thBoard";
+import { briefHeadline, suggestLength } from "../../lib/board/story";
+import { clock } from "../../lib/cut/replan";
+import type { Channel, LengthPreset, Project } from "../../lib/project/types";
+import { setBriefLength } from "../../lib/story/storyStep";
+import { cutToLimit } from "../../lib/thai/graphemes";
+import { useStore } from "../../store";
+import { Button, ToggleChip } from "../../ui";
+
+const T = thBoard.brief;
+const BUILT_IN_KINDS = ["howto", "story", "review", "news", "fun"] as const;
+const LENGTHS: LengthPreset[] = [15, 30, 60, 90, "custom", "auto"];
+
+interface ClipKind {
+  id: string;
+  label: string;
+}
+
+function channelKinds(channel: Channel): ClipKind[] {
+  const list = (channel as { clipKinds?: unknown }).clipKinds;
+  return Array.isArray(list)
+    ? list.filter((k): k is ClipKind => typeof k?.id === "string" && typeof k?.label === "string")
+    : [];
+}
+
+export function BriefCard(props: {
+  project: Project;
+  channel: Channel;
+  open: boolean;
+  onToggle?(): void;
+  onPropose?(): void;
+  proposing?: boolean;
+}) {
+  const { project, channel } = props;
+  const { updateProject, updateChannel } = useStore();
+  const navigate = useNavigate();
+  const [adding, setAdding] = useState<string | null>(null);
+  const brief = project.brief;
+  const kind = (brief as { kind?: string }).kind;
+  const lengthText =
+    brief.lengthPreset === "auto"
+      ? T.auto
+      : T.sec(brief.lengthPreset === "custom" ? brief.customLengthSec : brief.lengthPreset);
+
+  if (!props.open) {
+    return (
+      <button type="button" className="brief-card brief-card--line" onClick={props.onToggle}>
+        {T.collapsed(briefHeadline(project), lengthText)}
+      </button>
+    );
+  }
+
+  const setBrief = (change: Record<string, unknown>) =>
+    updateProject(project.id, (p) => ({ ...p, brief: { ...p.brief, ...change } }));
+  const kinds = channelKinds(channel);
+  const chooseKind = (id: string, label?: string) => {
+    if (kind === id) {
+      updateProject(project.id, (p) => {
+        const {
+          kind: _k,
+          kindLabel: _l,
+          ...rest
+        } = p.brief as typeof p.brief & {
+          kind?: string;
+          kindLabel?: string;
+        };
+        return { ...p, brief: rest as typeof p.brief };
+      });
+    } else setBrief(label ? { kind: id, kindLabel: label } : { kind: id });
+  };
+  const saveKind = () => {
+    const label = cutToLimit((adding ?? "").trim(), 60);
+    setAdding(null);
+    if (!label) return;
+    let found = kinds.find((k) => k.label === label);
+    if (!found) {
+      found = { id: `ck${Date.now().toString(36)}`, label };
+      const added = found;
+      updateChannel(channel.id, (c) => ({ ...c, clipKinds: [...channelKinds(c), added] }));
+    }
+    setBrief({ kind: `custom:${found.id}`, kindLabel: found.label });
+  };
+  const suggestion = suggestLength(project.footage);
+  const numeric =
+    brief.lengthPreset === "custom"
+      ? brief.customLengthSec
+      : typeof brief.lengthPreset === "number"
+        ? brief.lengthPreset
+        : null;
+  const hasScript = project.script.some((line) => line.text.trim() !== "");
+
+  return (
+    <div className="brief-card card">
+      <h3>
+        {T.heading} <span className="muted">{T.optional}</span>
+      </h3>
+      <label className="field">
+        <span className="field__label">{T.topic}</span>
+        <textarea
+          className="field__input"
+          rows={2}
+          placeholder={T.topicPlaceholder}
+          value={brief.topic}
+          onChange={(event) => setBrief({ topic: event.target.value })}
+        />
+      </label>
+      <div className="brief-card__kinds" role="group">
+        {kinds.map((k) => (
+          <span key={k.id} className="brief-card__kind">
+            <ToggleChip
+              pressed={kind === `custom:${k.id}`}
+              onClick={() => chooseKind(`custom:${k.id}`, k.label)}
+            >
+              {k.label}
+            </ToggleChip>
+            <button
+              type="button"
+              className="brief-card__remove"
+              aria-label={T.removeKind(k.label)}
+              onClick={() =>
+                updateChannel(channel.id, (c) => ({
+                  ...c,
+                  clipKinds: channelKinds(c).filter((x) => x.id !== k.id),
+                }))
+              }
+            >
+              ×
+            </button>
+          </span>
+        ))}
+        {BUILT_IN_KINDS.map((id) => (
+          <ToggleChip key={id} pressed={kind === id} onClick={() => chooseKind(id)}>
+            {T.kinds[id]}
+          </ToggleChip>
+        ))}
+        {adding === null ? (
+          <Button size="sm" variant="ghost" onClick={() => setAdding("")}>
+            {T.addKind}
+          </Button>
+        ) : (
+          <span className="brief-card__add">
+            <input
+              className="field__input"
+              autoFocus
+              maxLength={60}
+              placeholder={T.kindPlaceholder}
+              value={adding}
+              onChange={(event) => setAdding(event.target.value)}
+              onKeyDown={(event) => {
+                if (event.key === "Escape") setAdding(null);
+                if (event.key === "Enter") {
+                  event.preventDefault();
+                  saveKind();
+                }
+              }}
+            />
+            <Button size="sm" onClick={saveKind}>
+              {T.save}
+            </Button>
+            <Button size="sm" variant="ghost" onClick={() => setAdding(null)}>
+              {T.cancel}
+            </Button>
+          </span>
+        )}
+      </div>
+      <label className="field">
+        <span className="field__label">{T.length}</span>
+        <select
+          className="field__input"
+          value={String(brief.lengthPreset)}
+          onChange={(event) => {
+            const v = event.target.value;
+            const preset = (v === "custom" || v === "auto" ? v : Number(v)) as LengthPreset;
+            updateProject(project.id, (p) => setBriefLength(p, preset));
+          }}
+        >
+          {LENGTHS.map((l) => (
+            <option key={String(l)} value={String(l)}>
+              {l === "custom" ? T.custom : l === "auto" ? T.auto : T.sec(l)}
+            </option>
+          ))}
+        </select>
+      </label>
+      {brief.lengthPreset === "custom" && (
+        <input
+          className="field__input"
+          type="number"
+          min={5}
+          max={600}
+          aria-label={T.custom}
+          defaultValue={brief.customLengthSec}
+          onBlur={(event) => {
+            const n = Math.round(Number(event.target.value));
+            if (n >= 5 && n <= 600)
+              updateProject(project.id, (p) => setBriefLength(p, "custom", n));
+          }}
+        />
+      )}
+      <p className="muted">{T.lengthTip}</p>
+      <p className="brief-card__suggest muted">
+        {T.ratios(((project.override.ratios as string[] | undefined) ?? [brief.ratio]).join(" + "))}{" "}
+        {suggestion && (
+          <>
+            {T.speech(clock(suggestion.speechSec))}{" "}
+            {suggestion.suggested !== numeric ? (
+              <button
+                type="button"
+                className="link"
+                onClick={() =>
+                  updateProject(project.id, (p) =>
+                    setBriefLength(p, suggestion.suggested as LengthPreset),
+                  )
+                }
+              >
+                {T.suggest(suggestion.suggested)}
+              </button>
+            ) : (
+              T.suggest(suggestion.suggested)
+            )}
+          </>
+        )}
+        {hasScript && (
+          <>
+            {" "}
+            {T.hasScript}{" "}
+            <button
+              type="button"
+              className="link"
+              onClick={() => navigate(projectStepPath(project.id, "script"))}
+            >
+              {T.seeScript}
+            </button>
+          </>
+        )}
+      </p>
+      {suggestion && numeric !== null && numeric > suggestion.capacity && (
+        <p className="form-error">{T.notEnough(numeric)}</p>
+      )}
+      {props.onPropose && (
+        <Button variant="primary" disabled={props.proposing} onClick={props.onPropose}>
+          {T.proposeWithBrief}
+        </Button>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,107 @@
+// The preview players on real media elements in Debian's Chromium: cut ranges of one generated
+// file play back to back; a jump the active element can run through plays on, a longer one swaps
+// to the preloaded standby element, and the reported time never goes back while playing.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startStaticServer } from "./static_server.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+
+let folder;
+let server;
+let browser;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-players-"));
+  const outDir = join(folder, "players");
+  await build({ configFile: join(here, "players", "vite.config.ts"), build: { outDir } });
+  // Six seconds of a moving test picture with a tone, a key frame every 3 frames.
+  await run("ffmpeg", [
+    "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=6",
+    "-f", "lavfi", "-i", "sine=frequency=440:duration=6",
+    "-c:v", "libvpx", "-g", "3", "-b:v", "400k", "-c:a", "libvorbis", "-shortest",
+    join(outDir, "clip.webm"),
+  ]); // prettier-ignore
+  server = await startStaticServer(outDir);
+  browser = await chromium.launch({
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--no-first-run",
+      "--autoplay-policy=no-user-gesture-required",
+    ],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+/** Plays two ranges of the file `gap` seconds apart; answers the swaps and the times seen. */
+async function playTwoRanges(gap) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.goto(server.url);
+  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+  await page.evaluate(
+    (ranges) => window.players.mount(ranges),
+    [
+      { start: 0.5, end: 2 },
+      { start: 2 + gap, end: 3.5 },
+    ],
+  );
+  await page.waitForFunction(() => document.querySelector("video")?.readyState >= 1);
+  await page.getByRole("button", { name: "เล่นทั้งคลิป" }).click();
+  const times = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const seen = [];
+        const root = document.querySelector(".scene-player");
+        const sample = () => {
+          seen.push(Number(root.dataset.time));
+          const stopped = document.querySelector(".scene-player button")?.textContent;
+          if (stopped === "เล่นทั้งคลิป" && seen.length > 5) resolve(seen);
+          else if (seen.length > 400) resolve(seen);
+          else setTimeout(sample, 20);
+        };
+        setTimeout(sample, 20);
+      }),
+  );
+  const swaps = Number(await page.locator(".scene-player").getAttribute("data-swaps"));
+  await page.close();
+  return { swaps, times, problems };
+}
+
+describe("two-element range player", () => {
+  for (const [gap, swaps] of [
+    [0.05, 0],
+    [0.07, 1],
+  ]) {
+    test(`ranges of one file ${gap} s apart swap elements ${swaps} time(s)`, async () => {
+      const played = await playTwoRanges(gap);
+      assert.deepEqual(played.problems, []);
+      assert.equal(played.swaps, swaps);
+      const backwards = played.times.filter((t, i) => i > 0 && t < played.times[i - 1]);
+      assert.deepEqual(backwards, [], `time went back: ${played.times.join(" ")}`);
+      const total = 1.5 + (1.5 - gap);
+      assert.ok(
+        Math.abs(played.times.at(-1) - total) < 0.05,
+        `ended at ${played.times.at(-1)}, not ${total}`,
+      );
+    });
+  }
+});

@@ -1,0 +1,23 @@
+// A page that holds the scene player over a media file the test serves, for browser tests of
+// playback on real media elements. `window.players.mount(ranges)` draws a player over blob URLs
+// of `clip.webm` (so seeking needs no range requests); the test presses play and reads the
+// player's swap counter and reported time.
+import { createRoot } from "react-dom/client";
+import { ScenePlayer } from "../../../src/screens/preview/ScenePlayer";
+
+const root = createRoot(document.getElementById("root")!);
+let url: string | null = null;
+
+async function mount(ranges: { start: number; end: number }[]) {
+  if (!url) {
+    const bytes = await (await fetch("/clip.webm")).blob();
+    url = URL.createObjectURL(new Blob([bytes], { type: "video/webm" }));
+  }
+  const src = url;
+  root.render(
+    <ScenePlayer ranges={ranges.map((r) => ({ ...r, url: src }))} ratio="16:9" wholeClip />,
+  );
+}
+
+(window as unknown as { players: unknown }).players = { mount };
+document.body.dataset.ready = "true";
