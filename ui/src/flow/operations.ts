@@ -160,7 +160,7 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
     ...createFootageOperations(host, queue),
     ...queueOperations,
     ...createScriptOperations(host),
-    ...createLookOperations(host, queue),
+    ...createLookOperations(host, queue, queueOperations.loadTranscripts),
     ...createStoryOperations(host, queueOperations.loadTranscripts),
     ...storyboards,
     ...createHighlightOperations(
