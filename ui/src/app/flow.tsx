@@ -50,6 +50,9 @@ const OPERATIONS = [
   "setClipVisual",
   "proposeStories",
   "buildStoryboards",
+  "reviseScene",
+  "findHighlights",
+  "makeHighlightClips",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

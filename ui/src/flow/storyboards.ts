@@ -2,20 +2,22 @@
 // kept and updated when they exist), then each clip without a board gets one `storyboard` job
 // in turn: the AI's storyboard from the story's concept and the transcripts, cut with the clip's
 // tightness.
+import { pageError } from "../bridge/errors";
 import { thFlow } from "../i18n/thFlow";
 import { track } from "../lib/analytics/analytics";
 import { channelContext } from "../lib/ai/context";
 import { effectiveSettings } from "../lib/ai/effective";
 import { clipCutOptions } from "../lib/cut/levels";
 import { replanClip } from "../lib/cut/replan";
-import type { TranscriptMap } from "../lib/cut/types";
+import type { PlanScene, TranscriptMap } from "../lib/cut/types";
 import { storyClipId } from "../lib/project/ids";
-import type { Clip, Project, StoryOption } from "../lib/project/types";
+import type { Clip, DisplayScene, Project, StoryOption } from "../lib/project/types";
 import { pictureClipOf } from "../lib/story/pictures";
 import { optionStoryMode, optionsOfMode, projectStoryMode } from "../lib/story/storyStep";
 import type { SpeechClip } from "../lib/story/stories";
 import type { HookStyleId } from "../lib/story/hookStyles";
 import { buildPhrases } from "../lib/thai/phrases";
+import { reviseScene as reviseSceneStep } from "../lib/writing/revise";
 import { type BoardConcept, buildStoryboard, storyboardScene } from "../lib/writing/storyboard";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject } from "./host";
@@ -25,6 +27,39 @@ import type { CachedTranscript } from "./transcription";
 export interface StoryboardOperations {
   /** Clip records for the selected stories, then a storyboard for each clip without one. */
   buildStoryboards(projectId: string): Promise<void>;
+  /** The AI rewrites one scene of a clip's board by the creator's message. */
+  reviseScene(
+    projectId: string,
+    clipId: string,
+    sceneId: string,
+    instruction: string,
+  ): Promise<void>;
+}
+
+/** The speech the AI cuts from: each transcribed speech clip's phrases (inside a window). */
+function speechOf(project: Project, cached: Record<string, CachedTranscript>, window?: Window) {
+  const transcripts: Record<string, CachedTranscript & { duration: number; language: string }> = {};
+  const speech: SpeechClip[] = [];
+  for (const item of project.footage) {
+    const transcript = cached[item.id];
+    if (!transcript || item.visual?.kind === "visual") continue;
+    transcripts[item.id] = {
+      ...transcript,
+      language: transcript.language ?? "th",
+      duration: transcript.durationSec ?? item.media.durationSec,
+    };
+    if (window && window.sourceId !== item.id) continue;
+    const phrases = buildPhrases(transcript.words, item.id).filter(
+      (phrase) => !window || (phrase.end > window.start && phrase.start < window.end),
+    );
+    speech.push({
+      sourceId: item.id,
+      name: item.name,
+      phrases,
+      durationSec: transcript.durationSec ?? item.media.durationSec,
+    });
+  }
+  return { speech, transcripts: transcripts as unknown as TranscriptMap };
 }
 
 interface Window {
@@ -34,7 +69,8 @@ interface Window {
 }
 
 const windowOf = (option: StoryOption): Window | undefined => {
-  const window = option.window as Window | undefined;
+  const window = (option.window ?? (option.concept as { window?: unknown } | undefined)?.window) as
+    Window | undefined;
   return window && typeof window.start === "number" && typeof window.end === "number"
     ? window
     : undefined;
@@ -106,31 +142,7 @@ export function createStoryboardOperations(
         const cached = await loadTranscripts(projectId);
         board.throwIfCancelled(jobId);
         const window = windowOf(option);
-        const transcripts: Record<
-          string,
-          CachedTranscript & { duration: number; language: string }
-        > = {};
-        const speech: SpeechClip[] = [];
-        for (const item of project.footage) {
-          const transcript = cached[item.id];
-          if (!transcript || item.visual?.kind === "visual") continue;
-          transcripts[item.id] = {
-            ...transcript,
-            language: transcript.language ?? "th",
-            duration: transcript.durationSec ?? item.media.durationSec,
-          };
-          if (window && window.sourceId !== item.id) continue;
-          const phrases = buildPhrases(transcript.words, item.id).filter(
-            (phrase) => !window || (phrase.end > window.start && phrase.start < window.end),
-          );
-          speech.push({
-            sourceId: item.id,
-            name: item.name,
-            phrases,
-            durationSec: transcript.durationSec ?? item.media.durationSec,
-          });
-        }
-        const transcriptMap = transcripts as unknown as TranscriptMap;
+        const { speech, transcripts: transcriptMap } = speechOf(project, cached, window);
         const pictures = window
           ? []
           : project.footage
@@ -217,6 +229,132 @@ export function createStoryboardOperations(
         { history: true, label: thFlow.storyboards.undo },
       );
       for (const clipId of built) await buildOne(projectId, clipId);
+    },
+
+    async reviseScene(projectId, clipId, sceneId, instruction) {
+      const t = thFlow.revise;
+      const project = latestProject(host, projectId);
+      const clip = project.clips.find((entry) => entry.id === clipId);
+      if (!clip) return;
+      const setScene = (change: (scene: DisplayScene) => DisplayScene, options = {}) =>
+        changeProject(
+          host,
+          projectId,
+          (p) => ({
+            ...p,
+            clips: p.clips.map((entry) =>
+              entry.id === clipId
+                ? {
+                    ...entry,
+                    scenes: entry.scenes.map((scene) =>
+                      scene.id === sceneId ? change(scene) : scene,
+                    ),
+                  }
+                : entry,
+            ),
+          }),
+          options,
+        );
+      const boardScene = (clip.board?.scenes as PlanScene[] | undefined)?.find(
+        (scene) => scene.id === sceneId,
+      );
+      setScene((scene) => ({
+        ...scene,
+        status: "revising",
+        chat: [...scene.chat, { from: "user", text: instruction }],
+      }));
+      if (!boardScene) {
+        setScene((scene) => ({
+          ...scene,
+          status: "review",
+          chat: [...scene.chat, { from: "ai", text: t.notFromFootage }],
+        }));
+        return;
+      }
+      const history = clip.scenes.find((scene) => scene.id === sceneId)?.chat ?? [];
+      const abort = new AbortController();
+      const jobId = board.start({
+        kind: "revise",
+        projectId,
+        label: t.label(boardScene.beat),
+        target: `${clipId}:${sceneId}`,
+        abort,
+      });
+      const channel = channelOf(host, project);
+      const revised = await runJob(board, jobId, async () => {
+        const cached = await loadTranscripts(projectId);
+        const { speech, transcripts } = speechOf(project, cached);
+        const options = clipCutOptions(clip, channel);
+        const result = await reviseSceneStep(
+          {
+            context: channelContext(channel, project, clip, {
+              rules: true,
+              brief: true,
+              brand: true,
+            }),
+            scene: boardScene,
+            instruction,
+            history,
+            footage: speech,
+            transcripts,
+            options,
+          },
+          { signal: abort.signal },
+        );
+        board.throwIfCancelled(jobId);
+        const current = latestProject(host, projectId).clips.find((entry) => entry.id === clipId);
+        const still = (current?.board?.scenes as PlanScene[] | undefined)?.some(
+          (scene) => scene.id === sceneId,
+        );
+        if (!current?.board || !still) throw pageError("conflict", t.rebuilt);
+        const phrases = speech.flatMap((entry) => entry.phrases);
+        const reply = [result.reply, ...result.warnings].join(" · ");
+        changeProject(
+          host,
+          projectId,
+          (p) => ({
+            ...p,
+            clips: p.clips.map((entry) => {
+              if (entry.id !== clipId || !entry.board) return entry;
+              const withScene: Clip = {
+                ...entry,
+                board: {
+                  ...entry.board,
+                  scenes: (entry.board.scenes as PlanScene[]).map((scene) =>
+                    scene.id === sceneId ? result.scene : scene,
+                  ),
+                },
+              };
+              const replanned = replanClip(withScene, { phrases, transcripts, channel });
+              return {
+                ...replanned,
+                scenes: replanned.scenes.map((scene) =>
+                  scene.id === sceneId
+                    ? {
+                        ...scene,
+                        status: "review",
+                        chat: [...scene.chat, { from: "ai", text: reply }],
+                      }
+                    : scene,
+                ),
+              };
+            }),
+          }),
+          { history: true, label: t.undo },
+        );
+        return { value: true, message: result.reply };
+      });
+      if (revised === undefined) {
+        const job = board.getView().jobs[jobId];
+        setScene((scene) => ({
+          ...scene,
+          status: "review",
+          chat:
+            job?.status === "error" && job.error
+              ? [...scene.chat, { from: "ai", text: t.failed(job.error.message, job.error.hint) }]
+              : scene.chat,
+        }));
+      }
     },
   };
 }
