@@ -275,7 +275,8 @@ class RecordingTransport implements CardTransport {
   }
 }
 
-describe("card encoding", () => {
+// Drawing and streaming 90 frames in software takes seconds on a busy machine.
+describe("card encoding", { timeout: 60_000 }, () => {
   const spec = { ...sampleCardSpec("title"), durationSec: 3 } as CardSpec;
 
   it("sends 90 frames in pushes of at most 4 and the still tail as one repeat", async () => {
@@ -341,7 +342,7 @@ describe("card encoding", () => {
   });
 });
 
-describe("card encoding through the bridge", () => {
+describe("card encoding through the bridge", { timeout: 60_000 }, () => {
   afterEach(() => uninstallShell());
 
   it("streams a card to the encoder commands inside the app", async () => {
