@@ -176,7 +176,7 @@ export interface CommandArgs {
   rorov_status: NoArgs;
   rorov_usage_report: { counts: UsageCounts; force: boolean };
   export_capcut: { timeline: object; draftsDir?: string | null };
-  export_capcut_extra_bytes: { timeline: object; draftsDir?: string | null };
+  export_capcut_extra_bytes: { timeline: ExportTimeline; draftsDir?: string | null };
   export_capcut_info: NoArgs;
   export_nle: { timeline: ExportTimeline; format: string; outPath: string };
   broll_ai_frames: { projectDir: string; results: readonly BrollResultInput[] };
@@ -464,8 +464,8 @@ export interface CommandReplies {
   rorov_status: RorovAccountStatus;
   rorov_usage_report: RorovReport;
   export_capcut: unknown;
-  export_capcut_extra_bytes: unknown;
-  export_capcut_info: unknown;
+  export_capcut_extra_bytes: number;
+  export_capcut_info: CapcutInfo;
   export_nle: NleExportResult;
   broll_ai_frames: (string | null)[];
   broll_credits: BrollCreditsReply;
@@ -1675,6 +1675,20 @@ export interface StillClip {
   path: string;
   at: number;
   duration: number;
+}
+
+export interface CapcutInfo {
+  draftsDir: string | null;
+  draftsDirExists: boolean;
+  version: string | null;
+  scan: DraftScan;
+  warnings: string[];
+}
+
+export interface DraftScan {
+  drafts: number;
+  plain: number;
+  encrypted: number;
 }
 
 export interface NleExportResult {
