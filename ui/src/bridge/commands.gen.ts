@@ -175,7 +175,7 @@ export interface CommandArgs {
   rorov_sign_out: NoArgs;
   rorov_status: NoArgs;
   rorov_usage_report: { counts: UsageCounts; force: boolean };
-  export_capcut: { timeline: object; draftsDir?: string | null };
+  export_capcut: { timeline: ExportTimeline; draftsDir?: string | null };
   export_capcut_extra_bytes: { timeline: ExportTimeline; draftsDir?: string | null };
   export_capcut_info: NoArgs;
   export_nle: { timeline: ExportTimeline; format: string; outPath: string };
@@ -463,7 +463,7 @@ export interface CommandReplies {
   rorov_sign_out: RorovAccountStatus;
   rorov_status: RorovAccountStatus;
   rorov_usage_report: RorovReport;
-  export_capcut: unknown;
+  export_capcut: CapcutExportResult;
   export_capcut_extra_bytes: number;
   export_capcut_info: CapcutInfo;
   export_nle: NleExportResult;
@@ -1675,6 +1675,13 @@ export interface StillClip {
   path: string;
   at: number;
   duration: number;
+}
+
+export interface CapcutExportResult {
+  draftDir: string;
+  draftName: string;
+  version: string | null;
+  warnings: string[];
 }
 
 export interface CapcutInfo {
