@@ -3,6 +3,8 @@
 // new drafts have it.
 #include "export/capcut_draft.hpp"
 
+#include "core/json.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -20,11 +22,11 @@ constexpr std::string_view kMetaTemplate =
     R"({"cloud_draft_cover":false,"cloud_draft_sync":false,"cloud_package_completed_time":"","draft_cloud_capcut_purchase_info":"","draft_cloud_last_action_download":false,"draft_cloud_package_type":"","draft_cloud_purchase_info":"","draft_cloud_template_id":"","draft_cloud_tutorial_info":"","draft_cloud_videocut_purchase_info":"","draft_cover":"","draft_deeplink_url":"","draft_enterprise_info":{"draft_enterprise_extra":"","draft_enterprise_id":"","draft_enterprise_name":"","enterprise_material":[]},"draft_fold_path":"","draft_id":"","draft_is_ae_produce":false,"draft_is_ai_packaging_used":false,"draft_is_ai_shorts":false,"draft_is_ai_translate":false,"draft_is_article_video_draft":false,"draft_is_cloud_temp_draft":false,"draft_is_from_deeplink":"false","draft_is_invisible":false,"draft_materials":[{"type":0,"value":[]},{"type":1,"value":[]},{"type":2,"value":[]},{"type":3,"value":[]},{"type":6,"value":[]},{"type":7,"value":[]},{"type":8,"value":[]}],"draft_materials_copied_info":[],"draft_name":"","draft_new_version":"","draft_removable_storage_device":"","draft_root_path":"","draft_segment_extra_info":[],"draft_timeline_materials_size_":0,"draft_type":"","tm_draft_cloud_completed":"","tm_draft_cloud_entry_id":0,"tm_draft_cloud_modified":0,"tm_draft_create":0,"tm_draft_modified":0,"tm_draft_removed":0,"tm_duration":0})";
 
 json draft_parse_template(std::string_view text, const char* what) {
-  json parsed = json::parse(text, nullptr, false);
-  if (parsed.is_discarded()) {
+  auto parsed = core::parse_json(text);
+  if (!parsed) {
     throw std::logic_error(what);
   }
-  return parsed;
+  return std::move(*parsed);
 }
 
 std::string draft_slashes(std::string_view path) {

@@ -1,6 +1,7 @@
 #include "export/capcut_drafts.hpp"
 
 #include "core/atomic_file.hpp"
+#include "core/number_text.hpp"
 #include "core/record.hpp"
 #include "storage/move_plan.hpp"
 #include "storage/paths.hpp"
@@ -8,7 +9,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -54,16 +54,7 @@ bool drafts_head_is_plain(const fs::path& file) {
 }
 
 std::string drafts_trim(std::string_view text) {
-  const auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && blank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && blank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return std::string(text);
+  return core::trim_unicode(text);
 }
 
 // Component-wise: `path` is `folder` or lies beneath it, as written.
@@ -126,12 +117,11 @@ std::optional<std::vector<std::uint32_t>> parse_version(std::string_view text) {
         !std::all_of(piece.begin(), piece.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return std::nullopt;
     }
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (error != std::errc() || end != piece.data() + piece.size()) {
+    const auto value = core::parse_whole_integer<std::uint32_t>(piece);
+    if (!value) {
       return std::nullopt;
     }
-    numbers.push_back(value);
+    numbers.push_back(*value);
     if (numbers.size() > 5) {
       return std::nullopt;
     }
