@@ -175,8 +175,8 @@ export interface CommandArgs {
   rorov_sign_out: NoArgs;
   rorov_status: NoArgs;
   rorov_usage_report: { counts: UsageCounts; force: boolean };
-  export_capcut: { timeline: object; draftsDir?: string | null };
-  export_capcut_extra_bytes: { timeline: object; draftsDir?: string | null };
+  export_capcut: { timeline: ExportTimeline; draftsDir?: string | null };
+  export_capcut_extra_bytes: { timeline: ExportTimeline; draftsDir?: string | null };
   export_capcut_info: NoArgs;
   export_nle: { timeline: ExportTimeline; format: string; outPath: string };
   broll_ai_frames: { projectDir: string; results: readonly BrollResultInput[] };
@@ -463,9 +463,9 @@ export interface CommandReplies {
   rorov_sign_out: RorovAccountStatus;
   rorov_status: RorovAccountStatus;
   rorov_usage_report: RorovReport;
-  export_capcut: unknown;
-  export_capcut_extra_bytes: unknown;
-  export_capcut_info: unknown;
+  export_capcut: CapcutExportResult;
+  export_capcut_extra_bytes: number;
+  export_capcut_info: CapcutInfo;
   export_nle: NleExportResult;
   broll_ai_frames: (string | null)[];
   broll_credits: BrollCreditsReply;
@@ -1675,6 +1675,27 @@ export interface StillClip {
   path: string;
   at: number;
   duration: number;
+}
+
+export interface CapcutExportResult {
+  draftDir: string;
+  draftName: string;
+  version: string | null;
+  warnings: string[];
+}
+
+export interface CapcutInfo {
+  draftsDir: string | null;
+  draftsDirExists: boolean;
+  version: string | null;
+  scan: DraftScan;
+  warnings: string[];
+}
+
+export interface DraftScan {
+  drafts: number;
+  plain: number;
+  encrypted: number;
 }
 
 export interface NleExportResult {

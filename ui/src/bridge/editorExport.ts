@@ -27,7 +27,7 @@ export function exportCapcutInfo(): Promise<CapcutInfo> {
 
 /** Bytes of media `exportCapcut` would copy into the drafts folder (0: all linked). */
 export function exportCapcutExtraBytes(
-  timeline: object,
+  timeline: ExportTimeline,
   draftsDir: string | null,
 ): Promise<number> {
   return invoke("export_capcut_extra_bytes", { timeline, draftsDir }).then(
@@ -42,7 +42,10 @@ export interface CapcutDraft {
   warnings: string[];
 }
 
-export function exportCapcut(timeline: object, draftsDir: string | null): Promise<CapcutDraft> {
+export function exportCapcut(
+  timeline: ExportTimeline,
+  draftsDir: string | null,
+): Promise<CapcutDraft> {
   return invoke("export_capcut", { timeline, draftsDir }).then(
     checked(
       "export_capcut",

@@ -1,0 +1,321 @@
+#include "export/capcut_export.hpp"
+
+#include "core/cancel.hpp"
+#include "core/record.hpp"
+#include "export/capcut_drafts.hpp"
+#include "export/export_assets.hpp"
+#include "export/export_checks.hpp"
+#include "export/export_fonts.hpp"
+#include "export/export_model.hpp"
+#include "export/frame_rate.hpp"
+#include "export/source_probe.hpp"
+
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace zorvik::exports {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kSpaceHeadroom = 268435456;  // 256 MiB
+
+core::AppError capcut_failure(const char* code, std::string message,
+                              std::optional<std::string> detail = std::nullopt) {
+  auto error = core::app_error_new(code, std::move(message));
+  return detail ? core::error_with_detail(std::move(error), std::move(*detail)) : error;
+}
+
+// The nearest of CapCut's editing rates, a tie keeping the smaller.
+std::uint32_t capcut_target_rate(FrameRate rate) {
+  const double fps = actual_fps(rate);
+  std::uint32_t best = 24;
+  for (const std::uint32_t candidate : {25U, 30U, 50U, 60U}) {
+    if (std::abs(fps - candidate) < std::abs(fps - best)) {
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+std::int64_t capcut_now_us() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+  return micros > 0 ? micros : 0;
+}
+
+std::optional<std::string> capcut_read_cover(const std::optional<std::string>& cover) {
+  if (!cover) {
+    return std::nullopt;
+  }
+  const std::string ext = lower_extension(*cover);
+  if (ext != "jpg" && ext != "jpeg") {
+    return std::nullopt;
+  }
+  std::ifstream in(*cover, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in.good() && !in.eof()) {
+    return std::nullopt;
+  }
+  return bytes.str();
+}
+
+void capcut_repoint(std::string& path,
+                    const std::vector<std::pair<std::string, std::string>>& placed) {
+  for (const auto& [source, target] : placed) {
+    if (path == source) {
+      path = target;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+const core::record::Table& CapcutExportResult::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&CapcutExportResult::draft_dir>("draftDir"),
+      record::written<&CapcutExportResult::draft_name>("draftName"),
+      record::written<&CapcutExportResult::version>("version"),
+      record::written<&CapcutExportResult::warnings>("warnings"),
+  };
+  static constexpr record::Table kTable{"CapcutExportResult", kFields};
+  return kTable;
+}
+
+std::string format_copy_size(std::uint64_t bytes) {
+  if (bytes < 1073741824ULL) {
+    return fmt::format("{} MB", (bytes + 1048575) / 1048576);
+  }
+  return fmt::format("{:.1f} GB", static_cast<double>(bytes) / 1073741824.0);
+}
+
+std::string capcut_draft_name(const fs::path& root, std::string_view name) {
+  // Characters a folder name cannot hold become spaces; runs of white space one space.
+  std::vector<std::string> pieces;
+  std::string piece;
+  std::size_t kept = 0;
+  std::int32_t at = 0;
+  const auto length = static_cast<std::int32_t>(name.size());
+  while (at < length) {
+    const std::int32_t start = at;
+    UChar32 c = 0;
+    U8_NEXT(name.data(), at, length, c);
+    const bool forbidden =
+        (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F) ||
+        (c >= 0 && c < 0x80 &&
+         std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos);
+    if (forbidden || (c >= 0 && u_isUWhiteSpace(c))) {
+      if (!piece.empty()) {
+        pieces.push_back(std::move(piece));
+        piece.clear();
+      }
+      continue;
+    }
+    if (c < 0) {
+      piece += "\xEF\xBF\xBD";  // a byte that is not UTF-8
+      continue;
+    }
+    piece.append(
+        name.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+  }
+  if (!piece.empty()) {
+    pieces.push_back(std::move(piece));
+  }
+  std::string joined;
+  for (const std::string& part : pieces) {
+    joined += joined.empty() ? "" : " ";
+    joined += part;
+  }
+  // The first 80 characters.
+  std::int32_t cut = 0;
+  const auto joined_length = static_cast<std::int32_t>(joined.size());
+  while (cut < joined_length && kept < 80) {
+    U8_FWD_1(joined.data(), cut, joined_length);
+    ++kept;
+  }
+  joined.resize(static_cast<std::size_t>(cut));
+  const auto first = joined.find_first_not_of(". ");
+  const auto last = joined.find_last_not_of(". ");
+  std::string result = first == std::string::npos ? "" : joined.substr(first, last - first + 1);
+  std::string upper = result;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  if (result.empty() || upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") {
+    result = "Zorvik";
+  }
+  if (!storage::metadata_readable(root / result)) {
+    return result;
+  }
+  for (int n = 2; n <= 9999; ++n) {
+    std::string candidate = fmt::format("{} ({})", result, n);
+    if (!storage::metadata_readable(root / candidate)) {
+      return candidate;
+    }
+  }
+  return fmt::format("{} {}", result, ::getpid());
+}
+
+std::vector<std::string> copy_media_into_draft(const fs::path& media_folder,
+                                               ExportTimeline& timeline) {
+  const std::vector<std::string> media = collect_export_media(timeline, media_folder.parent_path());
+  if (media.empty()) {
+    return {};
+  }
+  std::error_code error;
+  fs::create_directories(media_folder, error);
+  if (error) {
+    return {fmt::format("สร้างโฟลเดอร์ไฟล์ใน draft ไม่ได้ ({}) — ฟุตเทจ/B-roll/เพลงยังอ้างไฟล์เดิม",
+                        error.message())};
+  }
+  std::vector<std::string> warnings;
+  std::vector<std::pair<std::string, std::string>> placed;
+  std::size_t index = 0;
+  for (const std::string& source : media) {
+    ++index;
+    const std::string file_name = media_file_name(source);
+    const fs::path target = media_folder / fmt::format("{:02}-{}", index, file_name);
+    bool done = false;
+    if (same_volume(source, media_folder)) {
+      std::error_code link_error;
+      fs::create_hard_link(source, target, link_error);
+      done = !link_error;
+    }
+    if (!done) {
+      done = copy_into_folder(source, target.filename(), media_folder).has_value();
+    }
+    if (done) {
+      placed.emplace_back(source, target.string());
+    } else {
+      std::error_code ignored;
+      fs::remove(target, ignored);
+      warnings.push_back(fmt::format(
+          "ก๊อป {} ไปไว้ใน draft ไม่ได้ — CapCut จะอ้างไฟล์เดิม (บน Mac อาจต้องกด Link media หาไฟล์เอง)",
+          file_name));
+    }
+  }
+  for (auto& [id, path] : timeline.sources) {
+    capcut_repoint(path, placed);
+  }
+  for (auto& clip : timeline.broll) {
+    capcut_repoint(clip.path, placed);
+  }
+  if (timeline.music) {
+    capcut_repoint(timeline.music->file, placed);
+  }
+  for (auto& clip : timeline.audio) {
+    capcut_repoint(clip.path, placed);
+  }
+  if (timeline.intro) {
+    capcut_repoint(timeline.intro->path, placed);
+  }
+  if (timeline.outro) {
+    capcut_repoint(timeline.outro->path, placed);
+  }
+  for (auto& picture : timeline.keywords) {
+    capcut_repoint(picture.path, placed);
+  }
+  return warnings;
+}
+
+core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
+                                               const std::optional<std::string>& drafts_dir,
+                                               const CapcutExportSeams& seams) {
+  if (auto refusal = validate_export_timeline(timeline)) {
+    return std::unexpected(capcut_failure("invalid_request", std::move(*refusal)));
+  }
+  const auto found_root = capcut_drafts_root(drafts_dir);
+  if (!found_root) {
+    return std::unexpected(
+        capcut_failure("invalid_request", "ไม่รู้ว่า CapCut เก็บโปรเจกต์ไว้ที่ไหน เลือกโฟลเดอร์เอง"));
+  }
+  const fs::path root = *found_root;
+  std::error_code error;
+  if (!fs::is_directory(root, error)) {
+    return std::unexpected(capcut_failure("not_found",
+                                          "ไม่พบโฟลเดอร์โปรเจกต์ของ CapCut — เปิด CapCut ครั้งแรกก่อน "
+                                          "หรือเลือกโฟลเดอร์ที่ตั้งไว้ใน CapCut (ตั้งค่า → ตำแหน่งโปรเจกต์)",
+                                          root.string()));
+  }
+  if (const std::uint64_t need = export_extra_bytes(timeline, root); need > 0) {
+    const storage::FreeSpace free = seams.free_space(root);
+    if (free.known && need + kSpaceHeadroom > free.bytes) {
+      return std::unexpected(
+          capcut_failure("disk_full",
+                         fmt::format("พื้นที่ดิสก์ไม่พอ: ต้องก๊อปฟุตเทจเข้า CapCut อีก {} แต่เหลือ {}",
+                                     format_copy_size(need), format_copy_size(free.bytes)),
+                         root.string()));
+    }
+  }
+  CapcutExportResult result;
+  result.draft_name = capcut_draft_name(root, timeline.name);
+  const fs::path draft = root / result.draft_name;
+  if (!fs::create_directory(draft, error) || error) {
+    return std::unexpected(core::app_error_io(
+        "สร้างโปรเจกต์ CapCut", error ? error : std::make_error_code(std::errc::file_exists)));
+  }
+  result.draft_dir = draft.string();
+
+  auto& warnings = result.warnings;
+  const auto append = [&warnings](std::vector<std::string> more) {
+    warnings.insert(warnings.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+  };
+  const fs::path assets = draft / "assets";
+  append(prepare_export_assets(assets, timeline));
+  append(install_export_fonts(assets, timeline));
+  append(copy_media_into_draft(assets / "media", timeline));
+  // The command has no job: nothing cancels its probe.
+  auto probe = probe_export_sources(timeline, core::CancelFlag{});
+  append(std::move(probe.warnings));
+  const FrameRate rate{capcut_target_rate(choose_export_rate(timeline, probe.sources)), false};
+  const ExportModel model = build_export_model(timeline, probe.sources, rate);
+  for (const std::string& warning : model.warnings) {
+    if (warning.find("VFR") == std::string::npos) {
+      warnings.push_back(warning);
+    }
+  }
+  result.version = capcut_detect_version();
+  append(capcut_warnings(result.version, capcut_scan_drafts(root)));
+  const std::optional<std::string> cover = capcut_read_cover(timeline.cover);
+
+  StandardIdSource ids;
+  const DraftContext context{.drafts_root = root.string(),
+                             .folder_name = result.draft_name,
+                             .capcut_version = result.version,
+                             .os_name = "windows",
+                             .now_us = capcut_now_us(),
+                             .has_cover = cover.has_value()};
+  const DraftDocuments documents = capcut_build_draft(model, context, ids);
+  const std::error_code written = seams.write_files
+                                      ? seams.write_files(draft, documents, cover)
+                                      : capcut_write_draft_files(draft, documents, cover);
+  if (written) {
+    // A half-written draft would sit in CapCut's list as a broken project.
+    std::error_code ignored;
+    fs::remove_all(draft, ignored);
+    return std::unexpected(core::app_error_io("สร้างโปรเจกต์ CapCut", written));
+  }
+  return result;
+}
+
+}  // namespace zorvik::exports
