@@ -308,7 +308,7 @@ class CutProgress {
   double last_ = 0;
 };
 
-// The first cut starts alone, and the others once it has shown progress or ended: when ffmpeg,
+// The first cut starts alone, and the others once it has shown progress or succeeded: when ffmpeg,
 // the source or the encoder cannot be used at all, one child finds out rather than one per
 // processor, and the work folder holds the first segment's files before any other's.
 class FirstCutGate {
@@ -377,9 +377,6 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
           progress.started(index);
           auto args = segment_cut_args(segment, context);
           if (!args) {
-            if (index == 0) {
-              gate.open();
-            }
             return std::unexpected(std::move(args.error()));
           }
           auto ran =
@@ -390,7 +387,8 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
                          }
                          progress.advance(index, seconds);
                        });
-          if (index == 0) {
+          // A first cut that failed or was stopped stops the others too: they never start.
+          if (index == 0 && ran) {
             gate.open();
           }
           return ran;
