@@ -48,6 +48,9 @@ const OPERATIONS = [
   "reviseBeat",
   "lookAtFootage",
   "setClipVisual",
+  "proposeStories",
+  "buildStoryboards",
+  "reviseScene",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

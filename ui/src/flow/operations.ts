@@ -10,6 +10,8 @@ import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createLookOperations, type LookOperations } from "./look";
 import { createScriptOperations, type ScriptOperations } from "./script";
+import { createStoryOperations, type StoryOperations } from "./stories";
+import { createStoryboardOperations, type StoryboardOperations } from "./storyboards";
 import { runningJobOf } from "./tracker";
 import { type CachedTranscript, engineOf, TranscriptionQueue } from "./transcription";
 
@@ -31,7 +33,9 @@ export interface QueueOperations {
 export type FlowOperations = FootageOperations &
   QueueOperations &
   ScriptOperations &
-  LookOperations;
+  LookOperations &
+  StoryOperations &
+  StoryboardOperations;
 
 const withItem = (
   project: Project,
@@ -154,5 +158,7 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
     ...queueOperations,
     ...createScriptOperations(host),
     ...createLookOperations(host, queue),
+    ...createStoryOperations(host, queueOperations.loadTranscripts),
+    ...createStoryboardOperations(host, queueOperations.loadTranscripts),
   };
 }

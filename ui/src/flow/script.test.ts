@@ -97,3 +97,64 @@ describe("writing the script", () => {
     expect(project().script[0].text).toBe("เดิม");
   });
 });
+
+describe("proposing stories", () => {
+  it("ends a cancelled proposal cancelled and leaves the options untouched", async () => {
+    await start({
+      startMode: "footage",
+      storyOptions: [],
+      footage: [
+        {
+          id: "v1",
+          name: "talk.mp4",
+          duration: "0:10",
+          note: "",
+          beatTag: { text: "", tone: "plain" },
+          media: {
+            path: "/p/t.mp4",
+            hash: "h1",
+            width: 1,
+            height: 1,
+            durationSec: 10,
+            hasAudio: true,
+          },
+          transcriptStatus: "done",
+          sourceState: "ok",
+          visual: { kind: "speech", speechSec: 8, words: 20 },
+        },
+      ],
+    });
+    let release: () => void = () => undefined;
+    const model = fakeModel([
+      () => new Promise<string>((resolve) => (release = () => resolve("{}"))),
+    ]);
+    const answer = model.shell.answer;
+    model.shell.answer = (call) =>
+      call.cmd === "media_transcribe"
+        ? {
+            words: Array.from({ length: 12 }, (_, i) => ({
+              text: "คำ",
+              start: i,
+              end: i + 0.5,
+              type: "word",
+              speaker: null,
+            })),
+            language: "th",
+            duration: 12,
+            text: "",
+            model: "scribe_v1",
+            chunks: 1,
+          }
+        : answer(call);
+    const proposing = flow.proposeStories("p1");
+    for (let i = 0; i < 100 && model.requests().length === 0; i += 1) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    const [job] = Object.values(board.getView().jobs);
+    board.cancel(job.id);
+    release();
+    await proposing;
+    expect(board.getView().jobs[job.id].status).toBe("cancelled");
+    expect(project().storyOptions).toEqual([]);
+  });
+});

@@ -108,4 +108,22 @@ export const thFlow = {
   look: {
     label: "AI ดูภาพคลิปประกอบ",
   },
+  storyboards: {
+    label: (title: string) => `AI ทำ Storyboard · ${title}`,
+    status: "รอรีวิว Storyboard",
+    undo: "สร้าง Storyboard",
+    done: (n: number) => `ได้ Storyboard ${n} ฉาก`,
+  },
+  revise: {
+    label: (beat: string) => `แก้ฉาก ${beat}`,
+    notFromFootage: "ฉากตัวอย่างนี้ยังไม่ได้มาจากฟุตเทจจริง ลองกับโปรเจกต์ที่นำเข้าคลิปแล้ว",
+    rebuilt: "Storyboard ถูกสร้างใหม่ระหว่างแก้ ลองสั่งอีกครั้ง",
+    undo: "AI แก้ฉากแล้ว",
+    failed: (message: string, hint?: string) => `แก้ไม่สำเร็จ: ${message}${hint ? ` · ${hint}` : ""}`,
+  },
+  stories: {
+    label: "AI ดูฟุตเทจและเสนอเรื่อง",
+    labelWithRequest: "AI เสนอเรื่องตามที่ขอ",
+    undo: "AI เสนอเรื่อง",
+  },
 } as const;

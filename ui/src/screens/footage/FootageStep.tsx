@@ -153,6 +153,12 @@ export function FootageStep({ project, channel }: StepScreenProps) {
 
   const hasMedia = project.footage.some((item) => item.media?.hash);
   const goNext = () => {
+    if (project.startMode !== "longform" && hasMedia) {
+      if (showVoiceCards(project, mode) && project.storyMode !== mode) {
+        updateProject(projectId, (p) => ({ ...p, storyMode: mode }), { history: false });
+      }
+      flow.proposeStories(projectId).catch(() => undefined);
+    }
     navigate(projectStepPath(projectId, "story"));
   };
 

@@ -2,14 +2,15 @@
 // the script (whole, or one section at a time) or the creator pastes their own. Every edit goes
 // straight into the project document; AI work runs as the flow's jobs.
 import { type FormEvent, useEffect, useMemo, useState } from "react";
-import { useNavigate } from "react-router";
+import { Link, useNavigate } from "react-router";
 import { useFlow } from "../../app/flow";
-import { projectStepPath } from "../../app/paths";
+import { channelPath, projectStepPath } from "../../app/paths";
 import type { StepScreenProps } from "../../app/screens";
 import { stepLabel } from "../../app/steps";
 import type { Job } from "../../flow/tracker";
 import { thFlow } from "../../i18n/thFlow";
 import { channelContext } from "../../lib/ai/context";
+import { effectiveSettings } from "../../lib/ai/effective";
 import { importErrorMessage } from "../../lib/docimport/messages";
 import { readScriptFile } from "../../lib/docimport/scriptFile";
 import { estimateSpeech } from "../../lib/edl/voiceover";
@@ -124,10 +125,20 @@ export const SCRIPT_TEXTS = {
   paceAuto: "AI เลือก",
   paceSec: (n: number) => `${n} วิ`,
   paceHintAuto: "AI เลือก 1–5 วิต่อช็อตตามอารมณ์ของแต่ละช่วง (Hook ตัดเร็วกว่า)",
+  channelBox: (name: string, open: boolean) => `สไตล์ช่อง ${name} ${open ? "▴" : "▾"}`,
+  adjusted: "ปรับแล้ว",
+  editAtChannel: "แก้ที่ช่อง",
+  audience: (words: string) => `คนดู: ${words}`,
+  tone: (words: string) => `น้ำเสียง: ${words}`,
+  projectOnly: " (เฉพาะโปรเจกต์)",
+  masterPrompt: "Master prompt ✓",
+  adjustHere: "ปรับเฉพาะโปรเจกต์นี้",
+  backToChannel: "กลับไปใช้ค่าของช่อง",
   paceHint: (n: number) => `ตัดภาพทุกประมาณ ${n} วิ (ช็อตสุดท้ายของแต่ละช่วงยืดหดให้พอดีช่วง)`,
 } as const;
 
 const T = SCRIPT_TEXTS;
+const TONE_WORDS = ["เป็นกันเอง", "ตรงประเด็น", "มืออาชีพ", "ตลก", "สร้างแรงบันดาลใจ"] as const;
 const PRESETS: readonly LengthPreset[] = [15, 30, 60, 90, "custom", "auto"];
 const RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
 const FLASH_LONG_MS = 4000;
@@ -439,6 +450,11 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
         <PastePanel project={project} voiceOver={voiceOver} />
       ) : (
         <>
+          <ChannelStyleBox
+            project={project}
+            channel={channel}
+            onChange={(change) => update(change)}
+          />
           <Structure
             project={project}
             channelTemplates={channel.structureTemplates}
@@ -927,6 +943,88 @@ function PastePanel({ project, voiceOver }: { project: Project; voiceOver: boole
       {problem && (
         <div role="alert" className="form-error">
           {problem}
+        </div>
+      )}
+    </section>
+  );
+}
+
+function ChannelStyleBox({
+  project,
+  channel,
+  onChange,
+}: {
+  project: Project;
+  channel: StepScreenProps["channel"];
+  onChange: (change: (p: Project) => Project) => void;
+}) {
+  const [open, setOpen] = useState(false);
+  const [tones, setTones] = useState(false);
+  const settings = effectiveSettings(channel, project);
+  const overridden = project.override?.tone !== undefined;
+  const toggle = (word: string) =>
+    onChange((p) => {
+      const current = effectiveSettings(channel, p).tone.value;
+      const next = current.includes(word)
+        ? current.filter((entry) => entry !== word)
+        : [...current, word];
+      return { ...p, override: { ...p.override, tone: next as unknown as string } };
+    });
+  return (
+    <section className="script-channel">
+      <button
+        type="button"
+        className="btn btn-sm"
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}
+      >
+        {T.channelBox(channel.name, open)}
+        {!open && overridden && <span className="pill tone-purple">{T.adjusted}</span>}
+      </button>
+      {open && (
+        <div className="script-row">
+          <Link to={channelPath(channel.id, "ai")}>{T.editAtChannel}</Link>
+          <span className="pill">{T.audience(settings.audience.value.join(", "))}</span>
+          <span className="pill">
+            {T.tone(settings.tone.value.join(", "))}
+            {overridden ? T.projectOnly : ""}
+          </span>
+          {settings.masterPrompt.value.trim() !== "" && (
+            <span className="pill">{T.masterPrompt}</span>
+          )}
+          <button type="button" className="btn btn-sm" onClick={() => setTones(!tones)}>
+            {T.adjustHere}
+          </button>
+          {tones && (
+            <div className="chips">
+              {TONE_WORDS.map((word) => (
+                <button
+                  key={word}
+                  type="button"
+                  aria-pressed={settings.tone.value.includes(word)}
+                  className={`btn btn-sm${settings.tone.value.includes(word) ? " btn-primary" : ""}`}
+                  onClick={() => toggle(word)}
+                >
+                  {word}
+                </button>
+              ))}
+              {overridden && (
+                <button
+                  type="button"
+                  className="btn btn-sm"
+                  onClick={() =>
+                    onChange((p) => {
+                      const override = { ...p.override };
+                      delete override.tone;
+                      return { ...p, override };
+                    })
+                  }
+                >
+                  {T.backToChannel}
+                </button>
+              )}
+            </div>
+          )}
         </div>
       )}
     </section>

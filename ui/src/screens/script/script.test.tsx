@@ -86,4 +86,14 @@ describe("the script step", () => {
     expect(project().beats).toEqual(before.beats);
     expect(project().script).toEqual(before.script);
   });
+
+  it("sets the project's own tone words and goes back to the channel's", async () => {
+    const container = await open({ templateId: "custom" });
+    await click(byText(container, "button", `สไตล์ช่อง ${channel.name} ▾`));
+    await click(byText(container, "button", "ปรับเฉพาะโปรเจกต์นี้"));
+    await click(byText(container, "button", "ตลก"));
+    expect(project().override.tone as unknown as string[]).toContain("ตลก");
+    await click(byText(container, "button", "กลับไปใช้ค่าของช่อง"));
+    expect(project().override.tone).toBeUndefined();
+  });
 });
