@@ -2,16 +2,6 @@
 // their engines import this file, so the page's start does not carry it.
 
 export const thBoard = {
-  ops: {
-    notFound: "ไม่พบโปรเจกต์นี้",
-    propose: "AI ดูฟุตเทจและเสนอเรื่อง",
-    proposeAsked: "AI เสนอเรื่องตามที่ขอ",
-    proposed: "AI เสนอเรื่องแล้ว",
-    built: "สร้างคลิปจากเรื่องที่เลือกแล้ว",
-    reviewStatus: "รอรีวิว Storyboard",
-    storyboardJob: (title: string) => `AI ทำ Storyboard · ${title}`,
-    storyboardDone: (n: number) => `ได้ Storyboard ${n} ฉาก`,
-  },
   notYet: "ขั้นนี้ยังใช้ไม่ได้ในเวอร์ชันนี้",
   board: {
     noClip: "ยังไม่ได้เลือกเรื่อง",

@@ -1,8 +1,7 @@
 // What the story and storyboard screens use of the flow context: its jobs and the operations of
 // those steps. Read through this one hook so the screens name exactly what they rely on.
 import { useMemo } from "react";
-import { type FlowHost, useFlow, useFlowHost } from "../../app/flow";
-import { createStoryOperations, type StoryOperations } from "./storyOps";
+import { useFlow } from "../../app/flow";
 import { pageError } from "../../bridge/errors";
 import { thBoard } from "../../i18n/thBoard";
 import type { CutTools } from "../../lib/cut/tools";
@@ -73,32 +72,12 @@ const OPERATIONS = [
  */
 export function useBoardFlow(): BoardFlow {
   const flow = useFlow() as unknown as BoardFlow & Record<string, unknown>;
-  const host = useFlowHost();
   return useMemo(() => {
     const missing = OPERATIONS.filter((name) => typeof flow[name] !== "function");
     if (missing.length === 0) return flow;
-    const story = storyOperationsOf(host, (id) => flow.loadTranscripts(id));
     const refuse = () => Promise.reject(pageError("unsupported", thBoard.notYet));
-    const filled = missing.map((name) => [
-      name,
-      name in story ? story[name as keyof StoryOperations] : refuse,
-    ]);
-    return { ...flow, ...Object.fromEntries(filled) } as BoardFlow;
-  }, [flow, host]);
-}
-
-// One set of story operations per flow, so their "not twice at once" guards hold page-wide.
-const storyOps = new WeakMap<FlowHost, StoryOperations>();
-function storyOperationsOf(
-  host: FlowHost,
-  load: (projectId: string) => Promise<Record<string, LoadedTranscript>>,
-): StoryOperations {
-  let ops = storyOps.get(host);
-  if (!ops) {
-    ops = createStoryOperations(host, load);
-    storyOps.set(host, ops);
-  }
-  return ops;
+    return { ...flow, ...Object.fromEntries(missing.map((name) => [name, refuse])) } as BoardFlow;
+  }, [flow]);
 }
 
 /** The newest job of a kind (and target) for a project, running first. */
