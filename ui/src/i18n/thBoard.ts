@@ -2,6 +2,40 @@
 // their engines import this file, so the page's start does not carry it.
 
 export const thBoard = {
+  slots: {
+    heading: "B-roll ในฉากนี้",
+    empty: "ฉากนี้ยังไม่มี B-roll",
+    word: (k: string) => `คำว่า "${k}"`,
+    byHand: "B-roll ที่เพิ่มเอง",
+    query: (q: string) => ` · ค้นหา "${q}"`,
+    matteOn: "Matte เปิด",
+    matteOff: "Matte ปิด",
+    matteOnTip: "คนพูดอยู่หน้า B-roll · กดเพื่อปิด",
+    matteOffTip: "ช่วงนี้ให้คนพูดอยู่หน้า B-roll ได้ · กดเพื่อเปิด",
+    stock: (auto: boolean, still: boolean, label: string) =>
+      `✓ ${auto ? "AI เลือกให้: " : ""}${still ? "ภาพนิ่ง (ซูมช้า ๆ) ของ" : "คลิปของ"} ${label}`,
+    own: (label: string, at?: number) =>
+      `✓ คลิปของคุณ: ${label}${at !== undefined ? ` (เริ่มวินาทีที่ ${at.toFixed(1)})` : ""}`,
+    local: (label: string) => `✓ ไฟล์ในเครื่อง: ${label}`,
+    removed: "เอาออกแล้ว · ช่วงนี้ใช้ภาพคนพูด",
+    picking: "กำลังหา B-roll ให้อัตโนมัติ…",
+    notChosen: "ยังไม่ได้เลือกคลิป",
+    aiPick: "ให้ AI เลือกให้",
+    remove: "เอา B-roll นี้ออก",
+    start: "เริ่มที่ (วิในฉาก)",
+    length: "ยาว (วิ)",
+    layout: "แบบ",
+    layoutTip: "ระหว่าง B-roll จะเห็นคนพูดแบบไหน",
+    layouts: { full: "เต็มจอ", bubble: "หน้าคนในวงกลม", matte: "Matte" } as Record<string, string>,
+    speed: "ความเร็ว",
+    speedTip: "เปลี่ยนแค่ความเร็วภาพ B-roll · ความยาวช่วงเท่าเดิม ไม่ยุ่งกับเสียงพูด",
+    speeds: { normal: "ปกติ", slow: "ช้า", ramp: "เร่งแล้วชะลอ", fast: "เร็ว" } as Record<
+      string,
+      string
+    >,
+    zoom: "ซูม",
+    add: "เพิ่ม B-roll",
+  },
   notYet: "ขั้นนี้ยังใช้ไม่ได้ในเวอร์ชันนี้",
   board: {
     noClip: "ยังไม่ได้เลือกเรื่อง",

@@ -22,6 +22,7 @@ import { latestJob, useBoardFlow } from "./flowAccess";
 import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
+import { BrollSlots } from "./BrollSlots";
 import "./storyboard.css";
 
 const T = thBoard.board;
@@ -526,6 +527,12 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             slots={slots}
             hasBoard={!!clip.board}
             onScene={(change) => setScene(scene.id, change)}
+            onSlots={(next) =>
+              store.updateProject(project.id, (p) => ({
+                ...p,
+                clips: p.clips.map((c) => (c.id === clip.id ? { ...c, broll: next } : c)),
+              }))
+            }
           />
           <div className="sb-approve">
             {scene.status === "approved" ? (
@@ -761,6 +768,7 @@ function SceneSettings(props: {
   slots: readonly BrollEntry[];
   hasBoard: boolean;
   onScene(change: (s: DisplayScene) => DisplayScene): void;
+  onSlots(next: BrollEntry[]): void;
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
@@ -777,7 +785,6 @@ function SceneSettings(props: {
     () => Math.max(0, clockSeconds(scene.end) - clockSeconds(scene.start)),
     [scene.start, scene.end],
   );
-  void lengthSec;
 
   return (
     <div className="sb-settings">
@@ -833,6 +840,19 @@ function SceneSettings(props: {
             {own.length > 0 ? T.brollChosen(chosen, own.length, !brollOn) : T.brollNone}
           </span>
         </label>
+        {props.hasBoard && (
+          <BrollSlots
+            sceneId={scene.id}
+            sceneLength={lengthSec}
+            slots={props.slots}
+            brollOn={brollOn}
+            talkingHead
+            picking={latestJob(flow.jobs, project.id, "broll")?.status === "running"}
+            defaults={{}}
+            onChange={props.onSlots}
+            onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
+          />
+        )}
         <label className="switch">
           <input
             type="checkbox"
@@ -840,6 +860,13 @@ function SceneSettings(props: {
             onChange={(e) => {
               const on = e.target.checked;
               option("matte", on);
+              props.onSlots(
+                props.slots.map((s) =>
+                  s.sceneId === scene.id
+                    ? { ...s, matte: on, ...(on ? { bubble: false } : {}) }
+                    : s,
+                ),
+              );
             }}
           />{" "}
           {T.matte}
