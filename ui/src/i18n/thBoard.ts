@@ -2,6 +2,30 @@
 // their engines import this file, so the page's start does not carry it.
 
 export const thBoard = {
+  sfx: {
+    heading: "เสียงประกอบ (SFX)",
+    inScene: "เสียงประกอบในฉากนี้",
+    needsBoard: "ต้องมี Storyboard จากฟุตเทจจริง",
+    dot: (name: string, at: number) => `${name} · ${at.toFixed(1)} วิ`,
+    aiTag: " · AI แนะนำ",
+    lost: "คำนี้ถูกตัดออกแล้ว · ย้ายไปจุดที่ใกล้สุด",
+    at: (sec: number) => ` · ${sec.toFixed(1)} วิ`,
+    volume: "ความดัง",
+    remove: "เอาเสียงนี้ออก",
+    density: "ปริมาณเสียงประกอบ",
+    densityAria: "ปริมาณเสียงประกอบที่ AI ใส่ให้ (คลิปนี้)",
+    densities: { low: "น้อย", normal: "ปกติ", full: "จัดเต็ม" } as Record<string, string>,
+    ai: "ให้ AI ใส่เสียงให้",
+    aiRunning: "AI กำลังฟังบท…",
+    suggested: "เสียงที่ AI แนะนำ",
+    sceneGroup: (name: string, n: number) => `${name} · ${n} จุด`,
+    sceneName: (n: number, kind: string) => `ฉาก ${n} ${kind}`,
+    none: "ไม่ใส่",
+    add: (n: number) => `ใส่ที่เลือก (${n})`,
+    added: (n: number) => `ใส่เสียงที่ AI แนะนำ ${n} จุดแล้ว แก้หรือลบได้ทีละจุด`,
+    nothing: (label: string) => `AI ดูแล้วไม่มีจุดไหนที่ควรใส่เสียงเพิ่ม (ปริมาณ "${label}" ปรับได้ด้านบน)`,
+    failed: "เรียก AI ไม่สำเร็จ ลองอีกครั้ง",
+  },
   slots: {
     heading: "B-roll ในฉากนี้",
     empty: "ฉากนี้ยังไม่มี B-roll",

@@ -23,6 +23,10 @@ import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
 import { BrollSlots } from "./BrollSlots";
+import { SceneSounds } from "./SceneSounds";
+import type { SuggestScene } from "../../lib/board/sfxPlace";
+import { reviewMap } from "../../lib/review";
+import type { PlanScene } from "../../lib/cut/types";
 import "./storyboard.css";
 
 const T = thBoard.board;
@@ -527,6 +531,16 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             slots={slots}
             hasBoard={!!clip.board}
             onScene={(change) => setScene(scene.id, change)}
+            channel={channel}
+            plan={plan}
+            aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
+            onSeek={(t) => setSeek(request(t))}
+            onClip={(change) =>
+              store.updateProject(project.id, (p) => ({
+                ...p,
+                clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)),
+              }))
+            }
             onSlots={(next) =>
               store.updateProject(project.id, (p) => ({
                 ...p,
@@ -599,6 +613,45 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
       )}
     </section>
   );
+}
+
+/** The board's planned scenes for the sound task: times, text and the heard words in them. */
+function aiScenesOf(
+  clip: Clip,
+  plans: readonly ScenePlan[],
+  speech: PlanSpeech | null,
+  channel: Channel,
+): SuggestScene[] {
+  const map = speech
+    ? reviewMap((clip.board?.scenes ?? []) as PlanScene[], null, {
+        phrases: speech.phrases,
+        transcripts: speech.transcripts,
+        clip,
+        channel,
+      })
+    : null;
+  return plans
+    .filter((p) => p.ranges.length > 0)
+    .map((p) => {
+      const words = (map?.scenes.find((s) => s.sceneId === p.sceneId)?.lines ?? [])
+        .flatMap((l) => l.words)
+        .filter((w) => w.heard && w.outAt !== undefined)
+        .map((w) => ({
+          text: w.text,
+          offset: w.outAt! - p.outStart,
+          source: w.sourceId,
+          at: w.start,
+        }));
+      const display = clip.scenes.find((s) => s.id === p.sceneId);
+      return {
+        id: p.sceneId,
+        beat: p.beat,
+        startSec: p.outStart,
+        durationSec: p.outEnd - p.outStart,
+        text: display?.text || words.map((w) => w.text).join(" "),
+        words,
+      };
+    });
 }
 
 function replaceSlot(entries: readonly BrollEntry[], slot: BrollEntry): BrollEntry[] {
@@ -769,6 +822,11 @@ function SceneSettings(props: {
   hasBoard: boolean;
   onScene(change: (s: DisplayScene) => DisplayScene): void;
   onSlots(next: BrollEntry[]): void;
+  channel: Channel;
+  plan: ScenePlan | undefined;
+  aiScenes(): SuggestScene[];
+  onSeek(t: number): void;
+  onClip(change: (c: Clip) => Clip): void;
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
@@ -879,6 +937,19 @@ function SceneSettings(props: {
           />{" "}
           {T.zoom}
         </label>
+        <SceneSounds
+          project={project}
+          channel={props.channel}
+          clip={clip}
+          scene={scene}
+          sceneNumber={props.index + 1}
+          sceneStart={props.plan?.outStart ?? 0}
+          sceneLength={lengthSec}
+          plan={props.plan}
+          aiScenes={props.aiScenes}
+          onSeek={props.onSeek}
+          onClip={props.onClip}
+        />
         {props.index === 0 && (
           <button
             type="button"
