@@ -16,6 +16,9 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
+# WOFF 2.0 fonts the editor export unwraps (WOFF 1.0 needs only zlib).
+pkg_check_modules(WOFF2DEC REQUIRED IMPORTED_TARGET libwoff2dec)
+find_package(ZLIB REQUIRED)
 # The desktop shell: a GTK 3 window around a WebKitGTK 4.1 web view (X11 for its window tests).
 pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)

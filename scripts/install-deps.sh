@@ -23,6 +23,9 @@ packages=(
   desktop-file-utils
   # a Thai system font: the page carries its own faces, GTK's dialogs and tooltips do not
   fonts-thai-tlwg
+  # the editor export's tests: XML well-formedness, the font oracles and the fonts they cut
+  libxml2-utils python3-fonttools fonttools opentype-sanitizer woff2 fonts-dejavu-core
+  fonts-thai-tlwg-web
 )
 # Node.js may come from another packaging that bundles npm; ask apt only when npm is absent.
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi

@@ -302,6 +302,7 @@ constexpr StrictRow kStrictRows[] = {
     {"social_post_start",   "req",     ""},
     {"screenrec_explore_act",  "step",    ""},
     {"screenrec_explore_open", "request", ""},
+    {"screenrec_record",       "request", ""},
 };
 // clang-format on
 

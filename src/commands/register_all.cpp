@@ -4,9 +4,11 @@
 #include "commands/ai_local_commands.hpp"
 #include "commands/ai_settings_commands.hpp"
 #include "commands/analytics_commands.hpp"
+#include "commands/animation_commands.hpp"
 #include "commands/app_window_commands.hpp"
 #include "commands/brand_commands.hpp"
 #include "commands/broll_commands.hpp"
+#include "commands/card_commands.hpp"
 #include "commands/crash_commands.hpp"
 #include "commands/job_commands.hpp"
 #include "commands/library_commands.hpp"
@@ -61,6 +63,8 @@ void register_all_commands(CommandRegistry& registry) {
   sound::register_sound_commands(registry);
   reference::register_reference_commands(registry);
   screenrec::register_screenrec_commands(registry);
+  cards::register_card_commands(registry);
+  animation::register_animation_commands(registry);
 }
 
 }  // namespace zorvik::commands

@@ -1,10 +1,13 @@
 #include "commands/screenrec_commands.hpp"
 
+#include "commands/project_job.hpp"
 #include "screenrec/browser.hpp"
 #include "screenrec/explore.hpp"
 #include "screenrec/login.hpp"
+#include "screenrec/record_screen.hpp"
 #include "screenrec/url_guard.hpp"
 
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -12,6 +15,7 @@ namespace zorvik::screenrec {
 namespace {
 
 namespace arg = commands::arg;
+using commands::CallContext;
 using commands::NoArgs;
 
 struct CheckUrlArgs {
@@ -53,6 +57,17 @@ struct SessionArgs {
   std::string session_id;
   static constexpr auto fields() {
     return std::tuple(arg::path("sessionId", &SessionArgs::session_id));
+  }
+};
+
+struct RecordArgs {
+  std::string project_dir;
+  RecordParams request;
+  std::optional<std::string> job_id;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("projectDir", &RecordArgs::project_dir),
+                      arg::object("request", &RecordArgs::request, decode_record_params),
+                      arg::path("jobId", &RecordArgs::job_id));
   }
 };
 
@@ -100,6 +115,24 @@ void on_explore_close(const SessionArgs& args) {
   close_explore_session(args.session_id);
 }
 
+// The checks that need no browser come before the job, so a refused request leaves no job.
+core::Result<RecordResult> on_record(const RecordArgs& args, CallContext& call) {
+  auto project = commands::job_project_folder(args.project_dir);
+  if (!project) {
+    return std::unexpected(std::move(project.error()));
+  }
+  auto prepared = prepare_recording(*project, args.request);
+  if (!prepared) {
+    return std::unexpected(std::move(prepared.error()));
+  }
+  const std::string job_id = recording_job_id(args.job_id);
+  const auto job = commands::open_job(call.events(), commands::JobId::as_given(job_id), *project);
+  if (!job) {
+    return std::unexpected(job.error());
+  }
+  return record_prepared(*prepared, job->context());
+}
+
 }  // namespace
 
 void register_screenrec_commands(commands::CommandRegistry& registry) {
@@ -115,6 +148,7 @@ void register_screenrec_commands(commands::CommandRegistry& registry) {
   registry.add_long<SessionArgs, std::string>("screenrec_explore_screenshot",
                                               on_explore_screenshot);
   registry.add_long<SessionArgs, void>("screenrec_explore_close", on_explore_close);
+  registry.add_long<RecordArgs, RecordResult>("screenrec_record", on_record);
 }
 
 }  // namespace zorvik::screenrec

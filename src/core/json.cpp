@@ -54,18 +54,23 @@ class TreeBuilder {
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
+  // One look-up per member, as the library's own builder does: the member is made (or found,
+  // when the key came before) and the value that follows goes straight into it.
   bool key(string_t& key) {
     Frame& top = stack_.back();
-    if (top.value->contains(key)) {
+    auto [member, fresh] =
+        top.value->template get_ref<typename Json::object_t&>().emplace(std::move(key), Json());
+    if (!fresh) {
       if (options_.refuse_duplicate_keys) {
-        failure_ = fmt::format("duplicate field `{}`", key);
+        failure_ = fmt::format("duplicate field `{}`", member->first);
         return false;
       }
       if (options_.on_repeated_key) {
-        options_.on_repeated_key(PathView(stack_), key);
+        options_.on_repeated_key(PathView(stack_), member->first);
       }
     }
-    top.key = std::move(key);
+    top.key = &member->first;
+    top.slot = &member->second;
     return true;
   }
 
@@ -78,9 +83,12 @@ class TreeBuilder {
   std::string take_failure() { return std::move(failure_); }
 
  private:
+  // The key and the slot of the member being read (objects only) point into the object, which
+  // does not change while one of its members is read.
   struct Frame {
     Json* value;
-    string_t key;  // the member being read (objects only)
+    const string_t* key = nullptr;
+    Json* slot = nullptr;
   };
 
   // The place of the innermost open object: one token per enclosing container.
@@ -90,7 +98,7 @@ class TreeBuilder {
     std::size_t size() const override { return stack_.size() - 1; }
     std::string token(std::size_t i) const override {
       const Frame& frame = stack_[i];
-      return frame.value->is_array() ? std::to_string(frame.value->size() - 1) : frame.key;
+      return frame.value->is_array() ? std::to_string(frame.value->size() - 1) : *frame.key;
     }
     bool is_index(std::size_t i) const override { return stack_[i].value->is_array(); }
 
@@ -111,9 +119,8 @@ class TreeBuilder {
       return &top.value->back();
     }
     // A key given again takes its later value (in the first one's place, for ordered objects).
-    Json& slot = (*top.value)[top.key];
-    slot = std::move(value);
-    return &slot;
+    *top.slot = std::move(value);
+    return top.slot;
   }
 
   bool add(Json&& value) {
@@ -127,7 +134,7 @@ class TreeBuilder {
       return false;
     }
     Json* slot = place(Json(type));
-    stack_.push_back({slot, {}});
+    stack_.push_back({slot});
     return true;
   }
 

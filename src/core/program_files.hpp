@@ -43,7 +43,7 @@ struct ProgramFolder {
 inline constexpr std::string_view kCrashFolder = "crash";
 inline constexpr std::string_view kTrashFolder = "trash";
 inline constexpr std::string_view kCrashFilesFolder = "crash/minidumps";
-inline constexpr std::array<ProgramFolder, 21> kDataFolders = {{
+inline constexpr std::array<ProgramFolder, 23> kDataFolders = {{
     {kCrashFolder},                 // the session marker, panic files, the collector's state
     {kCrashFilesFolder},            // the native crash files the crash reporter writes
     {kTrashFolder},                 // what the clean-up measures and empties
@@ -59,6 +59,8 @@ inline constexpr std::array<ProgramFolder, 21> kDataFolders = {{
     {"music"},                      // added music tracks and their licence sidecars
     {"sfx"},                        // added sound effects and their licence sidecars
     {"looks"},                      // the imported colour looks
+    {"animation"},                  // the animation render's browser profiles:
+    {"animation/profiles"},         // one per render, removed when it ends
 
     // The reference analysis: clips the page keeps, those it downloads from links, and the
     // speech-rate runs' scratch projects, one per run, with the clip each imports.

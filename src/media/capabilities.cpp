@@ -8,6 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace zorvik::media {
@@ -112,7 +117,26 @@ Capabilities compute_capabilities(const std::optional<ToolLocation>& ffmpeg,
   if (!ffmpeg) {
     return capabilities;
   }
-  if (auto text = listing(ffmpeg->path, "-version", "version", kVersionLimitBytes)) {
+  // The listings are short runs of their own, asked side by side: the first media command of a
+  // process (a render, most often) waits for them.
+  const auto ask = [&ffmpeg](std::string_view flag, std::string_view step, std::size_t limit) {
+    return std::async(std::launch::async, [path = ffmpeg->path, flag, step, limit] {
+      return listing(path, flag, step, limit);
+    });
+  };
+  auto version = ask("-version", "version", kVersionLimitBytes);
+  auto filters = ask("-filters", "filters", kListingLimitBytes);
+  auto encoders = ask("-encoders", "encoders", kListingLimitBytes);
+  // Without a render node there is nothing to ask ffmpeg about.
+  std::optional<std::filesystem::path> node = find_render_node(dri_folder);
+  if (node && ::access(node->c_str(), R_OK | W_OK) != 0) {
+    node.reset();
+  }
+  std::optional<std::future<std::optional<std::string>>> hwaccels;
+  if (node) {
+    hwaccels = ask("-hwaccels", "hwaccels", kListingLimitBytes);
+  }
+  if (auto text = version.get()) {
     std::string_view first = *text;
     first = first.substr(0, first.find('\n'));
     if (first.ends_with('\r')) {
@@ -122,17 +146,15 @@ Capabilities compute_capabilities(const std::optional<ToolLocation>& ffmpeg,
       capabilities.version = std::string(first);
     }
   }
-  if (auto text = listing(ffmpeg->path, "-filters", "filters", kListingLimitBytes)) {
+  if (auto text = filters.get()) {
     capabilities.has_zscale = listing_names(*text, "zscale");
   }
-  if (auto text = listing(ffmpeg->path, "-encoders", "encoders", kListingLimitBytes)) {
+  if (auto text = encoders.get()) {
     capabilities.has_libx264 = listing_names(*text, "libx264");
     capabilities.has_libx265 = listing_names(*text, "libx265");
   }
-  // Without a render node there is nothing to ask ffmpeg about.
-  if (auto node = find_render_node(dri_folder); node && ::access(node->c_str(), R_OK | W_OK) == 0) {
-    if (auto text = listing(ffmpeg->path, "-hwaccels", "hwaccels", kListingLimitBytes);
-        text && hwaccels_listing_names(*text, "vaapi")) {
+  if (hwaccels) {
+    if (auto text = hwaccels->get(); text && hwaccels_listing_names(*text, "vaapi")) {
       capabilities.hwaccel = HwAccel{"vaapi", *node};
     }
   }

@@ -2,6 +2,8 @@
 
 #include "core/jobs.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -125,6 +127,15 @@ class StepPool {
 }  // namespace
 
 std::size_t default_child_limit() {
+  // The processors this process may run on (a container or `taskset` may allow fewer than the
+  // machine has), else those the machine has.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    if (const int count = CPU_COUNT(&allowed); count > 0) {
+      return static_cast<std::size_t>(count);
+    }
+  }
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -28,7 +28,8 @@ struct OrderedStep {
   std::function<void()> discard;
 };
 
-// The children a media pass runs at once unless told otherwise: one per processor.
+// The children a media pass runs at once unless told otherwise: one per processor this process
+// may run on.
 std::size_t default_child_limit();
 
 // Runs every step with at most `limit` (at least 1; 0 means `default_child_limit`) running at

@@ -7,11 +7,12 @@
 namespace zorvik::render {
 
 namespace edl_fields {
-namespace {
 
 Read<FitMode> read_fit(const json& v) {
   return read_choice<FitMode>(v, "FitMode", media::kFitModeWords);
 }
+
+namespace {
 
 Read<OutputQuality> read_quality(const json& v) {
   return read_choice<OutputQuality>(v, "OutputQuality", kQualityWords);
@@ -20,6 +21,8 @@ Read<OutputQuality> read_quality(const json& v) {
 Read<OutputCodec> read_codec(const json& v) {
   return read_choice<OutputCodec>(v, "OutputCodec", kCodecWords);
 }
+
+}  // namespace
 
 Read<std::map<std::string, std::string>> read_sources(const json& v) {
   if (!v.is_object()) {
@@ -39,7 +42,6 @@ Read<std::map<std::string, std::string>> read_sources(const json& v) {
   return sources;
 }
 
-}  // namespace
 }  // namespace edl_fields
 
 const record::Table& Bumper::fields() {

@@ -1,7 +1,8 @@
 // Internal to the readers of the edit decision list (edl_decode.cpp, edl_picture.cpp,
-// edl_sound.cpp): the words of each choice and their reader. Every record is declared once as
-// its table in core's record table (core/record.hpp), in declaration order; the table serves the
-// object form and the positional form alike, so the two can never disagree.
+// edl_sound.cpp) and of the editor export's timeline (src/export), which reuses the list's
+// records and choices under the same rules: the words of each choice and their reader. Every record
+// is declared once as its table in core's record table (core/record.hpp), in declaration order; the
+// table serves the object form and the positional form alike, so the two can never disagree.
 #pragma once
 
 #include "render/edl.hpp"
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <expected>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -72,8 +74,12 @@ Read<E> read_choice(const json& value, std::string_view enum_name,
 // Every text of the list may end up in a file name or a command line, so none may hold a NUL.
 inline constexpr auto read_text = &record::read_path;
 
-// The choice read by more than one file.
+// The readers shared with other files (and with the editor export's timeline).
 Read<MotionKind> read_motion(const json& v);
+Read<FitMode> read_fit(const json& v);
+Read<SfxSound> read_sfx_sound(const json& v);
+// Source id to path: neither may hold a NUL.
+Read<std::map<std::string, std::string>> read_sources(const json& v);
 
 }  // namespace zorvik::render::edl_fields
 

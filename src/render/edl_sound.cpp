@@ -5,11 +5,12 @@
 namespace zorvik::render {
 
 namespace edl_fields {
-namespace {
 
 Read<SfxSound> read_sfx_sound(const json& v) {
   return read_choice<SfxSound>(v, "SfxSound", kSfxWords);
 }
+
+namespace {
 
 Read<VoiceEffect> read_voice_effect(const json& v) {
   return read_choice<VoiceEffect>(v, "VoiceEffect", kVoiceEffectWords);

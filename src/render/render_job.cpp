@@ -6,6 +6,7 @@
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
+#include "media/ordered_steps.hpp"
 #include "media/probe.hpp"
 #include "render/compose_pass.hpp"
 #include "render/final_encode.hpp"
@@ -22,8 +23,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -245,44 +248,175 @@ core::Status run_pass(std::vector<std::string> args, std::string step,
   return {};
 }
 
-core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
+// The progress of the cuts as one run in range order gives it: the bar follows the finished
+// seconds of the segments kept so far plus the output of the segment whose turn it is, and the
+// message names the last segment whose cut has started. The children that run ahead only note
+// how far they got, so neither the bar nor the message ever goes back.
+class CutProgress {
+ public:
+  CutProgress(const RenderJob& job, const Plan& plan)
+      : job_(job), plan_(plan), ahead_(plan.segments.size(), 0.0) {}
+
+  // On a worker thread, as the segment's cut starts.
+  void started(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    started_ = std::max(started_, index);
+    report_locked();
+  }
+
+  // On the caller's thread: every segment before `index` is kept.
+  void begin(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    turn_ = index;
+    report_locked();
+  }
+
+  // On a child's reader thread: the segment's output has reached `seconds`.
+  void advance(std::size_t index, double seconds) {
+    std::lock_guard lock(mutex_);
+    if (!(seconds > ahead_[index])) {
+      return;
+    }
+    ahead_[index] = seconds;
+    if (index == turn_) {
+      report_locked();
+    }
+  }
+
+  // On the caller's thread, once the segment's files are in place.
+  void keep(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    finished_ += plan_.segments[index].length;
+  }
+
+ private:
+  void report_locked() {
+    const double own = std::min(ahead_[turn_], plan_.segments[turn_].length);
+    last_ = std::max(last_, kCutSpan * fraction(finished_ + own, plan_.body_duration));
+    job_.progress.report("extract", last_,
+                         fmt::format(fmt::runtime(texts::kCutting), std::max(started_, turn_) + 1,
+                                     plan_.segments.size()));
+  }
+
+  const RenderJob& job_;
+  const Plan& plan_;
+  std::mutex mutex_;
+  std::vector<double> ahead_;  // the output seconds each segment's child has reached
+  std::size_t turn_ = 0;
+  std::size_t started_ = 0;
+  double finished_ = 0;
+  double last_ = 0;
+};
+
+// The first cut starts alone, and the others once it has shown progress or ended: when ffmpeg,
+// the source or the encoder cannot be used at all, one child finds out rather than one per
+// processor, and the work folder holds the first segment's files before any other's.
+class FirstCutGate {
+ public:
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // False when `stop` was set first.
+  bool wait(const core::CancelFlag& stop) {
+    const auto wake = stop.on_cancel([this] {
+      { std::lock_guard lock(mutex_); }
+      changed_.notify_all();
+    });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return open_ || stop.is_set(); });
+    return open_ && !stop.is_set();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+// Removes what a cut that was not kept may have left: a failed, stopped or cancelled child's
+// half-written files.
+void remove_segment_files(const fs::path& work_dir, std::size_t index) {
+  std::error_code ignored;
+  fs::remove(work_dir / segment_file_name(index, ".mp4"), ignored);
+  fs::remove(work_dir / segment_file_name(index, ".wav"), ignored);
+}
+
+// The segments are cut side by side, at most one child per processor, each with the encoder
+// threads its share of the machine gives (the same arguments whatever the number that actually
+// runs at once, so the files are those of a run one after another); their results are taken in
+// range order, so the progress, the failure reported and the files kept are those of that run.
+core::Status cut_segments(const RenderJob& job, const Plan& plan) {
   const std::size_t count = plan.segments.size();
+  const std::size_t cores = media::default_child_limit();
+  CutProgress progress(job, plan);
+  FirstCutGate gate;
+  std::vector<media::OrderedStep> steps;
+  steps.reserve(count);
+  for (const Segment& segment : plan.segments) {
+    const auto stab = plan.stabilisation.find(segment.range->source);
+    SegmentCutContext context{.project_dir = job.project_dir,
+                              .work_dir = job.work_dir,
+                              .edl = job.edl,
+                              .quality = job.quality,
+                              .colour_chain = plan.picture.colour.body,
+                              .has_zscale = plan.has_zscale,
+                              .stab = stab == plan.stabilisation.end() ? nullptr : &stab->second,
+                              .encoder_threads = cut_encoder_threads(segment.index, count, cores)};
+    const std::size_t index = segment.index;
+    steps.push_back(media::OrderedStep{
+        .run = [&segment, &progress, &gate, index,
+                context = std::move(context)](const core::CancelFlag& stop) -> core::Status {
+          if (index > 0 && !gate.wait(stop)) {
+            return std::unexpected(core::cancelled_error());
+          }
+          progress.started(index);
+          auto args = segment_cut_args(segment, context);
+          if (!args) {
+            if (index == 0) {
+              gate.open();
+            }
+            return std::unexpected(std::move(args.error()));
+          }
+          auto ran =
+              run_pass(std::move(*args), fmt::format(fmt::runtime(texts::kCutStep), index + 1),
+                       stop, [&progress, &gate, index](double seconds) {
+                         if (index == 0) {
+                           gate.open();
+                         }
+                         progress.advance(index, seconds);
+                       });
+          if (index == 0) {
+            gate.open();
+          }
+          return ran;
+        },
+        .begin = [&progress, index] { progress.begin(index); },
+        .keep = [&progress, index]() -> core::Status {
+          progress.keep(index);
+          return {};
+        },
+        .discard = [work_dir = job.work_dir, index] { remove_segment_files(work_dir, index); }});
+  }
+  const std::size_t limit = job.max_children == 0 ? cut_children(count, cores) : job.max_children;
+  return media::run_steps_in_order(std::move(steps), limit, job.cancel);
+}
+
+core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
+  if (auto cut = cut_segments(job, plan); !cut) {
+    return cut;
+  }
   std::vector<fs::path> pictures;
   std::vector<fs::path> sounds;
   std::vector<double> lengths;
-  double finished = 0;
-  SegmentCutContext context{.project_dir = job.project_dir,
-                            .work_dir = job.work_dir,
-                            .edl = job.edl,
-                            .quality = job.quality,
-                            .colour_chain = plan.picture.colour.body,
-                            .has_zscale = plan.has_zscale,
-                            .stab = nullptr};
   for (const Segment& segment : plan.segments) {
-    const auto stab = plan.stabilisation.find(segment.range->source);
-    context.stab = stab == plan.stabilisation.end() ? nullptr : &stab->second;
-    if (auto cancelled = core::check_cancelled(job.cancel); !cancelled) {
-      return cancelled;
-    }
-    const std::string message =
-        fmt::format(fmt::runtime(texts::kCutting), segment.index + 1, count);
-    job.progress.report("extract", kCutSpan * fraction(finished, plan.body_duration), message);
-    auto args = segment_cut_args(segment, context);
-    if (!args) {
-      return std::unexpected(std::move(args.error()));
-    }
-    if (auto ran =
-            run_pass(std::move(*args),
-                     fmt::format(fmt::runtime(texts::kCutStep), segment.index + 1), job.cancel,
-                     reporter(job, "extract", message, 0, kCutSpan, finished, plan.body_duration,
-                              segment.length));
-        !ran) {
-      return ran;
-    }
     pictures.push_back(job.work_dir / segment_file_name(segment.index, ".mp4"));
     sounds.push_back(job.work_dir / segment_file_name(segment.index, ".wav"));
     lengths.push_back(segment.length);
-    finished += segment.length;
   }
 
   const fs::path picture_list = job.work_dir / "segments.ffconcat";

@@ -1,8 +1,9 @@
 // The render job: one validated list into one MP4 through a fixed sequence of ffmpeg passes in
 // the job's work folder (cut every range, join them into "base.mov", measure loudness, compose
 // and encode into the temporary output), then the finished file renamed over the target and
-// probed. At most one ffmpeg child runs at a time; the cancel flag is checked between steps and
-// watched by the runner during each child.
+// probed. The segments are cut side by side (bounded by the processors) with the results, the
+// progress and the failure taken in range order; every later pass runs alone. The cancel flag is
+// checked between steps and watched by the runner during each child.
 #pragma once
 
 #include "core/app_error.hpp"
@@ -11,6 +12,7 @@
 #include "core/record.hpp"
 #include "render/edl.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,6 +45,9 @@ struct RenderJob {
   RenderQuality quality = RenderQuality::final;
   core::CancelFlag cancel;
   core::JobProgress progress;
+  // How many segments are cut at once; 0: one per processor. The cuts' arguments do not depend
+  // on it.
+  std::size_t max_children = 0;
 };
 
 // Blocks until the render has finished, failed or been cancelled; the work folder is left for

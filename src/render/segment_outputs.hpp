@@ -21,10 +21,10 @@ namespace zorvik::render {
 // Appends the outputs: "[vp]" as exactly `frames` frames of H.264 (preset and CRF by quality:
 // draft ultrafast/28, preview medium/22, final fast/18) to `video_path`, and "[a]" as 48 kHz
 // stereo 16-bit PCM to `sound_path`; both without metadata or data streams, each path as
-// "file:" and the absolute path.
+// "file:" and the absolute path. `threads` above 0 sets the picture encoder's threads.
 void segment_output_args(std::vector<std::string>& args, std::uint64_t frames,
                          RenderQuality quality, const std::filesystem::path& video_path,
-                         const std::filesystem::path& sound_path);
+                         const std::filesystem::path& sound_path, std::uint32_t threads = 0);
 
 // The matting step's progress as the job's: phase "matte", `offset` + `span` × the fraction
 // (clamped to 0..1), and `message`, whatever the step itself names.

@@ -44,6 +44,21 @@ std::string segment_file_name(std::size_t index, std::string_view extension) {
   return fmt::format("seg_{:04}{}", index, extension);
 }
 
+std::size_t cut_children(std::size_t segments, std::size_t cores) {
+  return std::max<std::size_t>(1, std::min(segments, cores));
+}
+
+std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::size_t cores) {
+  cores = std::max<std::size_t>(1, cores);
+  if (segments <= 1) {
+    return 0;
+  }
+  const std::size_t wave_start = index / cores * cores;
+  const std::size_t in_wave = std::min(cores, segments - std::min(wave_start, segments));
+  return static_cast<std::uint32_t>(
+      std::clamp<std::size_t>(cores / std::max<std::size_t>(1, in_wave), 1, 64));
+}
+
 std::optional<PixelBox> fit_crop(const PxRect& crop, std::uint32_t width, std::uint32_t height) {
   if (width < 16 || height < 16 || !std::isfinite(crop.x) || !std::isfinite(crop.y) ||
       !std::isfinite(crop.w) || !std::isfinite(crop.h)) {

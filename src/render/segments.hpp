@@ -62,8 +62,20 @@ struct SegmentCutContext {
   RenderQuality quality = RenderQuality::final;
   std::string colour_chain;  // empty: none
   bool has_zscale = false;
-  const StabData* stab = nullptr;  // the range's source's stabilisation track, when it has one
+  const StabData* stab = nullptr;     // the range's source's stabilisation track, when it has one
+  std::uint32_t encoder_threads = 0;  // the picture encoder's threads; 0: ffmpeg's own choice
 };
+
+// How many cuts of a list of `segments` run at once on `cores` processors: one per processor,
+// never more than there are segments, at least one.
+std::size_t cut_children(std::size_t segments, std::size_t cores);
+
+// The encoder threads of cut `index`: the cuts are taken as if in waves of one per processor,
+// and each cut of a wave gets the processors of its wave shared out (so the last, smaller wave
+// of a long list gets more each). A function of the list and the machine only, never of how
+// many children happen to run: the same segment gets the same arguments, and so the same bytes,
+// however its render is scheduled. 0 (ffmpeg's own choice) for a lone cut.
+std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::size_t cores);
 
 // The arguments of the cut (after nothing: they begin with `ffmpeg_base_args`). A range in a
 // frame image whose image is missing is `not_found`; a stabilisation command file that cannot be

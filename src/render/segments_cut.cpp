@@ -150,7 +150,8 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
   args.insert(args.end(), {"-filter_complex", graph});
   segment_output_args(args, segment.frames, context.quality,
                       context.work_dir / segment_file_name(segment.index, ".mp4"),
-                      context.work_dir / segment_file_name(segment.index, ".wav"));
+                      context.work_dir / segment_file_name(segment.index, ".wav"),
+                      context.encoder_threads);
   return args;
 }
 

@@ -113,13 +113,12 @@ core::Result<ExploreOpened> explore_open(const ExploreRequest& request) {
     return std::unexpected(std::move(profile_dir.error()));
   }
   if (login_browser_registered(*profile_dir)) {
-    return std::unexpected(
-        core::app_error_new("busy", "หน้าต่างล็อกอินยังเปิดอยู่ กด \"ล็อกอินเสร็จแล้ว\" ก่อน"));
+    return std::unexpected(login_busy_error());
   }
   close_profile_sessions(*profile_dir);
   const auto browser = find_browser();
   if (!browser) {
-    return std::unexpected(core::app_error_new("no_browser", std::string(kNoBrowser)));
+    return std::unexpected(no_browser_error());
   }
   PageSessionRequest open;
   open.scope = build_site_scope(start->url, request.extra_origins, false);
@@ -240,6 +239,14 @@ void close_explore_session(const std::string& session_id) {
     close_browser(*page->browser);
     // The background tasks end as the connection closes; the rest goes with the session.
   }
+}
+
+core::AppError login_busy_error() {
+  return core::app_error_new("busy", "หน้าต่างล็อกอินยังเปิดอยู่ กด \"ล็อกอินเสร็จแล้ว\" ก่อน");
+}
+
+core::AppError no_browser_error() {
+  return core::app_error_new("no_browser", std::string(kNoBrowser));
 }
 
 void close_profile_sessions(const std::filesystem::path& profile_dir) {

@@ -41,6 +41,11 @@ core::Result<std::string> explore_screenshot(const std::string& session_id);
 void close_explore_session(const std::string& session_id);
 void close_profile_sessions(const std::filesystem::path& profile_dir);
 
+// The refusals explore and recordings share: the channel's login browser is open (`busy`), no
+// browser is installed (`no_browser`).
+core::AppError login_busy_error();
+core::AppError no_browser_error();
+
 // Tests only: moves a session's last use into the past, as if it had been idle that long.
 void age_explore_session_for_testing(const std::string& session_id, std::chrono::seconds idle_for);
 

@@ -35,6 +35,23 @@ const core::record::Table& RectF::fields() {
   return kTable;
 }
 
+const core::record::Table& RecordLayout::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&RecordLayout::kind>("kind"),
+      record::written<&RecordLayout::width>("width"),
+      record::written<&RecordLayout::height>("height"),
+      record::written<&RecordLayout::viewport_w>("viewportW"),
+      record::written<&RecordLayout::viewport_h>("viewportH"),
+      record::written<&RecordLayout::dpr>("dpr"),
+      record::written<&RecordLayout::screen>("screen"),
+      record::written<&RecordLayout::chrome>("chrome"),
+      record::written<&RecordLayout::radius>("radius"),
+  };
+  static constexpr record::Table kTable{"RecordLayout", kFields};
+  return kTable;
+}
+
 const RecordLayout& record_layout(LayoutKind kind) {
   static const RecordLayout kDesktop{
       LayoutKind::desktop,       1920, 1080, 1280, 720, 1.2, RectF{192, 76, 1536, 864},

@@ -38,6 +38,8 @@ struct RecordLayout {
   RectF chrome;
   double radius = 0;
   bool mobile() const { return kind == LayoutKind::mobile; }
+  // Written as a recording's timeline holds it (`viewportW`, `viewportH`).
+  static const core::record::Table& fields();
 };
 const RecordLayout& record_layout(LayoutKind kind);
 

@@ -14,6 +14,9 @@ using namespace std::chrono_literals;
 constexpr auto kPageCallLimit = 30s;
 
 std::chrono::milliseconds call_limit(const Page& page, std::chrono::milliseconds limit) {
+  if (page.cancel.is_set()) {
+    return 0ms;
+  }
   if (!page.deadline) {
     return limit;
   }
@@ -43,7 +46,7 @@ double number_or_zero(const nlohmann::json& object, const char* name) {
 }  // namespace
 
 bool Page::expired() const {
-  return deadline && std::chrono::steady_clock::now() >= *deadline;
+  return cancel.is_set() || (deadline && std::chrono::steady_clock::now() >= *deadline);
 }
 
 PageResult page_call(const Page& page, std::string_view method, nlohmann::json params) {
@@ -138,7 +141,11 @@ void page_pause(const Page& page, std::chrono::milliseconds duration) {
   if (page.deadline && *page.deadline < until) {
     until = *page.deadline;
   }
-  std::this_thread::sleep_until(until);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      until - std::chrono::steady_clock::now());
+  if (left > 0ms) {
+    (void)page.cancel.wait_for(left);
+  }
 }
 
 std::string js_number(double value) {

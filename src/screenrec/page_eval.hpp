@@ -4,6 +4,7 @@
 // "page script error", "element script error", "page script: <exception text>".
 #pragma once
 
+#include "core/cancel.hpp"
 #include "screenrec/cdp.hpp"
 
 #include <nlohmann/json.hpp>
@@ -18,11 +19,13 @@
 namespace zorvik::screenrec {
 
 // One tab: its connection and its DevTools session. With a deadline (an explore step's), every
-// call is cut at it and every pause ends there, so a step past its time gives up at once.
+// call is cut at it and every pause ends there, so a step past its time gives up at once; a
+// recording's job cancel flag ends them the same way once it is set.
 struct Page {
   std::shared_ptr<CdpConnection> connection;
   std::string session_id;
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  core::CancelFlag cancel = {};
   bool expired() const;
 };
 

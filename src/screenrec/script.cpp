@@ -20,6 +20,7 @@ using core::json_reader::under;
 
 constexpr std::array<std::string_view, 7> kActionWords = {"none",   "click",    "fill", "press",
                                                           "scroll", "navigate", "wait"};
+constexpr std::array<std::string_view, 2> kModeWords = {"rehearsal", "real"};
 constexpr std::array<std::string_view, 4> kTargetMembers = {"role", "name", "text", "nth"};
 
 constexpr std::array<std::string_view, 39> kRoles = {
@@ -209,11 +210,48 @@ Read<Highlight> read_highlight(const nlohmann::json& value) {
   return fault("data did not match any variant of untagged enum Highlight");
 }
 
+// The members of a recording request that the record table reads (the steps have their own
+// reader).
+struct RecordParamsHead {
+  std::string profile;
+  std::string url;
+  LayoutKind layout = LayoutKind::desktop;
+  RecordMode mode = RecordMode::rehearsal;
+  std::optional<std::string> confirm_host;
+  std::vector<std::string> extra_origins;
+  std::optional<std::uint32_t> fps;
+  std::optional<std::string> bg_from;
+  std::optional<std::string> bg_to;
+  static const core::record::Table& fields() {
+    static constexpr record::Field kFields[] = {
+        record::required<&RecordParamsHead::profile>("profile"),
+        record::required<&RecordParamsHead::url>("url"),
+        record::defaulted<&RecordParamsHead::layout>("layout"),
+        record::defaulted<&RecordParamsHead::mode>("mode"),
+        record::optional<&RecordParamsHead::confirm_host>("confirmHost"),
+        record::defaulted<&RecordParamsHead::extra_origins>("extraOrigins"),
+        record::optional<&RecordParamsHead::fps>("fps"),
+        record::optional<&RecordParamsHead::bg_from>("bgFrom"),
+        record::optional<&RecordParamsHead::bg_to>("bgTo"),
+    };
+    static constexpr record::Table kTable{"RecordParams", kFields};
+    return kTable;
+  }
+};
+
 bool non_blank(const std::optional<std::string>& text) {
   return text && !core::is_blank(*text);
 }
 
 }  // namespace
+
+core::record::Words record_words(ActionKind) {
+  return {kActionWords, 1};
+}
+
+core::record::Words record_words(RecordMode) {
+  return {kModeWords, 1};
+}
 
 Read<Target> read_target(const nlohmann::json& value) {
   return read_target_object(value);
@@ -263,6 +301,31 @@ const core::record::Table& ExploreRequest::fields() {
   };
   static constexpr record::Table kTable{"ExploreRequest", kFields};
   return kTable;
+}
+
+std::expected<RecordParams, std::string> decode_record_params(const nlohmann::json& value) {
+  return record::message_of([&]() -> Read<RecordParams> {
+    auto head = record::read<RecordParamsHead>(value);
+    if (!head) {
+      return std::unexpected(std::move(head.error()));
+    }
+    RecordParams params;
+    params.profile = std::move(head->profile);
+    params.url = std::move(head->url);
+    params.layout = head->layout;
+    params.mode = head->mode;
+    params.confirm_host = std::move(head->confirm_host);
+    params.extra_origins = std::move(head->extra_origins);
+    params.fps = head->fps;
+    params.bg_from = std::move(head->bg_from);
+    params.bg_to = std::move(head->bg_to);
+    if (auto steps = read_required<std::vector<Step>, &record::list_of<Step, &read_step>>(
+            value, "steps", params.steps);
+        !steps) {
+      return std::unexpected(std::move(steps.error()));
+    }
+    return params;
+  }());
 }
 
 std::optional<std::string> check_target(const Target& target, std::string_view prefix) {

@@ -19,7 +19,8 @@
 
 namespace zorvik::core::record {
 struct Table;
-}
+struct Words;
+}  // namespace zorvik::core::record
 
 namespace zorvik::screenrec {
 
@@ -33,6 +34,7 @@ struct Target {
 };
 
 enum class ActionKind : std::uint8_t { none = 1, click, fill, press, scroll, navigate, wait };
+core::record::Words record_words(ActionKind);
 
 struct Action {
   ActionKind kind = ActionKind::none;
@@ -69,6 +71,26 @@ struct ExploreRequest {
   std::vector<std::string> extra_origins;
   static const core::record::Table& fields();
 };
+
+// "rehearsal": the page's writes are answered locally; "real": they reach the site.
+enum class RecordMode : std::uint8_t { rehearsal = 1, real };
+core::record::Words record_words(RecordMode);
+
+// The request of `screenrec_record`. The defaults of the optional members are the command's.
+struct RecordParams {
+  std::string profile;
+  std::string url;
+  LayoutKind layout = LayoutKind::desktop;
+  RecordMode mode = RecordMode::rehearsal;
+  std::optional<std::string> confirm_host;
+  std::vector<Step> steps;
+  std::vector<std::string> extra_origins;
+  std::optional<std::uint32_t> fps;
+  std::optional<std::string> bg_from;
+  std::optional<std::string> bg_to;
+};
+// The reader's refusal as the command surface quotes it.
+std::expected<RecordParams, std::string> decode_record_params(const nlohmann::json& value);
 
 inline constexpr std::size_t kMaxSteps = 60;
 

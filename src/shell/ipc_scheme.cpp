@@ -8,10 +8,16 @@
 #include "shell/scheme_response.hpp"
 #include "shell/shell_core.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/json.hpp"
+#include "core/number_text.hpp"
+#include "core/raw_body.hpp"
 #include "webassets/csp.hpp"
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace zorvik::shell {
 namespace {
@@ -26,21 +32,37 @@ ResponseHeaders cors_headers() {
           {"Access-Control-Allow-Methods", "POST"}};
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+// The request's body, or nothing once it passes `limit`: the rest is never read, so a caller
+// cannot make us hold a body of any size. A declared length past the limit is refused before
+// anything is read.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
   std::string body;
+  if (const auto declared = core::parse_whole_integer<std::uint64_t>(
+          core::trim_ascii_space(request_header(request, "Content-Length")));
+      declared && *declared > limit) {
+    return std::nullopt;
+  }
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (stream == nullptr) {
     return body;
   }
   char buffer[64 * 1024];
+  bool within = true;
   for (;;) {
     const gssize read = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
     if (read <= 0) {
       break;
     }
+    if (body.size() + static_cast<std::size_t>(read) > limit) {
+      within = false;
+      break;
+    }
     body.append(buffer, static_cast<std::size_t>(read));
   }
   g_object_unref(stream);
+  if (!within) {
+    return std::nullopt;
+  }
   return body;
 }
 
@@ -131,8 +153,15 @@ void handle_ipc_request(ShellCore& core, WebKitURISchemeRequest* request) {
 
   const RawAnswer answer = make_answer(core, request);
   PluginReply reply = make_reply(answer);
-  std::string body = read_body(request);
   const bool raw = request_header(request, "Content-Type").starts_with("application/octet-stream");
+  // JSON arguments are bounded by their decoder; a raw body (card frames) by its size here.
+  auto read =
+      read_body(request, raw ? core::kMaxRawBodyBytes : std::numeric_limits<std::size_t>::max());
+  if (!read) {
+    reply(false, json_text(core::kRawBodyTooLarge));
+    return;
+  }
+  std::string body = std::move(*read);
   std::weak_ptr<ShellCore> weak = core.weak_from_this();
   ChannelOpener open_channel = [weak](std::uint64_t id) -> std::shared_ptr<core::Channel> {
     // Channels are opened while the command runs, on any thread; a closed shell drops them.

@@ -43,8 +43,23 @@ std::optional<std::string> serialize_envelope(const StoreEnvelope& envelope,
 }
 
 StoreEnvelope envelope_from_json(nlohmann::json parsed, std::string_view expected_kind) {
+  // The document's data is moved out while the envelope's fields are read, so the reader copies
+  // a null rather than the whole document.
+  nlohmann::json data;
+  nlohmann::json* slot = nullptr;
+  if (parsed.is_object()) {
+    if (const auto found = parsed.find("data"); found != parsed.end()) {
+      slot = &*found;
+      data = std::move(*slot);
+      *slot = nullptr;
+    }
+  }
   if (auto envelope = core::record::read<StoreEnvelope>(parsed)) {
+    envelope->data = std::move(data);
     return std::move(*envelope);
+  }
+  if (slot != nullptr) {
+    *slot = std::move(data);
   }
   StoreEnvelope bare;
   bare.kind = std::string(expected_kind);

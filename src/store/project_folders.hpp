@@ -15,7 +15,7 @@ namespace zorvik::store {
 
 inline constexpr std::string_view kMediaFolder = "media";
 
-inline constexpr std::array<core::ProgramFolder, 18> kProjectFolders = {{
+inline constexpr std::array<core::ProgramFolder, 20> kProjectFolders = {{
     {kMediaFolder},           // one folder per imported source
     {"media/*", true},        // a source: record, pictures, sound, proxies, analyses
     {"media/*/transcripts"},  // its archived transcripts
@@ -34,6 +34,8 @@ inline constexpr std::array<core::ProgramFolder, 18> kProjectFolders = {{
     {"matte"},                // speaker cut-outs and their records
     {"matte/preview"},        // cut-outs composed over b-roll
     {"voice"},                // spoken voice-over lines and their timing
+    {"animations", true},     // rendered animations, their scene pages and stills
+    {"animations/refs"},      // reference pictures attached to animation requests
 }};
 
 // Whether `name` is one of the folders above that lie directly in a project folder.

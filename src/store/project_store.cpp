@@ -5,6 +5,7 @@
 #include "storage/move_flag.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
+#include "store/page_buffer.hpp"
 #include "store/project_folders.hpp"
 #include "store/store_errors.hpp"
 
@@ -177,23 +178,26 @@ std::string list_projects_json_text(const std::filesystem::path& root) {
     std::size_t size = 0;
   };
   std::vector<Written> projects;
-  // Every entry's text in the order read, in one buffer: the reply is then held twice at most
-  // while it is put in order, and once when this returns.
-  std::string entries;
+  // Every entry's text in the order read, in pages that go back to the system as the reply takes
+  // them in listing order: the text is held about once, never as a second ordered copy.
+  PageBuffer entries;
+  std::string entry_text;  // one entry at a time, its room kept from one to the next
   std::string errors;
   walk_projects(
       root,
       [&](const std::string& name, StoreEnvelope envelope) {
         const auto entry = project_list_entry(root, name, std::move(envelope));
-        const std::size_t offset = entries.size();
-        core::record::append_text(entries, entry);
-        projects.push_back({entry.saved_at, entry.id, offset, entries.size() - offset});
+        entry_text.clear();
+        core::record::append_text(entry_text, entry);
+        projects.push_back({entry.saved_at, entry.id, entries.size(), entry_text.size()});
+        entries.append(entry_text);
       },
       [&](const std::string& name, std::string message) {
         errors += errors.empty() ? "" : ",";
         core::record::append_text(errors,
                                   ProjectLoadError{.id = name, .message = std::move(message)});
       });
+  entry_text = std::string();
   std::ranges::stable_sort(projects, [](const Written& a, const Written& b) {
     return listed_before(a.saved_at, a.id, b.saved_at, b.id);
   });
@@ -204,7 +208,8 @@ std::string list_projects_json_text(const std::filesystem::path& root) {
   out += R"({"projects":[)";
   for (const auto& project : projects) {
     out += out.back() == '[' ? "" : ",";
-    out.append(entries, project.offset, project.size);
+    out.append(entries.view(project.offset, project.size));
+    entries.release(project.offset, project.size);
   }
   out += R"(],"errors":[)";
   out += errors;

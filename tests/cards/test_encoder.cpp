@@ -10,7 +10,7 @@
 
 namespace zorvik::testing {
 
-std::pair<cards::CardEncoder, std::future<void>> start_test_encoder(
+std::pair<cards::CardSessionState, std::future<void>> start_test_encoder(
     const std::filesystem::path& output) {
   auto opened = std::make_shared<std::promise<void>>();
   auto ready = opened->get_future();
@@ -32,7 +32,9 @@ std::pair<cards::CardEncoder, std::future<void>> start_test_encoder(
       });
   auto started = core::Subprocess::start(std::move(options));
   EXPECT_TRUE(started) << started.error().message();
-  return {cards::CardEncoder{std::move(*started), output}, std::move(ready)};
+  cards::CardSessionState state{
+      .encoder = std::move(*started), .part_path = output, .out_path = output};
+  return {std::move(state), std::move(ready)};
 }
 
 }  // namespace zorvik::testing

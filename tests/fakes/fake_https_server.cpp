@@ -464,12 +464,17 @@ ScopedTestRouting::~ScopedTestRouting() {
   core::http::testing::clear_test_routing();
 }
 
-std::optional<LoopbackReply> loopback_post(int port, const std::string& path,
-                                           const std::string& body, const std::string& content_type,
-                                           std::chrono::seconds read_timeout) {
+std::optional<LoopbackReply> loopback_post(
+    int port, const std::string& path, const std::string& body, const std::string& content_type,
+    std::chrono::seconds read_timeout,
+    const std::vector<std::pair<std::string, std::string>>& headers) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(read_timeout);
-  const auto response = client.Post(path, body, content_type);
+  httplib::Headers sent;
+  for (const auto& [name, value] : headers) {
+    sent.emplace(name, value);
+  }
+  const auto response = client.Post(path, sent, body, content_type);
   if (!response) {
     return std::nullopt;
   }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorvik::fakes {
 
@@ -16,10 +18,11 @@ struct LoopbackReply {
   std::string content_type;
 };
 
-// POSTs `body` to `path`; nothing when no reply came (no connection, time-out).
-std::optional<LoopbackReply> loopback_post(int port, const std::string& path,
-                                           const std::string& body, const std::string& content_type,
-                                           std::chrono::seconds read_timeout);
+// POSTs `body` to `path` with `headers`; nothing when no reply came (no connection, time-out).
+std::optional<LoopbackReply> loopback_post(
+    int port, const std::string& path, const std::string& body, const std::string& content_type,
+    std::chrono::seconds read_timeout,
+    const std::vector<std::pair<std::string, std::string>>& headers = {});
 
 // GETs `path`, handing each piece of the body to `receive` until it answers false or the body
 // ends; false when the request failed before `receive` stopped it.

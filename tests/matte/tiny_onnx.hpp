@@ -13,6 +13,7 @@ enum class TinyModelKind {
   rising_alpha = 1,
   fgr_one_column,  // `fgr` comes back one pixel wide
   no_r4o,          // the model lacks the output r4o
+  red_alpha,       // the alpha of every pixel is its red value: a red shape is the person
 };
 
 struct TinyModel {

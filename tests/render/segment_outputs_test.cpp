@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,15 @@ TEST(SegmentOutputArgs, PresetAndCrfByQuality) {
     EXPECT_EQ(args[10], preset);
     EXPECT_EQ(args[12], crf);
   }
+}
+
+TEST(SegmentOutputArgs, EncoderThreadsGoWithThePictureOutput) {
+  std::vector<std::string> args;
+  segment_output_args(args, 1, RenderQuality::final, "/v.mp4", "/s.wav", 3);
+  const auto threads = std::ranges::find(args, "-threads");
+  ASSERT_NE(threads, args.end());
+  EXPECT_EQ(*(threads + 1), "3");
+  EXPECT_LT(threads, std::ranges::find(args, "file:/v.mp4"));
 }
 
 TEST(JsonNumberText, OnlyFiniteNumbersWrittenAsText) {

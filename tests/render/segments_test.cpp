@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,32 @@ TEST(Segments, TheSoundLabelSaysWhereTheSegmentsSoundComesFrom) {
   segment.info = &with_sound;
   segment.still = true;
   EXPECT_EQ(segment_audio_label(segment), "[1:a]");
+}
+
+TEST(Segments, SideBySideCutsShareTheProcessorsWaveByWave) {
+  // (segments, cores) -> children at once, and the threads of each cut in order.
+  struct Case {
+    std::size_t segments;
+    std::size_t cores;
+    std::size_t children;
+    std::vector<std::uint32_t> threads;
+  };
+  for (const auto& [segments, cores, children, threads] : {
+           Case{1, 8, 1, {0}},                              // alone: ffmpeg's own choice
+           Case{3, 8, 3, {2, 2, 2}},                        // 8 / 3 each, rounded down
+           Case{10, 8, 8, {1, 1, 1, 1, 1, 1, 1, 1, 4, 4}},  // the last two share the machine
+           Case{5, 2, 2, {1, 1, 1, 1, 2}},
+           Case{4, 1, 1, {1, 1, 1, 1}},
+           Case{2, 0, 1, {1, 1}},  // an unknown count of processors counts as one
+           Case{0, 8, 1, {}},
+       }) {
+    EXPECT_EQ(cut_children(segments, cores), children) << segments << " on " << cores;
+    std::vector<std::uint32_t> got;
+    for (std::size_t index = 0; index < segments; ++index) {
+      got.push_back(cut_encoder_threads(index, segments, cores));
+    }
+    EXPECT_EQ(got, threads) << segments << " on " << cores;
+  }
 }
 
 TEST(Segments, ThePlainCutOfARange) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+
 namespace zorvik::screenrec {
 namespace {
 
@@ -66,6 +69,62 @@ TEST(ScreenrecTestHost, StatusAddressCheckAndAnExploreRound) {
   for (const auto& request : site.requests()) {
     EXPECT_NE(request.method, "POST") << request.path;
   }
+}
+
+TEST(ScreenrecTestHost, ARehearsalRecordingIsAnsweredWithItsFilesAndTimeline) {
+  namespace fs = std::filesystem;
+  FixtureSite site;
+  auto started = fakes::TestHostProcess::start(
+      {.program = ZORVIK_TESTHOST_PATH, .temp_prefix = "screenrec-rec", .args = site.host_args()});
+  ASSERT_TRUE(started) << started.error();
+  const auto& host = **started;
+  const fs::path project = host.data_dir() / "projects" / "trip";
+  fs::create_directories(project);
+
+  const json steps = json::parse(R"([
+    {"say":"กดบันทึก","action":{"type":"click","target":{"role":"button","name":"Save"}}},
+    {"say":"จบ","durationMs":300,"action":{"type":"none"}}
+  ])");
+  const json recorded = host.invoke(
+      "screenrec_record",
+      {{"projectDir", project.string()},
+       {"request", {{"profile", "main"}, {"url", FixtureSite::url("/")}, {"steps", steps}}},
+       {"jobId", "rec-e2e"}});
+  ASSERT_EQ(recorded["ok"], true) << recorded.dump();
+  const json& value = recorded["value"];
+  EXPECT_EQ(value.size(), 8U) << value.dump();
+  const fs::path video = value["video"].get<std::string>();
+  const fs::path folder = video.parent_path();
+  EXPECT_EQ(fs::canonical(folder.parent_path()), fs::canonical(project / "screenrec"));
+  EXPECT_TRUE(fs::exists(video));
+  EXPECT_TRUE(fs::exists(value["poster"].get<std::string>()));
+  EXPECT_FALSE(fs::exists(folder / "card.png"));
+  EXPECT_EQ(value["width"], 1920);
+  EXPECT_EQ(value["height"], 1080);
+  EXPECT_EQ(value["fps"], 30);
+  const json& timeline = value["timeline"];
+  EXPECT_EQ(timeline["mode"], "rehearsal");
+  EXPECT_EQ(timeline["echoedWrites"], 1);
+  ASSERT_EQ(timeline["steps"].size(), 2U);
+  EXPECT_EQ(timeline["steps"][1]["end"], value["duration"]);
+  EXPECT_EQ(json::parse(std::ifstream(value["timelinePath"].get<std::string>())), timeline);
+
+  // A refused script leaves no job and no folder.
+  const json refused = host.invoke(
+      "screenrec_record",
+      {{"projectDir", project.string()},
+       {"request",
+        {{"profile", "main"}, {"url", FixtureSite::url("/")}, {"steps", json::array()}}}});
+  EXPECT_EQ(refused["error"]["code"], "invalid_request") << refused.dump();
+  EXPECT_EQ(std::distance(fs::directory_iterator(project / "screenrec"), fs::directory_iterator()),
+            1);
+  const json bad_layout = host.invoke("screenrec_record", {{"projectDir", project.string()},
+                                                           {"request",
+                                                            {{"profile", "main"},
+                                                             {"url", FixtureSite::url("/")},
+                                                             {"layout", nullptr},
+                                                             {"steps", steps}}}});
+  EXPECT_EQ(bad_layout["ok"], false) << bad_layout.dump();
 }
 
 }  // namespace

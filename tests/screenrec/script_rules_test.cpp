@@ -82,6 +82,45 @@ TEST(StepRecords, RefuseWithTheReadersWording) {
   }
 }
 
+TEST(RecordRequest, DefaultsOptionalMembersAndRefusesWrongTypes) {
+  const auto bare = decode_record_params(nlohmann::json::parse(
+      R"({"profile":"main","url":"https://a.example/","steps":[],"other":1,"fps":null})"));
+  ASSERT_TRUE(bare) << bare.error();
+  EXPECT_EQ(bare->layout, LayoutKind::desktop);
+  EXPECT_EQ(bare->mode, RecordMode::rehearsal);
+  EXPECT_TRUE(bare->extra_origins.empty());
+  EXPECT_TRUE(bare->steps.empty());
+  EXPECT_FALSE(bare->fps);
+  EXPECT_FALSE(bare->confirm_host);
+
+  const auto full = decode_record_params(nlohmann::json::parse(
+      R"({"profile":"p","url":"u","layout":"mobile","mode":"real","confirmHost":"h",)"
+      R"("steps":[{"say":"x","action":{"type":"none"}}],"extraOrigins":["https://b.example"],)"
+      R"("fps":24,"bgFrom":"#000000","bgTo":"#ffffff"})"));
+  ASSERT_TRUE(full) << full.error();
+  EXPECT_EQ(full->layout, LayoutKind::mobile);
+  EXPECT_EQ(full->mode, RecordMode::real);
+  EXPECT_EQ(full->steps.size(), 1U);
+  EXPECT_EQ(full->fps, 24U);
+  EXPECT_EQ(full->bg_to, "#ffffff");
+
+  for (const char* refused : {
+           R"({"url":"u","steps":[]})",
+           R"({"profile":"p","url":"u"})",
+           R"({"profile":"p","url":"u","steps":[],"layout":null})",
+           R"({"profile":"p","url":"u","steps":[],"mode":"live"})",
+           R"({"profile":"p","url":"u","steps":[],"extraOrigins":null})",
+           R"({"profile":"p","url":"u","steps":[],"fps":2.5})",
+           R"({"profile":"p","url":"u","steps":[],"fps":-1})",
+           R"({"profile":"p","url":"u","steps":[],"fps":4294967296})",
+           R"({"profile":"p","url":"u","steps":[{"action":{"type":"jump"}}]})",
+       }) {
+    EXPECT_FALSE(decode_record_params(nlohmann::json::parse(refused))) << refused;
+  }
+  EXPECT_EQ(decode_record_params(nlohmann::json::parse(R"({"profile":"p","url":"u"})")).error(),
+            "missing field `steps`");
+}
+
 TEST(CheckTarget, TellsTheFirstRuleItBreaks) {
   const std::string p = "ขั้นที่ 2";
   struct Case {

@@ -314,7 +314,9 @@ TEST_F(StorageMoveTest, RefusedWhileAJobOrACardEncodeRuns) {
   ASSERT_TRUE(encoder);
   ASSERT_TRUE(cards::CardSessionRegistry::instance().add(
       "card-1", std::make_shared<cards::CardSession>(
-                    cards::CardEncoder{std::move(*encoder), temp() / "partial.mp4"})));
+                    cards::CardSessionState{.encoder = std::move(*encoder),
+                                            .part_path = temp() / "partial.mp4",
+                                            .out_path = temp() / "card.mp4"})));
   EXPECT_EQ(testing::error_of(storage_move((temp() / "disk").string(), events)), kMoveBusy);
   EXPECT_TRUE(cards::cards_cancel_session("card-1"));
   EXPECT_TRUE(events.events().empty());

@@ -113,11 +113,11 @@ TEST_F(ProjectDeleteTest, StopsARunningCardEncodeOfTheProjectOnly) {
   for (const auto* id : {"p1", "p2"}) {
     auto [encoder, opened] =
         testing::start_test_encoder(fs::canonical(project(id)) / "cards" / "title.mp4");
-    ASSERT_TRUE(encoder.ffmpeg.write_stdin(
+    ASSERT_TRUE(encoder.encoder.write_stdin(
         std::string(testing::kTestEncoderSide * testing::kTestEncoderSide * 4 * 3, '\x40')));
     opened.get();
     if (std::string_view(id) == "p1") {
-      pid = encoder.ffmpeg.pid();
+      pid = encoder.encoder.pid();
     }
     ASSERT_TRUE(registry.add(std::string("card-") + id,
                              std::make_shared<cards::CardSession>(std::move(encoder))));

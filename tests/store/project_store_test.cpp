@@ -33,6 +33,7 @@ TEST_F(ProjectStoreTest, EnvelopeOrBareDocument) {
       {R"({"schemaVersion": -1, "kind": "project", "data": {}})", false},
       {R"({"schemaVersion": 4294967296, "kind": "project", "data": {}})", false},
       {R"({"schemaVersion": "3", "kind": "project", "data": {}})", false},
+      {R"({"schemaVersion": "3", "kind": "project", "data": {"title": "kept", "n": [1]}})", false},
       {R"({"schemaVersion": 3, "data": {}})", false},
       {R"({"schemaVersion": 3, "kind": 7, "data": {}})", false},
       {R"({"schemaVersion": 3, "kind": "project"})", false},

@@ -2,6 +2,8 @@
 
 #include "commands/dispatch.hpp"
 #include "core/json.hpp"
+#include "core/number_text.hpp"
+#include "core/raw_body.hpp"
 #include "core/test_points.hpp"
 #include "testhost/event_hub.hpp"
 #include "testhost/main_thread.hpp"
@@ -73,11 +75,44 @@ struct TestHost::Impl {
 
   explicit Impl(const commands::CommandRegistry& commands) : registry(commands) {}
 
-  void invoke(const httplib::Request& request, httplib::Response& response) {
+  // Reads the body as the shell does: a raw body stops being read once it passes the raw-body
+  // limit (a declared length past it is refused before anything is read), and is refused in
+  // the envelope; the connection is closed, since the rest of the body is never read.
+  void invoke_reading(const httplib::Request& request, httplib::Response& response,
+                      const httplib::ContentReader& reader) {
+    const bool raw = is_raw_body(request);
+    bool within = true;
+    if (const auto declared =
+            core::parse_whole_integer<std::uint64_t>(request.get_header_value("Content-Length"));
+        raw && declared && *declared > core::kMaxRawBodyBytes) {
+      within = false;
+    }
+    std::string body;
+    if (within) {
+      reader([&](const char* data, std::size_t length) {
+        if (raw && body.size() + length > core::kMaxRawBodyBytes) {
+          within = false;
+          return false;
+        }
+        body.append(data, length);
+        return true;
+      });
+    }
+    if (!within) {
+      response.set_header("Connection", "close");
+      response.set_content(
+          envelope(false, nlohmann::json(std::string(core::kRawBodyTooLarge)).dump()),
+          "application/json");
+      return;
+    }
+    invoke(request, std::move(body), response);
+  }
+
+  void invoke(const httplib::Request& request, std::string body_in, httplib::Response& response) {
     commands::CommandCall call;
     call.name = request.matches[1];
     // Arguments that cannot be read are refused like any other call: in the envelope.
-    if (auto set = commands::set_payload(call, request.body, is_raw_body(request)); !set) {
+    if (auto set = commands::set_payload(call, std::move(body_in), is_raw_body(request)); !set) {
       response.set_content(envelope(false, set.error()), "application/json");
       return;
     }
@@ -177,8 +212,9 @@ TestHost::TestHost(const commands::CommandRegistry& registry, TestRoutes test_ro
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(kRequestsPerConnection);
   server.Post(R"(/invoke/(.*))",
-              [this](const httplib::Request& request, httplib::Response& response) {
-                impl_->invoke(request, response);
+              [this](const httplib::Request& request, httplib::Response& response,
+                     const httplib::ContentReader& reader) {
+                impl_->invoke_reading(request, response, reader);
               });
   server.Get("/events", [this](const httplib::Request&, httplib::Response& response) {
     impl_->events(response);

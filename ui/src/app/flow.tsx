@@ -51,6 +51,8 @@ const OPERATIONS = [
   "proposeStories",
   "buildStoryboards",
   "reviseScene",
+  "findHighlights",
+  "makeHighlightClips",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

@@ -282,7 +282,7 @@ export interface CommandArgs {
   animation_import_reference: { projectDir: string; src: string };
   animation_mascot_picture: { channelId: string; src: string; clear: boolean };
   animation_read_source: { projectDir: string; relPath: string };
-  animation_render: { projectDir: string; request: object; jobId?: string | null };
+  animation_render: { projectDir: string; request: RenderParams; jobId?: string | null };
   animation_snapshots: { projectDir: string; relPath: string; times: readonly unknown[] };
   animation_status: NoArgs;
   cards_encode_begin: {
@@ -523,15 +523,15 @@ export interface CommandReplies {
   screenrec_profile_clear: null;
   screenrec_record: unknown;
   screenrec_status: ScreenrecStatus;
-  animation_style_export: unknown;
-  animation_style_import: unknown;
+  animation_style_export: null;
+  animation_style_import: string;
   animation_cutout_photo: unknown;
-  animation_import_reference: unknown;
+  animation_import_reference: ReferenceImport;
   animation_mascot_picture: unknown;
-  animation_read_source: unknown;
-  animation_render: unknown;
-  animation_snapshots: unknown;
-  animation_status: unknown;
+  animation_read_source: string;
+  animation_render: AnimationRenderResult;
+  animation_snapshots: string[];
+  animation_status: AnimationStatus;
   cards_encode_begin: unknown;
   cards_encode_cancel: unknown;
   cards_encode_finish: unknown;
@@ -2019,6 +2019,42 @@ export interface ScreenrecStatus {
 export interface BrowserInfo {
   path: string;
   kind: string;
+}
+
+export interface ReferenceImport {
+  path: string;
+  relPath: string;
+}
+
+export interface RenderParams {
+  key: string;
+  document: string;
+  source: string;
+  width: number;
+  height: number;
+  fps: number;
+  durationSec: number;
+  force?: boolean;
+}
+
+export interface AnimationRenderResult {
+  path: string;
+  relPath: string;
+  htmlRelPath: string;
+  cached: boolean;
+  frames: number;
+  durationSec: number;
+  width: number;
+  height: number;
+  fps: number;
+  blocked: number;
+  size: number;
+  elapsedMs: number;
+}
+
+export interface AnimationStatus {
+  browser: BrowserInfo | null;
+  ffmpeg: boolean;
 }
 
 export interface ReferenceAnalysis {

@@ -12,7 +12,7 @@ import {
 } from "../lib/story/footageLook";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
-import type { TranscriptionQueue } from "./transcription";
+import type { CachedTranscript, TranscriptionQueue } from "./transcription";
 
 export interface LookOperations {
   /** Looks at the pictures; `describe` lets the AI describe them. */
@@ -30,7 +30,11 @@ const needsRecord = (item: FootageItem) =>
   !item.visual &&
   (item.transcriptStatus === "done" || item.transcriptStatus === "no-audio");
 
-export function createLookOperations(host: FlowHost, queue: TranscriptionQueue): LookOperations {
+export function createLookOperations(
+  host: FlowHost,
+  queue: TranscriptionQueue,
+  loadTranscripts: (projectId: string) => Promise<Record<string, CachedTranscript>>,
+): LookOperations {
   const { board } = host;
   return {
     async lookAtFootage(projectId, options = {}) {
@@ -46,9 +50,14 @@ export function createLookOperations(host: FlowHost, queue: TranscriptionQueue):
       await runJob(board, jobId, async () => {
         const dir = await projectFolder(host, projectId);
         const records = new Map<string, FootageVisual>();
+        // A transcribed clip's kind comes from its words: stored transcripts are read first.
+        const stored = await loadTranscripts(projectId).catch(
+          () => ({}) as Record<string, CachedTranscript>,
+        );
         for (const item of project.footage) {
           if (!needsRecord(item)) continue;
-          const cached = queue.cached(projectId, item);
+          const cached = stored[item.id] ?? queue.cached(projectId, item);
+          if (!cached && item.transcriptStatus === "done" && item.media.hasAudio) continue;
           records.set(
             item.id,
             visualFromTranscript(

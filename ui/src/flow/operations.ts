@@ -8,6 +8,7 @@ import type { FootageItem, Project } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { createHighlightOperations, type HighlightOperations } from "./highlights";
 import { createLookOperations, type LookOperations } from "./look";
 import { createScriptOperations, type ScriptOperations } from "./script";
 import { createStoryOperations, type StoryOperations } from "./stories";
@@ -35,7 +36,8 @@ export type FlowOperations = FootageOperations &
   ScriptOperations &
   LookOperations &
   StoryOperations &
-  StoryboardOperations;
+  StoryboardOperations &
+  HighlightOperations;
 
 const withItem = (
   project: Project,
@@ -153,12 +155,18 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
     },
   };
 
+  const storyboards = createStoryboardOperations(host, queueOperations.loadTranscripts);
   return {
     ...createFootageOperations(host, queue),
     ...queueOperations,
     ...createScriptOperations(host),
-    ...createLookOperations(host, queue),
+    ...createLookOperations(host, queue, queueOperations.loadTranscripts),
     ...createStoryOperations(host, queueOperations.loadTranscripts),
-    ...createStoryboardOperations(host, queueOperations.loadTranscripts),
+    ...storyboards,
+    ...createHighlightOperations(
+      host,
+      queueOperations.loadTranscripts,
+      storyboards.buildStoryboards,
+    ),
   };
 }

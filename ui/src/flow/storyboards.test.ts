@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { newProject, sampleChannel } from "../lib/project";
 import type { Project, StoryOption } from "../lib/project/types";
 import { clipsForStories } from "./storyboards";
@@ -51,88 +51,90 @@ describe("clip records of the chosen stories", () => {
   });
 });
 
-describe("stories to storyboards through the simulated AI", () => {
-  it("proposes, then builds a board for each chosen story", { timeout: 60_000 }, async () => {
-    const { fakeModel } = await import("../bridge/fakeModel.test-util");
-    const { uninstallShell } = await import("../bridge/testing");
-    const { memoryBackend, ProjectStore } = await import("../store");
-    const { JobBoard } = await import("./board");
-    const { createFlowOperations } = await import("./operations");
-    try {
-      const channel = sampleChannel();
-      const model = fakeModel([], { stubLlm: true });
-      const sentences = [
-        ["วันนี้", "จะ", "พา", "ไป", "ดู", "ร้าน", "กาแฟ", "เปิด", "ใหม่", "ครับ"],
-        ["ร้าน", "นี้", "คั่ว", "เมล็ด", "เอง", "ทุก", "เช้า", "ครับ"],
-        ["ถ้า", "ผ่าน", "มา", "ลอง", "แวะ", "ชิม", "นะ", "ครับ"],
-      ];
-      const words: { text: string; start: number; end: number; type: string; speaker: null }[] = [];
-      let t = 0.5;
-      for (const sentence of sentences) {
-        for (const text of sentence) {
-          words.push({ text, start: t, end: t + 0.35, type: "word", speaker: null });
-          t += 0.4;
-        }
-        t += 1;
+async function simulated(startMode: Project["startMode"] = "footage") {
+  const { fakeModel } = await import("../bridge/fakeModel.test-util");
+  const { memoryBackend, ProjectStore } = await import("../store");
+  const { JobBoard } = await import("./board");
+  const { createFlowOperations } = await import("./operations");
+  const channel = sampleChannel();
+  const model = fakeModel([], { stubLlm: true });
+  const sentences = [
+    ["วันนี้", "จะ", "พา", "ไป", "ดู", "ร้าน", "กาแฟ", "เปิด", "ใหม่", "ครับ"],
+    ["ร้าน", "นี้", "คั่ว", "เมล็ด", "เอง", "ทุก", "เช้า", "ครับ"],
+    ["ถ้า", "ผ่าน", "มา", "ลอง", "แวะ", "ชิม", "นะ", "ครับ"],
+  ];
+  const words: { text: string; start: number; end: number; type: string; speaker: null }[] = [];
+  let t = 0.5;
+  for (let round = 0; round < 3; round += 1) {
+    for (const sentence of sentences) {
+      for (const text of sentence) {
+        words.push({ text, start: t, end: t + 0.35, type: "word", speaker: null });
+        t += 0.4;
       }
-      const answer = model.shell.answer;
-      model.shell.answer = (call) =>
-        call.cmd === "media_transcribe"
-          ? {
-              words,
-              language: "th",
-              duration: Math.ceil(t),
-              text: "",
-              model: "scribe_v1",
-              chunks: 1,
-            }
-          : call.cmd === "media_speech_energy" || call.cmd === "media_visual_scan"
-            ? Promise.reject({ code: "unsupported", message: "x" })
-            : answer(call);
-      const map = new Map<string, string>();
-      map.set(
-        "zorvik.channels",
-        JSON.stringify({
-          schemaVersion: 4,
-          savedAt: 1,
-          data: { channels: [channel], activeChannelId: channel.id },
-        }),
-      );
-      const base = newProject(channel, "p1", "footage", "ร้านกาแฟ");
-      const project: Project = {
-        ...base,
-        footage: [
-          {
-            id: "v1",
-            name: "talk.mp4",
-            duration: "0:30",
-            note: "",
-            beatTag: { text: "", tone: "plain" },
-            media: {
-              path: "/p/talk.mp4",
-              hash: "h1",
-              width: 1080,
-              height: 1920,
-              durationSec: Math.ceil(t),
-              hasAudio: true,
-            },
-            transcriptStatus: "done",
-            sourceState: "ok",
-            visual: { kind: "speech", speechSec: 20, words: 26 },
-          },
-        ],
-      };
-      map.set("zorvik.project.p1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: project }));
-      const store = new ProjectStore({
-        backend: memoryBackend(map),
-        inShell: false,
-        storage: null,
-      });
-      await store.start();
-      const board = new JobBoard({ observe: () => undefined });
-      const flow = createFlowOperations({ board, store, inShell: false });
-      const latest = () => store.state.projects.find((p) => p.id === "p1")!;
+      t += 1;
+    }
+  }
+  const answer = model.shell.answer;
+  model.shell.answer = (call) =>
+    call.cmd === "media_transcribe"
+      ? { words, language: "th", duration: Math.ceil(t), text: "", model: "scribe_v1", chunks: 1 }
+      : call.cmd === "media_speech_energy" || call.cmd === "media_visual_scan"
+        ? Promise.reject({ code: "unsupported", message: "x" })
+        : answer(call);
+  const map = new Map<string, string>();
+  map.set(
+    "zorvik.channels",
+    JSON.stringify({
+      schemaVersion: 4,
+      savedAt: 1,
+      data: { channels: [channel], activeChannelId: channel.id },
+    }),
+  );
+  const base = newProject(channel, "p1", startMode, "ร้านกาแฟ");
+  const project: Project = {
+    ...base,
+    footage: [
+      {
+        id: "v1",
+        name: "talk.mp4",
+        duration: "1:00",
+        note: "",
+        beatTag: { text: "", tone: "plain" },
+        media: {
+          path: "/p/talk.mp4",
+          hash: "h1",
+          width: 1080,
+          height: 1920,
+          durationSec: Math.ceil(t),
+          hasAudio: true,
+        },
+        transcriptStatus: "done",
+        sourceState: "ok",
+        visual: { kind: "speech", speechSec: 50, words: 78 },
+      },
+    ],
+  };
+  map.set("zorvik.project.p1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: project }));
+  const store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
+  await store.start();
+  const board = new JobBoard({ observe: () => undefined });
+  const flow = createFlowOperations({ board, store, inShell: false });
+  const latest = () => store.state.projects.find((p) => p.id === "p1")!;
+  const jobsOf = (kind: string) =>
+    Object.values(board.getView().jobs)
+      .filter((job) => job.kind === kind)
+      .map((job) => [job.status, job.error?.message]);
+  return { flow, board, store, latest, jobsOf };
+}
 
+describe("stories to storyboards through the simulated AI", () => {
+  afterEach(async () => (await import("../bridge/testing")).uninstallShell());
+
+  it(
+    "proposes, builds a board for each chosen story and rewrites a scene",
+    { timeout: 60_000 },
+    async () => {
+      const { flow, store, latest, jobsOf } = await simulated();
       await flow.proposeStories("p1");
       const options = latest().storyOptions;
       expect(options.length).toBeGreaterThanOrEqual(2);
@@ -150,8 +152,7 @@ describe("stories to storyboards through the simulated AI", () => {
         [`clip-${options[0].id}`, ["9:16"]],
         [`clip-${options[1].id}`, ["9:16", "1:1"]],
       ]);
-      const jobs = Object.values(board.getView().jobs).filter((job) => job.kind === "storyboard");
-      expect(jobs.map((job) => [job.status, job.error?.message])).toEqual([
+      expect(jobsOf("storyboard")).toEqual([
         ["done", undefined],
         ["done", undefined],
       ]);
@@ -162,8 +163,7 @@ describe("stories to storyboards through the simulated AI", () => {
 
       const scene = clips[0].scenes[0];
       await flow.reviseScene("p1", clips[0].id, scene.id, "สั้นลงหน่อย");
-      const revise = Object.values(board.getView().jobs).find((job) => job.kind === "revise");
-      expect([revise?.status, revise?.error?.message]).toEqual(["done", undefined]);
+      expect(jobsOf("revise")).toEqual([["done", undefined]]);
       const after = latest().clips[0].scenes.find((entry) => entry.id === scene.id)!;
       expect(after.status).toBe("review");
       expect(after.chat.map((entry) => entry.from)).toEqual([
@@ -172,8 +172,29 @@ describe("stories to storyboards through the simulated AI", () => {
         "ai",
       ]);
       expect(store.state.history.p1?.undo.at(-1)?.label).toBe("AI แก้ฉากแล้ว");
-    } finally {
-      uninstallShell();
-    }
+    },
+  );
+
+  it("finds highlights and makes clips of the chosen ones", { timeout: 60_000 }, async () => {
+    const { flow, latest, jobsOf } = await simulated("longform");
+    await flow.findHighlights("p1", { choice: { count: 3, length: "short" } });
+    expect(jobsOf("highlights")).toEqual([["done", undefined]]);
+    const highlights = latest().highlights ?? [];
+    expect(highlights.length).toBeGreaterThan(0);
+    expect(latest().status.text).toBe("เลือกช่วงเด็ด");
+    await flow.makeHighlightClips("p1");
+    const chosen = highlights.filter((highlight) => highlight.selected).length;
+    expect(latest().storyOptions.filter((option) => option.id.startsWith("hl-"))).toHaveLength(
+      chosen,
+    );
+    expect(latest().clips).toHaveLength(chosen);
+    expect(jobsOf("storyboard").every(([status]) => status === "done")).toBe(true);
+  });
+
+  it("refuses highlights when nothing is transcribed", async () => {
+    const { flow, store, jobsOf } = await simulated("longform");
+    store.updateProject("p1", (p) => ({ ...p, footage: [] }));
+    await flow.findHighlights("p1", { choice: { count: 3, length: "short" } });
+    expect(jobsOf("highlights")).toEqual([["error", "ยังไม่มีคลิปที่ถอดเสียงแล้ว"]]);
   });
 });

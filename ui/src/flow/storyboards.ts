@@ -69,7 +69,8 @@ interface Window {
 }
 
 const windowOf = (option: StoryOption): Window | undefined => {
-  const window = option.window as Window | undefined;
+  const window = (option.window ?? (option.concept as { window?: unknown } | undefined)?.window) as
+    Window | undefined;
   return window && typeof window.start === "number" && typeof window.end === "number"
     ? window
     : undefined;

@@ -121,6 +121,19 @@ export const thFlow = {
     undo: "AI แก้ฉากแล้ว",
     failed: (message: string, hint?: string) => `แก้ไม่สำเร็จ: ${message}${hint ? ` · ${hint}` : ""}`,
   },
+  highlights: {
+    label: "AI หาช่วงเด็ด",
+    noFootage: "ยังไม่มีคลิปที่ถอดเสียงแล้ว",
+    noFootageHint: "เพิ่มฟุตเทจในขั้นฟุตเทจ และรอถอดเสียงให้เสร็จก่อน",
+    badLengthHint: "แก้ความยาวช่วงในหน้าช่วงเด็ด แล้วลองใหม่",
+    reading: (read: number, parts: number, found: number) =>
+      `อ่านแล้ว ${read}/${parts} ส่วน · เจอช่วงน่าสนใจ ${found} ช่วง`,
+    ranking: "กำลังจัดอันดับช่วงเด็ด",
+    status: "เลือกช่วงเด็ด",
+    undo: "AI หาช่วงเด็ด",
+    done: (n: number) => `เจอ ${n} ช่วงเด็ด`,
+    clipsUndo: "ทำคลิปจากช่วงเด็ด",
+  },
   stories: {
     label: "AI ดูฟุตเทจและเสนอเรื่อง",
     labelWithRequest: "AI เสนอเรื่องตามที่ขอ",

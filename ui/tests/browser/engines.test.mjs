@@ -398,3 +398,59 @@ describe("a fixture project through the edit-list builder to the render", () => 
     await page.close();
   });
 });
+
+describe("a title card streamed to the back end's encoder", () => {
+  test("a 3 s title card at 1080 × 1920 and 30 fps gives 90 frames, and a second encode is cached", async () => {
+    const { page, problems } = await open("?testhost=/");
+    const result = await page.evaluate(async () => {
+      const { bridge, cards, style, defaults } = window.engines;
+      const projectDir = await bridge.storeProjectDir("cards-e2e");
+      const theme = style.cardTheme(defaults.defaultStyle(), { channelName: "ช่อง" });
+      const spec = { ...cards.sampleCardSpec("title"), durationSec: 3 };
+      const frame = { width: 1080, height: 1920 };
+      const pushes = [];
+      const repeats = [];
+      const transport = {
+        ...cards.backEndCardTransport,
+        push: (session, frames) => {
+          pushes.push(frames.byteLength / (frame.width * frame.height * 4));
+          return cards.backEndCardTransport.push(session, frames);
+        },
+        repeat: (session, count) => {
+          repeats.push(count);
+          return cards.backEndCardTransport.repeat(session, count);
+        },
+      };
+      const input = { spec, theme, frame, fps: 30, projectDir, transport };
+      const first = await cards.encodeCard(input);
+      const second = await cards.encodeCard(input);
+      return { first, second, pushes, repeats };
+    });
+    assert.equal(result.first.cached, false);
+    assert.equal(result.first.frames, 90);
+    assert.ok(result.pushes.length > 0);
+    assert.ok(Math.max(...result.pushes) <= 4, `pushes of ${result.pushes.join(", ")} frames`);
+    assert.equal(
+      result.pushes.reduce((a, b) => a + b, 0) + result.repeats.reduce((a, b) => a + b, 0),
+      90,
+    );
+    const { stdout } = await run("ffprobe", [
+      "-v",
+      "error",
+      "-count_frames",
+      "-show_entries",
+      "stream=nb_read_frames,width,height",
+      "-of",
+      "json",
+      result.first.path,
+    ]);
+    const [stream] = JSON.parse(stdout).streams;
+    assert.equal(Number(stream.nb_read_frames), 90);
+    assert.equal(stream.width, 1080);
+    assert.equal(stream.height, 1920);
+    assert.equal(result.second.cached, true);
+    assert.equal(result.second.path, result.first.path);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});

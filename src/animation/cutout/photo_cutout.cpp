@@ -1,0 +1,257 @@
+#include "animation/cutout/photo_cutout.hpp"
+
+#include "animation/cutout/cutout_files.hpp"
+#include "animation/cutout/cutout_image.hpp"
+#include "brandkit/brand_files.hpp"
+#include "core/runtime.hpp"
+#include "matte/frame_tensors.hpp"
+#include "matte/model_files.hpp"
+#include "matte/rvm_step.hpp"
+#include "matte/session.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/probe.hpp"
+#include "media/tool_location.hpp"
+#include "storage/data_dir.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <future>
+
+namespace zorvik::animation {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kCutoutCap = 1280;
+constexpr std::uint32_t kMinPhotoSide = 32;
+constexpr int kInferencePasses = 5;
+constexpr std::string_view kPhase = "cutout";
+
+core::AppError cutout_failed(std::string message, std::string detail) {
+  return core::error_with_detail(core::app_error_new("cutout_failed", std::move(message)),
+                                 std::move(detail));
+}
+
+void report(const core::JobContext& job, double fraction, std::string message) {
+  job.progress.report(kPhase, fraction * 100.0, std::move(message));
+}
+
+// Five passes of the model over the one frame, each carrying the states of the pass before;
+// the RGBA of the last. Runs on the calling thread.
+std::expected<Rgba, std::string> run_cutout_inference(const fs::path& model, bool fp16,
+                                                      const std::string& frame, WorkSize size) {
+  auto session = matte::matte_build_session(model, matte::DeviceMode::cpu, fp16);
+  if (!session) {
+    return std::unexpected(std::move(session.error()));
+  }
+  const std::size_t values = std::size_t{size.width} * size.height * 3;
+  const float ratio = cutout_downsample_ratio(std::max(size.width, size.height));
+  auto states = matte::rvm_initial_states(**session);
+  if (!states) {
+    return std::unexpected(std::move(states.error()));
+  }
+  matte::FrameTensorBuffer input;
+  matte::OutputPair outputs;
+  Rgba rgba;
+  for (int pass = 0; pass < kInferencePasses; ++pass) {
+    if (frame.size() != values) {
+      return std::unexpected(fmt::format("frame is {} bytes, expected {}", frame.size(), values));
+    }
+    auto slot = matte::rvm_frame_tensor(**session, size.width, size.height);
+    if (!slot) {
+      return std::unexpected(std::move(slot.error()));
+    }
+    if (slot->count != values) {
+      return std::unexpected(
+          fmt::format("input buffer holds {} values, expected {}", slot->count, values));
+    }
+    input.assign(slot->f16, values);
+    matte::rgb24_to_planar(
+        std::span(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()), input);
+    std::memcpy(slot->data, input.data(), input.bytes());
+    auto next = matte::rvm_step(
+        **session, *states, ratio, [&](const matte::TensorView& fgr, const matte::TensorView& pha) {
+          return matte::copy_outputs(fgr, pha, size.width, size.height, outputs);
+        });
+    if (!next) {
+      return std::unexpected(std::move(next.error()));
+    }
+    states = std::move(*next);
+    matte::planar_to_rgba(outputs.fgr, outputs.pha, rgba);
+  }
+  return rgba;
+}
+
+// The model file, fetched when it is not there yet (10 to 60 percent).
+core::Result<std::pair<fs::path, bool>> cutout_model(const core::JobContext& job) {
+  matte::matte_init_model_dir();
+  const auto& spec = matte::matte_model_for_gpu(false);
+  auto path = matte::matte_model_path(spec);
+  if (!path) {
+    return std::unexpected(std::move(path.error()));
+  }
+  if (!matte::matte_model_installed(*path, spec.size)) {
+    auto fetched = matte::fetch_matte_model(
+        spec, *path,
+        [&job](double fraction) { report(job, fraction * 0.5 + 0.1, "กำลังดาวน์โหลดโมเดลตัดพื้นหลัง"); },
+        job.cancel);
+    if (!fetched) {
+      return std::unexpected(std::move(fetched.error()));
+    }
+  }
+  return std::pair{*path, matte::matte_model_is_fp16(*path, spec.fp16)};
+}
+
+// Steps after the request stage; any error ends the job.
+core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobContext& job) {
+  auto info = media::probe_media(plan.photo, job.cancel);
+  if (!info) {
+    return std::unexpected(std::move(info.error()));
+  }
+  if (info->width < kMinPhotoSide || info->height < kMinPhotoSide) {
+    return std::unexpected(core::app_error_new("invalid_request", "รูปเล็กเกินไป"));
+  }
+  const WorkSize size = working_size(info->width, info->height, kCutoutCap);
+  report(job, 0.05, "กำลังเตรียมรูป");
+  const auto ffmpeg = media::ffmpeg_path();
+  if (!ffmpeg) {
+    return std::unexpected(ffmpeg.error());
+  }
+  const std::size_t frame_bytes = std::size_t{size.width} * size.height * 3;
+  auto decoded = media::run_ffmpeg(*ffmpeg, cutout_decode_args(plan.photo, size), "cutout_decode",
+                                   frame_bytes + 16, job.cancel);
+  if (!decoded) {
+    return std::unexpected(std::move(decoded.error()));
+  }
+  if (decoded->stdout_bytes.size() != frame_bytes) {
+    return std::unexpected(cutout_failed(
+        "อ่านรูปไม่สำเร็จ",
+        fmt::format("{} bytes, expected {}", decoded->stdout_bytes.size(), frame_bytes)));
+  }
+  report(job, 0.10, "กำลังเตรียมโมเดลตัดพื้นหลัง (ครั้งแรกดาวน์โหลด ~15 MB)");
+  auto model = cutout_model(job);
+  if (!model) {
+    return std::unexpected(std::move(model.error()));
+  }
+  report(job, 0.65, "กำลังตัดพื้นหลัง (ในเครื่องนี้)");
+  // One thread of the blocking pool; it cannot be interrupted, so the flag is read after it.
+  auto done = std::make_shared<std::promise<std::expected<Rgba, std::string>>>();
+  auto result = done->get_future();
+  core::Runtime::instance().spawn_blocking(
+      [done, model = *model, frame = std::move(decoded->stdout_bytes), size]() mutable {
+        try {
+          done->set_value(run_cutout_inference(model.first, model.second, frame, size));
+        } catch (const std::exception& error) {
+          done->set_value(std::unexpected(std::string(error.what())));
+        }
+      });
+  auto rgba = result.get();
+  if (!rgba) {
+    return std::unexpected(cutout_failed("ตัดพื้นหลังไม่สำเร็จ", std::move(rgba.error())));
+  }
+  if (auto live = core::check_cancelled(job.cancel); !live) {
+    return std::unexpected(std::move(live.error()));
+  }
+  const double coverage = alpha_cleanup_coverage(*rgba);
+  if (coverage < 0.02 || coverage > 0.97) {
+    return std::unexpected(
+        core::app_error_new("no_person", "ไม่พบคนในรูป ลองรูปที่เห็นหน้าและไหล่ชัด ๆ พื้นหลังเรียบ"));
+  }
+  const auto found = alpha_bounding_box(*rgba, size.width, size.height);
+  if (!found) {
+    return std::unexpected(core::app_error_new("no_person", "ไม่พบคนในรูป"));
+  }
+  CropBox box = frame_head_and_shoulders(*rgba, size.width, *found);
+  const auto margin = static_cast<std::uint32_t>(
+      std::floor(static_cast<double>(std::max(box.x1 - box.x0, box.y1 - box.y0)) * 0.03));
+  box.x0 = box.x0 > margin ? box.x0 - margin : 0;
+  box.y0 = box.y0 > margin ? box.y0 - margin : 0;
+  box.x1 = std::min(size.width, box.x1 + margin);
+  Rgba cut = crop_rgba(*rgba, size.width, box);
+  const WorkSize cut_size{box.x1 - box.x0, box.y1 - box.y0};
+  if (box.y1 < size.height) {
+    fade_bottom_alpha(cut, cut_size.width, cut_size.height);
+  }
+  if (auto written =
+          write_rgba_png(cut, cut_size, plan.cutout, "cutout_png", "บันทึกรูปตัดพื้นหลัง", job.cancel);
+      !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  report(job, 1.0, "ตัดพื้นหลังเสร็จแล้ว");
+  return CutoutReply{.path = plan.photo.string(),
+                     .cutout_path = plan.cutout.string(),
+                     .error = std::nullopt,
+                     .width = cut_size.width,
+                     .height = cut_size.height};
+}
+
+}  // namespace
+
+const core::record::Table& CutoutReply::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&CutoutReply::path>("path"),
+      record::written<&CutoutReply::cutout_path>("cutoutPath"),
+      record::written<&CutoutReply::error>("error"),
+      record::written<&CutoutReply::width>("width"),
+      record::written<&CutoutReply::height>("height"),
+  };
+  static constexpr record::Table kTable{"CutoutReply", kFields};
+  return kTable;
+}
+
+float cutout_downsample_ratio(std::uint32_t longer) {
+  if (longer > 2999) {
+    return 0.125f;
+  }
+  if (longer > 1599) {
+    return 0.25f;
+  }
+  if (longer > 999) {
+    return 0.4f;
+  }
+  return std::min(1.0f, 512.0f / static_cast<float>(longer == 0 ? 1 : longer));
+}
+
+core::Result<CutoutPlan> plan_photo_cutout(std::string_view channel_id, std::string_view src) {
+  const auto data = storage::resolve_app_data_dir();
+  if (!data) {
+    return std::unexpected(core::app_error_io("หาโฟลเดอร์ข้อมูลแอป", data.error()));
+  }
+  auto imported =
+      brandkit::brandkit_import_file(*data, channel_id, fs::path(core::trim_unicode(src)));
+  if (!imported) {
+    return std::unexpected(core::app_error_new("invalid_request", imported.error()));
+  }
+  std::string lower = imported->path;
+  std::ranges::transform(lower, lower.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  if (imported->kind != "image" || (lower.size() > 3 && lower.ends_with(".svg"))) {
+    return std::unexpected(
+        core::app_error_new("invalid_request", "ใช้ได้เฉพาะรูปถ่าย .png .jpg .webp"));
+  }
+  const fs::path photo = imported->path;
+  return CutoutPlan{
+      .data = *data, .photo = photo, .cutout = cutout_sibling(photo, "photo", "-cutout-")};
+}
+
+core::Result<CutoutReply> run_photo_cutout(const CutoutPlan& plan, const core::JobContext& job) {
+  auto reply = cutout_job(plan, job);
+  if (reply) {
+    return reply;
+  }
+  if (std::string_view(reply.error().code) == "cancelled") {
+    return std::unexpected(std::move(reply.error()));
+  }
+  return CutoutReply{.path = plan.photo.string(),
+                     .cutout_path = std::nullopt,
+                     .error = std::move(reply.error().message),
+                     .width = 0,
+                     .height = 0};
+}
+
+}  // namespace zorvik::animation

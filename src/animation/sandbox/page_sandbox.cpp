@@ -1,0 +1,286 @@
+#include "animation/sandbox/page_sandbox.hpp"
+
+#include "core/base64.hpp"
+#include "core/runtime.hpp"
+#include "core/utf8.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace zorvik::animation {
+namespace {
+
+using namespace std::chrono_literals;
+using screenrec::CdpError;
+using screenrec::json_str;
+
+constexpr auto kSetupLimit = 30s;
+constexpr auto kTabReadyLimit = 15s;
+constexpr auto kReadinessLimit = 20s;
+constexpr auto kProbeLimit = 5s;
+constexpr auto kProbePause = 50ms;
+constexpr auto kReadyPromiseLimit = 20s;
+constexpr auto kSeekLimit = 5s;
+constexpr auto kScreenshotLimit = 15s;
+constexpr std::size_t kPageTextChars = 300;
+constexpr std::uint32_t kMinWindowWidth = 800;
+constexpr std::uint32_t kMinWindowHeight = 600;
+
+std::string with_cdp_error(std::string_view sentence, const CdpError& error) {
+  return fmt::format("{} ({})", sentence, error.text());
+}
+
+// The string items of a list (others skipped), each cut to 300 characters.
+std::vector<std::string> json_string_list(const nlohmann::json& value) {
+  std::vector<std::string> out;
+  if (!value.is_array()) {
+    return out;
+  }
+  for (const auto& item : value) {
+    if (item.is_string()) {
+      out.push_back(page_text(item.get_ref<const std::string&>()));
+    }
+  }
+  return out;
+}
+
+void kill_browser(screenrec::BrowserHandle& browser) {
+  if (const auto pid = browser.process_id()) {
+    screenrec::kill_process_tree(static_cast<std::uint32_t>(*pid));
+  }
+  if (const auto owned = browser.owned_pid()) {
+    screenrec::kill_process_tree(*owned);
+  }
+}
+
+}  // namespace
+
+SandboxSession::~SandboxSession() = default;
+
+core::AppError sandbox_error_to_app(const SandboxError& error) {
+  switch (error.kind) {
+    case SandboxError::Kind::browser:
+      return core::app_error_new("browser", error.text);
+    case SandboxError::Kind::page:
+      return core::error_with_detail(
+          core::app_error_new("page_error", "สคริปต์ของแอนิเมชันทำงานผิดพลาด"),
+          fmt::format("{}", fmt::join(error.texts, "\n")));
+    case SandboxError::Kind::cancelled:
+      break;
+  }
+  return core::app_error_new("cancelled", "ยกเลิกงานแล้ว");
+}
+
+std::vector<std::string> sandbox_switches() {
+  return {
+      "--host-resolver-rules=MAP * ~NOTFOUND",
+      "--proxy-server=http://127.0.0.1:9",
+      "--proxy-bypass-list=<-loopback>",
+      "--disable-background-networking",
+      "--disable-client-side-phishing-detection",
+      "--disable-domain-reliability",
+      "--disable-breakpad",
+      "--no-pings",
+      "--no-service-autorun",
+      "--block-new-web-contents",
+      "--deny-permission-prompts",
+      "--disable-file-system",
+      "--disable-notifications",
+      "--force-device-scale-factor=1",
+      "--force-color-profile=srgb",
+      "--js-flags=--max-old-space-size=512",
+      // WebRTC's UDP does not go through the proxy: without this a page could still reach out.
+      "--webrtc-ip-handling-policy=disable_non_proxied_udp",
+  };
+}
+
+std::string seek_expression(double t) {
+  return fmt::format("window.__zorvik.seek({:.6f})", t);
+}
+
+std::string page_text(std::string_view text) {
+  std::size_t at = 0;
+  std::size_t chars = 0;
+  while (at < text.size() && chars < kPageTextChars) {
+    (void)core::next_code_point(text, at);
+    ++chars;
+  }
+  return std::string(text.substr(0, std::min(at, text.size())));
+}
+
+SandboxResult<nlohmann::json> sandbox_evaluate(SandboxSession& session, std::string_view expression,
+                                               std::chrono::milliseconds limit) {
+  nlohmann::json params = nlohmann::json::object();
+  params["expression"] = expression;
+  params["awaitPromise"] = true;
+  params["returnByValue"] = true;
+  auto reply = screenrec::cdp_call(session.browser->connection(), "Runtime.evaluate",
+                                   std::move(params), session.tab_session, limit);
+  if (!reply) {
+    if (reply.error().message == screenrec::kCallTimeout) {
+      return std::unexpected(SandboxError::page({"สคริปต์ของแอนิเมชันค้าง (ทำงานนานเกินไป)"}));
+    }
+    return std::unexpected(SandboxError::browser(with_cdp_error("เบราว์เซอร์ไม่ตอบ", reply.error())));
+  }
+  if (!reply->is_object()) {
+    return nlohmann::json();
+  }
+  if (const auto details = reply->find("exceptionDetails"); details != reply->end()) {
+    std::string text;
+    const auto exception = details->is_object() ? details->find("exception") : details->end();
+    if (details->is_object() && exception != details->end() && exception->is_object() &&
+        exception->contains("description") && (*exception)["description"].is_string()) {
+      text = (*exception)["description"].get<std::string>();
+    } else {
+      text = json_str(*details, "text");
+    }
+    return std::unexpected(SandboxError::page({page_text(text)}));
+  }
+  const auto result = reply->find("result");
+  if (result == reply->end() || !result->is_object()) {
+    return nlohmann::json();
+  }
+  const auto value = result->find("value");
+  return value == result->end() ? nlohmann::json() : *value;
+}
+
+SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRequest& request) {
+  screenrec::LaunchOptions launch;
+  launch.browser_path = request.browser_path;
+  launch.extra_args = sandbox_switches();
+  launch.profile_dir = request.profile_dir;
+  // A browser window much smaller than this stops producing frames now and then (a screenshot
+  // of a 64 × 48 window waits for ever); the page's viewport is set to the frame size below.
+  launch.width = std::max<std::uint32_t>(request.width, kMinWindowWidth);
+  launch.height = std::max<std::uint32_t>(request.height, kMinWindowHeight);
+  launch.headless = true;
+  auto browser = screenrec::launch_browser(launch);
+  if (!browser) {
+    return std::unexpected(SandboxError::browser(std::move(browser.error())));
+  }
+  auto session = std::make_unique<SandboxSession>();
+  session->browser = std::move(*browser);
+  session->abort_watch =
+      request.abort.on_cancel([weak = std::weak_ptr<screenrec::BrowserHandle>(session->browser)] {
+        if (const auto held = weak.lock()) {
+          kill_browser(*held);
+        }
+      });
+  session->filter = std::make_shared<FilterState>();
+  session->filter->document = request.document;
+  screenrec::CdpConnection& connection = session->browser->connection();
+  auto events = std::make_shared<screenrec::CdpEvents>(screenrec::cdp_subscribe(
+      connection, {"Target.attachedToTarget", "Target.detachedFromTarget", "Fetch.requestPaused"}));
+  core::Runtime::instance().spawn_blocking(
+      [weak = std::weak_ptr<screenrec::CdpConnection>(session->browser->shared_connection()),
+       filter = session->filter, events] { run_request_filter(weak, filter, std::move(*events)); });
+
+  const auto browser_call = [&](std::string_view method, nlohmann::json params) {
+    return screenrec::cdp_call(connection, method, std::move(params), std::nullopt, kSetupLimit);
+  };
+  if (auto attached =
+          browser_call("Target.setAutoAttach",
+                       {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
+      !attached) {
+    return std::unexpected(
+        SandboxError::browser(with_cdp_error("ตั้งค่าเบราว์เซอร์ไม่สำเร็จ", attached.error())));
+  }
+  auto created = browser_call("Target.createTarget", {{"url", "about:blank"}});
+  if (!created) {
+    return std::unexpected(SandboxError::browser(with_cdp_error("เปิดแท็บไม่ได้", created.error())));
+  }
+  const std::string tab(json_str(*created, "targetId"));
+  auto ready = session->filter->targets.wait_ready(tab, kTabReadyLimit);
+  if (!ready) {
+    return std::unexpected(SandboxError::browser("เบราว์เซอร์ไม่พร้อมใช้งาน (ตั้งค่าแท็บไม่ทัน)"));
+  }
+  session->tab_session = std::move(*ready);
+  const auto tab_call = [&](std::string_view method, nlohmann::json params) {
+    return screenrec::cdp_call(connection, method, std::move(params), session->tab_session,
+                               kSetupLimit);
+  };
+  (void)tab_call("Page.enable", nlohmann::json::object());
+  if (auto sized = tab_call("Emulation.setDeviceMetricsOverride", {{"width", request.width},
+                                                                   {"height", request.height},
+                                                                   {"deviceScaleFactor", 1},
+                                                                   {"mobile", false}});
+      !sized) {
+    return std::unexpected(SandboxError::browser(with_cdp_error("ตั้งขนาดภาพไม่ได้", sized.error())));
+  }
+  (void)tab_call("Emulation.setEmulatedMedia",
+                 {{"features", nlohmann::json::array({{{"name", "prefers-reduced-motion"},
+                                                       {"value", "no-preference"}}})}});
+  if (auto navigated = tab_call("Page.navigate", {{"url", kPageUrl}}); !navigated) {
+    return std::unexpected(
+        SandboxError::browser(with_cdp_error("โหลดแอนิเมชันไม่ได้", navigated.error())));
+  }
+
+  const std::string probe = fmt::format(
+      "location.href === '{}' && document.readyState !== 'loading' && !!window.__zorvik", kPageUrl);
+  const auto deadline = std::chrono::steady_clock::now() + kReadinessLimit;
+  while (true) {
+    if (request.abort.is_set()) {
+      return std::unexpected(SandboxError::cancelled());
+    }
+    const auto value = sandbox_evaluate(*session, probe, kProbeLimit);
+    if (value && *value == nlohmann::json(true)) {
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return std::unexpected(
+          SandboxError::browser("โหลดแอนิเมชันไม่ทันเวลา (ไม่พบตัวควบคุมเวลา __zorvik)"));
+    }
+    std::this_thread::sleep_for(kProbePause);
+  }
+  auto settled = sandbox_evaluate(
+      *session, "window.__zorvik.ready.then(function(){ return window.__zorvik.errors.slice() })",
+      kReadyPromiseLimit);
+  if (!settled) {
+    return std::unexpected(std::move(settled.error()));
+  }
+  if (auto errors = json_string_list(*settled); !errors.empty()) {
+    return std::unexpected(SandboxError::page(std::move(errors)));
+  }
+  return session;
+}
+
+SandboxResult<std::string> capture_frame(SandboxSession& session, double t) {
+  auto sought = sandbox_evaluate(session, seek_expression(t), kSeekLimit);
+  if (!sought) {
+    return std::unexpected(std::move(sought.error()));
+  }
+  if (auto errors = json_string_list(*sought); !errors.empty()) {
+    return std::unexpected(SandboxError::page(std::move(errors)));
+  }
+  auto shot = screenrec::cdp_call(session.browser->connection(), "Page.captureScreenshot",
+                                  {{"format", "png"},
+                                   {"fromSurface", true},
+                                   {"captureBeyondViewport", false},
+                                   {"optimizeForSpeed", true}},
+                                  session.tab_session, kScreenshotLimit);
+  if (!shot) {
+    return std::unexpected(SandboxError::browser(with_cdp_error("จับภาพเฟรมไม่ได้", shot.error())));
+  }
+  auto png = core::base64_decode(json_str(*shot, "data"));
+  if (!png) {
+    return std::unexpected(SandboxError::browser("ภาพเฟรมเสีย (ข้อมูล base64 ไม่ถูกต้อง)"));
+  }
+  return std::move(*png);
+}
+
+void close_page_session(SandboxSession& session) {
+  if (session.browser) {
+    screenrec::close_browser(*session.browser);
+  }
+  session.abort_watch = {};
+  session.browser.reset();
+}
+
+std::uint64_t blocked_count(const SandboxSession& session) {
+  return session.filter ? session.filter->blocked.load() : 0;
+}
+
+}  // namespace zorvik::animation

@@ -1,0 +1,243 @@
+#include "animation/sources.hpp"
+
+#include "animation/render_request.hpp"
+#include "core/asset_scope.hpp"
+#include "core/clock.hpp"
+#include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
+#include "core/record.hpp"
+#include "core/temp_output.hpp"
+#include "core/utf8.hpp"
+#include "files/beneath.hpp"
+#include "files/file_errors.hpp"
+#include "files/path_guard.hpp"
+#include "files/project_files.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/quick_hash.hpp"
+#include "media/tool_location.hpp"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace zorvik::animation {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kAnimationsFolder = "animations";
+constexpr std::string_view kRefsFolder = "animations/refs";
+
+core::AppError refused(std::string_view text) {
+  return core::app_error_new("invalid_request", std::string(text));
+}
+
+}  // namespace
+
+const core::record::Table& ReferenceImport::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::written<&ReferenceImport::path>("path"),
+      record::written<&ReferenceImport::rel_path>("relPath"),
+  };
+  static constexpr record::Table kTable{"ReferenceImport", kFields};
+  return kTable;
+}
+
+std::string new_anim_id() {
+  static std::atomic<std::uint64_t> counter{0};
+  return fmt::format("anim-{}-{}", core::unix_millis_now(), counter.fetch_add(1));
+}
+
+void allow_asset_folder(const fs::path& folder) {
+  core::asset_scope_allow_directory(folder, core::DirectoryScope::entries);
+}
+
+std::optional<std::string> animation_file_key(const fs::path& rel, std::string_view ext) {
+  std::vector<std::string> parts;
+  for (const auto& part : rel) {
+    parts.push_back(part.string());
+  }
+  if (parts.size() != 2 || parts[0] != kAnimationsFolder) {
+    return std::nullopt;
+  }
+  const std::string suffix = "." + std::string(ext);
+  const std::string& name = parts[1];
+  if (!name.ends_with(suffix)) {
+    return std::nullopt;
+  }
+  std::string key = name.substr(0, name.size() - suffix.size());
+  if (!valid_animation_key(key)) {
+    return std::nullopt;
+  }
+  return key;
+}
+
+core::Result<ReferenceImport> import_reference(std::string_view project_dir, std::string_view src) {
+  auto project = files::require_project_in_use(project_dir);
+  if (!project) {
+    return std::unexpected(std::move(project.error()));
+  }
+  const std::string source = core::trim_unicode(src);
+  const std::string ext = files::path_ext_lower(source);
+  if (ext != "png" && ext != "jpg" && ext != "jpeg" && ext != "webp") {
+    return std::unexpected(refused("แนบได้เฉพาะรูป .png .jpg .webp"));
+  }
+  struct stat info {};
+  if (source.empty() || ::stat(source.c_str(), &info) != 0) {
+    return std::unexpected(files::file_missing_error(source));
+  }
+  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kMaxReferenceBytes) {
+    return std::unexpected(refused("รูปใหญ่เกิน 30 MB"));
+  }
+  const auto hash = media::quick_file_hash(source);
+  if (!hash) {
+    return std::unexpected(core::app_error_io("อ่านรูป", hash.error()));
+  }
+  const std::string id = hash->substr(0, 16);
+  ReferenceImport reply;
+  reply.rel_path = fmt::format("{}/{}.jpg", kRefsFolder, id);
+  const fs::path& folder = project->folder;
+  reply.path = (folder / reply.rel_path).string();
+
+  auto refs =
+      files::checked_folder_beneath(folder, kRefsFolder, true, "สร้างโฟลเดอร์ animations/refs");
+  if (!refs) {
+    return std::unexpected(std::move(refs.error()));
+  }
+  const fs::path output = *refs / (id + ".jpg");
+  std::error_code exists_error;
+  if (!fs::exists(fs::symlink_status(output, exists_error))) {
+    auto program = media::ffmpeg_path();
+    if (!program) {
+      return std::unexpected(std::move(program.error()));
+    }
+    // A name unique to this call, made afresh: two imports of one picture never share it.
+    auto part = core::TempOutput::create(output, "part.jpg", core::TempNaming::fixed);
+    if (!part) {
+      return std::unexpected(core::app_error_io("บันทึกรูปตัวอย่าง", part.error()));
+    }
+    // An absolute path: ffmpeg never reads a name of ours as one of its protocols.
+    const std::string input = fs::absolute(source).string();
+    auto ran = media::run_ffmpeg(*program,
+                                 {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
+                                  input, "-frames:v", "1", "-map_metadata", "-1", "-vf",
+                                  "scale='min(1280,iw)':'min(1280,ih)':force_original_aspect_ratio="
+                                  "decrease,format=yuvj420p",
+                                  "-q:v", "3", part->path().string()},
+                                 "reference", 0, core::CancelFlag());
+    if (!ran) {
+      return std::unexpected(std::move(ran.error()));
+    }
+    if (const auto moved = part->commit()) {
+      return std::unexpected(core::app_error_io("บันทึกรูปตัวอย่าง", moved));
+    }
+  }
+  allow_asset_folder(*refs);
+  return reply;
+}
+
+core::Result<std::string> read_animation_source(std::string_view project_dir,
+                                                std::string_view rel_path) {
+  auto project = files::require_project_in_use(project_dir);
+  if (!project) {
+    return std::unexpected(std::move(project.error()));
+  }
+  auto rel = files::validate_rel_path(rel_path);
+  if (!rel) {
+    return std::unexpected(refused(rel.error()));
+  }
+  const auto key = animation_file_key(*rel, "html");
+  if (!key) {
+    return std::unexpected(refused("อ่านได้เฉพาะไฟล์แอนิเมชันในโฟลเดอร์ animations/"));
+  }
+  auto folder = files::open_folder_beneath(project->folder, kAnimationsFolder, false);
+  if (!folder) {
+    if (folder.error() == std::errc::cross_device_link) {
+      return std::unexpected(files::folder_beneath_error(folder.error(), "อ่านโค้ดแอนิเมชัน"));
+    }
+    return std::unexpected(files::file_missing_error(rel_path));
+  }
+  auto text = core::read_file_at(folder->fd(), *key + ".html", kMaxSourceBytes);
+  if (!text) {
+    const std::error_code& error = text.error();
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+      return std::unexpected(files::file_missing_error(rel_path));
+    }
+    if (error == core::make_error_code(core::FileReadRefusal::too_large)) {
+      return std::unexpected(refused("ไฟล์แอนิเมชันใหญ่เกินไป"));
+    }
+    return std::unexpected(core::app_error_io("อ่านโค้ดแอนิเมชัน", error));
+  }
+  if (!core::is_valid_utf8(*text)) {
+    return std::unexpected(core::app_error_io("อ่านโค้ดแอนิเมชัน", std::string("invalid UTF-8")));
+  }
+  return std::move(*text);
+}
+
+core::Result<std::vector<std::string>> animation_snapshots(std::string_view project_dir,
+                                                           std::string_view rel_path,
+                                                           const std::vector<double>& times) {
+  auto project = files::require_project_in_use(project_dir);
+  if (!project) {
+    return std::unexpected(std::move(project.error()));
+  }
+  auto rel = files::validate_rel_path(rel_path);
+  if (!rel) {
+    return std::unexpected(refused(rel.error()));
+  }
+  const auto key = animation_file_key(*rel, "mp4");
+  if (!key) {
+    return std::unexpected(refused("อ่านได้เฉพาะวิดีโอแอนิเมชันในโฟลเดอร์ animations/"));
+  }
+  auto folder = files::open_folder_beneath(project->folder, kAnimationsFolder, false);
+  if (!folder || !files::is_regular_file_in(*folder, *key + ".mp4")) {
+    if (!folder && folder.error() == std::errc::cross_device_link) {
+      return std::unexpected(files::folder_beneath_error(folder.error(), "อ่านวิดีโอแอนิเมชัน"));
+    }
+    return std::unexpected(files::file_missing_error(rel_path));
+  }
+  const fs::path animations = project->folder / kAnimationsFolder;
+  const fs::path video = animations / (*key + ".mp4");
+  auto program = media::ffmpeg_path();
+  if (!program) {
+    return std::unexpected(std::move(program.error()));
+  }
+  std::vector<std::string> written;
+  int number = 0;
+  for (const double time : times) {
+    if (!std::isfinite(time)) {
+      continue;
+    }
+    if (number == 4) {
+      break;
+    }
+    const fs::path output = animations / fmt::format("{}-q{}.jpg", *key, number++);
+    // ffmpeg writes a file of its own making, which then replaces the still: a link planted under
+    // the still's name is replaced, never written through.
+    auto part = core::TempOutput::create(output, "part.jpg", core::TempNaming::per_process);
+    if (!part) {
+      return std::unexpected(core::app_error_io("บันทึกภาพนิ่ง", part.error()));
+    }
+    auto ran = media::run_ffmpeg(
+        *program,
+        {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss",
+         fmt::format("{:.3f}", std::max(time, 0.0)), "-i", video.string(), "-frames:v", "1", "-vf",
+         "scale=-2:'min(960,ih)'", "-q:v", "3", part->path().string()},
+        "snapshot", 0, core::CancelFlag());
+    if (!ran) {
+      return std::unexpected(std::move(ran.error()));
+    }
+    if (const auto moved = part->commit()) {
+      return std::unexpected(core::app_error_io("บันทึกภาพนิ่ง", moved));
+    }
+    written.push_back(output.string());
+  }
+  return written;
+}
+
+}  // namespace zorvik::animation

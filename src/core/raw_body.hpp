@@ -1,0 +1,14 @@
+// The most a raw request body (the card-frame push) may carry, and its refusal. One 4096 x 4096
+// RGBA frame, the largest a card allows, fits; the page's batches stay under it. The shell and
+// the test host stop reading a body that passes it, so a caller cannot make us hold any size.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace zorvik::core {
+
+inline constexpr std::size_t kMaxRawBodyBytes = 67'108'864;
+inline constexpr std::string_view kRawBodyTooLarge = "ข้อมูลภาพที่ส่งมาครั้งเดียวใหญ่เกิน 64 MB";
+
+}  // namespace zorvik::core

@@ -1,0 +1,214 @@
+#include "export/export_checks.hpp"
+
+#include "core/app_error.hpp"
+#include "export/source_facts.hpp"
+#include "render/edl_checks.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorvik::exports {
+
+namespace {
+
+// NaN fails every test below: each is written so that a comparison with NaN is false.
+bool finite_non_negative(double value) {
+  return std::isfinite(value) && value >= 0;
+}
+
+bool within(double value, double low, double high) {
+  return value >= low && value <= high;
+}
+
+bool positive(double value) {
+  return value > 0;
+}
+
+std::optional<std::string> check_main_clip(const ExportTimeline& timeline, const MainClip& clip,
+                                           std::size_t n) {
+  if (!timeline.sources.contains(clip.source)) {
+    return fmt::format("ช่วงที่ {}: ไม่รู้จักไฟล์ {}", n, clip.source);
+  }
+  if (!finite_non_negative(clip.start) || !std::isfinite(clip.end) || !(clip.start < clip.end)) {
+    return fmt::format("ช่วงที่ {}: เวลาไม่ถูกต้อง", n);
+  }
+  if (clip.zoom) {
+    if (auto message = render::validate_range_zoom(*clip.zoom, clip.end - clip.start)) {
+      return fmt::format("ช่วงที่ {}: {}", n, *message);
+    }
+  }
+  if (clip.motion) {
+    const MainMotion& motion = *clip.motion;
+    const bool bad_zoom = motion.zoom && !within(*motion.zoom, 1, 8);
+    const bool bad_focus =
+        motion.focus && (!within(motion.focus->x, 0, 1) || !within(motion.focus->y, 0, 1));
+    if (bad_zoom || bad_focus) {
+      return fmt::format("ช่วงที่ {}: การเคลื่อนภาพไม่ถูกต้อง", n);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_broll(const ExportTimeline& timeline, const BrollClip& clip,
+                                       std::size_t n, double cut) {
+  if (core::is_blank(clip.path) || !finite_non_negative(clip.at) || !positive(clip.duration) ||
+      !finite_non_negative(clip.source_start) || !(clip.at < cut)) {
+    return fmt::format("B-roll ที่ {}: ข้อมูลไม่ถูกต้อง", n);
+  }
+  if (clip.cutaway) {
+    const Cutaway& cutaway = *clip.cutaway;
+    if (!timeline.sources.contains(cutaway.source) || !finite_non_negative(cutaway.start) ||
+        !(cutaway.start < cutaway.end)) {
+      return fmt::format("B-roll ที่ {}: ช่วงคนพูดไม่ถูกต้อง", n);
+    }
+  }
+  if (clip.zoom && !within(*clip.zoom, 1.0, 2.0)) {
+    return fmt::format("B-roll ที่ {}: zoom ต้องอยู่ระหว่าง 1.0–2.0", n);
+  }
+  return std::nullopt;
+}
+
+bool audio_ok(const AudioClip& clip) {
+  return !core::is_blank(clip.path) && finite_non_negative(clip.at) && positive(clip.duration) &&
+         finite_non_negative(clip.source_start) && within(clip.volume, 0, 4);
+}
+
+std::optional<std::string> check_bumper(const std::optional<Bumper>& bumper,
+                                        std::string_view label) {
+  if (!bumper) {
+    return std::nullopt;
+  }
+  if (core::is_blank(bumper->path) || (bumper->duration && !within(*bumper->duration, 0, 600))) {
+    return fmt::format("{}: ข้อมูลไม่ถูกต้อง", label);
+  }
+  if (is_still_path(bumper->path) && !bumper->duration) {
+    return fmt::format("{} เป็นรูปภาพ ต้องระบุความยาว", label);
+  }
+  return std::nullopt;
+}
+
+bool music_ok(const Music& music) {
+  if (core::is_blank(music.file) || !within(music.gain, 0, 2) ||
+      (music.duck_gain && !within(*music.duck_gain, 0, 2)) || music.speech.size() > 20000 ||
+      !std::isfinite(music.fade_in_ms) || !std::isfinite(music.fade_out_ms)) {
+    return false;
+  }
+  return std::ranges::all_of(music.speech, [](const render::TimeSpan& span) {
+    return std::isfinite(span.start) && std::isfinite(span.end);
+  });
+}
+
+bool fonts_ok(const std::vector<ExportFont>& fonts) {
+  if (fonts.size() > 8) {
+    return false;
+  }
+  return std::ranges::all_of(fonts, [](const ExportFont& font) {
+    return !core::is_blank(font.id) && (!font.data.empty() || font.path) && font.data.size() <= 4 &&
+           std::ranges::all_of(font.data,
+                               [](const std::string& part) { return part.size() <= 8'388'608; });
+  });
+}
+
+bool sfx_ok(const SfxHits& hits) {
+  if (hits.file ? core::is_blank(*hits.file) : hits.sound == SfxSound::file) {
+    return false;
+  }
+  if (!within(hits.gain, 0, 4)) {
+    return false;
+  }
+  if (hits.gains && (hits.gains->size() != hits.at.size() ||
+                     !std::ranges::all_of(*hits.gains, [](double g) { return within(g, 0, 4); }))) {
+    return false;
+  }
+  if (hits.max_sec && !within(*hits.max_sec, 0.1, 15)) {
+    return false;
+  }
+  return hits.at.size() <= 1000 && std::ranges::all_of(hits.at, finite_non_negative);
+}
+
+}  // namespace
+
+double export_cut_length(const ExportTimeline& timeline) {
+  double total = -0.0;
+  for (const MainClip& clip : timeline.video) {
+    total += std::max(clip.end - clip.start, 0.0);
+  }
+  return total;
+}
+
+std::optional<std::string> validate_export_timeline(const ExportTimeline& timeline) {
+  if (timeline.video.empty()) {
+    return "ยังไม่มีช่วงวิดีโอให้ส่งออก";
+  }
+  const std::size_t pieces = timeline.video.size() + timeline.broll.size() + timeline.audio.size() +
+                             timeline.captions.size() + timeline.keywords.size();
+  if (pieces > kMaxTimelinePieces) {
+    return "ชิ้นงานบนไทม์ไลน์มากเกินไป";
+  }
+  if (timeline.width < 1 || timeline.width > 16384 || timeline.height < 1 ||
+      timeline.height > 16384) {
+    return "ขนาดภาพไม่ถูกต้อง";
+  }
+  if (!std::isfinite(timeline.fps) || !(timeline.fps > 0) || timeline.fps > 240) {
+    return "เฟรมเรตไม่ถูกต้อง";
+  }
+  for (std::size_t i = 0; i < timeline.video.size(); ++i) {
+    if (auto message = check_main_clip(timeline, timeline.video[i], i + 1)) {
+      return message;
+    }
+  }
+  const double cut = export_cut_length(timeline);
+  for (std::size_t i = 0; i < timeline.broll.size(); ++i) {
+    if (auto message = check_broll(timeline, timeline.broll[i], i + 1, cut)) {
+      return message;
+    }
+  }
+  for (std::size_t i = 0; i < timeline.audio.size(); ++i) {
+    if (!audio_ok(timeline.audio[i])) {
+      return fmt::format("เสียงที่ {}: ข้อมูลไม่ถูกต้อง", i + 1);
+    }
+  }
+  for (std::size_t i = 0; i < timeline.captions.size(); ++i) {
+    const Caption& caption = timeline.captions[i];
+    if (!finite_non_negative(caption.start) || !std::isfinite(caption.end) ||
+        !(caption.start < caption.end)) {
+      return fmt::format("ซับบรรทัดที่ {}: เวลาไม่ถูกต้อง", i + 1);
+    }
+  }
+  for (std::size_t i = 0; i < timeline.keywords.size(); ++i) {
+    const StillClip& still = timeline.keywords[i];
+    if (!is_still_path(still.path) || !finite_non_negative(still.at) ||
+        !std::isfinite(still.duration) || !positive(still.duration)) {
+      return fmt::format("คำเด่นที่ {}: ข้อมูลไม่ถูกต้อง", i + 1);
+    }
+  }
+  if (auto message = check_bumper(timeline.intro, "Intro")) {
+    return message;
+  }
+  if (auto message = check_bumper(timeline.outro, "Outro")) {
+    return message;
+  }
+  if (const auto& hook = timeline.hook;
+      hook && (core::is_blank(hook->text) || !finite_non_negative(hook->start) ||
+               !positive(hook->duration) || !(hook->start < cut))) {
+    return "Hook: ข้อมูลไม่ถูกต้อง";
+  }
+  if (timeline.logo &&
+      (core::is_blank(timeline.logo->path) || !is_still_path(timeline.logo->path))) {
+    return "โลโก้ต้องเป็นไฟล์รูป";
+  }
+  if (timeline.music && !music_ok(*timeline.music)) {
+    return "เพลง: ข้อมูลไม่ถูกต้อง";
+  }
+  if (!fonts_ok(timeline.fonts)) {
+    return "ฟอนต์: ข้อมูลไม่ถูกต้อง";
+  }
+  if (!std::ranges::all_of(timeline.sfx, sfx_ok)) {
+    return "เสียงประกอบ: ข้อมูลไม่ถูกต้อง";
+  }
+  return std::nullopt;
+}
+
+}  // namespace zorvik::exports

@@ -1,0 +1,23 @@
+// The values an export timeline must hold before an export touches the disk: the reader only
+// checks form, this judges what the exporters can turn into a project. It stops at the first
+// rule that fails and names the piece by its 1-based place in its list, in Thai. Reads no file.
+#pragma once
+
+#include "export/export_timeline.hpp"
+
+#include <optional>
+#include <string>
+
+namespace zorvik::exports {
+
+// The most pieces (main clips, b-roll, sound clips, captions, keyword pictures) one timeline
+// may hold.
+inline constexpr std::size_t kMaxTimelinePieces = 5000;
+
+// Nothing when the timeline can be exported, else the Thai message of the first failed rule.
+std::optional<std::string> validate_export_timeline(const ExportTimeline& timeline);
+
+// The sum over the main clips of max(end − start, 0), in list order from −0.
+double export_cut_length(const ExportTimeline& timeline);
+
+}  // namespace zorvik::exports

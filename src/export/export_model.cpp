@@ -1,0 +1,372 @@
+#include "export/export_model.hpp"
+
+#include "export/export_model_steps.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <utility>
+
+namespace zorvik::exports {
+
+namespace model_steps {
+
+const SourceFacts& facts_of(const SourceTable& probe, std::string_view path, SourceFacts& scratch) {
+  if (const auto* found = find_source_facts(probe, path)) {
+    return *found;
+  }
+  scratch = default_source_facts(path, true);
+  return scratch;
+}
+
+ExportClip image_clip(const ExportModel& model, const SourceTable& probe, std::string_view path,
+                      std::int64_t start, std::int64_t end) {
+  SourceFacts scratch;
+  const auto& facts = facts_of(probe, path, scratch);
+  ExportClip clip;
+  clip.path = std::string(path);
+  clip.start = start;
+  clip.end = end;
+  clip.source_in = 0;
+  clip.source_out = end - start;
+  if (facts.width > 0 && facts.height > 0) {
+    clip.scale = round4(std::min(static_cast<double>(model.width) / facts.width,
+                                 static_cast<double>(model.height) / facts.height));
+  }
+  clip.fit_scale = 1;
+  clip.volume = 0;
+  return clip;
+}
+
+}  // namespace model_steps
+
+namespace {
+
+using model_steps::facts_of;
+
+struct ModelBuild {
+  const ExportTimeline& timeline;
+  const SourceTable& probe;
+  ExportModel& model;
+
+  std::int64_t frames(double seconds) const { return seconds_to_frames(seconds, model.rate); }
+  double seconds(std::int64_t count) const { return frames_to_seconds(count, model.rate); }
+
+  FitScales scales(const SourceFacts& facts, bool contain, double zoom) const {
+    return fit_scales(contain, facts.width, facts.height, model.width, model.height, zoom);
+  }
+
+  // An intro or outro from `at`: its length is the bumper's own (a sound or video file shorter
+  // than that plays for its own length), else the file's. Nothing without a length.
+  std::optional<ExportClip> place_bumper(std::string_view label, const Bumper& bumper,
+                                         std::int64_t at) {
+    SourceFacts scratch;
+    const auto& facts = facts_of(probe, bumper.path, scratch);
+    double length = facts.duration;
+    if (bumper.duration) {
+      length = *bumper.duration;
+      if (!facts.is_still && facts.duration > 0 && facts.duration < length) {
+        length = facts.duration;
+      }
+    }
+    const std::int64_t count = frames(length);
+    if (count <= 0) {
+      model.warnings.push_back(
+          fmt::format("{}: อ่านความยาวไฟล์ {} ไม่ได้ จึงไม่ได้ใส่", label, media_file_name(bumper.path)));
+      return std::nullopt;
+    }
+    ExportClip clip;
+    clip.path = bumper.path;
+    clip.start = at;
+    clip.end = at + count;
+    clip.source_in = 0;
+    clip.source_out = count;
+    const auto fitted = scales(facts, true, 1);
+    clip.scale = fitted.scale;
+    clip.fit_scale = fitted.fit_scale;
+    return clip;
+  }
+
+  void place_main_clips() {
+    const std::int64_t offset = model.intro_frames;
+    double running = 0;
+    const bool contain = timeline.fit != FitMode::crop_center;
+    for (const auto& main : timeline.video) {
+      const auto source = timeline.sources.find(main.source);
+      if (source == timeline.sources.end()) {
+        continue;  // the checks refuse such a timeline before a model is built
+      }
+      ExportClip clip;
+      clip.path = source->second;
+      clip.start = offset + frames(running);
+      running += main.end - main.start;
+      clip.end = std::max(offset + frames(running), clip.start + 1);
+      const std::int64_t count = clip.end - clip.start;
+      SourceFacts scratch;
+      const auto& facts = facts_of(probe, clip.path, scratch);
+      const std::int64_t wanted = frames(main.start);
+      clip.source_in = wanted;
+      if (facts.duration > 0) {
+        const std::int64_t available = media_frame_count(facts.duration, model.rate);
+        if (available < wanted + count) {
+          clip.source_in = std::max<std::int64_t>(available - count, 0);
+        }
+      }
+      clip.source_out = clip.source_in + count;
+      const auto& motion = main.motion;
+      const bool moves =
+          motion && (motion->kind || motion->focus || (motion->zoom && *motion->zoom > 1));
+      if (moves) {
+        const auto covered = scales(facts, false, 1);
+        clip.scale = covered.scale;
+        clip.fit_scale = covered.fit_scale;
+        clip.motion_keys = motion_preset_keys(model.width, model.height, facts.width, facts.height,
+                                              {motion->kind, motion->zoom, motion->focus}, count);
+        clip.from_motion = true;
+      } else {
+        const auto fitted = scales(facts, contain, 1);
+        clip.scale = fitted.scale;
+        clip.fit_scale = fitted.fit_scale;
+        const bool zooms =
+            main.zoom && std::any_of(main.zoom->keys.begin(), main.zoom->keys.end(),
+                                     [](const auto& key) { return std::abs(key.z - 1) >= 1e-4; });
+        if (zooms) {
+          clip.motion_keys = zoom_keys(model.width, model.height, *main.zoom, count, model.rate);
+        }
+      }
+      if (main.muted) {
+        clip.volume = 0;
+      } else if (timeline.main_volume && std::isfinite(*timeline.main_volume)) {
+        clip.volume = std::clamp(*timeline.main_volume, 0.0, 1.0);
+      } else {
+        clip.volume = 1;
+      }
+      model.video.push_back(std::move(clip));
+    }
+  }
+
+  void place_broll() {
+    const std::int64_t offset = model.intro_frames;
+    const bool contain = timeline.fit != FitMode::crop_center;
+    std::size_t speakers = 0;
+    for (const auto& broll : timeline.broll) {
+      ExportClip clip;
+      clip.path = broll.path;
+      clip.start = offset + frames(broll.at);
+      clip.end = std::min(model.main_end, offset + frames(broll.at + broll.duration));
+      if (clip.start >= clip.end) {
+        continue;
+      }
+      const std::int64_t count = clip.end - clip.start;
+      const double zoom = broll.zoom ? *broll.zoom : (broll.cutaway ? 1.15 : 1.0);
+      SourceFacts scratch;
+      const auto& facts = facts_of(probe, clip.path, scratch);
+      const auto covered = scales(facts, false, zoom);
+      clip.scale = covered.scale;
+      clip.fit_scale = covered.fit_scale;
+      clip.zoom = zoom;
+      clip.source_in = frames(broll.source_start);
+      clip.source_out = clip.source_in + count;
+      clip.volume = 0;
+      if (!facts.is_still && facts.duration > 0 &&
+          seconds(clip.source_in + count) > facts.duration + 0.05) {
+        model.warnings.push_back(
+            fmt::format("B-roll {} สั้นกว่าช่วงที่วางไว้ ท้ายช่วงจะว่าง", media_file_name(clip.path)));
+      }
+      if (broll.cutaway) {
+        const auto& cut = *broll.cutaway;
+        const auto source = timeline.sources.find(cut.source);
+        ExportClip speaker;
+        speaker.path = source == timeline.sources.end() ? std::string() : source->second;
+        speaker.start = clip.start;
+        speaker.end = clip.end;
+        speaker.zoom = zoom;
+        SourceFacts speaker_scratch;
+        const auto& speaker_facts = facts_of(probe, speaker.path, speaker_scratch);
+        const auto fitted = scales(speaker_facts, contain, zoom);
+        speaker.scale = fitted.scale;
+        speaker.fit_scale = fitted.fit_scale;
+        speaker.source_in = frames(cut.start);
+        if (!speaker_facts.is_still && speaker_facts.duration > 0) {
+          const std::int64_t latest = std::max<std::int64_t>(
+              media_frame_count(speaker_facts.duration, model.rate) - count, 0);
+          speaker.source_in = std::min(speaker.source_in, latest);
+        }
+        speaker.source_out = speaker.source_in + count;
+        speaker.volume = 0;
+        speaker.enabled = false;
+        model.cutaways.push_back(std::move(speaker));
+        ++speakers;
+      }
+      model.broll.push_back(std::move(clip));
+    }
+    if (speakers > 0) {
+      model.warnings.push_back(
+          fmt::format("คนพูดหน้า B-roll (Matte) {} จุด ใส่ไว้เป็นเลเยอร์ที่ปิดอยู่ — เปิดแล้วใช้ \"ลบพื้นหลัง\" "
+                      "ของโปรแกรมตัดต่อ",
+                      speakers));
+    }
+  }
+
+  void place_audio() {
+    const std::int64_t offset = model.intro_frames;
+    for (const auto& audio : timeline.audio) {
+      ExportClip clip;
+      clip.path = audio.path;
+      const std::int64_t at = offset + frames(audio.at);
+      clip.start = at;
+      clip.end = std::min(model.main_end, offset + frames(audio.at + audio.duration));
+      SourceFacts scratch;
+      const auto& facts = facts_of(probe, clip.path, scratch);
+      if (facts.duration > 0) {
+        clip.end = std::min(clip.end, at + frames(facts.duration) - frames(audio.source_start));
+      }
+      if (clip.start >= clip.end) {
+        continue;
+      }
+      clip.source_in = frames(audio.source_start);
+      clip.source_out = clip.source_in + (clip.end - clip.start);
+      clip.volume = audio.volume;
+      clip.role = static_cast<std::uint8_t>(audio.role);
+      model.audio.push_back(std::move(clip));
+    }
+  }
+
+  void place_music() {
+    if (!timeline.music) {
+      return;
+    }
+    const auto& music = *timeline.music;
+    const bool under = music.under_bumpers && (model.has_intro || model.has_outro);
+    const std::int64_t a = under ? 0 : model.intro_frames;
+    const std::int64_t b = under ? model.total_frames : model.main_end;
+    if (b <= a) {
+      return;
+    }
+    const double shift = seconds(model.intro_frames - a);
+    std::vector<SpeechSpan> speech;
+    speech.reserve(music.speech.size() + 2);
+    for (const auto& span : music.speech) {
+      speech.push_back({span.start + shift, span.end + shift});
+    }
+    if (under) {
+      const auto sounding = [&](const ExportClip& bumper) {
+        SourceFacts scratch;
+        const auto& facts = facts_of(probe, bumper.path, scratch);
+        return facts.has_audio && !facts.is_still;
+      };
+      if (model.has_intro && sounding(model.video.front())) {
+        speech.push_back({0, seconds(model.intro_frames)});
+      }
+      if (model.has_outro && sounding(model.video.back())) {
+        const auto& outro = model.video.back();
+        speech.push_back(
+            {seconds(model.main_end - a), seconds(model.main_end + (outro.end - outro.start) - a)});
+      }
+    }
+    const double duck = music.duck_gain.value_or(music.gain);
+    const auto points = music_level_points(seconds(b - a), music.gain, duck, music.fade_in_ms,
+                                           music.fade_out_ms, speech);
+    SourceFacts scratch;
+    const auto& facts = facts_of(probe, music.file, scratch);
+    const std::int64_t piece =
+        facts.duration > 1 ? std::max<std::int64_t>(1, frames(facts.duration)) : b - a;
+    constexpr int kMaxPieces = 200;
+    std::int64_t start = a;
+    for (int made = 0; made < kMaxPieces && start < b; ++made) {
+      const std::int64_t end = std::min(start + piece, b);
+      ExportClip clip;
+      clip.path = music.file;
+      clip.start = start;
+      clip.end = end;
+      clip.source_in = 0;
+      clip.source_out = end - start;
+      clip.role = 1;
+      auto keys = piece_volume_keys(points, start, end, a, model.rate);
+      const bool flat = std::all_of(keys.begin(), keys.end(), [&](const VolumeKey& key) {
+        return std::abs(key.level - keys.front().level) <= 1e-6;
+      });
+      if (flat) {
+        clip.volume = keys.front().level;
+      } else {
+        clip.volume = music.gain;
+        clip.volume_keys = std::move(keys);
+      }
+      model.audio.push_back(std::move(clip));
+      start = end;
+    }
+  }
+};
+
+}  // namespace
+
+ExportModel build_export_model(const ExportTimeline& timeline, const SourceTable& probe,
+                               FrameRate rate) {
+  ExportModel model;
+  model.name = timeline.name;
+  model.width = timeline.width;
+  model.height = timeline.height;
+  model.fit = timeline.fit;
+  model.rate = rate;
+  ModelBuild build{timeline, probe, model};
+  if (timeline.intro) {
+    if (auto clip = build.place_bumper("Intro", *timeline.intro, 0)) {
+      model.intro_frames = clip->end;
+      model.has_intro = true;
+      model.video.push_back(std::move(*clip));
+    }
+  }
+  build.place_main_clips();
+  model.main_end = model.video.empty() ? model.intro_frames : model.video.back().end;
+  if (timeline.outro) {
+    if (auto clip = build.place_bumper("Outro", *timeline.outro, model.main_end)) {
+      model.has_outro = true;
+      model.video.push_back(std::move(*clip));
+    }
+  }
+  model.total_frames = model.video.empty() ? 0 : model.video.back().end;
+  build.place_broll();
+  build.place_audio();
+  build.place_music();
+  model.sources = probe;
+  model_steps::add_titles_and_marks(model, timeline, probe);
+  return model;
+}
+
+FrameRate choose_export_rate(const ExportTimeline& timeline, const SourceTable& probe) {
+  if (timeline.fixed_fps) {
+    return rate_from_fps(timeline.fps);
+  }
+  std::vector<std::pair<FrameRate, double>> tally;  // in the order first met
+  for (const auto& clip : timeline.video) {
+    const auto source = timeline.sources.find(clip.source);
+    if (source == timeline.sources.end()) {
+      continue;
+    }
+    const auto* facts = find_source_facts(probe, source->second);
+    if (!facts || !facts->rate) {
+      continue;
+    }
+    const auto entry = std::find_if(tally.begin(), tally.end(),
+                                    [&](const auto& item) { return item.first == *facts->rate; });
+    if (entry == tally.end()) {
+      tally.emplace_back(*facts->rate, clip.end - clip.start);
+    } else {
+      entry->second += clip.end - clip.start;
+    }
+  }
+  if (tally.empty()) {
+    return rate_from_fps(timeline.fps);
+  }
+  const auto* best = &tally.front();
+  for (const auto& item : tally) {
+    if (std::strong_order(item.second, best->second) >= 0) {
+      best = &item;  // the later of equal totals wins
+    }
+  }
+  return best->first;
+}
+
+}  // namespace zorvik::exports

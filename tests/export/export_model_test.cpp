@@ -1,0 +1,304 @@
+#include "export/export_model.hpp"
+
+#include <gtest/gtest.h>
+
+namespace zorvik::exports {
+namespace {
+
+constexpr FrameRate kRate30{30, false};
+
+SourceFacts video_facts(std::string path, double duration, std::uint32_t width = 1920,
+                        std::uint32_t height = 1080, FrameRate rate = kRate30) {
+  SourceFacts facts;
+  facts.path = std::move(path);
+  facts.duration = duration;
+  facts.width = width;
+  facts.height = height;
+  facts.rate = rate;
+  facts.has_video = true;
+  facts.has_audio = true;
+  return facts;
+}
+
+MainClip main_clip(std::string source, double start, double end, bool muted = false) {
+  MainClip clip;
+  clip.source = std::move(source);
+  clip.start = start;
+  clip.end = end;
+  clip.muted = muted;
+  return clip;
+}
+
+BrollClip broll_clip(std::string path, double at, double duration,
+                     std::optional<Cutaway> cutaway = std::nullopt) {
+  BrollClip clip;
+  clip.path = std::move(path);
+  clip.at = at;
+  clip.duration = duration;
+  clip.cutaway = std::move(cutaway);
+  return clip;
+}
+
+Cutaway cutaway(std::string source, double start, double end) {
+  Cutaway cut;
+  cut.source = std::move(source);
+  cut.start = start;
+  cut.end = end;
+  return cut;
+}
+
+Bumper bumper(std::string path, std::optional<double> duration) {
+  Bumper clip;
+  clip.path = std::move(path);
+  clip.duration = duration;
+  return clip;
+}
+
+Caption caption(double start, double end, std::string text, std::vector<std::string> pops = {}) {
+  Caption cue;
+  cue.start = start;
+  cue.end = end;
+  cue.text = std::move(text);
+  cue.pops = std::move(pops);
+  return cue;
+}
+
+StillClip still(std::string path, double at, double duration) {
+  StillClip clip;
+  clip.path = std::move(path);
+  clip.at = at;
+  clip.duration = duration;
+  return clip;
+}
+
+TransitionMark transition(double at, std::string kind, std::string label) {
+  TransitionMark mark;
+  mark.at = at;
+  mark.kind = std::move(kind);
+  mark.label = std::move(label);
+  return mark;
+}
+
+FreezeMark freeze(double at, double duration, std::string text) {
+  FreezeMark mark;
+  mark.at = at;
+  mark.duration = duration;
+  mark.text = std::move(text);
+  return mark;
+}
+
+ExportTimeline base_timeline() {
+  ExportTimeline timeline;
+  timeline.name = "clip";
+  timeline.width = 1920;
+  timeline.height = 1080;
+  timeline.fps = 30;
+  timeline.sources = {{"a", "/m/a.mp4"}, {"b", "/m/b.mp4"}};
+  return timeline;
+}
+
+TEST(ExportModel, ClipBoundariesComeFromTheRunningTotal) {
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 1.01), main_clip("a", 2, 3.01), main_clip("b", 4, 5.01)};
+  auto model = build_export_model(timeline, {}, kRate30);
+  ASSERT_EQ(model.video.size(), 3u);
+  const std::int64_t starts[] = {0, 30, 61};
+  const std::int64_t ends[] = {30, 61, 91};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(model.video[i].start, starts[i]);
+    EXPECT_EQ(model.video[i].end, ends[i]);
+    EXPECT_EQ(model.video[i].source_out - model.video[i].source_in, ends[i] - starts[i]);
+  }
+  EXPECT_EQ(model.main_end, 91);
+  EXPECT_EQ(model.total_frames, 91);
+
+  // After a 10-second intro the first clip starts at frame 300 and a b-roll at 1 s at 330.
+  timeline.intro = bumper("/m/intro.mp4", 10.0);
+  timeline.broll = {broll_clip("/m/broll.mp4", 1.0, 2.0)};
+  SourceTable probe = {{"/m/intro.mp4", video_facts("/m/intro.mp4", 12)}};
+  model = build_export_model(timeline, probe, kRate30);
+  ASSERT_EQ(model.video.size(), 4u);
+  EXPECT_TRUE(model.has_intro);
+  EXPECT_EQ(model.intro_frames, 300);
+  EXPECT_EQ(model.video[1].start, 300);
+  ASSERT_EQ(model.broll.size(), 1u);
+  EXPECT_EQ(model.broll[0].start, 330);
+  EXPECT_EQ(model.broll[0].zoom, 1.0);
+}
+
+TEST(ExportModel, MainClipsStayInsideTheirMediaAndTakeTheirVolume) {
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 9, 11), main_clip("b", 0, 0.01), main_clip("b", 0.01, 1, true)};
+  timeline.main_volume = 1.7;
+  const SourceTable probe = {{"/m/a.mp4", video_facts("/m/a.mp4", 10)}};
+  const auto model = build_export_model(timeline, probe, kRate30);
+  ASSERT_EQ(model.video.size(), 3u);
+  EXPECT_EQ(model.video[0].source_in, 240);                 // not 270: the file ends at frame 300
+  EXPECT_EQ(model.video[0].volume, 1);                      // 1.7 clamped
+  EXPECT_EQ(model.video[1].end - model.video[1].start, 1);  // shorter than half a frame
+  EXPECT_EQ(model.video[2].start, 60);
+  EXPECT_EQ(model.video[2].volume, 0);  // muted
+}
+
+TEST(ExportModel, BrollIsCutAtTheMainEndAndCutawaysAreDisabledSpeakers) {
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 10)};
+  timeline.broll = {broll_clip("/m/x.mp4", 8, 5, cutaway("a", 1, 6)), broll_clip("/m/y.mp4", 10, 2),
+                    broll_clip("/m/short.mp4", 0, 4)};
+  const SourceTable probe = {{"/m/short.mp4", video_facts("/m/short.mp4", 2)}};
+  const auto model = build_export_model(timeline, probe, kRate30);
+  ASSERT_EQ(model.broll.size(), 2u);
+  EXPECT_EQ(model.broll[0].end, 300);
+  EXPECT_EQ(model.broll[0].zoom, 1.15);
+  ASSERT_EQ(model.cutaways.size(), 1u);
+  EXPECT_FALSE(model.cutaways[0].enabled);
+  EXPECT_EQ(model.cutaways[0].path, "/m/a.mp4");
+  EXPECT_EQ(model.cutaways[0].source_in, 30);
+  EXPECT_EQ(model.warnings,
+            (std::vector<std::string>{
+                "B-roll short.mp4 สั้นกว่าช่วงที่วางไว้ ท้ายช่วงจะว่าง",
+                "คนพูดหน้า B-roll (Matte) 1 จุด ใส่ไว้เป็นเลเยอร์ที่ปิดอยู่ — เปิดแล้วใช้ \"ลบพื้นหลัง\" "
+                "ของโปรแกรมตัดต่อ"}));
+}
+
+TEST(ExportModel, MusicBedRepeatsTheFileInPieces) {
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 100)};
+  render::Music music;
+  music.file = "/m/song.mp3";
+  music.gain = 0.5;
+  timeline.music = music;
+  SourceFacts song;
+  song.path = "/m/song.mp3";
+  song.duration = 30;
+  song.has_audio = true;
+  SourceTable probe = {{"/m/song.mp3", song}};
+  auto model = build_export_model(timeline, probe, kRate30);
+  ASSERT_EQ(model.audio.size(), 4u);
+  const std::int64_t lengths[] = {900, 900, 900, 300};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(model.audio[i].end - model.audio[i].start, lengths[i]);
+    EXPECT_EQ(model.audio[i].source_in, 0);
+    EXPECT_EQ(model.audio[i].role, 1);
+  }
+  // The first piece fades in: its level moves, so it carries keys at the gain.
+  EXPECT_GE(model.audio[0].volume_keys.size(), 2u);
+  EXPECT_EQ(model.audio[0].volume, 0.5);
+  // A middle piece is flat: one level, no keys.
+  EXPECT_TRUE(model.audio[1].volume_keys.empty());
+  EXPECT_EQ(model.audio[1].volume, 0.5);
+
+  probe["/m/song.mp3"].duration = 1.5;        // pieces of 45 frames
+  timeline.video = {main_clip("a", 0, 400)};  // 12000 frames: more than 200 pieces of 45
+  model = build_export_model(timeline, probe, kRate30);
+  EXPECT_EQ(model.audio.size(), 200u);
+}
+
+TEST(ExportModel, MusicUnderBumpersDucksOnlyUnderSoundingOnes) {
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 20)};
+  timeline.intro = bumper("/m/card.png", 2.0);
+  timeline.outro = bumper("/m/outro.mp4", std::nullopt);
+  render::Music music;
+  music.file = "/m/song.mp3";
+  music.gain = 1;
+  music.duck_gain = 0.2;
+  music.under_bumpers = true;
+  music.fade_in_ms = 0;
+  music.fade_out_ms = 0;
+  timeline.music = music;
+  SourceFacts card = default_source_facts("/m/card.png", true);
+  card.has_audio = false;
+  const SourceTable probe = {{"/m/card.png", card},
+                             {"/m/outro.mp4", video_facts("/m/outro.mp4", 3)}};
+  const auto model = build_export_model(timeline, probe, kRate30);
+  EXPECT_EQ(model.intro_frames, 60);
+  EXPECT_EQ(model.total_frames, 60 + 600 + 90);
+  ASSERT_EQ(model.audio.size(), 1u);
+  const auto& bed = model.audio[0];
+  EXPECT_EQ(bed.start, 0);
+  EXPECT_EQ(bed.end, model.total_frames);
+  ASSERT_FALSE(bed.volume_keys.empty());
+  EXPECT_EQ(bed.volume_keys.front().level, 1);   // the still card has no sound to duck under
+  EXPECT_EQ(bed.volume_keys.back().level, 0.2);  // the outro has
+}
+
+TEST(ExportModel, CaptionsHookLogoKeywordsAndMarkers) {
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 10)};
+  timeline.intro = bumper("/m/intro.mp4", 10.0);
+  timeline.captions = {caption(0, 2, " one ", {"one", "two"}), caption(1.5, 3, "two"),
+                       caption(4, 5, "  ")};
+  timeline.hook = HookText{};
+  timeline.hook->text = "  ";
+  timeline.hook->duration = 2;
+  timeline.hook->font_id = "hook";
+  timeline.installed_fonts["hook"] = InstalledFont{"/f/H-Bold.ttf", "H", "Bold"};
+  timeline.logo = LogoImage{};
+  timeline.logo->path = "/m/logo.png";
+  timeline.keywords = {still("/m/k1.png", 1, 3), still("/m/k2.png", 3, 2)};
+  timeline.transitions = {transition(-0.5, "fade", ""), transition(2, "whip", " Whip "),
+                          transition(30, "fade", "")};
+  timeline.freezes = {freeze(2, 1.5, "wow"), freeze(1, 0.5, "")};
+  timeline.caption_lang = "english-uk";
+  SourceTable probe = {{"/m/intro.mp4", video_facts("/m/intro.mp4", 12)},
+                       {"/m/a.mp4", video_facts("/m/a.mp4", 60, 1920, 1080, {30, true})}};
+  probe["/m/a.mp4"].vfr = true;
+  const auto model = build_export_model(timeline, probe, kRate30);
+
+  ASSERT_EQ(model.captions.size(), 2u);
+  EXPECT_EQ(model.captions[0].text, "one");
+  EXPECT_EQ(model.captions[0].pops, std::vector<std::string>{"one"});
+  EXPECT_EQ(model.captions[0].start, 300);
+  EXPECT_EQ(model.captions[0].end, 345);  // lowered to the next caption's start
+  EXPECT_EQ(model.caption_lang, "th");
+  EXPECT_FALSE(model.hook.has_value());
+  ASSERT_TRUE(model.hook_font.has_value());
+  EXPECT_EQ(model.hook_font->family, "H");
+  ASSERT_TRUE(model.logo.has_value());
+  EXPECT_EQ(model.logo->start, 300);
+  EXPECT_EQ(model.logo->end, 600);
+  ASSERT_EQ(model.keyword_images.size(), 2u);
+  EXPECT_EQ(model.keyword_images[0].end, 390);
+  EXPECT_EQ(model.keyword_images[0].source_out, 60);
+  ASSERT_EQ(model.markers.size(), 3u);
+  EXPECT_EQ(model.markers[0].name, "หยุดภาพ");
+  EXPECT_EQ(model.markers[0].note, "ภาพหยุด 0.5 วิ");
+  EXPECT_EQ(model.markers[1].name, "ทรานสิชัน");
+  EXPECT_EQ(model.markers[1].note, "Whip (whip)");
+  EXPECT_EQ(model.markers[2].note, "ภาพหยุด 1.5 วิ · wow");
+  EXPECT_EQ(model.warnings,
+            (std::vector<std::string>{
+                "ฟุตเทจเฟรมเรตไม่คงที่ (VFR จากมือถือ): a.mp4 — โปรแกรมตัดต่ออาจเลื่อนภาพ 1–2 เฟรม "
+                "ถ้าเห็นปากไม่ตรงเสียง ให้แปลงเป็นเฟรมเรตคงที่ก่อน",
+                "ไทม์ไลน์ใช้ 30 fps แต่บางไฟล์ไม่ตรง: a.mp4 (29.97 fps)",
+                "โลโก้ยังไม่ได้วางบนภาพเต็มจอ ตำแหน่งอาจไม่ตรงกับคลิปที่ render"}));
+}
+
+TEST(ExportModel, BumperWithoutLengthIsLeftOutWithAWarning) {
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 1)};
+  timeline.intro = bumper("/m/gone.mp4", std::nullopt);
+  const auto model = build_export_model(timeline, {}, kRate30);
+  EXPECT_FALSE(model.has_intro);
+  EXPECT_EQ(model.warnings,
+            std::vector<std::string>{"Intro: อ่านความยาวไฟล์ gone.mp4 ไม่ได้ จึงไม่ได้ใส่"});
+}
+
+TEST(ExportModel, ChooseExportRate) {
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 5), main_clip("b", 0, 5)};
+  const SourceTable probe = {{"/m/a.mp4", video_facts("/m/a.mp4", 60, 1920, 1080, {30, false})},
+                             {"/m/b.mp4", video_facts("/m/b.mp4", 60, 1920, 1080, {25, false})}};
+  EXPECT_EQ(choose_export_rate(timeline, probe), (FrameRate{25, false}));  // equal: the later
+  timeline.video.push_back(main_clip("a", 0, 1));
+  EXPECT_EQ(choose_export_rate(timeline, probe), (FrameRate{30, false}));
+  timeline.fixed_fps = true;
+  timeline.fps = 59.94;
+  EXPECT_EQ(choose_export_rate(timeline, probe), (FrameRate{60, true}));
+  timeline.fixed_fps = false;
+  EXPECT_EQ(choose_export_rate(timeline, {}), (FrameRate{60, true}));
+}
+
+}  // namespace
+}  // namespace zorvik::exports

@@ -1,0 +1,182 @@
+// `export_nle`'s own steps with the real ffprobe on generated clips: the request checks with
+// their exact messages, the files it writes (the project through xmllint, the SubRip file beside
+// it), and the write failures.
+#include "export/nle_export.hpp"
+
+#include "core/atomic_file.hpp"
+#include "core/read_file.hpp"
+#include "core/scoped_temp_folder.hpp"
+#include "export/export_model.hpp"
+#include "export/source_probe.hpp"
+#include "export/xml_check.hpp"
+#include "media/media_fixtures.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zorvik::exports {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string whole_file(const fs::path& file) {
+  auto bytes = core::read_file(file, 64 * 1024 * 1024);
+  return bytes ? std::move(*bytes) : std::string();
+}
+
+class NleExportTest : public media::testing::MediaTest {
+ protected:
+  void SetUp() override {
+    media::testing::MediaTest::SetUp();
+    clip_ = media::testing::make_clip(folder_.path() / "talk.mp4",
+                                      {.width = 320, .height = 180, .seconds = 2, .rate = 30});
+  }
+
+  ExportTimeline timeline() const {
+    ExportTimeline made;
+    made.name = "talk";
+    made.width = 320;
+    made.height = 180;
+    made.fps = 30;
+    made.sources = {{"s1", clip_.string()}};
+    MainClip clip;
+    clip.source = "s1";
+    clip.start = 0;
+    clip.end = 2;
+    made.video = {clip};
+    return made;
+  }
+
+  zorvik::testing::ScopedTempFolder folder_;
+  fs::path clip_;
+};
+
+TEST_F(NleExportTest, RequestsAreCheckedBeforeAnyFileIsTouched) {
+  struct Case {
+    std::string format;
+    std::string out;
+    std::string message;
+  };
+  const std::string dir = folder_.path().string();
+  for (const auto& c : {
+           Case{"xml", dir + "/a.xml", "ไม่รู้จักรูปแบบ xml"},
+           Case{"FCPXML", "relative.fcpxml", "ไม่รู้จักรูปแบบ FCPXML"},
+           Case{"fcp7", dir + "/clip.fcpxml", "ต้องเป็น path เต็มที่ลงท้ายด้วย .xml"},
+           Case{"fcp7", "clip.xml", "ต้องเป็น path เต็มที่ลงท้ายด้วย .xml"},
+           Case{"fcpxml", dir + "/clip", "ต้องเป็น path เต็มที่ลงท้ายด้วย .fcpxml"},
+           Case{"fcpxml", dir + "/.fcpxml", "ต้องเป็น path เต็มที่ลงท้ายด้วย .fcpxml"},
+       }) {
+    const auto result = export_nle(timeline(), c.format, c.out);
+    ASSERT_FALSE(result.has_value()) << c.out;
+    EXPECT_STREQ(result.error().code, "invalid_request");
+    EXPECT_EQ(result.error().message, c.message);
+  }
+  auto empty = timeline();
+  empty.video.clear();
+  const auto refused = export_nle(empty, "bogus", dir + "/a.xml");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "ยังไม่มีช่วงวิดีโอให้ส่งออก");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(NleExportTest, WritesTheProjectAndTheSubtitlesShiftedByTheIntro) {
+  auto edit = timeline();
+  const auto intro = media::testing::make_clip(
+      folder_.path() / "intro.mp4", {.width = 320, .height = 180, .seconds = 3, .rate = 30});
+  Bumper bumper;
+  bumper.path = intro.string();
+  edit.intro = bumper;
+  Caption first;
+  first.start = 1.0;
+  first.end = 1.5;
+  first.text = "สวัสดี\nครับ";
+  edit.captions = {first};
+  const fs::path out = folder_.path() / "final.cut.XML";
+  fs::path srt = folder_.path() / "final.cut.srt";
+  // A subtitle file already there is replaced.
+  ASSERT_TRUE(core::write_file_replace(srt, "old").has_value());
+
+  const auto result = export_nle(edit, "fcp7", out.string());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(result->files, (std::vector<std::string>{out.string(), srt.string()}));
+  EXPECT_EQ(result->fps, "30");
+  EXPECT_FALSE(result->drop_frame);
+  const auto project = whole_file(out);
+  EXPECT_EQ(testing::xmllint_errors(project), "");
+  EXPECT_THAT(project, HasSubstr("<name>intro.mp4</name>"));
+  // 90 intro frames at 30 fps: the caption moves 3 s later.
+  EXPECT_EQ(whole_file(srt), "1\r\n00:00:04,000 --> 00:00:04,500\r\nสวัสดี\r\nครับ\r\n\r\n");
+  EXPECT_FALSE(fs::exists(folder_.path() / "final.cut_assets"));
+
+  // FCPXML of the same edit, with its own extension.
+  const fs::path fcpxml = folder_.path() / "final.fcpxml";
+  const auto second = export_nle(edit, "fcpxml", fcpxml.string());
+  ASSERT_TRUE(second.has_value()) << second.error().message;
+  EXPECT_EQ(testing::xmllint_errors(whole_file(fcpxml)), "");
+  EXPECT_EQ(second->files.back(), (folder_.path() / "final.srt").string());
+}
+
+TEST_F(NleExportTest, AProjectFileThatCannotBeWrittenFails) {
+  const fs::path blocker = folder_.path() / "blocker";
+  ASSERT_TRUE(core::write_file_replace(blocker, "x").has_value());
+  const auto result = export_nle(timeline(), "fcpxml", (blocker / "clip.fcpxml").string());
+  ASSERT_FALSE(result.has_value());
+  EXPECT_STREQ(result.error().code, "io");
+  EXPECT_EQ(result.error().message, "บันทึกไฟล์ XML ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์");
+  EXPECT_TRUE(result.error().detail.has_value());
+}
+
+TEST_F(NleExportTest, TheExportRateFollowsTheProbedFootage) {
+  const fs::path ntsc = folder_.path() / "ntsc.mp4";
+  media::testing::run_real_ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=30000/1001",
+                                   "-t", "3", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                   ntsc.string()});
+  const auto pal = media::testing::make_clip(
+      folder_.path() / "pal.mp4", {.width = 160, .height = 90, .seconds = 3, .rate = 25});
+  auto edit = timeline();
+  edit.sources = {{"n", ntsc.string()}, {"p", pal.string()}};
+  MainClip long_clip;
+  long_clip.source = "n";
+  long_clip.end = 2;
+  MainClip short_clip;
+  short_clip.source = "p";
+  short_clip.end = 1;
+  edit.video = {short_clip, long_clip};
+  const auto probe = probe_export_sources(edit, core::CancelFlag{});
+  ASSERT_TRUE(probe.warnings.empty());
+  EXPECT_EQ(choose_export_rate(edit, probe.sources), (FrameRate{30, true}));
+  edit.video = {short_clip, short_clip, long_clip};
+  EXPECT_EQ(choose_export_rate(edit, probe.sources), (FrameRate{30, true}));  // equal: the later
+  edit.video.push_back(short_clip);
+  EXPECT_EQ(choose_export_rate(edit, probe.sources), (FrameRate{25, false}));
+
+  const fs::path out = folder_.path() / "rate.xml";
+  const auto result = export_nle(edit, "fcp7", out.string());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(result->fps, "25");
+  EXPECT_FALSE(result->drop_frame);
+  bool mismatch = false;
+  for (const auto& warning : result->warnings) {
+    mismatch = mismatch || warning == "ไทม์ไลน์ใช้ 25 fps แต่บางไฟล์ไม่ตรง: ntsc.mp4 (29.97 fps)";
+  }
+  EXPECT_TRUE(mismatch);
+}
+
+TEST(NleExportPaths, AssetsFolderAndFontNote) {
+  EXPECT_EQ(nle_assets_dir("/e/clip.xml"), fs::path("/e/clip_assets"));
+  EXPECT_EQ(nle_assets_dir("/e/final.cut.xml"), fs::path("/e/final.cut_assets"));
+  EXPECT_EQ(nle_assets_dir("/e/"), fs::path("/e/export_assets"));
+  ExportTimeline edit;
+  EXPECT_FALSE(font_install_note(edit).has_value());
+  edit.installed_fonts["hook"] = {"/e/clip_assets/fonts/Sarabun-Bold.ttf", "Sarabun", "Bold"};
+  edit.installed_fonts["caption"] = {"/e/clip_assets/fonts/Kanit-Regular.ttf", "Kanit", "Regular"};
+  EXPECT_EQ(font_install_note(edit),
+            "ติดตั้งฟอนต์ของช่อง (Kanit Regular, Sarabun Bold) ก่อนเปิดไฟล์: ดับเบิลคลิกไฟล์ใน "
+            "/e/clip_assets/fonts แล้วกด Install — ไม่อย่างนั้นซับ/Hook จะใช้ฟอนต์อื่น");
+}
+
+}  // namespace
+}  // namespace zorvik::exports
