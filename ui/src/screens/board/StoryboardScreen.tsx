@@ -23,6 +23,8 @@ import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
 import { BrollSlots } from "./BrollSlots";
+import { useProxies } from "./useProxies";
+import { playablePath } from "../../lib/preview/proxyQueue";
 import { SceneSounds } from "./SceneSounds";
 import type { SuggestScene } from "../../lib/board/sfxPlace";
 import { reviewMap } from "../../lib/review";
@@ -117,6 +119,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const store = useStore();
   const tools = useCutTools();
   const speech = useSpeech(project.id, project);
+  const proxies = useProxies(project);
   const scenes = clip.scenes ?? [];
   const plans = plansOf(clip);
   const buildJob = latestJob(flow.jobs, project.id, "storyboard", clip.id);
@@ -209,7 +212,8 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
 
   const urlOf = (source: string): string | null => {
     const item = project.footage.find((f) => f.id === source);
-    return item?.media?.path ? assetUrl(item.media.path) : null;
+    if (!item?.media?.path) return null;
+    return assetUrl(playablePath(proxies[item.media.hash], item.media.path).path);
   };
   const toPlayback = (ranges: readonly CutRange[]): PlaybackRange[] =>
     ranges.flatMap((r) => {
