@@ -301,6 +301,10 @@ test("stories: three options, two more on request; two stories in three sizes be
     /Concepts wanted: (one per point, at most )?2/,
   );
 
+  // The usage question sits over the page's foot until answered.
+  const consent = story.page.getByRole("button", { name: "ไม่อนุญาต" });
+  if (await consent.isVisible()) await consent.click();
+
   // Two stories, one at 9:16 and one at 9:16 + 1:1: three outputs.
   const second = "ลาเต้ส้มยูซุที่ต้องลอง";
   await story.page.getByRole("checkbox", { name: `เลือกเรื่อง ${second}` }).check();
