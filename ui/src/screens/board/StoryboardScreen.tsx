@@ -24,6 +24,7 @@ import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
 import { BrollSlots } from "./BrollSlots";
 import { useProxies } from "./useProxies";
+import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { SceneSounds } from "./SceneSounds";
 import type { SuggestScene } from "../../lib/board/sfxPlace";
@@ -536,6 +537,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             hasBoard={!!clip.board}
             onScene={(change) => setScene(scene.id, change)}
             channel={channel}
+            ratio={ratio}
             plan={plan}
             aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
             onSeek={(t) => setSeek(request(t))}
@@ -656,6 +658,44 @@ function aiScenesOf(
         words,
       };
     });
+}
+
+const RATIO_FRAMES: Record<Ratio, { width: number; height: number }> = {
+  "9:16": { width: 1080, height: 1920 },
+  "1:1": { width: 1080, height: 1080 },
+  "4:5": { width: 1080, height: 1350 },
+  "16:9": { width: 1920, height: 1080 },
+};
+
+/** The framing radio group, when the scene's source does not already fit the frame. */
+function Framing(props: {
+  project: Project;
+  scene: DisplayScene;
+  plan: ScenePlan | undefined;
+  ratio: Ratio;
+  onScene(change: (s: DisplayScene) => DisplayScene): void;
+}) {
+  const source = props.plan?.ranges[0]?.source;
+  const media = props.project.footage.find((f) => f.id === source)?.media;
+  const hint = framingHint(media, RATIO_FRAMES[props.ratio]);
+  if (hint.hidden) return <p className="muted">{hint.text}</p>;
+  return (
+    <fieldset className="sb-framing">
+      <legend>{T.framing}</legend>
+      <p className="muted">{hint.text}</p>
+      {(["face", "blur", "split"] as const).map((f) => (
+        <label key={f}>
+          <input
+            type="radio"
+            name={`framing-${props.scene.id}`}
+            checked={(props.scene.framing || "face") === f}
+            onChange={() => props.onScene((s) => ({ ...s, framing: f }))}
+          />{" "}
+          {T.framings[f]}
+        </label>
+      ))}
+    </fieldset>
+  );
 }
 
 function replaceSlot(entries: readonly BrollEntry[], slot: BrollEntry): BrollEntry[] {
@@ -831,6 +871,7 @@ function SceneSettings(props: {
   aiScenes(): SuggestScene[];
   onSeek(t: number): void;
   onClip(change: (c: Clip) => Clip): void;
+  ratio: Ratio;
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
@@ -883,6 +924,13 @@ function SceneSettings(props: {
       </section>
       <section>
         <h3>{T.contents}</h3>
+        <Framing
+          project={project}
+          scene={scene}
+          plan={props.plan}
+          ratio={props.ratio}
+          onScene={props.onScene}
+        />
         <label className="switch">
           <input
             type="checkbox"
