@@ -2,7 +2,7 @@
 // its light preview copies, and the players play the best copy there is (the original until one
 // is ready; a copy arriving reloads the stopped player at the same time).
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { isInShell } from "../../bridge/internals";
+import { isInShell } from "../../bridge";
 import { projectProxies, proxyQueue, type ProxyEntry } from "../../lib/preview/proxyQueue";
 import type { Project } from "../../lib/project/types";
 import { useStore } from "../../store";
