@@ -81,6 +81,9 @@ const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
   footage: lazyScreen(() =>
     import("../screens/footage/FootageStep").then((module) => module.FootageStep),
   ),
+  story: lazyScreen(() =>
+    import("../screens/story/StoryScreen").then((module) => module.StoryScreen),
+  ),
   storyboard: lazyScreen(() =>
     import("../screens/board/StoryboardScreen").then((module) => module.StoryboardScreen),
   ),

@@ -1,6 +1,5 @@
 // A wizard step until its real screen lands: the step's place in the wizard and the project's
 // title, which can be edited (every edit goes through the store and is saved by itself).
-import { lazy, Suspense } from "react";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { stepLabel } from "../app/steps";
 import { stepName } from "../app/vocabulary";
@@ -9,11 +8,6 @@ import { cutToLimit } from "../lib/thai/graphemes";
 import { useStore } from "../store";
 import { PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
-
-// The story step's proposals come with the AI steps; they load when that step opens.
-const StoryPanel = lazy(() =>
-  import("./StoryPanel").then((module) => ({ default: module.StoryPanel })),
-);
 
 export const STEP_SCREEN_TEXTS = {
   title: "ชื่อโปรเจกต์",
@@ -34,7 +28,7 @@ export function StepScreen({
   channel: Channel;
   step: WizardStep;
 }) {
-  const { updateProject, channelById } = useStore();
+  const { updateProject } = useStore();
   return (
     <div className="screen step-screen" data-step={step}>
       <PageHeader eyebrow={stepLabel(project, step)} title={stepName(step)} />
@@ -49,11 +43,6 @@ export function StepScreen({
           }}
         />
       </label>
-      {step === "story" && (
-        <Suspense fallback={null}>
-          <StoryPanel project={project} channel={channelById(project.channelId) ?? null} />
-        </Suspense>
-      )}
       <PlaceholderNote />
     </div>
   );

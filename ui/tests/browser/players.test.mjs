@@ -1,6 +1,7 @@
 // The preview players on real media elements in Debian's Chromium: cut ranges of one generated
 // file play back to back; a jump the active element can run through plays on, a longer one swaps
-// to the preloaded standby element, and the reported time never goes back while playing.
+// to the preloaded standby element, and the reported time never goes back while playing. And the
+// storyboard's word editor, cutting and undoing through the project's history.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdtemp, rm } from "node:fs/promises";
@@ -104,4 +105,50 @@ describe("two-element range player", () => {
       );
     });
   }
+});
+
+describe("word editor", () => {
+  async function mountWords(sentences) {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(server.url);
+    await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+    await page.evaluate((s) => window.players.mountWords(s), sentences);
+    await page.locator("button.te-word").first().waitFor();
+    return { page, problems, word: (text) => page.locator("button.te-word", { hasText: text }) };
+  }
+
+  test("cuts the selected words as one step of the project's history, and undo restores them", async () => {
+    const { page, problems, word } = await mountWords([
+      ["สวัสดี", "ครับ", "วันนี้"],
+      ["มา", "ดู", "ร้าน"],
+    ]);
+    await word("ครับ").click();
+    await page.keyboard.press("Shift+ArrowRight");
+    await page.keyboard.press("Delete");
+    await page.getByRole("status").filter({ hasText: "ลบ “ครับวันนี้” แล้ว (0.8 วิ)" }).waitFor();
+    assert.equal(await word("ครับ").getAttribute("data-cut"), "manual");
+    assert.equal(await word("วันนี้").getAttribute("data-cut"), "manual");
+    assert.equal(await word("สวัสดี").getAttribute("data-cut"), null);
+    await page.getByRole("button", { name: "เลิกทำ" }).click();
+    await page.waitForFunction(() => document.querySelectorAll("[data-cut]").length === 0);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("every word of a one-scene clip selected and Delete cuts nothing and warns", async () => {
+    const { page, problems, word } = await mountWords([["สวัสดี", "ครับ", "วันนี้"]]);
+    await word("สวัสดี").click();
+    await word("วันนี้").click({ modifiers: ["Shift"] });
+    assert.equal(await page.locator("button.te-word[aria-pressed=true]").count(), 3);
+    await page.keyboard.press("Delete");
+    await page
+      .getByRole("status")
+      .filter({ hasText: "ลบทุกคำในฉาก 1 ไม่ได้ · ถ้าไม่อยากได้ทั้งฉาก ให้ลบฉากที่รายการฉาก" })
+      .waitFor();
+    assert.equal(await page.locator("[data-cut]").count(), 0);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
 });

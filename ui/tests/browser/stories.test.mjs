@@ -103,6 +103,10 @@ const SENTENCES = [
   ["ร้าน", "นี้", "คั่ว", "เมล็ด", "เอง", "ทุก", "เช้า", "ครับ"],
   ["เมนู", "เด่น", "คือ", "ลาเต้", "ส้ม", "ยูซุ", "ครับ"],
   ["ถ้า", "ผ่าน", "มา", "แถว", "นี้", "ลอง", "แวะ", "ชิม", "นะ", "ครับ"],
+  ["ราคา", "กาแฟ", "เริ่ม", "ที่", "หก", "สิบ", "บาท", "เอง", "ครับ"],
+  ["ที่", "นั่ง", "เยอะ", "มี", "ปลั๊ก", "ให้", "ทำงาน", "ได้", "ครับ"],
+  ["เปิด", "ทุก", "วัน", "เจ็ด", "โมง", "เช้า", "ถึง", "หก", "โมง", "เย็น"],
+  ["ใคร", "ชอบ", "กาแฟ", "คั่ว", "อ่อน", "ต้อง", "มา", "ลอง", "ครับ"],
 ];
 
 /** Words said back to back, a pause of one second between sentences. */
@@ -119,9 +123,14 @@ function transcriptWords() {
   return { words, duration: Math.ceil(t + 1) };
 }
 
-/** The fake's concepts: built from the phrase ids the request carries, as a model would. */
+/**
+ * The fake's concepts, as many as the request wants (three, two with a creator's request): built
+ * from the phrase ids the request carries, as a model would.
+ */
 function conceptsFor(body) {
   const ids = [...new Set([...body.matchAll(/\[(f1#\d+) /g)].map((match) => match[1]))];
+  const wanted = Number(/Concepts wanted: (?:one per point, at most )?(\d+)/.exec(body)?.[1] ?? 3);
+  const asked = wanted === 2;
   const concept = (id, title, kind, phraseIds) => ({
     id,
     kind,
@@ -130,16 +139,20 @@ function conceptsFor(body) {
     beats: [{ label: "HOOK", kind: "hook", phraseIds, note: "เปิดด้วยร้านใหม่" }],
     gaps: [],
   });
-  return {
-    topics: ["ร้านกาแฟเปิดใหม่"],
-    concepts: [
-      concept("c1", "ร้านกาแฟลับที่คั่วเองทุกเช้า", "ตามสคริปต์", ids),
-      concept("c2", "ลาเต้ส้มยูซุที่ต้องลอง", "สั้นกระชับ", ids.slice(0, 2)),
-    ],
-  };
+  const all = asked
+    ? [
+        concept("d1", "ร้านกาแฟฮา ๆ ที่คั่วเอง", "สนุก", ids),
+        concept("d2", "ยูซุลาเต้แบบขำ ๆ", "สนุก", ids.slice(0, 2)),
+      ]
+    : [
+        concept("c1", "ร้านกาแฟลับที่คั่วเองทุกเช้า", "ตามสคริปต์", ids),
+        concept("c2", "ลาเต้ส้มยูซุที่ต้องลอง", "สั้นกระชับ", ids.slice(0, 2)),
+        concept("c3", "เช้านี้ที่ร้านกาแฟ", "เล่าเรื่อง", ids.slice(1)),
+      ];
+  return { topics: ["ร้านกาแฟเปิดใหม่"], concepts: all.slice(0, wanted) };
 }
 
-test("the stories flow sends the stories task through the real model calls and shows the concepts", async () => {
+test("stories: three options, two more on request; two stories in three sizes become two clips", async () => {
   // The AI source: the user's own OpenAI key; a speech-service key lets the stored transcript
   // be read back through the transcription command.
   const harness = await open(`${harnessServer.url}/?testhost=/`);
@@ -235,8 +248,9 @@ test("the stories flow sends the stories task through the real model calls and s
   await story.page.getByRole("button", { name: "ให้ AI เสนอเรื่อง" }).click();
   await story.page.getByRole("heading", { name: "ร้านกาแฟลับที่คั่วเองทุกเช้า" }).waitFor();
   await story.page.getByRole("heading", { name: "ลาเต้ส้มยูซุที่ต้องลอง" }).waitFor();
+  await story.page.getByRole("heading", { name: "เช้านี้ที่ร้านกาแฟ" }).waitFor();
   assert.equal(
-    await story.page.getByRole("status").filter({ hasText: "AI เสนอ 2 เรื่อง" }).count(),
+    await story.page.getByRole("status").filter({ hasText: "AI เสนอ 3 เรื่อง" }).count(),
     1,
   );
   assert.equal(
@@ -261,16 +275,57 @@ test("the stories flow sends the stories task through the real model calls and s
   await story.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
   const after = await waitFor(
     () => projectFile(id),
-    (found) => (found?.envelope?.data?.storyOptions ?? []).length === 2,
+    (found) => (found?.envelope?.data?.storyOptions ?? []).length === 3,
   );
   assert.deepEqual(
     after.envelope.data.storyOptions.map((option) => [option.title, option.selected]),
     [
       ["ร้านกาแฟลับที่คั่วเองทุกเช้า", true],
       ["ลาเต้ส้มยูซุที่ต้องลอง", false],
+      ["เช้านี้ที่ร้านกาแฟ", false],
     ],
   );
   assert.equal(after.envelope.data.footage[0].summary, "พาชมร้านกาแฟเปิดใหม่");
+  assert.match(
+    JSON.stringify(storiesRequest.input),
+    /Concepts wanted: (one per point, at most )?3/,
+  );
+
+  // A request asks for two more, added unselected beside the first three.
+  await story.page.getByLabel("อยากได้แบบอื่น เช่น ขอเวอร์ชันตลก ๆ").fill("ขอเวอร์ชันตลก ๆ");
+  await story.page.getByRole("button", { name: "เสนอใหม่ตามที่ขอ" }).click();
+  await story.page.getByRole("heading", { name: "ยูซุลาเต้แบบขำ ๆ" }).waitFor();
+  assert.equal(await story.page.locator(".story-option").count(), 5);
+  assert.match(
+    JSON.stringify(JSON.parse(provider.requests.at(-1).body).input),
+    /Concepts wanted: (one per point, at most )?2/,
+  );
+
+  // The usage question sits over the page's foot until answered.
+  const consent = story.page.getByRole("button", { name: "ไม่อนุญาต" });
+  if (await consent.isVisible()) await consent.click();
+
+  // Two stories, one at 9:16 and one at 9:16 + 1:1: three outputs.
+  const second = "ลาเต้ส้มยูซุที่ต้องลอง";
+  await story.page.getByRole("checkbox", { name: `เลือกเรื่อง ${second}` }).check();
+  await story.page.getByRole("button", { name: `ขนาด 1:1 ของ ${second}` }).click();
+  await story.page.getByText("เลือก 2 เรื่อง × ขนาด = 3 คลิป").waitFor();
+  await story.page.getByRole("button", { name: "สร้าง Storyboard" }).click();
+  await story.page.waitForURL(/#\/project\/[^/]+\/storyboard/);
+  await story.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const built = await waitFor(
+    () => projectFile(id),
+    (found) => (found?.envelope?.data?.clips ?? []).length === 2,
+  );
+  const options = built.envelope.data.storyOptions;
+  const idOf = (title) => options.find((option) => option.title === title).id;
+  assert.deepEqual(
+    built.envelope.data.clips.map((clip) => [clip.id, clip.ratios]),
+    [
+      [`clip-${idOf("ร้านกาแฟลับที่คั่วเองทุกเช้า")}`, ["9:16"]],
+      [`clip-${idOf(second)}`, ["9:16", "1:1"]],
+    ],
+  );
   assert.deepEqual(story.problems, []);
   await story.page.close();
 });

@@ -22,6 +22,14 @@ import { latestJob, useBoardFlow } from "./flowAccess";
 import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
+import { BrollSlots } from "./BrollSlots";
+import { useProxies } from "./useProxies";
+import { framingHint } from "../../lib/output/plan";
+import { playablePath } from "../../lib/preview/proxyQueue";
+import { SceneSounds } from "./SceneSounds";
+import type { SuggestScene } from "../../lib/board/sfxPlace";
+import { reviewMap } from "../../lib/review";
+import type { PlanScene } from "../../lib/cut/types";
 import "./storyboard.css";
 
 const T = thBoard.board;
@@ -112,6 +120,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const store = useStore();
   const tools = useCutTools();
   const speech = useSpeech(project.id, project);
+  const proxies = useProxies(project);
   const scenes = clip.scenes ?? [];
   const plans = plansOf(clip);
   const buildJob = latestJob(flow.jobs, project.id, "storyboard", clip.id);
@@ -204,7 +213,8 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
 
   const urlOf = (source: string): string | null => {
     const item = project.footage.find((f) => f.id === source);
-    return item?.media?.path ? assetUrl(item.media.path) : null;
+    if (!item?.media?.path) return null;
+    return assetUrl(playablePath(proxies[item.media.hash], item.media.path).path);
   };
   const toPlayback = (ranges: readonly CutRange[]): PlaybackRange[] =>
     ranges.flatMap((r) => {
@@ -526,6 +536,23 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             slots={slots}
             hasBoard={!!clip.board}
             onScene={(change) => setScene(scene.id, change)}
+            channel={channel}
+            ratio={ratio}
+            plan={plan}
+            aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
+            onSeek={(t) => setSeek(request(t))}
+            onClip={(change) =>
+              store.updateProject(project.id, (p) => ({
+                ...p,
+                clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)),
+              }))
+            }
+            onSlots={(next) =>
+              store.updateProject(project.id, (p) => ({
+                ...p,
+                clips: p.clips.map((c) => (c.id === clip.id ? { ...c, broll: next } : c)),
+              }))
+            }
           />
           <div className="sb-approve">
             {scene.status === "approved" ? (
@@ -591,6 +618,83 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
         />
       )}
     </section>
+  );
+}
+
+/** The board's planned scenes for the sound task: times, text and the heard words in them. */
+function aiScenesOf(
+  clip: Clip,
+  plans: readonly ScenePlan[],
+  speech: PlanSpeech | null,
+  channel: Channel,
+): SuggestScene[] {
+  const map = speech
+    ? reviewMap((clip.board?.scenes ?? []) as PlanScene[], null, {
+        phrases: speech.phrases,
+        transcripts: speech.transcripts,
+        clip,
+        channel,
+      })
+    : null;
+  return plans
+    .filter((p) => p.ranges.length > 0)
+    .map((p) => {
+      const words = (map?.scenes.find((s) => s.sceneId === p.sceneId)?.lines ?? [])
+        .flatMap((l) => l.words)
+        .filter((w) => w.heard && w.outAt !== undefined)
+        .map((w) => ({
+          text: w.text,
+          offset: w.outAt! - p.outStart,
+          source: w.sourceId,
+          at: w.start,
+        }));
+      const display = clip.scenes.find((s) => s.id === p.sceneId);
+      return {
+        id: p.sceneId,
+        beat: p.beat,
+        startSec: p.outStart,
+        durationSec: p.outEnd - p.outStart,
+        text: display?.text || words.map((w) => w.text).join(" "),
+        words,
+      };
+    });
+}
+
+const RATIO_FRAMES: Record<Ratio, { width: number; height: number }> = {
+  "9:16": { width: 1080, height: 1920 },
+  "1:1": { width: 1080, height: 1080 },
+  "4:5": { width: 1080, height: 1350 },
+  "16:9": { width: 1920, height: 1080 },
+};
+
+/** The framing radio group, when the scene's source does not already fit the frame. */
+function Framing(props: {
+  project: Project;
+  scene: DisplayScene;
+  plan: ScenePlan | undefined;
+  ratio: Ratio;
+  onScene(change: (s: DisplayScene) => DisplayScene): void;
+}) {
+  const source = props.plan?.ranges[0]?.source;
+  const media = props.project.footage.find((f) => f.id === source)?.media;
+  const hint = framingHint(media, RATIO_FRAMES[props.ratio]);
+  if (hint.hidden) return <p className="muted">{hint.text}</p>;
+  return (
+    <fieldset className="sb-framing">
+      <legend>{T.framing}</legend>
+      <p className="muted">{hint.text}</p>
+      {(["face", "blur", "split"] as const).map((f) => (
+        <label key={f}>
+          <input
+            type="radio"
+            name={`framing-${props.scene.id}`}
+            checked={(props.scene.framing || "face") === f}
+            onChange={() => props.onScene((s) => ({ ...s, framing: f }))}
+          />{" "}
+          {T.framings[f]}
+        </label>
+      ))}
+    </fieldset>
   );
 }
 
@@ -761,6 +865,13 @@ function SceneSettings(props: {
   slots: readonly BrollEntry[];
   hasBoard: boolean;
   onScene(change: (s: DisplayScene) => DisplayScene): void;
+  onSlots(next: BrollEntry[]): void;
+  channel: Channel;
+  plan: ScenePlan | undefined;
+  aiScenes(): SuggestScene[];
+  onSeek(t: number): void;
+  onClip(change: (c: Clip) => Clip): void;
+  ratio: Ratio;
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
@@ -777,7 +888,6 @@ function SceneSettings(props: {
     () => Math.max(0, clockSeconds(scene.end) - clockSeconds(scene.start)),
     [scene.start, scene.end],
   );
-  void lengthSec;
 
   return (
     <div className="sb-settings">
@@ -814,6 +924,13 @@ function SceneSettings(props: {
       </section>
       <section>
         <h3>{T.contents}</h3>
+        <Framing
+          project={project}
+          scene={scene}
+          plan={props.plan}
+          ratio={props.ratio}
+          onScene={props.onScene}
+        />
         <label className="switch">
           <input
             type="checkbox"
@@ -833,6 +950,19 @@ function SceneSettings(props: {
             {own.length > 0 ? T.brollChosen(chosen, own.length, !brollOn) : T.brollNone}
           </span>
         </label>
+        {props.hasBoard && (
+          <BrollSlots
+            sceneId={scene.id}
+            sceneLength={lengthSec}
+            slots={props.slots}
+            brollOn={brollOn}
+            talkingHead
+            picking={latestJob(flow.jobs, project.id, "broll")?.status === "running"}
+            defaults={{}}
+            onChange={props.onSlots}
+            onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
+          />
+        )}
         <label className="switch">
           <input
             type="checkbox"
@@ -840,6 +970,13 @@ function SceneSettings(props: {
             onChange={(e) => {
               const on = e.target.checked;
               option("matte", on);
+              props.onSlots(
+                props.slots.map((s) =>
+                  s.sceneId === scene.id
+                    ? { ...s, matte: on, ...(on ? { bubble: false } : {}) }
+                    : s,
+                ),
+              );
             }}
           />{" "}
           {T.matte}
@@ -852,6 +989,19 @@ function SceneSettings(props: {
           />{" "}
           {T.zoom}
         </label>
+        <SceneSounds
+          project={project}
+          channel={props.channel}
+          clip={clip}
+          scene={scene}
+          sceneNumber={props.index + 1}
+          sceneStart={props.plan?.outStart ?? 0}
+          sceneLength={lengthSec}
+          plan={props.plan}
+          aiScenes={props.aiScenes}
+          onSeek={props.onSeek}
+          onClip={props.onClip}
+        />
         {props.index === 0 && (
           <button
             type="button"

@@ -83,8 +83,11 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
       ...p,
       highlights: (p.highlights ?? []).map((h) => (h.id === id ? change(h) : h)),
     }));
-  const clipOf = (h: Highlight) =>
-    project.clips.find((c) => c.id === `clip-hl-${h.id}` || c.storyOptionId === `hl-${h.id}`);
+  // A highlight's story option is named "hl-<highlight>-<first phrase>-<last phrase>".
+  const clipOf = (h: Highlight) => {
+    const prefix = `hl-${h.id}-`.replace(/[^A-Za-z0-9_-]/g, "_");
+    return project.clips.find((c) => c.storyOptionId.startsWith(prefix));
+  };
 
   const what =
     choice.count === "auto" ? T.tipAuto(MAX_HIGHLIGHTS) : T.tipCount(Number(choice.count));

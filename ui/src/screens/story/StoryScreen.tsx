@@ -260,14 +260,16 @@ function StoryCard(props: {
         <Pill tone={option.tone === "orange" ? "amber" : option.tone}>{option.kind}</Pill>
         <span className="muted">{T.seconds(option.durationSec)}</span>
       </label>
-      <button
-        type="button"
-        className="story-option__title"
-        disabled={props.disabled}
-        onClick={props.onToggle}
-      >
-        {option.title}
-      </button>
+      <h3 className="story-option__heading">
+        <button
+          type="button"
+          className="story-option__title"
+          disabled={props.disabled}
+          onClick={props.onToggle}
+        >
+          {option.title}
+        </button>
+      </h3>
       <div className="story-option__shots">
         {tiles.map((shot, i) => (
           <ShotTile key={i} shot={shot} project={project} />

@@ -1,9 +1,11 @@
 // A page that holds the scene player over a media file the test serves, for browser tests of
-// playback on real media elements. `window.players.mount(ranges)` draws a player over blob URLs
-// of `clip.webm` (so seeking needs no range requests); the test presses play and reads the
-// player's swap counter and reported time.
+// playback on real media elements, and the storyboard's word editor (./words.tsx).
+// `window.players.mount(ranges)` draws a player over blob URLs of `clip.webm` (so seeking needs
+// no range requests); the test presses play and reads the player's swap counter and reported
+// time.
 import { createRoot } from "react-dom/client";
 import { ScenePlayer } from "../../../src/screens/preview/ScenePlayer";
+import { mountWords } from "./words";
 
 const root = createRoot(document.getElementById("root")!);
 let url: string | null = null;
@@ -19,5 +21,10 @@ async function mount(ranges: { start: number; end: number }[]) {
   );
 }
 
-(window as unknown as { players: unknown }).players = { mount };
+(window as unknown as { players: unknown }).players = {
+  mount,
+  mountWords: async (sentences: string[][]) => {
+    await mountWords(root, sentences);
+  },
+};
 document.body.dataset.ready = "true";

@@ -1,0 +1,195 @@
+// The b-roll slots of a scene: what each shows, its timing within the scene, how the speaker is
+// seen during it, its speed and zoom. Every change is fitted to the scene by the slot rules and
+// replaces the slot with the same id.
+import { thBoard } from "../../i18n/thBoard";
+import {
+  addEntry,
+  brollLayout,
+  normalizeEntry,
+  removeEntry,
+  speedCheck,
+  type BrollEntry,
+  type BrollLayout,
+  type BrollSpeed,
+} from "../../lib/broll/layers";
+import { Button } from "../../ui";
+
+const T = thBoard.slots;
+const STILL = /\.(png|jpe?g|webp|bmp)$/i;
+
+export function BrollSlots(props: {
+  sceneId: string;
+  sceneLength: number;
+  slots: readonly BrollEntry[];
+  brollOn: boolean;
+  talkingHead: boolean;
+  picking: boolean;
+  defaults: { matte?: boolean; bubble?: boolean };
+  onChange(next: BrollEntry[]): void;
+  onAutoPick(): void;
+}) {
+  const { sceneId, sceneLength: n } = props;
+  const own = props.slots.filter((s) => s.sceneId === sceneId);
+  const replace = (slot: BrollEntry) =>
+    props.onChange(props.slots.map((s) => (s.id === slot.id ? normalizeEntry(slot, n) : s)));
+
+  return (
+    <section className="sb-slots" style={props.brollOn ? undefined : { opacity: 0.6 }}>
+      <h4>{T.heading}</h4>
+      {own.length === 0 && <p className="muted">{T.empty}</p>}
+      {own.map((slot) => {
+        const still = !!slot.asset && STILL.test(slot.asset.relPath ?? slot.asset.path ?? "");
+        const layout = brollLayout(slot);
+        const note = speedCheck(slot).note;
+        return (
+          <div key={slot.id} className="sb-slot-row card">
+            <p>
+              <strong>{slot.keyword ? T.word(slot.keyword) : T.byHand}</strong>
+              {slot.query ? T.query(slot.query) : ""}{" "}
+              {slot.asset && props.talkingHead && (
+                <button
+                  type="button"
+                  className="chip"
+                  aria-pressed={!!slot.matte}
+                  title={slot.matte ? T.matteOnTip : T.matteOffTip}
+                  onClick={() => replace({ ...slot, matte: !slot.matte, bubble: false })}
+                >
+                  {slot.matte ? T.matteOn : T.matteOff}
+                </button>
+              )}
+            </p>
+            <p className="muted">
+              {slot.skip
+                ? T.removed
+                : slot.asset?.kind === "own"
+                  ? T.own(slot.asset.label ?? "", slot.asset.fileStart)
+                  : (slot.asset?.kind as string | undefined) === "local"
+                    ? T.local(slot.asset?.label ?? "")
+                    : slot.asset
+                      ? T.stock(!!slot.auto, still, slot.asset.label ?? "")
+                      : props.picking
+                        ? T.picking
+                        : T.notChosen}
+              {slot.autoError ? ` · ${slot.autoError}` : ""}
+            </p>
+            <div className="sb-slot-row__buttons">
+              {!slot.asset && !props.picking && props.brollOn && (slot.query || slot.keyword) && (
+                <Button
+                  size="sm"
+                  onClick={() => {
+                    if (slot.skip) replace({ ...slot, skip: false });
+                    props.onAutoPick();
+                  }}
+                >
+                  {T.aiPick}
+                </Button>
+              )}
+              {(slot.asset || slot.userAdded) && (
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  onClick={() => props.onChange(removeEntry(props.slots, slot.id))}
+                >
+                  {T.remove}
+                </Button>
+              )}
+            </div>
+            <label className="field">
+              <span className="field__label">
+                {T.start} {slot.offsetSec.toFixed(1)}
+              </span>
+              <input
+                type="range"
+                min={0}
+                max={Math.max(0, n - slot.durationSec)}
+                step={0.1}
+                value={slot.offsetSec}
+                onChange={(e) => replace({ ...slot, offsetSec: Number(e.target.value) })}
+              />
+            </label>
+            <label className="field">
+              <span className="field__label">
+                {T.length} {slot.durationSec.toFixed(1)}
+              </span>
+              <input
+                type="range"
+                min={Math.min(0.8, n)}
+                max={Math.max(Math.min(0.8, n), n - slot.offsetSec)}
+                step={0.1}
+                value={slot.durationSec}
+                onChange={(e) => replace({ ...slot, durationSec: Number(e.target.value) })}
+              />
+            </label>
+            <label className="field" title={T.layoutTip}>
+              <span className="field__label">{T.layout}</span>
+              <select
+                className="field__input"
+                value={layout}
+                onChange={(e) => {
+                  const v = e.target.value as BrollLayout;
+                  replace({ ...slot, matte: v === "matte", bubble: v === "bubble" });
+                }}
+              >
+                {(["full", "bubble", "matte"] as const).map((l) => (
+                  <option key={l} value={l}>
+                    {T.layouts[l]}
+                  </option>
+                ))}
+              </select>
+            </label>
+            {!still && (
+              <label className="field" title={T.speedTip}>
+                <span className="field__label">{T.speed}</span>
+                <select
+                  className="field__input"
+                  value={slot.speed ?? "normal"}
+                  onChange={(e) => {
+                    const v = e.target.value as BrollSpeed;
+                    const { speed: _old, ...rest } = slot;
+                    replace(v === "normal" ? rest : { ...rest, speed: v });
+                  }}
+                >
+                  {(["normal", "slow", "ramp", "fast"] as const).map((v) => (
+                    <option key={v} value={v}>
+                      {T.speeds[v]}
+                    </option>
+                  ))}
+                </select>
+                {note && <span className="muted">{note}</span>}
+              </label>
+            )}
+            {slot.matte && (
+              <label className="field">
+                <span className="field__label">
+                  {T.zoom} {(Number.isFinite(slot.zoom) ? slot.zoom : 1.15).toFixed(2)}×
+                </span>
+                <input
+                  type="range"
+                  min={1}
+                  max={1.5}
+                  step={0.05}
+                  value={Number.isFinite(slot.zoom) ? slot.zoom : 1.15}
+                  onChange={(e) => {
+                    const z = Number(e.target.value);
+                    replace({
+                      ...slot,
+                      zoom: Number.isFinite(z) && e.target.value !== "" ? z : 1.15,
+                    });
+                  }}
+                />
+              </label>
+            )}
+          </div>
+        );
+      })}
+      <Button
+        size="sm"
+        onClick={() =>
+          props.onChange(addEntry(props.slots, sceneId, n, props.talkingHead ? props.defaults : {}))
+        }
+      >
+        {T.add}
+      </Button>
+    </section>
+  );
+}
