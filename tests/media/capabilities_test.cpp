@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <fstream>
 
 namespace zorvik::media {
@@ -38,11 +37,9 @@ TEST_F(CapabilitiesTest, AsksTheRealFfmpegForItsVersionFiltersAndEncoders) {
   for (const auto& run : fake().runs()) {
     asked.push_back(run.args);
   }
-  // The three questions run side by side, so they are recorded in whatever order they start.
-  std::ranges::sort(asked);
-  EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"-hide_banner", "-encoders"},
+  EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"-hide_banner", "-version"},
                                                           {"-hide_banner", "-filters"},
-                                                          {"-hide_banner", "-version"}}));
+                                                          {"-hide_banner", "-encoders"}}));
 }
 
 TEST_F(CapabilitiesTest, WithoutFfmpegNothingRunsAndNothingIsClaimed) {
