@@ -1,5 +1,6 @@
 #include "export/capcut_export.hpp"
 
+#include "core/base64.hpp"
 #include "core/cancel.hpp"
 #include "core/record.hpp"
 #include "export/capcut_drafts.hpp"
@@ -9,6 +10,7 @@
 #include "export/export_model.hpp"
 #include "export/frame_rate.hpp"
 #include "export/source_probe.hpp"
+#include "render/preview_frame.hpp"
 
 #include <fmt/format.h>
 #include <unicode/uchar.h>
@@ -73,6 +75,27 @@ std::optional<std::string> capcut_read_cover(const std::optional<std::string>& c
     return std::nullopt;
   }
   return bytes.str();
+}
+
+// Without a JPEG cover the draft shows the first frame of its first main clip (after any intro),
+// as the cover the user would see in the editor's project list.
+std::optional<std::string> capcut_grab_cover(const ExportModel& model) {
+  const std::size_t index = model.has_intro ? 1 : 0;
+  const std::size_t outro = model.has_outro ? 1 : 0;
+  if (model.video.size() <= index + outro) {
+    return std::nullopt;
+  }
+  const ExportClip& clip = model.video[index];
+  const double timebase = model.rate.timebase;
+  const double at = model.rate.ntsc
+                        ? static_cast<double>(clip.source_in) * 1001.0 / (timebase * 1000.0)
+                        : static_cast<double>(clip.source_in) / timebase;
+  const auto url = render::media_preview_frame(clip.path, at, 540);
+  constexpr std::string_view kJpegUrl = "data:image/jpeg;base64,";
+  if (!url || !url->starts_with(kJpegUrl)) {
+    return std::nullopt;
+  }
+  return core::base64_decode(std::string_view(*url).substr(kJpegUrl.size()));
 }
 
 void capcut_repoint(std::string& path,
@@ -296,7 +319,10 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
   }
   result.version = capcut_detect_version();
   append(capcut_warnings(result.version, capcut_scan_drafts(root)));
-  const std::optional<std::string> cover = capcut_read_cover(timeline.cover);
+  std::optional<std::string> cover = capcut_read_cover(timeline.cover);
+  if (!cover) {
+    cover = capcut_grab_cover(model);
+  }
 
   StandardIdSource ids;
   const DraftContext context{.drafts_root = root.string(),

@@ -100,6 +100,9 @@ TEST_F(CapcutExportTest, SameVolumeDraftLinksTheFootageAndIsComplete) {
   EXPECT_EQ(doc["materials"]["videos"][0]["path"], linked.string());
   EXPECT_EQ(doc["fps"], 30.0);
   EXPECT_GT(doc["materials"]["videos"][0]["duration"].get<std::int64_t>(), 1900000);
+  // No cover was given: the first frame of the first clip, as a JPEG, is the draft's cover.
+  EXPECT_EQ(meta["draft_cover"], "draft_cover.jpg");
+  EXPECT_TRUE(capcut_whole_file(draft / "draft_cover.jpg").starts_with("\xFF\xD8\xFF"));
 
   // A second export of the same name gets the next free name.
   fs::create_directories(root / "My Video (2)");
