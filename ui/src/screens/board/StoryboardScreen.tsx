@@ -961,6 +961,8 @@ function SceneSettings(props: {
             defaults={{}}
             onChange={props.onSlots}
             onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
+            projectId={project.id}
+            ratio={props.ratio}
           />
         )}
         <label className="switch">
