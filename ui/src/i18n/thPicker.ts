@@ -25,5 +25,10 @@ export const thPicker = {
   change: "เปลี่ยนเป็นคลิปนี้",
   searchB: "ค้นหา B-roll",
   changeB: "เปลี่ยน",
+  local: "เลือกไฟล์จากเครื่อง",
+  localShellOnly: "เลือกไฟล์จากเครื่องได้เฉพาะในแอป Zorvik",
+  localTitle: "เลือกวิดีโอประกอบจากเครื่อง",
+  localFilter: "วิดีโอ",
+  noVideo: "ไฟล์นี้ไม่มีภาพวิดีโอ เลือกไฟล์วิดีโอแทน",
   notChosen: "ยังไม่ได้เลือก B-roll — กดเพื่อเลือก",
 } as const;

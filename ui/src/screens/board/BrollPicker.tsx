@@ -5,6 +5,11 @@ import {
   brollDownload,
   brollPreview,
   brollSearch,
+  isInShell,
+  mediaProbe,
+  openDialog,
+  pageError,
+  type MediaInfo,
   licenceBadge,
   mediaCancel,
   newJobId,
@@ -47,6 +52,24 @@ export interface BrollPickerProps {
   onChoose(asset: BrollEntryAsset, result: BrollResult): void;
   onOpenLink?(url: string): void;
   onOpenSettings?(): void;
+  /** Offered only when the caller takes a file of the creator's. */
+  onChooseLocal?(path: string, probe: MediaInfo): void;
+}
+
+export const LOCAL_VIDEO_EXTENSIONS = ["mp4", "mov", "m4v", "mkv", "webm", "avi"];
+
+/** A video file of the creator's through the native dialog, probed; null when cancelled. */
+export async function pickLocalVideo(): Promise<{ path: string; probe: MediaInfo } | null> {
+  if (!isInShell()) throw pageError("browser", T.localShellOnly);
+  const picked = await openDialog({
+    title: T.localTitle,
+    filters: [{ name: T.localFilter, extensions: LOCAL_VIDEO_EXTENSIONS }],
+  });
+  const path = picked?.[0];
+  if (!path) return null;
+  const probe = await mediaProbe(path);
+  if (!probe.hasVideo) throw pageError("bad_media", T.noVideo);
+  return { path, probe };
 }
 
 const AUTH_CODES = new Set(["no_key", "unauthorized"]);
@@ -143,6 +166,20 @@ export function BrollPicker(props: BrollPickerProps) {
         <Button type="submit" size="sm">
           {T.search}
         </Button>
+        {props.onChooseLocal && (
+          <Button
+            size="sm"
+            variant="ghost"
+            onClick={() =>
+              void pickLocalVideo().then(
+                (file) => file && props.onChooseLocal?.(file.path, file.probe),
+                (e: unknown) => setError(normalizeError(e)),
+              )
+            }
+          >
+            {T.local}
+          </Button>
+        )}
       </form>
       <div className="broll-picker__chips" role="group">
         {(["all", ...sources.map((s) => s.id)] as SourceChoice[]).map((id) => (
@@ -193,9 +230,13 @@ export function BrollPicker(props: BrollPickerProps) {
           {error.code === "no_key" && (
             <>
               {" "}
-              <button type="button" className="link" onClick={() => props.onOpenSettings?.()}>
-                {T.toSettings}
-              </button>
+              {props.onOpenSettings ? (
+                <button type="button" className="link" onClick={props.onOpenSettings}>
+                  {T.toSettings}
+                </button>
+              ) : (
+                T.toSettings
+              )}
               {T.orLocal}
             </>
           )}

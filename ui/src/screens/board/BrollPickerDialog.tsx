@@ -33,6 +33,7 @@ export function BrollPickerDialog(props: {
   slot: BrollEntry;
   ratio: string;
   onClose(): void;
+  /** A stock hit, or a file of the creator's (kind "local"). */
   onChoose(asset: BrollEntryAsset & { kind: "stock" }, found?: string): void;
 }) {
   const { slot } = props;
@@ -81,6 +82,16 @@ export function BrollPickerDialog(props: {
           usedElsewhere={used}
           onChoose={(asset) => props.onChoose({ ...asset, kind: "stock" })}
           onOpenLink={open}
+          onChooseLocal={(path, probe) =>
+            props.onChoose({
+              kind: "local",
+              path,
+              label: path.split(/[\\/]/).pop() ?? path,
+              durationSec: probe.duration,
+              width: probe.width,
+              height: probe.height,
+            } as unknown as BrollEntryAsset & { kind: "stock" })
+          }
         />
       ) : null}
     </OpenPanel>

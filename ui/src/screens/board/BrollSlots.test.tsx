@@ -174,4 +174,43 @@ describe("b-roll slots with the picker", () => {
     expect(document.body.textContent).toContain("เลือก B-roll");
     expect(document.body.textContent).toContain("ใช้ได้เฉพาะในแอป Zorvik");
   });
+
+  it("takes a local file only when it has a picture", async () => {
+    let hasVideo = false;
+    const shell = new FakeShell({
+      answer: ({ cmd }) => {
+        if (cmd === "plugin:dialog|open") return "/home/me/clips/ร้าน.mov";
+        if (cmd === "media_probe")
+          return {
+            path: "/home/me/clips/ร้าน.mov",
+            duration: 4,
+            width: 720,
+            height: 1280,
+            hasVideo,
+          };
+        if (cmd === "broll_search")
+          return Promise.reject({ code: "no_key", message: "ยังไม่ได้ใส่ key" });
+        return null;
+      },
+    });
+    shell.install();
+    const changes: BrollEntry[][] = [];
+    await drawSlots(slot, (next) => changes.push(next));
+    await click(byText(document.body, "button", "ค้นหา B-roll"));
+    await settle(10);
+    expect(document.body.textContent).toContain("ไปที่ตั้งค่า → แหล่ง AI");
+    await click(byText(document.body, "button", "เลือกไฟล์จากเครื่อง"));
+    await settle(10);
+    expect(document.body.textContent).toContain("ไฟล์นี้ไม่มีภาพวิดีโอ เลือกไฟล์วิดีโอแทน");
+    expect(changes).toEqual([]);
+    hasVideo = true;
+    await click(byText(document.body, "button", "เลือกไฟล์จากเครื่อง"));
+    await settle(10);
+    expect(changes.at(-1)![0]!.asset).toMatchObject({
+      kind: "local",
+      path: "/home/me/clips/ร้าน.mov",
+      label: "ร้าน.mov",
+      durationSec: 4,
+    });
+  });
 });
