@@ -30,5 +30,13 @@ export const thPicker = {
   localTitle: "เลือกวิดีโอประกอบจากเครื่อง",
   localFilter: "วิดีโอ",
   noVideo: "ไฟล์นี้ไม่มีภาพวิดีโอ เลือกไฟล์วิดีโอแทน",
+  cards: {
+    heading: "การ์ดกราฟิกในฉากนี้",
+    broken: "การ์ดเสีย",
+    seconds: (n: number) => `${n.toFixed(1)} วิ`,
+    fallback: " · แบบสำรอง",
+    remove: "เอาการ์ดนี้ออก",
+    add: "เพิ่มเอง",
+  },
   notChosen: "ยังไม่ได้เลือก B-roll — กดเพื่อเลือก",
 } as const;
