@@ -194,7 +194,7 @@ function creditOf(result: BrollResult): StockCredit {
   return credit;
 }
 
-function stockAsset(result: BrollResult, asset: BrollAsset): BrollEntryAsset {
+export function stockAsset(result: BrollResult, asset: BrollAsset): BrollEntryAsset {
   const relPath = typeof asset.relPath === "string" ? asset.relPath : undefined;
   return {
     kind: "stock",

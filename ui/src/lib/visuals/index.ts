@@ -92,6 +92,7 @@ export {
   AUTO_BROLL_TEXTS,
   RUN_STOPPING_CODES,
   autoPickBroll,
+  stockAsset,
   freeOwnRange,
   type AutoBrollFailure,
   type AutoBrollOptions,

@@ -1,6 +1,7 @@
 // The b-roll slots of a scene: what each shows, its timing within the scene, how the speaker is
 // seen during it, its speed and zoom. Every change is fitted to the scene by the slot rules and
 // replaces the slot with the same id.
+import { useState } from "react";
 import { thBoard } from "../../i18n/thBoard";
 import {
   addEntry,
@@ -13,6 +14,8 @@ import {
   type BrollSpeed,
 } from "../../lib/broll/layers";
 import { Button } from "../../ui";
+import { thPicker } from "../../i18n/thPicker";
+import { BrollPickerDialog } from "./BrollPickerDialog";
 
 const T = thBoard.slots;
 const STILL = /\.(png|jpe?g|webp|bmp)$/i;
@@ -27,8 +30,13 @@ export function BrollSlots(props: {
   defaults: { matte?: boolean; bubble?: boolean };
   onChange(next: BrollEntry[]): void;
   onAutoPick(): void;
+  /** The project whose folder downloads go to; without it the picker is not offered. */
+  projectId?: string;
+  ratio?: string;
 }) {
   const { sceneId, sceneLength: n } = props;
+  const [picking, setPicking] = useState<string | null>(null);
+  const pickingSlot = props.slots.find((s) => s.id === picking);
   const own = props.slots.filter((s) => s.sceneId === sceneId);
   const replace = (slot: BrollEntry) =>
     props.onChange(props.slots.map((s) => (s.id === slot.id ? normalizeEntry(slot, n) : s)));
@@ -69,10 +77,26 @@ export function BrollSlots(props: {
                       ? T.stock(!!slot.auto, still, slot.asset.label ?? "")
                       : props.picking
                         ? T.picking
-                        : T.notChosen}
+                        : !props.brollOn || !props.projectId
+                          ? T.notChosen
+                          : null}
+              {!slot.skip && !slot.asset && !props.picking && props.brollOn && props.projectId && (
+                <button
+                  type="button"
+                  className="sb-slot-row__pick"
+                  onClick={() => setPicking(slot.id)}
+                >
+                  {thPicker.notChosen}
+                </button>
+              )}
               {slot.autoError ? ` · ${slot.autoError}` : ""}
             </p>
             <div className="sb-slot-row__buttons">
+              {props.projectId && (
+                <Button size="sm" variant="ghost" onClick={() => setPicking(slot.id)}>
+                  {slot.asset ? thPicker.changeB : thPicker.searchB}
+                </Button>
+              )}
               {!slot.asset && !props.picking && props.brollOn && (slot.query || slot.keyword) && (
                 <Button
                   size="sm"
@@ -190,6 +214,26 @@ export function BrollSlots(props: {
       >
         {T.add}
       </Button>
+      {pickingSlot && props.projectId && (
+        <BrollPickerDialog
+          projectId={props.projectId}
+          slot={pickingSlot}
+          ratio={props.ratio ?? "9:16"}
+          onClose={() => setPicking(null)}
+          onChoose={(asset, found) => {
+            const {
+              auto: _auto,
+              skip: _skip,
+              autoError: _error,
+              found: _found,
+              ownNote: _note,
+              ...rest
+            } = pickingSlot as BrollEntry & { found?: string; ownNote?: string };
+            replace({ ...rest, asset, ...(found ? { found } : {}) } as BrollEntry);
+            setPicking(null);
+          }}
+        />
+      )}
     </section>
   );
 }

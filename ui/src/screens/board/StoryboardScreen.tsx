@@ -23,6 +23,7 @@ import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
 import { BrollSlots } from "./BrollSlots";
+import { SceneCards } from "./SceneCards";
 import { useProxies } from "./useProxies";
 import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
@@ -961,6 +962,17 @@ function SceneSettings(props: {
             defaults={{}}
             onChange={props.onSlots}
             onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
+            projectId={project.id}
+            ratio={props.ratio}
+          />
+        )}
+        {props.hasBoard && (
+          <SceneCards
+            clip={clip}
+            sceneId={scene.id}
+            line={scene.text}
+            sceneSec={lengthSec}
+            onClip={props.onClip}
           />
         )}
         <label className="switch">

@@ -1,0 +1,394 @@
+// The b-roll picker: searches the switched-on stock catalogues, shows the merged hits with their
+// licence and reuse tags, and downloads the chosen one (one at a time) for the caller.
+import { useEffect, useMemo, useRef, useState } from "react";
+import {
+  brollDownload,
+  brollPreview,
+  brollSearch,
+  isInShell,
+  mediaProbe,
+  openDialog,
+  pageError,
+  type MediaInfo,
+  licenceBadge,
+  mediaCancel,
+  newJobId,
+  normalizeError,
+  onJobProgress,
+  type BrollResult,
+  type SearchQuery,
+  type StockStyle,
+} from "../../bridge";
+import { thPicker as T } from "../../i18n/thPicker";
+import { th } from "../../i18n/th";
+import {
+  attributions,
+  chooseFilter,
+  chooseStyle,
+  offeredStyles,
+  PickerSearch,
+  pickerRequests,
+  type KindChoice,
+  type PickerFilter,
+  type PickerResults,
+  type SourceChoice,
+} from "../../lib/visuals/picker";
+import { enabledStockSources, stockSearchSource } from "../../lib/visuals/stockSources";
+import { stockAsset, type BrollEntryAsset } from "../../lib/visuals/autoBroll";
+import { stockKey } from "../../lib/visuals/scoring";
+import { Button } from "../../ui";
+import "./picker.css";
+
+export interface BrollPickerProps {
+  projectDir: string;
+  initialQuery: string;
+  orientation?: SearchQuery["orientation"];
+  minDurationSec?: number;
+  output?: { width: number; height: number };
+  selectedKey?: string;
+  /** Keys of hits used in the channel's other clips. */
+  usedElsewhere?: ReadonlySet<string>;
+  still?: boolean;
+  onChoose(asset: BrollEntryAsset, result: BrollResult): void;
+  onOpenLink?(url: string): void;
+  onOpenSettings?(): void;
+  /** Offered only when the caller takes a file of the creator's. */
+  onChooseLocal?(path: string, probe: MediaInfo): void;
+}
+
+export const LOCAL_VIDEO_EXTENSIONS = ["mp4", "mov", "m4v", "mkv", "webm", "avi"];
+
+/** A video file of the creator's through the native dialog, probed; null when cancelled. */
+export async function pickLocalVideo(): Promise<{ path: string; probe: MediaInfo } | null> {
+  if (!isInShell()) throw pageError("browser", T.localShellOnly);
+  const picked = await openDialog({
+    title: T.localTitle,
+    filters: [{ name: T.localFilter, extensions: LOCAL_VIDEO_EXTENSIONS }],
+  });
+  const path = picked?.[0];
+  if (!path) return null;
+  const probe = await mediaProbe(path);
+  if (!probe.hasVideo) throw pageError("bad_media", T.noVideo);
+  return { path, probe };
+}
+
+const AUTH_CODES = new Set(["no_key", "unauthorized"]);
+const THUMB_RETRIES_MS = [800, 1600];
+const sourceLabel = (id: string) => stockSearchSource(id)?.label ?? id;
+
+export function BrollPicker(props: BrollPickerProps) {
+  const sources = useMemo(() => enabledStockSources(), []);
+  const styles = offeredStyles(sources);
+  const [filter, setFilter] = useState<PickerFilter>({ source: "all", kind: "all", style: "real" });
+  const [typed, setTyped] = useState(props.initialQuery);
+  const [shown, setShown] = useState<PickerResults | null>(null);
+  const [busy, setBusy] = useState<"search" | "more" | null>(null);
+  const [download, setDownload] = useState<{ key: string; jobId: string; pct: number } | null>(
+    null,
+  );
+  const [error, setError] = useState<{ code: string; message: string } | null>(null);
+  const { orientation = "portrait", minDurationSec = 3 } = props;
+  const searcher = useMemo(
+    () => new PickerSearch(brollSearch, { orientation, minDurationSec }),
+    [orientation, minDurationSec],
+  );
+  const typedRef = useRef(typed);
+  typedRef.current = typed;
+
+  const run = (query: string, f: PickerFilter) => {
+    if (!query.trim()) return;
+    setBusy("search");
+    setError(null);
+    void searcher.search(query.trim(), pickerRequests(f, sources)).then((out) => {
+      if (!out) return;
+      setShown(out);
+      setBusy(null);
+      setError(out.error ?? null);
+    });
+  };
+
+  // A new initial query or filter searches again with what is typed.
+  useEffect(() => {
+    run(typedRef.current || props.initialQuery, filter);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.initialQuery, filter, searcher]);
+
+  const more = () => {
+    if (!shown) return;
+    setBusy("more");
+    void searcher.more(shown).then((out) => {
+      if (!out) return;
+      setShown(out);
+      setBusy(null);
+    });
+  };
+
+  const choose = async (result: BrollResult) => {
+    if (download) return;
+    const jobId = newJobId("broll");
+    const key = stockKey(result);
+    setDownload({ key, jobId, pct: 0 });
+    setError(null);
+    const stop = onJobProgress(jobId, (p) =>
+      setDownload((d) => (d?.jobId === jobId ? { ...d, pct: p.pct } : d)),
+    );
+    try {
+      const still = !!props.still && (result.kind ?? "video") === "image";
+      const asset = await brollDownload(props.projectDir, result, jobId, props.output, still);
+      props.onChoose(stockAsset(result, asset), result);
+    } catch (e) {
+      const failure = normalizeError(e);
+      if (failure.code !== "cancelled") setError(failure);
+    } finally {
+      stop();
+      setDownload(null);
+    }
+  };
+
+  const authFailures = (shown?.failures ?? []).filter((f) => AUTH_CODES.has(f.code));
+  const results = shown?.results ?? [];
+
+  return (
+    <div className="broll-picker">
+      <form
+        className="broll-picker__search"
+        onSubmit={(e) => {
+          e.preventDefault();
+          run(typed || props.initialQuery, filter);
+        }}
+      >
+        <input
+          className="field__input"
+          aria-label={T.search}
+          value={typed}
+          onChange={(e) => setTyped(e.target.value)}
+        />
+        <Button type="submit" size="sm">
+          {T.search}
+        </Button>
+        {props.onChooseLocal && (
+          <Button
+            size="sm"
+            variant="ghost"
+            onClick={() =>
+              void pickLocalVideo().then(
+                (file) => file && props.onChooseLocal?.(file.path, file.probe),
+                (e: unknown) => setError(normalizeError(e)),
+              )
+            }
+          >
+            {T.local}
+          </Button>
+        )}
+      </form>
+      <div className="broll-picker__chips" role="group">
+        {(["all", ...sources.map((s) => s.id)] as SourceChoice[]).map((id) => (
+          <Chip
+            key={id}
+            on={filter.source === id}
+            onClick={() => setFilter((f) => chooseFilter(f, { source: id }, sources))}
+          >
+            {id === "all" ? T.allSources : sourceLabel(id)}
+          </Chip>
+        ))}
+      </div>
+      <div className="broll-picker__chips" role="group">
+        {(["all", "video", "image"] as KindChoice[]).map((kind) => (
+          <Chip
+            key={kind}
+            on={filter.kind === kind}
+            onClick={() => setFilter((f) => chooseFilter(f, { kind }, sources))}
+          >
+            {T.kinds[kind]}
+          </Chip>
+        ))}
+      </div>
+      {styles.length > 0 && (
+        <div className="broll-picker__chips" role="group">
+          {(["real", ...styles] as StockStyle[]).map((style) => (
+            <Chip
+              key={style}
+              on={filter.style === style}
+              onClick={() => setFilter((f) => chooseStyle(f, style, sources))}
+            >
+              {th.broll.styles[style]}
+            </Chip>
+          ))}
+        </div>
+      )}
+      {authFailures.length > 0 && !error && (
+        <div className="broll-picker__errors" role="note">
+          {authFailures.map((f) => (
+            <p key={f.source}>{T.sourceError(sourceLabel(f.source), f.message)}</p>
+          ))}
+          <p className="muted">{T.keyHint}</p>
+        </div>
+      )}
+      {error && (
+        <p className="broll-picker__error" role="alert">
+          {error.message}
+          {error.code === "no_key" && (
+            <>
+              {" "}
+              {props.onOpenSettings ? (
+                <button type="button" className="link" onClick={props.onOpenSettings}>
+                  {T.toSettings}
+                </button>
+              ) : (
+                T.toSettings
+              )}
+              {T.orLocal}
+            </>
+          )}
+        </p>
+      )}
+      {shown && (
+        <p className="broll-picker__credits muted">
+          {attributions(shown.batches).map((a) =>
+            a.url ? (
+              <button
+                key={a.text}
+                type="button"
+                className="link"
+                onClick={() => props.onOpenLink?.(a.url)}
+              >
+                {a.text}
+              </button>
+            ) : (
+              <span key={a.text}>{a.text} </span>
+            ),
+          )}
+        </p>
+      )}
+      {busy === "search" && <p className="muted">{T.searching}</p>}
+      {busy !== "search" && shown && !shown.error && results.length === 0 && (
+        <p className="muted">{T.none}</p>
+      )}
+      <ul className="broll-picker__grid">
+        {results.map((result) => {
+          const key = stockKey(result);
+          const badge = licenceBadge(result);
+          const image = (result.kind ?? "video") === "image";
+          return (
+            <li key={key} className="broll-picker__card card" data-key={key}>
+              <Thumb result={result} />
+              <p className="broll-picker__tags">
+                <span className="chip">{sourceLabel(result.provider)}</span>
+                {image && (
+                  <span className="chip" title={T.stillTip}>
+                    {T.still}
+                  </span>
+                )}
+                <span className={`chip chip--${badge.tone}`} title={badge.note}>
+                  {badge.text}
+                </span>
+                {props.usedElsewhere?.has(key) && (
+                  <span className="chip chip--orange" title={T.reusedTip}>
+                    {T.reused}
+                  </span>
+                )}
+              </p>
+              <p className="muted">
+                {!image && `${Math.round(result.durationSec)} วิ · `}
+                <button
+                  type="button"
+                  className="link"
+                  onClick={() => props.onOpenLink?.(result.pageUrl)}
+                >
+                  {result.author}
+                </button>
+              </p>
+              {props.selectedKey === key ? (
+                <strong>{T.inUse}</strong>
+              ) : download?.key === key ? (
+                <div className="broll-picker__progress">
+                  <progress max={100} value={download.pct} />
+                  <Button
+                    size="sm"
+                    variant="ghost"
+                    onClick={() => void mediaCancel(download.jobId).catch(() => undefined)}
+                  >
+                    {T.cancel}
+                  </Button>
+                </div>
+              ) : (
+                <Button size="sm" disabled={!!download} onClick={() => void choose(result)}>
+                  {props.selectedKey ? T.change : T.choose}
+                </Button>
+              )}
+            </li>
+          );
+        })}
+      </ul>
+      {shown?.batches.some((b) => b.more) && (
+        <Button size="sm" variant="ghost" disabled={busy !== null} onClick={more}>
+          {busy === "more" ? T.loading : T.more}
+        </Button>
+      )}
+    </div>
+  );
+}
+
+function Chip(props: { on: boolean; onClick(): void; children: React.ReactNode }) {
+  return (
+    <button type="button" className="chip" aria-pressed={props.on} onClick={props.onClick}>
+      {props.children}
+    </button>
+  );
+}
+
+/** The hit's thumbnail; a failed one is asked again after 0.8 s and 1.6 s, then given up. */
+function Thumb({ result }: { result: BrollResult }) {
+  const [url, setUrl] = useState<string | null>(null);
+  const [failed, setFailed] = useState(false);
+  const [video, setVideo] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const attempt = (n: number) => {
+      brollPreview(result, "thumb", n > 0).then(
+        (u) => {
+          if (!live) return;
+          if (u) setUrl(u);
+          else setFailed(true);
+        },
+        () => {
+          if (!live) return;
+          const wait = THUMB_RETRIES_MS[n];
+          if (wait === undefined) setFailed(true);
+          else timer = setTimeout(() => attempt(n + 1), wait);
+        },
+      );
+    };
+    attempt(0);
+    return () => {
+      live = false;
+      clearTimeout(timer);
+    };
+  }, [result]);
+  const play = () => {
+    if ((result.kind ?? "video") !== "video" || video) return;
+    void brollPreview(result, "video").then(
+      (u) => u && setVideo(u),
+      () => undefined,
+    );
+  };
+  return (
+    <div
+      className="broll-picker__thumb"
+      tabIndex={0}
+      onMouseEnter={play}
+      onFocus={play}
+      onMouseLeave={() => setVideo(null)}
+      onBlur={() => setVideo(null)}
+    >
+      {video ? (
+        <video src={video} muted loop autoPlay playsInline />
+      ) : url ? (
+        <img src={url} alt={result.title} />
+      ) : failed ? (
+        <span className="muted">{T.noThumb}</span>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,80 @@
+// The graphic cards of a scene: one row per card with its template and length, removable, and a
+// card made by hand from the scene's line.
+import {
+  cardTemplateText,
+  fallbackCardSpec,
+  normalizeCardSpec,
+  type ClipCard,
+} from "../../lib/cards/cardSpec";
+import { thPicker } from "../../i18n/thPicker";
+import type { Clip } from "../../lib/project/types";
+import { Button } from "../../ui";
+
+const T = thPicker.cards;
+
+/** "card-" + base-36 milliseconds + "-" + four random base-36 characters. */
+export function newCardId(now = Date.now(), random = Math.random): string {
+  let tail = "";
+  for (let i = 0; i < 4; i++) tail += Math.floor(random() * 36).toString(36);
+  return `card-${now.toString(36)}-${tail}`;
+}
+
+type StoredCard = Partial<ClipCard> & { id?: unknown; sceneId?: unknown; spec?: unknown };
+
+const storedCards = (clip: Clip): StoredCard[] =>
+  Array.isArray(clip.cards) ? (clip.cards as StoredCard[]) : [];
+
+/** A card made by hand from a scene's line: a title card of the line, or an empty title card. */
+export function handMadeCard(sceneId: string, line: string, sceneSec: number): ClipCard {
+  return { id: newCardId(), sceneId, offsetSec: 0, spec: fallbackCardSpec(line.trim(), sceneSec) };
+}
+
+export function SceneCards(props: {
+  clip: Clip;
+  sceneId: string;
+  line: string;
+  sceneSec: number;
+  onClip(change: (c: Clip) => Clip): void;
+}) {
+  const own = storedCards(props.clip).filter((c) => c.sceneId === props.sceneId);
+  const setCards = (change: (cards: StoredCard[]) => StoredCard[]) =>
+    props.onClip((c) => ({ ...c, cards: change(storedCards(c)) }));
+  return (
+    <section className="sb-cards">
+      <h4>{T.heading}</h4>
+      {own.map((card, i) => {
+        const spec = normalizeCardSpec(card.spec);
+        return (
+          <div key={typeof card.id === "string" ? card.id : i} className="sb-slot-row card">
+            <p>
+              <strong>{spec ? cardTemplateText(spec.template).label : T.broken}</strong>{" "}
+              {spec && <span className="muted">{T.seconds(spec.durationSec)}</span>}
+              {card.fallback ? T.fallback : ""}
+            </p>
+            <Button
+              size="sm"
+              variant="ghost"
+              onClick={() =>
+                setCards((cards) =>
+                  cards.filter((c) =>
+                    typeof card.id === "string" ? c.id !== card.id : c !== card,
+                  ),
+                )
+              }
+            >
+              {T.remove}
+            </Button>
+          </div>
+        );
+      })}
+      <Button
+        size="sm"
+        onClick={() =>
+          setCards((cards) => [...cards, handMadeCard(props.sceneId, props.line, props.sceneSec)])
+        }
+      >
+        {T.add}
+      </Button>
+    </section>
+  );
+}
