@@ -55,7 +55,22 @@ beforeEach(async () => {
       data: { channels: [channel], activeChannelId: channel.id },
     }),
   );
-  const footage = [{ id: "v1", name: "a.mp4" } as FootageItem];
+  const footage = [
+    { id: "v1", name: "a.mp4" } as FootageItem,
+    {
+      id: "pic",
+      name: "shop.mp4",
+      transcriptStatus: "no-audio",
+      media: {
+        path: "/f/shop.mp4",
+        hash: "h",
+        width: 1080,
+        height: 1920,
+        durationSec: 3,
+        hasAudio: false,
+      },
+    } as FootageItem,
+  ];
   const p = { ...newProject(channel, "p-1", "footage", "ร้าน"), step: 4, footage, clips: [clip] };
   map.set("zorvik.project.p-1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
   store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
@@ -104,5 +119,35 @@ describe("storyboard step", () => {
     await settle();
     expect(scenes().map((s) => s.id)).toEqual(["s2", "s1", "s3"]);
     expect(store.getView().state.history["p-1"]?.undo.at(-1)?.label).toBe("ย้ายฉาก 1 ลงแล้ว");
+  });
+
+  it("adds a picture scene after the selected one from the dialog as one labelled step", async () => {
+    const root = drawn!.container;
+    await click(root.querySelector("[data-scene-menu]")!);
+    const add = byText(root, "button", "เพิ่มฉากต่อจากนี้");
+    expect(add.getAttribute("aria-label")).toBe("เพิ่มฉากต่อจากฉาก 1");
+    await click(add);
+    const dialog = document.body;
+    expect(dialog.textContent).toContain("ฉากใหม่จะอยู่ต่อจากฉาก 1");
+    expect(dialog.textContent).toContain("ภาพประกอบ (ไม่มีเสียงพูด)");
+    expect(dialog.querySelector("[data-add-footer]")?.textContent).toBe(
+      "ช่วงจากคลิปภาพ · ยาวประมาณ 0:03",
+    );
+    await click(byText(dialog.querySelector(".sb-add__beats")!, "button", "CLOSER"));
+    const before = store.getView().state.history["p-1"]?.undo.length ?? 0;
+    await click(byText(dialog, "button", "เพิ่มฉาก"));
+    await settle();
+    const ids = scenes().map((s) => s.id);
+    expect(ids).toHaveLength(4);
+    expect(ids[0]).toBe("s1");
+    expect(ids.slice(2)).toEqual(["s2", "s3"]);
+    const clipNow = store.getView().state.projects[0]!.clips[0]!;
+    expect(clipNow.board!.scenes.find((s) => s.id === ids[1])).toMatchObject({
+      beat: "CLOSER",
+      visuals: [{ clipId: "pic", mode: "main", start: 0, end: 3 }],
+    });
+    const history = store.getView().state.history["p-1"]!;
+    expect(history.undo.length).toBe(before + 1);
+    expect(history.undo.at(-1)?.label).toBe("เพิ่มฉาก 2 แล้ว");
   });
 });

@@ -24,12 +24,14 @@ import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
 import { BrollSlots } from "./BrollSlots";
 import { useProxies } from "./useProxies";
+import { useSceneAdder } from "./AddSceneDialog";
 import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { SceneSounds } from "./SceneSounds";
 import type { SuggestScene } from "../../lib/board/sfxPlace";
 import { reviewMap } from "../../lib/review";
 import type { PlanScene } from "../../lib/cut/types";
+import { ADD_SCENE_TEXTS } from "../../lib/board/addScene";
 import "./storyboard.css";
 
 const T = thBoard.board;
@@ -139,6 +141,15 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const request = (t: number): PlayerRequest => ({ n: ++counter.current, t });
   const busy = buildJob?.status === "running";
   const canUndo = (store.state.history[project.id]?.undo.length ?? 0) > 0;
+
+  const adder = useSceneAdder({
+    clip,
+    footage: project.footage,
+    phrases: speech?.phrases ?? [],
+    arrange: (change, label, then) =>
+      void tools.arrange(project.id, clip.id, change, label).then(then, () => {}),
+    onAdded: setSelected,
+  });
 
   // The automatic b-roll pick of the flow runs whenever the clip has a board.
   useEffect(() => {
@@ -334,6 +345,8 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                 onKey={(e) => onMenuKey(e, i)}
                 onUp={() => arrange((c) => moveScene(c, s.id, { by: -1 }), T.movedUp(i + 1))}
                 onDown={() => arrange((c) => moveScene(c, s.id, { by: 1 }), T.movedDown(i + 1))}
+                onAdd={() => adder.openAfter(s.id, i + 1)}
+                {...(board ? { onDuplicate: () => adder.duplicate(s.id, i + 1) } : {})}
                 onDelete={() => {
                   const next = scenes[i + 1] ?? scenes[i - 1];
                   arrange(
@@ -617,6 +630,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
           }}
         />
       )}
+      {adder.dialog}
     </section>
   );
 }
@@ -760,6 +774,8 @@ function SceneMenu(props: {
   onKey(e: KeyboardEvent<HTMLButtonElement>): void;
   onUp(): void;
   onDown(): void;
+  onAdd(): void;
+  onDuplicate?(): void;
   onDelete(): void;
 }) {
   const [open, setOpen] = useState(false);
@@ -837,6 +853,34 @@ function SceneMenu(props: {
               >
                 {T.moveDown}
               </button>
+              <button
+                type="button"
+                role="menuitem"
+                className="btn btn-sm btn-ghost"
+                disabled={props.disabled}
+                aria-label={ADD_SCENE_TEXTS.addAfterAria(props.number)}
+                title={ADD_SCENE_TEXTS.addAfterTitle}
+                onClick={() => {
+                  setOpen(false);
+                  props.onAdd();
+                }}
+              >
+                {ADD_SCENE_TEXTS.addAfter}
+              </button>
+              {props.onDuplicate && (
+                <button
+                  type="button"
+                  role="menuitem"
+                  className="btn btn-sm btn-ghost"
+                  disabled={props.disabled}
+                  onClick={() => {
+                    setOpen(false);
+                    props.onDuplicate?.();
+                  }}
+                >
+                  {ADD_SCENE_TEXTS.duplicate}
+                </button>
+              )}
               {props.count > 1 && (
                 <button
                   type="button"
