@@ -150,4 +150,38 @@ describe("storyboard step", () => {
     expect(history.undo.length).toBe(before + 1);
     expect(history.undo.at(-1)?.label).toBe("เพิ่มฉาก 2 แล้ว");
   });
+
+  it("per-clip settings and the tightness level change the clip, one history step each", async () => {
+    const root = drawn!.container;
+    const box = root.querySelector("[data-clip-settings]")!;
+    expect(box.textContent).toContain("ตั้งค่าเฉพาะคลิปนี้ · ใช้ค่าจากโปรเจกต์และช่อง");
+    await click(byText(box, "button", "ปรับเฉพาะคลิปนี้"));
+    const steps = () => store.getView().state.history["p-1"]?.undo.length ?? 0;
+    const clipNow = () => store.getView().state.projects[0]!.clips[0]!;
+    const before = steps();
+    const subs = box.querySelector<HTMLInputElement>('input[role="switch"]')!;
+    expect(subs.checked).toBe(true);
+    await click(subs);
+    expect(clipNow().topUp).toEqual({ subtitles: false });
+    expect(steps()).toBe(before + 1);
+    expect(box.querySelector("select")!.disabled).toBe(true);
+    expect(box.textContent).toContain("ตั้งค่าเฉพาะคลิปนี้ · ปรับแล้ว 1 อย่าง");
+    await click(byText(box, "button", "กลับไปใช้ค่าของโปรเจกต์ทั้งหมด"));
+    expect(clipNow().topUp).toBeUndefined();
+    expect(steps()).toBe(before + 2);
+
+    const levels = root.querySelectorAll<HTMLInputElement>('.sb-tight input[type="radio"]');
+    expect(levels).toHaveLength(5);
+    expect(levels[1]!.checked).toBe(true);
+    await click(levels[1]!);
+    expect(steps()).toBe(before + 2);
+    await click(levels[3]!);
+    await settle();
+    expect(clipNow().tightness).toEqual({ level: 4 });
+    expect(steps()).toBe(before + 3);
+    const tight = root.querySelector(".sb-tight")!;
+    await click(byText(tight, "button", "ใช้ค่าของช่อง (กระชับ)"));
+    await settle();
+    expect(clipNow().tightness).toBeUndefined();
+  });
 });

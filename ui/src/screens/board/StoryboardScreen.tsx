@@ -25,6 +25,7 @@ import { WordEditor } from "./WordEditor";
 import { BrollSlots } from "./BrollSlots";
 import { useProxies } from "./useProxies";
 import { useSceneAdder } from "./AddSceneDialog";
+import { ClipTools } from "./ClipTools";
 import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { SceneSounds } from "./SceneSounds";
@@ -541,6 +542,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
         </div>
 
         <div className="sb-col sb-col--settings">
+          <ClipTools project={project} channel={channel} clip={clip} tools={tools} busy={busy} />
           <SceneSettings
             project={project}
             clip={clip}
