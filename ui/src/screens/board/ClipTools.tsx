@@ -233,7 +233,7 @@ function TightnessSection({
   );
 }
 
-function ColdOpenSection({ project, clip, tools, busy }: Parameters<typeof ClipTools>[0]) {
+export function ColdOpenSection({ project, clip, tools, busy }: Parameters<typeof ClipTools>[0]) {
   const [working, setWorking] = useState(false);
   const [missed, setMissed] = useState<boolean | null>(null);
   const eff = effectiveSettings(null, project, clip);
