@@ -3,6 +3,7 @@ import {
   channelLevelOf,
   coldOpenQuote,
   pickLevel,
+  trimTargetStart,
   toggleTone,
   topUpCount,
   withTopUp,
@@ -69,5 +70,17 @@ describe("cold-open line", () => {
     const sixty = "ก".repeat(60);
     expect(coldOpenQuote(sixty)).toBe(sixty);
     expect(coldOpenQuote(sixty + "ข")).toBe("ก".repeat(59) + "…");
+  });
+});
+
+describe("AI trim length field", () => {
+  it.each([
+    ["the last trim's target", 45, "auto", 100, 45],
+    ["the clip's length setting", undefined, 90, 100, 90],
+    ["80 % of level 5, to 5 s", undefined, "auto", 47, 40],
+    ["never below 10", undefined, "auto", 8, 10],
+    ["60 without estimates", undefined, "auto", undefined, 60],
+  ])("%s", (_name, last, setting, level5, want) => {
+    expect(trimTargetStart(last, setting, level5)).toBe(want);
   });
 });

@@ -106,3 +106,39 @@ export const CLIP_TOOL_TEXTS = {
   coldNotFound: (inScene: boolean) =>
     `ไม่เจอประโยค${inScene ? "ในฉากนี้" : ""}ที่สั้นพอ (ไม่เกิน 6 วิ) พูดจบในตัว และไม่ได้ยินซ้ำเร็วเกินไป — ลองเลือกฉากอื่น`,
 } as const;
+
+/**
+ * Where the length field of the AI trim starts: the last trim's target, else the clip's length
+ * setting when it is a number, else 80 % of what level 5 leaves (to 5 s, at least 10), else 60.
+ */
+export function trimTargetStart(
+  lastTarget: number | undefined,
+  lengthSetting: unknown,
+  level5Sec: number | undefined,
+): number {
+  if (typeof lastTarget === "number" && Number.isFinite(lastTarget)) return lastTarget;
+  if (typeof lengthSetting === "number" && Number.isFinite(lengthSetting)) return lengthSetting;
+  if (typeof level5Sec === "number" && Number.isFinite(level5Sec) && level5Sec > 0)
+    return Math.max(10, Math.round((level5Sec * 0.8) / 5) * 5);
+  return 60;
+}
+
+export const TIGHT_TEXTS = {
+  seeCuts: "ดูสิ่งที่ตัดออก",
+  smooth: "ให้ AI ช่วยตัดให้ลื่น",
+  again: "ให้ AI เลือกใหม่",
+  reading: "AI กำลังอ่าน…",
+  smoothReply: (reply: string, n: number) => `${reply} · ตัด ${n} จุด`,
+  seeList: "ดูรายการ",
+  target: "ความยาวที่ต้องการ",
+  trim: "ให้ AI เลือกประโยคที่ตัดได้",
+  choosing: "AI กำลังเลือก…",
+  trimReply: (reply: string, now: number, target: number, k: number) =>
+    `${reply} · ตอนนี้ยาว ${Math.round(now)} วิ (ตั้งไว้ ${target} วิ) · ตัด ${k} ประโยค`,
+  cutList: (summary: string) => `สิ่งที่ตัดออก · ${summary}`,
+  restoreAll: (n: number) => `เอากลับทั้งหมด (${n})`,
+  scene: (i: number, beat: string) => `ฉาก ${i} · ${beat}`,
+  pauses: (n: number, sec: number) => ` · ช่วงเงียบ ${n} จุด (${sec.toFixed(1)} วิ)`,
+  restore: "เอากลับ",
+  onlySilence: "ไม่มีคำหรือประโยคที่ถูกตัด ตัดแค่ช่วงเงียบ",
+} as const;

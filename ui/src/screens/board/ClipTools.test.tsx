@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { CutTools } from "../../lib/cut/tools";
 import type { Channel, Clip, DisplayScene, Project } from "../../lib/project/types";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
-import { ColdOpenSection } from "./ClipTools";
+import { ColdOpenSection, TightnessSection } from "./ClipTools";
 
 const shown = (id: string, text: string) => ({ id, text }) as DisplayScene;
 function clipWith(coldText: string, coldOf: string): Clip {
@@ -89,5 +89,42 @@ describe("cold open", () => {
     );
     await click(byText(root, "label", "ยกประโยค Hook มาเปิดคลิป").querySelector("input")!);
     expect(calls.at(-1)).toEqual(["p", "c", false, undefined]);
+  });
+});
+
+describe("tightness section", () => {
+  it("at level 5 asks the AI trim for the length in the field, starting from the last target", async () => {
+    const calls: unknown[][] = [];
+    const cut = {
+      set: async (...args: unknown[]) => void calls.push(["set", ...args]),
+      trim: async (...args: unknown[]) => void calls.push(["trim", ...args]),
+      smooth: async (...args: unknown[]) => void calls.push(["smooth", ...args]),
+    } as unknown as CutTools;
+    const clip = {
+      ...clipWith("x", "s1"),
+      tightness: { level: 5, trim: { targetSec: 45, dropped: [{}, {}], reply: "ตัดส่วนซ้ำ", at: 1 } },
+    } as Clip;
+    drawn = await draw(
+      <TightnessSection project={project} channel={channel} clip={clip} tools={cut} busy={false} />,
+    );
+    const root = drawn.container;
+    expect(root.textContent).toContain("ตัดส่วนซ้ำ · ตอนนี้ยาว 20 วิ (ตั้งไว้ 45 วิ) · ตัด 2 ประโยค");
+    const field = root.querySelector<HTMLInputElement>('input[type="number"]')!;
+    expect(field.value).toBe("45");
+    await click(byText(root, "button", "ให้ AI เลือกใหม่"));
+    await click(byText(root, "button", "ให้ AI ช่วยตัดให้ลื่น"));
+    expect(calls).toEqual([
+      ["trim", "p", "c", 45],
+      ["smooth", "p", "c"],
+    ]);
+    // The channel's level (2) with a trim still held keeps the record at level 2.
+    await click(byText(root, "button", "ใช้ค่าของช่อง (กระชับ)"));
+    expect(calls.at(-1)).toEqual([
+      "set",
+      "p",
+      "c",
+      { level: 2, trim: clip.tightness!.trim },
+      'ตั้งระดับความกระชับ "กระชับ"',
+    ]);
   });
 });

@@ -2,7 +2,7 @@
 // tightness level, and lifting a strong sentence to open the clip. Settings go straight into the
 // project document; the level and the cold open go through the cut tools, which recut the board.
 // Each change is one step of the project's history.
-import { useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { effectiveSettings, SETTING_SOURCE_LABELS } from "../../lib/ai/effective";
 import {
   CLIP_TOOL_TEXTS as T,
@@ -11,12 +11,23 @@ import {
   levelName,
   pickLevel,
   toggleTone,
+  trimTargetStart,
+  TIGHT_TEXTS as X,
   topUpCount,
   withTopUp,
   type TopUpKey,
 } from "../../lib/board/clipTools";
-import { TIGHTNESS_LEVELS, isColdOpen } from "../../lib/cut";
-import type { ScenePlan } from "../../lib/cut/types";
+import { TIGHTNESS_LEVELS, isColdOpen, needsReplan } from "../../lib/cut";
+import type { PlanScene, PlanSpeech, ScenePlan } from "../../lib/cut/types";
+import {
+  cutReport,
+  cutSummary,
+  estimateText,
+  kindLabel,
+  levelEstimates,
+  type CutItem,
+} from "../../lib/review";
+import type { MarkTone } from "../../ui/marks";
 import type { Channel, Clip, Open, Project } from "../../lib/project/types";
 import { STYLE_THEMES, styleTheme } from "../../lib/style/themes";
 import { useStore } from "../../store";
@@ -34,6 +45,9 @@ export function ClipTools(props: {
   clip: Clip;
   tools: CutTools;
   busy: boolean;
+  speech?: PlanSpeech | null;
+  /** Selects a scene and plays its preview. */
+  onListen?(sceneId: string): void;
 }) {
   return (
     <div className="sb-cliptools">
@@ -176,25 +190,75 @@ function ClipSettingsBox({
   );
 }
 
-function TightnessSection({
+export function TightnessSection({
   project,
   channel,
   clip,
   tools,
   busy,
+  speech,
+  onListen,
 }: Parameters<typeof ClipTools>[0]) {
   const [done, setDone] = useState<string | null>(null);
+  const [running, setRunning] = useState<"smooth" | "trim" | null>(null);
+  const [showList, setShowList] = useState(false);
+  const [target, setTarget] = useState<number | null>(null);
+  const listRef = useRef<HTMLDivElement>(null);
   const channelLevel = channelLevelOf(channel.rules as Open | undefined);
-  const own = clip.tightness && TIGHTNESS_LEVELS.some((l) => l.level === clip.tightness!.level);
-  const current = own ? clip.tightness!.level : channelLevel;
+  const t = clip.tightness;
+  const own = !!t && TIGHTNESS_LEVELS.some((l) => l.level === t.level);
+  const current = own ? t.level : channelLevel;
+  const scenes = (clip.board?.scenes ?? []) as PlanScene[];
+  const ctx = speech
+    ? { phrases: speech.phrases, transcripts: speech.transcripts, clip, channel }
+    : null;
+  const estimates = useMemo(
+    () => (ctx && scenes.length ? levelEstimates(scenes, ctx) : []),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [speech, clip.board, clip.tightness, channel],
+  );
+  const report = useMemo(
+    () => (ctx && scenes.length ? cutReport(scenes, ctx) : null),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [speech, clip.board, clip.tightness, channel],
+  );
+  const stale = !!clip.board && needsReplan(clip, channel);
+  const total = typeof clip.board?.totalSec === "number" ? clip.board.totalSec : 0;
+  const length = effectiveSettings(channel, project, clip).lengthSec.value;
+  const field =
+    target ??
+    trimTargetStart(t?.trim?.targetSec, length, estimates.find((e) => e.level === 5)?.afterSec);
+  const restorable = (report?.scenes ?? []).flatMap((sc) =>
+    sc.items.filter((i) => i.kind !== "other"),
+  );
+  const anyCut = !!report && (report.words > 0 || report.sentences > 0 || report.pauses > 0);
+
   const choose = (level: number) => {
-    const next = pickLevel(clip.tightness ?? null, channelLevel, level);
+    const next = pickLevel(t ?? null, channelLevel, level);
     if (next === "same") return;
     void tools.set(project.id, clip.id, next, T.levelSet(levelName(level))).then(
       () => setDone(levelName(level)),
       () => {},
     );
   };
+  const runAi = (kind: "smooth" | "trim") => {
+    setRunning(kind);
+    const job =
+      kind === "smooth"
+        ? tools.smooth(project.id, clip.id)
+        : tools.trim(project.id, clip.id, field);
+    void job.catch(() => {}).finally(() => setRunning(null));
+  };
+  const openList = () => {
+    setShowList(true);
+    requestAnimationFrame(() => listRef.current?.scrollIntoView?.({ block: "nearest" }));
+  };
+  const asCut = (i: CutItem) => ({
+    key: i.key,
+    kind: i.kind,
+    ...(i.phraseId ? { phraseId: i.phraseId } : {}),
+  });
+
   return (
     <section className="sb-tight card" aria-label={T.tightness}>
       <header>
@@ -211,27 +275,166 @@ function TightnessSection({
         )}
       </header>
       <div role="radiogroup" aria-label={T.tightness} className="sb-tight__levels">
-        {TIGHTNESS_LEVELS.map((l) => (
-          <label key={l.level} className={`sb-tight__level${l.level === current ? " is-on" : ""}`}>
-            <input
-              type="radio"
-              name={`tight-${clip.id}`}
-              checked={l.level === current}
-              disabled={busy}
-              onChange={() => choose(l.level)}
-            />{" "}
-            <strong>{l.name}</strong> <span className="muted">{l.hint}</span>
-          </label>
-        ))}
+        {TIGHTNESS_LEVELS.map((l) => {
+          const estimate = estimates.find((e) => e.level === l.level);
+          return (
+            <label
+              key={l.level}
+              className={`sb-tight__level${l.level === current ? " is-on" : ""}`}
+            >
+              <input
+                type="radio"
+                name={`tight-${clip.id}`}
+                checked={l.level === current}
+                disabled={busy}
+                onChange={() => choose(l.level)}
+              />{" "}
+              <strong>{l.name}</strong> <span className="muted">{l.hint}</span>
+              {estimate && <span className="muted"> · {estimateText(estimate)}</span>}
+            </label>
+          );
+        })}
       </div>
       {done && (
         <p role="status">
-          {T.recut(done, clock(typeof clip.board?.totalSec === "number" ? clip.board.totalSec : 0))}
+          {T.recut(done, clock(total))}
+          {report ? ` · ${cutSummary(report)}` : ""}{" "}
+          {anyCut && (
+            <Button size="sm" variant="ghost" onClick={openList}>
+              {X.seeCuts}
+            </Button>
+          )}
         </p>
+      )}
+      {stale && (
+        <p className="sb-tight__stale">
+          {T.stale}{" "}
+          <Button
+            size="sm"
+            disabled={busy}
+            onClick={() =>
+              void tools
+                .set(project.id, clip.id, t ?? null, T.recutNow(levelName(current)))
+                .catch(() => {})
+            }
+          >
+            {T.recutNow(levelName(current))}
+          </Button>
+        </p>
+      )}
+      {current >= 3 && (
+        <div className="sb-tight__ai">
+          <Button size="sm" disabled={busy || running !== null} onClick={() => runAi("smooth")}>
+            {running === "smooth" ? X.reading : t?.smooth ? X.again : X.smooth}
+          </Button>
+          {t?.smooth?.reply && (
+            <p className="muted">
+              {X.smoothReply(t.smooth.reply, t.smooth.dropped.length)}{" "}
+              <Button size="sm" variant="ghost" onClick={openList}>
+                {X.seeList}
+              </Button>
+            </p>
+          )}
+        </div>
+      )}
+      {current === 5 && (
+        <div className="sb-tight__trim">
+          <label>
+            {X.target}{" "}
+            <input
+              type="number"
+              min={5}
+              max={3600}
+              step={5}
+              value={field}
+              onChange={(e) => setTarget(Math.min(3600, Math.max(0, Number(e.target.value) || 0)))}
+            />
+          </label>{" "}
+          <Button
+            size="sm"
+            disabled={busy || running !== null || field < 5}
+            onClick={() => runAi("trim")}
+          >
+            {running === "trim" ? X.choosing : t?.trim ? X.again : X.trim}
+          </Button>
+          {t?.trim && (
+            <p className="muted">
+              {X.trimReply(t.trim.reply ?? "", total, t.trim.targetSec, t.trim.dropped.length)}
+            </p>
+          )}
+        </div>
+      )}
+      {report && anyCut && (
+        <details open={showList} onToggle={(e) => setShowList(e.currentTarget.open)}>
+          <summary>{X.cutList(cutSummary(report))}</summary>
+          <div ref={listRef} className="sb-cuts">
+            {restorable.length > 1 && (
+              <Button
+                size="sm"
+                disabled={busy}
+                onClick={() =>
+                  void tools.restoreAll(project.id, clip.id, restorable.map(asCut)).catch(() => {})
+                }
+              >
+                {X.restoreAll(restorable.length)}
+              </Button>
+            )}
+            {report.words + report.sentences === 0 && <p className="muted">{X.onlySilence}</p>}
+            {report.scenes.map((sc) => {
+              const i = (clip.scenes ?? []).findIndex((s) => s.id === sc.sceneId);
+              return (
+                <div key={sc.sceneId} className="sb-cuts__scene">
+                  <strong>{X.scene(i + 1, sc.beat)}</strong>
+                  {sc.pauses > 0 && (
+                    <span className="muted">{X.pauses(sc.pauses, sc.pauseSec)}</span>
+                  )}{" "}
+                  {onListen && (
+                    <Button size="sm" variant="ghost" onClick={() => onListen(sc.sceneId)}>
+                      ▶
+                    </Button>
+                  )}
+                  <ul>
+                    {sc.items.map((item) => (
+                      <li key={item.key}>
+                        <span className="muted">…{item.before}</span> <s>{item.text}</s>{" "}
+                        <span className="muted">{item.after}…</span>{" "}
+                        <Pill tone={KIND_TONE[item.kind]}>{kindLabel(item.kind)}</Pill>
+                        {item.reason && <span className="muted"> {item.reason}</span>}
+                        {item.kind !== "other" && (
+                          <Button
+                            size="sm"
+                            variant="ghost"
+                            disabled={busy}
+                            onClick={() =>
+                              void tools
+                                .restoreCut(project.id, clip.id, asCut(item))
+                                .catch(() => {})
+                            }
+                          >
+                            {X.restore}
+                          </Button>
+                        )}
+                      </li>
+                    ))}
+                  </ul>
+                </div>
+              );
+            })}
+          </div>
+        </details>
       )}
     </section>
   );
 }
+
+const KIND_TONE: Record<CutItem["kind"], MarkTone> = {
+  filler: "plain",
+  stutter: "plain",
+  smooth: "purple",
+  sentence: "purple",
+  manual: "plain",
+  other: "amber",
+};
 
 export function ColdOpenSection({ project, clip, tools, busy }: Parameters<typeof ClipTools>[0]) {
   const [working, setWorking] = useState(false);

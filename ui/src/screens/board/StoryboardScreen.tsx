@@ -542,7 +542,19 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
         </div>
 
         <div className="sb-col sb-col--settings">
-          <ClipTools project={project} channel={channel} clip={clip} tools={tools} busy={busy} />
+          <ClipTools
+            project={project}
+            channel={channel}
+            clip={clip}
+            tools={tools}
+            busy={busy}
+            speech={speech}
+            onListen={(id) => {
+              setSelected(id);
+              setMode("scene");
+              setPlayFrom(request(plans.find((p) => p.sceneId === id)?.outStart ?? 0));
+            }}
+          />
           <SceneSettings
             project={project}
             clip={clip}
