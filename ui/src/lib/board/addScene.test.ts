@@ -3,7 +3,9 @@ import { addScene } from "../cut/edits";
 import type { BoardScene, Clip, FootageItem } from "../project/types";
 import type { Phrase } from "../thai";
 import {
+  applyFound,
   beatChoice,
+  usedByScene,
   defaultPictureRange,
   duplicateOf,
   footerLine,
@@ -138,6 +140,30 @@ describe("duplicating a scene", () => {
       after: "b",
       beat: "ภาพร้าน",
       visual: { clipId: "p", start: 1, end: 3 },
+    });
+  });
+});
+
+describe("the AI's scene search", () => {
+  it("ticks the phrases it names, opens their clip and picks the standard beat ignoring case", () => {
+    const sources = sceneSources(
+      [item("a"), item("b")],
+      [phrase("a#1", 0, 1), phrase("b#1", 0, 1)],
+    );
+    expect(applyFound({ phraseIds: ["b#1", "zz#9"], beat: "point" }, sources)).toEqual({
+      ticked: ["b#1"],
+      sourceId: "b",
+      beat: "POINT",
+      typed: "",
+    });
+    expect(applyFound({ phraseIds: [], beat: "เทียบราคา" }, sources)).toMatchObject({
+      ticked: [],
+      beat: null,
+      typed: "เทียบราคา",
+    });
+    expect(usedByScene({ "a#1": 2, "a#2": 2, "b#1": 1 })).toEqual({
+      1: ["b#1"],
+      2: ["a#1", "a#2"],
     });
   });
 });

@@ -170,3 +170,33 @@ export function footerLine(ticked: number, pictureChosen: boolean, sec: number):
       ? ADD_SCENE_TEXTS.footerPicture(sec)
       : ADD_SCENE_TEXTS.footerNone;
 }
+
+/** Phrase id → scene number, turned round for the AI: each scene's phrases. */
+export function usedByScene(used: Readonly<Record<string, number>>): Record<number, string[]> {
+  const out: Record<number, string[]> = {};
+  for (const [id, n] of Object.entries(used)) (out[n] ??= []).push(id);
+  return out;
+}
+
+/** What the AI's answer does to the dialog: the phrases ticked, the clip opened, the beat. */
+export function applyFound(
+  found: { phraseIds: readonly string[]; beat: string },
+  sources: readonly SceneSource[],
+): { ticked: string[]; sourceId: string | undefined; beat: string | null; typed: string } {
+  const known = new Map(sources.flatMap((s) => s.phrases.map((p) => [p.id, s.item.id] as const)));
+  const ticked = found.phraseIds.filter((id) => known.has(id));
+  const choice = beatChoice(found.beat);
+  return {
+    ticked,
+    sourceId: ticked.length ? known.get(ticked[0]!) : undefined,
+    beat: choice.standard,
+    typed: choice.typed,
+  };
+}
+
+export const AI_FIND_TEXTS = {
+  placeholder: "เช่น ช่วงที่พูดถึงราคา",
+  find: "ให้ AI หาช่วงนี้",
+  finding: "AI กำลังหา…",
+  needSpeech: "ต้องมีคลิปที่ถอดเสียงแล้วอย่างน้อย 1 คลิป",
+} as const;
