@@ -3,6 +3,9 @@
 import { useMemo, useState } from "react";
 import {
   ADD_SCENE_TEXTS as T,
+  AI_FIND_TEXTS as A,
+  applyFound,
+  usedByScene,
   STANDARD_BEATS,
   MAX_TYPED_BEAT,
   defaultPictureRange,
@@ -19,6 +22,8 @@ import type { Clip, FootageItem } from "../../lib/project/types";
 import type { Phrase } from "../../lib/thai";
 import { assetUrl } from "../../bridge/assets";
 import { Button, OverlayPanel } from "../../ui";
+import { findScene } from "../../lib/story/stepTasks";
+import { errorText } from "../../bridge/errors";
 
 const clock = (sec: number): string => {
   const s = Math.max(0, Math.floor(sec));
@@ -32,6 +37,8 @@ export interface AddSceneDialogProps {
   phrases: readonly Phrase[];
   /** Phrase id → number of the scene of this clip that already uses it. */
   used: Readonly<Record<string, number>>;
+  /** The channel and project context the AI's scene search reads. */
+  context: string;
   onAdd(scene: NewScene): void;
   onClose(): void;
 }
@@ -47,6 +54,46 @@ export function AddSceneDialog(props: AddSceneDialogProps) {
   const [beat, setBeat] = useState<string>("POINT");
   const [typing, setTyping] = useState(false);
   const [typed, setTyped] = useState("");
+  const [mode, setMode] = useState<"words" | "ai">("words");
+  const [ask, setAsk] = useState("");
+  const [finding, setFinding] = useState(false);
+  const [reason, setReason] = useState<string | null>(null);
+  const [failed, setFailed] = useState<string | null>(null);
+  const speechSources = sources.filter((s) => !s.picture);
+
+  const find = async () => {
+    if (finding || !ask.trim() || speechSources.length === 0) return;
+    setFinding(true);
+    setReason(null);
+    setFailed(null);
+    try {
+      const found = await findScene({
+        context: props.context,
+        request: ask,
+        footage: speechSources.map((s) => ({
+          sourceId: s.item.id,
+          name: s.item.name,
+          phrases: s.phrases,
+        })),
+        usedByScene: usedByScene(props.used),
+      });
+      const next = applyFound(found, sources);
+      setTicked(next.ticked);
+      if (next.sourceId) setSourceId(next.sourceId);
+      if (next.beat) {
+        setTyping(false);
+        setBeat(next.beat);
+      } else if (next.typed) {
+        setTyping(true);
+        setTyped(next.typed);
+      }
+      setReason(found.reason);
+    } catch (error) {
+      setFailed(errorText(error));
+    } finally {
+      setFinding(false);
+    }
+  };
 
   const source = sources.find((s) => s.item.id === sourceId);
   const pictureRange =
@@ -93,6 +140,50 @@ export function AddSceneDialog(props: AddSceneDialogProps) {
         <p className="muted">{T.none}</p>
       ) : (
         <div className="sb-add">
+          <div role="radiogroup" className="sb-add__modes">
+            {(["words", "ai"] as const).map((m) => (
+              <button
+                key={m}
+                type="button"
+                role="radio"
+                aria-checked={mode === m}
+                className={`chip${mode === m ? " is-on" : ""}`}
+                onClick={() => setMode(m)}
+              >
+                {m === "words" ? T.modeWords : T.modeAi}
+              </button>
+            ))}
+          </div>
+          {mode === "ai" && (
+            <div className="sb-add__ai">
+              <textarea
+                aria-label={T.modeAi}
+                placeholder={A.placeholder}
+                value={ask}
+                onChange={(e) => setAsk(e.target.value)}
+                onKeyDown={(e) => {
+                  if (e.key === "Enter" && !e.shiftKey) {
+                    e.preventDefault();
+                    void find();
+                  }
+                }}
+              />
+              <Button
+                size="sm"
+                disabled={finding || !ask.trim() || speechSources.length === 0}
+                onClick={() => void find()}
+              >
+                {finding ? A.finding : A.find}
+              </Button>
+              {speechSources.length === 0 && <p className="muted">{A.needSpeech}</p>}
+              {reason && <p className="muted">{reason}</p>}
+              {failed && (
+                <p className="sb-add__error" role="alert">
+                  {failed}
+                </p>
+              )}
+            </div>
+          )}
           <div className="sb-add__sources" role="listbox" aria-label={T.modeWords}>
             {sources.map((s) => {
               const k = s.phrases.filter((p) => ticked.includes(p.id)).length;
@@ -222,6 +313,7 @@ export function useSceneAdder(opts: {
   clip: Clip;
   footage: readonly FootageItem[];
   phrases: readonly Phrase[];
+  context: string;
   arrange(change: (c: Clip) => Clip, label: string, then?: () => void): void;
   onAdded(sceneId: string): void;
 }) {
@@ -256,6 +348,7 @@ export function useSceneAdder(opts: {
         footage={opts.footage}
         phrases={opts.phrases}
         used={sceneNumbersOfPhrases(opts.clip)}
+        context={opts.context}
         onClose={() => setAfter(null)}
         onAdd={(scene) => {
           setAfter(null);

@@ -26,6 +26,7 @@ import { BrollSlots } from "./BrollSlots";
 import { useProxies } from "./useProxies";
 import { useSceneAdder } from "./AddSceneDialog";
 import { ClipTools } from "./ClipTools";
+import { channelContext } from "../../lib/ai/context";
 import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { SceneSounds } from "./SceneSounds";
@@ -147,6 +148,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
     clip,
     footage: project.footage,
     phrases: speech?.phrases ?? [],
+    context: channelContext(channel, project, clip),
     arrange: (change, label, then) =>
       void tools.arrange(project.id, clip.id, change, label).then(then, () => {}),
     onAdded: setSelected,
