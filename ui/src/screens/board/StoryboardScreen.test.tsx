@@ -55,7 +55,22 @@ beforeEach(async () => {
       data: { channels: [channel], activeChannelId: channel.id },
     }),
   );
-  const footage = [{ id: "v1", name: "a.mp4" } as FootageItem];
+  const footage = [
+    { id: "v1", name: "a.mp4" } as FootageItem,
+    {
+      id: "pic",
+      name: "shop.mp4",
+      transcriptStatus: "no-audio",
+      media: {
+        path: "/f/shop.mp4",
+        hash: "h",
+        width: 1080,
+        height: 1920,
+        durationSec: 3,
+        hasAudio: false,
+      },
+    } as FootageItem,
+  ];
   const p = { ...newProject(channel, "p-1", "footage", "ร้าน"), step: 4, footage, clips: [clip] };
   map.set("zorvik.project.p-1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
   store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
@@ -104,5 +119,69 @@ describe("storyboard step", () => {
     await settle();
     expect(scenes().map((s) => s.id)).toEqual(["s2", "s1", "s3"]);
     expect(store.getView().state.history["p-1"]?.undo.at(-1)?.label).toBe("ย้ายฉาก 1 ลงแล้ว");
+  });
+
+  it("adds a picture scene after the selected one from the dialog as one labelled step", async () => {
+    const root = drawn!.container;
+    await click(root.querySelector("[data-scene-menu]")!);
+    const add = byText(root, "button", "เพิ่มฉากต่อจากนี้");
+    expect(add.getAttribute("aria-label")).toBe("เพิ่มฉากต่อจากฉาก 1");
+    await click(add);
+    const dialog = document.body;
+    expect(dialog.textContent).toContain("ฉากใหม่จะอยู่ต่อจากฉาก 1");
+    expect(dialog.textContent).toContain("ภาพประกอบ (ไม่มีเสียงพูด)");
+    expect(dialog.querySelector("[data-add-footer]")?.textContent).toBe(
+      "ช่วงจากคลิปภาพ · ยาวประมาณ 0:03",
+    );
+    await click(byText(dialog.querySelector(".sb-add__beats")!, "button", "CLOSER"));
+    const before = store.getView().state.history["p-1"]?.undo.length ?? 0;
+    await click(byText(dialog, "button", "เพิ่มฉาก"));
+    await settle();
+    const ids = scenes().map((s) => s.id);
+    expect(ids).toHaveLength(4);
+    expect(ids[0]).toBe("s1");
+    expect(ids.slice(2)).toEqual(["s2", "s3"]);
+    const clipNow = store.getView().state.projects[0]!.clips[0]!;
+    expect(clipNow.board!.scenes.find((s) => s.id === ids[1])).toMatchObject({
+      beat: "CLOSER",
+      visuals: [{ clipId: "pic", mode: "main", start: 0, end: 3 }],
+    });
+    const history = store.getView().state.history["p-1"]!;
+    expect(history.undo.length).toBe(before + 1);
+    expect(history.undo.at(-1)?.label).toBe("เพิ่มฉาก 2 แล้ว");
+  });
+
+  it("per-clip settings and the tightness level change the clip, one history step each", async () => {
+    const root = drawn!.container;
+    const box = root.querySelector("[data-clip-settings]")!;
+    expect(box.textContent).toContain("ตั้งค่าเฉพาะคลิปนี้ · ใช้ค่าจากโปรเจกต์และช่อง");
+    await click(byText(box, "button", "ปรับเฉพาะคลิปนี้"));
+    const steps = () => store.getView().state.history["p-1"]?.undo.length ?? 0;
+    const clipNow = () => store.getView().state.projects[0]!.clips[0]!;
+    const before = steps();
+    const subs = box.querySelector<HTMLInputElement>('input[role="switch"]')!;
+    expect(subs.checked).toBe(true);
+    await click(subs);
+    expect(clipNow().topUp).toEqual({ subtitles: false });
+    expect(steps()).toBe(before + 1);
+    expect(box.querySelector("select")!.disabled).toBe(true);
+    expect(box.textContent).toContain("ตั้งค่าเฉพาะคลิปนี้ · ปรับแล้ว 1 อย่าง");
+    await click(byText(box, "button", "กลับไปใช้ค่าของโปรเจกต์ทั้งหมด"));
+    expect(clipNow().topUp).toBeUndefined();
+    expect(steps()).toBe(before + 2);
+
+    const levels = root.querySelectorAll<HTMLInputElement>('.sb-tight input[type="radio"]');
+    expect(levels).toHaveLength(5);
+    expect(levels[1]!.checked).toBe(true);
+    await click(levels[1]!);
+    expect(steps()).toBe(before + 2);
+    await click(levels[3]!);
+    await settle();
+    expect(clipNow().tightness).toEqual({ level: 4 });
+    expect(steps()).toBe(before + 3);
+    const tight = root.querySelector(".sb-tight")!;
+    await click(byText(tight, "button", "ใช้ค่าของช่อง (กระชับ)"));
+    await settle();
+    expect(clipNow().tightness).toBeUndefined();
   });
 });

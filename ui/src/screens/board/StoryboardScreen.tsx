@@ -25,12 +25,16 @@ import { WordEditor } from "./WordEditor";
 import { BrollSlots } from "./BrollSlots";
 import { SceneCards } from "./SceneCards";
 import { useProxies } from "./useProxies";
+import { useSceneAdder } from "./AddSceneDialog";
+import { ClipTools } from "./ClipTools";
+import { channelContext } from "../../lib/ai/context";
 import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { SceneSounds } from "./SceneSounds";
 import type { SuggestScene } from "../../lib/board/sfxPlace";
 import { reviewMap } from "../../lib/review";
 import type { PlanScene } from "../../lib/cut/types";
+import { ADD_SCENE_TEXTS } from "../../lib/board/addScene";
 import "./storyboard.css";
 
 const T = thBoard.board;
@@ -140,6 +144,16 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const request = (t: number): PlayerRequest => ({ n: ++counter.current, t });
   const busy = buildJob?.status === "running";
   const canUndo = (store.state.history[project.id]?.undo.length ?? 0) > 0;
+
+  const adder = useSceneAdder({
+    clip,
+    footage: project.footage,
+    phrases: speech?.phrases ?? [],
+    context: channelContext(channel, project, clip),
+    arrange: (change, label, then) =>
+      void tools.arrange(project.id, clip.id, change, label).then(then, () => {}),
+    onAdded: setSelected,
+  });
 
   // The automatic b-roll pick of the flow runs whenever the clip has a board.
   useEffect(() => {
@@ -335,6 +349,8 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                 onKey={(e) => onMenuKey(e, i)}
                 onUp={() => arrange((c) => moveScene(c, s.id, { by: -1 }), T.movedUp(i + 1))}
                 onDown={() => arrange((c) => moveScene(c, s.id, { by: 1 }), T.movedDown(i + 1))}
+                onAdd={() => adder.openAfter(s.id, i + 1)}
+                {...(board ? { onDuplicate: () => adder.duplicate(s.id, i + 1) } : {})}
                 onDelete={() => {
                   const next = scenes[i + 1] ?? scenes[i - 1];
                   arrange(
@@ -529,6 +545,19 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
         </div>
 
         <div className="sb-col sb-col--settings">
+          <ClipTools
+            project={project}
+            channel={channel}
+            clip={clip}
+            tools={tools}
+            busy={busy}
+            speech={speech}
+            onListen={(id) => {
+              setSelected(id);
+              setMode("scene");
+              setPlayFrom(request(plans.find((p) => p.sceneId === id)?.outStart ?? 0));
+            }}
+          />
           <SceneSettings
             project={project}
             clip={clip}
@@ -618,6 +647,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
           }}
         />
       )}
+      {adder.dialog}
     </section>
   );
 }
@@ -761,6 +791,8 @@ function SceneMenu(props: {
   onKey(e: KeyboardEvent<HTMLButtonElement>): void;
   onUp(): void;
   onDown(): void;
+  onAdd(): void;
+  onDuplicate?(): void;
   onDelete(): void;
 }) {
   const [open, setOpen] = useState(false);
@@ -838,6 +870,34 @@ function SceneMenu(props: {
               >
                 {T.moveDown}
               </button>
+              <button
+                type="button"
+                role="menuitem"
+                className="btn btn-sm btn-ghost"
+                disabled={props.disabled}
+                aria-label={ADD_SCENE_TEXTS.addAfterAria(props.number)}
+                title={ADD_SCENE_TEXTS.addAfterTitle}
+                onClick={() => {
+                  setOpen(false);
+                  props.onAdd();
+                }}
+              >
+                {ADD_SCENE_TEXTS.addAfter}
+              </button>
+              {props.onDuplicate && (
+                <button
+                  type="button"
+                  role="menuitem"
+                  className="btn btn-sm btn-ghost"
+                  disabled={props.disabled}
+                  onClick={() => {
+                    setOpen(false);
+                    props.onDuplicate?.();
+                  }}
+                >
+                  {ADD_SCENE_TEXTS.duplicate}
+                </button>
+              )}
               {props.count > 1 && (
                 <button
                   type="button"
