@@ -21,7 +21,7 @@ import { drawCardFrame, frameSignature, type CardAssets } from "./draw";
 import { loadImage } from "./images";
 import { layoutCard, type LayoutTheme } from "./layout";
 import type { CardScene } from "./scene";
-import { CARD_TEMPLATE_INFO, type CardSpec } from "./cardSpec";
+import { CARD_TEMPLATE_INFO, type CardSpec } from "./cardRecord";
 import { cachedMeasure, type Measure } from "./text";
 
 export const CARD_PROBE = "กขคที่เรื่องขึ้นปู่ AI 0123 “VS”✓";

@@ -14,7 +14,7 @@ export {
   placeCards,
   sampleCardSpec,
   shortenText,
-} from "./cardSpec";
+} from "./cardRecord";
 export type {
   Bar,
   CardCheck,
@@ -28,7 +28,7 @@ export type {
   CompareSide,
   SceneSpan,
   TimedCard,
-} from "./cardSpec";
+} from "./cardRecord";
 export {
   LAYOUT_SCALES,
   cardArea,

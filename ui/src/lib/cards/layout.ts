@@ -13,7 +13,7 @@ import type {
   RectElement,
   TextElement,
 } from "./scene";
-import { CARD_TEMPLATE_INFO, cardTemplateText, type CardSpec, type CardSpecOf } from "./cardSpec";
+import { CARD_TEMPLATE_INFO, cardTemplateText, type CardSpec, type CardSpecOf } from "./cardRecord";
 import { fitText, type Measure } from "./text";
 
 export interface LayoutTheme {

@@ -5,7 +5,7 @@ import {
   fallbackCardSpec,
   normalizeCardSpec,
   type ClipCard,
-} from "../../lib/cards/cardSpec";
+} from "../../lib/cards/cardRecord";
 import { thPicker } from "../../i18n/thPicker";
 import type { Clip } from "../../lib/project/types";
 import { Button } from "../../ui";
