@@ -1,6 +1,7 @@
 #include "export/fcpxml_writer.hpp"
 
 #include "core/number_text.hpp"
+#include "export/frame_math.hpp"
 #include "media/decimal_text.hpp"
 
 #include <fmt/format.h>
@@ -63,20 +64,6 @@ Ratio frame_duration_of(FrameRate rate) {
 }
 
 // Halves away from zero; NaN is 0, values beyond 64 bits saturate.
-std::int64_t round_count(double value) {
-  if (std::isnan(value)) {
-    return 0;
-  }
-  const double rounded = std::round(value);
-  if (rounded >= 9.223372036854775e18) {
-    return std::numeric_limits<std::int64_t>::max();
-  }
-  if (rounded <= -9.223372036854775e18) {
-    return std::numeric_limits<std::int64_t>::min();
-  }
-  return static_cast<std::int64_t>(rounded);
-}
-
 std::string decimal_text(double value) {
   return value == 0 ? std::string("0") : media::shortest_decimal(value);
 }
@@ -273,13 +260,13 @@ class FcpxmlDocument {
       if (facts.duration <= 0) {
         duration = "3600s";
       } else if (facts.has_video && !facts.is_still) {
-        const std::int64_t count = round_count(facts.duration * actual_fps(entry.rate));
+        const std::int64_t count = round_to_i64(facts.duration * actual_fps(entry.rate));
         duration = fcpxml_time(times(frame_duration_of(entry.rate), count));
       } else if (facts.is_still) {
         duration = "0s";
       } else {
         const std::int64_t rate = facts.sample_rate == 0 ? 1 : facts.sample_rate;
-        duration = fcpxml_time(reduce_ratio(round_count(facts.duration * rate), rate));
+        duration = fcpxml_time(reduce_ratio(round_to_i64(facts.duration * rate), rate));
       }
       XmlAttributes attributes = {{"id", asset.id},
                                   {"name", media_file_name(entry.path)},

@@ -16,6 +16,19 @@ double clamp_to(double v, double lo, double hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// Keyframes never store a negative zero.
+double key_round4(double value) {
+  const double rounded = round4(value);
+  return rounded == 0 ? 0.0 : rounded;
+}
+
+bool same_key_values(const MotionKey& a, const MotionKey& b) {
+  return std::abs(a.scale - b.scale) < 1e-6 && std::abs(a.x - b.x) < 0.01 &&
+         std::abs(a.y - b.y) < 0.01;
+}
+
+}  // namespace
+
 // Halves away from zero, saturating at the 64-bit range; NaN gives 0.
 std::int64_t round_to_i64(double value) {
   if (std::isnan(value)) {
@@ -30,19 +43,6 @@ std::int64_t round_to_i64(double value) {
   }
   return static_cast<std::int64_t>(rounded);
 }
-
-// Keyframes never store a negative zero.
-double key_round4(double value) {
-  const double rounded = round4(value);
-  return rounded == 0 ? 0.0 : rounded;
-}
-
-bool same_key_values(const MotionKey& a, const MotionKey& b) {
-  return std::abs(a.scale - b.scale) < 1e-6 && std::abs(a.x - b.x) < 0.01 &&
-         std::abs(a.y - b.y) < 0.01;
-}
-
-}  // namespace
 
 std::int64_t seconds_to_frames(double seconds, FrameRate rate) {
   const double numerator = rate.ntsc ? rate.timebase * 1000.0 : rate.timebase;

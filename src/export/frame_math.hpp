@@ -39,6 +39,8 @@ struct LevelPoint {
   bool operator==(const LevelPoint&) const = default;
 };
 
+// Halves away from zero, saturating at the 64-bit range; NaN gives 0.
+std::int64_t round_to_i64(double value);
 // round(t × rate), halves away from zero; NaN gives 0, values beyond 64 bits saturate.
 std::int64_t seconds_to_frames(double seconds, FrameRate rate);
 double frames_to_seconds(std::int64_t frames, FrameRate rate);

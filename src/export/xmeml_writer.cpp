@@ -1,5 +1,6 @@
 #include "export/xmeml_writer.hpp"
 
+#include "export/frame_math.hpp"
 #include "media/decimal_text.hpp"
 
 #include <fmt/format.h>
@@ -15,20 +16,6 @@ namespace zorvik::exports {
 namespace {
 
 constexpr double kMaxLevel = 3.98109;
-
-std::int64_t round_frames(double value) {
-  if (std::isnan(value)) {
-    return 0;
-  }
-  const double rounded = std::round(value);
-  if (rounded >= 9.223372036854775e18) {
-    return std::numeric_limits<std::int64_t>::max();
-  }
-  if (rounded <= -9.223372036854775e18) {
-    return std::numeric_limits<std::int64_t>::min();
-  }
-  return static_cast<std::int64_t>(rounded);
-}
 
 std::string number_text(double value) {
   return value == 0 ? std::string("0") : media::shortest_decimal(value);
@@ -230,7 +217,7 @@ class XmemlDocument {
     std::int64_t duration = clip.source_out;
     const auto* facts = find_source_facts(model_.sources, clip.path);
     if (facts && facts->duration > 0 && !facts->is_still) {
-      duration = std::max(round_frames(facts->duration * actual_fps(model_.rate)), clip.source_out);
+      duration = std::max(round_to_i64(facts->duration * actual_fps(model_.rate)), clip.source_out);
     }
     writer_.text_element("duration", std::to_string(duration));
     write_fcp7_rate(writer_, model_.rate);
@@ -392,7 +379,7 @@ class XmemlDocument {
     write_fcp7_rate(writer_, rate);
     if (facts.duration > 0) {
       writer_.text_element("duration",
-                           std::to_string(round_frames(facts.duration * actual_fps(rate))));
+                           std::to_string(round_to_i64(facts.duration * actual_fps(rate))));
     }
     if (facts.has_video && !facts.is_still) {
       std::optional<std::int64_t> first;
