@@ -1,0 +1,6 @@
+// Not drawn yet: the section lands with its own screen work.
+import type { FinishPanelProps } from "./panelProps";
+
+export function ColorPanel(_props: FinishPanelProps) {
+  return null;
+}
