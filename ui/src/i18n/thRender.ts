@@ -46,6 +46,11 @@ export const thRender = {
     chipStale: "· ต้องตัดใหม่",
     chipNotYet: "ยังไม่ตัด",
     ratioPicker: "ขนาดคลิป",
+    fileLine: (w: number, h: number, fps: number, quality: string) =>
+      `ไฟล์วิดีโอ: ${w}×${h} · ${fps} fps · ${quality}`,
+    ownSettings: "ตั้งเฉพาะคลิปนี้",
+    useChannel: "ใช้ค่าของช่อง",
+    channelSettingsTip: "ตั้งค่าเริ่มต้นได้ที่ สไตล์ของช่อง → ไฟล์ส่งออก · เปลี่ยนตรงนี้ = เฉพาะคลิปนี้",
     demoProgress: (pct: number) => `กำลังทำเวอร์ชัน 1:1 สำหรับ Facebook… ${pct}%`,
     demoDone: "ทำเวอร์ชัน 1:1 สำหรับ Facebook แล้ว",
   },

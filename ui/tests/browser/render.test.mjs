@@ -96,6 +96,14 @@ async function waitFor(read, done, tries = 200) {
   return read();
 }
 
+/** Waits for the text, failing at once with the error box's text when the render fails. */
+async function renderedOrFailed(page, text) {
+  const done = page.getByText(text);
+  const failed = page.locator(".render-step__checklist [role=alert]");
+  await done.or(failed).first().waitFor({ timeout: 240_000 });
+  if (await failed.isVisible()) assert.fail(`render failed: ${await failed.innerText()}`);
+}
+
 async function probe(path) {
   const { stdout } = await run("ffprobe", [
     "-v",
@@ -254,13 +262,16 @@ test("render: a clip renders from its step to the board's length and the set fra
   );
   const { page } = step;
   await page.getByText("ยังไม่ได้ตัดต่อขนาด 9:16").waitFor();
+  // The clip's own file settings, not the channel's, decide the frame.
+  await page.getByText(/^ไฟล์วิดีโอ: 720×1280 · 30 fps · /).waitFor();
+  await page.getByText("ตั้งเฉพาะคลิปนี้").waitFor();
   // Before any render the checklist waits on its first phase.
   assert.equal(
     await page.locator('.render-step__checklist li[data-state="active"]').innerText(),
     "ใส่ซับไทยตามสไตล์ช่อง",
   );
   await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
-  await page.getByText("เวอร์ชัน 1 (ล่าสุด)").waitFor({ timeout: 120_000 });
+  await renderedOrFailed(page, "เวอร์ชัน 1 (ล่าสุด)");
   assert.equal(await page.locator('.render-step__checklist li[data-state="done"]').count(), 5);
   await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
   const rendered = await waitFor(
@@ -280,7 +291,7 @@ test("render: a clip renders from its step to the board's length and the set fra
 
   // Rendering again keeps the first file as version 1 and the new one as version 2.
   await page.getByRole("button", { name: "ตัดต่อใหม่", exact: true }).click();
-  await page.getByText("เวอร์ชัน 2 (ล่าสุด)").waitFor({ timeout: 120_000 });
+  await renderedOrFailed(page, "เวอร์ชัน 2 (ล่าสุด)");
   await page.getByText("ตอนนี้ใช้เวอร์ชัน 2").waitFor();
   await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
   const again = await waitFor(

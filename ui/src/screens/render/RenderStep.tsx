@@ -14,7 +14,13 @@ import { thRender } from "../../i18n/thRender";
 import { clock } from "../../lib/cut/replan";
 import { toDisplayError } from "../../lib/errors/display";
 import { finishKey } from "../../lib/finish";
-import { outputPlan, renderSettingsKey } from "../../lib/output";
+import {
+  exportSettingsOverrides,
+  outputPlan,
+  qualityLabel,
+  renderSettingsKey,
+  type OutputPlan,
+} from "../../lib/output";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 import { clipVersions, liveVersionNumber, versionLabel } from "../../lib/revise/versions";
 import { useStore } from "../../store";
@@ -56,27 +62,30 @@ function lastJobOf(jobs: Record<string, Job>, projectId: string, target: string)
   return last;
 }
 
-/** The settings key each size would render with now; missing while it is being worked out. */
-function useCurrentSettingsKeys(project: Project, channel: Channel, clip: Clip, ratios: Ratio[]) {
-  const [keys, setKeys] = useState<Partial<Record<Ratio, string | null>>>({});
+/** What each size would render with now; its key is null when the source's rate is unknown. */
+function useCurrentPlans(project: Project, channel: Channel, clip: Clip, ratios: Ratio[]) {
+  const [plans, setPlans] = useState<
+    Partial<Record<Ratio, { key: string | null; plan: OutputPlan } | null>>
+  >({});
   const exportJson = JSON.stringify([channel.style?.export, clip.export, ratios]);
   useEffect(() => {
     let live = true;
     void Promise.all(
       ratios.map(async (ratio) => {
         const plan = await outputPlan(project, channel, clip, ratio).catch(() => null);
+        if (!plan) return [ratio, null] as const;
         // With the source's rate unknown the key of a `source` setting says nothing.
-        const known = plan && (plan.settings.fps !== "source" || plan.main?.fps);
-        return [ratio, known ? renderSettingsKey(plan.output) : null] as const;
+        const known = plan.settings.fps !== "source" || !!plan.main?.fps;
+        return [ratio, { key: known ? renderSettingsKey(plan.output) : null, plan }] as const;
       }),
-    ).then((entries) => live && setKeys(Object.fromEntries(entries)));
+    ).then((entries) => live && setPlans(Object.fromEntries(entries)));
     return () => {
       live = false;
     };
-    // The key follows the file settings and the sizes only.
+    // The plan follows the file settings and the sizes only.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [exportJson]);
-  return keys;
+  return plans;
 }
 
 function ClipRender({
@@ -98,7 +107,7 @@ function ClipRender({
   const ratios = clipRatios(project, clip);
   const [selected, setSelected] = useState<Ratio>(ratios[0]!);
   const ratio = ratios.includes(selected) ? selected : ratios[0]!;
-  const settingsKeys = useCurrentSettingsKeys(project, channel, clip, ratios);
+  const plans = useCurrentPlans(project, channel, clip, ratios);
   const decoration = useMemo(() => finishKey(channel, clip), [channel, clip]);
 
   // Changing clip or size ends a version preview.
@@ -111,7 +120,7 @@ function ClipRender({
       ratio: r,
       rendered: rendered?.outPath ? rendered : undefined,
       running: running?.status === "running" ? running : undefined,
-      stale: renderIsStale(rendered, { settingsKey: settingsKeys[r], finishKey: decoration }),
+      stale: renderIsStale(rendered, { settingsKey: plans[r]?.key, finishKey: decoration }),
     };
   });
   const row = rows.find((r) => r.ratio === ratio)!;
@@ -358,6 +367,21 @@ function ClipRender({
                 </Button>
               ))}
             </div>
+            <FileSettingsLine
+              plan={plans[ratio]?.plan}
+              own={exportSettingsOverrides(channel.style?.export, clip.export).length > 0}
+              onChannel={() =>
+                updateProject(project.id, (p) => ({
+                  ...p,
+                  clips: p.clips.map((c) => {
+                    if (c.id !== clip.id) return c;
+                    const next = { ...c };
+                    delete next.export;
+                    return next;
+                  }),
+                }))
+              }
+            />
           </section>
         </div>
       </div>
@@ -481,6 +505,39 @@ function RenderDemo({ project }: { project: Project }) {
       <PageHeader eyebrow={stepLabel(project, "render")} title={T.title(project.title)} />
       <div className="render-step__demo-phone" aria-hidden />
       <p role="status">{pct >= 100 ? T.demoDone : T.demoProgress(pct)}</p>
+    </div>
+  );
+}
+
+function FileSettingsLine({
+  plan,
+  own,
+  onChannel,
+}: {
+  plan: OutputPlan | undefined;
+  own: boolean;
+  onChannel: () => void;
+}) {
+  if (!plan) return null;
+  const { width, height, fps, quality, codec } = plan.output;
+  return (
+    <div className="render-step__file-settings">
+      <div>
+        {T.fileLine(width, height, Math.round(fps * 100) / 100, qualityLabel(quality))}
+        {codec === "hevc" ? " · HEVC" : ""}
+        {own && <span className="render-step__own"> {T.ownSettings}</span>}
+        {own && (
+          <Button size="sm" variant="ghost" title={T.channelSettingsTip} onClick={onChannel}>
+            {T.useChannel}
+          </Button>
+        )}
+      </div>
+      {plan.upscale?.warning &&
+        plan.notes.map((n) => (
+          <div key={n} className="render-step__stale">
+            {n}
+          </div>
+        ))}
     </div>
   );
 }
