@@ -53,6 +53,9 @@ const OPERATIONS = [
   "reviseScene",
   "findHighlights",
   "makeHighlightClips",
+  "renderClip",
+  "renderReusable",
+  "restoreVersion",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;
