@@ -10,6 +10,7 @@ import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
 import { createLookOperations, type LookOperations } from "./look";
+import { createRenderOperations, type RenderOperations } from "./render";
 import { createScriptOperations, type ScriptOperations } from "./script";
 import { createStoryOperations, type StoryOperations } from "./stories";
 import { createStoryboardOperations, type StoryboardOperations } from "./storyboards";
@@ -37,7 +38,8 @@ export type FlowOperations = FootageOperations &
   LookOperations &
   StoryOperations &
   StoryboardOperations &
-  HighlightOperations;
+  HighlightOperations &
+  RenderOperations;
 
 const withItem = (
   project: Project,
@@ -168,5 +170,6 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       queueOperations.loadTranscripts,
       storyboards.buildStoryboards,
     ),
+    ...createRenderOperations(host),
   };
 }
