@@ -137,7 +137,7 @@ export function logoCorner(value: unknown): LogoCorner {
   return `${text.includes("ล่าง") ? "b" : "t"}${text.includes("ซ้าย") ? "l" : "r"}` as LogoCorner;
 }
 
-function channelLogo(channel: Channel): LogoSettings | undefined {
+export function channelLogo(channel: Channel): LogoSettings | undefined {
   const raw = channel.style?.brand?.logo as Rec | undefined;
   if (!isRecord(raw)) return undefined;
   const path =
@@ -203,7 +203,7 @@ function readCard(raw: unknown, slot: "intro" | "outro", channelName: string): B
   };
 }
 
-function bumperOf(channel: Channel, clip: Clip, slot: "intro" | "outro"): BumperPlan {
+export function bumperOf(channel: Channel, clip: Clip, slot: "intro" | "outro"): BumperPlan {
   const finish = (clip.finish ?? {}) as Rec;
   if (finish[slot] === false) return null;
   const stored = channel.style?.brand?.[`${slot}Slot`];
