@@ -87,6 +87,9 @@ const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
   storyboard: lazyScreen(() =>
     import("../screens/board/StoryboardScreen").then((module) => module.StoryboardScreen),
   ),
+  export: lazyScreen(() =>
+    import("../screens/export/ExportStep").then((module) => module.ExportStep),
+  ),
 };
 
 /** The screen of a wizard step. */
