@@ -93,6 +93,9 @@ const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
   render: lazyScreen(() =>
     import("../screens/render/RenderStep").then((module) => module.RenderStep),
   ),
+  export: lazyScreen(() =>
+    import("../screens/export/ExportStep").then((module) => module.ExportStep),
+  ),
 };
 
 /** The screen of a wizard step. */
