@@ -74,6 +74,10 @@ export interface ChannelAudio {
   popFile?: string;
   whooshFile?: string;
   cutSound?: unknown;
+  /** The channel's own sounds: added files and sounds kept from the free search. */
+  sfxLibrary?: unknown[];
+  /** Keys of the sounds starred in the library. */
+  sfxFavorites?: string[];
 }
 
 /** The channel's audio settings over their defaults (music off when the brand's music is `none`). */
@@ -109,6 +113,10 @@ export function channelAudio(channel: Channel | undefined): ChannelAudio {
   if (typeof stored.whooshFile === "string" && stored.whooshFile)
     out.whooshFile = stored.whooshFile;
   if (stored.cutSound !== undefined) out.cutSound = stored.cutSound;
+  if (Array.isArray(stored.sfxLibrary)) out.sfxLibrary = stored.sfxLibrary.filter(isRecord);
+  if (Array.isArray(stored.sfxFavorites)) {
+    out.sfxFavorites = stored.sfxFavorites.filter((k): k is string => typeof k === "string");
+  }
   return out;
 }
 
