@@ -281,9 +281,11 @@ export function SoundLibrary(props: SoundLibraryProps) {
               </section>
             ))
           )}
-          {library.settings.folders.length === 0 && (
+          {library.settings.folders.length === 0 ? (
             <p className="muted pk-footer">{T.noFolders}</p>
-          )}
+          ) : library.folders.some((f) => !f.exists) ? (
+            <p className="muted pk-footer">{T.missingFolder}</p>
+          ) : null}
         </>
       )}
     </div>

@@ -14,6 +14,9 @@ const emptyLibrary: SoundLibraryState = {
   bundled: [],
   loaded: true,
   scanning: false,
+  folders: [],
+  skipped: 0,
+  scanned: true,
 };
 
 const sound = (n: number): MusicResult =>
