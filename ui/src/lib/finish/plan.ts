@@ -185,7 +185,12 @@ export type BumperPlan =
   | { kind: "missing"; file: string }
   | { kind: "card"; card: BumperCard };
 
-function defaultCard(slot: "intro" | "outro", template: unknown, channelName: string): BumperCard {
+/** The slot's card of a template (its first template when not one of the slot's) for a channel. */
+export function defaultBumperCard(
+  slot: "intro" | "outro",
+  template: unknown,
+  channelName: string,
+): BumperCard {
   const valid =
     BUMPER_TEMPLATES.find((t) => t.id === template && t.slot === slot) ??
     BUMPER_TEMPLATES.find((t) => t.slot === slot)!;
@@ -199,7 +204,7 @@ function defaultCard(slot: "intro" | "outro", template: unknown, channelName: st
 }
 
 function readCard(raw: unknown, slot: "intro" | "outro", channelName: string): BumperCard {
-  const base = defaultCard(slot, isRecord(raw) ? raw.template : undefined, channelName);
+  const base = defaultBumperCard(slot, isRecord(raw) ? raw.template : undefined, channelName);
   if (!isRecord(raw)) return base;
   return {
     ...base,
