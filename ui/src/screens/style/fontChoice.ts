@@ -1,14 +1,6 @@
 // Which weights a font offers and the weight a newly chosen font takes.
 import { isBrandFont, type FontFamily } from "../../lib/fonts";
 
-export const WEIGHT_NAMES: Readonly<Record<number, string>> = {
-  400: "ปกติ",
-  500: "กลาง",
-  600: "ค่อนข้างหนา",
-  700: "หนา",
-  800: "หนามาก",
-};
-
 /** A brand font offers 400 and 700; a catalogue family its own weights; anything else 400. */
 export function fontWeights(font: string, catalogue: readonly FontFamily[]): number[] {
   if (isBrandFont(font)) return [400, 700];
