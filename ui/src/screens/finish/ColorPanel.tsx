@@ -5,7 +5,7 @@ import { useState } from "react";
 import { colorLutImport, mediaColorSample } from "../../bridge/media";
 import { openDialog } from "../../bridge/dialog";
 import { errorText } from "../../bridge/errors";
-import { isInShell } from "../../bridge/internals";
+import { isInShell } from "../../bridge";
 import { Button, ToggleChip } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
 import {
