@@ -1,7 +1,8 @@
 // The clip's keyword pop-ups: big words that pop up when they are said. The section sets the
 // clip's own pop-up settings over the channel's, lists every timed keyword with its look, emoji
 // and sound, adds keywords by hand and lets the AI pick them.
-import { useState } from "react";
+import { useMemo, useState } from "react";
+import { resolveFont } from "../../lib/fonts";
 import { errorText } from "../../bridge/errors";
 import { channelContext } from "../../lib/ai";
 import {
@@ -21,9 +22,10 @@ import { channelStyleLink } from "../../app/channelStyleIndex";
 import { Button, Pill, ToggleChip } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
 import { AddKeywordDialog, EmojiDialog } from "./panels/KeywordDialogs";
+import { KeywordSample } from "./panels/KeywordSample";
 import { editableKeywords, setPopupOverride, shownEmoji, withKeywords } from "./panels/keywords";
 import { suggestKeywords } from "./panels/popupAi";
-import { ListenButton, SoundSwapDialog, soundName } from "./panels/sounds";
+import { ListenButton, SoundSwapDialog, listen, soundName } from "./panels/sounds";
 import { channelAudio, clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
 import "./panels/panels.css";
 
@@ -41,16 +43,12 @@ const frequencyHint = (f: PopupFrequency) =>
   `ประมาณ 1 คำทุก ${FREQUENCIES[f].perSec} วิ (${FREQUENCIES[f].min}–${FREQUENCIES[f].max} คำ) ห่างกันอย่างน้อย ${FREQUENCIES[f].gap} วิ`;
 
 type Dialog =
-  { kind: "add" } | { kind: "emoji"; id: string } | { kind: "sound"; id: string | null };
+  | { kind: "add" }
+  | { kind: "emoji"; id: string }
+  | { kind: "sound"; id: string | null }
+  | { kind: "sample"; id: string };
 
-export function KeywordsPanel({
-  project,
-  channel,
-  clip,
-  ratio,
-  flash,
-  seekPreview,
-}: FinishPanelProps) {
+export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPanelProps) {
   const view = useClipFinish(project, channel, clip, ratio);
   const update = useClipUpdate(project, clip);
   const audio = channelAudio(channel);
@@ -114,6 +112,17 @@ export function KeywordsPanel({
   const keywordOf = (id: string) =>
     editableKeywords(clip, hits, view.scenes).find((k) => k.id === id);
   const defaultSound = readSoundRefOrNull(settings.sound);
+  const paint = useMemo(
+    () => ({
+      accent: view.plan.hook?.accent ?? channel.style.brand?.color ?? "#FDE047",
+      font: resolveFont(channel.style.hook?.font ?? "Kanit", undefined, 800).font,
+      subtitlePosition: channel.style.subtitle?.position,
+      place: settings.place,
+      emoji: settings.emoji,
+    }),
+    [view.plan.hook, channel.style, settings.place, settings.emoji],
+  );
+  const sampleHit = dialog?.kind === "sample" ? hits.find((h) => h.id === dialog.id) : undefined;
 
   return (
     <section className="finish-panel" aria-label="คำเด่น">
@@ -265,7 +274,10 @@ export function KeywordsPanel({
                   <Button
                     size="sm"
                     variant="ghost"
-                    onClick={() => seekPreview?.(Math.max(0, hit.t - 0.3))}
+                    onClick={() => {
+                      setDialog({ kind: "sample", id: hit.id });
+                      if (!sfxOff && sound) listen(sound, gain).catch(() => undefined);
+                    }}
                   >
                     ดูตัวอย่าง
                   </Button>
@@ -311,6 +323,15 @@ export function KeywordsPanel({
             </Button>
           </div>
         </>
+      )}
+      {sampleHit && (
+        <KeywordSample
+          hit={sampleHit}
+          paint={paint}
+          ratio={ratio}
+          emoji={shownEmoji(sampleHit, settings.emoji)}
+          onClose={() => setDialog(null)}
+        />
       )}
       {dialog?.kind === "add" && (
         <AddKeywordDialog

@@ -2,6 +2,7 @@
 // last override leaves the clip without a `finish` object.
 import { afterEach, describe, expect, it } from "vitest";
 import { act, type ComponentType } from "react";
+import { MemoryRouter } from "react-router";
 import { FlowProvider } from "../../../app/flow";
 import { StoreProvider, useStore } from "../../../store";
 import { ProjectStore } from "../../../store/core";
@@ -12,6 +13,7 @@ import type { FinishPanelProps } from "../panelProps";
 import { ColorPanel } from "../ColorPanel";
 import { TransitionsPanel } from "../TransitionsPanel";
 import { FreezePanel } from "../FreezePanel";
+import { KeywordsPanel } from "../KeywordsPanel";
 
 let store: ProjectStore | undefined;
 let drawn: Drawn | undefined;
@@ -81,7 +83,9 @@ async function mount(Panel: ComponentType<FinishPanelProps>, clip: Clip) {
   drawn = await draw(
     <StoreProvider store={store}>
       <FlowProvider>
-        <Section Panel={Panel} />
+        <MemoryRouter>
+          <Section Panel={Panel} />
+        </MemoryRouter>
       </FlowProvider>
     </StoreProvider>,
   );
@@ -141,5 +145,34 @@ describe("freeze section", () => {
     ]);
     expect(savedClip().finish).toEqual({ freeze: true });
     expect(root.textContent).toContain("1 จุด");
+  });
+});
+
+describe("keyword section", () => {
+  it("adds a typed keyword, removes one, and goes back to the automatic pick", async () => {
+    const clip = {
+      ...boardClip([4, 9]),
+      keywords: [{ id: "k1", sceneId: "s2", offsetSec: 1, word: "", text: "ฟรี", ai: true }],
+    } as Clip;
+    const root = await mount(KeywordsPanel, clip);
+    expect(root.textContent).toContain("1 คำ");
+    expect(root.textContent).toContain("0:05.0ฟรี");
+    await click(byText(root, "button", "เพิ่มคำเด่น"));
+    await typeInto(document.querySelector<HTMLInputElement>('input[aria-label="คำ"]')!, "ลด 50%");
+    const time = document.querySelector<HTMLInputElement>('input[placeholder="เช่น 12.5"]')!;
+    await typeInto(time, "9");
+    expect(byText(document.body, "button", "เพิ่ม").hasAttribute("disabled")).toBe(true);
+    await typeInto(time, "2.5");
+    await click(byText(document.body, "button", "เพิ่ม"));
+    expect(flashes).toEqual(["เพิ่มคำ “ลด 50%” แล้ว"]);
+    expect(savedClip().keywords).toEqual([
+      expect.objectContaining({ id: "k1" }),
+      expect.objectContaining({ sceneId: "s1", offsetSec: 2.5, text: "ลด 50%" }),
+    ]);
+    const row = [...root.querySelectorAll("li")].find((li) => li.textContent?.includes("ฟรี"))!;
+    await click(byText(row, "button", "เอาออก"));
+    expect(savedClip().keywords).toHaveLength(1);
+    await click(byText(root, "button", "กลับไปเลือกอัตโนมัติ"));
+    expect(savedClip()).not.toHaveProperty("keywords");
   });
 });
