@@ -259,7 +259,11 @@ export async function mediaWriteSrt(cues: readonly SrtCue[], outPath: string): P
   await invoke("media_write_srt", { cues, outPath });
 }
 
-const importedLutSchema = z.object({ id: z.string(), name: z.string() });
+// The id names a file in the looks folder and ends up in render settings: only the 32-digit form.
+const importedLutSchema = z.object({
+  id: z.string().check(z.regex(/^[0-9a-f]{32}$/)),
+  name: z.string().check(z.maxLength(200)),
+});
 export type ImportedLut = z.infer<typeof importedLutSchema>;
 
 export function colorLutImport(path: string): Promise<ImportedLut> {
