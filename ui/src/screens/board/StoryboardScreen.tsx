@@ -1033,6 +1033,8 @@ function SceneSettings(props: {
             line={scene.text}
             sceneSec={lengthSec}
             onClip={props.onClip}
+            channel={props.channel}
+            ratio={props.ratio}
           />
         )}
         <label className="switch">
