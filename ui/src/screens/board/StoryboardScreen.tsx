@@ -2,7 +2,7 @@
 // scene list (or the word editor), the preview of the scene or the whole clip, the settings of
 // the selected scene, and the timeline along the bottom. Scene moves, deletions and restores go
 // through the cut tools, so the clip is re-planned and each is one step of the project's history.
-import { type KeyboardEvent, useEffect, useMemo, useRef, useState } from "react";
+import { type KeyboardEvent, type ReactNode, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { projectStepPath } from "../../app/paths";
@@ -22,6 +22,8 @@ import { latestJob, useBoardFlow } from "./flowAccess";
 import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
+import { SceneLines } from "./SceneLines";
+import { rememberWord } from "../../lib/board/sceneLines";
 import { BrollSlots } from "./BrollSlots";
 import { SceneCards } from "./SceneCards";
 import { useProxies } from "./useProxies";
@@ -571,6 +573,32 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             plan={plan}
             aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
             onSeek={(t) => setSeek(request(t))}
+            lines={
+              speech && plan ? (
+                <SceneLines
+                  clip={clip}
+                  channel={channel}
+                  sceneId={scene.id}
+                  plan={plan}
+                  speech={speech}
+                  isHook={
+                    scene.id === clip.board?.scenes.find((b) => b.coldOpenOf === undefined)?.id
+                  }
+                  disabled={busy}
+                  arrange={arrange}
+                  onClip={(change) =>
+                    store.updateProject(project.id, (p) => ({
+                      ...p,
+                      clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)),
+                    }))
+                  }
+                  onVocabulary={(word) =>
+                    store.updateChannel(channel.id, (ch) => rememberWord(ch, word))
+                  }
+                  onSelectScene={setSelected}
+                />
+              ) : null
+            }
             onClip={(change) =>
               store.updateProject(project.id, (p) => ({
                 ...p,
@@ -933,6 +961,7 @@ function SceneSettings(props: {
   onSeek(t: number): void;
   onClip(change: (c: Clip) => Clip): void;
   ratio: Ratio;
+  lines: ReactNode;
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
@@ -983,6 +1012,7 @@ function SceneSettings(props: {
           </Button>
         </form>
       </section>
+      {props.lines}
       <section>
         <h3>{T.contents}</h3>
         <Framing
