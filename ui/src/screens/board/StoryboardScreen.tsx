@@ -23,6 +23,7 @@ import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
 import { SceneLines } from "./SceneLines";
+import { ZoomSection, zoomPickOf } from "./ZoomSection";
 import { rememberWord } from "../../lib/board/sceneLines";
 import { BrollSlots } from "./BrollSlots";
 import { SceneCards } from "./SceneCards";
@@ -142,6 +143,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const [seek, setSeek] = useState<PlayerRequest | null>(null);
   const [playFrom, setPlayFrom] = useState<PlayerRequest | null>(null);
   const [jumpTo, setJumpTo] = useState<PlayerRequest | null>(null);
+  const [zoomPick, setZoomPick] = useState<string | null>(null);
   const counter = useRef(0);
   const request = (t: number): PlayerRequest => ({ n: ++counter.current, t });
   const busy = buildJob?.status === "running";
@@ -543,6 +545,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             jumpTo={jumpTo}
             playFrom={playFrom}
             onTime={setClockAt}
+            pick={zoomPickOf(scene, zoomPick, plan, setScene, setZoomPick)}
           />
         </div>
 
@@ -573,6 +576,22 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             plan={plan}
             aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
             onSeek={(t) => setSeek(request(t))}
+            zoom={
+              <ZoomSection
+                scene={scene}
+                plan={plan}
+                channel={channel}
+                sceneSec={plan ? plan.outEnd - plan.outStart : 0}
+                playhead={!whole && clockAt !== null && plan ? clockAt - plan.outStart : 0}
+                picking={zoomPick}
+                onScene={(change) => setScene(scene.id, change)}
+                onSeek={(offset) => {
+                  setMode("scene");
+                  setSeek(request((plan?.outStart ?? 0) + offset));
+                }}
+                onPick={setZoomPick}
+              />
+            }
             lines={
               speech && plan ? (
                 <SceneLines
@@ -962,6 +981,7 @@ function SceneSettings(props: {
   onClip(change: (c: Clip) => Clip): void;
   ratio: Ratio;
   lines: ReactNode;
+  zoom: ReactNode;
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
@@ -1083,14 +1103,18 @@ function SceneSettings(props: {
           />{" "}
           {T.matte}
         </label>
-        <label className="switch">
-          <input
-            type="checkbox"
-            checked={scene.options?.zoom !== false}
-            onChange={(e) => option("zoom", e.target.checked)}
-          />{" "}
-          {T.zoom}
-        </label>
+        {props.hasBoard ? (
+          props.zoom
+        ) : (
+          <label className="switch">
+            <input
+              type="checkbox"
+              checked={scene.options?.zoom !== false}
+              onChange={(e) => option("zoom", e.target.checked)}
+            />{" "}
+            {T.zoom}
+          </label>
+        )}
         <SceneSounds
           project={project}
           channel={props.channel}
