@@ -485,6 +485,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                 setPlayFrom(request(t));
               }}
               setTightness={(t, label) => tools.set(project.id, clip.id, t, label)}
+              aiDelete={() => tools.aiDelete(project.id, clip.id)}
               canUndo={canUndo}
               onUndo={() => store.undo(project.id)}
               disabled={busy}
