@@ -157,6 +157,18 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
     arrange: (change, label, then) =>
       void tools.arrange(project.id, clip.id, change, label).then(then, () => {}),
     onAdded: setSelected,
+    planning: useMemo(() => (speech ? { ...speech, channel } : null), [speech, channel]),
+    renderPreview: (planned) => (
+      <ScenePlayer
+        ranges={planned.ranges.flatMap((r) => {
+          const item = project.footage.find((f) => f.id === r.source);
+          if (!item?.media?.path) return [];
+          const url = assetUrl(playablePath(proxies[item.media.hash], item.media.path).path);
+          return [{ url, start: r.start, end: r.end }];
+        })}
+        ratio={ratio}
+      />
+    ),
   });
 
   // The automatic b-roll pick of the flow runs whenever the clip has a board.
