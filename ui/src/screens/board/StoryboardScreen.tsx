@@ -24,6 +24,7 @@ import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
 import { SceneLines } from "./SceneLines";
 import { ZoomSection, zoomPickOf } from "./ZoomSection";
+import { focusScene } from "./focusScene";
 import { rememberWord } from "../../lib/board/sceneLines";
 import { BrollSlots } from "./BrollSlots";
 import { SceneCards } from "./SceneCards";
@@ -144,6 +145,15 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const [playFrom, setPlayFrom] = useState<PlayerRequest | null>(null);
   const [jumpTo, setJumpTo] = useState<PlayerRequest | null>(null);
   const [zoomPick, setZoomPick] = useState<string | null>(null);
+  // After an operation the keyboard follows the scene it changed (once the list shows it).
+  const [focusAsk, setFocusAsk] = useState<{ id: string; selector?: string; n: number } | null>(
+    null,
+  );
+  const askFocus = (id: string, selector?: string) =>
+    setFocusAsk((old) => ({ id, ...(selector ? { selector } : {}), n: (old?.n ?? 0) + 1 }));
+  useEffect(() => {
+    if (focusAsk) focusScene(document, focusAsk.id, focusAsk.selector);
+  }, [focusAsk]);
   const counter = useRef(0);
   const request = (t: number): PlayerRequest => ({ n: ++counter.current, t });
   const busy = buildJob?.status === "running";
@@ -156,7 +166,10 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
     context: channelContext(channel, project, clip),
     arrange: (change, label, then) =>
       void tools.arrange(project.id, clip.id, change, label).then(then, () => {}),
-    onAdded: setSelected,
+    onAdded: (id) => {
+      setSelected(id);
+      askFocus(id);
+    },
     planning: useMemo(() => (speech ? { ...speech, channel } : null), [speech, channel]),
     renderPreview: (planned) => (
       <ScenePlayer
@@ -291,12 +304,14 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
 
   const onMenuKey = (event: KeyboardEvent<HTMLButtonElement>, i: number) => {
     if (!event.altKey || busy) return;
+    const id = scenes[i]!.id;
+    const menu = () => askFocus(id, "[data-scene-menu]");
     if (event.key === "ArrowUp" && i > 0) {
       event.preventDefault();
-      arrange((c) => moveScene(c, scenes[i]!.id, { by: -1 }), T.movedUp(i + 1));
+      arrange((c) => moveScene(c, id, { by: -1 }), T.movedUp(i + 1), menu);
     } else if (event.key === "ArrowDown" && i < scenes.length - 1) {
       event.preventDefault();
-      arrange((c) => moveScene(c, scenes[i]!.id, { by: 1 }), T.movedDown(i + 1));
+      arrange((c) => moveScene(c, id, { by: 1 }), T.movedDown(i + 1), menu);
     }
   };
 
@@ -363,8 +378,20 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                 hook={i === 0}
                 disabled={busy}
                 onKey={(e) => onMenuKey(e, i)}
-                onUp={() => arrange((c) => moveScene(c, s.id, { by: -1 }), T.movedUp(i + 1))}
-                onDown={() => arrange((c) => moveScene(c, s.id, { by: 1 }), T.movedDown(i + 1))}
+                onUp={() =>
+                  arrange(
+                    (c) => moveScene(c, s.id, { by: -1 }),
+                    T.movedUp(i + 1),
+                    () => askFocus(s.id, "[data-scene-menu]"),
+                  )
+                }
+                onDown={() =>
+                  arrange(
+                    (c) => moveScene(c, s.id, { by: 1 }),
+                    T.movedDown(i + 1),
+                    () => askFocus(s.id, "[data-scene-menu]"),
+                  )
+                }
                 onAdd={() => adder.openAfter(s.id, i + 1)}
                 {...(board ? { onDuplicate: () => adder.duplicate(s.id, i + 1) } : {})}
                 onDelete={() => {
@@ -372,7 +399,10 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                   arrange(
                     (c) => removeScene(c, s.id),
                     T.deleted(i + 1),
-                    () => setSelected(next?.id ?? null),
+                    () => {
+                      setSelected(next?.id ?? null);
+                      if (next) askFocus(next.id, "[data-scene-menu]");
+                    },
                   );
                 }}
               />
@@ -519,7 +549,10 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                         arrange(
                           (c) => restoreScene(c, r.scene.id),
                           T.restored,
-                          () => setSelected(r.scene.id),
+                          () => {
+                            setSelected(r.scene.id);
+                            askFocus(r.scene.id, "[data-scene-menu]");
+                          },
                         )
                       }
                     >
