@@ -53,6 +53,7 @@ const OPERATIONS = [
   "reviseScene",
   "findHighlights",
   "makeHighlightClips",
+  "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

@@ -6,6 +6,7 @@ import { newJobId } from "../bridge/jobs";
 import { thFlow } from "../i18n/thFlow";
 import type { FootageItem, Project } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
+import { type BrollOperations, createBrollOperations } from "./broll";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
@@ -37,7 +38,8 @@ export type FlowOperations = FootageOperations &
   LookOperations &
   StoryOperations &
   StoryboardOperations &
-  HighlightOperations;
+  HighlightOperations &
+  BrollOperations;
 
 const withItem = (
   project: Project,
@@ -168,5 +170,6 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       queueOperations.loadTranscripts,
       storyboards.buildStoryboards,
     ),
+    ...createBrollOperations(host),
   };
 }
