@@ -1024,6 +1024,7 @@ function SceneSettings(props: {
             onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
             projectId={project.id}
             ratio={props.ratio}
+            clipId={clip.id}
           />
         )}
         {props.hasBoard && (
