@@ -52,7 +52,8 @@ export interface BrollPickerProps {
   /** Keys of hits used in the channel's other clips. */
   usedElsewhere?: ReadonlySet<string>;
   still?: boolean;
-  onChoose(asset: BrollEntryAsset, result: BrollResult): void;
+  /** `found` says how the AI found the hit, when the chosen hit is its pick. */
+  onChoose(asset: BrollEntryAsset, result: BrollResult, found?: string): void;
   onOpenLink?(url: string): void;
   onOpenSettings?(): void;
   /** Offered only when the caller takes a file of the creator's. */
@@ -71,6 +72,8 @@ interface AiShown {
   modeTitle?: string;
   note: string;
   verdictTitle: string;
+  pickKey?: string;
+  found?: string;
 }
 
 export const LOCAL_VIDEO_EXTENSIONS = ["mp4", "mov", "m4v", "mkv", "webm", "avi"];
@@ -149,6 +152,8 @@ export function BrollPicker(props: BrollPickerProps) {
         ...(mode.title ? { modeTitle: mode.title } : {}),
         note: answer.note,
         verdictTitle: module.verdictTitle(answer.mode ?? "heuristic"),
+        ...(answer.pickKey ? { pickKey: answer.pickKey } : {}),
+        ...(answer.found ? { found: answer.found } : {}),
       });
       setAiErrors(answer.errors);
       setShowAi(true);
@@ -199,7 +204,8 @@ export function BrollPicker(props: BrollPickerProps) {
     try {
       const still = !!props.still && (result.kind ?? "video") === "image";
       const asset = await brollDownload(props.projectDir, result, jobId, props.output, still);
-      props.onChoose(stockAsset(result, asset), result);
+      const found = aiShown?.pickKey === key ? aiShown.found : undefined;
+      props.onChoose(stockAsset(result, asset), result, found);
     } catch (e) {
       const failure = normalizeError(e);
       if (failure.code !== "cancelled") setError(failure);

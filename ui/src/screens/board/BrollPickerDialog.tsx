@@ -103,7 +103,7 @@ export function BrollPickerDialog(props: {
           usedElsewhere={new Set(used.keys())}
           usedTitles={used}
           {...(ai ? { ai } : {})}
-          onChoose={(asset) => props.onChoose({ ...asset, kind: "stock" })}
+          onChoose={(asset, _result, found) => props.onChoose({ ...asset, kind: "stock" }, found)}
           onOpenLink={open}
           onChooseLocal={(path, probe) =>
             props.onChoose({

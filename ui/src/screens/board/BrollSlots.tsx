@@ -113,7 +113,9 @@ export function BrollSlots(props: {
                   {thPicker.notChosen}
                 </button>
               )}
+              {slot.asset?.kind === "stock" && slot.found ? ` · ${slot.found}` : ""}
               {slot.autoError ? ` · ${slot.autoError}` : ""}
+              {!slot.asset && slot.ownNote ? ` · ${slot.ownNote}` : ""}
             </p>
             <div className="sb-slot-row__buttons">
               {props.projectId && (
