@@ -17,7 +17,7 @@ import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/proj
 import type { PlaybackRange } from "../../lib/players/rangePlayer";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
-import { ScenePlayer, type PlayerBroll, type PlayerRequest } from "../preview/ScenePlayer";
+import type { PlayerBroll, PlayerRequest } from "../preview/ScenePlayer";
 import { latestJob, useBoardFlow } from "./flowAccess";
 import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
@@ -25,6 +25,7 @@ import { WordEditor } from "./WordEditor";
 import { BrollSlots } from "./BrollSlots";
 import { SceneCards } from "./SceneCards";
 import { useProxies } from "./useProxies";
+import { ScenePreview } from "../preview/usePreviewServices";
 import { useSceneAdder } from "./AddSceneDialog";
 import { ClipTools } from "./ClipTools";
 import { channelContext } from "../../lib/ai/context";
@@ -529,7 +530,11 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
               </select>
             </label>
           )}
-          <ScenePlayer
+          <ScenePreview
+            project={project}
+            clip={clip}
+            cutRanges={whole ? plans.flatMap((p) => p.ranges) : (plan?.ranges ?? [])}
+            proxies={proxies}
             ranges={playRanges}
             outStart={outStart}
             ratio={ratio}

@@ -97,6 +97,8 @@ export interface ScenePlayerProps {
     onPick(p: { x: number; y: number }): void; onCancel(): void } | null; // prettier-ignore
   onTime?(t: number): void;
   onMarker?(index: number): void;
+  /** Playback starts (the screen asks for the played files' proxies first). */
+  onPlay?(): void;
   /** Status lines under the bar (proxy state, matte summary). */
   footer?: React.ReactNode;
   disabled?: boolean;
@@ -218,6 +220,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     if (!player || ranges.length === 0 || latest.current.disabled) return;
     if (player.time - outStart >= duration - 0.05) player.load(0, 0, false);
     player.play();
+    latest.current.onPlay?.();
     sfx.current.restart = true;
     musicPrev.current = null;
     run();
