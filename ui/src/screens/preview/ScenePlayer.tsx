@@ -25,6 +25,9 @@ import {
   soundsToStart,
 } from "../../lib/players/rules";
 import { matteLabel, type MatteState } from "../../lib/players/matteQueue";
+import type { ClipColor } from "../../lib/players/colorLayer";
+import { BlurBackdrop } from "./BlurBackdrop";
+import { ColorLayer } from "./ColorLayer";
 import "./players.css";
 
 const T = thBoard.player;
@@ -97,6 +100,10 @@ export interface ScenePlayerProps {
     onPick(p: { x: number; y: number }): void; onCancel(): void } | null; // prettier-ignore
   onTime?(t: number): void;
   onMarker?(index: number): void;
+  /** The first range's poster, the blurred backdrop of a contained picture. */
+  poster?: string;
+  /** The clip's colour settings, previewed on the picture. */
+  color?: ClipColor | null;
   /** Playback starts (the screen asks for the played files' proxies first). */
   onPlay?(): void;
   /** Status lines under the bar (proxy state, matte summary). */
@@ -397,19 +404,24 @@ export function ScenePlayer(props: ScenePlayerProps) {
   return (
     <div className="scene-player" ref={rootRef} data-swaps="0" data-time={outStart.toFixed(3)}>
       <div className="scene-player__frame" style={style}>
+        {contained && props.poster && (
+          <BlurBackdrop poster={props.poster} aspect={aspectOf(ratio)} />
+        )}
         <div className="scene-player__picture" ref={picRef}>
-          {([aRef, bRef] as const).map((ref, slot) => (
-            <video
-              key={slot}
-              ref={ref}
-              className="scene-player__video"
-              data-slot={slot}
-              playsInline
-              preload="auto"
-              hidden={active !== slot}
-              style={{ objectFit: contained ? "contain" : "cover" }}
-            />
-          ))}
+          <ColorLayer color={props.color ?? null}>
+            {([aRef, bRef] as const).map((ref, slot) => (
+              <video
+                key={slot}
+                ref={ref}
+                className="scene-player__video"
+                data-slot={slot}
+                playsInline
+                preload="auto"
+                hidden={active !== slot}
+                style={{ objectFit: contained ? "contain" : "cover" }}
+              />
+            ))}
+          </ColorLayer>
         </div>
         {brollRefs.map((ref, k) => (
           <video
@@ -535,4 +547,9 @@ function markerAt(markers: readonly PlayerMarker[], t: number): number {
 
 function brollIndex(items: readonly PlayerBroll[], t: number): number {
   return items.findIndex((b) => t >= b.start && t < b.start + b.duration);
+}
+
+function aspectOf(ratio: string): number {
+  const [w, h] = ratio.split(":").map(Number);
+  return w && h ? w / h : 9 / 16;
 }

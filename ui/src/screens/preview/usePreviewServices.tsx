@@ -14,6 +14,7 @@ import {
   matteSummary,
   type MatteState,
 } from "../../lib/players/matteQueue";
+import type { ClipColor } from "../../lib/players/colorLayer";
 import { previewFrame } from "../../lib/players/rules";
 import {
   playablePath,
@@ -197,6 +198,7 @@ export function ScenePreview(
     },
 ) {
   const { project, clip, cutRanges, proxies, ...player } = props;
+  const firstMedia = project.footage.find((item) => item.id === cutRanges[0]?.source)?.media;
   const services = usePreviewServices({
     project,
     clip,
@@ -208,6 +210,8 @@ export function ScenePreview(
   });
   return (
     <ScenePlayer
+      color={(clip.color as ClipColor | undefined) ?? null}
+      {...(firstMedia?.poster ? { poster: assetUrl(firstMedia.poster) } : {})}
       {...player}
       broll={services.broll}
       matte={services.matte}
