@@ -53,4 +53,56 @@ describe("the player's picture layers", () => {
   ])("sizes the backdrop of aspect %d", (aspect, size) => {
     expect(backdropSize(aspect)).toEqual(size);
   });
+
+  it("shows the hook while it lasts, the logo in its box and the pop-up on its curve", async () => {
+    const overlays = {
+      frame: { width: 540, height: 960 },
+      images: [
+        {
+          kind: "hook",
+          url: "data:hook",
+          start: 0,
+          duration: 2,
+          x: 0,
+          y: 0,
+          width: 540,
+          height: 960,
+        },
+        {
+          kind: "logo",
+          url: "data:logo",
+          start: 0,
+          duration: 4,
+          x: 27,
+          y: 48,
+          width: 108,
+          height: 96,
+        },
+      ],
+      popups: [{ url: "data:pop", start: 1, duration: 1, cx: 0.5, cy: 0.25 }],
+    };
+    const frame = (t: number) => (
+      <ScenePlayer ranges={ranges} ratio="9:16" overlays={overlays} seek={{ n: t * 10, t }} />
+    );
+    const drawn = await draw(frame(0.5));
+    const [pop, hook] = [...document.querySelectorAll<HTMLImageElement>(".scene-player__overlay")];
+    const logo = document.querySelector<HTMLImageElement>(".scene-player__logo")!;
+    expect([logo.style.left, logo.style.top, logo.style.width]).toEqual(["5%", "5%", "20%"]);
+    // Seeks land 0.05 s after the asked time.
+    expect([hook!.hidden, hook!.getAttribute("src"), pop!.hidden]).toEqual([
+      false,
+      "data:hook",
+      true,
+    ]);
+
+    await drawn.rerender(frame(1.05));
+    expect(pop!.hidden).toBe(false);
+    expect(pop!.style.transformOrigin).toBe("50% 25%");
+    // 0.1 s into the pop-up: p = 0.4 on the pop-in curve.
+    expect(pop!.style.transform).toBe("scale(1.037)");
+    expect(pop!.style.opacity).toBe("1");
+
+    await drawn.rerender(frame(2.5));
+    expect([hook!.hidden, pop!.hidden]).toEqual([true, true]);
+  });
 });

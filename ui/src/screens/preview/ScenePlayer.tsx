@@ -20,6 +20,7 @@ import {
   musicNeedsSeek,
   pickPoint,
   playerFrame,
+  popupLook,
   PublishGate,
   seekKey,
   soundsToStart,
@@ -75,6 +76,34 @@ export interface PlayerMusic {
   gainAt(t: number): number;
 }
 
+/** A prepared hook or logo image: output times and its box in frame pixels. */
+export interface OverlayImage {
+  kind: string;
+  url: string;
+  start: number;
+  duration: number;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** A keyword pop-up image over the whole frame, scaled around its centre (fractions). */
+export interface PopupImage {
+  url: string;
+  start: number;
+  duration: number;
+  cx: number;
+  cy: number;
+}
+
+/** The brand overlays of a preview, drawn in the frame the images were made for. */
+export interface PlayerOverlays {
+  frame: { width: number; height: number };
+  images: readonly OverlayImage[];
+  popups: readonly PopupImage[];
+}
+
 export interface ScenePlayerProps {
   ranges: readonly PlaybackRange[];
   outStart?: number;
@@ -102,6 +131,7 @@ export interface ScenePlayerProps {
   onMarker?(index: number): void;
   /** The first range's poster, the blurred backdrop of a contained picture. */
   poster?: string;
+  overlays?: PlayerOverlays | null;
   /** The clip's colour settings, previewed on the picture. */
   color?: ClipColor | null;
   /** Playback starts (the screen asks for the played files' proxies first). */
@@ -117,6 +147,9 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const bRef = useRef<HTMLVideoElement>(null);
   const picRef = useRef<HTMLDivElement>(null);
   const capRef = useRef<HTMLCanvasElement>(null);
+  const hookRef = useRef<HTMLImageElement>(null);
+  const popRef = useRef<HTMLImageElement>(null);
+  const hookStart = useRef<number | null>(null);
   const brollRefs = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
   const musicRef = useRef<HTMLAudioElement>(null);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -187,6 +220,12 @@ export function ScenePlayer(props: ScenePlayerProps) {
     if (!player.playing && ranges.length) player.seek(at - outStart, false);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [ranges, outStart, planKey]);
+
+  // New overlays show at once, also while paused.
+  useEffect(() => {
+    overlayLayers(time);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.overlays]);
 
   // Requests from the screen.
   useEffect(() => {
@@ -267,7 +306,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     const markers = p.markers ?? [];
     const marker = markerAt(markers, t);
     const cue = capKey.current ?? "";
-    const key = `${player?.index ?? 0}|${cue}|${brollIndex(p.broll ?? [], t)}|${marker}`;
+    const key = `${player?.index ?? 0}|${cue}|${brollIndex(p.broll ?? [], t)}|${hookStart.current}|${marker}`;
     if (force) gate.current.reset();
     if (!gate.current.due(key, performance.now())) return;
     setTime(t);
@@ -296,6 +335,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
         cap?.draw(canvas);
       }
     }
+    overlayLayers(t);
     const items = p.broll ?? [];
     const i = brollIndex(items, t);
     setBrollShown((old) => (old === i ? old : i));
@@ -320,6 +360,35 @@ export function ScenePlayer(props: ScenePlayerProps) {
       if (off > (live ? 0.25 : 0.1)) el.currentTime = pos;
       if (live && el.paused) void el.play().catch(() => {});
       if (!live && !el.paused) el.pause();
+    }
+  }
+
+  /** The hook image over the frame while a hook item covers the time; the first pop-up shown. */
+  function overlayLayers(t: number) {
+    const bundle = latest.current.overlays;
+    const hook = hookRef.current;
+    if (hook) {
+      const item = bundle?.images.find(
+        (image) => image.kind === "hook" && t >= image.start && t < image.start + image.duration,
+      );
+      hookStart.current = item ? item.start : null;
+      if (item && hook.getAttribute("src") !== item.url) hook.src = item.url;
+      hook.hidden = !item;
+    }
+    const pop = popRef.current;
+    if (pop) {
+      let shown = false;
+      for (const item of bundle?.popups ?? []) {
+        const look = popupLook(t - item.start, item.duration);
+        if (!look) continue;
+        if (pop.getAttribute("src") !== item.url) pop.src = item.url;
+        pop.style.transformOrigin = `${item.cx * 100}% ${item.cy * 100}%`;
+        pop.style.transform = `scale(${look.scale})`;
+        pop.style.opacity = String(look.opacity);
+        shown = true;
+        break;
+      }
+      pop.hidden = !shown;
     }
   }
 
@@ -444,6 +513,29 @@ export function ScenePlayer(props: ScenePlayerProps) {
           </span>
         )}
         <canvas ref={capRef} className="scene-player__captions" width={540} height={960} />
+        {props.overlays && (
+          <>
+            {props.overlays.images
+              .filter((image) => image.kind === "logo")
+              .map((image) => (
+                <img
+                  key={image.url}
+                  className="scene-player__logo"
+                  alt=""
+                  src={image.url}
+                  hidden={!(time >= image.start && time < image.start + image.duration)}
+                  style={{
+                    left: `${(image.x / props.overlays!.frame.width) * 100}%`,
+                    top: `${(image.y / props.overlays!.frame.height) * 100}%`,
+                    width: `${(image.width / props.overlays!.frame.width) * 100}%`,
+                    height: `${(image.height / props.overlays!.frame.height) * 100}%`,
+                  }}
+                />
+              ))}
+            <img ref={popRef} className="scene-player__overlay" alt="" hidden />
+            <img ref={hookRef} className="scene-player__overlay" alt="" hidden />
+          </>
+        )}
         {props.music && <audio ref={musicRef} src={props.music.url} loop preload="auto" />}
         {pick && (
           <button
