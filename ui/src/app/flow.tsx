@@ -56,6 +56,7 @@ const OPERATIONS = [
   "renderClip",
   "renderReusable",
   "restoreVersion",
+  "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

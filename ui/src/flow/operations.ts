@@ -6,6 +6,7 @@ import { newJobId } from "../bridge/jobs";
 import { thFlow } from "../i18n/thFlow";
 import type { FootageItem, Project } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
+import { type BrollOperations, createBrollOperations } from "./broll";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
@@ -39,7 +40,8 @@ export type FlowOperations = FootageOperations &
   StoryOperations &
   StoryboardOperations &
   HighlightOperations &
-  RenderOperations;
+  RenderOperations &
+  BrollOperations;
 
 const withItem = (
   project: Project,
@@ -171,5 +173,6 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       storyboards.buildStoryboards,
     ),
     ...createRenderOperations(host),
+    ...createBrollOperations(host),
   };
 }

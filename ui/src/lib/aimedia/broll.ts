@@ -576,6 +576,16 @@ function kindsFor(
   return first === "video" && offered.includes("video") ? ["video"] : [];
 }
 
+/** A candidate the finder checked, as its answer lists it (best first within a rung). */
+export interface CheckedCandidate {
+  key: string;
+  result: BrollResult;
+  verdict: Verdict;
+  text: string;
+  /** The title of the channel's project that already shows it. */
+  reused?: string;
+}
+
 export interface StockFinder extends BrollFinder {
   readonly vision: boolean;
   readonly sources: readonly StockSearchSource[];
@@ -815,10 +825,12 @@ export function brollFinder(options: FinderOptions): StockFinder {
                 },
               }
             : {}),
-          checked: checked.map((item) => ({
+          checked: checked.map((item): CheckedCandidate => ({
             key: item.technical.key,
+            result: item.technical.result,
             verdict: item.verdict,
             text: verdictText(item.verdict),
+            ...(item.technical.reused !== undefined ? { reused: item.technical.reused } : {}),
           })),
           rejected: rejected.map((entry) => ({ key: entry.key, reject: entry.blocked })),
           errors,

@@ -33,6 +33,10 @@ export interface BrollEntry {
   skip?: boolean;
   auto?: boolean;
   autoError?: string;
+  /** How the automatic pick found the picture. */
+  found?: string;
+  /** Why the creator's own clips were not used for this slot. */
+  ownNote?: string;
 }
 
 export const MIN_BROLL_SEC = 0.8;

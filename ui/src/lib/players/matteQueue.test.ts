@@ -1,6 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MattePreviewRequest, MattePreviewResult } from "../../bridge/broll";
-import { MATTE_DEBOUNCE_MS, MatteQueue, matteKey, matteLabel, matteSummary } from "./matteQueue";
+import {
+  MATTE_DEBOUNCE_MS,
+  MatteQueue,
+  matteKey,
+  matteLabel,
+  matteSlotsOf,
+  matteSummary,
+} from "./matteQueue";
 
 const request = (start: number, broll = "/b.mp4"): MattePreviewRequest => ({
   sourcePath: "/s.mp4",
@@ -85,5 +92,43 @@ describe("matte preview queue", () => {
     expect(queue.state("a")?.status).toBe("running");
     queue.close();
     expect(cancelled).toEqual([calls[0].jobId, calls[1].jobId]);
+  });
+});
+
+describe("matte preview requests of the slots", () => {
+  // Two cut ranges: a.mp4 10–14 s plays at 0–4 s of the output, b.mp4 30–33 s at 4–7 s.
+  const ranges = [
+    { sourcePath: "/a.mp4", start: 10, end: 14 },
+    { sourcePath: "/b.mp4", start: 30, end: 33 },
+  ];
+  const frame = { width: 540, height: 960 };
+  const slotAt = (start: number, duration: number) => ({
+    id: `m${start}`,
+    start,
+    duration,
+    brollPath: "/broll.mp4",
+  });
+
+  it.each([
+    ["inside one range", slotAt(1, 2), { sourcePath: "/a.mp4", start: 11, end: 13 }],
+    [
+      "crossing a cut: the part before it",
+      slotAt(2.5, 3),
+      { sourcePath: "/a.mp4", start: 12.5, end: 14 },
+    ],
+    ["in the second range", slotAt(4.5, 2), { sourcePath: "/b.mp4", start: 30.5, end: 32.5 }],
+    ["crossing a cut with under 0.8 s before it", slotAt(3.5, 2), null],
+  ])("%s", (_name, item, expected) => {
+    const [slot] = matteSlotsOf([item], ranges, 0, frame);
+    if (expected === null) expect(slot).toBeUndefined();
+    else
+      expect(slot!.request).toEqual({
+        ...expected,
+        brollPath: "/broll.mp4",
+        zoom: 1.15,
+        width: 540,
+        height: 960,
+        fit: "crop-center",
+      });
   });
 });

@@ -220,3 +220,65 @@ export function matteSummary(states: readonly MatteState[]): string | null {
   if (failed) text += T.matteSummaryError(failed.message);
   return text;
 }
+
+/** A stretch of a source file as it plays in the output. */
+export interface MatteRange {
+  sourcePath: string;
+  start: number;
+  end: number;
+}
+
+/** A b-roll slot of the output that puts the speaker in front. */
+export interface MatteItem {
+  id: string;
+  /** Output seconds. */
+  start: number;
+  duration: number;
+  brollPath: string;
+  zoom?: number;
+}
+
+const MIN_MATTE_SEC = 0.8;
+
+/**
+ * The preview requests of the matte slots: the speaker's source under the slot, limited to the
+ * one cut range the slot starts in (a preview of footage the cut removed would be wrong), and
+ * left out when that part is shorter than 0.8 s.
+ */
+export function matteSlotsOf(
+  items: readonly MatteItem[],
+  ranges: readonly MatteRange[],
+  outStart: number,
+  frame: { width: number; height: number },
+  fit: "crop-center" | "blur-pad" | "fit" = "crop-center",
+): MatteSlot[] {
+  const slots: MatteSlot[] = [];
+  for (const item of items) {
+    let at = outStart;
+    for (const range of ranges) {
+      const length = range.end - range.start;
+      if (item.start >= at - 1e-6 && item.start < at + length - 1e-6) {
+        const into = item.start - at;
+        const part = Math.min(item.duration, length - into);
+        if (part + 1e-6 >= MIN_MATTE_SEC) {
+          slots.push({
+            id: item.id,
+            request: {
+              sourcePath: range.sourcePath,
+              start: Math.round((range.start + into) * 1000) / 1000,
+              end: Math.round((range.start + into + part) * 1000) / 1000,
+              brollPath: item.brollPath,
+              zoom: item.zoom ?? DEFAULT_ZOOM,
+              width: frame.width,
+              height: frame.height,
+              fit,
+            },
+          });
+        }
+        break;
+      }
+      at += length;
+    }
+  }
+  return slots;
+}

@@ -3,6 +3,7 @@
 // re-seeked, how a keyword pop-up enters and leaves, how a seek bar answers its keys, and how
 // visible media are fitted when drawn into a canvas.
 import type { Ratio } from "../project/types";
+import { ratioFrame } from "../style/frames";
 
 /** The screen is told about playback at most this often unless what it shows changed. */
 export const PUBLISH_MS = 66;
@@ -201,4 +202,14 @@ export function playerFrame(
   const width = maxWidth && maxWidth > 0 && maxWidth < base ? maxWidth : base;
   const radius = ratio === "16:9" ? 18 : kind === "scene" ? 28 : 26;
   return { width, aspect: ratio.replace(":", " / "), radius };
+}
+
+/** The frame a preview draws at: the output's aspect with its shorter side at most 540 px. */
+export function previewFrame(ratio: string): { width: number; height: number } {
+  const output = ratioFrame(ratio);
+  const scale = Math.min(1, 540 / Math.min(output.width, output.height));
+  return {
+    width: Math.round(output.width * scale),
+    height: Math.round(output.height * scale),
+  };
 }

@@ -65,7 +65,7 @@ export interface StockCredit {
 }
 
 export interface BrollEntryAsset {
-  kind: "stock" | "own";
+  kind: "stock" | "own" | "local";
   path: string;
   relPath?: string;
   label: string;

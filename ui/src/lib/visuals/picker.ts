@@ -160,6 +160,17 @@ export function attributions(batches: readonly Batch[]): { text: string; url: st
   return out;
 }
 
+/**
+ * Catalogues of AI-checked hits that no attribution link above the grid names yet (their
+ * search batches carry none), in the order the hits came.
+ */
+export function unlinkedSources(batches: readonly Batch[], providers: readonly string[]): string[] {
+  const linked = new Set(
+    batches.filter((b) => b.page.attribution?.url).map((b) => b.request.source as string),
+  );
+  return [...new Set(providers)].filter((provider) => !linked.has(provider));
+}
+
 type Search = (query: SearchQuery) => Promise<SearchPage>;
 
 /**

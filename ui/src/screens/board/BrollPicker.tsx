@@ -18,7 +18,9 @@ import {
   type BrollResult,
   type SearchQuery,
   type StockStyle,
+  type PageError,
 } from "../../bridge";
+import type { PickerAiContext, PickerAiHit } from "../../lib/aimedia/pickerAi";
 import { thPicker as T } from "../../i18n/thPicker";
 import { th } from "../../i18n/th";
 import {
@@ -32,6 +34,7 @@ import {
   type PickerFilter,
   type PickerResults,
   type SourceChoice,
+  unlinkedSources,
 } from "../../lib/visuals/picker";
 import { enabledStockSources, stockSearchSource } from "../../lib/visuals/stockSources";
 import { stockAsset, type BrollEntryAsset } from "../../lib/visuals/autoBroll";
@@ -49,11 +52,28 @@ export interface BrollPickerProps {
   /** Keys of hits used in the channel's other clips. */
   usedElsewhere?: ReadonlySet<string>;
   still?: boolean;
-  onChoose(asset: BrollEntryAsset, result: BrollResult): void;
+  /** `found` says how the AI found the hit, when the chosen hit is its pick. */
+  onChoose(asset: BrollEntryAsset, result: BrollResult, found?: string): void;
   onOpenLink?(url: string): void;
   onOpenSettings?(): void;
   /** Offered only when the caller takes a file of the creator's. */
   onChooseLocal?(path: string, probe: MediaInfo): void;
+  /** The line the picture is for; with it the AI can look for a fitting picture. */
+  ai?: PickerAiContext;
+  /** Keys of hits used in the channel's other clips, with their project's title. */
+  usedTitles?: ReadonlyMap<string, string>;
+}
+
+/** What the AI's search left for the grid, with its texts settled. */
+interface AiShown {
+  hits: PickerAiHit[];
+  line: string;
+  modeText: string;
+  modeTitle?: string;
+  note: string;
+  verdictTitle: string;
+  pickKey?: string;
+  found?: string;
 }
 
 export const LOCAL_VIDEO_EXTENSIONS = ["mp4", "mov", "m4v", "mkv", "webm", "avi"];
@@ -73,6 +93,7 @@ export async function pickLocalVideo(): Promise<{ path: string; probe: MediaInfo
 }
 
 const AUTH_CODES = new Set(["no_key", "unauthorized"]);
+const AI = T.ai;
 const THUMB_RETRIES_MS = [800, 1600];
 const sourceLabel = (id: string) => stockSearchSource(id)?.label ?? id;
 
@@ -94,6 +115,54 @@ export function BrollPicker(props: BrollPickerProps) {
   );
   const typedRef = useRef(typed);
   typedRef.current = typed;
+  const [aiStage, setAiStage] = useState<string | null>(null);
+  const [aiShown, setAiShown] = useState<AiShown | null>(null);
+  const [showAi, setShowAi] = useState(false);
+  const [aiErrors, setAiErrors] = useState<PageError[]>([]);
+  const aiRun = useRef(0);
+  useEffect(() => () => void (aiRun.current += 1), []);
+
+  const askAi = async () => {
+    const ai = props.ai;
+    if (!ai || aiStage !== null) return;
+    const run = ++aiRun.current;
+    const live = () => run === aiRun.current;
+    setAiStage(AI.reading);
+    setError(null);
+    try {
+      const module = await import("../../lib/aimedia/pickerAi");
+      const answer = await module.pickerAiPick({
+        ai,
+        typed: typedRef.current,
+        initialQuery: props.initialQuery,
+        projectDir: props.projectDir,
+        orientation: orientation === "any" ? "portrait" : orientation,
+        neededSec: minDurationSec,
+        output: props.output ?? { width: 1080, height: 1920 },
+        avoid: props.usedTitles ?? new Map(),
+        onStatus: (text) => live() && setAiStage(text),
+        isCancelled: () => !live(),
+      });
+      if (!live()) return;
+      const mode = module.aiModeText(answer.mode);
+      setAiShown({
+        hits: answer.hits,
+        line: module.aiResultLine(answer),
+        modeText: mode.text,
+        ...(mode.title ? { modeTitle: mode.title } : {}),
+        note: answer.note,
+        verdictTitle: module.verdictTitle(answer.mode ?? "heuristic"),
+        ...(answer.pickKey ? { pickKey: answer.pickKey } : {}),
+        ...(answer.found ? { found: answer.found } : {}),
+      });
+      setAiErrors(answer.errors);
+      setShowAi(true);
+    } catch (e) {
+      if (live()) setError(normalizeError(e));
+    } finally {
+      if (live()) setAiStage(null);
+    }
+  };
 
   const run = (query: string, f: PickerFilter) => {
     if (!query.trim()) return;
@@ -135,7 +204,8 @@ export function BrollPicker(props: BrollPickerProps) {
     try {
       const still = !!props.still && (result.kind ?? "video") === "image";
       const asset = await brollDownload(props.projectDir, result, jobId, props.output, still);
-      props.onChoose(stockAsset(result, asset), result);
+      const found = aiShown?.pickKey === key ? aiShown.found : undefined;
+      props.onChoose(stockAsset(result, asset), result, found);
     } catch (e) {
       const failure = normalizeError(e);
       if (failure.code !== "cancelled") setError(failure);
@@ -146,7 +216,22 @@ export function BrollPicker(props: BrollPickerProps) {
   };
 
   const authFailures = (shown?.failures ?? []).filter((f) => AUTH_CODES.has(f.code));
-  const results = shown?.results ?? [];
+  const aiView = showAi && aiShown ? aiShown : null;
+  // While the AI's answer shows, the grid lists its checked hits under the same chips.
+  const aiHits = new Map(
+    (aiView?.hits ?? [])
+      .filter(
+        (hit) =>
+          (filter.source === "all" || hit.result.provider === filter.source) &&
+          (filter.kind === "all" || (hit.result.kind ?? "video") === filter.kind),
+      )
+      .map((hit) => [hit.key, hit]),
+  );
+  const results = aiView ? [...aiHits.values()].map((hit) => hit.result) : (shown?.results ?? []);
+  const sourceErrors = [
+    ...authFailures.map((f) => T.sourceError(sourceLabel(f.source), f.message)),
+    ...aiErrors.map((e) => e.message),
+  ].filter((text, i, all) => all.indexOf(text) === i);
 
   return (
     <div className="broll-picker">
@@ -166,6 +251,16 @@ export function BrollPicker(props: BrollPickerProps) {
         <Button type="submit" size="sm">
           {T.search}
         </Button>
+        {props.ai && (
+          <Button
+            size="sm"
+            variant="ghost"
+            disabled={aiStage !== null}
+            onClick={() => void askAi()}
+          >
+            {aiStage !== null ? AI.working : AI.button}
+          </Button>
+        )}
         {props.onChooseLocal && (
           <Button
             size="sm"
@@ -216,12 +311,29 @@ export function BrollPicker(props: BrollPickerProps) {
           ))}
         </div>
       )}
-      {authFailures.length > 0 && !error && (
+      {sourceErrors.length > 0 && !error && (
         <div className="broll-picker__errors" role="note">
-          {authFailures.map((f) => (
-            <p key={f.source}>{T.sourceError(sourceLabel(f.source), f.message)}</p>
+          {sourceErrors.map((text) => (
+            <p key={text}>{text}</p>
           ))}
           <p className="muted">{T.keyHint}</p>
+        </div>
+      )}
+      {aiStage !== null && (
+        <p className="muted" role="status">
+          {aiStage}
+        </p>
+      )}
+      {aiView && (
+        <div className="broll-picker__ai" role="status">
+          <p>
+            {aiView.line}
+            {aiView.modeText && <span title={aiView.modeTitle}>{aiView.modeText}</span>}
+          </p>
+          {aiView.note && <p className="muted">{aiView.note}</p>}
+          <Button size="sm" variant="ghost" onClick={() => setShowAi(false)}>
+            {AI.backToSearch}
+          </Button>
         </div>
       )}
       {error && (
@@ -258,10 +370,15 @@ export function BrollPicker(props: BrollPickerProps) {
               <span key={a.text}>{a.text} </span>
             ),
           )}
+          {aiView &&
+            unlinkedSources(
+              shown.batches,
+              aiView.hits.map((hit) => hit.result.provider),
+            ).map((source) => <span key={source}>{AI.from(sourceLabel(source))} </span>)}
         </p>
       )}
       {busy === "search" && <p className="muted">{T.searching}</p>}
-      {busy !== "search" && shown && !shown.error && results.length === 0 && (
+      {!aiView && busy !== "search" && shown && !shown.error && results.length === 0 && (
         <p className="muted">{T.none}</p>
       )}
       <ul className="broll-picker__grid">
@@ -269,6 +386,7 @@ export function BrollPicker(props: BrollPickerProps) {
           const key = stockKey(result);
           const badge = licenceBadge(result);
           const image = (result.kind ?? "video") === "image";
+          const verdict = aiHits.get(key);
           return (
             <li key={key} className="broll-picker__card card" data-key={key}>
               <Thumb result={result} />
@@ -288,6 +406,13 @@ export function BrollPicker(props: BrollPickerProps) {
                   </span>
                 )}
               </p>
+              {verdict && (
+                <p className="broll-picker__verdict" title={aiView?.verdictTitle}>
+                  {verdict.picked && <strong>{AI.verdictPrefix}</strong>}
+                  {verdict.text}
+                </p>
+              )}
+              {verdict?.warning && <p className="broll-picker__warning">{verdict.warning}</p>}
               <p className="muted">
                 {!image && `${Math.round(result.durationSec)} วิ · `}
                 <button
@@ -320,7 +445,7 @@ export function BrollPicker(props: BrollPickerProps) {
           );
         })}
       </ul>
-      {shown?.batches.some((b) => b.more) && (
+      {!aiView && shown?.batches.some((b) => b.more) && (
         <Button size="sm" variant="ghost" disabled={busy !== null} onClick={more}>
           {busy === "more" ? T.loading : T.more}
         </Button>

@@ -5,6 +5,8 @@ import { isInShell, openUrl, type SearchQuery } from "../../bridge";
 import { thPicker as T } from "../../i18n/thPicker";
 import type { BrollEntry } from "../../lib/broll/layers";
 import type { BrollEntryAsset } from "../../lib/visuals/autoBroll";
+import type { PickerAiContext } from "../../lib/aimedia/pickerAi";
+import { channelContext } from "../../lib/ai/context";
 import { useStore } from "../../store";
 import { OverlayPanel } from "../../ui";
 import { BrollPicker } from "./BrollPicker";
@@ -32,6 +34,8 @@ export function BrollPickerDialog(props: {
   projectId: string;
   slot: BrollEntry;
   ratio: string;
+  /** The clip the slot belongs to; with it the picker offers the AI's help. */
+  clipId?: string;
   onClose(): void;
   /** A stock hit, or a file of the creator's (kind "local"). */
   onChoose(asset: BrollEntryAsset & { kind: "stock" }, found?: string): void;
@@ -47,20 +51,37 @@ export function BrollPickerDialog(props: {
     };
   }, [projectDir, props.projectId]);
 
-  // Keys of hits used by the other clips of this project's channel.
+  // Keys of hits used by the other clips of this project's channel, with their project's title.
   const used = useMemo(() => {
     const channelId = state.projects.find((p) => p.id === props.projectId)?.channelId;
-    const keys = new Set<string>();
+    const keys = new Map<string, string>();
     for (const project of state.projects) {
       if (project.channelId !== channelId) continue;
       for (const clip of project.clips ?? []) {
         for (const entry of Array.isArray(clip.broll) ? (clip.broll as BrollEntry[]) : []) {
-          if (entry.id !== slot.id && entry.asset?.key) keys.add(entry.asset.key);
+          const key = entry.asset?.key;
+          if (entry.id !== slot.id && key && !keys.has(key)) keys.set(key, project.title);
         }
       }
     }
     return keys;
   }, [state.projects, props.projectId, slot.id]);
+
+  // What the AI needs to look for a picture that fits the slot's words.
+  const ai = useMemo((): PickerAiContext | undefined => {
+    const project = state.projects.find((p) => p.id === props.projectId);
+    const clip = project?.clips.find((c) => c.id === props.clipId);
+    if (!project || !clip) return undefined;
+    const channel = state.channels.find((c) => c.id === project.channelId) ?? null;
+    return {
+      context: channelContext(channel, project, clip, { brief: true, brand: true }),
+      title: clip.title,
+      topic: project.brief.topic,
+      line: slot.line ?? "",
+      keyword: slot.keyword,
+      query: slot.query,
+    };
+  }, [state.projects, state.channels, props.projectId, props.clipId, slot]);
 
   const frame = frameOf(props.ratio);
   const open = (url: string) => void openUrl(url).catch(() => undefined);
@@ -79,8 +100,10 @@ export function BrollPickerDialog(props: {
           orientation={frame.orientation}
           output={frame.output}
           {...(slot.asset?.key ? { selectedKey: slot.asset.key } : {})}
-          usedElsewhere={used}
-          onChoose={(asset) => props.onChoose({ ...asset, kind: "stock" })}
+          usedElsewhere={new Set(used.keys())}
+          usedTitles={used}
+          {...(ai ? { ai } : {})}
+          onChoose={(asset, _result, found) => props.onChoose({ ...asset, kind: "stock" }, found)}
           onOpenLink={open}
           onChooseLocal={(path, probe) =>
             props.onChoose({

@@ -1,7 +1,8 @@
 // The b-roll slots of a scene: what each shows, its timing within the scene, how the speaker is
 // seen during it, its speed and zoom. Every change is fitted to the scene by the slot rules and
 // replaces the slot with the same id.
-import { useState } from "react";
+import { useEffect, useState } from "react";
+import { isInShell, mediaProbe } from "../../bridge";
 import { thBoard } from "../../i18n/thBoard";
 import {
   addEntry,
@@ -20,6 +21,26 @@ import { BrollPickerDialog } from "./BrollPickerDialog";
 const T = thBoard.slots;
 const STILL = /\.(png|jpe?g|webp|bmp)$/i;
 
+// Files of the creator's outside the project folder: the page may load a file only after the
+// back end has looked at it in this session, so each shown one is probed once.
+const probedLocal = new Set<string>();
+
+function useProbedLocalFiles(slots: readonly BrollEntry[]): void {
+  const paths = slots.flatMap((s) =>
+    s.asset?.kind === "local" && s.asset.path ? [s.asset.path] : [],
+  );
+  const key = paths.join("\n");
+  useEffect(() => {
+    if (!isInShell()) return;
+    for (const path of paths) {
+      if (probedLocal.has(path)) continue;
+      probedLocal.add(path);
+      void mediaProbe(path).catch(() => probedLocal.delete(path));
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [key]);
+}
+
 export function BrollSlots(props: {
   sceneId: string;
   sceneLength: number;
@@ -33,11 +54,14 @@ export function BrollSlots(props: {
   /** The project whose folder downloads go to; without it the picker is not offered. */
   projectId?: string;
   ratio?: string;
+  /** The clip of the slots; the picker's AI help needs it. */
+  clipId?: string;
 }) {
   const { sceneId, sceneLength: n } = props;
   const [picking, setPicking] = useState<string | null>(null);
   const pickingSlot = props.slots.find((s) => s.id === picking);
   const own = props.slots.filter((s) => s.sceneId === sceneId);
+  useProbedLocalFiles(own);
   const replace = (slot: BrollEntry) =>
     props.onChange(props.slots.map((s) => (s.id === slot.id ? normalizeEntry(slot, n) : s)));
 
@@ -89,7 +113,9 @@ export function BrollSlots(props: {
                   {thPicker.notChosen}
                 </button>
               )}
+              {slot.asset?.kind === "stock" && slot.found ? ` · ${slot.found}` : ""}
               {slot.autoError ? ` · ${slot.autoError}` : ""}
+              {!slot.asset && slot.ownNote ? ` · ${slot.ownNote}` : ""}
             </p>
             <div className="sb-slot-row__buttons">
               {props.projectId && (
@@ -219,6 +245,7 @@ export function BrollSlots(props: {
           projectId={props.projectId}
           slot={pickingSlot}
           ratio={props.ratio ?? "9:16"}
+          {...(props.clipId ? { clipId: props.clipId } : {})}
           onClose={() => setPicking(null)}
           onChoose={(asset, found) => {
             const {

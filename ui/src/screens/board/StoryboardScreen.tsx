@@ -29,6 +29,7 @@ import { rememberWord } from "../../lib/board/sceneLines";
 import { BrollSlots } from "./BrollSlots";
 import { SceneCards } from "./SceneCards";
 import { useProxies } from "./useProxies";
+import { ScenePreview } from "../preview/usePreviewServices";
 import { useSceneAdder } from "./AddSceneDialog";
 import { ClipTools } from "./ClipTools";
 import { channelContext } from "../../lib/ai/context";
@@ -579,7 +580,11 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
               </select>
             </label>
           )}
-          <ScenePlayer
+          <ScenePreview
+            project={project}
+            clip={clip}
+            cutRanges={whole ? plans.flatMap((p) => p.ranges) : (plan?.ranges ?? [])}
+            proxies={proxies}
             ranges={playRanges}
             outStart={outStart}
             ratio={ratio}
@@ -1120,6 +1125,7 @@ function SceneSettings(props: {
             onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
             projectId={project.id}
             ratio={props.ratio}
+            clipId={clip.id}
           />
         )}
         {props.hasBoard && (

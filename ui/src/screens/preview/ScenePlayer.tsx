@@ -20,11 +20,15 @@ import {
   musicNeedsSeek,
   pickPoint,
   playerFrame,
+  popupLook,
   PublishGate,
   seekKey,
   soundsToStart,
 } from "../../lib/players/rules";
 import { matteLabel, type MatteState } from "../../lib/players/matteQueue";
+import type { ClipColor } from "../../lib/players/colorLayer";
+import { BlurBackdrop } from "./BlurBackdrop";
+import { ColorLayer } from "./ColorLayer";
 import "./players.css";
 
 const T = thBoard.player;
@@ -72,6 +76,34 @@ export interface PlayerMusic {
   gainAt(t: number): number;
 }
 
+/** A prepared hook or logo image: output times and its box in frame pixels. */
+export interface OverlayImage {
+  kind: string;
+  url: string;
+  start: number;
+  duration: number;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** A keyword pop-up image over the whole frame, scaled around its centre (fractions). */
+export interface PopupImage {
+  url: string;
+  start: number;
+  duration: number;
+  cx: number;
+  cy: number;
+}
+
+/** The brand overlays of a preview, drawn in the frame the images were made for. */
+export interface PlayerOverlays {
+  frame: { width: number; height: number };
+  images: readonly OverlayImage[];
+  popups: readonly PopupImage[];
+}
+
 export interface ScenePlayerProps {
   ranges: readonly PlaybackRange[];
   outStart?: number;
@@ -97,6 +129,13 @@ export interface ScenePlayerProps {
     onPick(p: { x: number; y: number }): void; onCancel(): void } | null; // prettier-ignore
   onTime?(t: number): void;
   onMarker?(index: number): void;
+  /** The first range's poster, the blurred backdrop of a contained picture. */
+  poster?: string;
+  overlays?: PlayerOverlays | null;
+  /** The clip's colour settings, previewed on the picture. */
+  color?: ClipColor | null;
+  /** Playback starts (the screen asks for the played files' proxies first). */
+  onPlay?(): void;
   /** Status lines under the bar (proxy state, matte summary). */
   footer?: React.ReactNode;
   disabled?: boolean;
@@ -108,6 +147,9 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const bRef = useRef<HTMLVideoElement>(null);
   const picRef = useRef<HTMLDivElement>(null);
   const capRef = useRef<HTMLCanvasElement>(null);
+  const hookRef = useRef<HTMLImageElement>(null);
+  const popRef = useRef<HTMLImageElement>(null);
+  const hookStart = useRef<number | null>(null);
   const brollRefs = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
   const musicRef = useRef<HTMLAudioElement>(null);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -179,6 +221,12 @@ export function ScenePlayer(props: ScenePlayerProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [ranges, outStart, planKey]);
 
+  // New overlays show at once, also while paused.
+  useEffect(() => {
+    overlayLayers(time);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.overlays]);
+
   // Requests from the screen.
   useEffect(() => {
     if (props.seek) goTo(props.seek.t ?? outStart, false, 0.05);
@@ -218,6 +266,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     if (!player || ranges.length === 0 || latest.current.disabled) return;
     if (player.time - outStart >= duration - 0.05) player.load(0, 0, false);
     player.play();
+    latest.current.onPlay?.();
     sfx.current.restart = true;
     musicPrev.current = null;
     run();
@@ -257,7 +306,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     const markers = p.markers ?? [];
     const marker = markerAt(markers, t);
     const cue = capKey.current ?? "";
-    const key = `${player?.index ?? 0}|${cue}|${brollIndex(p.broll ?? [], t)}|${marker}`;
+    const key = `${player?.index ?? 0}|${cue}|${brollIndex(p.broll ?? [], t)}|${hookStart.current}|${marker}`;
     if (force) gate.current.reset();
     if (!gate.current.due(key, performance.now())) return;
     setTime(t);
@@ -286,6 +335,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
         cap?.draw(canvas);
       }
     }
+    overlayLayers(t);
     const items = p.broll ?? [];
     const i = brollIndex(items, t);
     setBrollShown((old) => (old === i ? old : i));
@@ -310,6 +360,35 @@ export function ScenePlayer(props: ScenePlayerProps) {
       if (off > (live ? 0.25 : 0.1)) el.currentTime = pos;
       if (live && el.paused) void el.play().catch(() => {});
       if (!live && !el.paused) el.pause();
+    }
+  }
+
+  /** The hook image over the frame while a hook item covers the time; the first pop-up shown. */
+  function overlayLayers(t: number) {
+    const bundle = latest.current.overlays;
+    const hook = hookRef.current;
+    if (hook) {
+      const item = bundle?.images.find(
+        (image) => image.kind === "hook" && t >= image.start && t < image.start + image.duration,
+      );
+      hookStart.current = item ? item.start : null;
+      if (item && hook.getAttribute("src") !== item.url) hook.src = item.url;
+      hook.hidden = !item;
+    }
+    const pop = popRef.current;
+    if (pop) {
+      let shown = false;
+      for (const item of bundle?.popups ?? []) {
+        const look = popupLook(t - item.start, item.duration);
+        if (!look) continue;
+        if (pop.getAttribute("src") !== item.url) pop.src = item.url;
+        pop.style.transformOrigin = `${item.cx * 100}% ${item.cy * 100}%`;
+        pop.style.transform = `scale(${look.scale})`;
+        pop.style.opacity = String(look.opacity);
+        shown = true;
+        break;
+      }
+      pop.hidden = !shown;
     }
   }
 
@@ -394,19 +473,24 @@ export function ScenePlayer(props: ScenePlayerProps) {
   return (
     <div className="scene-player" ref={rootRef} data-swaps="0" data-time={outStart.toFixed(3)}>
       <div className="scene-player__frame" style={style}>
+        {contained && props.poster && (
+          <BlurBackdrop poster={props.poster} aspect={aspectOf(ratio)} />
+        )}
         <div className="scene-player__picture" ref={picRef}>
-          {([aRef, bRef] as const).map((ref, slot) => (
-            <video
-              key={slot}
-              ref={ref}
-              className="scene-player__video"
-              data-slot={slot}
-              playsInline
-              preload="auto"
-              hidden={active !== slot}
-              style={{ objectFit: contained ? "contain" : "cover" }}
-            />
-          ))}
+          <ColorLayer color={props.color ?? null}>
+            {([aRef, bRef] as const).map((ref, slot) => (
+              <video
+                key={slot}
+                ref={ref}
+                className="scene-player__video"
+                data-slot={slot}
+                playsInline
+                preload="auto"
+                hidden={active !== slot}
+                style={{ objectFit: contained ? "contain" : "cover" }}
+              />
+            ))}
+          </ColorLayer>
         </div>
         {brollRefs.map((ref, k) => (
           <video
@@ -429,6 +513,29 @@ export function ScenePlayer(props: ScenePlayerProps) {
           </span>
         )}
         <canvas ref={capRef} className="scene-player__captions" width={540} height={960} />
+        {props.overlays && (
+          <>
+            {props.overlays.images
+              .filter((image) => image.kind === "logo")
+              .map((image) => (
+                <img
+                  key={image.url}
+                  className="scene-player__logo"
+                  alt=""
+                  src={image.url}
+                  hidden={!(time >= image.start && time < image.start + image.duration)}
+                  style={{
+                    left: `${(image.x / props.overlays!.frame.width) * 100}%`,
+                    top: `${(image.y / props.overlays!.frame.height) * 100}%`,
+                    width: `${(image.width / props.overlays!.frame.width) * 100}%`,
+                    height: `${(image.height / props.overlays!.frame.height) * 100}%`,
+                  }}
+                />
+              ))}
+            <img ref={popRef} className="scene-player__overlay" alt="" hidden />
+            <img ref={hookRef} className="scene-player__overlay" alt="" hidden />
+          </>
+        )}
         {props.music && <audio ref={musicRef} src={props.music.url} loop preload="auto" />}
         {pick && (
           <button
@@ -532,4 +639,9 @@ function markerAt(markers: readonly PlayerMarker[], t: number): number {
 
 function brollIndex(items: readonly PlayerBroll[], t: number): number {
   return items.findIndex((b) => t >= b.start && t < b.start + b.duration);
+}
+
+function aspectOf(ratio: string): number {
+  const [w, h] = ratio.split(":").map(Number);
+  return w && h ? w / h : 9 / 16;
 }

@@ -1,0 +1,108 @@
+// The player's picture layers in the page: the clip's colour becomes an inline filter on the
+// layer around the picture, switching colour on and off never replaces the video elements the
+// range player holds, and a contained picture gets its poster as a tiny blurred backdrop.
+import { afterEach, describe, expect, it } from "vitest";
+import { draw } from "../../ui/testing";
+import { backdropSize } from "./BlurBackdrop";
+import { ScenePlayer } from "./ScenePlayer";
+
+afterEach(() => {
+  document.body.innerHTML = "";
+});
+
+const ranges = [{ url: "asset://talk.mp4", start: 0, end: 4 }];
+
+describe("the player's picture layers", () => {
+  it("filters the picture by the clip's colour and keeps its video elements", async () => {
+    const drawn = await draw(
+      <ScenePlayer ranges={ranges} ratio="9:16" color={{ look: "vhs", vignette: true }} />,
+    );
+    const videos = [...document.querySelectorAll("video[data-slot]")];
+    const layer = document.querySelector<HTMLElement>(".color-layer__picture")!;
+    const id = document.querySelector("[data-color-layer]")!.getAttribute("data-color-layer")!;
+    expect(id).toMatch(/^clipcolor-/);
+    const filter = document.getElementById(id)!;
+    expect(filter.getAttribute("color-interpolation-filters")).toBe("sRGB");
+    expect(filter.getElementsByTagName("feFuncR")).toHaveLength(1);
+    expect(document.querySelector(".color-layer__over")).not.toBeNull();
+
+    await drawn.rerender(<ScenePlayer ranges={ranges} ratio="9:16" color={null} />);
+    expect(document.getElementById(id)).toBeNull();
+    expect(document.querySelector(".color-layer__over")).toBeNull();
+    expect([...document.querySelectorAll("video[data-slot]")]).toEqual(videos);
+    expect(videos.every((video) => layer.contains(video))).toBe(true);
+  });
+
+  it("draws the poster behind a contained picture only", async () => {
+    const drawn = await draw(
+      <ScenePlayer ranges={ranges} ratio="9:16" framing="blur" poster="asset://poster.jpg" />,
+    );
+    const canvas = document.querySelector("canvas.scene-player__backdrop")!;
+    expect([canvas.getAttribute("width"), canvas.getAttribute("height")]).toEqual(["16", "28"]);
+    await drawn.rerender(
+      <ScenePlayer ranges={ranges} ratio="9:16" framing="face" poster="asset://poster.jpg" />,
+    );
+    expect(document.querySelector("canvas.scene-player__backdrop")).toBeNull();
+  });
+
+  it.each([
+    [16 / 9, { width: 28, height: 16 }],
+    [1, { width: 28, height: 28 }],
+    [4 / 5, { width: 22, height: 28 }],
+    [1 / 40, { width: 2, height: 28 }],
+  ])("sizes the backdrop of aspect %d", (aspect, size) => {
+    expect(backdropSize(aspect)).toEqual(size);
+  });
+
+  it("shows the hook while it lasts, the logo in its box and the pop-up on its curve", async () => {
+    const overlays = {
+      frame: { width: 540, height: 960 },
+      images: [
+        {
+          kind: "hook",
+          url: "data:hook",
+          start: 0,
+          duration: 2,
+          x: 0,
+          y: 0,
+          width: 540,
+          height: 960,
+        },
+        {
+          kind: "logo",
+          url: "data:logo",
+          start: 0,
+          duration: 4,
+          x: 27,
+          y: 48,
+          width: 108,
+          height: 96,
+        },
+      ],
+      popups: [{ url: "data:pop", start: 1, duration: 1, cx: 0.5, cy: 0.25 }],
+    };
+    const frame = (t: number) => (
+      <ScenePlayer ranges={ranges} ratio="9:16" overlays={overlays} seek={{ n: t * 10, t }} />
+    );
+    const drawn = await draw(frame(0.5));
+    const [pop, hook] = [...document.querySelectorAll<HTMLImageElement>(".scene-player__overlay")];
+    const logo = document.querySelector<HTMLImageElement>(".scene-player__logo")!;
+    expect([logo.style.left, logo.style.top, logo.style.width]).toEqual(["5%", "5%", "20%"]);
+    // Seeks land 0.05 s after the asked time.
+    expect([hook!.hidden, hook!.getAttribute("src"), pop!.hidden]).toEqual([
+      false,
+      "data:hook",
+      true,
+    ]);
+
+    await drawn.rerender(frame(1.05));
+    expect(pop!.hidden).toBe(false);
+    expect(pop!.style.transformOrigin).toBe("50% 25%");
+    // 0.1 s into the pop-up: p = 0.4 on the pop-in curve.
+    expect(pop!.style.transform).toBe("scale(1.037)");
+    expect(pop!.style.opacity).toBe("1");
+
+    await drawn.rerender(frame(2.5));
+    expect([hook!.hidden, pop!.hidden]).toEqual([true, true]);
+  });
+});

@@ -1,0 +1,230 @@
+// What a talking-head preview needs around the player: matte previews of the b-roll slots that put
+// the speaker in front (one rendering at a time, the ready ones played in place of the plain
+// b-roll), the proxy status line, and proxies asked for first while the preview plays.
+import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { assetUrl, isInShell, mediaCancel, normalizeError, onJobProgress } from "../../bridge";
+import { mattePreview } from "../../bridge/broll";
+import { thBoard } from "../../i18n/thBoard";
+import { clipBrollEntries } from "../../lib/broll/layers";
+import type { CutRange } from "../../lib/cut/types";
+import { footageFit } from "../../lib/output/plan";
+import {
+  MatteQueue,
+  matteSlotsOf,
+  matteSummary,
+  type MatteState,
+} from "../../lib/players/matteQueue";
+import type { ClipColor } from "../../lib/players/colorLayer";
+import { previewFrame } from "../../lib/players/rules";
+import {
+  playablePath,
+  prioritizeProxies,
+  proxySummary,
+  type ProxyEntry,
+} from "../../lib/preview/proxyQueue";
+import type { Clip, Project, Ratio } from "../../lib/project/types";
+import { useStore } from "../../store";
+import { ScenePlayer, type PlayerBroll, type ScenePlayerProps } from "./ScenePlayer";
+
+const T = thBoard.player;
+
+export interface PreviewServicesInput {
+  project: Project;
+  clip: Clip;
+  ratio: Ratio;
+  /** The cut ranges the player plays, in order, from `outStart`. */
+  ranges: readonly CutRange[];
+  outStart: number;
+  broll: readonly PlayerBroll[];
+  proxies: Readonly<Record<string, ProxyEntry>>;
+}
+
+export interface PreviewServices {
+  /** The b-roll with ready matte previews in place of the plain files. */
+  broll: PlayerBroll[];
+  matte: ReadonlyMap<string, MatteState>;
+  footer: ReactNode;
+  onPlay(): void;
+}
+
+const NO_STATES: ReadonlyMap<string, MatteState> = new Map();
+
+function useProjectFolder(projectId: string): string | null {
+  const { projectDir } = useStore();
+  const [folder, setFolder] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    void projectDir(projectId).then((dir) => live && setFolder(dir));
+    return () => {
+      live = false;
+    };
+  }, [projectId, projectDir]);
+  return folder;
+}
+
+export function usePreviewServices(input: PreviewServicesInput): PreviewServices {
+  const { project, clip, ranges, outStart, proxies } = input;
+  const inShell = isInShell();
+  const folder = useProjectFolder(project.id);
+
+  // Matte previews: one queue for the life of the player, closed with it.
+  const [queue, setQueue] = useState<MatteQueue | null>(null);
+  const [states, setStates] = useState<ReadonlyMap<string, MatteState>>(NO_STATES);
+  useEffect(() => {
+    if (!inShell || !folder) return;
+    const made = new MatteQueue({
+      preview: (request, jobId) => mattePreview(folder, request, jobId),
+      cancel: (jobId) => void mediaCancel(jobId).catch(() => undefined),
+      onProgress: (jobId, handler) =>
+        onJobProgress(jobId, (progress) => handler(progress.pct, progress.message)),
+      isCancelled: (error) => normalizeError(error).code === "cancelled",
+      errorText: (error) => normalizeError(error).message,
+    });
+    const off = made.subscribe(() => setStates(new Map(made.states())));
+    setQueue(made);
+    return () => {
+      off();
+      made.close();
+      setQueue(null);
+      setStates(NO_STATES);
+    };
+  }, [inShell, folder]);
+
+  const sourcePath = (source: string): string | undefined =>
+    project.footage.find((item) => item.id === source)?.media?.path;
+  const matteItems = useMemo(() => {
+    const entries = clipBrollEntries(clip, project.footage);
+    return input.broll.flatMap((item) => {
+      const path = entries.find((entry) => entry.id === item.id)?.asset?.path;
+      return item.matte && path
+        ? [
+            {
+              id: item.id,
+              start: item.start,
+              duration: item.duration,
+              brollPath: path,
+              zoom: item.zoom,
+            },
+          ]
+        : [];
+    });
+  }, [clip, project.footage, input.broll]);
+  const matteRanges = ranges.flatMap((range) => {
+    const path = sourcePath(range.source);
+    return path ? [{ sourcePath: path, start: range.start, end: range.end }] : [];
+  });
+  const frame = previewFrame(input.ratio);
+  const slotsKey = JSON.stringify([matteItems, matteRanges, outStart, frame]);
+  useEffect(() => {
+    queue?.update(matteSlotsOf(matteItems, matteRanges, outStart, frame, footageFit(clip)));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [queue, slotsKey]);
+
+  const broll = input.broll.map((item): PlayerBroll => {
+    const ready = item.matte ? states.get(item.id) : undefined;
+    return ready?.status === "ready" && ready.result
+      ? { ...item, url: assetUrl(ready.result.path), prepared: true }
+      : item;
+  });
+
+  // Proxies of the files this preview plays.
+  const played = [...new Set(ranges.map((range) => range.source))].flatMap((source) => {
+    const media = project.footage.find((item) => item.id === source)?.media;
+    return media?.path && media.hash ? [{ hash: media.hash, path: media.path }] : [];
+  });
+  const missing = played.filter((file) => playablePath(proxies[file.hash], file.path).original);
+  const building = inShell
+    ? proxySummary(
+        proxies,
+        played.map((file) => file.hash),
+      )
+    : null;
+  const summary = matteSummary([...states.values()]);
+  const failed = [...states].find(([, state]) => state.status === "error")?.[0];
+
+  const footer = (
+    <>
+      {building && (
+        <div className="scene-player__proxy muted" role="status">
+          <span>{T.proxyBuilding(building.done, building.total, building.pct)}</span>
+          <span className="scene-player__proxy-bar">
+            <span style={{ width: `${Math.max(3, building.pct)}%` }} />
+          </span>
+        </div>
+      )}
+      {inShell && missing.length > 0 && (
+        <div className="scene-player__proxy muted" title={T.fromOriginalTip}>
+          {T.fromOriginal}
+        </div>
+      )}
+      {summary && (
+        <div className="scene-player__matte muted">
+          {summary}
+          {failed && (
+            <button
+              type="button"
+              className="link"
+              aria-label={T.matteRetryAria}
+              onClick={() => queue?.retry(failed)}
+            >
+              {T.matteRetry}
+            </button>
+          )}
+        </div>
+      )}
+    </>
+  );
+
+  return {
+    broll,
+    matte: states,
+    footer,
+    onPlay: () => {
+      if (folder && missing.length > 0)
+        prioritizeProxies(
+          folder,
+          missing.map((file) => file.hash),
+          inShell,
+        );
+    },
+  };
+}
+
+/** The scene player with the services above around it. */
+export function ScenePreview(
+  props: ScenePlayerProps &
+    Omit<PreviewServicesInput, "broll" | "outStart" | "ranges"> & {
+      cutRanges: readonly CutRange[];
+    },
+) {
+  const { project, clip, cutRanges, proxies, ...player } = props;
+  const firstMedia = project.footage.find((item) => item.id === cutRanges[0]?.source)?.media;
+  const services = usePreviewServices({
+    project,
+    clip,
+    ratio: player.ratio,
+    ranges: cutRanges,
+    outStart: player.outStart ?? 0,
+    broll: player.broll ?? [],
+    proxies,
+  });
+  return (
+    <ScenePlayer
+      color={(clip.color as ClipColor | undefined) ?? null}
+      {...(firstMedia?.poster ? { poster: assetUrl(firstMedia.poster) } : {})}
+      {...player}
+      broll={services.broll}
+      matte={services.matte}
+      footer={
+        <>
+          {services.footer}
+          {player.footer}
+        </>
+      }
+      onPlay={() => {
+        services.onPlay();
+        player.onPlay?.();
+      }}
+    />
+  );
+}
