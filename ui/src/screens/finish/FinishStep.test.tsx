@@ -59,7 +59,9 @@ function LocationProbe() {
 }
 
 beforeAll(async () => {
-  await stepScreen("finish").preload();
+  // The render step is where "เริ่มตัดต่อ" leads: loaded up front, so the test times the flow,
+  // not the first import of a screen.
+  await Promise.all([stepScreen("finish").preload(), stepScreen("render").preload()]);
 }, 60_000);
 
 beforeEach(async () => {
@@ -125,7 +127,7 @@ describe("finish step", () => {
     for (let i = 0; i < 100 && renders().length < 2; i++) await settle(50);
     const targets = renders();
     expect(targets).toEqual(["c1:1:1", "c1:9:16"]);
-  });
+  }, 30_000);
 
   it("asks for the storyboard when the clip has none", async () => {
     await store.updateProject("p-1", (p) => ({
