@@ -2,7 +2,7 @@
 // commands and the model): picks and failures land on the clip as they come, a run whose every
 // slot failed ends in error with the reason, and a clip never runs two picks at once.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import type { BrollResult, SearchQuery } from "../bridge";
+import type { BrollResult, SearchQuery } from "../bridge/broll";
 import type { ModelRequest } from "../bridge/llm";
 import type { BrollEntry } from "../lib/broll/layers";
 import type { BrollSlot, ScenePlan } from "../lib/cut/types";

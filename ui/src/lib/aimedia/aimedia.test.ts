@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { BrollResult, SearchPage, SearchQuery } from "../../bridge";
+import type { BrollResult, SearchPage, SearchQuery } from "../../bridge/broll";
 import { uninstallShell } from "../../bridge/testing";
 import { fakeModel, modelAnswer } from "../../bridge/fakeModel.test-util";
 import type { ModelRequest } from "../ai/calls";

@@ -3,17 +3,14 @@
 // (`broll-check`) looks at the candidates (or reads their titles) and says which are on topic;
 // the finder walks a plan's ladder until a fresh, relevant picture turns up. Without the AI the
 // same walk uses a title heuristic.
+import { isErrorRecord, normalizeError, pageError, type PageError } from "../../bridge";
 import {
   brollAiFrames,
   brollSearch,
-  isErrorRecord,
-  normalizeError,
-  pageError,
   type BrollResult,
-  type PageError,
   type SearchPage,
   type SearchQuery,
-} from "../../bridge";
+} from "../../bridge/broll";
 import { thAi } from "../../i18n/thAi";
 import type { JsonTaskMeta } from "../ai/runner";
 import { sanitizePromptList, sanitizePromptText } from "../ai/sanitize";

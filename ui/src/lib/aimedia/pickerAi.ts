@@ -1,7 +1,8 @@
 // The b-roll picker's "find a fitting picture" help: the finder plans the searches for the one
 // line the picker is open for, walks the ladder with its checks, and the picker shows the checked
 // candidates with the AI's pick first.
-import { normalizeError, type BrollResult, type PageError } from "../../bridge";
+import { normalizeError, type PageError } from "../../bridge";
+import { type BrollResult } from "../../bridge/broll";
 import { thPicker } from "../../i18n/thPicker";
 import { planFromLine, type BrollPlan } from "../visuals/ladder";
 import type { FrameSize, Orientation } from "../visuals/scoring";

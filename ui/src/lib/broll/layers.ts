@@ -2,7 +2,7 @@
 // in view (not at all, in a bubble, or cut out in front), playback speed, and the edit list's
 // `broll` overlays with their warnings.
 
-import { creditLine, type BrollResult } from "../../bridge";
+import { creditLine, type BrollResult } from "../../bridge/broll";
 import type { FaceBubble, Overlay } from "../../bridge/commands.gen";
 import type { BrollSlot, CutRange, ScenePlan } from "../cut";
 import type { BrollEntryAsset, StockCredit } from "../visuals/autoBroll";

@@ -2,13 +2,12 @@
 // slot, and mixed by the back end into one track that replaces the speaker.
 import {
   cancelledError,
-  mediaBuildDub,
-  mediaProbe,
   pageError,
   voiceSynthesize,
   type SynthesizedLine,
   type VoiceProvider,
 } from "../../bridge";
+import { mediaBuildDub, mediaProbe } from "../../bridge/media";
 import { thDub } from "../../i18n/thDub";
 import { dubNotes, fitDubLines, type DubPlacement } from "./fit";
 import { dubLanguage, geminiLanguageStyle } from "./languages";

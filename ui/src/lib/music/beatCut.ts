@@ -1,7 +1,7 @@
 // The beat-cut montage: the creator's pictures and clips cut to the beats of a song (or an even
 // 120 bpm grid without one), shared fairly among the sources and never the same source twice in
 // a row when another is possible, grouped into scenes of about eight beats.
-import type { BeatGrid } from "../../bridge";
+import type { BeatGrid } from "../../bridge/music";
 import type { SceneVisual } from "../visuals/sources";
 import { thDub } from "../../i18n/thDub";
 

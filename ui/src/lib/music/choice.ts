@@ -2,7 +2,7 @@
 // score of a track for a mood, the ranking of free search results, and up to three suggestions.
 import { licenceAccepted, trackLength } from "../aimedia/music";
 import { channelAudio, type ChannelTrack } from "../finish";
-import type { MusicResult } from "../../bridge";
+import type { MusicResult } from "../../bridge/music";
 import type { Channel, Clip } from "../project/types";
 import { thDub } from "../../i18n/thDub";
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
-import { musicAdd, musicSearch, type MusicResult } from "../../bridge";
+import { musicAdd, musicSearch, type MusicResult } from "../../bridge/music";
 import { defaultChannel } from "../project/defaults";
 import type { Clip } from "../project/types";
 import {

@@ -11,7 +11,7 @@ import {
   type MusicQuery,
   type MusicResult,
   type MusicSearchPage,
-} from "../../bridge";
+} from "../../bridge/music";
 import { classifySoundName, type SoundCategory } from "../sound";
 import { licenceAccepted } from "../aimedia/music";
 

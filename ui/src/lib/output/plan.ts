@@ -1,7 +1,7 @@
 // The output of a clip's render: its main footage, frame size, frame rate, codec and notes; the
 // summary and keys stored with a render; footage stabilisation; and the paths of render files.
 
-import { mediaEngineInfoCached, mediaProbe } from "../../bridge";
+import { mediaEngineInfoCached, mediaProbe } from "../../bridge/media";
 import type { ScenePlan } from "../cut";
 import type { Channel, Clip, FootageItem, Project, Ratio } from "../project/types";
 import { thEdit } from "../../i18n/thEdit";

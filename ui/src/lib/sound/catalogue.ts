@@ -3,7 +3,12 @@
 // and the search of the picker.
 
 import { thEdit } from "../../i18n/thEdit";
-import type { BundledSound, LocalSound, LocalSoundSettings, SoundOverride } from "../../bridge";
+import type {
+  BundledSound,
+  LocalSound,
+  LocalSoundSettings,
+  SoundOverride,
+} from "../../bridge/sounds";
 
 export type BuiltinSound =
   | "whoosh" | "swoosh" | "pop" | "click" | "typing" | "shutter"

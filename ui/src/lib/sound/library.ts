@@ -1,8 +1,8 @@
 // The sound library store: the standard pack, the local folder settings and their scan, loaded
 // once on first use and told to listeners on every change.
 
+import { isInShell } from "../../bridge";
 import {
-  isInShell,
   sfxBundledList,
   sfxLocalGet,
   sfxLocalScan,
@@ -13,7 +13,7 @@ import {
   type LocalScanReport,
   type LocalSound,
   type LocalSoundSettings,
-} from "../../bridge";
+} from "../../bridge/sounds";
 import { thEdit } from "../../i18n/thEdit";
 
 export interface SoundLibraryState {

@@ -1,7 +1,8 @@
 // The footage look: every picture-only clip gets its steady stretch (from the visual scan) and a
 // description of what it shows (from the AI's look at its frames, else a guess from the file
 // name and motion). A description the creator typed is never replaced.
-import { mediaVisualScan, newJobId, type PageError } from "../../bridge";
+import { newJobId, type PageError } from "../../bridge";
+import { mediaVisualScan } from "../../bridge/media";
 import { thAi } from "../../i18n/thAi";
 import {
   describeClips,

@@ -2,7 +2,8 @@
 // proposes the stories of the project's story mode (speech: the footage summary, then the story
 // concepts; footage voice-over: the script montage or the voice-over concepts). The result is
 // applied to the project in one step.
-import { mediaTranscribe, newJobId, pageError } from "../../bridge";
+import { newJobId, pageError } from "../../bridge";
+import { mediaTranscribe } from "../../bridge/media";
 import { thAi } from "../../i18n/thAi";
 import { projectBannedTerms } from "../ai/banned";
 import { channelContext } from "../ai/context";

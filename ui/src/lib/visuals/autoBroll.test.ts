@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { pageError } from "../../bridge";
 import {
-  pageError,
   type BrollAsset,
   type BrollResult,
   type SearchPage,
   type SearchQuery,
-} from "../../bridge";
+} from "../../bridge/broll";
 import type { Clip, FootageItem } from "../project/types";
 import {
   autoPickBroll,

@@ -3,17 +3,14 @@
 // otherwise. Every pick or failure is handed to the caller as it happens, so a long run that
 // stops half-way keeps what it found.
 import {
-  brollDownload,
-  brollSearch,
   cancelledError,
-  mediaCancel,
   newJobId as bridgeNewJobId,
   normalizeError,
   pageError,
-  type BrollAsset,
-  type BrollResult,
   type PageError,
 } from "../../bridge";
+import { brollDownload, brollSearch, type BrollAsset, type BrollResult } from "../../bridge/broll";
+import { mediaCancel } from "../../bridge/media";
 import {
   findFailure,
   type BrollFinder,

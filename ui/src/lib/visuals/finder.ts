@@ -1,7 +1,8 @@
 // What the pickers here need from the AI b-roll finder (planning searches for many lines, then
 // walking a plan's ladder with AI checks). The finder itself lives with the AI media steps; any
 // object of this shape can be handed in, and without one the pickers search on their own.
-import type { BrollResult, PageError, SearchPage, SearchQuery, BrollAsset } from "../../bridge";
+import type { PageError } from "../../bridge";
+import type { BrollResult, SearchPage, SearchQuery, BrollAsset } from "../../bridge/broll";
 import type { BrollPlan } from "./ladder";
 import type { OwnClip } from "./ownClips";
 import type { FrameSize, Orientation } from "./scoring";

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { pageError, type BrollResult, type SearchPage, type SearchQuery } from "../../bridge";
+import { pageError } from "../../bridge";
+import { type BrollResult, type SearchPage, type SearchQuery } from "../../bridge/broll";
 import {
   chooseFilter,
   chooseStyle,

@@ -1,13 +1,13 @@
 // The b-roll picker's search rules: which catalogue and kind each request asks, how the filter
 // chips move together, how the answers of several catalogues merge into one grid, and a search
 // run where a newer search voids the answers of an older one.
+import { normalizeError } from "../../bridge";
 import {
-  normalizeError,
   type BrollResult,
   type SearchPage,
   type SearchQuery,
   type StockStyle,
-} from "../../bridge";
+} from "../../bridge/broll";
 import type { MediaKind, StockSearchSource } from "./stockSources";
 
 export type SourceChoice = "all" | StockSearchSource["id"];

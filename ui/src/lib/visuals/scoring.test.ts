@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { BrollResult } from "../../bridge";
+import type { BrollResult } from "../../bridge/broll";
 import { bestVideoFile, orientationOf, scoreStockVideos } from "./scoring";
 
 function video(

@@ -1,6 +1,6 @@
 // Ranking stock videos for one b-roll slot: the right shape, long enough, sharp enough, and not
 // a clip the channel already showed elsewhere.
-import type { BrollResult, VideoFile } from "../../bridge";
+import type { BrollResult, VideoFile } from "../../bridge/broll";
 
 export type Orientation = "portrait" | "landscape" | "square";
 

@@ -1,11 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import {
-  creditLine,
-  pageError,
-  type BrollAsset,
-  type BrollResult,
-  type SearchPage,
-} from "../../bridge";
+import { pageError } from "../../bridge";
+import { creditLine, type BrollAsset, type BrollResult, type SearchPage } from "../../bridge/broll";
 import type { BrollFinder } from "./finder";
 import {
   autoSourceIds,

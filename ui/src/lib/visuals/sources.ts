@@ -1,16 +1,14 @@
 // The registry of picture sources a voice-over scene can take its visual from. Stock and the
 // creator's own clips pick automatically; files are chosen by hand. Cards, animations and
 // screen recordings register themselves from their own modules.
+import { newJobId, normalizeError, type PageError } from "../../bridge";
 import {
   brollDownload,
   brollSearch,
   creditLine,
-  newJobId,
-  normalizeError,
   type BrollAsset,
   type BrollResult,
-  type PageError,
-} from "../../bridge";
+} from "../../bridge/broll";
 import type { Ratio } from "../project/types";
 import { findFailure, type BrollFinder, type StockDownloadFn, type StockSearchFn } from "./finder";
 import { planFromLine, type BrollPlan } from "./ladder";

@@ -1,7 +1,7 @@
 // The stock catalogues the b-roll search may ask, in the order the settings list them, and the
 // creator's per-catalogue switch. Keys live in the back end; a catalogue only says which one it
 // needs.
-import type { StockProvider, StockStyle } from "../../bridge";
+import type { StockProvider, StockStyle } from "../../bridge/broll";
 
 export type MediaKind = "video" | "image";
 

@@ -2,7 +2,7 @@
 // first and its verdicts on the cards, a hit the channel used before carries the reuse warning,
 // a catalogue without a link is credited by name, and the plain results come back on request.
 import { afterEach, describe, expect, it } from "vitest";
-import type { BrollResult, SearchQuery } from "../../bridge";
+import type { BrollResult, SearchQuery } from "../../bridge/broll";
 import { fakeModel } from "../../bridge/fakeModel.test-util";
 import type { ModelRequest } from "../../bridge/llm";
 import { uninstallShell } from "../../bridge/testing";

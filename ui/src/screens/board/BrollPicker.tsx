@@ -2,24 +2,24 @@
 // licence and reuse tags, and downloads the chosen one (one at a time) for the caller.
 import { useEffect, useMemo, useRef, useState } from "react";
 import {
-  brollDownload,
-  brollPreview,
-  brollSearch,
   isInShell,
-  mediaProbe,
   openDialog,
   pageError,
-  type MediaInfo,
-  licenceBadge,
-  mediaCancel,
   newJobId,
   normalizeError,
   onJobProgress,
+  type PageError,
+} from "../../bridge";
+import {
+  brollDownload,
+  brollPreview,
+  brollSearch,
+  licenceBadge,
   type BrollResult,
   type SearchQuery,
   type StockStyle,
-  type PageError,
-} from "../../bridge";
+} from "../../bridge/broll";
+import { mediaProbe, type MediaInfo, mediaCancel } from "../../bridge/media";
 import type { PickerAiContext, PickerAiHit } from "../../lib/aimedia/pickerAi";
 import { thPicker as T } from "../../i18n/thPicker";
 import { th } from "../../i18n/th";

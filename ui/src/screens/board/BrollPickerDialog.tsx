@@ -1,7 +1,8 @@
 // The picker of one b-roll slot in a dialog: the slot's words as the first search, the frame of
 // the clip's ratio, and the hits the channel's other clips already use marked as reused.
 import { useEffect, useMemo, useState } from "react";
-import { isInShell, openUrl, type SearchQuery } from "../../bridge";
+import { isInShell, openUrl } from "../../bridge";
+import { type SearchQuery } from "../../bridge/broll";
 import { thPicker as T } from "../../i18n/thPicker";
 import type { BrollEntry } from "../../lib/broll/layers";
 import type { BrollEntryAsset } from "../../lib/visuals/autoBroll";

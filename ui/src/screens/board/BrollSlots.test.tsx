@@ -2,7 +2,7 @@
 // catalogue, a hit two catalogues both return shows once, and choosing a hit downloads it and
 // puts it on the slot in place of the automatic pick's marks.
 import { afterEach, describe, expect, it } from "vitest";
-import type { SearchQuery } from "../../bridge";
+import type { SearchQuery } from "../../bridge/broll";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
 import type { BrollEntry } from "../../lib/broll/layers";
 import { ProjectStore } from "../../store/core";

@@ -2,7 +2,8 @@
 // seen during it, its speed and zoom. Every change is fitted to the scene by the slot rules and
 // replaces the slot with the same id.
 import { useEffect, useState } from "react";
-import { isInShell, mediaProbe } from "../../bridge";
+import { isInShell } from "../../bridge";
+import { mediaProbe } from "../../bridge/media";
 import { thBoard } from "../../i18n/thBoard";
 import {
   addEntry,

@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { coverFrame, coverFrames } from "../../bridge/covers";
 import { errorText } from "../../bridge/errors";
-import { isInShell } from "../../bridge/internals";
+import { isInShell } from "../../bridge";
 import { loadImage, type LoadedImage } from "../../lib/cards/images";
 import {
   clipCover,

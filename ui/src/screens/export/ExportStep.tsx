@@ -3,20 +3,16 @@
 // section. Every command failure is a flash line; the screen stays usable.
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
+import { ask, filesCopyOut, isInShell, openDialog, saveDialog } from "../../bridge";
 import {
-  ask,
   exportCapcut,
   exportCapcutExtraBytes,
   exportCapcutInfo,
   exportNle,
-  filesCopyOut,
-  isInShell,
-  mediaWriteSrt,
-  openDialog,
-  saveDialog,
   type CapcutInfo,
   type NleFormat,
-} from "../../bridge";
+} from "../../bridge/editorExport";
+import { mediaWriteSrt } from "../../bridge/media";
 import { assetUrl } from "../../bridge/assets";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";

@@ -2,17 +2,16 @@
 // for the clip's mood, and the creator's own files; the channel-wide music level sits below.
 // Nothing changes on the clip until "ใช้เพลงนี้" succeeds.
 import { useEffect, useRef, useState } from "react";
+import { isInShell, openDialog } from "../../bridge";
+import { mediaProbe } from "../../bridge/media";
 import {
-  isInShell,
-  mediaProbe,
   musicAdd,
   musicAllow,
   musicSearch,
-  openDialog,
   type AddedTrack,
   type MusicResult,
   type MusicSearchPage,
-} from "../../bridge";
+} from "../../bridge/music";
 import { errorText } from "../../bridge/errors";
 import { channelContext } from "../../lib/ai/context";
 import {

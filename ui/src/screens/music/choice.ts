@@ -1,7 +1,7 @@
 // What the clip's music picker chooses between and what applying a choice does to the clip: the
 // channel's automatic rotation, one of the channel's tracks, or a free search result that becomes
 // a channel track when it is applied (once: a result downloaded before is reused).
-import type { AddedTrack, MusicResult } from "../../bridge";
+import type { AddedTrack, MusicResult } from "../../bridge/music";
 import type { ChannelTrack } from "../../lib/finish";
 import { trackLabel } from "../../lib/music";
 import type { Clip } from "../../lib/project/types";

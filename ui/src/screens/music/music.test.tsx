@@ -1,7 +1,7 @@
 // The clip's music choice: the no-music switch, the AI's three songs, and applying a free result
 // the channel already downloaded.
 import { afterEach, describe, expect, it } from "vitest";
-import type { MusicResult } from "../../bridge";
+import type { MusicResult } from "../../bridge/music";
 import type { MusicMoodResult } from "../../lib/aimedia/music";
 import type { Channel, Clip, Project } from "../../lib/project/types";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";

@@ -1,7 +1,8 @@
 // The channel's "เพลง & เสียงประกอบ" card: background music and its mood, the channel's songs,
 // the sound library, how many sounds the AI adds, and the sounds every clip gets on its own.
 import { useState } from "react";
-import { isInShell, mediaProbe, openDialog } from "../../bridge";
+import { isInShell, openDialog } from "../../bridge";
+import { mediaProbe } from "../../bridge/media";
 import { errorText } from "../../bridge/errors";
 import { thEdit } from "../../i18n/thEdit";
 import { CHANNEL_MOODS, trackLength, type ChannelMood } from "../../lib/aimedia/music";

@@ -1,7 +1,12 @@
 // The free sound search: short Creative Commons sounds to hear and keep in the channel's library
 // with their credit.
 import { useCallback, useEffect, useState } from "react";
-import { musicAdd, type AddedTrack, type MusicResult, type MusicSearchPage } from "../../bridge";
+import {
+  musicAdd,
+  type AddedTrack,
+  type MusicResult,
+  type MusicSearchPage,
+} from "../../bridge/music";
 import { errorText } from "../../bridge/errors";
 import { openInSystemBrowser } from "../../bridge/opener";
 import { licenceText } from "../../lib/aimedia/music";

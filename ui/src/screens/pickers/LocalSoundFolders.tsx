@@ -2,7 +2,8 @@
 // scan found in each, and a list to correct a sound's category and its voice or explicit marks
 // where the file name guessed wrong.
 import { useState } from "react";
-import { isInShell, openDialog, type SoundOverride } from "../../bridge";
+import { isInShell, openDialog } from "../../bridge";
+import { type SoundOverride } from "../../bridge/sounds";
 import { thEdit } from "../../i18n/thEdit";
 import {
   classifySoundName,

@@ -7,7 +7,7 @@ import {
   type AddedTrack,
   type MusicResult,
   type MusicSearchPage,
-} from "../../bridge";
+} from "../../bridge/music";
 import { errorText } from "../../bridge/errors";
 import { openInSystemBrowser } from "../../bridge/opener";
 import { thAi } from "../../i18n/thAi";

@@ -2,7 +2,7 @@
 // and a sound set back to what its name suggests loses its override.
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { LocalScanReport, LocalSoundSettings } from "../../bridge";
+import type { LocalScanReport, LocalSoundSettings } from "../../bridge/sounds";
 import { createSoundLibrary } from "../../lib/sound";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
 import { LocalSoundFolders, nextOverride } from "./LocalSoundFolders";

@@ -2,7 +2,7 @@
 // free search that knows which results the channel already keeps.
 import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { MusicResult } from "../../bridge";
+import type { MusicResult } from "../../bridge/music";
 import { channelAudio, type ChannelAudio } from "../../lib/finish";
 import type { SoundLibraryState } from "../../lib/sound";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";

@@ -2,7 +2,7 @@
 // the results, later pages append only results not shown yet (the catalogue repeats items across
 // pages), and an answer that arrives after the query, length or page changed is dropped.
 import { useCallback, useRef, useState } from "react";
-import type { MusicResult, MusicSearchPage } from "../../bridge";
+import type { MusicResult, MusicSearchPage } from "../../bridge/music";
 import { normalizeError, type PageError } from "../../bridge/errors";
 
 export function mergeResults(

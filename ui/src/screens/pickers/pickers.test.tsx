@@ -1,6 +1,6 @@
 // The shared preview player and the paged free search, through the music search the creator uses.
 import { afterEach, describe, expect, it } from "vitest";
-import type { MusicResult, MusicSearchPage } from "../../bridge";
+import type { MusicResult, MusicSearchPage } from "../../bridge/music";
 import { AUDIO_PREVIEW_EVENT } from "../../lib/dub/voices";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
 import { MusicSearch } from "./MusicSearch";

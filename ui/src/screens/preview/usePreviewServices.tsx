@@ -2,7 +2,8 @@
 // the speaker in front (one rendering at a time, the ready ones played in place of the plain
 // b-roll), the proxy status line, and proxies asked for first while the preview plays.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { assetUrl, isInShell, mediaCancel, normalizeError, onJobProgress } from "../../bridge";
+import { assetUrl, isInShell, normalizeError, onJobProgress } from "../../bridge";
+import { mediaCancel } from "../../bridge/media";
 import { mattePreview } from "../../bridge/broll";
 import { thBoard } from "../../i18n/thBoard";
 import { clipBrollEntries } from "../../lib/broll/layers";

@@ -1,7 +1,7 @@
 // The channel's intro and outro: none, the creator's own clip, or a card the app makes from the
 // brand colour and heading font, with a small preview of the card.
 import { useState } from "react";
-import { mediaProbe } from "../../bridge";
+import { mediaProbe } from "../../bridge/media";
 import { errorText } from "../../bridge/errors";
 import { thEdit } from "../../i18n/thEdit";
 import {
