@@ -54,6 +54,8 @@ const OPERATIONS = [
   "findHighlights",
   "makeHighlightClips",
   "renderClip",
+  "renderReusable",
+  "restoreVersion",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
 const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;

@@ -90,6 +90,9 @@ const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
   finish: lazyScreen(() =>
     import("../screens/finish/FinishStep").then((module) => module.FinishStep),
   ),
+  render: lazyScreen(() =>
+    import("../screens/render/RenderStep").then((module) => module.RenderStep),
+  ),
 };
 
 /** The screen of a wizard step. */

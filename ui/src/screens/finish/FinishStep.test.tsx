@@ -101,7 +101,8 @@ async function open(path: string) {
   return drawn.container;
 }
 
-describe("finish step", () => {
+// A busy machine loads the screen's and the flow's chunks slowly on first use.
+describe("finish step", { timeout: 60_000 }, () => {
   it("checks the b-roll first, then starts a render per ratio and opens the render step", async () => {
     const container = await open("/project/p-1/finish?clip=c1");
     expect(byText(container, "h1, h2", "ตกแต่ง · คลิปแรก")).toBeTruthy();

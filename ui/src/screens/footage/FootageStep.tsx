@@ -28,6 +28,7 @@ import { useStore } from "../../store";
 import { PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import { ErrorBox, JobProgressRow } from "../shared/StatusWidgets";
+import { MagicCard } from "../oneclick/MagicCard";
 import { promptNeedsRetranscribe } from "../../lib/review/vocabulary";
 import {
   advanceDemo,
@@ -202,6 +203,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
           onChange={(event) => setTitle(event.target.value)}
         />
       </label>
+      <MagicCard project={project} />
 
       {flash && (
         <div className="footage-flash" role="status">
