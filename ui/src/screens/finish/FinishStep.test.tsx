@@ -112,7 +112,7 @@ describe("finish step", { timeout: 60_000 }, () => {
     expect(dialog.querySelector('[role="alert"]')?.textContent).toContain(
       "1 ช่วงยังไม่มี B-roll จะใช้ภาพคนพูดแทน (พร้อม 0/1)",
     );
-    expect(dialog.textContent).toContain('1. HOOK · คำว่า "กาแฟ"');
+    expect(dialog.textContent).toContain('ฉาก 1 · คำว่า "กาแฟ"');
     expect(location).toBe("/project/p-1/finish?clip=c1");
 
     await click(byText(dialog, "button", "เริ่มตัดต่อ"));
