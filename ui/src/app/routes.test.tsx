@@ -5,7 +5,7 @@ import type { Clip, FootageItem, Project } from "../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../store";
 import { AppRoutes } from "./AppRoutes";
 import { FlowProvider } from "./flow";
-import { stepScreen } from "./screens";
+import { HomeScreen, stepScreen } from "./screens";
 import { byText, click, draw, type Drawn, press, settle, typeInto } from "../ui/testing";
 import { ThemeProvider } from "./theme";
 
@@ -50,9 +50,10 @@ function LocationProbe() {
 // The step screens' chunks load once, before the routes that draw them: on a busy machine the
 // first load alone can outlast a test's time.
 beforeAll(async () => {
-  await Promise.all(
-    (["script", "footage", "finish"] as const).map((step) => stepScreen(step).preload()),
-  );
+  await Promise.all([
+    HomeScreen.preload(),
+    ...(["script", "footage", "finish"] as const).map((step) => stepScreen(step).preload()),
+  ]);
 }, 60_000);
 
 beforeEach(async () => {

@@ -103,7 +103,8 @@ async function open(path: string) {
   return drawn.container;
 }
 
-describe("finish step", () => {
+// A busy machine loads the screen's and the flow's chunks slowly on first use.
+describe("finish step", { timeout: 60_000 }, () => {
   it("checks the b-roll first, then starts a render per ratio and opens the render step", async () => {
     const container = await open("/project/p-1/finish?clip=c1");
     expect(byText(container, "h1, h2", "ตกแต่ง · คลิปแรก")).toBeTruthy();
@@ -113,7 +114,7 @@ describe("finish step", () => {
     expect(dialog.querySelector('[role="alert"]')?.textContent).toContain(
       "1 ช่วงยังไม่มี B-roll จะใช้ภาพคนพูดแทน (พร้อม 0/1)",
     );
-    expect(dialog.textContent).toContain('1. HOOK · คำว่า "กาแฟ"');
+    expect(dialog.textContent).toContain('ฉาก 1 · คำว่า "กาแฟ"');
     expect(location).toBe("/project/p-1/finish?clip=c1");
 
     await click(byText(dialog, "button", "เริ่มตัดต่อ"));

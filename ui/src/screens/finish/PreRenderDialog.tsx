@@ -21,7 +21,7 @@ export function PreRenderDialog(props: {
   const plans = (Array.isArray(clip.board?.plans) ? clip.board.plans : []) as ScenePlan[];
   const sceneName = (entry: BrollEntry) => {
     const i = clip.scenes.findIndex((s) => s.id === entry.sceneId);
-    return i >= 0 ? `${i + 1}. ${clip.scenes[i]!.kind}` : entry.sceneId;
+    return i >= 0 ? T.sceneName(i + 1) : entry.sceneId;
   };
   const at = (entry: BrollEntry) =>
     (plans.find((p) => p.sceneId === entry.sceneId)?.outStart ?? 0) + entry.offsetSec;

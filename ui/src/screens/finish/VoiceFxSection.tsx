@@ -6,8 +6,6 @@ import { assetUrl } from "../../bridge/assets";
 import { errorText } from "../../bridge/errors";
 import { mediaVoiceFxPreview } from "../../bridge/media";
 import { channelContext } from "../../lib/ai/context";
-import { promptVersionStamp } from "../../lib/ai/prompt";
-import { runJsonTask } from "../../lib/ai/runner";
 import { clipVoiceFx, type ClipVoiceFx, VOICE_EFFECTS, type VoiceEffect } from "../../lib/popups";
 import { thEdit } from "../../i18n/thEdit";
 import { useStore } from "../../store";
@@ -17,7 +15,6 @@ import {
   clockText,
   effectsBadge,
   effectWords,
-  keepSuggestions,
   lineEffect,
   lineFile,
   listenExcerpt,
@@ -26,11 +23,7 @@ import {
   respanLineEffect,
   setLineEffect,
   storedVoiceFx,
-  voiceFxChecker,
-  voiceFxLines,
-  voiceFxSystem,
-  voiceFxUserMessage,
-  VOICE_FX_TASK,
+  suggestVoiceFx,
   type FxSuggestion,
   type SpokenLine,
   type WordPick,
@@ -128,22 +121,11 @@ export function VoiceFxSection(
   const askAi = async () => {
     setAsking(true);
     try {
-      const sent = voiceFxLines(lines, (sceneId) => {
-        const scene = clip.scenes.find((s) => s.id === sceneId);
-        return scene?.kind ?? "";
-      });
-      const result = await runJsonTask(
-        {
-          system: voiceFxSystem(channelContext(channel, project, clip)),
-          messages: [{ role: "user", content: voiceFxUserMessage(sent) }],
-          maxTokens: 500,
-          role: "fast",
-          json: true,
-        },
-        voiceFxChecker,
-        promptVersionStamp(VOICE_FX_TASK),
+      const kept = await suggestVoiceFx(
+        lines,
+        (sceneId) => clip.scenes.find((s) => s.id === sceneId)?.kind ?? "",
+        channelContext(channel, project, clip),
       );
-      const kept = keepSuggestions(sent, result.value.suggestions);
       if (kept.length === 0) {
         setSuggested(null);
         flash(T.aiNone);

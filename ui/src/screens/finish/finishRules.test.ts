@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { ModelRequest } from "../../bridge/llm";
 import type { BrollEntry } from "../../lib/broll/layers";
 import type { ClipVoiceFx } from "../../lib/popups";
 import type { Clip, Ratio } from "../../lib/project/types";
@@ -16,6 +17,7 @@ import {
   sectionAnchor,
   setLineEffect,
   shownRatio,
+  suggestVoiceFx,
   talkingHeadLines,
   voiceFxLines,
   voiceFxUserMessage,
@@ -249,6 +251,64 @@ describe("AI voice-effect suggestions", () => {
       "Spoken lines in order (id · beat · text):",
       "- L1 · HOOK · บรรทัด 0",
     ]);
+  });
+});
+
+describe("the voice-effect request", () => {
+  const lines: SpokenLine[] = [
+    { key: "a", sceneId: "s1", text: "คิดในใจว่า", start: 0, end: 1 },
+    { key: "b", sceneId: "s2", text: "หัวหน้าตะโกน", start: 1, end: 2 },
+  ];
+  const answer = (text: string) => ({
+    text,
+    inputTokens: 1,
+    outputTokens: 1,
+    model: "m",
+    provider: "p",
+    stopReason: null,
+    truncated: false,
+  });
+
+  it("goes to the fast model with the schema line, and keeps what can be applied", async () => {
+    const sent: ModelRequest[] = [];
+    const long = "ก".repeat(120);
+    const kept = await suggestVoiceFx(lines, (id) => (id === "s1" ? "HOOK" : "POINT"), "# ช่อง", {
+      llm: async (request) => {
+        sent.push(request);
+        return answer(
+          JSON.stringify({
+            suggestions: [
+              { line: "L2", effect: "Megaphone", reason: long },
+              { line: "L2", effect: "echo" },
+            ],
+          }),
+        );
+      },
+    });
+    expect(sent).toHaveLength(1);
+    expect(sent[0]).toMatchObject({ role: "fast", maxTokens: 500, json: true });
+    expect(sent[0]!.system).toContain("## Task (voice-fx)");
+    expect(sent[0]!.system).toContain(
+      '{ "suggestions": [ { "line": string (line id), "effect": one of the effect ids, "reason": string (≤ 60 chars, Thai) } ] }\n0–3 entries. An empty list is the usual, correct answer.',
+    );
+    expect(sent[0]!.messages[0]!.content).toContain("- L1 · HOOK · คิดในใจว่า");
+    expect(kept).toHaveLength(1);
+    expect(kept[0]).toMatchObject({ effect: "megaphone", line: { key: "b" } });
+    expect(kept[0]!.reason.length).toBeLessThanOrEqual(80);
+  });
+
+  it("sends an answer with an over-long line id back, then fails", async () => {
+    let calls = 0;
+    const bad = JSON.stringify({ suggestions: [{ line: "L".repeat(81), effect: "echo" }] });
+    await expect(
+      suggestVoiceFx(lines, () => "", "", {
+        llm: async () => {
+          calls += 1;
+          return answer(bad);
+        },
+      }),
+    ).rejects.toMatchObject({ name: "PipelineError" });
+    expect(calls).toBe(2);
   });
 });
 

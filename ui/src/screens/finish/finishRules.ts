@@ -2,7 +2,8 @@
 // which clip and ratio the step shows, where a section sits, the spoken lines a voice effect can
 // go on and how an effect is matched, chosen and auditioned, what the voice-effect AI may suggest,
 // and the b-roll summary shown before a render starts.
-import { buildSystemPrompt } from "../../lib/ai/prompt";
+import { buildSystemPrompt, promptVersionStamp } from "../../lib/ai/prompt";
+import { type JsonTaskOptions, runJsonTask } from "../../lib/ai/runner";
 import { sanitizePromptText } from "../../lib/ai/sanitize";
 import { schema } from "../../lib/ai/schema";
 import type { BrollEntry } from "../../lib/broll/layers";
@@ -430,6 +431,32 @@ export function keepSuggestions(
     .sort((a, b) => a[0] - b[0])
     .slice(0, VOICE_FX_KEEP)
     .map(([, s]) => s);
+}
+
+/**
+ * Asks the model which lines should get an effect: the first 120 lines with their beats go out,
+ * and what comes back is filtered to what can be applied.
+ */
+export async function suggestVoiceFx(
+  lines: readonly SpokenLine[],
+  beatOf: (sceneId: string) => string,
+  context: string,
+  options: Pick<JsonTaskOptions, "llm" | "signal"> = {},
+): Promise<FxSuggestion[]> {
+  const sent = voiceFxLines(lines, beatOf);
+  const result = await runJsonTask(
+    {
+      system: voiceFxSystem(context),
+      messages: [{ role: "user", content: voiceFxUserMessage(sent) }],
+      maxTokens: 500,
+      role: "fast",
+      json: true,
+    },
+    voiceFxChecker,
+    promptVersionStamp(VOICE_FX_TASK),
+    options,
+  );
+  return keepSuggestions(sent, result.value.suggestions);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,6 +34,7 @@ export const FINISH_TEXTS = {
   missingWord: (scene: string, keyword: string) => `${scene} · คำว่า "${keyword}"`,
   missingAt: (scene: string, at: string) => `${scene} · ที่ ${at}`,
   pickBroll: "เลือก B-roll",
+  sceneName: (n: number) => `ฉาก ${n}`,
   matteSlot: (scene: string, keyword: string, at: string, seconds: string) =>
     `${scene} · "${keyword}" · ${at} ยาว ${seconds} วิ`,
   backToFix: "กลับไปแก้",
