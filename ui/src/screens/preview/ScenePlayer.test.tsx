@@ -105,4 +105,39 @@ describe("the player's picture layers", () => {
     await drawn.rerender(frame(2.5));
     expect([hook!.hidden, pop!.hidden]).toEqual([true, true]);
   });
+
+  it("draws a transition's veil and motion only inside its window", async () => {
+    const transitions = {
+      list: [
+        { at: 1, kind: "flash" as const },
+        { at: 3, kind: "zoom" as const },
+      ],
+      strength: "subtle" as const,
+    };
+    const at = (t: number) => (
+      <ScenePlayer
+        ranges={ranges}
+        ratio="9:16"
+        transitions={transitions}
+        seek={{ n: t * 100, t }}
+      />
+    );
+    // Seeks land 0.05 s after the asked time: 0.95 is the flash's cut, its brightest moment.
+    const drawn = await draw(at(0.95));
+    const veil = document.querySelector<HTMLElement>(".scene-player__veil")!;
+    const stage = document.querySelector<HTMLElement>(".scene-player__stage")!;
+    expect(veil.hidden).toBe(false);
+    expect(veil.style.opacity).toBe("0.4");
+    expect(stage.style.transform).toBe("");
+
+    await drawn.rerender(at(2));
+    expect(veil.hidden).toBe(true);
+
+    await drawn.rerender(at(2.95));
+    expect(veil.hidden).toBe(true);
+    expect(stage.style.transform).toContain("scale(1.3)");
+
+    await drawn.rerender(at(3.6));
+    expect(stage.style.transform).toBe("");
+  });
 });

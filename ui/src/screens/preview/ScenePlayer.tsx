@@ -26,12 +26,15 @@ import {
   soundsToStart,
 } from "../../lib/players/rules";
 import { matteLabel, type MatteState } from "../../lib/players/matteQueue";
+import { transitionPreview, type TransitionKind } from "../../lib/motion/transitions";
+import { drawVisibleMedia } from "./snapshot";
 import type { ClipColor } from "../../lib/players/colorLayer";
 import { BlurBackdrop } from "./BlurBackdrop";
 import { ColorLayer } from "./ColorLayer";
 import "./players.css";
 
 const T = thBoard.player;
+const PREVIEW_FPS = 30;
 
 /** A request from the screen; a new counter fires it again even with the same time. */
 export interface PlayerRequest {
@@ -132,6 +135,11 @@ export interface ScenePlayerProps {
   /** The first range's poster, the blurred backdrop of a contained picture. */
   poster?: string;
   overlays?: PlayerOverlays | null;
+  /** The transitions at the cuts, previewed roughly on the picture. */
+  transitions?: {
+    list: readonly { at: number; kind: TransitionKind }[];
+    strength: "subtle" | "strong";
+  } | null;
   /** The clip's colour settings, previewed on the picture. */
   color?: ClipColor | null;
   /** Playback starts (the screen asks for the played files' proxies first). */
@@ -150,6 +158,10 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const hookRef = useRef<HTMLImageElement>(null);
   const popRef = useRef<HTMLImageElement>(null);
   const hookStart = useRef<number | null>(null);
+  const stageRef = useRef<HTMLDivElement>(null);
+  const veilRef = useRef<HTMLDivElement>(null);
+  const ghostRef = useRef<HTMLCanvasElement>(null);
+  const snapFor = useRef<number | null>(null);
   const brollRefs = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
   const musicRef = useRef<HTMLAudioElement>(null);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -336,6 +348,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
       }
     }
     overlayLayers(t);
+    transitionLayers(t);
     const items = p.broll ?? [];
     const i = brollIndex(items, t);
     setBrollShown((old) => (old === i ? old : i));
@@ -390,6 +403,55 @@ export function ScenePlayer(props: ScenePlayerProps) {
       }
       pop.hidden = !shown;
     }
+  }
+
+  /**
+   * The transition at the time: a transform and blur on the stage, a coloured veil, and for a
+   * dissolve a snapshot of the last picture before the cut shown as a fading ghost after it.
+   */
+  function transitionLayers(t: number) {
+    const stage = stageRef.current;
+    const veil = veilRef.current;
+    const ghost = ghostRef.current;
+    if (!stage || !veil || !ghost) return;
+    const spec = latest.current.transitions;
+    const frame = stage.getBoundingClientRect();
+    const state = spec?.list.length
+      ? transitionPreview(
+          spec.list,
+          t,
+          spec.strength,
+          { width: frame.width || 1, height: frame.height || 1 },
+          PREVIEW_FPS,
+          frame.width > 0 ? frame.width / 1080 : 1,
+        )
+      : null;
+    if (!state) {
+      stage.style.transform = "";
+      stage.style.filter = "";
+      veil.hidden = true;
+      ghost.hidden = true;
+      return;
+    }
+    const moved = state.scale !== 1 || state.dx !== 0 || state.dy !== 0 || state.rotate !== 0;
+    stage.style.transform = moved
+      ? `translate(${state.dx}px, ${state.dy}px) rotate(${state.rotate}rad) scale(${state.scale})`
+      : "";
+    stage.style.filter = state.blur > 0 ? `blur(${state.blur}px)` : "";
+    veil.hidden = !state.veil;
+    if (state.veil) {
+      veil.style.background = state.veil.color;
+      veil.style.opacity = String(state.veil.alpha);
+    }
+    const at = t - state.u;
+    if (state.kind === "fade" && state.u < 0 && snapFor.current !== at) {
+      ghost.width = Math.max(2, Math.round(frame.width));
+      ghost.height = Math.max(2, Math.round(frame.height));
+      drawVisibleMedia(ghost, stage);
+      snapFor.current = at;
+    }
+    ghost.hidden = !(state.kind === "fade" && state.u >= 0 && snapFor.current === at);
+    if (!ghost.hidden) ghost.style.opacity = String(state.dissolve);
   }
 
   function sounds(t: number, live: boolean) {
@@ -476,36 +538,40 @@ export function ScenePlayer(props: ScenePlayerProps) {
         {contained && props.poster && (
           <BlurBackdrop poster={props.poster} aspect={aspectOf(ratio)} />
         )}
-        <div className="scene-player__picture" ref={picRef}>
-          <ColorLayer color={props.color ?? null}>
-            {([aRef, bRef] as const).map((ref, slot) => (
-              <video
-                key={slot}
-                ref={ref}
-                className="scene-player__video"
-                data-slot={slot}
-                playsInline
-                preload="auto"
-                hidden={active !== slot}
-                style={{ objectFit: contained ? "contain" : "cover" }}
-              />
-            ))}
-          </ColorLayer>
+        <div className="scene-player__stage" ref={stageRef}>
+          <div className="scene-player__picture" ref={picRef}>
+            <ColorLayer color={props.color ?? null}>
+              {([aRef, bRef] as const).map((ref, slot) => (
+                <video
+                  key={slot}
+                  ref={ref}
+                  className="scene-player__video"
+                  data-slot={slot}
+                  playsInline
+                  preload="auto"
+                  hidden={active !== slot}
+                  style={{ objectFit: contained ? "contain" : "cover" }}
+                />
+              ))}
+            </ColorLayer>
+          </div>
+          {brollRefs.map((ref, k) => (
+            <video
+              key={`b${k}`}
+              ref={ref}
+              className="scene-player__broll"
+              muted
+              playsInline
+              preload="auto"
+              hidden={!shown || brollShown % 2 !== k}
+              style={
+                shown?.matte && !shown.prepared ? { transform: `scale(${shown.zoom ?? 1.15})` } : {}
+              }
+            />
+          ))}
         </div>
-        {brollRefs.map((ref, k) => (
-          <video
-            key={`b${k}`}
-            ref={ref}
-            className="scene-player__broll"
-            muted
-            playsInline
-            preload="auto"
-            hidden={!shown || brollShown % 2 !== k}
-            style={
-              shown?.matte && !shown.prepared ? { transform: `scale(${shown.zoom ?? 1.15})` } : {}
-            }
-          />
-        ))}
+        <canvas ref={ghostRef} className="scene-player__ghost" hidden data-freeze-skip />
+        <div ref={veilRef} className="scene-player__veil" hidden />
         {shown && (
           <span className="scene-player__tag">
             {T.broll}
