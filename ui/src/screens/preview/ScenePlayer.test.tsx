@@ -140,4 +140,30 @@ describe("the player's picture layers", () => {
     await drawn.rerender(at(3.6));
     expect(stage.style.transform).toBe("");
   });
+
+  it("holds the picture through a freeze with its punch, flash and callout", async () => {
+    const freezes = {
+      list: [{ id: "f1", at: 1, duration: 1, arrow: { x: 0.3, y: 0.6 } }],
+      punch: true,
+      callouts: { f1: "data:callout" },
+    };
+    const at = (t: number) => (
+      <ScenePlayer ranges={ranges} ratio="9:16" freezes={freezes} seek={{ n: t * 100, t }} />
+    );
+    // Seeks land 0.05 s after the asked time.
+    const drawn = await draw(at(0.95));
+    const still = document.querySelector<HTMLCanvasElement>(".scene-player__still")!;
+    const flash = document.querySelector<HTMLElement>(".scene-player__flash")!;
+    const callout = document.querySelector<HTMLImageElement>('img[src="data:callout"]')!;
+    expect([still.hidden, flash.hidden, flash.style.opacity]).toEqual([false, false, "0.35"]);
+    expect([callout.hidden, callout.style.opacity]).toEqual([false, "0"]);
+    expect(still.style.transformOrigin).toBe("30% 60%");
+
+    await drawn.rerender(at(1.2));
+    expect(still.style.transform).toBe("scale(1.08)");
+    expect([flash.hidden, callout.style.opacity]).toEqual([true, "1"]);
+
+    await drawn.rerender(at(2.5));
+    expect([still.hidden, flash.hidden, callout.hidden]).toEqual([true, true, true]);
+  });
 });

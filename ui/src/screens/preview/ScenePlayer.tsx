@@ -27,6 +27,7 @@ import {
 } from "../../lib/players/rules";
 import { matteLabel, type MatteState } from "../../lib/players/matteQueue";
 import { transitionPreview, type TransitionKind } from "../../lib/motion/transitions";
+import { freezeState } from "../../lib/popups/freezes";
 import { drawVisibleMedia } from "./snapshot";
 import type { ClipColor } from "../../lib/players/colorLayer";
 import { BlurBackdrop } from "./BlurBackdrop";
@@ -135,6 +136,13 @@ export interface ScenePlayerProps {
   /** The first range's poster, the blurred backdrop of a contained picture. */
   poster?: string;
   overlays?: PlayerOverlays | null;
+  /** Freeze frames: the picture holds (speech goes on), with its punch, flash and callout. */
+  freezes?: {
+    list: readonly { id: string; at: number; duration: number; arrow?: { x: number; y: number } }[];
+    punch: boolean;
+    /** Freeze id → its callout image. */
+    callouts?: Readonly<Record<string, string | undefined>>;
+  } | null;
   /** The transitions at the cuts, previewed roughly on the picture. */
   transitions?: {
     list: readonly { at: number; kind: TransitionKind }[];
@@ -162,6 +170,10 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const veilRef = useRef<HTMLDivElement>(null);
   const ghostRef = useRef<HTMLCanvasElement>(null);
   const snapFor = useRef<number | null>(null);
+  const stillRef = useRef<HTMLCanvasElement>(null);
+  const flashRef = useRef<HTMLDivElement>(null);
+  const calloutRef = useRef<HTMLImageElement>(null);
+  const stillFor = useRef<string | null>(null);
   const brollRefs = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
   const musicRef = useRef<HTMLAudioElement>(null);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -349,6 +361,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     }
     overlayLayers(t);
     transitionLayers(t);
+    freezeLayers(t);
     const items = p.broll ?? [];
     const i = brollIndex(items, t);
     setBrollShown((old) => (old === i ? old : i));
@@ -452,6 +465,43 @@ export function ScenePlayer(props: ScenePlayerProps) {
     }
     ghost.hidden = !(state.kind === "fade" && state.u >= 0 && snapFor.current === at);
     if (!ghost.hidden) ghost.style.opacity = String(state.dissolve);
+  }
+
+  /** At a freeze's start the visible picture is drawn once into the still shown through it. */
+  function freezeLayers(t: number) {
+    const still = stillRef.current;
+    const flash = flashRef.current;
+    const callout = calloutRef.current;
+    const stage = stageRef.current;
+    if (!still || !flash || !callout || !stage) return;
+    const spec = latest.current.freezes;
+    const freeze = spec?.list.find((f) => t >= f.at && t < f.at + f.duration);
+    if (!spec || !freeze) {
+      stillFor.current = null;
+      still.hidden = true;
+      flash.hidden = true;
+      callout.hidden = true;
+      return;
+    }
+    if (stillFor.current !== freeze.id) {
+      const box = stage.getBoundingClientRect();
+      still.width = Math.max(2, Math.round(box.width));
+      still.height = Math.max(2, Math.round(box.height));
+      drawVisibleMedia(still, stage);
+      stillFor.current = freeze.id;
+    }
+    const look = freezeState(t - freeze.at, spec.punch, freeze.arrow);
+    still.hidden = false;
+    still.style.transformOrigin = `${look.origin.x * 100}% ${look.origin.y * 100}%`;
+    still.style.transform = look.scale > 1.0005 ? `scale(${look.scale})` : "";
+    flash.hidden = look.flash <= 0;
+    flash.style.opacity = String(look.flash);
+    const image = spec.callouts?.[freeze.id];
+    callout.hidden = !image;
+    if (image) {
+      if (callout.getAttribute("src") !== image) callout.src = image;
+      callout.style.opacity = String(look.callout);
+    }
   }
 
   function sounds(t: number, live: boolean) {
@@ -571,6 +621,9 @@ export function ScenePlayer(props: ScenePlayerProps) {
           ))}
         </div>
         <canvas ref={ghostRef} className="scene-player__ghost" hidden data-freeze-skip />
+        <canvas ref={stillRef} className="scene-player__still" hidden data-freeze-skip />
+        <div ref={flashRef} className="scene-player__flash" hidden data-freeze-skip />
+        <img ref={calloutRef} className="scene-player__callout" alt="" hidden data-freeze-skip />
         <div ref={veilRef} className="scene-player__veil" hidden />
         {shown && (
           <span className="scene-player__tag">
