@@ -166,4 +166,37 @@ describe("the player's picture layers", () => {
     await drawn.rerender(at(2.5));
     expect([still.hidden, flash.hidden, callout.hidden]).toEqual([true, true, true]);
   });
+
+  it("shows the speaker's bubble over a bubble slot only, popping in", async () => {
+    const broll = [
+      {
+        id: "b1",
+        start: 1,
+        duration: 1,
+        url: "asset://cup",
+        bubble: { corner: "top-right" as const, shape: "rounded" as const },
+      },
+      {
+        id: "b2",
+        start: 2.5,
+        duration: 1,
+        url: "asset://cup",
+        matte: true,
+        bubble: { corner: "top-right" as const },
+      },
+    ];
+    const at = (t: number) => (
+      <ScenePlayer ranges={ranges} ratio="9:16" broll={broll} seek={{ n: t * 100, t }} />
+    );
+    const drawn = await draw(at(1.05));
+    const bubble = document.querySelector<HTMLCanvasElement>(".scene-player__bubble")!;
+    expect(bubble.hidden).toBe(false);
+    expect(bubble.style.borderRadius).toBe("30%");
+    // 0.1 s in, the bubble is still overshooting on its pop-in.
+    expect(Number(/scale\(([\d.]+)\)/.exec(bubble.style.transform)?.[1])).toBeCloseTo(1.068, 2);
+    await drawn.rerender(at(2.6));
+    expect(bubble.hidden).toBe(true);
+    await drawn.rerender(at(0.2));
+    expect(bubble.hidden).toBe(true);
+  });
 });

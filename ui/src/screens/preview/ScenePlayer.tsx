@@ -12,10 +12,18 @@ import {
 } from "react";
 import { clock } from "../../lib/cut/replan";
 import { thBoard } from "../../i18n/thBoard";
-import { playbackRate, sourcePosition, type BrollSpeed } from "../../lib/broll/layers";
+import {
+  bubbleGeometry,
+  bubbleScale,
+  playbackRate,
+  sourcePosition,
+  type BrollSpeed,
+  type BubbleCorner,
+} from "../../lib/broll/layers";
 import type { Ratio } from "../../lib/project/types";
 import { type PlaybackRange, RangePlayer } from "../../lib/players/rangePlayer";
 import {
+  fitRect,
   markerShares,
   musicNeedsSeek,
   pickPoint,
@@ -62,6 +70,12 @@ export interface PlayerBroll {
   zoom?: number;
   /** A ready matte preview plays from 0 at normal speed. */
   prepared?: boolean;
+  /** The speaker in a small bubble over the b-roll (not with a matte). */
+  bubble?: {
+    corner: Exclude<BubbleCorner, "auto">;
+    shape?: "rounded" | "circle";
+    focus?: { x: number; y: number };
+  };
 }
 
 export interface PlayerSound {
@@ -174,6 +188,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const flashRef = useRef<HTMLDivElement>(null);
   const calloutRef = useRef<HTMLImageElement>(null);
   const stillFor = useRef<string | null>(null);
+  const bubbleRef = useRef<HTMLCanvasElement>(null);
   const brollRefs = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
   const musicRef = useRef<HTMLAudioElement>(null);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -365,6 +380,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     const items = p.broll ?? [];
     const i = brollIndex(items, t);
     setBrollShown((old) => (old === i ? old : i));
+    bubbleLayer(items[i], t);
     for (let k = 0; k < items.length; k++) {
       const item = items[k]!;
       const el = brollRefs[k % 2]!.current;
@@ -504,6 +520,47 @@ export function ScenePlayer(props: ScenePlayerProps) {
     }
   }
 
+  /** The speaker's face from the visible main video, in its bubble, popping in and out. */
+  function bubbleLayer(item: PlayerBroll | undefined, t: number) {
+    const canvas = bubbleRef.current;
+    const stage = stageRef.current;
+    if (!canvas || !stage) return;
+    const bubble = item && !item.matte ? item.bubble : undefined;
+    const video = [aRef.current, bRef.current].find((v) => v && !v.hidden);
+    if (!item || !bubble || !video) {
+      canvas.hidden = true;
+      return;
+    }
+    const box = stage.getBoundingClientRect();
+    const W = box.width || 1;
+    const H = box.height || 1;
+    const g = bubbleGeometry({ width: W, height: H }, bubble.corner);
+    canvas.hidden = false;
+    canvas.style.left = `${g.x * 100}%`;
+    canvas.style.top = `${g.y * 100}%`;
+    canvas.style.width = `${g.size * 100}%`;
+    canvas.style.borderRadius = bubble.shape === "rounded" ? "30%" : "50%";
+    canvas.style.transform = `scale(${bubbleScale(t - item.start, item.duration)})`;
+    const ctx = canvas.getContext("2d");
+    const vw = video.videoWidth;
+    const vh = video.videoHeight;
+    if (!ctx || !vw || !vh || video.readyState < 2) return;
+    // The face focus in the frame, back to the file's pixels through the picture's object-fit.
+    const shown = fitRect(contained ? "contain" : "cover", vw, vh, W, H);
+    const focus = bubble.focus ?? { x: 0.5, y: 0.4 };
+    const scale = vw / shown.width;
+    const side = Math.min(vw, vh) * 0.5;
+    const cx = (focus.x * W - shown.x) * scale;
+    const cy = (focus.y * H - shown.y) * scale;
+    const sx = Math.min(Math.max(0, cx - side / 2), vw - side);
+    const sy = Math.min(Math.max(0, cy - side / 2), vh - side);
+    try {
+      ctx.drawImage(video, sx, sy, side, side, 0, 0, canvas.width, canvas.height);
+    } catch {
+      // A frame not decoded yet is drawn on the next tick.
+    }
+  }
+
   function sounds(t: number, live: boolean) {
     const state = sfx.current;
     const hits = latest.current.sounds ?? [];
@@ -625,6 +682,14 @@ export function ScenePlayer(props: ScenePlayerProps) {
         <div ref={flashRef} className="scene-player__flash" hidden data-freeze-skip />
         <img ref={calloutRef} className="scene-player__callout" alt="" hidden data-freeze-skip />
         <div ref={veilRef} className="scene-player__veil" hidden />
+        <canvas
+          ref={bubbleRef}
+          className="scene-player__bubble"
+          width={160}
+          height={160}
+          hidden
+          data-freeze-skip
+        />
         {shown && (
           <span className="scene-player__tag">
             {T.broll}
