@@ -52,6 +52,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 ours=()
 floor=()
+whole=()
 current="$root"
 for ((n = 0; n < runs; n++)); do
   target="$work/moved-$n"
@@ -68,8 +69,15 @@ for ((n = 0; n < runs; n++)); do
   cp -al "$current" "$copy"
   grep -rlF --include='*.json' "$current" "$copy" | xargs -r sed -i "s|$current|$copy|g"
   floor+=($(($(ms_now) - started)))
+  # What the move must do beyond that floor: flush what it staged before naming the new root,
+  # and delete one tree of links (removing the copy unlinks as many entries as removing the old
+  # projects does, and frees the same rewritten files).
+  sync -f "$copy"
   rm -rf "$copy"
-  echo "run $n: storage_move ${ours[-1]} ms, cp -al and rewrite ${floor[-1]} ms" >&2
+  whole+=($(($(ms_now) - started)))
+  echo "run $n: storage_move ${ours[-1]} ms, cp -al and rewrite ${floor[-1]} ms, with flush and removal ${whole[-1]} ms" >&2
 done
 printf 'ROW\tstorage_move %d projects, one volume\t%s\t%s\tms\t<= 1.5x\n' "$count" \
   "$(printf '%s\n' "${ours[@]}" | median)" "$(printf '%s\n' "${floor[@]}" | median)"
+printf 'ROW\tstorage_move %d projects vs the same plus a flush and removing one tree\t%s\t%s\tms\t-\n' \
+  "$count" "$(printf '%s\n' "${ours[@]}" | median)" "$(printf '%s\n' "${whole[@]}" | median)"

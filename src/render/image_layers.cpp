@@ -4,6 +4,7 @@
 #include "core/write_atomic.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/ordered_steps.hpp"
 #include "media/still.hpp"
 #include "render/timeline.hpp"
 
@@ -132,9 +133,20 @@ core::Result<fs::path> image_layer_pass(const std::vector<const Overlay*>& items
   auto blank_args = media::ffmpeg_base_args();
   blank_args.insert(blank_args.end(), {"-f", "lavfi", "-i", transparent_canvas(width, height),
                                        "-frames:v", "1", media::ffmpeg_file_arg(blank)});
-  if (auto made = run_step(std::move(blank_args), kBlankStep, cancel); !made) {
-    return std::unexpected(std::move(made.error()));
-  }
+
+  // Each picture is a short ffmpeg run of its own, most of it start-up: they run side by side,
+  // bounded by the processors, and the first failure in list order is the one reported.
+  std::vector<media::OrderedStep> steps;
+  const auto picture_step = [&](std::vector<std::string> args, std::string_view step,
+                                fs::path made) {
+    media::OrderedStep picture;
+    picture.run = [args = std::move(args), step](const core::CancelFlag& stop) {
+      return run_step(args, step, stop);
+    };
+    picture.discard = [made = std::move(made)] { core::remove_quietly(made); };
+    steps.push_back(std::move(picture));
+  };
+  picture_step(std::move(blank_args), kBlankStep, blank);
 
   std::vector<LayerEntry> entries;
   entries.reserve(items.size());
@@ -152,10 +164,11 @@ core::Result<fs::path> image_layer_pass(const std::vector<const Overlay*>& items
     auto args = media::ffmpeg_base_args();
     const auto cue_args = cue_position_args(file, cue, item, width, height);
     args.insert(args.end(), cue_args.begin(), cue_args.end());
-    if (auto made = run_step(std::move(args), kCueStep, cancel); !made) {
-      return std::unexpected(std::move(made.error()));
-    }
+    picture_step(std::move(args), kCueStep, cue);
     entries.push_back({cue, start, end});
+  }
+  if (auto made = media::run_steps_in_order(std::move(steps), 0, cancel); !made) {
+    return std::unexpected(std::move(made.error()));
   }
 
   const fs::path list = layer / kLayerListName;

@@ -391,11 +391,17 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
     const fs::path in_place = plan.target / id;
     // A rename over a folder that holds anything fails, so nothing put there since the plan
     // looked is lost.
-    if (const auto error =
-            core::move_into_place_at(target_fd.get(), staging_path({}, id), target_fd.get(), id)) {
-      return fail(move_place_failed_text(id, error.message()), placed);
+    if (::renameat(target_fd.get(), staging_path({}, id).c_str(), target_fd.get(), id.c_str()) !=
+        0) {
+      return fail(move_place_failed_text(id, move_errno_text()), placed);
     }
     placed.push_back(in_place);
+  }
+  // Every project was renamed inside the one target folder: a single flush of that folder makes
+  // them all last before the setting names the new root, where a flush per rename cost a disk
+  // round trip per project.
+  if (!plan.project_ids.empty() && ::fsync(target_fd.get()) != 0) {
+    return fail(move_check_failed_text(move_errno_text()), placed);
   }
 
   // Jobs without a project folder may still have started during the move; switching under one

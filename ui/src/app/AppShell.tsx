@@ -98,9 +98,20 @@ function BusyAndLanguage({ children }: { children?: ReactNode }) {
   );
 }
 
-// TODO(one-click): the automatic clip runner.
+// The one-click runs and their floating panel load after the first screen.
+const MagicHost = lazy(() =>
+  import("../screens/oneclick/MagicHost").then((module) => ({ default: module.MagicHost })),
+);
+
 function AutoClipRunner({ children }: { children?: ReactNode }) {
-  return children;
+  return (
+    <>
+      {children}
+      <Suspense fallback={null}>
+        <MagicHost />
+      </Suspense>
+    </>
+  );
 }
 
 function ApplicationChildren() {

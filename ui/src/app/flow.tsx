@@ -53,6 +53,9 @@ const OPERATIONS = [
   "reviseScene",
   "findHighlights",
   "makeHighlightClips",
+  "renderClip",
+  "renderReusable",
+  "restoreVersion",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;

@@ -50,7 +50,9 @@ function LocationProbe() {
 // The step screens' chunks load once, before the routes that draw them: on a busy machine the
 // first load alone can outlast a test's time.
 beforeAll(async () => {
-  await Promise.all((["script", "footage"] as const).map((step) => stepScreen(step).preload()));
+  await Promise.all(
+    (["script", "footage", "finish"] as const).map((step) => stepScreen(step).preload()),
+  );
 }, 60_000);
 
 beforeEach(async () => {
@@ -164,20 +166,22 @@ describe("projects from the home screen", () => {
 });
 
 describe("undo keys on a project route", () => {
+  // The finish step's hook text: a clip edit that is one step of the project's history.
   async function typedTitle(container: HTMLElement) {
-    const input = container.querySelector<HTMLInputElement>(".step-screen input")!;
+    const input = container.querySelector<HTMLInputElement>(".finish-hook input")!;
     await typeInto(input, "ชื่อใหม่");
     input.blur();
     return input;
   }
-  const title = () => store.getView().state.projects.find((p) => p.id === "p-cut")?.title;
+  const title = () =>
+    store.getView().state.projects.find((p) => p.id === "p-cut")?.clips[0]?.hookText;
 
   it("undoes and redoes with Ctrl+Z / Ctrl+Shift+Z / Ctrl+Y", async () => {
     const { container } = await open("/project/p-cut/finish");
     await typedTitle(container);
     expect(title()).toBe("ชื่อใหม่");
     await press(document.body, "z", { ctrlKey: true });
-    expect(title()).toBe("โปรเจกต์ p-cut");
+    expect(title()).toBeUndefined();
     await press(document.body, "z", { ctrlKey: true, shiftKey: true });
     expect(title()).toBe("ชื่อใหม่");
     await press(document.body, "z", { metaKey: true });
@@ -189,9 +193,9 @@ describe("undo keys on a project route", () => {
     const { container } = await open("/project/p-cut/finish");
     await typedTitle(container);
     await click(container.querySelector('[aria-label="ตัวเลือกเพิ่มเติม"]')!);
-    const item = byText(document.body, '[role="menuitem"]', "เลิกทำ · แก้ชื่อโปรเจกต์");
+    const item = byText(document.body, '[role="menuitem"]', "เลิกทำ · แก้ข้อความ Hook");
     await click(item);
-    expect(title()).toBe("โปรเจกต์ p-cut");
+    expect(title()).toBeUndefined();
   });
 
   it("leaves the keys alone while typing, with a dialog open, held down, taken or with Alt", async () => {
@@ -219,6 +223,6 @@ describe("undo keys on a project route", () => {
     expect(title()).toBe("ชื่อใหม่");
 
     await press(document.body, "z", { ctrlKey: true });
-    expect(title()).toBe("โปรเจกต์ p-cut");
+    expect(title()).toBeUndefined();
   });
 });

@@ -87,6 +87,15 @@ const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
   storyboard: lazyScreen(() =>
     import("../screens/board/StoryboardScreen").then((module) => module.StoryboardScreen),
   ),
+  finish: lazyScreen(() =>
+    import("../screens/finish/FinishStep").then((module) => module.FinishStep),
+  ),
+  render: lazyScreen(() =>
+    import("../screens/render/RenderStep").then((module) => module.RenderStep),
+  ),
+  export: lazyScreen(() =>
+    import("../screens/export/ExportStep").then((module) => module.ExportStep),
+  ),
 };
 
 /** The screen of a wizard step. */

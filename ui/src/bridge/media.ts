@@ -176,12 +176,16 @@ export function mediaProxyClear(): Promise<ProxyUsage> {
 // check rather than a cast. When a handler registers its reply type, its schema is tied to the
 // generated one (`satisfies z.ZodMiniType<...>`).
 
+// The shake analysis: whether the correction applies, the measured shake, the zoom the
+// correction needs (the back end keeps it within 1 to 1.1; anything else would crop the picture
+// away) and whether the whole clip was read.
 const stabilizeSchema = z.object({
   apply: z.boolean(),
-  shake: z.number(),
-  zoom: z.number(),
+  shake: z.number().check(z.gte(0)),
+  zoom: z.number().check(z.gte(1), z.lte(1.1)),
   full: z.boolean(),
-});
+  cached: z.boolean(),
+}) satisfies z.ZodMiniType<CommandReplies["media_stabilize"]>;
 export type StabilizeResult = z.infer<typeof stabilizeSchema>;
 
 export function mediaStabilize(
@@ -259,7 +263,11 @@ export async function mediaWriteSrt(cues: readonly SrtCue[], outPath: string): P
   await invoke("media_write_srt", { cues, outPath });
 }
 
-const importedLutSchema = z.object({ id: z.string(), name: z.string() });
+// The id names a file in the looks folder and ends up in render settings: only the 32-digit form.
+const importedLutSchema = z.object({
+  id: z.string().check(z.regex(/^[0-9a-f]{32}$/)),
+  name: z.string().check(z.maxLength(200)),
+});
 export type ImportedLut = z.infer<typeof importedLutSchema>;
 
 export function colorLutImport(path: string): Promise<ImportedLut> {

@@ -99,3 +99,53 @@ export function sfxLocalScan(): Promise<LocalSound[]> {
       reply.items.map((item) => ({ ...item, durationSec: item.durationSec ?? null })),
     );
 }
+
+export interface LocalScanFolder {
+  path: string;
+  exists: boolean;
+  count: number;
+  truncated: boolean;
+}
+
+/** The scan with what it found of each folder and how many files it skipped. */
+export interface LocalScanReport {
+  items: LocalSound[];
+  folders: LocalScanFolder[];
+  skipped: number;
+}
+
+export function sfxLocalScanReport(): Promise<LocalScanReport> {
+  return invoke("sfx_local_scan")
+    .then(
+      checked(
+        "sfx_local_scan",
+        z.object({
+          items: z.array(
+            z.object({
+              path: z.string(),
+              name: z.string(),
+              folder: z.string(),
+              ext: z.string(),
+              durationSec: z.optional(z.nullable(z.number())),
+            }),
+          ),
+          folders: z.optional(
+            z.array(
+              z.object({
+                path: z.string(),
+                exists: z.boolean(),
+                count: z.number(),
+                truncated: z.boolean(),
+              }),
+            ),
+          ),
+          skipped: z.optional(z.number()),
+        }),
+      ),
+    )
+    .then((reply) => ({
+      items: reply.items.map((item) => ({ ...item, durationSec: item.durationSec ?? null })),
+      folders: reply.folders ?? [],
+      skipped: reply.skipped ?? 0,
+    }));
+}

@@ -11,6 +11,7 @@ import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
 import { createLookOperations, type LookOperations } from "./look";
+import { createRenderOperations, type RenderOperations } from "./render";
 import { createScriptOperations, type ScriptOperations } from "./script";
 import { createStoryOperations, type StoryOperations } from "./stories";
 import { createStoryboardOperations, type StoryboardOperations } from "./storyboards";
@@ -39,6 +40,7 @@ export type FlowOperations = FootageOperations &
   StoryOperations &
   StoryboardOperations &
   HighlightOperations &
+  RenderOperations &
   BrollOperations;
 
 const withItem = (
@@ -170,6 +172,7 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       queueOperations.loadTranscripts,
       storyboards.buildStoryboards,
     ),
+    ...createRenderOperations(host),
     ...createBrollOperations(host),
   };
 }

@@ -110,6 +110,20 @@ const commands: FakeAnswers[] = [
   lazyAnswers(["music_search", "music_add", "music_allow", "music_preview", "music_beats"], () =>
     import("./music").then((m) => m.musicAnswers),
   ),
+  lazyAnswers(
+    [
+      "social_connect",
+      "social_connect_cancel",
+      "social_disconnect",
+      "social_tiktok_creator",
+      "social_post_start",
+      "social_post_status",
+      "social_post_cancel",
+      "social_post_check",
+      "social_stats",
+    ],
+    () => import("./social").then((m) => m.socialAnswers),
+  ),
 ];
 
 const answers: Record<string, Handler> = Object.assign({}, ...commands, pluginAnswers, {

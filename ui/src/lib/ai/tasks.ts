@@ -38,6 +38,8 @@ const TASKS_BY_ROLE: Record<ModelRole, readonly string[]> = {
     "keyword-popups",
     "scene-find",
     "hooks",
+    "cover-title",
+    "cover-style",
   ],
 };
 

@@ -13,8 +13,13 @@ import {
   pictureRangeOk,
   pictureTime,
   plannedLength,
+  plannedScene,
   sceneSources,
 } from "./addScene";
+import { replanClip } from "../cut/replan";
+import { talk, transcript } from "../cut/testFixtures";
+import { sampleChannel } from "../project";
+import { buildPhrases } from "../thai";
 
 function item(id: string, extra: Partial<FootageItem> = {}, media = {}): FootageItem {
   return {
@@ -165,5 +170,44 @@ describe("the AI's scene search", () => {
       1: ["b#1"],
       2: ["a#1", "a#2"],
     });
+  });
+});
+
+describe("the new scene's length", () => {
+  it("is what the clip's cutting rules keep of the ticked sentence, not its raw length", () => {
+    // Two words of the second sentence were cut by hand: the new scene plays without them.
+    const spoken = talk([
+      ["วันนี้", "มา", "ดู", "ร้าน"],
+      ["เออ", "ร้าน", "นี้", "อร่อย", "มาก"],
+    ]);
+    const speech = {
+      transcripts: { v1: transcript(spoken, spoken.at(-1)!.end + 1) },
+      phrases: buildPhrases(spoken, "v1"),
+    };
+    const clip = replanClip(
+      {
+        id: "c",
+        storyOptionId: "o",
+        title: "t",
+        ratios: ["9:16"],
+        scenes: [],
+        tightness: {
+          level: 2,
+          manual: [{ sourceId: "v1", firstWord: 5, lastWord: 6, text: "ร้านนี้" }],
+        },
+        board: { scenes: [{ id: "s1", beat: "HOOK", keepPhraseIds: [speech.phrases[0]!.id] }] },
+      } as unknown as Clip,
+      { ...speech, channel: sampleChannel() },
+    );
+    const second = speech.phrases[1]!;
+    const wanted = newSceneOf("s1", "POINT", [second.id], null);
+    const planned = plannedScene(clip, wanted, { ...speech, channel: sampleChannel() })!;
+    const sec = planned.outEnd - planned.outStart;
+    expect(sec).toBeGreaterThan(0);
+    expect(sec).toBeLessThan(plannedLength([second.id], speech.phrases, null) - 0.7);
+    // Nothing ticked plays nothing.
+    expect(
+      plannedScene(clip, newSceneOf("s1", "POINT", [], null), { ...speech, channel: null }),
+    ).toBeNull();
   });
 });

@@ -2,9 +2,11 @@
 // stretch of a picture clip, and the footer's line. The dialog hands the finished `NewScene` to the
 // screen, which inserts it through the cut tools (one step of the project's history).
 
-import type { NewScene } from "../cut/edits";
+import { addScene, type NewScene } from "../cut/edits";
+import { planClip, type ReplanContext } from "../cut/replan";
+import type { ScenePlan } from "../cut/types";
 import type { Phrase } from "../thai";
-import type { BoardScene, FootageItem } from "../project/types";
+import type { BoardScene, Clip, FootageItem } from "../project/types";
 
 export const STANDARD_BEATS = ["HOOK", "POINT", "เคสจริง", "CLOSER"] as const;
 export const MAX_TYPED_BEAT = 40;
@@ -92,6 +94,18 @@ export function plannedLength(
   return 0;
 }
 
+/**
+ * The new scene as the clip's cutting rules would play it: inserted into a copy of the clip and
+ * planned with the clip's tightness; null when it plays nothing.
+ */
+export function plannedScene(clip: Clip, wanted: NewScene, ctx: ReplanContext): ScenePlan | null {
+  if (!clip.board) return null;
+  const added = addScene(clip, wanted, ctx.phrases, 0);
+  const planned = planClip(added.clip, ctx);
+  const scene = planned?.plan.scenes.find((s) => s.sceneId === added.sceneId);
+  return scene && scene.outEnd - scene.outStart > 0 ? scene : null;
+}
+
 /** The scene to add: phrases when any are ticked, else the picture stretch. */
 export function newSceneOf(
   after: string | undefined,
@@ -151,6 +165,8 @@ export const ADD_SCENE_TEXTS = {
   footerWords: (n: number, sec: number) => `เลือก ${n} ประโยค · ยาวประมาณ ${clock(sec)}`,
   footerPicture: (sec: number) => `ช่วงจากคลิปภาพ · ยาวประมาณ ${clock(sec)}`,
   footerNone: "ยังไม่ได้เลือกช่วง",
+  preview: "ดูตัวอย่าง",
+  hidePreview: "ซ่อนตัวอย่าง",
   cancel: "ยกเลิก",
   add: "เพิ่มฉาก",
   addAfter: "เพิ่มฉากต่อจากนี้",

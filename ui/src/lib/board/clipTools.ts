@@ -129,6 +129,7 @@ export const TIGHT_TEXTS = {
   again: "ให้ AI เลือกใหม่",
   reading: "AI กำลังอ่าน…",
   smoothReply: (reply: string, n: number) => `${reply} · ตัด ${n} จุด`,
+  spots: (n: number) => `พบ ${n} จุดที่ต้องดูบริบท`,
   seeList: "ดูรายการ",
   target: "ความยาวที่ต้องการ",
   trim: "ให้ AI เลือกประโยคที่ตัดได้",

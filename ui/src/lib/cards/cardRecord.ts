@@ -196,6 +196,23 @@ const SIDE_POINTS: readonly [number, number, number] = [1, 3, 40];
 const BARS: readonly [number, number] = [2, 6];
 const BAR_LABEL_MAX = 20;
 
+/**
+ * The length limit of one field of a template, by its path ("left.points" for a side's items,
+ * "bars" for a bar's name); nothing for fields without one.
+ */
+export function cardFieldLimit(template: CardTemplate, field: string): number | undefined {
+  const text = TEXT_FIELDS[template].find(([name]) => name === field);
+  if (text) return text[1];
+  const list = LIST_FIELDS[template];
+  if (list && list[0] === field) return list[3];
+  if (template === "compare") {
+    if (field === "left.title" || field === "right.title") return SIDE_TITLE_MAX;
+    if (field === "left.points" || field === "right.points") return SIDE_POINTS[2];
+  }
+  if (template === "bar-chart" && field === "bars") return BAR_LABEL_MAX;
+  return undefined;
+}
+
 type Rec = Record<string, unknown>;
 const isRecord = (value: unknown): value is Rec =>
   typeof value === "object" && value !== null && !Array.isArray(value);

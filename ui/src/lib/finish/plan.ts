@@ -74,6 +74,10 @@ export interface ChannelAudio {
   popFile?: string;
   whooshFile?: string;
   cutSound?: unknown;
+  /** The channel's own sounds: added files and sounds kept from the free search. */
+  sfxLibrary?: unknown[];
+  /** Keys of the sounds starred in the library. */
+  sfxFavorites?: string[];
 }
 
 /** The channel's audio settings over their defaults (music off when the brand's music is `none`). */
@@ -109,6 +113,10 @@ export function channelAudio(channel: Channel | undefined): ChannelAudio {
   if (typeof stored.whooshFile === "string" && stored.whooshFile)
     out.whooshFile = stored.whooshFile;
   if (stored.cutSound !== undefined) out.cutSound = stored.cutSound;
+  if (Array.isArray(stored.sfxLibrary)) out.sfxLibrary = stored.sfxLibrary.filter(isRecord);
+  if (Array.isArray(stored.sfxFavorites)) {
+    out.sfxFavorites = stored.sfxFavorites.filter((k): k is string => typeof k === "string");
+  }
   return out;
 }
 
@@ -137,7 +145,7 @@ export function logoCorner(value: unknown): LogoCorner {
   return `${text.includes("ล่าง") ? "b" : "t"}${text.includes("ซ้าย") ? "l" : "r"}` as LogoCorner;
 }
 
-function channelLogo(channel: Channel): LogoSettings | undefined {
+export function channelLogo(channel: Channel): LogoSettings | undefined {
   const raw = channel.style?.brand?.logo as Rec | undefined;
   if (!isRecord(raw)) return undefined;
   const path =
@@ -177,7 +185,12 @@ export type BumperPlan =
   | { kind: "missing"; file: string }
   | { kind: "card"; card: BumperCard };
 
-function defaultCard(slot: "intro" | "outro", template: unknown, channelName: string): BumperCard {
+/** The slot's card of a template (its first template when not one of the slot's) for a channel. */
+export function defaultBumperCard(
+  slot: "intro" | "outro",
+  template: unknown,
+  channelName: string,
+): BumperCard {
   const valid =
     BUMPER_TEMPLATES.find((t) => t.id === template && t.slot === slot) ??
     BUMPER_TEMPLATES.find((t) => t.slot === slot)!;
@@ -191,7 +204,7 @@ function defaultCard(slot: "intro" | "outro", template: unknown, channelName: st
 }
 
 function readCard(raw: unknown, slot: "intro" | "outro", channelName: string): BumperCard {
-  const base = defaultCard(slot, isRecord(raw) ? raw.template : undefined, channelName);
+  const base = defaultBumperCard(slot, isRecord(raw) ? raw.template : undefined, channelName);
   if (!isRecord(raw)) return base;
   return {
     ...base,
@@ -203,7 +216,7 @@ function readCard(raw: unknown, slot: "intro" | "outro", channelName: string): B
   };
 }
 
-function bumperOf(channel: Channel, clip: Clip, slot: "intro" | "outro"): BumperPlan {
+export function bumperOf(channel: Channel, clip: Clip, slot: "intro" | "outro"): BumperPlan {
   const finish = (clip.finish ?? {}) as Rec;
   if (finish[slot] === false) return null;
   const stored = channel.style?.brand?.[`${slot}Slot`];

@@ -149,17 +149,11 @@ function wordScore(text: string): number {
   return 0;
 }
 
-interface Candidate {
-  sceneId: string;
-  t: number;
-  text: string;
-  word: string;
-  score: number;
-  ai: boolean;
-}
-
-/** Where a text is spoken inside a scene (start times of each occurrence). */
-function spokenAt(text: string, words: readonly SpokenWord[]): { t: number; word: string }[] {
+/** Where a text is spoken among timed words: each occurrence's first word start and last word end. */
+export function spokenAt(
+  text: string,
+  words: readonly SpokenWord[],
+): { t: number; end: number; word: string }[] {
   const needle = norm(text);
   if (!needle) return [];
   let stream = "";
@@ -169,9 +163,10 @@ function spokenAt(text: string, words: readonly SpokenWord[]): { t: number; word
     stream += n;
     for (let k = 0; k < n.length; k++) owner.push(i);
   });
-  const out: { t: number; word: string }[] = [];
+  const out: { t: number; end: number; word: string }[] = [];
   for (let at = stream.indexOf(needle); at >= 0; at = stream.indexOf(needle, at + 1)) {
-    out.push({ t: words[owner[at]!]!.start, word: words[owner[at]!]!.text });
+    const first = words[owner[at]!]!;
+    out.push({ t: first.start, end: words[owner[at + needle.length - 1]!]!.end, word: first.text });
   }
   return out;
 }
@@ -188,10 +183,7 @@ export function pickKeywords(input: {
   hookEndSec?: number;
   frequency: PopupFrequency;
 }): PopupKeyword[] {
-  const f = FREQUENCIES[input.frequency];
-  const from = input.hookEndSec ? input.hookEndSec + 0.3 : 0;
-  const to = input.totalSec - 0.6;
-  const candidates: Candidate[] = [];
+  const candidates: KeywordCandidate[] = [];
   for (const scene of input.scenes) {
     const inScene = input.words.filter((w) => w.start >= scene.start && w.start < scene.end);
     const seen = new Set<string>();
@@ -223,13 +215,46 @@ export function pickKeywords(input: {
         });
     }
   }
+  return pickCandidates(candidates, input);
+}
+
+/** How many pop-ups a clip of this length wants at a frequency. */
+export function keywordCount(totalSec: number, frequency: PopupFrequency): number {
+  if (totalSec <= 0) return 0;
+  const f = FREQUENCIES[frequency];
+  return Math.min(f.max, Math.max(totalSec < 12 ? 1 : f.min, Math.round(totalSec / f.perSec)));
+}
+
+export interface KeywordCandidate {
+  sceneId: string;
+  t: number;
+  text: string;
+  word: string;
+  score: number;
+  ai: boolean;
+  aiEmoji?: string;
+}
+
+/**
+ * The best candidates after the hook and 0.6 s before the end, under the frequency's count and
+ * spaced by its gap (half the gap when too few were found), in time order.
+ */
+export function pickCandidates(
+  candidates: readonly KeywordCandidate[],
+  input: {
+    scenes: readonly { sceneId: string; start: number }[];
+    totalSec: number;
+    hookEndSec?: number;
+    frequency: PopupFrequency;
+  },
+): PopupKeyword[] {
+  const f = FREQUENCIES[input.frequency];
+  const from = input.hookEndSec ? input.hookEndSec + 0.3 : 0;
+  const to = input.totalSec - 0.6;
   const allowed = candidates.filter((c) => c.t >= from && c.t <= to && keywordText(c.text));
   allowed.sort((a, b) => b.score - a.score || a.t - b.t);
-  const count = Math.min(
-    f.max,
-    Math.max(input.totalSec < 12 ? 1 : f.min, Math.round(input.totalSec / f.perSec)),
-  );
-  const taken: Candidate[] = [];
+  const count = Math.max(0, keywordCount(input.totalSec, input.frequency));
+  const taken: KeywordCandidate[] = [];
   const pass = (gap: number) => {
     for (const c of allowed) {
       if (taken.length >= count) return;
@@ -252,6 +277,7 @@ export function pickKeywords(input: {
         text: keywordText(c.text)!,
       };
       if (c.ai) k.ai = true;
+      if (c.aiEmoji) k.aiEmoji = c.aiEmoji;
       return k;
     });
 }

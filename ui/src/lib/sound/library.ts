@@ -7,7 +7,10 @@ import {
   sfxLocalGet,
   sfxLocalScan,
   sfxLocalSet,
+  sfxLocalScanReport,
   type BundledSound,
+  type LocalScanFolder,
+  type LocalScanReport,
   type LocalSound,
   type LocalSoundSettings,
 } from "../../bridge";
@@ -19,13 +22,34 @@ export interface SoundLibraryState {
   bundled: BundledSound[];
   loaded: boolean;
   scanning: boolean;
+  /** What the last scan found of each folder (whether it exists, how many sounds). */
+  folders: LocalScanFolder[];
+  /** Files the last scan could not read as sounds. */
+  skipped: number;
+  /** Whether a scan has run this session. */
+  scanned: boolean;
   error?: string;
 }
 
 const EMPTY: LocalSoundSettings = { folders: [], overrides: {}, aiVoice: false };
 
 export function createSoundLibrary(
-  deps = { sfxBundledList, sfxLocalGet, sfxLocalScan, sfxLocalSet, isInShell },
+  deps: {
+    sfxBundledList: typeof sfxBundledList;
+    sfxLocalGet: typeof sfxLocalGet;
+    sfxLocalScan: typeof sfxLocalScan;
+    sfxLocalSet: typeof sfxLocalSet;
+    isInShell: typeof isInShell;
+    /** The scan with its folder report; the plain scan when absent. */
+    scanReport?: () => Promise<LocalScanReport>;
+  } = {
+    sfxBundledList,
+    sfxLocalGet,
+    sfxLocalScan,
+    sfxLocalSet,
+    isInShell,
+    scanReport: sfxLocalScanReport,
+  },
 ) {
   let state: SoundLibraryState = {
     settings: EMPTY,
@@ -33,6 +57,9 @@ export function createSoundLibrary(
     bundled: [],
     loaded: false,
     scanning: false,
+    folders: [],
+    skipped: 0,
+    scanned: false,
   };
   const listeners = new Set<(s: SoundLibraryState) => void>();
   let loading: Promise<void> | undefined;
@@ -50,7 +77,18 @@ export function createSoundLibrary(
   const rescan = async () => {
     set({ scanning: true });
     try {
-      set({ scan: await deps.sfxLocalScan(), scanning: false });
+      if (deps.scanReport) {
+        const report = await deps.scanReport();
+        set({
+          scan: report.items,
+          folders: report.folders,
+          skipped: report.skipped,
+          scanned: true,
+          scanning: false,
+        });
+      } else {
+        set({ scan: await deps.sfxLocalScan(), scanned: true, scanning: false });
+      }
     } catch (error) {
       set({ scanning: false });
       failed(error);

@@ -1,6 +1,6 @@
 // The add-scene dialog: ticked sentences from any clip, or a stretch of a picture clip, and the
 // scene's beat. It hands the new scene to the screen, which inserts it as one step of history.
-import { useMemo, useState } from "react";
+import { type ReactNode, useMemo, useState } from "react";
 import {
   ADD_SCENE_TEXTS as T,
   AI_FIND_TEXTS as A,
@@ -15,8 +15,11 @@ import {
   pictureRangeOk,
   pictureTime,
   plannedLength,
+  plannedScene,
   sceneSources,
 } from "../../lib/board/addScene";
+import type { ReplanContext } from "../../lib/cut/replan";
+import type { ScenePlan } from "../../lib/cut/types";
 import { addScene, sceneNumbersOfPhrases, type NewScene } from "../../lib/cut/edits";
 import type { Clip, FootageItem } from "../../lib/project/types";
 import type { Phrase } from "../../lib/thai";
@@ -41,6 +44,10 @@ export interface AddSceneDialogProps {
   context: string;
   onAdd(scene: NewScene): void;
   onClose(): void;
+  /** The new scene as the clip's cutting rules play it (its length and preview ranges). */
+  plan?(scene: NewScene): ScenePlan | null;
+  /** The scene player over a planned scene's ranges. */
+  renderPreview?(plan: ScenePlan): ReactNode;
 }
 
 export function AddSceneDialog(props: AddSceneDialogProps) {
@@ -100,8 +107,21 @@ export function AddSceneDialog(props: AddSceneDialogProps) {
     source?.picture === true ? (ranges[source.item.id] ?? defaultPictureRange(source.item)) : null;
   const picture =
     source?.picture && pictureRange ? { clipId: source.item.id, ...pictureRange } : null;
-  const sec = plannedLength(ticked, props.phrases, picture);
   const chosenBeat = typing ? typed : beat;
+  const wanted = newSceneOf(props.after?.id, chosenBeat, ticked, picture);
+  const wantedKey = JSON.stringify(wanted);
+  const planned = useMemo(
+    () => (props.plan && (wanted.phraseIds || wanted.visual) ? props.plan(wanted) : null),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [wantedKey, props.plan],
+  );
+  // The length after the clip's cutting rules when the screen can plan it, else the raw material.
+  const sec = props.plan
+    ? planned
+      ? planned.outEnd - planned.outStart
+      : 0
+    : plannedLength(ticked, props.phrases, picture);
+  const [previewing, setPreviewing] = useState(false);
 
   const toggle = (id: string) =>
     setTicked((t) => (t.includes(id) ? t.filter((x) => x !== id) : [...t, id]));
@@ -125,17 +145,21 @@ export function AddSceneDialog(props: AddSceneDialogProps) {
           <span className="muted" data-add-footer="">
             {footerLine(ticked.length, !!picture, sec)}
           </span>
+          {props.renderPreview && (
+            <Button disabled={!planned} onClick={() => setPreviewing((on) => !on)}>
+              {previewing && planned ? T.hidePreview : T.preview}
+            </Button>
+          )}
           <Button onClick={props.onClose}>{T.cancel}</Button>
-          <Button
-            variant="primary"
-            disabled={!(sec > 0)}
-            onClick={() => props.onAdd(newSceneOf(props.after?.id, chosenBeat, ticked, picture))}
-          >
+          <Button variant="primary" disabled={!(sec > 0)} onClick={() => props.onAdd(wanted)}>
             {T.add}
           </Button>
         </div>
       }
     >
+      {previewing && planned && props.renderPreview && (
+        <div className="sb-add__preview">{props.renderPreview(planned)}</div>
+      )}
       {sources.length === 0 ? (
         <p className="muted">{T.none}</p>
       ) : (
@@ -316,8 +340,19 @@ export function useSceneAdder(opts: {
   context: string;
   arrange(change: (c: Clip) => Clip, label: string, then?: () => void): void;
   onAdded(sceneId: string): void;
+  /** The clip's speech and channel, to plan the new scene as the clip's cutting rules would. */
+  planning?: ReplanContext | null;
+  renderPreview?(plan: ScenePlan): ReactNode;
 }) {
   const [after, setAfter] = useState<{ id: string; number: number } | null>(null);
+  const planning = opts.planning;
+  const plan = useMemo(
+    () =>
+      planning && opts.clip.board
+        ? (wanted: NewScene) => plannedScene(opts.clip, wanted, planning)
+        : undefined,
+    [opts.clip, planning],
+  );
   const insert = (wanted: NewScene, label: string) => {
     let id = "";
     opts.arrange(
@@ -350,6 +385,8 @@ export function useSceneAdder(opts: {
         used={sceneNumbersOfPhrases(opts.clip)}
         context={opts.context}
         onClose={() => setAfter(null)}
+        {...(plan ? { plan } : {})}
+        {...(opts.renderPreview ? { renderPreview: opts.renderPreview } : {})}
         onAdd={(scene) => {
           setAfter(null);
           insert(scene, T.added(numberAfter(scene.after)));

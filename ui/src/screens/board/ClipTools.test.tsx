@@ -2,6 +2,10 @@
 // and the message when the search finds no sentence that fits.
 import { afterEach, describe, expect, it } from "vitest";
 import type { CutTools } from "../../lib/cut/tools";
+import { replanClip } from "../../lib/cut/replan";
+import { talk, transcript } from "../../lib/cut/testFixtures";
+import type { PlanSpeech } from "../../lib/cut/types";
+import { buildPhrases } from "../../lib/thai";
 import type { Channel, Clip, DisplayScene, Project } from "../../lib/project/types";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
 import { ColdOpenSection, TightnessSection } from "./ClipTools";
@@ -126,5 +130,58 @@ describe("tightness section", () => {
       { level: 2, trim: clip.tightness!.trim },
       'ตั้งระดับความกระชับ "กระชับ"',
     ]);
+  });
+});
+
+describe("AI smoothing", () => {
+  // A planned board over real words: with "แบบ" heard there is one spot; without, none.
+  function planned(words: string[][]) {
+    const spoken = talk(words);
+    const speech: PlanSpeech = {
+      transcripts: { v1: transcript(spoken, spoken.at(-1)!.end + 1) },
+      phrases: buildPhrases(spoken, "v1"),
+    };
+    const clip = {
+      id: "c",
+      storyOptionId: "a",
+      title: "t",
+      ratios: ["9:16"],
+      scenes: [],
+      tightness: { level: 3 },
+      board: {
+        scenes: speech.phrases.map((p, i) => ({
+          id: `s${i}`,
+          beat: "POINT",
+          keepPhraseIds: [p.id],
+        })),
+      },
+    } as unknown as Clip;
+    return { clip: replanClip(clip, { ...speech, channel }), speech };
+  }
+
+  it.each([
+    [
+      "finds the context spots and lets the AI look",
+      [["ร้าน", "นี้", "แบบ", "อร่อย"]],
+      "พบ 1 จุดที่ต้องดูบริบท",
+      false,
+    ],
+    ["with none found there is nothing to ask", [["ร้าน", "นี้", "อร่อย"]], "พบ 0 จุดที่ต้องดูบริบท", true],
+  ])("%s", async (_, words, line, disabled) => {
+    const { clip, speech } = planned(words);
+    drawn = await draw(
+      <TightnessSection
+        project={project}
+        channel={channel}
+        clip={clip}
+        tools={{} as CutTools}
+        busy={false}
+        speech={speech}
+      />,
+    );
+    expect(drawn.container.textContent).toContain(line);
+    expect(byText(drawn.container, "button", "ให้ AI ช่วยตัดให้ลื่น").hasAttribute("disabled")).toBe(
+      disabled,
+    );
   });
 });

@@ -33,6 +33,7 @@ import { STYLE_THEMES, styleTheme } from "../../lib/style/themes";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
 import type { CutTools } from "../../lib/cut/tools";
+import { contextSpots } from "../../lib/board/contextSpots";
 
 const clock = (sec: number): string => {
   const s = Math.max(0, Math.round(sec));
@@ -222,6 +223,16 @@ export function TightnessSection({
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [speech, clip.board, clip.tightness, channel],
   );
+  // The smoothing reads only the words whose meaning the sentence decides: with none there is
+  // nothing to ask the AI.
+  const spots = useMemo(
+    () =>
+      current >= 3 && speech && clip.board
+        ? contextSpots(project.id, clip, channel, speech).length
+        : null,
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [speech, clip.board, clip.tightness, channel, current],
+  );
   const stale = !!clip.board && needsReplan(clip, channel);
   const total = typeof clip.board?.totalSec === "number" ? clip.board.totalSec : 0;
   const length = effectiveSettings(channel, project, clip).lengthSec.value;
@@ -324,9 +335,14 @@ export function TightnessSection({
       )}
       {current >= 3 && (
         <div className="sb-tight__ai">
-          <Button size="sm" disabled={busy || running !== null} onClick={() => runAi("smooth")}>
+          <Button
+            size="sm"
+            disabled={busy || running !== null || spots === 0}
+            onClick={() => runAi("smooth")}
+          >
             {running === "smooth" ? X.reading : t?.smooth ? X.again : X.smooth}
-          </Button>
+          </Button>{" "}
+          {spots !== null && <span className="muted">{X.spots(spots)}</span>}
           {t?.smooth?.reply && (
             <p className="muted">
               {X.smoothReply(t.smooth.reply, t.smooth.dropped.length)}{" "}

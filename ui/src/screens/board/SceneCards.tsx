@@ -7,8 +7,9 @@ import {
   type ClipCard,
 } from "../../lib/cards/cardRecord";
 import { thPicker } from "../../i18n/thPicker";
-import type { Clip } from "../../lib/project/types";
+import type { Channel, Clip, Ratio } from "../../lib/project/types";
 import { Button } from "../../ui";
+import { CardEditButton, CardEditorSeam, useCardEditor } from "../cards/seam";
 
 const T = thPicker.cards;
 
@@ -35,7 +36,10 @@ export function SceneCards(props: {
   line: string;
   sceneSec: number;
   onClip(change: (c: Clip) => Clip): void;
+  channel?: Channel;
+  ratio?: Ratio;
 }) {
+  const editor = useCardEditor();
   const own = storedCards(props.clip).filter((c) => c.sceneId === props.sceneId);
   const setCards = (change: (cards: StoredCard[]) => StoredCard[]) =>
     props.onClip((c) => ({ ...c, cards: change(storedCards(c)) }));
@@ -51,6 +55,9 @@ export function SceneCards(props: {
               {spec && <span className="muted">{T.seconds(spec.durationSec)}</span>}
               {card.fallback ? T.fallback : ""}
             </p>
+            {spec && props.channel && typeof card.id === "string" && (
+              <CardEditButton onClick={() => editor.open(card.id as string)} />
+            )}
             <Button
               size="sm"
               variant="ghost"
@@ -69,12 +76,24 @@ export function SceneCards(props: {
       })}
       <Button
         size="sm"
-        onClick={() =>
-          setCards((cards) => [...cards, handMadeCard(props.sceneId, props.line, props.sceneSec)])
-        }
+        onClick={() => {
+          const card = handMadeCard(props.sceneId, props.line, props.sceneSec);
+          setCards((cards) => [...cards, card]);
+          if (props.channel) editor.open(card.id);
+        }}
       >
         {T.add}
       </Button>
+      {props.channel && (
+        <CardEditorSeam
+          editor={editor}
+          clip={props.clip}
+          channel={props.channel}
+          ratio={props.ratio ?? props.clip.ratios?.[0] ?? "9:16"}
+          line={props.line}
+          onClip={props.onClip}
+        />
+      )}
     </section>
   );
 }

@@ -1,7 +1,7 @@
 // The sound effects of a storyboard scene: where each placed sound plays, its level, the clip's
-// density of AI sounds, and "ให้ AI ใส่เสียงให้", whose suggestions the creator checks before they
-// are placed. (Choosing a sound by hand comes with the sound picker.)
-import { useState } from "react";
+// density of AI sounds, a sound added by hand from the library, and "ให้ AI ใส่เสียงให้", whose
+// suggestions the creator checks before they are placed.
+import { lazy, Suspense, useState } from "react";
 import { errorText } from "../../bridge/errors";
 import { thBoard } from "../../i18n/thBoard";
 import { thEdit } from "../../i18n/thEdit";
@@ -19,6 +19,19 @@ import {
   type PlanSpan,
 } from "../../lib/sound/pacing";
 import { Button } from "../../ui";
+import { useStore } from "../../store";
+import { channelAudio, type ChannelAudio } from "../../lib/finish";
+import { placementGain } from "../../lib/sound/pacing";
+import { PlayButton } from "../pickers/parts";
+import { soundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
+import { soundUrl } from "../pickers/soundSources";
+import type { AddedSound } from "../pickers/AddSoundDialog";
+
+// The library and its dialog load when the creator first adds a sound by hand.
+const AddSoundDialog = lazy(() =>
+  import("../pickers/AddSoundDialog").then((m) => ({ default: m.AddSoundDialog })),
+);
+const ADD_SOUND = "เพิ่มเสียงประกอบ";
 
 const T = thBoard.sfx;
 
@@ -53,6 +66,10 @@ export function SceneSounds(props: {
   const [error, setError] = useState<string | null>(null);
   const [message, setMessage] = useState<string | null>(null);
   const [drafts, setDrafts] = useState<(PlacedDraft & { on: boolean })[] | null>(null);
+  const [adding, setAdding] = useState(false);
+  const { updateChannel } = useStore();
+  const player = soundPlayer();
+  const playing = useSoundPlayer(player);
   const finish = (clip.finish ?? {}) as { sfxDensity?: string };
   const level = density(finish.sfxDensity ?? (props.channel as { sfxDensity?: string }).sfxDensity);
   const all = clipPlacements(clip.sfx);
@@ -93,6 +110,26 @@ export function SceneSounds(props: {
     } finally {
       setRunning(false);
     }
+  };
+
+  const onAudio = (change: Partial<ChannelAudio>) =>
+    updateChannel(props.channel.id, (c) => ({
+      ...c,
+      audio: { ...((c.audio as object | undefined) ?? {}), ...change },
+    }));
+
+  const addByHand = (sound: AddedSound) => {
+    const added: Placement = {
+      id: placementId(),
+      sceneId: scene.id,
+      anchor: sound.anchor,
+      ref: sound.ref,
+      volume: sound.volume,
+    };
+    setPlacements([...all, added]);
+    // The preview starts a little before the new sound, never before the scene.
+    const at = timeOf(added);
+    props.onSeek(Math.max(props.sceneStart, props.sceneStart + at - 0.6));
   };
 
   const place = () => {
@@ -136,6 +173,14 @@ export function SceneSounds(props: {
       <ul className="sb-sfx__list">
         {mine.map((p) => (
           <li key={p.id}>
+            <PlayButton
+              state={playing}
+              playKey={`placed:${p.id}`}
+              name={soundName(p)}
+              onPress={() =>
+                void player.toggle(`placed:${p.id}`, () => soundUrl(p.ref), placementGain(p))
+              }
+            />{" "}
             <span>
               {soundName(p)}
               {p.ai ? T.aiTag : ""}
@@ -192,9 +237,30 @@ export function SceneSounds(props: {
           ))}
         </select>
       </label>
+      <Button size="sm" onClick={() => setAdding(true)}>
+        {ADD_SOUND}
+      </Button>{" "}
       <Button size="sm" disabled={running} onClick={() => void ask()}>
         {running ? T.aiRunning : T.ai}
       </Button>
+      {playing.error?.key.startsWith("placed:") && (
+        <p role="alert" className="form-error">
+          {playing.error.text}
+        </p>
+      )}
+      {adding && (
+        <Suspense fallback={null}>
+          <AddSoundDialog
+            open
+            onClose={() => setAdding(false)}
+            audio={channelAudio(props.channel)}
+            onAudio={onAudio}
+            words={props.aiScenes().find((s) => s.id === scene.id)?.words ?? []}
+            sceneLength={props.sceneLength}
+            onAdd={addByHand}
+          />
+        </Suspense>
+      )}
       {message && <p role="status">{message}</p>}
       {error && (
         <p role="alert" className="form-error">

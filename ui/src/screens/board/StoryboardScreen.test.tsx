@@ -10,7 +10,7 @@ import { ThemeProvider } from "../../app/theme";
 import { newProject, sampleChannel } from "../../lib/project";
 import type { Clip, DisplayScene, FootageItem } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
-import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
+import { byText, click, draw, type Drawn, press, settle } from "../../ui/testing";
 
 const channel = sampleChannel();
 const scene = (id: string, kind: string, status: DisplayScene["status"]): DisplayScene => ({
@@ -119,6 +119,18 @@ describe("storyboard step", () => {
     await settle();
     expect(scenes().map((s) => s.id)).toEqual(["s2", "s1", "s3"]);
     expect(store.getView().state.history["p-1"]?.undo.at(-1)?.label).toBe("ย้ายฉาก 1 ลงแล้ว");
+    // The keyboard follows the moved scene: its menu button, so Alt+↓ can move it on.
+    const menu = document.activeElement as HTMLElement;
+    expect(menu.closest("[data-scene-id]")?.getAttribute("data-scene-id")).toBe("s1");
+    expect(menu.hasAttribute("data-scene-menu")).toBe(true);
+    await press(menu, "ArrowDown", { altKey: true });
+    await settle();
+    expect(scenes().map((s) => s.id)).toEqual(["s2", "s3", "s1"]);
+    expect(
+      (document.activeElement as HTMLElement)
+        .closest("[data-scene-id]")
+        ?.getAttribute("data-scene-id"),
+    ).toBe("s1");
   });
 
   it("adds a picture scene after the selected one from the dialog as one labelled step", async () => {

@@ -2,7 +2,7 @@
 // scene list (or the word editor), the preview of the scene or the whole clip, the settings of
 // the selected scene, and the timeline along the bottom. Scene moves, deletions and restores go
 // through the cut tools, so the clip is re-planned and each is one step of the project's history.
-import { type KeyboardEvent, useEffect, useMemo, useRef, useState } from "react";
+import { type KeyboardEvent, type ReactNode, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { projectStepPath } from "../../app/paths";
@@ -18,11 +18,15 @@ import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/proj
 import type { PlaybackRange } from "../../lib/players/rangePlayer";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
-import type { PlayerBroll, PlayerRequest } from "../preview/ScenePlayer";
+import { ScenePlayer, type PlayerBroll, type PlayerRequest } from "../preview/ScenePlayer";
 import { latestJob, useBoardFlow } from "./flowAccess";
 import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
+import { SceneLines } from "./SceneLines";
+import { ZoomSection, zoomPickOf } from "./ZoomSection";
+import { focusScene } from "./focusScene";
+import { rememberWord } from "../../lib/board/sceneLines";
 import { BrollSlots } from "./BrollSlots";
 import { SceneCards } from "./SceneCards";
 import { useProxies } from "./useProxies";
@@ -142,6 +146,16 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const [seek, setSeek] = useState<PlayerRequest | null>(null);
   const [playFrom, setPlayFrom] = useState<PlayerRequest | null>(null);
   const [jumpTo, setJumpTo] = useState<PlayerRequest | null>(null);
+  const [zoomPick, setZoomPick] = useState<string | null>(null);
+  // After an operation the keyboard follows the scene it changed (once the list shows it).
+  const [focusAsk, setFocusAsk] = useState<{ id: string; selector?: string; n: number } | null>(
+    null,
+  );
+  const askFocus = (id: string, selector?: string) =>
+    setFocusAsk((old) => ({ id, ...(selector ? { selector } : {}), n: (old?.n ?? 0) + 1 }));
+  useEffect(() => {
+    if (focusAsk) focusScene(document, focusAsk.id, focusAsk.selector);
+  }, [focusAsk]);
   const counter = useRef(0);
   const request = (t: number): PlayerRequest => ({ n: ++counter.current, t });
   const busy = buildJob?.status === "running";
@@ -154,7 +168,22 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
     context: channelContext(channel, project, clip),
     arrange: (change, label, then) =>
       void tools.arrange(project.id, clip.id, change, label).then(then, () => {}),
-    onAdded: setSelected,
+    onAdded: (id) => {
+      setSelected(id);
+      askFocus(id);
+    },
+    planning: useMemo(() => (speech ? { ...speech, channel } : null), [speech, channel]),
+    renderPreview: (planned) => (
+      <ScenePlayer
+        ranges={planned.ranges.flatMap((r) => {
+          const item = project.footage.find((f) => f.id === r.source);
+          if (!item?.media?.path) return [];
+          const url = assetUrl(playablePath(proxies[item.media.hash], item.media.path).path);
+          return [{ url, start: r.start, end: r.end }];
+        })}
+        ratio={ratio}
+      />
+    ),
   });
 
   // The automatic b-roll pick of the flow runs whenever the clip has a board.
@@ -278,12 +307,14 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
 
   const onMenuKey = (event: KeyboardEvent<HTMLButtonElement>, i: number) => {
     if (!event.altKey || busy) return;
+    const id = scenes[i]!.id;
+    const menu = () => askFocus(id, "[data-scene-menu]");
     if (event.key === "ArrowUp" && i > 0) {
       event.preventDefault();
-      arrange((c) => moveScene(c, scenes[i]!.id, { by: -1 }), T.movedUp(i + 1));
+      arrange((c) => moveScene(c, id, { by: -1 }), T.movedUp(i + 1), menu);
     } else if (event.key === "ArrowDown" && i < scenes.length - 1) {
       event.preventDefault();
-      arrange((c) => moveScene(c, scenes[i]!.id, { by: 1 }), T.movedDown(i + 1));
+      arrange((c) => moveScene(c, id, { by: 1 }), T.movedDown(i + 1), menu);
     }
   };
 
@@ -350,8 +381,20 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                 hook={i === 0}
                 disabled={busy}
                 onKey={(e) => onMenuKey(e, i)}
-                onUp={() => arrange((c) => moveScene(c, s.id, { by: -1 }), T.movedUp(i + 1))}
-                onDown={() => arrange((c) => moveScene(c, s.id, { by: 1 }), T.movedDown(i + 1))}
+                onUp={() =>
+                  arrange(
+                    (c) => moveScene(c, s.id, { by: -1 }),
+                    T.movedUp(i + 1),
+                    () => askFocus(s.id, "[data-scene-menu]"),
+                  )
+                }
+                onDown={() =>
+                  arrange(
+                    (c) => moveScene(c, s.id, { by: 1 }),
+                    T.movedDown(i + 1),
+                    () => askFocus(s.id, "[data-scene-menu]"),
+                  )
+                }
                 onAdd={() => adder.openAfter(s.id, i + 1)}
                 {...(board ? { onDuplicate: () => adder.duplicate(s.id, i + 1) } : {})}
                 onDelete={() => {
@@ -359,7 +402,10 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                   arrange(
                     (c) => removeScene(c, s.id),
                     T.deleted(i + 1),
-                    () => setSelected(next?.id ?? null),
+                    () => {
+                      setSelected(next?.id ?? null);
+                      if (next) askFocus(next.id, "[data-scene-menu]");
+                    },
                   );
                 }}
               />
@@ -484,6 +530,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                 setPlayFrom(request(t));
               }}
               setTightness={(t, label) => tools.set(project.id, clip.id, t, label)}
+              aiDelete={() => tools.aiDelete(project.id, clip.id)}
               canUndo={canUndo}
               onUndo={() => store.undo(project.id)}
               disabled={busy}
@@ -505,7 +552,10 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                         arrange(
                           (c) => restoreScene(c, r.scene.id),
                           T.restored,
-                          () => setSelected(r.scene.id),
+                          () => {
+                            setSelected(r.scene.id);
+                            askFocus(r.scene.id, "[data-scene-menu]");
+                          },
                         )
                       }
                     >
@@ -548,6 +598,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             jumpTo={jumpTo}
             playFrom={playFrom}
             onTime={setClockAt}
+            pick={zoomPickOf(scene, zoomPick, plan, setScene, setZoomPick)}
           />
         </div>
 
@@ -578,6 +629,48 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             plan={plan}
             aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
             onSeek={(t) => setSeek(request(t))}
+            zoom={
+              <ZoomSection
+                scene={scene}
+                plan={plan}
+                channel={channel}
+                sceneSec={plan ? plan.outEnd - plan.outStart : 0}
+                playhead={!whole && clockAt !== null && plan ? clockAt - plan.outStart : 0}
+                picking={zoomPick}
+                onScene={(change) => setScene(scene.id, change)}
+                onSeek={(offset) => {
+                  setMode("scene");
+                  setSeek(request((plan?.outStart ?? 0) + offset));
+                }}
+                onPick={setZoomPick}
+              />
+            }
+            lines={
+              speech && plan ? (
+                <SceneLines
+                  clip={clip}
+                  channel={channel}
+                  sceneId={scene.id}
+                  plan={plan}
+                  speech={speech}
+                  isHook={
+                    scene.id === clip.board?.scenes.find((b) => b.coldOpenOf === undefined)?.id
+                  }
+                  disabled={busy}
+                  arrange={arrange}
+                  onClip={(change) =>
+                    store.updateProject(project.id, (p) => ({
+                      ...p,
+                      clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)),
+                    }))
+                  }
+                  onVocabulary={(word) =>
+                    store.updateChannel(channel.id, (ch) => rememberWord(ch, word))
+                  }
+                  onSelectScene={setSelected}
+                />
+              ) : null
+            }
             onClip={(change) =>
               store.updateProject(project.id, (p) => ({
                 ...p,
@@ -940,6 +1033,8 @@ function SceneSettings(props: {
   onSeek(t: number): void;
   onClip(change: (c: Clip) => Clip): void;
   ratio: Ratio;
+  lines: ReactNode;
+  zoom: ReactNode;
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
@@ -990,6 +1085,7 @@ function SceneSettings(props: {
           </Button>
         </form>
       </section>
+      {props.lines}
       <section>
         <h3>{T.contents}</h3>
         <Framing
@@ -1041,6 +1137,8 @@ function SceneSettings(props: {
             line={scene.text}
             sceneSec={lengthSec}
             onClip={props.onClip}
+            channel={props.channel}
+            ratio={props.ratio}
           />
         )}
         <label className="switch">
@@ -1061,14 +1159,18 @@ function SceneSettings(props: {
           />{" "}
           {T.matte}
         </label>
-        <label className="switch">
-          <input
-            type="checkbox"
-            checked={scene.options?.zoom !== false}
-            onChange={(e) => option("zoom", e.target.checked)}
-          />{" "}
-          {T.zoom}
-        </label>
+        {props.hasBoard ? (
+          props.zoom
+        ) : (
+          <label className="switch">
+            <input
+              type="checkbox"
+              checked={scene.options?.zoom !== false}
+              onChange={(e) => option("zoom", e.target.checked)}
+            />{" "}
+            {T.zoom}
+          </label>
+        )}
         <SceneSounds
           project={project}
           channel={props.channel}

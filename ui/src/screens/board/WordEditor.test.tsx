@@ -3,14 +3,14 @@
 // pressing Delete cuts nothing and says why.
 import { afterEach, describe, expect, it } from "vitest";
 import { useSyncExternalStore } from "react";
-import { createCutTools } from "../../lib/cut/tools";
+import { createCutTools, type CutToolDeps } from "../../lib/cut/tools";
 import { talk, transcript } from "../../lib/cut/testFixtures";
 import type { PlanSpeech } from "../../lib/cut/types";
 import type { Clip } from "../../lib/project/types";
 import { buildPhrases } from "../../lib/thai";
 import { ProjectStore } from "../../store/core";
 import { memoryBackend } from "../../store/backends";
-import { byText, click, draw, press } from "../../ui/testing";
+import { byText, click, draw, press, settle } from "../../ui/testing";
 import { WordEditor } from "./WordEditor";
 
 const stores: ProjectStore[] = [];
@@ -19,7 +19,10 @@ afterEach(async () => {
   document.body.innerHTML = "";
 });
 
-async function setUp(sentences: string[][]) {
+async function setUp(
+  sentences: string[][],
+  smoothStep: CutToolDeps["smoothStep"] = () => Promise.reject(new Error("no")),
+) {
   const store = new ProjectStore({
     inShell: false,
     storage: null,
@@ -59,7 +62,7 @@ async function setUp(sentences: string[][]) {
     speech: () => speech,
     runJob: (_k, _l, _p, work) => work({}),
     trimStep: () => Promise.reject(new Error("no")),
-    smoothStep: () => Promise.reject(new Error("no")),
+    smoothStep,
   });
   // Plan the board once, as building the storyboard does.
   await tools.arrange(projectId, "clip-a", (c) => c);
@@ -81,6 +84,7 @@ async function setUp(sentences: string[][]) {
         setTightness={(t, label) => tools.set(projectId, "clip-a", t, label)}
         canUndo={(view.state.history[projectId]?.undo.length ?? 0) > 0}
         onUndo={() => store.undo(projectId)}
+        aiDelete={() => tools.aiDelete(projectId, "clip-a")}
       />
     );
   }
@@ -121,5 +125,33 @@ describe("word editor", () => {
     );
     expect(drawn.container.querySelectorAll("[data-cut]")).toHaveLength(0);
     expect(store.state.projects[0]!.clips[0]!.tightness?.manual).toBeUndefined();
+  });
+
+  it("offers the AI look only for context words still heard, and keeps what it cuts as one step", async () => {
+    const asked: number[] = [];
+    const { drawn, word, store, projectId } = await setUp(
+      [
+        ["ร้าน", "นี้", "แบบ", "อร่อย"],
+        ["มา", "ดู", "กัน"],
+      ],
+      async (req) => {
+        asked.push(req.scenes.length);
+        return { dropped: [{ sourceId: "v1", firstWord: 2, lastWord: 2, text: "แบบ" }], reply: "" };
+      },
+    );
+    const look = drawn.container.querySelector<HTMLButtonElement>(
+      "[aria-label='ให้ AI ดูคำอย่าง แบบ / คือ (1 จุด)']",
+    )!;
+    expect(look.textContent).toBe("AI ดู แบบ/คือ 1");
+    await click(look);
+    await settle();
+    expect(asked).toEqual([2]);
+    expect(word("แบบ").dataset.cut).toBe("manual");
+    expect(store.state.history[projectId]?.undo.at(-1)?.label).toBe("AI ลบ 1 จุดแล้ว");
+    expect(drawn.container.querySelector("[role=status]")?.textContent).toContain(
+      "✓ AI ลบ 1 จุดแล้ว · คลิปยาว",
+    );
+    // The word is no longer heard: nothing is left for the AI to look at.
+    expect(drawn.container.textContent).not.toContain("AI ดู แบบ/คือ");
   });
 });

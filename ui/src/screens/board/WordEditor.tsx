@@ -27,6 +27,7 @@ import type { Channel, Clip, ClipTightness } from "../../lib/project/types";
 import { reviewMap, suggestFillerCuts, suggestRetakes, whisperFillerHint } from "../../lib/review";
 import { findRetakes } from "../../lib/thai";
 import { Button } from "../../ui";
+import { contextSpots, heardSpots } from "../../lib/board/contextSpots";
 
 const T = thBoard.words;
 
@@ -44,7 +45,15 @@ export interface WordEditorProps {
   canUndo: boolean;
   onUndo(): void;
   disabled?: boolean;
+  /** Asks the AI which context-dependent words to cut (one labelled step when it cuts any). */
+  aiDelete?(): Promise<{ count: number; label: string }>;
 }
+
+const AI_LOOK = {
+  button: (n: number) => `AI ดู แบบ/คือ ${n}`,
+  aria: (n: number) => `ให้ AI ดูคำอย่าง แบบ / คือ (${n} จุด)`,
+  reading: "AI กำลังอ่าน…",
+};
 
 interface Status {
   text: string;
@@ -92,9 +101,20 @@ export function WordEditor(props: WordEditorProps) {
       ),
     [map, speech, channel],
   );
-  const busy = !!props.disabled;
+  const spots = useMemo(
+    () =>
+      props.aiDelete
+        ? heardSpots(contextSpots(props.projectId, clip, channel, speech), model.selectable)
+        : [],
+    [props.aiDelete !== undefined, props.projectId, clip, channel, speech, model],
+  );
+  const [looking, setLooking] = useState(false);
+  const busy = !!props.disabled || looking;
 
-  const total = () => clip.board?.totalSec ?? 0;
+  // The length after an operation is the re-planned clip's, which arrives with the next render.
+  const latest = useRef(clip);
+  latest.current = clip;
+  const total = () => latest.current.board?.totalSec ?? 0;
   const done = (text: string, warning = false) =>
     setStatus({ text: warning ? text : T.done(text, clock(total())), warning });
 
@@ -219,6 +239,24 @@ export function WordEditor(props: WordEditorProps) {
         >
           {T.retakes(retakes.drops.length)}
         </Button>
+        {props.aiDelete && spots.length > 0 && (
+          <Button
+            size="sm"
+            disabled={busy}
+            aria-label={AI_LOOK.aria(spots.length)}
+            onClick={() => {
+              setLooking(true);
+              void props.aiDelete!()
+                .then(
+                  (out) => done(out.label),
+                  () => undefined,
+                )
+                .finally(() => setLooking(false));
+            }}
+          >
+            {looking ? AI_LOOK.reading : AI_LOOK.button(spots.length)}
+          </Button>
+        )}
         {manual.cuts.length > 0 && (
           <span className="muted">
             {T.manualSummary(manual.cuts.length, manual.sec)}{" "}

@@ -1,6 +1,276 @@
-// Not drawn yet: the section lands with its own screen work.
+// The clip's freeze frames: the picture stops for about a second after a punchline while the
+// voice goes on. The section switches them on for the clip, edits each one (callout, hold, arrow),
+// adds one at a chosen time and lets the AI propose moments the creator then ticks.
+import { useState } from "react";
+import { errorText } from "../../bridge/errors";
+import { channelContext } from "../../lib/ai";
+import {
+  clipFreezes,
+  freezePlan,
+  freezeSettings,
+  newFreeze,
+  type ClipFreeze,
+} from "../../lib/popups";
+import { Button, Pill } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
+import {
+  ARROWS,
+  HOLDS,
+  arrowChoice,
+  editFreeze,
+  setFreezeSwitch,
+  withFreezes,
+} from "./panels/freeze";
+import {
+  MAX_FREEZES,
+  appendFreezes,
+  cleanCallout,
+  suggestFreezes,
+  type FreezeSuggestion,
+} from "./panels/popupAi";
+import { clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
+import "./panels/panels.css";
 
-export function FreezePanel(_props: FinishPanelProps) {
-  return null;
+export function FreezePanel(props: FinishPanelProps) {
+  const { project, channel, clip, ratio, flash, pickPreviewPoint, seekPreview } = props;
+  const view = useClipFinish(project, channel, clip, ratio);
+  const update = useClipUpdate(project, clip);
+  const finish = (clip.finish ?? {}) as Record<string, unknown>;
+  const own = typeof finish.freeze === "boolean";
+  const on = freezeSettings(channel.style.freeze, finish.freeze).on;
+  const freezes = clipFreezes(clip.freezes);
+  const planned = freezePlan(freezes, view.scenes, view.totalSec);
+  const placed = planned.filter((p) => !p.skip).length;
+  const [busy, setBusy] = useState(false);
+  const [ideas, setIdeas] = useState<(FreezeSuggestion & { on: boolean })[] | null>(null);
+  const [at, setAt] = useState("0");
+
+  const status =
+    freezes.length === 0 ? "ยังไม่มีจุดหยุดภาพ" : on ? `${placed} จุด` : `ปิดอยู่ · มี ${freezes.length} จุด`;
+
+  const switchOn = (c: typeof clip) =>
+    freezeSettings(channel.style.freeze, (c.finish as Record<string, unknown> | undefined)?.freeze)
+      .on
+      ? c
+      : setFreezeSwitch(c, channel, true);
+
+  const addAt = Math.min(Math.max(0, Number(at) || 0), Math.max(0, view.totalSec - 1));
+  const full = freezes.length >= MAX_FREEZES;
+
+  const askAi = async () => {
+    setBusy(true);
+    setIdeas(null);
+    try {
+      const got = await suggestFreezes({
+        context: channelContext(channel, project, clip),
+        scenes: view.scenes.map((s) => ({
+          id: s.sceneId,
+          beat: s.beat,
+          start: s.outStart,
+          end: s.outEnd,
+        })),
+        words: view.words,
+        totalSec: view.totalSec,
+      });
+      if (got.length === 0) flash("AI ดูแล้วคลิปนี้ไม่ต้องหยุดภาพ เพิ่มเองได้");
+      else setIdeas(got.map((g) => ({ ...g, on: true })));
+    } catch (error) {
+      flash(errorText(error));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const applyIdeas = () => {
+    const chosen = (ideas ?? []).filter((i) => i.on);
+    setIdeas(null);
+    if (chosen.length === 0) return flash("ไม่ได้เลือกจุดไหน");
+    update(
+      (c) => switchOn(withFreezes(c, appendFreezes(clipFreezes(c.freezes), chosen, view.scenes))),
+      "ใส่หยุดภาพที่ AI เลือก",
+    );
+    flash(`ใส่หยุดภาพที่ AI เลือก ${chosen.length} จุดแล้ว`);
+  };
+
+  const edit = (id: string, patch: Partial<ClipFreeze>, label = "แก้หยุดภาพ", key?: string) =>
+    update((c) => editFreeze(c, id, patch), label, key);
+
+  return (
+    <section className="finish-panel" aria-label="หยุดภาพ">
+      <header className="finish-panel-head">
+        <h3>หยุดภาพ</h3>
+        <Pill tone={own ? "amber" : "plain"}>{own ? "เฉพาะคลิปนี้" : "ตามช่อง"}</Pill>
+      </header>
+      <p className="finish-tip">
+        ภาพค้างราว 1 วินาที ซูมเข้านิด แฟลช + เสียงชัตเตอร์ ใส่ข้อความสั้น ๆ หรือลูกศรชี้ได้ · เสียงพูดเดินต่อ คลิปไม่ยาวขึ้น
+        · เหมาะกับมุกตลก หน้าตาตอนรีแอค “ดูนี่”
+      </p>
+      <label className="finish-row">
+        <input
+          type="checkbox"
+          checked={on}
+          onChange={(e) => {
+            const value = e.currentTarget.checked;
+            update((c) => setFreezeSwitch(c, channel, value), "หยุดภาพ");
+          }}
+        />
+        ใส่หยุดภาพในคลิปนี้
+      </label>
+      <p className="finish-tip" role="status">
+        {status}
+      </p>
+      <ul className="finish-list" aria-label="จุดหยุดภาพ">
+        {planned.map(({ freeze: f, at: t, skip }) => (
+          <li key={f.id}>
+            <span className="finish-time">{t === undefined ? "—" : clockText(t)}</span>
+            <input
+              aria-label="ข้อความ"
+              placeholder="ข้อความ (ไม่ใส่ก็ได้)"
+              maxLength={24}
+              defaultValue={f.text ?? ""}
+              onBlur={(e) => {
+                const text = cleanCallout(e.currentTarget.value);
+                if (text !== f.text) edit(f.id, { text }, "ข้อความหยุดภาพ");
+              }}
+            />
+            <span className="finish-tip">
+              {view.sceneName(f.sceneId)}
+              {f.ai ? " · AI เลือก" : ""}
+              {skip === "lost" ? " · ฉากนี้ถูกตัดออก" : ""}
+              {skip === "overlap" ? " · ข้าม (ชนจุดก่อนหน้า)" : ""}
+            </span>
+            <select
+              aria-label="ค้างนาน"
+              value={String(HOLDS.includes(f.durationSec) ? f.durationSec : 1)}
+              onChange={(e) => edit(f.id, { durationSec: Number(e.currentTarget.value) })}
+            >
+              {HOLDS.map((h) => (
+                <option key={h} value={String(h)}>
+                  {h} วิ
+                </option>
+              ))}
+            </select>
+            <select
+              aria-label="ลูกศร"
+              value={arrowChoice(f.arrow)}
+              onChange={(e) => {
+                const choice = ARROWS.find((a) => a.id === e.currentTarget.value);
+                if (choice) edit(f.id, { arrow: choice.point ? { ...choice.point } : undefined });
+              }}
+            >
+              {ARROWS.map((a) => (
+                <option key={a.id} value={a.id}>
+                  {a.label}
+                </option>
+              ))}
+              {arrowChoice(f.arrow) === "own" && <option value="own">ชี้จุดที่เลือก</option>}
+            </select>
+            {pickPreviewPoint && (
+              <Button
+                size="sm"
+                variant="ghost"
+                title="แตะบนภาพเพื่อเลือกจุดที่ลูกศรชี้"
+                aria-label="แตะบนภาพเพื่อเลือกจุดที่ลูกศรชี้"
+                onClick={async () => {
+                  const point = await pickPreviewPoint();
+                  if (point)
+                    edit(f.id, {
+                      arrow: {
+                        x: Math.min(1, Math.max(0, point.x)),
+                        y: Math.min(1, Math.max(0, point.y)),
+                      },
+                    });
+                }}
+              >
+                ⌖
+              </Button>
+            )}
+            {t !== undefined && seekPreview && (
+              <Button
+                size="sm"
+                variant="ghost"
+                aria-label="เล่นตรงนี้"
+                onClick={() => seekPreview(Math.max(0, t - 0.6))}
+              >
+                ▶
+              </Button>
+            )}
+            <Button
+              size="sm"
+              variant="ghost"
+              onClick={() =>
+                update(
+                  (c) =>
+                    withFreezes(
+                      c,
+                      clipFreezes(c.freezes).filter((x) => x.id !== f.id),
+                    ),
+                  "เอาหยุดภาพออก",
+                )
+              }
+            >
+              เอาออก
+            </Button>
+          </li>
+        ))}
+      </ul>
+      <div className="finish-row">
+        <Button
+          size="sm"
+          disabled={busy || view.scenes.length === 0 || view.words.length === 0}
+          onClick={askAi}
+        >
+          {busy ? "AI กำลังหาจังหวะ…" : "ให้ AI เลือกจุดหยุดภาพ"}
+        </Button>
+        <input
+          aria-label="เวลา (วินาที)"
+          inputMode="decimal"
+          size={5}
+          value={at}
+          onChange={(e) => setAt(e.currentTarget.value)}
+        />
+        <Button
+          size="sm"
+          disabled={view.scenes.length === 0 || full}
+          title={full ? "ได้สูงสุด 8 จุด" : undefined}
+          onClick={() =>
+            update((c) => {
+              const made = newFreeze(view.scenes, addAt);
+              return made ? switchOn(withFreezes(c, [...clipFreezes(c.freezes), made])) : c;
+            }, "เพิ่มหยุดภาพ")
+          }
+        >
+          หยุดภาพ ({clockText(addAt)})
+        </Button>
+      </div>
+      {ideas && (
+        <div className="finish-panel" aria-label="AI แนะนำ">
+          <strong>AI แนะนำ</strong>
+          {ideas.map((idea, i) => (
+            <label key={`${idea.at}`} className="finish-row">
+              <input
+                type="checkbox"
+                checked={idea.on}
+                onChange={(e) => {
+                  const value = e.currentTarget.checked;
+                  setIdeas((list) => list!.map((x, j) => (j === i ? { ...x, on: value } : x)));
+                }}
+              />
+              {clockText(idea.at)} · หลัง “{idea.after}”{idea.text ? ` · ${idea.text}` : ""}
+              {idea.arrow ? " · ลูกศร" : ""}
+              <span className="finish-tip">{idea.reason}</span>
+            </label>
+          ))}
+          <div className="finish-row">
+            <Button size="sm" variant="ghost" onClick={() => setIdeas(null)}>
+              ยกเลิก
+            </Button>
+            <Button size="sm" variant="primary" onClick={applyIdeas}>
+              ใส่ที่เลือก
+            </Button>
+          </div>
+        </div>
+      )}
+    </section>
+  );
 }

@@ -28,6 +28,7 @@ import { useStore } from "../../store";
 import { PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import { ErrorBox, JobProgressRow } from "../shared/StatusWidgets";
+import { MagicCard } from "../oneclick/MagicCard";
 import { promptNeedsRetranscribe } from "../../lib/review/vocabulary";
 import {
   advanceDemo,
@@ -41,6 +42,8 @@ import {
   transcriptionPill,
   voiceOverRecommended,
 } from "./footageRules";
+import { StabilizeGroup } from "./StabilizeGroup";
+import { type StabilizeState, useStabilizer } from "./stabilizer";
 import "./footage.css";
 
 const MAX_TITLE_CHARS = 80;
@@ -81,6 +84,23 @@ export function FootageStep({ project, channel }: StepScreenProps) {
       }
     });
   }, [inShell, projectId, flow.importPaths]);
+
+  // Shake removal runs while the step is open; leaving it cancels the running clip.
+  const stabilize = useStabilizer(
+    folder,
+    inShell,
+    project.footage,
+    channel.rules.stabilize,
+    (itemId, stab) =>
+      updateProject(
+        projectId,
+        (p) => ({
+          ...p,
+          footage: p.footage.map((item) => (item.id === itemId ? { ...item, stab } : item)),
+        }),
+        { history: false },
+      ),
+  );
 
   const selected =
     project.footage.find((item) => item.id === selectedId) ?? project.footage[0] ?? null;
@@ -202,6 +222,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
           onChange={(event) => setTitle(event.target.value)}
         />
       </label>
+      <MagicCard project={project} />
 
       {flash && (
         <div className="footage-flash" role="status">
@@ -310,6 +331,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
                 }
                 onRemove={removeSelected}
                 flash={showFlash}
+                stabilize={stabilize}
               />
             )}
           </div>
@@ -556,6 +578,7 @@ function ClipPanel({
   removeBlocked,
   onRemove,
   flash,
+  stabilize,
 }: {
   project: Project;
   item: FootageItem;
@@ -567,6 +590,7 @@ function ClipPanel({
   removeBlocked: string | null;
   onRemove: (item: FootageItem) => Promise<void>;
   flash: (text: string) => void;
+  stabilize: StabilizeState;
 }) {
   const flow = useFlow();
   const [confirm, setConfirm] = useState<"ask" | "refused" | null>(null);
@@ -720,6 +744,9 @@ function ClipPanel({
         </div>
       )}
 
+      {hasMedia && (
+        <StabilizeGroup project={project} channel={channel} item={item} state={stabilize} />
+      )}
       {hasMedia && <ClipKind project={project} item={item} />}
 
       <TranscriptState

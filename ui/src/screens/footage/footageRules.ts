@@ -98,6 +98,13 @@ export const FOOTAGE_TEXTS = {
     },
     best: (a: number, b: number) => `ช่วงคมสุด ${a.toFixed(1)}–${b.toFixed(1)} วิ`,
   },
+  stabilize: {
+    label: "กันสั่น",
+    channel: (mode: string) => `ตามช่อง (${mode})`,
+    running: (pct: number) => `กำลังกันสั่น ${pct}%`,
+    waiting: "รอคิว",
+    tip: "ลดภาพสั่นจากการถือกล้อง ภาพจะซูมเข้าเล็กน้อย (ไม่เกิน 1.1×) · อัตโนมัติ = ทำเฉพาะคลิปที่สั่น",
+  },
   detail: {
     remove: "ลบ",
     keep: "ไม่ลบ",

@@ -369,8 +369,9 @@ const CANNED: Record<string, Canned> = {
   trim: () => ({ drop: [], reply: `ตัดให้สั้นลงแล้ว ${SIMULATED}` }),
   smooth: () => ({ drop: [], reply: `ตัดให้ลื่นแล้ว ${SIMULATED}` }),
   "clip-revise": () => ({ ops: [], reply: `ปรับคลิปตามที่ขอแล้ว ${SIMULATED}` }),
-  transitions: () => ({ transitions: [] }),
-  "keyword-popups": () => ({ popups: [] }),
+  transitions: () => ({ suggestions: [] }),
+  "keyword-popups": () => ({ keywords: [] }),
+  "freeze-frames": () => ({ freezes: [] }),
   "post-review": () => ({
     problems: [],
     stop: { score: 7, evidence: [], reason: SIMULATED },

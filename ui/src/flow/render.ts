@@ -1,0 +1,274 @@
+// Rendering a clip into an MP4 per size, whether an earlier render can stand for a new one, and
+// going back to a kept version. Before a size is rendered again its current file is kept as a
+// version (the version store deletes what nothing uses once more than five are kept).
+import { normalizeError, pageError } from "../bridge/errors";
+import { filesEnsureDir, filesKeepRender, filesRemoveRenders } from "../bridge/files";
+import { newJobId, onJobProgress } from "../bridge/jobs";
+import { mediaProbe, mediaRender } from "../bridge/media";
+import { thRender } from "../i18n/thRender";
+import { track } from "../lib/analytics";
+import { clock } from "../lib/cut/replan";
+import { assembleFootage, reviewEdl, summarizeReview } from "../lib/edl";
+import { finishKey } from "../lib/finish";
+import {
+  computeRenderKey,
+  outputPlan,
+  renderOutputPath,
+  renderSettingsKey,
+  renderSummary,
+  type OutputPlan,
+} from "../lib/output";
+import type { Channel, Clip, Project, Ratio, RenderRecord } from "../lib/project/types";
+import {
+  keepVersion,
+  restoreVersion,
+  serialQueue,
+  versionOfPath,
+  type VersionFiles,
+} from "../lib/revise/versions";
+import { thRevise } from "../i18n/thRevise";
+import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { runningJobOf } from "./tracker";
+
+export interface RenderOperations {
+  /** Starts the render of one size; nothing when that size already renders. */
+  renderClip(projectId: string, clipId: string, ratio: Ratio): Promise<void>;
+  /** True when the size's render still shows the clip as it is set now. */
+  renderReusable(projectId: string, clipId: string, ratio: Ratio): Promise<boolean>;
+  /** Brings back the files and settings of a kept version; the live renders become a version. */
+  restoreVersion(projectId: string, clipId: string, n: number): Promise<void>;
+}
+
+/** The job target of a size's render. */
+export const renderTarget = (clipId: string, ratio: string) => `${clipId}:${ratio}`;
+
+// The back end's phases are finer than the checklist's: its matte pass runs while composing.
+const shownPhase = (phase: string) => (phase === "matte" ? "compose" : phase);
+
+// Share of the bar the page's own preparation takes before the back end reports.
+const PREPARED_PCT = 8;
+
+const resolutionOf = (width: number, height: number) => {
+  const short = Math.min(width, height);
+  const named: Record<number, string> = {
+    480: "480p",
+    720: "720p",
+    1080: "1080p",
+    1440: "1440p",
+    2160: "2160p",
+  };
+  return named[short] ?? "other";
+};
+
+const codecOf = (codec: string) =>
+  /hevc|265/i.test(codec) ? "hevc" : /h264|avc/i.test(codec) ? "h264" : "other";
+
+function findClip(project: Project, clipId: string): Clip {
+  const clip = project.clips.find((c) => c.id === clipId);
+  if (!clip) throw pageError("not_found", thRevise.jobs.noClip);
+  return clip;
+}
+
+const withClip = (project: Project, clipId: string, change: (clip: Clip) => Clip): Project => ({
+  ...project,
+  clips: project.clips.map((c) => (c.id === clipId ? change(c) : c)),
+});
+
+export function createRenderOperations(host: FlowHost): RenderOperations {
+  const { board } = host;
+  // Version moves of one clip never interleave with each other.
+  const queue = serialQueue();
+
+  const versionFiles = async (projectId: string): Promise<VersionFiles> => {
+    const dir = await projectFolder(host, projectId);
+    return {
+      keep: (src, relDir) => filesKeepRender(dir, src, relDir),
+      remove: (paths) => filesRemoveRenders(dir, paths),
+    };
+  };
+
+  const storeVersions = (projectId: string, clipId: string, kept: Clip) =>
+    changeProject(host, projectId, (p) =>
+      withClip(p, clipId, (c) => ({
+        ...c,
+        renders: kept.renders,
+        versions: kept.versions,
+        renderVersion: kept.renderVersion,
+      })),
+    );
+
+  /** Keeps the size's current render as a version before it is replaced. */
+  const keepBeforeRender = (projectId: string, clipId: string, ratio: Ratio) =>
+    queue(`${projectId}:${clipId}`, async () => {
+      const clip = findClip(latestProject(host, projectId), clipId);
+      const live = clip.renders?.[ratio];
+      if (!live?.outPath || versionOfPath(live.outPath, clipId) !== null) return;
+      const kept = await keepVersion(clip, await versionFiles(projectId), {
+        changedAfter: [thRevise.versions.reRender],
+      });
+      if (kept !== clip) storeVersions(projectId, clipId, kept);
+    });
+
+  const planOf = (project: Project, channel: Channel | null, clip: Clip, ratio: Ratio) =>
+    outputPlan(project, channel ?? undefined, clip, ratio);
+
+  const keyOf = (
+    project: Project,
+    channel: Channel | null,
+    clip: Clip,
+    ratio: Ratio,
+    plan: OutputPlan,
+  ) =>
+    channel ? computeRenderKey({ ratio, output: plan.output, channel, project, clip }) : undefined;
+
+  async function render(projectId: string, clipId: string, ratio: Ratio): Promise<void> {
+    const target = renderTarget(clipId, ratio);
+    if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
+    const first = findClip(latestProject(host, projectId), clipId);
+    if (!first.board) {
+      throw pageError("not_ready", thRender.job.voiceoverLater, {
+        hint: thRender.job.voiceoverLaterHint,
+      });
+    }
+    await keepBeforeRender(projectId, clipId, ratio);
+    if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
+
+    const project = latestProject(host, projectId);
+    const clip = findClip(project, clipId);
+    const channel = channelOf(host, project);
+    const jobId = board.start({
+      id: newJobId("render"),
+      kind: "render",
+      projectId,
+      label: thRender.job.label(clip.title, ratio),
+      target,
+      phase: "captions",
+    });
+    const startedAt = Date.now();
+    changeProject(host, projectId, (p) => ({
+      ...p,
+      status: { text: thRender.job.status, tone: "cyan" },
+    }));
+    let resolution = "other";
+    const unlisten = onJobProgress(jobId, (progress) => {
+      board.progress(jobId, {
+        phase: shownPhase(progress.phase),
+        pct: PREPARED_PCT + ((100 - PREPARED_PCT) * progress.pct) / 100,
+        message: progress.message,
+      });
+    });
+    try {
+      const plan = await planOf(project, channel, clip, ratio);
+      board.throwIfCancelled(jobId);
+      resolution = resolutionOf(plan.output.width, plan.output.height);
+      track("render_start", {
+        resolution,
+        fps: plan.output.fps,
+        codec: plan.output.codec,
+      });
+      const { edl: assembled } = assembleFootage({
+        project,
+        clip,
+        ratio,
+        output: plan.output,
+        stabilizeDefault: channel?.style?.stabilize,
+      });
+      const { edl, report } = reviewEdl(assembled);
+      if (report.blocking) {
+        const issue = report.issues.find((i) => i.level === "error")!;
+        throw pageError("quality", issue.message, { hint: thRender.job.qualityHint });
+      }
+      board.progress(jobId, { pct: PREPARED_PCT });
+      board.throwIfCancelled(jobId);
+
+      const dir = await projectFolder(host, projectId);
+      await filesEnsureDir(dir, `render/${clipId}`);
+      board.throwIfCancelled(jobId);
+      const outPath = renderOutputPath(dir, clipId, ratio);
+      const result = await mediaRender(dir, edl, outPath, { quality: "final" }, jobId);
+      board.throwIfCancelled(jobId);
+
+      const check = summarizeReview(report);
+      const renderKey = keyOf(project, channel, clip, ratio, plan);
+      const record: RenderRecord = {
+        outPath: result.outPath,
+        durationSec: result.duration,
+        width: result.width,
+        height: result.height,
+        fps: result.fps,
+        size: result.size,
+        captions: 0,
+        introSec: result.introDuration,
+        settingsKey: renderSettingsKey(plan.output),
+        renderedAt: Date.now(),
+      };
+      if (renderKey) record.renderKey = renderKey;
+      if (channel) record.finishKey = finishKey(channel, clip);
+      if (check) record.check = check;
+      changeProject(host, projectId, (p) => ({
+        ...withClip(p, clipId, (c) => ({
+          ...c,
+          renders: { ...(c.renders ?? {}), [ratio]: record },
+        })),
+        status: { text: thRender.job.ready, tone: "green" },
+        step: Math.max(p.step, 6),
+      }));
+      const summary = renderSummary(result, plan.output);
+      board.succeed(
+        jobId,
+        [clock(result.duration), summary, ...plan.notes].filter(Boolean).join(" · "),
+      );
+      track("render_success", {
+        duration_s: Math.round(result.duration * 10) / 10,
+        resolution: resolutionOf(result.width, result.height),
+        fps: result.fps,
+        codec: codecOf(result.videoCodec),
+      });
+    } catch (thrown) {
+      const error = normalizeError(thrown);
+      const cancelled = error.code === "cancelled" || board.isCancelled(jobId);
+      if (!cancelled) {
+        track("render_fail", {
+          duration_s: Math.round((Date.now() - startedAt) / 100) / 10,
+          resolution,
+          error_code: error.code || "unknown",
+        });
+      }
+      changeProject(host, projectId, (p) => ({
+        ...p,
+        status: cancelled
+          ? { text: thRender.job.cancelled, tone: "plain" }
+          : { text: thRender.job.failed, tone: "red" },
+      }));
+      board.fail(jobId, error);
+    } finally {
+      unlisten();
+    }
+  }
+
+  return {
+    renderClip: render,
+
+    async renderReusable(projectId, clipId, ratio) {
+      const project = latestProject(host, projectId);
+      const clip = findClip(project, clipId);
+      const record = clip.renders?.[ratio];
+      if (!record?.outPath || !record.renderKey) return false;
+      const channel = channelOf(host, project);
+      const plan = await planOf(project, channel, clip, ratio);
+      if (keyOf(project, channel, clip, ratio, plan) !== record.renderKey) return false;
+      const probed = await mediaProbe(record.outPath);
+      return Math.abs(probed.duration - record.durationSec) <= 0.5;
+    },
+
+    restoreVersion(projectId, clipId, n) {
+      return queue(`${projectId}:${clipId}`, async () => {
+        const clip = findClip(latestProject(host, projectId), clipId);
+        const restored = await restoreVersion(clip, n, await versionFiles(projectId));
+        if (restored !== clip) {
+          changeProject(host, projectId, (p) => withClip(p, clipId, () => restored));
+        }
+      });
+    },
+  };
+}

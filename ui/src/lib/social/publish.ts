@@ -1,0 +1,180 @@
+// The rules of a post before it starts: each platform's limits, the texts prefilled from the
+// export step's post text, and the first reason that keeps the post button off.
+export const TIKTOK_CAPTION_MAX = 2200;
+export const YOUTUBE_TITLE_MAX = 100;
+export const YOUTUBE_DESCRIPTION_MAX_BYTES = 5000;
+const YOUTUBE_TAGS_MAX = 500;
+
+export const PUBLISH_TEXTS = {
+  noRender: (ratio: string) => `ยังไม่มีไฟล์ขนาด ${ratio} · ตัดต่อก่อน`,
+  noAccount: "เชื่อมบัญชีก่อน",
+  readingCreator: "กำลังอ่านข้อมูลบัญชี TikTok…",
+  tooLong: (sec: number, max: number) => `คลิปยาว ${sec} วิ เกินที่บัญชีนี้โพสต์ได้ (${max} วิ)`,
+  noPrivacy: "เลือกว่าใครดูได้",
+  noDisclosureKind:
+    "เลือกว่าโปรโมตตัวเอง แบรนด์อื่น หรือทั้งสองอย่าง · You need to indicate if your content promotes yourself, a third party, or both.",
+  captionTooLong: "แคปชันยาวเกิน 2,200 ตัว",
+  noTitle: "ใส่ชื่อคลิป",
+  titleTooLong: "ชื่อคลิปยาวเกิน 100 ตัว",
+  titleBrackets: "ชื่อคลิปมี < หรือ > ไม่ได้",
+  descriptionTooLong: "คำอธิบายยาวเกิน 5,000 ไบต์",
+  noKidsAnswer: "ตอบว่าคลิปนี้สร้างมาเพื่อเด็กหรือไม่",
+} as const;
+
+const codePoints = (text: string) => [...text].length;
+const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
+const angles = (text: string) => text.replace(/</g, "‹").replace(/>/g, "›");
+
+/** The text cut to at most `max` UTF-16 units without splitting a character. */
+function cutUnits(text: string, max: number): string {
+  if (text.length <= max) return text;
+  let out = "";
+  for (const ch of text) {
+    if (out.length + ch.length > max) break;
+    out += ch;
+  }
+  return out;
+}
+
+/** The text cut to at most `max` UTF-8 bytes without splitting a character. */
+function cutBytes(text: string, max: number): string {
+  if (utf8Bytes(text) <= max) return text;
+  let out = "";
+  let bytes = 0;
+  for (const ch of text) {
+    const size = utf8Bytes(ch);
+    if (bytes + size > max) break;
+    out += ch;
+    bytes += size;
+  }
+  return out;
+}
+
+const firstLine = (text: string | undefined) =>
+  (text ?? "")
+    .split(/\r?\n/)
+    .map((line) => line.trim())
+    .find((line) => line !== "") ?? "";
+
+/** The title a post record keeps: the first line, at most 60 characters (59 and "…"). */
+export function postTitle(caption: string, title: string): string {
+  const line = firstLine(caption) || firstLine(title);
+  const chars = [...line];
+  return chars.length > 60 ? `${chars.slice(0, 59).join("")}…` : line;
+}
+
+export function tiktokCaption(postText: string): string {
+  return cutUnits(postText.trim(), TIKTOK_CAPTION_MAX);
+}
+
+export function youtubeTitle(clip: {
+  postCaption?: { caption: string };
+  hookText?: string;
+  title: string;
+}): string {
+  const base = angles(
+    firstLine(clip.postCaption?.caption) || firstLine(clip.hookText) || firstLine(clip.title),
+  )
+    .replace(/\s+/g, " ")
+    .trim();
+  const tagged = `${base} #Shorts`;
+  if (codePoints(tagged) <= YOUTUBE_TITLE_MAX) return tagged;
+  return [...base].slice(0, YOUTUBE_TITLE_MAX).join("").trimEnd();
+}
+
+export function youtubeDescription(postText: string): string {
+  const text = angles(postText);
+  const tagged = /#shorts/i.test(text)
+    ? text
+    : text.trim() === ""
+      ? "#Shorts"
+      : `${text}\n\n#Shorts`;
+  return cutBytes(tagged, YOUTUBE_DESCRIPTION_MAX_BYTES);
+}
+
+/** The caption's hashtags as tags, while their total length stays within YouTube's 500. */
+export function youtubeTags(hashtags: readonly string[]): string[] {
+  const out: string[] = [];
+  let total = 0;
+  for (const raw of hashtags) {
+    const tag = raw.replace(/^#+/, "").replace(/[<>,]/g, "").trim();
+    if (!tag || out.includes(tag)) continue;
+    const cost = codePoints(tag) + (tag.includes(" ") ? 2 : 0) + (out.length > 0 ? 1 : 0);
+    if (total + cost > YOUTUBE_TAGS_MAX) break;
+    out.push(tag);
+    total += cost;
+  }
+  return out;
+}
+
+export interface CreatorFacts {
+  privacyOptions: string[];
+  maxDurationSec: number | null;
+}
+
+export interface TiktokForm {
+  caption: string;
+  privacy: string;
+  disclose: boolean;
+  yourBrand: boolean;
+  brandedContent: boolean;
+}
+
+export interface YoutubeForm {
+  title: string;
+  description: string;
+  madeForKids: boolean | null;
+}
+
+export interface BlockInput {
+  ratio: string;
+  hasRender: boolean;
+  hasAccount: boolean;
+  durationSec: number;
+  tiktok?: {
+    form: TiktokForm;
+    creator: CreatorFacts | null;
+    creatorError: string | null;
+    reading: boolean;
+  };
+  youtube?: YoutubeForm;
+}
+
+/** The first reason the post cannot start, or null. */
+export function blockingReason(input: BlockInput): string | null {
+  const T = PUBLISH_TEXTS;
+  if (!input.hasRender) return T.noRender(input.ratio);
+  if (!input.hasAccount) return T.noAccount;
+  if (input.tiktok) {
+    const { form, creator, creatorError, reading } = input.tiktok;
+    if (creatorError) return creatorError;
+    if (reading || !creator) return T.readingCreator;
+    const max = creator.maxDurationSec;
+    if (typeof max === "number" && max > 0 && input.durationSec > max) {
+      return T.tooLong(Math.round(input.durationSec), max);
+    }
+    if (!form.privacy) return T.noPrivacy;
+    if (form.disclose && !form.yourBrand && !form.brandedContent) return T.noDisclosureKind;
+    if (form.caption.length > TIKTOK_CAPTION_MAX) return T.captionTooLong;
+  }
+  if (input.youtube) {
+    const { title, description, madeForKids } = input.youtube;
+    if (!title.trim()) return T.noTitle;
+    if (codePoints(title) > YOUTUBE_TITLE_MAX) return T.titleTooLong;
+    if (/[<>]/.test(title)) return T.titleBrackets;
+    if (utf8Bytes(description) > YOUTUBE_DESCRIPTION_MAX_BYTES) return T.descriptionTooLong;
+    if (madeForKids === null) return T.noKidsAnswer;
+  }
+  return null;
+}
+
+/** Branded content cannot be private: which of the two choices is still open. */
+export function brandedContentRules(form: Pick<TiktokForm, "privacy" | "brandedContent">): {
+  selfOnlyDisabled: boolean;
+  brandedDisabled: boolean;
+} {
+  return {
+    selfOnlyDisabled: form.brandedContent,
+    brandedDisabled: form.privacy === "SELF_ONLY",
+  };
+}

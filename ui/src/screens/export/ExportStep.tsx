@@ -1,0 +1,456 @@
+// The export step: the finished clip handed to the user as an MP4, subtitles, a CapCut draft or
+// an editor project file, beside its post text and, when direct posting is on, the publishing
+// section. Every command failure is a flash line; the screen stays usable.
+import { useEffect, useMemo, useState } from "react";
+import { useNavigate, useSearchParams } from "react-router";
+import {
+  ask,
+  exportCapcut,
+  exportCapcutExtraBytes,
+  exportCapcutInfo,
+  exportNle,
+  filesCopyOut,
+  isInShell,
+  mediaWriteSrt,
+  openDialog,
+  saveDialog,
+  type CapcutInfo,
+  type NleFormat,
+} from "../../bridge";
+import { assetUrl } from "../../bridge/assets";
+import { useFlow } from "../../app/flow";
+import { projectStepPath } from "../../app/paths";
+import { stepLabel } from "../../app/steps";
+import { track } from "../../lib/analytics";
+import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
+import { useStore } from "../../store";
+import { Button, PageHeader } from "../../ui";
+import {
+  defaultExportName,
+  failureText,
+  NO_CAPCUT_INFO,
+  runExport,
+  saveEditorProject,
+  sendToCapcut,
+  type EditorExportDeps,
+  type ExportKind,
+  type ExportResult,
+} from "./editorExport";
+import { buildExportTimeline } from "./exportTimeline";
+import { NLE_FORMATS, thExport as T } from "./exportText";
+import { basePostText, copyKeys, fpsText, renderFacts, shownPostText } from "./postText";
+import "./export.css";
+
+const FLASH_MS = 4000;
+
+export function ExportStep({ project, channel }: { project: Project; channel: Channel }) {
+  const [params] = useSearchParams();
+  const wanted = params.get("clip");
+  const clip = project.clips.find((c) => c.id === wanted) ?? project.clips[0];
+  if (!clip || !(clip.board || clip.voiceover)) {
+    return <ExportPlaceholder project={project} clip={clip} />;
+  }
+  return <ExportScreen key={clip.id} project={project} channel={channel} clip={clip} />;
+}
+
+function useFlash(): [string | null, (text: string) => void] {
+  const [text, setText] = useState<string | null>(null);
+  useEffect(() => {
+    if (text === null) return;
+    const timer = setTimeout(() => setText(null), FLASH_MS);
+    return () => clearTimeout(timer);
+  }, [text]);
+  return [text, setText];
+}
+
+/** The ratio shown: the first with a render, else the first, else the brief's. */
+export function startRatio(clip: Clip, briefRatio: string): string {
+  return clip.ratios.find((r) => clip.renders?.[r]) ?? clip.ratios[0] ?? (briefRatio as Ratio);
+}
+
+function ExportScreen({
+  project,
+  channel,
+  clip,
+}: {
+  project: Project;
+  channel: Channel;
+  clip: Clip;
+}) {
+  const navigate = useNavigate();
+  const store = useStore();
+  const flow = useFlow() as unknown as {
+    jobs: Record<string, { kind: string; target?: string; status: string; pct: number }>;
+    loadTranscripts(projectId: string): Promise<Record<string, never>>;
+  };
+  const inShell = isInShell();
+  const briefRatio = String((project.brief as { ratio?: unknown }).ratio ?? "9:16");
+  const [chosen, setChosen] = useState(() => startRatio(clip, briefRatio));
+  const ratio = clip.ratios.includes(chosen as Ratio) ? chosen : startRatio(clip, briefRatio);
+  const [flash, setFlash] = useFlash();
+  const [busy, setBusy] = useState<ExportKind | null>(null);
+  const [result, setResult] = useState<ExportResult | null>(null);
+  const [info, setInfo] = useState<CapcutInfo>(NO_CAPCUT_INFO);
+
+  useEffect(() => {
+    if (!inShell) return;
+    let live = true;
+    void exportCapcutInfo().then(
+      (read) => live && setInfo(read),
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, [inShell]);
+
+  const renderJob = (r: string) =>
+    Object.values(flow.jobs ?? {}).find(
+      (job) =>
+        job.kind === "render" && job.target === `${clip.id}:${r}` && job.status === "running",
+    );
+  const anyRendering = clip.ratios.some((r) => renderJob(r));
+
+  const deps = (lang?: string): EditorExportDeps => ({
+    inShell,
+    build: async (format) =>
+      buildExportTimeline({
+        project,
+        channel,
+        clip,
+        ratio,
+        ...(lang ? { lang } : {}),
+        format,
+        projectDir: await store.projectDir(project.id),
+        transcripts: await flow.loadTranscripts(project.id),
+      }),
+    saveDialog,
+    openDialog: (options) => openDialog(options),
+    ask,
+    exportNle,
+    exportCapcut,
+    exportCapcutExtraBytes,
+    track,
+  });
+
+  const runSet = async (kind: ExportKind, action: () => Promise<ExportResult | undefined>) => {
+    if (busy) return;
+    setBusy(kind);
+    try {
+      const done = await runExport(action);
+      if (done) setResult(done);
+    } finally {
+      setBusy(null);
+    }
+  };
+  const toNle = (format: NleFormat) =>
+    runSet(format, () => saveEditorProject(deps(), format, { title: clip.title, ratio }));
+  const toCapcut = (choose: boolean) => runSet("capcut", () => sendToCapcut(deps(), info, choose));
+
+  const saveMp4 = async (r: string, render: RenderRecord) => {
+    try {
+      const dir = await store.projectDir(project.id);
+      if (!dir || !inShell) {
+        setFlash(T.appOnly);
+        return;
+      }
+      const dest = await saveDialog({
+        title: T.saveTitle("MP4"),
+        defaultPath: defaultExportName(clip.title, r, "mp4"),
+        filters: [{ name: "MP4", extensions: ["mp4"] }],
+      });
+      if (!dest) return;
+      await filesCopyOut(dir, render.outPath, dest);
+      store.updateProject(
+        project.id,
+        (p) => ({
+          ...p,
+          clips: p.clips.map((c) =>
+            c.id === clip.id && c.renders?.[r as Ratio]
+              ? {
+                  ...c,
+                  renders: { ...c.renders, [r]: { ...c.renders[r as Ratio]!, savedTo: dest } },
+                }
+              : c,
+          ),
+        }),
+        { history: false },
+      );
+      // The first-export welcome comes with the onboarding screens; until then the flash says it.
+      setFlash(T.saved(dest));
+    } catch (error) {
+      setFlash(failureText(error));
+    }
+  };
+
+  const saveSrt = async () => {
+    if (!inShell) {
+      setFlash(T.appOnly);
+      return;
+    }
+    try {
+      const dest = await saveDialog({
+        title: T.saveTitle("SRT"),
+        defaultPath: defaultExportName(clip.title, ratio, "srt"),
+        filters: [{ name: "SubRip", extensions: ["srt"] }],
+      });
+      if (!dest) return;
+      const built = await deps().build("fcp7");
+      await mediaWriteSrt(
+        (built.timeline.captions ?? []).map((c) => ({ start: c.start, end: c.end, text: c.text })),
+        dest,
+      );
+      setFlash(T.savedSrt(dest));
+    } catch (error) {
+      setFlash(failureText(error));
+    }
+  };
+
+  const openFolder = async (render: RenderRecord) => {
+    if (!inShell) {
+      setFlash(T.folderAppOnly);
+      return;
+    }
+    try {
+      // The reveal client lives with the cover clients, which land beside this screen.
+      const covers = (await import("../../bridge/covers")) as Record<string, unknown>;
+      const reveal = covers.coverReveal as
+        ((projectDir: string, path: string) => Promise<void>) | undefined;
+      if (!reveal) {
+        setFlash(T.folderAppOnly);
+        return;
+      }
+      await reveal((await store.projectDir(project.id)) ?? "", render.outPath);
+    } catch (error) {
+      setFlash(failureText(error));
+    }
+  };
+
+  const render = clip.renders?.[ratio as Ratio];
+  const job = renderJob(ratio);
+  const notes = [...new Set([...(result?.notes ?? []), ...info.warnings])];
+  const toRender = () =>
+    navigate(projectStepPath(project.id, "render", `?clip=${encodeURIComponent(clip.id)}`));
+  const base = useMemo(() => basePostText(clip, channel), [clip, channel]);
+  const [edited, setEdited] = useState<string | null>(null);
+  const postText = edited ?? shownPostText(base, clip);
+
+  return (
+    <div className="screen export-step">
+      <PageHeader
+        eyebrow={stepLabel(project, "export")}
+        title={T.title(clip.title)}
+        actions={
+          <>
+            {clip.ratios.length > 1 ? (
+              <div className="export-step__ratios" role="group" aria-label={T.ratio}>
+                {clip.ratios.map((r) => (
+                  <Button
+                    key={r}
+                    variant={r === ratio ? "primary" : "ghost"}
+                    aria-pressed={r === ratio}
+                    onClick={() => setChosen(r)}
+                  >
+                    {r}
+                  </Button>
+                ))}
+              </div>
+            ) : null}
+            <Button variant="ghost" onClick={toRender}>
+              {T.back}
+            </Button>
+          </>
+        }
+      />
+      {flash ? (
+        <p className="export-step__flash" role="status">
+          {flash}
+        </p>
+      ) : null}
+      <div className="export-step__body">
+        <div className="export-step__player" style={{ width: ratio === "16:9" ? 360 : 300 }}>
+          <div className="export-step__frame" style={{ aspectRatio: ratio.replace(":", " / ") }}>
+            {render && !job && inShell ? (
+              <video src={assetUrl(render.outPath)} controls playsInline />
+            ) : (
+              <p className="muted">
+                {job ? T.rendering(ratio) : render ? T.renderedInApp : T.notRendered(ratio)}
+                {!render && !job ? (
+                  <Button variant="ghost" onClick={toRender}>
+                    {T.toRender}
+                  </Button>
+                ) : null}
+              </p>
+            )}
+          </div>
+          {render ? <p className="muted">{renderFacts(render)}</p> : null}
+        </div>
+        <section className="card export-step__use" aria-label={T.useCard}>
+          <h2>{T.useCard}</h2>
+          {clip.ratios.map((r) => {
+            const rec = clip.renders?.[r];
+            const running = renderJob(r);
+            return (
+              <div className="export-step__row" key={r}>
+                <strong>{T.mp4Row(r)}</strong>
+                <span className="muted">
+                  {running
+                    ? T.rowRendering(Math.round(running.pct))
+                    : rec
+                      ? renderFacts(rec) + (rec.savedTo ? T.rowSavedTo(rec.savedTo) : "")
+                      : T.rowNotRendered}
+                </span>
+                {rec && !running ? (
+                  <>
+                    <Button onClick={() => void saveMp4(r, rec)}>{T.saveMp4}</Button>
+                    <Button variant="ghost" onClick={() => void openFolder(rec)}>
+                      {T.openFolder}
+                    </Button>
+                  </>
+                ) : null}
+                {!rec && !running ? (
+                  <Button variant="ghost" onClick={toRender}>
+                    {T.toRender}
+                  </Button>
+                ) : null}
+              </div>
+            );
+          })}
+          <div className="export-step__row">
+            <strong>{T.capcutHeading}</strong>
+            <Button disabled={busy !== null} onClick={() => void toCapcut(false)}>
+              {busy === "capcut" ? T.capcutBusy : T.toCapcut}
+            </Button>
+            {info.draftsDirExists ? (
+              <Button variant="ghost" disabled={busy !== null} onClick={() => void toCapcut(true)}>
+                {T.chooseFolder}
+              </Button>
+            ) : null}
+          </div>
+          <div className="export-step__row">
+            <strong>{T.otherApps}</strong>
+            <Button disabled={busy !== null} onClick={() => void saveSrt()}>
+              {T.srt}
+            </Button>
+            {(Object.keys(NLE_FORMATS) as NleFormat[]).map((format) => (
+              <Button
+                key={format}
+                disabled={busy !== null}
+                title={NLE_FORMATS[format].editors}
+                onClick={() => void toNle(format)}
+              >
+                {busy === format ? T.nleBusy : format === "fcp7" ? "XML" : "FCPXML"}
+              </Button>
+            ))}
+          </div>
+          {result ? (
+            <p className="export-step__result" role="status">
+              {result.message}
+            </p>
+          ) : null}
+          {notes.length ? (
+            <div className="export-step__notes">
+              <h3>{T.notesHeading}</h3>
+              <ul>
+                {notes.map((note) => (
+                  <li key={note}>{note}</li>
+                ))}
+              </ul>
+            </div>
+          ) : null}
+        </section>
+      </div>
+      {/* PUBLISH */}
+      <section className="card export-step__cover" aria-label={T.coverHeading}>
+        <h2>{T.coverHeading}</h2>
+        {/* The cover block of the finish step's cover tools takes this place. */}
+        {(clip.cover as { files?: Record<string, string> } | undefined)?.files?.["9x16"] ? null : (
+          <Button
+            variant="ghost"
+            onClick={() =>
+              navigate(
+                projectStepPath(
+                  project.id,
+                  "finish",
+                  `?clip=${encodeURIComponent(clip.id)}&section=cover`,
+                ),
+              )
+            }
+          >
+            {T.noCover}
+          </Button>
+        )}
+      </section>
+      <footer className="export-step__footer">
+        {anyRendering ? <span className="muted">{T.renderingNow}</span> : null}
+        <Button variant="ghost" onClick={toRender}>
+          {T.back}
+        </Button>
+      </footer>
+      <PostTextPanel text={postText} onEdit={setEdited} onFlash={setFlash} />
+    </div>
+  );
+}
+
+function PostTextPanel({
+  text,
+  onEdit,
+  onFlash,
+}: {
+  text: string;
+  onEdit: (text: string) => void;
+  onFlash: (text: string) => void;
+}) {
+  const copy = async () => {
+    try {
+      await navigator.clipboard.writeText(text);
+      onFlash(T.copied);
+    } catch {
+      onFlash(T.copyFailed(copyKeys(navigator.userAgent)));
+    }
+  };
+  return (
+    <section className="card export-step__post" aria-label={T.postHeading}>
+      <h2>{T.postHeading}</h2>
+      <textarea
+        className="field__input"
+        aria-label={T.postHeading}
+        rows={6}
+        value={text}
+        onChange={(event) => onEdit(event.target.value)}
+      />
+      <Button onClick={() => void copy()}>{T.copy}</Button>
+    </section>
+  );
+}
+
+function ExportPlaceholder({ project, clip }: { project: Project; clip: Clip | undefined }) {
+  const [flash, setFlash] = useFlash();
+  const P = T.placeholder;
+  const caption = clip?.postCaption?.caption ?? P.postText;
+  const [text, setText] = useState(caption);
+  return (
+    <div className="screen export-step">
+      <PageHeader
+        eyebrow={stepLabel(project, "export")}
+        title={T.title(clip?.title ?? project.title)}
+      />
+      {flash ? (
+        <p className="export-step__flash" role="status">
+          {flash}
+        </p>
+      ) : null}
+      <section className="card export-step__use">
+        <div className="export-step__row">
+          <Button onClick={() => setFlash(P.saveFile)}>{T.saveMp4}</Button>
+          <Button onClick={() => setFlash(P.capcut)}>{T.toCapcut}</Button>
+          <Button onClick={() => setFlash(P.srtXml)}>SRT / XML</Button>
+          <Button onClick={() => setFlash(P.language)}>{T.ratio}</Button>
+        </div>
+      </section>
+      <PostTextPanel text={text} onEdit={setText} onFlash={setFlash} />
+    </div>
+  );
+}
+
+export { fpsText };

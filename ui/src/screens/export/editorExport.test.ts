@@ -1,0 +1,206 @@
+import { describe, expect, it, vi } from "vitest";
+import {
+  copySizeText,
+  defaultExportName,
+  failureText,
+  NO_CAPCUT_INFO,
+  runExport,
+  saveEditorProject,
+  sendToCapcut,
+  type EditorExportDeps,
+} from "./editorExport";
+import { buildExportTimeline } from "./exportTimeline";
+import { basePostText, fpsText, shownPostText } from "./postText";
+import { channel, footageClip, footageProject, plan } from "../../lib/edl/testFixtures";
+import type { ExportTimeline } from "../../bridge/commands.gen";
+
+const twoScenes = () =>
+  footageClip([plan("s1", 0, [["f1", 0, 5]], "HOOK"), plan("s2", 5, [["f1", 6, 11]])]);
+
+const timeline = { name: "t", video: [] } as unknown as ExportTimeline;
+
+function deps(patch: Partial<EditorExportDeps> = {}): EditorExportDeps {
+  return {
+    inShell: true,
+    build: vi.fn(async () => ({ timeline, notes: ["review note"] })),
+    saveDialog: vi.fn(async () => "/out/clip_9x16.xml"),
+    openDialog: vi.fn(async () => ["/drafts"]),
+    ask: vi.fn(async () => true),
+    exportNle: vi.fn(async (_t, _f, out: string) => ({
+      files: [out, out.replace(/\.xml$/, ".srt")],
+      fps: "29.97",
+      dropFrame: true,
+      warnings: ["review note", "font note"],
+    })),
+    exportCapcut: vi.fn(async () => ({
+      draftDir: "/drafts/x",
+      draftName: "x",
+      version: null,
+      warnings: [],
+    })),
+    exportCapcutExtraBytes: vi.fn(async () => 0),
+    track: vi.fn(),
+    ...patch,
+  };
+}
+
+describe("default export names", () => {
+  it.each([
+    ["ร้าน/กาแฟ: *ใหม่*", "9:16", "xml", undefined, "ร้าน กาแฟ ใหม่_9x16.xml"],
+    ['\\/:*?"<>|', "16:9", "fcpxml", undefined, "clip_16x9.fcpxml"],
+    ["  สอง   ช่อง  ", "1:1", "mp4", "en", "สอง ช่อง_1x1_en.mp4"],
+    ["ก".repeat(70), "4:5", "srt", undefined, `${"ก".repeat(60)}_4x5.srt`],
+  ])("%j at %s", (title, ratio, ext, lang, expected) => {
+    expect(defaultExportName(title, ratio, ext, lang)).toBe(expected);
+  });
+});
+
+describe("editor project files", () => {
+  it("names the subtitles written beside the project, the rate and drop-frame", async () => {
+    const d = deps();
+    const done = await saveEditorProject(d, "fcp7", { title: "ร้าน", ratio: "9:16" });
+    expect(done).toEqual({
+      message: "บันทึกแล้ว + ซับ .srt (29.97 fps drop-frame): /out/clip_9x16.xml",
+      notes: ["review note", "font note"],
+    });
+    expect(d.saveDialog).toHaveBeenCalledWith({
+      title: "บันทึก XML (Premiere / DaVinci)",
+      defaultPath: "ร้าน_9x16.xml",
+      filters: [{ name: "XML (Premiere / DaVinci)", extensions: ["xml"] }],
+    });
+    expect(d.track).toHaveBeenCalledWith("export", { kind: "premiere" });
+  });
+
+  it("a cancelled save dialog builds nothing and says nothing", async () => {
+    const d = deps({ saveDialog: vi.fn(async () => null) });
+    expect(
+      await runExport(() => saveEditorProject(d, "fcpxml", { title: "", ratio: "9:16" })),
+    ).toBe(undefined);
+    expect(d.build).not.toHaveBeenCalled();
+  });
+
+  it("outside the app only says where it works", async () => {
+    const d = deps({ inShell: false });
+    expect(await saveEditorProject(d, "fcp7", { title: "a", ratio: "9:16" })).toEqual({
+      message: "ส่งออกได้เฉพาะในแอป Zorvik",
+      notes: [],
+    });
+  });
+
+  it("a failure is its message and hint, with no notes", async () => {
+    const d = deps({
+      build: vi.fn(async () => {
+        throw { code: "invalid_request", message: "ผิด", hint: "ลองใหม่" };
+      }),
+    });
+    expect(
+      await runExport(() => saveEditorProject(d, "fcp7", { title: "a", ratio: "9:16" })),
+    ).toEqual({ message: "ผิด · ลองใหม่", notes: [] });
+  });
+});
+
+describe("CapCut drafts", () => {
+  it("asks before copying footage and stops when declined", async () => {
+    const d = deps({
+      exportCapcutExtraBytes: vi.fn(async () => 3 * 2 ** 30 + 2 ** 29),
+      ask: vi.fn(async () => false),
+    });
+    const info = { ...NO_CAPCUT_INFO, draftsDir: "/d", draftsDirExists: true };
+    expect(await sendToCapcut(d, info, false)).toBeUndefined();
+    expect(d.ask).toHaveBeenCalledWith("ต้องก๊อปฟุตเทจเข้า CapCut อีก 3.5 GB (ไฟล์อยู่คนละไดรฟ์)", {
+      title: "ส่งไป CapCut",
+      okLabel: "ก๊อปและส่ง",
+      cancelLabel: "ยกเลิก",
+    });
+    expect(d.openDialog).not.toHaveBeenCalled();
+    expect(d.exportCapcut).not.toHaveBeenCalled();
+  });
+
+  it("without a drafts folder it asks for one; a cancelled dialog ends quietly", async () => {
+    const d = deps({ openDialog: vi.fn(async () => null) });
+    expect(await sendToCapcut(d, NO_CAPCUT_INFO, false)).toBeUndefined();
+    expect(d.build).not.toHaveBeenCalled();
+  });
+
+  it("sizes under a gigabyte are whole megabytes rounded up", () => {
+    expect(copySizeText(1)).toBe("1 MB");
+    expect(copySizeText(5 * 2 ** 20 + 1)).toBe("6 MB");
+    expect(copySizeText(2 ** 30)).toBe("1.0 GB");
+  });
+});
+
+describe("the export timeline", () => {
+  it("a dub without a built track is refused with what to do", async () => {
+    const clip = { ...twoScenes(), dubs: [{ lang: "en", segments: [] }] };
+    const project = footageProject(clip);
+    await expect(
+      buildExportTimeline({
+        project,
+        channel: channel(),
+        clip,
+        ratio: "9:16",
+        lang: "en",
+        format: "fcp7",
+        projectDir: "/p",
+        transcripts: {},
+        outputDeps: { probeFps: async () => 30, hasHevc: async () => true },
+      }).catch(failureText),
+    ).resolves.toBe('ยังไม่ได้สร้างเสียงพากย์ภาษานี้ · กด "พากย์ + ตัดต่อ" ก่อน แล้วค่อยส่งออก');
+  });
+
+  it("carries the clip's captions from its transcripts, with absolute sources", async () => {
+    const clip = twoScenes();
+    const project = footageProject(clip);
+    const words = Array.from({ length: 30 }, (_, i) => ({
+      text: i % 2 ? "ร้าน" : "กาแฟ",
+      start: i * 0.4,
+      end: i * 0.4 + 0.35,
+      type: "word",
+    }));
+    const built = await buildExportTimeline({
+      project,
+      channel: channel(),
+      clip,
+      ratio: "9:16",
+      format: "fcp7",
+      projectDir: "/p",
+      transcripts: { f1: { language: "th", durationSec: 20, words } },
+      outputDeps: { probeFps: async () => 30, hasHevc: async () => true },
+    });
+    expect(built.timeline.captions?.length).toBeGreaterThan(0);
+    expect(built.timeline.width).toBe(1080);
+    expect(built.timeline.video.length).toBeGreaterThan(0);
+  });
+});
+
+describe("post text", () => {
+  it("adds the music and sound credits once", () => {
+    const clip = {
+      ...twoScenes(),
+      title: "คลิป",
+      renders: {
+        "9:16": {
+          outPath: "/r.mp4",
+          durationSec: 10,
+          width: 1080,
+          height: 1920,
+          size: 1,
+          captions: null,
+          music: { path: "/m/เพลงเช้า.mp3" },
+          sfxCredits: ["เสียง: ding", "เสียง: pop"],
+        },
+      },
+    };
+    const base = basePostText(clip, { name: "ช่อง ของฉัน" });
+    expect(base).toBe("คลิป\n#ช่องของฉัน");
+    expect(shownPostText(`${base}\nเสียง: pop`, clip)).toBe(
+      "คลิป\n#ช่องของฉัน\nเสียง: pop\n\nเพลง: เพลงเช้า\n\nเสียง: ding",
+    );
+  });
+
+  it.each([
+    [29.97, "29.97"],
+    [30.004, "30"],
+    [undefined, "30"],
+  ])("frame rate %s reads %s", (fps, text) => expect(fpsText(fps)).toBe(text));
+});

@@ -1,0 +1,131 @@
+// The timeline one editor export hands over: the clip's cut, its captions in the channel's look
+// and the output frame, assembled by lib/export and reviewed against the clip's target length.
+import type { ExportTimeline as BridgeTimeline } from "../../bridge/commands.gen";
+import { pageError } from "../../bridge/errors";
+import { effectiveSettings } from "../../lib/ai/effective";
+import { footageCaptions, type LengthTarget } from "../../lib/edl";
+import { footageExportTimeline, reviewExportTimeline, voiceFxExportNote } from "../../lib/export";
+import { outputPlan, type OutputPlanDeps } from "../../lib/output/plan";
+import type { Channel, Clip, Project, Transcript } from "../../lib/project/types";
+import { captionLook } from "../../lib/style";
+import type { Word } from "../../lib/project/types";
+import type { BuiltTimeline, ExportKind } from "./editorExport";
+import { thExport as T } from "./exportText";
+
+/** A footage item's transcript as the flow loads it. */
+export interface LoadedWords {
+  language?: string;
+  durationSec?: number;
+  words: readonly unknown[];
+}
+
+export interface TimelineInput {
+  project: Project;
+  channel: Channel;
+  clip: Clip;
+  ratio: string;
+  lang?: string;
+  format: ExportKind;
+  projectDir: string | null;
+  transcripts: Readonly<Record<string, LoadedWords>>;
+  outputDeps?: OutputPlanDeps;
+}
+
+interface DubRecord {
+  lang?: unknown;
+  track?: { path?: unknown } | null;
+  originalGain?: unknown;
+}
+
+/** The dub of a language with a built track, or a refusal the user can act on. */
+function builtDub(clip: Clip, lang: string): { path: string; gain: number } {
+  const dub = (clip.dubs ?? []).find((d) => (d as DubRecord).lang === lang) as
+    DubRecord | undefined;
+  const path = dub?.track?.path;
+  if (typeof path !== "string" || !path) {
+    throw pageError("invalid_request", T.noDubTrack, { hint: T.noDubTrackHint });
+  }
+  const gain = typeof dub!.originalGain === "number" ? dub!.originalGain : 0;
+  return { path, gain };
+}
+
+/** The length the clip aims at: its own trim target, else the channel's length setting. */
+export function clipLengthTarget(
+  channel: Channel,
+  project: Project,
+  clip: Clip,
+): LengthTarget | undefined {
+  const trim = clip.tightness?.trim?.targetSec;
+  if (typeof trim === "number" && trim > 0) return { sec: trim, auto: false, kind: "speech" };
+  const sec = effectiveSettings(channel, project, clip).lengthSec.value;
+  return typeof sec === "number" && sec > 0 ? { sec, auto: true, kind: "speech" } : undefined;
+}
+
+function voiceFxSpans(clip: Clip): { effect: string }[] {
+  const spans = (clip.voiceFx as { spans?: unknown } | undefined)?.spans ?? clip.voiceFx;
+  return Array.isArray(spans)
+    ? spans.filter(
+        (s): s is { effect: string } =>
+          typeof s === "object" &&
+          s !== null &&
+          typeof (s as { effect?: unknown }).effect === "string",
+      )
+    : [];
+}
+
+/** Builds and reviews the export timeline of a footage clip. */
+export async function buildExportTimeline(input: TimelineInput): Promise<BuiltTimeline> {
+  const { project, channel, clip, ratio, lang } = input;
+  if (clip.voiceover) throw pageError("unsupported", T.voiceoverLater);
+  const settings = effectiveSettings(channel, project, clip);
+  const plan = await outputPlan(project, channel, clip, ratio, input.outputDeps);
+  const look = captionLook(
+    channel.style.subtitle,
+    settings.theme.value,
+    channel.style.brand?.color,
+    plan.frame,
+  );
+  const dub = lang ? builtDub(clip, lang) : undefined;
+  const transcripts: Record<string, Transcript> = {};
+  for (const [id, t] of Object.entries(input.transcripts)) {
+    transcripts[id] = {
+      language: t.language ?? "th",
+      duration: t.durationSec ?? 0,
+      words: t.words as Word[],
+    };
+  }
+  // A dub speaks another language over the picture: the Thai captions and pop-ups stay out.
+  const { cues, pops } = dub
+    ? { cues: [], pops: [] }
+    : footageCaptions(clip, channel, ratio, transcripts, settings.subtitles.value);
+  const timeline = footageExportTimeline({
+    project,
+    channel,
+    clip,
+    ratio,
+    projectDir: input.projectDir,
+    cues,
+    pops,
+    look,
+    output: plan.output,
+    fixedFps: plan.fixedFps,
+    ...(dub
+      ? {
+          dub: {
+            trackPath: dub.path,
+            originalGain: dub.gain,
+            lang: lang!,
+            name: `${clip.title} (${lang})`,
+          },
+        }
+      : {}),
+  });
+  const reviewed = reviewExportTimeline(timeline, clipLengthTarget(channel, project, clip));
+  return {
+    timeline: reviewed.timeline as unknown as BridgeTimeline,
+    notes: [
+      ...reviewed.report.issues.map((issue) => issue.message),
+      ...voiceFxExportNote(voiceFxSpans(clip)),
+    ],
+  };
+}

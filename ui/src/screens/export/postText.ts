@@ -1,0 +1,62 @@
+// The text offered for the post, and the facts line of a render.
+import type { Channel, Clip, RenderRecord } from "../../lib/project/types";
+import { postText } from "../../lib/writing/captions";
+import { thExport as T } from "./exportText";
+
+/** The saved post caption with its hashtags, else the title and the channel as a hashtag. */
+export function basePostText(clip: Clip, channel: Pick<Channel, "name">): string {
+  if (clip.postCaption?.caption)
+    return postText(clip.postCaption.caption, clip.postCaption.hashtags);
+  return `${clip.title}\n#${channel.name.replace(/\s+/g, "")}`;
+}
+
+const fileStem = (path: string) => (path.split(/[\\/]/).pop() ?? path).replace(/\.[^.]+$/, "");
+
+/**
+ * The base text with the credits the clip owes: the music of the first render that has music and
+ * the sound-effect lines of the first that has them, each only when the text lacks it already.
+ */
+export function shownPostText(base: string, clip: Clip): string {
+  let text = base;
+  const renders = Object.values(clip.renders ?? {}).filter((r): r is RenderRecord => !!r);
+  const withMusic = renders.find((r) => r.music || r.musicCredit);
+  if (withMusic) {
+    const music = withMusic.music as { path?: unknown; file?: unknown } | undefined;
+    const file =
+      typeof music?.path === "string"
+        ? music.path
+        : typeof music?.file === "string"
+          ? music.file
+          : "";
+    const credit = withMusic.musicCredit?.trim() || (file ? T.musicCredit(fileStem(file)) : "");
+    if (credit && !text.includes(credit)) text = `${text}\n\n${credit}`;
+  }
+  const withSfx = renders.find((r) => (r.sfxCredits ?? []).length > 0);
+  const lines = (withSfx?.sfxCredits ?? []).filter((line) => line && !text.includes(line));
+  if (lines.length) text = `${text}\n\n${lines.join("\n")}`;
+  return text;
+}
+
+/** A frame rate as a whole number when it is one (within 0.01), else with two decimals. */
+export function fpsText(fps: number | undefined): string {
+  const rate = typeof fps === "number" && fps > 0 ? fps : 30;
+  return Math.abs(rate - Math.round(rate)) < 0.01 ? String(Math.round(rate)) : rate.toFixed(2);
+}
+
+const clock = (sec: number) => {
+  const s = Math.max(0, Math.round(sec));
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
+};
+
+/** "<m:ss> · <w>×<h> · <fps>fps · <x.x> MB" (sizes in units of 10^6 bytes). */
+export function renderFacts(render: RenderRecord): string {
+  const fps = typeof render.fps === "number" ? render.fps : undefined;
+  return `${clock(render.durationSec)} · ${render.width}×${render.height} · ${fpsText(fps)}fps · ${(
+    render.size / 1e6
+  ).toFixed(1)} MB`;
+}
+
+/** The copy keys the user's system uses. */
+export function copyKeys(userAgent: string): string {
+  return /Mac/i.test(userAgent) ? "⌘C" : "Ctrl+C";
+}

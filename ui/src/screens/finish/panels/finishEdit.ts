@@ -1,0 +1,156 @@
+// Changes the finish sections make to one clip. A clip's `finish` holds only what differs from its
+// channel; every change here tidies away emptied entries and drops `finish` once nothing is left,
+// so "back to the channel's" leaves the clip as if it had never been touched.
+import type { Clip } from "../../../lib/project/types";
+import {
+  setTransitionChoice,
+  type TransitionFinish,
+  type TransitionKind,
+} from "../../../lib/motion";
+import { clipPlacements, type BuiltinSound, type SoundRef } from "../../../lib/sound";
+
+type Rec = Record<string, unknown>;
+const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+
+/** The finish without undefined values, empty objects and empty lists. */
+function tidy(finish: Rec): Rec | undefined {
+  const out: Rec = {};
+  for (const [key, value] of Object.entries(finish)) {
+    if (value === undefined) continue;
+    if (isRecord(value) && Object.keys(value).length === 0) continue;
+    if (Array.isArray(value) && value.length === 0) continue;
+    out[key] = value;
+  }
+  return Object.keys(out).length > 0 ? out : undefined;
+}
+
+export function clipFinish(clip: Clip): Rec {
+  return isRecord(clip.finish) ? { ...clip.finish } : {};
+}
+
+/** The clip with its finish replaced (or removed when nothing is left in it). */
+export function withFinish(clip: Clip, finish: Rec): Clip {
+  const next = { ...clip };
+  const clean = tidy(finish);
+  if (clean) next.finish = clean;
+  else delete next.finish;
+  return next;
+}
+
+/** Merges a patch into the clip's finish; an undefined value removes its key. */
+export function mergeFinish(clip: Clip, patch: Rec): Clip {
+  return withFinish(clip, { ...clipFinish(clip), ...patch });
+}
+
+/** Marks a sound key removed (or restored). */
+export function skipSound(clip: Clip, key: string, removed: boolean): Clip {
+  const finish = clipFinish(clip);
+  const skip = new Set(
+    Array.isArray(finish.sfxSkip)
+      ? finish.sfxSkip.filter((k): k is string => typeof k === "string")
+      : [],
+  );
+  if (removed) skip.add(key);
+  else skip.delete(key);
+  return withFinish(clip, { ...finish, sfxSkip: [...skip].sort() });
+}
+
+/** The sound of one cut: its own sound, or back to the channel's when `ref` is undefined. */
+export function setCutSound(clip: Clip, sceneId: string, ref: SoundRef | undefined): Clip {
+  const finish = clipFinish(clip);
+  const cutSfx = isRecord(finish.cutSfx) ? { ...finish.cutSfx } : {};
+  if (ref) cutSfx[sceneId] = ref;
+  else delete cutSfx[sceneId];
+  return withFinish(clip, { ...finish, cutSfx });
+}
+
+/** The sound that goes with a transition: a soft sweep for gentle kinds, a whoosh for the rest. */
+export function matchingSound(kind: TransitionKind): BuiltinSound {
+  return ["fade", "blur", "dip", "leak", "fadeblack", "fadewhite"].includes(kind)
+    ? "swoosh"
+    : "whoosh";
+}
+
+/**
+ * One cut's transition (a kind, `none`, or undefined for the style's). With `withSound` the cut's
+ * sound follows: a straight cut has no sound, a kind gets its matching sound, the style's brings
+ * the channel's sound back.
+ */
+export function setCutTransition(
+  clip: Clip,
+  sceneId: string,
+  kind: TransitionKind | "none" | undefined,
+  options: { fromAi?: boolean; withSound?: boolean } = {},
+): Clip {
+  const finish = clipFinish(clip) as Rec & TransitionFinish;
+  let next = withFinish(clip, {
+    ...setTransitionChoice(finish, sceneId, kind, options.fromAi === true),
+  } as Rec);
+  if (options.withSound) {
+    const key = `whoosh:${sceneId}`;
+    if (kind === "none") next = skipSound(next, key, true);
+    else {
+      next = skipSound(next, key, false);
+      next = setCutSound(
+        next,
+        sceneId,
+        kind ? { kind: "builtin", sound: matchingSound(kind) } : undefined,
+      );
+    }
+  }
+  return next;
+}
+
+/** Deletes a sound placed in a scene. */
+export function removePlaced(clip: Clip, key: string): Clip {
+  if (!Array.isArray(clip.sfx)) return clip;
+  const next = { ...clip, sfx: clip.sfx.filter((p) => `placed:${p.id}` !== key) };
+  if (next.sfx.length === 0) delete (next as Partial<Clip>).sfx;
+  return next;
+}
+
+export interface SwapTarget {
+  key: string;
+  kind: "whoosh" | "pop" | "placed";
+  t: number;
+  sceneId?: string;
+}
+
+/**
+ * Another sound at one cue: a cut's own sound, a placed sound's new reference, or, for a channel
+ * sound elsewhere, the cue removed and the new sound placed at the same moment at the channel's
+ * sound-effect volume.
+ */
+export function swapSound(
+  clip: Clip,
+  cue: SwapTarget,
+  ref: SoundRef,
+  sfxVolume: number,
+  plans: readonly { sceneId: string; outStart: number; outEnd: number }[],
+  now = Date.now(),
+): Clip {
+  if (cue.kind === "whoosh" && cue.sceneId)
+    return skipSound(setCutSound(clip, cue.sceneId, ref), cue.key, false);
+  const placements = clipPlacements(clip.sfx);
+  if (cue.kind === "placed") {
+    if (!Array.isArray(clip.sfx)) return clip;
+    return {
+      ...clip,
+      sfx: clip.sfx.map((p) => (`placed:${p.id}` === cue.key ? { ...p, ref: ref as never } : p)),
+    };
+  }
+  const plan =
+    plans.find((p) => p.sceneId === cue.sceneId) ??
+    plans.find((p) => cue.t >= p.outStart && cue.t < p.outEnd) ??
+    plans[plans.length - 1];
+  if (!plan) return clip;
+  const placed = {
+    id: `sw-${now.toString(36)}-${placements.length}`,
+    sceneId: plan.sceneId,
+    anchor: { type: "offset", sec: Math.max(0, Math.round((cue.t - plan.outStart) * 1000) / 1000) },
+    ref,
+    volume: Math.round(Math.min(100, Math.max(0, sfxVolume))),
+  };
+  const next = { ...clip, sfx: [...(Array.isArray(clip.sfx) ? clip.sfx : []), placed as never] };
+  return skipSound(next, cue.key, true);
+}

@@ -1,0 +1,95 @@
+// The keyword section's own rules: clip overrides stored only where they differ from the channel,
+// the automatic list copied before the first edit, the emoji the picker offers, and the spoken
+// words the add dialog lets the creator pick from.
+import type { Channel, Clip } from "../../../lib/project/types";
+import {
+  clipKeywords,
+  popupSettings,
+  type PopupHit,
+  type PopupKeyword,
+  type PopupSettings,
+  type SpokenWord,
+} from "../../../lib/popups";
+import { clipFinish, withFinish } from "./finishEdit";
+
+type OverrideField = "enabled" | "look" | "place" | "frequency" | "emoji" | "sound";
+
+const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+
+/** Sets one keyword pop-up setting for the clip; the channel's value removes the override. */
+export function setPopupOverride<K extends OverrideField>(
+  clip: Clip,
+  channel: Channel,
+  field: K,
+  value: PopupSettings[K],
+): Clip {
+  const finish = clipFinish(clip);
+  const own = { ...((finish.keywordPopup as Record<string, unknown> | undefined) ?? {}) };
+  if (same(popupSettings(channel.style.keywordPopup, undefined)[field], value)) delete own[field];
+  else own[field] = value;
+  return withFinish(clip, { ...finish, keywordPopup: own });
+}
+
+/** The clip's keyword list, or the automatic list (its shown hits) when it has none yet. */
+export function editableKeywords(
+  clip: Clip,
+  hits: readonly PopupHit[],
+  scenes: readonly { sceneId: string; outStart: number }[],
+): PopupKeyword[] {
+  if (Array.isArray(clip.keywords)) return clipKeywords(clip.keywords);
+  return hits.flatMap((h) => {
+    const scene = scenes.find((s) => s.sceneId === h.sceneId);
+    if (!scene) return [];
+    const k: PopupKeyword = {
+      id: h.id,
+      sceneId: h.sceneId,
+      offsetSec: Math.round((h.t - scene.outStart) * 1000) / 1000,
+      word: h.word,
+      text: h.text,
+    };
+    if (h.ai) k.ai = true;
+    return [k];
+  });
+}
+
+export function withKeywords(clip: Clip, keywords: readonly PopupKeyword[] | undefined): Clip {
+  const next = { ...clip };
+  if (keywords) next.keywords = keywords as unknown as Clip["keywords"];
+  else delete next.keywords;
+  return next;
+}
+
+export const EMOJI_GROUPS: readonly { label: string; emoji: readonly string[] }[] = [
+  { label: "เงิน", emoji: ["💰", "💸", "🤑", "💵", "🪙", "🛒"] },
+  { label: "เวลา", emoji: ["⏰", "⏳", "📅"] },
+  { label: "เตือน", emoji: ["⚠️", "🚨", "❗", "🛑"] },
+  { label: "ถูก / ผิด", emoji: ["✅", "❌", "👍", "👎"] },
+  { label: "ไอเดีย", emoji: ["💡", "🧠", "✨", "🎯"] },
+  { label: "ไฟ / ฮิต", emoji: ["🔥", "💥", "⭐", "🏆"] },
+  { label: "จรวด / เร็ว", emoji: ["🚀", "⚡"] },
+  { label: "กราฟ", emoji: ["📈", "📉", "📊"] },
+  { label: "รถ / ที่", emoji: ["🚗", "✈️", "🏠"] },
+  { label: "AI / เทค", emoji: ["🤖", "💻", "📱"] },
+  { label: "อารมณ์", emoji: ["😱", "😂", "😍", "🤯", "❤️", "👀"] },
+];
+
+const fold = (text: string) => text.replace(/\s+/g, "").toLowerCase();
+
+/** Spoken words matching what is typed (a word containing it, or a 2+ letter word inside it). */
+export function matchingWords(words: readonly SpokenWord[], typed: string): SpokenWord[] {
+  const needle = fold(typed);
+  const out = needle
+    ? words.filter((w) => {
+        const text = fold(w.text);
+        return text.includes(needle) || ([...text].length >= 2 && needle.includes(text));
+      })
+    : [...words];
+  return out.slice(0, 240);
+}
+
+/** The shown emoji of a keyword: its own, none for null, else the AI's when emoji are on. */
+export function shownEmoji(k: Pick<PopupKeyword, "emoji" | "aiEmoji">, mode: "off" | "auto") {
+  if (k.emoji === null) return undefined;
+  if (typeof k.emoji === "string") return k.emoji;
+  return mode === "auto" ? k.aiEmoji : undefined;
+}

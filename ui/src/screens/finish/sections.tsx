@@ -1,0 +1,288 @@
+// The finish step's own small sections: the opening hook text, intro / outro for this clip, and
+// the subtitles / zoom / logo summary. Each writes the clip through the store, one history step
+// per change; a clip override equal to the channel's own value is removed, not stored.
+import { useState } from "react";
+import { useNavigate } from "react-router";
+import { channelPath, projectStepPath } from "../../app/paths";
+import { type PageError, normalizeError } from "../../bridge/errors";
+import { effectiveSettings } from "../../lib/ai/effective";
+import { channelContext } from "../../lib/ai/context";
+import { track } from "../../lib/analytics/analytics";
+import { titleTemplate } from "../../lib/cover";
+import { bumperOf, channelLogo } from "../../lib/finish/plan";
+import { zoomIntensity } from "../../lib/motion/zoom";
+import type { Clip, Project } from "../../lib/project/types";
+import { hookStyleOf, hookStyleText } from "../../lib/story/hookStyles";
+import { proposeHooks, type HookOption } from "../../lib/story/stepTasks";
+import { styleTheme } from "../../lib/style";
+import { cutToLimit } from "../../lib/thai/graphemes";
+import { useStore } from "../../store";
+import { Button, Pill } from "../../ui";
+import type { FinishPanelProps } from "./panelProps";
+import { FINISH_TEXTS as T } from "./texts";
+
+type Rec = Record<string, unknown>;
+const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+export const HOOK_MAX_CHARS = 120;
+
+/** A change of one clip of the project, as one history step. */
+export function useClipEdit(project: Project, clipId: string) {
+  const { updateProject } = useStore();
+  return (change: (clip: Clip) => Clip, label?: string) =>
+    updateProject(
+      project.id,
+      (p) => ({ ...p, clips: p.clips.map((c) => (c.id === clipId ? change(c) : c)) }),
+      label ? { label } : {},
+    );
+}
+
+/** The clip with one `finish` key set, or removed when `value` is undefined; an empty `finish` goes. */
+export function withFinishKey(clip: Clip, key: string, value: unknown): Clip {
+  const finish: Rec = { ...(clip.finish ?? {}) };
+  if (value === undefined) delete finish[key];
+  else finish[key] = value;
+  const next: Clip = { ...clip, finish };
+  if (Object.keys(finish).length === 0) delete next.finish;
+  return next;
+}
+
+function withHook(clip: Clip, text: string | undefined): Clip {
+  const next = { ...clip };
+  if (text === undefined || text.trim() === "") delete next.hookText;
+  else next.hookText = text;
+  return next;
+}
+
+/** The text the AI wrote for the opening: the first storyboard scene's on-screen text. */
+function aiHookOf(clip: Clip): string {
+  const first = (clip.board?.scenes as unknown as Rec[] | undefined)?.[0];
+  return typeof first?.onScreenText === "string" ? first.onScreenText.trim() : "";
+}
+
+export function HookSection({ project, channel, clip, flash }: FinishPanelProps) {
+  const edit = useClipEdit(project, clip.id);
+  const [asking, setAsking] = useState(false);
+  const [options, setOptions] = useState<HookOption[]>([]);
+  // A channel with a cover style carries the title in the cover panel instead.
+  if (titleTemplate(channel.style.cover)?.enabled) return null;
+  const aiHook = aiHookOf(clip);
+  const hookType = hookStyleOf(effectiveSettings(channel, project, clip).hookType.value);
+  const current = clip.hookText ?? "";
+
+  const ask = async () => {
+    setAsking(true);
+    try {
+      const lengthSec = clip.board?.totalSec;
+      const { options: found } = await proposeHooks({
+        context: channelContext(channel, project, clip),
+        title: clip.title,
+        ...(typeof lengthSec === "number" && lengthSec > 0 ? { lengthSec } : {}),
+        ...(current.trim() || aiHook ? { currentHook: current.trim() || aiHook } : {}),
+        sections: clip.scenes.map((s) => ({ kind: s.kind, text: s.text })),
+        hookType,
+      });
+      setOptions(found);
+      track("ai_hook_suggest", { result: "success" });
+    } catch (error) {
+      track("ai_hook_suggest", { result: "fail" });
+      const e: PageError = normalizeError(error);
+      flash(e.hint ? `${e.message} · ${e.hint}` : e.message);
+    } finally {
+      setAsking(false);
+    }
+  };
+
+  return (
+    <div className="finish-hook">
+      <h3>{T.hookTitle}</h3>
+      <p className="muted finish-tip">{T.hookTip}</p>
+      <div className="finish-row">
+        <input
+          className="field__input"
+          aria-label={T.hookTitle}
+          value={current}
+          placeholder={aiHook || T.hookPlaceholder}
+          onChange={(e) => {
+            const text = cutToLimit(e.target.value, HOOK_MAX_CHARS);
+            edit((c) => withHook(c, text), T.hookEdit);
+          }}
+        />
+        <Button
+          size="sm"
+          disabled={clip.hookText === undefined}
+          onClick={() => edit((c) => withHook(c, undefined), T.hookEdit)}
+        >
+          {T.useAi}
+        </Button>
+        <Button
+          size="sm"
+          disabled={asking}
+          aria-label={T.suggestHookAria(hookStyleText(hookType).label)}
+          onClick={() => void ask()}
+        >
+          {asking ? T.thinking : T.suggestHook}
+        </Button>
+      </div>
+      {options.length > 0 && (
+        <div className="finish-chips">
+          {options.map((o) => (
+            <button
+              key={o.text}
+              type="button"
+              className={`chip${o.text === current ? " is-current" : ""}`}
+              aria-pressed={o.text === current}
+              onClick={() => edit((c) => withHook(c, o.text), T.hookEdit)}
+            >
+              {o.type && <Pill>{hookStyleText(o.type).label}</Pill>} {o.text}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** The line describing what a bumper slot will put in the render. */
+function planLine(channel: FinishPanelProps["channel"], clip: Clip, slot: "intro" | "outro") {
+  const plan = bumperOf(channel, clip, slot);
+  if (!plan) return T.planNone;
+  if (plan.kind === "clip") return T.planClip(plan.file.split(/[\\/]/).pop() ?? plan.file);
+  if (plan.kind === "missing") return T.planMissing(plan.file.split(/[\\/]/).pop() ?? plan.file);
+  return T.planCard(plan.card.title.trim() || T.noTitle, plan.card.durationSec);
+}
+
+function channelSlotOn(channel: FinishPanelProps["channel"], slot: "intro" | "outro"): boolean {
+  const stored = channel.style?.brand?.[`${slot}Slot`];
+  const mode = isRecord(stored) ? stored.mode : undefined;
+  return mode === "clip" || mode === "card";
+}
+
+export function BumpersSection({ project, channel, clip }: FinishPanelProps) {
+  const edit = useClipEdit(project, clip.id);
+  const navigate = useNavigate();
+  const finish = (clip.finish ?? {}) as Rec;
+  return (
+    <div className="finish-bumpers">
+      <h3>{T.bumpersTitle}</h3>
+      <p className="muted finish-tip">{T.bumpersTip}</p>
+      {(["intro", "outro"] as const).map((slot) => {
+        const own = channelSlotOn(channel, slot);
+        const overridden = typeof finish[slot] === "boolean";
+        const on = overridden ? finish[slot] === true : own;
+        return (
+          <div key={slot} className="finish-row">
+            <label className="finish-switch">
+              <input
+                type="checkbox"
+                role="switch"
+                checked={on}
+                aria-label={T.bumperSwitch[slot]}
+                onChange={(e) =>
+                  edit((c) =>
+                    withFinishKey(c, slot, e.target.checked === own ? undefined : e.target.checked),
+                  )
+                }
+              />
+              <strong>{T.bumperName[slot]}</strong>
+            </label>
+            <span>
+              {planLine(channel, clip, slot)}
+              {on && !own ? T.titleCard : ""}
+            </span>
+            <Pill tone={overridden ? "purple" : "plain"}>
+              {overridden ? T.thisClip : T.byChannel}
+            </Pill>
+            {overridden && (
+              <Button size="sm" onClick={() => edit((c) => withFinishKey(c, slot, undefined))}>
+                {T.useChannel}
+              </Button>
+            )}
+          </div>
+        );
+      })}
+      <Button
+        size="sm"
+        onClick={() => navigate(`${channelPath(channel.id, "style")}?section=brand`)}
+      >
+        {T.editChannelBumpers}
+      </Button>
+    </div>
+  );
+}
+
+export function SummarySection({ project, channel, clip }: FinishPanelProps) {
+  const edit = useClipEdit(project, clip.id);
+  const navigate = useNavigate();
+  const settings = effectiveSettings(channel, project, clip);
+  const subsFromClip = settings.subtitles.source === "clip" || settings.theme.source === "clip";
+  const offScenes = clip.scenes.filter((s) => s.options?.subtitles === false).length;
+  const zoomOffScenes = clip.scenes.filter((s) => s.options?.zoom === false).length;
+  const zoom = zoomIntensity((channel.style as Rec).zoom);
+  const logo = channelLogo(channel);
+  const finish = (clip.finish ?? {}) as Rec;
+  const logoDefault = logo?.enabled ?? false;
+  const logoOverridden = typeof finish.logo === "boolean";
+  const logoOn = !!logo && (logoOverridden ? finish.logo === true : logoDefault);
+  return (
+    <div className="finish-summary">
+      <h3>{T.summaryTitle}</h3>
+      <p>
+        {settings.subtitles.value
+          ? T.subs(styleTheme(settings.theme.value).name) +
+            (offScenes > 0 ? T.subsOffScenes(offScenes) : "")
+          : T.subsOff}{" "}
+        <Pill tone={subsFromClip ? "purple" : "plain"}>
+          {subsFromClip ? T.thisClip : T.byChannelOrProject}
+        </Pill>
+      </p>
+      {!clip.voiceover && (
+        <p>
+          {T.zoom}
+          {zoom === undefined ? T.zoomOff : zoom === "strong" ? T.zoomStrong : T.zoomLight}
+          {zoomOffScenes > 0 ? T.subsOffScenes(zoomOffScenes) : ""}
+        </p>
+      )}
+      <Button
+        size="sm"
+        title={T.editAtBoardTitle}
+        onClick={() =>
+          navigate(
+            projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(clip.id)}`),
+          )
+        }
+      >
+        {T.editAtBoard}
+      </Button>
+      <div className="finish-row">
+        <label className="finish-switch" title={logo ? undefined : T.logoTip}>
+          <input
+            type="checkbox"
+            role="switch"
+            checked={logoOn}
+            disabled={!logo}
+            aria-label={T.logo}
+            onChange={(e) =>
+              edit((c) =>
+                withFinishKey(
+                  c,
+                  "logo",
+                  e.target.checked === logoDefault ? undefined : e.target.checked,
+                ),
+              )
+            }
+          />
+          <strong>{T.logo}</strong>
+        </label>
+        <span>{!logo ? T.noLogo : logoOn ? T.logoOn : T.logoOff}</span>
+        <Pill tone={logoOverridden ? "purple" : "plain"}>
+          {logoOverridden ? T.thisClip : T.byChannel}
+        </Pill>
+        {logoOverridden && (
+          <Button size="sm" onClick={() => edit((c) => withFinishKey(c, "logo", undefined))}>
+            {T.useChannel}
+          </Button>
+        )}
+      </div>
+    </div>
+  );
+}

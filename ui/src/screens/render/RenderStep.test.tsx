@@ -1,0 +1,138 @@
+// The render step drawn through the app's routes over a rendered clip with kept versions: a
+// single size offers no selector and no way to remove it; while a render of the clip runs no
+// version can be brought back; previewing a version is undone by choosing it again.
+import { act } from "react";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { MemoryRouter } from "react-router";
+import { AppRoutes } from "../../app/AppRoutes";
+import { FlowProvider } from "../../app/flow";
+import { stepScreen } from "../../app/screens";
+import { ThemeProvider } from "../../app/theme";
+import { JobBoard } from "../../flow/board";
+import { newProject, sampleChannel } from "../../lib/project";
+import type { Clip, FootageItem } from "../../lib/project/types";
+import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
+import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
+
+const channel = sampleChannel();
+const render = (path: string, renderedAt: number) => ({
+  outPath: path,
+  durationSec: 12,
+  width: 1080,
+  height: 1920,
+  size: 3_400_000,
+  captions: 0,
+  renderedAt,
+});
+const clip = {
+  id: "clip-a",
+  storyOptionId: "a",
+  title: "ร้านกาแฟ",
+  ratios: ["9:16"],
+  scenes: [],
+  board: { scenes: [], plans: [], totalSec: 12, warnings: [] },
+  renders: { "9:16": render("/p/render/clip-a/clip-a_9x16.mp4", 3) },
+  renderVersion: 3,
+  versions: [
+    {
+      n: 1,
+      keptAt: 1,
+      renders: { "9:16": render("/p/render/clip-a/v1/clip-a_9x16.mp4", 1) },
+      settings: {},
+    },
+    {
+      n: 2,
+      keptAt: 2,
+      renders: { "1:1": render("/p/render/clip-a/v2/clip-a_1x1.mp4", 2) },
+      changedAfter: ["ตัดต่อใหม่"],
+      settings: {},
+    },
+  ],
+} as unknown as Clip;
+
+let store: ProjectStore;
+let board: JobBoard;
+let drawn: Drawn | undefined;
+
+beforeAll(async () => {
+  await stepScreen("render").preload();
+}, 60_000);
+
+beforeEach(async () => {
+  const map = new Map<string, string>();
+  map.set(
+    "zorvik.channels",
+    JSON.stringify({
+      schemaVersion: 4,
+      savedAt: 1,
+      data: { channels: [channel], activeChannelId: channel.id },
+    }),
+  );
+  const footage = [{ id: "v1", name: "a.mp4" } as FootageItem];
+  const p = { ...newProject(channel, "p-1", "footage", "ร้าน"), step: 6, footage, clips: [clip] };
+  map.set("zorvik.project.p-1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
+  store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
+  await store.start();
+  board = new JobBoard({ cancelCommand: async () => true, observe: () => undefined });
+  drawn = await draw(
+    <StoreProvider store={store}>
+      <FlowProvider board={board}>
+        <ThemeProvider>
+          <MemoryRouter initialEntries={["/project/p-1/render?clip=clip-a"]}>
+            <AppRoutes />
+          </MemoryRouter>
+        </ThemeProvider>
+      </FlowProvider>
+    </StoreProvider>,
+  );
+  await settle();
+});
+
+afterEach(async () => {
+  await drawn?.unmount();
+  drawn = undefined;
+  await store.stop();
+  document.body.innerHTML = "";
+});
+
+describe("render step", () => {
+  it("lists the versions newest first and offers no selector or removal for a single size", () => {
+    const root = drawn!.container;
+    expect(root.textContent).toContain("ตัดต่อ · ร้านกาแฟ");
+    expect(root.textContent).toContain("เวอร์ชัน 3 (ล่าสุด)");
+    expect(root.textContent).toContain("ตอนนี้ใช้เวอร์ชัน 3");
+    expect(
+      [...root.querySelectorAll("[data-version]")].map((li) => li.getAttribute("data-version")),
+    ).toEqual(["2", "1"]);
+    expect(root.textContent).toContain("หลังเวอร์ชันนี้แก้: ตัดต่อใหม่");
+    expect(root.querySelector('select[aria-label="ขนาดคลิป"]')).toBeNull();
+    expect(root.querySelector('[aria-label^="เอาขนาด 9:16 ออก"]')).toBeNull();
+    // Version 2 has no 9:16 file to show.
+    const v2 = root.querySelector('[data-version="2"]')!;
+    const see = byText(v2, "button", "ดู");
+    expect(see.hasAttribute("disabled")).toBe(true);
+    expect(see.getAttribute("title")).toBe("เวอร์ชันนี้ไม่มีขนาด 9:16");
+  });
+
+  it("refuses to bring back a version while a render of the clip runs", async () => {
+    const root = drawn!.container;
+    const v1 = () => root.querySelector('[data-version="1"]')!;
+    expect(byText(v1(), "button", "ใช้เวอร์ชันนี้").hasAttribute("disabled")).toBe(false);
+    await act(async () => {
+      board.start({ kind: "render", projectId: "p-1", label: "", target: "clip-a:9:16" });
+    });
+    await settle();
+    const use = byText(v1(), "button", "ใช้เวอร์ชันนี้");
+    expect(use.hasAttribute("disabled")).toBe(true);
+    expect(use.getAttribute("title")).toBe("รอให้งานตัดต่อ / ปรับคลิปเสร็จก่อน");
+    expect(root.textContent).toContain("กำลังตัดต่อ… · ร้านกาแฟ");
+  });
+
+  it("previews a version and goes back to the latest from the same button", async () => {
+    const root = drawn!.container;
+    await click(byText(root.querySelector('[data-version="1"]')!, "button", "ดู"));
+    expect(root.textContent).toContain("กำลังดูเวอร์ชัน 1");
+    await click(byText(root.querySelector('[data-version="1"]')!, "button", "กลับไปดูเวอร์ชันล่าสุด"));
+    expect(root.textContent).toContain("เวอร์ชัน 3 (ล่าสุด)");
+  });
+});

@@ -1,0 +1,79 @@
+// What the render step decides without drawing: the clip it opens on, each size's row, whether
+// the clip may go on to export, and the checklist of the render's phases.
+import { renderChecklist, type ChecklistState, type RenderPhase } from "../../flow/timing";
+import type { Job } from "../../flow/tracker";
+import { thRender } from "../../i18n/thRender";
+import type { Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
+
+export const ALL_RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
+
+/** The clip of the `clip` query, else the first with a board or a voice-over, else the first. */
+export function entryClip(project: Project, wanted: string | null): Clip | undefined {
+  return (
+    project.clips.find((c) => c.id === wanted) ??
+    project.clips.find((c) => c.board || c.voiceover) ??
+    project.clips[0]
+  );
+}
+
+export const clipRatios = (project: Project, clip: Clip): Ratio[] =>
+  clip.ratios.length > 0 ? [...clip.ratios] : [project.brief.ratio];
+
+export interface RatioRow {
+  ratio: Ratio;
+  rendered: RenderRecord | undefined;
+  running: Job | undefined;
+  stale: boolean;
+}
+
+/**
+ * Whether a render no longer matches the settings: its settings key differs from the current
+ * one (only when the current one is known), or the decoration changed after it.
+ */
+export function renderIsStale(
+  record: RenderRecord | undefined,
+  current: { settingsKey?: string | null; finishKey?: string | null },
+): boolean {
+  if (!record) return false;
+  const settingsKey = typeof record.settingsKey === "string" ? record.settingsKey : undefined;
+  if (settingsKey && current.settingsKey && settingsKey !== current.settingsKey) return true;
+  return !!record.finishKey && !!current.finishKey && record.finishKey !== current.finishKey;
+}
+
+export type Readiness =
+  | { kind: "running" }
+  | { kind: "none" }
+  | { kind: "confirm"; stale: Ratio[]; missing: Ratio[] }
+  | { kind: "ready" };
+
+export function exportReadiness(rows: readonly RatioRow[]): Readiness {
+  if (rows.some((r) => r.running)) return { kind: "running" };
+  if (!rows.some((r) => r.rendered)) return { kind: "none" };
+  const stale = rows.filter((r) => r.rendered && r.stale).map((r) => r.ratio);
+  const missing = rows.filter((r) => !r.rendered).map((r) => r.ratio);
+  return stale.length > 0 || missing.length > 0
+    ? { kind: "confirm", stale, missing }
+    : { kind: "ready" };
+}
+
+export function blockingText(readiness: Readiness): string | null {
+  if (readiness.kind === "none") return thRender.screen.blockedNone;
+  if (readiness.kind === "running") return thRender.screen.blockedRunning;
+  return null;
+}
+
+/**
+ * The checklist of a size: every phase done once it is rendered and nothing runs; before any
+ * job the first phase waits as the active one; otherwise the job's phase decides.
+ */
+export function phaseStates(
+  job: Pick<Job, "status" | "phase"> | undefined,
+  rendered: boolean,
+): { phase: RenderPhase; label: string; state: ChecklistState }[] {
+  if (rendered && job?.status !== "running") {
+    return renderChecklist({ status: "done", phase: "done" });
+  }
+  const rows = renderChecklist(job);
+  if (!job) rows[0] = { ...rows[0]!, state: "active" };
+  return rows;
+}

@@ -1,0 +1,116 @@
+// The channel style controls where a wrong value would slip into the channel: font weights of a
+// new font, the logo switch without a logo, an outro card's template change, and presets that
+// ask for a codec the machine cannot write.
+import { afterEach, describe, expect, it } from "vitest";
+import { EXPORT_PRESETS } from "../../lib/output";
+import type { FontFamily } from "../../lib/fonts";
+import { click, draw, type Drawn } from "../../ui/testing";
+import { withTemplate } from "./BumperControl";
+import { FileSettings } from "./FileSettings";
+import { nearestWeight, weightForChoice } from "./fontChoice";
+import { LogoControl, type StyleLogo } from "./LogoControl";
+
+let drawn: Drawn | undefined;
+afterEach(async () => {
+  await drawn?.unmount();
+  drawn = undefined;
+});
+
+const families = [{ family: "Twin", weights: [400, 800] }] as unknown as FontFamily[];
+
+describe("font weight of a new choice", () => {
+  it.each([
+    ["a brand font at 600 takes 400", "brand:f1", 600, 400],
+    ["a brand font keeps 700", "brand:f1", 700, 700],
+    ["a family without 700 takes its nearest", "Twin", 700, 800],
+    ["an exact tie goes to the heavier weight", "Twin", 600, 800],
+    ["an unknown font has only 400", "Nowhere", 800, 400],
+  ])("%s", (_name, font, weight, expected) => {
+    expect(weightForChoice(font, weight, families)).toBe(expected);
+  });
+  it("nearest weight stays on an offered one", () => {
+    expect(nearestWeight([500, 700], 400)).toBe(500);
+  });
+});
+
+describe("logo switch", () => {
+  it("switched on without a logo opens the picker and stores nothing empty", async () => {
+    const stored: StyleLogo[] = [];
+    let asked = 0;
+    drawn = await draw(
+      <LogoControl
+        logo={undefined}
+        onChange={(l) => stored.push(l)}
+        initials="ZV"
+        color="#2255ff"
+        onError={() => {}}
+        pick={async () => {
+          asked += 1;
+          return null;
+        }}
+      />,
+    );
+    await click(drawn.container.querySelector("input[type=checkbox]")!);
+    expect(asked).toBe(1);
+    expect(stored).toEqual([]);
+  });
+
+  it("a picked file keeps the previous placement and shows", async () => {
+    const stored: StyleLogo[] = [];
+    drawn = await draw(
+      <LogoControl
+        logo={{ corner: "bl", opacity: 60, sizePct: 20, enabled: false }}
+        onChange={(l) => stored.push(l)}
+        initials="ZV"
+        color="#2255ff"
+        onError={() => {}}
+        pick={async () => ({ file: "logo.png", path: "/b/logo.png" })}
+      />,
+    );
+    await click(drawn.container.querySelector("input[type=checkbox]")!);
+    expect(stored).toEqual([
+      {
+        file: "logo.png",
+        path: "/b/logo.png",
+        corner: "bl",
+        opacity: 60,
+        sizePct: 20,
+        enabled: true,
+      },
+    ]);
+  });
+});
+
+describe("bumper card", () => {
+  it("an outro card switched to another template keeps its length", () => {
+    const value = withTemplate({ mode: "card" }, "outro", "subscribe", "ช่องเรา");
+    const longer = { ...value, card: { ...value.card!, durationSec: 4 } };
+    const next = withTemplate(longer, "outro", "website", "ช่องเรา");
+    expect(next.card).toMatchObject({ template: "website", durationSec: 4 });
+  });
+});
+
+describe("file settings", () => {
+  it("a preset with HEVC writes H.264 on a machine without HEVC", async () => {
+    const changes: unknown[] = [];
+    const hevcPreset = { ...EXPORT_PRESETS[0]!, codec: "hevc" as const };
+    drawn = await draw(
+      <FileSettings
+        value={{ resolution: 720, fps: 24, quality: "small", codec: "h264" }}
+        onChange={(c) => changes.push(c)}
+        hasLibx265={false}
+        presets={[hevcPreset]}
+      />,
+    );
+    expect(drawn.container.textContent).not.toContain("Codec");
+    await click(drawn.container.querySelector("button")!);
+    expect(changes).toEqual([
+      {
+        resolution: hevcPreset.resolution,
+        fps: hevcPreset.fps,
+        quality: hevcPreset.quality,
+        codec: "h264",
+      },
+    ]);
+  });
+});

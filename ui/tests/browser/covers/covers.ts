@@ -1,0 +1,23 @@
+// A page that holds the cover clients and the cover set writer, for browser tests that draw
+// covers on a real canvas and save them through the real back end.
+import "virtual:shipped-fonts/interface.css";
+import * as clients from "../../../src/bridge/covers";
+import { INTERNALS_NAME } from "../../../src/bridge/internals";
+import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
+import { gridPreview, renderCoverJpeg } from "../../../src/lib/cover/render";
+import { templateFromPreset } from "../../../src/lib/cover/templates";
+import { saveCoverSet } from "../../../src/screens/cover/saveCovers";
+
+const viaTesthost = installTesthostFromLocation();
+(window as unknown as { covers: unknown }).covers = {
+  clients,
+  saveCoverSet,
+  renderCoverJpeg,
+  gridPreview,
+  templateFromPreset,
+};
+const internals = (window as unknown as Record<string, unknown>)[INTERNALS_NAME];
+const listening = viaTesthost ? (internals as TesthostInternals).ready : Promise.resolve();
+void listening.then(() => {
+  document.body.dataset.ready = "true";
+});

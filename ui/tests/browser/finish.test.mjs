@@ -1,0 +1,230 @@
+// The finish step end to end: the built page in Debian's Chromium against the real back end
+// (`zorvik-testhost`). A project whose clip has a storyboard over a real imported file (no intro,
+// outro or freeze frame, no b-roll) opens at the finish step; "ไปตัดต่อ" goes to the render step
+// with a render of the clip running, and the real render writes the file the clip then records.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+
+let folder;
+let testhost;
+let appServer;
+let harnessServer;
+let context;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-finish-"));
+  testhost = await startTesthost(folder);
+  const harnessDir = join(folder, "harness");
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: join(here, "harness"),
+    build: { outDir: harnessDir, emptyOutDir: true },
+  });
+  appServer = await startStaticServer(distDir, testhost.url);
+  harnessServer = await startStaticServer(harnessDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+      "--disable-sync",
+    ],
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await harnessServer?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function open(url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  await page.goto(url);
+  return { page, problems };
+}
+
+async function projectFile(id) {
+  const data = join(folder, "home", "data");
+  for (const entry of await readdir(data)) {
+    const file = join(data, entry, "projects", id, "project.json");
+    try {
+      return { file, envelope: JSON.parse(await readFile(file, "utf8")) };
+    } catch {
+      // Not this folder, or not written yet.
+    }
+  }
+  return null;
+}
+
+async function waitFor(read, done, tries = 600) {
+  for (let i = 0; i < tries; i++) {
+    const value = await read();
+    if (done(value)) return value;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return read();
+}
+
+/** Two scenes over one file: 0.5–2 s and 3–5 s, so 3.5 s in all. */
+function boardedClip() {
+  const plan = (sceneId, outStart, start, end, beat) => ({
+    sceneId,
+    beat,
+    ranges: [{ source: "f1", start, end }],
+    outStart,
+    outEnd: outStart + end - start,
+    highlights: [],
+    brollSlots: [],
+  });
+  const plans = [plan("s1", 0, 0.5, 2, "HOOK"), plan("s2", 1.5, 3, 5, "POINT")];
+  return {
+    id: "c1",
+    storyOptionId: "s",
+    title: "ร้านกาแฟ",
+    ratios: ["9:16"],
+    scenes: plans.map((p) => ({
+      id: p.sceneId,
+      kind: p.beat,
+      tone: "plain",
+      start: "0:00",
+      end: "0:00",
+      text: "",
+      status: "approved",
+      tags: [],
+      framing: "face",
+      options: { subtitles: false, broll: false, matte: false, zoom: false },
+      chat: [],
+    })),
+    board: { scenes: [], plans, totalSec: 3.5, warnings: [] },
+    // The smallest output keeps the render short on a busy machine.
+    export: { resolution: 720, quality: "small" },
+  };
+}
+
+test("finish: ไปตัดต่อ opens the render step with the clip's render running, which writes its file", async () => {
+  const video = join(folder, "talk.mp4");
+  await run("ffmpeg", [
+    "-hide_banner", "-loglevel", "error", "-y",
+    "-f", "lavfi", "-i", "testsrc2=size=360x640:rate=30:duration=6",
+    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=6",
+    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", video,
+  ]); // prettier-ignore
+
+  // A project made through the page.
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟเปิดใหม่");
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  assert.deepEqual(first.problems, []);
+  await first.page.close();
+  const saved = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.title === "ร้านกาแฟเปิดใหม่",
+  );
+  assert.ok(saved, "project.json was not written");
+
+  // The file imported into it, and a storyboarded clip over that file.
+  const harness = await open(`${harnessServer.url}/?testhost=/`);
+  await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.page.evaluate(
+    async ([projectId, document, videoPath, clip]) => {
+      const bridge = window.zorvikBridge;
+      const projectDir = await bridge.storeProjectDir(projectId);
+      const [imported] = await bridge.mediaImport(
+        projectDir,
+        [videoPath],
+        bridge.newJobId("import"),
+      );
+      if (!imported.ok) throw new Error(JSON.stringify(imported.error));
+      const footage = [
+        {
+          id: "f1",
+          name: "talk.mp4",
+          duration: "0:06",
+          note: "",
+          beatTag: { text: "", tone: "plain" },
+          transcriptStatus: "paused",
+          sourceState: "ok",
+          media: {
+            ...imported.media.info,
+            path: imported.media.path,
+            hash: imported.media.hash,
+            durationSec: 6,
+            hasAudio: true,
+          },
+        },
+      ];
+      await bridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: { ...document, step: 5, lastFootageNo: 1, footage, clips: [clip] },
+      });
+    },
+    [id, saved.envelope.data, video, boardedClip()],
+  );
+  await harness.page.close();
+
+  const finish = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/finish`,
+  );
+  await finish.page.getByRole("heading", { name: "ตกแต่ง · ร้านกาแฟ" }).waitFor();
+  const before = appServer.forwarded.length;
+  await finish.page.getByRole("button", { name: "ไปตัดต่อ" }).first().click();
+  // Nothing to check first (no b-roll slots): straight to the render step of this clip.
+  await finish.page.waitForURL(/#\/project\/[^/]+\/render\?clip=c1$/);
+  assert.equal(await finish.page.getByRole("dialog", { name: "ก่อนเริ่มตัดต่อ" }).count(), 0);
+
+  // The render job runs on the real back end and ends in the clip's record of its ratio.
+  const rendered = await waitFor(
+    async () => {
+      await finish.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+      return projectFile(id);
+    },
+    (found) => !!found?.envelope?.data?.clips?.[0]?.renders?.["9:16"],
+    1200,
+  );
+  const calls = appServer.forwarded.slice(before).map((call) => call.path);
+  assert.equal(calls.filter((path) => path === "/invoke/media_render").length, 1, calls.join(", "));
+  const record = rendered?.envelope?.data?.clips?.[0]?.renders?.["9:16"];
+  assert.ok(record, "the clip has no render record");
+  assert.match(record.outPath, /render[\\/]c1[\\/]c1_9x16\.mp4$/);
+  assert.equal(rendered.envelope.data.status.text, "พร้อมส่งออก");
+  const { stdout } = await run("ffprobe", [
+    "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", record.outPath,
+  ]); // prettier-ignore
+  assert.ok(Math.abs(Number(stdout) - 3.5) < 0.1, `rendered ${stdout.trim()} s, not 3.5 s`);
+  assert.deepEqual(finish.problems, []);
+  await finish.page.close();
+});

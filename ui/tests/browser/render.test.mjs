@@ -1,0 +1,309 @@
+// The render step end to end: the built page in Debian's Chromium against the real back end
+// (`zorvik-testhost`) and real ffmpeg. A clip cut from a generated source (no intro, outro,
+// freeze, captions or music, each of which would add to the length) renders from its render
+// step; the MP4's probed length and frame size match the board and the file settings, and a
+// second render keeps the first as a version.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { access, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+
+let folder;
+let testhost;
+let appServer;
+let harnessServer;
+let context;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-render-"));
+  testhost = await startTesthost(folder);
+  const harnessDir = join(folder, "harness");
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: join(here, "harness"),
+    build: { outDir: harnessDir, emptyOutDir: true },
+  });
+  appServer = await startStaticServer(distDir, testhost.url);
+  harnessServer = await startStaticServer(harnessDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+      "--disable-sync",
+    ],
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await harnessServer?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function open(url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  await page.goto(url);
+  return { page, problems };
+}
+
+async function projectFile(id) {
+  const data = join(folder, "home", "data");
+  for (const entry of await readdir(data)) {
+    const file = join(data, entry, "projects", id, "project.json");
+    try {
+      return { file, envelope: JSON.parse(await readFile(file, "utf8")) };
+    } catch {
+      // Not this folder, or not written yet.
+    }
+  }
+  return null;
+}
+
+async function waitFor(read, done, tries = 200) {
+  for (let i = 0; i < tries; i++) {
+    const value = await read();
+    if (done(value)) return value;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return read();
+}
+
+/** Waits for the text, failing at once with the error box's text when the render fails. */
+async function renderedOrFailed(page, text) {
+  const done = page.getByText(text);
+  const failed = page.locator(".render-step__checklist [role=alert]");
+  await done.or(failed).first().waitFor({ timeout: 240_000 });
+  if (await failed.isVisible()) assert.fail(`render failed: ${await failed.innerText()}`);
+}
+
+async function probe(path) {
+  const { stdout } = await run("ffprobe", [
+    "-v",
+    "error",
+    "-select_streams",
+    "v:0",
+    "-show_entries",
+    "stream=width,height:format=duration",
+    "-of",
+    "json",
+    path,
+  ]);
+  const info = JSON.parse(stdout);
+  return {
+    width: info.streams[0].width,
+    height: info.streams[0].height,
+    duration: Number(info.format.duration),
+  };
+}
+
+const HASH = "fedcba9876543210fedcba9876543210";
+
+function scene(id) {
+  return {
+    id,
+    kind: "POINT",
+    tone: "plain",
+    start: "0:00",
+    end: "0:00",
+    text: "",
+    status: "review",
+    tags: [],
+    framing: "face",
+    options: { subtitles: false, broll: false, matte: false, zoom: false },
+    chat: [],
+  };
+}
+
+function plan(sceneId, outStart, ranges) {
+  const list = ranges.map(([start, end]) => ({ source: "f1", start, end }));
+  const length = list.reduce((sum, r) => sum + r.end - r.start, 0);
+  return {
+    sceneId,
+    beat: "POINT",
+    ranges: list,
+    outStart,
+    outEnd: outStart + length,
+    highlights: [],
+    brollSlots: [],
+  };
+}
+
+test("render: a clip renders from its step to the board's length and the set frame size, and again into a version", async () => {
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟ");
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  assert.deepEqual(first.problems, []);
+  await first.page.close();
+  const saved = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.title === "ร้านกาแฟ",
+  );
+  assert.ok(saved, "project.json was not written");
+  const projectDir = dirname(saved.file);
+
+  // Six seconds of picture and tone, cut into two scenes of 1.7 s and 2.1 s.
+  const source = join(projectDir, "talk.mp4");
+  await run("ffmpeg", [
+    "-v",
+    "error",
+    "-f",
+    "lavfi",
+    "-i",
+    "testsrc2=size=360x640:rate=30:duration=6",
+    "-f",
+    "lavfi",
+    "-i",
+    "sine=frequency=440:duration=6",
+    "-c:v",
+    "libx264",
+    "-preset",
+    "ultrafast",
+    "-pix_fmt",
+    "yuv420p",
+    "-c:a",
+    "aac",
+    "-shortest",
+    source,
+  ]);
+  const plans = [
+    plan("s1", 0, [[0.5, 2.2]]),
+    plan("s2", 1.7, [
+      [3, 4.2],
+      [4.6, 5.5],
+    ]),
+  ];
+  const totalSec = 1.7 + 1.2 + 0.9;
+  const clip = {
+    id: "clip-1",
+    storyOptionId: "o1",
+    title: "ร้านกาแฟคั่วเอง",
+    ratios: ["9:16"],
+    export: { resolution: 720, fps: 30 },
+    scenes: plans.map((p) => scene(p.sceneId)),
+    board: {
+      scenes: plans.map((p) => ({ id: p.sceneId, beat: "POINT", keepPhraseIds: [] })),
+      plans,
+      totalSec,
+      warnings: [],
+    },
+  };
+  const data = {
+    ...saved.envelope.data,
+    step: 5,
+    lastFootageNo: 1,
+    footage: [
+      {
+        id: "f1",
+        name: "talk.mp4",
+        duration: "0:06",
+        note: "",
+        beatTag: { text: "", tone: "plain" },
+        media: {
+          path: source,
+          hash: HASH,
+          width: 360,
+          height: 640,
+          durationSec: 6,
+          hasAudio: true,
+          fps: 30,
+        },
+        transcriptStatus: "done",
+        sourceState: "ok",
+      },
+    ],
+    clips: [clip],
+  };
+  const harness = await open(`${harnessServer.url}/?testhost=/`);
+  await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.page.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [id, data],
+  );
+  await harness.page.close();
+
+  const step = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/render?clip=clip-1`,
+  );
+  const { page } = step;
+  await page.getByText("ยังไม่ได้ตัดต่อขนาด 9:16").waitFor();
+  // The clip's own file settings, not the channel's, decide the frame.
+  await page.getByText(/^ไฟล์วิดีโอ: 720×1280 · 30 fps · /).waitFor();
+  await page.getByText("ตั้งเฉพาะคลิปนี้").waitFor();
+  // Before any render the checklist waits on its first phase.
+  assert.equal(
+    await page.locator('.render-step__checklist li[data-state="active"]').innerText(),
+    "ใส่ซับไทยตามสไตล์ช่อง",
+  );
+  await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  await renderedOrFailed(page, "เวอร์ชัน 1 (ล่าสุด)");
+  assert.equal(await page.locator('.render-step__checklist li[data-state="done"]').count(), 5);
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const rendered = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.clips?.[0]?.renders?.["9:16"]?.outPath,
+  );
+  const doc = rendered.envelope.data;
+  assert.equal(doc.status.text, "พร้อมส่งออก");
+  const record = doc.clips[0].renders["9:16"];
+  const facts = await probe(record.outPath);
+  assert.ok(
+    Math.abs(facts.duration - totalSec) <= 0.05,
+    `length ${facts.duration} s, board ${totalSec} s`,
+  );
+  assert.deepEqual([facts.width, facts.height], [720, 1280]);
+  assert.deepEqual([record.width, record.height], [720, 1280]);
+
+  // Rendering again keeps the first file as version 1 and the new one as version 2.
+  await page.getByRole("button", { name: "ตัดต่อใหม่", exact: true }).click();
+  await renderedOrFailed(page, "เวอร์ชัน 2 (ล่าสุด)");
+  await page.getByText("ตอนนี้ใช้เวอร์ชัน 2").waitFor();
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const again = await waitFor(
+    () => projectFile(id),
+    (found) => (found?.envelope?.data?.clips?.[0]?.versions ?? []).length === 1,
+  );
+  const [version] = again.envelope.data.clips[0].versions;
+  assert.equal(version.n, 1);
+  const keptPath = version.renders["9:16"].outPath;
+  assert.match(keptPath, /\/render\/clip-1\/v1\/clip-1_9x16\.mp4$/);
+  await access(keptPath);
+  await access(again.envelope.data.clips[0].renders["9:16"].outPath);
+  assert.deepEqual(step.problems, []);
+  await page.close();
+});
