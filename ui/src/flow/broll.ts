@@ -3,7 +3,7 @@
 // each pick or failure stored on the clip the moment it comes, so a run that stops half-way keeps
 // what it found.
 import { cancelledError, pageError } from "../bridge/errors";
-import { thFlow } from "../i18n/thFlow";
+import { thFlowBroll } from "../i18n/thFlowBroll";
 import { brollFinder, usedStockKeys } from "../lib/aimedia/broll";
 import { channelContext } from "../lib/ai/context";
 import { clipBrollEntries, type BrollEntry, type BrollLook } from "../lib/broll/layers";
@@ -60,7 +60,7 @@ export function withSlotPatch(
 
 /** How the pictures were checked, as the end of the job's summary. */
 function checkedText(modes: ReadonlySet<CheckMode>): string {
-  const t = thFlow.broll;
+  const t = thFlowBroll;
   if (modes.has("vision")) return t.byVision;
   if (modes.has("text")) return t.byText;
   if (modes.has("heuristic")) return t.byTitle;
@@ -80,7 +80,7 @@ export function createBrollOperations(host: FlowHost): BrollOperations {
       const inputs = autoBrollInputs(clip, project.footage);
       if (inputs.slots.length === 0) return;
 
-      const t = thFlow.broll;
+      const t = thFlowBroll;
       const abort = new AbortController();
       const jobId = board.start({
         kind: "broll",

@@ -11,6 +11,7 @@ import { thBoard } from "../../i18n/thBoard";
 import { planSpeech } from "../../lib/board/speech";
 import { clockSeconds } from "../../lib/board/timeline";
 import { clipBrollEntries, type BrollEntry } from "../../lib/broll/layers";
+import { bubbleOfSlot } from "../preview/bubble";
 import { moveScene, removeScene, restoreScene } from "../../lib/cut/edits";
 import type { CutRange, PlanSpeech, ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/project/types";
@@ -295,6 +296,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
         ...(slot.asset?.fileStart !== undefined ? { fileStart: slot.asset.fileStart } : {}),
         ...(slot.speed ? { speed: slot.speed } : {}),
         ...(slot.matte ? { matte: true, zoom: slot.zoom } : {}),
+        ...(slot.bubble && !slot.matte ? { bubble: bubbleOfSlot(slot) } : {}),
       },
     ];
   });

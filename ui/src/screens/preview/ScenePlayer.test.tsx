@@ -105,4 +105,98 @@ describe("the player's picture layers", () => {
     await drawn.rerender(frame(2.5));
     expect([hook!.hidden, pop!.hidden]).toEqual([true, true]);
   });
+
+  it("draws a transition's veil and motion only inside its window", async () => {
+    const transitions = {
+      list: [
+        { at: 1, kind: "flash" as const },
+        { at: 3, kind: "zoom" as const },
+      ],
+      strength: "subtle" as const,
+    };
+    const at = (t: number) => (
+      <ScenePlayer
+        ranges={ranges}
+        ratio="9:16"
+        transitions={transitions}
+        seek={{ n: t * 100, t }}
+      />
+    );
+    // Seeks land 0.05 s after the asked time: 0.95 is the flash's cut, its brightest moment.
+    const drawn = await draw(at(0.95));
+    const veil = document.querySelector<HTMLElement>(".scene-player__veil")!;
+    const stage = document.querySelector<HTMLElement>(".scene-player__stage")!;
+    expect(veil.hidden).toBe(false);
+    expect(veil.style.opacity).toBe("0.4");
+    expect(stage.style.transform).toBe("");
+
+    await drawn.rerender(at(2));
+    expect(veil.hidden).toBe(true);
+
+    await drawn.rerender(at(2.95));
+    expect(veil.hidden).toBe(true);
+    expect(stage.style.transform).toContain("scale(1.3)");
+
+    await drawn.rerender(at(3.6));
+    expect(stage.style.transform).toBe("");
+  });
+
+  it("holds the picture through a freeze with its punch, flash and callout", async () => {
+    const freezes = {
+      list: [{ id: "f1", at: 1, duration: 1, arrow: { x: 0.3, y: 0.6 } }],
+      punch: true,
+      callouts: { f1: "data:callout" },
+    };
+    const at = (t: number) => (
+      <ScenePlayer ranges={ranges} ratio="9:16" freezes={freezes} seek={{ n: t * 100, t }} />
+    );
+    // Seeks land 0.05 s after the asked time.
+    const drawn = await draw(at(0.95));
+    const still = document.querySelector<HTMLCanvasElement>(".scene-player__still")!;
+    const flash = document.querySelector<HTMLElement>(".scene-player__flash")!;
+    const callout = document.querySelector<HTMLImageElement>('img[src="data:callout"]')!;
+    expect([still.hidden, flash.hidden, flash.style.opacity]).toEqual([false, false, "0.35"]);
+    expect([callout.hidden, callout.style.opacity]).toEqual([false, "0"]);
+    expect(still.style.transformOrigin).toBe("30% 60%");
+
+    await drawn.rerender(at(1.2));
+    expect(still.style.transform).toBe("scale(1.08)");
+    expect([flash.hidden, callout.style.opacity]).toEqual([true, "1"]);
+
+    await drawn.rerender(at(2.5));
+    expect([still.hidden, flash.hidden, callout.hidden]).toEqual([true, true, true]);
+  });
+
+  it("shows the speaker's bubble over a bubble slot only, popping in", async () => {
+    const broll = [
+      {
+        id: "b1",
+        start: 1,
+        duration: 1,
+        url: "asset://cup",
+        bubble: { corner: "top-right" as const, shape: "rounded" as const },
+      },
+      {
+        id: "b2",
+        start: 2.5,
+        duration: 1,
+        url: "asset://cup",
+        matte: true,
+        bubble: { corner: "top-right" as const },
+      },
+    ];
+    const at = (t: number) => (
+      <ScenePlayer ranges={ranges} ratio="9:16" broll={broll} seek={{ n: t * 100, t }} />
+    );
+    const drawn = await draw(at(1.05));
+    const bubble = document.querySelector<HTMLCanvasElement>(".scene-player__bubble")!;
+    expect(bubble.hidden).toBe(false);
+    expect(bubble.style.borderRadius).toBe("30%");
+    // 0.1 s in, the bubble is still overshooting on its pop-in.
+    expect(Number(/scale\(([\d.]+)\)/.exec(bubble.style.transform)?.[1])).toBeCloseTo(1.068, 2);
+    await drawn.rerender(at(2.6));
+    expect(bubble.hidden).toBe(true);
+    await drawn.rerender(at(0.2));
+    expect(bubble.hidden).toBe(true);
+  });
 });

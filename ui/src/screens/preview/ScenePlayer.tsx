@@ -12,10 +12,18 @@ import {
 } from "react";
 import { clock } from "../../lib/cut/replan";
 import { thBoard } from "../../i18n/thBoard";
-import { playbackRate, sourcePosition, type BrollSpeed } from "../../lib/broll/layers";
+import {
+  bubbleGeometry,
+  bubbleScale,
+  playbackRate,
+  sourcePosition,
+  type BrollSpeed,
+  type BubbleCorner,
+} from "../../lib/broll/layers";
 import type { Ratio } from "../../lib/project/types";
 import { type PlaybackRange, RangePlayer } from "../../lib/players/rangePlayer";
 import {
+  fitRect,
   markerShares,
   musicNeedsSeek,
   pickPoint,
@@ -26,12 +34,16 @@ import {
   soundsToStart,
 } from "../../lib/players/rules";
 import { matteLabel, type MatteState } from "../../lib/players/matteQueue";
+import { transitionPreview, type TransitionKind } from "../../lib/motion/transitions";
+import { freezeState } from "../../lib/popups/freezes";
+import { drawVisibleMedia } from "./snapshot";
 import type { ClipColor } from "../../lib/players/colorLayer";
 import { BlurBackdrop } from "./BlurBackdrop";
 import { ColorLayer } from "./ColorLayer";
 import "./players.css";
 
 const T = thBoard.player;
+const PREVIEW_FPS = 30;
 
 /** A request from the screen; a new counter fires it again even with the same time. */
 export interface PlayerRequest {
@@ -58,6 +70,12 @@ export interface PlayerBroll {
   zoom?: number;
   /** A ready matte preview plays from 0 at normal speed. */
   prepared?: boolean;
+  /** The speaker in a small bubble over the b-roll (not with a matte). */
+  bubble?: {
+    corner: Exclude<BubbleCorner, "auto">;
+    shape?: "rounded" | "circle";
+    focus?: { x: number; y: number };
+  };
 }
 
 export interface PlayerSound {
@@ -132,6 +150,18 @@ export interface ScenePlayerProps {
   /** The first range's poster, the blurred backdrop of a contained picture. */
   poster?: string;
   overlays?: PlayerOverlays | null;
+  /** Freeze frames: the picture holds (speech goes on), with its punch, flash and callout. */
+  freezes?: {
+    list: readonly { id: string; at: number; duration: number; arrow?: { x: number; y: number } }[];
+    punch: boolean;
+    /** Freeze id → its callout image. */
+    callouts?: Readonly<Record<string, string | undefined>>;
+  } | null;
+  /** The transitions at the cuts, previewed roughly on the picture. */
+  transitions?: {
+    list: readonly { at: number; kind: TransitionKind }[];
+    strength: "subtle" | "strong";
+  } | null;
   /** The clip's colour settings, previewed on the picture. */
   color?: ClipColor | null;
   /** Playback starts (the screen asks for the played files' proxies first). */
@@ -150,6 +180,15 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const hookRef = useRef<HTMLImageElement>(null);
   const popRef = useRef<HTMLImageElement>(null);
   const hookStart = useRef<number | null>(null);
+  const stageRef = useRef<HTMLDivElement>(null);
+  const veilRef = useRef<HTMLDivElement>(null);
+  const ghostRef = useRef<HTMLCanvasElement>(null);
+  const snapFor = useRef<number | null>(null);
+  const stillRef = useRef<HTMLCanvasElement>(null);
+  const flashRef = useRef<HTMLDivElement>(null);
+  const calloutRef = useRef<HTMLImageElement>(null);
+  const stillFor = useRef<string | null>(null);
+  const bubbleRef = useRef<HTMLCanvasElement>(null);
   const brollRefs = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
   const musicRef = useRef<HTMLAudioElement>(null);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -336,9 +375,12 @@ export function ScenePlayer(props: ScenePlayerProps) {
       }
     }
     overlayLayers(t);
+    transitionLayers(t);
+    freezeLayers(t);
     const items = p.broll ?? [];
     const i = brollIndex(items, t);
     setBrollShown((old) => (old === i ? old : i));
+    bubbleLayer(items[i], t);
     for (let k = 0; k < items.length; k++) {
       const item = items[k]!;
       const el = brollRefs[k % 2]!.current;
@@ -389,6 +431,133 @@ export function ScenePlayer(props: ScenePlayerProps) {
         break;
       }
       pop.hidden = !shown;
+    }
+  }
+
+  /**
+   * The transition at the time: a transform and blur on the stage, a coloured veil, and for a
+   * dissolve a snapshot of the last picture before the cut shown as a fading ghost after it.
+   */
+  function transitionLayers(t: number) {
+    const stage = stageRef.current;
+    const veil = veilRef.current;
+    const ghost = ghostRef.current;
+    if (!stage || !veil || !ghost) return;
+    const spec = latest.current.transitions;
+    const frame = stage.getBoundingClientRect();
+    const state = spec?.list.length
+      ? transitionPreview(
+          spec.list,
+          t,
+          spec.strength,
+          { width: frame.width || 1, height: frame.height || 1 },
+          PREVIEW_FPS,
+          frame.width > 0 ? frame.width / 1080 : 1,
+        )
+      : null;
+    if (!state) {
+      stage.style.transform = "";
+      stage.style.filter = "";
+      veil.hidden = true;
+      ghost.hidden = true;
+      return;
+    }
+    const moved = state.scale !== 1 || state.dx !== 0 || state.dy !== 0 || state.rotate !== 0;
+    stage.style.transform = moved
+      ? `translate(${state.dx}px, ${state.dy}px) rotate(${state.rotate}rad) scale(${state.scale})`
+      : "";
+    stage.style.filter = state.blur > 0 ? `blur(${state.blur}px)` : "";
+    veil.hidden = !state.veil;
+    if (state.veil) {
+      veil.style.background = state.veil.color;
+      veil.style.opacity = String(state.veil.alpha);
+    }
+    const at = t - state.u;
+    if (state.kind === "fade" && state.u < 0 && snapFor.current !== at) {
+      ghost.width = Math.max(2, Math.round(frame.width));
+      ghost.height = Math.max(2, Math.round(frame.height));
+      drawVisibleMedia(ghost, stage);
+      snapFor.current = at;
+    }
+    ghost.hidden = !(state.kind === "fade" && state.u >= 0 && snapFor.current === at);
+    if (!ghost.hidden) ghost.style.opacity = String(state.dissolve);
+  }
+
+  /** At a freeze's start the visible picture is drawn once into the still shown through it. */
+  function freezeLayers(t: number) {
+    const still = stillRef.current;
+    const flash = flashRef.current;
+    const callout = calloutRef.current;
+    const stage = stageRef.current;
+    if (!still || !flash || !callout || !stage) return;
+    const spec = latest.current.freezes;
+    const freeze = spec?.list.find((f) => t >= f.at && t < f.at + f.duration);
+    if (!spec || !freeze) {
+      stillFor.current = null;
+      still.hidden = true;
+      flash.hidden = true;
+      callout.hidden = true;
+      return;
+    }
+    if (stillFor.current !== freeze.id) {
+      const box = stage.getBoundingClientRect();
+      still.width = Math.max(2, Math.round(box.width));
+      still.height = Math.max(2, Math.round(box.height));
+      drawVisibleMedia(still, stage);
+      stillFor.current = freeze.id;
+    }
+    const look = freezeState(t - freeze.at, spec.punch, freeze.arrow);
+    still.hidden = false;
+    still.style.transformOrigin = `${look.origin.x * 100}% ${look.origin.y * 100}%`;
+    still.style.transform = look.scale > 1.0005 ? `scale(${look.scale})` : "";
+    flash.hidden = look.flash <= 0;
+    flash.style.opacity = String(look.flash);
+    const image = spec.callouts?.[freeze.id];
+    callout.hidden = !image;
+    if (image) {
+      if (callout.getAttribute("src") !== image) callout.src = image;
+      callout.style.opacity = String(look.callout);
+    }
+  }
+
+  /** The speaker's face from the visible main video, in its bubble, popping in and out. */
+  function bubbleLayer(item: PlayerBroll | undefined, t: number) {
+    const canvas = bubbleRef.current;
+    const stage = stageRef.current;
+    if (!canvas || !stage) return;
+    const bubble = item && !item.matte ? item.bubble : undefined;
+    const video = [aRef.current, bRef.current].find((v) => v && !v.hidden);
+    if (!item || !bubble || !video) {
+      canvas.hidden = true;
+      return;
+    }
+    const box = stage.getBoundingClientRect();
+    const W = box.width || 1;
+    const H = box.height || 1;
+    const g = bubbleGeometry({ width: W, height: H }, bubble.corner);
+    canvas.hidden = false;
+    canvas.style.left = `${g.x * 100}%`;
+    canvas.style.top = `${g.y * 100}%`;
+    canvas.style.width = `${g.size * 100}%`;
+    canvas.style.borderRadius = bubble.shape === "rounded" ? "30%" : "50%";
+    canvas.style.transform = `scale(${bubbleScale(t - item.start, item.duration)})`;
+    const ctx = canvas.getContext("2d");
+    const vw = video.videoWidth;
+    const vh = video.videoHeight;
+    if (!ctx || !vw || !vh || video.readyState < 2) return;
+    // The face focus in the frame, back to the file's pixels through the picture's object-fit.
+    const shown = fitRect(contained ? "contain" : "cover", vw, vh, W, H);
+    const focus = bubble.focus ?? { x: 0.5, y: 0.4 };
+    const scale = vw / shown.width;
+    const side = Math.min(vw, vh) * 0.5;
+    const cx = (focus.x * W - shown.x) * scale;
+    const cy = (focus.y * H - shown.y) * scale;
+    const sx = Math.min(Math.max(0, cx - side / 2), vw - side);
+    const sy = Math.min(Math.max(0, cy - side / 2), vh - side);
+    try {
+      ctx.drawImage(video, sx, sy, side, side, 0, 0, canvas.width, canvas.height);
+    } catch {
+      // A frame not decoded yet is drawn on the next tick.
     }
   }
 
@@ -476,36 +645,51 @@ export function ScenePlayer(props: ScenePlayerProps) {
         {contained && props.poster && (
           <BlurBackdrop poster={props.poster} aspect={aspectOf(ratio)} />
         )}
-        <div className="scene-player__picture" ref={picRef}>
-          <ColorLayer color={props.color ?? null}>
-            {([aRef, bRef] as const).map((ref, slot) => (
-              <video
-                key={slot}
-                ref={ref}
-                className="scene-player__video"
-                data-slot={slot}
-                playsInline
-                preload="auto"
-                hidden={active !== slot}
-                style={{ objectFit: contained ? "contain" : "cover" }}
-              />
-            ))}
-          </ColorLayer>
+        <div className="scene-player__stage" ref={stageRef}>
+          <div className="scene-player__picture" ref={picRef}>
+            <ColorLayer color={props.color ?? null}>
+              {([aRef, bRef] as const).map((ref, slot) => (
+                <video
+                  key={slot}
+                  ref={ref}
+                  className="scene-player__video"
+                  data-slot={slot}
+                  playsInline
+                  preload="auto"
+                  hidden={active !== slot}
+                  style={{ objectFit: contained ? "contain" : "cover" }}
+                />
+              ))}
+            </ColorLayer>
+          </div>
+          {brollRefs.map((ref, k) => (
+            <video
+              key={`b${k}`}
+              ref={ref}
+              className="scene-player__broll"
+              muted
+              playsInline
+              preload="auto"
+              hidden={!shown || brollShown % 2 !== k}
+              style={
+                shown?.matte && !shown.prepared ? { transform: `scale(${shown.zoom ?? 1.15})` } : {}
+              }
+            />
+          ))}
         </div>
-        {brollRefs.map((ref, k) => (
-          <video
-            key={`b${k}`}
-            ref={ref}
-            className="scene-player__broll"
-            muted
-            playsInline
-            preload="auto"
-            hidden={!shown || brollShown % 2 !== k}
-            style={
-              shown?.matte && !shown.prepared ? { transform: `scale(${shown.zoom ?? 1.15})` } : {}
-            }
-          />
-        ))}
+        <canvas ref={ghostRef} className="scene-player__ghost" hidden data-freeze-skip />
+        <canvas ref={stillRef} className="scene-player__still" hidden data-freeze-skip />
+        <div ref={flashRef} className="scene-player__flash" hidden data-freeze-skip />
+        <img ref={calloutRef} className="scene-player__callout" alt="" hidden data-freeze-skip />
+        <div ref={veilRef} className="scene-player__veil" hidden />
+        <canvas
+          ref={bubbleRef}
+          className="scene-player__bubble"
+          width={160}
+          height={160}
+          hidden
+          data-freeze-skip
+        />
         {shown && (
           <span className="scene-player__tag">
             {T.broll}
