@@ -24,7 +24,7 @@ import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
 import { SceneLines } from "./SceneLines";
-import { ZoomSection, zoomPickOf } from "./ZoomSection";
+import { timelineZooms, ZoomSection, zoomPickOf } from "./ZoomSection";
 import { focusScene } from "./focusScene";
 import { rememberWord } from "../../lib/board/sceneLines";
 import { BrollSlots } from "./BrollSlots";
@@ -730,6 +730,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
           selectedScene={scene.id}
           onSelect={setSelected}
           slots={slots}
+          zooms={timelineZooms(scenes, plans)}
           musicName={null}
           onSlotChange={(slot) =>
             store.updateProject(project.id, (p) => ({

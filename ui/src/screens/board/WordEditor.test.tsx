@@ -3,6 +3,7 @@
 // pressing Delete cuts nothing and says why.
 import { afterEach, describe, expect, it } from "vitest";
 import { useSyncExternalStore } from "react";
+import { clock } from "../../lib/cut/replan";
 import { createCutTools, type CutToolDeps } from "../../lib/cut/tools";
 import { talk, transcript } from "../../lib/cut/testFixtures";
 import type { PlanSpeech } from "../../lib/cut/types";
@@ -109,6 +110,11 @@ describe("word editor", () => {
       "✓ ลบ “ครับวันนี้” แล้ว (0.8 วิ) · คลิปยาว",
     );
     expect(store.state.history[projectId]?.undo.at(-1)?.label).toBe("ลบ “ครับวันนี้” แล้ว");
+    // The length is the re-planned clip's, not the one before the cut.
+    const total = store.state.projects[0]!.clips[0]!.board!.totalSec;
+    expect(drawn.container.querySelector("[role=status]")?.textContent).toContain(
+      `คลิปยาว ${clock(total)}`,
+    );
     await click(byText(drawn.container, "button", "เลิกทำ"));
     expect(word("ครับ").dataset.cut).toBeUndefined();
     expect(store.state.projects[0]!.clips[0]!.tightness?.manual).toBeUndefined();

@@ -86,7 +86,7 @@ export function ZoomSection(props: ZoomSectionProps) {
   const at = Math.min(Math.max(0, props.playhead), Math.max(0, sceneSec - 0.1));
 
   return (
-    <div className="sb-zoom">
+    <div className="sb-zoompoints">
       {points.length === 0 ? (
         <label className="switch" title={T.tip}>
           <input type="checkbox" checked={autoOn} onChange={(e) => setAuto(e.target.checked)} />{" "}
@@ -320,4 +320,30 @@ export function zoomPickOf(
     },
     onCancel: () => setPicking(null),
   };
+}
+
+/** The timeline's zoom lane: each scene's placed points as bars, "<kind> N.NN×". */
+export function timelineZooms(
+  scenes: readonly DisplayScene[],
+  plans: readonly ScenePlan[],
+): Record<string, { at: number; length: number; title: string }[]> {
+  const out: Record<string, { at: number; length: number; title: string }[]> = {};
+  for (const scene of scenes) {
+    const plan = plans.find((p) => p.sceneId === scene.id);
+    if (!plan) continue;
+    const sceneSec = plan.outEnd - plan.outStart;
+    const bars = zoomRows(scenePoints(scene), plan).flatMap(({ point, offset }) =>
+      offset === null
+        ? []
+        : [
+            {
+              at: offset,
+              length: Math.max(0, Math.min(sceneSec, offset + point.durationSec) - offset),
+              title: `${ZOOM_KIND_TEXTS[point.kind].label} ${point.amount.toFixed(2)}×`,
+            },
+          ],
+    );
+    if (bars.length) out[scene.id] = bars;
+  }
+  return out;
 }

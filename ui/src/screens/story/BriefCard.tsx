@@ -10,9 +10,12 @@ import type { Channel, LengthPreset, Project } from "../../lib/project/types";
 import { setBriefLength } from "../../lib/story/storyStep";
 import { cutToLimit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
+import { currentVoiceMode } from "../footage/footageRules";
 import { Button, ToggleChip } from "../../ui";
 
 const T = thBoard.brief;
+const MUSIC_HEADING = "ความยาวคลิปที่ตัดตามเพลง";
+const MUSIC_LENGTH_TIP = "ตัดภาพตามจังหวะเพลงให้ได้ความยาวประมาณนี้ (ไม่เกินความยาวเพลงและภาพที่มี)";
 const BUILT_IN_KINDS = ["howto", "story", "review", "news", "fun"] as const;
 const LENGTHS: LengthPreset[] = [15, 30, 60, 90, "custom", "auto"];
 
@@ -85,7 +88,10 @@ export function BriefCard(props: {
     }
     setBrief({ kind: `custom:${found.id}`, kindLabel: found.label });
   };
-  const suggestion = suggestLength(project.footage);
+  const voice = currentVoiceMode(project);
+  const music = voice === "music";
+  // A music cut and a footage voice-over are not measured by the speech in the footage.
+  const suggestion = voice === "speech" ? suggestLength(project.footage) : null;
   const numeric =
     brief.lengthPreset === "custom"
       ? brief.customLengthSec
@@ -93,6 +99,59 @@ export function BriefCard(props: {
         ? brief.lengthPreset
         : null;
   const hasScript = project.script.some((line) => line.text.trim() !== "");
+
+  const lengthField = (
+    <>
+      <label className="field">
+        <span className="field__label">{T.length}</span>
+        <select
+          className="field__input"
+          value={String(brief.lengthPreset)}
+          onChange={(event) => {
+            const v = event.target.value;
+            const preset = (v === "custom" || v === "auto" ? v : Number(v)) as LengthPreset;
+            updateProject(project.id, (p) => setBriefLength(p, preset));
+          }}
+        >
+          {LENGTHS.map((l) => (
+            <option key={String(l)} value={String(l)}>
+              {l === "custom" ? T.custom : l === "auto" ? T.auto : T.sec(l)}
+            </option>
+          ))}
+        </select>
+      </label>
+      {brief.lengthPreset === "custom" && (
+        <input
+          className="field__input"
+          type="number"
+          min={5}
+          max={600}
+          aria-label={T.custom}
+          defaultValue={brief.customLengthSec}
+          onBlur={(event) => {
+            const n = Math.round(Number(event.target.value));
+            if (n >= 5 && n <= 600)
+              updateProject(project.id, (p) => setBriefLength(p, "custom", n));
+          }}
+        />
+      )}
+      <p className="muted">{music ? MUSIC_LENGTH_TIP : T.lengthTip}</p>
+    </>
+  );
+
+  if (music) {
+    return (
+      <div className="brief-card card">
+        <h3>{MUSIC_HEADING}</h3>
+        {lengthField}
+        {props.onPropose && (
+          <Button variant="primary" disabled={props.proposing} onClick={props.onPropose}>
+            {T.proposeWithBrief}
+          </Button>
+        )}
+      </div>
+    );
+  }
 
   return (
     <div className="brief-card card">
@@ -168,40 +227,7 @@ export function BriefCard(props: {
           </span>
         )}
       </div>
-      <label className="field">
-        <span className="field__label">{T.length}</span>
-        <select
-          className="field__input"
-          value={String(brief.lengthPreset)}
-          onChange={(event) => {
-            const v = event.target.value;
-            const preset = (v === "custom" || v === "auto" ? v : Number(v)) as LengthPreset;
-            updateProject(project.id, (p) => setBriefLength(p, preset));
-          }}
-        >
-          {LENGTHS.map((l) => (
-            <option key={String(l)} value={String(l)}>
-              {l === "custom" ? T.custom : l === "auto" ? T.auto : T.sec(l)}
-            </option>
-          ))}
-        </select>
-      </label>
-      {brief.lengthPreset === "custom" && (
-        <input
-          className="field__input"
-          type="number"
-          min={5}
-          max={600}
-          aria-label={T.custom}
-          defaultValue={brief.customLengthSec}
-          onBlur={(event) => {
-            const n = Math.round(Number(event.target.value));
-            if (n >= 5 && n <= 600)
-              updateProject(project.id, (p) => setBriefLength(p, "custom", n));
-          }}
-        />
-      )}
-      <p className="muted">{T.lengthTip}</p>
+      {lengthField}
       <p className="brief-card__suggest muted">
         {T.ratios(((project.override.ratios as string[] | undefined) ?? [brief.ratio]).join(" + "))}{" "}
         {suggestion && (

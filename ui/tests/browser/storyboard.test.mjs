@@ -1,0 +1,272 @@
+// The storyboard's clip tools end to end: the built page in Debian's Chromium against the real
+// back end (`zorvik-testhost`). A clip whose board was never cut is recut from the tightness
+// section, then two words of its second scene are lifted to open the clip; project.json holds
+// the re-planned board with the cold open of exactly those words.
+import assert from "node:assert/strict";
+import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+
+let folder;
+let testhost;
+let appServer;
+let harnessServer;
+let context;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-board-"));
+  testhost = await startTesthost(folder);
+  const harnessDir = join(folder, "harness");
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: join(here, "harness"),
+    build: { outDir: harnessDir, emptyOutDir: true },
+  });
+  appServer = await startStaticServer(distDir, testhost.url);
+  harnessServer = await startStaticServer(harnessDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+      "--disable-sync",
+    ],
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await harnessServer?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function open(url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  await page.goto(url);
+  return { page, problems };
+}
+
+async function projectFile(id) {
+  const data = join(folder, "home", "data");
+  for (const entry of await readdir(data)) {
+    const file = join(data, entry, "projects", id, "project.json");
+    try {
+      return { file, envelope: JSON.parse(await readFile(file, "utf8")) };
+    } catch {
+      // Not this folder, or not written yet.
+    }
+  }
+  return null;
+}
+
+async function waitFor(read, done) {
+  for (let tries = 0; tries < 200; tries++) {
+    const value = await read();
+    if (done(value)) return value;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return read();
+}
+
+const HASH = "fedcba9876543210fedcba9876543210";
+const SENTENCES = [
+  ["วันนี้", "มา", "ดู", "ร้าน", "กาแฟ"],
+  ["ร้าน", "นี้", "คั่ว", "เอง", "ทุก", "เช้า"],
+  ["ลอง", "แวะ", "มา", "ชิม", "นะ", "ครับ"],
+];
+
+/** Words said back to back, a pause of one second between sentences. */
+function transcriptWords() {
+  const words = [];
+  let t = 0.5;
+  for (const sentence of SENTENCES) {
+    for (const text of sentence) {
+      words.push({ text, start: t, end: t + 0.35, type: "word", speaker: null });
+      t += 0.4;
+    }
+    t += 1;
+  }
+  return { words, duration: Math.ceil(t + 1) };
+}
+
+const shown = (id, kind, text) => ({
+  id,
+  kind,
+  tone: "blue",
+  start: "0:00",
+  end: "0:03",
+  text,
+  status: "review",
+  tags: [],
+  framing: "face",
+  options: { subtitles: true, broll: false, matte: false, zoom: true },
+  chat: [],
+});
+
+test("storyboard: a never-cut board is recut, then two words lifted to open the clip", async () => {
+  // The stored transcript is read back through the transcription command, which wants the
+  // speech service's key even when it answers from the project's cache.
+  const harness = await open(`${harnessServer.url}/?testhost=/`);
+  await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.page.evaluate(() =>
+    window.zorvikBridge.secretSet("key.elevenlabs", "el-board-0123"),
+  );
+
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟ");
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  assert.deepEqual(first.problems, []);
+  await first.page.close();
+
+  const saved = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.title === "ร้านกาแฟ",
+  );
+  assert.ok(saved, "project.json was not written");
+  const projectDir = dirname(saved.file);
+  const { words, duration } = transcriptWords();
+  await mkdir(join(projectDir, "media", HASH), { recursive: true });
+  await writeFile(
+    join(projectDir, "media", HASH, "transcript.json"),
+    JSON.stringify({
+      words,
+      language: "th",
+      duration,
+      text: SENTENCES.map((s) => s.join("")).join(" "),
+      model: "scribe_v2",
+      chunks: 1,
+    }),
+  );
+  const data = {
+    ...saved.envelope.data,
+    step: 4,
+    lastFootageNo: 1,
+    footage: [
+      {
+        id: "f1",
+        name: "talk.mp4",
+        duration: "0:12",
+        note: "",
+        beatTag: { text: "", tone: "plain" },
+        media: {
+          path: join(projectDir, "talk.mp4"),
+          hash: HASH,
+          width: 1080,
+          height: 1920,
+          durationSec: duration,
+          hasAudio: true,
+        },
+        transcriptStatus: "done",
+        transcriptModel: "scribe_v2",
+        sourceState: "ok",
+        visual: { kind: "speech", speechSec: 7, words: 17 },
+      },
+    ],
+    clips: [
+      {
+        id: "clip-a",
+        storyOptionId: "a",
+        title: "ร้านกาแฟคั่วเอง",
+        ratios: ["9:16"],
+        scenes: [
+          shown("s1", "HOOK", "วันนี้มาดูร้านกาแฟ"),
+          shown("s2", "POINT", "ร้านนี้คั่วเองทุกเช้า"),
+          shown("s3", "CLOSER", "ลองแวะมาชิมนะครับ"),
+        ],
+        board: {
+          scenes: [
+            { id: "s1", beat: "HOOK", keepPhraseIds: ["f1#1"] },
+            { id: "s2", beat: "POINT", keepPhraseIds: ["f1#2"] },
+            { id: "s3", beat: "CLOSER", keepPhraseIds: ["f1#3"] },
+          ],
+          plans: [],
+          totalSec: 0,
+          warnings: [],
+        },
+      },
+    ],
+  };
+  await harness.page.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [id, data],
+  );
+  await harness.page.close();
+
+  const board = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/storyboard?clip=clip-a`,
+  );
+  const { page } = board;
+  // The usage question may come up at any moment and sits over the page's foot: answer it then.
+  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
+  await page.addLocatorHandler(consent, () => consent.click());
+
+  // Never cut: the tightness section offers to cut it with the current settings.
+  const recut = page.getByRole("button", { name: /^ตัดใหม่ตามระดับ/ });
+  await recut.waitFor();
+  await recut.click();
+  await recut.waitFor({ state: "detached" });
+
+  // The second scene's lines: press "คั่ว" then "เอง", lift them to open the clip.
+  await page.locator('[data-scene-id="s2"] .sb-scene__pick').click();
+  const lines = page.getByRole("region", { name: "คำพูดในฉากนี้" });
+  await lines.getByRole("button", { name: "คั่ว", exact: true }).click();
+  await lines.getByRole("button", { name: "เอง", exact: true }).click();
+  await lines.getByText("“คั่วเอง” · 0.8 วิ").waitFor();
+  await lines.getByRole("button", { name: "ยกมาเปิดคลิป" }).click();
+  // The opening is the selected scene now, its card marked as lifted from the scene that is
+  // third once the opening comes first.
+  await page.locator(".sb-scene.is-selected").getByText("ยกมาจากฉาก 3").waitFor();
+
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const lifted = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.clips?.[0]?.board?.scenes?.[0]?.coldOpenOf === "s2",
+  );
+  const clip = lifted.envelope.data.clips[0];
+  const cold = clip.board.scenes[0];
+  assert.equal(cold.coldOpenOf, "s2");
+  assert.deepEqual(cold.wordSpan, { sourceId: "f1", firstWord: 7, lastWord: 8 });
+  assert.deepEqual(cold.keepPhraseIds, ["f1#2"]);
+  assert.deepEqual(clip.board.scenes.map((scene) => scene.id).slice(1), ["s1", "s2", "s3"]);
+  assert.equal(clip.topUp?.coldOpen, true);
+  // Re-planned: the opening plays just the two words (0.75 s of speech, a little air around).
+  const plan = clip.board.plans.find((entry) => entry.sceneId === cold.id);
+  assert.ok(plan && plan.ranges.length > 0, JSON.stringify(clip.board.plans));
+  const length = plan.outEnd - plan.outStart;
+  assert.ok(length > 0.7 && length < 1.6, `cold open ${length} s`);
+  assert.equal(clip.scenes.length, 4);
+  assert.deepEqual(board.problems, []);
+  await page.close();
+});
