@@ -12,6 +12,7 @@ import {
   uploadingPosts,
   uploadProgress,
 } from "../../lib/social/posts";
+import { nextPerformance } from "../../lib/social/performance";
 import { refreshPosts, refreshStatus } from "../../lib/social/refresh";
 import { useStore } from "../../store";
 
@@ -60,6 +61,13 @@ export function PostTracker() {
             },
             { history: false },
           );
+        }
+        // The channels' summaries follow their posts as the refresh left them.
+        const after = state.projects.map((p) => changed.find((c) => c.id === p.id) ?? p);
+        for (const channel of state.channels) {
+          if (channelId && channel.id !== channelId) continue;
+          const performance = nextPerformance(channel, after, Date.now());
+          if (performance) latest.current.updateChannel(channel.id, (c) => ({ ...c, performance }));
         }
         refreshStatus.set({ busy: false, error: errors.join(" · ") || null, at: Date.now() });
       } catch (failure) {
