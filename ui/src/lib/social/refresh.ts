@@ -55,10 +55,17 @@ function statsEntry(row: PostStats): PostStatsEntry {
   return entry;
 }
 
+/** A post the refresh changed, and where it lives. */
+export interface MovedPost {
+  projectId: string;
+  clipId: string;
+  post: PostRecord;
+}
+
 const utcDate = (ms: number) => new Date(ms).toISOString().slice(0, 10);
 
 /**
- * The projects whose posts changed, and the errors to show. Forced refreshes ask for every
+ * The projects whose posts changed (and each changed post), and the errors to show. Forced refreshes ask for every
  * published post; others only for posts without statistics or with some older than six hours.
  */
 export async function refreshPosts(
@@ -66,7 +73,7 @@ export async function refreshPosts(
   channels: readonly Channel[],
   options: { force: boolean; channelId?: string },
   deps: RefreshDeps,
-): Promise<{ changed: Project[]; errors: string[] }> {
+): Promise<{ changed: Project[]; moved: MovedPost[]; errors: string[] }> {
   const errors: string[] = [];
   const now = deps.now();
   // Post id → its new record, collected over every channel, applied to the projects at the end.
@@ -141,6 +148,14 @@ export async function refreshPosts(
       }
     }
   }
+  const moved: MovedPost[] = projects.flatMap((project) =>
+    project.clips.flatMap((clip) =>
+      clipPosts(clip).flatMap((post) => {
+        const next = updates.get(post.id);
+        return next ? [{ projectId: project.id, clipId: clip.id, post: next }] : [];
+      }),
+    ),
+  );
   const changed = projects.flatMap((project) => {
     let touched = false;
     const clips = project.clips.map((clip) => {
@@ -151,5 +166,5 @@ export async function refreshPosts(
     });
     return touched ? [{ ...project, clips }] : [];
   });
-  return { changed, errors };
+  return { changed, moved, errors };
 }

@@ -40,25 +40,17 @@ export function PostTracker() {
       refreshStatus.set({ ...refreshStatus.get(), busy: true });
       try {
         const { state } = latest.current;
-        const { changed, errors } = await refreshPosts(
+        const { changed, moved, errors } = await refreshPosts(
           state.projects,
           state.channels,
           { force, ...(channelId ? { channelId } : {}) },
           { check: socialPostCheck, stats: socialStats, now: Date.now },
         );
-        for (const project of changed) {
-          // The newest state of each post wins over what the refresh read at its start.
+        // Only the posts the refresh moved are written, onto the projects as they are now.
+        for (const { projectId, clipId, post } of moved) {
           latest.current.updateProject(
-            project.id,
-            (p) => {
-              let next = p;
-              for (const clip of project.clips) {
-                for (const post of (clip as { posts?: { id: string }[] }).posts ?? []) {
-                  next = changePost(next, clip.id, post.id, () => post as never);
-                }
-              }
-              return next;
-            },
+            projectId,
+            (p) => changePost(p, clipId, post.id, () => post),
             { history: false },
           );
         }
