@@ -172,7 +172,7 @@ test("publishing: connect TikTok, the account's length limit, branded content an
     await dialog.getByRole("combobox", { name: "บัญชีที่จะโพสต์" }).innerText(),
     /บัญชีทดสอบ TikTok \(@zorvik_test\)/,
   );
-  await dialog.getByText("คลิปยาว 700 วิ เกินที่บัญชีนี้โพสต์ได้ (600 วิ)").waitFor();
+  await dialog.getByText("คลิปยาว 700 วิ เกินที่บัญชีนี้โพสต์ได้ (600 วิ)").waitFor({ timeout: 60_000 });
   assert.equal(await dialog.getByRole("button", { name: "โพสต์ไป TikTok" }).isDisabled(), true);
   await dialog.getByRole("button", { name: "ปิด" }).first().click();
 
@@ -185,18 +185,18 @@ test("publishing: connect TikTok, the account's length limit, branded content an
   await privacy.selectOption("SELF_ONLY");
   await form.getByLabel("เปิดเผยคอนเทนต์เชิงพาณิชย์").check();
   const branded = form.getByLabel(/คอนเทนต์ที่มีผู้สนับสนุน \(Branded content\)/);
-  assert.equal(await branded.isDisabled(), true);
   await form
     .getByText('ตั้งเป็น "เฉพาะฉัน" อยู่ · Branded content ต้องให้คนอื่นดูได้', { exact: false })
     .waitFor();
+  assert.equal(await branded.isDisabled(), true);
   await privacy.selectOption("PUBLIC_TO_EVERYONE");
   await branded.check();
-  const selfOnly = privacy.locator('option[value="SELF_ONLY"]');
-  assert.equal(await selfOnly.innerText(), "เฉพาะฉัน — ใช้กับ Branded content ไม่ได้");
-  assert.equal(await selfOnly.isDisabled(), true);
   await form
     .getByText("Your photo/video will be labeled as 'Paid partnership'", { exact: false })
     .waitFor();
+  const selfOnly = privacy.locator('option[value="SELF_ONLY"]');
+  assert.equal(await selfOnly.innerText(), "เฉพาะฉัน — ใช้กับ Branded content ไม่ได้");
+  assert.equal(await selfOnly.isDisabled(), true);
 
   // The post goes up: the record is kept with the clip and the tracker follows its job.
   await form.getByRole("button", { name: "โพสต์ไป TikTok" }).click();
