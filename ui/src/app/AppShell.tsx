@@ -18,6 +18,10 @@ import { preloadScreenOf } from "./screens";
 import { ThemeProvider } from "./theme";
 import { useLatest } from "./useLatest";
 
+// The place of the social upload tracker: its chunk decides whether direct posting is on and
+// mounts the tracker only then, so the start carries neither.
+const SocialTrackerSeat = lazy(() => import("../screens/publish/trackerSeat"));
+
 // The usage reporters first send 5 s after the start: their code need not be in the start.
 const UsageReporters = lazy(() =>
   import("./usageReporters").then((module) => ({ default: module.UsageReporters })),
@@ -127,7 +131,9 @@ function ApplicationChildren() {
       <Suspense fallback={null}>
         <UsageReporters />
       </Suspense>
-      {/* The tracker of social uploads stays unmounted: direct posting is switched off. */}
+      <Suspense fallback={null}>
+        <SocialTrackerSeat />
+      </Suspense>
       {/* TODO(mcp): the MCP tool-call listener. */}
       <AnalyticsHost readMode={readMode} />
       <AppRoutes />

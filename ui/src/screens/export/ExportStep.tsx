@@ -1,7 +1,7 @@
 // The export step: the finished clip handed to the user as an MP4, subtitles, a CapCut draft or
 // an editor project file, beside its post text and, when direct posting is on, the publishing
 // section. Every command failure is a flash line; the screen stays usable.
-import { useEffect, useMemo, useState } from "react";
+import { lazy, Suspense, useEffect, useMemo, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { ask, filesCopyOut, isInShell, openDialog, saveDialog } from "../../bridge";
 import {
@@ -19,6 +19,7 @@ import { projectStepPath } from "../../app/paths";
 import { stepLabel } from "../../app/steps";
 import { track } from "../../lib/analytics";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
+import { postingOn } from "../../lib/social/posting";
 import { useStore } from "../../store";
 import { Button, PageHeader } from "../../ui";
 import {
@@ -32,10 +33,13 @@ import {
   type ExportKind,
   type ExportResult,
 } from "./editorExport";
-import { buildExportTimeline } from "./exportTimeline";
 import { NLE_FORMATS, thExport as T } from "./exportText";
 import { basePostText, copyKeys, fpsText, renderFacts, shownPostText } from "./postText";
 import "./export.css";
+
+const PublishSection = lazy(() =>
+  import("../publish/PublishSection").then((module) => ({ default: module.PublishSection })),
+);
 
 const FLASH_MS = 4000;
 
@@ -109,8 +113,9 @@ function ExportScreen({
 
   const deps = (lang?: string): EditorExportDeps => ({
     inShell,
+    // The edit's assembly loads with the first export, not with the screen.
     build: async (format) =>
-      buildExportTimeline({
+      (await import("./exportTimeline")).buildExportTimeline({
         project,
         channel,
         clip,
@@ -356,7 +361,11 @@ function ExportScreen({
           ) : null}
         </section>
       </div>
-      {/* PUBLISH */}
+      {postingOn() ? (
+        <Suspense fallback={null}>
+          <PublishSection project={project} channel={channel} clip={clip} postText={postText} />
+        </Suspense>
+      ) : null}
       <section className="card export-step__cover" aria-label={T.coverHeading}>
         <h2>{T.coverHeading}</h2>
         {/* The cover block of the finish step's cover tools takes this place. */}
