@@ -11,7 +11,7 @@ import {
   type PopupPlace,
   type PopupSettings,
 } from "../../lib/popups/keywords";
-import { POPUP_POPUP_MOTIONS, type PopupMotion } from "../../lib/captions";
+import { POPUP_MOTIONS, type PopupMotion } from "../../lib/captions";
 import { readSoundRef, soundKey, type SoundEntry, type SoundRef } from "../../lib/sound";
 import { Button, ToggleChip } from "../../ui";
 import { PlayButton, RowError } from "../pickers/parts";
