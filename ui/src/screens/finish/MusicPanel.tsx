@@ -1,6 +1,6 @@
 // The finish step's music section: which song the clip gets (the channel's rotation, one chosen
 // track, or none), its licence, whether the render already made used other music, and the picker.
-import { lazy, Suspense, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import type { RenderRecord } from "../../lib/project/types";
 import { channelAudio, type ChannelAudio } from "../../lib/finish";
 import { musicDiffers, musicStatus, trackLabel } from "../../lib/music";
@@ -56,6 +56,10 @@ export function MusicPanel(props: FinishPanelProps & { mood?: string }) {
   playerRef.current ??= new SoundPlayer();
   const player = playerRef.current;
   const playing = useSoundPlayer(player);
+  useEffect(() => {
+    player.listen();
+    return () => player.dispose();
+  }, [player]);
 
   const audio = channelAudio(channel);
   const status = musicStatus(channel, clip);

@@ -110,6 +110,12 @@ export function MusicPicker(props: MusicPickerProps) {
   playerRef.current ??= deps.player ?? new SoundPlayer();
   const player = playerRef.current;
   const playing = useSoundPlayer(player);
+  useEffect(() => {
+    if (deps.player) return undefined;
+    player.listen();
+    return () => player.dispose();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [player]);
   const [tab, setTab] = useState<Tab>("channel");
   const [selection, setSelection] = useState<MusicSelection | null>(null);
   const [applyError, setApplyError] = useState<string | null>(null);

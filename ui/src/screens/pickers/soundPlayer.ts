@@ -45,11 +45,23 @@ export class SoundPlayer {
   constructor(options: { createAudio?: () => PlayerAudio; failText?: string } = {}) {
     this.#create = options.createAudio ?? (() => new Audio() as unknown as PlayerAudio);
     this.#fallback = options.failText ?? PICKER_TEXTS.player.failed;
-    if (typeof window !== "undefined") {
-      window.addEventListener(AUDIO_PREVIEW_EVENT, (event) => {
-        if ((event as CustomEvent).detail !== this) this.stop();
-      });
-    }
+    if (typeof window !== "undefined") window.addEventListener(AUDIO_PREVIEW_EVENT, this.#other);
+  }
+
+  // Another preview of the page started: this one gives the audio up.
+  readonly #other = (event: Event) => {
+    if ((event as CustomEvent).detail !== this) this.stop();
+  };
+
+  /** Listens for the page's other previews again (adding the same listener twice is a no-op). */
+  listen(): void {
+    if (typeof window !== "undefined") window.addEventListener(AUDIO_PREVIEW_EVENT, this.#other);
+  }
+
+  /** Stops and stops listening; for a player that lives with one screen. */
+  dispose(): void {
+    this.stop();
+    if (typeof window !== "undefined") window.removeEventListener(AUDIO_PREVIEW_EVENT, this.#other);
   }
 
   getSnapshot = (): SoundPlayerState => this.#state;

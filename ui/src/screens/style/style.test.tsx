@@ -114,3 +114,41 @@ describe("file settings", () => {
     ]);
   });
 });
+
+describe("keyword pop-up sound", () => {
+  it("silences, offers the default pop back, and takes a sound picked in the library", async () => {
+    const { KeywordSettings } = await import("./KeywordSettings");
+    const { channelAudio } = await import("../../lib/finish");
+    const changes: unknown[] = [];
+    let style: Record<string, unknown> = {};
+    const view = () => (
+      <KeywordSettings
+        style={style}
+        audio={channelAudio(undefined)}
+        onChange={(c) => {
+          changes.push(c);
+          style = { ...style, ...c };
+        }}
+      />
+    );
+    drawn = await draw(view());
+    const body = document.body;
+    const button = (text: string) =>
+      [...body.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
+    expect(body.textContent).toContain("เสียงตอนเด้ง: ป๊อป (pop)");
+    expect(button("ใช้ป๊อป (ค่าเริ่มต้น)")).toBeUndefined();
+    await click(button("ไม่ใส่เสียง")!);
+    await drawn.rerender(view());
+    expect(body.textContent).toContain("เสียงตอนเด้ง: ไม่มีเสียง");
+    await click(button("เปลี่ยนเสียง")!);
+    const ding = [...body.querySelectorAll(".pk-row")].find((r) =>
+      r.textContent?.includes("ติ๊ง แจ้งเตือน (ding)"),
+    )!;
+    await click([...ding.querySelectorAll("button")].find((b) => b.textContent === "เลือก")!);
+    await click(button("ใช้เสียงนี้")!);
+    await drawn.rerender(view());
+    expect(changes).toEqual([{ sound: null }, { sound: { kind: "builtin", sound: "ding" } }]);
+    await click(button("ใช้ป๊อป (ค่าเริ่มต้น)")!);
+    expect(changes.at(-1)).toEqual({ sound: { kind: "builtin", sound: "pop" } });
+  });
+});

@@ -13,6 +13,7 @@ import * as fonts from "../../../src/lib/fonts";
 import * as loader from "../../../src/lib/fonts/loader";
 import * as defaults from "../../../src/lib/project/defaults";
 import * as style from "../../../src/lib/style";
+import * as sounds from "../../../src/screens/pickers/soundSources";
 
 const viaTesthost = installTesthostFromLocation();
 (window as unknown as { engines: unknown }).engines = {
@@ -24,6 +25,7 @@ const viaTesthost = installTesthostFromLocation();
   fonts: { ...fonts, ...loader },
   defaults,
   style,
+  sounds,
 };
 const internals = (window as unknown as Record<string, unknown>)[bridge.INTERNALS_NAME];
 const listening = viaTesthost ? (internals as TesthostInternals).ready : Promise.resolve();

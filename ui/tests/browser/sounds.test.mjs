@@ -1,0 +1,84 @@
+// The sound pickers' back-end work in Debian's Chromium against the real `zorvik-testhost`: the
+// creator's sound folder saved and scanned with its folder report (a missing folder said so), and
+// a built-in sound and a local file made playable.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdir, mkdtemp, rm, stat, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+
+let folder;
+let testhost;
+let server;
+let browser;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-sounds-"));
+  testhost = await startTesthost(folder);
+  const outDir = join(folder, "engines");
+  await build({ configFile: join(here, "engines", "vite.config.ts"), build: { outDir } });
+  server = await startStaticServer(outDir, testhost.url);
+  browser = await chromium.launch({
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+test("a sound folder is scanned with its report, and sounds are made playable", async () => {
+  const sfx = join(folder, "my sounds");
+  await mkdir(sfx, { recursive: true });
+  const wav = join(sfx, "ding 01.wav");
+  await run("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "sine=frequency=880:duration=0.6", wav]);
+  await writeFile(join(sfx, "notes.txt"), "not a sound");
+  const gone = join(folder, "unplugged drive");
+
+  const page = await browser.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.goto(`${server.url}/?testhost=/`);
+  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+  const result = await page.evaluate(
+    async ({ sfx, gone, wav }) => {
+      const { bridge, sounds } = window.engines;
+      await bridge.sfxLocalSet({ folders: [sfx, gone], overrides: {}, aiVoice: false });
+      const report = await bridge.sfxLocalScanReport();
+      const builtin = await sounds.soundUrl({ kind: "builtin", sound: "pop" });
+      const local = await sounds.soundUrl({ kind: "file", path: wav });
+      return { report, builtin, local };
+    },
+    { sfx, gone, wav },
+  );
+  assert.deepEqual(
+    result.report.items.map((i) => [i.name, i.ext]),
+    [["ding 01", "wav"]],
+  );
+  const byPath = Object.fromEntries(result.report.folders.map((f) => [f.path, f]));
+  assert.equal(byPath[sfx]?.exists, true);
+  assert.equal(byPath[sfx]?.count, 1);
+  assert.equal(byPath[gone]?.exists, false);
+  // Outside the desktop window paths stay paths: each names a sound file the back end wrote or
+  // allowed.
+  for (const path of [result.builtin, result.local]) {
+    assert.ok((await stat(path)).size > 0, path);
+  }
+  assert.deepEqual(problems, []);
+  await page.close();
+});
