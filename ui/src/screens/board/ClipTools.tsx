@@ -59,7 +59,7 @@ export function ClipTools(props: {
   );
 }
 
-function ClipSettingsBox({
+export function ClipSettingsBox({
   project,
   channel,
   clip,

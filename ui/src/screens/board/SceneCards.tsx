@@ -38,6 +38,9 @@ export function SceneCards(props: {
   onClip(change: (c: Clip) => Clip): void;
   channel?: Channel;
   ratio?: Ratio;
+  /** The screen's own heading and tip for the section. */
+  heading?: string;
+  tip?: string;
 }) {
   const editor = useCardEditor();
   const own = storedCards(props.clip).filter((c) => c.sceneId === props.sceneId);
@@ -45,7 +48,8 @@ export function SceneCards(props: {
     props.onClip((c) => ({ ...c, cards: change(storedCards(c)) }));
   return (
     <section className="sb-cards">
-      <h4>{T.heading}</h4>
+      <h4 title={props.tip}>{props.heading ?? T.heading}</h4>
+      {props.tip && <p className="muted">{props.tip}</p>}
       {own.map((card, i) => {
         const spec = normalizeCardSpec(card.spec);
         return (
