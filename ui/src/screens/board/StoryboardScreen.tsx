@@ -614,11 +614,9 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
           ) : (
             <>
               {sceneList}
-              {clip.board && (
-                <Button size="sm" disabled={busy} onClick={adder.openAtEnd}>
-                  {T.addScene}
-                </Button>
-              )}
+              <Button size="sm" disabled={busy} onClick={adder.openAtEnd}>
+                {T.addScene}
+              </Button>
             </>
           )}
           {removed.length > 0 && (
