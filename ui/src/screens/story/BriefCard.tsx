@@ -4,7 +4,7 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { projectStepPath } from "../../app/paths";
 import { thBoard } from "../../i18n/thBoard";
-import { briefHeadline, suggestLength } from "../../lib/board/story";
+import { briefHeadline, briefText, suggestLength, withBriefText } from "../../lib/board/story";
 import { clock } from "../../lib/cut/replan";
 import type { Channel, LengthPreset, Project } from "../../lib/project/types";
 import { setBriefLength } from "../../lib/story/storyStep";
@@ -176,8 +176,11 @@ export function BriefCard(props: {
           className="field__input"
           rows={2}
           placeholder={T.topicPlaceholder}
-          value={brief.topic}
-          onChange={(event) => setBrief({ topic: event.target.value })}
+          value={briefText(brief)}
+          onChange={(event) => {
+            const text = event.target.value;
+            updateProject(project.id, (p) => withBriefText(p, text));
+          }}
         />
       </label>
       <div className="brief-card__kinds" role="group">
