@@ -4,6 +4,7 @@
 // this is the screen, and every choice is written into the project at once.
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
+import { assetUrl } from "../../bridge/assets";
 import { projectStepPath } from "../../app/paths";
 import { thBoard } from "../../i18n/thBoard";
 import {
@@ -334,7 +335,13 @@ function ShotTile({ shot, project }: { shot: StoryShot; project: Project }) {
       live = false;
     };
   }, [ask?.path, ask?.t]); // eslint-disable-line react-hooks/exhaustive-deps
-  const picture = frame ?? shot.poster;
+  // Posters are files of the project (pictures arrive as data URLs already).
+  const poster = shot.poster
+    ? /^(data|blob|https?):/.test(shot.poster)
+      ? shot.poster
+      : assetUrl(shot.poster)
+    : undefined;
+  const picture = frame ?? poster;
   const style = picture
     ? { backgroundImage: `url("${picture}")` }
     : shot.gradient
