@@ -1237,6 +1237,20 @@ function SceneSettings(props: {
           <SceneCards
             heading={T.cardsHeading}
             tip={T.cardsTip}
+            ai={{
+              context: channelContext(props.channel, project, clip, { brand: true }),
+              beat: scene.kind,
+              position:
+                props.index === 0
+                  ? "first"
+                  : props.index === clip.scenes.length - 1
+                    ? "last"
+                    : "middle",
+              ...(props.index > 0 ? { before: clip.scenes[props.index - 1]!.text } : {}),
+              ...(props.index < clip.scenes.length - 1
+                ? { after: clip.scenes[props.index + 1]!.text }
+                : {}),
+            }}
             clip={clip}
             sceneId={scene.id}
             line={scene.text}
