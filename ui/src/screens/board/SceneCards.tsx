@@ -6,7 +6,11 @@ import {
   normalizeCardSpec,
   type ClipCard,
 } from "../../lib/cards/cardRecord";
+import { useEffect, useRef, useState } from "react";
+import { errorText } from "../../bridge/errors";
 import { thPicker } from "../../i18n/thPicker";
+import { designCard } from "../../lib/aimedia/cards";
+import { isCancelled } from "../../lib/errors/display";
 import type { Channel, Clip, Ratio } from "../../lib/project/types";
 import { Button } from "../../ui";
 import { CardEditButton, CardEditorSeam, useCardEditor } from "../cards/seam";
@@ -18,6 +22,15 @@ export function newCardId(now = Date.now(), random = Math.random): string {
   let tail = "";
   for (let i = 0; i < 4; i++) tail += Math.floor(random() * 36).toString(36);
   return `card-${now.toString(36)}-${tail}`;
+}
+
+/** The scene around the line, for the AI's card design. */
+export interface CardAiContext {
+  context: string;
+  beat: string;
+  before?: string;
+  after?: string;
+  position: "first" | "middle" | "last";
 }
 
 type StoredCard = Partial<ClipCard> & { id?: unknown; sceneId?: unknown; spec?: unknown };
@@ -38,14 +51,63 @@ export function SceneCards(props: {
   onClip(change: (c: Clip) => Clip): void;
   channel?: Channel;
   ratio?: Ratio;
+  /** The screen's own heading and tip for the section. */
+  heading?: string;
+  tip?: string;
+  /** What the AI designer reads besides the line; without it there is no AI design. */
+  ai?: CardAiContext;
 }) {
   const editor = useCardEditor();
+  const [designing, setDesigning] = useState(false);
+  const [note, setNote] = useState<{ text: string; failed: boolean } | null>(null);
+  const abort = useRef<AbortController | null>(null);
+  useEffect(() => () => abort.current?.abort(), []);
+  const design = async (ai: CardAiContext) => {
+    const line = props.line.trim();
+    if (!line || designing) return;
+    const controller = new AbortController();
+    abort.current = controller;
+    setDesigning(true);
+    setNote(null);
+    try {
+      const designed = await designCard(
+        {
+          context: ai.context,
+          line,
+          beat: ai.beat,
+          position: ai.position,
+          ...(ai.before ? { before: ai.before } : {}),
+          ...(ai.after ? { after: ai.after } : {}),
+          ...(props.sceneSec > 0 ? { durationSec: props.sceneSec } : {}),
+        },
+        { signal: controller.signal },
+      );
+      if (controller.signal.aborted) return;
+      const card: ClipCard = {
+        id: newCardId(),
+        sceneId: props.sceneId,
+        offsetSec: 0,
+        spec: designed.spec,
+        ...(designed.fallback ? { fallback: true } : {}),
+      };
+      setCards((cards) => [...cards, card]);
+      if (designed.fallback) setNote({ text: T.aiFallback, failed: false });
+      if (props.channel) editor.open(card.id);
+    } catch (error) {
+      if (!controller.signal.aborted && !isCancelled(error))
+        setNote({ text: errorText(error, T.aiFailed), failed: true });
+    } finally {
+      if (abort.current === controller) abort.current = null;
+      setDesigning(false);
+    }
+  };
   const own = storedCards(props.clip).filter((c) => c.sceneId === props.sceneId);
   const setCards = (change: (cards: StoredCard[]) => StoredCard[]) =>
     props.onClip((c) => ({ ...c, cards: change(storedCards(c)) }));
   return (
     <section className="sb-cards">
-      <h4>{T.heading}</h4>
+      <h4 title={props.tip}>{props.heading ?? T.heading}</h4>
+      {props.tip && <p className="muted">{props.tip}</p>}
       {own.map((card, i) => {
         const spec = normalizeCardSpec(card.spec);
         return (
@@ -74,6 +136,20 @@ export function SceneCards(props: {
           </div>
         );
       })}
+      {props.ai && (
+        <Button
+          size="sm"
+          disabled={designing || props.line.trim() === ""}
+          onClick={() => void design(props.ai!)}
+        >
+          {designing ? T.aiDesigning : T.aiDesign}
+        </Button>
+      )}
+      {note && (
+        <p className={note.failed ? "form-error" : "muted"} role={note.failed ? "alert" : "status"}>
+          {note.text}
+        </p>
+      )}
       <Button
         size="sm"
         onClick={() => {
