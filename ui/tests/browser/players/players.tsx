@@ -4,6 +4,8 @@
 // no range requests); the test presses play and reads the player's swap counter and reported
 // time. `window.players.mountVoiceover(montage)` draws the voice-over player the same way, every
 // segment's file being that clip.
+// The interface faces, as the page declares them from the start.
+import "virtual:shipped-fonts/interface.css";
 import { createRoot } from "react-dom/client";
 import type { Montage } from "../../../src/lib/preview/clipPreview";
 import { ScenePlayer } from "../../../src/screens/preview/ScenePlayer";
