@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { Montage } from "../../lib/preview/clipPreview";
 import { draw } from "../../ui/testing";
 import { screenPlacement, VoiceoverPlayer } from "./VoiceoverPlayer";
+import { projectFileUrl } from "./VoiceoverPreview";
 
 afterEach(() => {
   document.body.innerHTML = "";
@@ -98,5 +99,14 @@ describe("the voice-over player", () => {
         "none",
       )!.device,
     ).toBeNull();
+  });
+
+  it.each([
+    ["/p/one", "voice/a.mp3", "/p/one/voice/a.mp3"],
+    ["/p/one/", "/voice/a.mp3", "/voice/a.mp3"],
+    ["C:\\Users\\me\\p", "voice/a.mp3", "C:\\Users\\me\\p\\voice/a.mp3"],
+    [null, "voice/a.mp3", "voice/a.mp3"],
+  ])("finds %s + %s at %s", (folder, path, want) => {
+    expect(projectFileUrl(folder, path)).toBe(want);
   });
 });

@@ -1,13 +1,16 @@
 // The voice-over clip's preview as a screen shows it: the montage of its scenes with the finish
 // plan's decorations (captions, hook and logo, pop-ups, freezes, transitions, sounds, music),
-// files found in the project folder, and nothing playable outside the desktop shell.
+// files found in the project folder (own footage through its preview copy), and nothing playable
+// outside the desktop shell.
 import { useMemo } from "react";
 import { assetUrl, isInShell } from "../../bridge";
 import { frameChoice } from "../../lib/finish/devices";
+import { playablePath } from "../../lib/preview/proxyQueue";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { voiceoverDecor } from "./clipDecor";
 import type { PlayerRequest } from "./ScenePlayer";
 import { useDecorations, type PreviewShows } from "./useClipPreview";
+import { useProxies } from "../board/useProxies";
 import { useProjectFolder } from "./usePreviewServices";
 import { VoiceoverPlayer } from "./VoiceoverPlayer";
 
@@ -50,6 +53,7 @@ export function VoiceoverPreview(props: VoiceoverPreviewProps) {
 function Preview(props: VoiceoverPreviewProps & { board: NonNullable<Clip["voiceover"]> }) {
   const { project, channel, clip, ratio, board } = props;
   const folder = useProjectFolder(project.id);
+  const proxies = useProxies(project);
   const decor = useMemo(
     () => voiceoverDecor({ project, channel, clip, ratio })!,
     [project, channel, clip, ratio],
@@ -61,7 +65,12 @@ function Preview(props: VoiceoverPreviewProps & { board: NonNullable<Clip["voice
       montage={decor.montage}
       ratio={ratio}
       {...(props.maxWidth ? { maxWidth: props.maxWidth } : {})}
-      resolve={(path) => projectFileUrl(folder, path)}
+      resolve={(path) => {
+        // The creator's own footage plays from its preview copy when there is one.
+        const media = project.footage.find((f) => f.media?.path === path)?.media;
+        const best = media?.hash ? playablePath(proxies[media.hash], path).path : path;
+        return projectFileUrl(folder, best);
+      }}
       texts={decor.texts}
       {...(channel.style.brand?.color ? { brandColor: channel.style.brand.color } : {})}
       screenFrame={frameChoice(board.screenFrame ?? (channel.style as Rec).screenFrame)}
