@@ -80,7 +80,7 @@ export type CaptionAt = (
 ) => { key: string; draw(canvas: HTMLCanvasElement): void } | null;
 export type ZoomAt = (t: number) => { scale: number; x: number; y: number } | null;
 
-export interface LayerSpec {
+export interface LayerInputs {
   zoomAt?: ZoomAt | undefined;
   captionAt?: CaptionAt | undefined;
   overlays?: PlayerOverlays | null | undefined;
@@ -107,12 +107,12 @@ export class FrameLayers {
   #snapFor: number | null = null;
   #stillFor: string | null = null;
 
-  update(t: number, spec: LayerSpec): void {
-    this.#zoom(t, spec.zoomAt);
-    this.#captions(t, spec.captionAt);
-    this.#overlays(t, spec.overlays);
-    this.#transition(t, spec.transitions);
-    this.#freeze(t, spec.freezes);
+  update(t: number, given: LayerInputs): void {
+    this.#zoom(t, given.zoomAt);
+    this.#captions(t, given.captionAt);
+    this.#overlays(t, given.overlays);
+    this.#transition(t, given.transitions);
+    this.#freeze(t, given.freezes);
   }
 
   #zoom(t: number, zoomAt: ZoomAt | undefined): void {
@@ -167,15 +167,15 @@ export class FrameLayers {
    * The transition at the time: a transform and blur on the stage, a coloured veil, and for a
    * dissolve a snapshot of the last picture before the cut shown as a fading ghost after it.
    */
-  #transition(t: number, spec: PlayerTransitions | null | undefined): void {
+  #transition(t: number, given: PlayerTransitions | null | undefined): void {
     const { stage, veil, ghost } = this;
     if (!stage || !veil || !ghost) return;
     const frame = stage.getBoundingClientRect();
-    const state = spec?.list.length
+    const state = given?.list.length
       ? transitionPreview(
-          spec.list,
+          given.list,
           t,
-          spec.strength,
+          given.strength,
           { width: frame.width || 1, height: frame.height || 1 },
           PREVIEW_FPS,
           frame.width > 0 ? frame.width / 1080 : 1,
@@ -210,11 +210,11 @@ export class FrameLayers {
   }
 
   /** At a freeze's start the visible picture is drawn once into the still shown through it. */
-  #freeze(t: number, spec: PlayerFreezes | null | undefined): void {
+  #freeze(t: number, given: PlayerFreezes | null | undefined): void {
     const { still, flash, callout, stage } = this;
     if (!still || !flash || !callout || !stage) return;
-    const freeze = spec?.list.find((f) => t >= f.at && t < f.at + f.duration);
-    if (!spec || !freeze) {
+    const freeze = given?.list.find((f) => t >= f.at && t < f.at + f.duration);
+    if (!given || !freeze) {
       this.#stillFor = null;
       still.hidden = true;
       flash.hidden = true;
@@ -228,13 +228,13 @@ export class FrameLayers {
       drawVisibleMedia(still, stage);
       this.#stillFor = freeze.id;
     }
-    const look = freezeState(t - freeze.at, spec.punch, freeze.arrow);
+    const look = freezeState(t - freeze.at, given.punch, freeze.arrow);
     still.hidden = false;
     still.style.transformOrigin = `${look.origin.x * 100}% ${look.origin.y * 100}%`;
     still.style.transform = look.scale > 1.0005 ? `scale(${look.scale})` : "";
     flash.hidden = look.flash <= 0;
     flash.style.opacity = String(look.flash);
-    const image = spec.callouts?.[freeze.id];
+    const image = given.callouts?.[freeze.id];
     callout.hidden = !image;
     if (image) {
       if (callout.getAttribute("src") !== image) callout.src = image;
