@@ -671,6 +671,13 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
               clip={clip}
               cutRanges={whole ? plans.flatMap((p) => p.ranges) : (plan?.ranges ?? [])}
               proxies={proxies}
+              decorate={{
+                channel,
+                // The whole clip shows its brand overlays; a scene its sounds and subtitles.
+                shows: whole
+                  ? { zoom: true, overlays: true }
+                  : { zoom: true, sounds: true, captions: true },
+              }}
               ranges={playRanges}
               outStart={outStart}
               ratio={ratio}
