@@ -27,7 +27,8 @@ import { SceneLines } from "./SceneLines";
 import { timelineZooms, ZoomSection, zoomPickOf } from "./ZoomSection";
 import { focusScene } from "./focusScene";
 import { rememberWord } from "../../lib/board/sceneLines";
-import { BrollSlots } from "./BrollSlots";
+import { BrollSlots, slotDefaults } from "./BrollSlots";
+import { channelBrollLook, sceneHasSpeech } from "../../lib/visuals/slots";
 import { SceneCards } from "./SceneCards";
 import { useProxies } from "./useProxies";
 import { ScenePreview } from "../preview/usePreviewServices";
@@ -36,7 +37,8 @@ import { ClipTools } from "./ClipTools";
 import { channelContext } from "../../lib/ai/context";
 import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
-import { SceneSounds } from "./SceneSounds";
+import { SceneSounds, timelineSounds } from "./SceneSounds";
+import { musicTrackName } from "./Timeline";
 import type { SuggestScene } from "../../lib/board/sfxPlace";
 import { reviewMap } from "../../lib/review";
 import type { PlanScene } from "../../lib/cut/types";
@@ -629,6 +631,11 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             plan={plan}
             aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
             onSeek={(t) => setSeek(request(t))}
+            onSceneSeek={(offset) => {
+              setMode("scene");
+              setSeek(request((plan?.outStart ?? 0) + offset));
+            }}
+            playhead={!whole && clockAt !== null && plan ? clockAt - plan.outStart : null}
             zoom={
               <ZoomSection
                 scene={scene}
@@ -731,7 +738,8 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
           onSelect={setSelected}
           slots={slots}
           zooms={timelineZooms(scenes, plans)}
-          musicName={null}
+          sounds={timelineSounds(clip, plans)}
+          musicName={musicTrackName(channel, clip)}
           onSlotChange={(slot) =>
             store.updateProject(project.id, (p) => ({
               ...p,
@@ -1032,6 +1040,10 @@ function SceneSettings(props: {
   plan: ScenePlan | undefined;
   aiScenes(): SuggestScene[];
   onSeek(t: number): void;
+  /** Seeks the scene preview to a time inside the scene. */
+  onSceneSeek(offset: number): void;
+  /** The scene preview's time inside the scene. */
+  playhead: number | null;
   onClip(change: (c: Clip) => Clip): void;
   ratio: Ratio;
   lines: ReactNode;
@@ -1121,14 +1133,17 @@ function SceneSettings(props: {
             sceneLength={lengthSec}
             slots={props.slots}
             brollOn={brollOn}
-            talkingHead
+            talkingHead={!props.plan || sceneHasSpeech(props.plan, project.footage)}
             picking={latestJob(flow.jobs, project.id, "broll")?.status === "running"}
-            defaults={{}}
+            defaults={slotDefaults(channelBrollLook(props.channel))}
             onChange={props.onSlots}
             onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
             projectId={project.id}
             ratio={props.ratio}
             clipId={clip.id}
+            {...(props.plan ? { plan: props.plan } : {})}
+            onSeek={props.onSceneSeek}
+            playhead={props.playhead}
           />
         )}
         {props.hasBoard && (
@@ -1140,6 +1155,7 @@ function SceneSettings(props: {
             onClip={props.onClip}
             channel={props.channel}
             ratio={props.ratio}
+            project={project}
           />
         )}
         <label className="switch">
