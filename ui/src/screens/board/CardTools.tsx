@@ -5,7 +5,12 @@ import { lazy, Suspense, useMemo, useState } from "react";
 import { errorText } from "../../bridge/errors";
 import { thPicker } from "../../i18n/thPicker";
 import { channelContext } from "../../lib/ai/context";
-import { checkCardSpec, fallbackCardSpec, type CardSpec } from "../../lib/cards/cardRecord";
+import {
+  checkCardSpec,
+  fallbackCardSpec,
+  shortenText,
+  type CardSpec,
+} from "../../lib/cards/cardRecord";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { cardTheme, ratioFrame } from "../../lib/style";
 import { Button } from "../../ui";
@@ -22,26 +27,38 @@ const CardPreview = lazy(() =>
 const NUMBER = /([0-9๐-๙][0-9๐-๙,]*(?:\.[0-9๐-๙]+)?)\s*(%)?/;
 const thaiDigits = (text: string) =>
   text.replace(/[๐-๙]/g, (d) => String(d.charCodeAt(0) - 0x0e50));
+const UNIT_MAX = 12;
 
 /**
- * A card made from a line without the AI: a line that states a number becomes a number card with
- * the line as its label, any other line a title card; an empty line gives an empty title card.
+ * A card made from a line without the AI: a line that states a number becomes a number card (a
+ * short word right after the number as its unit, the rest of the line as its label), any other
+ * line a title card; an empty line gives an empty title card.
  */
 export function cardSpecFromLine(line: string, seconds: number): CardSpec {
-  const text = line.trim();
+  const text = line.trim().replace(/\s+/g, " ");
   const title = fallbackCardSpec(text, seconds);
   const match = NUMBER.exec(text);
   if (!match) return title;
   const value = Number(thaiDigits(match[1]!).replace(/,/g, ""));
   if (!Number.isFinite(value)) return title;
   const decimals = Math.min(2, (match[1]!.split(".")[1] ?? "").length);
-  const label = text.replace(match[0], " ").replace(/\s+/g, " ").trim();
+  const before = text.slice(0, match.index).trim();
+  let after = text.slice(match.index + match[0].length).trim();
+  let suffix = match[2] ?? "";
+  if (!suffix) {
+    const word = /^\S+/.exec(after)?.[0] ?? "";
+    if (word && [...word].length <= UNIT_MAX) {
+      suffix = word;
+      after = after.slice(word.length).trim();
+    }
+  }
+  const label = shortenText([before, after].filter(Boolean).join(" ") || text, 60);
   const checked = checkCardSpec({
     template: "stat",
     value,
     ...(decimals > 0 ? { decimals } : {}),
-    ...(match[2] ? { suffix: "%" } : {}),
-    label: label || text,
+    ...(suffix ? { suffix } : {}),
+    label,
     durationSec: title.durationSec,
     tone: "auto",
   });
