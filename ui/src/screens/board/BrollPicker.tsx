@@ -41,6 +41,7 @@ import { enabledStockSources, stockSearchSource } from "../../lib/visuals/stockS
 import { stockAsset, type BrollEntryAsset } from "../../lib/visuals/autoBroll";
 import { stockKey } from "../../lib/visuals/scoring";
 import { Button } from "../../ui";
+import { CostLine } from "../shared/StatusWidgets";
 import "./picker.css";
 
 export interface BrollPickerProps {
@@ -271,7 +272,7 @@ export function BrollPicker(props: BrollPickerProps) {
         </Button>
         {props.ai && aiCost && (
           <span className="muted broll-picker__cost" title={aiCost.tip}>
-            {aiCost.text}
+            <CostLine text={aiCost.text} />
           </span>
         )}
         {props.ai && (
