@@ -4,13 +4,11 @@
 import { useEffect, useState } from "react";
 import { aiGetModels, isInShell } from "../../bridge";
 import type { ModelSettings } from "../../bridge/commands.gen";
-import {
-  costEstimateText,
-  estimateRequestCost,
-  roleForPrompt,
-  taskRequest,
-  type AiTask,
-} from "../../lib/ai";
+// Straight from their modules: through the AI layer's index the price table would join the
+// page's start-up chunk.
+import { costEstimateText, estimateRequestCost } from "../../lib/ai/cost";
+import { taskRequest, type AiTask } from "../../lib/ai/prompt";
+import { roleForPrompt } from "../../lib/ai/tasks";
 
 /** One request of a task, as the action would send it, and the answer it expects (tokens). */
 export interface PricedRequest<Input, Output> {
