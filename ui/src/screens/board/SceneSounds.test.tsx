@@ -11,7 +11,7 @@ import { ProjectStore } from "../../store/core";
 import { memoryBackend } from "../../store/backends";
 import { StoreProvider } from "../../store";
 import { byText, click, draw, settle } from "../../ui/testing";
-import { SceneSounds } from "./SceneSounds";
+import { SceneSounds, timelineSounds } from "./SceneSounds";
 
 afterEach(() => {
   uninstallShell();
@@ -145,5 +145,36 @@ describe("the AI's sounds of a scene", () => {
     expect(document.body.textContent).toContain(
       'AI ดูแล้วไม่มีจุดไหนที่ควรใส่เสียงเพิ่ม (ปริมาณ "จัดเต็ม" ปรับได้ด้านบน)',
     );
+  });
+
+  it("puts each placed sound on the timeline at its time in its scene", () => {
+    const clip = {
+      sfx: [
+        {
+          id: "a",
+          sceneId: "s2",
+          anchor: { type: "word", source: "v1", at: 21 },
+          ref: { kind: "builtin", sound: "coin" },
+          volume: 70,
+          ai: true,
+        },
+        {
+          id: "b",
+          sceneId: "s2",
+          anchor: { type: "start" },
+          ref: { kind: "builtin", sound: "pop" },
+          volume: 70,
+        },
+      ],
+    } as unknown as Clip;
+    const plans = [
+      { sceneId: "s2", outStart: 4, outEnd: 8, ranges: [{ source: "v1", start: 20, end: 24 }] },
+    ];
+    expect(timelineSounds(clip, plans)).toEqual({
+      s2: [
+        { at: 1, ai: true, title: "เหรียญ / เงินเข้า (coin) · 1.0 วิ" },
+        { at: 0, ai: false, title: "ป๊อป (pop) · 0.0 วิ" },
+      ],
+    });
   });
 });
