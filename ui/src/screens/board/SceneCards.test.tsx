@@ -1,8 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Clip } from "../../lib/project/types";
-import { fakeModel } from "../../bridge/fakeModel.test-util";
-import { uninstallShell } from "../../bridge/testing";
-import { byText, click, draw, settle } from "../../ui/testing";
+import { byText, click, draw } from "../../ui/testing";
 import { newCardId, SceneCards } from "./SceneCards";
 
 afterEach(() => {
@@ -61,85 +59,5 @@ describe("scene cards", () => {
     await click(drawn.container.querySelectorAll(".sb-slot-row button")[1]!);
     expect((clip.cards as { id: string }[]).map((c) => c.id)).not.toContain("card-2");
     expect(clip.cards as unknown[]).toHaveLength(3);
-  });
-
-  it("has the AI design a card from the line and the scenes around it; an unusable answer gives the title card", async () => {
-    const model = fakeModel([
-      {
-        template: "stat",
-        value: 60,
-        suffix: " บาท",
-        label: "กาแฟเริ่มที่",
-        durationSec: 3,
-        tone: "auto",
-      },
-      "not json",
-    ]);
-    let clip = { id: "c", cards: [] } as unknown as Clip;
-    const ai = {
-      context: "# Channel: ร้านกาแฟ",
-      beat: "POINT",
-      before: "ร้านนี้คั่วเอง",
-      after: "ลองแวะมาชิม",
-      position: "middle" as const,
-    };
-    const drawn = await draw(
-      <SceneCards
-        clip={clip}
-        sceneId="s2"
-        line="กาแฟเริ่มที่ 60 บาท"
-        sceneSec={3}
-        onClip={(change) => (clip = change(clip))}
-        ai={ai}
-      />,
-    );
-    await click(byText(drawn.container, "button", "ให้ AI ออกแบบการ์ด"));
-    await settle();
-    expect((clip.cards as unknown[]).at(-1)).toMatchObject({
-      sceneId: "s2",
-      spec: { template: "stat", value: 60 },
-    });
-    expect((clip.cards as { fallback?: boolean }[]).at(-1)!.fallback).toBeUndefined();
-    const asked = model.lastUserMessages()[0]!;
-    expect(asked).toContain("Beat: POINT");
-    expect(asked).toContain("Before: ร้านนี้คั่วเอง");
-    expect(asked).toContain("After: ลองแวะมาชิม");
-
-    await drawn.rerender(
-      <SceneCards
-        clip={clip}
-        sceneId="s2"
-        line="กาแฟเริ่มที่ 60 บาท"
-        sceneSec={3}
-        onClip={(change) => (clip = change(clip))}
-        ai={ai}
-      />,
-    );
-    await click(byText(drawn.container, "button", "ให้ AI ออกแบบการ์ด"));
-    await settle();
-    expect((clip.cards as unknown[]).at(-1)).toMatchObject({
-      fallback: true,
-      spec: { template: "title" },
-    });
-    expect(drawn.container.textContent).toContain(
-      "AI ตอบกลับแบบใช้ไม่ได้ ใส่การ์ดหัวเรื่องจากบทให้ก่อน แก้ต่อได้เลย",
-    );
-    uninstallShell();
-  });
-
-  it("offers no AI design for a scene without words", async () => {
-    const drawn = await draw(
-      <SceneCards
-        clip={{ id: "c", cards: [] } as unknown as Clip}
-        sceneId="s1"
-        line="  "
-        sceneSec={2}
-        onClip={() => {}}
-        ai={{ context: "", beat: "HOOK", position: "first" }}
-      />,
-    );
-    expect(byText(drawn.container, "button", "ให้ AI ออกแบบการ์ด").hasAttribute("disabled")).toBe(
-      true,
-    );
   });
 });

@@ -27,7 +27,8 @@ import { SceneLines } from "./SceneLines";
 import { timelineZooms, ZoomSection, zoomPickOf } from "./ZoomSection";
 import { focusScene } from "./focusScene";
 import { rememberWord } from "../../lib/board/sceneLines";
-import { BrollSlots } from "./BrollSlots";
+import { BrollSlots, slotDefaults } from "./BrollSlots";
+import { channelBrollLook, sceneHasSpeech } from "../../lib/visuals/slots";
 import { SceneCards } from "./SceneCards";
 import { useProxies } from "./useProxies";
 import { ScenePreview } from "../preview/usePreviewServices";
@@ -40,7 +41,8 @@ import { effectiveSettings } from "../../lib/ai/effective";
 import { styleTheme } from "../../lib/style/themes";
 import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
-import { SceneSounds } from "./SceneSounds";
+import { SceneSounds, timelineSounds } from "./SceneSounds";
+import { musicTrackName } from "./Timeline";
 import { SampleCard } from "./SampleCard";
 import type { SuggestScene } from "../../lib/board/sfxPlace";
 import { reviewMap } from "../../lib/review";
@@ -708,6 +710,11 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             plan={plan}
             aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
             onSeek={(t) => setSeek(request(t))}
+            onSceneSeek={(offset) => {
+              setMode("scene");
+              setSeek(request((plan?.outStart ?? 0) + offset));
+            }}
+            playhead={!whole && clockAt !== null && plan ? clockAt - plan.outStart : null}
             zoom={
               <ZoomSection
                 scene={scene}
@@ -810,7 +817,8 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
           onSelect={setSelected}
           slots={slots}
           zooms={timelineZooms(scenes, plans)}
-          musicName={null}
+          sounds={timelineSounds(clip, plans)}
+          musicName={musicTrackName(channel, clip)}
           onSlotChange={(slot) =>
             store.updateProject(project.id, (p) => ({
               ...p,
@@ -1111,6 +1119,10 @@ function SceneSettings(props: {
   plan: ScenePlan | undefined;
   aiScenes(): SuggestScene[];
   onSeek(t: number): void;
+  /** Seeks the scene preview to a time inside the scene. */
+  onSceneSeek(offset: number): void;
+  /** The scene preview's time inside the scene. */
+  playhead: number | null;
   onClip(change: (c: Clip) => Clip): void;
   ratio: Ratio;
   lines: ReactNode;
@@ -1230,34 +1242,23 @@ function SceneSettings(props: {
             sceneLength={lengthSec}
             slots={props.slots}
             brollOn={brollOn}
-            talkingHead
+            talkingHead={!props.plan || sceneHasSpeech(props.plan, project.footage)}
             picking={latestJob(flow.jobs, project.id, "broll")?.status === "running"}
-            defaults={{}}
+            defaults={slotDefaults(channelBrollLook(props.channel))}
             onChange={props.onSlots}
             onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
             projectId={project.id}
             ratio={props.ratio}
             clipId={clip.id}
+            {...(props.plan ? { plan: props.plan } : {})}
+            onSeek={props.onSceneSeek}
+            playhead={props.playhead}
           />
         )}
         {props.hasBoard && (
           <SceneCards
             heading={T.cardsHeading}
             tip={T.cardsTip}
-            ai={{
-              context: channelContext(props.channel, project, clip, { brand: true }),
-              beat: scene.kind,
-              position:
-                props.index === 0
-                  ? "first"
-                  : props.index === clip.scenes.length - 1
-                    ? "last"
-                    : "middle",
-              ...(props.index > 0 ? { before: clip.scenes[props.index - 1]!.text } : {}),
-              ...(props.index < clip.scenes.length - 1
-                ? { after: clip.scenes[props.index + 1]!.text }
-                : {}),
-            }}
             clip={clip}
             sceneId={scene.id}
             line={scene.text}
@@ -1265,6 +1266,7 @@ function SceneSettings(props: {
             onClip={props.onClip}
             channel={props.channel}
             ratio={props.ratio}
+            project={project}
           />
         )}
         <label className="switch">
