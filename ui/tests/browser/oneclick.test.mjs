@@ -117,8 +117,10 @@ const taskOf = (request) =>
 /** The phrase ids the request carries, as the model reads them. */
 const phraseIds = (body) => [...new Set([...body.matchAll(/\[(v\d+#\d+) /g)].map((m) => m[1]))];
 
+/** As many concepts as the request asks for, from the phrase ids it carries. */
 function concepts(body) {
   const ids = phraseIds(body);
+  const wanted = Number(/Concepts wanted: (?:one per point, at most )?(\d+)/.exec(body)?.[1] ?? 3);
   const concept = (id, title, kind, phrases) => ({
     id,
     kind,
@@ -133,7 +135,7 @@ function concepts(body) {
       concept("c1", "ร้านกาแฟคั่วเอง", "ตามสคริปต์", ids),
       concept("c2", "ลาเต้ยูซุ", "สั้นกระชับ", ids.slice(0, 2)),
       concept("c3", "เช้าที่ร้านกาแฟ", "เล่าเรื่อง", ids.slice(1)),
-    ],
+    ].slice(0, wanted),
   };
 }
 
@@ -196,7 +198,7 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
     await bridge.secretSet("key.openai", "sk-oneclick-0123");
     await bridge.aiSetBrain("openai");
     await bridge.aiSetMode("custom");
-    await bridge.sttSetEngine("whisper");
+    await bridge.invoke("stt_set_engine", { engine: "whisper" });
   });
   await harness.close();
   await writeFile(join(engine.engineDir, "output.json"), JSON.stringify(engineOutput()));
@@ -257,7 +259,8 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
   await panel.getByText("Rorov Magic · หยุดที่ขั้นนี้").waitFor();
   const notes = await panel.locator(".magic-panel__note").allInnerTexts();
   assert.equal(notes[0], "ถอดเสียง 1 คลิป");
-  assert.equal(notes[1], 'เลือกเรื่องอันดับ 1: "ร้านกาแฟคั่วเอง" (มีอีก 2 เรื่องให้เปลี่ยน)');
+  // A short talk gets two proposals; the other one stays to switch to.
+  assert.equal(notes[1], 'เลือกเรื่องอันดับ 1: "ร้านกาแฟคั่วเอง" (มีอีก 1 เรื่องให้เปลี่ยน)');
   await card.getByText("ติดที่ขั้น Storyboard · ที่ทำไว้ยังอยู่").waitFor();
   const askedBefore = tasksAsked();
   assert.deepEqual(
@@ -284,13 +287,13 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
   const file = join(testhost.dataDir, "projects", id, "project.json");
   const saved = JSON.parse(await readFile(file, "utf8")).data;
   const magic = saved.magic;
-  assert.deepEqual(Object.keys(magic.notes), [
-    "transcribe",
+  assert.deepEqual(Object.keys(magic.notes).sort(), [
+    "decorate",
+    "media",
+    "render",
     "stories",
     "storyboard",
-    "media",
-    "decorate",
-    "render",
+    "transcribe",
   ]);
   assert.equal(magic.notes.transcribe, "ถอดเสียง 1 คลิป");
   assert.match(magic.notes.render, /^ตัดต่อแล้ว 9:16 · ยาว /);

@@ -2,10 +2,12 @@ import { describe, expect, it } from "vitest";
 import type { AiStatus, LocalStatus } from "../../lib/ai";
 import { readiness, sourceText, type MagicAi } from "./magicAi";
 
+// The labels the back end sends with each provider.
+const LABELS: Record<string, string> = { anthropic: "Claude", openai: "OpenAI", gemini: "Gemini" };
 const provider = (id: string, hasKey: boolean) =>
   ({
     id,
-    label: id,
+    label: LABELS[id] ?? id,
     role: "brain",
     hasKey,
     keyHint: null,

@@ -6,12 +6,8 @@ import {
   aiGetModels,
   aiLocalStatus,
   aiStatus,
-  LOCAL_TOOL_INFO,
-  providerLabel,
-  ROLE_INFO,
   type AiStatus,
   type LocalStatus,
-  type ModelRole,
   type ModelSettings,
   type SourceModels,
 } from "../../lib/ai";
@@ -58,13 +54,19 @@ export function readiness(ai: MagicAi): Readiness {
   return { ai: ready, voice };
 }
 
+// The local agents by the name of their program.
+const LOCAL_PROGRAMS = { claude: "Claude Code", codex: "Codex" } as const;
+
 /** Who answers: "AI ในเครื่อง · Claude Code", "Rorov AI", "API Key · OpenAI", … */
 export function sourceText(ai: MagicAi): string {
   if (ai.stub) return "AI จำลอง (dev)";
   const { status } = ai;
   if (!status) return "กำลังตรวจ…";
-  if (status.mode === "local") return `AI ในเครื่อง · ${LOCAL_TOOL_INFO[status.localBrain].program}`;
-  if (status.mode === "custom") return `API Key · ${providerLabel(status.brain)}`;
+  if (status.mode === "local") return `AI ในเครื่อง · ${LOCAL_PROGRAMS[status.localBrain]}`;
+  if (status.mode === "custom") {
+    const brain = status.providers.find((provider) => provider.id === status.brain);
+    return `API Key · ${brain?.label ?? status.brain}`;
+  }
   return "Rorov AI";
 }
 
@@ -74,13 +76,11 @@ export function activeModels(ai: MagicAi): SourceModels | undefined {
   return models ? models.sources[models.active] : undefined;
 }
 
-const SHOWN_ROLES: readonly ModelRole[] = ["reason", "main", "fast"];
-
-/** The tooltip of the source: one "<role>: <model>" per role. */
+/** The tooltip of the source: the models it answers with, deepest thinker first. */
 export function modelsText(ai: MagicAi): string | undefined {
   const models = activeModels(ai);
   if (!models) return undefined;
-  return SHOWN_ROLES.map((role) => `${ROLE_INFO[role].name}: ${models[role]}`).join("\n");
+  return [...new Set([models.reason, models.main, models.fast])].join(" · ");
 }
 
 async function readAi(): Promise<MagicAi> {
