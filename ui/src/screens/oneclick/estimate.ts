@@ -6,13 +6,15 @@ import type { CachedTranscript } from "../../flow/transcription";
 import {
   buildSystemPrompt,
   channelContext,
-  combineEstimates,
   effectiveSettings,
+  type SourceModels,
+} from "../../lib/ai";
+import {
+  combineEstimates,
   estimateCostFromTokens,
   estimateRequestCost,
   type CostEstimate,
-  type SourceModels,
-} from "../../lib/ai";
+} from "../../lib/ai/cost";
 import type { Channel, Project } from "../../lib/project/types";
 import {
   FOOTAGE_VO_INSTRUCTIONS,
