@@ -25,7 +25,7 @@ import {
 } from "../../lib/cover/templates";
 import type { Channel } from "../../lib/project/types";
 import { thCover } from "../../i18n/thCover";
-import { COLOR_SWATCHES, sameColor, ToggleChip, Button } from "../../ui";
+import { Button, ToggleChip } from "../../ui";
 import { useStore } from "../../store";
 import { brandFontOptions, channelBrandFonts } from "../cards/brandFonts";
 import { FontPicker, type BrandFontOption } from "../style/FontPicker";
@@ -56,15 +56,29 @@ export interface ColourChoice {
   name: string;
 }
 
+/** The colours a cover's accent and name tag are offered without a brand kit. */
+export const COVER_COLOURS: readonly ColourChoice[] = [
+  { color: "#FFE600", name: "เหลือง" },
+  { color: "#FFFFFF", name: "ขาว" },
+  { color: "#FF2D55", name: "แดง" },
+  { color: "#FF9F0A", name: "ส้ม" },
+  { color: "#22D3EE", name: "ฟ้า" },
+  { color: "#A3E635", name: "เขียว" },
+  { color: "#E879F9", name: "ชมพู" },
+  { color: "#111111", name: "ดำ" },
+];
+
+const sameColor = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();
+
 /**
  * The colours offered: a confirmed brand kit's (named, else by hex) and the first two default
  * colours that are not among them; without a kit the default colours.
  */
 export function coverColourChoices(brandKit: unknown): ColourChoice[] {
   const kit = confirmedBrandKit(brandKit);
-  if (!kit || kit.colors.length === 0) return COLOR_SWATCHES.map((s) => ({ ...s }));
+  if (!kit || kit.colors.length === 0) return COVER_COLOURS.map((c) => ({ ...c }));
   const own = kit.colors.map((c) => ({ color: c.hex, name: c.name?.trim() || c.hex }));
-  const extra = COLOR_SWATCHES.filter((s) => !own.some((o) => sameColor(o.color, s.color)))
+  const extra = COVER_COLOURS.filter((s) => !own.some((o) => sameColor(o.color, s.color)))
     .slice(0, 2)
     .map((s) => ({ ...s }));
   return [...own, ...extra];

@@ -41,17 +41,16 @@ import {
   dragRotation,
   dragScale,
   dragSize,
-  encodeUpload,
   hasSizeHandles,
   layerLabel,
   mascotLabel,
   pictureLayer,
   SAMPLE_TEXT,
-  uploadSize,
   type AddPiece,
   type DesignerSize,
 } from "./designer";
 import { downloadText } from "./download";
+import { browserPick, readUpload } from "./upload";
 import { LayerProps } from "./LayerProps";
 import type { BrandPicture } from "./pictures";
 import { drawPlaceholder, PLACEHOLDER_SUBJECT } from "./placeholder";
@@ -111,30 +110,6 @@ interface Drag {
 }
 
 const SAMPLE_LINES: TitleLines = { ...SAMPLE_TEXT, accent: [...SAMPLE_TEXT.accent] };
-
-function browserPick(): Promise<Blob | null> {
-  return new Promise((resolve) => {
-    const input = document.createElement("input");
-    input.type = "file";
-    input.accept = "image/png,image/jpeg,image/webp";
-    input.onchange = () => resolve(input.files?.[0] ?? null);
-    input.click();
-  });
-}
-
-/** An upload scaled down to 900 px on its longer side, as the data URL a picture piece keeps. */
-async function readUpload(file: Blob): Promise<string> {
-  const bitmap = await createImageBitmap(file);
-  const size = uploadSize(bitmap.width, bitmap.height);
-  const canvas = document.createElement("canvas");
-  canvas.width = size.width;
-  canvas.height = size.height;
-  const ctx = canvas.getContext("2d");
-  if (!ctx) throw new Error("no 2-D canvas");
-  ctx.drawImage(bitmap, 0, 0, size.width, size.height);
-  bitmap.close();
-  return encodeUpload((type, quality) => canvas.toDataURL(type, quality));
-}
 
 /** The canvas measure once fonts are in, or an estimate where the page has no canvas. */
 function stageMeasure() {

@@ -9,7 +9,12 @@ import { memoryBackend } from "../../store/backends";
 import { writeTemplateFile } from "../../lib/cover/saved";
 import { templateFromPreset, titleTemplate } from "../../lib/cover/templates";
 import { byText, click, draw, settle, typeInto, type Drawn } from "../../ui/testing";
-import { aiPickedStyle, ChannelCoverPanel, coverColourChoices } from "./ChannelCoverPanel";
+import {
+  aiPickedStyle,
+  ChannelCoverPanel,
+  COVER_COLOURS,
+  coverColourChoices,
+} from "./ChannelCoverPanel";
 import { matchPresets } from "./CoverGallery";
 import { cachedThumb, queueThumb, rememberThumb } from "./thumbs";
 
@@ -154,13 +159,14 @@ describe("colours and the AI's pick", () => {
         { hex: "#FFFFFF", role: "neutral" },
       ],
     };
+    // White is the kit's own already, so the two defaults after it are yellow and red.
     expect(coverColourChoices(kit).map((c) => c.name)).toEqual([
       "แดงแบรนด์",
       "#FFFFFF",
-      "ดำ",
       "เหลือง",
+      "แดง",
     ]);
-    expect(coverColourChoices({ ...kit, confirmedAt: undefined })).toHaveLength(10);
+    expect(coverColourChoices({ ...kit, confirmedAt: undefined })).toEqual(COVER_COLOURS);
   });
 
   it("keeps the style's time on screen and hold when the AI picks another template", () => {
