@@ -220,6 +220,9 @@ export function ChannelCoverPanel(props: {
   flash?: (text: string) => void;
   /** The AI's style pick, where the screen offers it: the headline it reads, and the accent. */
   aiPick?: { title: string; topic?: string; onAccent: (accent: string[]) => void };
+  /** The texts and picture the gallery and the designer show; a sample cover when absent. */
+  lines?: TitleLines;
+  picture?: (CanvasImageSource & { width: number; height: number }) | undefined;
 }) {
   const { channel } = props;
   const store = useStore();
@@ -242,6 +245,7 @@ export function ChannelCoverPanel(props: {
     [channel.style.brandKit],
   );
   const logoSource = pictures.logo?.src ?? pictures.logo?.path;
+  const lines = props.lines ?? SAMPLE_LINES;
 
   useEffect(() => {
     let live = true;
@@ -332,9 +336,10 @@ export function ChannelCoverPanel(props: {
       onRandom={() => pickPreset(randomOtherPreset(template?.preset ?? "talk"))}
       onAi={runAiPick ? () => void runAiPick() : undefined}
       aiBusy={aiBusy}
-      lines={SAMPLE_LINES}
+      lines={lines}
       channelName={channel.name}
       brandFonts={brandFonts}
+      picture={props.picture}
       logo={logo}
     />
   );
@@ -354,6 +359,7 @@ export function ChannelCoverPanel(props: {
         brandFonts={brandFonts}
         brandFontOptions={fontOptions}
         pictures={pictures}
+        lines={lines}
         deps={{
           thumbnail: (cover) =>
             drawThumbnail({

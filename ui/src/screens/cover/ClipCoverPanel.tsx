@@ -434,6 +434,8 @@ export default function ClipCoverPanel(props: FinishPanelProps) {
           compact
           heading={T.channelHeading(channel.name)}
           flash={flash}
+          lines={lines}
+          picture={picture}
           aiPick={{
             title: titleText(lines) || clip.title,
             ...(project.brief?.topic ? { topic: project.brief.topic } : {}),
