@@ -353,6 +353,7 @@ export function PublishDialog({
               <span className="field__label">{T.whoCanSee}</span>
               <select
                 className="field__input"
+                aria-label={T.whoCanSee}
                 value={privacy}
                 onChange={(event) => setPrivacy(event.target.value)}
               >
@@ -471,6 +472,7 @@ export function PublishDialog({
               <span className="field__label">{T.whoCanSee}</span>
               <select
                 className="field__input"
+                aria-label={T.whoCanSee}
                 value={ytPrivacy}
                 onChange={(event) => setYtPrivacy(event.target.value)}
               >
