@@ -56,6 +56,10 @@ const OPERATIONS = [
   "renderClip",
   "renderReusable",
   "restoreVersion",
+  "revisePlan",
+  "reviseCurrent",
+  "reviseApply",
+  "reviseDiscard",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
