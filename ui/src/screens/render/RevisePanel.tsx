@@ -85,7 +85,7 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
       setText(next);
       const element = box.current;
       if (!element) return;
-      element.scrollIntoView({ block: "center" });
+      element.scrollIntoView?.({ block: "center" });
       element.focus();
       // The value is set on the next render; the cursor goes to its end then.
       requestAnimationFrame(() => element.setSelectionRange(next.length, next.length));
