@@ -56,10 +56,7 @@ const OPERATIONS = [
   "renderClip",
   "renderReusable",
   "restoreVersion",
-  "revisePlan",
-  "reviseCurrent",
-  "reviseApply",
-  "reviseDiscard",
+  "clipRevise",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;

@@ -44,13 +44,17 @@ export interface RenderOperations {
   renderReusable(projectId: string, clipId: string, ratio: Ratio): Promise<boolean>;
   /** Brings back the files and settings of a kept version; the live renders become a version. */
   restoreVersion(projectId: string, clipId: string, n: number): Promise<void>;
-  /** Asks the AI what to change for a request; the plan waits for `reviseApply`. */
-  revisePlan(projectId: string, clipId: string, request: string): Promise<RevisionPlan | null>;
-  /** The clip's plan still waiting, if any. */
-  reviseCurrent(projectId: string, clipId: string): Promise<RevisionPlan | null>;
+  /** The changes by request of one clip. */
+  clipRevise(projectId: string, clipId: string): Promise<ClipRevise>;
+}
+
+export interface ClipRevise {
+  /** Asks the AI what to change for a request; the plan waits for `apply`. */
+  plan(request: string): Promise<RevisionPlan | null>;
+  /** The plan still waiting, if any; `drop` discards it. */
+  pending(drop?: boolean): RevisionPlan | null;
   /** Carries out the chosen operations, keeps the live renders as a version, renders again. */
-  reviseApply(projectId: string, clipId: string, ops: readonly EditOp[]): Promise<ApplyOutcome>;
-  reviseDiscard(projectId: string, clipId: string): Promise<void>;
+  apply(ops: readonly EditOp[]): Promise<ApplyOutcome>;
 }
 
 /** The job target of a size's render. */
@@ -344,13 +348,16 @@ export function createRenderOperations(
       return reviseOf(projectId, clipId).restore(projectId, clipId, n);
     },
 
-    revisePlan: (projectId, clipId, request) =>
-      reviseOf(projectId, clipId).plan(projectId, clipId, request),
-    reviseCurrent: async (projectId, clipId) =>
-      reviseOf(projectId, clipId).current(projectId, clipId) ?? null,
-    reviseApply: (projectId, clipId, ops) =>
-      reviseOf(projectId, clipId).apply(projectId, clipId, ops),
-    reviseDiscard: async (projectId, clipId) =>
-      reviseOf(projectId, clipId).discard(projectId, clipId),
+    async clipRevise(projectId, clipId) {
+      const module = reviseOf(projectId, clipId);
+      return {
+        plan: (request) => module.plan(projectId, clipId, request),
+        pending: (drop = false) => {
+          if (drop) module.discard(projectId, clipId);
+          return module.current(projectId, clipId) ?? null;
+        },
+        apply: (ops) => module.apply(projectId, clipId, ops),
+      };
+    },
   };
 }

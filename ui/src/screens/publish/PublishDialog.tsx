@@ -36,7 +36,7 @@ import {
 } from "../../lib/social/publish";
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
-import { thPublish as T, TIKTOK_POLICY_URLS } from "./publishText";
+import { thPublish as T, TIKTOK_POLICY_URLS } from "../../i18n/thPublish";
 
 const PLATFORM_NAME: Record<SocialPlatform, string> = { tiktok: "TikTok", youtube: "YouTube" };
 

@@ -18,9 +18,7 @@ import { finishKey } from "../../lib/finish";
 import {
   effectiveExportSettings,
   exportSettingsOverrides,
-  outputPlan,
   qualityLabel,
-  renderSettingsKey,
   type ExportSettings,
   type OutputPlan,
 } from "../../lib/output";
@@ -45,6 +43,7 @@ import {
   renderIsStale,
   type RatioRow,
 } from "./renderRules";
+import { useCurrentPlans } from "./useCurrentPlans";
 import "./render.css";
 
 const T = thRender.screen;
@@ -66,32 +65,6 @@ function lastJobOf(jobs: Record<string, Job>, projectId: string, target: string)
     if (!last || job.startedAt >= last.startedAt) last = job;
   }
   return last;
-}
-
-/** What each size would render with now; its key is null when the source's rate is unknown. */
-function useCurrentPlans(project: Project, channel: Channel, clip: Clip, ratios: Ratio[]) {
-  const [plans, setPlans] = useState<
-    Partial<Record<Ratio, { key: string | null; plan: OutputPlan } | null>>
-  >({});
-  const exportJson = JSON.stringify([channel.style?.export, clip.export, ratios]);
-  useEffect(() => {
-    let live = true;
-    void Promise.all(
-      ratios.map(async (ratio) => {
-        const plan = await outputPlan(project, channel, clip, ratio).catch(() => null);
-        if (!plan) return [ratio, null] as const;
-        // With the source's rate unknown the key of a `source` setting says nothing.
-        const known = plan.settings.fps !== "source" || !!plan.main?.fps;
-        return [ratio, { key: known ? renderSettingsKey(plan.output) : null, plan }] as const;
-      }),
-    ).then((entries) => live && setPlans(Object.fromEntries(entries)));
-    return () => {
-      live = false;
-    };
-    // The plan follows the file settings and the sizes only.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [exportJson]);
-  return plans;
 }
 
 function ClipRender({

@@ -1,5 +1,5 @@
 // Thai texts of direct posting: the export step's section, the dialog and the history.
-import type { PostState } from "../../lib/social/posts";
+import type { PostState } from "../lib/social/posts";
 
 export const thPublish = {
   heading: "โพสต์ตรงจากแอป",
@@ -123,6 +123,25 @@ export const thPublish = {
     unlisted: "ไม่เป็นสาธารณะ (คนมีลิงก์ดูได้)",
     private: "ส่วนตัว",
   } as Record<string, string>,
+  // Why a post cannot start yet (the first that applies).
+  blocks: {
+    noRender: (ratio: string) => `ยังไม่มีไฟล์ขนาด ${ratio} · ตัดต่อก่อน`,
+    noAccount: "เชื่อมบัญชีก่อน",
+    readingCreator: "กำลังอ่านข้อมูลบัญชี TikTok…",
+    tooLong: (sec: number, max: number) => `คลิปยาว ${sec} วิ เกินที่บัญชีนี้โพสต์ได้ (${max} วิ)`,
+    noPrivacy: "เลือกว่าใครดูได้",
+    noDisclosureKind:
+      "เลือกว่าโปรโมตตัวเอง แบรนด์อื่น หรือทั้งสองอย่าง · You need to indicate if your content promotes yourself, a third party, or both.",
+    captionTooLong: "แคปชันยาวเกิน 2,200 ตัว",
+    noTitle: "ใส่ชื่อคลิป",
+    titleTooLong: "ชื่อคลิปยาวเกิน 100 ตัว",
+    titleBrackets: "ชื่อคลิปมี < หรือ > ไม่ได้",
+    descriptionTooLong: "คำอธิบายยาวเกิน 5,000 ไบต์",
+    noKidsAnswer: "ตอบว่าคลิปนี้สร้างมาเพื่อเด็กหรือไม่",
+  },
+  // What the upload tracker writes on a post.
+  restarted: "อัปโหลดหยุดกลางทาง (ปิดแอประหว่างอัปโหลด) · กดโพสต์อีกครั้ง",
+  noResult: "ไม่ได้รับผลการโพสต์",
 } as const;
 
 /** TikTok's published policy pages the consent line names. */
