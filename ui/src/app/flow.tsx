@@ -55,7 +55,6 @@ const OPERATIONS = [
   "makeHighlightClips",
   "renderClip",
   "renderReusable",
-  "restoreVersion",
   "clipRevise",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];

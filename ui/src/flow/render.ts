@@ -42,8 +42,6 @@ export interface RenderOperations {
   renderClip(projectId: string, clipId: string, ratio: Ratio): Promise<void>;
   /** True when the size's render still shows the clip as it is set now. */
   renderReusable(projectId: string, clipId: string, ratio: Ratio): Promise<boolean>;
-  /** Brings back the files and settings of a kept version; the live renders become a version. */
-  restoreVersion(projectId: string, clipId: string, n: number): Promise<void>;
   /** The changes by request of one clip. */
   clipRevise(projectId: string, clipId: string): Promise<ClipRevise>;
 }
@@ -55,6 +53,8 @@ export interface ClipRevise {
   pending(drop?: boolean): RevisionPlan | null;
   /** Carries out the chosen operations, keeps the live renders as a version, renders again. */
   apply(ops: readonly EditOp[]): Promise<ApplyOutcome>;
+  /** Brings back the files and settings of a kept version; the live renders become a version. */
+  restore(n: number): Promise<void>;
 }
 
 /** The job target of a size's render. */
@@ -332,22 +332,6 @@ export function createRenderOperations(
       return Math.abs(probed.duration - record.durationSec) <= 0.5;
     },
 
-    restoreVersion(projectId, clipId, n) {
-      const clip = findClip(latestProject(host, projectId), clipId);
-      // A version cannot come back while one of the clip's sizes renders.
-      const rendering = Object.values(board.getView().jobs).some(
-        (job) =>
-          job.projectId === projectId &&
-          job.kind === "render" &&
-          job.status === "running" &&
-          job.target?.startsWith(`${clip.id}:`),
-      );
-      if (rendering) {
-        return Promise.reject(pageError("busy", thRender.versions.busy));
-      }
-      return reviseOf(projectId, clipId).restore(projectId, clipId, n);
-    },
-
     async clipRevise(projectId, clipId) {
       const module = reviseOf(projectId, clipId);
       return {
@@ -357,7 +341,24 @@ export function createRenderOperations(
           return module.current(projectId, clipId) ?? null;
         },
         apply: (ops) => module.apply(projectId, clipId, ops),
+        restore: (n) => restoreVersion(projectId, clipId, n),
       };
     },
   };
+
+  function restoreVersion(projectId: string, clipId: string, n: number): Promise<void> {
+    const clip = findClip(latestProject(host, projectId), clipId);
+    // A version cannot come back while one of the clip's sizes renders.
+    const rendering = Object.values(board.getView().jobs).some(
+      (job) =>
+        job.projectId === projectId &&
+        job.kind === "render" &&
+        job.status === "running" &&
+        job.target?.startsWith(`${clip.id}:`),
+    );
+    if (rendering) {
+      return Promise.reject(pageError("busy", thRender.versions.busy));
+    }
+    return reviseOf(projectId, clipId).restore(projectId, clipId, n);
+  }
 }

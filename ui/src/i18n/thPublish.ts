@@ -140,6 +140,32 @@ export const thPublish = {
     noKidsAnswer: "ตอบว่าคลิปนี้สร้างมาเพื่อเด็กหรือไม่",
   },
   // What the upload tracker writes on a post.
+  // The channel's panel of accounts and posted-clip results.
+  channel: {
+    heading: "บัญชีโพสต์ & ผลจากคลิปที่โพสต์",
+    tip: "เชื่อมบัญชีเพื่อโพสต์คลิปจากหน้า Export ได้เลย และดึงยอดวิวกลับมาให้ AI ดูว่าคลิปแบบไหนได้ผล",
+    none: "ยังไม่ได้เชื่อมบัญชี",
+    disconnect: "ยกเลิกการเชื่อม",
+    confirm: "ยืนยันยกเลิก",
+    keep: "ไม่",
+    disconnected: (platform: string, name: string) => `ยกเลิกการเชื่อม ${platform} "${name}" แล้ว`,
+    connect: (platform: string) => `เชื่อม ${platform}`,
+    waiting: "รอยืนยันในเบราว์เซอร์…",
+    cancel: "ยกเลิก",
+    connected: (platform: string, name: string, channel: string) =>
+      `เชื่อม ${platform} "${name}" กับช่อง ${channel} แล้ว`,
+    results: "ผลจากคลิปที่โพสต์",
+    useSwitch: "ให้ AI ใช้ผลจากคลิปที่โพสต์",
+    aiReads: "AI อ่านเป็นข้อมูลประกอบ (ไม่ใช่คำสั่ง) ตอนเสนอเรื่อง เขียนบท และ Hook",
+    aiOff: "ปิดอยู่ · AI ไม่เห็นข้อมูลนี้",
+    updated: (when: string, n: number) => ` · อัปเดต ${when} จาก ${n} คลิป`,
+    needTwo: (n: number) => `โพสต์ไปแล้ว ${n} คลิป · ต้องมียอดวิวอย่างน้อย 2 คลิปก่อน`,
+    nonePosted: "ยังไม่มีคลิปที่โพสต์จากแอป · ต้องมียอดวิวอย่างน้อย 2 คลิปก่อน",
+    refresh: "อัปเดตยอด",
+    refreshing: "กำลังอัปเดต…",
+    clear: "ล้าง",
+    cleared: "ล้างผลจากคลิปที่โพสต์แล้ว (ยอดของแต่ละโพสต์ยังอยู่ที่หน้า Export)",
+  },
   restarted: "อัปโหลดหยุดกลางทาง (ปิดแอประหว่างอัปโหลด) · กดโพสต์อีกครั้ง",
   noResult: "ไม่ได้รับผลการโพสต์",
 } as const;

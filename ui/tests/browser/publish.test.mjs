@@ -273,6 +273,7 @@ test("publishing: connect TikTok, the account's length limit, branded content an
   const [post] = stored.envelope.data.clips[1].posts;
   assert.equal(post.url, "https://www.tiktok.com/@zorvik.creator/video/7300000000000000002");
   assert.equal(post.jobId, undefined);
+
   assert.deepEqual(problems, []);
   await close();
 });

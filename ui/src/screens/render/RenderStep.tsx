@@ -347,10 +347,13 @@ function ClipRender({
                           title={reviseBusy ? V.busy : undefined}
                           onClick={() => {
                             setPreview(null);
-                            void flow.restoreVersion(project.id, clip.id, v.n).then(
-                              () => showFlash(V.restored(v.n)),
-                              (error: unknown) => showFlash(toDisplayError(error).message),
-                            );
+                            void flow
+                              .clipRevise(project.id, clip.id)
+                              .then((revise) => revise.restore(v.n))
+                              .then(
+                                () => showFlash(V.restored(v.n)),
+                                (error: unknown) => showFlash(toDisplayError(error).message),
+                              );
                           }}
                         >
                           {V.use}
