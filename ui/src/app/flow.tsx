@@ -55,7 +55,7 @@ const OPERATIONS = [
   "makeHighlightClips",
   "renderClip",
   "renderReusable",
-  "restoreVersion",
+  "clipRevise",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;

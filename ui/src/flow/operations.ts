@@ -172,7 +172,10 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       queueOperations.loadTranscripts,
       storyboards.buildStoryboards,
     ),
-    ...createRenderOperations(host),
+    ...createRenderOperations(host, {
+      loadTranscripts: queueOperations.loadTranscripts,
+      reviseScene: storyboards.reviseScene,
+    }),
     ...createBrollOperations(host),
   };
 }
