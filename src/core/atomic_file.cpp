@@ -130,11 +130,14 @@ std::error_code move_into_place(const std::filesystem::path& from,
 }
 
 std::error_code move_into_place_at(int from_folder_fd, const std::filesystem::path& from,
-                                   int target_folder_fd, const std::filesystem::path& target) {
+                                   int target_folder_fd, const std::filesystem::path& target,
+                                   FileFlush flush) {
   if (::renameat(from_folder_fd, from.c_str(), target_folder_fd, target.c_str()) != 0) {
     return last_error();
   }
-  flush_folder_of(target_folder_fd, target);
+  if (flush == FileFlush::before_rename) {
+    flush_folder_of(target_folder_fd, target);
+  }
   return {};
 }
 

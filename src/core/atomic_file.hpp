@@ -64,9 +64,11 @@ std::error_code move_into_place(const std::filesystem::path& from,
                                 const std::filesystem::path& target);
 
 // The same between two open folders, each entry named relative to its folder's descriptor
-// (`AT_FDCWD` for a path).
+// (`AT_FDCWD` for a path). `FileFlush::later` leaves the target's folder unflushed, for a caller
+// that moves many entries into one folder and flushes it once after the last.
 std::error_code move_into_place_at(int from_folder_fd, const std::filesystem::path& from,
-                                   int target_folder_fd, const std::filesystem::path& target);
+                                   int target_folder_fd, const std::filesystem::path& target,
+                                   FileFlush flush = FileFlush::before_rename);
 
 // The temporary name `write_file_replace` uses for `target` (exposed for tests and clean-up;
 // `core/temp_sweep.hpp` removes those that a killed writer left).

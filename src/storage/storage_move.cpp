@@ -391,9 +391,9 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
     const fs::path in_place = plan.target / id;
     // A rename over a folder that holds anything fails, so nothing put there since the plan
     // looked is lost.
-    if (::renameat(target_fd.get(), staging_path({}, id).c_str(), target_fd.get(), id.c_str()) !=
-        0) {
-      return fail(move_place_failed_text(id, move_errno_text()), placed);
+    if (const auto error = core::move_into_place_at(target_fd.get(), staging_path({}, id),
+                                                    target_fd.get(), id, core::FileFlush::later)) {
+      return fail(move_place_failed_text(id, error.message()), placed);
     }
     placed.push_back(in_place);
   }
