@@ -12,12 +12,16 @@ import { errorText } from "../../bridge/errors";
 import { clipBrollEntries } from "../../lib/broll/layers";
 import type { ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
+import type { ClipColor } from "../../lib/players/colorLayer";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { Button, PageHeader } from "../../ui";
 import { useBoardFlow } from "../board/flowAccess";
 import { useProxies } from "../board/useProxies";
 import { ScenePlayer, type PlayerBroll, type PlayerRequest } from "../preview/ScenePlayer";
+import { freezeSettings } from "../../lib/popups";
 import { ColorPanel } from "./ColorPanel";
+import { channelLookTables } from "./panels/color";
+import { useClipFinish } from "./panels/useClipFinish";
 import { CoverPanel } from "./CoverPanel";
 import {
   hasEdit,
@@ -160,6 +164,8 @@ function FinishClip(props: {
   const [clockAt, setClockAt] = useState(0);
 
   const plans = useMemo(() => plansOf(clip), [clip]);
+  const view = useClipFinish(project, channel, clip, ratio);
+  const looks = useMemo(() => channelLookTables(channel), [channel]);
   const talking = useSpokenLines(project, clip, plans);
   const vo = useMemo(() => (clip.voiceover ? voiceoverLines(clip.voiceover) : null), [clip]);
   const lines = vo ? vo.lines : talking;
@@ -229,6 +235,7 @@ function FinishClip(props: {
         });
       }),
     seekPreview: (t) => setSeek(request(t)),
+    playhead: clockAt,
   };
 
   const goDisabled = missingVoice > 0;
@@ -284,6 +291,27 @@ function FinishClip(props: {
       wholeClip
       markers={markers}
       broll={broll}
+      color={(clip.color as ClipColor | undefined) ?? null}
+      looks={looks}
+      freezes={{
+        list: view.plan.freezes.flatMap((f) =>
+          f.at === undefined
+            ? []
+            : [
+                {
+                  id: f.freeze.id,
+                  at: f.at,
+                  duration: f.duration ?? f.freeze.durationSec,
+                  ...(f.freeze.arrow ? { arrow: f.freeze.arrow } : {}),
+                },
+              ],
+        ),
+        punch: freezeSettings(channel.style.freeze, clip.finish?.freeze).punch,
+      }}
+      transitions={{
+        list: view.plan.transitions,
+        strength: view.plan.transitions[0]?.strength === "strong" ? "strong" : "subtle",
+      }}
       play={play}
       seek={seek}
       onTime={setClockAt}

@@ -33,6 +33,7 @@ import "./panels/panels.css";
 
 export function FreezePanel(props: FinishPanelProps) {
   const { project, channel, clip, ratio, flash, pickPreviewPoint, seekPreview } = props;
+  const playhead = props.playhead ?? 0;
   const view = useClipFinish(project, channel, clip, ratio);
   const update = useClipUpdate(project, clip);
   const finish = (clip.finish ?? {}) as Record<string, unknown>;
@@ -43,7 +44,6 @@ export function FreezePanel(props: FinishPanelProps) {
   const placed = planned.filter((p) => !p.skip).length;
   const [busy, setBusy] = useState(false);
   const [ideas, setIdeas] = useState<(FreezeSuggestion & { on: boolean })[] | null>(null);
-  const [at, setAt] = useState("0");
 
   const status =
     freezes.length === 0 ? "ยังไม่มีจุดหยุดภาพ" : on ? `${placed} จุด` : `ปิดอยู่ · มี ${freezes.length} จุด`;
@@ -54,7 +54,8 @@ export function FreezePanel(props: FinishPanelProps) {
       ? c
       : setFreezeSwitch(c, channel, true);
 
-  const addAt = Math.min(Math.max(0, Number(at) || 0), Math.max(0, view.totalSec - 1));
+  // A freeze needs a second of picture after it: the playhead is kept a second before the end.
+  const addAt = Math.min(Math.max(0, playhead), Math.max(0, view.totalSec - 1));
   const full = freezes.length >= MAX_FREEZES;
 
   const askAi = async () => {
@@ -222,17 +223,10 @@ export function FreezePanel(props: FinishPanelProps) {
         >
           {busy ? "AI กำลังหาจังหวะ…" : "ให้ AI เลือกจุดหยุดภาพ"}
         </Button>
-        <input
-          aria-label="เวลา (วินาที)"
-          inputMode="decimal"
-          size={5}
-          value={at}
-          onChange={(e) => setAt(e.currentTarget.value)}
-        />
         <Button
           size="sm"
           disabled={view.scenes.length === 0 || full}
-          title={full ? "ได้สูงสุด 8 จุด" : undefined}
+          title={full ? "ได้สูงสุด 8 จุด" : "ที่ตำแหน่งที่เล่นอยู่ในตัวอย่าง"}
           onClick={() =>
             update((c) => {
               const made = newFreeze(view.scenes, addAt);

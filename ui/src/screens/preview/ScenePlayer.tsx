@@ -37,7 +37,7 @@ import { matteLabel, type MatteState } from "../../lib/players/matteQueue";
 import { transitionPreview, type TransitionKind } from "../../lib/motion/transitions";
 import { freezeState } from "../../lib/popups/freezes";
 import { drawVisibleMedia } from "./snapshot";
-import type { ClipColor } from "../../lib/players/colorLayer";
+import type { ClipColor, LookTables } from "../../lib/players/colorLayer";
 import { BlurBackdrop } from "./BlurBackdrop";
 import { ColorLayer } from "./ColorLayer";
 import "./players.css";
@@ -164,6 +164,8 @@ export interface ScenePlayerProps {
   } | null;
   /** The clip's colour settings, previewed on the picture. */
   color?: ClipColor | null;
+  /** The channel's imported looks the colour may name. */
+  looks?: LookTables;
   /** Playback starts (the screen asks for the played files' proxies first). */
   onPlay?(): void;
   /** Status lines under the bar (proxy state, matte summary). */
@@ -647,7 +649,10 @@ export function ScenePlayer(props: ScenePlayerProps) {
         )}
         <div className="scene-player__stage" ref={stageRef}>
           <div className="scene-player__picture" ref={picRef}>
-            <ColorLayer color={props.color ?? null}>
+            <ColorLayer
+              color={props.color ?? null}
+              {...(props.looks ? { looks: props.looks } : {})}
+            >
               {([aRef, bRef] as const).map((ref, slot) => (
                 <video
                   key={slot}

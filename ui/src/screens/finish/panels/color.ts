@@ -141,17 +141,50 @@ export function setLook(color: ClipColor, look: string | undefined): ClipColor {
   return out;
 }
 
+export interface LutPreview {
+  table: number[][];
+  matrix: number[];
+}
+
+/** A look the channel imported: its id and name, the stored file, and how the page previews it. */
 export interface ChannelLut {
   id: string;
   name: string;
+  path?: string;
+  preview?: LutPreview;
+}
+
+const numbers = (v: unknown, length: number): v is number[] =>
+  Array.isArray(v) && v.length === length && v.every((x) => typeof x === "number" && Number.isFinite(x)); // prettier-ignore
+
+function lutPreview(v: unknown): LutPreview | undefined {
+  if (!isRecord(v) || !Array.isArray(v.table) || v.table.length !== 3) return undefined;
+  if (!v.table.every((c) => numbers(c, 17)) || !numbers(v.matrix, 20)) return undefined;
+  return { table: (v.table as number[][]).map((c) => [...c]), matrix: [...v.matrix] };
 }
 
 export function channelLuts(channel: Channel): ChannelLut[] {
   const raw = (channel as Rec).luts;
   if (!Array.isArray(raw)) return [];
-  return raw.filter(
-    (l): l is ChannelLut =>
-      isRecord(l) && typeof l.id === "string" && LUT_ID.test(l.id) && typeof l.name === "string",
+  return raw.flatMap((l): ChannelLut[] => {
+    if (!isRecord(l) || typeof l.id !== "string" || !LUT_ID.test(l.id)) return [];
+    if (typeof l.name !== "string") return [];
+    const preview = lutPreview(l.preview);
+    return [
+      {
+        id: l.id,
+        name: l.name,
+        ...(typeof l.path === "string" && l.path ? { path: l.path } : {}),
+        ...(preview ? { preview } : {}),
+      },
+    ];
+  });
+}
+
+/** The preview tables of the channel's imported looks, keyed by the look value a clip stores. */
+export function channelLookTables(channel: Channel): Record<string, LutPreview> {
+  return Object.fromEntries(
+    channelLuts(channel).flatMap((l) => (l.preview ? [[`lut:${l.id}`, l.preview]] : [])),
   );
 }
 
