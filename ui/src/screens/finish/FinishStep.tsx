@@ -43,6 +43,7 @@ import { KeywordsPanel } from "./KeywordsPanel";
 import { MusicPanel } from "./MusicPanel";
 import type { FinishPanelProps } from "./panelProps";
 import { PreRenderDialog } from "./PreRenderDialog";
+import { usePreviewAudio } from "./previewAudio";
 import { BumpersSection, HookSection, SummarySection } from "./sections";
 import { SoundEffectsPanel } from "./SoundEffectsPanel";
 import { FINISH_TEXTS as T } from "./texts";
@@ -166,6 +167,12 @@ function FinishClip(props: {
   const plans = useMemo(() => plansOf(clip), [clip]);
   const view = useClipFinish(project, channel, clip, ratio);
   const looks = useMemo(() => channelLookTables(channel), [channel]);
+  const heard = usePreviewAudio({
+    sfx: view.plan.sfx,
+    music: view.plan.music,
+    track: view.plan.track,
+    totalSec: view.totalSec,
+  });
   const talking = useSpokenLines(project, clip, plans);
   const vo = useMemo(() => (clip.voiceover ? voiceoverLines(clip.voiceover) : null), [clip]);
   const lines = vo ? vo.lines : talking;
@@ -291,6 +298,8 @@ function FinishClip(props: {
       wholeClip
       markers={markers}
       broll={broll}
+      sounds={heard.sounds}
+      music={heard.music}
       color={(clip.color as ClipColor | undefined) ?? null}
       looks={looks}
       freezes={{
