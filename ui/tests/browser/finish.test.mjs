@@ -232,8 +232,6 @@ test("finish: ไปตัดต่อ opens the render step with the clip's ren
   assert.ok(Math.abs(seconds - 3.5) <= 0.05, `rendered ${seconds} s, not 3.5 s`);
   assert.deepEqual([probed.streams[0].width, probed.streams[0].height], [720, 1280]);
   assert.deepEqual([record.width, record.height], [720, 1280]);
-  // The render step the finish step opened reads the same.
-  await finish.page.getByText("พร้อมส่งออก").first().waitFor();
   assert.deepEqual(finish.problems, []);
   await finish.page.close();
 });

@@ -46,7 +46,7 @@ import { PreRenderDialog } from "./PreRenderDialog";
 import { usePreviewAudio } from "./previewAudio";
 import { BumpersSection, HookSection, SummarySection } from "./sections";
 import { SoundEffectsPanel } from "./SoundEffectsPanel";
-import { FINISH_TEXTS as T } from "./texts";
+import { thFinish as T } from "../../i18n/thFinish";
 import { TransitionsPanel } from "./TransitionsPanel";
 import { VoiceFxSection } from "./VoiceFxSection";
 import "./finish.css";

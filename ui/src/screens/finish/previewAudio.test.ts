@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { previewAudio } from "./previewAudio";
+import { previewAudio, type PreviewAudioInput } from "./previewAudio";
 
 describe("what the finish preview hears", () => {
-  const input = {
+  const input: PreviewAudioInput = {
     sfx: [
-      { sound: "whoosh" as const, at: [2, 5], gain: 0.8, gains: [null, 0.4] },
-      { sound: "file" as const, file: "/sfx/boing.wav", at: [3], gain: 1 },
+      { sound: "whoosh", at: [2, 5], gain: 0.8, gains: [0.8, 0.4] },
+      { sound: "file", file: "/sfx/boing.wav", at: [3], gain: 1 },
     ],
     music: {
       file: "/music/song.mp3",

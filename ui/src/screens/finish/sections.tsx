@@ -22,7 +22,7 @@ import { cutToLimit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
-import { FINISH_TEXTS as T } from "./texts";
+import { thFinish as T } from "../../i18n/thFinish";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -254,7 +254,7 @@ function ScreenFramePicker({ project, channel, clip }: FinishPanelProps) {
           value={value}
           title={frames[value].hint}
           onChange={(e) =>
-            edit((c) => withScreenFrame(c, frameChoice(e.target.value)), T.screenFrameEdit)
+            edit((c) => withScreenFrame(c, frameChoice(e.target.value)), T.screenFrame)
           }
         >
           {FRAME_CHOICES.map((f) => (

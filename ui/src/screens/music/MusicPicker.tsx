@@ -42,11 +42,11 @@ import {
   type ClipMusic,
   type MusicSelection,
 } from "./choice";
-import { MUSIC_TEXTS } from "./texts";
+import { thMusic } from "../../i18n/thMusic";
 import { PICKER_TEXTS } from "../pickers/texts";
 import "../pickers/pickers.css";
 
-const T = MUSIC_TEXTS.picker;
+const T = thMusic.picker;
 const AUDIO_EXTENSIONS = ["mp3", "wav", "m4a", "aac", "ogg", "flac"];
 type Tab = keyof typeof T.tabs;
 
@@ -98,7 +98,7 @@ function trackCredit(track: ChannelTrack): { label: string; url?: string; shareA
   };
   return c.licenseLabel
     ? { label: c.licenseLabel, url: c.licenseUrl, shareAlike: c.shareAlike }
-    : { label: MUSIC_TEXTS.panel.own };
+    : { label: thMusic.panel.own };
 }
 
 export function MusicPicker(props: MusicPickerProps) {
@@ -422,7 +422,7 @@ export function MusicPicker(props: MusicPickerProps) {
               checked={selection?.kind === "auto"}
               onChange={() => setSelection({ kind: "auto" })}
             />{" "}
-            {MUSIC_TEXTS.panel.rotation}
+            {thMusic.panel.rotation}
           </label>
           {!audio.musicEnabled && <p className="muted">{T.channelOff}</p>}
           {withFile.length === 0 ? (
