@@ -2,7 +2,7 @@
 // sections (hook and cover, colour, intro and outro, music, sound effects, voice effects, keyword
 // pop-ups, transitions, freeze frames, subtitles / zoom / logo), and "ไปตัดต่อ", which checks the
 // b-roll first and then starts a render for every ratio of the clip.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
@@ -52,6 +52,20 @@ import { VoiceFxSection } from "./VoiceFxSection";
 import "./finish.css";
 
 const FLASH_MS = 3500;
+// Below this width the preview sits above the sections and is kept small (see finish.css).
+const COMPACT_QUERY = "(max-width: 1099.98px)";
+const COMPACT_PREVIEW_PX = 220;
+
+function compactNow(): boolean {
+  return typeof window.matchMedia === "function" && window.matchMedia(COMPACT_QUERY).matches;
+}
+
+function onCompactChange(notify: () => void): () => void {
+  if (typeof window.matchMedia !== "function") return () => {};
+  const list = window.matchMedia(COMPACT_QUERY);
+  list.addEventListener("change", notify);
+  return () => list.removeEventListener("change", notify);
+}
 
 export function FinishStep({ project, channel }: StepScreenProps) {
   const [params] = useSearchParams();
@@ -163,6 +177,7 @@ function FinishClip(props: {
   const [seek, setSeek] = useState<PlayerRequest | null>(null);
   const [pick, setPick] = useState<{ settle: (p: { x: number; y: number } | null) => void } | null>(null); // prettier-ignore
   const [clockAt, setClockAt] = useState(0);
+  const compact = useSyncExternalStore(onCompactChange, compactNow, () => false);
 
   const plans = useMemo(() => plansOf(clip), [clip]);
   const view = useClipFinish(project, channel, clip, ratio);
@@ -296,6 +311,7 @@ function FinishClip(props: {
       ranges={ranges}
       ratio={ratio}
       wholeClip
+      {...(compact ? { maxWidth: COMPACT_PREVIEW_PX } : {})}
       markers={markers}
       broll={broll}
       sounds={heard.sounds}
