@@ -12,13 +12,15 @@ import { errorText } from "../../bridge/errors";
 import { clipBrollEntries } from "../../lib/broll/layers";
 import type { ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
+import { effectiveSettings } from "../../lib/ai/effective";
 import type { ClipColor } from "../../lib/players/colorLayer";
+import { captionLook, ratioFrame } from "../../lib/style";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { Button, PageHeader } from "../../ui";
 import { useBoardFlow } from "../board/flowAccess";
 import { useProxies } from "../board/useProxies";
 import { ScenePlayer, type PlayerBroll, type PlayerRequest } from "../preview/ScenePlayer";
-import { freezeSettings } from "../../lib/popups";
+import { freezeSettings, popupSettings } from "../../lib/popups";
 import { ColorPanel } from "./ColorPanel";
 import { channelLookTables } from "./panels/color";
 import { useClipFinish } from "./panels/useClipFinish";
@@ -44,6 +46,8 @@ import { MusicPanel } from "./MusicPanel";
 import type { FinishPanelProps } from "./panelProps";
 import { PreRenderDialog } from "./PreRenderDialog";
 import { usePreviewAudio } from "./previewAudio";
+import { usePreviewCaptions } from "./previewCaptions";
+import { usePreviewOverlays } from "./previewOverlays";
 import { BumpersSection, HookSection, SummarySection } from "./sections";
 import { SoundEffectsPanel } from "./SoundEffectsPanel";
 import { thFinish as T } from "../../i18n/thFinish";
@@ -182,6 +186,28 @@ function FinishClip(props: {
   const plans = useMemo(() => plansOf(clip), [clip]);
   const view = useClipFinish(project, channel, clip, ratio);
   const looks = useMemo(() => channelLookTables(channel), [channel]);
+  const drawn = usePreviewOverlays({
+    channel,
+    clip,
+    ratio,
+    plan: view.plan,
+    totalSec: view.totalSec,
+    place: popupSettings(channel.style.keywordPopup, clip.finish?.keywordPopup).place,
+  });
+  const settings = effectiveSettings(channel, project, clip);
+  const outputFrame = useMemo(() => ratioFrame(ratio), [ratio]);
+  const themeId = settings.theme.value;
+  const brandColor = channel.style.brand?.color;
+  const look = useMemo(
+    () => captionLook(channel.style.subtitle, themeId, brandColor, outputFrame),
+    [channel.style.subtitle, themeId, brandColor, outputFrame],
+  );
+  const captionAt = usePreviewCaptions(
+    view.captions,
+    look,
+    outputFrame,
+    !!settings.subtitles.value,
+  );
   const heard = usePreviewAudio({
     sfx: view.plan.sfx,
     music: view.plan.music,
@@ -314,6 +340,7 @@ function FinishClip(props: {
       {...(compact ? { maxWidth: COMPACT_PREVIEW_PX } : {})}
       markers={markers}
       broll={broll}
+      {...(captionAt ? { captionAt } : {})}
       sounds={heard.sounds}
       music={heard.music}
       color={(clip.color as ClipColor | undefined) ?? null}
@@ -332,7 +359,9 @@ function FinishClip(props: {
               ],
         ),
         punch: freezeSettings(channel.style.freeze, clip.finish?.freeze).punch,
+        callouts: drawn.callouts,
       }}
+      overlays={drawn.overlays}
       transitions={{
         list: view.plan.transitions,
         strength: view.plan.transitions[0]?.strength === "strong" ? "strong" : "subtle",
