@@ -15,6 +15,7 @@ import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { effectiveSettings } from "../../lib/ai/effective";
 import type { ClipColor } from "../../lib/players/colorLayer";
 import { captionLook, ratioFrame } from "../../lib/style";
+import { zoomIntensity } from "../../lib/motion";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { Button, PageHeader } from "../../ui";
 import { useBoardFlow } from "../board/flowAccess";
@@ -48,6 +49,7 @@ import { PreRenderDialog } from "./PreRenderDialog";
 import { usePreviewAudio } from "./previewAudio";
 import { usePreviewCaptions } from "./previewCaptions";
 import { usePreviewOverlays } from "./previewOverlays";
+import { previewZoom } from "./previewZoom";
 import { BumpersSection, HookSection, SummarySection } from "./sections";
 import { SoundEffectsPanel } from "./SoundEffectsPanel";
 import { thFinish as T } from "../../i18n/thFinish";
@@ -208,6 +210,17 @@ function FinishClip(props: {
     outputFrame,
     !!settings.subtitles.value,
   );
+  const intensity = zoomIntensity((channel.style as Record<string, unknown>).zoom);
+  const zoom = useMemo(
+    () =>
+      previewZoom({
+        scenes: clip.scenes,
+        plans,
+        pops: view.captions.pops,
+        intensity,
+      }),
+    [clip.scenes, plans, view.captions.pops, intensity],
+  );
   const heard = usePreviewAudio({
     sfx: view.plan.sfx,
     music: view.plan.music,
@@ -341,6 +354,8 @@ function FinishClip(props: {
       markers={markers}
       broll={broll}
       {...(captionAt ? { captionAt } : {})}
+      zoomAt={zoom.zoomAt}
+      zoomSpans={zoom.spans}
       sounds={heard.sounds}
       music={heard.music}
       color={(clip.color as ClipColor | undefined) ?? null}

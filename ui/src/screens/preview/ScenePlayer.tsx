@@ -135,6 +135,8 @@ export interface ScenePlayerProps {
   matte?: ReadonlyMap<string, MatteState>;
   sounds?: readonly PlayerSound[];
   music?: PlayerMusic | null;
+  /** Zoom spans shown under the seek bar (output times), titled with their label. */
+  zoomSpans?: readonly { start: number; end: number; label: string }[];
   /** The picture's zoom at an output time: a scale and origin (fractions). */
   zoomAt?: (t: number) => { scale: number; x: number; y: number } | null;
   /** A caption drawer: its key changes when the cue or highlighted word does. */
@@ -800,6 +802,25 @@ export function ScenePlayer(props: ScenePlayerProps) {
           onChange={(event) => goTo(outStart + Number(event.target.value), false)}
           onKeyDown={onBarKey}
         />
+        {props.zoomSpans && props.zoomSpans.length > 0 && duration > 0 && (
+          <div className="scene-player__zoom-spans" style={{ position: "relative", height: 4 }}>
+            {props.zoomSpans.map((span, i) => (
+              <span
+                key={i}
+                title={span.label}
+                style={{
+                  position: "absolute",
+                  top: 0,
+                  height: 4,
+                  borderRadius: 2,
+                  background: "#F59E0B",
+                  left: `${(Math.max(0, span.start - outStart) / duration) * 100}%`,
+                  width: `${(Math.max(0, Math.min(span.end, outStart + duration) - Math.max(span.start, outStart)) / duration) * 100}%`,
+                }}
+              />
+            ))}
+          </div>
+        )}
         <div className="scene-player__time">
           {clock(time)} / {clock(total)}
         </div>
