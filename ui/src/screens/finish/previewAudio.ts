@@ -8,12 +8,12 @@ import type { FinishPlan } from "../../lib/finish";
 import { musicGainAt, sfxHits, type SfxRef } from "../../lib/preview/clipPreview";
 import type { PlayerMusic, PlayerSound } from "../preview/ScenePlayer";
 
-/** The key a sound file is fetched under, and how to fetch it. */
-export function soundSource(ref: SfxRef): { key: string; fetch: () => Promise<string> } {
+/** The key a sound file is fetched under, and how to load it. */
+export function soundSource(ref: SfxRef): { key: string; load: () => Promise<string> } {
   if (ref.kind === "builtin")
-    return { key: `builtin:${ref.sound}`, fetch: () => sfxBuiltin(ref.sound) };
+    return { key: `builtin:${ref.sound}`, load: () => sfxBuiltin(ref.sound) };
   const path = ref.kind === "bundled" ? `bundled:${ref.id}` : ref.path;
-  return { key: `file:${path}`, fetch: () => sfxLocalPrepare(path) };
+  return { key: `file:${path}`, load: () => sfxLocalPrepare(path) };
 }
 
 export interface PreviewAudioInput {
@@ -75,14 +75,14 @@ export function previewAudio(
   return { sounds, music };
 }
 
-/** The files of a plan that the preview plays, each with its fetch. */
+/** The files of a plan that the preview plays, each with its loader. */
 function wantedFiles(input: PreviewAudioInput): Map<string, () => Promise<string>> {
   const out = new Map<string, () => Promise<string>>();
   for (const s of input.sfx) {
     const [hit] = sfxHits([{ ...(s.file ? { file: s.file } : {}), sound: s.sound, at: [0], gain: 1 }]); // prettier-ignore
     if (!hit) continue;
-    const { key, fetch } = soundSource(hit.ref);
-    out.set(key, fetch);
+    const { key, load } = soundSource(hit.ref);
+    out.set(key, load);
   }
   const file = input.music?.file;
   if (file) out.set(`music:${file}`, () => musicAllow(file));
@@ -100,9 +100,9 @@ export function usePreviewAudio(input: PreviewAudioInput): {
     // Outside the app no file can be made playable: the preview stays silent.
     if (!isInShell()) return;
     let live = true;
-    for (const [key, fetch] of wanted) {
+    for (const [key, load] of wanted) {
       if (urls[key]) continue;
-      fetch().then(
+      load().then(
         (url) => live && url && setUrls((known) => ({ ...known, [key]: url })),
         () => undefined,
       );
