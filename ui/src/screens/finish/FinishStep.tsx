@@ -12,19 +12,15 @@ import { errorText } from "../../bridge/errors";
 import { clipBrollEntries } from "../../lib/broll/layers";
 import type { ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
-import { effectiveSettings } from "../../lib/ai/effective";
-import type { ClipColor } from "../../lib/players/colorLayer";
-import { captionLook, ratioFrame } from "../../lib/style";
-import { zoomIntensity } from "../../lib/motion";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { Button, PageHeader } from "../../ui";
 import { useBoardFlow } from "../board/flowAccess";
 import { useProxies } from "../board/useProxies";
-import { ScenePlayer, type PlayerBroll, type PlayerRequest } from "../preview/ScenePlayer";
-import { freezeSettings, popupSettings } from "../../lib/popups";
+import type { PlayerBroll, PlayerRequest } from "../preview/ScenePlayer";
+import type { PreviewShows } from "../preview/useClipPreview";
+import { ScenePreview } from "../preview/usePreviewServices";
+import { VoiceoverPreview } from "../preview/VoiceoverPreview";
 import { ColorPanel } from "./ColorPanel";
-import { channelLookTables } from "./panels/color";
-import { useClipFinish } from "./panels/useClipFinish";
 import { CoverPanel } from "./CoverPanel";
 import {
   hasEdit,
@@ -46,10 +42,6 @@ import { KeywordsPanel } from "./KeywordsPanel";
 import { MusicPanel } from "./MusicPanel";
 import type { FinishPanelProps } from "./panelProps";
 import { PreRenderDialog } from "./PreRenderDialog";
-import { usePreviewAudio } from "./previewAudio";
-import { usePreviewCaptions } from "./previewCaptions";
-import { usePreviewOverlays } from "./previewOverlays";
-import { previewZoom } from "./previewZoom";
 import { BumpersSection, HookSection, SummarySection } from "./sections";
 import { SoundEffectsPanel } from "./SoundEffectsPanel";
 import { thFinish as T } from "../../i18n/thFinish";
@@ -72,6 +64,16 @@ function onCompactChange(notify: () => void): () => void {
   list.addEventListener("change", notify);
   return () => list.removeEventListener("change", notify);
 }
+// The preview shows what the render will: every decoration of the clip.
+const FINISH_SHOWS: PreviewShows = {
+  captions: true,
+  overlays: true,
+  sounds: true,
+  music: true,
+  zoom: true,
+  motion: true,
+  color: true,
+};
 
 export function FinishStep({ project, channel }: StepScreenProps) {
   const [params] = useSearchParams();
@@ -186,47 +188,6 @@ function FinishClip(props: {
   const compact = useSyncExternalStore(onCompactChange, compactNow, () => false);
 
   const plans = useMemo(() => plansOf(clip), [clip]);
-  const view = useClipFinish(project, channel, clip, ratio);
-  const looks = useMemo(() => channelLookTables(channel), [channel]);
-  const drawn = usePreviewOverlays({
-    channel,
-    clip,
-    ratio,
-    plan: view.plan,
-    totalSec: view.totalSec,
-    place: popupSettings(channel.style.keywordPopup, clip.finish?.keywordPopup).place,
-  });
-  const settings = effectiveSettings(channel, project, clip);
-  const outputFrame = useMemo(() => ratioFrame(ratio), [ratio]);
-  const themeId = settings.theme.value;
-  const brandColor = channel.style.brand?.color;
-  const look = useMemo(
-    () => captionLook(channel.style.subtitle, themeId, brandColor, outputFrame),
-    [channel.style.subtitle, themeId, brandColor, outputFrame],
-  );
-  const captionAt = usePreviewCaptions(
-    view.captions,
-    look,
-    outputFrame,
-    !!settings.subtitles.value,
-  );
-  const intensity = zoomIntensity((channel.style as Record<string, unknown>).zoom);
-  const zoom = useMemo(
-    () =>
-      previewZoom({
-        scenes: clip.scenes,
-        plans,
-        pops: view.captions.pops,
-        intensity,
-      }),
-    [clip.scenes, plans, view.captions.pops, intensity],
-  );
-  const heard = usePreviewAudio({
-    sfx: view.plan.sfx,
-    music: view.plan.music,
-    track: view.plan.track,
-    totalSec: view.totalSec,
-  });
   const talking = useSpokenLines(project, clip, plans);
   const vo = useMemo(() => (clip.voiceover ? voiceoverLines(clip.voiceover) : null), [clip]);
   const lines = vo ? vo.lines : talking;
@@ -339,48 +300,34 @@ function FinishClip(props: {
   });
 
   const preview = clip.voiceover ? (
-    <div className="finish-vo-note card">
+    <div className="finish-vo-note">
       {missingVoice > 0 && <p role="status">{T.previewMissingVoice(missingVoice)}</p>}
-      <p className="muted">{T.voiceoverNote}</p>
+      <VoiceoverPreview
+        project={project}
+        channel={channel}
+        clip={clip}
+        ratio={ratio}
+        play={play}
+        seek={seek}
+        onTime={setClockAt}
+        {...(compact ? { maxWidth: COMPACT_PREVIEW_PX } : {})}
+      />
     </div>
   ) : ranges.length === 0 ? (
     <p className="muted">{T.noRanges}</p>
   ) : (
-    <ScenePlayer
+    <ScenePreview
+      project={project}
+      clip={clip}
+      cutRanges={plans.flatMap((p) => p.ranges)}
+      proxies={proxies}
+      decorate={{ channel, shows: FINISH_SHOWS }}
       ranges={ranges}
       ratio={ratio}
       wholeClip
       {...(compact ? { maxWidth: COMPACT_PREVIEW_PX } : {})}
       markers={markers}
       broll={broll}
-      {...(captionAt ? { captionAt } : {})}
-      zoomAt={zoom.zoomAt}
-      zoomSpans={zoom.spans}
-      sounds={heard.sounds}
-      music={heard.music}
-      color={(clip.color as ClipColor | undefined) ?? null}
-      looks={looks}
-      freezes={{
-        list: view.plan.freezes.flatMap((f) =>
-          f.at === undefined
-            ? []
-            : [
-                {
-                  id: f.freeze.id,
-                  at: f.at,
-                  duration: f.duration ?? f.freeze.durationSec,
-                  ...(f.freeze.arrow ? { arrow: f.freeze.arrow } : {}),
-                },
-              ],
-        ),
-        punch: freezeSettings(channel.style.freeze, clip.finish?.freeze).punch,
-        callouts: drawn.callouts,
-      }}
-      overlays={drawn.overlays}
-      transitions={{
-        list: view.plan.transitions,
-        strength: view.plan.transitions[0]?.strength === "strong" ? "strong" : "subtle",
-      }}
       play={play}
       seek={seek}
       onTime={setClockAt}
@@ -406,7 +353,7 @@ function FinishClip(props: {
           {
             id: "play",
             label: <span aria-label={T.playAllAria}>{T.playAll}</span>,
-            disabled: !!clip.voiceover || ranges.length === 0,
+            disabled: !clip.voiceover && ranges.length === 0,
             onSelect: () => setPlay(request()),
           },
           { id: "board", label: T.backToBoard, onSelect: () => navigate(boardPath) },

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { useFlow } from "../../../app/flow";
 import { useStore } from "../../../store";
 import { thFinish } from "../../../i18n/thFinish";
-import { footageCaptions, rangeWordGroups, type CaptionBuild } from "../../../lib/edl/footage";
+import { footageCaptions, rangeWordGroups } from "../../../lib/edl/footage";
 import { scenePlansOf } from "../../../lib/output/plan";
 import { channelAudio, finishPlan, type FinishPlan, type FinishScene } from "../../../lib/finish";
 import {
@@ -30,8 +30,6 @@ export interface ClipFinishView {
   /** The scene beats and texts the AI tasks read. */
   sceneText: (sceneId: string) => string;
   transcriptsLoaded: boolean;
-  /** The clip's subtitle cues and pop words on the output timeline. */
-  captions: CaptionBuild;
 }
 
 type Transcripts = Record<string, Transcript | undefined>;
@@ -86,10 +84,7 @@ export function clipFinishView(
         .filter((w) => w.type !== "spacing" && w.type !== "audio_event" && w.text.trim())
         .map((w) => ({ text: w.text, start: w.start, end: w.end }))
     : [];
-  const captions: CaptionBuild = transcripts
-    ? footageCaptions(clip, channel, ratio, transcripts)
-    : { cues: [], pops: [] };
-  const pops = captions.pops;
+  const pops = transcripts ? footageCaptions(clip, channel, ratio, transcripts).pops : [];
   const plan = finishPlan({
     channel,
     clip,
@@ -130,7 +125,6 @@ export function clipFinishView(
     sceneName: (id) => (id && order.has(id) ? thFinish.sceneNo(order.get(id)!) : thFinish.scene),
     sceneText,
     transcriptsLoaded: transcripts !== undefined,
-    captions,
   };
 }
 
