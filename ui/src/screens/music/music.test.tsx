@@ -6,7 +6,7 @@ import type { MusicMoodResult } from "../../lib/aimedia/music";
 import type { Channel, Clip, Project } from "../../lib/project/types";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
 import { toggleNoMusic, type ClipMusic } from "./choice";
-import { MusicPicker } from "./MusicPicker";
+import { moodCostLine, MusicPicker } from "./MusicPicker";
 
 const clip = (music?: unknown) =>
   ({
@@ -208,5 +208,26 @@ describe("music picker", () => {
       },
     ]);
     expect(document.body.textContent).toContain("เลือก: เพลงของฉัน");
+  });
+});
+
+describe("the AI pick's cost line", () => {
+  const request = {
+    context: "# Channel: ช่อง",
+    title: "คลิป",
+    topic: "",
+    spoken: ["สวัสดีครับ"],
+    beats: [],
+    tracks: [],
+  };
+  it("prices the mood request with the fast model of the answering source", () => {
+    const models = {
+      active: "anthropic",
+      sources: { anthropic: { fast: "claude-haiku-5-5", main: "claude-sonnet-5-5" } },
+    } as never;
+    expect(moodCostLine(models, request)).toMatch(
+      /^ใช้โควต้าประมาณ (< ฿0\.01|฿\d+\.\d\d) \(≈ [\d,]+ โทเคน\)$/,
+    );
+    expect(moodCostLine({ active: "rorov", sources: {} } as never, request)).toBeNull();
   });
 });
