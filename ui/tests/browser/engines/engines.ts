@@ -4,6 +4,8 @@
 // The interface faces, as the page declares them from the start.
 import "virtual:shipped-fonts/interface.css";
 import * as bridge from "../../../src/bridge";
+import * as media from "../../../src/bridge/media";
+import * as soundClients from "../../../src/bridge/sounds";
 import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
 import * as captions from "../../../src/lib/captions";
 import * as cards from "../../../src/lib/cards";
@@ -17,7 +19,8 @@ import * as sounds from "../../../src/screens/pickers/soundSources";
 
 const viaTesthost = installTesthostFromLocation();
 (window as unknown as { engines: unknown }).engines = {
-  bridge,
+  // The media and sound clients stay out of the index (and the page's start-up chunk).
+  bridge: { ...bridge, ...media, ...soundClients },
   captions,
   cards,
   cover,
