@@ -264,9 +264,13 @@ export async function mediaWriteSrt(cues: readonly SrtCue[], outPath: string): P
 }
 
 // The id names a file in the looks folder and ends up in render settings: only the 32-digit form.
+// The preview is what the page draws the look with: three 17-point curves and a colour matrix
+// (their sizes are checked where the channel's looks are read).
 const importedLutSchema = z.object({
   id: z.string().check(z.regex(/^[0-9a-f]{32}$/)),
   name: z.string().check(z.maxLength(200)),
+  path: z.string(),
+  preview: z.object({ table: z.array(z.array(z.number())), matrix: z.array(z.number()) }),
 });
 export type ImportedLut = z.infer<typeof importedLutSchema>;
 

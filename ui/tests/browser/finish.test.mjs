@@ -221,10 +221,17 @@ test("finish: ไปตัดต่อ opens the render step with the clip's ren
   assert.ok(record, "the clip has no render record");
   assert.match(record.outPath, /render[\\/]c1[\\/]c1_9x16\.mp4$/);
   assert.equal(rendered.envelope.data.status.text, "พร้อมส่งออก");
+  // The file is as long as the board (nothing adds to it) and has the output's frame: 720 on
+  // the short side of 9:16.
   const { stdout } = await run("ffprobe", [
-    "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", record.outPath,
+    "-v", "error", "-select_streams", "v:0",
+    "-show_entries", "stream=width,height:format=duration", "-of", "json", record.outPath,
   ]); // prettier-ignore
-  assert.ok(Math.abs(Number(stdout) - 3.5) < 0.1, `rendered ${stdout.trim()} s, not 3.5 s`);
+  const probed = JSON.parse(stdout);
+  const seconds = Number(probed.format.duration);
+  assert.ok(Math.abs(seconds - 3.5) <= 0.05, `rendered ${seconds} s, not 3.5 s`);
+  assert.deepEqual([probed.streams[0].width, probed.streams[0].height], [720, 1280]);
+  assert.deepEqual([record.width, record.height], [720, 1280]);
   assert.deepEqual(finish.problems, []);
   await finish.page.close();
 });

@@ -6,7 +6,7 @@ import type { JsonTaskMeta } from "../ai/runner";
 import { sanitizePromptList, sanitizePromptText } from "../ai/sanitize";
 import { schema, type RefineProblem } from "../ai/schema";
 import { baseName } from "../story/pictures";
-import { runStep, type StepOptions } from "../writing/common";
+import { runStep, type StepOptions, type StepRequest } from "../writing/common";
 
 export const MUSIC_MOOD_TASK = { id: "music-mood", version: 2 } as const;
 
@@ -158,10 +158,8 @@ export function musicMoodUserMessage(request: MusicMoodRequest): string {
   ].join("\n");
 }
 
-export async function pickMusicMood(
-  request: MusicMoodRequest,
-  options: StepOptions = {},
-): Promise<MusicMoodResult> {
+/** The step of a clip's music mood as it goes to the model (also what its cost line prices). */
+export function musicMoodStep(request: MusicMoodRequest) {
   const ids = new Set(
     request.tracks
       .filter((track) => track.path)
@@ -205,17 +203,21 @@ export async function pickMusicMood(
       return problems;
     },
   );
-  const result = await runStep(
-    {
-      task: MUSIC_MOOD_TASK,
-      instructions: MUSIC_MOOD_INSTRUCTIONS,
-      context: request.context,
-      user: musicMoodUserMessage(request),
-      checker,
-      maxTokens: 700,
-    },
-    options,
-  );
+  return {
+    task: MUSIC_MOOD_TASK,
+    instructions: MUSIC_MOOD_INSTRUCTIONS,
+    context: request.context,
+    user: musicMoodUserMessage(request),
+    checker,
+    maxTokens: 700,
+  } satisfies StepRequest<unknown>;
+}
+
+export async function pickMusicMood(
+  request: MusicMoodRequest,
+  options: StepOptions = {},
+): Promise<MusicMoodResult> {
+  const result = await runStep(musicMoodStep(request), options);
   const keywords = [...new Set(result.value.keywords.map((word) => word.toLowerCase()))].slice(
     0,
     4,

@@ -48,6 +48,23 @@ describe("the preview's colour layer", () => {
     expect(matrixOf(half)?.[0]).toBeCloseTo(0.2126 * 0.13 + 0.87, 4);
   });
 
+  it("previews an imported look from the channel's tables, and nothing without them", () => {
+    const id = `lut:${"a".repeat(32)}`;
+    const curve = Array.from({ length: 17 }, (_, i) => Math.min(1, i / 16 + 0.1));
+    const matrix = [0.9, 0.1, 0, 0, 0.02, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0];
+    const looks = { [id]: { table: [curve, curve, curve], matrix } };
+    const full = colorLayer({ look: id }, looks)!.steps;
+    expect(full[0]).toEqual({ kind: "table", r: curve, g: curve, b: curve });
+    expect(full[1]).toEqual({ kind: "matrix", values: matrix });
+    // At half strength both halves move toward doing nothing.
+    const half = colorLayer({ look: id, strength: 50 }, looks)!.steps;
+    if (half[0]?.kind !== "table" || half[1]?.kind !== "matrix") throw new Error("no look");
+    expect(half[0].r[0]).toBe(0.05);
+    expect(half[1].values.slice(0, 5)).toEqual([0.95, 0.05, 0, 0, 0.01]);
+    expect(colorLayer({ look: id })).toBeNull();
+    expect(colorLayer({ look: id }, { [id]: { table: [curve], matrix } })).toBeNull();
+  });
+
   it("keeps the vignette and grain without any filter step", () => {
     expect(colorLayer({ vignette: true, grain: true })).toEqual({
       steps: [],

@@ -180,6 +180,26 @@ export const LOOK_TABLES: Readonly<Record<LookId, LookTable>> = Object.fromEntri
   LOOK_IDS.map((id) => [id, lookTable(id)]),
 ) as Record<LookId, LookTable>;
 
+/**
+ * An imported look as the back end previews it: three 17-point channel curves and a colour matrix
+ * in feColorMatrix order, keyed by the clip's look value ("lut:" and the look's id).
+ */
+export interface ImportedLookTable {
+  table: readonly (readonly number[])[];
+  matrix: readonly number[];
+}
+
+export type LookTables = Readonly<Record<string, ImportedLookTable | undefined>>;
+
+const IDENTITY = [1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0];
+
+const usableLook = (look: ImportedLookTable | undefined): look is ImportedLookTable =>
+  !!look &&
+  look.table.length === 3 &&
+  look.table.every((c) => c.length >= 2 && c.every(Number.isFinite)) &&
+  look.matrix.length === 20 &&
+  look.matrix.every(Number.isFinite);
+
 /** A saturation matrix (Rec. 709 weights) as feColorMatrix values. */
 function saturationMatrix(s: number): number[] {
   const a = 1 - s;
@@ -196,7 +216,10 @@ function saturationMatrix(s: number): number[] {
  * adds nothing). The render's numbers: brightness ±0.15, contrast 1 ± 0.4 around mid grey,
  * saturation 1 + s, warmth ±12 % on red and blue, sharpening up to 1.2.
  */
-export function colorLayer(color: ClipColor | null | undefined): ColorLayer | null {
+export function colorLayer(
+  color: ClipColor | null | undefined,
+  looks: LookTables = {},
+): ColorLayer | null {
   if (!color || typeof color !== "object") return null;
   const steps: FilterStep[] = [];
   const b = r4((clamp(num(color.brightness), -100, 100) / 100) * 0.15);
@@ -221,6 +244,17 @@ export function colorLayer(color: ClipColor | null | undefined): ColorLayer | nu
     steps.push({ kind: "table", r: FILM_TABLE, g: FILM_TABLE, b: FILM_TABLE });
   const look = LOOK_IDS.find((id) => id === color.look);
   const k = clamp(num(color.strength, 100), 0, 100) / 100;
+  const imported = typeof color.look === "string" ? looks[color.look] : undefined;
+  if (!look && usableLook(imported) && k > 0) {
+    const blend = (values: readonly number[]) =>
+      values.map((v, i) => r4((1 - k) * (i / (values.length - 1)) + k * clamp(v, 0, 1)));
+    const [r, g, b] = imported.table.map(blend) as [number[], number[], number[]];
+    steps.push({ kind: "table", r, g, b });
+    steps.push({
+      kind: "matrix",
+      values: imported.matrix.map((v, i) => r4((1 - k) * IDENTITY[i]! + k * v)),
+    });
+  }
   if (look && k > 0) {
     const table = LOOK_TABLES[look];
     const blend = (values: number[]) =>

@@ -6,6 +6,7 @@ import { colorLutImport, mediaColorSample } from "../../bridge/media";
 import { openDialog } from "../../bridge/dialog";
 import { errorText } from "../../bridge/errors";
 import { isInShell } from "../../bridge";
+import { thFinish } from "../../i18n/thFinish";
 import { Button, ToggleChip } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
 import {
@@ -29,6 +30,8 @@ import {
 import { useChannelUpdate, useClipUpdate } from "./panels/useClipFinish";
 import "./panels/panels.css";
 
+const T = thFinish.color;
+
 export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
   const update = useClipUpdate(project, clip);
   const updateChannel = useChannelUpdate(channel);
@@ -37,19 +40,19 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
   const [busy, setBusy] = useState<"auto" | "import" | null>(null);
   const [message, setMessage] = useState("");
 
-  const save = (next: ClipColor, label = "ปรับสี", key?: string) =>
+  const save = (next: ClipColor, label: string = T.edit, key?: string) =>
     update((c) => withColor(c, next), label, key);
 
   const runAuto = async () => {
     const points = colorSamplePoints(colorSampleRanges(project, clip));
-    if (points.length === 0) return setMessage("ยังไม่มีภาพให้ดู");
+    if (points.length === 0) return setMessage(T.noPicture);
     setBusy("auto");
     setMessage("");
     try {
       const measured = await mediaColorSample(points);
-      update((c) => withColor(c, autoColor(measured, clipColor(c.color))), "ปรับสีอัตโนมัติ");
+      update((c) => withColor(c, autoColor(measured, clipColor(c.color))), T.autoEdit);
     } catch (error) {
-      setMessage(errorText(error, "ปรับอัตโนมัติไม่สำเร็จ"));
+      setMessage(errorText(error, T.autoFailed));
     } finally {
       setBusy(null);
     }
@@ -61,8 +64,8 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
     try {
       path = (
         await openDialog({
-          title: "นำเข้าไฟล์สี",
-          filters: [{ name: "ไฟล์สี (.cube)", extensions: ["cube"] }],
+          title: T.importDialog,
+          filters: [{ name: T.importFilter, extensions: ["cube"] }],
         })
       )?.[0];
     } catch {
@@ -70,16 +73,16 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
     }
     if (path === undefined) {
       // Outside the desktop app the dialog has no file system to hand back a path from.
-      if (!isInShell()) setMessage("ใช้ได้ในแอปบนเครื่อง");
+      if (!isInShell()) setMessage(T.importAppOnly);
       return;
     }
     setBusy("import");
     try {
       const lut = await colorLutImport(path);
       updateChannel((ch) => withLut(ch, lut));
-      save(setLook(color, `lut:${lut.id}`), "นำเข้าไฟล์สี");
+      save(setLook(color, `lut:${lut.id}`), T.importEdit);
     } catch (error) {
-      setMessage(errorText(error, "นำเข้าไฟล์สีไม่สำเร็จ"));
+      setMessage(errorText(error, T.importFailed));
     } finally {
       setBusy(null);
     }
@@ -87,24 +90,24 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
 
   const deleteLut = (id: string) => {
     updateChannel((ch) => withoutLut(ch, id));
-    if (color.look === `lut:${id}`) save(setLook(color, undefined), "ลบไฟล์สี");
+    if (color.look === `lut:${id}`) save(setLook(color, undefined), T.deleteEdit);
   };
 
   return (
-    <section className="finish-panel" aria-label="สี">
+    <section className="finish-panel" aria-label={T.title}>
       <header className="finish-panel-head">
-        <h3>สี</h3>
+        <h3>{T.title}</h3>
         <div className="finish-panel-actions">
           <ToggleChip pressed={color.preset === "auto"} disabled={busy !== null} onClick={runAuto}>
-            {busy === "auto" ? "กำลังดูภาพ…" : "ปรับอัตโนมัติ"}
+            {busy === "auto" ? T.measuring : T.auto}
           </ToggleChip>
           <Button
             size="sm"
             variant="ghost"
             disabled={isDefaultColor(color)}
-            onClick={() => update((c) => withColor(c, clipColor({})), "รีเซ็ตสี")}
+            onClick={() => update((c) => withColor(c, clipColor({})), T.resetEdit)}
           >
-            รีเซ็ต
+            {T.reset}
           </Button>
         </div>
       </header>
@@ -113,7 +116,7 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
           {message}
         </p>
       )}
-      <div className="finish-row" role="group" aria-label="ปรับสี">
+      <div className="finish-row" role="group" aria-label={T.presets}>
         {COLOR_PRESETS.map((p) => (
           <ToggleChip
             key={p.id}
@@ -124,10 +127,10 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
           </ToggleChip>
         ))}
       </div>
-      <div className="finish-row" role="group" aria-label="โทน">
-        <span className="finish-label">โทน</span>
+      <div className="finish-row" role="group" aria-label={T.look}>
+        <span className="finish-label">{T.look}</span>
         <ToggleChip pressed={!color.look} onClick={() => save(setLook(color, undefined))}>
-          ไม่มี
+          {T.noLook}
         </ToggleChip>
         {BUILTIN_LOOKS.map((l) => (
           <ToggleChip
@@ -150,8 +153,8 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
             <button
               type="button"
               className="finish-x"
-              aria-label={`ลบไฟล์สี ${l.name}`}
-              title="ลบออกจากช่อง"
+              aria-label={T.deleteLut(l.name)}
+              title={T.deleteLutTitle}
               onClick={() => deleteLut(l.id)}
             >
               ×
@@ -159,33 +162,33 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
           </span>
         ))}
         <Button size="sm" variant="ghost" disabled={busy !== null} onClick={importLut}>
-          {busy === "import" ? "กำลังนำเข้า…" : "+ ไฟล์ .cube"}
+          {busy === "import" ? T.importing : T.importButton}
         </Button>
       </div>
       {color.look && (
         <Slider
-          label="ความแรง"
+          label={T.strength}
           min={0}
           value={color.strength ?? 100}
           text={String(color.strength ?? 100)}
-          onChange={(v) => save({ ...color, strength: v }, "ปรับสี", "color-strength")}
+          onChange={(v) => save({ ...color, strength: v }, T.edit, "color-strength")}
           onReset={() => save({ ...color, strength: 100 })}
         />
       )}
       <div className="finish-row">
         <ToggleChip
           pressed={color.vignette === true}
-          title="ขอบภาพมืดลงเล็กน้อย ดึงสายตาไปกลางภาพ"
+          title={T.vignetteTip}
           onClick={() => save({ ...color, vignette: !color.vignette })}
         >
-          ขอบมืด
+          {T.vignette}
         </ToggleChip>
         <ToggleChip
           pressed={color.grain === true}
-          title="เกรนฟิล์มละเอียด"
+          title={T.grainTip}
           onClick={() => save({ ...color, grain: !color.grain })}
         >
-          เกรนฟิล์ม
+          {T.grain}
         </ToggleChip>
       </div>
       {COLOR_SLIDERS.map((s) => (
@@ -195,8 +198,8 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
           min={s.min}
           value={color[s.id]}
           text={sliderText(s.id, color[s.id])}
-          ends={s.id === "temperature" ? ["เย็น", "อุ่น"] : undefined}
-          onChange={(v) => save({ ...color, [s.id]: v }, "ปรับสี", `color-${s.id}`)}
+          ends={s.id === "temperature" ? [T.cool, T.warm] : undefined}
+          onChange={(v) => save({ ...color, [s.id]: v }, T.edit, `color-${s.id}`)}
           onReset={() => save({ ...color, [s.id]: 0 })}
         />
       ))}

@@ -130,6 +130,24 @@ describe("finish step", { timeout: 60_000 }, () => {
     expect(targets).toEqual(["c1:1:1", "c1:9:16"]);
   }, 30_000);
 
+  it("previews a look the channel imported from its own tables", async () => {
+    const id = "0123456789abcdef0123456789abcdef";
+    const curve = Array.from({ length: 17 }, (_, i) => Math.round((0.1 + 0.8 * (i / 16)) * 1e4) / 1e4); // prettier-ignore
+    const matrix = [1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0];
+    store.updateChannel(channel.id, (c) => ({
+      ...c,
+      luts: [{ id, name: "ฟิล์มของฉัน", path: `/looks/${id}.cube`, preview: { table: [curve, curve, curve], matrix } }], // prettier-ignore
+    }));
+    await store.updateProject("p-1", (p) => ({
+      ...p,
+      clips: [{ ...clip, color: { look: `lut:${id}` } } as unknown as Clip],
+    }));
+    const container = await open("/project/p-1/finish?clip=c1");
+    const red = container.querySelector("filter feFuncR");
+    expect(red?.getAttribute("tableValues")).toBe(curve.join(" "));
+    expect(container.textContent).toContain("ฟิล์มของฉัน");
+  });
+
   it("asks for the storyboard when the clip has none", async () => {
     await store.updateProject("p-1", (p) => ({
       ...p,

@@ -2,7 +2,7 @@
 // sections (hook and cover, colour, intro and outro, music, sound effects, voice effects, keyword
 // pop-ups, transitions, freeze frames, subtitles / zoom / logo), and "ไปตัดต่อ", which checks the
 // b-roll first and then starts a render for every ratio of the clip.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
@@ -44,12 +44,26 @@ import type { FinishPanelProps } from "./panelProps";
 import { PreRenderDialog } from "./PreRenderDialog";
 import { BumpersSection, HookSection, SummarySection } from "./sections";
 import { SoundEffectsPanel } from "./SoundEffectsPanel";
-import { FINISH_TEXTS as T } from "./texts";
+import { thFinish as T } from "../../i18n/thFinish";
 import { TransitionsPanel } from "./TransitionsPanel";
 import { VoiceFxSection } from "./VoiceFxSection";
 import "./finish.css";
 
 const FLASH_MS = 3500;
+// Below this width the preview sits above the sections and is kept small (see finish.css).
+const COMPACT_QUERY = "(max-width: 1099.98px)";
+const COMPACT_PREVIEW_PX = 220;
+
+function compactNow(): boolean {
+  return typeof window.matchMedia === "function" && window.matchMedia(COMPACT_QUERY).matches;
+}
+
+function onCompactChange(notify: () => void): () => void {
+  if (typeof window.matchMedia !== "function") return () => {};
+  const list = window.matchMedia(COMPACT_QUERY);
+  list.addEventListener("change", notify);
+  return () => list.removeEventListener("change", notify);
+}
 // The preview shows what the render will: every decoration of the clip.
 const FINISH_SHOWS: PreviewShows = {
   captions: true,
@@ -171,6 +185,7 @@ function FinishClip(props: {
   const [seek, setSeek] = useState<PlayerRequest | null>(null);
   const [pick, setPick] = useState<{ settle: (p: { x: number; y: number } | null) => void } | null>(null); // prettier-ignore
   const [clockAt, setClockAt] = useState(0);
+  const compact = useSyncExternalStore(onCompactChange, compactNow, () => false);
 
   const plans = useMemo(() => plansOf(clip), [clip]);
   const talking = useSpokenLines(project, clip, plans);
@@ -242,6 +257,7 @@ function FinishClip(props: {
         });
       }),
     seekPreview: (t) => setSeek(request(t)),
+    playhead: clockAt,
   };
 
   const goDisabled = missingVoice > 0;
@@ -294,6 +310,7 @@ function FinishClip(props: {
         play={play}
         seek={seek}
         onTime={setClockAt}
+        {...(compact ? { maxWidth: COMPACT_PREVIEW_PX } : {})}
       />
     </div>
   ) : ranges.length === 0 ? (
@@ -308,6 +325,7 @@ function FinishClip(props: {
       ranges={ranges}
       ratio={ratio}
       wholeClip
+      {...(compact ? { maxWidth: COMPACT_PREVIEW_PX } : {})}
       markers={markers}
       broll={broll}
       play={play}

@@ -11,6 +11,7 @@ import {
   newFreeze,
   type ClipFreeze,
 } from "../../lib/popups";
+import { thFinish } from "../../i18n/thFinish";
 import { Button, Pill } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
 import {
@@ -31,8 +32,11 @@ import {
 import { clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
 import "./panels/panels.css";
 
+const T = thFinish.freeze;
+
 export function FreezePanel(props: FinishPanelProps) {
   const { project, channel, clip, ratio, flash, pickPreviewPoint, seekPreview } = props;
+  const playhead = props.playhead ?? 0;
   const view = useClipFinish(project, channel, clip, ratio);
   const update = useClipUpdate(project, clip);
   const finish = (clip.finish ?? {}) as Record<string, unknown>;
@@ -43,10 +47,8 @@ export function FreezePanel(props: FinishPanelProps) {
   const placed = planned.filter((p) => !p.skip).length;
   const [busy, setBusy] = useState(false);
   const [ideas, setIdeas] = useState<(FreezeSuggestion & { on: boolean })[] | null>(null);
-  const [at, setAt] = useState("0");
 
-  const status =
-    freezes.length === 0 ? "ยังไม่มีจุดหยุดภาพ" : on ? `${placed} จุด` : `ปิดอยู่ · มี ${freezes.length} จุด`;
+  const status = freezes.length === 0 ? T.none : on ? T.count(placed) : T.offWith(freezes.length);
 
   const switchOn = (c: typeof clip) =>
     freezeSettings(channel.style.freeze, (c.finish as Record<string, unknown> | undefined)?.freeze)
@@ -54,7 +56,8 @@ export function FreezePanel(props: FinishPanelProps) {
       ? c
       : setFreezeSwitch(c, channel, true);
 
-  const addAt = Math.min(Math.max(0, Number(at) || 0), Math.max(0, view.totalSec - 1));
+  // A freeze needs a second of picture after it: the playhead is kept a second before the end.
+  const addAt = Math.min(Math.max(0, playhead), Math.max(0, view.totalSec - 1));
   const full = freezes.length >= MAX_FREEZES;
 
   const askAi = async () => {
@@ -72,7 +75,7 @@ export function FreezePanel(props: FinishPanelProps) {
         words: view.words,
         totalSec: view.totalSec,
       });
-      if (got.length === 0) flash("AI ดูแล้วคลิปนี้ไม่ต้องหยุดภาพ เพิ่มเองได้");
+      if (got.length === 0) flash(T.aiNone);
       else setIdeas(got.map((g) => ({ ...g, on: true })));
     } catch (error) {
       flash(errorText(error));
@@ -84,74 +87,71 @@ export function FreezePanel(props: FinishPanelProps) {
   const applyIdeas = () => {
     const chosen = (ideas ?? []).filter((i) => i.on);
     setIdeas(null);
-    if (chosen.length === 0) return flash("ไม่ได้เลือกจุดไหน");
+    if (chosen.length === 0) return flash(T.noneChosen);
     update(
       (c) => switchOn(withFreezes(c, appendFreezes(clipFreezes(c.freezes), chosen, view.scenes))),
-      "ใส่หยุดภาพที่ AI เลือก",
+      T.aiEdit,
     );
-    flash(`ใส่หยุดภาพที่ AI เลือก ${chosen.length} จุดแล้ว`);
+    flash(T.aiApplied(chosen.length));
   };
 
-  const edit = (id: string, patch: Partial<ClipFreeze>, label = "แก้หยุดภาพ", key?: string) =>
+  const edit = (id: string, patch: Partial<ClipFreeze>, label: string = T.editOne, key?: string) =>
     update((c) => editFreeze(c, id, patch), label, key);
 
   return (
-    <section className="finish-panel" aria-label="หยุดภาพ">
+    <section className="finish-panel" aria-label={T.title}>
       <header className="finish-panel-head">
-        <h3>หยุดภาพ</h3>
-        <Pill tone={own ? "amber" : "plain"}>{own ? "เฉพาะคลิปนี้" : "ตามช่อง"}</Pill>
+        <h3>{T.title}</h3>
+        <Pill tone={own ? "amber" : "plain"}>{own ? T.thisClip : T.byChannel}</Pill>
       </header>
-      <p className="finish-tip">
-        ภาพค้างราว 1 วินาที ซูมเข้านิด แฟลช + เสียงชัตเตอร์ ใส่ข้อความสั้น ๆ หรือลูกศรชี้ได้ · เสียงพูดเดินต่อ คลิปไม่ยาวขึ้น
-        · เหมาะกับมุกตลก หน้าตาตอนรีแอค “ดูนี่”
-      </p>
+      <p className="finish-tip">{T.tip}</p>
       <label className="finish-row">
         <input
           type="checkbox"
           checked={on}
           onChange={(e) => {
             const value = e.currentTarget.checked;
-            update((c) => setFreezeSwitch(c, channel, value), "หยุดภาพ");
+            update((c) => setFreezeSwitch(c, channel, value), T.edit);
           }}
         />
-        ใส่หยุดภาพในคลิปนี้
+        {T.on}
       </label>
       <p className="finish-tip" role="status">
         {status}
       </p>
-      <ul className="finish-list" aria-label="จุดหยุดภาพ">
+      <ul className="finish-list" aria-label={T.list}>
         {planned.map(({ freeze: f, at: t, skip }) => (
           <li key={f.id}>
-            <span className="finish-time">{t === undefined ? "—" : clockText(t)}</span>
+            <span className="finish-time">{t === undefined ? T.lostTime : clockText(t)}</span>
             <input
-              aria-label="ข้อความ"
-              placeholder="ข้อความ (ไม่ใส่ก็ได้)"
+              aria-label={T.callout}
+              placeholder={T.calloutPlaceholder}
               maxLength={24}
               defaultValue={f.text ?? ""}
               onBlur={(e) => {
                 const text = cleanCallout(e.currentTarget.value);
-                if (text !== f.text) edit(f.id, { text }, "ข้อความหยุดภาพ");
+                if (text !== f.text) edit(f.id, { text }, T.calloutEdit);
               }}
             />
             <span className="finish-tip">
               {view.sceneName(f.sceneId)}
-              {f.ai ? " · AI เลือก" : ""}
-              {skip === "lost" ? " · ฉากนี้ถูกตัดออก" : ""}
-              {skip === "overlap" ? " · ข้าม (ชนจุดก่อนหน้า)" : ""}
+              {f.ai ? T.byAi : ""}
+              {skip === "lost" ? T.lost : ""}
+              {skip === "overlap" ? T.overlap : ""}
             </span>
             <select
-              aria-label="ค้างนาน"
+              aria-label={T.hold}
               value={String(HOLDS.includes(f.durationSec) ? f.durationSec : 1)}
               onChange={(e) => edit(f.id, { durationSec: Number(e.currentTarget.value) })}
             >
               {HOLDS.map((h) => (
                 <option key={h} value={String(h)}>
-                  {h} วิ
+                  {T.holdSec(h)}
                 </option>
               ))}
             </select>
             <select
-              aria-label="ลูกศร"
+              aria-label={T.arrow}
               value={arrowChoice(f.arrow)}
               onChange={(e) => {
                 const choice = ARROWS.find((a) => a.id === e.currentTarget.value);
@@ -163,14 +163,14 @@ export function FreezePanel(props: FinishPanelProps) {
                   {a.label}
                 </option>
               ))}
-              {arrowChoice(f.arrow) === "own" && <option value="own">ชี้จุดที่เลือก</option>}
+              {arrowChoice(f.arrow) === "own" && <option value="own">{T.ownPoint}</option>}
             </select>
             {pickPreviewPoint && (
               <Button
                 size="sm"
                 variant="ghost"
-                title="แตะบนภาพเพื่อเลือกจุดที่ลูกศรชี้"
-                aria-label="แตะบนภาพเพื่อเลือกจุดที่ลูกศรชี้"
+                title={T.pickPoint}
+                aria-label={T.pickPoint}
                 onClick={async () => {
                   const point = await pickPreviewPoint();
                   if (point)
@@ -189,7 +189,7 @@ export function FreezePanel(props: FinishPanelProps) {
               <Button
                 size="sm"
                 variant="ghost"
-                aria-label="เล่นตรงนี้"
+                aria-label={T.playHere}
                 onClick={() => seekPreview(Math.max(0, t - 0.6))}
               >
                 ▶
@@ -205,11 +205,11 @@ export function FreezePanel(props: FinishPanelProps) {
                       c,
                       clipFreezes(c.freezes).filter((x) => x.id !== f.id),
                     ),
-                  "เอาหยุดภาพออก",
+                  T.removeEdit,
                 )
               }
             >
-              เอาออก
+              {T.remove}
             </Button>
           </li>
         ))}
@@ -220,32 +220,25 @@ export function FreezePanel(props: FinishPanelProps) {
           disabled={busy || view.scenes.length === 0 || view.words.length === 0}
           onClick={askAi}
         >
-          {busy ? "AI กำลังหาจังหวะ…" : "ให้ AI เลือกจุดหยุดภาพ"}
+          {busy ? T.asking : T.askAi}
         </Button>
-        <input
-          aria-label="เวลา (วินาที)"
-          inputMode="decimal"
-          size={5}
-          value={at}
-          onChange={(e) => setAt(e.currentTarget.value)}
-        />
         <Button
           size="sm"
           disabled={view.scenes.length === 0 || full}
-          title={full ? "ได้สูงสุด 8 จุด" : undefined}
+          title={full ? T.full : T.atPlayhead}
           onClick={() =>
             update((c) => {
               const made = newFreeze(view.scenes, addAt);
               return made ? switchOn(withFreezes(c, [...clipFreezes(c.freezes), made])) : c;
-            }, "เพิ่มหยุดภาพ")
+            }, T.addEdit)
           }
         >
-          หยุดภาพ ({clockText(addAt)})
+          {T.addAt(clockText(addAt))}
         </Button>
       </div>
       {ideas && (
-        <div className="finish-panel" aria-label="AI แนะนำ">
-          <strong>AI แนะนำ</strong>
+        <div className="finish-panel" aria-label={T.aiBox}>
+          <strong>{T.aiBox}</strong>
           {ideas.map((idea, i) => (
             <label key={`${idea.at}`} className="finish-row">
               <input
@@ -256,17 +249,18 @@ export function FreezePanel(props: FinishPanelProps) {
                   setIdeas((list) => list!.map((x, j) => (j === i ? { ...x, on: value } : x)));
                 }}
               />
-              {clockText(idea.at)} · หลัง “{idea.after}”{idea.text ? ` · ${idea.text}` : ""}
-              {idea.arrow ? " · ลูกศร" : ""}
+              {T.aiPick(clockText(idea.at), idea.after)}
+              {idea.text ? ` · ${idea.text}` : ""}
+              {idea.arrow ? T.withArrow : ""}
               <span className="finish-tip">{idea.reason}</span>
             </label>
           ))}
           <div className="finish-row">
             <Button size="sm" variant="ghost" onClick={() => setIdeas(null)}>
-              ยกเลิก
+              {T.cancel}
             </Button>
             <Button size="sm" variant="primary" onClick={applyIdeas}>
-              ใส่ที่เลือก
+              {T.applyChosen}
             </Button>
           </div>
         </div>

@@ -19,6 +19,7 @@ import {
 } from "../../lib/popups";
 import { readSoundRef, type SoundRef } from "../../lib/sound";
 import { channelStyleLink } from "../../app/channelStyleIndex";
+import { thFinish } from "../../i18n/thFinish";
 import { Button, Pill, ToggleChip } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
 import { AddKeywordDialog, EmojiDialog } from "./panels/KeywordDialogs";
@@ -32,15 +33,16 @@ import "./panels/panels.css";
 const readSoundRefOrNull = (value: unknown): SoundRef | null => readSoundRef(value) ?? null;
 
 const LOOKS: readonly PopupLook[] = ["label", "big", "sticker"];
-const PLACES: readonly { id: PopupPlace; label: string; hint: string }[] = [
-  { id: "auto", label: "อัตโนมัติ", hint: "เลือกที่ว่างให้เองตามตำแหน่งซับ" },
-  { id: "top", label: "บน", hint: "ขึ้นช่วงบนของจอ" },
-  { id: "middle", label: "กลาง", hint: "ขึ้นกลางจอ" },
-  { id: "bottom", label: "ล่าง", hint: "ขึ้นช่วงล่างของจอ เหนือซับ" },
-];
-const FREQUENCY_LABELS: Record<PopupFrequency, string> = { low: "น้อย", normal: "ปกติ", high: "บ่อย" };
+const T = thFinish.keywords;
+const PLACES: readonly PopupPlace[] = ["auto", "top", "middle", "bottom"];
+const FREQUENCY_IDS: readonly PopupFrequency[] = ["low", "normal", "high"];
 const frequencyHint = (f: PopupFrequency) =>
-  `ประมาณ 1 คำทุก ${FREQUENCIES[f].perSec} วิ (${FREQUENCIES[f].min}–${FREQUENCIES[f].max} คำ) ห่างกันอย่างน้อย ${FREQUENCIES[f].gap} วิ`;
+  T.frequencyHint(
+    FREQUENCIES[f].perSec,
+    FREQUENCIES[f].min,
+    FREQUENCIES[f].max,
+    FREQUENCIES[f].gap,
+  );
 
 type Dialog =
   | { kind: "add" }
@@ -68,7 +70,7 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
   const set = <K extends "enabled" | "look" | "place" | "frequency" | "emoji" | "sound">(
     field: K,
     value: Parameters<typeof setPopupOverride<K>>[3],
-  ) => update((c) => setPopupOverride(c, channel, field, value), "คำเด่น");
+  ) => update((c) => setPopupOverride(c, channel, field, value), T.edit);
 
   const edit = (change: (list: PopupKeyword[]) => PopupKeyword[] | undefined, label: string) =>
     update((c) => {
@@ -77,10 +79,10 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
     }, label);
 
   const status = !settings.enabled
-    ? "ปิดอยู่"
+    ? T.off
     : hits.length
-      ? `${hits.length} คำ${automatic ? " · เลือกอัตโนมัติ" : ""}`
-      : "ยังไม่มีคำเด่น";
+      ? `${T.count(hits.length)}${automatic ? T.automatic : ""}`
+      : T.none;
 
   const askAi = async () => {
     setBusy(true);
@@ -98,10 +100,8 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
         hookEndSec: view.plan.hook?.durationSec ?? 0,
         frequency: settings.frequency,
       });
-      update((c) => withKeywords(c, picked), "AI เลือกคำเด่น");
-      flash(
-        picked.length ? `AI เลือกคำเด่นให้ ${picked.length} คำ` : "AI ไม่เจอคำที่เหมาะจะขึ้นจอ ลองเพิ่มเองได้",
-      );
+      update((c) => withKeywords(c, picked), T.aiEdit);
+      flash(picked.length ? T.aiPicked(picked.length) : T.aiNone);
     } catch (error) {
       flash(errorText(error));
     } finally {
@@ -125,31 +125,28 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
   const sampleHit = dialog?.kind === "sample" ? hits.find((h) => h.id === dialog.id) : undefined;
 
   return (
-    <section className="finish-panel" aria-label="คำเด่น">
+    <section className="finish-panel" aria-label={T.title}>
       <header className="finish-panel-head">
-        <h3>คำเด่น</h3>
-        <Pill tone={own ? "amber" : "plain"}>{own ? "เฉพาะคลิปนี้" : "ตามช่อง"}</Pill>
+        <h3>{T.title}</h3>
+        <Pill tone={own ? "amber" : "plain"}>{own ? T.thisClip : T.byChannel}</Pill>
       </header>
-      <p className="finish-tip">
-        Keyword pop-up · คำสำคัญตัวใหญ่เด้งขึ้นกลางจอตอนพูดถึง พร้อมเสียงของตัวเอง (แยกจากเสียงตอนเปลี่ยนฉาก) ·
-        ไม่ขึ้นตอนข้อความเปิดคลิปยังอยู่ · ค่าเริ่มต้นตั้งที่ สไตล์ของช่อง → ภาพ & ตัวหนังสือ
-      </p>
+      <p className="finish-tip">{T.tip}</p>
       <label className="finish-row">
         <input
           type="checkbox"
           checked={settings.enabled}
           onChange={(e) => set("enabled", e.currentTarget.checked)}
         />
-        ใส่ในคลิปนี้
+        {T.on}
       </label>
       <p className="finish-tip" role="status">
         {status}
-        {sfxOff ? " · ไม่มีเสียง (ปิดเสียงประกอบทั้งคลิป)" : ""}
+        {sfxOff ? T.silent : ""}
       </p>
       {settings.enabled && (
         <>
-          <div className="finish-row" role="group" aria-label="แบบ">
-            <span className="finish-label">แบบ</span>
+          <div className="finish-row" role="group" aria-label={T.look}>
+            <span className="finish-label">{T.look}</span>
             {LOOKS.map((l) => (
               <ToggleChip
                 key={l}
@@ -161,51 +158,51 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
               </ToggleChip>
             ))}
           </div>
-          <div className="finish-row" role="group" aria-label="ตำแหน่ง">
-            <span className="finish-label">ตำแหน่ง</span>
+          <div className="finish-row" role="group" aria-label={T.place}>
+            <span className="finish-label">{T.place}</span>
             {PLACES.map((p) => (
               <ToggleChip
-                key={p.id}
-                pressed={settings.place === p.id}
-                title={`${p.hint} · เลี่ยงไม่ให้บังหน้าคนพูด`}
-                onClick={() => set("place", p.id)}
+                key={p}
+                pressed={settings.place === p}
+                title={T.places[p].hint + T.placeTip}
+                onClick={() => set("place", p)}
               >
-                {p.label}
+                {T.places[p].label}
               </ToggleChip>
             ))}
           </div>
-          <div className="finish-row" role="group" aria-label="ความถี่">
-            <span className="finish-label">ความถี่</span>
-            {(Object.keys(FREQUENCY_LABELS) as PopupFrequency[]).map((f) => (
+          <div className="finish-row" role="group" aria-label={T.frequency}>
+            <span className="finish-label">{T.frequency}</span>
+            {FREQUENCY_IDS.map((f) => (
               <ToggleChip
                 key={f}
                 pressed={settings.frequency === f}
-                title={`${frequencyHint(f)} · ใช้ตอนเลือกอัตโนมัติ / ให้ AI เลือก`}
+                title={frequencyHint(f) + T.frequencyTip}
                 onClick={() => set("frequency", f)}
               >
-                {FREQUENCY_LABELS[f]}
+                {T.frequencies[f]}
               </ToggleChip>
             ))}
           </div>
-          <div className="finish-row" role="group" aria-label="อีโมจิ">
-            <span className="finish-label">อีโมจิ</span>
+          <div className="finish-row" role="group" aria-label={T.emoji}>
+            <span className="finish-label">{T.emoji}</span>
             <ToggleChip pressed={settings.emoji === "off"} onClick={() => set("emoji", "off")}>
-              ไม่ใส่
+              {T.emojiOff}
             </ToggleChip>
             <ToggleChip pressed={settings.emoji === "auto"} onClick={() => set("emoji", "auto")}>
-              ให้ AI เลือก
+              {T.emojiAuto}
             </ToggleChip>
           </div>
           <div className="finish-row">
-            <span className="finish-label">เสียง</span>
-            <span>{defaultSound ? soundName(defaultSound) : "ไม่มีเสียง"}</span>
+            <span className="finish-label">{T.sound}</span>
+            <span>{defaultSound ? soundName(defaultSound) : T.noSound}</span>
             <ListenButton sound={defaultSound ?? undefined} gain={gain} />
             <Button
               size="sm"
               variant="ghost"
               onClick={() => setDialog({ kind: "sound", id: null })}
             >
-              เปลี่ยนเสียง
+              {T.changeSound}
             </Button>
             {(finish.keywordPopup as Record<string, unknown> | undefined)?.sound !== undefined && (
               <Button
@@ -215,11 +212,11 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
                   set("sound", popupSettings(channel.style.keywordPopup, undefined).sound)
                 }
               >
-                ใช้ของช่อง
+                {T.channelSound}
               </Button>
             )}
           </div>
-          <ul className="finish-list" aria-label="คำเด่นในคลิป">
+          <ul className="finish-list" aria-label={T.list}>
             {hits.map((hit) => {
               const emoji = shownEmoji(hit, settings.emoji);
               const sound =
@@ -229,7 +226,7 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
                   <span className="finish-time">{clockText(hit.t)}</span>
                   <strong>{[...hit.text].slice(0, 24).join("")}</strong>
                   <select
-                    aria-label={`แบบของคำ ${hit.text}`}
+                    aria-label={T.lookOf(hit.text)}
                     value={keywordOf(hit.id)?.look ?? ""}
                     onChange={(e) => {
                       const value = e.currentTarget.value as PopupLook | "";
@@ -242,11 +239,11 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
                             else delete next.look;
                             return next;
                           }),
-                        "แบบคำเด่น",
+                        T.lookEdit,
                       );
                     }}
                   >
-                    <option value="">ตามคลิป</option>
+                    <option value="">{T.byClip}</option>
                     {LOOKS.map((l) => (
                       <option key={l} value={l}>
                         {lookText(l).label}
@@ -256,12 +253,12 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
                   <Button
                     size="sm"
                     variant="ghost"
-                    title={`${hit.emojiAt === "after" ? "หลังคำ" : "ก่อนคำ"}${
-                      emoji && hit.emoji === undefined && hit.aiEmoji ? " · AI เลือก" : ""
+                    title={`${hit.emojiAt === "after" ? T.after : T.before}${
+                      emoji && hit.emoji === undefined && hit.aiEmoji ? T.aiEmoji : ""
                     }`}
                     onClick={() => setDialog({ kind: "emoji", id: hit.id })}
                   >
-                    {emoji ?? "+ อีโมจิ"}
+                    {emoji ?? T.addEmoji}
                   </Button>
                   <ListenButton sound={sound ?? undefined} gain={gain} />
                   <Button
@@ -269,7 +266,7 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
                     variant="ghost"
                     onClick={() => setDialog({ kind: "sound", id: hit.id })}
                   >
-                    {sound ? soundName(sound) : "ไม่มีเสียง"}
+                    {sound ? soundName(sound) : T.noSound}
                   </Button>
                   <Button
                     size="sm"
@@ -279,20 +276,20 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
                       if (!sfxOff && sound) listen(sound, gain).catch(() => undefined);
                     }}
                   >
-                    ดูตัวอย่าง
+                    {T.sample}
                   </Button>
                   <Button
                     size="sm"
                     variant="ghost"
-                    onClick={() => edit((list) => removeKeyword(list, hit.id), "เอาคำเด่นออก")}
+                    onClick={() => edit((list) => removeKeyword(list, hit.id), T.removeEdit)}
                   >
-                    เอาออก
+                    {T.remove}
                   </Button>
                   <span className="finish-tip">
                     {view.sceneName(hit.sceneId)}
-                    {hit.ai ? " · AI เลือก" : ""}
-                    {hit.overHook ? " · ขึ้นตอนข้อความเปิดคลิปยังอยู่" : ""}
-                    {hit.lost ? " · ไม่ได้ยินคำนี้ในฉากแล้ว ใช้เวลาเดิม" : ""}
+                    {hit.ai ? T.byAi : ""}
+                    {hit.overHook ? T.overHook : ""}
+                    {hit.lost ? T.lost : ""}
                   </span>
                 </li>
               );
@@ -300,18 +297,18 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
           </ul>
           <div className="finish-row">
             <Button size="sm" onClick={() => setDialog({ kind: "add" })}>
-              เพิ่มคำเด่น
+              {T.add}
             </Button>
             <Button size="sm" disabled={busy || view.words.length === 0} onClick={askAi}>
-              ให้ AI เลือกคำเด่น
+              {T.askAi}
             </Button>
             {!automatic && (
               <Button
                 size="sm"
                 variant="ghost"
-                onClick={() => update((c) => withKeywords(c, undefined), "เลือกคำเด่นอัตโนมัติ")}
+                onClick={() => update((c) => withKeywords(c, undefined), T.autoEdit)}
               >
-                กลับไปเลือกอัตโนมัติ
+                {T.backToAuto}
               </Button>
             )}
             <Button
@@ -319,7 +316,7 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
               variant="ghost"
               to={channelStyleLink(channel.id, { section: "text", card: "keywordPopup" })}
             >
-              ค่าของช่อง
+              {T.channelValue}
             </Button>
           </div>
         </>
@@ -351,11 +348,11 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
                 })
               : undefined;
             if (!next) {
-              flash("พิมพ์คำที่จะขึ้นจอ (ไม่เกิน 24 ตัวอักษร)");
+              flash(T.badWord);
               return false;
             }
-            update((c) => withKeywords(c, next), "เพิ่มคำเด่น");
-            flash(`เพิ่มคำ “${next.at(-1)!.text}” แล้ว`);
+            update((c) => withKeywords(c, next), T.addEdit);
+            flash(T.added(next.at(-1)!.text));
             return true;
           }}
         />
@@ -380,7 +377,7 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
                   else delete next.emojiAt;
                   return next;
                 }),
-              "อีโมจิคำเด่น",
+              T.emojiEdit,
             );
           }}
         />
@@ -388,17 +385,13 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
       {dialog?.kind === "sound" && (
         <SoundSwapDialog
           open
-          title={
-            dialog.id
-              ? `เสียงของคำ “${keywordOf(dialog.id)?.text ?? ""}”`
-              : "เสียงเริ่มต้นของคำเด่น (คลิปนี้)"
-          }
+          title={dialog.id ? T.soundOf(keywordOf(dialog.id)?.text ?? "") : T.defaultSound}
           description=""
           audio={audio}
           onClose={() => setDialog(null)}
           onApply={(ref) => {
             const id = dialog.id;
-            if (id) edit((list) => updateKeyword(list, id, { sound: ref }), "เสียงคำเด่น");
+            if (id) edit((list) => updateKeyword(list, id, { sound: ref }), T.soundEdit);
             else set("sound", ref);
           }}
           extra={
@@ -416,24 +409,24 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
                           delete next.sound;
                           return next;
                         }),
-                      "เสียงคำเด่น",
+                      T.soundEdit,
                     );
                     setDialog(null);
                   }}
                 >
-                  ใช้เสียงเริ่มต้น
+                  {T.useDefaultSound}
                 </Button>
               )}
               <Button
                 variant="ghost"
                 onClick={() => {
                   const id = dialog.id;
-                  if (id) edit((list) => updateKeyword(list, id, { sound: null }), "เสียงคำเด่น");
+                  if (id) edit((list) => updateKeyword(list, id, { sound: null }), T.soundEdit);
                   else set("sound", null);
                   setDialog(null);
                 }}
               >
-                ไม่ใส่เสียง
+                {T.noSoundChoice}
               </Button>
             </>
           }

@@ -10,7 +10,7 @@ import { PlayButton, RowError } from "../pickers/parts";
 import { SoundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
 import { PICKER_TEXTS } from "../pickers/texts";
 import { clipMusic, toggleNoMusic, withMusic, type ClipMusic } from "../music/choice";
-import { MUSIC_TEXTS } from "../music/texts";
+import { thMusic } from "../../i18n/thMusic";
 import type { FinishPanelProps } from "./panelProps";
 
 // The picker and its search load when the creator opens it.
@@ -19,7 +19,7 @@ const MusicPicker = lazy(() =>
 );
 const loadPreview = () => import("../music/MusicPicker").then((m) => m.trackPreview);
 
-const T = MUSIC_TEXTS.panel;
+const T = thMusic.panel;
 
 function stem(path: string): string {
   return (path.split(/[\\/]/).pop() ?? path).replace(/\.[A-Za-z0-9]{2,5}$/, "");
@@ -154,7 +154,7 @@ export function MusicPanel(props: FinishPanelProps & { mood?: string }) {
             channel={channel}
             clip={clip}
             mood={mood}
-            onMusic={(music) => setClip((c) => withMusic(c, music), MUSIC_TEXTS.picker.apply)}
+            onMusic={(music) => setClip((c) => withMusic(c, music), thMusic.picker.apply)}
             onAudio={setAudio}
             flash={props.flash}
           />

@@ -6,7 +6,7 @@ import type { Clip } from "../../lib/project/types";
 import { Button, OverlayPanel } from "../../ui";
 import { type BoardJob, latestJob } from "../board/flowAccess";
 import { clockText, type PreRenderSummary } from "./finishRules";
-import { FINISH_TEXTS as T } from "./texts";
+import { thFinish as T } from "../../i18n/thFinish";
 
 export function PreRenderDialog(props: {
   summary: PreRenderSummary;

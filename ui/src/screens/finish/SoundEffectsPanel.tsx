@@ -4,6 +4,7 @@
 import { useState, type ReactNode } from "react";
 import { DENSITIES, density, type Density } from "../../lib/sound";
 import { thEdit } from "../../i18n/thEdit";
+import { thFinish } from "../../i18n/thFinish";
 import { Button, Pill, ToggleChip } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
 import { cueKindText, soundCues, type SoundCue } from "./panels/cues";
@@ -12,6 +13,8 @@ import { ListenButton, SoundSwapDialog, soundName } from "./panels/sounds";
 import { channelAudio, clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
 import "./panels/panels.css";
 
+const T = thFinish.sfx;
+const S = thFinish.sounds;
 const DENSITY_IDS = Object.keys(DENSITIES) as Density[];
 
 export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanelProps) {
@@ -29,7 +32,7 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
   const own = typeof finish.sfxDensity === "string";
   const level = density(own ? finish.sfxDensity : audio.sfxDensity);
   const channelLevel = density(audio.sfxDensity);
-  const status = off ? "ปิดอยู่" : active.length ? `${active.length} จุด` : "ยังไม่มีเสียงประกอบ";
+  const status = off ? T.off : active.length ? T.count(active.length) : T.none;
 
   const row = (cue: SoundCue, tail: ReactNode) => (
     <li key={cue.key} className={cue.skipped ? "finish-struck" : undefined}>
@@ -44,14 +47,12 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
   );
 
   return (
-    <section className="finish-panel" aria-label="เสียงประกอบ (SFX)">
+    <section className="finish-panel" aria-label={T.title}>
       <header className="finish-panel-head">
-        <h3>เสียงประกอบ (SFX)</h3>
+        <h3>{T.title}</h3>
         <Pill>{status}</Pill>
       </header>
-      <p className="finish-tip">
-        เพิ่มในฉากได้ที่หน้า Storyboard · เสียงตอนเปลี่ยนฉาก / ป๊อปของทั้งช่องตั้งที่ สไตล์ของช่อง → เสียง
-      </p>
+      <p className="finish-tip">{T.tip}</p>
       <label className="finish-row">
         <input
           type="checkbox"
@@ -59,16 +60,16 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
           onChange={(e) =>
             update(
               (c) => mergeFinish(c, { sfxOff: e.currentTarget.checked ? true : undefined }),
-              "ปิดเสียงประกอบ",
+              T.offEdit,
             )
           }
         />
-        ปิดเสียงประกอบทั้งคลิป
+        {T.offSwitch}
       </label>
       {!off && (
         <>
-          <div className="finish-row" role="group" aria-label="ปริมาณ">
-            <span className="finish-label">ปริมาณ</span>
+          <div className="finish-row" role="group" aria-label={T.density}>
+            <span className="finish-label">{T.density}</span>
             {DENSITY_IDS.map((id) => (
               <ToggleChip
                 key={id}
@@ -77,7 +78,7 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
                 onClick={() =>
                   update(
                     (c) => mergeFinish(c, { sfxDensity: id === channelLevel ? undefined : id }),
-                    "ปริมาณเสียงประกอบ",
+                    T.densityEdit,
                   )
                 }
               >
@@ -86,17 +87,18 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
             ))}
           </div>
           <p className="finish-tip">
-            {thEdit.sound.densities[level].hint} · ใช้ตอนกด “ให้ AI ใส่เสียงให้” ที่ Storyboard{" "}
-            {own ? "(ตั้งเฉพาะคลิปนี้)" : "(ตามค่าของช่อง)"}
+            {thEdit.sound.densities[level].hint}
+            {T.densityUse}
+            {own ? T.densityOwn : T.densityChannel}
           </p>
-          <ul className="finish-list" aria-label="เสียงประกอบในคลิป">
+          <ul className="finish-list" aria-label={T.list}>
             {active.map((cue) =>
               row(
                 cue,
                 <>
                   {(cue.kind === "placed" || cue.sceneId) && (
                     <Button size="sm" variant="ghost" onClick={() => setSwap(cue)}>
-                      เปลี่ยนเสียง
+                      {T.swap}
                     </Button>
                   )}
                   {cue.kind === "whoosh" && cue.own && cue.sceneId && (
@@ -104,18 +106,18 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
                       size="sm"
                       variant="ghost"
                       onClick={() =>
-                        update((c) => setCutSound(c, cue.sceneId!, undefined), "ใช้เสียงของช่อง")
+                        update((c) => setCutSound(c, cue.sceneId!, undefined), T.useChannel)
                       }
                     >
-                      ใช้เสียงของช่อง
+                      {T.useChannel}
                     </Button>
                   )}
                   <Button
                     size="sm"
                     variant="ghost"
-                    onClick={() => update((c) => skipSound(c, cue.key, true), "เอาเสียงออก")}
+                    onClick={() => update((c) => skipSound(c, cue.key, true), T.removeEdit)}
                   >
-                    เอาออก
+                    {T.remove}
                   </Button>
                 </>,
               ),
@@ -123,7 +125,7 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
           </ul>
           {removed.length > 0 && (
             <details>
-              <summary>เอาออกไปแล้ว {removed.length} จุด</summary>
+              <summary>{T.removed(removed.length)}</summary>
               <ul className="finish-list">
                 {removed.map((cue) =>
                   row(
@@ -131,9 +133,9 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
                     <Button
                       size="sm"
                       variant="ghost"
-                      onClick={() => update((c) => skipSound(c, cue.key, false), "เอาเสียงกลับ")}
+                      onClick={() => update((c) => skipSound(c, cue.key, false), T.restoreEdit)}
                     >
-                      เอากลับ
+                      {T.restore}
                     </Button>,
                   ),
                 )}
@@ -142,11 +144,8 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
           )}
           {paced.length > 0 && (
             <details>
-              <summary>เว้นไว้ {paced.length} จุด (ถี่เกินไป)</summary>
-              <p className="finish-tip">
-                เสียงที่ชิดกันเกินไปหรือเยอะเกินใน 10 วิ จะไม่เล่น ให้คลิปไม่รก · เสียงที่วางเองที่ Storyboard เล่นเสมอ
-                · ปรับได้ที่ “ปริมาณ”
-              </p>
+              <summary>{T.paced(paced.length)}</summary>
+              <p className="finish-tip">{T.pacedTip}</p>
               <ul className="finish-list">{paced.map((cue) => row(cue, null))}</ul>
             </details>
           )}
@@ -159,7 +158,7 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
           audio={audio}
           onClose={() => setSwap(null)}
           onApply={(ref) =>
-            update((c) => swapSound(c, swap, ref, audio.sfxVolume, view.scenes), "เปลี่ยนเสียง")
+            update((c) => swapSound(c, swap, ref, audio.sfxVolume, view.scenes), S.swap)
           }
         />
       )}
@@ -180,13 +179,11 @@ export function CueSwapDialog(props: {
   return (
     <SoundSwapDialog
       open
-      title={whoosh ? "เปลี่ยนเสียงตอนเปลี่ยนฉาก" : "เปลี่ยนเสียง"}
-      description={`${clockText(cue.t)} · ${props.sceneName(cue.sceneId)} · ตอนนี้: ${soundName(cue.ref)}`}
+      title={whoosh ? S.swapWhoosh : S.swap}
+      description={S.swapNow(clockText(cue.t), props.sceneName(cue.sceneId), soundName(cue.ref))}
       {...(cue.kind !== "placed"
         ? {
-            onlyHereTip: whoosh
-              ? "จุดเปลี่ยนฉากนี้จะใช้เสียงที่เลือก (จุดอื่นยังใช้เสียงของช่อง)"
-              : "เสียงของช่องจุดนี้จะถูกแทนด้วยเสียงที่เลือก (เสียงจุดอื่นยังเหมือนเดิม)",
+            onlyHereTip: whoosh ? S.onlyHereWhoosh : S.onlyHereOther,
           }
         : {})}
       audio={props.audio}

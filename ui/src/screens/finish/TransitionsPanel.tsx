@@ -13,6 +13,7 @@ import {
   type TransitionKind,
 } from "../../lib/motion";
 import { thEdit } from "../../i18n/thEdit";
+import { thFinish } from "../../i18n/thFinish";
 import { Button, Pill } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
 import { soundCues, type SoundCue } from "./panels/cues";
@@ -29,8 +30,9 @@ import { channelAudio, clockText, useClipFinish, useClipUpdate } from "./panels/
 import { CueSwapDialog } from "./SoundEffectsPanel";
 import "./panels/panels.css";
 
+const T = thFinish.transitions;
 const STYLES = ["off", "subtle", "energetic"] as const;
-const kindLabel = (kind: TransitionKind | null) => (kind ? transitionText(kind).label : "ตัดตรง ๆ");
+const kindLabel = (kind: TransitionKind | null) => (kind ? transitionText(kind).label : T.straight);
 
 export function TransitionsPanel({ project, channel, clip, ratio, flash }: FinishPanelProps) {
   const view = useClipFinish(project, channel, clip, ratio);
@@ -68,10 +70,10 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
         style,
         whoosh: audio.sfxWhoosh && finish.sfxOff !== true,
       });
-      if (got.length === 0) setMessage("AI ดูแล้วใช้แบบตามสไตล์ได้เลย ไม่ต้องเปลี่ยน");
+      if (got.length === 0) setMessage(T.aiNone);
       else setIdeas(got.map((g) => ({ ...g, on: true })));
     } catch (error) {
-      setMessage(errorText(error, "เรียก AI ไม่สำเร็จ ลองอีกครั้ง"));
+      setMessage(errorText(error, T.aiFailed));
     } finally {
       setBusy(false);
     }
@@ -87,31 +89,33 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
           withSound: matchSound && cutSounds,
         });
       return next;
-    }, "ใช้ทรานสิชันที่ AI เลือก");
+    }, T.aiEdit);
     setIdeas(null);
-    setMessage(`ใช้ทรานสิชันที่ AI เลือก ${chosen.length} จุดแล้ว เปลี่ยนทีละจุดได้`);
-    flash(`ใช้ทรานสิชันที่ AI เลือก ${chosen.length} จุดแล้ว เปลี่ยนทีละจุดได้`);
+    setMessage(T.aiApplied(chosen.length));
+    flash(T.aiApplied(chosen.length));
   };
 
   return (
-    <section className="finish-panel" aria-label="ทรานสิชันตอนเปลี่ยนฉาก">
+    <section className="finish-panel" aria-label={T.title}>
       <header className="finish-panel-head">
-        <h3>ทรานสิชันตอนเปลี่ยนฉาก</h3>
-        <Pill tone={own ? "amber" : "plain"}>{own ? "เฉพาะคลิปนี้" : "ตามช่อง"}</Pill>
+        <h3>{T.title}</h3>
+        <Pill tone={own ? "amber" : "plain"}>{own ? T.thisClip : T.byChannel}</Pill>
       </header>
       <div className="finish-row">
         <select
-          aria-label="สไตล์ทรานสิชัน"
+          aria-label={T.style}
           value={own ? style : "channel"}
           onChange={(e) => {
             const value = e.currentTarget.value;
             update(
               (c) => mergeFinish(c, { transitions: value === "channel" ? undefined : value }),
-              "สไตล์ทรานสิชัน",
+              T.styleEdit,
             );
           }}
         >
-          <option value="channel">ตามช่อง ({thEdit.motion.styles[channelStyle].label})</option>
+          <option value="channel">
+            {T.byChannelStyle(thEdit.motion.styles[channelStyle].label)}
+          </option>
           {STYLES.map((s) => (
             <option key={s} value={s}>
               {thEdit.motion.styles[s].label}
@@ -120,21 +124,21 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
         </select>
         {style !== "off" && cuts.length > 0 && (
           <label className="finish-row">
-            แบบ
+            {T.kind}
             <select
               value={isTransitionKind(finish.transitionKind) ? finish.transitionKind : "mix"}
               onChange={(e) => {
                 const value = e.currentTarget.value;
                 update(
                   (c) => mergeFinish(c, { transitionKind: value === "mix" ? undefined : value }),
-                  "แบบทรานสิชัน",
+                  T.kindEdit,
                 );
               }}
             >
-              <option value="mix">สลับตามสไตล์</option>
+              <option value="mix">{T.mix}</option>
               {TRANSITION_KINDS.map((k) => (
                 <option key={k} value={k}>
-                  {transitionText(k).label}ทุกจุด
+                  {T.everyCut(transitionText(k).label)}
                 </option>
               ))}
             </select>
@@ -142,13 +146,9 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
         )}
       </div>
       <p className="finish-tip" role="status">
-        {cuts.length === 0
-          ? "คลิปนี้มีฉากเดียว ไม่มีจุดเปลี่ยนฉาก"
-          : withKind > 0
-            ? `${withKind} จุด`
-            : "ตัดตรง ๆ ทุกจุด"}
+        {cuts.length === 0 ? T.oneScene : withKind > 0 ? T.count(withKind) : T.allStraight}
       </p>
-      <ul className="finish-list" aria-label="จุดเปลี่ยนฉาก">
+      <ul className="finish-list" aria-label={T.cuts}>
         {cuts.map((cut) => {
           const cue = cueOf(cut.sceneId);
           const chosen = (finish.transitionAt as Record<string, unknown> | undefined)?.[
@@ -157,19 +157,19 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
           return (
             <li key={cut.key}>
               <span className="finish-time">{clockText(cut.t)}</span>
-              <span>เข้า{view.sceneName(cut.sceneId)}</span>
+              <span>{T.into(view.sceneName(cut.sceneId))}</span>
               <span>
                 {kindLabel(cut.kind)}
                 {cut.tooClose
-                  ? " · ข้าม (ใกล้จุดก่อนหน้า)"
+                  ? T.tooClose
                   : cut.source === "ai"
-                    ? " · AI เลือก"
+                    ? T.byAi
                     : cut.source === "own"
-                      ? " · แก้เอง"
+                      ? T.own
                       : ""}
               </span>
               <select
-                aria-label={`ทรานสิชันตอนเข้า${view.sceneName(cut.sceneId)}`}
+                aria-label={T.cutChoice(view.sceneName(cut.sceneId))}
                 value={chosen === "none" || isTransitionKind(chosen) ? chosen : ""}
                 onChange={(e) => {
                   const value = e.currentTarget.value;
@@ -180,49 +180,52 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
                         cut.sceneId,
                         value === "" ? undefined : (value as TransitionKind | "none"),
                       ),
-                    "ทรานสิชัน",
+                    T.edit,
                   );
                 }}
               >
-                <option value="">ตามสไตล์ ({kindLabel(cut.auto)})</option>
+                <option value="">{T.byStyle(kindLabel(cut.auto))}</option>
                 {TRANSITION_KINDS.map((k) => (
                   <option key={k} value={k}>
                     {transitionText(k).label}
                   </option>
                 ))}
-                <option value="none">ไม่ใส่ (ตัดตรง ๆ)</option>
+                <option value="none">{T.noneChoice}</option>
               </select>
               {cutSounds && cue && (
                 <>
                   {cue.skipped ? (
                     <>
-                      <span>ไม่มีเสียง</span>
+                      <span>{T.noSound}</span>
                       <Button
                         size="sm"
                         variant="ghost"
-                        onClick={() => update((c) => skipSound(c, cue.key, false), "ใส่เสียง")}
+                        onClick={() => update((c) => skipSound(c, cue.key, false), T.addSound)}
                       >
-                        ใส่เสียง
+                        {T.addSound}
                       </Button>
                     </>
                   ) : (
                     <>
                       <span>
-                        เสียง: {soundName(cue.ref)}
-                        {cue.own ? " (เฉพาะจุดนี้)" : ""}
+                        {T.sound(soundName(cue.ref))}
+                        {cue.own ? T.soundHere : ""}
                       </span>
                       <Button size="sm" variant="ghost" onClick={() => setSwap(cue)}>
-                        เปลี่ยนเสียง
+                        {thFinish.sounds.swap}
                       </Button>
                       {cue.own && (
                         <Button
                           size="sm"
                           variant="ghost"
                           onClick={() =>
-                            update((c) => setCutSound(c, cut.sceneId, undefined), "ใช้เสียงของช่อง")
+                            update(
+                              (c) => setCutSound(c, cut.sceneId, undefined),
+                              thFinish.sfx.useChannel,
+                            )
                           }
                         >
-                          ใช้เสียงของช่อง
+                          {thFinish.sfx.useChannel}
                         </Button>
                       )}
                     </>
@@ -236,22 +239,22 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
       {cuts.length > 0 && (
         <div className="finish-row">
           <Button size="sm" disabled={busy} onClick={askAi}>
-            {busy ? "AI กำลังดูจังหวะ…" : "ให้ AI เลือกทรานสิชัน"}
+            {busy ? T.asking : T.askAi}
           </Button>
-          <label className="finish-row" title="เลือก “ไม่ใส่” = จุดนั้นไม่มีเสียง">
+          <label className="finish-row" title={T.matchSoundTip}>
             <input
               type="checkbox"
               checked={matchSound}
               onChange={(e) => setMatchSound(e.currentTarget.checked)}
             />
-            ใส่เสียงให้ตรงกับภาพ
+            {T.matchSound}
           </label>
         </div>
       )}
       {message && <p className="finish-panel-message">{message}</p>}
       {ideas && (
-        <div className="finish-panel" aria-label="AI แนะนำ">
-          <strong>AI แนะนำ</strong>
+        <div className="finish-panel" aria-label={T.aiBox}>
+          <strong>{T.aiBox}</strong>
           {ideas.map((idea, i) => (
             <label key={idea.sceneId} className="finish-row" title={idea.reason}>
               <input
@@ -262,16 +265,18 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
                   setIdeas((list) => list!.map((x, j) => (j === i ? { ...x, on } : x)));
                 }}
               />
-              ใช้ {idea.kind === "none" ? "ตัดตรง ๆ" : transitionText(idea.kind).label} ตอนเข้า
-              {view.sceneName(idea.sceneId)}
+              {T.aiPick(
+                idea.kind === "none" ? T.straight : transitionText(idea.kind).label,
+                view.sceneName(idea.sceneId),
+              )}
             </label>
           ))}
           <div className="finish-row">
             <Button size="sm" variant="ghost" onClick={() => setIdeas(null)}>
-              ยกเลิก
+              {T.cancel}
             </Button>
             <Button size="sm" variant="primary" onClick={applyIdeas}>
-              ใส่ที่เลือก
+              {T.applyChosen}
             </Button>
           </div>
         </div>
@@ -283,7 +288,10 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
           audio={audio}
           onClose={() => setSwap(null)}
           onApply={(ref) =>
-            update((c) => swapSound(c, swap, ref, audio.sfxVolume, view.scenes), "เปลี่ยนเสียง")
+            update(
+              (c) => swapSound(c, swap, ref, audio.sfxVolume, view.scenes),
+              thFinish.sounds.swap,
+            )
           }
         />
       )}

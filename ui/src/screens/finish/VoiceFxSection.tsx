@@ -30,7 +30,7 @@ import {
 } from "./finishRules";
 import type { FinishPanelProps } from "./panelProps";
 import { useClipEdit } from "./sections";
-import { FINISH_TEXTS as T } from "./texts";
+import { thFinish as T } from "../../i18n/thFinish";
 
 const label = (effect: VoiceEffect) => thEdit.popups.voiceFx[effect].label;
 

@@ -12,7 +12,7 @@ import { boardScenes, boardTimings } from "../../lib/edl/voiceover";
 import { type ClipVoiceFx, VOICE_EFFECTS, type VoiceEffect, voicePhrases } from "../../lib/popups";
 import type { Clip, Ratio } from "../../lib/project/types";
 import { thEdit } from "../../i18n/thEdit";
-import { FINISH_TEXTS as T } from "./texts";
+import { thFinish as T } from "../../i18n/thFinish";
 
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
 

@@ -17,4 +17,6 @@ export interface FinishPanelProps {
   pickPreviewPoint?: () => Promise<{ x: number; y: number } | null>;
   /** Moves the preview to an output time, in seconds. */
   seekPreview?: (seconds: number) => void;
+  /** Where the preview's playhead is, in output seconds. */
+  playhead?: number;
 }

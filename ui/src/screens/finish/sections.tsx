@@ -9,7 +9,10 @@ import { effectiveSettings } from "../../lib/ai/effective";
 import { channelContext } from "../../lib/ai/context";
 import { track } from "../../lib/analytics/analytics";
 import { titleTemplate } from "../../lib/cover";
+import { frameChoice, type FrameChoice } from "../../lib/finish/devices";
 import { bumperOf, channelLogo } from "../../lib/finish/plan";
+import { boardScenes } from "../../lib/edl/voiceover";
+import { thEdit } from "../../i18n/thEdit";
 import { zoomIntensity } from "../../lib/motion/zoom";
 import type { Clip, Project } from "../../lib/project/types";
 import { hookStyleOf, hookStyleText } from "../../lib/story/hookStyles";
@@ -19,7 +22,7 @@ import { cutToLimit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
-import { FINISH_TEXTS as T } from "./texts";
+import { thFinish as T } from "../../i18n/thFinish";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -210,7 +213,64 @@ export function BumpersSection({ project, channel, clip }: FinishPanelProps) {
   );
 }
 
-export function SummarySection({ project, channel, clip }: FinishPanelProps) {
+const FRAME_CHOICES: readonly FrameChoice[] = ["none", "auto", "phone", "browser"];
+
+/** Whether a voice-over clip shows a screen recording in any scene. */
+export function hasScreenRecording(clip: Clip): boolean {
+  if (!clip.voiceover) return false;
+  return boardScenes(clip.voiceover).some(
+    (s) =>
+      s.visual?.source === "screen" || (s.shots ?? []).some((x) => x.visual?.source === "screen"),
+  );
+}
+
+/**
+ * The clip with its own screen-recording frame, or following the channel's again; the renders
+ * made with the old frame no longer show the clip.
+ */
+export function withScreenFrame(clip: Clip, frame: FrameChoice | undefined): Clip {
+  if (!clip.voiceover) return clip;
+  const voiceover = { ...clip.voiceover };
+  if (frame === undefined) delete voiceover.screenFrame;
+  else voiceover.screenFrame = frame;
+  const next: Clip = { ...clip, voiceover };
+  delete next.renders;
+  return next;
+}
+
+function ScreenFramePicker({ project, channel, clip }: FinishPanelProps) {
+  const edit = useClipEdit(project, clip.id);
+  const stored = clip.voiceover?.screenFrame;
+  const own = typeof stored === "string";
+  const value = own ? frameChoice(stored) : frameChoice(channel.rules?.screenFrame);
+  const frames = thEdit.finish.frames;
+  return (
+    <div className="finish-row">
+      <label className="finish-switch">
+        <strong>{T.screenFrame}</strong>{" "}
+        <select
+          className="field__input"
+          aria-label={T.screenFrame}
+          value={value}
+          title={frames[value].hint}
+          onChange={(e) =>
+            edit((c) => withScreenFrame(c, frameChoice(e.target.value)), T.screenFrame)
+          }
+        >
+          {FRAME_CHOICES.map((f) => (
+            <option key={f} value={f} title={frames[f].hint}>
+              {frames[f].label}
+            </option>
+          ))}
+        </select>
+      </label>
+      {!own && <span className="muted">{T.byChannelValue}</span>}
+    </div>
+  );
+}
+
+export function SummarySection(props: FinishPanelProps) {
+  const { project, channel, clip } = props;
   const edit = useClipEdit(project, clip.id);
   const navigate = useNavigate();
   const settings = effectiveSettings(channel, project, clip);
@@ -253,6 +313,7 @@ export function SummarySection({ project, channel, clip }: FinishPanelProps) {
       >
         {T.editAtBoard}
       </Button>
+      {hasScreenRecording(clip) && <ScreenFramePicker {...props} />}
       <div className="finish-row">
         <label className="finish-switch" title={logo ? undefined : T.logoTip}>
           <input

@@ -13,10 +13,18 @@ import {
   type MusicSearchPage,
 } from "../../bridge/music";
 import { errorText } from "../../bridge/errors";
+import type { ModelSettings } from "../../bridge/commands.gen";
 import { channelContext } from "../../lib/ai/context";
+// Straight from their modules: through the AI layer's index the price table would join the
+// page's start-up chunk.
+import { costEstimateText, estimateRequestCost } from "../../lib/ai/cost";
+import { roleForPrompt } from "../../lib/ai/tasks";
+import { stepModelRequest } from "../../lib/writing/common";
 import {
   CHANNEL_MOODS,
   licenceText,
+  MUSIC_MOOD_TASK,
+  musicMoodStep,
   pickMusicMood,
   trackLength,
   type ChannelMood,
@@ -29,7 +37,9 @@ import { previewUrl } from "../../lib/music/sources";
 import { makeId } from "../../lib/project/ids";
 import type { Channel, Clip, Project } from "../../lib/project/types";
 import { Button, OverlayPanel, ToggleChip } from "../../ui";
+import { useCostLine } from "../board/costLine";
 import { MusicSearch } from "../pickers/MusicSearch";
+import { CostLine } from "../shared/StatusWidgets";
 import { LicenceTag, PlayButton, RowError } from "../pickers/parts";
 import { SoundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
 import {
@@ -42,11 +52,11 @@ import {
   type ClipMusic,
   type MusicSelection,
 } from "./choice";
-import { MUSIC_TEXTS } from "./texts";
+import { thMusic } from "../../i18n/thMusic";
 import { PICKER_TEXTS } from "../pickers/texts";
 import "../pickers/pickers.css";
 
-const T = MUSIC_TEXTS.picker;
+const T = thMusic.picker;
 const AUDIO_EXTENSIONS = ["mp3", "wav", "m4a", "aac", "ogg", "flac"];
 type Tab = keyof typeof T.tabs;
 
@@ -84,6 +94,19 @@ interface AiState {
 
 let jobCounter = 0;
 
+// A mood answer: the mood, tempo, reason, a few keywords and up to three picks with reasons.
+const MOOD_EXPECTED_TOKENS = 350;
+
+/** The cost line of asking for the clip's music mood; null when the source has no model for it. */
+export function moodCostLine(models: ModelSettings, request: MusicMoodRequest): string | null {
+  const role = roleForPrompt(`${MUSIC_MOOD_TASK.id}@${MUSIC_MOOD_TASK.version}`);
+  const source = models.sources[models.active] as unknown as Record<string, unknown> | undefined;
+  const model = source?.[role];
+  if (typeof model !== "string" || model === "") return null;
+  const asked = stepModelRequest(musicMoodStep(request));
+  return costEstimateText(estimateRequestCost({ ...asked, role }, model, MOOD_EXPECTED_TOKENS));
+}
+
 /** The channel track's preview: the file let through to the page. */
 export function trackPreview(track: ChannelTrack): Promise<string> {
   if (!isInShell() || !track.path) return Promise.resolve("");
@@ -98,7 +121,7 @@ function trackCredit(track: ChannelTrack): { label: string; url?: string; shareA
   };
   return c.licenseLabel
     ? { label: c.licenseLabel, url: c.licenseUrl, shareAlike: c.shareAlike }
-    : { label: MUSIC_TEXTS.panel.own };
+    : { label: thMusic.panel.own };
 }
 
 export function MusicPicker(props: MusicPickerProps) {
@@ -161,23 +184,32 @@ export function MusicPicker(props: MusicPickerProps) {
     setTab(next);
   };
 
+  const moodRequest = (wishText: string): MusicMoodRequest => {
+    const channelMood = (audio.mood in CHANNEL_MOODS ? audio.mood : undefined) as
+      ChannelMood | undefined;
+    return {
+      context: channelContext(channel, props.project, clip),
+      title: clip.title,
+      topic: props.project.brief?.topic ?? "",
+      ...(clip.board?.totalSec ? { durationSec: clip.board.totalSec } : {}),
+      spoken: clip.scenes.map((s) => s.text).filter(Boolean),
+      beats: [],
+      tracks: tracks.map((t) => ({ ...t, title: trackLabel(t) })),
+      ...(channelMood ? { channelMood } : {}),
+      ...(wishText.trim() ? { wish: wishText.trim() } : {}),
+    };
+  };
+  // What asking would cost, priced with the model the answering source gives the task's role.
+  const cost = useCostLine(
+    tab === "ai" ? JSON.stringify([clip.id, wish.trim(), tracks.map((t) => t.id)]) : null,
+    (models) => moodCostLine(models, moodRequest(wish)),
+  );
+
   const askAi = async (wishText: string) => {
     setAsking(true);
     setAiError(null);
     try {
-      const channelMood = (audio.mood in CHANNEL_MOODS ? audio.mood : undefined) as
-        ChannelMood | undefined;
-      const mood = await (deps.moodTask ?? ((r) => pickMusicMood(r)))({
-        context: channelContext(channel, props.project, clip),
-        title: clip.title,
-        topic: props.project.brief?.topic ?? "",
-        ...(clip.board?.totalSec ? { durationSec: clip.board.totalSec } : {}),
-        spoken: clip.scenes.map((s) => s.text).filter(Boolean),
-        beats: [],
-        tracks: tracks.map((t) => ({ ...t, title: trackLabel(t) })),
-        ...(channelMood ? { channelMood } : {}),
-        ...(wishText.trim() ? { wish: wishText.trim() } : {}),
-      });
+      const mood = await (deps.moodTask ?? ((r) => pickMusicMood(r)))(moodRequest(wishText));
       const base = {
         aiPicks: mood.picks,
         channelTracks: tracks,
@@ -422,7 +454,7 @@ export function MusicPicker(props: MusicPickerProps) {
               checked={selection?.kind === "auto"}
               onChange={() => setSelection({ kind: "auto" })}
             />{" "}
-            {MUSIC_TEXTS.panel.rotation}
+            {thMusic.panel.rotation}
           </label>
           {!audio.musicEnabled && <p className="muted">{T.channelOff}</p>}
           {withFile.length === 0 ? (
@@ -460,6 +492,7 @@ export function MusicPicker(props: MusicPickerProps) {
             {asking ? T.asking : ai ? T.askAgain : T.ask}
           </Button>
           <p className="muted">{T.aiTip}</p>
+          <CostLine text={cost} />
           {aiError && (
             <p role="alert" className="form-error">
               {aiError}

@@ -5,7 +5,7 @@ import type { AddedTrack, MusicResult } from "../../bridge/music";
 import type { ChannelTrack } from "../../lib/finish";
 import { trackLabel } from "../../lib/music";
 import type { Clip } from "../../lib/project/types";
-import { MUSIC_TEXTS } from "./texts";
+import { thMusic } from "../../i18n/thMusic";
 
 export interface AiReason {
   mood: string;
@@ -23,7 +23,7 @@ export function selectionKey(s: MusicSelection): string {
 }
 
 export function selectionLabel(s: MusicSelection): string {
-  if (s.kind === "auto") return MUSIC_TEXTS.panel.rotation;
+  if (s.kind === "auto") return thMusic.panel.rotation;
   if (s.kind === "track") return trackLabel(s.track);
   return s.result.creator ? `${s.result.title} — ${s.result.creator}` : s.result.title;
 }

@@ -6,7 +6,7 @@ import type { MusicMoodResult } from "../../lib/aimedia/music";
 import type { Channel, Clip, Project } from "../../lib/project/types";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
 import { toggleNoMusic, type ClipMusic } from "./choice";
-import { MusicPicker } from "./MusicPicker";
+import { moodCostLine, MusicPicker } from "./MusicPicker";
 
 const clip = (music?: unknown) =>
   ({
@@ -144,5 +144,90 @@ describe("music picker", () => {
     expect(log.downloads).toBe(0);
     expect(log.music).toEqual([{ mode: "track", trackId: "trk-7" }]);
     expect(log.flashes).toEqual(['คลิปนี้ใช้เพลง "7" แล้ว']);
+  });
+
+  it("searches the keywords in turn until a search fails, and says so", async () => {
+    const log = { searched: [] as string[] };
+    drawn = await draw(
+      <MusicPicker
+        open
+        onClose={() => {}}
+        project={{ id: "p", brief: {} } as unknown as Project}
+        channel={channelWith([{ id: "a", path: "/m/a.mp3", file: "a.mp3" }])}
+        clip={clip()}
+        mood="สนุกขึ้น"
+        onMusic={() => {}}
+        onAudio={() => {}}
+        flash={() => {}}
+        deps={{
+          moodTask: async () => mood([{ trackId: "a", reason: "เข้ากัน" }]),
+          search: async (q) => {
+            log.searched.push(q);
+            throw new Error("เน็ตหลุด");
+          },
+        }}
+      />,
+    );
+    await settle();
+    expect(log.searched).toEqual(["calm"]);
+    expect(document.body.textContent).toContain("คำค้น: calm, piano · ค้นเพลงฟรีไม่สำเร็จ: เน็ตหลุด");
+    expect(document.body.textContent).toContain("1. a");
+  });
+
+  it("adds the creator's own audio file as a channel track, refusing other files", async () => {
+    const picks = ["/home/me/clip.mov", "/home/me/เพลงของฉัน.MP3"];
+    const added: unknown[] = [];
+    drawn = await draw(
+      <MusicPicker
+        open
+        onClose={() => {}}
+        project={{ id: "p", brief: {} } as unknown as Project}
+        channel={channelWith([])}
+        clip={clip()}
+        onMusic={() => {}}
+        onAudio={(change) => added.push(change)}
+        flash={() => {}}
+        deps={{ pickFile: async () => picks.shift() ?? null, probe: async () => 125 }}
+      />,
+    );
+    await click(byText(document.body, "button", "ไฟล์ของฉัน"));
+    await click(byText(document.body, "button", "เพิ่มไฟล์เพลงจากเครื่อง"));
+    expect(document.body.textContent).toContain("รองรับเฉพาะไฟล์เสียง .mp3 .wav .m4a .aac .ogg .flac");
+    expect(added).toEqual([]);
+    await click(byText(document.body, "button", "เพิ่มไฟล์เพลงจากเครื่อง"));
+    expect(added).toEqual([
+      {
+        customTracks: [
+          {
+            id: expect.stringMatching(/^trk/),
+            file: "เพลงของฉัน.MP3",
+            path: "/home/me/เพลงของฉัน.MP3",
+            durationSec: 125,
+          },
+        ],
+      },
+    ]);
+    expect(document.body.textContent).toContain("เลือก: เพลงของฉัน");
+  });
+});
+
+describe("the AI pick's cost line", () => {
+  const request = {
+    context: "# Channel: ช่อง",
+    title: "คลิป",
+    topic: "",
+    spoken: ["สวัสดีครับ"],
+    beats: [],
+    tracks: [],
+  };
+  it("prices the mood request with the fast model of the answering source", () => {
+    const models = {
+      active: "anthropic",
+      sources: { anthropic: { fast: "claude-haiku-5-5", main: "claude-sonnet-5-5" } },
+    } as never;
+    expect(moodCostLine(models, request)).toMatch(
+      /^ใช้โควต้าประมาณ (< ฿0\.01|฿\d+\.\d\d) \(≈ [\d,]+ โทเคน\)$/,
+    );
+    expect(moodCostLine({ active: "rorov", sources: {} } as never, request)).toBeNull();
   });
 });

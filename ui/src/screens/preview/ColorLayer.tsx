@@ -9,6 +9,7 @@ import {
   VIGNETTE_GRADIENT,
   type ClipColor,
   type FilterStep,
+  type LookTables,
 } from "../../lib/players/colorLayer";
 
 function Step({ step }: { step: FilterStep }) {
@@ -32,9 +33,14 @@ function Step({ step }: { step: FilterStep }) {
   );
 }
 
-export function ColorLayer(props: { color?: ClipColor | null; children: ReactNode }) {
+export function ColorLayer(props: {
+  color?: ClipColor | null;
+  /** The channel's imported looks, for a clip whose look is one of them. */
+  looks?: LookTables;
+  children: ReactNode;
+}) {
   const id = `clipcolor-${useId().replace(/[^a-zA-Z0-9_-]/g, "")}`;
-  const layer = colorLayer(props.color);
+  const layer = colorLayer(props.color, props.looks);
   const filtered = !!layer && layer.steps.length > 0;
   return (
     <div className="color-layer" data-color-layer={id}>

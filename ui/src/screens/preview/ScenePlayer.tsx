@@ -31,7 +31,7 @@ import {
   type PlayerTransitions,
   type ZoomAt,
 } from "./layers";
-import type { ClipColor } from "../../lib/players/colorLayer";
+import type { ClipColor, LookTables } from "../../lib/players/colorLayer";
 import { BlurBackdrop } from "./BlurBackdrop";
 import { ColorLayer } from "./ColorLayer";
 import { SeekBar, type ZoomSpan } from "./SeekBar";
@@ -110,6 +110,8 @@ export interface ScenePlayerProps {
   transitions?: PlayerTransitions | null;
   /** The clip's colour settings, previewed on the picture. */
   color?: ClipColor | null;
+  /** The channel's imported looks the colour may name. */
+  looks?: LookTables;
   /** Playback starts (the screen asks for the played files' proxies first). */
   onPlay?(): void;
   /** The zoom points' stretches, shown under the bar. */
@@ -383,7 +385,10 @@ export function ScenePlayer(props: ScenePlayerProps) {
           }}
         >
           <div className="scene-player__picture" ref={(el) => void (frameLayers.picture = el)}>
-            <ColorLayer color={props.color ?? null}>
+            <ColorLayer
+              color={props.color ?? null}
+              {...(props.looks ? { looks: props.looks } : {})}
+            >
               {([aRef, bRef] as const).map((ref, slot) => (
                 <video
                   key={slot}

@@ -15,6 +15,7 @@ import type { SfxRef } from "../../lib/preview/clipPreview";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { isHexColor } from "../../lib/style";
 import { channelBrandFonts } from "../cards/brandFonts";
+import { channelLookTables } from "../finish/panels/color";
 import { useClipTranscripts } from "../finish/panels/useClipFinish";
 import { musicLevel, previewDecor, type PreviewDecor } from "./clipDecor";
 import type { OverlayImage, PopupImage, ScenePlayerProps } from "./ScenePlayer";
@@ -45,6 +46,7 @@ export type DecorationProps = Pick<
   | "transitions"
   | "freezes"
   | "color"
+  | "looks"
 >;
 
 /** Runs `make` whenever `key` changes and keeps its answer; a failure leaves `empty`. */
@@ -259,9 +261,13 @@ export function useDecorations(
     assetUrl(await musicAllow(song!.path)),
   );
 
+  const looks = useMemo(() => channelLookTables(channel), [channel]);
   return useMemo(() => {
     const props: DecorationProps = {};
-    if (shows.color) props.color = (clip.color as DecorationProps["color"]) ?? null;
+    if (shows.color) {
+      props.color = (clip.color as DecorationProps["color"]) ?? null;
+      props.looks = looks;
+    }
     if (shows.zoom) {
       props.zoomAt = decor.zoomAt;
       if (decor.zoomSpans.length) props.zoomSpans = decor.zoomSpans;
@@ -325,5 +331,5 @@ export function useDecorations(
       };
     }
     return props;
-  }, [shows, clip.color, decor, fontReady, images, sounds, urls, song, musicUrl]);
+  }, [shows, clip.color, looks, decor, fontReady, images, sounds, urls, song, musicUrl]);
 }

@@ -2,9 +2,13 @@
 import { useState } from "react";
 import { validEmoji } from "../../../lib/captions/emoji";
 import type { SpokenWord } from "../../../lib/popups";
+import { thFinish } from "../../../i18n/thFinish";
 import { Button, OverlayPanel, ToggleChip } from "../../../ui";
 import { EMOJI_GROUPS, matchingWords } from "./keywords";
 import { clockText } from "./useClipFinish";
+
+const E = thFinish.emoji;
+const A = thFinish.addKeyword;
 
 export interface EmojiChoice {
   /** An emoji, null for none, undefined to let the AI's pick show. */
@@ -36,30 +40,26 @@ export function EmojiDialog(props: {
       open
       variant="modal"
       onClose={props.onClose}
-      title={`อีโมจิของคำ “${props.word}”`}
+      title={E.title(props.word)}
       footer={
         <div className="finish-row">
           <span>
-            {picked
-              ? after
-                ? `${props.word} ${picked}`
-                : `${picked} ${props.word}`
-              : "เลือกอีโมจิด้านบน หรือพิมพ์เอง"}
+            {picked ? (after ? `${props.word} ${picked}` : `${picked} ${props.word}`) : E.pickAbove}
           </span>
           {props.canUseAi && (
             <Button variant="ghost" onClick={() => apply({ emoji: undefined, after })}>
-              ให้ AI เลือก
+              {E.byAi}
             </Button>
           )}
           <Button variant="ghost" onClick={() => apply({ emoji: null, after })}>
-            ไม่ใส่อีโมจิ
+            {E.none}
           </Button>
           <Button
             variant="primary"
             disabled={!picked}
             onClick={() => apply({ emoji: picked, after })}
           >
-            ใช้อีโมจินี้
+            {E.use}
           </Button>
         </div>
       }
@@ -75,11 +75,11 @@ export function EmojiDialog(props: {
         </div>
       ))}
       <label className="finish-row">
-        พิมพ์ / วางเอง
+        {E.typed}
         <input
           value={typed}
           maxLength={32}
-          placeholder="เช่น 🎉"
+          placeholder={E.typedPlaceholder}
           onChange={(e) => {
             const value = e.currentTarget.value;
             setTyped(value);
@@ -88,14 +88,14 @@ export function EmojiDialog(props: {
           }}
         />
       </label>
-      {typedBad && <p className="finish-panel-message">ใส่ได้ทีละ 1 อีโมจิ (ไม่ใช่ตัวหนังสือ)</p>}
-      <div className="finish-row" role="group" aria-label="ตำแหน่ง">
-        <span className="finish-label">ตำแหน่ง</span>
+      {typedBad && <p className="finish-panel-message">{E.typedBad}</p>}
+      <div className="finish-row" role="group" aria-label={E.place}>
+        <span className="finish-label">{E.place}</span>
         <ToggleChip pressed={!after} onClick={() => setAfter(false)}>
-          ก่อนคำ
+          {E.before}
         </ToggleChip>
         <ToggleChip pressed={after} onClick={() => setAfter(true)}>
-          หลังคำ
+          {E.after}
         </ToggleChip>
       </div>
     </OverlayPanel>
@@ -121,8 +121,8 @@ export function AddKeywordDialog(props: {
       open
       variant="modal"
       onClose={props.onClose}
-      title="เพิ่มคำเด่น"
-      description="เลือกคำจากที่พูด → ได้เวลาตอนพูดคำนั้น และตามคำนั้นไปแม้ตัดใหม่ · หรือพิมพ์คำแล้วใส่เวลาเอง"
+      title={A.title}
+      description={A.tip}
       footer={
         <Button
           variant="primary"
@@ -131,32 +131,32 @@ export function AddKeywordDialog(props: {
             if (props.onAdd({ text, word: spoken ?? "", t })) props.onClose();
           }}
         >
-          เพิ่ม
+          {A.add}
         </Button>
       }
     >
       <input
-        aria-label="คำ"
+        aria-label={A.word}
         value={text}
         maxLength={24}
-        placeholder="พิมพ์คำ หรือเลือกจากคำที่พูดด้านล่าง"
+        placeholder={A.wordPlaceholder}
         onChange={(e) => {
           setText(e.currentTarget.value);
           setSpoken(null);
         }}
       />
       <label className="finish-row">
-        เวลา (วินาที)
+        {A.time}
         <input
           inputMode="decimal"
           value={time}
-          placeholder="เช่น 12.5"
+          placeholder={A.timePlaceholder}
           onChange={(e) => setTime(e.currentTarget.value)}
         />
       </label>
-      {spoken !== null && <p className="finish-tip">เด้งตอนพูดว่า “{spoken}”</p>}
+      {spoken !== null && <p className="finish-tip">{A.spoken(spoken)}</p>}
       {chips.length > 0 ? (
-        <div className="finish-chips" role="group" aria-label="คำที่พูด">
+        <div className="finish-chips" role="group" aria-label={A.words}>
           {chips.map((w, i) => (
             <ToggleChip
               key={`${w.start}-${i}`}
@@ -172,9 +172,7 @@ export function AddKeywordDialog(props: {
           ))}
         </div>
       ) : (
-        <p className="finish-tip">
-          {props.words.length ? "ไม่พบคำนี้ในที่พูด · ใส่เวลาเองได้" : "ยังไม่มีคำพูดให้เลือก · ใส่เวลาเองได้"}
-        </p>
+        <p className="finish-tip">{props.words.length ? A.notHeard : A.noWords}</p>
       )}
     </OverlayPanel>
   );

@@ -5,6 +5,7 @@ import { popupState } from "../../../lib/captions/motion";
 import { prepareFont } from "../../../lib/fonts/loader";
 import { drawPopupFrame, HIT_SEC, type PopupHit, type PopupPaint } from "../../../lib/popups";
 import type { Ratio } from "../../../lib/project/types";
+import { thFinish } from "../../../i18n/thFinish";
 import { Button, OverlayPanel } from "../../../ui";
 import { clockText } from "./useClipFinish";
 
@@ -63,8 +64,8 @@ export function KeywordSample(props: {
       variant="modal"
       onClose={props.onClose}
       title={`“${text}” · ${clockText(props.hit.t)}`}
-      description="เด้ง ~0.25 วิ · ค้าง ~1 วิ"
-      footer={<Button onClick={props.onClose}>ปิดตัวอย่าง</Button>}
+      description={thFinish.sample.timing}
+      footer={<Button onClick={props.onClose}>{thFinish.sample.close}</Button>}
     >
       <div className="finish-sample">
         <canvas

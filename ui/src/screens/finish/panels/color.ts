@@ -4,6 +4,9 @@
 import type { Channel, Clip, Project } from "../../../lib/project/types";
 import { scenePlansOf } from "../../../lib/output/plan";
 import { boardScenes } from "../../../lib/edl/voiceover";
+import { thFinish } from "../../../i18n/thFinish";
+
+const T = thFinish.color;
 
 export interface ClipColor {
   preset?: string;
@@ -21,35 +24,39 @@ export interface ClipColor {
 export type ColorSlider = "brightness" | "contrast" | "saturation" | "temperature" | "sharpness";
 
 export const COLOR_SLIDERS: readonly { id: ColorSlider; label: string; min: number }[] = [
-  { id: "brightness", label: "ความสว่าง", min: -100 },
-  { id: "contrast", label: "คอนทราสต์", min: -100 },
-  { id: "saturation", label: "ความสด", min: -100 },
-  { id: "temperature", label: "อุณหภูมิสี", min: -100 },
-  { id: "sharpness", label: "ความคม", min: 0 },
+  { id: "brightness", label: T.sliders.brightness, min: -100 },
+  { id: "contrast", label: T.sliders.contrast, min: -100 },
+  { id: "saturation", label: T.sliders.saturation, min: -100 },
+  { id: "temperature", label: T.sliders.temperature, min: -100 },
+  { id: "sharpness", label: T.sliders.sharpness, min: 0 },
 ];
 
 type Values = Pick<ClipColor, ColorSlider>;
 
 export const COLOR_PRESETS: readonly ({ id: string; label: string } & Values)[] = [
-  { id: "normal", label: "ปกติ", brightness: 0, contrast: 0, saturation: 0, temperature: 0, sharpness: 0 },
-  { id: "food", label: "อาหารน่ากิน", brightness: 6, contrast: 14, saturation: 30, temperature: 25, sharpness: 30 },
-  { id: "warm", label: "อบอุ่น", brightness: 0, contrast: 4, saturation: 10, temperature: 45, sharpness: 0 },
-  { id: "vivid", label: "สดใส", brightness: 4, contrast: 16, saturation: 40, temperature: 0, sharpness: 20 },
-  { id: "cool", label: "เย็น", brightness: 0, contrast: 6, saturation: 4, temperature: -40, sharpness: 0 },
-  { id: "film", label: "ฟิล์ม", brightness: 0, contrast: 10, saturation: -22, temperature: 15, sharpness: 0 },
-  { id: "mono", label: "ขาวดำ", brightness: 0, contrast: 18, saturation: -100, temperature: 0, sharpness: 10 },
+  { id: "normal", label: T.presetNames.normal, brightness: 0, contrast: 0, saturation: 0, temperature: 0, sharpness: 0 },
+  { id: "food", label: T.presetNames.food, brightness: 6, contrast: 14, saturation: 30, temperature: 25, sharpness: 30 },
+  { id: "warm", label: T.presetNames.warm, brightness: 0, contrast: 4, saturation: 10, temperature: 45, sharpness: 0 },
+  { id: "vivid", label: T.presetNames.vivid, brightness: 4, contrast: 16, saturation: 40, temperature: 0, sharpness: 20 },
+  { id: "cool", label: T.presetNames.cool, brightness: 0, contrast: 6, saturation: 4, temperature: -40, sharpness: 0 },
+  { id: "film", label: T.presetNames.film, brightness: 0, contrast: 10, saturation: -22, temperature: 15, sharpness: 0 },
+  { id: "mono", label: T.presetNames.mono, brightness: 0, contrast: 18, saturation: -100, temperature: 0, sharpness: 10 },
 ]; // prettier-ignore
 
-export const BUILTIN_LOOKS: readonly { id: string; label: string; tip: string }[] = [
-  { id: "glow", label: "หน้าผ่อง", tip: "ผิวสว่างนวล โทนชมพูอ่อน" },
-  { id: "peach", label: "พีช", tip: "ส้มพีชอุ่น ๆ ละมุน" },
-  { id: "teal_orange", label: "Teal & Orange", tip: "เงาฟ้าอมเขียว ผิวส้ม แบบหนัง" },
-  { id: "vhs", label: "ฟิล์มเก่า", tip: "สีซีด ๆ แบบวิดีโอยุคเก่า" },
-  { id: "night", label: "กลางคืน", tip: "โทนน้ำเงินเข้ม มืดขึ้น" },
-  { id: "moody", label: "Moody", tip: "สีหม่น เงาเข้ม อารมณ์ขรึม" },
-  { id: "golden", label: "แดดเย็น", tip: "ทองอุ่นแบบแดดตอนเย็น" },
-  { id: "airy", label: "ใส ๆ", tip: "สว่าง โปร่ง สีอ่อน" },
-];
+const LOOK_IDS = [
+  "glow",
+  "peach",
+  "teal_orange",
+  "vhs",
+  "night",
+  "moody",
+  "golden",
+  "airy",
+] as const;
+
+export const BUILTIN_LOOKS: readonly { id: string; label: string; tip: string }[] = LOOK_IDS.map(
+  (id) => ({ id, ...T.looks[id] }),
+);
 
 export const LUT_LOOK = /^lut:[0-9a-f]{32}$/;
 export const LUT_ID = /^[0-9a-f]{32}$/;
@@ -141,17 +148,50 @@ export function setLook(color: ClipColor, look: string | undefined): ClipColor {
   return out;
 }
 
+export interface LutPreview {
+  table: number[][];
+  matrix: number[];
+}
+
+/** A look the channel imported: its id and name, the stored file, and how the page previews it. */
 export interface ChannelLut {
   id: string;
   name: string;
+  path?: string;
+  preview?: LutPreview;
+}
+
+const numbers = (v: unknown, length: number): v is number[] =>
+  Array.isArray(v) && v.length === length && v.every((x) => typeof x === "number" && Number.isFinite(x)); // prettier-ignore
+
+function lutPreview(v: unknown): LutPreview | undefined {
+  if (!isRecord(v) || !Array.isArray(v.table) || v.table.length !== 3) return undefined;
+  if (!v.table.every((c) => numbers(c, 17)) || !numbers(v.matrix, 20)) return undefined;
+  return { table: (v.table as number[][]).map((c) => [...c]), matrix: [...v.matrix] };
 }
 
 export function channelLuts(channel: Channel): ChannelLut[] {
   const raw = (channel as Rec).luts;
   if (!Array.isArray(raw)) return [];
-  return raw.filter(
-    (l): l is ChannelLut =>
-      isRecord(l) && typeof l.id === "string" && LUT_ID.test(l.id) && typeof l.name === "string",
+  return raw.flatMap((l): ChannelLut[] => {
+    if (!isRecord(l) || typeof l.id !== "string" || !LUT_ID.test(l.id)) return [];
+    if (typeof l.name !== "string") return [];
+    const preview = lutPreview(l.preview);
+    return [
+      {
+        id: l.id,
+        name: l.name,
+        ...(typeof l.path === "string" && l.path ? { path: l.path } : {}),
+        ...(preview ? { preview } : {}),
+      },
+    ];
+  });
+}
+
+/** The preview tables of the channel's imported looks, keyed by the look value a clip stores. */
+export function channelLookTables(channel: Channel): Record<string, LutPreview> {
+  return Object.fromEntries(
+    channelLuts(channel).flatMap((l) => (l.preview ? [[`lut:${l.id}`, l.preview]] : [])),
   );
 }
 

@@ -3,6 +3,7 @@
 import type { Channel, Clip } from "../../../lib/project/types";
 import { channelAudio, type FinishScene, type SoundRow } from "../../../lib/finish";
 import { clipPlacements, readSoundRef, type SoundRef } from "../../../lib/sound";
+import { thFinish } from "../../../i18n/thFinish";
 
 export interface SoundCue {
   key: string;
@@ -76,6 +77,6 @@ export function soundCues(
 /** "เสียงตอนเปลี่ยนฉาก (เฉพาะจุดนี้)" and the other kind texts of a cue. */
 export function cueKindText(cue: SoundCue): string {
   if (cue.kind === "whoosh")
-    return cue.own ? "เสียงตอนเปลี่ยนฉาก (เฉพาะจุดนี้)" : "เสียงตอนเปลี่ยนฉาก (จากช่อง)";
-  return cue.kind === "pop" ? "คำเด้ง (จากช่อง)" : "วางในฉาก";
+    return cue.own ? thFinish.sfx.kinds.ownWhoosh : thFinish.sfx.kinds.whoosh;
+  return cue.kind === "pop" ? thFinish.sfx.kinds.pop : thFinish.sfx.kinds.placed;
 }

@@ -2,16 +2,19 @@
 // differs from the channel, and edits of the clip's freeze list.
 import type { Channel, Clip } from "../../../lib/project/types";
 import { clipFreezes, freezeSettings, type ClipFreeze } from "../../../lib/popups";
+import { thFinish } from "../../../i18n/thFinish";
 import { clipFinish, withFinish } from "./finishEdit";
 
+const A = thFinish.freeze.arrows;
+
 export const ARROWS: readonly { id: string; label: string; point?: { x: number; y: number } }[] = [
-  { id: "none", label: "ไม่มีลูกศร" },
-  { id: "face", label: "ชี้ที่คนพูด", point: { x: 0.5, y: 0.34 } },
-  { id: "tl", label: "ชี้บนซ้าย", point: { x: 0.25, y: 0.25 } },
-  { id: "tr", label: "ชี้บนขวา", point: { x: 0.75, y: 0.25 } },
-  { id: "c", label: "ชี้กลางจอ", point: { x: 0.5, y: 0.5 } },
-  { id: "bl", label: "ชี้ล่างซ้าย", point: { x: 0.25, y: 0.62 } },
-  { id: "br", label: "ชี้ล่างขวา", point: { x: 0.75, y: 0.62 } },
+  { id: "none", label: A.none },
+  { id: "face", label: A.face, point: { x: 0.5, y: 0.34 } },
+  { id: "tl", label: A.tl, point: { x: 0.25, y: 0.25 } },
+  { id: "tr", label: A.tr, point: { x: 0.75, y: 0.25 } },
+  { id: "c", label: A.c, point: { x: 0.5, y: 0.5 } },
+  { id: "bl", label: A.bl, point: { x: 0.25, y: 0.62 } },
+  { id: "br", label: A.br, point: { x: 0.75, y: 0.62 } },
 ];
 
 export const HOLDS: readonly number[] = [0.6, 0.8, 1, 1.2, 1.5];

@@ -10,6 +10,7 @@ import {
   type PopupSettings,
   type SpokenWord,
 } from "../../../lib/popups";
+import { thFinish } from "../../../i18n/thFinish";
 import { clipFinish, withFinish } from "./finishEdit";
 
 type OverrideField = "enabled" | "look" | "place" | "frequency" | "emoji" | "sound";
@@ -60,17 +61,17 @@ export function withKeywords(clip: Clip, keywords: readonly PopupKeyword[] | und
 }
 
 export const EMOJI_GROUPS: readonly { label: string; emoji: readonly string[] }[] = [
-  { label: "เงิน", emoji: ["💰", "💸", "🤑", "💵", "🪙", "🛒"] },
-  { label: "เวลา", emoji: ["⏰", "⏳", "📅"] },
-  { label: "เตือน", emoji: ["⚠️", "🚨", "❗", "🛑"] },
-  { label: "ถูก / ผิด", emoji: ["✅", "❌", "👍", "👎"] },
-  { label: "ไอเดีย", emoji: ["💡", "🧠", "✨", "🎯"] },
-  { label: "ไฟ / ฮิต", emoji: ["🔥", "💥", "⭐", "🏆"] },
-  { label: "จรวด / เร็ว", emoji: ["🚀", "⚡"] },
-  { label: "กราฟ", emoji: ["📈", "📉", "📊"] },
-  { label: "รถ / ที่", emoji: ["🚗", "✈️", "🏠"] },
-  { label: "AI / เทค", emoji: ["🤖", "💻", "📱"] },
-  { label: "อารมณ์", emoji: ["😱", "😂", "😍", "🤯", "❤️", "👀"] },
+  { label: thFinish.emoji.groups.money, emoji: ["💰", "💸", "🤑", "💵", "🪙", "🛒"] },
+  { label: thFinish.emoji.groups.time, emoji: ["⏰", "⏳", "📅"] },
+  { label: thFinish.emoji.groups.warning, emoji: ["⚠️", "🚨", "❗", "🛑"] },
+  { label: thFinish.emoji.groups.rightWrong, emoji: ["✅", "❌", "👍", "👎"] },
+  { label: thFinish.emoji.groups.idea, emoji: ["💡", "🧠", "✨", "🎯"] },
+  { label: thFinish.emoji.groups.hot, emoji: ["🔥", "💥", "⭐", "🏆"] },
+  { label: thFinish.emoji.groups.fast, emoji: ["🚀", "⚡"] },
+  { label: thFinish.emoji.groups.chart, emoji: ["📈", "📉", "📊"] },
+  { label: thFinish.emoji.groups.place, emoji: ["🚗", "✈️", "🏠"] },
+  { label: thFinish.emoji.groups.tech, emoji: ["🤖", "💻", "📱"] },
+  { label: thFinish.emoji.groups.feeling, emoji: ["😱", "😂", "😍", "🤯", "❤️", "👀"] },
 ];
 
 const fold = (text: string) => text.replace(/\s+/g, "").toLowerCase();

@@ -5,11 +5,14 @@ import type { SpokenWord } from "../../../lib/popups";
 import {
   applyPreset,
   autoColor,
+  channelLookTables,
+  channelLuts,
   clipColor,
   colorSamplePoints,
   colorSampleRanges,
   setLook,
   withColor,
+  withLut,
 } from "./color";
 import { acceptTransitions, suggestTransitions, transitionsUserMessage } from "./transitionsAi";
 import {
@@ -59,6 +62,20 @@ describe("clip colour", () => {
       temperature: 0,
       sharpness: 0,
     });
+  });
+
+  it("keeps an imported look's file and preview on the channel, dropping a broken preview", () => {
+    const id = "0123456789abcdef0123456789abcdef";
+    const curve = Array.from({ length: 17 }, (_, i) => i / 16);
+    const matrix = [1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0];
+    const lut = { id, name: "Teal", path: "/looks/x.cube", preview: { table: [curve, curve, curve], matrix } }; // prettier-ignore
+    const channel = withLut({ id: "ch", luts: [{ id, name: "old" }] } as never, lut);
+    expect(channelLuts(channel)).toEqual([lut]);
+    expect(channelLookTables(channel)).toEqual({ [`lut:${id}`]: lut.preview });
+    const broken = { ...lut, preview: { table: [curve], matrix } };
+    expect(channelLuts({ luts: [broken, { id: "nothex", name: "x" }] } as never)).toEqual([
+      { id, name: "Teal", path: "/looks/x.cube" },
+    ]);
   });
 
   it("adjusts toward the targets, keeping look, strength, vignette and grain", () => {

@@ -9,6 +9,7 @@ import {
   type JsonTaskOptions,
 } from "../../../lib/ai";
 import { validEmoji } from "../../../lib/captions/emoji";
+import { thFinish } from "../../../i18n/thFinish";
 import {
   FREQUENCIES,
   keywordCount,
@@ -248,7 +249,7 @@ export function acceptFreezes(
       durationSec: f.long === true ? 1.5 : 1,
       ...(text ? { text } : {}),
       ...(f.point?.trim().toLowerCase() === "face" ? { arrow: { ...FACE_POINT } } : {}),
-      reason: f.reason?.trim() || "จังหวะเด่น",
+      reason: f.reason?.trim() || thFinish.freeze.defaultReason,
       after: f.after.trim(),
     });
   }

@@ -14,6 +14,7 @@ import { ColorPanel } from "../ColorPanel";
 import { TransitionsPanel } from "../TransitionsPanel";
 import { FreezePanel } from "../FreezePanel";
 import { KeywordsPanel } from "../KeywordsPanel";
+import { SummarySection } from "../sections";
 
 let store: ProjectStore | undefined;
 let drawn: Drawn | undefined;
@@ -60,7 +61,13 @@ function boardClip(ends: number[]): Clip {
   };
 }
 
-function Section({ Panel }: { Panel: ComponentType<FinishPanelProps> }) {
+function Section({
+  Panel,
+  extra,
+}: {
+  Panel: ComponentType<FinishPanelProps>;
+  extra?: Partial<FinishPanelProps> | undefined;
+}) {
   const api = useStore();
   const project = api.state.projects[0]!;
   const channel = api.channelById(project.channelId)!;
@@ -71,11 +78,16 @@ function Section({ Panel }: { Panel: ComponentType<FinishPanelProps> }) {
       clip={project.clips[0]!}
       ratio="9:16"
       flash={(text) => flashes.push(text)}
+      {...extra}
     />
   );
 }
 
-async function mount(Panel: ComponentType<FinishPanelProps>, clip: Clip) {
+async function mount(
+  Panel: ComponentType<FinishPanelProps>,
+  clip: Clip,
+  extra?: Partial<FinishPanelProps>,
+) {
   store = new ProjectStore({ inShell: false, storage: null, backend: memoryBackend(new Map()) });
   await store.start();
   const id = store.createProject(store.state.activeChannelId, "footage");
@@ -84,7 +96,7 @@ async function mount(Panel: ComponentType<FinishPanelProps>, clip: Clip) {
     <StoreProvider store={store}>
       <FlowProvider>
         <MemoryRouter>
-          <Section Panel={Panel} />
+          <Section Panel={Panel} extra={extra} />
         </MemoryRouter>
       </FlowProvider>
     </StoreProvider>,
@@ -134,17 +146,21 @@ describe("colour section", () => {
 });
 
 describe("freeze section", () => {
-  it("adds a freeze at the chosen time and turns the clip's freezes on", async () => {
-    const root = await mount(FreezePanel, boardClip([4, 9]));
+  it("adds a freeze at the preview's playhead and turns the clip's freezes on", async () => {
+    const root = await mount(FreezePanel, boardClip([4, 9]), { playhead: 5 });
     expect(root.textContent).toContain("ยังไม่มีจุดหยุดภาพ");
-    const time = root.querySelector<HTMLInputElement>('input[aria-label="เวลา (วินาที)"]')!;
-    await typeInto(time, "5");
     await click(byText(root, "button", "หยุดภาพ (0:05.0)"));
     expect(savedClip().freezes).toEqual([
       expect.objectContaining({ sceneId: "s2", offsetSec: 1, durationSec: 1 }),
     ]);
     expect(savedClip().finish).toEqual({ freeze: true });
     expect(root.textContent).toContain("1 จุด");
+  });
+
+  it("keeps a second of picture after a freeze added near the end", async () => {
+    const root = await mount(FreezePanel, boardClip([4, 9]), { playhead: 8.7 });
+    await click(byText(root, "button", "หยุดภาพ (0:08.0)"));
+    expect(savedClip().freezes).toEqual([expect.objectContaining({ sceneId: "s2", offsetSec: 4 })]);
   });
 });
 
@@ -174,5 +190,30 @@ describe("keyword section", () => {
     expect(savedClip().keywords).toHaveLength(1);
     await click(byText(root, "button", "กลับไปเลือกอัตโนมัติ"));
     expect(savedClip()).not.toHaveProperty("keywords");
+  });
+});
+
+describe("subtitles / zoom / logo summary", () => {
+  it("sets a voice-over clip's own screen frame, which clears its renders", async () => {
+    const screen = { source: "screen", kind: "video", path: "/rec.mp4" };
+    const clip = {
+      ...boardClip([4]),
+      board: undefined,
+      voiceover: { scenes: [{ id: "v1", beat: "HOOK", text: "ดูนี่", visual: screen }] },
+      renders: { "9:16": { outPath: "/out.mp4" } },
+    } as unknown as Clip;
+    const root = await mount(SummarySection, clip);
+    const frame = root.querySelector<HTMLSelectElement>('select[aria-label="กรอบภาพอัดหน้าจอ"]')!;
+    expect(frame.value).toBe("none");
+    expect(root.textContent).toContain("ตามค่าของช่อง");
+    await choose(frame, "phone");
+    expect(savedClip().voiceover).toMatchObject({ screenFrame: "phone" });
+    expect(savedClip()).not.toHaveProperty("renders");
+    expect(root.textContent).not.toContain("ตามค่าของช่อง");
+  });
+
+  it("offers no frame without a screen recording", async () => {
+    const root = await mount(SummarySection, boardClip([4]));
+    expect(root.querySelector('select[aria-label="กรอบภาพอัดหน้าจอ"]')).toBeNull();
   });
 });

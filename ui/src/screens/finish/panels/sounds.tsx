@@ -4,17 +4,20 @@ import { useState, type ReactNode } from "react";
 import { sfxBuiltin, sfxLocalPrepare } from "../../../bridge/music";
 import { errorText } from "../../../bridge/errors";
 import { thEdit } from "../../../i18n/thEdit";
+import { thFinish } from "../../../i18n/thFinish";
 import { isBuiltinSound, readSoundRef, type SoundRef } from "../../../lib/sound";
 import type { ChannelAudio } from "../../../lib/finish";
 import { Button, OverlayPanel, Pill } from "../../../ui";
 import { SoundLibraryDialog } from "../../pickers/SoundLibraryDialog";
+
+const T = thFinish.sounds;
 
 const baseName = (path: string) =>
   (path.split(/[\\/]/).pop() ?? path).replace(/\.[A-Za-z0-9]{1,5}$/, "");
 
 /** The name shown for a sound reference or its key. */
 export function soundName(sound: SoundRef | string | null | undefined): string {
-  if (sound === null || sound === undefined) return "ไม่มีเสียง";
+  if (sound === null || sound === undefined) return T.none;
   if (typeof sound === "string") {
     const [kind, ...rest] = sound.split(":");
     const value = rest.join(":");
@@ -63,13 +66,13 @@ export function ListenButton({ sound, gain }: { sound: SoundRef | undefined; gai
     <button
       type="button"
       className="finish-x"
-      aria-label="ฟังเสียง"
-      title={failed || "ฟังเสียง"}
+      aria-label={T.listen}
+      title={failed || T.listen}
       disabled={!sound}
       onClick={() =>
         listen(sound, gain).then(
           () => setFailed(""),
-          (error) => setFailed(errorText(error, "เล่นเสียงไม่ได้")),
+          (error) => setFailed(errorText(error, T.playFailed)),
         )
       }
     >
@@ -109,10 +112,10 @@ export function SoundSwapDialog(props: SwapDialogProps) {
         description={props.description}
         footer={
           <div className="finish-row">
-            <span>{picked ? `เสียงใหม่: ${soundName(picked.ref)}` : "กด “เลือก” ที่เสียงด้านบน"}</span>
+            <span>{picked ? T.newSound(soundName(picked.ref)) : T.pickAbove}</span>
             {props.extra}
             <Button variant="ghost" onClick={close}>
-              ยกเลิก
+              {T.cancel}
             </Button>
             <Button
               variant="primary"
@@ -123,17 +126,17 @@ export function SoundSwapDialog(props: SwapDialogProps) {
                 close();
               }}
             >
-              ใช้เสียงนี้
+              {T.useThis}
             </Button>
           </div>
         }
       >
         {props.onlyHereTip && (
           <p className="finish-tip">
-            <Pill tone="amber">เฉพาะจุดนี้</Pill> {props.onlyHereTip}
+            <Pill tone="amber">{T.onlyHere}</Pill> {props.onlyHereTip}
           </p>
         )}
-        <Button onClick={() => setBrowsing(true)}>เลือก…</Button>
+        <Button onClick={() => setBrowsing(true)}>{T.browse}</Button>
       </OverlayPanel>
       <SoundLibraryDialog
         open={props.open && browsing}

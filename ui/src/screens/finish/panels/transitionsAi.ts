@@ -15,6 +15,7 @@ import {
   type TransitionKind,
   type TransitionStyle,
 } from "../../../lib/motion";
+import { thFinish } from "../../../i18n/thFinish";
 
 export const TRANSITIONS_TASK = { id: "transitions", version: 3 } as const;
 
@@ -144,7 +145,9 @@ export function acceptTransitions(
       if (loud >= 2) continue;
       loud += 1;
     }
-    const reason = s.reason?.trim() || (kind === "none" ? "ตัดตรง ๆ" : transitionText(kind).label);
+    const reason =
+      s.reason?.trim() ||
+      (kind === "none" ? thFinish.transitions.straight : transitionText(kind).label);
     taken.set(sceneId, { sceneId, kind: kind as TransitionKind | "none", reason });
   }
   const out: TransitionSuggestion[] = [];

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useFlow } from "../../../app/flow";
 import { useStore } from "../../../store";
+import { thFinish } from "../../../i18n/thFinish";
 import { footageCaptions, rangeWordGroups } from "../../../lib/edl/footage";
 import { scenePlansOf } from "../../../lib/output/plan";
 import { channelAudio, finishPlan, type FinishPlan, type FinishScene } from "../../../lib/finish";
@@ -121,7 +122,7 @@ export function clipFinishView(
     words,
     plan,
     cuts,
-    sceneName: (id) => (id && order.has(id) ? `ฉาก ${order.get(id)}` : "ฉาก"),
+    sceneName: (id) => (id && order.has(id) ? thFinish.sceneNo(order.get(id)!) : thFinish.scene),
     sceneText,
     transcriptsLoaded: transcripts !== undefined,
   };

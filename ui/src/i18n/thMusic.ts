@@ -1,5 +1,5 @@
-// The words of the clip's music section and its picker.
-export const MUSIC_TEXTS = {
+// The Thai texts of the clip's music section and its picker (loaded with the finish step).
+export const thMusic = {
   panel: {
     heading: "เพลงของคลิปนี้",
     none: "ไม่มีเพลง",
