@@ -230,9 +230,9 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
     }),
   });
   assert.equal(dropped.status, 200);
-  // The usage question sits over the page's foot until answered.
+  // The usage question may come up at any moment and sits over the page's foot: answer it then.
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  if (await consent.isVisible()) await consent.click();
+  await page.addLocatorHandler(consent, () => consent.click());
 
   // The card shows once the clip is imported; its dialog plans the run with the channel's settings.
   const card = page.getByRole("region", { name: "Rorov Magic" });

@@ -81,6 +81,10 @@ async function open(url) {
   page.on("response", (response) => {
     if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`);
   });
+  // A fresh installation greets once with the sign-in dialog, whenever the account is known: it
+  // is skipped as a user would.
+  const skip = page.getByRole("button", { name: "ใช้งานโดยไม่ล็อกอิน" });
+  await page.addLocatorHandler(skip, () => skip.click());
   await page.goto(url);
   return { page, problems };
 }
