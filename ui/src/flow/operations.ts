@@ -1,7 +1,7 @@
 // The wizard's operations, made once per page for the flow context (app/flow.tsx loads this
 // chunk with the first operation called). Each group lives in its own module; this one joins
 // them and adds the transcription queue's controls.
-import { mediaTranscribe } from "../bridge/media";
+import { mediaTranscribe } from "../bridge/mediaSources";
 import { newJobId } from "../bridge/jobs";
 import { thFlow } from "../i18n/thFlow";
 import type { FootageItem, Project } from "../lib/project/types";

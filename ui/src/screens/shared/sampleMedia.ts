@@ -5,7 +5,8 @@
 // voice-over scenes made from it. One run at a time per project, wherever the strip shows.
 import { normalizeError, pageError } from "../../bridge/errors";
 import { newJobId, onJobProgress } from "../../bridge/jobs";
-import { mediaImport, type SourceEntry } from "../../bridge/media";
+import type { SourceEntry } from "../../bridge/media";
+import { mediaImport } from "../../bridge/mediaSources";
 import { sampleDownload } from "../../bridge/files";
 import { footageMedia } from "../../flow/footage";
 import { thFootage } from "../../i18n/thFootage";
@@ -24,7 +25,7 @@ const fileSchema = z.object({
   url: z.string().check(z.startsWith("https://")),
   file: z.string().check(z.regex(/^[a-z0-9][a-z0-9.-]{3,79}$/)),
   sha256: z.string().check(z.regex(/^[0-9a-fA-F]{64}$/)),
-  bytes: z.number().check(z.int(), z.gte(1), z.lte(67_108_864)),
+  bytes: z.number().check(z.gte(1), z.lte(67_108_864)),
 });
 export type SampleFile = z.infer<typeof fileSchema>;
 
