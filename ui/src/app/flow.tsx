@@ -56,6 +56,8 @@ const OPERATIONS = [
   "renderClip",
   "renderReusable",
   "restoreVersion",
+  "saveRender",
+  "saveSrt",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;

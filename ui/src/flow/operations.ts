@@ -12,6 +12,7 @@ import { changeProject, channelOf, type FlowHost, latestProject, projectFolder }
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
 import { createLookOperations, type LookOperations } from "./look";
 import { createRenderOperations, type RenderOperations } from "./render";
+import { createSaveOperations, type SaveOperations } from "./save";
 import { createScriptOperations, type ScriptOperations } from "./script";
 import { createStoryOperations, type StoryOperations } from "./stories";
 import { createStoryboardOperations, type StoryboardOperations } from "./storyboards";
@@ -41,6 +42,7 @@ export type FlowOperations = FootageOperations &
   StoryboardOperations &
   HighlightOperations &
   RenderOperations &
+  SaveOperations &
   BrollOperations;
 
 const withItem = (
@@ -173,6 +175,7 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       storyboards.buildStoryboards,
     ),
     ...createRenderOperations(host),
+    ...createSaveOperations(host, queueOperations.loadTranscripts),
     ...createBrollOperations(host),
   };
 }

@@ -135,6 +135,18 @@ export const thFlow = {
     done: (n: number) => `เจอ ${n} ช่วงเด็ด`,
     clipsUndo: "ทำคลิปจากช่วงเด็ด",
   },
+  save: {
+    noRender: "ยังไม่มีไฟล์ที่ตัดต่อเสร็จ",
+    appOnly: "บันทึกไฟล์ได้เฉพาะในแอป Zorvik",
+    mp4Title: "บันทึก MP4",
+    label: (title: string, ratio: string) => `บันทึก ${title} · ${ratio}`,
+    exported: "ส่งออกแล้ว",
+    saved: (path: string) => `บันทึกแล้ว: ${path}`,
+    noDubVoice: "ยังไม่ได้สร้างเสียงพากย์ภาษานี้",
+    noCues: "คลิปนี้ไม่มีซับให้บันทึก",
+    srtTitle: "บันทึกซับ SRT",
+    srtFilter: "SubRip (SRT)",
+  },
   stories: {
     label: "AI ดูฟุตเทจและเสนอเรื่อง",
     labelWithRequest: "AI เสนอเรื่องตามที่ขอ",

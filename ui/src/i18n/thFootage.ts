@@ -105,6 +105,7 @@ export const thFootage = {
   detail: {
     remove: "ลบ",
     keep: "ไม่ลบ",
+    creditPrefix: "ภาพ: ",
     ok: "ตกลง",
     removeAsk: "เอาคลิปนี้ออกจากโปรเจกต์?",
     storiesGo: (n: number) => `ไอเดียเรื่องที่ใช้คลิปนี้ ${n} เรื่องจะถูกลบ ต้องกดเสนอเรื่องใหม่`,
@@ -142,7 +143,6 @@ export const thFootage = {
     proxyLow: "ตัวอย่างเล่นจากไฟล์ตัวอย่างความละเอียดต่ำ — ",
     proxyCancelled: "ตัวอย่างเล่นจากไฟล์ต้นฉบับ (ยกเลิกไฟล์ตัวอย่างแล้ว)",
     proxyOriginal: "ตัวอย่างเล่นจากไฟล์ต้นฉบับ อาจกระตุก — ",
-    proxyBuilding: (pct: number) => `กำลังทำไฟล์ตัวอย่าง ${pct}%`,
     proxyRetry: "ทำไฟล์ตัวอย่าง",
     proxyCancel: "ยกเลิก",
   },

@@ -157,3 +157,9 @@ export function advanceDemo(footage: readonly FootageItem[]): FootageItem[] | nu
   });
   return changed ? next : null;
 }
+
+/** Sections of the script the footage covers: the beats, at most one per transcribed clip. */
+export function scriptCovered(project: Project): number {
+  const transcribed = project.footage.filter((item) => item.transcriptStatus === "done").length;
+  return Math.min(project.beats.length, transcribed);
+}
