@@ -121,7 +121,13 @@ export function JobProgressRow({
   const running = job.status === "running";
   const waiting = running && job.waitSince !== undefined;
   return (
-    <div role="status" aria-live="polite" className="job-row" data-status={job.status}>
+    <div
+      role="status"
+      aria-live="polite"
+      className="job-row"
+      data-status={job.status}
+      data-job-id={job.id}
+    >
       <div className="job-row__head">
         <span className="job-row__label">{label ?? job.label}</span>
         {running && elapsed && !waiting && (
