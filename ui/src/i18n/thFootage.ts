@@ -100,6 +100,7 @@ export const thFootage = {
     channel: (mode: string) => `ตามช่อง (${mode})`,
     running: (pct: number) => `กำลังกันสั่น ${pct}%`,
     waiting: "รอคิว",
+    failed: "กันสั่นไม่สำเร็จ",
     tip: "ลดภาพสั่นจากการถือกล้อง ภาพจะซูมเข้าเล็กน้อย (ไม่เกิน 1.1×) · อัตโนมัติ = ทำเฉพาะคลิปที่สั่น",
   },
   detail: {
