@@ -231,8 +231,4 @@ function ProjectStep({ step }: { step: WizardStep }) {
 }
 
 // The sample's download strip loads only on the sample project's pages.
-const SampleMediaStrip = lazy(() =>
-  import("../screens/shared/SampleMediaStrip").then((module) => ({
-    default: module.SampleMediaStrip,
-  })),
-);
+const SampleMediaStrip = lazy(() => import("../screens/shared/SampleMediaStrip"));

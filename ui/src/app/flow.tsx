@@ -58,6 +58,7 @@ const OPERATIONS = [
   "restoreVersion",
   "saveRender",
   "saveSrt",
+  "translateDub",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;

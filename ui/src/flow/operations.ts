@@ -7,6 +7,7 @@ import { thFlow } from "../i18n/thFlow";
 import type { FootageItem, Project } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
 import { type BrollOperations, createBrollOperations } from "./broll";
+import { createDubOperations, type DubOperations } from "./dub";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
@@ -43,6 +44,7 @@ export type FlowOperations = FootageOperations &
   HighlightOperations &
   RenderOperations &
   SaveOperations &
+  DubOperations &
   BrollOperations;
 
 const withItem = (
@@ -176,6 +178,7 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
     ),
     ...createRenderOperations(host),
     ...createSaveOperations(host, queueOperations.loadTranscripts),
+    ...createDubOperations(host, queueOperations.loadTranscripts),
     ...createBrollOperations(host),
   };
 }

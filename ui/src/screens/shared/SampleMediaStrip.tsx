@@ -55,3 +55,6 @@ export function SampleMediaStrip({ project }: { project: Project }) {
   }
   return null;
 }
+
+// The page's routes load the strip on its own.
+export default SampleMediaStrip;
