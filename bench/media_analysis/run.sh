@@ -10,7 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 long_minutes=10
 proxy_seconds=20
-runs=3
+runs="${ZORVIK_BENCH_RUNS:-3}"
 [ "$bench_quick" = 1 ] && long_minutes=1 && proxy_seconds=5 && runs=1
 real_ffmpeg="$(command -v ffmpeg)"
 

@@ -880,7 +880,7 @@ TEST_F(ShellWindow, TheContextMenuHoldsOnlyTheEditingEntries) {
 }
 
 // WebKitGTK binds no key to a text field's undo: the page's own Ctrl+Z and Ctrl+Shift+Z must
-// reach the field's history, typed on the real keyboard into the project's title.
+// reach the field's history, typed on the real keyboard into the script step's brief.
 TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
   auto app = build_real_app();
   ASSERT_NE(app, nullptr);
@@ -889,7 +889,7 @@ TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
   const auto wait_for_value = [&seen](std::string wanted) {
     return [&seen, wanted](PageDriver& driver) {
       driver.poll(
-          "return document.querySelector('.step-screen input').value;",
+          "return document.querySelector('.script-step textarea').value;",
           [wanted](const std::string& answer) { return answer == nlohmann::json(wanted).dump(); },
           [&driver, &seen](const std::string& answer) {
             seen.push_back(nlohmann::json::parse(answer).get<std::string>());
@@ -913,10 +913,10 @@ TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
             greeting.click();
             return null;
           }
-          const input = document.querySelector('.step-screen input');
+          const input = document.querySelector('.script-step textarea');
           if (!input) {
             const tile = document.querySelector('a.project-tile');
-            if (tile) location.hash = tile.getAttribute('href');
+            if (tile) location.hash = tile.getAttribute('href') + '/script';
             return null;
           }
           const box = input.getBoundingClientRect();
@@ -933,7 +933,7 @@ TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
                     EXPECT_TRUE(xdotool({"mousemove", "--window", id,
                                          std::to_string(found.at("x").get<int>()),
                                          std::to_string(found.at("y").get<int>()), "click", "1"}));
-                    EXPECT_TRUE(xdotool({"key", "End"}));
+                    EXPECT_TRUE(xdotool({"key", "ctrl+End"}));
                     EXPECT_TRUE(xdotool({"type", "--delay", "20", " vlog"}));
                     next.next();
                   });

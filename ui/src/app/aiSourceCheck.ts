@@ -2,19 +2,19 @@
 // chose a source, is moved to an AI source that works on this machine when there is one (a
 // saved provider key, or a signed-in local agent). Everything that waits for the page's AI
 // choice shares one promise; a failure anywhere means no change.
-import { customEndpointsInUse, rorovGetEndpoints } from "../bridge";
+// The page's start reads the AI layer's parts one by one: through its index it would carry the
+// whole layer, which the screens load on demand.
 import {
   aiLocalStatus,
   aiSetBrain,
   aiSetLocalBrain,
   aiSetMode,
   aiStatus,
-  defaultSource,
-  type BrainProvider,
-  type DefaultSource,
-  type DefaultSourceInput,
-  type LocalTool,
-} from "../lib/ai";
+  customEndpointsInUse,
+  rorovGetEndpoints,
+} from "../bridge";
+import type { BrainProvider, LocalTool } from "../lib/ai/catalog";
+import { defaultSource, type DefaultSource, type DefaultSourceInput } from "../lib/ai/source";
 
 /** Window event after a change of AI mode, brain or local tool. */
 export const AI_MODE_EVENT = "zv:ai-mode";

@@ -55,7 +55,7 @@ const OPERATIONS = [
   "makeHighlightClips",
   "renderClip",
   "renderReusable",
-  "restoreVersion",
+  "clipRevise",
   "saveRender",
   "saveSrt",
   "translateDub",

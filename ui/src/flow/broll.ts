@@ -7,16 +7,18 @@ import { thFlowBroll } from "../i18n/thFlowBroll";
 import { brollFinder, usedStockKeys } from "../lib/aimedia/broll";
 import { channelContext } from "../lib/ai/context";
 import { clipBrollEntries, type BrollEntry, type BrollLook } from "../lib/broll/layers";
-import type { Channel, Clip, Project } from "../lib/project/types";
+import type { Clip, Project } from "../lib/project/types";
 import { ratioFrame } from "../lib/style/frames";
 import { autoPickBroll as pickSlots, type BrollEntryPatch } from "../lib/visuals/autoBroll";
 import type { BrollFinder, BrollFindResult } from "../lib/visuals/finder";
 import { ownClipsFromFootage } from "../lib/visuals/ownClips";
 import { orientationOf } from "../lib/visuals/scoring";
-import { autoBrollInputs } from "../lib/visuals/slots";
+import { autoBrollInputs, channelBrollLook } from "../lib/visuals/slots";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
+
+export { channelBrollLook };
 
 export interface BrollOperations {
   /** Fills the clip's empty b-roll slots (inside the app; one run per clip at a time). */
@@ -24,15 +26,6 @@ export interface BrollOperations {
 }
 
 type CheckMode = NonNullable<BrollFindResult["mode"]>;
-
-/** The channel's b-roll defaults (speaker cut out in front, or in a bubble). */
-export function channelBrollLook(channel: Channel | null): BrollLook {
-  const style = (channel?.style ?? {}) as { matteDefault?: unknown; bubbleDefault?: unknown };
-  return {
-    ...(style.matteDefault === true ? { matteDefault: true } : {}),
-    ...(style.bubbleDefault === true ? { bubbleDefault: true } : {}),
-  };
-}
 
 /**
  * The clip with one slot's pick or failure stored: the entry as the board shows it, with the

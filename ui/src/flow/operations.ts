@@ -176,7 +176,10 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       queueOperations.loadTranscripts,
       storyboards.buildStoryboards,
     ),
-    ...createRenderOperations(host),
+    ...createRenderOperations(host, {
+      loadTranscripts: queueOperations.loadTranscripts,
+      reviseScene: storyboards.reviseScene,
+    }),
     ...createSaveOperations(host, queueOperations.loadTranscripts),
     ...createDubOperations(host, queueOperations.loadTranscripts),
     ...createBrollOperations(host),

@@ -1,6 +1,8 @@
-// Rendering a clip into an MP4 per size, whether an earlier render can stand for a new one, and
-// going back to a kept version. Before a size is rendered again its current file is kept as a
-// version (the version store deletes what nothing uses once more than five are kept).
+// Rendering a clip into an MP4 per size, whether an earlier render can stand for a new one,
+// changing a rendered clip by a request in plain words, and going back to a kept version. Before
+// a size is rendered again its current file is kept as a version (the version store deletes what
+// nothing uses once more than five are kept); every version move of a clip goes through one
+// queue, so a re-render, a revision and a restore never interleave.
 import { normalizeError, pageError } from "../bridge/errors";
 import { filesEnsureDir, filesKeepRender, filesRemoveRenders } from "../bridge/files";
 import { newJobId, onJobProgress } from "../bridge/jobs";
@@ -20,23 +22,39 @@ import {
 } from "../lib/output";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../lib/project/types";
 import {
-  keepVersion,
-  restoreVersion,
-  serialQueue,
-  versionOfPath,
-  type VersionFiles,
-} from "../lib/revise/versions";
+  createReviseModule,
+  type ApplyOutcome,
+  type EditOp,
+  type ReviseJob,
+  type ReviseModule,
+  type RevisionPlan,
+} from "../lib/revise";
+import { createCutTools } from "../lib/cut";
+import { planSpeech } from "../lib/board/speech";
 import { thRevise } from "../i18n/thRevise";
+import { clipReviewView } from "./clipView";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
+import type { CachedTranscript } from "./transcription";
 
 export interface RenderOperations {
   /** Starts the render of one size; nothing when that size already renders. */
   renderClip(projectId: string, clipId: string, ratio: Ratio): Promise<void>;
   /** True when the size's render still shows the clip as it is set now. */
   renderReusable(projectId: string, clipId: string, ratio: Ratio): Promise<boolean>;
+  /** The changes by request of one clip. */
+  clipRevise(projectId: string, clipId: string): Promise<ClipRevise>;
+}
+
+export interface ClipRevise {
+  /** Asks the AI what to change for a request; the plan waits for `apply`. */
+  plan(request: string): Promise<RevisionPlan | null>;
+  /** The plan still waiting, if any; `drop` discards it. */
+  pending(drop?: boolean): RevisionPlan | null;
+  /** Carries out the chosen operations, keeps the live renders as a version, renders again. */
+  apply(ops: readonly EditOp[]): Promise<ApplyOutcome>;
   /** Brings back the files and settings of a kept version; the live renders become a version. */
-  restoreVersion(projectId: string, clipId: string, n: number): Promise<void>;
+  restore(n: number): Promise<void>;
 }
 
 /** The job target of a size's render. */
@@ -74,40 +92,93 @@ const withClip = (project: Project, clipId: string, change: (clip: Clip) => Clip
   clips: project.clips.map((c) => (c.id === clipId ? change(c) : c)),
 });
 
-export function createRenderOperations(host: FlowHost): RenderOperations {
+export function createRenderOperations(
+  host: FlowHost,
+  deps: {
+    loadTranscripts(projectId: string): Promise<Record<string, CachedTranscript>>;
+    reviseScene(
+      projectId: string,
+      clipId: string,
+      sceneId: string,
+      instruction: string,
+    ): Promise<void>;
+  },
+): RenderOperations {
   const { board } = host;
-  // Version moves of one clip never interleave with each other.
-  const queue = serialQueue();
+  const transcriptsOf = (projectId: string) =>
+    deps.loadTranscripts(projectId).catch(() => ({}) as Record<string, CachedTranscript>);
 
-  const versionFiles = async (projectId: string): Promise<VersionFiles> => {
-    const dir = await projectFolder(host, projectId);
-    return {
-      keep: (src, relDir) => filesKeepRender(dir, src, relDir),
-      remove: (paths) => filesRemoveRenders(dir, paths),
-    };
+  /** A flow job around one step of a revision; the cancel button aborts its AI call. */
+  const runJob = async <T>(
+    kind: "clip-revise",
+    label: string,
+    projectId: string,
+    work: (job: ReviseJob) => Promise<T>,
+    target?: string,
+  ): Promise<T> => {
+    const abort = new AbortController();
+    const jobId = board.start({ kind, projectId, label, abort, ...(target ? { target } : {}) });
+    let message: string | undefined;
+    try {
+      const value = await work({
+        signal: abort.signal,
+        progress: (pct, text) => {
+          message = text;
+          board.progress(jobId, { pct, message: text });
+        },
+      });
+      board.throwIfCancelled(jobId);
+      board.succeed(jobId, message);
+      return value;
+    } catch (error) {
+      board.fail(jobId, error);
+      throw error;
+    }
   };
 
-  const storeVersions = (projectId: string, clipId: string, kept: Clip) =>
-    changeProject(host, projectId, (p) =>
-      withClip(p, clipId, (c) => ({
-        ...c,
-        renders: kept.renders,
-        versions: kept.versions,
-        renderVersion: kept.renderVersion,
-      })),
-    );
+  const cutTools = createCutTools({
+    updateProject: (id, change, options) => host.store.updateProject(id, change, options),
+    getProject: (id) => host.store.state.projects.find((p) => p.id === id),
+    getChannel: (project) => channelOf(host, project),
+    speech: async (projectId) => planSpeech(await transcriptsOf(projectId)),
+    runJob: (_kind, _label, _projectId, work) => work({}),
+    trimStep: () => Promise.reject(pageError("not_ready", thRevise.jobs.notReady)),
+    smoothStep: () => Promise.reject(pageError("not_ready", thRevise.jobs.notReady)),
+  });
 
-  /** Keeps the size's current render as a version before it is replaced. */
-  const keepBeforeRender = (projectId: string, clipId: string, ratio: Ratio) =>
-    queue(`${projectId}:${clipId}`, async () => {
-      const clip = findClip(latestProject(host, projectId), clipId);
-      const live = clip.renders?.[ratio];
-      if (!live?.outPath || versionOfPath(live.outPath, clipId) !== null) return;
-      const kept = await keepVersion(clip, await versionFiles(projectId), {
-        changedAfter: [thRevise.versions.reRender],
-      });
-      if (kept !== clip) storeVersions(projectId, clipId, kept);
+  // One revise module per clip: its jobs carry the clip as their target, and its queue keeps
+  // the clip's version moves in order.
+  const modules = new Map<string, ReviseModule>();
+  const reviseOf = (projectId: string, clipId: string): ReviseModule => {
+    const key = `${projectId}:${clipId}`;
+    let module = modules.get(key);
+    if (module) return module;
+    module = createReviseModule({
+      getProject: (id) => host.store.state.projects.find((p) => p.id === id),
+      getChannel: (project) => channelOf(host, project),
+      updateProject: (id, change) => changeProject(host, id, change),
+      projectDir: (id) => projectFolder(host, id),
+      runJob: (kind, label, id, work) => runJob(kind, label, id, work, clipId),
+      view: async (id, clip, ratio) => {
+        const project = latestProject(host, id);
+        const channel = channelOf(host, project);
+        if (!channel) throw pageError("not_found", thRevise.jobs.noClip);
+        const transcripts = clip.board ? await transcriptsOf(id) : {};
+        return clipReviewView({ project, channel, clip, ratio, transcripts });
+      },
+      recut: (id, clip) => cutTools.arrange(id, clip, (c) => c),
+      setColdOpen: (id, clip, on, sceneId) => cutTools.setColdOpen(id, clip, on, sceneId),
+      reviseScene: deps.reviseScene,
+      // New voice-over lines come with the voice-over clips' own flow.
+      voiceLines: () => Promise.reject(pageError("not_ready", thRender.job.voiceoverLater)),
+      render: (id, clip, ratios) => {
+        for (const ratio of ratios) void render(id, clip, ratio).catch(() => undefined);
+      },
+      files: { keep: filesKeepRender, remove: filesRemoveRenders },
     });
+    modules.set(key, module);
+    return module;
+  };
 
   const planOf = (project: Project, channel: Channel | null, clip: Clip, ratio: Ratio) =>
     outputPlan(project, channel ?? undefined, clip, ratio);
@@ -130,7 +201,7 @@ export function createRenderOperations(host: FlowHost): RenderOperations {
         hint: thRender.job.voiceoverLaterHint,
       });
     }
-    await keepBeforeRender(projectId, clipId, ratio);
+    await reviseOf(projectId, clipId).keepBeforeRender(projectId, clipId, ratio);
     if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
 
     const project = latestProject(host, projectId);
@@ -261,14 +332,33 @@ export function createRenderOperations(host: FlowHost): RenderOperations {
       return Math.abs(probed.duration - record.durationSec) <= 0.5;
     },
 
-    restoreVersion(projectId, clipId, n) {
-      return queue(`${projectId}:${clipId}`, async () => {
-        const clip = findClip(latestProject(host, projectId), clipId);
-        const restored = await restoreVersion(clip, n, await versionFiles(projectId));
-        if (restored !== clip) {
-          changeProject(host, projectId, (p) => withClip(p, clipId, () => restored));
-        }
-      });
+    async clipRevise(projectId, clipId) {
+      const module = reviseOf(projectId, clipId);
+      return {
+        plan: (request) => module.plan(projectId, clipId, request),
+        pending: (drop = false) => {
+          if (drop) module.discard(projectId, clipId);
+          return module.current(projectId, clipId) ?? null;
+        },
+        apply: (ops) => module.apply(projectId, clipId, ops),
+        restore: (n) => restoreVersion(projectId, clipId, n),
+      };
     },
   };
+
+  function restoreVersion(projectId: string, clipId: string, n: number): Promise<void> {
+    const clip = findClip(latestProject(host, projectId), clipId);
+    // A version cannot come back while one of the clip's sizes renders.
+    const rendering = Object.values(board.getView().jobs).some(
+      (job) =>
+        job.projectId === projectId &&
+        job.kind === "render" &&
+        job.status === "running" &&
+        job.target?.startsWith(`${clip.id}:`),
+    );
+    if (rendering) {
+      return Promise.reject(pageError("busy", thRender.versions.busy));
+    }
+    return reviseOf(projectId, clipId).restore(projectId, clipId, n);
+  }
 }

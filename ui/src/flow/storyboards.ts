@@ -19,6 +19,7 @@ import type { HookStyleId } from "../lib/story/hookStyles";
 import { buildPhrases } from "../lib/thai/phrases";
 import { reviseScene as reviseSceneStep } from "../lib/writing/revise";
 import { type BoardConcept, buildStoryboard, storyboardScene } from "../lib/writing/storyboard";
+import { demoClipScenes } from "../lib/board/demoStories";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject } from "./host";
 import { runningJobOf } from "./tracker";
@@ -97,7 +98,8 @@ export function clipsForStories(project: Project): { clips: Clip[]; built: strin
           storyOptionId: option.id,
           title: option.title,
           ratios: [...option.ratios],
-          scenes: [],
+          // A sample story has no concept to build a storyboard from: its outline is the clip.
+          scenes: option.concept === undefined ? demoClipScenes(option) : [],
         };
     const window = windowOf(option);
     const topUp = (clip.topUp ?? {}) as Record<string, unknown>;

@@ -2,17 +2,40 @@
 // `cover_save` into a project of `zorvik-testhost`, then shown with `cover_reveal` (the desktop
 // opener stands in as a script on the path that notes what it was asked to open).
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
+const run = promisify(execFile);
+
+async function probe(path) {
+  const { stdout } = await run("ffprobe", [
+    "-v",
+    "error",
+    "-select_streams",
+    "v:0",
+    "-show_entries",
+    "stream=width,height:format=duration",
+    "-of",
+    "json",
+    path,
+  ]);
+  const info = JSON.parse(stdout);
+  return {
+    width: info.streams[0].width,
+    height: info.streams[0].height,
+    duration: Number(info.format.duration),
+  };
+}
 
 let folder;
 let testhost;
@@ -118,5 +141,131 @@ describe("a clip's cover set", () => {
       (await readFile(opened, "utf8")).trim(),
       join(projectDir, "render", "clip-1", "cover"),
     );
+  });
+});
+
+describe("cover pictures in the page", () => {
+  test("an uploaded 4000 × 3000 picture is kept at 900 × 675, and a thumbnail fits its store", async () => {
+    const { page, problems } = await open();
+    const result = await page.evaluate(async () => {
+      const { readUpload, drawThumbnail, templateFromPreset } = window.covers;
+      const big = document.createElement("canvas");
+      big.width = 4000;
+      big.height = 3000;
+      const ctx = big.getContext("2d");
+      ctx.fillStyle = "#E11D48";
+      ctx.fillRect(0, 0, 4000, 3000);
+      ctx.fillStyle = "#FFE600";
+      ctx.fillRect(1000, 800, 2000, 1400);
+      const blob = await new Promise((resolve) => big.toBlob(resolve, "image/png"));
+      const stored = await readUpload(blob);
+      const image = new Image();
+      image.src = stored;
+      await image.decode();
+      const thumb = await drawThumbnail({
+        template: templateFromPreset("news", "#2563EB"),
+        lines: { line1: "ทีมใช้ AI", line2: "แต่ไม่คิดต่อ ทำยังไงดี?", accent: ["ทำยังไงดี"] },
+        channelName: "ช่องทดสอบ",
+      });
+      const thumbImage = new Image();
+      thumbImage.src = thumb;
+      await thumbImage.decode();
+      return {
+        type: stored.slice(0, 15),
+        size: [image.naturalWidth, image.naturalHeight],
+        thumb: [
+          thumb.slice(0, 15),
+          thumb.length,
+          thumbImage.naturalWidth,
+          thumbImage.naturalHeight,
+        ],
+      };
+    });
+    assert.deepEqual(problems, []);
+    assert.equal(result.type, "data:image/png;");
+    assert.deepEqual(result.size, [900, 675]);
+    assert.equal(result.thumb[0], "data:image/jpeg");
+    assert.ok(result.thumb[1] <= 120_000, `thumbnail of ${result.thumb[1]} characters`);
+    assert.deepEqual(result.thumb.slice(2), [270, 480]);
+  });
+});
+
+describe("a render opening on its cover", () => {
+  test("grabs frames of the render and bakes the cover into a copy of it", async () => {
+    const clipDir = join(projectDir, "render", "clip-2");
+    await mkdir(join(clipDir, "cover"), { recursive: true });
+    const video = join(clipDir, "clip-2_9x16.mp4");
+    await run("ffmpeg", [
+      "-v",
+      "error",
+      "-f",
+      "lavfi",
+      "-i",
+      "testsrc2=size=270x480:rate=30:duration=2",
+      "-f",
+      "lavfi",
+      "-i",
+      "sine=frequency=440:duration=2",
+      "-c:v",
+      "libx264",
+      "-pix_fmt",
+      "yuv420p",
+      "-c:a",
+      "aac",
+      "-shortest",
+      video,
+    ]);
+    const cover = join(clipDir, "cover", "cover_9x16.jpg");
+    await run("ffmpeg", [
+      "-v",
+      "error",
+      "-f",
+      "lavfi",
+      "-i",
+      "color=c=red:size=270x480",
+      "-frames:v",
+      "1",
+      cover,
+    ]);
+    const { page, problems } = await open();
+    const result = await page.evaluate(
+      async ({ dir, video, cover }) => {
+        const { clients } = window.covers;
+        const frames = await clients.coverFrames(
+          [
+            { path: video, t: 0.5 },
+            { path: `${dir}/missing.mp4`, t: 0.5 },
+          ],
+          120,
+        );
+        const baked = await clients.coverBake({
+          projectDir: dir,
+          video,
+          cover,
+          seconds: 0.3,
+          width: 270,
+          height: 480,
+          outRel: "render/clip-2/clip-2_9x16_cover.mp4",
+        });
+        return {
+          frames: frames.map((f) => [f.t, (f.data ?? "").slice(0, 11), typeof f.error]),
+          baked,
+        };
+      },
+      { dir: projectDir, video, cover },
+    );
+    assert.deepEqual(problems, []);
+    assert.deepEqual(result.frames[0], [0.5, "data:image/", "undefined"]);
+    assert.equal(result.frames[1][0], 0.5);
+    assert.equal(result.frames[1][2], "string", "a missing file answers with its error");
+    assert.equal(result.baked.path, join(clipDir, "clip-2_9x16_cover.mp4"));
+    const before = await probe(video);
+    const after = await probe(result.baked.path);
+    assert.deepEqual([after.width, after.height], [270, 480]);
+    assert.ok(
+      after.duration >= before.duration - 0.1,
+      `${after.duration} s after ${before.duration} s`,
+    );
+    assert.equal((await probe(video)).duration, before.duration, "the render itself is unchanged");
   });
 });

@@ -65,7 +65,7 @@ describe("automatic colour", () => {
       async ([darkPath, brightPath]) => {
         const { bridge, media, color } = window.finish;
         const projectDir = await bridge.storeProjectDir("finish-colour");
-        const imported = await bridge.mediaImport(
+        const imported = await media.mediaImport(
           projectDir,
           [darkPath, brightPath],
           bridge.newJobId("import"),

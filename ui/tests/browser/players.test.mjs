@@ -107,6 +107,62 @@ describe("two-element range player", () => {
   }
 });
 
+describe("voice-over player", () => {
+  test("two video segments follow the clock: the second swaps in and time never goes back", async () => {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    await page.goto(server.url);
+    await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+    const video = (start, end) => ({
+      kind: "video",
+      path: "clip",
+      ranges: [{ start, end }],
+      sound: 0,
+    });
+    await page.evaluate((montage) => window.players.mountVoiceover(montage), {
+      segments: [
+        { sceneId: "a", index: 0, start: 0, end: 1.5, visual: video(0.5, 2) },
+        { sceneId: "b", index: 1, start: 1.5, end: 3, visual: video(4, 5.5) },
+      ],
+      markers: [],
+      total: 3,
+    });
+    await page.waitForFunction(() => document.querySelector("video")?.readyState >= 1);
+    await page.getByRole("button", { name: "เล่นทั้งคลิป" }).click();
+    const seen = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const out = [];
+          const root = document.querySelector(".vo-player");
+          const sample = () => {
+            const shown = [...document.querySelectorAll("video")].find((v) => !v.hidden);
+            out.push({ t: Number(root.dataset.time), at: shown ? shown.currentTime : -1 });
+            const stopped = root.querySelector(".scene-player__controls button")?.textContent;
+            if (stopped === "เล่นทั้งคลิป" && out.length > 5) resolve(out);
+            else if (out.length > 400) resolve(out);
+            else setTimeout(sample, 20);
+          };
+          setTimeout(sample, 20);
+        }),
+    );
+    const swaps = Number(await page.locator(".vo-player").getAttribute("data-swaps"));
+    await page.close();
+    assert.deepEqual(problems, []);
+    assert.equal(swaps, 1);
+    const times = seen.map((s) => s.t);
+    const backwards = times.filter((t, i) => i > 0 && t < times[i - 1]);
+    assert.deepEqual(backwards, [], `time went back: ${times.join(" ")}`);
+    assert.equal(times.at(-1), 3);
+    // Inside the second segment the shown picture is the second range of the file.
+    const second = seen.filter((s) => s.t > 2 && s.t < 2.8);
+    assert.ok(
+      second.length > 0 && second.every((s) => s.at >= 4 && s.at <= 5.6),
+      JSON.stringify(second),
+    );
+  });
+});
+
 describe("word editor", () => {
   async function mountWords(sentences) {
     const page = await browser.newPage();

@@ -1,25 +1,33 @@
-// Direct posting in Debian's Chromium: the page built as a development build with posting on
-// (`VITE_ZORVIK_DEV_POSTING=1`, and `zv.dev.posting` = "1" in the page's storage), answered by the
-// page's own back end outside the app (test accounts, an upload that goes up in four status
-// calls). The export step's section, the dialog's limits and the app-wide upload tracker.
+// Direct posting in Debian's Chromium against the real back end (`zorvik-testhost
+// --social-live`): the page built as a development build with posting on
+// (`VITE_ZORVIK_DEV_POSTING=1`, and `zv.dev.posting` = "1" from the address), TikTok's sign-in,
+// creator info, upload and publish status answered by the social fake under TikTok's host names
+// over TLS. The export step's section, the dialog's limits and the app-wide upload tracker.
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { build } from "vite";
+import { startFakeTikTok } from "./fake_social.mjs";
 import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
 let folder;
-let server;
+let tiktok;
+let testhost;
+let appServer;
+let harnessServer;
 let browser;
 
 before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-publish-"));
+  tiktok = await startFakeTikTok(join(folder, "tiktok"));
+  testhost = await startTesthost(folder, [...tiktok.hostArgs, "--social-live"]);
   const outDir = join(folder, "page");
   const previous = process.env.VITE_ZORVIK_DEV_POSTING;
   process.env.VITE_ZORVIK_DEV_POSTING = "1";
@@ -33,7 +41,15 @@ before(async () => {
     if (previous === undefined) delete process.env.VITE_ZORVIK_DEV_POSTING;
     else process.env.VITE_ZORVIK_DEV_POSTING = previous;
   }
-  server = await startStaticServer(outDir);
+  const harnessDir = join(folder, "harness");
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: join(here, "harness"),
+    build: { outDir: harnessDir, emptyOutDir: true },
+  });
+  appServer = await startStaticServer(outDir, testhost.url);
+  harnessServer = await startStaticServer(harnessDir, testhost.url);
   browser = await chromium.launch({
     executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
@@ -43,11 +59,32 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  await server?.close();
+  await appServer?.close();
+  await harnessServer?.close();
+  await testhost?.stop();
+  await tiktok?.close();
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-function clip(id, durationSec, posts = []) {
+async function projectFile(id) {
+  const file = join(testhost.dataDir, "projects", id, "project.json");
+  try {
+    return { file, envelope: JSON.parse(await readFile(file, "utf8")) };
+  } catch {
+    return null;
+  }
+}
+
+async function waitFor(read, done) {
+  for (let tries = 0; tries < 200; tries++) {
+    const value = await read();
+    if (done(value)) return value;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return read();
+}
+
+function clip(id, durationSec, outPath, posts = []) {
   const plan = {
     sceneId: `${id}-s1`,
     beat: "HOOK",
@@ -85,7 +122,7 @@ function clip(id, durationSec, posts = []) {
     },
     renders: {
       "9:16": {
-        outPath: `/renders/${id}.mp4`,
+        outPath,
         renderedAt: 1_765_000_000_000,
         durationSec,
         width: 1080,
@@ -99,64 +136,81 @@ function clip(id, durationSec, posts = []) {
   };
 }
 
-/** A new project made through the page, given clips, and the export step of one opened. */
-async function exportStepOf(clips, clipId) {
+/**
+ * A new project made through the page, given clips whose renders are files in its folder (the
+ * back end posts only files below the projects), and the export step of one clip opened.
+ */
+async function exportStepOf(clipsOf, clipId) {
   const context = await browser.newContext();
   const first = await context.newPage();
-  await first.goto(`${server.url}/?posting=1#/`);
+  await first.goto(`${appServer.url}/?testhost=/&posting=1#/`);
   await first.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
   await first.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.url()).hash.split("/")[2]);
   await first.getByLabel("ชื่อโปรเจกต์").fill("โพสต์ตรง");
   await first.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
   await first.close();
+  const saved = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.title === "โพสต์ตรง",
+  );
+  const projectDir = dirname(saved.file);
+  const renderPath = async (name) => {
+    const path = join(projectDir, "render", name, `${name}_9x16.mp4`);
+    await mkdir(dirname(path), { recursive: true });
+    await writeFile(path, Buffer.alloc(64 * 1024, 7));
+    return path;
+  };
+  const data = {
+    ...saved.envelope.data,
+    clips: await clipsOf(renderPath),
+    footage: [
+      {
+        id: "f1",
+        name: "a.mp4",
+        duration: "0:05",
+        note: "",
+        beatTag: { text: "", tone: "plain" },
+        transcriptStatus: "done",
+        sourceState: "ok",
+        media: {
+          path: join(projectDir, "a.mp4"),
+          hash: "h1",
+          width: 1080,
+          height: 1920,
+          durationSec: 5,
+          hasAudio: true,
+        },
+      },
+    ],
+  };
+  const harness = await context.newPage();
+  await harness.goto(`${harnessServer.url}/?testhost=/`);
+  await harness.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [id, data],
+  );
+  await harness.close();
 
-  // The documents are given their clips while no page of the app runs (an empty page of the same
-  // origin), so nothing writes them back.
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  await page.route(`${server.url}/seed`, (route) =>
-    route.fulfill({ contentType: "text/html", body: "<!doctype html><title>seed</title>" }),
+  await page.goto(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/export?clip=${clipId}`,
   );
-  await page.goto(`${server.url}/seed`);
-  await page.evaluate(
-    ([projectId, list]) => {
-      const key = `zorvik.project.${projectId}`;
-      const envelope = JSON.parse(localStorage.getItem(key));
-      envelope.data.clips = list;
-      envelope.data.footage = [
-        {
-          id: "f1",
-          name: "a.mp4",
-          duration: "0:05",
-          note: "",
-          beatTag: { text: "", tone: "plain" },
-          transcriptStatus: "done",
-          sourceState: "ok",
-          media: {
-            path: "/media/a.mp4",
-            hash: "h1",
-            width: 1080,
-            height: 1920,
-            durationSec: 5,
-            hasAudio: true,
-          },
-        },
-      ];
-      localStorage.setItem(key, JSON.stringify(envelope));
-      localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
-    },
-    [id, clips],
-  );
-  await page.goto(`${server.url}/#/project/${encodeURIComponent(id)}/export?clip=${clipId}`);
   await page.getByRole("region", { name: "โพสต์ตรงจากแอป" }).waitFor();
-  return { page, problems, close: () => context.close() };
+  return { id, page, problems, close: () => context.close() };
 }
 
 test("publishing: connect TikTok, the account's length limit, branded content and private", async () => {
-  const { page, problems, close } = await exportStepOf(
-    [clip("long", 700), clip("short", 30)],
+  const { id, page, problems, close } = await exportStepOf(
+    async (file) => [clip("long", 700, await file("long")), clip("short", 30, await file("short"))],
     "long",
   );
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
@@ -164,15 +218,14 @@ test("publishing: connect TikTok, the account's length limit, branded content an
 
   await page.getByRole("button", { name: "โพสต์ไป TikTok" }).click();
   const dialog = page.getByRole("dialog");
-  await dialog.getByText("ยังไม่ได้เชื่อมบัญชี TikTok").waitFor();
+  await dialog.getByText("ยังไม่ได้เชื่อมบัญชี TikTok", { exact: false }).waitFor();
   await dialog.getByRole("button", { name: "เชื่อมบัญชี TikTok" }).click();
-  // The test account of the page's own back end, kept with the channel and chosen.
-  await dialog.getByRole("combobox", { name: "บัญชีที่จะโพสต์" }).waitFor();
-  assert.match(
-    await dialog.getByRole("combobox", { name: "บัญชีที่จะโพสต์" }).innerText(),
-    /บัญชีทดสอบ TikTok \(@zorvik_test\)/,
-  );
-  await dialog.getByText("คลิปยาว 700 วิ เกินที่บัญชีนี้โพสต์ได้ (600 วิ)").waitFor({ timeout: 60_000 });
+  // The back end's sign-in through TikTok's consent page: the account is kept with the channel
+  // and chosen, and its creator info says how long a post may be (600 s).
+  const accounts = dialog.getByRole("combobox", { name: "บัญชีที่จะโพสต์" });
+  await accounts.waitFor({ timeout: 30_000 });
+  assert.match(await accounts.innerText(), /ครีเอเตอร์ทดสอบ \(@zorvik\.creator\)/);
+  await dialog.getByText("คลิปยาว 700 วิ เกินที่บัญชีนี้โพสต์ได้ (600 วิ)").waitFor({ timeout: 30_000 });
   assert.equal(await dialog.getByRole("button", { name: "โพสต์ไป TikTok" }).isDisabled(), true);
   await dialog.getByRole("button", { name: "ปิด" }).first().click();
 
@@ -180,7 +233,7 @@ test("publishing: connect TikTok, the account's length limit, branded content an
   await page.goto(page.url().replace("clip=long", "clip=short"));
   await page.getByRole("button", { name: "โพสต์ไป TikTok" }).click();
   const form = page.getByRole("dialog");
-  const privacy = form.getByRole("combobox").nth(1);
+  const privacy = form.getByRole("combobox", { name: "ใครดูได้" });
   await privacy.locator('option[value="SELF_ONLY"]').waitFor({ state: "attached" });
   await privacy.selectOption("SELF_ONLY");
   await form.getByLabel("เปิดเผยคอนเทนต์เชิงพาณิชย์").check();
@@ -198,15 +251,29 @@ test("publishing: connect TikTok, the account's length limit, branded content an
   assert.equal(await selfOnly.innerText(), "เฉพาะฉัน — ใช้กับ Branded content ไม่ได้");
   assert.equal(await selfOnly.isDisabled(), true);
 
-  // The post goes up: the record is kept with the clip and the tracker follows its job.
+  // The post goes up to TikTok: the record is kept with the clip and the tracker follows its job
+  // until TikTok has published it.
   await form.getByRole("button", { name: "โพสต์ไป TikTok" }).click();
-  await form.getByText("กำลังอัปโหลดไป บัญชีทดสอบ TikTok…", { exact: false }).waitFor();
   await form
     .getByText("โพสต์แล้ว · TikTok อาจใช้เวลาประมวลผลสักครู่ก่อนขึ้นในโปรไฟล์")
-    .waitFor({ timeout: 20_000 });
+    .waitFor({ timeout: 30_000 });
   await form.getByRole("button", { name: "ปิด", exact: true }).last().click();
   const entry = page.locator(".publish-section__post").first();
-  assert.match(await entry.innerText(), /TikTok · บัญชีทดสอบ TikTok\s+โพสต์แล้ว/);
+  assert.match(await entry.innerText(), /TikTok · ครีเอเตอร์ทดสอบ\s+โพสต์แล้ว/);
+  const init = tiktok.requests.find((r) => r.url.startsWith("/v2/post/publish/video/init/"));
+  const sent = JSON.parse(init.body);
+  assert.equal(sent.post_info.privacy_level, "PUBLIC_TO_EVERYONE");
+  assert.equal(sent.post_info.brand_content_toggle, true);
+  assert.equal(sent.source_info.video_size, 64 * 1024);
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const stored = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.clips?.[1]?.posts?.[0]?.status === "published",
+  );
+  const [post] = stored.envelope.data.clips[1].posts;
+  assert.equal(post.url, "https://www.tiktok.com/@zorvik.creator/video/7300000000000000002");
+  assert.equal(post.jobId, undefined);
+
   assert.deepEqual(problems, []);
   await close();
 });
@@ -224,7 +291,10 @@ test("publishing: a post whose upload job the back end no longer knows fails wit
     status: "uploading",
     jobId: "job-from-before-the-restart",
   };
-  const { page, problems, close } = await exportStepOf([clip("old", 30, [stranded])], "old");
+  const { page, problems, close } = await exportStepOf(
+    async (file) => [clip("old", 30, await file("old"), [stranded])],
+    "old",
+  );
   const entry = page.locator(".publish-section__post").first();
   await entry.getByText("ไม่สำเร็จ", { exact: true }).waitFor({ timeout: 10_000 });
   await entry

@@ -2,10 +2,11 @@
 // (`zorvik-testhost`) and real ffmpeg. A clip cut from a generated source (no intro, outro,
 // freeze, captions or music, each of which would add to the length) renders from its render
 // step; the MP4's probed length and frame size match the board and the file settings, and a
-// second render keeps the first as a version.
+// second render keeps the first as a version. Past five kept versions the oldest goes, its file
+// deleted unless a dub still plays it.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { access, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import { access, copyFile, mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
@@ -304,6 +305,158 @@ test("render: a clip renders from its step to the board's length and the set fra
   assert.match(keptPath, /\/render\/clip-1\/v1\/clip-1_9x16\.mp4$/);
   await access(keptPath);
   await access(again.envelope.data.clips[0].renders["9:16"].outPath);
+  assert.deepEqual(step.problems, []);
+  await page.close();
+});
+
+test("render: a sixth kept version drops the oldest, deleting its file unless a dub still uses it", async () => {
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.getByLabel("ชื่อโปรเจกต์").fill("เวอร์ชัน");
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  await first.page.close();
+  const saved = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.title === "เวอร์ชัน",
+  );
+  const projectDir = dirname(saved.file);
+  const source = join(projectDir, "talk.mp4");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", "testsrc2=size=360x640:rate=30:duration=3"],
+    ...["-f", "lavfi", "-i", "sine=frequency=440:duration=3"],
+    ...["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"],
+    ...["-shortest", source],
+  ]);
+  // Five kept versions and the live render (version 6), each its own file.
+  const fileOf = (n) =>
+    n === 6
+      ? join(projectDir, "render", "clip-v", "clip-v_9x16.mp4")
+      : join(projectDir, "render", "clip-v", `v${n}`, "clip-v_9x16.mp4");
+  const record = (n) => ({
+    outPath: fileOf(n),
+    renderedAt: 1_765_000_000_000 + n,
+    durationSec: 2,
+    width: 360,
+    height: 640,
+    fps: 30,
+    size: 1000,
+    captions: 0,
+  });
+  for (let n = 1; n <= 6; n++) {
+    await mkdir(dirname(fileOf(n)), { recursive: true });
+    await copyFile(source, fileOf(n));
+  }
+  const plans = [plan("s1", 0, [[0.2, 2.2]])];
+  const clip = {
+    id: "clip-v",
+    storyOptionId: "o1",
+    title: "หลายเวอร์ชัน",
+    ratios: ["9:16"],
+    export: { resolution: 720, fps: 30 },
+    scenes: [scene("s1")],
+    board: {
+      scenes: [{ id: "s1", beat: "POINT", keepPhraseIds: [] }],
+      plans,
+      totalSec: 2,
+      warnings: [],
+    },
+    renders: { "9:16": record(6) },
+    renderVersion: 6,
+    versions: [1, 2, 3, 4, 5].map((n) => ({
+      n,
+      keptAt: 1_765_000_000_000 + n,
+      renders: { "9:16": record(n) },
+      settings: {},
+    })),
+    // The English dub still plays the file of version 1.
+    dubs: [{ lang: "en", segments: [], renders: { "9:16": { outPath: fileOf(1) } } }],
+  };
+  const data = {
+    ...saved.envelope.data,
+    step: 6,
+    lastFootageNo: 1,
+    footage: [
+      {
+        id: "f1",
+        name: "talk.mp4",
+        duration: "0:03",
+        note: "",
+        beatTag: { text: "", tone: "plain" },
+        media: {
+          path: source,
+          hash: HASH,
+          width: 360,
+          height: 640,
+          durationSec: 3,
+          hasAudio: true,
+          fps: 30,
+        },
+        transcriptStatus: "done",
+        sourceState: "ok",
+      },
+    ],
+    clips: [clip],
+  };
+  const harness = await open(`${harnessServer.url}/?testhost=/`);
+  await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.page.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [id, data],
+  );
+  await harness.page.close();
+
+  const step = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/render?clip=clip-v`,
+  );
+  const { page } = step;
+  const versionsOf = async (count) => {
+    await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+    return (
+      await waitFor(
+        () => projectFile(id),
+        (found) =>
+          (found?.envelope?.data?.clips?.[0]?.versions ?? []).some((v) => v.n === count + 1),
+      )
+    ).envelope.data.clips[0].versions;
+  };
+  await page.getByText("เวอร์ชัน 6 (ล่าสุด)").waitFor();
+
+  // Version 6 is kept: version 1 leaves the list, its file stays for the dub.
+  await page.getByRole("button", { name: "ตัดต่อใหม่", exact: true }).click();
+  await renderedOrFailed(page, "เวอร์ชัน 7 (ล่าสุด)");
+  let kept = await versionsOf(5);
+  assert.deepEqual(
+    kept.map((v) => v.n),
+    [2, 3, 4, 5, 6],
+  );
+  await access(fileOf(1));
+
+  // Version 7 is kept: version 2 leaves, and nothing else uses its file.
+  await page.getByRole("button", { name: "ตัดต่อใหม่", exact: true }).click();
+  await renderedOrFailed(page, "เวอร์ชัน 8 (ล่าสุด)");
+  kept = await versionsOf(6);
+  assert.deepEqual(
+    kept.map((v) => v.n),
+    [3, 4, 5, 6, 7],
+  );
+  await waitFor(
+    () =>
+      access(fileOf(2)).then(
+        () => "there",
+        () => "gone",
+      ),
+    (state) => state === "gone",
+  );
+  await assert.rejects(access(fileOf(2)));
+  await access(fileOf(3));
+  await access(fileOf(1));
   assert.deepEqual(step.problems, []);
   await page.close();
 });

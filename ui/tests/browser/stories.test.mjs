@@ -4,17 +4,20 @@
 // summary and the `stories` task through the real `llm_*` commands, and shows the fake's
 // concepts; the options reach project.json.
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { build } from "vite";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 
+const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
 const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 
@@ -182,6 +185,12 @@ test("stories: three options, two more on request; two stories in three sizes be
   assert.ok(saved, "project.json was not written");
   const projectDir = dirname(saved.file);
   const { words, duration } = transcriptWords();
+  // A real clip behind the footage item: the story cards' shot tiles show its frames.
+  await run("ffmpeg", [
+    ...["-v", "error", "-y", "-f", "lavfi"],
+    ...["-i", `testsrc2=size=180x320:rate=5:duration=${duration}`],
+    ...["-c:v", "libx264", "-pix_fmt", "yuv420p", join(projectDir, "talk.mp4")],
+  ]);
   const sourceDir = join(projectDir, "media", HASH);
   await mkdir(sourceDir, { recursive: true });
   await writeFile(
@@ -257,6 +266,19 @@ test("stories: three options, two more on request; two stories in three sizes be
     await story.page.getByRole("checkbox", { name: "เลือกเรื่อง ร้านกาแฟลับที่คั่วเองทุกเช้า" }).isChecked(),
     true,
   );
+
+  // Each shot tile shows a frame of the clip at its time, drawn by the back end: the tiles of
+  // all three cards ask in one request.
+  await story.page.waitForFunction(() => {
+    const tiles = [...document.querySelectorAll(".story-shot:not(.story-shot--more)")];
+    return (
+      tiles.length > 0 && tiles.every((tile) => tile.style.backgroundImage.includes("data:image/"))
+    );
+  });
+  const frameCalls = appServer.forwarded
+    .slice(before)
+    .filter((call) => call.path === "/invoke/cover_frames");
+  assert.equal(frameCalls.length, 1, JSON.stringify(frameCalls.map((call) => call.path)));
 
   // The page asked the back end, which asked the provider: the summary, then the stories.
   const calls = appServer.forwarded.slice(before).map((call) => call.path);

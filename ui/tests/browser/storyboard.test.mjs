@@ -1,7 +1,8 @@
 // The storyboard's clip tools end to end: the built page in Debian's Chromium against the real
 // back end (`zorvik-testhost`). A clip whose board was never cut is recut from the tightness
 // section, then two words of its second scene are lifted to open the clip; project.json holds
-// the re-planned board with the cold open of exactly those words.
+// the re-planned board with the cold open of exactly those words. A scene moved from the
+// keyboard is then taken back from the undo notice.
 import assert from "node:assert/strict";
 import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -267,6 +268,44 @@ test("storyboard: a never-cut board is recut, then two words lifted to open the 
   const length = plan.outEnd - plan.outStart;
   assert.ok(length > 0.7 && length < 1.6, `cold open ${length} s`);
   assert.equal(clip.scenes.length, 4);
+
+  // A scene moved with Alt+↓ on its menu button is one step the notice can take back.
+  await page.locator('[data-scene-id="s1"] .sb-scene__pick').click();
+  await page.locator('[data-scene-id="s1"] [data-scene-menu]').press("Alt+ArrowDown");
+  const notice = page.getByRole("status").filter({ hasText: "ย้ายฉาก 2 ลงแล้ว" });
+  await notice.waitFor();
+  const order = async () =>
+    page.locator(".sb-scene").evaluateAll((cards) => cards.map((c) => c.dataset.sceneId));
+  assert.deepEqual((await order()).slice(1), ["s2", "s1", "s3"]);
+  // The keyboard stays on the moved scene's menu button.
+  assert.equal(
+    await page.evaluate(() =>
+      document.activeElement?.closest("[data-scene-id]")?.getAttribute("data-scene-id"),
+    ),
+    "s1",
+  );
+  await notice.getByRole("button", { name: "เลิกทำ" }).click();
+  await page.waitForFunction(
+    () =>
+      [...document.querySelectorAll(".sb-scene")]
+        .map((c) => c.dataset.sceneId)
+        .slice(1)
+        .join() === "s1,s2,s3",
+  );
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const undone = await waitFor(
+    () => projectFile(id),
+    (found) =>
+      found?.envelope?.data?.clips?.[0]?.scenes
+        ?.map((scene) => scene.id)
+        .slice(1)
+        .join() === "s1,s2,s3",
+  );
+  assert.deepEqual(undone.envelope.data.clips[0].board.scenes.map((scene) => scene.id).slice(1), [
+    "s1",
+    "s2",
+    "s3",
+  ]);
   assert.deepEqual(board.problems, []);
   await page.close();
 });

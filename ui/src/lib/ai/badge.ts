@@ -1,6 +1,11 @@
 // The small badge under the page's AI actions: who answers and who pays.
 import type { LocalTool } from "./catalog";
-import { formatBaht, type CostEstimate } from "./cost";
+import type { CostEstimate } from "./cost";
+
+/** "< ฿0.01" below one satang, else "฿" and two decimals. */
+export function formatBaht(baht: number): string {
+  return baht < 0.01 ? "< ฿0.01" : `฿${baht.toFixed(2)}`;
+}
 
 export type BadgeTone = "blue" | "orange" | "green";
 

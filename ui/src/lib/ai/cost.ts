@@ -1,5 +1,6 @@
 // The local cost estimate shown around AI work when the user pays a provider directly. It is a
 // rough guide from character counts and list prices, never a bill.
+import { formatBaht } from "./badge";
 import type { ModelRole } from "./catalog";
 import type { ModelRequest } from "./calls";
 
@@ -117,10 +118,7 @@ export function combineEstimates(parts: readonly CostEstimate[]): CostEstimate {
   };
 }
 
-/** "< ฿0.01" below one satang, else "฿" and two decimals. */
-export function formatBaht(baht: number): string {
-  return baht < 0.01 ? "< ฿0.01" : `฿${baht.toFixed(2)}`;
-}
+export { formatBaht };
 
 const groupTokens = (tokens: number): string =>
   Math.round(tokens).toLocaleString("en-US", { maximumFractionDigits: 0 });

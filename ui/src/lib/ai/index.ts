@@ -1,11 +1,12 @@
 // The page's AI layer: settings, model calls, the JSON task runner, the prompt frame, schema
-// checkers, cost estimate, source badge and the local agents client.
+// checkers, source badge and the local agents client. The cost estimate (./cost) is imported
+// from its own file: only screens loaded on demand price their requests, and through this index
+// its price table would join the start-up chunk.
 export * from "./badge";
 export * from "./banned";
 export * from "./calls";
 export * from "./catalog";
 export * from "./context";
-export * from "./cost";
 export * from "./effective";
 export * from "./local";
 export * from "./modelCall";

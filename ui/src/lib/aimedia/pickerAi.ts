@@ -8,6 +8,14 @@ import { planFromLine, type BrollPlan } from "../visuals/ladder";
 import type { FrameSize, Orientation } from "../visuals/scoring";
 import { rejectedSummary, type VetReject } from "../visuals/vetting";
 import {
+  combineEstimates,
+  costEstimateText,
+  estimateCostFromTokens,
+  estimateTokens,
+} from "../ai/cost";
+import {
+  BROLL_CHECK_INSTRUCTIONS,
+  BROLL_PLAN_INSTRUCTIONS,
   brollFinder,
   reuseNote,
   type CheckedCandidate,
@@ -165,4 +173,43 @@ export function aiModeText(mode: Verdict["mode"] | undefined): { text: string; t
 /** The hover text of a verdict, by how it was reached. */
 export function verdictTitle(mode: Verdict["mode"]): string {
   return mode === "vision" ? T.byPicture : mode === "text" ? T.byTitleTags : T.byTitleOnly;
+}
+
+// A picture the checker sees costs about as much as a short page of text.
+const TOKENS_PER_PICTURE = 800;
+const CANDIDATE_LINE_TOKENS = 60;
+const CHECKED = 8;
+
+/** Whether the answering AI source can look at pictures (the relay answers from text only). */
+export const sourceSeesPictures = (active: string): boolean => active !== "rorov";
+
+/**
+ * The cost line of one AI pick: planning one item plus checking 8 candidates, with their
+ * pictures when the source can see them.
+ */
+export function pickerAiEstimate(
+  models: { active: string; sources: Readonly<Record<string, { fast: string } | undefined>> },
+  ai: Pick<PickerAiContext, "context" | "line">,
+): { text: string; tip: string } | null {
+  const model = models.sources[models.active]?.fast;
+  if (!model) return null;
+  const vision = sourceSeesPictures(models.active);
+  const context = estimateTokens(ai.context) + estimateTokens(ai.line);
+  const plan = estimateCostFromTokens(
+    model,
+    estimateTokens(BROLL_PLAN_INSTRUCTIONS) + context + 80,
+    300,
+  );
+  const check = estimateCostFromTokens(
+    model,
+    estimateTokens(BROLL_CHECK_INSTRUCTIONS) +
+      context +
+      CHECKED * CANDIDATE_LINE_TOKENS +
+      (vision ? CHECKED * TOKENS_PER_PICTURE : 0),
+    CHECKED * 40,
+  );
+  return {
+    text: costEstimateText(combineEstimates([plan, check])),
+    tip: vision ? T.costTipVision : T.costTipText,
+  };
 }

@@ -46,9 +46,13 @@ const phrase = (id: string, start: number, end: number): Phrase =>
   ({ id, sourceId: id.split("#")[0]!, start, end, text: id, wordIds: [] }) as unknown as Phrase;
 
 describe("add-scene sources", () => {
-  it("puts clips with speech first, then picture clips, and leaves out clips not yet transcribed", () => {
+  it("puts clips with speech first, then picture clips, and leaves out clips not yet transcribed or imported", () => {
     const footage = [
-      item("pic", { visual: { kind: "picture", speechSec: 0, words: 0 } }),
+      item("pic", { visual: { kind: "visual", speechSec: 0, words: 0 } }),
+      {
+        ...item("never", { transcriptStatus: "done" }),
+        media: undefined,
+      } as unknown as FootageItem,
       item("waiting"),
       item("talk"),
       item("mute", {}, { hasAudio: false }),

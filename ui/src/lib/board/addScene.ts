@@ -30,13 +30,14 @@ export function sceneSources(
   const speech: SceneSource[] = [];
   const pictures: SceneSource[] = [];
   for (const item of footage) {
+    if (!item.media) continue;
     const own = phrases.filter((p) => p.sourceId === item.id).sort((a, b) => a.start - b.start);
     if (own.length > 0) {
       speech.push({ item, phrases: own, picture: false });
       continue;
     }
     const picture =
-      item.visual?.kind === "picture" ||
+      item.visual?.kind === "visual" ||
       item.media?.hasAudio === false ||
       item.transcriptStatus === "done" ||
       item.transcriptStatus === "no-audio";

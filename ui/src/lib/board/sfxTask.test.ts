@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ModelAnswer, ModelRequest } from "../ai";
-import { suggestSounds, sfxUserMessage, type SfxRequest } from "./sfxTask";
+import type { SoundEntry } from "../sound/catalogue";
+import { aiSoundLibrary, suggestSounds, sfxUserMessage, type SfxRequest } from "./sfxTask";
 
 const request = (density: SfxRequest["density"], n = 8): SfxRequest => ({
   context: "ช่องกาแฟ",
@@ -62,5 +63,41 @@ describe("sfx task", () => {
 
   it("makes no call without scenes", async () => {
     expect(await suggestSounds({ ...request("low"), scenes: [] })).toEqual([]);
+  });
+});
+
+describe("the library offered to the sound AI", () => {
+  const entry = (key: string, flags?: SoundEntry["flags"]): SoundEntry => ({
+    key,
+    name: key,
+    category: "funny",
+    source: key.startsWith("builtin:") ? "builtin" : "local",
+    ref: key.startsWith("builtin:")
+      ? { kind: "builtin", sound: "pop" }
+      : { kind: "file", path: `/s/${key}.mp3` },
+    tags: [],
+    ...(flags ? { flags } : {}),
+  });
+  const entries = [
+    entry("builtin:pop"),
+    entry("plain"),
+    entry("rude", { voice: true, explicit: true }),
+    entry("wow", { voice: true, explicit: false }),
+    entry("star"),
+  ];
+
+  it.each([
+    ["without voice clips", false, ["star", "plain"]],
+    ["with voice clips", true, ["star", "plain", "wow"]],
+  ])("leaves out built-in and explicit sounds, favourites first, %s", (_name, voice, keys) => {
+    const offered = aiSoundLibrary(entries, ["star"], voice);
+    expect(offered.sounds.map((s) => s.ref)).toEqual(keys);
+    expect(offered.sounds.map((s) => s.id)).toEqual(keys.map((_, i) => `lib${i + 1}`));
+    expect(offered.refs.get("plain")).toEqual({ kind: "file", path: "/s/plain.mp3" });
+  });
+
+  it("offers at most 80", () => {
+    const many = Array.from({ length: 90 }, (_, i) => entry(`s${i}`));
+    expect(aiSoundLibrary(many, [], false).sounds).toHaveLength(80);
   });
 });

@@ -1,7 +1,14 @@
 // The AI task `sfx`: a fast model names good moments for sound effects across the whole clip;
 // its answer goes through the placement filter (./sfxPlace) before anything is placed.
+import { thEdit } from "../../i18n/thEdit";
 import { runTask, sanitizePromptText, schema, type AiTask, type JsonTaskOptions } from "../ai";
-import { BUILTIN_SOUNDS } from "../sound/catalogue";
+import {
+  BUILTIN_SOUNDS,
+  isBuiltinSound,
+  builtinInfo,
+  type SoundEntry,
+  type SoundRef,
+} from "../sound/catalogue";
 import { DENSITIES, type Density } from "../sound/pacing";
 import {
   placeSuggestions,
@@ -70,7 +77,7 @@ export function sfxUserMessage(request: SfxRequest): string {
     `Maximum suggestions: ${mostSounds(request)}`,
     ...DENSITY_BLOCKS[request.density],
     "Sound ids:",
-    ...BUILTIN_SOUNDS.map((s) => `- ${s.sound}: ${s.sound}`),
+    ...BUILTIN_SOUNDS.map((s) => `- ${s.sound}: ${thEdit.sound.builtin[s.sound]}`),
   ];
   if (request.library.length > 0) {
     lines.push("Library sound ids (id · category · name):");
@@ -126,10 +133,61 @@ export async function suggestSounds(
     context: request.context,
     maxTokens: 600 + 60 * mostSounds(request),
   });
+  const categories = new Map(request.library.map((l) => [l.name, l.category] as const));
   return placeSuggestions({
     suggestions: value.suggestions,
     scenes: request.scenes,
     library: request.library,
     density: request.density,
+    // Without its own reason a sound says what kind of moment it marks.
+    defaultReason: (sound) => {
+      const category = isBuiltinSound(sound) ? builtinInfo(sound).category : categories.get(sound);
+      return category ? (CATEGORY_NAMES[category] ?? "") : "";
+    },
   });
+}
+
+const CATEGORY_NAMES = thEdit.sound.categories as Readonly<Record<string, string>>;
+const MOST_LIBRARY_SOUNDS = 80;
+
+/** The library as offered to the model, and the sound each of its short ids stands for. */
+export interface AiSoundLibrary {
+  sounds: (LibrarySound & { category: string })[];
+  refs: ReadonlyMap<string, SoundRef>;
+}
+
+/**
+ * The channel's library for the model: not the built-in sounds (listed apart) nor explicit ones,
+ * voice clips only when the creator lets the AI use them; favourites first, at most 80, under the
+ * short ids `lib1`, `lib2`, ….
+ */
+export function aiSoundLibrary(
+  entries: readonly SoundEntry[],
+  favourites: readonly string[],
+  allowVoice: boolean,
+): AiSoundLibrary {
+  const starred = new Set(favourites);
+  const usable = entries.filter(
+    (e) =>
+      e.source !== "builtin" &&
+      e.ref.kind !== "builtin" &&
+      e.flags?.explicit !== true &&
+      (allowVoice || e.flags?.voice !== true),
+  );
+  const ordered = [
+    ...usable.filter((e) => starred.has(e.key)),
+    ...usable.filter((e) => !starred.has(e.key)),
+  ].slice(0, MOST_LIBRARY_SOUNDS);
+  const refs = new Map<string, SoundRef>();
+  const sounds = ordered.map((e, i) => {
+    refs.set(e.key, e.ref);
+    return {
+      id: `lib${i + 1}`,
+      ref: e.key,
+      name: e.name,
+      voice: e.flags?.voice === true,
+      category: e.category,
+    };
+  });
+  return { sounds, refs };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { FootageItem, StoryOption, StoryShot } from "../project/types";
+import type { FootageItem, Project, StoryOption, StoryShot } from "../project/types";
 import {
   defaultHighlightChoice,
   highlightRange,
@@ -10,6 +10,7 @@ import {
   suggestLength,
   toggleStory,
   toggleStoryRatio,
+  withBriefText,
 } from "./story";
 
 const option = (id: string, over: Partial<StoryOption> = {}): StoryOption =>
@@ -114,5 +115,38 @@ describe("highlight length", () => {
     expect(movedEdge(ids, "p2", "p2", "start", 1)).toBeNull();
     expect(movedEdge(ids, "p1", "p2", "start", -1)).toBeNull();
     expect(movedEdge(ids, "p1", "p2", "end", 1)).toBe("p3");
+  });
+});
+
+describe("the brief's text", () => {
+  const project = (title: string, topic: string, note: string, overrideNote?: string) =>
+    ({
+      title,
+      brief: { topic, note },
+      override: overrideNote === undefined ? {} : { note: overrideNote },
+    }) as unknown as Project;
+
+  it.each([
+    [
+      "a new project takes the first written line",
+      project("โปรเจกต์ใหม่", "", ""),
+      "\nร้านกาแฟ\nเมนู",
+      "ร้านกาแฟ",
+    ],
+    ["a title that was the old first line follows", project("เก่า", "เก่า\nต่อ", ""), "ใหม่", "ใหม่"],
+    ["a title of its own stays", project("ชื่อเอง", "เก่า", ""), "ใหม่", "ชื่อเอง"],
+  ])("%s", (_name, p, text, title) => {
+    const next = withBriefText(p, text);
+    expect(next.title).toBe(title);
+    expect(next.brief).toMatchObject({ topic: text, note: "" });
+  });
+
+  it("empties the note and drops an override note that only repeated it", () => {
+    expect(withBriefText(project("t", "a", "หมายเหตุ", "หมายเหตุ"), "a\nหมายเหตุ").override).toEqual(
+      {},
+    );
+    expect(withBriefText(project("t", "a", "หมายเหตุ", "ของเอง"), "a").override).toEqual({
+      note: "ของเอง",
+    });
   });
 });

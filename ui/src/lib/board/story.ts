@@ -74,6 +74,36 @@ export function suggestLength(footage: readonly FootageItem[]): LengthSuggestion
   return { speechSec, suggested, capacity: speechSec + 3 * pictures };
 }
 
+const NEW_PROJECT_TITLE = "โปรเจกต์ใหม่";
+
+/** The brief's topic and note as one text, the way the creator edits them. */
+export function briefText(brief: Pick<Project["brief"], "topic" | "note">): string {
+  return [brief.topic, brief.note].filter(Boolean).join("\n");
+}
+
+/**
+ * The project after the brief's text was edited: the whole text becomes the topic and the note
+ * is emptied (an override note that only repeated it goes too); while the title is still the new
+ * project's or the old topic's first line, it follows the new first line.
+ */
+export function withBriefText(project: Project, text: string): Project {
+  const firstLine = (project.brief.topic.split("\n")[0] ?? "").trim();
+  const follows = project.title === NEW_PROJECT_TITLE || project.title === firstLine;
+  const override = { ...project.override };
+  if (override.note !== undefined && override.note === project.brief.note) delete override.note;
+  const nextFirst =
+    text
+      .split("\n")
+      .find((line) => line.trim() !== "")
+      ?.trim() ?? "";
+  return {
+    ...project,
+    brief: { ...project.brief, topic: text, note: "" },
+    override,
+    ...(follows && nextFirst ? { title: nextFirst } : {}),
+  };
+}
+
 /** The collapsed brief line's topic: the first line, at most 40 characters with "…". */
 export function briefHeadline(project: Pick<Project, "brief">): string | null {
   const first = (project.brief.topic ?? "").split("\n")[0]?.trim() ?? "";

@@ -2,6 +2,11 @@
 // which picture each candidate time shows, where the cover files go, and the clip's cover record.
 
 import { clockSeconds } from "../board/timeline";
+import { isColdOpen } from "../cut/coldOpen";
+import type { PlanScene } from "../cut/types";
+import { boardScenes, boardTimings, boardView, resolveVisuals } from "../edl/voiceover";
+import { absolutePath } from "../export/timeline";
+import type { StoryLine } from "../story/hookStyles";
 import { scenePlansOf } from "../output/plan";
 import type { Clip, FootageItem, Project, Ratio } from "../project/types";
 import { frameTimes, timelineToSource } from "./frames";
@@ -44,6 +49,7 @@ export function clipCover(clip: Clip): ClipCover {
 export function clipLength(clip: Clip): number {
   const board = clip.board?.totalSec;
   if (typeof board === "number" && board > 0) return board;
+  if (clip.voiceover) return boardTimings(clip.voiceover).at(-1)?.end ?? 0;
   const scenes = clip.scenes ?? [];
   return Math.max(0, ...scenes.map((s) => clockSeconds(s.end) || 0));
 }
@@ -54,7 +60,9 @@ export function clipLength(clip: Clip): number {
  */
 export function coverWindow(template: TitleTemplate, clip: Clip): number {
   let window = template.durationSec;
-  const first = scenePlansOf(clip)[0];
+  const first = clip.voiceover
+    ? boardView(clip.voiceover, boardTimings(clip.voiceover))[0]
+    : scenePlansOf(clip)[0];
   if (template.holdHookScene && first && /hook/i.test(first.beat)) {
     window = Math.max(window, first.outEnd - first.outStart);
   }
@@ -126,4 +134,72 @@ export function channelGridCovers(
     .sort((a, b) => b.at - a.at)
     .slice(0, max)
     .map((f) => f.path);
+}
+
+/** What the headline task reads of a clip: its opening line and its parts, opening first. */
+export function coverTitleFacts(clip: Clip): { opening: string; sections: StoryLine[] } {
+  const vo = clip.voiceover ? boardScenes(clip.voiceover) : [];
+  if (vo.length) {
+    return {
+      opening: vo[0]!.text.trim(),
+      sections: vo.map((s) => ({
+        kind: /hook/i.test(s.beat) ? "hook" : s.beat || "scene",
+        text: s.text.trim(),
+      })),
+    };
+  }
+  const plans = scenePlansOf(clip);
+  const opening = (plans[0]?.ranges ?? [])
+    .map((r) => (typeof r.quote === "string" ? r.quote.trim() : ""))
+    .filter(Boolean)
+    .join(" ");
+  const sections: StoryLine[] = [];
+  for (const scene of (clip.board?.scenes ?? []) as PlanScene[]) {
+    if (isColdOpen(scene)) continue;
+    const shown = clip.scenes.find((s) => s.id === scene.id);
+    const said =
+      shown?.text.trim() ||
+      plans
+        .find((p) => p.sceneId === scene.id)
+        ?.ranges.map((r) => r.quote?.trim() ?? "")
+        .filter(Boolean)
+        .join(" ") ||
+      "";
+    const text = [said, scene.onScreenText?.trim() ?? ""].filter(Boolean).join(" · ");
+    if (!text) continue;
+    sections.push({
+      kind: /hook/i.test(scene.beat) ? "hook" : scene.kind || shown?.kind || "scene",
+      text,
+    });
+  }
+  return { opening, sections };
+}
+
+/**
+ * The picture a voice-over clip shows at a time: the scene's still (at 0), or its video at the
+ * clip's start offset plus the time into the scene, kept 0.05 s before the video's end.
+ */
+export function voiceoverAt(
+  clip: Clip,
+  t: number,
+  projectDir?: string | null,
+): FrameSource | undefined {
+  const board = clip.voiceover;
+  if (!board) return undefined;
+  const scenes = boardScenes(board);
+  const timings = boardTimings(board);
+  const at = timings.findIndex((s) => t < s.end);
+  const index = at >= 0 ? at : timings.length - 1;
+  const timing = timings[index];
+  const scene = scenes[index];
+  if (!timing || !scene) return undefined;
+  const visual = resolveVisuals([scene], {}, {}).visuals[scene.id];
+  if (!visual) return undefined;
+  const path = absolutePath(projectDir, visual.file);
+  if (visual.kind === "image") return { path, t: 0 };
+  const start = visual.startSec ?? 0;
+  let into = start + Math.max(0, t - timing.start);
+  if (visual.durationSec !== undefined && visual.durationSec > 0)
+    into = Math.min(into, Math.max(start, start + visual.durationSec - 0.05));
+  return { path, t: r3(into) };
 }

@@ -40,6 +40,13 @@ describe("sound effects of the preview", () => {
     expect(r.start[0].id).toBe("a");
     expect(r.start[0].offset).toBeCloseTo(0.2, 5);
   });
+  it("a hit's own lead starts it that much before its time", () => {
+    const whoosh = [{ id: "w", t: 2, gain: 1, durationSec: 0.6, lead: 0.2 }];
+    expect(soundsToStart(whoosh, 1.7, 1.81, false).start).toEqual([
+      { id: "w", offset: 0, gain: 1 },
+    ]);
+    expect(soundsToStart(whoosh, 0, 2.3, true).start[0]?.offset).toBeCloseTo(0.5, 5);
+  });
   it("an unknown length counts 0.3 s and the gain stays within 0–1", () => {
     expect(soundsToStart(hits, 0, 2.29, true).start).toEqual([
       { id: "b", offset: expect.closeTo(0.29, 5), gain: 1 },

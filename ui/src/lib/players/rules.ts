@@ -33,6 +33,8 @@ export interface SoundHitLike {
   t: number;
   gain: number;
   durationSec?: number;
+  /** How long before its time the sound begins (its impact lies that far in). */
+  lead?: number;
 }
 
 /** How a sound hit starts: the hit and the offset into its sound. */
@@ -46,7 +48,7 @@ const UNKNOWN_SOUND_SEC = 0.3;
 
 /**
  * The sounds to start as the clock moves from `prev` to `now` (`lead` = how far ahead of its
- * time a sound begins). After a start or a jump back of more than 0.25 s (`restart`), everything
+ * time a sound begins, unless the hit gives its own). After a start or a jump back of more than 0.25 s (`restart`), everything
  * whose window holds the time starts part-way in; otherwise the hits passed since `prev`.
  */
 export function soundsToStart(
@@ -59,7 +61,7 @@ export function soundsToStart(
   const stopAll = restart || now < prev - 0.25;
   const start: SoundStart[] = [];
   for (const hit of hits) {
-    const from = hit.t - lead;
+    const from = hit.t - (hit.lead ?? lead);
     const gain = Math.min(1, Math.max(0, hit.gain));
     if (stopAll) {
       const length = hit.durationSec && hit.durationSec > 0 ? hit.durationSec : UNKNOWN_SOUND_SEC;

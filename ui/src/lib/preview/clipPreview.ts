@@ -2,6 +2,8 @@
 // and scene markers, the board's timeline, the dominant framing, the sound-effect hits, the
 // music's ducking and fades, and the still-picture motion. Times are seconds rounded to the
 // millisecond.
+import { thPreview } from "../../i18n/thPreview";
+import { pictureRanges, type SceneTiming, type VoScene } from "../edl/voiceover";
 import { builtinInfo, isBuiltinSound } from "../sound/catalogue";
 
 export interface PreviewRange {
@@ -243,6 +245,145 @@ export function montageTime(ranges: readonly Span[], t: number): number {
     left -= length;
   }
   return ranges.length > 0 ? ranges[ranges.length - 1].end : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The voice-over montage
+
+export interface MontageSegment {
+  sceneId: string;
+  /** The scene's place in the clip, from 0. */
+  index: number;
+  start: number;
+  end: number;
+  voice?: { path: string; at: number; sec: number };
+  visual: MontageVisual;
+}
+
+export type MontageVisual =
+  | { kind: "none" }
+  | { kind: "card" }
+  | {
+      kind: "image";
+      path: string;
+      motion?: string;
+      zoom?: number;
+      focus?: { x: number; y: number };
+    }
+  | {
+      kind: "video";
+      path: string;
+      /** Stretches of the file, played one after another through the scene. */
+      ranges: Span[];
+      motion?: string;
+      zoom?: number;
+      focus?: { x: number; y: number };
+      own?: boolean;
+      /** The level of the video's own sound, 0 for muted. */
+      sound: number;
+      /** A screen recording of known size. */
+      screen?: { src: { w: number; h: number } };
+    };
+
+export interface Montage {
+  segments: MontageSegment[];
+  markers: PreviewMarker[];
+  total: number;
+}
+
+const STILL_CYCLE = ["zoom-in", "pan-right", "zoom-out", "pan-left"] as const;
+
+const finite = (v: unknown): number | undefined =>
+  typeof v === "number" && Number.isFinite(v) ? v : undefined;
+
+function pointOf(v: unknown): { x: number; y: number } | undefined {
+  if (typeof v !== "object" || v === null) return undefined;
+  const x = finite((v as { x?: unknown }).x);
+  const y = finite((v as { y?: unknown }).y);
+  return x !== undefined && y !== undefined ? { x, y } : undefined;
+}
+
+/**
+ * The voice-over clip as the preview plays it: per timed scene its picture (a card, a still with
+ * its motion, video ranges with their sound level, or nothing) and its voice line, one marker
+ * "ฉาก n" each; the total is the last segment's end.
+ */
+export function voiceoverMontage(
+  scenes: readonly VoScene[],
+  timings: readonly SceneTiming[],
+  options: { montage?: { role?: string }; ambience?: number } = {},
+): Montage {
+  const segments: MontageSegment[] = [];
+  const directions = options.montage?.role === "directions";
+  const ambience = Math.min(1, options.ambience ?? 0);
+  scenes.forEach((scene, index) => {
+    const timing = timings.find((t) => t.sceneId === scene.id);
+    if (!timing) return;
+    const length = Math.max(0, timing.end - timing.start);
+    const v = scene.visual;
+    const path = v ? (typeof v.path === "string" && v.path) || v.relPath || "" : "";
+    const still = v?.still === true;
+    const zoom = finite(v?.zoom);
+    const focus = pointOf(v?.focus);
+    const framing = { ...(zoom !== undefined ? { zoom } : {}), ...(focus ? { focus } : {}) };
+    let visual: MontageVisual = { kind: "none" };
+    if (v?.kind === "card") visual = { kind: "card" };
+    else if (v?.kind === "image" && path) {
+      const motion = v.motion ?? (still ? undefined : STILL_CYCLE[index % 4]);
+      visual = { kind: "image", path, ...(motion ? { motion } : {}), ...framing };
+    } else if (v && path) {
+      const own = v.source === "own" || v.source === "local";
+      const sound = scene.selfVoice
+        ? 1
+        : own
+          ? directions && !scene.text.trim()
+            ? 1
+            : ambience > 0
+              ? ambience
+              : 0
+          : 0;
+      const w = finite(v.width);
+      const h = finite(v.height);
+      const ranges = pictureRanges(
+        {
+          kind: "video",
+          ...(finite(v.durationSec) !== undefined ? { durationSec: finite(v.durationSec)! } : {}),
+          ...(finite(v.startSec) !== undefined ? { startSec: finite(v.startSec)! } : {}),
+        },
+        length,
+      ).map((r) => ({ start: r.start, end: r.end }));
+      visual = {
+        kind: "video",
+        path,
+        ranges,
+        ...(v.motion && !still ? { motion: v.motion } : {}),
+        ...framing,
+        ...(own ? { own: true } : {}),
+        sound,
+        ...(v.source === "screen" && w && h ? { screen: { src: { w, h } } } : {}),
+      };
+    }
+    const segment: MontageSegment = {
+      sceneId: scene.id,
+      index,
+      start: timing.start,
+      end: timing.end,
+      visual,
+    };
+    if (scene.voice && scene.text.trim() && !scene.selfVoice && timing.voiceSec > 0)
+      segment.voice = { path: scene.voice.path, at: timing.voiceAt, sec: timing.voiceSec };
+    segments.push(segment);
+  });
+  return {
+    segments,
+    markers: segments.map((s) => ({
+      id: s.sceneId,
+      label: thPreview.scene(s.index + 1),
+      start: s.start,
+      end: s.end,
+    })),
+    total: segments.length ? segments[segments.length - 1]!.end : 0,
+  };
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,14 +1,18 @@
 import { describe, expect, it } from "vitest";
 import type { ProgressEvent } from "../../bridge/jobs";
 import type { ProxyReply } from "../../bridge/media";
+import type { SceneTiming, VoScene } from "../edl/voiceover";
 import {
   boardTimeline,
   mergeSpeech,
+  montageTime,
   musicGainAt,
+  musicPosition,
   rangeIndexAt,
   sfxHits,
   stillMotion,
   timeOfFraction,
+  voiceoverMontage,
 } from "./clipPreview";
 import { playablePath, ProxyQueue, proxySummary, type ProxyTier } from "./proxyQueue";
 
@@ -84,6 +88,113 @@ describe("whole-clip preview arithmetic", () => {
     expect(stillMotion("zoom-in", 0.5, 4)?.scale).toBe(2);
     expect(stillMotion("zoom-in", 0.5, 1.5)?.scale).toBe(1.25);
     expect(stillMotion(undefined, 0.5)).toBeNull();
+  });
+});
+
+describe("the voice-over montage", () => {
+  const timing = (sceneId: string, start: number, end: number, voiceSec = 1): SceneTiming => ({
+    sceneId,
+    start,
+    end,
+    voiceAt: start,
+    voiceSec,
+    estimated: false,
+  });
+  const voice = { path: "/v/line.mp3", durationSec: 1 };
+  const scene = (id: string, extra: Partial<VoScene>): VoScene => ({
+    id,
+    beat: "",
+    text: "ข้อความ",
+    highlights: [],
+    voice,
+    ...extra,
+  });
+  const visual = (v: Record<string, unknown>) => ({ label: "", ...v }) as VoScene["visual"];
+
+  it("gives every timed scene its picture, sound level and voice", () => {
+    const scenes = [
+      scene("card", { visual: visual({ kind: "card", source: "card" }) }),
+      scene("img", { visual: visual({ kind: "image", source: "image", path: "/p/1.jpg" }) }),
+      scene("still", {
+        visual: visual({ kind: "image", source: "image", path: "/p/2.jpg", still: true }),
+      }),
+      scene("own", {
+        visual: visual({ kind: "video", source: "local", path: "/p/own.mp4", durationSec: 10 }),
+      }),
+      scene("quiet", {
+        text: " ",
+        visual: visual({ kind: "video", source: "local", path: "/p/q.mp4", durationSec: 10 }),
+      }),
+      scene("self", {
+        selfVoice: true,
+        visual: visual({ kind: "video", source: "local", path: "/p/me.mp4", durationSec: 10 }),
+      }),
+      scene("screen", {
+        visual: visual({
+          kind: "video",
+          source: "screen",
+          path: "/p/rec.mp4",
+          durationSec: 10,
+          width: 1920,
+          height: 1080,
+          motion: "zoom-in",
+        }),
+      }),
+      scene("untimed", { visual: visual({ kind: "card", source: "card" }) }),
+      scene("nothing", { voice: { path: "/v/x.mp3" } }),
+    ];
+    const timings = scenes
+      .filter((s) => s.id !== "untimed")
+      .map((s, i) => timing(s.id, i * 2, i * 2 + 2, s.id === "nothing" ? 0 : 1));
+    const plain = voiceoverMontage(scenes, timings, { ambience: 0.15 });
+    const byId = Object.fromEntries(plain.segments.map((s) => [s.sceneId, s]));
+    expect(Object.keys(byId)).not.toContain("untimed");
+    expect(byId.card!.visual).toEqual({ kind: "card" });
+    // Pictures without their own motion take the cycle by their place in the clip.
+    expect(byId.img!.visual).toMatchObject({ kind: "image", motion: "pan-right" });
+    expect(byId.still!.visual).not.toHaveProperty("motion");
+    expect(byId.own!.visual).toMatchObject({ kind: "video", own: true, sound: 0.15 });
+    expect(byId.self!.visual).toMatchObject({ sound: 1 });
+    expect(byId.self).not.toHaveProperty("voice");
+    expect(byId.quiet).not.toHaveProperty("voice");
+    expect(byId.screen!.visual).toMatchObject({
+      motion: "zoom-in",
+      sound: 0,
+      screen: { src: { w: 1920, h: 1080 } },
+    });
+    expect(byId.nothing).toMatchObject({ visual: { kind: "none" } });
+    expect(byId.nothing).not.toHaveProperty("voice");
+    expect(byId.img!.voice).toEqual({ path: "/v/line.mp3", at: 2, sec: 1 });
+    expect(plain.markers.map((m) => m.label).slice(0, 2)).toEqual(["ฉาก 1", "ฉาก 2"]);
+    expect(plain.total).toBe(16);
+
+    // Directions: own footage without a line keeps its full sound; with one, the ambience (none).
+    const directions = voiceoverMontage(scenes, timings, { montage: { role: "directions" } });
+    const d = Object.fromEntries(directions.segments.map((s) => [s.sceneId, s.visual]));
+    expect([d.quiet, d.own]).toMatchObject([{ sound: 1 }, { sound: 0 }]);
+  });
+
+  it("maps a montage time into its ranges and loops the music", () => {
+    const ranges = [
+      { start: 4, end: 5 },
+      { start: 10, end: 12 },
+    ];
+    expect([-1, 0.5, 1.5, 9].map((t) => montageTime(ranges, t))).toEqual([4, 4.5, 10.5, 12]);
+    expect(montageTime([], 2)).toBe(0);
+    expect([musicPosition(65, 30), musicPosition(-1, 30), musicPosition(-1)]).toEqual([5, 29, 0]);
+  });
+
+  it("pans a still across its zoomed margin", () => {
+    // zoom 2: u = 25; at p = 0 the picture sits 25 % right, at p = 1 25 % left.
+    expect(stillMotion("pan-right", 0, 2)).toMatchObject({ scale: 2, x: 25, y: 0 });
+    expect(stillMotion("pan-left", 0, 2)).toMatchObject({ x: -25 });
+    expect(stillMotion("pan-up", 1, 2)).toMatchObject({ y: 25, origin: "50% 50%" });
+    expect(stillMotion(undefined, 0.3, 1.5, { x: 2, y: 0.2 })).toEqual({
+      scale: 1.5,
+      x: 0,
+      y: 0,
+      origin: "100% 20%",
+    });
   });
 });
 

@@ -3,6 +3,7 @@
 // upload job reports.
 import type { PostResult, PostStatus, SocialAccount, SocialError } from "../../bridge/social";
 import type { Channel, Clip, Project } from "../project/types";
+import { thPublish } from "../../i18n/thPublish";
 
 export type PostState = "uploading" | "processing" | "published" | "failed" | "cancelled";
 
@@ -37,8 +38,8 @@ export interface PostRecord {
   stats?: PostStatsEntry[];
 }
 
-export const RESTARTED_MESSAGE = "อัปโหลดหยุดกลางทาง (ปิดแอประหว่างอัปโหลด) · กดโพสต์อีกครั้ง";
-export const NO_RESULT_MESSAGE = "ไม่ได้รับผลการโพสต์";
+export const RESTARTED_MESSAGE = thPublish.restarted;
+export const NO_RESULT_MESSAGE = thPublish.noResult;
 /** After a finished upload the statistics are asked again this much later. */
 export const STATS_AFTER_POST_MS = 60_000;
 

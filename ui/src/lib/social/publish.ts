@@ -1,25 +1,13 @@
 // The rules of a post before it starts: each platform's limits, the texts prefilled from the
 // export step's post text, and the first reason that keeps the post button off.
+import { thPublish } from "../../i18n/thPublish";
+
 export const TIKTOK_CAPTION_MAX = 2200;
 export const YOUTUBE_TITLE_MAX = 100;
 export const YOUTUBE_DESCRIPTION_MAX_BYTES = 5000;
 const YOUTUBE_TAGS_MAX = 500;
 
-export const PUBLISH_TEXTS = {
-  noRender: (ratio: string) => `ยังไม่มีไฟล์ขนาด ${ratio} · ตัดต่อก่อน`,
-  noAccount: "เชื่อมบัญชีก่อน",
-  readingCreator: "กำลังอ่านข้อมูลบัญชี TikTok…",
-  tooLong: (sec: number, max: number) => `คลิปยาว ${sec} วิ เกินที่บัญชีนี้โพสต์ได้ (${max} วิ)`,
-  noPrivacy: "เลือกว่าใครดูได้",
-  noDisclosureKind:
-    "เลือกว่าโปรโมตตัวเอง แบรนด์อื่น หรือทั้งสองอย่าง · You need to indicate if your content promotes yourself, a third party, or both.",
-  captionTooLong: "แคปชันยาวเกิน 2,200 ตัว",
-  noTitle: "ใส่ชื่อคลิป",
-  titleTooLong: "ชื่อคลิปยาวเกิน 100 ตัว",
-  titleBrackets: "ชื่อคลิปมี < หรือ > ไม่ได้",
-  descriptionTooLong: "คำอธิบายยาวเกิน 5,000 ไบต์",
-  noKidsAnswer: "ตอบว่าคลิปนี้สร้างมาเพื่อเด็กหรือไม่",
-} as const;
+export const PUBLISH_TEXTS = thPublish.blocks;
 
 const codePoints = (text: string) => [...text].length;
 const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;

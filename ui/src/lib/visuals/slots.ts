@@ -1,7 +1,8 @@
 // Reads a footage clip's cut plan and saved b-roll entries into what the automatic pick needs:
 // the empty slots, the own-clip stretches already shown and the stock already placed.
 import type { BrollSlot, ScenePlan } from "../cut";
-import type { Clip, FootageItem } from "../project/types";
+import type { BrollLook } from "../broll/layers";
+import type { Channel, Clip, FootageItem } from "../project/types";
 import type { AutoBrollSlot, OwnUse } from "./autoBroll";
 
 type Rec = Record<string, unknown>;
@@ -28,7 +29,7 @@ function entriesOf(clip: Clip): Rec[] {
 }
 
 /** A scene shows the speaker when any of its sources has sound; unknown sources count. */
-function sceneHasSpeech(plan: ScenePlan, footage: readonly FootageItem[]): boolean {
+export function sceneHasSpeech(plan: ScenePlan, footage: readonly FootageItem[]): boolean {
   return plan.ranges.some((range) => {
     const item = footage.find((candidate) => candidate.id === range.source);
     return item?.media?.hasAudio !== false;
@@ -98,4 +99,35 @@ export function autoBrollInputs(clip: Clip, footage: readonly FootageItem[]): Au
     }
   }
   return { slots, ownUses, usedKeys };
+}
+
+/**
+ * How much of a slot a cut-out speaker can cover when the slot runs over a cut of its scene: the
+ * speaker must come from the one stretch of source the slot starts in. Null when the slot stays
+ * inside that stretch (or starts outside every stretch, where the render shows it full frame).
+ */
+export function matteCoverSec(
+  plan: Pick<ScenePlan, "ranges">,
+  slot: { offsetSec: number; durationSec: number },
+): number | null {
+  const tolerance = 0.002;
+  let at = 0;
+  for (const range of plan.ranges) {
+    const end = at + Math.max(0, range.end - range.start);
+    if (slot.offsetSec >= at - tolerance && slot.offsetSec < end - tolerance) {
+      const covered = Math.round((end - slot.offsetSec) * 1000) / 1000;
+      return slot.offsetSec + slot.durationSec > end + tolerance ? Math.max(0, covered) : null;
+    }
+    at = end;
+  }
+  return null;
+}
+
+/** The channel's b-roll defaults (speaker cut out in front, or in a bubble). */
+export function channelBrollLook(channel: Channel | null | undefined): BrollLook {
+  const style = (channel?.style ?? {}) as { matteDefault?: unknown; bubbleDefault?: unknown };
+  return {
+    ...(style.matteDefault === true ? { matteDefault: true } : {}),
+    ...(style.bubbleDefault === true ? { bubbleDefault: true } : {}),
+  };
 }

@@ -344,7 +344,8 @@ export function useSceneAdder(opts: {
   planning?: ReplanContext | null;
   renderPreview?(plan: ScenePlan): ReactNode;
 }) {
-  const [after, setAfter] = useState<{ id: string; number: number } | null>(null);
+  // Open with the scene it follows, or `{}` for the end of the clip.
+  const [open, setOpen] = useState<{ after?: { id: string; number: number } } | null>(null);
   const planning = opts.planning;
   const plan = useMemo(
     () =>
@@ -371,24 +372,25 @@ export function useSceneAdder(opts: {
     return (k < 0 ? list.length : k + 1) + 1;
   };
   return {
-    openAfter: (id: string, number: number) => setAfter({ id, number }),
+    openAfter: (id: string, number: number) => setOpen({ after: { id, number } }),
+    openAtEnd: () => setOpen({}),
     duplicate: (id: string, number: number) => {
       const scene = opts.clip.board?.scenes.find((s) => s.id === id);
       if (scene) insert(duplicateOf(scene), T.duplicated(number));
     },
-    dialog: after && (
+    dialog: open && (
       <AddSceneDialog
-        key={`${after.id}`}
-        after={after}
+        key={open.after?.id ?? ""}
+        {...(open.after ? { after: open.after } : {})}
         footage={opts.footage}
         phrases={opts.phrases}
         used={sceneNumbersOfPhrases(opts.clip)}
         context={opts.context}
-        onClose={() => setAfter(null)}
+        onClose={() => setOpen(null)}
         {...(plan ? { plan } : {})}
         {...(opts.renderPreview ? { renderPreview: opts.renderPreview } : {})}
         onAdd={(scene) => {
-          setAfter(null);
+          setOpen(null);
           insert(scene, T.added(numberAfter(scene.after)));
         }}
       />

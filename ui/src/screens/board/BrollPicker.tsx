@@ -2,6 +2,7 @@
 // licence and reuse tags, and downloads the chosen one (one at a time) for the caller.
 import { useEffect, useMemo, useRef, useState } from "react";
 import {
+  aiGetModels,
   isInShell,
   openDialog,
   pageError,
@@ -40,6 +41,7 @@ import { enabledStockSources, stockSearchSource } from "../../lib/visuals/stockS
 import { stockAsset, type BrollEntryAsset } from "../../lib/visuals/autoBroll";
 import { stockKey } from "../../lib/visuals/scoring";
 import { Button } from "../../ui";
+import { CostLine } from "../shared/StatusWidgets";
 import "./picker.css";
 
 export interface BrollPickerProps {
@@ -120,6 +122,23 @@ export function BrollPicker(props: BrollPickerProps) {
   const [showAi, setShowAi] = useState(false);
   const [aiErrors, setAiErrors] = useState<PageError[]>([]);
   const aiRun = useRef(0);
+  const [aiCost, setAiCost] = useState<{ text: string; tip: string } | null>(null);
+  const hasAi = !!props.ai;
+  useEffect(() => {
+    const ai = props.ai;
+    if (!ai || !isInShell()) return;
+    let live = true;
+    // The line is a hint: without the model settings it is simply not shown.
+    void Promise.all([aiGetModels(), import("../../lib/aimedia/pickerAi")])
+      .then(([models, module]) => {
+        if (live && models?.sources) setAiCost(module.pickerAiEstimate(models, ai));
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [hasAi]);
   useEffect(() => () => void (aiRun.current += 1), []);
 
   const askAi = async () => {
@@ -251,6 +270,11 @@ export function BrollPicker(props: BrollPickerProps) {
         <Button type="submit" size="sm">
           {T.search}
         </Button>
+        {props.ai && aiCost && (
+          <span className="muted broll-picker__cost" title={aiCost.tip}>
+            <CostLine text={aiCost.text} />
+          </span>
+        )}
         {props.ai && (
           <Button
             size="sm"

@@ -1,6 +1,7 @@
 // The slot list's picker through the bridge: the slot's words are searched in every switched-on
 // catalogue, a hit two catalogues both return shows once, and choosing a hit downloads it and
 // puts it on the slot in place of the automatic pick's marks.
+import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { SearchQuery } from "../../bridge/broll";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
@@ -212,5 +213,119 @@ describe("b-roll slots with the picker", () => {
       label: "ร้าน.mov",
       durationSec: 4,
     });
+  });
+});
+
+describe("a slot's row", () => {
+  const stock = (extra: Partial<NonNullable<BrollEntry["asset"]>> = {}) =>
+    ({
+      kind: "stock",
+      path: "/p/one/broll/wikimedia-9.mp4",
+      relPath: "broll/wikimedia-9.mp4",
+      label: "Ann",
+      durationSec: 8,
+      key: "wikimedia-9",
+      credit: {
+        provider: "wikimedia",
+        author: "Ann",
+        authorUrl: "",
+        pageUrl: "https://commons.example/9",
+        license: "CC BY-SA 4.0",
+        shareAlike: true,
+      },
+      ...extra,
+    }) as BrollEntry["asset"];
+
+  async function row(entry: BrollEntry, more: Partial<Parameters<typeof BrollSlots>[0]> = {}) {
+    const changes: BrollEntry[][] = [];
+    const seeks: number[] = [];
+    await draw(
+      <BrollSlots
+        sceneId="s1"
+        sceneLength={6}
+        slots={[entry]}
+        brollOn
+        talkingHead
+        picking={false}
+        defaults={{}}
+        onChange={(next) => changes.push(next)}
+        onAutoPick={() => undefined}
+        onSeek={(t) => seeks.push(t)}
+        {...more}
+      />,
+    );
+    return { changes, seeks, text: () => document.body.textContent ?? "" };
+  }
+  const select = (label: string) =>
+    [...document.querySelectorAll("label.field")]
+      .find((l) => l.querySelector(".field__label")?.textContent?.startsWith(label))!
+      .querySelector("select")!;
+  const choose = async (element: HTMLSelectElement | HTMLInputElement, value: string) => {
+    await act(async () => {
+      const proto = Object.getPrototypeOf(element) as object;
+      Object.getOwnPropertyDescriptor(proto, "value")?.set?.call(element, value);
+      element.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+  };
+
+  it("names a stock picture with its site and share-alike licence, and its range seeks there", async () => {
+    const shell = new FakeShell().install();
+    const { seeks, text } = await row({
+      ...slot,
+      autoError: undefined,
+      asset: stock(),
+      found: "ชื่อภาพ",
+    });
+    expect(text()).toContain("✓ AI เลือกให้: คลิปของ Ann (Wikimedia Commons · CC BY-SA 4.0) · ชื่อภาพ");
+    await click(byText(document.body, "button", "Ann"));
+    expect(shell.calls.find((c) => c.cmd.includes("open_url"))?.args).toMatchObject({
+      url: "https://commons.example/9",
+    });
+    await click(byText(document.body, "button", "0:01–0:03"));
+    expect(seeks).toEqual([1]);
+  });
+
+  it.each([
+    ["a still picture", { relPath: "broll/pexels-3.jpg", path: "/p/broll/pexels-3.jpg" }, false],
+    ["a video", {}, true],
+  ])("offers the speed only for %s", async (_name, asset, speed) => {
+    await row({ ...slot, asset: stock(asset) });
+    expect(document.body.textContent?.includes("ความเร็ว")).toBe(speed);
+  });
+
+  it("keeps a bubble's shape and corner, and says what the auto corner does", async () => {
+    const { changes } = await row({ ...slot, bubble: true, asset: stock() });
+    const corner = select("มุม");
+    expect(corner.title).toBe("อัตโนมัติ = หลบซับไตเติลและโลโก้");
+    await choose(corner, "bottom-left");
+    expect(changes.at(-1)![0]).toMatchObject({ bubbleCorner: "bottom-left" });
+    await choose(select("รูปทรง"), "rounded");
+    expect(changes.at(-1)![0]).toMatchObject({ bubbleShape: "rounded" });
+  });
+
+  it("tells a matte slot its render time, the part a cut leaves it and a scene without a speaker", async () => {
+    // The scene cuts at 2.5 s: a slot from 1 s to 3 s can keep the speaker for 1.5 s only.
+    const plan = {
+      ranges: [
+        { source: "v1", start: 10, end: 12.5 },
+        { source: "v1", start: 20, end: 23.5 },
+      ],
+    } as unknown as Parameters<typeof BrollSlots>[0]["plan"];
+    const { text } = await row(
+      { ...slot, matte: true, asset: stock() },
+      { plan, talkingHead: false },
+    );
+    expect(text()).toContain("ตัดต่อนานขึ้น ~4 วิ (การ์ดจอ)");
+    expect(text()).toContain("คร่อมรอยตัด · Matte ใช้ได้ 1.5 วิ");
+    expect(text()).toContain("ไม่มีเสียงคนพูด · อาจไม่ต้องใช้ Matte");
+  });
+
+  it("shows a matte slot whose zoom was cleared at 1.15", async () => {
+    await row({ ...slot, matte: true, zoom: null as unknown as number, asset: stock() });
+    const zoom = [...document.querySelectorAll<HTMLInputElement>('input[type="range"]')].find(
+      (input) => input.max === "1.5",
+    )!;
+    expect(zoom.value).toBe("1.15");
+    expect(document.body.textContent).toContain("ซูม 1.15×");
   });
 });

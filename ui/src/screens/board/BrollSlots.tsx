@@ -2,7 +2,7 @@
 // seen during it, its speed and zoom. Every change is fitted to the scene by the slot rules and
 // replaces the slot with the same id.
 import { useEffect, useState } from "react";
-import { isInShell } from "../../bridge";
+import { isInShell, openUrl } from "../../bridge";
 import { mediaProbe } from "../../bridge/media";
 import { thBoard } from "../../i18n/thBoard";
 import {
@@ -14,13 +14,70 @@ import {
   type BrollEntry,
   type BrollLayout,
   type BrollSpeed,
+  type BrollLook,
+  type BubbleCorner,
 } from "../../lib/broll/layers";
+import type { ScenePlan } from "../../lib/cut/types";
+import { clockText, matteTimeEstimate } from "../../lib/visuals/sceneTags";
+import { matteCoverSec } from "../../lib/visuals/slots";
+import { stockSearchSource } from "../../lib/visuals/stockSources";
 import { Button } from "../../ui";
 import { thPicker } from "../../i18n/thPicker";
 import { BrollPickerDialog } from "./BrollPickerDialog";
 
 const T = thBoard.slots;
 const STILL = /\.(png|jpe?g|webp|bmp)$/i;
+const CORNERS: readonly BubbleCorner[] = [
+  "auto",
+  "top-left",
+  "top-right",
+  "bottom-left",
+  "bottom-right",
+];
+
+/** The slot list's defaults for a new slot from the channel's b-roll look. */
+export function slotDefaults(look: BrollLook): { matte?: boolean; bubble?: boolean } {
+  return {
+    ...(look.matteDefault ? { matte: true } : {}),
+    ...(look.bubbleDefault ? { bubble: true } : {}),
+  };
+}
+
+/** Whether a slot's picture is a still image (it zooms slowly and has no speed). */
+export function isStillAsset(asset: BrollEntry["asset"]): boolean {
+  if (!asset) return false;
+  return asset.credit?.kind === "image" || STILL.test(asset.relPath ?? asset.path ?? "");
+}
+
+/** The zoom a slider shows and keeps: a value that is not a number falls back to the default. */
+export function sliderZoom(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) ? value : 1.15;
+}
+
+function StockLine(props: { slot: BrollEntry; still: boolean }) {
+  const { slot } = props;
+  const asset = slot.asset!;
+  const credit = asset.credit;
+  const site = credit?.site || (credit ? (stockSearchSource(credit.provider)?.label ?? "") : "");
+  const page = credit?.pageUrl;
+  return (
+    <>
+      {T.stock(!!slot.auto, props.still)}
+      {page ? (
+        <button
+          type="button"
+          className="link"
+          onClick={() => void openUrl(page).catch(() => undefined)}
+        >
+          {asset.label}
+        </button>
+      ) : (
+        asset.label
+      )}
+      {site ? T.credit(site, credit?.shareAlike ? credit.license : undefined) : ""}
+    </>
+  );
+}
 
 // Files of the creator's outside the project folder: the page may load a file only after the
 // back end has looked at it in this session, so each shown one is probed once.
@@ -57,6 +114,12 @@ export function BrollSlots(props: {
   ratio?: string;
   /** The clip of the slots; the picker's AI help needs it. */
   clipId?: string;
+  /** The scene's cut plan: where its cuts are, for the speaker cut-out's reach. */
+  plan?: Pick<ScenePlan, "ranges">;
+  /** Seeks the preview to a time inside the scene. */
+  onSeek?(offset: number): void;
+  /** The preview's time inside the scene, marked on the start slider. */
+  playhead?: number | null;
 }) {
   const { sceneId, sceneLength: n } = props;
   const [picking, setPicking] = useState<string | null>(null);
@@ -71,9 +134,12 @@ export function BrollSlots(props: {
       <h4>{T.heading}</h4>
       {own.length === 0 && <p className="muted">{T.empty}</p>}
       {own.map((slot) => {
-        const still = !!slot.asset && STILL.test(slot.asset.relPath ?? slot.asset.path ?? "");
+        const still = isStillAsset(slot.asset);
         const layout = brollLayout(slot);
         const note = speedCheck(slot).note;
+        const zoom = sliderZoom(slot.zoom);
+        const cover = slot.matte && props.plan ? matteCoverSec(props.plan, slot) : null;
+        const end = slot.offsetSec + slot.durationSec;
         return (
           <div key={slot.id} className="sb-slot-row card">
             <p>
@@ -89,22 +155,30 @@ export function BrollSlots(props: {
                 >
                   {slot.matte ? T.matteOn : T.matteOff}
                 </button>
-              )}
+              )}{" "}
+              <button
+                type="button"
+                className="link"
+                disabled={!props.onSeek}
+                onClick={() => props.onSeek?.(slot.offsetSec)}
+              >
+                {clockText(slot.offsetSec)}–{clockText(end)}
+              </button>
             </p>
             <p className="muted">
-              {slot.skip
-                ? T.removed
-                : slot.asset?.kind === "own"
-                  ? T.own(slot.asset.label ?? "", slot.asset.fileStart)
-                  : (slot.asset?.kind as string | undefined) === "local"
-                    ? T.local(slot.asset?.label ?? "")
-                    : slot.asset
-                      ? T.stock(!!slot.auto, still, slot.asset.label ?? "")
-                      : props.picking
-                        ? T.picking
-                        : !props.brollOn || !props.projectId
-                          ? T.notChosen
-                          : null}
+              {slot.skip ? (
+                T.removed
+              ) : slot.asset?.kind === "own" ? (
+                T.own(slot.asset.label ?? "", slot.asset.fileStart)
+              ) : (slot.asset?.kind as string | undefined) === "local" ? (
+                T.local(slot.asset?.label ?? "")
+              ) : slot.asset ? (
+                <StockLine slot={slot} still={still} />
+              ) : props.picking ? (
+                T.picking
+              ) : !props.brollOn || !props.projectId ? (
+                T.notChosen
+              ) : null}
               {!slot.skip && !slot.asset && !props.picking && props.brollOn && props.projectId && (
                 <button
                   type="button"
@@ -155,8 +229,14 @@ export function BrollSlots(props: {
                 max={Math.max(0, n - slot.durationSec)}
                 step={0.1}
                 value={slot.offsetSec}
+                list={typeof props.playhead === "number" ? `playhead-${slot.id}` : undefined}
                 onChange={(e) => replace({ ...slot, offsetSec: Number(e.target.value) })}
               />
+              {typeof props.playhead === "number" && (
+                <datalist id={`playhead-${slot.id}`}>
+                  <option value={Math.min(Math.max(0, props.playhead), n)} />
+                </datalist>
+              )}
             </label>
             <label className="field">
               <span className="field__label">
@@ -182,12 +262,63 @@ export function BrollSlots(props: {
                 }}
               >
                 {(["full", "bubble", "matte"] as const).map((l) => (
-                  <option key={l} value={l}>
+                  <option key={l} value={l} title={T.layoutHints[l]}>
                     {T.layouts[l]}
                   </option>
                 ))}
               </select>
+              {layout === "matte" && (
+                <span className="muted">
+                  {T.matteTime(matteTimeEstimate(slot.durationSec).gpuSec)}
+                </span>
+              )}
             </label>
+            {layout === "bubble" && (
+              <div className="sb-slot-row__bubble">
+                <label className="field">
+                  <span className="field__label">{T.shape}</span>
+                  <select
+                    className="field__input"
+                    value={slot.bubbleShape === "rounded" ? "rounded" : "circle"}
+                    onChange={(e) => {
+                      const { bubbleShape: _old, ...rest } = slot;
+                      replace(
+                        e.target.value === "rounded" ? { ...rest, bubbleShape: "rounded" } : rest,
+                      );
+                    }}
+                  >
+                    {(["circle", "rounded"] as const).map((shape) => (
+                      <option key={shape} value={shape}>
+                        {T.shapes[shape]}
+                      </option>
+                    ))}
+                  </select>
+                </label>
+                <label className="field">
+                  <span className="field__label">{T.corner}</span>
+                  <select
+                    className="field__input"
+                    value={slot.bubbleCorner ?? "auto"}
+                    title={(slot.bubbleCorner ?? "auto") === "auto" ? T.cornerAutoTip : undefined}
+                    onChange={(e) => {
+                      const { bubbleCorner: _old, ...rest } = slot;
+                      const corner = e.target.value as BubbleCorner;
+                      replace(corner === "auto" ? rest : { ...rest, bubbleCorner: corner });
+                    }}
+                  >
+                    {CORNERS.map((corner) => (
+                      <option
+                        key={corner}
+                        value={corner}
+                        title={corner === "auto" ? T.cornerAutoTip : undefined}
+                      >
+                        {T.corners[corner]}
+                      </option>
+                    ))}
+                  </select>
+                </label>
+              </div>
+            )}
             {!still && (
               <label className="field" title={T.speedTip}>
                 <span className="field__label">{T.speed}</span>
@@ -201,7 +332,7 @@ export function BrollSlots(props: {
                   }}
                 >
                   {(["normal", "slow", "ramp", "fast"] as const).map((v) => (
-                    <option key={v} value={v}>
+                    <option key={v} value={v} title={T.speedHints[v]}>
                       {T.speeds[v]}
                     </option>
                   ))}
@@ -210,25 +341,30 @@ export function BrollSlots(props: {
               </label>
             )}
             {slot.matte && (
-              <label className="field">
-                <span className="field__label">
-                  {T.zoom} {(Number.isFinite(slot.zoom) ? slot.zoom : 1.15).toFixed(2)}×
-                </span>
-                <input
-                  type="range"
-                  min={1}
-                  max={1.5}
-                  step={0.05}
-                  value={Number.isFinite(slot.zoom) ? slot.zoom : 1.15}
-                  onChange={(e) => {
-                    const z = Number(e.target.value);
-                    replace({
-                      ...slot,
-                      zoom: Number.isFinite(z) && e.target.value !== "" ? z : 1.15,
-                    });
-                  }}
-                />
-              </label>
+              <>
+                <label className="field">
+                  <span className="field__label">
+                    {T.zoom} {zoom.toFixed(2)}×
+                  </span>
+                  <input
+                    type="range"
+                    min={1}
+                    max={1.5}
+                    step={0.05}
+                    value={zoom}
+                    onChange={(e) => {
+                      const z = e.target.value === "" ? NaN : Number(e.target.value);
+                      replace({ ...slot, zoom: sliderZoom(z) });
+                    }}
+                  />
+                </label>
+                {cover !== null && (
+                  <p className="muted" title={T.crossesCutTip}>
+                    {T.crossesCut(cover)}
+                  </p>
+                )}
+                {!props.talkingHead && <p className="muted">{T.noSpeaker}</p>}
+              </>
             )}
           </div>
         );

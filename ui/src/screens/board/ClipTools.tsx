@@ -59,7 +59,7 @@ export function ClipTools(props: {
   );
 }
 
-function ClipSettingsBox({
+export function ClipSettingsBox({
   project,
   channel,
   clip,
@@ -76,6 +76,7 @@ function ClipSettingsBox({
   const vocabulary = [...new Set([...(channel.profile?.tone ?? []), ...eff.tone.value])];
   const projectNote =
     typeof project.override?.note === "string" ? project.override.note.trim() : "";
+  const ownNote = typeof topUp?.note === "string" && topUp.note.trim() !== "";
 
   const write = (change: (t: Open | undefined) => Open | undefined, label: string, key?: string) =>
     store.updateProject(
@@ -128,7 +129,9 @@ function ClipSettingsBox({
           >
             {T.subs(eff.subtitles.value ? styleTheme(eff.theme.value).name : null)}
           </Pill>
-          {typeof topUp?.note === "string" && <Pill tone="amber">{T.hasNote}</Pill>}
+          {(ownNote || projectNote) && (
+            <Pill tone={ownNote ? "amber" : undefined}>{T.hasNote}</Pill>
+          )}
         </div>
       ) : (
         <div className="sb-clipbox__form">

@@ -1,15 +1,11 @@
 // The graphic cards of a scene: one row per card with its template and length, removable, and a
 // card made by hand from the scene's line.
-import {
-  cardTemplateText,
-  fallbackCardSpec,
-  normalizeCardSpec,
-  type ClipCard,
-} from "../../lib/cards/cardRecord";
+import { cardTemplateText, normalizeCardSpec, type ClipCard } from "../../lib/cards/cardRecord";
 import { thPicker } from "../../i18n/thPicker";
-import type { Channel, Clip, Ratio } from "../../lib/project/types";
+import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { Button } from "../../ui";
 import { CardEditButton, CardEditorSeam, useCardEditor } from "../cards/seam";
+import { CardThumb, cardSpecFromLine, DesignCardButton } from "./CardTools";
 
 const T = thPicker.cards;
 
@@ -25,9 +21,9 @@ type StoredCard = Partial<ClipCard> & { id?: unknown; sceneId?: unknown; spec?: 
 const storedCards = (clip: Clip): StoredCard[] =>
   Array.isArray(clip.cards) ? (clip.cards as StoredCard[]) : [];
 
-/** A card made by hand from a scene's line: a title card of the line, or an empty title card. */
+/** A card made by hand from a scene's line (its template picked from the text), or a title card. */
 export function handMadeCard(sceneId: string, line: string, sceneSec: number): ClipCard {
-  return { id: newCardId(), sceneId, offsetSec: 0, spec: fallbackCardSpec(line.trim(), sceneSec) };
+  return { id: newCardId(), sceneId, offsetSec: 0, spec: cardSpecFromLine(line, sceneSec) };
 }
 
 export function SceneCards(props: {
@@ -38,18 +34,27 @@ export function SceneCards(props: {
   onClip(change: (c: Clip) => Clip): void;
   channel?: Channel;
   ratio?: Ratio;
+  project?: Project;
+  /** The screen's own heading and tip for the section. */
+  heading?: string;
+  tip?: string;
 }) {
   const editor = useCardEditor();
+  const ratio = props.ratio ?? props.clip.ratios?.[0] ?? "9:16";
   const own = storedCards(props.clip).filter((c) => c.sceneId === props.sceneId);
   const setCards = (change: (cards: StoredCard[]) => StoredCard[]) =>
     props.onClip((c) => ({ ...c, cards: change(storedCards(c)) }));
   return (
     <section className="sb-cards">
-      <h4>{T.heading}</h4>
+      <h4>{props.heading ?? T.heading}</h4>
+      {props.tip && <p className="muted">{props.tip}</p>}
       {own.map((card, i) => {
         const spec = normalizeCardSpec(card.spec);
         return (
           <div key={typeof card.id === "string" ? card.id : i} className="sb-slot-row card">
+            {spec && props.channel && (
+              <CardThumb spec={spec} channel={props.channel} ratio={ratio} />
+            )}
             <p>
               <strong>{spec ? cardTemplateText(spec.template).label : T.broken}</strong>{" "}
               {spec && <span className="muted">{T.seconds(spec.durationSec)}</span>}
@@ -83,13 +88,32 @@ export function SceneCards(props: {
         }}
       >
         {T.add}
-      </Button>
+      </Button>{" "}
+      <DesignCardButton
+        clip={props.clip}
+        sceneId={props.sceneId}
+        line={props.line}
+        sceneSec={props.sceneSec}
+        {...(props.channel ? { channel: props.channel } : {})}
+        {...(props.project ? { project: props.project } : {})}
+        onDesigned={(spec, fallback) => {
+          const card: ClipCard = {
+            id: newCardId(),
+            sceneId: props.sceneId,
+            offsetSec: 0,
+            spec,
+            ...(fallback ? { fallback: true } : {}),
+          };
+          setCards((cards) => [...cards, card]);
+          if (props.channel) editor.open(card.id);
+        }}
+      />
       {props.channel && (
         <CardEditorSeam
           editor={editor}
           clip={props.clip}
           channel={props.channel}
-          ratio={props.ratio ?? props.clip.ratios?.[0] ?? "9:16"}
+          ratio={ratio}
           line={props.line}
           onClip={props.onClip}
         />

@@ -6,25 +6,32 @@ import { errorText } from "../../bridge/errors";
 import { thBoard } from "../../i18n/thBoard";
 import { thEdit } from "../../i18n/thEdit";
 import type { PlacedDraft, SuggestScene } from "../../lib/board/sfxPlace";
-import { suggestSounds } from "../../lib/board/sfxTask";
+import { aiSoundLibrary, suggestSounds } from "../../lib/board/sfxTask";
 import { channelContext } from "../../lib/ai/context";
 import type { Channel, Clip, DisplayScene, Project } from "../../lib/project/types";
+import { soundCatalogue, type SoundRef } from "../../lib/sound/catalogue";
 import {
   anchorLabel,
   clipPlacements,
   density,
   DENSITIES,
   placementTime,
+  type Density,
   type Placement,
   type PlanSpan,
 } from "../../lib/sound/pacing";
-import { Button } from "../../ui";
+import { Button, OverlayPanel } from "../../ui";
 import { useStore } from "../../store";
 import { channelAudio, type ChannelAudio } from "../../lib/finish";
 import { placementGain } from "../../lib/sound/pacing";
-import { PlayButton } from "../pickers/parts";
+import { LicenceTag, PlayButton } from "../pickers/parts";
 import { soundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
-import { soundUrl } from "../pickers/soundSources";
+import {
+  asChannelSound,
+  librarySounds,
+  sharedSoundLibrary,
+  soundUrl,
+} from "../pickers/soundSources";
 import type { AddedSound } from "../pickers/AddSoundDialog";
 
 // The library and its dialog load when the creator first adds a sound by hand.
@@ -47,6 +54,49 @@ function soundName(p: Pick<Placement, "ref">): string {
   return ref.name ?? (ref.kind === "file" ? (ref.path.split(/[\\/]/).pop() ?? "") : ref.id);
 }
 
+/** The clip's density of AI sounds: its own, else the channel's, else `low`. */
+export function clipDensity(clip: Clip, channel: Channel | undefined): Density {
+  const own = (clip.finish as { sfxDensity?: unknown } | undefined)?.sfxDensity;
+  return density(own ?? channelAudio(channel).sfxDensity);
+}
+
+/** A checked suggestion of the AI, with the sound it will place. */
+interface Draft extends PlacedDraft {
+  on: boolean;
+  soundRef: SoundRef;
+}
+
+/** The licence of a placed sound kept in the channel's library, when it has one. */
+function licenceOf(p: Placement, audio: ChannelAudio) {
+  if (p.ref.kind !== "file") return null;
+  const id = p.ref.libraryId;
+  const item = id ? librarySounds(audio).find((s) => s.id === id) : undefined;
+  const credit = item?.credit;
+  return credit?.licenseLabel
+    ? {
+        label: credit.licenseLabel,
+        ...(credit.licenseUrl ? { url: credit.licenseUrl } : {}),
+        shareAlike: /\bSA\b|share.?alike/i.test(credit.licenseLabel),
+      }
+    : null;
+}
+
+/** The timeline's sound lane: each scene's placed sounds, seconds into their scene. */
+export function timelineSounds(
+  clip: Clip,
+  plans: readonly PlanSpan[],
+): Record<string, { at: number; ai: boolean; title: string }[]> {
+  const out: Record<string, { at: number; ai: boolean; title: string }[]> = {};
+  for (const p of clipPlacements(clip.sfx)) {
+    const plan = plans.find((x) => x.sceneId === p.sceneId);
+    const placed = placementTime(p, plan);
+    if (!plan || !placed) continue;
+    const at = Math.max(0, placed.t - plan.outStart);
+    (out[p.sceneId] ??= []).push({ at, ai: p.ai === true, title: T.dot(soundName(p), at) });
+  }
+  return out;
+}
+
 export function SceneSounds(props: {
   project: Project;
   channel: Channel;
@@ -65,18 +115,21 @@ export function SceneSounds(props: {
   const [running, setRunning] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [message, setMessage] = useState<string | null>(null);
-  const [drafts, setDrafts] = useState<(PlacedDraft & { on: boolean })[] | null>(null);
+  const [drafts, setDrafts] = useState<Draft[] | null>(null);
   const [adding, setAdding] = useState(false);
   const { updateChannel } = useStore();
   const player = soundPlayer();
   const playing = useSoundPlayer(player);
-  const finish = (clip.finish ?? {}) as { sfxDensity?: string };
-  const level = density(finish.sfxDensity ?? (props.channel as { sfxDensity?: string }).sfxDensity);
+  const audio = channelAudio(props.channel);
+  const level = clipDensity(clip, props.channel);
   const all = clipPlacements(clip.sfx);
   const mine = all.filter((p) => p.sceneId === scene.id);
   const timeOf = (p: Placement) =>
     Math.max(0, (placementTime(p, props.plan)?.t ?? props.sceneStart) - props.sceneStart);
   const lost = (p: Placement) => placementTime(p, props.plan)?.lost === true;
+  // The preview starts a little before a sound, never before the scene.
+  const seekBefore = (at: number) =>
+    props.onSeek(Math.max(props.sceneStart, props.sceneStart + at - 0.6));
 
   const setPlacements = (next: Placement[]) =>
     props.onClip((c) => ({ ...c, sfx: next as unknown as Clip["sfx"] }));
@@ -95,16 +148,35 @@ export function SceneSounds(props: {
     setError(null);
     setMessage(null);
     try {
+      const store = sharedSoundLibrary();
+      await store.load();
+      const library = store.state;
+      const entries = soundCatalogue(librarySounds(audio).map(asChannelSound), {
+        bundled: library.bundled,
+        scan: library.scan,
+        settings: library.settings,
+      });
+      const offered = aiSoundLibrary(
+        entries,
+        audio.sfxFavorites ?? [],
+        library.settings.aiVoice === true,
+      );
       const placed = await suggestSounds({
         context: channelContext(props.channel, props.project, clip),
         scenes: props.aiScenes(),
-        library: [],
-        channelWhoosh: false,
-        channelPop: false,
+        library: offered.sounds,
+        channelWhoosh: audio.sfxWhoosh,
+        channelPop: audio.sfxPop,
         density: level,
       });
-      if (placed.length === 0) setMessage(T.nothing(T.densities[level]!));
-      else setDrafts(placed.map((d) => ({ ...d, on: true })));
+      const drafted = placed.flatMap((d): Draft[] => {
+        const soundRef: SoundRef | undefined = d.builtin
+          ? { kind: "builtin", sound: d.ref as never }
+          : offered.refs.get(d.ref);
+        return soundRef ? [{ ...d, on: true, soundRef }] : [];
+      });
+      if (drafted.length === 0) setMessage(T.nothing(T.densities[level]!));
+      else setDrafts(drafted);
     } catch (failure) {
       setError(errorText(failure, T.failed));
     } finally {
@@ -127,9 +199,12 @@ export function SceneSounds(props: {
       volume: sound.volume,
     };
     setPlacements([...all, added]);
-    // The preview starts a little before the new sound, never before the scene.
-    const at = timeOf(added);
-    props.onSeek(Math.max(props.sceneStart, props.sceneStart + at - 0.6));
+    seekBefore(timeOf(added));
+  };
+
+  const closeDrafts = () => {
+    player.stop();
+    setDrafts(null);
   };
 
   const place = () => {
@@ -139,16 +214,22 @@ export function SceneSounds(props: {
       id: placementId(),
       sceneId: d.sceneId,
       anchor: d.anchor,
-      ref: d.builtin
-        ? { kind: "builtin", sound: d.ref as never }
-        : { kind: "file", path: d.ref, name: d.sound },
+      ref: d.soundRef,
       volume,
       ai: true,
     }));
     setPlacements([...all, ...added]);
-    setDrafts(null);
+    closeDrafts();
     setMessage(T.added(added.length));
   };
+
+  // The suggestions grouped by scene, in the clip's scene order.
+  const groups = (drafts ?? [])
+    .map((d) => d.sceneId)
+    .filter((id, i, ids) => ids.indexOf(id) === i)
+    .map((sceneId) => ({ sceneId, index: clip.scenes.findIndex((s) => s.id === sceneId) }))
+    .sort((a, b) => a.index - b.index);
+  const draftName = (d: Draft) => soundName({ ref: d.soundRef });
 
   return (
     <section className="sb-sfx">
@@ -165,57 +246,63 @@ export function SceneSounds(props: {
               style={{ left: `${left}%` }}
               title={T.dot(soundName(p), at)}
               aria-label={T.dot(soundName(p), at)}
-              onClick={() => props.onSeek(Math.max(props.sceneStart, props.sceneStart + at - 0.6))}
+              onClick={() => seekBefore(at)}
             />
           );
         })}
       </div>
       <ul className="sb-sfx__list">
-        {mine.map((p) => (
-          <li key={p.id}>
-            <PlayButton
-              state={playing}
-              playKey={`placed:${p.id}`}
-              name={soundName(p)}
-              onPress={() =>
-                void player.toggle(`placed:${p.id}`, () => soundUrl(p.ref), placementGain(p))
-              }
-            />{" "}
-            <span>
-              {soundName(p)}
-              {p.ai ? T.aiTag : ""}
-            </span>{" "}
-            <span className="muted">
-              {anchorLabel(p.anchor)}
-              {T.at(timeOf(p))}
-              {lost(p) ? ` ${T.lost}` : ""}
-            </span>
-            <label>
-              {T.volume}{" "}
-              <input
-                type="range"
-                min={0}
-                max={100}
-                step={5}
-                value={p.volume}
-                onChange={(e) =>
-                  setPlacements(
-                    all.map((x) => (x.id === p.id ? { ...x, volume: Number(e.target.value) } : x)),
-                  )
+        {mine.map((p) => {
+          const licence = licenceOf(p, audio);
+          return (
+            <li key={p.id}>
+              <PlayButton
+                state={playing}
+                playKey={`placed:${p.id}`}
+                name={soundName(p)}
+                onPress={() =>
+                  void player.toggle(`placed:${p.id}`, () => soundUrl(p.ref), placementGain(p))
                 }
               />{" "}
-              {p.volume}%
-            </label>
-            <Button
-              size="sm"
-              variant="ghost"
-              aria-label={T.remove}
-              onClick={() => setPlacements(all.filter((x) => x.id !== p.id))}
-            >
-              ×
-            </Button>
-          </li>
-        ))}
+              <span>
+                {soundName(p)}
+                {p.ai ? T.aiTag : ""}
+              </span>{" "}
+              <span className="muted">
+                {anchorLabel(p.anchor)}
+                {T.at(timeOf(p))}
+              </span>{" "}
+              {licence && <LicenceTag {...licence} />}
+              {lost(p) && <span className="muted"> {T.lost}</span>}
+              <label>
+                {T.volume}{" "}
+                <input
+                  type="range"
+                  min={0}
+                  max={100}
+                  step={5}
+                  value={p.volume}
+                  onChange={(e) =>
+                    setPlacements(
+                      all.map((x) =>
+                        x.id === p.id ? { ...x, volume: Number(e.target.value) } : x,
+                      ),
+                    )
+                  }
+                />{" "}
+                {p.volume}%
+              </label>
+              <Button
+                size="sm"
+                variant="ghost"
+                aria-label={T.remove}
+                onClick={() => setPlacements(all.filter((x) => x.id !== p.id))}
+              >
+                ×
+              </Button>
+            </li>
+          );
+        })}
       </ul>
       <label className="field">
         <span className="field__label">{T.density}</span>
@@ -236,6 +323,7 @@ export function SceneSounds(props: {
             </option>
           ))}
         </select>
+        <span className="muted">{thEdit.sound.densities[level].hint}</span>
       </label>
       <Button size="sm" onClick={() => setAdding(true)}>
         {ADD_SOUND}
@@ -253,7 +341,7 @@ export function SceneSounds(props: {
           <AddSoundDialog
             open
             onClose={() => setAdding(false)}
-            audio={channelAudio(props.channel)}
+            audio={audio}
             onAudio={onAudio}
             words={props.aiScenes().find((s) => s.id === scene.id)?.words ?? []}
             sceneLength={props.sceneLength}
@@ -267,40 +355,72 @@ export function SceneSounds(props: {
           {error}
         </p>
       )}
-      {drafts && (
-        <div className="sb-sfx__drafts card" role="dialog" aria-label={T.suggested}>
-          <h4>{T.suggested}</h4>
-          {[...new Set(drafts.map((d) => d.sceneId))].map((sceneId) => {
-            const group = drafts.filter((d) => d.sceneId === sceneId);
-            const index = clip.scenes.findIndex((s) => s.id === sceneId);
-            const name = T.sceneName(index + 1, clip.scenes[index]?.kind ?? "");
-            return (
-              <fieldset key={sceneId}>
-                <legend>{T.sceneGroup(name, group.length)}</legend>
-                {group.map((d, i) => (
-                  <label key={i} className="switch">
+      <OverlayPanel
+        open={drafts !== null}
+        variant="modal"
+        width={600}
+        title={T.suggested}
+        onClose={closeDrafts}
+        footer={
+          <>
+            <Button variant="ghost" onClick={closeDrafts}>
+              {T.none}
+            </Button>
+            <Button variant="primary" onClick={place}>
+              {T.add((drafts ?? []).filter((d) => d.on).length)}
+            </Button>
+          </>
+        }
+      >
+        {groups.map(({ sceneId, index }) => {
+          const group = (drafts ?? []).filter((d) => d.sceneId === sceneId);
+          const anyOn = group.some((d) => d.on);
+          const name = T.sceneName(index + 1, clip.scenes[index]?.kind ?? "");
+          const setGroup = (on: boolean) =>
+            setDrafts((ds) => (ds ?? []).map((d) => (d.sceneId === sceneId ? { ...d, on } : d)));
+          return (
+            <fieldset key={sceneId} className="sb-sfx__group" data-scene-id={sceneId}>
+              <legend>
+                {T.sceneGroup(name, group.length)}{" "}
+                <Button size="sm" variant="ghost" onClick={() => setGroup(!anyOn)}>
+                  {anyOn ? T.sceneOff : T.sceneOn}
+                </Button>
+              </legend>
+              {group.map((d, i) => {
+                const key = `draft:${sceneId}:${i}`;
+                return (
+                  <div key={key} className="sb-sfx__draft">
                     <input
                       type="checkbox"
+                      aria-label={draftName(d)}
                       checked={d.on}
                       onChange={() =>
-                        setDrafts(drafts.map((x) => (x === d ? { ...x, on: !x.on } : x)))
+                        setDrafts((ds) =>
+                          (ds ?? []).map((x) => (x === d ? { ...x, on: !x.on } : x)),
+                        )
                       }
                     />{" "}
-                    {d.builtin ? (thEdit.sound.builtin[d.sound as never] ?? d.sound) : d.sound} ·{" "}
-                    {anchorLabel(d.anchor)} <span className="muted">{d.reason}</span>
-                  </label>
-                ))}
-              </fieldset>
-            );
-          })}
-          <Button size="sm" variant="ghost" onClick={() => setDrafts(null)}>
-            {T.none}
-          </Button>
-          <Button size="sm" variant="primary" onClick={place}>
-            {T.add(drafts.filter((d) => d.on).length)}
-          </Button>
-        </div>
-      )}
+                    <PlayButton
+                      state={playing}
+                      playKey={key}
+                      name={draftName(d)}
+                      onPress={() =>
+                        void player.toggle(
+                          key,
+                          () => soundUrl(d.soundRef),
+                          (DENSITIES[level].volume / 100) * (d.builtin ? 1 : 0.5),
+                        )
+                      }
+                    />{" "}
+                    {draftName(d)} · {anchorLabel(d.anchor)}{" "}
+                    <span className="muted">{d.reason}</span>
+                  </div>
+                );
+              })}
+            </fieldset>
+          );
+        })}
+      </OverlayPanel>
     </section>
   );
 }

@@ -10,7 +10,7 @@ import { ThemeProvider } from "../../app/theme";
 import { newProject, sampleChannel } from "../../lib/project";
 import type { Clip, DisplayScene, FootageItem } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
-import { byText, click, draw, type Drawn, press, settle } from "../../ui/testing";
+import { byText, click, draw, type Drawn, press, settle, typeInto } from "../../ui/testing";
 
 const channel = sampleChannel();
 const scene = (id: string, kind: string, status: DisplayScene["status"]): DisplayScene => ({
@@ -71,7 +71,13 @@ beforeEach(async () => {
       },
     } as FootageItem,
   ];
-  const p = { ...newProject(channel, "p-1", "footage", "ร้าน"), step: 4, footage, clips: [clip] };
+  const waiting = { ...clip, id: "clip-b", storyOptionId: "b", title: "ยังไม่ทำ", scenes: [] };
+  const p = {
+    ...newProject(channel, "p-1", "footage", "ร้าน"),
+    step: 4,
+    footage,
+    clips: [clip, waiting],
+  };
   map.set("zorvik.project.p-1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
   store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
   await store.start();
@@ -147,7 +153,7 @@ describe("storyboard step", () => {
     );
     await click(byText(dialog.querySelector(".sb-add__beats")!, "button", "CLOSER"));
     const before = store.getView().state.history["p-1"]?.undo.length ?? 0;
-    await click(byText(dialog, "button", "เพิ่มฉาก"));
+    await click(byText(dialog.querySelector(".sb-add__footer")!, "button", "เพิ่มฉาก"));
     await settle();
     const ids = scenes().map((s) => s.id);
     expect(ids).toHaveLength(4);
@@ -195,5 +201,44 @@ describe("storyboard step", () => {
     await click(byText(tight, "button", "ใช้ค่าของช่อง (กระชับ)"));
     await settle();
     expect(clipNow().tightness).toBeUndefined();
+  });
+
+  it("before a storyboard: a sample picture, and a revise request answered at once", async () => {
+    const root = drawn!.container;
+    expect(root.querySelector(".sb-preview, video")).toBeNull();
+    expect(root.querySelector(".sb-sample")?.textContent).toContain("B-roll");
+    const field = root.querySelector<HTMLInputElement>('input[aria-label="สั่งแก้ฉากนี้ด้วยคำพูด"]')!;
+    await typeInto(field, "ตัดประโยคท้ายออก");
+    await click(byText(root, "button", "ส่ง"));
+    const first = scenes()[0]!;
+    expect(first.status).toBe("revising");
+    expect(first.chat).toEqual([
+      { from: "user", text: "ตัดประโยคท้ายออก" },
+      { from: "ai", text: "รับทราบครับ กำลังแก้ฉากนี้ให้ เสร็จแล้วจะขึ้นให้รีวิวอีกครั้ง" },
+    ]);
+    expect(root.textContent).toContain("กำลังแก้ตามที่สั่ง");
+  });
+
+  it("adds a scene at the end from the button under the list", async () => {
+    const root = drawn!.container;
+    await click(byText(root.querySelector(".sb-col--list")!, "button", "เพิ่มฉาก"));
+    expect(document.body.textContent).toContain("ต่อท้ายคลิป");
+    await click(byText(document.body.querySelector(".sb-add__footer")!, "button", "เพิ่มฉาก"));
+    await settle();
+    const ids = scenes().map((s) => s.id);
+    expect(ids.slice(0, 3)).toEqual(["s1", "s2", "s3"]);
+    expect(ids).toHaveLength(4);
+    expect(store.getView().state.history["p-1"]?.undo.at(-1)?.label).toBe("เพิ่มฉาก 4 แล้ว");
+    expect(root.querySelector(".sb-scene.is-selected")?.getAttribute("data-scene-id")).toBe(ids[3]);
+  });
+
+  it("a clip without scenes offers its settings and the storyboard build", async () => {
+    const root = drawn!.container;
+    await click(byText(root.querySelector(".sb-tabs")!, "button", "ยังไม่ทำ"));
+    await settle();
+    expect(root.textContent).toContain("Storyboard · ยังไม่ทำ");
+    expect(root.querySelector("[data-clip-settings]")).not.toBeNull();
+    expect(root.textContent).toContain("ยังไม่มี Storyboard ของเรื่องนี้");
+    expect(byText(root, "button", "ให้ AI ทำ Storyboard")).toBeTruthy();
   });
 });

@@ -17,7 +17,7 @@ import type { CutRange, PlanSpeech, ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/project/types";
 import type { PlaybackRange } from "../../lib/players/rangePlayer";
 import { useStore } from "../../store";
-import { Button, Pill } from "../../ui";
+import { Button, DropdownMenu, Pill } from "../../ui";
 import { ScenePlayer, type PlayerBroll, type PlayerRequest } from "../preview/ScenePlayer";
 import { latestJob, useBoardFlow } from "./flowAccess";
 import { Timeline } from "./Timeline";
@@ -27,20 +27,28 @@ import { SceneLines } from "./SceneLines";
 import { timelineZooms, ZoomSection, zoomPickOf } from "./ZoomSection";
 import { focusScene } from "./focusScene";
 import { rememberWord } from "../../lib/board/sceneLines";
-import { BrollSlots } from "./BrollSlots";
+import { BrollSlots, slotDefaults } from "./BrollSlots";
+import { channelBrollLook, sceneHasSpeech } from "../../lib/visuals/slots";
 import { SceneCards } from "./SceneCards";
 import { useProxies } from "./useProxies";
 import { ScenePreview } from "../preview/usePreviewServices";
 import { useSceneAdder } from "./AddSceneDialog";
-import { ClipTools } from "./ClipTools";
+import { ClipSettingsBox, ClipTools } from "./ClipTools";
+import { ElapsedTime, ErrorBox } from "../shared/StatusWidgets";
+import { toDisplayError } from "../../lib/errors/display";
 import { channelContext } from "../../lib/ai/context";
+import { effectiveSettings } from "../../lib/ai/effective";
+import { styleTheme } from "../../lib/style/themes";
 import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
-import { SceneSounds } from "./SceneSounds";
+import { SceneSounds, timelineSounds } from "./SceneSounds";
+import { musicTrackName } from "./Timeline";
+import { SampleCard } from "./SampleCard";
 import type { SuggestScene } from "../../lib/board/sfxPlace";
 import { reviewMap } from "../../lib/review";
 import type { PlanScene } from "../../lib/cut/types";
 import { ADD_SCENE_TEXTS } from "../../lib/board/addScene";
+import { boardScreenOf, routeClip } from "../../lib/board/route";
 import "./storyboard.css";
 
 const T = thBoard.board;
@@ -68,26 +76,19 @@ function plansOf(clip: Clip): ScenePlan[] {
     : [];
 }
 
-/** Which screen the route shows for a clip: the footage storyboard, or another kind. */
-function isFootageClip(project: Project, clip: Clip | undefined): boolean {
-  if (!clip) return !(project.storyMode === "music");
-  if (clip.voiceover) return false;
-  return true;
-}
-
 export function StoryboardScreen({ project, channel }: { project: Project; channel: Channel }) {
   const [params] = useSearchParams();
   const navigate = useNavigate();
   const flow = useBoardFlow();
-  const wanted = params.get("clip");
-  const clip = project.clips.find((c) => c.id === wanted) ?? project.clips[0];
+  const clip = routeClip(project, params.get("clip"));
 
   useEffect(() => {
     void flow.openProject(project.id).catch(() => {});
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [project.id]);
 
-  if (!isFootageClip(project, clip)) {
+  // The music-cut and voice-over screens come with their own flows.
+  if (boardScreenOf(project, clip) !== "footage") {
     return <p className="muted">{T.otherScreen}</p>;
   }
   if (!clip) {
@@ -101,6 +102,21 @@ export function StoryboardScreen({ project, channel }: { project: Project; chann
     );
   }
   return <FootageStoryboard key={clip.id} project={project} channel={channel} clip={clip} />;
+}
+
+/** The window's width class: three wide columns, narrower ones, or one column. */
+export function layoutOf(width: number): "wide" | "compact" | "narrow" {
+  return width >= 1220 ? "wide" : width >= 1000 ? "compact" : "narrow";
+}
+
+function useLayout(): "wide" | "compact" | "narrow" {
+  const [layout, setLayout] = useState(() => layoutOf(window.innerWidth));
+  useEffect(() => {
+    const read = () => setLayout(layoutOf(window.innerWidth));
+    window.addEventListener("resize", read);
+    return () => window.removeEventListener("resize", read);
+  }, []);
+  return layout;
 }
 
 function useSpeech(projectId: string, project: Project): PlanSpeech | null {
@@ -142,6 +158,10 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const [mode, setMode] = useState<"scene" | "clip">("scene");
   const [wordView, setWordView] = useState(() => pref("storyboard.textEdit"));
   const [timelineHidden, setTimelineHidden] = useState(() => pref("storyboard.timelineCollapsed"));
+  const [clipToolsOpen, setClipToolsOpen] = useState(() =>
+    pref("storyboard.textEdit.clipSettingsOpen"),
+  );
+  const layout = useLayout();
   const [clockAt, setClockAt] = useState<number | null>(null);
   const [seek, setSeek] = useState<PlayerRequest | null>(null);
   const [playFrom, setPlayFrom] = useState<PlayerRequest | null>(null);
@@ -193,33 +213,28 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   }, [clip.id, !!clip.board]);
 
   if (scenes.length === 0) {
+    const rebuild = () => void flow.buildStoryboards(project.id).catch(() => {});
     return (
       <section className="storyboard" aria-label={T.title(clip.title)}>
         <h2>{T.title(clip.title)}</h2>
-        {busy ? (
-          <p role="status">
-            {T.building}{" "}
-            <Button size="sm" onClick={() => buildJob && flow.cancel(buildJob.id)}>
+        <ClipSettingsBox project={project} channel={channel} clip={clip} />
+        {busy && buildJob ? (
+          <p role="status" className="sb-building">
+            {T.building} <ElapsedTime since={buildJob.startedAt} />{" "}
+            <Button size="sm" onClick={() => flow.cancel(buildJob.id)}>
               {thBoard.story.cancel}
             </Button>
           </p>
-        ) : buildJob?.status === "error" ? (
-          <div role="alert">
-            <strong>{buildJob.error?.message}</strong>{" "}
-            <Button
-              size="sm"
-              onClick={() => void flow.buildStoryboards(project.id).catch(() => {})}
-            >
-              {thBoard.story.retry}
-            </Button>
-          </div>
+        ) : buildJob?.status === "error" && buildJob.error ? (
+          <ErrorBox
+            error={toDisplayError(buildJob.error)}
+            onRetry={rebuild}
+            onDismiss={() => flow.dismiss(buildJob.id)}
+          />
         ) : (
           <div className="card">
             <p>{T.noBoard}</p>
-            <Button
-              variant="primary"
-              onClick={() => void flow.buildStoryboards(project.id).catch(() => {})}
-            >
+            <Button variant="primary" onClick={rebuild}>
               {T.build}
             </Button>
           </div>
@@ -372,6 +387,15 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
                       : T.review}
                 </span>
                 <span className="sb-scene__text">{s.text}</span>
+                {(s.tags ?? []).length > 0 && (
+                  <span className="sb-scene__tags">
+                    {s.tags.map((tag, k) => (
+                      <Pill key={k} tone={tag.tone === "orange" ? "amber" : tag.tone}>
+                        {tag.text}
+                      </Pill>
+                    ))}
+                  </span>
+                )}
               </span>
             </button>
             {isSelected && (
@@ -416,12 +440,46 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
     </ol>
   );
 
+  const clipTools = (
+    <ClipTools
+      project={project}
+      channel={channel}
+      clip={clip}
+      tools={tools}
+      busy={busy}
+      speech={speech}
+      onListen={(id) => {
+        setSelected(id);
+        setMode("scene");
+        setPlayFrom(request(plans.find((p) => p.sceneId === id)?.outStart ?? 0));
+      }}
+    />
+  );
   const removed = clip.board?.removed ?? [];
   const canWords = !!speech && plans.some((p) => p.ranges.length > 0) && speech.phrases.length > 0;
   const showWords = wordView && canWords;
+  // The clip-wide tools head the scene list on wide windows and sit above the columns on
+  // narrow ones; beside the word editor they fold away.
+  const clipWide = showWords ? (
+    <details
+      className="sb-cliptools-fold"
+      title={T.clipWideTip}
+      open={clipToolsOpen}
+      onToggle={(e) => {
+        const on = e.currentTarget.open;
+        setClipToolsOpen(on);
+        setPref("storyboard.textEdit.clipSettingsOpen", on);
+      }}
+    >
+      <summary>{T.clipWide}</summary>
+      {clipTools}
+    </details>
+  ) : (
+    clipTools
+  );
 
   return (
-    <section className="storyboard" aria-label={T.title(title)}>
+    <section className={`storyboard is-${layout}`} aria-label={T.title(title)}>
       <header className="sb-head">
         <div>
           <p className="muted">
@@ -430,6 +488,24 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
           <h2>{T.title(title)}</h2>
         </div>
         <div className="sb-head__actions">
+          {hasRanges && (
+            <DropdownMenu
+              label={T.more}
+              button="⋯"
+              buttonClassName="btn btn-sm btn-ghost"
+              align="end"
+              items={[
+                {
+                  id: "play",
+                  label: T.playClip,
+                  onSelect: () => {
+                    setMode("clip");
+                    setPlayFrom(request(0));
+                  },
+                },
+              ]}
+            />
+          )}
           {clip.ratios.length > 1 && (
             <select
               className="field__input"
@@ -495,8 +571,10 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
       ) : null}
       <Reshoots project={project} clip={clip} />
 
+      {layout === "narrow" && clipWide}
       <div className="sb-columns">
         <div className="sb-col sb-col--list">
+          {layout !== "narrow" && clipWide}
           {canWords && (
             <label className="field">
               <span className="field__label">{T.view}</span>
@@ -536,7 +614,12 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
               disabled={busy}
             />
           ) : (
-            sceneList
+            <>
+              {sceneList}
+              <Button size="sm" disabled={busy} onClick={adder.openAtEnd}>
+                {T.addScene}
+              </Button>
+            </>
           )}
           {removed.length > 0 && (
             <details className="sb-removed">
@@ -582,40 +665,38 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
               </select>
             </label>
           )}
-          <ScenePreview
-            project={project}
-            clip={clip}
-            cutRanges={whole ? plans.flatMap((p) => p.ranges) : (plan?.ranges ?? [])}
-            proxies={proxies}
-            ranges={playRanges}
-            outStart={outStart}
-            ratio={ratio}
-            framing={scene.framing}
-            wholeClip={whole}
-            markers={markers}
-            broll={brollItems}
-            seek={seek}
-            jumpTo={jumpTo}
-            playFrom={playFrom}
-            onTime={setClockAt}
-            pick={zoomPickOf(scene, zoomPick, plan, setScene, setZoomPick)}
-          />
+          {!clip.board ? (
+            <SampleCard ratio={ratio} />
+          ) : (
+            <ScenePreview
+              project={project}
+              clip={clip}
+              cutRanges={whole ? plans.flatMap((p) => p.ranges) : (plan?.ranges ?? [])}
+              proxies={proxies}
+              decorate={{
+                channel,
+                // The whole clip shows its brand overlays; a scene its sounds and subtitles.
+                shows: whole
+                  ? { zoom: true, overlays: true }
+                  : { zoom: true, sounds: true, captions: true },
+              }}
+              ranges={playRanges}
+              outStart={outStart}
+              ratio={ratio}
+              framing={scene.framing}
+              wholeClip={whole}
+              markers={markers}
+              broll={brollItems}
+              seek={seek}
+              jumpTo={jumpTo}
+              playFrom={playFrom}
+              onTime={setClockAt}
+              pick={zoomPickOf(scene, zoomPick, plan, setScene, setZoomPick)}
+            />
+          )}
         </div>
 
         <div className="sb-col sb-col--settings">
-          <ClipTools
-            project={project}
-            channel={channel}
-            clip={clip}
-            tools={tools}
-            busy={busy}
-            speech={speech}
-            onListen={(id) => {
-              setSelected(id);
-              setMode("scene");
-              setPlayFrom(request(plans.find((p) => p.sceneId === id)?.outStart ?? 0));
-            }}
-          />
           <SceneSettings
             project={project}
             clip={clip}
@@ -629,6 +710,11 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             plan={plan}
             aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
             onSeek={(t) => setSeek(request(t))}
+            onSceneSeek={(offset) => {
+              setMode("scene");
+              setSeek(request((plan?.outStart ?? 0) + offset));
+            }}
+            playhead={!whole && clockAt !== null && plan ? clockAt - plan.outStart : null}
             zoom={
               <ZoomSection
                 scene={scene}
@@ -731,7 +817,8 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
           onSelect={setSelected}
           slots={slots}
           zooms={timelineZooms(scenes, plans)}
-          musicName={null}
+          sounds={timelineSounds(clip, plans)}
+          musicName={musicTrackName(channel, clip)}
           onSlotChange={(slot) =>
             store.updateProject(project.id, (p) => ({
               ...p,
@@ -1032,6 +1119,10 @@ function SceneSettings(props: {
   plan: ScenePlan | undefined;
   aiScenes(): SuggestScene[];
   onSeek(t: number): void;
+  /** Seeks the scene preview to a time inside the scene. */
+  onSceneSeek(offset: number): void;
+  /** The scene preview's time inside the scene. */
+  playhead: number | null;
   onClip(change: (c: Clip) => Clip): void;
   ratio: Ratio;
   lines: ReactNode;
@@ -1044,6 +1135,14 @@ function SceneSettings(props: {
   const revising = scene.status === "revising";
   const own = props.slots.filter((s) => s.sceneId === scene.id && !s.skip);
   const chosen = own.filter((s) => s.asset).length;
+  // The words the storyboard suggested pictures for, while no slot holds them.
+  const ideas = useMemo(() => {
+    const board = clip.board?.scenes.find((b) => b.id === scene.id) as
+      { broll?: { keyword?: unknown }[] } | undefined;
+    return (Array.isArray(board?.broll) ? board.broll : [])
+      .map((idea) => (typeof idea?.keyword === "string" ? idea.keyword.trim() : ""))
+      .filter((k) => k !== "");
+  }, [clip.board, scene.id]);
   const brollOn = scene.options?.broll !== false;
   const matteOn = own.some((s) => s.matte) || !!scene.options?.matte;
   const option = (key: "subtitles" | "broll" | "zoom" | "matte", on: boolean) =>
@@ -1070,6 +1169,19 @@ function SceneSettings(props: {
             const instruction = text.trim();
             if (!instruction || revising) return;
             setText("");
+            // A sample scene (no board yet) takes the request and answers at once.
+            if (!props.hasBoard) {
+              props.onScene((s) => ({
+                ...s,
+                status: "revising",
+                chat: [
+                  ...(s.chat ?? []),
+                  { from: "user", text: instruction },
+                  { from: "ai", text: T.reviseNoted },
+                ],
+              }));
+              return;
+            }
             void flow.reviseScene(project.id, clip.id, scene.id, instruction).catch(() => {});
           }}
         >
@@ -1102,7 +1214,12 @@ function SceneSettings(props: {
             checked={scene.options?.subtitles !== false}
             onChange={(e) => option("subtitles", e.target.checked)}
           />{" "}
-          {T.subtitles}
+          {T.subtitles}{" "}
+          <span className="muted">
+            {T.subtitlesTip(
+              styleTheme(effectiveSettings(props.channel, project, clip).theme.value).name,
+            )}
+          </span>
         </label>
         <label className="switch">
           <input
@@ -1112,7 +1229,11 @@ function SceneSettings(props: {
           />{" "}
           {T.broll} <Pill tone="purple">{T.aiSuggests}</Pill>{" "}
           <span className="muted">
-            {own.length > 0 ? T.brollChosen(chosen, own.length, !brollOn) : T.brollNone}
+            {own.length > 0
+              ? T.brollChosen(chosen, own.length, !brollOn)
+              : ideas.length > 0
+                ? T.brollWords(ideas)
+                : T.brollNone}
           </span>
         </label>
         {props.hasBoard && (
@@ -1121,18 +1242,23 @@ function SceneSettings(props: {
             sceneLength={lengthSec}
             slots={props.slots}
             brollOn={brollOn}
-            talkingHead
+            talkingHead={!props.plan || sceneHasSpeech(props.plan, project.footage)}
             picking={latestJob(flow.jobs, project.id, "broll")?.status === "running"}
-            defaults={{}}
+            defaults={slotDefaults(channelBrollLook(props.channel))}
             onChange={props.onSlots}
             onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
             projectId={project.id}
             ratio={props.ratio}
             clipId={clip.id}
+            {...(props.plan ? { plan: props.plan } : {})}
+            onSeek={props.onSceneSeek}
+            playhead={props.playhead}
           />
         )}
         {props.hasBoard && (
           <SceneCards
+            heading={T.cardsHeading}
+            tip={T.cardsTip}
             clip={clip}
             sceneId={scene.id}
             line={scene.text}
@@ -1140,6 +1266,7 @@ function SceneSettings(props: {
             onClip={props.onClip}
             channel={props.channel}
             ratio={props.ratio}
+            project={project}
           />
         )}
         <label className="switch">

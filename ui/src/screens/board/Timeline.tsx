@@ -13,7 +13,8 @@ import {
   sceneWidth,
   slotBlock,
 } from "../../lib/board/timeline";
-import type { Clip, DisplayScene } from "../../lib/project/types";
+import { musicStatus, trackLabel } from "../../lib/music/choice";
+import type { Channel, Clip, DisplayScene } from "../../lib/project/types";
 
 const T = thBoard.board;
 
@@ -31,6 +32,13 @@ export interface TimelineProps {
 }
 
 type Edge = "move" | "start" | "end";
+
+/** The name of the song the clip gets, for the music lane; null when it gets none. */
+export function musicTrackName(channel: Channel | null | undefined, clip: Clip): string | null {
+  if (!channel) return null;
+  const track = musicStatus(channel, clip).track;
+  return track ? trackLabel(track) : null;
+}
 
 export function Timeline(props: TimelineProps) {
   const { clip } = props;

@@ -12,10 +12,12 @@ import { buildPhrases } from "../../lib/thai";
 import { ProjectStore } from "../../store/core";
 import { memoryBackend } from "../../store/backends";
 import { byText, click, draw, press, settle } from "../../ui/testing";
+import { FakeShell, uninstallShell } from "../../bridge/testing";
 import { WordEditor } from "./WordEditor";
 
 const stores: ProjectStore[] = [];
 afterEach(async () => {
+  uninstallShell();
   await Promise.all(stores.splice(0).map((s) => s.stop()));
   document.body.innerHTML = "";
 });
@@ -159,5 +161,36 @@ describe("word editor", () => {
     );
     // The word is no longer heard: nothing is left for the AI to look at.
     expect(drawn.container.textContent).not.toContain("AI ดู แบบ/คือ");
+  });
+
+  it("prices the AI look with the model the source answers it with", async () => {
+    const shell = new FakeShell({
+      answer: ({ cmd }) =>
+        cmd === "ai_get_models"
+          ? { active: "anthropic", sources: { anthropic: { main: "claude-sonnet-5-5" } } }
+          : null,
+    }).install();
+    const { drawn } = await setUp([
+      ["ร้าน", "นี้", "แบบ", "อร่อย"],
+      ["มา", "ดู", "กัน"],
+    ]);
+    await settle();
+    expect(shell.calls.filter((c) => c.cmd === "ai_get_models")).toHaveLength(1);
+    expect(drawn.container.querySelector(".word-editor__tools .cost-line")?.textContent).toMatch(
+      /^ใช้โควต้าประมาณ (< ฿0\.01|฿\d+\.\d\d) \(≈ [\d,]+ โทเคน\)$/,
+    );
+  });
+
+  it("says why a retake that is a whole scene is left in", async () => {
+    const { drawn } = await setUp([
+      ["ร้าน", "นี้", "อร่อย", "มาก"],
+      ["ร้าน", "นี้", "อร่อย", "มาก"],
+      ["มา", "ดู", "กัน"],
+    ]);
+    await click(drawn.container.querySelector("[aria-label='ไม่มีเทคซ้ำ']")!);
+    expect(drawn.container.querySelector(".word-editor__warn")?.textContent).toBe(
+      "เทคซ้ำ 1 จุดเป็นทั้งฉาก ไม่ได้ลบให้ · ถ้าไม่อยากได้ ให้ลบฉากนั้นที่รายการฉาก",
+    );
+    expect(drawn.container.querySelectorAll("[data-cut]")).toHaveLength(0);
   });
 });

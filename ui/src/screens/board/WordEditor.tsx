@@ -2,7 +2,7 @@
 // through where they are cut; selecting words and pressing Delete cuts them, "เอากลับ" restores
 // them, and one-press tools cut fillers and retakes. Every change goes through the cut tools as
 // one labelled step of the project's history.
-import { type KeyboardEvent, type PointerEvent, useMemo, useRef, useState } from "react";
+import { type KeyboardEvent, type PointerEvent, useEffect, useMemo, useRef, useState } from "react";
 import { thBoard } from "../../i18n/thBoard";
 import {
   cutSelection,
@@ -22,12 +22,16 @@ import {
 } from "../../lib/board/wordEdit";
 import { clock } from "../../lib/cut/replan";
 import { clipCutOptions, manualKey } from "../../lib/cut/levels";
-import type { ManualCut, PlanScene, PlanSpeech } from "../../lib/cut/types";
+import type { ManualCut, PlanScene, PlanSpeech, ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip, ClipTightness } from "../../lib/project/types";
 import { reviewMap, suggestFillerCuts, suggestRetakes, whisperFillerHint } from "../../lib/review";
 import { findRetakes } from "../../lib/thai";
 import { Button } from "../../ui";
 import { contextSpots, heardSpots } from "../../lib/board/contextSpots";
+import { channelContext } from "../../lib/ai/context";
+import { SMOOTH_MAX_TOKENS, smoothTask } from "../../lib/review/smoothStep";
+import { CostLine } from "../shared/StatusWidgets";
+import { requestCostLine, useCostLine } from "./costLine";
 
 const T = thBoard.words;
 
@@ -58,6 +62,8 @@ const AI_LOOK = {
 interface Status {
   text: string;
   warning: boolean;
+  /** A warning that goes with a done operation (retakes left because they are a whole scene). */
+  note?: string;
 }
 
 export function WordEditor(props: WordEditorProps) {
@@ -101,14 +107,42 @@ export function WordEditor(props: WordEditorProps) {
       ),
     [map, speech, channel],
   );
-  const spots = useMemo(
-    () =>
-      props.aiDelete
-        ? heardSpots(contextSpots(props.projectId, clip, channel, speech), model.selectable)
-        : [],
-    [props.aiDelete !== undefined, props.projectId, clip, channel, speech, model],
-  );
+
   const [looking, setLooking] = useState(false);
+  const allSpots = useMemo(
+    () => (props.aiDelete ? contextSpots(props.projectId, clip, channel, speech) : []),
+    [props.aiDelete !== undefined, props.projectId, clip, channel, speech],
+  );
+  const spots = useMemo(() => heardSpots(allSpots, model.selectable), [allSpots, model]);
+  const cost = useCostLine(
+    spots.length > 0 ? allSpots.map((p) => p.id).join(" ") : null,
+    (models) =>
+      requestCostLine(models, {
+        task: smoothTask(allSpots),
+        input: {
+          projectId: props.projectId,
+          clip,
+          scenes,
+          plans: (Array.isArray(clip.board?.plans) ? clip.board.plans : []) as ScenePlan[],
+          phrases: speech.phrases,
+          transcripts: speech.transcripts,
+          channel,
+        },
+        context: channelContext(channel, null, clip, { rules: true }),
+        maxTokens: SMOOTH_MAX_TOKENS,
+        expectedOutput: 120 + 30 * allSpots.length,
+      }),
+  );
+  // A drag over the words ends wherever the button comes up, inside the word area or not.
+  useEffect(() => {
+    const end = () => (dragging.current = false);
+    window.addEventListener("pointerup", end);
+    window.addEventListener("pointercancel", end);
+    return () => {
+      window.removeEventListener("pointerup", end);
+      window.removeEventListener("pointercancel", end);
+    };
+  }, []);
   const busy = !!props.disabled || looking;
 
   // The length after an operation is the re-planned clip's, which arrives with the next render.
@@ -118,10 +152,14 @@ export function WordEditor(props: WordEditorProps) {
   const done = (text: string, warning = false) =>
     setStatus({ text: warning ? text : T.done(text, clock(total())), warning });
 
-  const apply = async (next: ClipTightness, label: string, statusText: string) => {
+  const apply = async (next: ClipTightness, label: string, statusText: string, note?: string) => {
     await props.setTightness(next, label);
     setSel(null);
-    setStatus({ text: T.done(statusText, clock(total())), warning: false });
+    setStatus({
+      text: T.done(statusText, clock(total())),
+      warning: false,
+      ...(note ? { note } : {}),
+    });
   };
 
   const cut = () => {
@@ -148,12 +186,16 @@ export function WordEditor(props: WordEditorProps) {
       T.restoreAllStatus(manual.cuts.length),
     );
   };
-  const cutFound = (found: readonly ManualCut[], label: string) => {
-    if (busy || found.length === 0) return;
+  const cutFound = (found: readonly ManualCut[], label: string, note?: string) => {
+    if (busy) return;
+    if (found.length === 0) {
+      if (note) setStatus({ text: note, warning: true });
+      return;
+    }
     const old = (tightness.manual as ManualCut[] | undefined) ?? [];
     const keys = new Set(old.map(manualKey));
     const manualNext = [...old, ...found.filter((c) => !keys.has(manualKey(c)))];
-    void apply({ ...tightness, manual: manualNext }, label, label);
+    void apply({ ...tightness, manual: manualNext }, label, label, note);
   };
   const secOf = (cuts: readonly ManualCut[]) =>
     cuts.reduce((sum, c) => {
@@ -229,13 +271,15 @@ export function WordEditor(props: WordEditorProps) {
         </Button>
         <Button
           size="sm"
-          disabled={busy || retakes.drops.length === 0}
+          disabled={busy || (retakes.drops.length === 0 && retakes.skipped === 0)}
           aria-label={T.retakesAria(retakes.drops.length)}
-          onClick={() => {
-            cutFound(retakes.drops, T.retakesDone(retakes.drops.length, secOf(retakes.drops)));
-            if (retakes.skipped > 0)
-              setStatus({ text: T.retakesSkipped(retakes.skipped), warning: true });
-          }}
+          onClick={() =>
+            cutFound(
+              retakes.drops,
+              T.retakesDone(retakes.drops.length, secOf(retakes.drops)),
+              retakes.skipped > 0 ? T.retakesSkipped(retakes.skipped) : undefined,
+            )
+          }
         >
           {T.retakes(retakes.drops.length)}
         </Button>
@@ -257,6 +301,7 @@ export function WordEditor(props: WordEditorProps) {
             {looking ? AI_LOOK.reading : AI_LOOK.button(spots.length)}
           </Button>
         )}
+        {props.aiDelete && spots.length > 0 && <CostLine text={cost} />}
         {manual.cuts.length > 0 && (
           <span className="muted">
             {T.manualSummary(manual.cuts.length, manual.sec)}{" "}
@@ -280,14 +325,9 @@ export function WordEditor(props: WordEditorProps) {
           )}
         </p>
       )}
+      {status?.note && <p className="word-editor__warn">{status.note}</p>}
       <p className="muted">{T.hint}</p>
-      <div
-        className="word-editor__words"
-        ref={area}
-        onKeyDown={onKey}
-        onPointerUp={() => (dragging.current = false)}
-        onPointerLeave={() => (dragging.current = false)}
-      >
+      <div className="word-editor__words" ref={area} onKeyDown={onKey}>
         {model.scenes.map((scene) => (
           <section key={scene.sceneId} className="word-editor__scene" data-scene-id={scene.sceneId}>
             <h4>

@@ -3,12 +3,17 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { coverFrame, coverFrames } from "../../bridge/covers";
 import { errorText } from "../../bridge/errors";
-import { isInShell } from "../../bridge";
+import { assetUrl, isInShell } from "../../bridge";
+import { effectiveSettings } from "../../lib/ai/effective";
+import { channelContext } from "../../lib/ai/context";
+import { coverHookStyle, coverTitles, type CoverTitleOption } from "../../lib/cover/ai";
 import { loadImage, type LoadedImage } from "../../lib/cards/images";
 import {
+  channelGridCovers,
   clipCover,
+  clipLength,
+  coverTitleFacts,
   coverWindow,
-  footageAt,
   renderAt,
   type ClipCover,
 } from "../../lib/cover/clipCover";
@@ -17,23 +22,34 @@ import { gridPreview, renderCoverJpeg } from "../../lib/cover/render";
 import {
   COVER_SIZES,
   titleLines,
+  titleText,
+  type CoverSizeId,
   type TitleLines,
   type TitleTemplate,
 } from "../../lib/cover/templates";
+import { hookStyleText } from "../../lib/story/hookStyles";
 import type { Clip } from "../../lib/project/types";
 import { thCover } from "../../i18n/thCover";
 import { useStore } from "../../store";
-import { Button } from "../../ui";
+import { Button, Pill } from "../../ui";
 import type { FinishPanelProps } from "../finish/panelProps";
 import { channelBrandFonts } from "../cards/brandFonts";
+import "./cover.css";
 import { ChannelCoverPanel, channelCoverTemplate } from "./ChannelCoverPanel";
 import { CoverCanvas } from "./CoverCanvas";
 import { CoverFilesBlock } from "./CoverFilesBlock";
-import { grabCandidates, type Candidate } from "./candidates";
-import { decodePicture, headlineBox, measurePicture, type Picture } from "./pictures";
+import { grabCandidates, pictureAt, type Candidate } from "./candidates";
+import {
+  brandPictures,
+  decodePicture,
+  headlineBox,
+  measurePicture,
+  type Picture,
+} from "./pictures";
 import { saveCoverSet } from "./saveCovers";
 
 const T = thCover.panel;
+const GRID_CELLS = 5;
 
 function CoverFields(props: {
   template: TitleTemplate;
@@ -90,20 +106,54 @@ export default function ClipCoverPanel(props: FinishPanelProps) {
   const [guides, setGuides] = useState(true);
   const [saving, setSaving] = useState(false);
   const [logo, setLogo] = useState<LoadedImage | undefined>();
+  const [projectDir, setProjectDir] = useState<string | null | undefined>(undefined);
+  const [asking, setAsking] = useState(false);
+  const [ideas, setIdeas] = useState<CoverTitleOption[]>([]);
+  const [gridOpen, setGridOpen] = useState(false);
 
-  const editClip = (change: (c: Clip) => Clip) =>
-    store.updateProject(project.id, (p) => ({
-      ...p,
-      clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)),
-    }));
-  const setCover = (change: Partial<ClipCover>) =>
-    editClip((c) => ({ ...c, cover: { ...clipCover(c), ...change } }));
+  // A voice-over clip's pictures sit in the project folder.
+  useEffect(() => {
+    let live = true;
+    if (!clip.voiceover) {
+      setProjectDir(null);
+      return;
+    }
+    void store.projectDir(project.id).then(
+      (dir) => live && setProjectDir(dir),
+      () => live && setProjectDir(null),
+    );
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [project.id, !!clip.voiceover]);
+
+  const editClip = (change: (c: Clip) => Clip, history = true) =>
+    store.updateProject(
+      project.id,
+      (p) => ({
+        ...p,
+        clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)),
+      }),
+      history ? {} : { history: false },
+    );
+  const setCover = (change: Partial<ClipCover>, history = true) =>
+    editClip((c) => ({ ...c, cover: { ...clipCover(c), ...change } }), history);
+
+  // The layout the preview fitted for a size is what the files and the render use.
+  const storeFit = (size: CoverSizeId, scale: number) => {
+    if (!picture || cover.fit?.[size] === scale) return;
+    setCover({ fit: { ...cover.fit, [size]: scale } }, false);
+  };
 
   const best = candidates?.[0];
   const frameSec = Math.min(window, cover.frameSec ?? best?.t ?? 0.5);
 
+  const channelLogo = brandPictures(channel.style).logo;
   const logoPath =
-    template?.badge.enabled && template.badge.useLogo ? channel.style.brand?.logo?.file : undefined;
+    template?.badge.enabled && template.badge.useLogo
+      ? (channelLogo?.src ?? channelLogo?.path)
+      : undefined;
   useEffect(() => {
     let live = true;
     void loadImage(logoPath).then((l) => live && setLogo(l));
@@ -123,6 +173,7 @@ export default function ClipCoverPanel(props: FinishPanelProps) {
         footage: project.footage,
         ratio,
         window,
+        projectDir: projectDir ?? null,
         textBox: box,
         frames: coverFrames,
         measure: async (data) => measurePicture(await decodePicture(data)),
@@ -140,15 +191,17 @@ export default function ClipCoverPanel(props: FinishPanelProps) {
   // Candidates are looked for once by themselves when the panel opens.
   const looked = useRef(false);
   useEffect(() => {
-    if (looked.current || !template?.enabled) return;
+    if (looked.current || !template?.enabled || projectDir === undefined) return;
     looked.current = true;
     void find();
   });
 
   // The full picture follows the chosen time a moment after it settles.
-  const source = template
-    ? (footageAt(clip, project.footage, frameSec) ?? renderAt(clip, ratio, frameSec))
-    : undefined;
+  const source =
+    template && projectDir !== undefined
+      ? (pictureAt({ clip, footage: project.footage, projectDir }, frameSec) ??
+        renderAt(clip, ratio, frameSec))
+      : undefined;
   const sourceKey = source ? `${source.path}@${source.t}` : "";
   useEffect(() => {
     if (!source) return;
@@ -170,7 +223,7 @@ export default function ClipCoverPanel(props: FinishPanelProps) {
   }, [sourceKey]);
 
   if (!template?.enabled) {
-    return <ChannelCoverPanel channel={channel} compact />;
+    return <ChannelCoverPanel channel={channel} compact flash={flash} />;
   }
 
   const save = async () => {
@@ -205,6 +258,38 @@ export default function ClipCoverPanel(props: FinishPanelProps) {
     }
   };
 
+  const askAi = async () => {
+    setAsking(true);
+    try {
+      const facts = coverTitleFacts(clip);
+      const length = clipLength(clip);
+      const hook = titleText(lines);
+      const found = await coverTitles(
+        {
+          title: clip.title,
+          ...(length > 0 ? { lengthSec: length } : {}),
+          ...(hook ? { hook } : {}),
+          ...(facts.sections.length ? { sections: facts.sections } : {}),
+          ...(facts.opening ? { opening: facts.opening } : {}),
+          style: coverHookStyle(
+            effectiveSettings(channel, project, clip).hookType.value,
+            undefined,
+            undefined,
+          ),
+        },
+        { context: channelContext(channel, project, clip, { brand: true }) },
+      );
+      setIdeas(found);
+    } catch (error) {
+      flash(errorText(error));
+    } finally {
+      setAsking(false);
+    }
+  };
+
+  const others = gridOpen ? channelGridCovers(store.state.projects, channel.id, clip.id) : [];
+  const blanks = Math.max(0, GRID_CELLS - others.length);
+
   const inOrder = [...(candidates ?? [])].sort((a, b) => a.t - b.t);
   const previewSize = COVER_SIZES.find((s) => s.id === (wide ? "16x9" : "9x16"))!;
 
@@ -214,6 +299,30 @@ export default function ClipCoverPanel(props: FinishPanelProps) {
       <div className="cover-panel-body">
         <div className="cover-panel-form">
           <CoverFields template={template} cover={cover} lines={lines} onCover={setCover} />
+          <Button size="sm" variant="ghost" disabled={asking} onClick={() => void askAi()}>
+            {asking ? thCover.ai.thinking : thCover.ai.headline}
+          </Button>
+          {ideas.length > 0 && (
+            <ul className="cover-ideas" aria-label={thCover.ai.options}>
+              {ideas.map((idea, i) => (
+                <li key={i}>
+                  <button
+                    type="button"
+                    onClick={() =>
+                      setCover({
+                        line1: idea.line1,
+                        line2: idea.line2,
+                        accent: idea.accent.join(", "),
+                      })
+                    }
+                  >
+                    {idea.type && <Pill>{hookStyleText(idea.type).label}</Pill>} {idea.line1}
+                    {idea.line2 ? ` / ${idea.line2}` : ""}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )}
           {touchesFace && <p className="warn">{T.touchesFace}</p>}
           <h4>{T.frame}</h4>
           <div className="cover-candidates">
@@ -272,7 +381,10 @@ export default function ClipCoverPanel(props: FinishPanelProps) {
             guides={!wide && guides}
             width={wide ? 360 : 220}
             label={T.previewLabel}
-            onLayout={(overlaps) => setTouchesFace(overlaps)}
+            onLayout={(overlaps, layout) => {
+              setTouchesFace(overlaps);
+              storeFit(previewSize.id, layout.scale);
+            }}
           />
           {!wide && (
             <label className="switch">
@@ -286,9 +398,50 @@ export default function ClipCoverPanel(props: FinishPanelProps) {
           )}
         </div>
       </div>
+      <details onToggle={(e) => setGridOpen((e.target as HTMLDetailsElement).open)}>
+        <summary>{T.grid}</summary>
+        {gridOpen && (
+          <div className="cover-grid" role="list" aria-label={T.grid}>
+            <div className="cover-grid__cell cover-grid__cell--own" role="listitem">
+              <CoverCanvas
+                frame={COVER_SIZES[0]!}
+                template={template}
+                lines={lines}
+                picture={picture}
+                subject={subject}
+                logo={logo}
+                channelName={channel.name}
+                brandFonts={brandFonts}
+                width={72}
+                label={T.gridThis}
+              />
+            </div>
+            {others.map((path) => (
+              <div key={path} className="cover-grid__cell" role="listitem">
+                <img src={assetUrl(path)} alt={T.gridOther} />
+              </div>
+            ))}
+            {Array.from({ length: blanks }, (_, i) => (
+              <div key={`blank-${i}`} className="cover-grid__cell" role="listitem" />
+            ))}
+          </div>
+        )}
+      </details>
       <details>
         <summary>{T.more}</summary>
-        <ChannelCoverPanel channel={channel} compact heading={T.channelHeading(channel.name)} />
+        <ChannelCoverPanel
+          channel={channel}
+          compact
+          heading={T.channelHeading(channel.name)}
+          flash={flash}
+          lines={lines}
+          picture={picture}
+          aiPick={{
+            title: titleText(lines) || clip.title,
+            ...(project.brief?.topic ? { topic: project.brief.topic } : {}),
+            onAccent: (accent) => setCover({ accent: accent.join(", ") }),
+          }}
+        />
       </details>
     </section>
   );

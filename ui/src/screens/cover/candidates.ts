@@ -1,7 +1,13 @@
 // Cover frame candidates: small pictures across the opening window, from the footage the board
 // cuts from, or from the render when the footage cannot be read, ranked as covers.
 import type { FrameAsk, FrameReply } from "../../bridge/covers";
-import { candidateTimes, footageAt, renderAt, type FrameSource } from "../../lib/cover/clipCover";
+import {
+  candidateTimes,
+  footageAt,
+  renderAt,
+  voiceoverAt,
+  type FrameSource,
+} from "../../lib/cover/clipCover";
 import { scoreFrames, type Box, type FrameMetrics } from "../../lib/cover/frames";
 import type { Clip, FootageItem, Ratio } from "../../lib/project/types";
 
@@ -17,6 +23,8 @@ export interface CandidateInput {
   footage: readonly FootageItem[];
   ratio: Ratio;
   window: number;
+  /** Where a voice-over clip's pictures are kept. */
+  projectDir?: string | null;
   /** Where the headline sits, so faces under it rank lower. */
   textBox?: Box | undefined;
   frames: (items: readonly FrameAsk[], width: number) => Promise<FrameReply[]>;
@@ -39,6 +47,16 @@ async function grab(
   });
 }
 
+/** A voice-over clip's scene picture, or the footage the board cuts from, at a clip time. */
+export function pictureAt(
+  input: Pick<CandidateInput, "clip" | "footage" | "projectDir">,
+  t: number,
+): FrameSource | undefined {
+  return input.clip.voiceover
+    ? voiceoverAt(input.clip, t, input.projectDir)
+    : footageAt(input.clip, input.footage, t);
+}
+
 /** The ranked candidates (best first) and whether they had to come from the render. */
 export async function grabCandidates(
   input: CandidateInput,
@@ -46,7 +64,7 @@ export async function grabCandidates(
   const times = candidateTimes(input.window);
   let pictures = await grab(
     input,
-    times.map((t) => ({ t, source: footageAt(input.clip, input.footage, t) })),
+    times.map((t) => ({ t, source: pictureAt(input, t) })),
   );
   let fromRender = false;
   if (!pictures.length) {

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { candidateTimes, channelGridCovers, coverWindow } from "../../lib/cover/clipCover";
+import {
+  candidateTimes,
+  channelGridCovers,
+  coverTitleFacts,
+  coverWindow,
+  voiceoverAt,
+} from "../../lib/cover/clipCover";
 import type { FrameMetrics } from "../../lib/cover/frames";
 import { templateFromPreset } from "../../lib/cover/templates";
 import type { CoverJpegInput } from "../../lib/cover/render";
@@ -167,5 +173,69 @@ describe("the profile grid", () => {
       { channelId: "other", clips: [withCover("x", 8, "/x")] },
     ] as unknown as Project[];
     expect(channelGridCovers(projects, "ch", "c1")).toEqual(["/b", "/a"]);
+  });
+});
+
+describe("what a clip's headline and pictures come from", () => {
+  const vo = {
+    ...clip,
+    board: undefined,
+    voiceover: {
+      gapSec: 0,
+      tailSec: 0,
+      warnings: [],
+      createdAt: 1,
+      scenes: [
+        {
+          id: "v1",
+          beat: "HOOK",
+          text: "",
+          holdSec: 2,
+          visual: { kind: "image", path: "pics/a.png" },
+        },
+        {
+          id: "v2",
+          beat: "POINT",
+          text: "",
+          holdSec: 3,
+          visual: { kind: "video", relPath: "broll/b.mp4", startSec: 4, durationSec: 1 },
+        },
+      ],
+    },
+  } as unknown as Clip;
+
+  it("reads a voice-over clip's scene pictures, a video kept short of its end", () => {
+    expect(voiceoverAt(vo, 1, "/proj")).toEqual({ path: "/proj/pics/a.png", t: 0 });
+    expect(voiceoverAt(vo, 2.5, "/proj")).toEqual({ path: "/proj/broll/b.mp4", t: 4.5 });
+    expect(voiceoverAt(vo, 4.9, "/proj")).toEqual({ path: "/proj/broll/b.mp4", t: 4.95 });
+    expect(coverWindow({ ...templateFromPreset("talk"), durationSec: 3 }, vo)).toBe(3);
+  });
+
+  it("gives the headline task the opening's words and each part, cold opens left out", () => {
+    const board = {
+      ...clip.board!,
+      scenes: [
+        { id: "c0", beat: "HOOK", coldOpenOf: "s-0", keepPhraseIds: [] },
+        { id: "s-0", beat: "HOOK", keepPhraseIds: [], onScreenText: "ลดจริง" },
+        { id: "s-6", beat: "POINT", kind: "tip", keepPhraseIds: [] },
+      ],
+      plans: [
+        {
+          ...plan("HOOK", "f1", 20, 26, 0),
+          sceneId: "s-0",
+          ranges: [{ source: "f1", start: 20, end: 26, quote: "ลดราคาครึ่งหนึ่ง" }],
+        },
+        {
+          ...plan("POINT", "f1", 40, 43, 6),
+          ranges: [{ source: "f1", start: 40, end: 43, quote: "วิธีแรก" }],
+        },
+      ],
+    };
+    const facts = coverTitleFacts({ ...clip, board } as unknown as Clip);
+    expect(facts.opening).toBe("ลดราคาครึ่งหนึ่ง");
+    expect(facts.sections).toEqual([
+      { kind: "hook", text: "ลดราคาครึ่งหนึ่ง · ลดจริง" },
+      { kind: "tip", text: "วิธีแรก" },
+    ]);
   });
 });

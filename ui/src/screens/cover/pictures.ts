@@ -4,6 +4,8 @@ import { estimateMeasure } from "../../lib/cards/text";
 import { frameMetrics, type Box, type FrameMetrics } from "../../lib/cover/frames";
 import type { TitleLines, TitleTemplate } from "../../lib/cover/templates";
 import { layoutTitle } from "../../lib/cover/title";
+import { normalizeBrandKit } from "../../lib/brandkit";
+import type { ChannelStyle } from "../../lib/project/types";
 
 export type Picture = HTMLImageElement;
 
@@ -44,4 +46,40 @@ export function headlineBox(template: TitleTemplate, lines: TitleLines): Box | u
     w: b.w / frame.width,
     h: b.h / frame.height,
   };
+}
+
+export interface BrandPicture {
+  name: string;
+  path?: string;
+  src?: string;
+}
+
+type Rec = Record<string, unknown>;
+const text = (v: unknown): string | undefined => (typeof v === "string" && v ? v : undefined);
+
+/** The style's logo (by path or data) and every brand-kit mascot that has a picture. */
+export function brandPictures(style: ChannelStyle): {
+  logo?: { path?: string; src?: string };
+  mascots: BrandPicture[];
+} {
+  const out: { logo?: { path?: string; src?: string }; mascots: BrandPicture[] } = { mascots: [] };
+  const raw = style.brand?.logo as Rec | undefined;
+  if (raw && typeof raw === "object") {
+    const src = text(raw.src);
+    const path = text(raw.path) ?? text(raw.file);
+    if (src) out.logo = { src };
+    else if (path) out.logo = { path };
+  }
+  for (const asset of normalizeBrandKit(style.brandKit)?.assets ?? []) {
+    if (asset.kind !== "mascot") continue;
+    const path = text(asset.path);
+    const src = text(asset.src);
+    if (!path && !src) continue;
+    out.mascots.push({
+      name: asset.name,
+      ...(path ? { path } : {}),
+      ...(src ? { src } : {}),
+    });
+  }
+  return out;
 }

@@ -13,15 +13,23 @@ import {
   type NleFormat,
 } from "../../bridge/editorExport";
 import { mediaWriteSrt } from "../../bridge/media";
+import { brollCredits } from "../../bridge/broll";
 import { assetUrl } from "../../bridge/assets";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
 import { stepLabel } from "../../app/steps";
 import { track } from "../../lib/analytics";
+import { channelContext, effectiveSettings } from "../../lib/ai";
+import { brollCreditLines, clipBrollEntries } from "../../lib/broll/layers";
+import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 import { postingOn } from "../../lib/social/posting";
+import { readPartialJson } from "../../lib/writing/partialJson";
 import { useStore } from "../../store";
 import { Button, PageHeader } from "../../ui";
+import { ClipScorePanel } from "../render/ClipScorePanel";
+import { useStaleRatios } from "../render/useCurrentPlans";
+import { ErrorBox } from "../shared/StatusWidgets";
 import {
   defaultExportName,
   failureText,
@@ -33,7 +41,7 @@ import {
   type ExportKind,
   type ExportResult,
 } from "./editorExport";
-import { NLE_FORMATS, thExport as T } from "./exportText";
+import { NLE_FORMATS, thExport as T } from "../../i18n/thExport";
 import { basePostText, copyKeys, fpsText, renderFacts, shownPostText } from "./postText";
 import "./export.css";
 
@@ -48,7 +56,7 @@ export function ExportStep({ project, channel }: { project: Project; channel: Ch
   const wanted = params.get("clip");
   const clip = project.clips.find((c) => c.id === wanted) ?? project.clips[0];
   if (!clip || !(clip.board || clip.voiceover)) {
-    return <ExportPlaceholder project={project} clip={clip} />;
+    return <ExportPlaceholder project={project} channel={channel} clip={clip} />;
   }
   return <ExportScreen key={clip.id} project={project} channel={channel} clip={clip} />;
 }
@@ -110,6 +118,7 @@ function ExportScreen({
         job.kind === "render" && job.target === `${clip.id}:${r}` && job.status === "running",
     );
   const anyRendering = clip.ratios.some((r) => renderJob(r));
+  const stale = useStaleRatios(project, channel, clip, clip.ratios);
 
   const deps = (lang?: string): EditorExportDeps => ({
     inShell,
@@ -234,7 +243,9 @@ function ExportScreen({
     navigate(projectStepPath(project.id, "render", `?clip=${encodeURIComponent(clip.id)}`));
   const base = useMemo(() => basePostText(clip, channel), [clip, channel]);
   const [edited, setEdited] = useState<string | null>(null);
-  const postText = edited ?? shownPostText(base, clip);
+  const [streamed, setStreamed] = useState<string | null>(null);
+  const credits = useBrollCredits(project, clip, inShell, () => store.projectDir(project.id));
+  const postText = edited ?? streamed ?? shownPostText(withBrollCredits(base, credits), clip);
 
   return (
     <div className="screen export-step">
@@ -285,6 +296,13 @@ function ExportScreen({
             )}
           </div>
           {render ? <p className="muted">{renderFacts(render)}</p> : null}
+          {render && stale[ratio as Ratio] ? (
+            <p className="export-step__stale">
+              <Button variant="ghost" onClick={toRender}>
+                {T.stale}
+              </Button>
+            </p>
+          ) : null}
         </div>
         <section className="card export-step__use" aria-label={T.useCard}>
           <h2>{T.useCard}</h2>
@@ -298,7 +316,9 @@ function ExportScreen({
                   {running
                     ? T.rowRendering(Math.round(running.pct))
                     : rec
-                      ? renderFacts(rec) + (rec.savedTo ? T.rowSavedTo(rec.savedTo) : "")
+                      ? renderFacts(rec) +
+                        (stale[r] ? T.rowStale : "") +
+                        (rec.savedTo ? T.rowSavedTo(rec.savedTo) : "")
                       : T.rowNotRendered}
                 </span>
                 {rec && !running ? (
@@ -361,6 +381,23 @@ function ExportScreen({
           ) : null}
         </section>
       </div>
+      <ClipScorePanel
+        project={project}
+        channel={channel}
+        clip={clip}
+        ratio={ratio as Ratio}
+        withChecks
+        onFix={(request) =>
+          navigate(
+            projectStepPath(
+              project.id,
+              "render",
+              `?clip=${encodeURIComponent(clip.id)}&revise=${encodeURIComponent(request)}`,
+            ),
+          )
+        }
+        onFlash={setFlash}
+      />
       {postingOn() ? (
         <Suspense fallback={null}>
           <PublishSection project={project} channel={channel} clip={clip} postText={postText} />
@@ -392,20 +429,150 @@ function ExportScreen({
           {T.back}
         </Button>
       </footer>
-      <PostTextPanel text={postText} onEdit={setEdited} onFlash={setFlash} />
+      <PostTextPanel
+        text={postText}
+        onEdit={setEdited}
+        onFlash={setFlash}
+        credits={credits}
+        writer={{
+          written: Boolean(clip.postCaption?.caption),
+          write: (signal, onText) =>
+            writeCaption(project, channel, clip, signal, onText).then((written) => {
+              store.updateProject(project.id, (p) => ({
+                ...p,
+                clips: p.clips.map((c) =>
+                  c.id === clip.id ? { ...c, postCaption: { ...written, at: Date.now() } } : c,
+                ),
+              }));
+              setEdited(null);
+            }),
+          onStream: setStreamed,
+        }}
+      />
     </div>
   );
+}
+
+/** The clip's b-roll credit lines, read again when the clip's b-roll count changes. */
+function useBrollCredits(
+  project: Project,
+  clip: Clip,
+  inShell: boolean,
+  projectDir: () => Promise<string | null>,
+): string[] {
+  const entries = clipBrollEntries(clip, project.footage);
+  const [stored, setStored] = useState<{ file?: string; line?: string }[]>([]);
+  useEffect(() => {
+    if (!inShell) return;
+    let live = true;
+    void (async () => {
+      const dir = await projectDir();
+      if (!dir) return;
+      const reply = await brollCredits(dir);
+      if (live)
+        setStored(reply.items.map((item, i) => ({ file: item.file, line: reply.lines[i] })));
+    })().catch(() => undefined);
+    return () => {
+      live = false;
+    };
+    // The credits record is read on entering and when the b-roll count changes.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [inShell, project.id, entries.length]);
+  return brollCreditLines(entries, stored).lines;
+}
+
+function withBrollCredits(text: string, lines: readonly string[]): string {
+  const missing = lines.filter((line) => !text.includes(line));
+  return missing.length ? `${text}\n${missing.join("\n")}` : text;
+}
+
+/** The AI's caption and hashtags for the clip; the caption streams as it is written. */
+async function writeCaption(
+  project: Project,
+  channel: Channel,
+  clip: Clip,
+  signal: AbortSignal,
+  onText: (caption: string) => void,
+): Promise<{ caption: string; hashtags: string[] }> {
+  const { writePostText } = await import("../../lib/writing/captions");
+  const banned = effectiveSettings(channel, project, clip)
+    .bannedWords.value.split(/[,\n]/)
+    .map((w) => w.trim())
+    .filter(Boolean);
+  const result = await writePostText(
+    {
+      context: channelContext(channel, project, clip, { brief: true, brand: true }),
+      title: clip.title,
+      topic: String((project.brief as { topic?: unknown }).topic ?? ""),
+      ...(clip.board?.totalSec ? { durationSec: clip.board.totalSec } : {}),
+      spoken: clip.scenes.map((scene) => scene.text).filter(Boolean),
+      onScreen: [clip.hookText ?? "", clip.cover?.line1 ?? "", clip.cover?.line2 ?? ""].filter(
+        Boolean,
+      ),
+      ...(clip.postCaption?.caption ? { previous: clip.postCaption.caption } : {}),
+      bannedTerms: banned,
+    },
+    {
+      signal,
+      onText: (partial: string) => {
+        const read = readPartialJson(partial) as { caption?: unknown } | undefined;
+        if (typeof read?.caption === "string") onText(read.caption);
+      },
+    },
+  );
+  return { caption: result.caption, hashtags: result.hashtags };
+}
+
+interface CaptionWriter {
+  written: boolean;
+  write(signal: AbortSignal, onText: (caption: string) => void): Promise<void>;
+  onStream(text: string | null): void;
 }
 
 function PostTextPanel({
   text,
   onEdit,
   onFlash,
+  credits = [],
+  writer,
 }: {
   text: string;
   onEdit: (text: string) => void;
   onFlash: (text: string) => void;
+  credits?: readonly string[];
+  writer?: CaptionWriter;
 }) {
+  const [running, setRunning] = useState<AbortController | null>(null);
+  const [failure, setFailure] = useState<unknown>(null);
+  const [status, setStatus] = useState<string | null>(null);
+  const write = () => {
+    if (!writer || running) return;
+    const abort = new AbortController();
+    setRunning(abort);
+    setFailure(null);
+    setStatus(null);
+    writer
+      .write(abort.signal, (caption) => writer.onStream(caption))
+      .then(
+        () => setStatus(T.written),
+        (error: unknown) => {
+          const code = (error as { code?: string })?.code;
+          if (!abort.signal.aborted && code !== "cancelled") setFailure(error);
+        },
+      )
+      .finally(() => {
+        writer.onStream(null);
+        setRunning(null);
+      });
+  };
+  const copyCredits = async () => {
+    try {
+      await navigator.clipboard.writeText(credits.join("\n"));
+      onFlash(T.creditsCopied);
+    } catch {
+      onFlash(T.copyFailed(copyKeys(navigator.userAgent)));
+    }
+  };
   const copy = async () => {
     try {
       await navigator.clipboard.writeText(text);
@@ -425,13 +592,73 @@ function PostTextPanel({
         onChange={(event) => onEdit(event.target.value)}
       />
       <Button onClick={() => void copy()}>{T.copy}</Button>
+      {writer ? (
+        <div className="export-step__row">
+          {running ? (
+            <>
+              <span role="status">{T.writing}</span>
+              <Button variant="ghost" onClick={() => running.abort()}>
+                {T.stop}
+              </Button>
+            </>
+          ) : (
+            <Button onClick={write}>{writer.written ? T.rewrite : T.write}</Button>
+          )}
+          {status && !running ? <span className="muted">{status}</span> : null}
+        </div>
+      ) : null}
+      {failure !== null ? (
+        <ErrorBox
+          error={toDisplayError(failure)}
+          onRetry={write}
+          onDismiss={() => setFailure(null)}
+        />
+      ) : null}
+      {credits.length ? (
+        <div className="export-step__credits">
+          <h3>{T.creditsHeading}</h3>
+          <pre>{credits.join("\n")}</pre>
+          <Button variant="ghost" onClick={() => void copyCredits()}>
+            {T.copyCredits}
+          </Button>
+          <p className="muted">{T.creditsNote}</p>
+          {credits.some((line) => line.includes("CC BY-SA")) ? (
+            <p className="export-step__warn">{T.ccBySa}</p>
+          ) : null}
+        </div>
+      ) : null}
     </section>
   );
 }
 
-function ExportPlaceholder({ project, clip }: { project: Project; clip: Clip | undefined }) {
+function ExportPlaceholder({
+  project,
+  channel,
+  clip,
+}: {
+  project: Project;
+  channel: Channel;
+  clip: Clip | undefined;
+}) {
   const [flash, setFlash] = useFlash();
   const P = T.placeholder;
+  const store = useStore();
+  const [learned, setLearned] = useState(false);
+  const learn = () => {
+    store.updateChannel(channel.id, (c) => {
+      const have = new Set(c.learnedRules.map((rule) => rule.text));
+      const added = P.rules
+        .filter((text) => !have.has(text))
+        .map((text, i) => ({
+          id: `rule-${Date.now().toString(36)}-${i}`,
+          text,
+          detail: P.ruleDetail(project.title),
+          enabled: true,
+        }));
+      return { ...c, learnedRules: [...c.learnedRules, ...added] };
+    });
+    setLearned(true);
+  };
   const caption = clip?.postCaption?.caption ?? P.postText;
   const [text, setText] = useState(caption);
   return (
@@ -454,6 +681,19 @@ function ExportPlaceholder({ project, clip }: { project: Project; clip: Clip | u
         </div>
       </section>
       <PostTextPanel text={text} onEdit={setText} onFlash={setFlash} />
+      <section className="card export-step__learn" aria-label={P.learnHeading}>
+        <h2>{P.learnHeading}</h2>
+        <ul>
+          {P.rules.map((rule) => (
+            <li key={rule}>{rule}</li>
+          ))}
+        </ul>
+        {learned ? (
+          <p role="status">{P.learned(channel.name)}</p>
+        ) : (
+          <Button onClick={learn}>{P.learn}</Button>
+        )}
+      </section>
     </div>
   );
 }

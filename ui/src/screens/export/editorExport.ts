@@ -5,7 +5,7 @@ import type { ExportTimeline } from "../../bridge/commands.gen";
 import type { CapcutDraft, CapcutInfo, NleExport, NleFormat } from "../../bridge/editorExport";
 import type { DialogFilter } from "../../bridge/dialog";
 import { normalizeError } from "../../bridge/errors";
-import { NLE_FORMATS, thExport as T } from "./exportText";
+import { NLE_FORMATS, thExport as T } from "../../i18n/thExport";
 
 export type ExportKind = "capcut" | NleFormat;
 

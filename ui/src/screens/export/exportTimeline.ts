@@ -10,7 +10,7 @@ import type { Channel, Clip, Project, Transcript } from "../../lib/project/types
 import { captionLook } from "../../lib/style";
 import type { Word } from "../../lib/project/types";
 import type { BuiltTimeline, ExportKind } from "./editorExport";
-import { thExport as T } from "./exportText";
+import { thExport as T } from "../../i18n/thExport";
 
 /** A footage item's transcript as the flow loads it. */
 export interface LoadedWords {

@@ -1,7 +1,7 @@
 // The text offered for the post, and the facts line of a render.
 import type { Channel, Clip, RenderRecord } from "../../lib/project/types";
 import { postText } from "../../lib/writing/captions";
-import { thExport as T } from "./exportText";
+import { thExport as T } from "../../i18n/thExport";
 
 /** The saved post caption with its hashtags, else the title and the channel as a hashtag. */
 export function basePostText(clip: Clip, channel: Pick<Channel, "name">): string {

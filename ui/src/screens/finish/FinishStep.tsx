@@ -16,7 +16,10 @@ import { playablePath } from "../../lib/preview/proxyQueue";
 import { Button, PageHeader } from "../../ui";
 import { useBoardFlow } from "../board/flowAccess";
 import { useProxies } from "../board/useProxies";
-import { ScenePlayer, type PlayerBroll, type PlayerRequest } from "../preview/ScenePlayer";
+import type { PlayerBroll, PlayerRequest } from "../preview/ScenePlayer";
+import type { PreviewShows } from "../preview/useClipPreview";
+import { ScenePreview } from "../preview/usePreviewServices";
+import { VoiceoverPreview } from "../preview/VoiceoverPreview";
 import { ColorPanel } from "./ColorPanel";
 import { CoverPanel } from "./CoverPanel";
 import {
@@ -47,6 +50,16 @@ import { VoiceFxSection } from "./VoiceFxSection";
 import "./finish.css";
 
 const FLASH_MS = 3500;
+// The preview shows what the render will: every decoration of the clip.
+const FINISH_SHOWS: PreviewShows = {
+  captions: true,
+  overlays: true,
+  sounds: true,
+  music: true,
+  zoom: true,
+  motion: true,
+  color: true,
+};
 
 export function FinishStep({ project, channel }: StepScreenProps) {
   const [params] = useSearchParams();
@@ -271,14 +284,27 @@ function FinishClip(props: {
   });
 
   const preview = clip.voiceover ? (
-    <div className="finish-vo-note card">
+    <div className="finish-vo-note">
       {missingVoice > 0 && <p role="status">{T.previewMissingVoice(missingVoice)}</p>}
-      <p className="muted">{T.voiceoverNote}</p>
+      <VoiceoverPreview
+        project={project}
+        channel={channel}
+        clip={clip}
+        ratio={ratio}
+        play={play}
+        seek={seek}
+        onTime={setClockAt}
+      />
     </div>
   ) : ranges.length === 0 ? (
     <p className="muted">{T.noRanges}</p>
   ) : (
-    <ScenePlayer
+    <ScenePreview
+      project={project}
+      clip={clip}
+      cutRanges={plans.flatMap((p) => p.ranges)}
+      proxies={proxies}
+      decorate={{ channel, shows: FINISH_SHOWS }}
       ranges={ranges}
       ratio={ratio}
       wholeClip
@@ -309,7 +335,7 @@ function FinishClip(props: {
           {
             id: "play",
             label: <span aria-label={T.playAllAria}>{T.playAll}</span>,
-            disabled: !!clip.voiceover || ranges.length === 0,
+            disabled: !clip.voiceover && ranges.length === 0,
             onSelect: () => setPlay(request()),
           },
           { id: "board", label: T.backToBoard, onSelect: () => navigate(boardPath) },

@@ -227,7 +227,6 @@ export function FootageStep({ project, channel }: StepScreenProps) {
           onChange={(event) => setTitle(event.target.value)}
         />
       </label>
-      <MagicCard project={project} />
 
       {flash && (
         <div className="footage-flash" role="status">
@@ -277,6 +276,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
         whisper={(channel.sttEngine ?? "") === "whisper"}
         onPick={() => void flow.pickAndImport(projectId)}
       />
+      <MagicCard project={project} />
       <LinkForm
         busy={importJobs.some((job) => job.status === "running" && job.target === "link")}
         inShell={inShell}

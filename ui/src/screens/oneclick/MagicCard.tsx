@@ -1,8 +1,24 @@
 // The one-click card of the footage step and its start dialog.
-import { useState, useSyncExternalStore } from "react";
-import type { Project } from "../../lib/project/types";
+import { useEffect, useState, useSyncExternalStore } from "react";
+import { Link } from "react-router";
+import { useFlow } from "../../app/flow";
+import { channelStyleLink } from "../../app/channelStyleIndex";
+import { settingsPath } from "../../app/paths";
+import { costEstimateText, type CostEstimate } from "../../lib/ai/cost";
+import { clipLevel, tightnessLevel } from "../../lib/cut/levels";
+import type { Channel, Project } from "../../lib/project/types";
 import { footageIsMostlyPictures, projectStoryMode } from "../../lib/story/storyStep";
+import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
+import { CostLine } from "../shared/StatusWidgets";
+import {
+  activeModels,
+  modelsText,
+  readiness,
+  sourceText,
+  useMagicAi,
+  type MagicAi,
+} from "./magicAi";
 import { STATUS_LABELS, stepLabel } from "./magicRules";
 import { magicRuns } from "./magicRuns";
 import { thMagic } from "./magicTexts";
@@ -12,11 +28,17 @@ import "./magic.css";
 const C = thMagic.card;
 const D = thMagic.dialog;
 
+type EstimateModule = typeof import("./estimate");
+
 const usableFootage = (project: Project) =>
   project.footage.filter((f) => !!f.media?.hash && f.sourceState !== "missing");
 
 export function MagicCard({ project }: { project: Project }) {
   const view = useSyncExternalStore(magicRuns.subscribe, magicRuns.getView);
+  const { state } = useStore();
+  const channel = state.channels.find((c) => c.id === project.channelId);
+  const ai = useMagicAi();
+  const estimate = useProposalEstimate(project, channel, ai);
   const [asking, setAsking] = useState(false);
   if (project.startMode === "longform" || projectStoryMode(project) === "music") return null;
   if (usableFootage(project).length === 0) return null;
@@ -31,7 +53,7 @@ export function MagicCard({ project }: { project: Project }) {
       {run?.status === "running" ? (
         <>
           <span>{C.running}</span>
-          <Button size="sm" onClick={() => magicRuns.setFolded(false)}>
+          <Button size="sm" onClick={() => magicRuns.show(project.id)}>
             {C.progress}
           </Button>
         </>
@@ -43,7 +65,7 @@ export function MagicCard({ project }: { project: Project }) {
             )}
             {C.kept}
           </span>
-          <Button size="sm" onClick={() => magicRuns.setFolded(false)}>
+          <Button size="sm" onClick={() => magicRuns.show(project.id)}>
             {C.details}
           </Button>
           <Button size="sm" variant="primary" onClick={() => magicRuns.resume(project.id)}>
@@ -61,20 +83,87 @@ export function MagicCard({ project }: { project: Project }) {
           >
             {C.start}
           </Button>
+          {estimate && (
+            <CostLine text={costEstimateText(estimate.proposal)} stub={ai?.stub ?? false} />
+          )}
         </>
       )}
-      {asking && <StartDialog project={project} onClose={() => setAsking(false)} />}
+      {asking && (
+        <StartDialog
+          project={project}
+          channel={channel}
+          ai={ai}
+          estimate={estimate}
+          onClose={() => setAsking(false)}
+        />
+      )}
     </section>
   );
 }
 
-function StartDialog({ project, onClose }: { project: Project; onClose: () => void }) {
+/**
+ * The story proposal's estimate for creators who pay their provider directly: the transcripts
+ * are read and the estimate's code loads only then.
+ */
+function useProposalEstimate(
+  project: Project,
+  channel: Channel | undefined,
+  ai: MagicAi | undefined,
+): { proposal: CostEstimate; module: EstimateModule } | undefined {
+  const flow = useFlow();
+  const [value, setValue] = useState<{ proposal: CostEstimate; module: EstimateModule }>();
+  const models = ai && !ai.stub && ai.status?.mode === "custom" ? activeModels(ai) : undefined;
+  // The estimate changes with what is transcribed, not with every note of a transcription.
+  const basis = project.footage
+    .map((f) => `${f.id}:${f.media?.hash ?? ""}:${f.transcriptStatus}`)
+    .join("|");
+  const latest = { project, channel };
+  useEffect(() => {
+    if (!models) {
+      setValue(undefined);
+      return;
+    }
+    let live = true;
+    void Promise.all([flow.loadTranscripts(project.id), import("./estimate")]).then(
+      ([transcripts, module]) => {
+        if (!live) return;
+        const proposal = module.proposalEstimate(
+          latest.project,
+          latest.channel,
+          transcripts,
+          models,
+        );
+        setValue({ proposal, module });
+      },
+      () => live && setValue(undefined),
+    );
+    return () => {
+      live = false;
+    };
+    // Recomputed when the transcribed footage or the models change.
+  }, [project.id, basis, models?.reason, models?.main, models?.fast, channel?.id]);
+  return models ? value : undefined;
+}
+
+function StartDialog({
+  project,
+  channel,
+  ai,
+  estimate,
+  onClose,
+}: {
+  project: Project;
+  channel: Channel | undefined;
+  ai: MagicAi | undefined;
+  estimate: { proposal: CostEstimate; module: EstimateModule } | undefined;
+  onClose: () => void;
+}) {
   const selected = selectedStories(project);
   const [all, setAll] = useState(false);
   const offerAll = selected.length !== 1;
-  const ratios = (selected[0]?.ratios.length ? selected[0].ratios : [project.brief.ratio]).join(
-    " · ",
-  );
+  const allStories = offerAll && all;
+  const ratioList = selected[0]?.ratios.length ? selected[0].ratios : [project.brief.ratio];
+  const ratios = ratioList.join(" · ");
   const storyItem =
     selected.length > 1 && all
       ? D.useAllSelected(selected.length)
@@ -92,7 +181,24 @@ function StartDialog({ project, onClose }: { project: Project; onClose: () => vo
     D.decorate,
     D.render(ratios),
   ];
-  const noFootage = usableFootage(project).length === 0;
+  const ready = ai ? readiness(ai) : { ai: undefined, voice: undefined };
+  const checking = ready.ai === undefined || (voice && ready.voice === undefined);
+  const notes: { text: string; settings: boolean }[] = [];
+  if (usableFootage(project).length === 0) notes.push({ text: D.noFootage, settings: false });
+  if (ready.ai === false) notes.push({ text: D.noAi, settings: true });
+  if (voice && ready.voice === false) notes.push({ text: D.noVoice, settings: true });
+  const models = ai ? activeModels(ai) : undefined;
+  const cost =
+    estimate && models
+      ? costEstimateText(
+          estimate.module.runEstimate(
+            estimate.proposal,
+            models,
+            estimate.module.storiesOfRun(allStories, selected.length),
+          ),
+        )
+      : undefined;
+  const level = tightnessLevel(clipLevel(null, channel).level).name;
   return (
     <OverlayPanel
       open
@@ -106,9 +212,9 @@ function StartDialog({ project, onClose }: { project: Project; onClose: () => vo
           <Button onClick={onClose}>{D.later}</Button>
           <Button
             variant="primary"
-            disabled={noFootage}
+            disabled={checking || notes.length > 0}
             onClick={() => {
-              magicRuns.start(project.id, offerAll && all);
+              magicRuns.start(project.id, allStories);
               onClose();
             }}
           >
@@ -134,7 +240,34 @@ function StartDialog({ project, onClose }: { project: Project; onClose: () => vo
           </small>
         </label>
       )}
-      {noFootage && <p role="alert">{D.noFootage}</p>}
+      <dl className="magic-dialog__rows">
+        <div>
+          <dt>{D.aiRow}</dt>
+          <dd>
+            <span title={ai ? modelsText(ai) : undefined}>
+              {ai ? sourceText(ai) : D.checkingSource}
+            </span>{" "}
+            <CostLine text={cost} stub={ai?.stub ?? false} />
+          </dd>
+        </div>
+        <div>
+          <dt>{D.styleRow}</dt>
+          <dd>
+            {D.byChannel(channel?.name ?? "")}
+            {!voice && D.tightness(level)}
+            {D.sizes(ratios)}
+            {channel && (
+              <Link to={channelStyleLink(channel.id, { section: "editing" })}>{D.changeStyle}</Link>
+            )}
+          </dd>
+        </div>
+      </dl>
+      {checking && notes.length === 0 && <p role="status">{D.checking}</p>}
+      {notes.map((note) => (
+        <p key={note.text} role="alert" className="magic-dialog__block">
+          {note.text} {note.settings && <Link to={settingsPath("ai")}>{D.toSettings}</Link>}
+        </p>
+      ))}
     </OverlayPanel>
   );
 }

@@ -4,14 +4,14 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { useFlow, useFlowHost } from "../../app/flow";
-import { projectStepPath } from "../../app/paths";
+import { projectIdOfPath, projectStepPath } from "../../app/paths";
 import type { FlowValue } from "../../app/flow";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { elapsedText, STATUS_LABELS, stepLabel, stepPage, type Run } from "./magicRules";
 import { magicRuns } from "./magicRuns";
 import { thMagic } from "./magicTexts";
-import type { RunnerFlow } from "./runner";
+import { decorationItems } from "./decoration";
 import "./magic.css";
 
 const P = thMagic.panel;
@@ -28,7 +28,7 @@ export function MagicHost() {
   where.current = pathname;
 
   useEffect(() => {
-    const f = () => latestFlow.current as FlowValue & Partial<Pick<RunnerFlow, "autoPickBroll">>;
+    const f = () => latestFlow.current;
     magicRuns.connect({
       flow: {
         openProject: (id) => f().openProject(id),
@@ -37,10 +37,10 @@ export function MagicHost() {
         buildStoryboards: (id) => f().buildStoryboards(id),
         renderClip: (id, clipId, ratio) => f().renderClip(id, clipId, ratio),
         renderReusable: (id, clipId, ratio) => f().renderReusable(id, clipId, ratio),
-        ...(f().autoPickBroll
-          ? { autoPickBroll: (id: string, clipId: string) => f().autoPickBroll!(id, clipId) }
-          : {}),
+        autoPickBroll: (id, clipId) => f().autoPickBroll(id, clipId),
       },
+      decorationItems: async (project, channel, clip) =>
+        decorationItems(channel, clip, project, await f().loadTranscripts(project.id)),
       project: (id) => host.store.state.projects.find((p) => p.id === id),
       channel: (project) => host.store.state.channels.find((c) => c.id === project.channelId),
       jobs: () => host.board.getView().jobs,
@@ -52,8 +52,7 @@ export function MagicHost() {
     });
     magicRuns.onEnd = (run) => {
       if (run.status !== "done") return;
-      const inside = where.current.startsWith(`/project/${encodeURIComponent(run.projectId)}`);
-      if (!inside) return;
+      if (projectIdOfPath(where.current) !== run.projectId) return;
       const clipId = run.record.clipId;
       navigate(
         projectStepPath(

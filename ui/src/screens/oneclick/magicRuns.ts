@@ -34,7 +34,14 @@ export class MagicRuns {
 
   /** What the runs press and read; set by the app once its stores are there. */
   connect(deps: RunnerDeps): void {
+    const first = this.#deps === undefined;
     this.#deps = deps;
+    // The start buttons drawn before the app was ready can now start runs.
+    if (first) this.#notify();
+  }
+
+  #notify(): void {
+    for (const listener of [...this.#listeners]) listener();
   }
 
   get connected(): boolean {
@@ -47,13 +54,21 @@ export class MagicRuns {
       runs: { ...this.#view.runs, [run.projectId]: run },
       latest: run,
     };
-    for (const listener of [...this.#listeners]) listener();
+    this.#notify();
   }
 
   setFolded = (folded: boolean): void => {
     if (this.#view.folded === folded) return;
     this.#view = { ...this.#view, folded };
-    for (const listener of [...this.#listeners]) listener();
+    this.#notify();
+  };
+
+  /** Opens the panel on the project's run. */
+  show = (projectId: string): void => {
+    const run = this.#view.runs[projectId];
+    if (!run) return;
+    this.#view = { ...this.#view, latest: run, folded: false };
+    this.#notify();
   };
 
   /** Starts a run unless one runs for the project; answers whether it started. */
@@ -101,7 +116,7 @@ export class MagicRuns {
     delete runs[projectId];
     const latest = this.#view.latest?.projectId === projectId ? undefined : this.#view.latest;
     this.#view = { ...this.#view, runs, latest };
-    for (const listener of [...this.#listeners]) listener();
+    this.#notify();
   }
 
   #go(run: Run, deps: RunnerDeps): void {

@@ -5,6 +5,7 @@ import { normalizeError, pageError, type PageError } from "../../bridge/errors";
 import type { Job, JobKind } from "../../flow/tracker";
 import { clock } from "../../lib/cut/replan";
 import type { Channel, Clip, Project, Ratio, StoryOption } from "../../lib/project/types";
+import { storyClipId } from "../../lib/project/ids";
 import { optionStoryMode } from "../../lib/story/storyStep";
 import {
   STEP_IDS,
@@ -26,8 +27,19 @@ export interface RunnerFlow {
   buildStoryboards(projectId: string): Promise<void>;
   renderClip(projectId: string, clipId: string, ratio: Ratio): Promise<void>;
   renderReusable(projectId: string, clipId: string, ratio: Ratio): Promise<boolean>;
-  /** Present once the flow picks b-roll by itself. */
-  autoPickBroll?(projectId: string, clipId: string): Promise<void>;
+  autoPickBroll(projectId: string, clipId: string): Promise<void>;
+  /**
+   * The voice-over flows' "make every missing voice and picture" of a clip; until the app offers
+   * it, a voice-over clip stops at `media` and is voiced on its storyboard.
+   */
+  voiceover?: { makeAll(projectId: string, clipId: string): Promise<void> };
+}
+
+/** One row of a clip's finishing choices, as the finish step lists them. */
+export interface DecorationItem {
+  id: string;
+  label: string;
+  value: string;
 }
 
 export interface RunnerDeps {
@@ -39,6 +51,8 @@ export interface RunnerDeps {
   /** A change of the project that is never an undo step. */
   update(projectId: string, change: (project: Project) => Project): void;
   cancelJob(jobId: string): void;
+  /** The clip's finishing choices with the channel's settings. */
+  decorationItems(project: Project, channel: Channel, clip: Clip): Promise<DecorationItem[]>;
   sleep(ms: number): Promise<void>;
   now(): number;
 }
@@ -46,6 +60,8 @@ export interface RunnerDeps {
 const FAILED_STEP = "ทำขั้นนี้ไม่สำเร็จ";
 const UNEXPECTED = "เกิดข้อผิดพลาด ลองใหม่อีกครั้ง";
 const BOARD_HINT = "เปิดขั้น Storyboard แล้วลองใหม่";
+/** The finishing choices the decoration step names. */
+const DECORATION_ITEMS = ["opening", "music", "sfx", "transitions"];
 
 /** The run was stopped: its step goes back to waiting and the run reads cancelled. */
 class RunCancelled extends Error {
@@ -69,6 +85,17 @@ const isVoiceoverStory = (option: StoryOption) => optionStoryMode(option) === "f
 
 const clipOfStory = (project: Project, option: StoryOption) =>
   project.clips.find((c) => c.storyOptionId === option.id);
+
+const voiceoverScenes = (clip: Clip): readonly unknown[] | undefined =>
+  Array.isArray(clip.voiceover?.scenes) ? clip.voiceover.scenes : undefined;
+
+/** A clip voiced by the AI over pictures, rather than cut from the creator's speech. */
+const isVoiceoverClip = (project: Project, clip: Clip): boolean => {
+  if (clip.board) return false;
+  if (clip.voiceover) return true;
+  const option = project.storyOptions.find((o) => o.id === clip.storyOptionId);
+  return !!option && isVoiceoverStory(option);
+};
 
 const boardLength = (clip: Clip): number | undefined => {
   const total = clip.board?.totalSec;
@@ -232,6 +259,56 @@ export async function driveRun(
     return clip ? [clip] : [];
   };
 
+  /** A job of the clip (its id, or its id and a part) that was not there before. */
+  const newJobOf = (kind: JobKind, clipId: string, before: ReadonlySet<string>) =>
+    jobsOf(kind)
+      .filter((j) => j.target === clipId || !!j.target?.startsWith(`${clipId}:`))
+      .find((j) => !before.has(j.id) && j.status !== "running");
+
+  const jobIds = (kind: JobKind) => new Set(jobsOf(kind).map((j) => j.id));
+
+  /** The AI voices the clip's lines and finds its pictures. */
+  async function voiceAndPictures(clip: Clip): Promise<string> {
+    const noVoice = fail(
+      "no_voice",
+      "ยังทำเสียงพากย์ไม่ได้",
+      'เปิดขั้น Storyboard แล้วกด "สร้างเสียงพากย์ที่ยังขาด"',
+    );
+    const makeAll = deps.flow.voiceover?.makeAll;
+    if (!makeAll) throw noVoice;
+    const voicesBefore = jobIds("voice");
+    const picturesBefore = jobIds("visuals");
+    await makeAll(projectId, clip.id);
+    const voice = check(
+      await waitFor(() => newJobOf("voice", clip.id, voicesBefore), APPEAR_MS),
+      noVoice,
+    );
+    const pictures = await waitFor(() => newJobOf("visuals", clip.id, picturesBefore), APPEAR_MS);
+    if (pictures?.status === "cancelled") throw new RunCancelled();
+    const picturesText =
+      pictures?.status === "error"
+        ? "บางฉากยังไม่มีภาพ (ใช้ภาพคลิปของคุณ) — เปลี่ยนภาพเองได้ใน Storyboard"
+        : (pictures?.message ?? "");
+    return [voice.message, picturesText].filter(Boolean).join(" · ") || "เสียงพากย์และภาพพร้อมแล้ว";
+  }
+
+  /** The empty b-roll slots of a footage clip are filled; what could not be found is noted. */
+  async function broll(clip: Clip): Promise<string> {
+    const before = jobsOf("broll", clip.id);
+    const wasRunning = before.some((j) => j.status === "running");
+    await deps.flow.autoPickBroll(projectId, clip.id);
+    await deps.sleep(POLL_MS);
+    await waitFor(() => !jobsOf("broll", clip.id).some((j) => j.status === "running"));
+    const last = jobsOf("broll", clip.id).at(-1);
+    const fresh = last && (wasRunning || !before.some((b) => b.id === last.id));
+    if (!last || !fresh) return "ไม่มีช่วงที่ต้องหา B-roll เพิ่ม";
+    if (last.status === "cancelled") throw new RunCancelled();
+    if (last.status === "error") {
+      return `ยังเลือก B-roll ไม่ครบ (${last.error?.message || "หาไม่เจอ"}) — ช่วงที่ขาดใช้ภาพคนพูดแทน เลือกเองได้ใน Storyboard`;
+    }
+    return last.message || "เลือก B-roll แล้ว";
+  }
+
   const steps: Record<StepId, () => Promise<void>> = {
     async transcribe() {
       await deps.flow.openProject(projectId);
@@ -272,6 +349,8 @@ export async function driveRun(
       const silent = items.filter((f) => f.transcriptStatus === "no-audio").length;
       const failed = items.filter((f) => f.transcriptStatus === "error").length;
       if (spoken + silent === 0) {
+        const last = jobsOf("transcribe").at(-1);
+        if (last?.status === "error" && last.error) throw last.error;
         throw fail(
           "no_footage",
           "ยังไม่มีคลิปที่ถอดเสียงได้",
@@ -379,8 +458,7 @@ export async function driveRun(
       const ready = (option: StoryOption) => {
         const clip = clipOfStory(project(), option);
         if (!clip) return undefined;
-        const scenes = (clip.voiceover as { scenes?: unknown[] } | undefined)?.scenes;
-        return (isVoiceoverStory(option) ? (scenes?.length ?? 0) > 0 : !!clip.board)
+        return (isVoiceoverStory(option) ? (voiceoverScenes(clip)?.length ?? 0) > 0 : !!clip.board)
           ? clip
           : undefined;
       };
@@ -392,7 +470,7 @@ export async function driveRun(
             if (isVoiceoverStory(option)) {
               await deps.flow.buildStoryboards(projectId);
             } else {
-              const job = await runJob("storyboard", `clip-${option.id}`, () =>
+              const job = await runJob("storyboard", storyClipId(option.id), () =>
                 deps.flow.buildStoryboards(projectId),
               );
               if (job?.status === "error") {
@@ -400,21 +478,19 @@ export async function driveRun(
                   hint: job.error?.message || BOARD_HINT,
                 });
               }
-              message = check(
-                job,
-                fail("storyboard_failed", "ทำ Storyboard ไม่สำเร็จ", BOARD_HINT),
-              ).message;
+              // With no job to show, the clip itself tells below whether its board came.
+              if (job)
+                message = check(job, fail("storyboard_failed", "ทำ Storyboard ไม่สำเร็จ")).message;
             }
           }
           const clip = await waitFor(() => ready(option), APPEAR_MS);
           if (!clip) throw fail("storyboard_failed", "ทำ Storyboard ไม่สำเร็จ", BOARD_HINT);
           made.push(clip.id);
           const length = boardLength(clip);
-          return [
-            `${clip.scenes.length} ฉาก`,
-            length !== undefined ? `ยาว ${clock(length)}` : "",
-            message,
-          ]
+          const scenes = isVoiceoverStory(option)
+            ? (voiceoverScenes(clip)?.length ?? 0)
+            : clip.scenes.length;
+          return [`${scenes} ฉาก`, length !== undefined ? `ยาว ${clock(length)}` : "", message]
             .filter(Boolean)
             .join(" · ");
         },
@@ -437,31 +513,7 @@ export async function driveRun(
       }
       const text = await perItem(
         clips,
-        async (clip) => {
-          if (!clip.board) {
-            // The voice-over of a clip is made on its storyboard for now.
-            throw fail(
-              "no_voice",
-              "ยังทำเสียงพากย์ไม่ได้",
-              'เปิดขั้น Storyboard แล้วกด "สร้างเสียงพากย์ที่ยังขาด"',
-            );
-          }
-          const pick = deps.flow.autoPickBroll;
-          if (!pick) return "ข้ามการหา B-roll อัตโนมัติ — เลือกเองได้ใน Storyboard";
-          const before = jobsOf("broll", clip.id);
-          const wasRunning = before.some((j) => j.status === "running");
-          await pick(projectId, clip.id);
-          await deps.sleep(POLL_MS);
-          await waitFor(() => !jobsOf("broll", clip.id).some((j) => j.status === "running"));
-          const last = jobsOf("broll", clip.id).at(-1);
-          const fresh = last && (wasRunning || !before.some((b) => b.id === last.id));
-          if (!last || !fresh) return "ไม่มีช่วงที่ต้องหา B-roll เพิ่ม";
-          if (last.status === "error") {
-            return `ยังเลือก B-roll ไม่ครบ (${last.error?.message || "หาไม่เจอ"}) — ช่วงที่ขาดใช้ภาพคนพูดแทน เลือกเองได้ใน Storyboard`;
-          }
-          if (last.status === "cancelled") throw new RunCancelled();
-          return last.message || "เลือก B-roll แล้ว";
-        },
+        (clip) => (isVoiceoverClip(project(), clip) ? voiceAndPictures(clip) : broll(clip)),
         (clip) => clip.title,
       );
       note("media", text);
@@ -470,11 +522,19 @@ export async function driveRun(
     async decorate() {
       const clip = runClips()[0];
       const p = project();
-      if (!clip || !deps.channel(p)) {
+      const channel = deps.channel(p);
+      if (!clip || !channel) {
         throw fail("no_clip", "ไม่พบคลิปที่จะตกแต่ง", BOARD_HINT);
       }
       if (p.step < 5) deps.update(projectId, (doc) => ({ ...doc, step: Math.max(doc.step, 5) }));
-      note("decorate", "ใช้ค่าของช่อง");
+      const items = await deps.decorationItems(p, channel, clip).catch(() => []);
+      const shown = items.filter((item) => DECORATION_ITEMS.includes(item.id));
+      note(
+        "decorate",
+        shown.length > 0
+          ? `ใช้ค่าของช่อง: ${shown.map((item) => `${item.label} ${item.value}`).join(" · ")}`
+          : "ใช้ค่าของช่อง",
+      );
     },
 
     async render() {

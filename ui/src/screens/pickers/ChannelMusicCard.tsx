@@ -39,7 +39,6 @@ export const CARD_TEXTS = {
   fileFilter: "ไฟล์เสียง",
   badExtension: "รองรับเฉพาะไฟล์เสียง .mp3 .wav .m4a .aac .ogg .flac",
   unknownLength: "ไม่ทราบความยาว",
-  trackAppOnly: "ใช้ไฟล์เพลงของคุณกับคลิปได้ในแอป Zorvik",
   browserPick: " · เลือกในเบราว์เซอร์ ใช้ได้เฉพาะรอบนี้",
   from: (source: string) => ` · จาก ${source}`,
   yours: " · เพลงของคุณ",
@@ -101,6 +100,35 @@ export function moodChange(choice: ChannelMood | "none"): Partial<ChannelAudio> 
   return choice === "none" ? { musicEnabled: false } : { musicEnabled: true, mood: choice };
 }
 
+/** A song picked in the browser: its file, without a path the back end could read. */
+function browserSong(): Promise<File | null> {
+  return new Promise((resolve) => {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = SOUND_EXTENSIONS.map((e) => `.${e}`).join(",");
+    input.onchange = () => resolve(input.files?.[0] ?? null);
+    input.click();
+  });
+}
+
+/** The length the browser reads from a picked song; nothing when it cannot. */
+function songLength(file: Blob): Promise<number | undefined> {
+  return new Promise((resolve) => {
+    const url = URL.createObjectURL(file);
+    const audio = new Audio();
+    const done = (seconds?: number) => {
+      URL.revokeObjectURL(url);
+      resolve(
+        seconds !== undefined && Number.isFinite(seconds) && seconds > 0 ? seconds : undefined,
+      );
+    };
+    audio.preload = "metadata";
+    audio.onloadedmetadata = () => done(audio.duration);
+    audio.onerror = () => done();
+    audio.src = url;
+  });
+}
+
 export interface ChannelMusicCardProps {
   value: ChannelAudio;
   onChange: (change: Partial<ChannelAudio>) => void;
@@ -109,6 +137,8 @@ export interface ChannelMusicCardProps {
     pickFile?: (title: string) => Promise<string | null>;
     probe?: (path: string) => Promise<number | undefined>;
     inShell?: () => boolean;
+    /** Outside the app: a song from the browser's picker and its length. */
+    pickBrowserSong?: () => Promise<{ name: string; durationSec?: number } | null>;
   };
 }
 
@@ -138,14 +168,35 @@ export function ChannelMusicCard(props: ChannelMusicCardProps) {
   const soundFile = (path: string) =>
     (SOUND_EXTENSIONS as readonly string[]).includes(path.split(".").pop()?.toLowerCase() ?? "");
 
+  // Outside the app a song is kept by its name only: it plays in this browser session alone.
+  const addBrowserTrack = async () => {
+    const picked = deps.pickBrowserSong
+      ? await deps.pickBrowserSong()
+      : await browserSong().then(async (file) =>
+          file ? { name: file.name, durationSec: await songLength(file) } : null,
+        );
+    if (!picked) return;
+    if (!soundFile(picked.name)) {
+      props.onError(T.badExtension);
+      return;
+    }
+    const track: ChannelTrack = {
+      id: makeId("trk"),
+      file: picked.name,
+      ...(picked.durationSec && picked.durationSec > 0 ? { durationSec: picked.durationSec } : {}),
+    };
+    onChange({ customTracks: [...audio.customTracks, track] });
+  };
+
   const addOwnTrack = async () => {
     try {
-      const path = await pickFile(T.ownDialog);
-      if (path === null) return;
-      if (path === "") {
-        props.onError(T.trackAppOnly);
+      if (!deps.pickFile && !(deps.inShell ?? isInShell)()) {
+        setReading(true);
+        await addBrowserTrack();
         return;
       }
+      const path = await pickFile(T.ownDialog);
+      if (!path) return;
       if (!soundFile(path)) {
         props.onError(T.badExtension);
         return;

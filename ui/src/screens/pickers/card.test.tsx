@@ -13,7 +13,11 @@ afterEach(async () => {
   document.body.innerHTML = "";
 });
 
-async function card(start: Partial<ChannelAudio>) {
+async function card(
+  start: Partial<ChannelAudio>,
+  deps?: Parameters<typeof ChannelMusicCard>[0]["deps"],
+  errors: string[] = [],
+) {
   let audio: ChannelAudio = { ...channelAudio(undefined), ...start };
   const changes: Partial<ChannelAudio>[] = [];
   function Host() {
@@ -26,7 +30,8 @@ async function card(start: Partial<ChannelAudio>) {
           audio = { ...audio, ...change };
           setValue(audio);
         }}
-        onError={() => {}}
+        onError={(text) => errors.push(text)}
+        deps={deps}
       />
     );
   }
@@ -63,5 +68,22 @@ describe("channel music card", () => {
     expect(document.body.textContent).not.toContain("(ค่าเริ่มต้น)");
     await click(byText(document.body, "button", "ใช้เสียงเริ่มต้น (วูบ (whoosh))"));
     expect(c.changes.at(-1)).toEqual({ cutSound: undefined, whooshFile: undefined });
+  });
+
+  it("keeps a song picked outside the app by its name, for this session only", async () => {
+    const errors: string[] = [];
+    const songs = [{ name: "notes.txt" }, { name: "เพลงเปิด.mp3", durationSec: 95 }];
+    const c = await card(
+      {},
+      { inShell: () => false, pickBrowserSong: async () => songs.shift() ?? null },
+      errors,
+    );
+    await click(byText(document.body, "button", "เพิ่มเพลงของคุณเอง"));
+    expect(errors).toEqual(["รองรับเฉพาะไฟล์เสียง .mp3 .wav .m4a .aac .ogg .flac"]);
+    await click(byText(document.body, "button", "เพิ่มเพลงของคุณเอง"));
+    const [track] = c.audio().customTracks;
+    expect(track).toMatchObject({ file: "เพลงเปิด.mp3", durationSec: 95 });
+    expect(track).not.toHaveProperty("path");
+    expect(document.body.textContent).toContain("1:35 · เลือกในเบราว์เซอร์ ใช้ได้เฉพาะรอบนี้");
   });
 });

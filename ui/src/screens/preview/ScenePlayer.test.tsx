@@ -199,4 +199,33 @@ describe("the player's picture layers", () => {
     await drawn.rerender(at(0.2));
     expect(bubble.hidden).toBe(true);
   });
+
+  it("ticks the bar at every scene change and lays the zoom spans under it", async () => {
+    const markers = [
+      { id: "s1", label: "hook", start: 0, end: 1 },
+      { id: "s2", label: "point", start: 1, end: 3 },
+      { id: "s3", label: "cta", start: 3, end: 4 },
+    ];
+    await draw(
+      <ScenePlayer
+        ranges={ranges}
+        ratio="9:16"
+        wholeClip
+        markers={markers}
+        zoomSpans={[{ start: 1, end: 2, label: "ซูมกระแทก 1.50×" }]}
+        seek={{ n: 1, t: 1.5 }}
+      />,
+    );
+    const ticks = [...document.querySelectorAll<HTMLElement>(".seekbar__tick")];
+    expect(ticks.map((t) => t.style.left)).toEqual(["25%", "75%"]);
+    const zoom = document.querySelector<HTMLElement>(".seekbar__zoom")!;
+    expect([zoom.title, zoom.style.left, zoom.style.width]).toEqual([
+      "ซูมกระแทก 1.50×",
+      "25%",
+      "25%",
+    ]);
+    const bar = document.querySelector<HTMLInputElement>("input.scene-player__bar")!;
+    expect(bar.getAttribute("aria-valuetext")).toBe("0:01 จาก 0:04 · ฉาก point");
+    expect(document.querySelector<HTMLElement>(".seekbar__fill")!.style.width).toBe("38.75%");
+  });
 });

@@ -2,14 +2,7 @@
 // from its cut ranges on two video elements, with its zoom, b-roll cut-aways, sound effects,
 // music, captions, a seek bar with scene markers, and the tap that picks a zoom point. Playback
 // runs on animation frames; the screen hears about it at most every 66 ms.
-import {
-  type CSSProperties,
-  type KeyboardEvent,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-} from "react";
+import { type CSSProperties, useEffect, useMemo, useRef, useState } from "react";
 import { clock } from "../../lib/cut/replan";
 import { thBoard } from "../../i18n/thBoard";
 import {
@@ -22,28 +15,29 @@ import {
 } from "../../lib/broll/layers";
 import type { Ratio } from "../../lib/project/types";
 import { type PlaybackRange, RangePlayer } from "../../lib/players/rangePlayer";
-import {
-  fitRect,
-  markerShares,
-  musicNeedsSeek,
-  pickPoint,
-  playerFrame,
-  popupLook,
-  PublishGate,
-  seekKey,
-  soundsToStart,
-} from "../../lib/players/rules";
+import { fitRect, pickPoint, playerFrame, PublishGate } from "../../lib/players/rules";
 import { matteLabel, type MatteState } from "../../lib/players/matteQueue";
-import { transitionPreview, type TransitionKind } from "../../lib/motion/transitions";
-import { freezeState } from "../../lib/popups/freezes";
-import { drawVisibleMedia } from "./snapshot";
+import {
+  FrameLayers,
+  StageOverlays,
+  TopOverlays,
+  playQuietly,
+  PreviewAudio,
+  type CaptionAt,
+  type PlayerFreezes,
+  type PlayerMusic,
+  type PlayerOverlays,
+  type PlayerSound,
+  type PlayerTransitions,
+  type ZoomAt,
+} from "./layers";
 import type { ClipColor } from "../../lib/players/colorLayer";
 import { BlurBackdrop } from "./BlurBackdrop";
 import { ColorLayer } from "./ColorLayer";
+import { SeekBar, type ZoomSpan } from "./SeekBar";
 import "./players.css";
 
 const T = thBoard.player;
-const PREVIEW_FPS = 30;
 
 /** A request from the screen; a new counter fires it again even with the same time. */
 export interface PlayerRequest {
@@ -78,49 +72,7 @@ export interface PlayerBroll {
   };
 }
 
-export interface PlayerSound {
-  id: string;
-  t: number;
-  gain: number;
-  durationSec?: number;
-  url: string;
-  lead?: number;
-}
-
-export interface PlayerMusic {
-  url: string;
-  name: string;
-  songSec?: number;
-  gainAt(t: number): number;
-}
-
-/** A prepared hook or logo image: output times and its box in frame pixels. */
-export interface OverlayImage {
-  kind: string;
-  url: string;
-  start: number;
-  duration: number;
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-/** A keyword pop-up image over the whole frame, scaled around its centre (fractions). */
-export interface PopupImage {
-  url: string;
-  start: number;
-  duration: number;
-  cx: number;
-  cy: number;
-}
-
-/** The brand overlays of a preview, drawn in the frame the images were made for. */
-export interface PlayerOverlays {
-  frame: { width: number; height: number };
-  images: readonly OverlayImage[];
-  popups: readonly PopupImage[];
-}
+export type { OverlayImage, PlayerMusic, PlayerOverlays, PlayerSound, PopupImage } from "./layers";
 
 export interface ScenePlayerProps {
   ranges: readonly PlaybackRange[];
@@ -135,10 +87,12 @@ export interface ScenePlayerProps {
   matte?: ReadonlyMap<string, MatteState>;
   sounds?: readonly PlayerSound[];
   music?: PlayerMusic | null;
+  /** The clip's song, named under the bar even before (or without) its playable file. */
+  musicName?: string;
   /** The picture's zoom at an output time: a scale and origin (fractions). */
-  zoomAt?: (t: number) => { scale: number; x: number; y: number } | null;
+  zoomAt?: ZoomAt;
   /** A caption drawer: its key changes when the cue or highlighted word does. */
-  captionAt?: (t: number) => { key: string; draw(canvas: HTMLCanvasElement): void } | null;
+  captionAt?: CaptionAt;
   seek?: PlayerRequest | null;
   jumpTo?: PlayerRequest | null;
   playFrom?: PlayerRequest | null;
@@ -151,21 +105,15 @@ export interface ScenePlayerProps {
   poster?: string;
   overlays?: PlayerOverlays | null;
   /** Freeze frames: the picture holds (speech goes on), with its punch, flash and callout. */
-  freezes?: {
-    list: readonly { id: string; at: number; duration: number; arrow?: { x: number; y: number } }[];
-    punch: boolean;
-    /** Freeze id → its callout image. */
-    callouts?: Readonly<Record<string, string | undefined>>;
-  } | null;
+  freezes?: PlayerFreezes | null;
   /** The transitions at the cuts, previewed roughly on the picture. */
-  transitions?: {
-    list: readonly { at: number; kind: TransitionKind }[];
-    strength: "subtle" | "strong";
-  } | null;
+  transitions?: PlayerTransitions | null;
   /** The clip's colour settings, previewed on the picture. */
   color?: ClipColor | null;
   /** Playback starts (the screen asks for the played files' proxies first). */
   onPlay?(): void;
+  /** The zoom points' stretches, shown under the bar. */
+  zoomSpans?: readonly ZoomSpan[];
   /** Status lines under the bar (proxy state, matte summary). */
   footer?: React.ReactNode;
   disabled?: boolean;
@@ -175,19 +123,9 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const { ranges, outStart = 0, ratio, wholeClip = false } = props;
   const aRef = useRef<HTMLVideoElement>(null);
   const bRef = useRef<HTMLVideoElement>(null);
-  const picRef = useRef<HTMLDivElement>(null);
-  const capRef = useRef<HTMLCanvasElement>(null);
-  const hookRef = useRef<HTMLImageElement>(null);
-  const popRef = useRef<HTMLImageElement>(null);
-  const hookStart = useRef<number | null>(null);
   const stageRef = useRef<HTMLDivElement>(null);
-  const veilRef = useRef<HTMLDivElement>(null);
-  const ghostRef = useRef<HTMLCanvasElement>(null);
-  const snapFor = useRef<number | null>(null);
-  const stillRef = useRef<HTMLCanvasElement>(null);
-  const flashRef = useRef<HTMLDivElement>(null);
-  const calloutRef = useRef<HTMLImageElement>(null);
-  const stillFor = useRef<string | null>(null);
+  const frameLayers = useRef(new FrameLayers()).current;
+  const audio = useRef(new PreviewAudio()).current;
   const bubbleRef = useRef<HTMLCanvasElement>(null);
   const brollRefs = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)];
   const musicRef = useRef<HTMLAudioElement>(null);
@@ -201,13 +139,6 @@ export function ScenePlayer(props: ScenePlayerProps) {
   latest.current = props;
   const gate = useRef(new PublishGate());
   const frame = useRef(0);
-  const capKey = useRef<string | null>(null);
-  const sfx = useRef<{ prev: number; restart: boolean; playing: Map<string, HTMLAudioElement> }>({
-    prev: 0,
-    restart: true,
-    playing: new Map(),
-  });
-  const musicPrev = useRef<number | null>(null);
 
   const duration = useMemo(
     () => ranges.reduce((s, r) => s + Math.max(0, r.end - r.start), 0),
@@ -234,7 +165,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
       player.dispose();
       playerRef.current = null;
       cancelAnimationFrame(frame.current);
-      stopSounds();
+      audio.stopSounds();
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
@@ -262,7 +193,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
 
   // New overlays show at once, also while paused.
   useEffect(() => {
-    overlayLayers(time);
+    frameLayers.update(time, latest.current);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [props.overlays]);
 
@@ -289,11 +220,11 @@ export function ScenePlayer(props: ScenePlayerProps) {
     if (!player || ranges.length === 0) return;
     const rel = Math.min(Math.max(0, t - outStart + after), Math.max(0, duration - 0.05));
     player.seek(rel, play);
-    sfx.current.restart = true;
+    audio.restart();
     if (play) run();
     else {
       setPlaying(false);
-      stopSounds();
+      audio.stopSounds();
       musicRef.current?.pause();
     }
     publish(outStart + rel, true);
@@ -306,8 +237,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     if (player.time - outStart >= duration - 0.05) player.load(0, 0, false);
     player.play();
     latest.current.onPlay?.();
-    sfx.current.restart = true;
-    musicPrev.current = null;
+    audio.restart();
     run();
   }
 
@@ -315,7 +245,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     playerRef.current?.pause();
     cancelAnimationFrame(frame.current);
     setPlaying(false);
-    stopSounds();
+    audio.stopSounds();
     musicRef.current?.pause();
     for (const r of brollRefs) r.current?.pause();
   }
@@ -328,8 +258,8 @@ export function ScenePlayer(props: ScenePlayerProps) {
       if (!player) return;
       const t = player.tick();
       layers(t);
-      sounds(t, player.playing);
-      music(t, player.playing);
+      audio.sounds(t, player.playing, latest.current.sounds ?? []);
+      audio.music(t, player.playing, latest.current.music, musicRef.current);
       // The last frame always reaches the screen, whatever the 66 ms rule says.
       publish(t, !player.playing);
       if (player.playing) frame.current = requestAnimationFrame(step);
@@ -344,8 +274,8 @@ export function ScenePlayer(props: ScenePlayerProps) {
     const player = playerRef.current;
     const markers = p.markers ?? [];
     const marker = markerAt(markers, t);
-    const cue = capKey.current ?? "";
-    const key = `${player?.index ?? 0}|${cue}|${brollIndex(p.broll ?? [], t)}|${hookStart.current}|${marker}`;
+    const cue = frameLayers.captionKey ?? "";
+    const key = `${player?.index ?? 0}|${cue}|${brollIndex(p.broll ?? [], t)}|${frameLayers.hookStart}|${marker}`;
     if (force) gate.current.reset();
     if (!gate.current.due(key, performance.now())) return;
     setTime(t);
@@ -354,29 +284,10 @@ export function ScenePlayer(props: ScenePlayerProps) {
     p.onMarker?.(marker);
   }
 
-  /** Zoom, captions and b-roll follow every frame. */
+  /** Zoom, captions, overlays, transitions, freezes and b-roll follow every frame. */
   function layers(t: number) {
     const p = latest.current;
-    const pic = picRef.current;
-    if (pic) {
-      const z = p.zoomAt?.(t);
-      pic.style.transform = z && z.scale > 1.0005 ? `scale(${z.scale})` : "";
-      pic.style.transformOrigin = z ? `${z.x * 100}% ${z.y * 100}%` : "";
-    }
-    const canvas = capRef.current;
-    if (canvas) {
-      const cap = p.captionAt?.(t) ?? null;
-      const key = cap?.key ?? null;
-      if (key !== capKey.current) {
-        capKey.current = key;
-        const ctx = canvas.getContext("2d");
-        ctx?.clearRect(0, 0, canvas.width, canvas.height);
-        cap?.draw(canvas);
-      }
-    }
-    overlayLayers(t);
-    transitionLayers(t);
-    freezeLayers(t);
+    frameLayers.update(t, p);
     const items = p.broll ?? [];
     const i = brollIndex(items, t);
     setBrollShown((old) => (old === i ? old : i));
@@ -400,123 +311,8 @@ export function ScenePlayer(props: ScenePlayerProps) {
       const live = k === i && playerRef.current?.playing;
       const off = Math.abs(el.currentTime - pos);
       if (off > (live ? 0.25 : 0.1)) el.currentTime = pos;
-      if (live && el.paused) void el.play().catch(() => {});
+      if (live && el.paused) playQuietly(el);
       if (!live && !el.paused) el.pause();
-    }
-  }
-
-  /** The hook image over the frame while a hook item covers the time; the first pop-up shown. */
-  function overlayLayers(t: number) {
-    const bundle = latest.current.overlays;
-    const hook = hookRef.current;
-    if (hook) {
-      const item = bundle?.images.find(
-        (image) => image.kind === "hook" && t >= image.start && t < image.start + image.duration,
-      );
-      hookStart.current = item ? item.start : null;
-      if (item && hook.getAttribute("src") !== item.url) hook.src = item.url;
-      hook.hidden = !item;
-    }
-    const pop = popRef.current;
-    if (pop) {
-      let shown = false;
-      for (const item of bundle?.popups ?? []) {
-        const look = popupLook(t - item.start, item.duration);
-        if (!look) continue;
-        if (pop.getAttribute("src") !== item.url) pop.src = item.url;
-        pop.style.transformOrigin = `${item.cx * 100}% ${item.cy * 100}%`;
-        pop.style.transform = `scale(${look.scale})`;
-        pop.style.opacity = String(look.opacity);
-        shown = true;
-        break;
-      }
-      pop.hidden = !shown;
-    }
-  }
-
-  /**
-   * The transition at the time: a transform and blur on the stage, a coloured veil, and for a
-   * dissolve a snapshot of the last picture before the cut shown as a fading ghost after it.
-   */
-  function transitionLayers(t: number) {
-    const stage = stageRef.current;
-    const veil = veilRef.current;
-    const ghost = ghostRef.current;
-    if (!stage || !veil || !ghost) return;
-    const spec = latest.current.transitions;
-    const frame = stage.getBoundingClientRect();
-    const state = spec?.list.length
-      ? transitionPreview(
-          spec.list,
-          t,
-          spec.strength,
-          { width: frame.width || 1, height: frame.height || 1 },
-          PREVIEW_FPS,
-          frame.width > 0 ? frame.width / 1080 : 1,
-        )
-      : null;
-    if (!state) {
-      stage.style.transform = "";
-      stage.style.filter = "";
-      veil.hidden = true;
-      ghost.hidden = true;
-      return;
-    }
-    const moved = state.scale !== 1 || state.dx !== 0 || state.dy !== 0 || state.rotate !== 0;
-    stage.style.transform = moved
-      ? `translate(${state.dx}px, ${state.dy}px) rotate(${state.rotate}rad) scale(${state.scale})`
-      : "";
-    stage.style.filter = state.blur > 0 ? `blur(${state.blur}px)` : "";
-    veil.hidden = !state.veil;
-    if (state.veil) {
-      veil.style.background = state.veil.color;
-      veil.style.opacity = String(state.veil.alpha);
-    }
-    const at = t - state.u;
-    if (state.kind === "fade" && state.u < 0 && snapFor.current !== at) {
-      ghost.width = Math.max(2, Math.round(frame.width));
-      ghost.height = Math.max(2, Math.round(frame.height));
-      drawVisibleMedia(ghost, stage);
-      snapFor.current = at;
-    }
-    ghost.hidden = !(state.kind === "fade" && state.u >= 0 && snapFor.current === at);
-    if (!ghost.hidden) ghost.style.opacity = String(state.dissolve);
-  }
-
-  /** At a freeze's start the visible picture is drawn once into the still shown through it. */
-  function freezeLayers(t: number) {
-    const still = stillRef.current;
-    const flash = flashRef.current;
-    const callout = calloutRef.current;
-    const stage = stageRef.current;
-    if (!still || !flash || !callout || !stage) return;
-    const spec = latest.current.freezes;
-    const freeze = spec?.list.find((f) => t >= f.at && t < f.at + f.duration);
-    if (!spec || !freeze) {
-      stillFor.current = null;
-      still.hidden = true;
-      flash.hidden = true;
-      callout.hidden = true;
-      return;
-    }
-    if (stillFor.current !== freeze.id) {
-      const box = stage.getBoundingClientRect();
-      still.width = Math.max(2, Math.round(box.width));
-      still.height = Math.max(2, Math.round(box.height));
-      drawVisibleMedia(still, stage);
-      stillFor.current = freeze.id;
-    }
-    const look = freezeState(t - freeze.at, spec.punch, freeze.arrow);
-    still.hidden = false;
-    still.style.transformOrigin = `${look.origin.x * 100}% ${look.origin.y * 100}%`;
-    still.style.transform = look.scale > 1.0005 ? `scale(${look.scale})` : "";
-    flash.hidden = look.flash <= 0;
-    flash.style.opacity = String(look.flash);
-    const image = spec.callouts?.[freeze.id];
-    callout.hidden = !image;
-    if (image) {
-      if (callout.getAttribute("src") !== image) callout.src = image;
-      callout.style.opacity = String(look.callout);
     }
   }
 
@@ -561,77 +357,11 @@ export function ScenePlayer(props: ScenePlayerProps) {
     }
   }
 
-  function sounds(t: number, live: boolean) {
-    const state = sfx.current;
-    const hits = latest.current.sounds ?? [];
-    if (!live) {
-      stopSounds();
-      return;
-    }
-    const plan = soundsToStart(hits, state.prev, t, state.restart);
-    state.restart = false;
-    state.prev = t;
-    if (plan.stopAll) stopSounds();
-    for (const s of plan.start) {
-      const hit = hits.find((h) => h.id === s.id);
-      if (!hit) continue;
-      const audio = new Audio(hit.url);
-      audio.volume = s.gain;
-      audio.currentTime = s.offset;
-      void audio.play().catch(() => {});
-      state.playing.set(s.id, audio);
-      audio.onended = () => state.playing.delete(s.id);
-    }
-  }
-
-  function stopSounds() {
-    for (const a of sfx.current.playing.values()) a.pause();
-    sfx.current.playing.clear();
-  }
-
-  function music(t: number, live: boolean) {
-    const m = latest.current.music;
-    const el = musicRef.current;
-    if (!m || !el) return;
-    if (!live) {
-      el.pause();
-      return;
-    }
-    el.volume = Math.min(1, Math.max(0, m.gainAt(t)));
-    const song = m.songSec && m.songSec > 0 ? m.songSec : el.duration;
-    const target = song > 0 && Number.isFinite(song) ? ((t % song) + song) % song : Math.max(0, t);
-    const jumped = musicPrev.current === null ? Infinity : t - musicPrev.current;
-    musicPrev.current = t;
-    if (
-      musicNeedsSeek({
-        paused: el.paused,
-        jumped,
-        elementTime: el.currentTime,
-        target,
-        songSec: Number.isFinite(song) ? song : 0,
-      })
-    ) {
-      el.currentTime = target;
-    }
-    if (el.paused) void el.play().catch(() => {});
-  }
-
   const markers = props.markers ?? [];
   const markerIndex = markerAt(markers, time);
   const total = outStart + duration;
-  const onBarKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    const next = seekKey(
-      event.key,
-      event.shiftKey,
-      time - outStart,
-      duration,
-      markers.map((m) => ({ start: m.start - outStart })),
-    );
-    if (next === null) return;
-    event.preventDefault();
-    goTo(outStart + next, playerRef.current?.playing ?? false);
-  };
   const pick = props.pick;
+  const musicName = props.music?.name ?? props.musicName;
   const shown = brollShown >= 0 ? (props.broll ?? [])[brollShown] : undefined;
   const style: CSSProperties = {
     width: size.width,
@@ -645,8 +375,14 @@ export function ScenePlayer(props: ScenePlayerProps) {
         {contained && props.poster && (
           <BlurBackdrop poster={props.poster} aspect={aspectOf(ratio)} />
         )}
-        <div className="scene-player__stage" ref={stageRef}>
-          <div className="scene-player__picture" ref={picRef}>
+        <div
+          className="scene-player__stage"
+          ref={(el) => {
+            stageRef.current = el;
+            frameLayers.stage = el;
+          }}
+        >
+          <div className="scene-player__picture" ref={(el) => void (frameLayers.picture = el)}>
             <ColorLayer color={props.color ?? null}>
               {([aRef, bRef] as const).map((ref, slot) => (
                 <video
@@ -677,11 +413,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
             />
           ))}
         </div>
-        <canvas ref={ghostRef} className="scene-player__ghost" hidden data-freeze-skip />
-        <canvas ref={stillRef} className="scene-player__still" hidden data-freeze-skip />
-        <div ref={flashRef} className="scene-player__flash" hidden data-freeze-skip />
-        <img ref={calloutRef} className="scene-player__callout" alt="" hidden data-freeze-skip />
-        <div ref={veilRef} className="scene-player__veil" hidden />
+        <StageOverlays layers={frameLayers} />
         <canvas
           ref={bubbleRef}
           className="scene-player__bubble"
@@ -696,30 +428,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
             {shown.matte ? ` · ${matteLabel(props.matte?.get(shown.id))}` : ""}
           </span>
         )}
-        <canvas ref={capRef} className="scene-player__captions" width={540} height={960} />
-        {props.overlays && (
-          <>
-            {props.overlays.images
-              .filter((image) => image.kind === "logo")
-              .map((image) => (
-                <img
-                  key={image.url}
-                  className="scene-player__logo"
-                  alt=""
-                  src={image.url}
-                  hidden={!(time >= image.start && time < image.start + image.duration)}
-                  style={{
-                    left: `${(image.x / props.overlays!.frame.width) * 100}%`,
-                    top: `${(image.y / props.overlays!.frame.height) * 100}%`,
-                    width: `${(image.width / props.overlays!.frame.width) * 100}%`,
-                    height: `${(image.height / props.overlays!.frame.height) * 100}%`,
-                  }}
-                />
-              ))}
-            <img ref={popRef} className="scene-player__overlay" alt="" hidden />
-            <img ref={hookRef} className="scene-player__overlay" alt="" hidden />
-          </>
-        )}
+        <TopOverlays layers={frameLayers} overlays={props.overlays} time={time} />
         {props.music && <audio ref={musicRef} src={props.music.url} loop preload="auto" />}
         {pick && (
           <button
@@ -762,46 +471,23 @@ export function ScenePlayer(props: ScenePlayerProps) {
         >
           {playing ? (wholeClip ? T.stopClip : T.stopScene) : wholeClip ? T.playClip : T.playScene}
         </button>
-        {markers.length > 1 && (
-          <div className="scene-player__markers">
-            {markers.map((m, i) => {
-              const share = markerShares(markers)[i]!;
-              return (
-                <button
-                  key={m.id}
-                  type="button"
-                  className={i === markerIndex ? "is-current" : undefined}
-                  style={{ flexGrow: share }}
-                  title={`${m.label} · ${clock(m.start)}`}
-                  aria-label={T.sceneButton(m.label, clock(m.start))}
-                  onClick={() => goTo(m.start, playerRef.current?.playing ?? false)}
-                />
-              );
-            })}
-          </div>
-        )}
-        <input
-          type="range"
-          className="scene-player__bar"
-          min={0}
-          max={Math.max(0.1, Math.round(duration * 10) / 10)}
-          step={0.1}
-          value={Math.round((time - outStart) * 10) / 10}
-          aria-label={props.label ?? (wholeClip ? T.playClip : T.playScene)}
-          aria-valuetext={
-            T.seekValue(clock(time), clock(total)) +
-            (markerIndex >= 0 ? T.seekScene(markers[markerIndex]!.label) : "")
-          }
-          onChange={(event) => goTo(outStart + Number(event.target.value), false)}
-          onKeyDown={onBarKey}
+        <SeekBar
+          time={time}
+          outStart={outStart}
+          duration={duration}
+          markers={markers}
+          markerIndex={markerIndex}
+          {...(props.zoomSpans ? { zoomSpans: props.zoomSpans } : {})}
+          label={props.label ?? (wholeClip ? T.playClip : T.playScene)}
+          onSeek={(t, how) => goTo(t, how === "jump" && (playerRef.current?.playing ?? false))}
         />
         <div className="scene-player__time">
           {clock(time)} / {clock(total)}
         </div>
         {wholeClip && (
           <div className="scene-player__music muted">
-            {props.music ? (
-              <span title={T.musicTip}>{T.music(props.music.name.replace(/\.[^.]+$/, ""))}</span>
+            {musicName ? (
+              <span title={T.musicTip}>{T.music(musicName.replace(/\.[^.]+$/, ""))}</span>
             ) : (
               T.noMusic
             )}

@@ -2,7 +2,7 @@
 // end for its matte preview (the source stretch under the slot, after the 700 ms settle), the
 // summary follows the job, a failure offers a retry that asks again, and a file without a proxy
 // says it plays from the original.
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
 import type { Clip, Project } from "../../lib/project/types";
 import { StoreProvider } from "../../store";
@@ -131,5 +131,108 @@ describe("the preview's matte and proxy services", () => {
     await settle(10);
     expect(document.body.textContent).toContain("ตัวอย่าง Matte พร้อม 1/1");
     expect(document.body.textContent).not.toContain("ลองใหม่");
+  });
+
+  it("plays own-footage b-roll from its proxy and asks for the played file's copy on play", async () => {
+    const shell = new FakeShell({
+      answer: ({ cmd }) => (cmd === "media_proxy" ? new Promise(() => {}) : null),
+    });
+    shell.install();
+    // The page's media elements play nothing under test.
+    vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+    vi.spyOn(HTMLMediaElement.prototype, "pause").mockReturnValue(undefined);
+    vi.spyOn(HTMLMediaElement.prototype, "load").mockReturnValue(undefined);
+    const backend = { ...memoryBackend(new Map()), projectDir: async () => "/p/two" };
+    const store = new ProjectStore({ inShell: false, storage: null, backend });
+    await store.start();
+    const project = {
+      id: "p2",
+      footage: [
+        {
+          id: "v1",
+          name: "talk.mp4",
+          media: { path: "/p/two/talk.mp4", hash: "h1", width: 1080, height: 1920 },
+        },
+        {
+          id: "v2",
+          name: "cup.mp4",
+          media: { path: "/p/two/cup.mp4", hash: "h2", width: 1080, height: 1920, durationSec: 9 },
+        },
+      ],
+    } as unknown as Project;
+    const own = {
+      ...clip,
+      broll: [
+        {
+          id: "o1",
+          sceneId: "s1",
+          keyword: "กาแฟ",
+          query: "coffee",
+          offsetSec: 1,
+          durationSec: 2,
+          asset: {
+            kind: "own",
+            path: "/p/two/cup.mp4",
+            label: "cup",
+            durationSec: 9,
+            sourceId: "v2",
+            fileStart: 3,
+          },
+        },
+      ],
+    } as unknown as Clip;
+    await draw(
+      <StoreProvider store={store}>
+        <ScenePreview
+          project={project}
+          clip={own}
+          cutRanges={[{ source: "v1", start: 10, end: 14 }]}
+          proxies={{
+            h2: {
+              status: "ready",
+              pct: 100,
+              stage: "full",
+              queued: false,
+              path: "/p/two/.proxy/h2.mp4",
+            },
+          }}
+          ranges={[{ url: "asset://talk", start: 10, end: 14 }]}
+          ratio="9:16"
+          broll={[{ id: "o1", start: 1, duration: 2, url: "asset://cup", fileStart: 3 }]}
+          seek={{ n: 1, t: 1.5 }}
+        />
+      </StoreProvider>,
+    );
+    await settle(10);
+    const broll = document.querySelector<HTMLVideoElement>(
+      "video.scene-player__broll:not([hidden])",
+    )!;
+    expect(broll.getAttribute("src")).toContain(encodeURIComponent("/p/two/.proxy/h2.mp4"));
+    expect(shell.calls.some((c) => c.cmd === "media_proxy")).toBe(false);
+    await click(byText(document.body, "button", "เล่นฉากนี้"));
+    await settle(10);
+    const asked = shell.calls.filter((c) => c.cmd === "media_proxy");
+    expect(asked.map((c) => (c.args as { hash: string }).hash)).toEqual(["h1"]);
+    await click(byText(document.body, "button", "หยุดฉากนี้"));
+    vi.restoreAllMocks();
+  });
+
+  it("cannot play outside the desktop shell", async () => {
+    const backend = { ...memoryBackend(new Map()), projectDir: async () => "/p/three" };
+    const store = new ProjectStore({ inShell: false, storage: null, backend });
+    await store.start();
+    await draw(
+      <StoreProvider store={store}>
+        <ScenePreview
+          project={{ id: "p3", footage: [] } as unknown as Project}
+          clip={clip}
+          cutRanges={[{ source: "v1", start: 10, end: 14 }]}
+          proxies={{}}
+          ranges={[{ url: "/p/three/talk.mp4", start: 10, end: 14 }]}
+          ratio="9:16"
+        />
+      </StoreProvider>,
+    );
+    expect(byText(document.body, "button", "เล่นฉากนี้").hasAttribute("disabled")).toBe(true);
   });
 });

@@ -20,12 +20,16 @@ import { previewFrame } from "../../lib/players/rules";
 import {
   playablePath,
   prioritizeProxies,
+  proxyQueue,
   proxySummary,
+  reportFallback,
   type ProxyEntry,
 } from "../../lib/preview/proxyQueue";
-import type { Clip, Project, Ratio } from "../../lib/project/types";
+import { currentScreen, track } from "../../lib/analytics";
+import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { ScenePlayer, type PlayerBroll, type ScenePlayerProps } from "./ScenePlayer";
+import { useClipPreview, type PreviewShows } from "./useClipPreview";
 
 const T = thBoard.player;
 
@@ -50,7 +54,8 @@ export interface PreviewServices {
 
 const NO_STATES: ReadonlyMap<string, MatteState> = new Map();
 
-function useProjectFolder(projectId: string): string | null {
+/** The project's folder, once the store has answered it. */
+export function useProjectFolder(projectId: string): string | null {
   const { projectDir } = useStore();
   const [folder, setFolder] = useState<string | null>(null);
   useEffect(() => {
@@ -91,12 +96,15 @@ export function usePreviewServices(input: PreviewServicesInput): PreviewServices
     };
   }, [inShell, folder]);
 
+  const slotEntries = useMemo(
+    () => clipBrollEntries(clip, project.footage),
+    [clip, project.footage],
+  );
   const sourcePath = (source: string): string | undefined =>
     project.footage.find((item) => item.id === source)?.media?.path;
   const matteItems = useMemo(() => {
-    const entries = clipBrollEntries(clip, project.footage);
     return input.broll.flatMap((item) => {
-      const path = entries.find((entry) => entry.id === item.id)?.asset?.path;
+      const path = slotEntries.find((entry) => entry.id === item.id)?.asset?.path;
       return item.matte && path
         ? [
             {
@@ -109,7 +117,7 @@ export function usePreviewServices(input: PreviewServicesInput): PreviewServices
           ]
         : [];
     });
-  }, [clip, project.footage, input.broll]);
+  }, [slotEntries, input.broll]);
   const matteRanges = ranges.flatMap((range) => {
     const path = sourcePath(range.source);
     return path ? [{ sourcePath: path, start: range.start, end: range.end }] : [];
@@ -121,11 +129,18 @@ export function usePreviewServices(input: PreviewServicesInput): PreviewServices
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [queue, slotsKey]);
 
+  // A slot plays its ready matte preview, else its own footage's best copy, else its file.
   const broll = input.broll.map((item): PlayerBroll => {
     const ready = item.matte ? states.get(item.id) : undefined;
-    return ready?.status === "ready" && ready.result
-      ? { ...item, url: assetUrl(ready.result.path), prepared: true }
-      : item;
+    if (ready?.status === "ready" && ready.result)
+      return { ...item, url: assetUrl(ready.result.path), prepared: true };
+    const own = slotEntries.find((entry) => entry.id === item.id)?.asset?.sourceId;
+    const media = own ? project.footage.find((f) => f.id === own)?.media : undefined;
+    if (media?.path && media.hash) {
+      const best = playablePath(proxies[media.hash], media.path);
+      if (!best.original) return { ...item, url: assetUrl(best.path) };
+    }
+    return item;
   });
 
   // Proxies of the files this preview plays.
@@ -181,24 +196,50 @@ export function usePreviewServices(input: PreviewServicesInput): PreviewServices
     matte: states,
     footer,
     onPlay: () => {
-      if (folder && missing.length > 0)
-        prioritizeProxies(
-          folder,
-          missing.map((file) => file.hash),
-          inShell,
-        );
+      if (!inShell || !folder || missing.length === 0) return;
+      // The files played from the original are made first; failed or cancelled builds stay so
+      // until the creator retries them.
+      const hashes = missing.map((file) => file.hash);
+      proxyQueue().ensure(folder, hashes);
+      prioritizeProxies(folder, hashes, inShell);
+      for (const hash of hashes) reportFallback(folder, hash, currentScreen(), track);
     },
   };
 }
 
-/** The scene player with the services above around it. */
-export function ScenePreview(
-  props: ScenePlayerProps &
-    Omit<PreviewServicesInput, "broll" | "outStart" | "ranges"> & {
-      cutRanges: readonly CutRange[];
-    },
+export type ScenePreviewProps = ScenePlayerProps &
+  Omit<PreviewServicesInput, "broll" | "outStart" | "ranges"> & {
+    cutRanges: readonly CutRange[];
+    /** The clip's decorations drawn as the render draws them, those `shows` names. */
+    decorate?: { channel: Channel; shows: PreviewShows };
+  };
+
+/** The scene player with the services above around it, decorated when asked. */
+export function ScenePreview(props: ScenePreviewProps) {
+  return props.decorate ? (
+    <DecoratedPreview {...props} decorate={props.decorate} />
+  ) : (
+    <Services {...props} />
+  );
+}
+
+function DecoratedPreview(
+  props: ScenePreviewProps & { decorate: NonNullable<ScenePreviewProps["decorate"]> },
 ) {
-  const { project, clip, cutRanges, proxies, ...player } = props;
+  const { decorate, ...rest } = props;
+  const decoration = useClipPreview({
+    project: props.project,
+    channel: decorate.channel,
+    clip: props.clip,
+    ratio: props.ratio,
+    shows: decorate.shows,
+  });
+  // What the screen gives itself wins over the computed decorations.
+  return <Services {...decoration} {...rest} />;
+}
+
+function Services(props: ScenePreviewProps) {
+  const { project, clip, cutRanges, proxies, decorate: _decorate, ...player } = props;
   const firstMedia = project.footage.find((item) => item.id === cutRanges[0]?.source)?.media;
   const services = usePreviewServices({
     project,
@@ -214,6 +255,8 @@ export function ScenePreview(
       color={(clip.color as ClipColor | undefined) ?? null}
       {...(firstMedia?.poster ? { poster: assetUrl(firstMedia.poster) } : {})}
       {...player}
+      // Outside the desktop shell there are no media files to play.
+      disabled={!isInShell() || player.disabled === true}
       broll={services.broll}
       matte={services.matte}
       footer={

@@ -36,7 +36,7 @@ import {
 } from "../../lib/social/publish";
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
-import { thPublish as T, TIKTOK_POLICY_URLS } from "./publishText";
+import { thPublish as T, TIKTOK_POLICY_URLS } from "../../i18n/thPublish";
 
 const PLATFORM_NAME: Record<SocialPlatform, string> = { tiktok: "TikTok", youtube: "YouTube" };
 
@@ -353,6 +353,7 @@ export function PublishDialog({
               <span className="field__label">{T.whoCanSee}</span>
               <select
                 className="field__input"
+                aria-label={T.whoCanSee}
                 value={privacy}
                 onChange={(event) => setPrivacy(event.target.value)}
               >
@@ -471,6 +472,7 @@ export function PublishDialog({
               <span className="field__label">{T.whoCanSee}</span>
               <select
                 className="field__input"
+                aria-label={T.whoCanSee}
                 value={ytPrivacy}
                 onChange={(event) => setYtPrivacy(event.target.value)}
               >

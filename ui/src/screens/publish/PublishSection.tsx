@@ -8,7 +8,7 @@ import { clipPosts, SOCIAL_REFRESH_EVENT, type PostRecord } from "../../lib/soci
 import { refreshStatus } from "../../lib/social/refresh";
 import { Button } from "../../ui";
 import { PublishDialog, useUploadPercent } from "./PublishDialog";
-import { thPublish as T } from "./publishText";
+import { thPublish as T } from "../../i18n/thPublish";
 import "./publish.css";
 
 const number = (n: number | undefined) => Math.round(n ?? 0).toLocaleString("th-TH");

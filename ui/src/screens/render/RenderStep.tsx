@@ -1,9 +1,10 @@
 // The render step: a clip's sizes render into MP4 files here, with the checklist of what the
 // render does, the player, the kept versions, the clip's score and the way on to export.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { isInShell } from "../../bridge";
 import { assetUrl } from "../../bridge/assets";
+import { mediaEngineInfoCached } from "../../bridge/media";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
 import type { StepScreenProps } from "../../app/screens";
@@ -15,10 +16,10 @@ import { clock } from "../../lib/cut/replan";
 import { toDisplayError } from "../../lib/errors/display";
 import { finishKey } from "../../lib/finish";
 import {
+  effectiveExportSettings,
   exportSettingsOverrides,
-  outputPlan,
   qualityLabel,
-  renderSettingsKey,
+  type ExportSettings,
   type OutputPlan,
 } from "../../lib/output";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
@@ -28,17 +29,21 @@ import { Button, OverlayPanel, PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import { MagicSummary } from "../oneclick/MagicSummary";
 import { ErrorBox } from "../shared/StatusWidgets";
+import { FileSettings } from "../style/FileSettings";
 import { ClipScorePanel } from "./ClipScorePanel";
+import { DecorationSummary } from "./DecorationSummary";
+import { RevisePanel, type RevisePanelHandle } from "./RevisePanel";
 import {
   ALL_RATIOS,
   blockingText,
+  checklistRows,
   clipRatios,
   entryClip,
   exportReadiness,
-  phaseStates,
   renderIsStale,
   type RatioRow,
 } from "./renderRules";
+import { useCurrentPlans } from "./useCurrentPlans";
 import "./render.css";
 
 const T = thRender.screen;
@@ -62,32 +67,6 @@ function lastJobOf(jobs: Record<string, Job>, projectId: string, target: string)
   return last;
 }
 
-/** What each size would render with now; its key is null when the source's rate is unknown. */
-function useCurrentPlans(project: Project, channel: Channel, clip: Clip, ratios: Ratio[]) {
-  const [plans, setPlans] = useState<
-    Partial<Record<Ratio, { key: string | null; plan: OutputPlan } | null>>
-  >({});
-  const exportJson = JSON.stringify([channel.style?.export, clip.export, ratios]);
-  useEffect(() => {
-    let live = true;
-    void Promise.all(
-      ratios.map(async (ratio) => {
-        const plan = await outputPlan(project, channel, clip, ratio).catch(() => null);
-        if (!plan) return [ratio, null] as const;
-        // With the source's rate unknown the key of a `source` setting says nothing.
-        const known = plan.settings.fps !== "source" || !!plan.main?.fps;
-        return [ratio, { key: known ? renderSettingsKey(plan.output) : null, plan }] as const;
-      }),
-    ).then((entries) => live && setPlans(Object.fromEntries(entries)));
-    return () => {
-      live = false;
-    };
-    // The plan follows the file settings and the sizes only.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [exportJson]);
-  return plans;
-}
-
 function ClipRender({
   project,
   channel,
@@ -98,9 +77,14 @@ function ClipRender({
   clip: Clip;
 }) {
   const flow = useFlow();
-  const { updateProject } = useStore();
+  const { updateProject, projectDir } = useStore();
   const navigate = useNavigate();
+  const [params, setParams] = useSearchParams();
   const [flash, showFlash] = useTransientStatus(FLASH_MS);
+  // A render that ends after this moment may be scored on its own.
+  const [openedAt] = useState(() => Date.now());
+  const revise = useRef<RevisePanelHandle>(null);
+  const [settingsOpen, setSettingsOpen] = useState(false);
   const [confirming, setConfirming] = useState<{ stale: Ratio[]; missing: Ratio[] } | null>(null);
   const [preview, setPreview] = useState<number | null>(null);
   const inShell = isInShell();
@@ -112,6 +96,22 @@ function ClipRender({
 
   // Changing clip or size ends a version preview.
   useEffect(() => setPreview(null), [ratio]);
+
+  // A fix asked from elsewhere (the export step's score) fills the request box once; the
+  // address loses it without a new history entry.
+  const asked = params.get("revise");
+  useEffect(() => {
+    if (asked === null) return;
+    revise.current?.fill(asked);
+    setParams(
+      (current) => {
+        const next = new URLSearchParams(current);
+        next.delete("revise");
+        return next;
+      },
+      { replace: true },
+    );
+  }, [asked, setParams]);
 
   const rows: RatioRow[] = ratios.map((r) => {
     const rendered = clip.renders?.[r];
@@ -147,6 +147,17 @@ function ClipRender({
       ...p,
       clips: p.clips.map((c) => (c.id === clip.id ? { ...c, ratios: next } : c)),
     }));
+
+  const openFolder = (path: string) => {
+    if (!inShell) {
+      showFlash(V.folderAppOnly);
+      return;
+    }
+    void (async () => {
+      const { coverReveal } = await import("../../bridge/covers");
+      await coverReveal((await projectDir(project.id)) ?? "", path);
+    })().catch((error: unknown) => showFlash(toDisplayError(error).message));
+  };
 
   const versions = clipVersions(clip).sort((a, b) => b.n - a.n);
   const liveN = liveVersionNumber(clip);
@@ -221,12 +232,18 @@ function ClipRender({
           ) : (
             row.rendered && <div className="render-step__version">{T.latest(liveN)}</div>
           )}
-          {shown && (
+          {shown ? (
             <div className="render-step__file">
               {clock(shown.durationSec)} · {shown.width}×{shown.height}
               {typeof shown.fps === "number" ? ` · ${Math.round(shown.fps)}fps` : ""} ·{" "}
               {(shown.size / 1e6).toFixed(1)} MB
             </div>
+          ) : (
+            typeof clip.board?.totalSec === "number" && (
+              <div className="render-step__file">
+                {clock(clip.board.totalSec)} · {ratio}
+              </div>
+            )
           )}
           {shown && <CheckLine check={shown.check} />}
           {!previewed && row.stale && <div className="render-step__stale">{T.staleLine}</div>}
@@ -249,21 +266,12 @@ function ClipRender({
               )}
             </h3>
             <ol>
-              {phaseStates(job, !!row.rendered)
-                .filter((p) => p.phase !== "matte")
-                .map((p) => (
-                  <li key={p.phase} data-state={p.state}>
-                    {p.label}
-                    {p.phase === "captions" &&
-                    row.rendered &&
-                    typeof row.rendered.captions === "number"
-                      ? T.captionsCount(row.rendered.captions)
-                      : ""}
-                    {p.state === "active" && row.running
-                      ? ` · ${Math.round(row.running.pct)}%`
-                      : ""}
-                  </li>
-                ))}
+              {checklistRows(project, clip, job, row.rendered).map((p) => (
+                <li key={p.phase} data-state={p.state}>
+                  {p.label}
+                  {p.state === "active" && row.running ? ` · ${Math.round(row.running.pct)}%` : ""}
+                </li>
+              ))}
             </ol>
             {job?.status === "error" && job.error && (
               <ErrorBox
@@ -276,7 +284,29 @@ function ClipRender({
             {job?.status === "done" && job.message && <p role="status">{job.message}</p>}
           </section>
 
-          {row.rendered && !row.running && <ClipScorePanel clip={clip} />}
+          {(Object.values(clip.renders ?? {}).some((r) => r?.outPath) || versions.length > 0) && (
+            <RevisePanel
+              ref={revise}
+              projectId={project.id}
+              clipId={clip.id}
+              ratios={ratios}
+              rendering={anyRunning}
+              onFlash={showFlash}
+            />
+          )}
+
+          {row.rendered && !row.running && (
+            <ClipScorePanel
+              project={project}
+              channel={channel}
+              clip={clip}
+              ratio={ratio}
+              openedAt={openedAt}
+              rendering={anyRunning}
+              onFix={(request) => revise.current?.fill(request)}
+              onFlash={showFlash}
+            />
+          )}
 
           {versions.length > 0 && (
             <section className="render-step__versions">
@@ -302,16 +332,28 @@ function ClipRender({
                         >
                           {preview === v.n ? T.backToLatest : V.view}
                         </Button>
+                        {first && (
+                          <Button
+                            size="sm"
+                            variant="ghost"
+                            onClick={() => openFolder(first.outPath)}
+                          >
+                            {V.openFolder}
+                          </Button>
+                        )}
                         <Button
                           size="sm"
                           disabled={reviseBusy}
                           title={reviseBusy ? V.busy : undefined}
                           onClick={() => {
                             setPreview(null);
-                            void flow.restoreVersion(project.id, clip.id, v.n).then(
-                              () => showFlash(V.restored(v.n)),
-                              (error: unknown) => showFlash(toDisplayError(error).message),
-                            );
+                            void flow
+                              .clipRevise(project.id, clip.id)
+                              .then((revise) => revise.restore(v.n))
+                              .then(
+                                () => showFlash(V.restored(v.n)),
+                                (error: unknown) => showFlash(toDisplayError(error).message),
+                              );
                           }}
                         >
                           {V.use}
@@ -324,7 +366,15 @@ function ClipRender({
             </section>
           )}
 
-          {/* The clip's cover pictures and their panel take their place here. */}
+          <DecorationSummary
+            project={project}
+            channel={channel}
+            clip={clip}
+            ratio={ratio}
+            stale={row.stale}
+            onEdit={() => navigate(finishPath)}
+            onRender={() => render(ratio)}
+          />
 
           <section className="render-step__sizes">
             <h3>{T.sizes}</h3>
@@ -370,6 +420,33 @@ function ClipRender({
             <FileSettingsLine
               plan={plans[ratio]?.plan}
               own={exportSettingsOverrides(channel.style?.export, clip.export).length > 0}
+              open={settingsOpen}
+              onToggle={() => setSettingsOpen(!settingsOpen)}
+              rendered={!!row.rendered}
+              channelExport={channel.style?.export}
+              clipExport={clip.export}
+              ratios={ratios}
+              durationSec={clip.board?.totalSec}
+              onChange={(change) =>
+                updateProject(
+                  project.id,
+                  (p) => ({
+                    ...p,
+                    clips: p.clips.map((c) =>
+                      c.id === clip.id
+                        ? {
+                            ...c,
+                            export: {
+                              ...effectiveExportSettings(channel.style?.export, c.export),
+                              ...change,
+                            },
+                          }
+                        : c,
+                    ),
+                  }),
+                  { history: true, label: T.fileSettingsStep, key: `export:${clip.id}` },
+                )
+              }
               onChannel={() =>
                 updateProject(project.id, (p) => ({
                   ...p,
@@ -512,12 +589,40 @@ function RenderDemo({ project }: { project: Project }) {
 function FileSettingsLine({
   plan,
   own,
+  open,
+  onToggle,
+  rendered,
+  channelExport,
+  clipExport,
+  ratios,
+  durationSec,
+  onChange,
   onChannel,
 }: {
   plan: OutputPlan | undefined;
   own: boolean;
+  open: boolean;
+  onToggle: () => void;
+  rendered: boolean;
+  channelExport: unknown;
+  clipExport: unknown;
+  ratios: readonly Ratio[];
+  durationSec: number | undefined;
+  onChange: (change: Partial<ExportSettings>) => void;
   onChannel: () => void;
 }) {
+  const [hevc, setHevc] = useState(false);
+  useEffect(() => {
+    if (!open) return;
+    let live = true;
+    void mediaEngineInfoCached().then(
+      (info) => live && setHevc(info.hasLibx265),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [open]);
   if (!plan) return null;
   const { width, height, fps, quality, codec } = plan.output;
   return (
@@ -525,19 +630,43 @@ function FileSettingsLine({
       <div>
         {T.fileLine(width, height, Math.round(fps * 100) / 100, qualityLabel(quality))}
         {codec === "hevc" ? " · HEVC" : ""}
-        {own && <span className="render-step__own"> {T.ownSettings}</span>}
-        {own && (
-          <Button size="sm" variant="ghost" title={T.channelSettingsTip} onClick={onChannel}>
-            {T.useChannel}
-          </Button>
-        )}
+        {own && <span className="render-step__own"> {T.ownSettings}</span>}{" "}
+        <Button size="sm" variant="ghost" aria-expanded={open} onClick={onToggle}>
+          {open ? T.hideSettings : T.showSettings}
+        </Button>
       </div>
-      {plan.upscale?.warning &&
+      {!open &&
+        plan.upscale?.warning &&
         plan.notes.map((n) => (
           <div key={n} className="render-step__stale">
             {n}
           </div>
         ))}
+      {open && (
+        <div className="render-step__settings-editor">
+          <p>
+            {own ? (
+              <>
+                {T.ownNote}{" "}
+                <Button size="sm" variant="ghost" onClick={onChannel}>
+                  {T.useChannel}
+                </Button>
+              </>
+            ) : (
+              <span title={T.channelSettingsTip}>{T.useChannel}</span>
+            )}
+            {rendered ? T.afterRender : ""}
+          </p>
+          <FileSettings
+            value={effectiveExportSettings(channelExport, clipExport)}
+            onChange={onChange}
+            hasLibx265={hevc}
+            ratios={ratios}
+            {...(durationSec ? { durationSec } : {})}
+            {...(plan.main?.fps ? { sourceFps: plan.main.fps } : {})}
+          />
+        </div>
+      )}
     </div>
   );
 }

@@ -3,6 +3,7 @@
 import { renderChecklist, type ChecklistState, type RenderPhase } from "../../flow/timing";
 import type { Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
+import { clock } from "../../lib/cut/replan";
 import type { Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 
 export const ALL_RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
@@ -76,4 +77,64 @@ export function phaseStates(
   const rows = renderChecklist(job);
   if (!job) rows[0] = { ...rows[0]!, state: "active" };
   return rows;
+}
+
+/** B-roll places whose speaker is cut out of the picture and set over it. */
+export function mattePoints(clip: Clip): number {
+  const cutOut = new Set(
+    clip.scenes.filter((s) => s.options?.matte && s.options?.broll).map((s) => s.id),
+  );
+  const plans = (clip.board?.plans ?? []) as { sceneId?: string; brollSlots?: unknown[] }[];
+  return plans
+    .filter((p) => p.sceneId !== undefined && cutOut.has(p.sceneId))
+    .reduce((n, p) => n + (Array.isArray(p.brollSlots) ? p.brollSlots.length : 0), 0);
+}
+
+/** The length of the footage the clip is cut from, when every source's length is known. */
+function footageSec(project: Project, clip: Clip): number | null {
+  const plans = (clip.board?.plans ?? []) as { ranges?: { source?: string }[] }[];
+  const sources = new Set(plans.flatMap((p) => (p.ranges ?? []).map((r) => r.source)));
+  let total = 0;
+  for (const id of sources) {
+    const sec = project.footage.find((f) => f.id === id)?.media?.durationSec;
+    if (typeof sec !== "number" || !(sec > 0)) return null;
+    total += sec;
+  }
+  return sources.size > 0 ? total : null;
+}
+
+/**
+ * The checklist as the clip shows it: the cut-out row only with cut-out b-roll, no subtitles row
+ * and a beat-cut row for a music-cut clip, and what each finished row made.
+ */
+export function checklistRows(
+  project: Project,
+  clip: Clip,
+  job: Pick<Job, "status" | "phase"> | undefined,
+  rendered: RenderRecord | undefined,
+): { phase: RenderPhase; label: string; state: ChecklistState }[] {
+  const T = thRender.screen;
+  const beatCut = !!(clip.voiceover as { beatCut?: unknown } | undefined)?.beatCut;
+  const matte = mattePoints(clip);
+  const planned = clip.board?.totalSec;
+  const footage = footageSec(project, clip);
+  return phaseStates(job, !!rendered).flatMap((row) => {
+    if (row.phase === "matte") {
+      return matte > 0 ? [{ ...row, label: row.label + T.mattePoints(matte) }] : [];
+    }
+    if (row.phase === "captions") {
+      if (beatCut) return [];
+      const lines = rendered && typeof rendered.captions === "number" ? rendered.captions : null;
+      return [{ ...row, label: row.label + (lines !== null ? T.captionsCount(lines) : "") }];
+    }
+    if (row.phase === "extract") {
+      const label = beatCut ? T.beatCut : row.label;
+      const left =
+        !beatCut && typeof planned === "number" && planned > 0 && footage !== null
+          ? T.extractLeft(clock(planned), clock(footage))
+          : "";
+      return [{ ...row, label: label + left }];
+    }
+    return [row];
+  });
 }

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { projectStepPath } from "../../app/paths";
 import { thBoard } from "../../i18n/thBoard";
-import { briefHeadline, suggestLength } from "../../lib/board/story";
+import { briefHeadline, briefText, suggestLength, withBriefText } from "../../lib/board/story";
 import { clock } from "../../lib/cut/replan";
 import type { Channel, LengthPreset, Project } from "../../lib/project/types";
 import { setBriefLength } from "../../lib/story/storyStep";
@@ -14,8 +14,6 @@ import { currentVoiceMode } from "../footage/footageRules";
 import { Button, ToggleChip } from "../../ui";
 
 const T = thBoard.brief;
-const MUSIC_HEADING = "ความยาวคลิปที่ตัดตามเพลง";
-const MUSIC_LENGTH_TIP = "ตัดภาพตามจังหวะเพลงให้ได้ความยาวประมาณนี้ (ไม่เกินความยาวเพลงและภาพที่มี)";
 const BUILT_IN_KINDS = ["howto", "story", "review", "news", "fun"] as const;
 const LENGTHS: LengthPreset[] = [15, 30, 60, 90, "custom", "auto"];
 
@@ -99,6 +97,12 @@ export function BriefCard(props: {
         ? brief.lengthPreset
         : null;
   const hasScript = project.script.some((line) => line.text.trim() !== "");
+  const refit = () =>
+    updateProject(project.id, (p) =>
+      p.brief.customLengthSec >= 5 && p.brief.customLengthSec <= 600
+        ? setBriefLength(p, "custom", p.brief.customLengthSec)
+        : p,
+    );
 
   const lengthField = (
     <>
@@ -127,22 +131,30 @@ export function BriefCard(props: {
           min={5}
           max={600}
           aria-label={T.custom}
-          defaultValue={brief.customLengthSec}
-          onBlur={(event) => {
-            const n = Math.round(Number(event.target.value));
-            if (n >= 5 && n <= 600)
-              updateProject(project.id, (p) => setBriefLength(p, "custom", n));
+          value={brief.customLengthSec || ""}
+          onChange={(event) => {
+            const seconds = Math.min(600, Math.max(0, Math.round(Number(event.target.value) || 0)));
+            updateProject(project.id, (p) => ({
+              ...p,
+              brief: { ...p.brief, lengthPreset: "custom", customLengthSec: seconds },
+              override: { ...p.override, lengthSec: seconds > 0 ? seconds : "auto" },
+            }));
+          }}
+          // The beats are refitted once the creator has settled on a length.
+          onBlur={refit}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") refit();
           }}
         />
       )}
-      <p className="muted">{music ? MUSIC_LENGTH_TIP : T.lengthTip}</p>
+      <p className="muted">{music ? T.musicLengthTip : T.lengthTip}</p>
     </>
   );
 
   if (music) {
     return (
       <div className="brief-card card">
-        <h3>{MUSIC_HEADING}</h3>
+        <h3>{T.musicHeading}</h3>
         {lengthField}
         {props.onPropose && (
           <Button variant="primary" disabled={props.proposing} onClick={props.onPropose}>
@@ -164,8 +176,11 @@ export function BriefCard(props: {
           className="field__input"
           rows={2}
           placeholder={T.topicPlaceholder}
-          value={brief.topic}
-          onChange={(event) => setBrief({ topic: event.target.value })}
+          value={briefText(brief)}
+          onChange={(event) => {
+            const text = event.target.value;
+            updateProject(project.id, (p) => withBriefText(p, text));
+          }}
         />
       </label>
       <div className="brief-card__kinds" role="group">

@@ -7,6 +7,7 @@ import { projectStepPath } from "../../app/paths";
 import { thBoard } from "../../i18n/thBoard";
 import {
   HIGHLIGHT_COUNTS,
+  HIGHLIGHT_PRESETS,
   MAX_HIGHLIGHTS,
   checkCount,
   defaultHighlightChoice,
@@ -27,6 +28,8 @@ import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { latestJob, useBoardFlow } from "../board/flowAccess";
 import { JobLine } from "./StoryScreen";
+import { useProxies } from "../board/useProxies";
+import { playablePath } from "../../lib/preview/proxyQueue";
 
 const T = thBoard.highlights;
 
@@ -39,10 +42,13 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
   const [flash, setFlash] = useState<string | null>(null);
   const [speech, setSpeech] = useState<PlanSpeech | null>(null);
   const [customCount, setCustomCount] = useState<string | null>(null);
+  const proxies = useProxies(project);
 
+  // A choice that fails its checks stays on the screen (with its message) and is not stored.
+  const [pending, setPending] = useState<HighlightChoice | null>(null);
   const stored = readHighlightChoice(project.highlightChoice);
   const channelLength = channel.style?.defaultLengthSec;
-  const choice = stored ?? defaultHighlightChoice(channelLength);
+  const choice = pending ?? stored ?? defaultHighlightChoice(channelLength);
   const transcribed = project.footage.filter((f) => f.transcriptStatus === "done" && f.media);
   const longest = transcribed.reduce((m, f) => Math.max(m, f.media.durationSec || 0), 0);
   const totalSec = transcribed.reduce((s, f) => s + (f.media.durationSec || 0), 0);
@@ -74,8 +80,11 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
   }, [project.id, highlights.length > 0]);
 
   const store = (next: HighlightChoice) => {
-    const check = highlightRange(next, longest);
-    if (!check.ok) return;
+    if (!highlightRange(next, longest).ok) {
+      setPending(next);
+      return;
+    }
+    setPending(null);
     updateProject(project.id, (p) => ({ ...p, highlightChoice: { ...next } }));
   };
   const setHighlight = (id: string, change: (h: Highlight) => Highlight) =>
@@ -87,6 +96,12 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
   const clipOf = (h: Highlight) => {
     const prefix = `hl-${h.id}-`.replace(/[^A-Za-z0-9_-]/g, "_");
     return project.clips.find((c) => c.storyOptionId.startsWith(prefix));
+  };
+
+  const search = () => {
+    const args: { choice: HighlightChoice; ask?: string } = { choice };
+    if (ask.trim()) args.ask = ask.trim();
+    void flow.findHighlights(project.id, args).catch(() => {});
   };
 
   const what =
@@ -156,14 +171,11 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
             onChange={(event) => {
               const length = event.target.value as HighlightLength;
               if (length === "custom") {
-                const base =
+                const from =
                   choice.minSec !== undefined && choice.maxSec !== undefined
                     ? { minSec: choice.minSec, maxSec: choice.maxSec }
-                    : { minSec: 60, maxSec: 180 };
-                updateProject(project.id, (p) => ({
-                  ...p,
-                  highlightChoice: { ...choice, length, ...base },
-                }));
+                    : { minSec: HIGHLIGHT_PRESETS.long.min, maxSec: HIGHLIGHT_PRESETS.long.max };
+                store({ count: choice.count, length, ...from });
               } else store({ count: choice.count, length });
             }}
           >
@@ -176,14 +188,9 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
         </label>
         {choice.length === "custom" && (
           <CustomRange
-            minSec={choice.minSec ?? 60}
-            maxSec={choice.maxSec ?? 180}
-            onChange={(minSec, maxSec) =>
-              updateProject(project.id, (p) => ({
-                ...p,
-                highlightChoice: { ...choice, minSec, maxSec },
-              }))
-            }
+            minSec={choice.minSec ?? HIGHLIGHT_PRESETS.long.min}
+            maxSec={choice.maxSec ?? HIGHLIGHT_PRESETS.long.max}
+            onChange={(minSec, maxSec) => store({ ...choice, minSec, maxSec })}
           />
         )}
       </div>
@@ -201,23 +208,11 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
           {T.toFootage}
         </Button>
       ) : (
-        <Button
-          variant="primary"
-          disabled={searching || problem !== null}
-          onClick={() => {
-            const args: { choice: HighlightChoice; ask?: string } = { choice };
-            if (ask.trim()) args.ask = ask.trim();
-            void flow.findHighlights(project.id, args).catch(() => {});
-          }}
-        >
+        <Button variant="primary" disabled={searching || problem !== null} onClick={search}>
           {highlights.length > 0 ? T.findAgain : T.find}
         </Button>
       )}
-      <JobLine
-        job={job}
-        flow={flow}
-        onRetry={() => void flow.findHighlights(project.id, { choice }).catch(() => {})}
-      />
+      <JobLine job={job} flow={flow} onRetry={search} />
       {flash && <p role="status">{flash}</p>}
 
       {highlights.length > 0 && <p className="muted">{T.ranked(highlights.length)}</p>}
@@ -281,7 +276,14 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
               {h.hookLine && <p>{T.opensWith(h.hookLine)}</p>}
               {h.reason && <p className="muted">{h.reason}</p>}
               <p className="muted">{T.marks(n(marks.stop), n(marks.content), n(marks.engage))}</p>
-              {h.capNotes && <p className="muted">{T.cap(h.capNotes)}</p>}
+              {(h.capNotes ?? "")
+                .split(" · ")
+                .filter((note) => note.trim() !== "")
+                .map((note, k) => (
+                  <p key={k} className="muted">
+                    {T.cap(note)}
+                  </p>
+                ))}
               <div className="highlight__tools">
                 <Button size="sm" onClick={() => setPlaying(playing === h.id ? null : h.id)}>
                   {playing === h.id ? T.closePreview : T.preview}
@@ -316,7 +318,7 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
               </div>
               {playing === h.id && source && (
                 <RangePreview
-                  path={source.media.path}
+                  path={playablePath(proxies[source.media.hash], source.media.path).path}
                   start={h.start}
                   end={h.end}
                   portrait={source.media.height > source.media.width}
@@ -365,7 +367,9 @@ function CustomRange(props: {
   );
   const [a, setA] = useState(String(props.minSec / unit));
   const [b, setB] = useState(String(props.maxSec / unit));
-  const commit = (x: string, y: string, u: number) => props.onChange(Number(x) * u, Number(y) * u);
+  // A blank or non-numeric end reaches the checks as "not a number".
+  const read = (text: string) => (text.trim() === "" ? Number.NaN : Number(text));
+  const commit = (x: string, y: string, u: number) => props.onChange(read(x) * u, read(y) * u);
   return (
     <span className="highlight-choice__custom">
       <label>
@@ -441,7 +445,10 @@ function RangePreview(props: { path: string; start: number; end: number; portrai
     el.addEventListener("loadedmetadata", keep, { once: true });
     const save = () => (last.current = el.currentTime);
     el.addEventListener("timeupdate", save);
-    return () => el.removeEventListener("timeupdate", save);
+    return () => {
+      el.removeEventListener("loadedmetadata", keep);
+      el.removeEventListener("timeupdate", save);
+    };
   }, [url]);
   return (
     <video

@@ -4,7 +4,7 @@
 // this is the screen, and every choice is written into the project at once.
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { errorText } from "../../bridge/errors";
+import { assetUrl } from "../../bridge/assets";
 import { projectStepPath } from "../../app/paths";
 import { thBoard } from "../../i18n/thBoard";
 import {
@@ -22,6 +22,9 @@ import { latestJob, useBoardFlow, type BoardJob } from "../board/flowAccess";
 import { BriefCard } from "./BriefCard";
 import { cachedFrame, loadFrames } from "./frames";
 import { HighlightScreen } from "./HighlightScreen";
+import { demoStoryOptions } from "../../lib/board/demoStories";
+import { ElapsedTime, ErrorBox } from "../shared/StatusWidgets";
+import { toDisplayError } from "../../lib/errors/display";
 import "./story.css";
 
 const T = thBoard.story;
@@ -51,16 +54,22 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
     (f) => f.transcriptStatus === "done" || f.transcriptStatus === "no-audio",
   );
   const canPropose = !running && (imported.length === 0 || usable);
+  const footageStart = project.startMode === "footage" || project.startMode === "footage-vo";
   const count = storyCount(options);
 
   const propose = (ask?: string) => {
     setFlash(null);
-    void flow.proposeStories(project.id, ask).then(
-      () => {
-        if (imported.length === 0) setFlash(T.newSet);
-      },
-      () => {},
-    );
+    // Without imported footage (the page outside the app) there is nothing for the AI to read:
+    // a fresh sample set stands in.
+    if (imported.length === 0) {
+      updateProject(project.id, (p) => ({ ...p, storyOptions: demoStoryOptions(p.brief.ratio) }), {
+        history: true,
+        label: T.newSet,
+      });
+      setFlash(T.newSet);
+      return;
+    }
+    void flow.proposeStories(project.id, ask).catch(() => {});
   };
 
   const change = (id: string, fn: (o: StoryOption) => StoryOption) =>
@@ -91,7 +100,7 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
 
       {options.length === 0 && !running && imported.length > 0 && (
         <div className="story-step__empty card">
-          {usable && <BriefCard project={project} channel={channel} open />}
+          {usable && footageStart && <BriefCard project={project} channel={channel} open />}
           <p className="muted">
             {transcribed > 0 ? T.transcribed(transcribed) : null}
             {transcribed > 0 && pictures > 0 ? " / " : null}
@@ -112,14 +121,16 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
 
       {options.length > 0 && (
         <>
-          <BriefCard
-            project={project}
-            channel={channel}
-            open={briefOpen}
-            onToggle={() => setBriefOpen((o) => !o)}
-            onPropose={() => propose()}
-            proposing={running}
-          />
+          {footageStart && (
+            <BriefCard
+              project={project}
+              channel={channel}
+              open={briefOpen}
+              onToggle={() => setBriefOpen((o) => !o)}
+              onPropose={() => propose()}
+              proposing={running}
+            />
+          )}
           <p className="muted" title={T.countTip}>
             {T.count(project.footage.length, options.length)}
           </p>
@@ -195,21 +206,13 @@ export function JobLine({
   flow: { cancel(id: string): void; dismiss(id: string): void };
   onRetry(): void;
 }) {
-  const [now, setNow] = useState(() => Date.now());
-  const running = job?.status === "running";
-  useEffect(() => {
-    if (!running) return;
-    const timer = setInterval(() => setNow(Date.now()), 1000);
-    return () => clearInterval(timer);
-  }, [running]);
   if (!job) return null;
-  if (running) {
-    const seconds = Math.max(0, Math.round((now - job.startedAt) / 1000));
+  if (job.status === "running") {
     return (
       <p role="status" className="story-step__job">
         {T.phases[job.phase] ?? job.label}{" "}
         <span className="muted">
-          {Math.floor(seconds / 60)}:{String(seconds % 60).padStart(2, "0")}
+          <ElapsedTime since={job.startedAt} />
         </span>{" "}
         <Button size="sm" onClick={() => flow.cancel(job.id)}>
           {T.cancel}
@@ -219,16 +222,12 @@ export function JobLine({
   }
   if (job.status === "error") {
     return (
-      <div role="alert" className="story-step__error">
-        <strong>{errorText(job.error)}</strong>
-        {job.error?.hint && <p>{job.error.hint}</p>}
-        <Button size="sm" onClick={onRetry}>
-          {T.retry}
-        </Button>
-        <Button size="sm" variant="ghost" onClick={() => flow.dismiss(job.id)}>
-          {T.dismiss}
-        </Button>
-      </div>
+      <ErrorBox
+        className="story-step__error"
+        error={toDisplayError(job.error)}
+        onRetry={onRetry}
+        onDismiss={() => flow.dismiss(job.id)}
+      />
     );
   }
   return job.message ? <p role="status">{job.message}</p> : null;
@@ -336,7 +335,13 @@ function ShotTile({ shot, project }: { shot: StoryShot; project: Project }) {
       live = false;
     };
   }, [ask?.path, ask?.t]); // eslint-disable-line react-hooks/exhaustive-deps
-  const picture = frame ?? shot.poster;
+  // Posters are files of the project (pictures arrive as data URLs already).
+  const poster = shot.poster
+    ? /^(data|blob|https?):/.test(shot.poster)
+      ? shot.poster
+      : assetUrl(shot.poster)
+    : undefined;
+  const picture = frame ?? poster;
   const style = picture
     ? { backgroundImage: `url("${picture}")` }
     : shot.gradient

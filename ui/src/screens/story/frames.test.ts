@@ -40,6 +40,29 @@ describe("shot frames", () => {
     expect(shell.calls).toHaveLength(1);
   });
 
+  it("tiles drawn together ask in one request", async () => {
+    const shell = new FakeShell({
+      answer: ({ args }) =>
+        (args as { items: { t: number }[] }).items.map((item) => ({
+          t: item.t,
+          data: `data:image/jpeg;base64,${item.t}`,
+        })),
+    });
+    shell.install();
+    const got = await Promise.all([
+      loadFrames([{ path: "/c.mp4", t: 2 }]),
+      loadFrames([{ path: "/c.mp4", t: 3 }]),
+      loadFrames([{ path: "/c.mp4", t: 2 }]),
+    ]);
+    expect(got).toEqual([
+      ["data:image/jpeg;base64,2"],
+      ["data:image/jpeg;base64,3"],
+      ["data:image/jpeg;base64,2"],
+    ]);
+    expect(shell.calls).toHaveLength(1);
+    expect((shell.calls[0]!.args as { items: unknown[] }).items).toHaveLength(2);
+  });
+
   it("a reply that is not a picture fails the request and leaves the tiles without frames", async () => {
     new FakeShell({ answer: () => [{ t: 1, data: "https://example.invalid/x.jpg" }] }).install();
     expect(await loadFrames([{ path: "/b.mp4", t: 1 }])).toEqual([null]);

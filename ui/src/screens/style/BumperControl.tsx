@@ -1,6 +1,7 @@
 // The channel's intro and outro: none, the creator's own clip, or a card the app makes from the
 // brand colour and heading font, with a small preview of the card.
-import { useState } from "react";
+import { useEffect, useState } from "react";
+import { coverFrames } from "../../bridge/covers";
 import { mediaProbe } from "../../bridge/media";
 import { errorText } from "../../bridge/errors";
 import { thEdit } from "../../i18n/thEdit";
@@ -49,8 +50,36 @@ export interface BumperValue {
   card?: BumperCard;
 }
 
-// Probed lengths live for the page's life, per path or per browser file name.
-const probed = new Map<string, number | undefined>();
+interface Probed {
+  durationSec?: number;
+  poster?: string;
+}
+
+// What a clip's probe found lives for the page's life, per path or per browser file name.
+const probed = new Map<string, Probed>();
+
+export interface BumperDeps {
+  pick?: () => Promise<PickedFile | null>;
+  probe?: (path: string) => Promise<number>;
+  /** A small picture of the clip at a time, as a data URL. */
+  poster?: (path: string, t: number) => Promise<string | undefined>;
+}
+
+async function probeClip(path: string, deps: BumperDeps | undefined): Promise<Probed> {
+  // A clip that cannot be probed is kept all the same, without its length or picture.
+  const seconds = await (deps?.probe ?? ((p) => mediaProbe(p).then((i) => i.duration)))(path).catch(
+    () => undefined,
+  );
+  const out: Probed = {};
+  if (seconds && seconds > 0) out.durationSec = seconds;
+  const at = out.durationSec ? Math.min(1, out.durationSec / 2) : 0;
+  const poster = await (
+    deps?.poster ??
+    ((p: string, t: number) => coverFrames([{ path: p, t }], 200).then((r) => r[0]?.data))
+  )(path, at).catch(() => undefined);
+  if (poster) out.poster = poster;
+  return out;
+}
 
 /** The value with a new card template: that template's card, keeping the card's length. */
 export function withTemplate(
@@ -160,10 +189,29 @@ export function BumperControl(props: {
   font: string;
   weight: number;
   onError: (text: string) => void;
-  deps?: { pick?: () => Promise<PickedFile | null>; probe?: (path: string) => Promise<number> };
+  deps?: BumperDeps;
 }) {
   const { slot, value } = props;
   const [reading, setReading] = useState(false);
+  const clipKey = value.clip ? (value.clip.path ?? `session:${value.clip.file}`) : "";
+  const [poster, setPoster] = useState<string | undefined>(() => probed.get(clipKey)?.poster);
+
+  // A stored clip's picture comes back the first time the page shows it.
+  useEffect(() => {
+    const path = value.clip?.path;
+    const known = probed.get(clipKey);
+    setPoster(known?.poster);
+    if (!path || known) return;
+    let live = true;
+    void probeClip(path, props.deps).then((found) => {
+      probed.set(clipKey, found);
+      if (live) setPoster(found.poster);
+    });
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [clipKey]);
   const templates = BUMPER_TEMPLATES.filter((t) => t.slot === slot);
 
   const setMode = (mode: BumperValue["mode"]) => {
@@ -190,14 +238,9 @@ export function BumperControl(props: {
       )();
       if (!picked) return;
       const key = picked.path ?? `session:${picked.file}`;
-      if (!probed.has(key) && picked.path) {
-        // A clip that cannot be probed is kept all the same, without its length.
-        const seconds = await (props.deps?.probe ?? ((p) => mediaProbe(p).then((i) => i.duration)))(
-          picked.path,
-        ).catch(() => undefined);
-        probed.set(key, seconds && seconds > 0 ? seconds : undefined);
-      }
-      const durationSec = probed.get(key);
+      if (!probed.has(key) && picked.path)
+        probed.set(key, await probeClip(picked.path, props.deps));
+      const durationSec = probed.get(key)?.durationSec;
       props.onChange({
         ...value,
         mode: "clip",
@@ -233,6 +276,7 @@ export function BumperControl(props: {
         <div>
           {value.clip ? (
             <p>
+              {poster && <img src={poster} alt="" width={40} className="st-bumper__poster" />}{" "}
               {value.clip.file} ·{" "}
               {value.clip.durationSec ? trackLength(value.clip.durationSec) : T.unknownLength}
               {value.clip.path ? "" : T.sessionOnly}{" "}

@@ -16,6 +16,7 @@ import {
   downloadFontFile,
   fontFileState,
   fontStore,
+  loadFont,
   type FontStoreState,
 } from "../../lib/fonts/loader";
 import { formatBytes } from "../../lib/output";
@@ -104,6 +105,25 @@ export function FontPicker(props: {
   useEffect(() => {
     void fontStore.load();
   }, []);
+
+  // The trigger shows the font in its own face, loaded once the button comes into view.
+  useEffect(() => {
+    const button = trigger.current;
+    if (!button || props.value.startsWith(BRAND_PREFIX)) return;
+    const load = () => void loadFont(props.value, props.weight).catch(() => undefined);
+    if (typeof IntersectionObserver === "undefined") {
+      load();
+      return;
+    }
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((e) => e.isIntersecting)) {
+        observer.disconnect();
+        load();
+      }
+    });
+    observer.observe(button);
+    return () => observer.disconnect();
+  }, [props.value, props.weight]);
 
   const brand = brands.find((b) => b.id === props.value);
   const family = catalogue.find((f) => f.family === props.value);

@@ -18,6 +18,7 @@ import { PlayButton, RowError } from "../pickers/parts";
 import { SoundLibraryDialog } from "../pickers/SoundLibraryDialog";
 import { soundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
 import { soundUrl } from "../pickers/soundSources";
+import { KeywordPreview, type KeywordPaint } from "./KeywordPreview";
 
 export const KEYWORD_TEXTS = {
   enabled: "ใส่คำเด่นในทุกคลิป",
@@ -45,6 +46,8 @@ export const KEYWORD_TEXTS = {
   use: "ใช้เสียงนี้",
   silence: "ไม่ใส่เสียง",
   defaultPop: "ใช้ป๊อป (ค่าเริ่มต้น)",
+  looksPreview: "ตัวอย่างแต่ละแบบ",
+  motionPreview: (look: string, motion: string) => `ตัวอย่าง ${look} · ${motion}`,
   motions: {
     pop: { label: "เด้ง", hint: "ขยายเด้งขึ้นมา" },
     slam: { label: "กระแทก", hint: "ตัวใหญ่ทุบลงมาแล้วสั่นนิดเดียว" },
@@ -85,6 +88,10 @@ export function KeywordSettings(props: {
   audio: ChannelAudio;
   onChange: (change: Partial<PopupSettings>) => void;
   onAudio?: (change: Partial<ChannelAudio>) => void;
+  /** The accent colour the pop-ups take (the caption emphasis colour). */
+  accent?: string;
+  /** The hook font and the caption position the samples are drawn with. */
+  paint?: Omit<KeywordPaint, "accent">;
 }) {
   const settings = popupSettings(props.style, undefined);
   const ref = readSoundRef(settings.sound);
@@ -95,6 +102,9 @@ export function KeywordSettings(props: {
   const isDefault =
     ref !== undefined && soundKey(ref) === soundKey(readSoundRef(DEFAULT_POPUP_SETTINGS.sound)!);
   const playKey = ref ? `popup:${soundKey(ref)}` : "";
+  const paint: KeywordPaint | undefined = props.accent
+    ? { font: "Kanit", ...props.paint, accent: props.accent }
+    : undefined;
 
   const chips = <K extends string>(
     label: string,
@@ -132,6 +142,28 @@ export function KeywordSettings(props: {
         (v) => thEdit.popups.looks[v].label,
         (look) => props.onChange({ look }),
       )}
+      {paint && (
+        <div className="st-kw-looks" role="group" aria-label={T.looksPreview}>
+          {LOOKS.map((look) => (
+            <button
+              key={look}
+              type="button"
+              className="st-kw-look"
+              aria-pressed={settings.look === look}
+              onClick={() => props.onChange({ look })}
+            >
+              <KeywordPreview
+                settings={settings}
+                look={look}
+                paint={paint}
+                width={72}
+                label={thEdit.popups.looks[look].label}
+                selected={settings.look === look}
+              />
+            </button>
+          ))}
+        </div>
+      )}
       {chips(
         T.motion,
         T.motionTip(T.motions[settings.motion]?.hint ?? ""),
@@ -139,6 +171,19 @@ export function KeywordSettings(props: {
         settings.motion,
         (v) => T.motions[v]!.label,
         (motion: PopupMotion) => props.onChange({ motion }),
+      )}
+      {paint && (
+        <KeywordPreview
+          settings={settings}
+          look={settings.look}
+          paint={paint}
+          animated
+          width={108}
+          label={T.motionPreview(
+            thEdit.popups.looks[settings.look].label,
+            T.motions[settings.motion]?.label ?? "",
+          )}
+        />
       )}
       {chips(
         `${T.place}`,

@@ -152,3 +152,94 @@ describe("keyword pop-up sound", () => {
     expect(changes.at(-1)).toEqual({ sound: { kind: "builtin", sound: "pop" } });
   });
 });
+
+describe("keyword pop-up looks", () => {
+  it("shows one sample per look, the chosen one pressed, and picks a look by its sample", async () => {
+    const { KeywordSettings } = await import("./KeywordSettings");
+    const { channelAudio } = await import("../../lib/finish");
+    const { sampleHit } = await import("./KeywordPreview");
+    const { popupSettings } = await import("../../lib/popups");
+    const changes: unknown[] = [];
+    drawn = await draw(
+      <KeywordSettings
+        style={{ look: "big", emoji: "auto" }}
+        audio={channelAudio(undefined)}
+        accent="#FFE600"
+        onChange={(c) => changes.push(c)}
+      />,
+    );
+    const samples = [
+      ...document.body.querySelectorAll<HTMLButtonElement>("[aria-label='ตัวอย่างแต่ละแบบ'] button"),
+    ];
+    expect(samples.map((b) => b.getAttribute("aria-pressed"))).toEqual(["false", "true", "false"]);
+    await click(samples[2]!);
+    expect(changes).toEqual([{ look: "sticker" }]);
+    expect(document.body.querySelector("[aria-label='ตัวอย่าง ตัวใหญ่กลางจอ · เด้ง']")).not.toBeNull();
+    // The sample word carries the money emoji only while emoji are on.
+    expect(sampleHit(popupSettings({ emoji: "auto" }, undefined), "label").emoji).toBe("💸");
+    expect(sampleHit(popupSettings({}, undefined), "label").emoji).toBeNull();
+  });
+});
+
+describe("bumper clip", () => {
+  it("shows the picked clip's picture and length, and keeps a clip whose probe fails", async () => {
+    const { BumperControl } = await import("./BumperControl");
+    const values: unknown[] = [];
+    let value: import("./BumperControl").BumperValue = { mode: "clip" };
+    const view = (probe: (path: string) => Promise<number>) => (
+      <BumperControl
+        slot="intro"
+        value={value}
+        onChange={(v) => {
+          values.push(v);
+          value = v;
+        }}
+        channelName="ช่อง"
+        initials="ช"
+        color="#2563EB"
+        font="Kanit"
+        weight={700}
+        onError={() => {}}
+        deps={{
+          pick: async () => ({ file: "intro.mp4", path: "/v/intro-poster.mp4" }),
+          probe,
+          poster: async (path, t) => `data:image/jpeg;base64,${path.length}-${t}`,
+        }}
+      />
+    );
+    drawn = await draw(view(async () => 6));
+    await click(
+      [...document.body.querySelectorAll("button")].find((b) => b.textContent === "เลือกคลิป")!,
+    );
+    await drawn.rerender(view(async () => 6));
+    expect(value.clip).toEqual({ file: "intro.mp4", path: "/v/intro-poster.mp4", durationSec: 6 });
+    expect(document.body.querySelector("img")?.getAttribute("src")).toBe(
+      "data:image/jpeg;base64,19-1",
+    );
+    expect(document.body.textContent).toContain("intro.mp4 · 0:06");
+
+    value = { mode: "clip" };
+    await drawn.rerender(
+      <BumperControl
+        slot="outro"
+        value={value}
+        onChange={(v) => (value = v)}
+        channelName="ช่อง"
+        initials="ช"
+        color="#2563EB"
+        font="Kanit"
+        weight={700}
+        onError={() => {}}
+        deps={{
+          pick: async () => ({ file: "broken.mov", path: "/v/broken.mov" }),
+          probe: async () => Promise.reject(new Error("probe")),
+          poster: async () => undefined,
+        }}
+      />,
+    );
+    await click(
+      [...document.body.querySelectorAll("button")].find((b) => b.textContent === "เลือกคลิป")!,
+    );
+    expect(value.clip).toEqual({ file: "broken.mov", path: "/v/broken.mov" });
+  });
+});

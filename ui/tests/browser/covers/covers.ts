@@ -7,6 +7,8 @@ import { installTesthostFromLocation, type TesthostInternals } from "../../../sr
 import { gridPreview, renderCoverJpeg } from "../../../src/lib/cover/render";
 import { templateFromPreset } from "../../../src/lib/cover/templates";
 import { saveCoverSet } from "../../../src/screens/cover/saveCovers";
+import { drawThumbnail } from "../../../src/screens/cover/thumbs";
+import { readUpload } from "../../../src/screens/cover/upload";
 
 const viaTesthost = installTesthostFromLocation();
 (window as unknown as { covers: unknown }).covers = {
@@ -15,6 +17,8 @@ const viaTesthost = installTesthostFromLocation();
   renderCoverJpeg,
   gridPreview,
   templateFromPreset,
+  drawThumbnail,
+  readUpload,
 };
 const internals = (window as unknown as Record<string, unknown>)[INTERNALS_NAME];
 const listening = viaTesthost ? (internals as TesthostInternals).ready : Promise.resolve();

@@ -4,6 +4,10 @@
 // The interface faces, as the page declares them from the start.
 import "virtual:shipped-fonts/interface.css";
 import * as bridge from "../../../src/bridge";
+// The clients the start-up bridge leaves to the screens that load on demand.
+import * as media from "../../../src/bridge/media";
+import * as music from "../../../src/bridge/music";
+import * as soundClients from "../../../src/bridge/sounds";
 import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
 import * as captions from "../../../src/lib/captions";
 import * as cards from "../../../src/lib/cards";
@@ -17,7 +21,7 @@ import * as sounds from "../../../src/screens/pickers/soundSources";
 
 const viaTesthost = installTesthostFromLocation();
 (window as unknown as { engines: unknown }).engines = {
-  bridge,
+  bridge: { ...bridge, ...media, ...music, ...soundClients },
   captions,
   cards,
   cover,

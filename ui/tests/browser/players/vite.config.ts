@@ -1,11 +1,13 @@
-// The build of the preview players' harness: React, as the page builds it.
+// The build of the preview players' harness: React and the shipped fonts, as the page builds it.
 import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
+import { shippedFonts } from "../../../vite/shippedFonts.ts";
 
 export default defineConfig({
   root: fileURLToPath(new URL(".", import.meta.url)),
   logLevel: "warn",
-  plugins: [react()],
-  build: { emptyOutDir: true, assetsInlineLimit: 0 },
+  plugins: [react(), shippedFonts()],
+  // The harness holds the players whole; its size is no concern of the page.
+  build: { emptyOutDir: true, assetsInlineLimit: 0, chunkSizeWarningLimit: 4000 },
 });

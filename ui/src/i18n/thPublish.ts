@@ -1,5 +1,5 @@
 // Thai texts of direct posting: the export step's section, the dialog and the history.
-import type { PostState } from "../../lib/social/posts";
+import type { PostState } from "../lib/social/posts";
 
 export const thPublish = {
   heading: "โพสต์ตรงจากแอป",
@@ -123,6 +123,51 @@ export const thPublish = {
     unlisted: "ไม่เป็นสาธารณะ (คนมีลิงก์ดูได้)",
     private: "ส่วนตัว",
   } as Record<string, string>,
+  // Why a post cannot start yet (the first that applies).
+  blocks: {
+    noRender: (ratio: string) => `ยังไม่มีไฟล์ขนาด ${ratio} · ตัดต่อก่อน`,
+    noAccount: "เชื่อมบัญชีก่อน",
+    readingCreator: "กำลังอ่านข้อมูลบัญชี TikTok…",
+    tooLong: (sec: number, max: number) => `คลิปยาว ${sec} วิ เกินที่บัญชีนี้โพสต์ได้ (${max} วิ)`,
+    noPrivacy: "เลือกว่าใครดูได้",
+    noDisclosureKind:
+      "เลือกว่าโปรโมตตัวเอง แบรนด์อื่น หรือทั้งสองอย่าง · You need to indicate if your content promotes yourself, a third party, or both.",
+    captionTooLong: "แคปชันยาวเกิน 2,200 ตัว",
+    noTitle: "ใส่ชื่อคลิป",
+    titleTooLong: "ชื่อคลิปยาวเกิน 100 ตัว",
+    titleBrackets: "ชื่อคลิปมี < หรือ > ไม่ได้",
+    descriptionTooLong: "คำอธิบายยาวเกิน 5,000 ไบต์",
+    noKidsAnswer: "ตอบว่าคลิปนี้สร้างมาเพื่อเด็กหรือไม่",
+  },
+  // What the upload tracker writes on a post.
+  // The channel's panel of accounts and posted-clip results.
+  channel: {
+    heading: "บัญชีโพสต์ & ผลจากคลิปที่โพสต์",
+    tip: "เชื่อมบัญชีเพื่อโพสต์คลิปจากหน้า Export ได้เลย และดึงยอดวิวกลับมาให้ AI ดูว่าคลิปแบบไหนได้ผล",
+    none: "ยังไม่ได้เชื่อมบัญชี",
+    disconnect: "ยกเลิกการเชื่อม",
+    confirm: "ยืนยันยกเลิก",
+    keep: "ไม่",
+    disconnected: (platform: string, name: string) => `ยกเลิกการเชื่อม ${platform} "${name}" แล้ว`,
+    connect: (platform: string) => `เชื่อม ${platform}`,
+    waiting: "รอยืนยันในเบราว์เซอร์…",
+    cancel: "ยกเลิก",
+    connected: (platform: string, name: string, channel: string) =>
+      `เชื่อม ${platform} "${name}" กับช่อง ${channel} แล้ว`,
+    results: "ผลจากคลิปที่โพสต์",
+    useSwitch: "ให้ AI ใช้ผลจากคลิปที่โพสต์",
+    aiReads: "AI อ่านเป็นข้อมูลประกอบ (ไม่ใช่คำสั่ง) ตอนเสนอเรื่อง เขียนบท และ Hook",
+    aiOff: "ปิดอยู่ · AI ไม่เห็นข้อมูลนี้",
+    updated: (when: string, n: number) => ` · อัปเดต ${when} จาก ${n} คลิป`,
+    needTwo: (n: number) => `โพสต์ไปแล้ว ${n} คลิป · ต้องมียอดวิวอย่างน้อย 2 คลิปก่อน`,
+    nonePosted: "ยังไม่มีคลิปที่โพสต์จากแอป · ต้องมียอดวิวอย่างน้อย 2 คลิปก่อน",
+    refresh: "อัปเดตยอด",
+    refreshing: "กำลังอัปเดต…",
+    clear: "ล้าง",
+    cleared: "ล้างผลจากคลิปที่โพสต์แล้ว (ยอดของแต่ละโพสต์ยังอยู่ที่หน้า Export)",
+  },
+  restarted: "อัปโหลดหยุดกลางทาง (ปิดแอประหว่างอัปโหลด) · กดโพสต์อีกครั้ง",
+  noResult: "ไม่ได้รับผลการโพสต์",
 } as const;
 
 /** TikTok's published policy pages the consent line names. */

@@ -54,6 +54,17 @@ export const thExport = {
   copied: "คัดลอกแล้ว",
   copyFailed: (keys: string) => `คัดลอกไม่ได้ ลองเลือกข้อความแล้วกด ${keys}`,
   musicCredit: (name: string) => `เพลง: ${name}`,
+  write: "ให้ AI เขียนแคปชัน",
+  rewrite: "เขียนใหม่",
+  writing: "AI กำลังเขียนแคปชัน…",
+  stop: "หยุด",
+  written: "AI เขียนให้แล้ว แก้ต่อได้",
+  creditsHeading: "เครดิต B-roll",
+  copyCredits: "คัดลอกเครดิต",
+  creditsCopied: "คัดลอกเครดิต B-roll แล้ว",
+  creditsNote:
+    "ใส่เครดิตเจ้าของภาพ/คลิปไว้ในคำอธิบายวิดีโอ (Pexels / Pixabay ขอให้ใส่ · ภาพ Creative Commons ต้องใส่)",
+  ccBySa: "มีภาพ CC BY-SA: ใช้ในคลิปได้ แต่ถ้าแจกจ่ายตัวภาพที่ดัดแปลงต้องใช้สัญญาแบบเดียวกัน",
   noClip: "ยังไม่มีคลิปให้ส่งออก",
   // The placeholder screen of a project without an edited clip.
   placeholder: {
@@ -62,6 +73,11 @@ export const thExport = {
     srtXml: "บันทึก SRT / XML ได้เมื่อโปรเจกต์มีฟุตเทจจริง",
     language: "เลือกภาษาได้ในเวอร์ชันถัดไป",
     postText: "ข้อความสำหรับโพสต์ของคลิปนี้",
+    learnHeading: "ให้คลิปถัดไปตรงใจขึ้น",
+    learn: "จำไว้กับช่อง",
+    rules: ["B-roll เข้าช้าลงหลังคำสำคัญ", 'ตัดคำว่า "แบบว่า" ทุกครั้ง', "Hook สั้นลง ไม่เกิน 3.5 วินาที"],
+    ruleDetail: (project: string) => `จาก ${project}`,
+    learned: (channel: string) => `จำไว้กับช่อง ${channel} แล้ว`,
   },
 } as const;
 

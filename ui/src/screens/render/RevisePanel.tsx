@@ -1,0 +1,294 @@
+// "What would you change in this clip?": a request in plain words becomes the AI's plan of fixed
+// operations, the creator ticks which to carry out, and the clip is changed and rendered again
+// (the files it replaces stay as a version).
+import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from "react";
+import { useNavigate } from "react-router";
+import { useFlow } from "../../app/flow";
+import { projectStepPath } from "../../app/paths";
+import type { Job } from "../../flow/tracker";
+import { thRender } from "../../i18n/thRender";
+import { toDisplayError } from "../../lib/errors/display";
+import type { Ratio } from "../../lib/project/types";
+import type { EditOp, RevisionPlan } from "../../lib/revise";
+import { Button } from "../../ui";
+import { ErrorBox } from "../shared/StatusWidgets";
+
+const T = thRender.revise;
+const REQUEST_MAX = 600;
+const SECTIONS = ["cover", "music", "sfx", "transitions"] as const;
+
+export interface RevisePanelHandle {
+  /** Puts a request in the box, scrolls to it and gives it the focus, the cursor at the end. */
+  fill(text: string): void;
+}
+
+interface Props {
+  projectId: string;
+  clipId: string;
+  ratios: readonly Ratio[];
+  /** A render of the clip runs. */
+  rendering: boolean;
+  onFlash(text: string): void;
+}
+
+/** The cost lines of the checked operations. */
+export function costLines(
+  ops: readonly EditOp[],
+  ratios: readonly string[],
+  charged?: string,
+): string[] {
+  const lines: string[] = [];
+  const scenes = ops.filter((op) => op.op === "reviseScene").length;
+  if (scenes > 0) lines.push(T.sceneCalls(scenes));
+  if (ops.some((op) => op.op === "setMusic" && op.mode === "mood")) lines.push(T.musicMood);
+  lines.push(T.localRender(ratios.join(" + ")));
+  if (charged) lines.push(T.charged(charged));
+  lines.push(T.keptNote);
+  return lines;
+}
+
+export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function RevisePanel(
+  { projectId, clipId, ratios, rendering, onFlash },
+  ref,
+) {
+  const flow = useFlow();
+  const navigate = useNavigate();
+  const box = useRef<HTMLTextAreaElement>(null);
+  const [text, setText] = useState("");
+  const [plan, setPlan] = useState<RevisionPlan | null>(null);
+  const [checked, setChecked] = useState<boolean[]>([]);
+  const [failure, setFailure] = useState<unknown>(null);
+  const [applying, setApplying] = useState(false);
+
+  const showPlan = (next: RevisionPlan | null) => {
+    setPlan(next);
+    setChecked(next ? next.ops.map((op) => op.op !== "unsupported") : []);
+  };
+
+  // A plan made before the screen was left is still waiting.
+  useEffect(() => {
+    let live = true;
+    void flow.clipRevise(projectId, clipId).then(
+      (revise) => {
+        const found = revise.pending();
+        if (live && found) showPlan(found);
+      },
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+    // Read once per clip; the flow's view changes with every job.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [projectId, clipId]);
+
+  useImperativeHandle(ref, () => ({
+    fill(request: string) {
+      const next = [...request].slice(0, REQUEST_MAX).join("");
+      setText(next);
+      const element = box.current;
+      if (!element) return;
+      element.scrollIntoView?.({ block: "center" });
+      element.focus();
+      // The value is set on the next render; the cursor goes to its end then.
+      requestAnimationFrame(() => element.setSelectionRange(next.length, next.length));
+    },
+  }));
+
+  const planJob: Job | undefined = Object.values(flow.jobs).find(
+    (j) =>
+      j.projectId === projectId &&
+      j.kind === "clip-revise" &&
+      j.target === clipId &&
+      j.status === "running",
+  );
+  const planning = planJob !== undefined && !applying;
+
+  const ask = () => {
+    const request = text.trim();
+    if (!request) return;
+    setFailure(null);
+    void flow
+      .clipRevise(projectId, clipId)
+      .then((revise) => revise.plan(request))
+      .then(
+        (made) => showPlan(made),
+        (error: unknown) => {
+          const shown = toDisplayError(error);
+          if ((error as { code?: string })?.code !== "cancelled" && shown.message)
+            setFailure(error);
+        },
+      );
+  };
+
+  const ops = plan ? plan.ops.filter((op, i) => op.op !== "unsupported" && checked[i]) : [];
+  const supported = plan ? plan.ops.filter((op) => op.op !== "unsupported") : [];
+  const moodPick = ops.some((op) => op.op === "setMusic" && op.mode === "mood");
+
+  const apply = () => {
+    if (!plan || ops.length === 0) return;
+    setApplying(true);
+    void flow
+      .clipRevise(projectId, clipId)
+      .then((revise) => revise.apply(ops))
+      .then(
+        (outcome) => {
+          setApplying(false);
+          showPlan(null);
+          if (outcome && "musicMood" in outcome) {
+            setText("");
+            onFlash(T.musicFlash);
+            navigate(
+              projectStepPath(
+                projectId,
+                "finish",
+                `?clip=${encodeURIComponent(clipId)}&section=music&mood=${encodeURIComponent(outcome.musicMood)}`,
+              ),
+            );
+          } else if (outcome) {
+            onFlash(T.renderingFlash(outcome.rendering.join(" + ")));
+          }
+        },
+        (error: unknown) => {
+          // The plan stays for another try.
+          setApplying(false);
+          onFlash(toDisplayError(error).message);
+        },
+      );
+  };
+
+  const discard = () => {
+    void flow.clipRevise(projectId, clipId).then((revise) => revise.pending(true));
+    showPlan(null);
+  };
+
+  const finishPath = (section: string) =>
+    projectStepPath(projectId, "finish", `?clip=${encodeURIComponent(clipId)}&section=${section}`);
+
+  return (
+    <section className="render-step__revise" aria-label={T.heading}>
+      <h3>{T.heading}</h3>
+      <textarea
+        ref={box}
+        className="field__input"
+        aria-label={T.heading}
+        rows={3}
+        maxLength={REQUEST_MAX}
+        placeholder={T.placeholder}
+        value={text}
+        onChange={(event) => setText(event.target.value)}
+      />
+      <div className="render-step__chips">
+        {T.examples.map((example) => (
+          <Button
+            key={example}
+            size="sm"
+            variant="ghost"
+            onClick={() => setText(example.replace(/…$/, ""))}
+          >
+            {example}
+          </Button>
+        ))}
+      </div>
+      <div className="render-step__revise-ask">
+        <Button variant="primary" disabled={planning || !text.trim()} onClick={ask}>
+          {planning ? T.planning : T.ask}
+        </Button>
+        {planning && planJob && (
+          <Button size="sm" onClick={() => flow.cancel(planJob.id)}>
+            {T.cancel}
+          </Button>
+        )}
+      </div>
+      {failure !== null && (
+        <ErrorBox
+          error={toDisplayError(failure)}
+          {...(text.trim() ? { onRetry: ask } : {})}
+          onDismiss={() => setFailure(null)}
+        />
+      )}
+      {plan && (
+        <div className="render-step__plan">
+          <p>{T.youAsked(plan.request)}</p>
+          {plan.reply && <p>{T.aiSaid(plan.reply)}</p>}
+          {supported.length === 0 ? (
+            <p>{T.nothing}</p>
+          ) : (
+            <ul>
+              {plan.ops.map((op, i) =>
+                op.op === "unsupported" ? null : (
+                  <li key={i}>
+                    <label>
+                      <input
+                        type="checkbox"
+                        checked={checked[i] ?? false}
+                        onChange={(event) =>
+                          setChecked(checked.map((c, j) => (j === i ? event.target.checked : c)))
+                        }
+                      />{" "}
+                      {plan.lines[i]}
+                    </label>
+                  </li>
+                ),
+              )}
+            </ul>
+          )}
+          {plan.ops.map((op, i) =>
+            op.op === "unsupported" ? (
+              <p key={`u${i}`} className="render-step__stale" role="note">
+                {plan.lines[i]}
+              </p>
+            ) : null,
+          )}
+          {ops.length > 0 && (
+            <div className="render-step__costs">
+              <h4>{T.costHeading}</h4>
+              <ul>
+                {costLines(ops, ratios).map((line) => (
+                  <li key={line}>{line}</li>
+                ))}
+              </ul>
+            </div>
+          )}
+          <div className="render-step__revise-ask">
+            <Button
+              variant="primary"
+              disabled={ops.length === 0 || applying || rendering}
+              title={rendering ? T.waitRender : undefined}
+              onClick={apply}
+            >
+              {moodPick ? T.applyMusic : T.apply}
+            </Button>
+            <Button variant="ghost" onClick={discard}>
+              {T.discard}
+            </Button>
+          </div>
+        </div>
+      )}
+      <p className="render-step__quick">
+        {T.quick}{" "}
+        {SECTIONS.map((section) => (
+          <Button
+            key={section}
+            size="sm"
+            variant="ghost"
+            onClick={() => navigate(finishPath(section))}
+          >
+            {T.sections[section]}
+          </Button>
+        ))}
+        <Button
+          size="sm"
+          variant="ghost"
+          onClick={() =>
+            navigate(
+              projectStepPath(projectId, "storyboard", `?clip=${encodeURIComponent(clipId)}`),
+            )
+          }
+        >
+          {T.scenes}
+        </Button>
+      </p>
+    </section>
+  );
+});
