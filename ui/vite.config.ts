@@ -3,6 +3,7 @@ import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
 import { initialChunkBudget } from "./vite/initialChunkBudget.ts";
 import { loadingLine } from "./vite/loadingLine.ts";
+import { sampleManifestDefine } from "./vite/sampleManifest.ts";
 import { shippedFonts } from "./vite/shippedFonts.ts";
 
 // During development the page can talk to a running `zorvik-testhost`:
@@ -16,6 +17,7 @@ const outDir = process.env.ZORVIK_UI_OUT_DIR ?? "../build/ui";
 export default defineConfig({
   plugins: [react(), loadingLine(), shippedFonts(), initialChunkBudget()],
   base: "/",
+  define: { __ZORVIK_SAMPLE_MANIFEST__: sampleManifestDefine() },
   build: {
     outDir,
     emptyOutDir: true,

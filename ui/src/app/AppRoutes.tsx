@@ -8,7 +8,7 @@
 //   /project/:id                    → the project's furthest step
 //   /project/:id/<step>             the seven wizard steps, each behind the step gate
 //   anything else                   → /
-import { useEffect, useRef } from "react";
+import { lazy, Suspense, useEffect, useRef } from "react";
 import {
   Navigate,
   Outlet,
@@ -19,6 +19,8 @@ import {
   useParams,
   useSearchParams,
 } from "react-router";
+import { isInShell } from "../bridge";
+import { SAMPLE_PROJECT_ID } from "../lib/project/sample";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useRouteTracking } from "../lib/errors";
 import { loadShippedFontFaces } from "../lib/fonts/load";
@@ -215,6 +217,18 @@ function ProjectStep({ step }: { step: WizardStep }) {
 
   if (!gate.open) return <GateScreen project={project} reason={gate.reason} fix={gate.fix} />;
   const Screen = stepScreen(step);
-  // TODO(sample, chat-agent): the sample-media strip and the chat agent panel go here.
-  return <Screen project={project} channel={channel} step={step} />;
+  // TODO(chat-agent): the chat agent panel goes here.
+  return (
+    <>
+      {project.id === SAMPLE_PROJECT_ID && isInShell() && (
+        <Suspense fallback={null}>
+          <SampleMediaStrip project={project} />
+        </Suspense>
+      )}
+      <Screen project={project} channel={channel} step={step} />
+    </>
+  );
 }
+
+// The sample's download strip loads only on the sample project's pages.
+const SampleMediaStrip = lazy(() => import("../screens/shared/SampleMediaStrip"));

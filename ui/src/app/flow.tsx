@@ -56,6 +56,9 @@ const OPERATIONS = [
   "renderClip",
   "renderReusable",
   "clipRevise",
+  "saveRender",
+  "saveSrt",
+  "translateDub",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
 type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;

@@ -9,10 +9,10 @@ import {
   mediaEngineInfoCached,
   mediaPreviewFrame,
   mediaRender,
-  mediaTranscribe,
   mediaVoiceFxPreview,
   type Edl,
 } from "./media";
+import { mediaTranscribe } from "./mediaSources";
 import { secretHas, secretSet } from "./secrets";
 import { FakeShell, uninstallShell } from "./testing";
 import { normalizeError } from "./errors";

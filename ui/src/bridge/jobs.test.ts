@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { onJobProgress, newJobId, newStreamId, type JobPrefix, type ProgressEvent } from "./jobs";
-import { mediaCancel, mediaImport } from "./media";
+import { mediaCancel } from "./media";
+import { mediaImport } from "./mediaSources";
 
 const PREFIXES: JobPrefix[] = [
   "job",

@@ -8,18 +8,13 @@ import type {
   DubResult,
   Edl,
   EngineInfo,
-  ImportItem,
   MediaInfo,
-  ProxyReply,
   ProxyUsage,
   RenderOptions,
   RenderResult,
-  SourceCheck,
-  SourceEntry,
   SpeechEnergy,
   SrtCue,
   SttStatus,
-  Transcript,
   VisualScan,
 } from "./commands.gen";
 import { invoke } from "./invoke";
@@ -81,26 +76,6 @@ export function mediaProbe(path: string): Promise<MediaInfo> {
   return invoke("media_probe", { path });
 }
 
-export function mediaImport(
-  projectDir: string,
-  paths: readonly string[],
-  jobId: string,
-): Promise<ImportItem[]> {
-  return invoke("media_import", { projectDir, paths, jobId });
-}
-
-export function mediaCheckSources(projectDir: string): Promise<SourceCheck[]> {
-  return invoke("media_check_sources", { projectDir });
-}
-
-export function mediaRelink(
-  projectDir: string,
-  hash: string,
-  newPath: string,
-): Promise<SourceEntry> {
-  return invoke("media_relink", { projectDir, hash, newPath });
-}
-
 export async function mediaAllowProject(projectDir: string): Promise<void> {
   await invoke("media_allow_project", { projectDir });
 }
@@ -114,33 +89,6 @@ export function mediaProjectThumb(
 }
 
 // ---------------------------------------------------------------------------------------------
-// Transcription
-
-export interface TranscribeOptions {
-  language?: string;
-  force?: boolean;
-  engine?: string | null;
-  prompt?: string | null;
-}
-
-export function mediaTranscribe(
-  projectDir: string,
-  hash: string,
-  jobId: string,
-  options: TranscribeOptions = {},
-): Promise<Transcript> {
-  return invoke("media_transcribe", {
-    projectDir,
-    hash,
-    language: options.language ?? "th",
-    force: options.force ?? false,
-    jobId,
-    engine: options.engine ?? null,
-    prompt: options.prompt ?? null,
-  });
-}
-
-// ---------------------------------------------------------------------------------------------
 // Render and analysis
 
 export function mediaRender(
@@ -151,16 +99,6 @@ export function mediaRender(
   jobId: string,
 ): Promise<RenderResult> {
   return invoke("media_render", { projectDir, edl, outPath, options, jobId });
-}
-
-export function mediaProxy(
-  projectDir: string,
-  hash: string,
-  jobId: string,
-  tier: ProxyReply["tier"] = "full",
-  foreground = false,
-): Promise<ProxyReply> {
-  return invoke("media_proxy", { projectDir, hash, jobId, tier, foreground });
 }
 
 export function mediaProxyUsage(): Promise<ProxyUsage> {

@@ -4,7 +4,8 @@ import { openDialog } from "../bridge/dialog";
 import { normalizeError, pageError } from "../bridge/errors";
 import { onJobProgress } from "../bridge/jobs";
 import { linkImportFetch } from "../bridge/linkImport";
-import { mediaAllowProject, mediaCheckSources, mediaImport, mediaRelink } from "../bridge/media";
+import { mediaAllowProject } from "../bridge/media";
+import { mediaCheckSources, mediaImport, mediaRelink } from "../bridge/mediaSources";
 import type { SourceEntry } from "../bridge/media";
 import { thFlow } from "../i18n/thFlow";
 import { linkSourceLabel } from "../lib/dub/link";
@@ -136,7 +137,8 @@ export interface FootageOperations {
   openProject(projectId: string): Promise<void>;
   importPaths(projectId: string, paths: readonly string[]): Promise<void>;
   pickAndImport(projectId: string): Promise<void>;
-  importLink(projectId: string, url: string): Promise<void>;
+  /** Downloads the clip of a link and imports it; whether the download came through. */
+  importLink(projectId: string, url: string): Promise<boolean>;
   relink(projectId: string, itemId: string): Promise<void>;
   removeFootage(projectId: string, itemId: string): Promise<FootageRemoval>;
 }
@@ -265,7 +267,9 @@ export function createFootageOperations(
           message: source.cached ? t.linkCached(source.fileName) : t.linkDone(source.fileName),
         };
       });
-      if (fetched) await importPaths(projectId, [fetched.path]);
+      if (!fetched) return false;
+      await importPaths(projectId, [fetched.path]);
+      return true;
     },
 
     async relink(projectId, itemId) {

@@ -1,17 +1,19 @@
 // The wizard's operations, made once per page for the flow context (app/flow.tsx loads this
 // chunk with the first operation called). Each group lives in its own module; this one joins
 // them and adds the transcription queue's controls.
-import { mediaTranscribe } from "../bridge/media";
+import { mediaTranscribe } from "../bridge/mediaSources";
 import { newJobId } from "../bridge/jobs";
 import { thFlow } from "../i18n/thFlow";
 import type { FootageItem, Project } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
 import { type BrollOperations, createBrollOperations } from "./broll";
+import { createDubOperations, type DubOperations } from "./dub";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
 import { createLookOperations, type LookOperations } from "./look";
 import { createRenderOperations, type RenderOperations } from "./render";
+import { createSaveOperations, type SaveOperations } from "./save";
 import { createScriptOperations, type ScriptOperations } from "./script";
 import { createStoryOperations, type StoryOperations } from "./stories";
 import { createStoryboardOperations, type StoryboardOperations } from "./storyboards";
@@ -41,6 +43,8 @@ export type FlowOperations = FootageOperations &
   StoryboardOperations &
   HighlightOperations &
   RenderOperations &
+  SaveOperations &
+  DubOperations &
   BrollOperations;
 
 const withItem = (
@@ -176,6 +180,8 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       loadTranscripts: queueOperations.loadTranscripts,
       reviseScene: storyboards.reviseScene,
     }),
+    ...createSaveOperations(host, queueOperations.loadTranscripts),
+    ...createDubOperations(host, queueOperations.loadTranscripts),
     ...createBrollOperations(host),
   };
 }

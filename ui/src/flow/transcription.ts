@@ -5,7 +5,8 @@
 import { normalizeError } from "../bridge/errors";
 import { filesDevTranscript } from "../bridge/files";
 import { newJobId, onJobProgress } from "../bridge/jobs";
-import { mediaSpeechEnergy, mediaTranscribe, type SpeechEnergy } from "../bridge/media";
+import { mediaSpeechEnergy, type SpeechEnergy } from "../bridge/media";
+import { mediaTranscribe } from "../bridge/mediaSources";
 import { thFlow } from "../i18n/thFlow";
 import type { FootageItem, Project, TranscriptLine, Word } from "../lib/project/types";
 import { recognitionPrompt } from "../lib/review/vocabulary";

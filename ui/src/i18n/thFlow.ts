@@ -135,6 +135,31 @@ export const thFlow = {
     done: (n: number) => `เจอ ${n} ช่วงเด็ด`,
     clipsUndo: "ทำคลิปจากช่วงเด็ด",
   },
+  dub: {
+    label: (title: string, language: string) => `แปลบท ${title} → ${language}`,
+    noBoard: "ยังไม่มี Storyboard จากฟุตเทจจริง",
+    noSpeech: "คลิปนี้ไม่มีเสียงพูดให้แปล",
+    done: (segments: number, retried: number, warnings: number) =>
+      [
+        `แปลแล้ว ${segments} ท่อน`,
+        retried > 0 ? `ให้ AI แก้ใหม่ ${retried} ท่อน` : "",
+        warnings > 0 ? `ควรตรวจ ${warnings} ท่อน` : "",
+      ]
+        .filter(Boolean)
+        .join(" · "),
+  },
+  save: {
+    noRender: "ยังไม่มีไฟล์ที่ตัดต่อเสร็จ",
+    appOnly: "บันทึกไฟล์ได้เฉพาะในแอป Zorvik",
+    mp4Title: "บันทึก MP4",
+    label: (title: string, ratio: string) => `บันทึก ${title} · ${ratio}`,
+    exported: "ส่งออกแล้ว",
+    saved: (path: string) => `บันทึกแล้ว: ${path}`,
+    noDubVoice: "ยังไม่ได้สร้างเสียงพากย์ภาษานี้",
+    noCues: "คลิปนี้ไม่มีซับให้บันทึก",
+    srtTitle: "บันทึกซับ SRT",
+    srtFilter: "SubRip (SRT)",
+  },
   stories: {
     label: "AI ดูฟุตเทจและเสนอเรื่อง",
     labelWithRequest: "AI เสนอเรื่องตามที่ขอ",

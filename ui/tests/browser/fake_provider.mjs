@@ -46,8 +46,8 @@ async function issueCertificates(folder, hostNames) {
 
 /**
  * Starts the fake for `hostNames` (reached on port 443 under each name) with its files in
- * `folder`. `answer(request)` gives `{ status, headers, body }` for each recorded request; by
- * default every request is answered 404.
+ * `folder`. `answer(request)` gives `{ status, headers, body }` (or a promise of it) for each
+ * recorded request; by default every request is answered 404.
  */
 export async function startFakeProvider(folder, hostNames) {
   const files = await issueCertificates(folder, hostNames);
@@ -58,7 +58,7 @@ export async function startFakeProvider(folder, hostNames) {
     (request, response) => {
       const chunks = [];
       request.on("data", (chunk) => chunks.push(chunk));
-      request.on("end", () => {
+      request.on("end", async () => {
         const recorded = {
           method: request.method,
           url: request.url,
@@ -66,7 +66,8 @@ export async function startFakeProvider(folder, hostNames) {
           body: Buffer.concat(chunks).toString("utf8"),
         };
         requests.push(recorded);
-        const { status, headers = {}, body = "" } = answer(recorded);
+        // An answer may be a promise, so a test can hold a reply until it has looked.
+        const { status, headers = {}, body = "" } = await answer(recorded);
         response.writeHead(status, headers);
         response.end(body);
       });

@@ -119,18 +119,21 @@ test("a dropped clip is imported once and transcribed by the local engine", asyn
   const { page, id, problems } = await newProject();
 
   await drop([clip]);
-  await page.getByText("ถอดเสียงแล้ว · 3 คำ").first().waitFor({ timeout: 60_000 });
+  await page.getByText("ถอดโดย Whisper ในเครื่อง · test-model").waitFor({ timeout: 60_000 });
   // The same file again adds nothing.
   await drop([clip]);
   await page.locator(".import-done").nth(1).waitFor({ timeout: 30_000 });
   await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
   assert.equal(await cards(page).count(), 1);
-  assert.match(await cards(page).first().innerText(), /talk\.mp4[\s\S]*ถอดเสียงแล้ว · 3 คำ/);
+  // The card shows the note, or the picture's description once the look at the footage has
+  // judged these few words a picture clip; the note itself stays.
+  assert.match(await cards(page).first().innerText(), /talk\.mp4/);
 
   const saved = await projectFile(id);
   const footage = saved.data.footage;
   assert.equal(footage.length, 1);
   assert.equal(footage[0].transcriptStatus, "done");
+  assert.equal(footage[0].note, "ถอดเสียงแล้ว · 3 คำ");
   assert.equal(footage[0].transcriptModel, "whisper-test-model");
   const mediaDir = join(testhost.dataDir, "projects", id, "media", footage[0].media.hash);
   assert.ok((await stat(join(mediaDir, "source.json"))).isFile());
@@ -182,7 +185,17 @@ test("no key pauses the whole queue; resuming goes on with the next clip, one at
   await page.close();
 });
 
-test("a cancelled transcription ends cancelled, not failed", async () => {
+/** Sends an event through the host's own event stream, as the back end sends it. */
+async function emit(event, payload) {
+  const response = await fetch(`${testhost.url}/test/emit`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ event, payload }),
+  });
+  assert.equal(response.status, 200);
+}
+
+test("a cancelled transcription ends cancelled, not failed; its late progress changes nothing", async () => {
   await sttEngine("whisper");
   await writeFile(join(engine.engineDir, "behaviour"), "hang");
   try {
@@ -191,10 +204,21 @@ test("a cancelled transcription ends cancelled, not failed", async () => {
     await drop([clip]);
     const row = page.locator('.clip-panel [role="status"].job-row');
     await row.waitFor({ timeout: 60_000 });
+    const jobId = await row.getAttribute("data-job-id");
     await row.getByRole("button", { name: "ยกเลิก" }).click();
     await page.getByText("ยกเลิกการถอดเสียงแล้ว").first().waitFor({ timeout: 30_000 });
     assert.equal(await page.locator('.clip-panel [role="alert"]').count(), 0);
     await page.getByRole("button", { name: "ถอดเสียง", exact: true }).waitFor();
+
+    // Progress for the ended job, then a drag over the page: once the page shows the drag it
+    // has handled the progress before it, which must have changed nothing.
+    await emit("media://progress", { jobId, phase: "transcribe", pct: 60, message: "ช้าไป" });
+    await emit("zorvik://drag-enter", { paths: [], position: { x: 1, y: 1 } });
+    await page.locator(".drop-zone.is-over").waitFor();
+    assert.equal(await page.getByText("กำลังถอดเสียง 60%").count(), 0);
+    assert.equal(await page.getByText("ช้าไป").count(), 0);
+    assert.match(await cards(page).first().innerText(), /ยกเลิกการถอดเสียงแล้ว|ยังไม่ถอด/);
+    await emit("zorvik://drag-leave", null);
     assert.deepEqual(problems, []);
     await page.close();
   } finally {

@@ -3,7 +3,9 @@
 // play first. One queue per page (inside the desktop shell), living until the page reloads.
 import { normalizeError } from "../../bridge/errors";
 import { onJobProgress, type ProgressEvent } from "../../bridge/jobs";
-import { mediaCancel, mediaProxy, type ProxyReply } from "../../bridge/media";
+import { mediaCancel } from "../../bridge/media";
+import type { ProxyReply } from "../../bridge/media";
+import { mediaProxy } from "../../bridge/mediaSources";
 
 export type ProxyTier = "quick" | "full";
 

@@ -3,7 +3,7 @@
 // concepts; footage voice-over: the script montage or the voice-over concepts). The result is
 // applied to the project in one step.
 import { newJobId, pageError } from "../../bridge";
-import { mediaTranscribe } from "../../bridge/media";
+import { mediaTranscribe } from "../../bridge/mediaSources";
 import { thAi } from "../../i18n/thAi";
 import { projectBannedTerms } from "../ai/banned";
 import { channelContext } from "../ai/context";

@@ -5,6 +5,8 @@ import { type FormEvent, useEffect, useMemo, useRef, useState, useSyncExternalSt
 import { useNavigate } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { onDragDrop } from "../../bridge/dragdrop";
+import { linkImportStatus } from "../../bridge/linkImport";
+import { openInSystemBrowser } from "../../bridge/opener";
 import { isInShell } from "../../bridge";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
@@ -14,12 +16,14 @@ import { builtOnFootage, clipsUsingFootage } from "../../flow/footage";
 import type { Job } from "../../flow/tracker";
 import { transcriptModelLabel } from "../../flow/transcription";
 import { th } from "../../i18n/th";
+import { thBoard } from "../../i18n/thBoard";
 import { toDisplayError } from "../../lib/errors/display";
 import { linkImportUrl } from "../../lib/dub/link";
 import {
   playablePath,
   projectProxies,
   proxyQueue,
+  proxySummary,
   type ProxyEntry,
 } from "../../lib/preview/proxyQueue";
 import type { Channel, FootageItem, Project, StoryMode } from "../../lib/project/types";
@@ -37,6 +41,7 @@ import {
   FOOTAGE_TEXTS as T,
   gridHeading,
   lookNeeded,
+  scriptCovered,
   showVoiceCards,
   undescribedPictures,
   transcriptionPill,
@@ -274,9 +279,10 @@ export function FootageStep({ project, channel }: StepScreenProps) {
       <MagicCard project={project} />
       <LinkForm
         busy={importJobs.some((job) => job.status === "running" && job.target === "link")}
+        inShell={inShell}
         onFetch={async (url) => {
-          showFlash(T.link.fetched);
-          await flow.importLink(projectId, url);
+          const fetched = await flow.importLink(projectId, url);
+          if (fetched) showFlash(T.link.fetched);
         }}
       />
 
@@ -285,6 +291,11 @@ export function FootageStep({ project, channel }: StepScreenProps) {
           <div className="footage-grid-head">
             <h2>{heading}</h2>
             <div className="muted">{kinds}</div>
+            {project.script.length > 0 && (
+              <div className="muted">
+                {T.grid.script(scriptCovered(project), project.beats.length)}
+              </div>
+            )}
             {toDescribe > 0 && (
               <button
                 type="button"
@@ -460,10 +471,32 @@ function DropZone({
   );
 }
 
-function LinkForm({ busy, onFetch }: { busy: boolean; onFetch: (url: string) => Promise<void> }) {
+function LinkForm({
+  busy,
+  inShell,
+  onFetch,
+}: {
+  busy: boolean;
+  inShell: boolean;
+  onFetch: (url: string) => Promise<void>;
+}) {
   const [open, setOpen] = useState(false);
   const [text, setText] = useState("");
   const [problem, setProblem] = useState<string | null>(null);
+  const [toolMb, setToolMb] = useState<number | null>(null);
+  useEffect(() => {
+    if (!open || !inShell) return;
+    let live = true;
+    // The downloader comes on the first link import; say so while it is not there yet.
+    linkImportStatus().then(
+      (status) =>
+        live && setToolMb(status.supported && !status.toolInstalled ? status.toolSizeMb : null),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [open, inShell]);
   if (!open) {
     return (
       <button type="button" className="btn" onClick={() => setOpen(true)}>
@@ -479,8 +512,7 @@ function LinkForm({ busy, onFetch }: { busy: boolean; onFetch: (url: string) => 
       return;
     }
     setProblem(null);
-    setText("");
-    void onFetch(url);
+    void onFetch(url).then(() => setText(""));
   };
   return (
     <form className="link-form" onSubmit={submit}>
@@ -500,7 +532,10 @@ function LinkForm({ busy, onFetch }: { busy: boolean; onFetch: (url: string) => 
         </div>
       )}
       <div className="muted">{T.link.owner}</div>
-      <div className="muted">{T.link.tip}</div>
+      <div className="muted">
+        {T.link.tip}
+        {toolMb !== null ? T.link.tool(Math.round(toolMb)) : ""}
+      </div>
     </form>
   );
 }
@@ -629,6 +664,7 @@ function ClipPanel({
           {T.detail.remove}
         </button>
       </div>
+      <CreditLine credit={item.credit} />
       {confirm === "refused" && (
         <div className="footage-confirm" role="alertdialog" aria-label={T.detail.remove}>
           <span>{T.detail.inUse(usedBy.map((title) => `"${title}"`).join(", "))}</span>
@@ -675,11 +711,7 @@ function ClipPanel({
       )}
 
       {play && !broken && (
-        <video
-          className="footage-player"
-          data-testid="footage-player"
-          controls
-          preload="metadata"
+        <FootagePlayer
           src={assetUrl(play.path)}
           poster={item.media.poster ? assetUrl(item.media.poster) : undefined}
         />
@@ -741,6 +773,9 @@ function ClipPanel({
           {item.transcriptModel && (
             <span className="muted">{T.detail.by(transcriptModelLabel(item.transcriptModel))}</span>
           )}
+          {promptNeedsRetranscribe(item, channel) && (
+            <span className="tone-amber">{T.stale.item}</span>
+          )}
         </div>
       )}
 
@@ -761,6 +796,73 @@ function ClipPanel({
   );
 }
 
+/**
+ * The clip's player. When its file changes (a preview copy arriving) it goes on from the same
+ * moment, playing if it played.
+ */
+function FootagePlayer({ src, poster }: { src: string; poster: string | undefined }) {
+  const video = useRef<HTMLVideoElement | null>(null);
+  const resume = useRef<{ src: string; at: number; playing: boolean } | null>(null);
+  const shown = useRef(src);
+  if (shown.current !== src) {
+    const element = video.current;
+    resume.current = element
+      ? { src, at: element.currentTime, playing: !element.paused && !element.ended }
+      : null;
+    shown.current = src;
+  }
+  return (
+    <video
+      ref={video}
+      className="footage-player"
+      data-testid="footage-player"
+      controls
+      preload="metadata"
+      src={src}
+      poster={poster}
+      onLoadedMetadata={(event) => {
+        const wanted = resume.current;
+        if (!wanted || wanted.src !== src) return;
+        resume.current = null;
+        const element = event.currentTarget;
+        element.currentTime = Math.min(wanted.at, element.duration || wanted.at);
+        if (wanted.playing) void element.play().catch(() => undefined);
+      }}
+    />
+  );
+}
+
+/** "ภาพ: <name> · <source>" of stock footage, each part opening its page. */
+function CreditLine({ credit }: { credit: unknown }) {
+  if (typeof credit !== "object" || credit === null) return null;
+  const { name, url, source, pageUrl } = credit as Record<string, unknown>;
+  if (typeof name !== "string" || name.trim() === "") return null;
+  const part = (text: string, link: unknown) =>
+    typeof link === "string" && /^https:\/\//.test(link) ? (
+      <button type="button" className="link-button" onClick={() => void openInSystemBrowser(link)}>
+        {text}
+      </button>
+    ) : (
+      <span>{text}</span>
+    );
+  return (
+    <div className="muted clip-panel__credit">
+      {T.detail.creditPrefix}
+      {part(name, url)}
+      {typeof source === "string" && source !== "" && (
+        <>
+          {" · "}
+          {part(source, pageUrl)}
+        </>
+      )}
+    </div>
+  );
+}
+
+/**
+ * Where the player's file stands: the players' own status line (copies being made, or playing
+ * the original), a cancel while building, and after a failure or a cancel what plays instead.
+ */
 function ProxyLine({
   entry,
   original,
@@ -773,15 +875,20 @@ function ProxyLine({
   onRetry: () => void;
 }) {
   if (!entry) return null;
+  const P = thBoard.player;
+  const building = entry.status === "building" ? proxySummary({ one: entry }) : null;
   return (
     <div className="proxy-line muted">
-      {entry.status === "building" && (
-        <>
-          {T.detail.proxyBuilding(Math.round(entry.pct))}{" "}
+      {building && (
+        <div role="status">
+          <span>{P.proxyBuilding(building.done, building.total, building.pct)}</span>
+          <span className="proxy-line__bar">
+            <span style={{ width: `${Math.max(3, building.pct)}%` }} />
+          </span>{" "}
           <button type="button" className="btn btn-sm" onClick={onCancel}>
             {T.detail.proxyCancel}
           </button>
-        </>
+        </div>
       )}
       {entry.status === "cancelled" && original && T.detail.proxyCancelled}
       {entry.status === "error" && (
@@ -792,6 +899,9 @@ function ProxyLine({
             {T.detail.proxyRetry}
           </button>
         </>
+      )}
+      {original && entry.status === "building" && (
+        <div title={P.fromOriginalTip}>{P.fromOriginal}</div>
       )}
     </div>
   );

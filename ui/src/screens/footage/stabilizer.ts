@@ -6,10 +6,11 @@ import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { normalizeError } from "../../bridge/errors";
 import { newJobId, onJobProgress } from "../../bridge/jobs";
 import { mediaCancel, mediaStabilize, type StabilizeResult } from "../../bridge/media";
+import { thFootage } from "../../i18n/thFootage";
 import { stabilizeMode, stabilizeNeedsAnalysis } from "../../lib/output/plan";
 import type { FootageItem } from "../../lib/project/types";
 
-export const STABILIZE_FAILED = "กันสั่นไม่สำเร็จ";
+export const STABILIZE_FAILED = thFootage.stabilize.failed;
 
 export interface StabilizeState {
   running: { id: string; pct: number } | null;

@@ -9,6 +9,7 @@ import type { StepScreenProps } from "../../app/screens";
 import { stepLabel } from "../../app/steps";
 import type { Job } from "../../flow/tracker";
 import { thFlow } from "../../i18n/thFlow";
+import { thScript } from "../../i18n/thScript";
 import { channelContext } from "../../lib/ai/context";
 import { effectiveSettings } from "../../lib/ai/effective";
 import { importErrorMessage } from "../../lib/docimport/messages";
@@ -37,108 +38,10 @@ import {
 } from "../shared/StatusWidgets";
 import "./script.css";
 
-export const SCRIPT_TEXTS = {
-  title: "สคริปต์",
-  source: "วิธีได้บท",
-  sourceAi: "ให้ AI เขียนบท",
-  sourcePaste: "วางบทของฉัน",
-  brief: "โจทย์ของคลิป",
-  briefPlaceholder: "เช่น แนะนำเมนูใหม่ของร้าน — เน้นคนทำงานที่แวะก่อนเข้างาน",
-  newProject: "โปรเจกต์ใหม่",
-  length: "ความยาว",
-  presets: {
-    15: "15 วิ",
-    30: "30 วิ",
-    60: "60 วิ",
-    90: "90 วิ",
-    custom: "กำหนดเอง",
-    auto: "ให้ AI เลือก",
-  },
-  customSec: "วินาที",
-  total: (n: number, target: number) => `${n} / ${target} วิ`,
-  totalAuto: (n: number) => `${n} วิ · AI เลือกความยาว`,
-  over: (n: number) => `ยาวเกินเป้า ${n} วิ`,
-  short: (n: number) => `ขาดอีก ${n} วิ`,
-  fitTo: (t: number) => `ปรับให้พอดี ${t} วิ`,
-  fitted: (t: number) => `ปรับให้รวม ${t} วิ แล้ว`,
-  fittedLonger: " · ให้ AI เขียนใหม่ให้บทยาวตาม",
-  fittedShorter: " · ให้ AI เขียนใหม่ให้บทสั้นตาม",
-  ratio: "สัดส่วนภาพ",
-  ratioChannel: "ค่าจากช่อง",
-  ratioProject: "เฉพาะโปรเจกต์นี้",
-  speaker: "ใครพูด",
-  speakers: { self: "ฉันพูดเอง (ถ่ายมา)", "ai-voice": "AI พากย์", mixed: "ผสม" },
-  template: "เทมเพลตโครงเรื่อง",
-  channelDefault: " (ค่าของช่อง)",
-  aiStructure: "ให้ AI จัดโครงเอง",
-  customStructure: "โครงที่ปรับเอง",
-  aiWill: (target: string) => `AI จะแบ่งช่วงให้เองตามเนื้อหาและความยาวที่ตั้งไว้ (${target})`,
-  aiWillAuto: "ให้ AI เลือกความยาว",
-  aiMade: (n: number) => `AI แบ่งไว้ ${n} ช่วง · ให้ AI เขียนใหม่จะแบ่งใหม่ตามเนื้อหา`,
-  ownStructure: "ปรับเอง",
-  beatName: (n: number) => `ชื่อช่วงที่ ${n}`,
-  beatSec: (label: string) => `เวลาของช่วง ${label} (วินาที)`,
-  up: "เลื่อนขึ้น",
-  down: "เลื่อนลง",
-  removeBeat: "ลบช่วง",
-  addBeat: "+ เพิ่มช่วง",
-  newBeat: "ช่วงใหม่",
-  saveTemplate: "บันทึกเทมเพลต",
-  templateName: (title: string) => `จาก ${title}`,
-  templateUpdated: (name: string) => `อัปเดตเทมเพลต "${name}" แล้ว`,
-  templateSaved: (name: string) => `บันทึกเทมเพลต "${name}" แล้ว`,
-  heading: (n: number) => `สคริปต์ · ประมาณ ${n} วินาที`,
-  write: "ให้ AI เขียนบท",
-  rewrite: "ให้ AI เขียนใหม่",
-  fillEmpty: (n: number) => `ให้ AI เติมช่วงที่ว่าง (${n})`,
-  fillInstruction: "เขียนช่วงนี้ให้ต่อเนื่องกับช่วงก่อนและหลัง",
-  askAi: "สั่ง AI",
-  askPlaceholder: "เช่น สั้นลงครึ่งหนึ่ง / ใส่ตัวเลขให้ชัด",
-  commandPlaceholder: "เช่น ทำ hook ให้แรงกว่านี้ / ขยายเป็น 90 วิ",
-  send: "ส่ง",
-  stopped: "หยุดเขียนแล้ว สคริปต์เดิมยังอยู่",
-  aiSaid: (message: string) => `AI: ${message}`,
-  pill: {
-    writing: "AI กำลังเขียนสคริปต์…",
-    revising: (tag: string) => `AI กำลังแก้ช่วง ${tag}…`,
-    full: "ครบทุกช่วง",
-    partial: "ยังไม่ครบทุกช่วง",
-    none: "ยังไม่มีสคริปต์",
-  },
-  shotList: "ดาวน์โหลด Shot list",
-  shotListLater: "ดาวน์โหลด Shot list กำลังพัฒนา",
-  paste: "บทของฉัน",
-  pastePlaceholder: "วางบทของคุณที่นี่ · มีเวลา คำกำกับภาพ หรือข้อความบนจอก็วางได้ AI แยกให้",
-  openFile: "เปิดไฟล์",
-  usePaste: "ใส่บทนี้",
-  noSpeech: "ไม่พบคำพูดในบท",
-  pasted: "วางบทแล้ว",
-  aiSplit: "AI แยกบท",
-  skip: "ข้าม",
-  shoot: "ไปถ่ายต่อ",
-  montage: "ใช้บทนี้กับฟุตเทจยังไง",
-  montageRoles: {
-    narration: "อ่านบทเป็นเสียงพากย์",
-    directions: "บทเป็นคำกำกับภาพ",
-  },
-  pace: "จังหวะตัดภาพ",
-  paceAuto: "AI เลือก",
-  paceSec: (n: number) => `${n} วิ`,
-  paceHintAuto: "AI เลือก 1–5 วิต่อช็อตตามอารมณ์ของแต่ละช่วง (Hook ตัดเร็วกว่า)",
-  channelBox: (name: string, open: boolean) => `สไตล์ช่อง ${name} ${open ? "▴" : "▾"}`,
-  adjusted: "ปรับแล้ว",
-  editAtChannel: "แก้ที่ช่อง",
-  audience: (words: string) => `คนดู: ${words}`,
-  tone: (words: string) => `น้ำเสียง: ${words}`,
-  projectOnly: " (เฉพาะโปรเจกต์)",
-  masterPrompt: "Master prompt ✓",
-  adjustHere: "ปรับเฉพาะโปรเจกต์นี้",
-  backToChannel: "กลับไปใช้ค่าของช่อง",
-  paceHint: (n: number) => `ตัดภาพทุกประมาณ ${n} วิ (ช็อตสุดท้ายของแต่ละช่วงยืดหดให้พอดีช่วง)`,
-} as const;
+export const SCRIPT_TEXTS = thScript;
 
 const T = SCRIPT_TEXTS;
-const TONE_WORDS = ["เป็นกันเอง", "ตรงประเด็น", "มืออาชีพ", "ตลก", "สร้างแรงบันดาลใจ"] as const;
+const TONE_WORDS = T.toneWords;
 const PRESETS: readonly LengthPreset[] = [15, 30, 60, 90, "custom", "auto"];
 const RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
 const FLASH_LONG_MS = 4000;
@@ -226,7 +129,11 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
   const pillText = writing
     ? T.pill.writing
     : revising
-      ? T.pill.revising(revising.label.replace(/^แก้ช่วง /, "").split(" ·")[0] ?? "")
+      ? T.pill.revising(
+          (project.script.find((line) => line.beatId === revising.target)?.tag ?? "").split(
+            " ·",
+          )[0] ?? "",
+        )
       : filled === 0
         ? T.pill.none
         : filled === project.script.length
@@ -532,9 +439,7 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
         </>
       )}
 
-      {!voiceOver && project.scriptSource !== "paste" && filled > 0 && (
-        <MontageCard project={project} onChange={(change) => update(change)} />
-      )}
+      {!voiceOver && <MontageCard project={project} onChange={(change) => update(change)} />}
 
       {!voiceOver && (
         <div className="script-leave">
@@ -720,7 +625,7 @@ function Structure({
             </button>
           </div>
         ) : (
-          <div className="muted">{T.aiWill(target ? `${target} วิ` : T.aiWillAuto)}</div>
+          <div className="muted">{T.aiWill(target ? T.seconds(target) : T.aiWillAuto)}</div>
         )
       ) : (
         <>
@@ -892,6 +797,8 @@ function PastePanel({ project, voiceOver }: { project: Project; voiceOver: boole
         }),
         { history: true, label: T.pasted, toast: true },
       );
+    } catch (error) {
+      setProblem(toDisplayError(error).message);
     } finally {
       setBusy(false);
     }

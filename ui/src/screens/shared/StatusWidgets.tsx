@@ -5,30 +5,13 @@ import { X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import type { Job } from "../../flow/tracker";
+import { thStatus } from "../../i18n/thStatus";
 import { remainingSeconds, remainingText } from "../../flow/timing";
 import type { DisplayError } from "../../lib/errors/display";
 import type { Tone } from "../../lib/project/types";
 import "./status.css";
 
-export const STATUS_TEXTS = {
-  detail: "รายละเอียด (สำหรับส่งให้ทีมงาน)",
-  retry: "ลองใหม่",
-  close: "ปิด",
-  elapsed: "เวลาที่ผ่านไป",
-  waiting: "รอ AI ตอบ… ",
-  waitingLabel: "รอ AI ตอบ",
-  remaining: (text: string) => `เหลือ${text}`,
-  cancel: "ยกเลิก",
-  stub: "AI จำลอง (dev)",
-  writingBeat: "AI กำลังเขียน…",
-  waitingWhole: "รอ AI เขียนให้เสร็จทั้งบท…",
-  writingScript: "AI กำลังเขียนสคริปต์ · ",
-  localWhole: "บัญชี AI ในเครื่องส่งบทมาทีเดียวตอนเขียนเสร็จ",
-  beatsReceived: (n: number) => `ได้แล้ว ${n} ช่วง`,
-  thinking: "AI กำลังคิด…",
-  stop: " หยุด",
-  stopLabel: "หยุดให้ AI เขียนสคริปต์",
-} as const;
+export const STATUS_TEXTS = thStatus;
 
 /** Re-draws every `periodMs` while mounted; answers the current time. */
 function useNow(periodMs: number, active = true): number {
@@ -121,7 +104,13 @@ export function JobProgressRow({
   const running = job.status === "running";
   const waiting = running && job.waitSince !== undefined;
   return (
-    <div role="status" aria-live="polite" className="job-row" data-status={job.status}>
+    <div
+      role="status"
+      aria-live="polite"
+      className="job-row"
+      data-status={job.status}
+      data-job-id={job.id}
+    >
       <div className="job-row__head">
         <span className="job-row__label">{label ?? job.label}</span>
         {running && elapsed && !waiting && (

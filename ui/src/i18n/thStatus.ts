@@ -1,0 +1,20 @@
+// Texts of the status widgets every wizard step shares.
+export const thStatus = {
+  detail: "รายละเอียด (สำหรับส่งให้ทีมงาน)",
+  retry: "ลองใหม่",
+  close: "ปิด",
+  elapsed: "เวลาที่ผ่านไป",
+  waiting: "รอ AI ตอบ… ",
+  waitingLabel: "รอ AI ตอบ",
+  remaining: (text: string) => `เหลือ${text}`,
+  cancel: "ยกเลิก",
+  stub: "AI จำลอง (dev)",
+  writingBeat: "AI กำลังเขียน…",
+  waitingWhole: "รอ AI เขียนให้เสร็จทั้งบท…",
+  writingScript: "AI กำลังเขียนสคริปต์ · ",
+  localWhole: "บัญชี AI ในเครื่องส่งบทมาทีเดียวตอนเขียนเสร็จ",
+  beatsReceived: (n: number) => `ได้แล้ว ${n} ช่วง`,
+  thinking: "AI กำลังคิด…",
+  stop: " หยุด",
+  stopLabel: "หยุดให้ AI เขียนสคริปต์",
+} as const;

@@ -1,0 +1,200 @@
+// The sample project's own files end to end: the page built with a sample manifest, in Debian's
+// Chromium, against the real back end (`zorvik-testhost`), whose HTTPS downloads reach a fake of
+// the maker's download host under its real name. A fresh installation gets the sample project;
+// its pages fetch the finished render and the pictures named by the manifest, and the project
+// folder ends up holding them, the render as the clip's 9:16 render and the picture imported.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { createHash } from "node:crypto";
+import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { build, loadConfigFromFile } from "vite";
+import { startFakeProvider } from "./fake_provider.mjs";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+const HOST = "download.zorvik.app";
+const PROJECT = "sample-cafe-project";
+
+let folder;
+let provider;
+let testhost;
+let appServer;
+let context;
+let files;
+
+async function makeFiles() {
+  const render = join(folder, "cafe-finished.mp4");
+  await run("ffmpeg", [
+    ...["-hide_banner", "-loglevel", "error", "-y"],
+    ...["-f", "lavfi", "-i", "testsrc=size=360x640:rate=25:duration=1"],
+    ...["-c:v", "libx264", "-pix_fmt", "yuv420p", render],
+  ]);
+  const picture = join(folder, "cafe-01.jpg");
+  await run("ffmpeg", [
+    ...["-hide_banner", "-loglevel", "error", "-y"],
+    ...["-f", "lavfi", "-i", "color=c=0xB45309:size=270x480", "-frames:v", "1", picture],
+  ]);
+  const entry = async (path, name) => {
+    const bytes = await readFile(path);
+    return {
+      bytes,
+      entry: {
+        url: `https://${HOST}/sample/${name}`,
+        file: name,
+        sha256: createHash("sha256").update(bytes).digest("hex"),
+        bytes: bytes.length,
+      },
+    };
+  };
+  return {
+    render: await entry(render, "cafe-finished.mp4"),
+    picture: await entry(picture, "cafe-01.jpg"),
+  };
+}
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-sample-"));
+  files = await makeFiles();
+  const manifest = join(folder, "sample-manifest.json");
+  await writeFile(
+    manifest,
+    JSON.stringify({
+      render: { ...files.render.entry, fps: 25 },
+      footage: { "cafe-01.jpg": files.picture.entry },
+    }),
+  );
+  // The manifest is a setting of the build: this page is built with it, by the page's own
+  // configuration. The first chunk's size is the page's own build's to check (its chunk names,
+  // and so its compressed size, differ by a few bytes from build to build).
+  const distDir = join(folder, "ui");
+  process.env.ZORVIK_SAMPLE_MANIFEST = manifest;
+  try {
+    const root = join(here, "..", "..");
+    const { config } = await loadConfigFromFile(
+      { command: "build", mode: "production" },
+      join(root, "vite.config.ts"),
+    );
+    await build({
+      ...config,
+      configFile: false,
+      root,
+      logLevel: "warn",
+      plugins: config.plugins
+        .flat()
+        .filter((plugin) => plugin?.name !== "zorvik-initial-chunk-budget"),
+      build: { ...config.build, outDir: distDir },
+    });
+  } finally {
+    delete process.env.ZORVIK_SAMPLE_MANIFEST;
+  }
+  provider = await startFakeProvider(join(folder, "provider"), [HOST]);
+  testhost = await startTesthost(folder, provider.hostArgs);
+  appServer = await startStaticServer(distDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+      "--disable-sync",
+    ],
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await testhost?.stop();
+  await provider?.close();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function projectFile() {
+  const file = join(testhost.dataDir, "projects", PROJECT, "project.json");
+  return JSON.parse(await readFile(file, "utf8")).data;
+}
+
+test("the sample's render and picture are fetched, put in place, and a failure can be retried", async () => {
+  let releaseRender;
+  const renderHeld = new Promise((resolve) => (releaseRender = resolve));
+  let picturesFail = true;
+  provider.answerWith(async (request) => {
+    if (request.url === "/sample/cafe-finished.mp4") {
+      await renderHeld;
+      return { status: 200, headers: { "content-type": "video/mp4" }, body: files.render.bytes };
+    }
+    if (request.url === "/sample/cafe-01.jpg") {
+      return picturesFail
+        ? { status: 503, body: "" }
+        : { status: 200, headers: { "content-type": "image/jpeg" }, body: files.picture.bytes };
+    }
+    return { status: 404, body: "" };
+  });
+
+  // The sign-in welcome of a first start is not what this test is about.
+  await context.addInitScript(() => localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1"));
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  // The usage question may come up at any moment over the page: answer it then.
+  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
+  await page.addLocatorHandler(consent, () => consent.click());
+  // A fresh installation: the sample project is seeded, and its pages show the strip.
+  await page.goto(`${appServer.url}/?testhost=/#/`);
+  await page.waitForFunction(() => document.body.innerText.includes("ตัวอย่าง"));
+  await page.goto(`${appServer.url}/?testhost=/#/project/${PROJECT}/footage`);
+  const strip = page.locator(".sample-strip");
+  await strip.getByText("กำลังโหลดตัวอย่าง").waitFor({ timeout: 30_000 });
+  assert.match(await strip.innerText(), /0%/);
+  releaseRender();
+
+  // The picture's host fails: the strip says so and offers to try again.
+  await page.getByText("โหลดไฟล์ตัวอย่างไม่ได้ · ตรวจอินเทอร์เน็ตแล้วลองอีกครั้ง").waitFor({
+    timeout: 30_000,
+  });
+  picturesFail = false;
+  await page.getByRole("button", { name: "ลองอีกครั้ง" }).click();
+  await strip.waitFor({ state: "detached", timeout: 30_000 });
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+
+  const dir = join(testhost.dataDir, "projects", PROJECT);
+  const saved = await projectFile();
+  const clip = saved.clips.find((entry) => entry.id === "sample-cafe-clip");
+  const render = clip.renders["9:16"];
+  assert.equal(render.outPath, join(dir, "sample", "cafe-finished.mp4"));
+  assert.equal(render.size, files.render.entry.bytes);
+  assert.equal(render.codec, "h264");
+  assert.equal(render.fps, 25);
+  assert.ok((await stat(render.outPath)).isFile());
+
+  const picture = saved.footage.find((item) => item.name === "cafe-01.jpg");
+  assert.equal(picture.sourceState, "ok");
+  assert.ok(picture.media.path.startsWith(dir), picture.media.path);
+  assert.match(picture.media.hash, /^[0-9a-f]+$/);
+  assert.ok((await stat(join(dir, "sample", "cafe-01.jpg"))).isFile());
+  assert.ok((await stat(join(dir, "media", picture.media.hash, "source.json"))).isFile());
+  // Its voice-over scene shows the imported picture; the pictures the manifest lacks wait.
+  assert.equal(clip.voiceover.scenes[0].visual.path, picture.media.path);
+  assert.equal(clip.voiceover.scenes[1].visual.path, "sample/cafe-02.jpg");
+
+  // Every file in place: a later visit fetches nothing and shows no strip.
+  const asked = provider.requests.length;
+  await page.goto(`${appServer.url}/?testhost=/#/project/${PROJECT}/script`);
+  await page.getByRole("heading", { name: "สคริปต์" }).first().waitFor();
+  assert.equal(await page.locator(".sample-strip").count(), 0);
+  assert.equal(provider.requests.length, asked);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
