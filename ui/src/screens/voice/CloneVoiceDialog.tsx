@@ -209,15 +209,13 @@ function CloneSteps({ onClose, onCloned, onUse, env }: Omit<CloneVoiceDialogProp
           <Button
             variant="primary"
             icon={<Mic size={16} aria-hidden="true" />}
-            disabled={Boolean(state.micError) || full || state.processing}
+            disabled={!state.micOpen || full || state.processing}
             onClick={() => recorder.start()}
           >
             {state.takes.length > 0 ? T.nextTake : T.start}
           </Button>
         )}
-        <span className="vc-counter" aria-live="polite">
-          {T.counter(minSec(total))}
-        </span>
+        <span className="vc-counter">{T.counter(minSec(total))}</span>
         {!state.recording && state.takes.length > 0 ? (
           <span className={clsx("vc-verdict", verdict !== "ok" && "form-error")}>
             {T.verdicts[verdict]}

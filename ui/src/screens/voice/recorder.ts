@@ -35,6 +35,8 @@ export interface InputDevice {
 export interface RecorderState {
   /** Why the microphone is not open ("no support" or "refused"), null when it is. */
   micError: string | null;
+  /** The microphone is open and a take can start. */
+  micOpen: boolean;
   /** Set when the last start found no recorder that works. */
   recorderError: string | null;
   devices: InputDevice[];
@@ -92,6 +94,7 @@ export async function blobBase64(blob: Blob): Promise<string> {
 
 const FRESH: RecorderState = {
   micError: null,
+  micOpen: false,
   recorderError: null,
   devices: [],
   deviceId: "",
@@ -165,6 +168,7 @@ export class CloneRecorder {
   async #openMicrophone(): Promise<void> {
     const token = ++this.#micToken;
     this.#releaseMicrophone();
+    this.#set({ micOpen: false });
     const devices = this.#env.mediaDevices;
     if (!devices) {
       this.#set({ micError: T.noMicrophone });
@@ -190,7 +194,7 @@ export class CloneRecorder {
       return;
     }
     this.#stream = stream;
-    this.#set({ micError: null });
+    this.#set({ micError: null, micOpen: true });
     this.#connectMeter(stream);
     try {
       const inputs = (await devices.enumerateDevices()).filter((d) => d.kind === "audioinput");
