@@ -4,11 +4,16 @@
 import "virtual:shipped-fonts/interface.css";
 import * as bridge from "../../../src/bridge";
 import * as media from "../../../src/bridge/media";
+import * as mediaSources from "../../../src/bridge/mediaSources";
 import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
 import * as color from "../../../src/screens/finish/panels/color";
 
 const viaTesthost = installTesthostFromLocation();
-(window as unknown as { finish: unknown }).finish = { bridge, media, color };
+(window as unknown as { finish: unknown }).finish = {
+  bridge,
+  media: { ...media, ...mediaSources },
+  color,
+};
 const internals = (window as unknown as Record<string, unknown>)[bridge.INTERNALS_NAME];
 const listening = viaTesthost ? (internals as TesthostInternals).ready : Promise.resolve();
 void listening.then(() => {
