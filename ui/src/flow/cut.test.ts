@@ -125,6 +125,18 @@ describe("the flow's cut tools", () => {
     expect(steps()).toEqual(["AI ตัดให้สั้นลงแล้ว"]);
   });
 
+  it.each([
+    ["a project that is gone", "p9", "c1", "ไม่พบโปรเจกต์นี้"],
+    ["a clip that is gone", "p1", "c9", "ไม่พบคลิปนี้ในโปรเจกต์"],
+  ])("refuses %s and starts no job", async (_case, projectId, clipId, message) => {
+    await start(talk([["วันนี้", "มา", "ชิม", "กาแฟ"]]), { level: 2 });
+    await expect(flow.tightness.trim(projectId, clipId, 5)).rejects.toMatchObject({
+      code: "not_found",
+      message,
+    });
+    expect(board.getView().jobs).toEqual({});
+  });
+
   it("ends a cancelled smoothing cancelled and leaves the clip as it was", async () => {
     const words = talk([
       ["คือ", "ร้าน", "นี้", "แบบ", "อร่อย", "มาก"],

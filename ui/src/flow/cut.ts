@@ -6,7 +6,7 @@ import { createCutTools, type CutTools } from "../lib/cut/tools";
 import { planSpeech } from "../lib/board/speech";
 import { smoothStep, trimStep } from "../lib/review";
 import { thFlow } from "../i18n/thFlow";
-import { channelOf, type FlowHost } from "./host";
+import { channelOf, type FlowHost, latestProject } from "./host";
 import { streamedMessage, streamedProgress } from "./timing";
 import type { CachedTranscript } from "./transcription";
 
@@ -39,7 +39,8 @@ export function createCutOperations(
 
   const tightness = createCutTools({
     updateProject: (id, change, options) => host.store.updateProject(id, change, options),
-    getProject: (id) => host.store.state.projects.find((p) => p.id === id),
+    // A project that is gone fails as every flow operation does; a clip that is gone, as its own.
+    getProject: (id) => latestProject(host, id),
     getChannel: (project) => channelOf(host, project),
     speech: async (projectId) => planSpeech(await loadTranscripts(projectId)),
     async runJob(kind, label, projectId, work) {
