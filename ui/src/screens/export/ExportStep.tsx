@@ -48,6 +48,11 @@ import "./export.css";
 const PublishSection = lazy(() =>
   import("../publish/PublishSection").then((module) => ({ default: module.PublishSection })),
 );
+const DubPanel = lazy(() => import("./DubPanel").then((module) => ({ default: module.DubPanel })));
+// The cover tools come with the first clip that has a saved cover.
+const CoverFilesBlock = lazy(() =>
+  import("../cover/CoverFilesBlock").then((module) => ({ default: module.CoverFilesBlock })),
+);
 
 const FLASH_MS = 4000;
 
@@ -97,7 +102,8 @@ function ExportScreen({
   const ratio = clip.ratios.includes(chosen as Ratio) ? chosen : startRatio(clip, briefRatio);
   const [flash, setFlash] = useFlash();
   const [busy, setBusy] = useState<ExportKind | null>(null);
-  const [result, setResult] = useState<ExportResult | null>(null);
+  // The last export's result; a dub's is shown in the dub panel.
+  const [result, setResult] = useState<(ExportResult & { lang?: string }) | null>(null);
   const [info, setInfo] = useState<CapcutInfo>(NO_CAPCUT_INFO);
 
   useEffect(() => {
@@ -143,19 +149,34 @@ function ExportScreen({
     track,
   });
 
-  const runSet = async (kind: ExportKind, action: () => Promise<ExportResult | undefined>) => {
+  const runSet = async (
+    kind: ExportKind,
+    action: () => Promise<ExportResult | undefined>,
+    lang?: string,
+  ) => {
     if (busy) return;
     setBusy(kind);
     try {
       const done = await runExport(action);
-      if (done) setResult(done);
+      if (done) setResult(lang ? { ...done, lang } : done);
     } finally {
       setBusy(null);
     }
   };
-  const toNle = (format: NleFormat) =>
-    runSet(format, () => saveEditorProject(deps(), format, { title: clip.title, ratio }));
-  const toCapcut = (choose: boolean) => runSet("capcut", () => sendToCapcut(deps(), info, choose));
+  const toNle = (format: NleFormat, lang?: string) =>
+    runSet(
+      format,
+      () =>
+        saveEditorProject(deps(lang), format, {
+          title: clip.title,
+          ratio,
+          ...(lang ? { lang } : {}),
+        }),
+      lang,
+    );
+  const toCapcut = (choose: boolean, lang?: string) =>
+    runSet("capcut", () => sendToCapcut(deps(lang), info, choose), lang);
+  const mainResult = result && !result.lang ? result : null;
 
   const saveMp4 = async (r: string, render: RenderRecord) => {
     try {
@@ -222,15 +243,8 @@ function ExportScreen({
       return;
     }
     try {
-      // The reveal client lives with the cover clients, which land beside this screen.
-      const covers = (await import("../../bridge/covers")) as Record<string, unknown>;
-      const reveal = covers.coverReveal as
-        ((projectDir: string, path: string) => Promise<void>) | undefined;
-      if (!reveal) {
-        setFlash(T.folderAppOnly);
-        return;
-      }
-      await reveal((await store.projectDir(project.id)) ?? "", render.outPath);
+      const { coverReveal } = await import("../../bridge/covers");
+      await coverReveal((await store.projectDir(project.id)) ?? "", render.outPath);
     } catch (error) {
       setFlash(failureText(error));
     }
@@ -238,7 +252,7 @@ function ExportScreen({
 
   const render = clip.renders?.[ratio as Ratio];
   const job = renderJob(ratio);
-  const notes = [...new Set([...(result?.notes ?? []), ...info.warnings])];
+  const notes = [...new Set([...(mainResult?.notes ?? []), ...info.warnings])];
   const toRender = () =>
     navigate(projectStepPath(project.id, "render", `?clip=${encodeURIComponent(clip.id)}`));
   const base = useMemo(() => basePostText(clip, channel), [clip, channel]);
@@ -364,9 +378,9 @@ function ExportScreen({
               </Button>
             ))}
           </div>
-          {result ? (
+          {mainResult ? (
             <p className="export-step__result" role="status">
-              {result.message}
+              {mainResult.message}
             </p>
           ) : null}
           {notes.length ? (
@@ -405,8 +419,17 @@ function ExportScreen({
       ) : null}
       <section className="card export-step__cover" aria-label={T.coverHeading}>
         <h2>{T.coverHeading}</h2>
-        {/* The cover block of the finish step's cover tools takes this place. */}
-        {(clip.cover as { files?: Record<string, string> } | undefined)?.files?.["9x16"] ? null : (
+        {(clip.cover as { files?: Record<string, string> } | undefined)?.files?.["9x16"] ? (
+          <Suspense fallback={null}>
+            <CoverFilesBlock
+              project={project}
+              clip={clip}
+              ratio={ratio as Ratio}
+              flash={setFlash}
+              bake
+            />
+          </Suspense>
+        ) : (
           <Button
             variant="ghost"
             onClick={() =>
@@ -423,6 +446,21 @@ function ExportScreen({
           </Button>
         )}
       </section>
+      <Suspense fallback={null}>
+        <DubPanel
+          project={project}
+          channel={channel}
+          clip={clip}
+          ratio={ratio as Ratio}
+          flash={setFlash}
+          exports={{
+            busy,
+            toCapcut: (lang) => void toCapcut(false, lang),
+            toNle: (format, lang) => void toNle(format, lang),
+            result: (lang) => (result?.lang === lang ? result : null),
+          }}
+        />
+      </Suspense>
       <footer className="export-step__footer">
         {anyRendering ? <span className="muted">{T.renderingNow}</span> : null}
         <Button variant="ghost" onClick={toRender}>
