@@ -53,7 +53,7 @@ import {
 } from "../lib/output";
 import type { Clip, Ratio, RenderRecord, Transcript } from "../lib/project/types";
 import { markCutWordsAsSpacing } from "../lib/review";
-import { captionLook, ratioFrame } from "../lib/style";
+import { captionLook } from "../lib/style";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
@@ -254,7 +254,8 @@ export function createDubRender(
               channel,
               theme: settings.theme.value,
               clipId,
-              ratio,
+              // Drawn at the output's own size: the render lays full-frame pictures as they are.
+              frame: plan.frame,
               language,
               mode,
               placements: voiced.placements,
@@ -374,7 +375,7 @@ async function drawDubCaptions(input: {
   channel: NonNullable<ReturnType<typeof channelOf>>;
   theme: unknown;
   clipId: string;
-  ratio: Ratio;
+  frame: { width: number; height: number };
   language: DubLanguage;
   mode: "translated" | "dual";
   placements: readonly DubPlacement[];
@@ -384,7 +385,7 @@ async function drawDubCaptions(input: {
   isCancelled: () => boolean;
   onProgress: (done: number, total: number) => void;
 }) {
-  const frame = ratioFrame(input.ratio);
+  const { frame } = input;
   const subtitle = input.channel.style.subtitle;
   const cues = dubCaptions(
     input.placements,
