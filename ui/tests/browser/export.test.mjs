@@ -492,6 +492,25 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
   await panel.getByRole("button", { name: "อังกฤษ ✓" }).waitFor();
   await panel.getByRole("button", { name: "FCPXML" }).waitFor();
 
+  // The dubbed MP4 is saved where the user picks, under a name that carries its language.
+  const savedTo = join(folder, "handed", "dubbed.mp4");
+  await mkdir(dirname(savedTo), { recursive: true });
+  const asked = [];
+  await page.route(
+    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|save",
+    async (route) => {
+      asked.push(JSON.parse(route.request().postData() ?? "{}").options.defaultPath);
+      await route.fulfill({
+        contentType: "application/json",
+        body: JSON.stringify({ ok: true, value: savedTo }),
+      });
+    },
+  );
+  await panel.getByRole("button", { name: "บันทึก MP4" }).click();
+  await page.locator(".export-step__flash").getByText(`บันทึกแล้ว: ${savedTo}`).waitFor();
+  assert.deepEqual(asked, ["ชิมกาแฟ ร้าน ใหม่_9x16_en.mp4"]);
+  await panel.getByText(`บันทึกล่าสุด: ${savedTo}`).waitFor();
+
   // Each line went to the voice with its text, under the dub's voice.
   const said = voices.requests.map((r) => [r.url.split("/")[3], JSON.parse(r.body).text]);
   assert.deepEqual(said, [
@@ -514,6 +533,9 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
   assert.equal(dub.renders["9:16"].captions > 0, true);
   // The main render stays as it was.
   assert.equal(saved.clips[0].renders["9:16"].outPath, rendered);
+
+  assert.equal(dub.renders["9:16"].savedTo, savedTo);
+  assert.equal((await stat(savedTo)).size, (await stat(out)).size);
 
   const facts = await probe(out);
   assert.ok(Math.abs(facts.duration - 4.8) <= 0.05, `length ${facts.duration} s, board 4.8 s`);

@@ -3,7 +3,7 @@
 // section. Every command failure is a flash line; the screen stays usable.
 import { lazy, Suspense, useEffect, useMemo, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
-import { ask, filesCopyOut, isInShell, openDialog, saveDialog } from "../../bridge";
+import { ask, isInShell, openDialog, saveDialog } from "../../bridge";
 import {
   exportCapcut,
   exportCapcutExtraBytes,
@@ -12,7 +12,6 @@ import {
   type CapcutInfo,
   type NleFormat,
 } from "../../bridge/editorExport";
-import { mediaWriteSrt } from "../../bridge/media";
 import { brollCredits } from "../../bridge/broll";
 import { assetUrl } from "../../bridge/assets";
 import { useFlow } from "../../app/flow";
@@ -31,7 +30,6 @@ import { ClipScorePanel } from "../render/ClipScorePanel";
 import { useStaleRatios } from "../render/useCurrentPlans";
 import { ErrorBox } from "../shared/StatusWidgets";
 import {
-  defaultExportName,
   failureText,
   NO_CAPCUT_INFO,
   runExport,
@@ -92,10 +90,7 @@ function ExportScreen({
 }) {
   const navigate = useNavigate();
   const store = useStore();
-  const flow = useFlow() as unknown as {
-    jobs: Record<string, { kind: string; target?: string; status: string; pct: number }>;
-    loadTranscripts(projectId: string): Promise<Record<string, never>>;
-  };
+  const flow = useFlow();
   const inShell = isInShell();
   const briefRatio = String((project.brief as { ratio?: unknown }).ratio ?? "9:16");
   const [chosen, setChosen] = useState(() => startRatio(clip, briefRatio));
@@ -178,60 +173,21 @@ function ExportScreen({
     runSet("capcut", () => sendToCapcut(deps(lang), info, choose), lang);
   const mainResult = result && !result.lang ? result : null;
 
-  const saveMp4 = async (r: string, render: RenderRecord) => {
+  // Saving goes through the flow: a save job, the clip's last place and the project's status.
+  const saveMp4 = async (r: Ratio) => {
     try {
-      const dir = await store.projectDir(project.id);
-      if (!dir || !inShell) {
-        setFlash(T.appOnly);
-        return;
-      }
-      const dest = await saveDialog({
-        title: T.saveTitle("MP4"),
-        defaultPath: defaultExportName(clip.title, r, "mp4"),
-        filters: [{ name: "MP4", extensions: ["mp4"] }],
-      });
-      if (!dest) return;
-      await filesCopyOut(dir, render.outPath, dest);
-      store.updateProject(
-        project.id,
-        (p) => ({
-          ...p,
-          clips: p.clips.map((c) =>
-            c.id === clip.id && c.renders?.[r as Ratio]
-              ? {
-                  ...c,
-                  renders: { ...c.renders, [r]: { ...c.renders[r as Ratio]!, savedTo: dest } },
-                }
-              : c,
-          ),
-        }),
-        { history: false },
-      );
+      const dest = await flow.saveRender(project.id, clip.id, r);
       // The first-export welcome comes with the onboarding screens; until then the flash says it.
-      setFlash(T.saved(dest));
+      if (dest) setFlash(T.saved(dest));
     } catch (error) {
       setFlash(failureText(error));
     }
   };
 
   const saveSrt = async () => {
-    if (!inShell) {
-      setFlash(T.appOnly);
-      return;
-    }
     try {
-      const dest = await saveDialog({
-        title: T.saveTitle("SRT"),
-        defaultPath: defaultExportName(clip.title, ratio, "srt"),
-        filters: [{ name: "SubRip", extensions: ["srt"] }],
-      });
-      if (!dest) return;
-      const built = await deps().build("fcp7");
-      await mediaWriteSrt(
-        (built.timeline.captions ?? []).map((c) => ({ start: c.start, end: c.end, text: c.text })),
-        dest,
-      );
-      setFlash(T.savedSrt(dest));
+      const dest = await flow.saveSrt(project.id, clip.id, ratio as Ratio);
+      if (dest) setFlash(T.savedSrt(dest));
     } catch (error) {
       setFlash(failureText(error));
     }
@@ -337,7 +293,7 @@ function ExportScreen({
                 </span>
                 {rec && !running ? (
                   <>
-                    <Button onClick={() => void saveMp4(r, rec)}>{T.saveMp4}</Button>
+                    <Button onClick={() => void saveMp4(r)}>{T.saveMp4}</Button>
                     <Button variant="ghost" onClick={() => void openFolder(rec)}>
                       {T.openFolder}
                     </Button>
