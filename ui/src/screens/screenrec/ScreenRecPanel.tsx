@@ -4,7 +4,8 @@
 // the site, is allowed for one recording at a time after the creator types the site's host.
 import { type KeyboardEvent, useEffect, useRef, useState } from "react";
 import { assetUrl } from "../../bridge/assets";
-import { errorText, pageError } from "../../bridge/errors";
+import { errorText, isErrorRecord, pageError } from "../../bridge/errors";
+import { isInShell } from "../../bridge";
 import { newJobId, onJobProgress } from "../../bridge/jobs";
 import { mediaCancel } from "../../bridge/media";
 import {
@@ -65,6 +66,18 @@ export function withScheme(text: string): string {
   return trimmed === "" || /^https?:\/\//i.test(trimmed) ? trimmed : `https://${trimmed}`;
 }
 
+/**
+ * The failure as shown. In the app the code `browser` is the recording browser's failure, not
+ * the page's own "only in the app" error whose hint it would otherwise be given.
+ */
+function shownError(failure: unknown, fallback: string): DisplayError {
+  const shown = toDisplayError(failure, fallback);
+  const ownHint =
+    isErrorRecord(failure) && typeof (failure as { hint?: unknown }).hint === "string";
+  if (shown.code === "browser" && isInShell() && !ownHint) delete shown.hint;
+  return shown;
+}
+
 /** A real recording needs the checked host typed back (case and spaces aside). */
 export function hostConfirmed(typed: string, host: string | null): boolean {
   return !!host && typed.trim().toLowerCase() === host.toLowerCase();
@@ -99,6 +112,8 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
   const mounted = useRef(true);
   const chatBox = useRef<HTMLTextAreaElement | null>(null);
   const recordButton = useRef<HTMLButtonElement | null>(null);
+  /** Where the focus goes once a rehearsal ended and the controls are enabled again. */
+  const focusNext = useRef<"record" | "chat" | null>(null);
 
   useEffect(() => {
     mounted.current = true;
@@ -111,7 +126,7 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
           setError({ code: "no_browser", message: T.noBrowser.message, hint: T.noBrowser.hint });
         }
       },
-      (failure: unknown) => live && setError(toDisplayError(failure)),
+      (failure: unknown) => live && setError(shownError(failure, T.noBrowser.message)),
     );
     screenrecLoginState(profile).then(
       (state) => {
@@ -132,6 +147,12 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
     };
   }, [profile]);
 
+  useEffect(() => {
+    if (exploring || !focusNext.current) return;
+    (focusNext.current === "record" ? recordButton.current : chatBox.current)?.focus();
+    focusNext.current = null;
+  }, [exploring]);
+
   const busy = exploring || job !== null;
   const noBrowser = browser === false;
   const steps = rows.map((row) => row.step);
@@ -144,7 +165,7 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
     try {
       checked = await screenrecCheckUrl(text);
     } catch (failure) {
-      throw toDisplayError(failure, T.url.bad);
+      throw shownError(failure, T.url.bad);
     }
     if (mounted.current) {
       setUrlText(checked.url);
@@ -154,7 +175,7 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
   };
 
   const fail = (failure: unknown, fallback: string) => {
-    if (mounted.current) setError(toDisplayError(failure, fallback));
+    if (mounted.current) setError(shownError(failure, fallback));
   };
 
   const extraOrigins = () => extraText.split(/\s+/).filter((entry) => entry !== "");
@@ -246,8 +267,7 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
       if (mounted.current) {
         setExploring(false);
         setStatus("");
-        // After the state settles, so the button is enabled again when it takes the focus.
-        queueMicrotask(() => (found.length > 0 ? recordButton.current : chatBox.current)?.focus());
+        focusNext.current = found.length > 0 ? "record" : "chat";
       }
     }
   };
@@ -505,7 +525,8 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
           <ul className="screenrec-chat__messages" aria-live="polite">
             {messages.map((message, index) => (
               <li key={index} className={`screenrec-chat__message is-${message.who}`}>
-                <strong>{message.who === "me" ? T.chat.me : T.chat.ai}</strong> {message.text}
+                <strong>{message.who === "me" ? T.chat.me : T.chat.ai}</strong>{" "}
+                <span>{message.text}</span>
               </li>
             ))}
           </ul>
