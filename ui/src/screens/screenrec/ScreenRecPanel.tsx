@@ -323,6 +323,8 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
     setNotice("");
     setResult(null);
     const mode = real ? "real" : "rehearsal";
+    // Set once the recording itself starts: a request refused before it keeps the real switch.
+    let started = false;
     try {
       const checked = await checkUrl();
       const ready = readySteps(steps);
@@ -354,6 +356,7 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
           toRecord = (await prepareSteps(toRecord, say)).map(tidyStep);
         }
         if (cancelRecording.current) throw pageError("cancelled", T.record.cancelled);
+        started = true;
         const recorded = await screenrecRecord(
           dir,
           {
@@ -381,8 +384,10 @@ export default function ScreenRecPanel(props: ScreenRecPanelProps) {
       if (mounted.current) {
         setJob(null);
         // A real recording is for one recording only.
-        setReal(false);
-        setConfirm("");
+        if (started) {
+          setReal(false);
+          setConfirm("");
+        }
       }
     }
   };

@@ -86,10 +86,10 @@ describe("screen-recording steps", () => {
       action: { type: "click", target: { role: "button", name: "Save", nth: 0 } },
       highlight: true,
     });
-    expect(tidyStep(step({ type: "scroll", target: { role: "button" }, dy: 400 })).action).toEqual({
-      type: "scroll",
-      dy: 400,
-    });
+    // A role alone names nothing: the check then asks for the name.
+    const roleOnly = tidyStep(step({ type: "click", target: { role: "button", name: " " } }));
+    expect(roleOnly.action).toEqual({ type: "click", target: {} });
+    expect(stepProblem(roleOnly)).toBe("ใส่ชื่อปุ่ม/ช่อง หรือข้อความที่เห็นบนจอ");
     expect(tidyStep(step({ type: "navigate", url: "  /leave  " })).action).toEqual({
       type: "navigate",
       url: "/leave",

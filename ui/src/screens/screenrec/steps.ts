@@ -136,9 +136,11 @@ export function stepProblem(step: ScreenStep): string | null {
   }
 }
 
-/** Only the non-empty, trimmed members; a role without a name or text says nothing. */
-export function tidyTarget(target: ScreenTarget | undefined): ScreenTarget | undefined {
-  if (!target) return undefined;
+/**
+ * Only the non-empty, trimmed members; a role without a name or text says nothing. A target
+ * left empty stays a target, so that its check asks for the name rather than for a target.
+ */
+export function tidyTarget(target: ScreenTarget): ScreenTarget {
   const out: ScreenTarget = {};
   const name = target.name?.trim();
   const text = target.text?.trim();
@@ -149,12 +151,12 @@ export function tidyTarget(target: ScreenTarget | undefined): ScreenTarget | und
   if (typeof target.nth === "number" && Number.isInteger(target.nth) && target.nth >= 0) {
     out.nth = target.nth;
   }
-  return Object.keys(out).length > 0 ? out : undefined;
+  return out;
 }
 
 /** The action with only the members its type uses (the recorder refuses any other). */
 function tidyAction(action: ScreenAction): ScreenAction {
-  const target = tidyTarget(action.target);
+  const target = action.target ? tidyTarget(action.target) : undefined;
   switch (action.type) {
     case "click":
       return target ? { type: "click", target } : { type: "click" };
@@ -182,7 +184,7 @@ export function tidyStep(step: ScreenStep): ScreenStep {
   if (typeof step.highlight === "boolean") out.highlight = step.highlight;
   else if (step.highlight) {
     const ring = tidyTarget(step.highlight);
-    if (ring) out.highlight = ring;
+    if (ring.name || ring.text) out.highlight = ring;
   }
   if (typeof step.durationMs === "number") out.durationMs = step.durationMs;
   if (typeof step.padMs === "number") out.padMs = step.padMs;
