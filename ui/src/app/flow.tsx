@@ -1,10 +1,11 @@
 // The flow context: the job board (running and finished jobs, paused transcription queues,
-// script drafts) and the wizard's operations. Only the board lives in the page's start; the
-// operations load with the first screen that calls one (src/flow/operations.ts), so each
-// operation here forwards to that chunk.
-import { createContext, type ReactNode, useContext, useMemo, useState } from "react";
+// script drafts, clips' waiting change plans, whether the AI is the development stub) and the
+// wizard's operations. Only the board lives in the page's start; the operations load with the
+// first screen that calls one (src/flow/operations.ts), so each operation here forwards to that
+// chunk, the grouped ones (the cut tools, the clip revisions) member by member.
+import { createContext, type ReactNode, useContext, useEffect, useMemo, useState } from "react";
 import { useSyncExternalStore } from "react";
-import { isInShell } from "../bridge";
+import { filesDevFlags, isInShell } from "../bridge";
 import { type BoardView, JobBoard, type TrackedHandle } from "../flow/board";
 import type { FlowHost } from "../flow/host";
 import type { FlowOperations } from "../flow/operations";
@@ -61,8 +62,31 @@ const OPERATIONS = [
   "translateDub",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
-type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
-const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;
+
+// The operations that come as a group of their own, with every member of each.
+const GROUPS = {
+  tightness: [
+    "set",
+    "arrange",
+    "setColdOpen",
+    "trim",
+    "restore",
+    "smooth",
+    "aiDelete",
+    "restoreCut",
+    "restoreAll",
+  ],
+  revise: ["plan", "discard", "apply", "keepBeforeRender", "restore"],
+} as const satisfies { [G in keyof FlowOperations]?: readonly (keyof FlowOperations[G])[] };
+type Groups = typeof GROUPS;
+type UnlistedMember = {
+  [G in keyof Groups]: Exclude<keyof FlowOperations[G], Groups[G][number]>;
+}[keyof Groups];
+
+type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number] | keyof Groups>;
+const everyOperationListed: [Unlisted | UnlistedMember] extends [never]
+  ? true
+  : Unlisted | UnlistedMember = true;
 void everyOperationListed;
 
 type AnyOperation = (...args: unknown[]) => Promise<unknown>;
@@ -71,10 +95,20 @@ function forwardedOperations(host: FlowHost): FlowOperations {
   let loading: Promise<FlowOperations> | undefined;
   const load = () =>
     (loading ??= import("../flow/operations").then((module) => module.createFlowOperations(host)));
-  const forwarded: Record<string, AnyOperation> = {};
+  const forwarded: Record<string, unknown> = {};
   for (const name of OPERATIONS) {
-    forwarded[name] = (...args) =>
-      load().then((operations) => (operations[name] as AnyOperation)(...args));
+    forwarded[name] = ((...args) =>
+      load().then((operations) => (operations[name] as AnyOperation)(...args))) as AnyOperation;
+  }
+  for (const [group, members] of Object.entries(GROUPS) as [keyof Groups, readonly string[]][]) {
+    const entry: Record<string, AnyOperation> = {};
+    for (const member of members) {
+      entry[member] = (...args) =>
+        load().then((operations) =>
+          (operations[group] as unknown as Record<string, AnyOperation>)[member]!(...args),
+        );
+    }
+    forwarded[group] = entry;
   }
   return forwarded as unknown as FlowOperations;
 }
@@ -87,6 +121,10 @@ export function FlowProvider({ children, board }: { children?: ReactNode; board?
     const host: FlowHost = { board: board ?? new JobBoard(), store, inShell: isInShell() };
     return { host, operations: forwardedOperations(host) };
   });
+  useEffect(() => {
+    // Asked once per page; the answer never changes while it runs.
+    void filesDevFlags().then((flags) => value.host.board.setStub(flags.stubLlm));
+  }, [value]);
   return <FlowContext.Provider value={value}>{children}</FlowContext.Provider>;
 }
 

@@ -7,12 +7,14 @@ import { thFlow } from "../i18n/thFlow";
 import type { FootageItem, Project } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
 import { type BrollOperations, createBrollOperations } from "./broll";
+import { createCutOperations, type CutOperations } from "./cut";
 import { createDubOperations, type DubOperations } from "./dub";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
 import { createLookOperations, type LookOperations } from "./look";
 import { createRenderOperations, type RenderOperations } from "./render";
+import { createReviseOperations, type ReviseOperations } from "./revise";
 import { createSaveOperations, type SaveOperations } from "./save";
 import { createScriptOperations, type ScriptOperations } from "./script";
 import { createStoryOperations, type StoryOperations } from "./stories";
@@ -45,7 +47,9 @@ export type FlowOperations = FootageOperations &
   RenderOperations &
   SaveOperations &
   DubOperations &
-  BrollOperations;
+  BrollOperations &
+  CutOperations &
+  ReviseOperations;
 
 const withItem = (
   project: Project,
@@ -164,6 +168,10 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
   };
 
   const storyboards = createStoryboardOperations(host, queueOperations.loadTranscripts);
+  const render = createRenderOperations(host, {
+    loadTranscripts: queueOperations.loadTranscripts,
+    reviseScene: storyboards.reviseScene,
+  });
   return {
     ...createFootageOperations(host, queue),
     ...queueOperations,
@@ -176,12 +184,11 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       queueOperations.loadTranscripts,
       storyboards.buildStoryboards,
     ),
-    ...createRenderOperations(host, {
-      loadTranscripts: queueOperations.loadTranscripts,
-      reviseScene: storyboards.reviseScene,
-    }),
+    ...render,
+    ...createReviseOperations(host, render.clipRevise),
     ...createSaveOperations(host, queueOperations.loadTranscripts),
     ...createDubOperations(host, queueOperations.loadTranscripts),
     ...createBrollOperations(host),
+    ...createCutOperations(host, queueOperations.loadTranscripts),
   };
 }

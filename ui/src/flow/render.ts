@@ -55,6 +55,8 @@ export interface ClipRevise {
   apply(ops: readonly EditOp[]): Promise<ApplyOutcome>;
   /** Brings back the files and settings of a kept version; the live renders become a version. */
   restore(n: number): Promise<void>;
+  /** Keeps the live render of a size as a version before it is rendered again. */
+  keepBeforeRender(ratio: Ratio): Promise<void>;
 }
 
 /** The job target of a size's render. */
@@ -342,6 +344,7 @@ export function createRenderOperations(
         },
         apply: (ops) => module.apply(projectId, clipId, ops),
         restore: (n) => restoreVersion(projectId, clipId, n),
+        keepBeforeRender: (ratio) => module.keepBeforeRender(projectId, clipId, ratio),
       };
     },
   };
