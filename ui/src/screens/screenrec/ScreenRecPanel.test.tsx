@@ -4,8 +4,9 @@
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { ScreenStep } from "../../bridge/screenrec";
+import { fakeModel, type FakeReply } from "../../bridge/fakeModel.test-util";
 import { FakeShell, uninstallShell, type RecordedCall } from "../../bridge/testing";
-import { byText, click, draw, settle, typeInto } from "../../ui/testing";
+import { byText, click, draw, press, settle, typeInto } from "../../ui/testing";
 import ScreenRecPanel, { hostConfirmed, withScheme } from "./ScreenRecPanel";
 
 afterEach(() => {
@@ -77,6 +78,48 @@ function shell(browser: object | null = { path: "/usr/bin/chromium", kind: "chro
   return fake;
 }
 
+const SNAPSHOT = {
+  url: "https://shop.example/",
+  title: "Shop",
+  text: 'button "Save"',
+  echoedWrites: 0,
+  blockedOffsite: [],
+};
+
+/** A shell whose model answers `replies` in turn and whose rehearsal session acts as `act` says. */
+function rehearsal(
+  replies: FakeReply[],
+  act: () => unknown = () => ({ ok: true, snapshot: SNAPSHOT }),
+) {
+  const model = fakeModel(replies);
+  const talk = model.shell.answer;
+  const back = shell();
+  const site = back.answer;
+  let sessions = 0;
+  model.shell.answer = async (call) => {
+    if (call.cmd === "screenrec_explore_open") {
+      sessions += 1;
+      return { sessionId: `explore-${sessions}`, snapshot: SNAPSHOT };
+    }
+    if (call.cmd === "screenrec_explore_act") return act();
+    if (call.cmd === "screenrec_explore_screenshot") return "data:image/jpeg;base64,AAAA";
+    if (call.cmd.startsWith("screenrec_")) return site(call);
+    return talk(call);
+  };
+  model.shell.install();
+  const calls = (cmd: string) => model.shell.calls.filter((call) => call.cmd === cmd);
+  return { model, calls };
+}
+
+const save = {
+  done: false,
+  step: { say: "กดบันทึก", action: { type: "click", target: { role: "button", name: "Save" } } },
+};
+const closing = {
+  done: true,
+  step: { say: "เสร็จแล้ว", action: { type: "none" }, highlight: false },
+};
+
 async function drawPanel(options: { steps?: ScreenStep[]; dir?: string | null } = {}) {
   const recorded: string[] = [];
   const drawn = await draw(
@@ -90,12 +133,21 @@ async function drawPanel(options: { steps?: ScreenStep[]; dir?: string | null } 
   );
   await settle();
   const root = drawn.container;
+  const unmount = () => drawn.unmount();
   const button = (text: string) => byText(root, "button", text) as HTMLButtonElement;
   const input = (label: string) =>
     [...root.querySelectorAll("label")]
       .find((entry) => entry.querySelector(".field__label")?.textContent === label)!
       .querySelector("input") as HTMLInputElement;
-  return { root, button, input, recorded };
+  return { root, button, input, recorded, unmount };
+}
+
+/** Types into the chat box the way a user does. */
+async function typeArea(box: HTMLTextAreaElement, value: string): Promise<void> {
+  await act(async () => {
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set?.call(box, value);
+    box.dispatchEvent(new Event("input", { bubbles: true }));
+  });
 }
 
 const alertText = (root: HTMLElement) => root.querySelector('[role="alert"]')?.textContent ?? "";
@@ -199,6 +251,69 @@ describe("the screen-recording panel", () => {
     await click(button("ส่ง"));
     expect(alertText(root)).toContain('พิมพ์ก่อนว่าอยากอัดอะไร เช่น "สาธิตการขอลางาน"');
     expect(document.activeElement).toBe(root.querySelector("textarea[aria-label]"));
+  });
+
+  it("rehearses a request, lists the steps found, closes the session, and revises on the next request", async () => {
+    const { model, calls } = rehearsal([save, closing, { done: true, reason: "ต้องล็อกอินก่อน" }]);
+    const { root, button, input } = await drawPanel({ steps: [] });
+    await typeInto(input("ลิงก์เว็บที่จะอัด"), "shop.example");
+    const box = root.querySelector<HTMLTextAreaElement>(
+      'textarea[aria-label="บอก AI ว่าอยากอัดอะไร"]',
+    )!;
+    await typeArea(box, "สาธิตการบันทึก");
+    await press(box, "Enter");
+    await settle();
+
+    expect(calls("screenrec_explore_open")[0]!.args).toEqual({
+      request: {
+        profile: "ch-1",
+        url: "https://shop.example/",
+        layout: "desktop",
+        extraOrigins: [],
+      },
+    });
+    expect(
+      calls("screenrec_explore_act").map((call) => (call.args as { sessionId: string }).sessionId),
+    ).toEqual(["explore-1"]);
+    expect(calls("screenrec_explore_close")[0]!.args).toEqual({ sessionId: "explore-1" });
+    expect(root.textContent).toContain("ลองทำครบ 2 ขั้น (ไม่มีข้อมูลถูกบันทึก) ตรวจแล้วกด อัดเลย หรือ ปรับ");
+    expect(
+      [...root.querySelectorAll(".screenrec-step__text")].map((row) => row.textContent),
+    ).toEqual(['1. กดบันทึก · กด ปุ่ม "Save"', "2. เสร็จแล้ว · พูดอย่างเดียว"]);
+    expect(root.querySelector<HTMLImageElement>(".screenrec-shot img")?.src).toBe(
+      "data:image/jpeg;base64,AAAA",
+    );
+    expect(document.activeElement).toBe(button("อัดเลย"));
+
+    // A second request keeps the first goal and adds the change asked for.
+    await typeArea(box, "ใส่เหตุผลด้วย");
+    await click(button("ส่ง"));
+    await settle();
+    expect(model.lastUserMessages().at(-1)).toContain(
+      "Goal (from the user): สาธิตการบันทึก แก้ไขจากผู้ใช้ (ทำตามนี้): ใส่เหตุผลด้วย",
+    );
+    expect(root.textContent).toContain("หยุดที่ 0 ขั้น: ต้องล็อกอินก่อน");
+    expect(root.querySelectorAll(".screenrec-step")).toHaveLength(0);
+  });
+
+  it("closes the rehearsal's session when the panel closes during a step", async () => {
+    let finishAct: (value: unknown) => void = () => undefined;
+    const { calls } = rehearsal([save], () => new Promise((resolve) => (finishAct = resolve)));
+    const drawn = await drawPanel({ steps: [] });
+    await typeInto(drawn.input("ลิงก์เว็บที่จะอัด"), "shop.example");
+    const box = drawn.root.querySelector<HTMLTextAreaElement>("textarea[aria-label]")!;
+    await typeArea(box, "สาธิตการบันทึก");
+    await click(drawn.button("ส่ง"));
+    await settle();
+    expect(calls("screenrec_explore_act")).toHaveLength(1);
+    expect(drawn.button("หยุด")).toBeTruthy();
+
+    await drawn.unmount();
+    expect(calls("screenrec_explore_close")[0]!.args).toEqual({ sessionId: "explore-1" });
+    finishAct({ ok: true, snapshot: SNAPSHOT });
+    await settle();
+    // Cancelled: no further turn asks the model.
+    expect(calls("llm_complete")).toHaveLength(1);
   });
 
   it("without a browser says so and offers no rehearsal, login or recording", async () => {
