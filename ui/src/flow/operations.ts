@@ -4,11 +4,11 @@
 import { mediaTranscribe } from "../bridge/mediaSources";
 import { newJobId } from "../bridge/jobs";
 import { thFlow } from "../i18n/thFlow";
-import type { FootageItem, Project } from "../lib/project/types";
+import type { FootageItem, Project, Ratio } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
 import { type BrollOperations, createBrollOperations } from "./broll";
 import { createCutOperations, type CutOperations } from "./cut";
-import { createDubOperations, type DubOperations } from "./dub";
+import { createDubOperations, createDubRender, type DubOperations } from "./dub";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
@@ -37,6 +37,11 @@ export interface QueueOperations {
   loadTranscripts(projectId: string): Promise<Record<string, CachedTranscript>>;
 }
 
+export interface ClipRenderOperation {
+  /** Starts the render of one size, or of its dub in a language; nothing when that one runs. */
+  renderClip(projectId: string, clipId: string, ratio: Ratio, lang?: string): Promise<void>;
+}
+
 export type FlowOperations = FootageOperations &
   QueueOperations &
   ScriptOperations &
@@ -44,7 +49,8 @@ export type FlowOperations = FootageOperations &
   StoryOperations &
   StoryboardOperations &
   HighlightOperations &
-  RenderOperations &
+  Omit<RenderOperations, "renderClip"> &
+  ClipRenderOperation &
   SaveOperations &
   DubOperations &
   BrollOperations &
@@ -168,10 +174,11 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
   };
 
   const storyboards = createStoryboardOperations(host, queueOperations.loadTranscripts);
-  const render = createRenderOperations(host, {
+  const renders = createRenderOperations(host, {
     loadTranscripts: queueOperations.loadTranscripts,
     reviseScene: storyboards.reviseScene,
   });
+  const renderDub = createDubRender(host);
   return {
     ...createFootageOperations(host, queue),
     ...queueOperations,
@@ -184,8 +191,12 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       queueOperations.loadTranscripts,
       storyboards.buildStoryboards,
     ),
-    ...render,
-    ...createReviseOperations(host, render.clipRevise),
+    ...renders,
+    ...createReviseOperations(host, renders.clipRevise),
+    renderClip: (projectId, clipId, ratio, lang) =>
+      lang
+        ? renderDub(projectId, clipId, ratio, lang)
+        : renders.renderClip(projectId, clipId, ratio),
     ...createSaveOperations(host, queueOperations.loadTranscripts),
     ...createDubOperations(host, queueOperations.loadTranscripts),
     ...createBrollOperations(host),
