@@ -26,4 +26,33 @@ export const thAnim = {
     defaultName: "สไตล์ของช่อง",
   },
   sceneLabel: (n: number) => `ฉาก ${n}`,
+  jobs: {
+    firstNew: "ส่งฉากให้ AI ออกแบบ",
+    firstRevision: "ส่งคำสั่งแก้ให้ AI",
+    aiStage: "AI กำลังเขียนแอนิเมชัน",
+    reviewStage: "AI ตรวจภาพที่ได้",
+    renderStage: "กำลังเรนเดอร์",
+    queueStage: "กำลังสร้างแอนิเมชัน",
+    jobLabel: (label: string) => `แอนิเมชัน ${label}`,
+    usedBatch: "ใส่แอนิเมชัน AI แล้ว",
+    usedClosed: (label: string) => `ใส่แอนิเมชัน ${label} แล้ว`,
+    usedOne: (label: string) => `ใส่แอนิเมชัน${label} แล้ว`,
+    usedToast: (label: string) => `ใส่แอนิเมชัน${label} แล้ว`,
+    doneToast: (label: string) => `แอนิเมชัน${label} เสร็จแล้ว`,
+    failedToast: (label: string, message: string) => `แอนิเมชัน${label} ไม่สำเร็จ · ${message}`,
+    cancelled: "ยกเลิกแล้ว",
+    batchRunning: (finished: number, total: number, pct: number) =>
+      `กำลังสร้างแอนิเมชัน ${finished}/${total} ฉาก · ${pct}%`,
+    batchDone: (n: number) => `แอนิเมชันเสร็จ ${n} ฉาก`,
+    batchFailedSome: (n: number) => ` · ไม่สำเร็จ ${n}`,
+    batchFailedAll: (n: number) => `แอนิเมชันไม่สำเร็จ ${n} ฉาก`,
+    stopRest: "หยุดที่เหลือ",
+    confirmAll: (n: number, skipped: number) =>
+      `สร้างแอนิเมชัน AI ${n} ฉาก · ใช้ AI ฉากละครั้ง` +
+      (skipped > 0 ? ` · ข้าม ${skipped} ฉากที่ยังไม่มีข้อความ` : ""),
+    confirmCancel: "ยกเลิก",
+    confirmStart: "เริ่ม",
+    chipWorking: (pct: number) => `กำลังสร้างแอนิเมชัน ${pct}%`,
+    chipFailed: "แอนิเมชันไม่สำเร็จ",
+  },
 } as const;
