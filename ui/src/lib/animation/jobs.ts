@@ -53,8 +53,8 @@ export interface TrackedRun {
 
 export interface JobHost {
   toast(text: string, tone: "ok" | "error"): void;
-  /** A flow job of kind `animation` around one run. */
-  track?(label: string, abort: AbortController): TrackedRun;
+  /** A flow job of kind `animation` around one run of the record `key`. */
+  track?(label: string, abort: AbortController, key: string): TrackedRun;
 }
 
 export type MakeFn = (
@@ -73,8 +73,8 @@ export interface SceneItem {
 }
 
 export interface RunOptions {
-  /** The version's label ("สร้าง", "ทำใหม่", "ไอเดีย", "แก้: …", "ปรับเอง"). */
-  versionLabel: string;
+  /** The version's label ("สร้าง", "ทำใหม่", "ไอเดีย", "แก้: …", "ปรับเอง"), maybe from its result. */
+  versionLabel: string | ((made: MakeResult) => string);
   /** The first stage text ("ส่งฉากให้ AI ออกแบบ" or "ส่งคำสั่งแก้ให้ AI"). */
   firstText?: string;
   /** Stage texts of the queue rather than the dialog. */
@@ -82,8 +82,8 @@ export interface RunOptions {
   /** Part of a batch: applied under the batch's one undo step. */
   batch?: boolean;
   make: MakeFn;
-  /** Notes the dialog shows after the run, from its result (or the failure). */
-  notes?: (result: AnimationResult) => string;
+  /** The note the dialog shows after the run. */
+  notes?: (made: MakeResult) => string;
 }
 
 const blank = (key: string, label: string): AnimationJob => ({
@@ -225,7 +225,7 @@ export class AnimationJobs {
       background: false,
       error: undefined,
     });
-    const tracked = this.#host.track?.(T.jobLabel(item.label), abort);
+    const tracked = this.#host.track?.(T.jobLabel(item.label), abort, item.key);
     const holds = () => this.#jobs.get(item.key)?.abort === abort;
     try {
       const made = await options.make(item.input, {
@@ -243,8 +243,12 @@ export class AnimationJobs {
       if (!holds()) return true;
       const job = this.#jobs.get(item.key)!;
       const result: AnimationResult = { draft: made.draft, video: made.video };
-      const next = appendVersion(job.versions, job.cur, { result, label: options.versionLabel });
-      const note = options.notes?.(result) ?? "";
+      const label =
+        typeof options.versionLabel === "function"
+          ? options.versionLabel(made)
+          : options.versionLabel;
+      const next = appendVersion(job.versions, job.cur, { result, label });
+      const note = options.notes?.(made) ?? "";
       const done = this.#patch(item.key, {
         ...next,
         result,

@@ -30,6 +30,7 @@ import { rememberWord } from "../../lib/board/sceneLines";
 import { BrollSlots, slotDefaults } from "./BrollSlots";
 import { channelBrollLook, sceneHasSpeech } from "../../lib/visuals/slots";
 import { SceneCards } from "./SceneCards";
+import { SceneAnimation } from "./SceneAnimation";
 import { useProxies } from "./useProxies";
 import { ScenePreview } from "../preview/usePreviewServices";
 import { useSceneAdder } from "./AddSceneDialog";
@@ -1130,6 +1131,7 @@ function SceneSettings(props: {
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
+  const store = useStore();
   const navigate = useNavigate();
   const [text, setText] = useState("");
   const revising = scene.status === "revising";
@@ -1253,6 +1255,31 @@ function SceneSettings(props: {
             {...(props.plan ? { plan: props.plan } : {})}
             onSeek={props.onSceneSeek}
             playhead={props.playhead}
+          />
+        )}
+        {props.hasBoard && (
+          <SceneAnimation
+            project={project}
+            channel={props.channel}
+            clip={clip}
+            scene={scene}
+            index={props.index}
+            sceneSec={lengthSec}
+            sceneStart={props.plan?.outStart ?? 0}
+            slots={props.slots}
+            ratio={props.ratio}
+            onSlots={(change, label) =>
+              store.updateProject(
+                project.id,
+                (p) => ({
+                  ...p,
+                  clips: p.clips.map((c) =>
+                    c.id === clip.id ? { ...c, broll: change(clipBrollEntries(c, p.footage)) } : c,
+                  ),
+                }),
+                { history: true, label },
+              )
+            }
           />
         )}
         {props.hasBoard && (
