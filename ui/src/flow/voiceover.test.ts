@@ -1,0 +1,252 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { FakeShell, uninstallShell } from "../bridge/testing";
+import type { RecordResult } from "../bridge/commands.gen";
+import { newProject, sampleChannel } from "../lib/project";
+import type { Clip, Project } from "../lib/project/types";
+import { memoryBackend, ProjectStore } from "../store";
+import { JobBoard } from "./board";
+import { createVoiceoverOperations, type VoiceoverOperations } from "./voiceover";
+
+// A word segmenter of the web view that loses the first character of what it is given: the
+// split of a long sentence then misses a letter.
+const lossy = vi.hoisted(() => ({ on: false }));
+vi.mock("../lib/thai", async (original) => {
+  const real = await original<typeof import("../lib/thai")>();
+  return {
+    ...real,
+    segmentThai: (text: string, terms?: readonly string[]) =>
+      lossy.on ? [...text.slice(1)] : real.segmentThai(text, terms),
+  };
+});
+
+const channel = {
+  ...sampleChannel(),
+  voice: { ...sampleChannel().voice, voiceId: "EXAVITQu4vr4xnSDxMaL", provider: "elevenlabs" },
+};
+let shell: FakeShell;
+let store: ProjectStore;
+let board: JobBoard;
+let vo: VoiceoverOperations;
+let spoken: string[];
+
+const voClip = (scenes: Record<string, unknown>[]): Clip => ({
+  id: "c1",
+  storyOptionId: "voiceover",
+  title: "คลิป",
+  ratios: ["9:16"],
+  scenes: [],
+  voiceover: { scenes, gapSec: 0.25, tailSec: 0.6, warnings: [], createdAt: 1 },
+});
+
+async function start(project: Partial<Project> = {}) {
+  spoken = [];
+  shell = new FakeShell().install();
+  shell.answer = async (call) => {
+    if (call.cmd === "voice_synthesize") {
+      const args = call.args as { lines: { id: string; text: string }[] };
+      spoken.push(...args.lines.map((l) => l.text));
+      return args.lines.map((l) => ({
+        id: l.id,
+        path: `/p/voice/${l.id}.mp3`,
+        durationSec: 1.25,
+        cached: false,
+        alignment: null,
+        chargedMc: null,
+      }));
+    }
+    if (call.cmd === "files_dev_flags") return { fixtures: false, stubLlm: false };
+    return null;
+  };
+  const map = new Map<string, string>();
+  map.set(
+    "zorvik.channels",
+    JSON.stringify({
+      schemaVersion: 4,
+      savedAt: 1,
+      data: { channels: [channel], activeChannelId: channel.id },
+    }),
+  );
+  const p = { ...newProject(channel, "p1", "voiceover", "ทดสอบ"), ...project };
+  map.set("zorvik.project.p1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
+  store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
+  await store.start();
+  board = new JobBoard({ observe: () => undefined });
+  vo = createVoiceoverOperations({ board, store, inShell: false });
+}
+
+const project = () => store.state.projects.find((p) => p.id === "p1")!;
+const jobs = () => Object.values(board.getView().jobs);
+
+beforeEach(() => localStorage.clear());
+afterEach(() => {
+  lossy.on = false;
+  uninstallShell();
+});
+
+describe("one-click video from a pasted script", () => {
+  it("stops before anything is voiced when the split would change the script", async () => {
+    await start();
+    lossy.on = true;
+    const script = `${"กาแฟ".repeat(40)}ดี`;
+    await expect(vo.quickVideo("p1", script)).rejects.toMatchObject({
+      code: "internal",
+      message: "แบ่งบทแล้วคำไม่ตรงกับต้นฉบับ (ไม่ได้ทำต่อเพื่อไม่ให้บทเปลี่ยน)",
+    });
+    expect(shell.calls.some((call) => call.cmd === "voice_synthesize")).toBe(false);
+    expect(project().clips).toEqual([]);
+    expect(project().pastedScript).toBeUndefined();
+  });
+});
+
+describe("voicing", () => {
+  it("voices the missing lines once; a second run is up to date; a changed line is voiced again", async () => {
+    await start({
+      clips: [
+        voClip([
+          { id: "a", beat: "HOOK", text: "สวัสดีครับ" },
+          { id: "b", beat: "POINT", text: "  " },
+          { id: "c", beat: "CLOSER", text: "ลาก่อน" },
+        ]),
+      ],
+    });
+    expect(await vo.synthesize("p1", "c1")).toBe(true);
+    expect(spoken).toEqual(["สวัสดีครับ", "ลาก่อน"]);
+    const scenes = project().clips[0]!.voiceover!.scenes;
+    expect(scenes[0]).toMatchObject({
+      voice: { path: "/p/voice/c1_a.mp3", durationSec: 1.25, provider: "elevenlabs" },
+    });
+    expect(scenes[1]!.voice).toBeUndefined();
+
+    expect(await vo.synthesize("p1", "c1")).toBe(true);
+    expect(spoken).toHaveLength(2);
+    expect(jobs().at(-1)).toMatchObject({
+      kind: "voice",
+      status: "done",
+      message: expect.stringMatching(/^เสียงพากย์เป็นปัจจุบันแล้ว · บทพากย์ยาวประมาณ 5 วิ สั้นกว่า/),
+    });
+
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: p.clips.map((c) => ({
+        ...c,
+        voiceover: {
+          ...c.voiceover!,
+          scenes: c.voiceover!.scenes.map((s) => (s.id === "c" ? { ...s, text: "ลาก่อนนะ" } : s)),
+        },
+      })),
+    }));
+    await vo.synthesize("p1", "c1");
+    expect(spoken).toEqual(["สวัสดีครับ", "ลาก่อน", "ลาก่อนนะ"]);
+  });
+
+  it("refuses a clip without scenes and a channel without a usable voice", async () => {
+    await start({ clips: [voClip([])] });
+    expect(await vo.synthesize("p1", "c1")).toBe(false);
+    expect(jobs().at(-1)?.error?.message).toBe("ยังไม่มีฉาก ให้ AI แบ่งบทเป็นฉากก่อน");
+
+    store.updateProject("p1", (p) => ({ ...p, override: { ...p.override, voiceId: "short" } }));
+    await expect(vo.voiceConfig("p1")).rejects.toMatchObject({
+      code: "no_voice",
+      message: "ช่องนี้ยังไม่ได้เลือกเสียงพากย์ ElevenLabs",
+      link: { to: "/settings?section=ai", label: "ไปที่ตั้งค่า" },
+    });
+  });
+});
+
+describe("recordings as scenes", () => {
+  const recording = (): RecordResult => ({
+    video: "/p/rec/a.mp4",
+    timelinePath: "/p/rec/a.json",
+    poster: "/p/rec/a.jpg",
+    duration: 9,
+    width: 1920,
+    height: 1080,
+    fps: 30,
+    timeline: {
+      version: 1,
+      url: "https://shop.example/start",
+      layout: {
+        kind: "desktop",
+        width: 1920,
+        height: 1080,
+        viewportW: 1440,
+        viewportH: 810,
+        dpr: 1,
+        screen: { x: 0, y: 0, w: 1920, h: 1080 },
+        chrome: { x: 0, y: 0, w: 0, h: 0 },
+        radius: 0,
+      },
+      fps: 30,
+      duration: 9,
+      mode: "rehearsal",
+      steps: [
+        {
+          index: 0,
+          id: "sr1",
+          start: 1,
+          end: 3,
+          say: "เปิดร้าน",
+          action: "navigate",
+          speechMs: 1200,
+          speechEstimated: false,
+          url: "https://shop.example/start",
+        },
+        {
+          index: 1,
+          id: "sr2",
+          start: 3.5,
+          end: 6,
+          say: "กดซื้อ",
+          action: "click",
+          speechMs: 1200,
+          speechEstimated: false,
+          url: "https://shop.example/start",
+          targetBox: { x: 900, y: 500, w: 120, h: 80 },
+        },
+        {
+          index: 2,
+          start: 6.5,
+          end: 8.5,
+          say: "เสร็จ",
+          action: "none",
+          speechMs: 1200,
+          speechEstimated: false,
+          url: "https://shop.example/done",
+        },
+      ],
+      echoedWrites: 0,
+      framesReceived: 270,
+      framesDuplicated: 0,
+      recordedAt: "2026-01-01T00:00:00Z",
+    },
+  });
+
+  it("makes one screen scene per step, the first 0.4 s early, keeping the voices of the steps", async () => {
+    await start({
+      clips: [
+        voClip([
+          { id: "sr1", beat: "INTRO", text: "เปิดร้าน", voice: { path: "/v/1.mp3", durationSec: 1 } },
+        ]),
+      ],
+    });
+    await vo.addRecording("p1", "c1", recording());
+    const scenes = project().clips[0]!.voiceover!.scenes;
+    expect(scenes.map((s) => s.id)).toEqual(["sr1", "sr2", "sr3"]);
+    expect(scenes[0]).toMatchObject({ beat: "INTRO", voice: { path: "/v/1.mp3" }, holdSec: 2.9 });
+    expect(scenes[0]!.visual).toMatchObject({
+      source: "screen",
+      kind: "video",
+      startSec: 0.6,
+      label: "อัดหน้าจอ shop.example · ขั้นที่ 1",
+    });
+    expect(scenes[1]!.visual).toMatchObject({
+      startSec: 3.5,
+      focus: { x: 0.5, y: 0.5 },
+      motion: "zoom-in",
+      zoom: 1.5,
+      screen: { x: 0, y: 0, w: 1920, h: 1080 },
+    });
+    expect(scenes[2]).toMatchObject({ holdSec: 2.5 });
+    expect((scenes[2]!.visual as Record<string, unknown>).motion).toBeUndefined();
+  });
+});
