@@ -100,6 +100,27 @@ export interface SplitOptions {
  * stop the flow before anything else happens.
  */
 export function splitScript(text: string, options: SplitOptions = {}): string[] {
+  const pieces = scriptPieces(text, options);
+  if (pieces.length === 0) throw pageError("invalid_request", T.split.empty);
+  if (mismatchAt(text, pieces) !== null) throw pageError("internal", T.split.mismatch);
+  return pieces;
+}
+
+/**
+ * Where the pieces stop giving back the script's letters: the 1-based position in the script's
+ * letters (spaces and bullets left out), or null when every letter is there.
+ */
+export function mismatchAt(text: string, pieces: readonly string[]): number | null {
+  const want = [...compact(text)];
+  const got = [...compact(pieces.join(""))];
+  for (let i = 0; i < Math.max(want.length, got.length); i++) {
+    if (want[i] !== got[i]) return i + 1;
+  }
+  return null;
+}
+
+/** The pieces of a script, unchecked. */
+export function scriptPieces(text: string, options: SplitOptions = {}): string[] {
   const words = options.words ?? ((t: string) => segmentThai(t));
   const pieces: string[] = [];
   for (const paragraph of paragraphsOf(text)) {
@@ -109,8 +130,6 @@ export function splitScript(text: string, options: SplitOptions = {}): string[] 
       .filter(Boolean);
     for (const sentence of joinShort(sentences)) pieces.push(...splitLong(sentence, words));
   }
-  if (pieces.length === 0) throw pageError("invalid_request", T.split.empty);
-  if (compact(pieces.join("")) !== compact(text)) throw pageError("internal", T.split.mismatch);
   return pieces;
 }
 

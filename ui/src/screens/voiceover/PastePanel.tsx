@@ -7,28 +7,17 @@ import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
 import { normalizeError, type PageError } from "../../bridge/errors";
 import type { VoiceConfig } from "../../flow/voiceover";
-import { readsLikeCard, splitScript } from "../../flow/voiceoverRules";
+import { readsLikeCard } from "../../flow/voiceoverRules";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { estimateSpeech } from "../../lib/edl/voiceover";
 import { importErrorMessage, readScriptFile } from "../../lib/docimport";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { Button } from "../../ui";
 import { ErrorBox } from "../shared/StatusWidgets";
-import { clock } from "./boardRules";
+import { clock, pasteCheck } from "./boardRules";
 
 const RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
 const PROVIDERS: Record<string, string> = { elevenlabs: "ElevenLabs", gemini: "Gemini" };
-
-/** The pieces of a script, or where they stop matching it. */
-export function pasteCheck(text: string): { pieces: string[]; mismatchAt: number | null } {
-  if (!text.trim()) return { pieces: [], mismatchAt: null };
-  try {
-    return { pieces: splitScript(text), mismatchAt: null };
-  } catch (error) {
-    if (normalizeError(error).code !== "internal") return { pieces: [], mismatchAt: null };
-    return { pieces: [], mismatchAt: 1 };
-  }
-}
 
 export function PastePanel(props: {
   project: Project;

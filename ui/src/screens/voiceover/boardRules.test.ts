@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { completeness, mainLabel, toggleSelection } from "./boardRules";
+import { completeness, mainLabel, pasteCheck, toggleSelection } from "./boardRules";
 
 const ids = ["s1", "s2", "s3", "s4", "s5", "s6"];
 
@@ -32,5 +32,14 @@ describe("what the main button makes", () => {
     [[{ text: "ใหม่", voice: { path: "/a", key: "k:เก่า" }, visual: {} }], "ทำส่วนที่ขาด (1)"],
   ])("%j → %s", (scenes, label) => {
     expect(mainLabel(completeness(scenes, key))).toBe(label);
+  });
+});
+
+describe("the paste panel's check", () => {
+  it("shows where a split that loses a letter stops matching the pasted script", () => {
+    expect(pasteCheck("สวัสดีครับ ยินดีต้อนรับ")).toMatchObject({ mismatchAt: null });
+    // A segmenter that drops the first letter of a long sentence.
+    const lossy = (t: string) => [...t.slice(1)];
+    expect(pasteCheck(`ข${"ก".repeat(120)}`, lossy).mismatchAt).toBe(1);
   });
 });

@@ -1,6 +1,7 @@
 // The voice-over storyboard's rules: which scenes still need a voice or a picture, what the main
 // button says, the scene selection (Shift extends from the last toggled scene) and the edits of
 // the scene list.
+import { mismatchAt, scriptPieces } from "../../flow/voiceoverRules";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 
 type Rec = Record<string, unknown>;
@@ -126,3 +127,13 @@ export const clock = (sec: number): string => {
   const whole = Math.max(0, Math.round(sec));
   return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
 };
+
+/** The pieces of a script, or where they stop matching it. */
+export function pasteCheck(
+  text: string,
+  words?: (text: string) => string[],
+): { pieces: string[]; mismatchAt: number | null } {
+  if (!text.trim()) return { pieces: [], mismatchAt: null };
+  const pieces = scriptPieces(text, words ? { words } : {});
+  return { pieces, mismatchAt: mismatchAt(text, pieces) };
+}
