@@ -155,9 +155,7 @@ function withVoiceover(
     clips: project.clips.map((clip) => {
       if (clip.id !== clipId) return clip;
       const vo = clip.voiceover ?? emptyVoiceover(Date.now());
-      const { renders: _renders, ...rest } = clip;
-      void _renders;
-      return { ...rest, voiceover: change(vo, clip) };
+      return { ...clip, voiceover: change(vo, clip) };
     }),
   };
 }
@@ -165,7 +163,7 @@ function withVoiceover(
 const sceneList = (vo: VoiceoverBoard | undefined): Rec[] =>
   (vo?.scenes ?? []).filter(isRecord) as Rec[];
 
-/** One scene changed in place; the clip's renders no longer show it. */
+/** One scene changed in place (a render made before it no longer matches its render key). */
 const withScene = (project: Project, clipId: string, sceneId: string, change: (s: Rec) => Rec) =>
   withVoiceover(project, clipId, (vo) => ({
     ...vo,

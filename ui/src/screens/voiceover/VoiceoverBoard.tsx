@@ -293,6 +293,7 @@ export function VoiceoverBoard(props: {
         </Button>
         <DropdownMenu
           label={T.more}
+          buttonClassName="btn btn-secondary"
           items={[
             {
               id: "voice",
