@@ -153,6 +153,73 @@ describe("voicing", () => {
   });
 });
 
+describe("a story told over the creator's footage", () => {
+  it("becomes a voice-over clip of the lines whose clips still exist", async () => {
+    const line = (clipId: string, text: string) => ({
+      beat: "POINT",
+      text,
+      highlights: [],
+      clipId,
+      start: 1,
+      end: 3,
+    });
+    await start({
+      footage: [
+        {
+          id: "f1",
+          name: "cafe.mp4",
+          duration: "0:08",
+          note: "",
+          beatTag: { text: "", tone: "plain" },
+          media: {
+            path: "/p/cafe.mp4",
+            hash: "h",
+            width: 1080,
+            height: 1920,
+            durationSec: 8,
+            hasAudio: true,
+          },
+          transcriptStatus: "done",
+          sourceState: "ok",
+        },
+      ],
+      storyOptions: [
+        {
+          id: "o1",
+          kind: "เล่าทับภาพ",
+          tone: "blue",
+          durationSec: 6,
+          title: "เช้าที่ร้าน",
+          shortTitle: "เช้า",
+          shots: [],
+          outline: [],
+          selected: true,
+          ratios: ["9:16"],
+          concept: {
+            title: "เช้าที่ร้าน",
+            beats: [],
+            gaps: [],
+            footageVo: [line("f1", "ร้านเปิดเช้า"), line("gone", "ลบไปแล้ว")],
+          },
+        } as never,
+      ],
+    });
+    expect(await vo.fromFootage("p1", "o1")).toBe("clip-o1");
+    const clip = project().clips.find((c) => c.id === "clip-o1")!;
+    expect(clip).toMatchObject({ storyOptionId: "o1", title: "เช้าที่ร้าน", ratios: ["9:16"] });
+    expect(clip.voiceover).toMatchObject({
+      fromFootage: true,
+      warnings: ["บางบรรทัดใช้คลิปที่ไม่มีในโปรเจกต์แล้ว จึงตัดออก"],
+    });
+    expect(clip.voiceover!.scenes).toHaveLength(1);
+    expect(clip.voiceover!.scenes[0]).toMatchObject({
+      text: "ร้านเปิดเช้า",
+      visual: { source: "own", path: "/p/cafe.mp4" },
+    });
+    expect(project().status.text).toBe("รอสร้างเสียงพากย์");
+  });
+});
+
 describe("recordings as scenes", () => {
   const recording = (): RecordResult => ({
     video: "/p/rec/a.mp4",
