@@ -5,6 +5,7 @@ import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, Project } from "../lib/project/types";
 import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
+import { registerVisualSource } from "../lib/visuals/sources";
 import { createVoiceoverOperations, type VoiceoverOperations } from "./voiceover";
 
 // A word segmenter of the web view that loses the first character of what it is given: the
@@ -150,6 +151,52 @@ describe("voicing", () => {
       message: "ช่องนี้ยังไม่ได้เลือกเสียงพากย์ ElevenLabs",
       link: { to: "/settings?section=ai", label: "ไปที่ตั้งค่า" },
     });
+  });
+});
+
+describe("finding pictures", () => {
+  it("stores each picture as it comes, all of them one undo step, and never the same one twice", async () => {
+    let n = 0;
+    registerVisualSource({
+      id: "test-pictures",
+      label: "ทดสอบ",
+      kinds: ["image"],
+      auto: async (_scene, context) => {
+        n += 1;
+        const key = context.usedKeys?.has("k1") ? `k${n}` : "k1";
+        return { kind: "image", source: "image", label: `รูป ${n}`, path: `/p/${key}.png`, key };
+      },
+    });
+    await start({
+      clips: [
+        voClip([
+          { id: "a", text: "หนึ่ง", query: "one", visualHint: "test-pictures" },
+          { id: "b", text: "สอง", query: "two", visualHint: "test-pictures" },
+          {
+            id: "c",
+            text: "สาม",
+            query: "three",
+            visual: { kind: "image", source: "image", label: "เดิม", path: "/p/old.png" },
+          },
+        ]),
+      ],
+    });
+    expect(await vo.visuals("p1", "c1")).toBe(true);
+    const scenes = project().clips[0]!.voiceover!.scenes;
+    expect(scenes.map((s) => (s.visual as { path: string }).path)).toEqual([
+      "/p/k1.png",
+      "/p/k2.png",
+      "/p/old.png",
+    ]);
+    expect(jobs().at(-1)).toMatchObject({
+      kind: "visuals",
+      status: "done",
+      label: "หาภาพประกอบ",
+      message: "ได้ภาพครบทุกฉากแล้ว",
+    });
+    store.undo("p1");
+    const undone = project().clips[0]!.voiceover!.scenes;
+    expect(undone.map((s) => s.visual === undefined)).toEqual([true, true, false]);
   });
 });
 

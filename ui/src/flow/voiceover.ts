@@ -590,63 +590,71 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
           if (kind && !source?.auto) throw pageError("not_ready", V.noAnimation);
           const errors: PageError[] = [];
           let done = 0;
-          for (const scene of todo) {
-            board.throwIfCancelled(jobId);
-            const i = scenes.findIndex((s) => s.id === scene.id);
-            const t = timings[i];
-            const ctx: VisualContext = {
-              projectDir: dir,
-              neededSec: t ? Math.max(0.5, t.end - t.start) : 3,
-              position: i,
-              count: scenes.length,
-              ratio,
-              output: frame,
-              orientation: orientationOf(frame.width, frame.height),
-              ownClips: ownClipsFromFootage(project.footage),
-              usedKeys: used,
-              avoidKeys: usedStockKeys(host.store.state.projects, project.channelId, {
-                projectId,
-                clipId,
-              }),
-              newJobId: () => newJobId("broll"),
-              ...(finder ? { finder } : {}),
-            };
-            const visualScene = {
-              id: String(scene.id),
-              text: sceneText(scene),
-              ...(typeof scene.query === "string" ? { query: scene.query } : {}),
-              ...(typeof scene.visualHint === "string" ? { visualHint: scene.visualHint } : {}),
-              ...(typeof scene.beat === "string" ? { beat: scene.beat } : {}),
-            };
-            try {
-              const found: SceneVisual | undefined = source?.auto
-                ? await source.auto(visualScene, ctx)
-                : await autoVisual(visualScene, ctx);
-              if (found) {
-                if (found.key) used.add(found.key);
-                const extra = queries.get(String(scene.id)) ?? {};
-                update(projectId, (p) =>
-                  withScene(p, clipId, String(scene.id), (s) => ({
-                    ...s,
-                    ...extra,
-                    visual: found,
-                  })),
-                );
+          // Every picture of the run is one undo step; what was found stays when the run stops.
+          const scope = host.store.openScope(projectId, undo, { toast: replacing });
+          try {
+            for (const scene of todo) {
+              board.throwIfCancelled(jobId);
+              const i = scenes.findIndex((s) => s.id === scene.id);
+              const t = timings[i];
+              const ctx: VisualContext = {
+                projectDir: dir,
+                neededSec: t ? Math.max(0.5, t.end - t.start) : 3,
+                position: i,
+                count: scenes.length,
+                ratio,
+                output: frame,
+                orientation: orientationOf(frame.width, frame.height),
+                ownClips: ownClipsFromFootage(project.footage),
+                usedKeys: used,
+                avoidKeys: usedStockKeys(host.store.state.projects, project.channelId, {
+                  projectId,
+                  clipId,
+                }),
+                newJobId: () => newJobId("broll"),
+                ...(finder ? { finder } : {}),
+              };
+              const visualScene = {
+                id: String(scene.id),
+                text: sceneText(scene),
+                ...(typeof scene.query === "string" ? { query: scene.query } : {}),
+                ...(typeof scene.visualHint === "string" ? { visualHint: scene.visualHint } : {}),
+                ...(typeof scene.beat === "string" ? { beat: scene.beat } : {}),
+              };
+              try {
+                const found: SceneVisual | undefined = source?.auto
+                  ? await source.auto(visualScene, ctx)
+                  : await autoVisual(visualScene, ctx);
+                if (found) {
+                  if (found.key) used.add(found.key);
+                  const extra = queries.get(String(scene.id)) ?? {};
+                  changeProject(
+                    host,
+                    projectId,
+                    (p) =>
+                      withScene(p, clipId, String(scene.id), (s) => ({
+                        ...s,
+                        ...extra,
+                        visual: found,
+                      })),
+                    { history: true },
+                  );
+                }
+              } catch (error) {
+                const record = normalizeError(error);
+                errors.push(record);
+                if (STOPPING.has(record.code)) break;
               }
-            } catch (error) {
-              const record = normalizeError(error);
-              errors.push(record);
-              if (STOPPING.has(record.code)) break;
+              done += 1;
+              board.progress(jobId, {
+                pct: 5 + (done / Math.max(1, todo.length)) * 95,
+                message: V.progress(done, todo.length),
+              });
             }
-            done += 1;
-            board.progress(jobId, {
-              pct: 5 + (done / Math.max(1, todo.length)) * 95,
-              message: V.progress(done, todo.length),
-            });
+          } finally {
+            scope.commit();
           }
           board.throwIfCancelled(jobId);
-          // Every picture of the run is one undo step.
-          update(projectId, (p) => p, undo);
           const after = sceneList(findClip(projectId, clipId).voiceover);
           const missing = after.filter((s) => !isRecord(s.visual)).length;
           const message =
