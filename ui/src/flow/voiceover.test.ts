@@ -56,6 +56,7 @@ async function start(project: Partial<Project> = {}) {
       }));
     }
     if (call.cmd === "files_dev_flags") return { fixtures: false, stubLlm: false };
+    if (call.cmd === "media_engine_info") return { hasLibx265: true };
     return null;
   };
   const map = new Map<string, string>();
@@ -197,6 +198,50 @@ describe("finding pictures", () => {
     store.undo("p1");
     const undone = project().clips[0]!.voiceover!.scenes;
     expect(undone.map((s) => s.visual === undefined)).toEqual([true, true, false]);
+  });
+});
+
+describe("the editor-export timeline", () => {
+  it("needs the render's text cards for scenes without a picture, then plays voices and cards", async () => {
+    const voiced = (id: string, visual?: Record<string, unknown>) => ({
+      id,
+      text: "สวัสดีครับ",
+      voice: { path: `/p/voice/${id}.mp3`, durationSec: 1.5 },
+      ...(visual ? { visual } : {}),
+    });
+    const picture = { kind: "image", source: "image", label: "รูป", path: "/p/a.png" };
+    await start({ clips: [voClip([voiced("a", picture), voiced("b")])] });
+    await expect(vo.exportTimeline("p1", "c1", "9:16", "/p")).rejects.toMatchObject({
+      code: "invalid_request",
+      message: "บางฉากยังไม่มีภาพ",
+    });
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: p.clips.map((c) => ({
+        ...c,
+        renders: {
+          "9:16": {
+            outPath: "/p/render/c1/c1_9x16.mp4",
+            durationSec: 4,
+            width: 1080,
+            height: 1920,
+            size: 1,
+            captions: 0,
+          },
+        },
+      })),
+    }));
+    const { timeline } = await vo.exportTimeline("p1", "c1", "9:16", "/p");
+    expect(Object.values(timeline.sources).sort()).toEqual([
+      "/p/a.png",
+      "/p/render/c1/vo/1080x1920/card_b.png",
+    ]);
+    expect(
+      (timeline.audio ?? []).filter((a) => a.role === "voice").map((a) => [a.path, a.at]),
+    ).toEqual([
+      ["/p/voice/a.mp3", 0.15],
+      ["/p/voice/b.mp3", 1.9],
+    ]);
   });
 });
 
