@@ -7,6 +7,10 @@ export const thVoBoard = {
   next: "ถัดไป: ตกแต่ง",
   summary: (n: number, length: string) => `${n} ฉาก · ~${length}`,
   voiceName: (name: string) => ` · เสียง ${name}`,
+  estimate: (provider: string, n: number, sec: string, chars: number) =>
+    `${provider} · ต้องสร้างเสียง ${n} บรรทัด ≈ ${sec} วิ (${chars} ตัวอักษร)`,
+  elevenCredit: " · ใช้เครดิต ElevenLabs",
+  geminiCost: (baht: string) => ` · ≈ ฿${baht}`,
   complete: "เสียงและภาพครบ",
   makeMissing: (n: number) => `ทำส่วนที่ขาด (${n})`,
   makeAll: "สร้างเสียง + หาภาพ",

@@ -9,7 +9,7 @@ import { normalizeError, type PageError } from "../../bridge/errors";
 import type { VoiceConfig } from "../../flow/voiceover";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { effectiveSettings } from "../../lib/ai/effective";
-import { speedValue, voiceCacheKey } from "../../lib/dub/voices";
+import { geminiCostBaht, speedValue, voiceCacheKey } from "../../lib/dub/voices";
 import { boardTimings } from "../../lib/edl/voiceover";
 import type { Channel, Project, Ratio } from "../../lib/project/types";
 import { useProjectStore } from "../../store";
@@ -28,6 +28,7 @@ import {
   moveScene,
   sceneNeedsVoice,
   toggleSelection,
+  voiceEstimate,
 } from "./boardRules";
 import { PastePanel } from "./PastePanel";
 import "./voiceover.css";
@@ -35,6 +36,7 @@ import "./voiceover.css";
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 
+const PROVIDERS: Record<string, string> = { elevenlabs: "ElevenLabs", gemini: "Gemini" };
 const BUSY_KINDS = new Set(["storyboard", "voice", "visuals", "oneclick", "render"]);
 
 function useVoiceConfig(projectId: string, clipId: string | undefined, reload: string) {
@@ -213,6 +215,7 @@ export function VoiceoverBoard(props: {
   const timings = boardTimings(clip.voiceover!, speed);
   const total = timings.at(-1)?.end ?? 0;
   const done = completeness(scenes, keyOf);
+  const estimate = voiceEstimate(scenes, keyOf, speed);
   const ratio: Ratio = clip.ratios[0] ?? project.brief.ratio;
   const musicName = musicTrackName(channel, clip);
   const ids = scenes.map((s) => String(s.id));
@@ -261,6 +264,19 @@ export function VoiceoverBoard(props: {
         {T.summary(scenes.length, clock(total))}
         {voice.config ? T.voiceName(voice.config.voiceId) : ""}
       </p>
+      {voice.config && estimate.lines > 0 && (
+        <p className="vo-board__estimate">
+          {T.estimate(
+            PROVIDERS[voice.config.provider] ?? voice.config.provider,
+            estimate.lines,
+            estimate.sec.toFixed(1),
+            estimate.chars,
+          )}
+          {voice.config.provider === "gemini"
+            ? T.geminiCost(geminiCostBaht(estimate.chars).toFixed(2))
+            : T.elevenCredit}
+        </p>
+      )}
       {voice.error && (
         <div role="alert" className="vo-board__voice-error">
           <strong>{voice.error.message}</strong>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { completeness, mainLabel, pasteCheck, toggleSelection } from "./boardRules";
+import { completeness, mainLabel, pasteCheck, toggleSelection, voiceEstimate } from "./boardRules";
 
 const ids = ["s1", "s2", "s3", "s4", "s5", "s6"];
 
@@ -41,5 +41,17 @@ describe("the paste panel's check", () => {
     // A segmenter that drops the first letter of a long sentence.
     const lossy = (t: string) => [...t.slice(1)];
     expect(pasteCheck(`ข${"ก".repeat(120)}`, lossy).mismatchAt).toBe(1);
+  });
+});
+
+describe("the voice estimate", () => {
+  it("counts only the lines still to voice", () => {
+    const key = (text: string) => `k:${text}`;
+    const scenes = [
+      { text: "สวัสดี ครับ" },
+      { text: "ลาก่อน", voice: { path: "/a", key: "k:ลาก่อน" } },
+      { text: "  " },
+    ];
+    expect(voiceEstimate(scenes, key, 1)).toEqual({ lines: 1, chars: 10, sec: 0.8 });
   });
 });

@@ -3,6 +3,7 @@
 // the scene list.
 import { mismatchAt, scriptPieces } from "../../flow/voiceoverRules";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
+import { estimateSpeech } from "../../lib/edl/voiceover";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -40,6 +41,18 @@ export function completeness(
     if (isRecord(scene.voice) || isRecord(scene.visual)) started = true;
   }
   return { noVoice, noPicture, noText, started };
+}
+
+/** The lines still to voice, their characters and their estimated seconds (one decimal). */
+export function voiceEstimate(
+  scenes: readonly Rec[],
+  keyOf: ((text: string) => string) | null,
+  speed: number,
+): { lines: number; chars: number; sec: number } {
+  const todo = scenes.filter((s) => sceneNeedsVoice(s, keyOf));
+  const chars = todo.reduce((n, s) => n + [...textOf(s).replace(/\s+/gu, "")].length, 0);
+  const sec = todo.reduce((n, s) => n + estimateSpeech(textOf(s), speed), 0);
+  return { lines: todo.length, chars, sec: Math.round(sec * 10) / 10 };
 }
 
 /** The main button's words: complete, the missing part, or everything. */
