@@ -201,6 +201,46 @@ describe("finding pictures", () => {
   });
 });
 
+describe("the beat cut", () => {
+  const video = (id: string) => ({
+    id,
+    name: `${id}.mp4`,
+    duration: "0:10",
+    note: "",
+    beatTag: { text: "", tone: "plain" as const },
+    media: {
+      path: `/p/${id}.mp4`,
+      hash: id,
+      width: 1080,
+      height: 1920,
+      durationSec: 10,
+      hasAudio: true,
+    },
+    transcriptStatus: "done" as const,
+    sourceState: "ok" as const,
+  });
+
+  it("cuts the footage into a music clip; without a song the grid is even", async () => {
+    await start({ footage: [video("f1"), video("f2")] });
+    expect(await vo.fromBeats("p1")).toBe("clip-beat");
+    const p = project();
+    expect(p.storyMode).toBe("music");
+    const clip = p.clips.find((c) => c.id === "clip-beat")!;
+    expect(clip.voiceover).toMatchObject({ gapSec: 0, tailSec: 0, ambience: 0, fromFootage: true });
+    expect(clip.voiceover!.beatCut!.shots.length).toBeGreaterThan(1);
+    expect(jobs().at(-1)).toMatchObject({ kind: "storyboard", status: "done" });
+    expect(jobs().at(-1)!.message).toContain("จังหวะเท่า ๆ กัน");
+  });
+
+  it("refuses a project without footage", async () => {
+    await start();
+    await expect(vo.fromBeats("p1")).rejects.toMatchObject({
+      code: "no_footage",
+      hint: "เพิ่มฟุตเทจในขั้นฟุตเทจก่อน",
+    });
+  });
+});
+
 describe("the editor-export timeline", () => {
   it("needs the render's text cards for scenes without a picture, then plays voices and cards", async () => {
     const voiced = (id: string, visual?: Record<string, unknown>) => ({
