@@ -271,6 +271,7 @@ function DialogBody(props: AnimationDialogProps & { job: AnimationJob | undefine
   const revise = () => {
     const text = instruction.trim();
     if (!text || !projectDir) return;
+    if (guidance.trim()) writePref(guidance.trim());
     if (!currentSource) {
       void generate("made");
       return;
