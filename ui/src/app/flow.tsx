@@ -10,6 +10,7 @@ import { type BoardView, JobBoard, type TrackedHandle } from "../flow/board";
 import type { FlowHost } from "../flow/host";
 import type { FlowOperations } from "../flow/operations";
 import type { JobKind } from "../flow/tracker";
+import type { VoiceoverOperations } from "../flow/voiceover";
 import { useProjectStore } from "../store";
 
 export { anyJobRunning } from "../flow/tracker";
@@ -17,6 +18,8 @@ export type { FlowHost } from "../flow/host";
 export type { Job, JobKind, JobStatus } from "../flow/tracker";
 
 export interface FlowValue extends BoardView, FlowOperations {
+  /** The voice-over clip flows; their chunk loads with the first call. */
+  voiceover: VoiceoverOperations;
   /** Registers a job run outside the flow's operations. */
   track(
     kind: JobKind,
@@ -89,7 +92,46 @@ const everyOperationListed: [Unlisted | UnlistedMember] extends [never]
   : Unlisted | UnlistedMember = true;
 void everyOperationListed;
 
+const VOICEOVER_OPERATIONS = [
+  "ensureClip",
+  "addClip",
+  "plan",
+  "planFromPaste",
+  "fromFootage",
+  "fromBeats",
+  "setAmbience",
+  "synthesize",
+  "visuals",
+  "makeAll",
+  "animateScenes",
+  "prepareScreenSteps",
+  "addRecording",
+  "setScreenFrame",
+  "render",
+  "srtCues",
+  "exportTimeline",
+  "voiceConfig",
+  "quickVideo",
+] as const satisfies readonly (keyof VoiceoverOperations)[];
+type UnlistedVoiceover = Exclude<keyof VoiceoverOperations, (typeof VOICEOVER_OPERATIONS)[number]>;
+const everyVoiceoverListed: [UnlistedVoiceover] extends [never] ? true : UnlistedVoiceover = true;
+void everyVoiceoverListed;
+
 type AnyOperation = (...args: unknown[]) => Promise<unknown>;
+
+function forwardedVoiceover(host: FlowHost): VoiceoverOperations {
+  let loading: Promise<VoiceoverOperations> | undefined;
+  const load = () =>
+    (loading ??= import("../flow/voiceover").then((module) =>
+      module.createVoiceoverOperations(host),
+    ));
+  const forwarded: Record<string, AnyOperation> = {};
+  for (const name of VOICEOVER_OPERATIONS) {
+    forwarded[name] = (...args) =>
+      load().then((operations) => (operations[name] as AnyOperation)(...args));
+  }
+  return forwarded as unknown as VoiceoverOperations;
+}
 
 function forwardedOperations(host: FlowHost): FlowOperations {
   let loading: Promise<FlowOperations> | undefined;
@@ -113,13 +155,21 @@ function forwardedOperations(host: FlowHost): FlowOperations {
   return forwarded as unknown as FlowOperations;
 }
 
-const FlowContext = createContext<{ host: FlowHost; operations: FlowOperations } | null>(null);
+const FlowContext = createContext<{
+  host: FlowHost;
+  operations: FlowOperations;
+  voiceover: VoiceoverOperations;
+} | null>(null);
 
 export function FlowProvider({ children, board }: { children?: ReactNode; board?: JobBoard }) {
   const store = useProjectStore();
   const [value] = useState(() => {
     const host: FlowHost = { board: board ?? new JobBoard(), store, inShell: isInShell() };
-    return { host, operations: forwardedOperations(host) };
+    return {
+      host,
+      operations: forwardedOperations(host),
+      voiceover: forwardedVoiceover(host),
+    };
   });
   useEffect(() => {
     // Asked once per page; the answer never changes while it runs.
@@ -132,19 +182,20 @@ export function FlowProvider({ children, board }: { children?: ReactNode; board?
 export function useFlow(): FlowValue {
   const context = useContext(FlowContext);
   if (!context) throw new Error("useFlow must be used inside <FlowProvider>");
-  const { host, operations } = context;
+  const { host, operations, voiceover } = context;
   const { board } = host;
   const view = useSyncExternalStore(board.subscribe, board.getView);
   return useMemo(
     () => ({
       ...view,
       ...operations,
+      voiceover,
       track: (kind, projectId, label, target, abort) =>
         board.track(kind, projectId, label, target, abort),
       cancel: (jobId) => board.cancel(jobId),
       dismiss: (jobId) => board.dismiss(jobId),
     }),
-    [view, operations, board],
+    [view, operations, voiceover, board],
   );
 }
 

@@ -198,12 +198,16 @@ export function createRenderOperations(
     const target = renderTarget(clipId, ratio);
     if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
     const first = findClip(latestProject(host, projectId), clipId);
-    if (!first.board) {
+    if (!first.board && !first.voiceover) {
       throw pageError("not_ready", thRender.job.voiceoverLater, {
         hint: thRender.job.voiceoverLaterHint,
       });
     }
     await reviseOf(projectId, clipId).keepBeforeRender(projectId, clipId, ratio);
+    if (first.voiceover && !first.board) {
+      const { createVoiceoverOperations } = await import("./voiceover");
+      return createVoiceoverOperations(host).render(projectId, clipId, ratio);
+    }
     if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
 
     const project = latestProject(host, projectId);

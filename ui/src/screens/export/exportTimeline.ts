@@ -20,6 +20,7 @@ import type { Channel, Clip, Project, Transcript } from "../../lib/project/types
 import { captionLook } from "../../lib/style";
 import type { Word } from "../../lib/project/types";
 import type { BuiltTimeline, ExportKind } from "./editorExport";
+import { voiceoverTimeline } from "../../flow/voiceoverRender";
 import { thExport as T } from "../../i18n/thExport";
 
 /** A footage item's transcript as the flow loads it. */
@@ -102,7 +103,16 @@ function voiceFxSpans(clip: Clip): { effect: string }[] {
 /** Builds and reviews the export timeline of a footage clip. */
 export async function buildExportTimeline(input: TimelineInput): Promise<BuiltTimeline> {
   const { project, channel, clip, ratio, lang } = input;
-  if (clip.voiceover) throw pageError("unsupported", T.voiceoverLater);
+  if (clip.voiceover && !clip.board) {
+    return voiceoverTimeline({
+      project,
+      channel,
+      clip,
+      ratio,
+      projectDir: input.projectDir,
+      target: input.format,
+    });
+  }
   const settings = effectiveSettings(channel, project, clip);
   const plan = await outputPlan(project, channel, clip, ratio, input.outputDeps);
   const dub = lang ? builtDub(clip, lang) : undefined;
