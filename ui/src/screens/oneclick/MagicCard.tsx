@@ -4,13 +4,14 @@ import { Link } from "react-router";
 import { useFlow } from "../../app/flow";
 import { channelStyleLink } from "../../app/channelStyleIndex";
 import { settingsPath } from "../../app/paths";
-import { costEstimateText, type CostEstimate } from "../../lib/ai/cost";
+import type { CostEstimate } from "../../lib/ai/cost";
 import { clipLevel, tightnessLevel } from "../../lib/cut/levels";
 import type { Channel, Project } from "../../lib/project/types";
 import { footageIsMostlyPictures, projectStoryMode } from "../../lib/story/storyStep";
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 import { CostLine } from "../shared/StatusWidgets";
+import { estimateLine, paysDirectly } from "../shared/cost";
 import {
   activeModels,
   modelsText,
@@ -84,7 +85,7 @@ export function MagicCard({ project }: { project: Project }) {
             {C.start}
           </Button>
           {estimate && (
-            <CostLine text={costEstimateText(estimate.proposal)} stub={ai?.stub ?? false} />
+            <CostLine text={estimateLine(ai, estimate.proposal)} stub={ai?.stub ?? false} />
           )}
         </>
       )}
@@ -112,7 +113,7 @@ function useProposalEstimate(
 ): { proposal: CostEstimate; module: EstimateModule } | undefined {
   const flow = useFlow();
   const [value, setValue] = useState<{ proposal: CostEstimate; module: EstimateModule }>();
-  const models = ai && !ai.stub && ai.status?.mode === "custom" ? activeModels(ai) : undefined;
+  const models = ai && paysDirectly(ai) ? activeModels(ai) : undefined;
   // The estimate changes with what is transcribed, not with every note of a transcription.
   const basis = project.footage
     .map((f) => `${f.id}:${f.media?.hash ?? ""}:${f.transcriptStatus}`)
@@ -190,7 +191,8 @@ function StartDialog({
   const models = ai ? activeModels(ai) : undefined;
   const cost =
     estimate && models
-      ? costEstimateText(
+      ? estimateLine(
+          ai,
           estimate.module.runEstimate(
             estimate.proposal,
             models,
