@@ -29,7 +29,7 @@ import { findRetakes } from "../../lib/thai";
 import { Button } from "../../ui";
 import { contextSpots, heardSpots } from "../../lib/board/contextSpots";
 import { AiCostLine } from "../shared/AiCostLine";
-import { smoothPricer } from "./smoothCost";
+import { smoothPricer } from "./costs";
 
 const T = thBoard.words;
 
