@@ -10,8 +10,11 @@ import type { ModelRequest } from "../../bridge/llm";
 // Straight from their modules: through the AI layer's index the price table would join the
 // page's start-up chunk.
 import {
+  combineEstimates,
   costEstimateText,
   estimateCostFromTokens,
+  estimateInputTokens,
+  estimateOutputTokens,
   estimateRequestCost,
   type CostEstimate,
 } from "../../lib/ai/cost";
@@ -33,11 +36,47 @@ export function requestEstimate(
   request: ModelRequest,
   taskId: string,
   expectedOutput: number,
+  extraInputTokens = 0,
 ): CostEstimate | null {
   const role = request.role ?? roleForPrompt(taskId);
   const model = (models as unknown as Record<string, unknown>)[role];
   if (typeof model !== "string" || model === "") return null;
-  return estimateRequestCost({ ...request, role }, model, expectedOutput);
+  if (extraInputTokens <= 0)
+    return estimateRequestCost({ ...request, role }, model, expectedOutput);
+  return estimateCostFromTokens(
+    model,
+    estimateInputTokens(request) + extraInputTokens,
+    estimateOutputTokens(expectedOutput, request.maxTokens, role),
+  );
+}
+
+/** One call of larger work, as it will be sent. */
+export interface PlannedCall {
+  request: ModelRequest;
+  taskId: string;
+  expectedOutput: number;
+  /** Input the request cannot show yet (what earlier calls will find). */
+  extraInputTokens?: number;
+}
+
+/** The sum of the calls; null when the source has no model for one of them, or there are none. */
+export function callsEstimate(
+  models: SourceModels,
+  calls: readonly PlannedCall[],
+): CostEstimate | null {
+  const parts: CostEstimate[] = [];
+  for (const call of calls) {
+    const part = requestEstimate(
+      models,
+      call.request,
+      call.taskId,
+      call.expectedOutput,
+      call.extraInputTokens,
+    );
+    if (!part) return null;
+    parts.push(part);
+  }
+  return parts.length > 0 ? combineEstimates(parts) : null;
 }
 
 /** One request of a task, as the action would send it, and the answer it expects (tokens). */
