@@ -10,8 +10,14 @@ import { thRender } from "../../i18n/thRender";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Ratio } from "../../lib/project/types";
 import type { EditOp, RevisionPlan } from "../../lib/revise";
+import { useStore } from "../../store";
 import { Button } from "../../ui";
+import { answeringModels, useAiFacts } from "../shared/aiFacts";
+import { AiCostLine } from "../shared/AiCostLine";
+import { chargeNote, estimateLine, withCharge } from "../shared/cost";
 import { ErrorBox } from "../shared/StatusWidgets";
+import { usePricingTranscripts } from "../shared/usePricing";
+import { revisePlanEstimate, sceneRevisionsEstimate } from "./reviseCost";
 
 const T = thRender.revise;
 const REQUEST_MAX = 600;
@@ -35,11 +41,17 @@ interface Props {
 export function costLines(
   ops: readonly EditOp[],
   ratios: readonly string[],
-  charged?: string,
+  notes: {
+    /** The estimate of rewriting n scenes, when one is shown. */
+    scenes?: (n: number) => string | null;
+    /** What looking at the clip for the plan cost. */
+    charged?: string | null;
+  } = {},
 ): string[] {
   const lines: string[] = [];
+  const { charged } = notes;
   const scenes = ops.filter((op) => op.op === "reviseScene").length;
-  if (scenes > 0) lines.push(T.sceneCalls(scenes));
+  if (scenes > 0) lines.push(withCharge(T.sceneCalls(scenes), notes.scenes?.(scenes)));
   if (ops.some((op) => op.op === "setMusic" && op.mode === "mood")) lines.push(T.musicMood);
   lines.push(T.localRender(ratios.join(" + ")));
   if (charged) lines.push(T.charged(charged));
@@ -53,6 +65,12 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
 ) {
   const flow = useFlow();
   const navigate = useNavigate();
+  const { state } = useStore();
+  const project = state.projects.find((p) => p.id === projectId);
+  const clip = project?.clips.find((c) => c.id === clipId);
+  const channel = project && state.channels.find((c) => c.id === project.channelId);
+  const facts = useAiFacts();
+  const transcripts = usePricingTranscripts(project);
   const box = useRef<HTMLTextAreaElement>(null);
   const [text, setText] = useState("");
   const [plan, setPlan] = useState<RevisionPlan | null>(null);
@@ -199,6 +217,14 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
             {T.cancel}
           </Button>
         )}
+        <AiCostLine
+          costKey={JSON.stringify([clipId, text.trim(), transcripts !== null])}
+          price={(models) =>
+            project && clip && channel && transcripts
+              ? revisePlanEstimate(models, { project, channel, clip, transcripts, request: text })
+              : null
+          }
+        />
       </div>
       {failure !== null && (
         <ErrorBox
@@ -244,7 +270,13 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
             <div className="render-step__costs">
               <h4>{T.costHeading}</h4>
               <ul>
-                {costLines(ops, ratios).map((line) => (
+                {costLines(ops, ratios, {
+                  scenes: (n) => {
+                    const models = answeringModels(facts);
+                    return models ? estimateLine(facts, sceneRevisionsEstimate(models, n)) : null;
+                  },
+                  charged: chargeNote(facts, plan.meta),
+                }).map((line) => (
                   <li key={line}>{line}</li>
                 ))}
               </ul>

@@ -20,15 +20,16 @@ export const transcriptsBasis = (project: Project): string =>
  * The project's transcripts for pricing, read (again when the transcribed footage changes) only
  * while the creator pays directly; null until then.
  */
-export function usePricingTranscripts(project: Project): Transcripts | null {
+export function usePricingTranscripts(project: Project | undefined): Transcripts | null {
   const flow = useFlow();
-  const paying = paysDirectly(useAiFacts());
-  const basis = transcriptsBasis(project);
+  const paying = paysDirectly(useAiFacts()) && project !== undefined;
+  const basis = project ? transcriptsBasis(project) : "";
+  const projectId = project?.id ?? "";
   const [loaded, setLoaded] = useState<{ basis: string; transcripts: Transcripts } | null>(null);
   useEffect(() => {
     if (!paying) return;
     let live = true;
-    flow.loadTranscripts(project.id).then(
+    flow.loadTranscripts(projectId).then(
       (transcripts) => live && setLoaded({ basis, transcripts }),
       () => undefined,
     );
@@ -37,7 +38,7 @@ export function usePricingTranscripts(project: Project): Transcripts | null {
     };
     // The basis names what the transcripts depend on.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [project.id, basis, paying]);
+  }, [projectId, basis, paying]);
   return paying && loaded?.basis === basis ? loaded.transcripts : null;
 }
 
