@@ -23,7 +23,7 @@ import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { useAiFacts } from "../shared/aiFacts";
-import { chargeNote, withCharge } from "../shared/cost";
+import { chargeNote, withNote } from "../shared/cost";
 import type { CachedTranscript } from "../../flow/transcription";
 import { reviewInputs, runClipScore, type ReviewInputs } from "./scoreRun";
 
@@ -128,7 +128,7 @@ export function ClipScorePanel(props: Props) {
           clips: p.clips.map((c) => (c.id === clip.id ? { ...c, postReview: record } : c)),
         }));
         setStatus(
-          withCharge(record.frames ? S.sawFrames(record.frames) : S.noFrames, record.charged),
+          withNote(record.frames ? S.sawFrames(record.frames) : S.noFrames, record.charged),
         );
       } catch (error) {
         const code = (error as { code?: string })?.code;

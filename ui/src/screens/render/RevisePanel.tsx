@@ -14,7 +14,7 @@ import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { answeringModels, useAiFacts } from "../shared/aiFacts";
 import { AiCostLine } from "../shared/AiCostLine";
-import { chargeNote, estimateLine, withCharge } from "../shared/cost";
+import { chargeNote, estimateLine, withNote } from "../shared/cost";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { usePricingTranscripts } from "../shared/usePricing";
 import { revisePlanEstimate, sceneRevisionsEstimate } from "./reviseCost";
@@ -51,7 +51,7 @@ export function costLines(
   const lines: string[] = [];
   const { charged } = notes;
   const scenes = ops.filter((op) => op.op === "reviseScene").length;
-  if (scenes > 0) lines.push(withCharge(T.sceneCalls(scenes), notes.scenes?.(scenes)));
+  if (scenes > 0) lines.push(withNote(T.sceneCalls(scenes), notes.scenes?.(scenes)));
   if (ops.some((op) => op.op === "setMusic" && op.mode === "mood")) lines.push(T.musicMood);
   lines.push(T.localRender(ratios.join(" + ")));
   if (charged) lines.push(T.charged(charged));

@@ -126,8 +126,8 @@ export function chargeNote(
   return costEstimateText(estimateCostFromTokens(String(used.model ?? ""), input, output));
 }
 
-/** A text followed by the charge note, when there is one. */
-export const withCharge = (text: string, note: string | null | undefined): string =>
+/** A text followed by a cost note (" · "), when there is one. */
+export const withNote = (text: string, note: string | null | undefined): string =>
   note ? `${text} · ${note}` : text;
 
 export interface AiCost {
