@@ -13,7 +13,7 @@ import { ProjectStore } from "../../store/core";
 import { memoryBackend } from "../../store/backends";
 import { byText, click, draw, press, settle } from "../../ui/testing";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
-import { aiSettingsAnswer } from "../shared/aiTesting";
+import { aiSettingsAnswer } from "../../bridge/aiSettings.test-util";
 import { WordEditor } from "./WordEditor";
 
 const stores: ProjectStore[] = [];

@@ -15,7 +15,7 @@ import type { Clip, FootageItem } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
 import { act } from "react";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
-import { aiSettingsAnswer } from "../shared/aiTesting";
+import { aiSettingsAnswer } from "../../bridge/aiSettings.test-util";
 
 const channel = sampleChannel();
 const clip = {

@@ -9,7 +9,7 @@ import { estimateCostFromTokens } from "../../lib/ai/cost";
 import { AI_MODE_EVENT } from "../../app/aiSourceCheck";
 import { draw, settle, type Drawn } from "../../ui/testing";
 import { AiCostLine } from "./AiCostLine";
-import { aiSettingsAnswer } from "./aiTesting";
+import { aiSettingsAnswer } from "../../bridge/aiSettings.test-util";
 import type { Pricer } from "./cost";
 
 let drawn: Drawn | undefined;

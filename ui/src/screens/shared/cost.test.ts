@@ -3,7 +3,7 @@ import type { ModelRequest } from "../../bridge/llm";
 import type { AiStatus } from "../../bridge/commands.gen";
 import { estimateCostFromTokens } from "../../lib/ai/cost";
 import type { AiFacts } from "./aiFacts";
-import { TEST_MODELS, testAiStatus } from "./aiTesting";
+import { TEST_MODELS, testAiStatus } from "../../bridge/aiSettings.test-util";
 import { callsEstimate, chargeNote, estimateLine, requestEstimate, withNote } from "./cost";
 
 const facts = (mode: AiStatus["mode"] | null, stub = false): AiFacts => ({

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { CachedTranscript } from "../../flow/transcription";
 import { newProject, sampleChannel } from "../../lib/project";
 import type { Clip, FootageItem, Project, StoryOption, Word } from "../../lib/project/types";
-import { TEST_MODELS } from "./aiTesting";
+import { TEST_MODELS } from "../../bridge/aiSettings.test-util";
 import { highlightSearchEstimate, storyboardsEstimate } from "./storyCosts";
 
 const channel = sampleChannel();

@@ -1,6 +1,6 @@
 // Test answers of the AI settings commands: a creator on their own key (or another source)
 // whose answering models are these.
-import type { AiStatus, ModelSettings, SourceModels } from "../../bridge/commands.gen";
+import type { AiStatus, ModelSettings, SourceModels } from "./commands.gen";
 
 export const TEST_MODELS: SourceModels = {
   main: "claude-sonnet-5-5",
