@@ -112,6 +112,23 @@ const commands: FakeAnswers[] = [
   ),
   lazyAnswers(
     [
+      "screenrec_status",
+      "screenrec_check_url",
+      "screenrec_login_open",
+      "screenrec_login_finish",
+      "screenrec_login_state",
+      "screenrec_profile_clear",
+      "screenrec_explore_open",
+      "screenrec_explore_act",
+      "screenrec_explore_snapshot",
+      "screenrec_explore_screenshot",
+      "screenrec_explore_close",
+      "screenrec_record",
+    ],
+    () => import("./screenrec").then((m) => m.screenrecAnswers),
+  ),
+  lazyAnswers(
+    [
       "social_connect",
       "social_connect_cancel",
       "social_disconnect",

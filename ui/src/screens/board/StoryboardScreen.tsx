@@ -2,7 +2,16 @@
 // scene list (or the word editor), the preview of the scene or the whole clip, the settings of
 // the selected scene, and the timeline along the bottom. Scene moves, deletions and restores go
 // through the cut tools, so the clip is re-planned and each is one step of the project's history.
-import { type KeyboardEvent, type ReactNode, useEffect, useMemo, useRef, useState } from "react";
+import {
+  type KeyboardEvent,
+  lazy,
+  type ReactNode,
+  Suspense,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { projectStepPath } from "../../app/paths";
@@ -71,6 +80,8 @@ function setPref(key: string, on: boolean): void {
   }
 }
 
+const VoiceoverScreens = lazy(() => import("../voiceover"));
+
 function plansOf(clip: Clip): ScenePlan[] {
   const plans = clip.board?.plans;
   return Array.isArray(plans)
@@ -89,9 +100,18 @@ export function StoryboardScreen({ project, channel }: { project: Project; chann
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [project.id]);
 
-  // The music-cut and voice-over screens come with their own flows.
-  if (boardScreenOf(project, clip) !== "footage") {
-    return <p className="muted">{T.otherScreen}</p>;
+  const screen = boardScreenOf(project, clip);
+  if (screen !== "footage") {
+    return (
+      <Suspense fallback={null}>
+        <VoiceoverScreens
+          screen={screen}
+          project={project}
+          channel={channel}
+          clipId={params.get("clip")}
+        />
+      </Suspense>
+    );
   }
   if (!clip) {
     return (
