@@ -9,7 +9,8 @@ import type { Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Ratio } from "../../lib/project/types";
-import type { EditOp, RevisionPlan } from "../../lib/revise";
+import { geminiCostBaht } from "../../lib/dub/voices";
+import { planCost, type EditOp, type RevisionPlan } from "../../lib/revise";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { answeringModels, useAiFacts } from "../shared/aiFacts";
@@ -42,6 +43,8 @@ export function costLines(
   ops: readonly EditOp[],
   ratios: readonly string[],
   notes: {
+    /** The provider of the clip's voice, once known. */
+    voice?: string | null;
     /** The estimate of rewriting n scenes, when one is shown. */
     scenes?: (n: number) => string | null;
     /** What looking at the clip for the plan cost. */
@@ -50,6 +53,16 @@ export function costLines(
 ): string[] {
   const lines: string[] = [];
   const { charged } = notes;
+  const cost = planCost(ops);
+  if (cost.voLines > 0) {
+    const priced =
+      notes.voice === "gemini"
+        ? T.geminiVoice(geminiCostBaht(cost.voChars).toFixed(2))
+        : notes.voice
+          ? T.elevenVoice(cost.voChars)
+          : "";
+    lines.push(`${T.voiceLines(cost.voLines, cost.voChars)}${priced}`.replace(/ · $/, ""));
+  }
   const scenes = ops.filter((op) => op.op === "reviseScene").length;
   if (scenes > 0) lines.push(withNote(T.sceneCalls(scenes), notes.scenes?.(scenes)));
   if (ops.some((op) => op.op === "setMusic" && op.mode === "mood")) lines.push(T.musicMood);
@@ -77,6 +90,23 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
   const [checked, setChecked] = useState<boolean[]>([]);
   const [failure, setFailure] = useState<unknown>(null);
   const [applying, setApplying] = useState(false);
+
+  // New narration is voiced by the clip's voice, which decides what it costs.
+  const [voice, setVoice] = useState<string | null>(null);
+  const voicing = plan?.ops.some((op) => op.op === "editVoLine") ?? false;
+  useEffect(() => {
+    if (!voicing) return;
+    let live = true;
+    flow.voiceover.voiceConfig(projectId, clipId).then(
+      (config) => live && setVoice(config.provider),
+      () => live && setVoice(null),
+    );
+    return () => {
+      live = false;
+    };
+    // The voice is read again for each plan that voices lines.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [voicing, plan, projectId, clipId]);
 
   const showPlan = (next: RevisionPlan | null) => {
     setPlan(next);
@@ -255,6 +285,7 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
               <h4>{T.costHeading}</h4>
               <ul>
                 {costLines(ops, ratios, {
+                  voice,
                   scenes: (n) => {
                     const models = answeringModels(facts);
                     return models ? estimateLine(facts, sceneRevisionsEstimate(models, n)) : null;
