@@ -23,8 +23,8 @@ export const transcriptsBasis = (project: Project): string =>
 export function usePricingTranscripts(project: Project | undefined): Transcripts | null {
   const flow = useFlow();
   const paying = paysDirectly(useAiFacts()) && project !== undefined;
-  const basis = project ? transcriptsBasis(project) : "";
   const projectId = project?.id ?? "";
+  const basis = project ? `${projectId}|${transcriptsBasis(project)}` : "";
   const [loaded, setLoaded] = useState<{ basis: string; transcripts: Transcripts } | null>(null);
   useEffect(() => {
     if (!paying) return;
