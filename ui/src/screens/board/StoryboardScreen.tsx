@@ -59,6 +59,8 @@ import { reviewMap } from "../../lib/review";
 import type { PlanScene } from "../../lib/cut/types";
 import { ADD_SCENE_TEXTS } from "../../lib/board/addScene";
 import { boardScreenOf, routeClip } from "../../lib/board/route";
+import { AiCostLine } from "../shared/AiCostLine";
+import { sceneRevisePricer } from "./costs";
 import "./storyboard.css";
 
 const T = thBoard.board;
@@ -729,6 +731,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             channel={channel}
             ratio={ratio}
             plan={plan}
+            speech={speech}
             aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
             onSeek={(t) => setSeek(request(t))}
             onSceneSeek={(offset) => {
@@ -1138,6 +1141,7 @@ function SceneSettings(props: {
   onSlots(next: BrollEntry[]): void;
   channel: Channel;
   plan: ScenePlan | undefined;
+  speech: PlanSpeech | null;
   aiScenes(): SuggestScene[];
   onSeek(t: number): void;
   /** Seeks the scene preview to a time inside the scene. */
@@ -1219,6 +1223,20 @@ function SceneSettings(props: {
             {revising ? T.revisingNow : T.send}
           </Button>
         </form>
+        {props.hasBoard && props.speech && (
+          <AiCostLine
+            costKey={JSON.stringify([clip.id, scene.id, text.trim(), scene.chat?.length ?? 0])}
+            price={sceneRevisePricer(
+              project,
+              clip,
+              props.channel,
+              scene.id,
+              props.speech,
+              text.trim() || T.reviseDefault,
+              scene.chat,
+            )}
+          />
+        )}
       </section>
       {props.lines}
       <section>
