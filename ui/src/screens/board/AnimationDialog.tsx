@@ -9,7 +9,7 @@ import { importReferenceImage, readAnimationSource } from "../../bridge/animatio
 import { assetUrl } from "../../bridge/assets";
 import { coverFrame } from "../../bridge/covers";
 import { thAnim } from "../../i18n/thAnim";
-import { costEstimateText, estimateCostFromTokens } from "../../lib/ai/cost";
+import { estimateCostFromTokens } from "../../lib/ai/cost";
 import {
   type AnimationContext,
   type AnimationRequest,
@@ -40,7 +40,8 @@ import { type AnimationJob, type MakeFn, type UseResult } from "../../lib/animat
 import type { Ratio } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
-import { useCostLine } from "./costLine";
+import { useAiCost } from "../shared/cost";
+import { CostLine } from "../shared/StatusWidgets";
 import { sceneAnimations, useSceneAnimation } from "./sceneAnimations";
 import "./animation.css";
 
@@ -215,14 +216,10 @@ function DialogBody(props: AnimationDialogProps & { job: AnimationJob | undefine
   };
 
   const estimateKey = `${props.jobKey}|${props.line}|${guidance}|${pattern}|${themeId}|${free}|${noTheme}`;
-  const cost = useCostLine(estimateKey, (models) => {
-    const model = (models.sources[models.active] as unknown as Record<string, unknown> | undefined)
-      ?.animation;
-    if (typeof model !== "string" || !model) return null;
+  const cost = useAiCost(estimateKey, (models) => {
+    if (!models.animation) return null;
     const estimate = estimateAnimation(baseRequest());
-    return T.perCall(
-      costEstimateText(estimateCostFromTokens(model, estimate.inputTokens, estimate.outputTokens)),
-    );
+    return estimateCostFromTokens(models.animation, estimate.inputTokens, estimate.outputTokens);
   });
 
   // The current page: the shown result's, else the scene's own animation (read once).
@@ -368,7 +365,7 @@ function DialogBody(props: AnimationDialogProps & { job: AnimationJob | undefine
 
   const footer = (
     <div className="anim-footer">
-      {cost && <span className="muted">{cost}</span>}
+      <CostLine text={cost.text ? T.perCall(cost.text) : null} stub={cost.stub} />
       {working && <Button onClick={() => sceneAnimations.cancel(props.jobKey)}>{T.cancel}</Button>}
       {(result || props.existing) && (
         <Button disabled={working || !inApp || !projectDir} onClick={() => void generate("redo")}>
