@@ -30,7 +30,7 @@ import {
 import type { Channel, Clip, Project, Ratio, Transcript } from "../../lib/project/types";
 import { captionLook, type CaptionLook } from "../../lib/style";
 import type { SubtitleCue } from "../../lib/thai";
-import { clipFinishView } from "../finish/panels/useClipFinish";
+import { clipFinishView } from "../../lib/finish/clipView";
 import type { ZoomSpan } from "./SeekBar";
 
 export type Transcripts = Readonly<Record<string, Transcript | undefined>>;
