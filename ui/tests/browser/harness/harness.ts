@@ -5,6 +5,7 @@ import * as bridge from "../../../src/bridge";
 import * as broll from "../../../src/bridge/broll";
 import * as editorExport from "../../../src/bridge/editorExport";
 import * as media from "../../../src/bridge/media";
+import * as mediaSources from "../../../src/bridge/mediaSources";
 import * as music from "../../../src/bridge/music";
 import * as sounds from "../../../src/bridge/sounds";
 import { invoke } from "../../../src/bridge/invoke";
@@ -17,6 +18,7 @@ const viaTesthost = installTesthostFromLocation();
   ...broll,
   ...editorExport,
   ...media,
+  ...mediaSources,
   ...music,
   ...sounds,
   invoke,
