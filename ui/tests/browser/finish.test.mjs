@@ -455,6 +455,13 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
   const line = finish.page.getByText(/^ซับ \d+ บรรทัด · /);
   await line.waitFor();
   assert.doesNotMatch(await line.innerText(), /โลโก้/);
+
+  // Back at the finish step, choosing no music says the file was made with the bed.
+  await finish.page.goto(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/finish?clip=c2&section=music`,
+  );
+  await finish.page.getByLabel("ไม่ใส่เพลง").check();
+  await finish.page.getByText('ไฟล์ที่ตัดแล้วใช้เพลง "bed" · มีผลเมื่อตัดต่อใหม่').waitFor();
   assert.deepEqual(finish.problems, []);
   await finish.page.close();
 });
