@@ -341,6 +341,26 @@ describe("finish settings in the render's list", () => {
     expect(decorCredits(planDecor(none), none.channel, none.clip)).toEqual({ music: null });
   });
 
+  it("the record keeps the credit lines of the sounds the list plays", () => {
+    const line = 'เสียง: "Door" โดย Someone · CC BY';
+    const input = setup({
+      channel: (c) =>
+        (c.audio = { sfxLibrary: [{ id: "s-1", path: "/sfx/door.wav", credit: { line } }] }),
+      clip: (c) =>
+        (c.sfx = [
+          {
+            id: "p1",
+            sceneId: "s2",
+            anchor: { type: "offset", sec: 1 },
+            ref: { kind: "file", path: "/sfx/door.wav", durationSec: 1 },
+          },
+        ] as unknown as Clip["sfx"]),
+    });
+    const decor = planDecor(input);
+    expect(decor.finish.sfx.some((s) => s.file === "/sfx/door.wav")).toBe(true);
+    expect(decorCredits(decor, input.channel, input.clip).sfxCredits).toEqual([line]);
+  });
+
   it("a clip whose source is gone fails before anything is drawn", () => {
     const input = setup({ project: (p) => (p.footage = []) });
     expect(() => planDecor(input)).toThrow(/ไม่พบไฟล์ต้นฉบับ/);

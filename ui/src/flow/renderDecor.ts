@@ -16,7 +16,7 @@ import {
   type CardOverlay,
   type TimedCard,
 } from "../lib/cards";
-import { assembleFootage, footageCaptions, type Branding } from "../lib/edl";
+import { assembleFootage, type Branding } from "../lib/edl";
 import { channelAudio, renderBrandOverlays, type FinishPlan } from "../lib/finish";
 import { clipFinishView, type ClipFinishView } from "../lib/finish/clipView";
 import { brandColorOf, decorAccent, popupPaint } from "../lib/finish/paint";
@@ -30,7 +30,7 @@ import {
   type FreezeSettings,
 } from "../lib/popups";
 import type { Channel, Clip, Project, Ratio, Transcript } from "../lib/project/types";
-import { clipPlacements, placementCredits } from "../lib/sound";
+import { clipPlacements, placementCredits, readSoundRef } from "../lib/sound";
 import { captionLook, cardTheme, type CaptionImageOverlay, type CaptionLook } from "../lib/style";
 import type { KeywordPop, SubtitleCue } from "../lib/thai";
 import { channelBrollLook } from "../lib/visuals/slots";
@@ -121,15 +121,15 @@ export function planDecor(input: DecorInput): DecorPlan {
   // A clip that cannot be cut (no storyboard, a source gone) fails before anything is drawn.
   assembleFootage({ project, clip, ratio });
   const frame = { width: output.width, height: output.height };
-  const view = clipFinishView(channel, clip, ratio, input.transcripts);
   const settings = effectiveSettings(channel, project, clip);
-  const { cues, pops } = footageCaptions(
-    clip,
+  const view = clipFinishView(
     channel,
+    clip,
     ratio,
     input.transcripts,
     settings.subtitles.value !== false,
   );
+  const { cues, pops } = view.captions;
   const look = captionLook(
     channel.style.subtitle,
     settings.theme.value,
@@ -335,7 +335,8 @@ export function decorCredits(
     ? { path: track.path, file: track.file || (track.path.split(/[\\/]/).pop() ?? track.path) }
     : null;
   const musicCredit = track ? creditOf(track.credit) : "";
-  // Sounds placed in the scenes, the cut sounds and the library's lines of the files played.
+  // Sounds placed in the scenes, the pop-ups' own sounds, the cut sounds and the library's lines
+  // of the files played.
   const files = new Set(finish.sfx.flatMap((s) => (s.file ? [s.file] : [])));
   const library = channelAudio(channel).sfxLibrary ?? [];
   const fromLibrary = library.flatMap((entry) =>
@@ -343,11 +344,20 @@ export function decorCredits(
       ? [creditOf(entry.credit)]
       : [],
   );
+  const popSounds = finish.popups.flatMap((hit) => {
+    const ref = readSoundRef(hit.sound);
+    return ref?.kind === "file" && ref.credit ? [ref.credit] : [];
+  });
   const sfxCredits = [
     ...new Set(
-      [...placementCredits(clipPlacements(clip.sfx)), ...finish.cutCredits, ...fromLibrary].filter(
-        Boolean,
-      ),
+      [
+        ...placementCredits(clipPlacements(clip.sfx)),
+        ...popSounds,
+        ...finish.cutCredits,
+        ...fromLibrary,
+      ]
+        .map((line) => line.trim())
+        .filter(Boolean),
     ),
   ];
   return {

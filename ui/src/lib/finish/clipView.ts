@@ -1,7 +1,7 @@
 // What the finish reads of one clip: its scene plans on the output timeline, the words spoken
 // there, the finish plan with its sound and cut cues. The finish sections, the previews and the
 // render all take the clip's decorations from here, so they never disagree.
-import { footageCaptions, rangeWordGroups } from "../edl/footage";
+import { footageCaptions, rangeWordGroups, type CaptionBuild } from "../edl/footage";
 import { scenePlansOf } from "../output/plan";
 import {
   cutPoints,
@@ -21,6 +21,8 @@ export interface ClipFinishView {
   /** Spoken words on the output timeline. */
   words: SpokenWord[];
   plan: FinishPlan;
+  /** The captions' cues and pop words in the channel's style (none when captions are off). */
+  captions: CaptionBuild;
   cuts: PlannedTransition[];
   /** "ฉาก n" of a scene id, n its place in the board. */
   sceneName: (sceneId: string | undefined) => string;
@@ -36,6 +38,8 @@ export function clipFinishView(
   clip: Clip,
   ratio: Ratio,
   transcripts: Transcripts | undefined,
+  /** Whether the clip shows captions; their pop words also time the pop sounds. */
+  captionsOn = true,
 ): ClipFinishView {
   const plans = scenePlansOf(clip);
   const boardScenes = (clip.board?.scenes ?? []) as { id: string; beat?: string }[];
@@ -58,7 +62,10 @@ export function clipFinishView(
         .filter((w) => w.type !== "spacing" && w.type !== "audio_event" && w.text.trim())
         .map((w) => ({ text: w.text, start: w.start, end: w.end }))
     : [];
-  const pops = transcripts ? footageCaptions(clip, channel, ratio, transcripts).pops : [];
+  const captions: CaptionBuild = transcripts
+    ? footageCaptions(clip, channel, ratio, transcripts, captionsOn)
+    : { cues: [], pops: [] };
+  const pops = captions.pops;
   const plan = finishPlan({
     channel,
     clip,
@@ -95,6 +102,7 @@ export function clipFinishView(
     totalSec,
     words,
     plan,
+    captions,
     cuts,
     sceneName: (id) => (id && order.has(id) ? thFinish.sceneNo(order.get(id)!) : thFinish.scene),
     sceneText,
@@ -110,6 +118,10 @@ export function loadedTranscripts(
 ): Record<string, Transcript> {
   const out: Record<string, Transcript> = {};
   for (const [id, t] of Object.entries(loaded))
-    out[id] = { language: t.language ?? "th", duration: t.durationSec ?? 0, words: t.words };
+    out[id] = {
+      language: t.language ?? "th",
+      duration: t.durationSec ?? t.words.at(-1)?.end ?? 0,
+      words: t.words,
+    };
   return out;
 }

@@ -10,7 +10,6 @@ import {
   boardScenes,
   boardTimings,
   boardView,
-  footageCaptions,
   voiceoverCaptions,
 } from "../../lib/edl";
 import type { RangeZoom } from "../../bridge/commands.gen";
@@ -140,13 +139,11 @@ export function previewDecor(input: {
   transcripts: Transcripts | undefined;
 }): PreviewDecor {
   const { project, channel, clip, ratio, transcripts } = input;
-  const view = clipFinishView(channel, clip, ratio, transcripts);
+  const captionsOn = effectiveSettings(channel, project, clip).subtitles.value !== false;
+  const view = clipFinishView(channel, clip, ratio, transcripts, captionsOn);
   const { plan, totalSec } = view;
   const frame = previewFrame(ratio);
-  const captionsOn = effectiveSettings(channel, project, clip).subtitles.value !== false;
-  const built = transcripts
-    ? footageCaptions(clip, channel, ratio, transcripts as Record<string, Transcript>, captionsOn)
-    : { cues: [], pops: [] };
+  const built = view.captions;
   const theme = effectiveSettings(channel, project, clip).theme.value;
   const captions =
     built.cues.length > 0
