@@ -6,6 +6,7 @@ import "virtual:shipped-fonts/interface.css";
 import * as bridge from "../../../src/bridge";
 // The clients the start-up bridge leaves to the screens that load on demand.
 import * as media from "../../../src/bridge/media";
+import * as mediaSources from "../../../src/bridge/mediaSources";
 import * as music from "../../../src/bridge/music";
 import * as soundClients from "../../../src/bridge/sounds";
 import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
@@ -21,7 +22,7 @@ import * as sounds from "../../../src/screens/pickers/soundSources";
 
 const viaTesthost = installTesthostFromLocation();
 (window as unknown as { engines: unknown }).engines = {
-  bridge: { ...bridge, ...media, ...music, ...soundClients },
+  bridge: { ...bridge, ...media, ...mediaSources, ...music, ...soundClients },
   captions,
   cards,
   cover,

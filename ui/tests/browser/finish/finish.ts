@@ -3,12 +3,18 @@
 // The interface faces, as the page declares them from the start.
 import "virtual:shipped-fonts/interface.css";
 import * as bridge from "../../../src/bridge";
-import * as media from "../../../src/bridge/media";
+import * as mediaClients from "../../../src/bridge/media";
+import * as mediaSources from "../../../src/bridge/mediaSources";
 import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
 import * as color from "../../../src/screens/finish/panels/color";
 
 const viaTesthost = installTesthostFromLocation();
-(window as unknown as { finish: unknown }).finish = { bridge, media, color };
+(window as unknown as { finish: unknown }).finish = {
+  bridge,
+  // The media clients stay out of the index (and the page's start-up chunk).
+  media: { ...mediaClients, ...mediaSources },
+  color,
+};
 const internals = (window as unknown as Record<string, unknown>)[bridge.INTERNALS_NAME];
 const listening = viaTesthost ? (internals as TesthostInternals).ready : Promise.resolve();
 void listening.then(() => {
