@@ -7,10 +7,11 @@ import { normalizeError, pageError } from "../bridge/errors";
 import { filesEnsureDir, filesKeepRender, filesRemoveRenders } from "../bridge/files";
 import { newJobId, onJobProgress } from "../bridge/jobs";
 import { mediaProbe, mediaRender } from "../bridge/media";
+import { thEdit } from "../i18n/thEdit";
 import { thRender } from "../i18n/thRender";
 import { track } from "../lib/analytics";
 import { clock } from "../lib/cut/replan";
-import { reviewEdl, summarizeReview } from "../lib/edl";
+import { clipLengthTarget, reviewEdl, summarizeReview } from "../lib/edl";
 import { loadedTranscripts } from "../lib/finish/clipView";
 import { finishKey } from "../lib/finish";
 import {
@@ -271,10 +272,10 @@ export function createRenderOperations(
         drawn,
         channel.style?.stabilize,
       );
-      const { edl, report } = reviewEdl(assembled);
+      const { edl, report } = reviewEdl(assembled, clipLengthTarget(channel, project, clip));
       if (report.blocking) {
         const issue = report.issues.find((i) => i.level === "error")!;
-        throw pageError("quality", issue.message, { hint: thRender.job.qualityHint });
+        throw pageError("quality", issue.message, { hint: thEdit.review.blockingHint });
       }
       board.progress(jobId, { pct: PREPARED_PCT });
       board.throwIfCancelled(jobId);
