@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useFlow } from "../../../app/flow";
 import { useStore } from "../../../store";
+import { effectiveSettings } from "../../../lib/ai/effective";
 import { channelAudio } from "../../../lib/finish";
 import {
   clipFinishView,
@@ -44,8 +45,15 @@ export function useClipFinish(
 ): ClipFinishView {
   const transcripts = useClipTranscripts(project.id);
   return useMemo(
-    () => clipFinishView(channel, clip, ratio, transcripts),
-    [channel, clip, ratio, transcripts],
+    () =>
+      clipFinishView(
+        channel,
+        clip,
+        ratio,
+        transcripts,
+        effectiveSettings(channel, project, clip).subtitles.value !== false,
+      ),
+    [project, channel, clip, ratio, transcripts],
   );
 }
 
