@@ -1,4 +1,5 @@
-// Rendering a clip into an MP4 per size, whether an earlier render can stand for a new one,
+// Rendering a clip into an MP4 per size (its cut with the decoration the finish step shows,
+// drawn and listed by renderDecor.ts), whether an earlier render can stand for a new one,
 // changing a rendered clip by a request in plain words, and going back to a kept version. Before
 // a size is rendered again its current file is kept as a version (the version store deletes what
 // nothing uses once more than five are kept); every version move of a clip goes through one
