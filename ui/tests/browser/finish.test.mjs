@@ -2,9 +2,9 @@
 // (`zorvik-testhost`). A project whose clip has a storyboard over a real imported file (no intro,
 // outro or freeze frame, no b-roll) opens at the finish step; "ไปตัดต่อ" goes to the render step
 // with a render of the clip running, and the real render writes the file the clip then records.
-// A clip decorated with captions, a music bed, a cut sound, a transition, an imported look and a
-// logo renders with all of them in its list, its drawn images in its render folder, at the
-// board's length, and its record keeps the music.
+// A clip decorated with captions, a music bed, a cut sound, a transition, an imported look, a
+// logo and a graphic card renders with all of them in its list, its drawn images in its render
+// folder, at the board's length, and its record keeps the music.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
@@ -254,7 +254,7 @@ function transcript() {
   return { words, language: "th", duration: 6, text: SAID.join(""), model: "scribe_v2", chunks: 1 };
 }
 
-test("finish: a decorated clip (captions, music, a sound, a transition, a look, a logo) renders with all of it", async () => {
+test("finish: a decorated clip (captions, music, a sound, a transition, a look, a logo, a card) renders with all of it", async () => {
   const video = join(folder, "talk2.mp4");
   const bed = join(folder, "bed.m4a");
   const logo = join(folder, "logo.png");
@@ -300,6 +300,15 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
   // The lively style puts a transition on the cut; the whoosh (a click by default) plays there.
   clip.finish = { transitions: "energetic" };
   clip.color = { brightness: 10, contrast: 0, saturation: 0, temperature: 0, sharpness: 0 };
+  // A title card over the second scene, encoded through the card stream.
+  clip.cards = [
+    {
+      id: "card-1",
+      sceneId: "s2",
+      offsetSec: 0.5,
+      spec: { template: "title", title: "กาแฟคั่วเอง", durationSec: 1.5, tone: "auto" },
+    },
+  ];
 
   const harness = await open(`${harnessServer.url}/?testhost=/`);
   await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
@@ -419,6 +428,9 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
   const { edl } = JSON.parse(call.body);
   const kinds = new Set(edl.overlays.map((o) => o.kind));
   for (const kind of ["caption", "hook", "logo"]) assert.ok(kinds.has(kind), `no ${kind} overlay`);
+  const card = edl.overlays.find((o) => o.kind === "broll");
+  assert.deepEqual([card?.startInOutput, card?.duration], [2, 1.5]);
+  await access(card.file);
   assert.equal(edl.music.file, bed);
   assert.deepEqual(
     edl.transitions.map((t) => [t.at, t.strength]),
