@@ -264,6 +264,9 @@ export async function drawDecor(plan: DecorPlan, ctx: DrawContext): Promise<Draw
     });
   }
   ctx.progress(1, "");
+  const warnings = [...brand.warnings];
+  const lost = plan.cards.filter((t) => !cardFiles[t.card.id]).length;
+  if (lost) warnings.push(T.cardsFailed(lost));
   return {
     captions,
     brand: {
@@ -274,7 +277,7 @@ export async function drawDecor(plan: DecorPlan, ctx: DrawContext): Promise<Draw
     popups,
     callouts,
     cardFiles,
-    warnings: brand.warnings,
+    warnings,
   };
 }
 

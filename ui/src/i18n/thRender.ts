@@ -10,6 +10,7 @@ export const thRender = {
     voiceoverLaterHint: "เปิด Storyboard ของคลิปนี้แล้วตัดต่อจากที่นั่น",
     captions: (done: number, total: number) => `วาดซับ ${done}/${total} บรรทัด`,
     cards: (done: number, total: number) => `การ์ดกราฟิก ${done}/${total}`,
+    cardsFailed: (n: number) => `การ์ดกราฟิก ${n} ใบทำไม่สำเร็จ ตัดต่อโดยไม่มีการ์ดนั้น`,
     captionCount: (n: number) => `ซับ ${n} บรรทัด`,
   },
   screen: {
