@@ -4,6 +4,7 @@
 // is worked out first without drawing; then its images are drawn into render/<clip id>/ (cards
 // into the project's card cache) and the whole becomes the edit list.
 import type { Bumper, ColorAdjust, Edl, Overlay } from "../bridge/commands.gen";
+import { isInShell } from "../bridge";
 import { jobCancelledError } from "../bridge/errors";
 import { effectiveSettings } from "../lib/ai/effective";
 import type { BrollLook, BrollOverlays } from "../lib/broll";
@@ -265,7 +266,8 @@ export async function drawDecor(plan: DecorPlan, ctx: DrawContext): Promise<Draw
   }
   ctx.progress(1, "");
   const warnings = [...brand.warnings];
-  const lost = plan.cards.filter((t) => !cardFiles[t.card.id]).length;
+  // Outside the app no card is encoded at all; inside, a card without its file failed.
+  const lost = isInShell() ? plan.cards.filter((t) => !cardFiles[t.card.id]).length : 0;
   if (lost) warnings.push(T.cardsFailed(lost));
   return {
     captions,
