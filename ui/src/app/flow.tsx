@@ -1,14 +1,16 @@
 // The flow context: the job board (running and finished jobs, paused transcription queues,
-// script drafts) and the wizard's operations. Only the board lives in the page's start; the
-// operations load with the first screen that calls one (src/flow/operations.ts), so each
-// operation here forwards to that chunk.
-import { createContext, type ReactNode, useContext, useMemo, useState } from "react";
+// script drafts, clips' waiting change plans, whether the AI is the development stub) and the
+// wizard's operations. Only the board lives in the page's start; the operations load with the
+// first screen that calls one (src/flow/operations.ts), so each operation here forwards to that
+// chunk, the grouped ones (the cut tools, the clip revisions) member by member.
+import { createContext, type ReactNode, useContext, useEffect, useMemo, useState } from "react";
 import { useSyncExternalStore } from "react";
-import { isInShell } from "../bridge";
+import { filesDevFlags, isInShell } from "../bridge";
 import { type BoardView, JobBoard, type TrackedHandle } from "../flow/board";
 import type { FlowHost } from "../flow/host";
 import type { FlowOperations } from "../flow/operations";
 import type { JobKind } from "../flow/tracker";
+import type { VoiceoverOperations } from "../flow/voiceover";
 import { useProjectStore } from "../store";
 
 export { anyJobRunning } from "../flow/tracker";
@@ -16,6 +18,8 @@ export type { FlowHost } from "../flow/host";
 export type { Job, JobKind, JobStatus } from "../flow/tracker";
 
 export interface FlowValue extends BoardView, FlowOperations {
+  /** The voice-over clip flows; their chunk loads with the first call. */
+  voiceover: VoiceoverOperations;
   /** Registers a job run outside the flow's operations. */
   track(
     kind: JobKind,
@@ -61,32 +65,116 @@ const OPERATIONS = [
   "translateDub",
   "autoPickBroll",
 ] as const satisfies readonly (keyof FlowOperations)[];
-type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number]>;
-const everyOperationListed: [Unlisted] extends [never] ? true : Unlisted = true;
+
+// The operations that come as a group of their own, with every member of each.
+const GROUPS = {
+  tightness: [
+    "set",
+    "arrange",
+    "setColdOpen",
+    "trim",
+    "restore",
+    "smooth",
+    "aiDelete",
+    "restoreCut",
+    "restoreAll",
+  ],
+  revise: ["plan", "discard", "apply", "keepBeforeRender", "restore"],
+} as const satisfies { [G in keyof FlowOperations]?: readonly (keyof FlowOperations[G])[] };
+type Groups = typeof GROUPS;
+type UnlistedMember = {
+  [G in keyof Groups]: Exclude<keyof FlowOperations[G], Groups[G][number]>;
+}[keyof Groups];
+
+type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number] | keyof Groups>;
+const everyOperationListed: [Unlisted | UnlistedMember] extends [never]
+  ? true
+  : Unlisted | UnlistedMember = true;
 void everyOperationListed;
 
+const VOICEOVER_OPERATIONS = [
+  "ensureClip",
+  "addClip",
+  "plan",
+  "planFromPaste",
+  "fromFootage",
+  "fromBeats",
+  "setAmbience",
+  "synthesize",
+  "visuals",
+  "makeAll",
+  "animateScenes",
+  "prepareScreenSteps",
+  "addRecording",
+  "setScreenFrame",
+  "render",
+  "srtCues",
+  "exportTimeline",
+  "voiceConfig",
+  "quickVideo",
+] as const satisfies readonly (keyof VoiceoverOperations)[];
+type UnlistedVoiceover = Exclude<keyof VoiceoverOperations, (typeof VOICEOVER_OPERATIONS)[number]>;
+const everyVoiceoverListed: [UnlistedVoiceover] extends [never] ? true : UnlistedVoiceover = true;
+void everyVoiceoverListed;
+
 type AnyOperation = (...args: unknown[]) => Promise<unknown>;
+
+function forwardedVoiceover(host: FlowHost): VoiceoverOperations {
+  let loading: Promise<VoiceoverOperations> | undefined;
+  const load = () =>
+    (loading ??= import("../flow/voiceover").then((module) =>
+      module.createVoiceoverOperations(host),
+    ));
+  const forwarded: Record<string, AnyOperation> = {};
+  for (const name of VOICEOVER_OPERATIONS) {
+    forwarded[name] = (...args) =>
+      load().then((operations) => (operations[name] as AnyOperation)(...args));
+  }
+  return forwarded as unknown as VoiceoverOperations;
+}
 
 function forwardedOperations(host: FlowHost): FlowOperations {
   let loading: Promise<FlowOperations> | undefined;
   const load = () =>
     (loading ??= import("../flow/operations").then((module) => module.createFlowOperations(host)));
-  const forwarded: Record<string, AnyOperation> = {};
+  const forwarded: Record<string, unknown> = {};
   for (const name of OPERATIONS) {
-    forwarded[name] = (...args) =>
-      load().then((operations) => (operations[name] as AnyOperation)(...args));
+    forwarded[name] = ((...args) =>
+      load().then((operations) => (operations[name] as AnyOperation)(...args))) as AnyOperation;
+  }
+  for (const [group, members] of Object.entries(GROUPS) as [keyof Groups, readonly string[]][]) {
+    const entry: Record<string, AnyOperation> = {};
+    for (const member of members) {
+      entry[member] = (...args) =>
+        load().then((operations) =>
+          (operations[group] as unknown as Record<string, AnyOperation>)[member]!(...args),
+        );
+    }
+    forwarded[group] = entry;
   }
   return forwarded as unknown as FlowOperations;
 }
 
-const FlowContext = createContext<{ host: FlowHost; operations: FlowOperations } | null>(null);
+const FlowContext = createContext<{
+  host: FlowHost;
+  operations: FlowOperations;
+  voiceover: VoiceoverOperations;
+} | null>(null);
 
 export function FlowProvider({ children, board }: { children?: ReactNode; board?: JobBoard }) {
   const store = useProjectStore();
   const [value] = useState(() => {
     const host: FlowHost = { board: board ?? new JobBoard(), store, inShell: isInShell() };
-    return { host, operations: forwardedOperations(host) };
+    return {
+      host,
+      operations: forwardedOperations(host),
+      voiceover: forwardedVoiceover(host),
+    };
   });
+  useEffect(() => {
+    // Asked once per page; the answer never changes while it runs.
+    void filesDevFlags().then((flags) => value.host.board.setStub(flags.stubLlm));
+  }, [value]);
   return <FlowContext.Provider value={value}>{children}</FlowContext.Provider>;
 }
 
@@ -94,19 +182,20 @@ export function FlowProvider({ children, board }: { children?: ReactNode; board?
 export function useFlow(): FlowValue {
   const context = useContext(FlowContext);
   if (!context) throw new Error("useFlow must be used inside <FlowProvider>");
-  const { host, operations } = context;
+  const { host, operations, voiceover } = context;
   const { board } = host;
   const view = useSyncExternalStore(board.subscribe, board.getView);
   return useMemo(
     () => ({
       ...view,
       ...operations,
+      voiceover,
       track: (kind, projectId, label, target, abort) =>
         board.track(kind, projectId, label, target, abort),
       cancel: (jobId) => board.cancel(jobId),
       dismiss: (jobId) => board.dismiss(jobId),
     }),
-    [view, operations, board],
+    [view, operations, voiceover, board],
   );
 }
 

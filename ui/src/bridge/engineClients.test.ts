@@ -1,10 +1,11 @@
-// The clients of commands whose back end has not landed yet, scripted with `FakeShell`: the
-// raw frame pushes of card encoding, the font library, the sound packs and the editor exports.
+// Clients scripted with `FakeShell`: the raw frame pushes of card encoding, the font library, the
+// sound packs, the editor exports and the reply check of the audio statistics.
 import { afterEach, describe, expect, it } from "vitest";
 import { cardsEncodeBegin, cardsEncodeFinish, cardsEncodePush, cardsEncodeRepeat } from "./cards";
 import type { ExportTimeline } from "./commands.gen";
 import { exportNle } from "./editorExport";
 import { fontLibClear, fontLibInstalled } from "./fonts";
+import { mediaAudioStats } from "./media";
 import { sfxLocalScan } from "./sounds";
 import { FakeShell, uninstallShell } from "./testing";
 import { installInternals } from "./internals";
@@ -92,5 +93,19 @@ describe("libraries and exports", () => {
     await expect(exportNle(nleTimeline, "fcp7", "/o/a.xml")).rejects.toMatchObject({
       code: "internal",
     });
+  });
+});
+
+describe("audio statistics", () => {
+  it("takes figures or nulls, and refuses anything else as internal", async () => {
+    const stats = { lufs: -14.2, truePeak: -1.1, noiseFloor: null, flatFactor: 0 };
+    shell(() => stats);
+    expect(await mediaAudioStats("/p", "/p/render/a.mp4", 12, "score-1")).toEqual(stats);
+    for (const reply of [null, { ...stats, lufs: "-14" }, { truePeak: -1 }]) {
+      shell(() => reply);
+      await expect(mediaAudioStats("/p", "/p/render/a.mp4", 12, "score-1")).rejects.toMatchObject({
+        code: "internal",
+      });
+    }
   });
 });

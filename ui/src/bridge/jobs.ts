@@ -16,6 +16,7 @@ export type JobPrefix =
   | "matte"
   | "mattepv"
   | "sample"
+  | "screenrec"
   // The flow's jobs are named by their kind.
   | "transcribe"
   | "footage-look"

@@ -153,13 +153,23 @@ export function mediaSpeechEnergy(
   return invoke("media_speech_energy", { projectDir, hash, jobId });
 }
 
+// The loudness facts of a render; a figure the measure could not give is null.
+const audioStatsSchema = z.object({
+  lufs: z.nullable(z.number()),
+  truePeak: z.nullable(z.number()),
+  noiseFloor: z.nullable(z.number()),
+  flatFactor: z.nullable(z.number()),
+}) satisfies z.ZodMiniType<CommandReplies["media_audio_stats"]>;
+
 export function mediaAudioStats(
   projectDir: string,
   path: string,
   durationSec: number,
   jobId: string,
 ): Promise<AudioStats> {
-  return invoke("media_audio_stats", { projectDir, path, durationSec, jobId });
+  return invoke("media_audio_stats", { projectDir, path, durationSec, jobId }).then(
+    checked("media_audio_stats", audioStatsSchema),
+  );
 }
 
 const cancelReplySchema = z.boolean() satisfies z.ZodMiniType<CommandReplies["media_cancel"]>;

@@ -6,6 +6,7 @@ import { newJobId } from "../bridge/jobs";
 import { mediaCancel } from "../bridge/media";
 import { trackJobs } from "../lib/errors/crashReports";
 import type { ScriptLine } from "../lib/project/types";
+import type { RevisionPlan } from "../lib/revise";
 import {
   dismissJob,
   EMPTY_JOBS,
@@ -20,10 +21,17 @@ import {
   startJob,
 } from "./tracker";
 
+/** A clip's change plan waiting for the creator's choice; `charged` notes what the AI cost. */
+export type RevisePlanView = RevisionPlan & { charged?: string };
+
 /** What the flow context publishes. */
 export interface BoardView extends JobsState {
   /** Project id → the script draft while the AI writes it. */
   scriptDrafts: Readonly<Record<string, ScriptLine[]>>;
+  /** `<project id>:<clip id>` → the clip's change plan waiting to be applied. */
+  revisePlans: Readonly<Record<string, RevisePlanView>>;
+  /** The development stub answers the AI steps instead of a model. */
+  stub: boolean;
 }
 
 /** A job tracked from outside the flow's operations. */
@@ -43,7 +51,7 @@ export interface JobBoardOptions {
 }
 
 export class JobBoard {
-  #view: BoardView = { ...EMPTY_JOBS, scriptDrafts: {} };
+  #view: BoardView = { ...EMPTY_JOBS, scriptDrafts: {}, revisePlans: {}, stub: false };
   #listeners = new Set<() => void>();
   #cancelled = new Set<string>();
   #aborts = new Map<string, AbortController>();
@@ -148,6 +156,21 @@ export class JobBoard {
     else if (projectId in scriptDrafts) delete scriptDrafts[projectId];
     else return;
     this.#publish({ ...this.#view, scriptDrafts });
+  }
+
+  /** Publishes (or with null drops) the waiting change plan of `<project id>:<clip id>`. */
+  setRevisePlan(key: string, plan: RevisePlanView | null): void {
+    const current = this.#view.revisePlans[key];
+    if (current === (plan ?? undefined)) return;
+    const revisePlans = { ...this.#view.revisePlans };
+    if (plan) revisePlans[key] = plan;
+    else delete revisePlans[key];
+    this.#publish({ ...this.#view, revisePlans });
+  }
+
+  setStub(stub: boolean): void {
+    if (this.#view.stub === stub) return;
+    this.#publish({ ...this.#view, stub });
   }
 
   track(

@@ -1,28 +1,61 @@
-// Translating a clip for a dub: its spoken ranges cut into timed segments, each translated
-// within the length its slot allows, and the on-screen headline with them. The dub keeps the
-// segments, the headline and the storyboard they were made from; a voice track built for an
-// older translation no longer matches, so it goes.
-import { pageError } from "../bridge/errors";
+// Dubbing a clip: translating it, and rendering a size of it in the dub's language.
+//
+// The translation cuts the spoken ranges into timed segments, each translated within the length
+// its slot allows, with the on-screen headline. The dub keeps the segments, the headline and the
+// storyboard they were made from; a voice track built for an older translation no longer
+// matches, so it goes.
+//
+// The render voices the translation, mixes it into one track that replaces the speaker, draws
+// the translated captions and renders the cut with both; the file and its facts live in the dub.
+import { normalizeError, pageError } from "../bridge/errors";
+import { filesEnsureDir } from "../bridge/files";
+import { newJobId, onJobProgress } from "../bridge/jobs";
+import { mediaRender } from "../bridge/media";
+import type { VoiceProvider } from "../bridge/voice";
 import { thDub } from "../i18n/thDub";
 import { thFlow } from "../i18n/thFlow";
+import { thRender } from "../i18n/thRender";
 import { channelContext } from "../lib/ai/context";
+import { effectiveSettings } from "../lib/ai/effective";
+import { track } from "../lib/analytics";
+import { needsSpans, renderCaptions } from "../lib/captions";
 import { manualCutsOf } from "../lib/cut";
+import { clock } from "../lib/cut/replan";
 import {
+  dubCaptionCue,
+  dubCaptionLook,
+  dubCaptions,
+  dubFontStack,
   dubGlossary,
+  dubImageClipId,
   dubLanguage,
+  dubName,
   dubSegments,
+  type DubLanguage,
+  type DubPlacement,
+  type DubSegment,
   type DubWord,
   freeTextBudget,
   storyboardFingerprint,
+  synthesizeDub,
   translateDub,
 } from "../lib/dub";
+import { assembleFootage, edlTotal, reviewEdl, summarizeReview } from "../lib/edl";
 import { rangeWordGroups } from "../lib/edl/footage";
 import { estimateSpeech } from "../lib/edl/voiceover";
-import { scenePlansOf } from "../lib/output";
-import type { Clip, Transcript } from "../lib/project/types";
+import { finishKey } from "../lib/finish";
+import {
+  outputPlan,
+  renderOutputPath,
+  renderSettingsKey,
+  renderSummary,
+  scenePlansOf,
+} from "../lib/output";
+import type { Clip, Ratio, RenderRecord, Transcript } from "../lib/project/types";
 import { markCutWordsAsSpacing } from "../lib/review";
+import { captionLook } from "../lib/style";
 import { runJob } from "./footage";
-import { changeProject, channelOf, type FlowHost, latestProject } from "./host";
+import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
@@ -36,6 +69,353 @@ export interface DubOperations {
 }
 
 type DubRecord = Record<string, unknown> & { lang: string };
+
+/** The voice a dub speaks with. */
+export interface DubVoice {
+  provider: VoiceProvider;
+  voiceId: string;
+  voiceName?: string;
+}
+
+/** The fields of a dub the render reads. */
+interface DubView {
+  lang: string;
+  segments?: DubSegment[];
+  basis?: string;
+  voice?: Partial<DubVoice>;
+  captions?: unknown;
+  originalGain?: unknown;
+  style?: unknown;
+  model?: unknown;
+}
+
+/** The job target of a dub's render of one size. */
+export const dubRenderTarget = (clipId: string, ratio: string, lang: string) =>
+  `${clipId}:${ratio}:${lang}`;
+
+// Shares of the bar: voicing the lines, then drawing the captions, then the back end's render.
+const VOICED_PCT = 25;
+const CAPTIONED_PCT = 30;
+
+const resolutionOf = (width: number, height: number) => {
+  const named: Record<number, string> = {
+    480: "480p",
+    720: "720p",
+    1080: "1080p",
+    1440: "1440p",
+    2160: "2160p",
+  };
+  return named[Math.min(width, height)] ?? "other";
+};
+
+const codecOf = (codec: string) =>
+  /hevc|265/i.test(codec) ? "hevc" : /h264|avc/i.test(codec) ? "h264" : "other";
+
+const shownPhase = (phase: string) => (phase === "matte" ? "compose" : phase);
+
+const dubOf = (clip: Clip, lang: string): DubView | undefined =>
+  (clip.dubs as DubView[] | undefined)?.find((dub) => dub.lang === lang);
+
+/** The dub's voice when it names one the back end can speak with. */
+function dubVoiceOf(dub: DubView): DubVoice | undefined {
+  const voice = dub.voice;
+  const provider = voice?.provider;
+  if ((provider !== "elevenlabs" && provider !== "gemini") || !voice?.voiceId?.trim()) return;
+  return {
+    provider,
+    voiceId: voice.voiceId.trim(),
+    ...(voice.voiceName ? { voiceName: voice.voiceName } : {}),
+  };
+}
+
+/**
+ * Renders one size of a clip in a dub's language (a `render` job per clip, size and language).
+ * The dub must be translated from the storyboard as it is now and have a voice; its track is
+ * voiced and stored before the picture is rendered with it, so the exports can use it as well.
+ */
+export function createDubRender(
+  host: FlowHost,
+): (projectId: string, clipId: string, ratio: Ratio, lang: string) => Promise<void> {
+  const { board } = host;
+  const t = thFlow.dub;
+
+  return async function renderDub(projectId, clipId, ratio, lang) {
+    const target = dubRenderTarget(clipId, ratio, lang);
+    if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
+    const project = latestProject(host, projectId);
+    const clip = project.clips.find((entry) => entry.id === clipId);
+    if (!clip) throw pageError("not_found", thFlow.notFound);
+    const language = dubLanguage(lang);
+    const channel = channelOf(host, project);
+    const abort = new AbortController();
+    const jobId = board.start({
+      id: newJobId("render"),
+      kind: "render",
+      projectId,
+      label: thRender.job.label(
+        language ? dubName(clip.title, language) : `${clip.title} (${lang})`,
+        ratio,
+      ),
+      target,
+      phase: "voice",
+      abort,
+    });
+    const startedAt = Date.now();
+    changeProject(host, projectId, (p) => ({
+      ...p,
+      status: { text: t.renderStatus, tone: "cyan" },
+    }));
+    let rendering = false;
+    let resolution = "other";
+    const unlisten = onJobProgress(jobId, (progress) => {
+      // The mix of the voice track reports under the same job; only the render moves the bar.
+      if (!rendering) return;
+      board.progress(jobId, {
+        phase: shownPhase(progress.phase),
+        pct: CAPTIONED_PCT + ((100 - CAPTIONED_PCT) * progress.pct) / 100,
+        message: progress.message,
+      });
+    });
+    try {
+      if (!language) throw pageError("invalid_request", thDub.dub.unsupported(lang));
+      if (!clip.board) throw pageError("not_ready", t.noBoard);
+      const dub = dubOf(clip, lang);
+      const segments = dub?.segments ?? [];
+      if (!dub || !segments.some((segment) => segment.text?.trim())) {
+        throw pageError("not_ready", t.notTranslated, { hint: t.notTranslatedHint });
+      }
+      const plans = scenePlansOf(clip);
+      if (dub.basis !== storyboardFingerprint(plans)) {
+        throw pageError("not_ready", t.boardChanged, { hint: t.boardChangedHint });
+      }
+      const voice = dubVoiceOf(dub);
+      if (!voice) throw pageError("not_ready", t.noVoice);
+
+      const plan = await outputPlan(project, channel ?? undefined, clip, ratio);
+      board.throwIfCancelled(jobId);
+      resolution = resolutionOf(plan.output.width, plan.output.height);
+      track("render_start", { resolution, fps: plan.output.fps, codec: plan.output.codec });
+      // The cut is checked before any voice is paid for.
+      const { edl: cut } = assembleFootage({
+        project,
+        clip,
+        ratio,
+        output: plan.output,
+        stabilizeDefault: channel?.style?.stabilize,
+      });
+      const total = Math.round(edlTotal(cut) * 1000) / 1000;
+      const dir = await projectFolder(host, projectId);
+      await filesEnsureDir(dir, `render/${clipId}`);
+      board.throwIfCancelled(jobId);
+
+      const lines = segments.filter((segment) => segment.text?.trim()).length;
+      const voiced = await synthesizeDub(
+        {
+          projectDir: dir,
+          clipId,
+          lang: language.code,
+          segments,
+          totalSec: total,
+          provider: voice.provider,
+          voiceId: voice.voiceId,
+          modelId: typeof dub.model === "string" ? dub.model : null,
+          style: typeof dub.style === "string" ? dub.style : null,
+          jobId,
+          signal: abort.signal,
+        },
+        (message, done = 0, count = 1) =>
+          board.progress(jobId, {
+            phase: "voice",
+            pct: (VOICED_PCT * done) / Math.max(1, count),
+            message,
+          }),
+      );
+      board.throwIfCancelled(jobId);
+      const voiceTrack = { path: voiced.path, placements: voiced.placements };
+      changeProject(host, projectId, (p) => ({
+        ...p,
+        clips: p.clips.map((entry) =>
+          entry.id === clipId
+            ? withDub(entry, lang, (old) => ({ ...old!, lang, track: voiceTrack }))
+            : entry,
+        ),
+      }));
+      board.progress(jobId, {
+        phase: "captions",
+        pct: VOICED_PCT,
+        message: voiced.notes.join(" · "),
+      });
+
+      const settings = effectiveSettings(channel, project, clip);
+      const mode = dub.captions === "dual" || dub.captions === "off" ? dub.captions : "translated";
+      const captions =
+        channel && settings.subtitles.value && mode !== "off"
+          ? await drawDubCaptions({
+              channel,
+              theme: settings.theme.value,
+              clipId,
+              // Drawn at the output's own size: the render lays full-frame pictures as they are.
+              frame: plan.frame,
+              language,
+              mode,
+              placements: voiced.placements,
+              segments,
+              dir,
+              fps: plan.output.fps,
+              isCancelled: () => board.isCancelled(jobId),
+              onProgress: (done, count) =>
+                board.progress(jobId, {
+                  pct: VOICED_PCT + ((CAPTIONED_PCT - VOICED_PCT) * done) / Math.max(1, count),
+                  message: t.captionLines(done, count),
+                }),
+            })
+          : { overlays: [], count: 0 };
+      board.throwIfCancelled(jobId);
+
+      const { edl: assembled } = assembleFootage({
+        project,
+        clip,
+        ratio,
+        output: plan.output,
+        stabilizeDefault: channel?.style?.stabilize,
+        captions: captions.overlays,
+        dub: { file: voiced.path, originalGain: gainOf(dub.originalGain) },
+      });
+      const { edl, report } = reviewEdl(assembled);
+      if (report.blocking) {
+        const issue = report.issues.find((i) => i.level === "error")!;
+        throw pageError("quality", issue.message, { hint: thRender.job.qualityHint });
+      }
+      board.progress(jobId, { pct: CAPTIONED_PCT });
+      board.throwIfCancelled(jobId);
+
+      rendering = true;
+      const outPath = renderOutputPath(dir, clipId, ratio, language.code);
+      const result = await mediaRender(dir, edl, outPath, { quality: "final" }, jobId);
+      board.throwIfCancelled(jobId);
+
+      const check = summarizeReview(report);
+      const record: RenderRecord = {
+        outPath: result.outPath,
+        durationSec: result.duration,
+        width: result.width,
+        height: result.height,
+        fps: result.fps,
+        size: result.size,
+        captions: captions.count,
+        introSec: result.introDuration,
+        settingsKey: renderSettingsKey(plan.output),
+        renderedAt: Date.now(),
+      };
+      if (channel) record.finishKey = finishKey(channel, clip);
+      if (check) record.check = check;
+      changeProject(host, projectId, (p) => ({
+        ...p,
+        clips: p.clips.map((entry) =>
+          entry.id === clipId
+            ? withDub(entry, lang, (old) => ({
+                ...old!,
+                lang,
+                renders: { ...((old?.renders as object | undefined) ?? {}), [ratio]: record },
+              }))
+            : entry,
+        ),
+        status: { text: thRender.job.ready, tone: "green" },
+        step: Math.max(p.step, 6),
+      }));
+      board.succeed(
+        jobId,
+        [
+          captions.count ? t.captionCount(captions.count) : "",
+          clock(result.duration),
+          renderSummary(result, plan.output),
+          ...plan.notes,
+          t.voicedLines(lines),
+          ...voiced.notes,
+        ]
+          .filter(Boolean)
+          .join(" · "),
+      );
+      track("render_success", {
+        duration_s: Math.round(result.duration * 10) / 10,
+        resolution: resolutionOf(result.width, result.height),
+        fps: result.fps,
+        codec: codecOf(result.videoCodec),
+      });
+    } catch (thrown) {
+      const error = normalizeError(thrown);
+      const cancelled = error.code === "cancelled" || board.isCancelled(jobId);
+      if (!cancelled) {
+        track("render_fail", {
+          duration_s: Math.round((Date.now() - startedAt) / 100) / 10,
+          resolution,
+          error_code: error.code || "unknown",
+        });
+      }
+      changeProject(host, projectId, (p) => ({
+        ...p,
+        status: cancelled
+          ? { text: thRender.job.cancelled, tone: "plain" }
+          : { text: thRender.job.failed, tone: "red" },
+      }));
+      board.fail(jobId, error);
+    } finally {
+      unlisten();
+    }
+  };
+}
+
+/** The stored level of the speaker under the dub, kept within 0–1 (none: silent). */
+function gainOf(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) ? Math.min(1, Math.max(0, value)) : 0;
+}
+
+/** Draws the dub's captions in the channel's look, with the language's fonts before its own. */
+async function drawDubCaptions(input: {
+  channel: NonNullable<ReturnType<typeof channelOf>>;
+  theme: unknown;
+  clipId: string;
+  frame: { width: number; height: number };
+  language: DubLanguage;
+  mode: "translated" | "dual";
+  placements: readonly DubPlacement[];
+  segments: readonly DubSegment[];
+  dir: string;
+  fps: number;
+  isCancelled: () => boolean;
+  onProgress: (done: number, total: number) => void;
+}) {
+  const { frame } = input;
+  const subtitle = input.channel.style.subtitle;
+  const cues = dubCaptions(
+    input.placements,
+    input.segments,
+    input.language,
+    input.mode,
+    dubCaptionLook(subtitle, frame),
+  ).map(dubCaptionCue);
+  if (cues.length === 0) return { overlays: [], count: 0 };
+  const base = captionLook(subtitle, input.theme, input.channel.style.brand?.color, frame);
+  // The translation has no word timings and no pop words: no emphasis, no word-by-word motion.
+  const look = {
+    ...base,
+    family: dubFontStack(base.family, input.language),
+    emphasis: "none" as const,
+  };
+  if (needsSpans(look)) delete look.animation;
+  const overlays = await renderCaptions({
+    clipId: dubImageClipId(input.clipId, input.language.code),
+    cues,
+    frame,
+    pops: [],
+    look,
+    fps: input.fps,
+    projectDir: input.dir,
+    isCancelled: input.isCancelled,
+    onProgress: input.onProgress,
+  });
+  return { overlays, count: cues.length };
+}
 
 export function createDubOperations(
   host: FlowHost,

@@ -159,6 +159,7 @@ export function createFootageOperations(
     await runJob(board, jobId, async () => {
       const dir = await projectFolder(host, projectId);
       const results = await withProgress(board, jobId, () => mediaImport(dir, paths, jobId));
+      board.throwIfCancelled(jobId);
       const project = latestProject(host, projectId);
       const known = new Set(project.footage.map((item) => item.media?.hash).filter(Boolean));
       const fresh: Omit<FootageItem, "id">[] = [];
@@ -262,6 +263,8 @@ export function createFootageOperations(
       const fetched = await runJob(board, jobId, async () => {
         const dir = await projectFolder(host, projectId);
         const source = await withProgress(board, jobId, () => linkImportFetch(dir, url, jobId));
+        // A download the creator cancelled is not imported, even when it had just finished.
+        board.throwIfCancelled(jobId);
         return {
           value: source,
           message: source.cached ? t.linkCached(source.fileName) : t.linkDone(source.fileName),
@@ -291,6 +294,7 @@ export function createFootageOperations(
       await runJob(board, jobId, async () => {
         const dir = await projectFolder(host, projectId);
         const entry = await mediaRelink(dir, item.media.hash, newPath);
+        board.throwIfCancelled(jobId);
         changeProject(host, projectId, (p) => ({
           ...p,
           footage: p.footage.map((other) =>

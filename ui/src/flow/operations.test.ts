@@ -251,6 +251,35 @@ describe("import", () => {
     ]);
   });
 
+  it("ends a cancelled import cancelled and adds nothing, even when the command answers", async () => {
+    await flow.setTranscriptionPaused("p1", true);
+    let asked: () => void = () => undefined;
+    const askedNow = new Promise<void>((resolve) => (asked = resolve));
+    let answer: () => void = () => undefined;
+    const plain = shell.answer;
+    shell.answer = (call) => {
+      if (call.cmd !== "media_import") return plain(call);
+      asked();
+      const paths = (call.args as { paths: string[] }).paths;
+      return new Promise((resolve) => {
+        answer = () => resolve(paths.map((path) => ({ path, ok: true, media: source(path) })));
+      });
+    };
+    const before = project().footage;
+
+    const importing = flow.importPaths("p1", ["/home/u/late.mp4"]);
+    await askedNow;
+    const [job] = Object.values(board.getView().jobs);
+    board.cancel(job.id);
+    // The import ends through its own command, which still answers.
+    expect(board.getView().jobs[job.id].status).toBe("running");
+    answer();
+    await importing;
+
+    expect(board.getView().jobs[job.id].status).toBe("cancelled");
+    expect(project().footage).toEqual(before);
+  });
+
   it("refuses to remove footage a clip uses and names the clip", async () => {
     store.updateProject("p1", (p) => ({
       ...p,

@@ -4,15 +4,17 @@
 import { mediaTranscribe } from "../bridge/mediaSources";
 import { newJobId } from "../bridge/jobs";
 import { thFlow } from "../i18n/thFlow";
-import type { FootageItem, Project } from "../lib/project/types";
+import type { FootageItem, Project, Ratio } from "../lib/project/types";
 import { fromBackendTranscript } from "../lib/thai/words";
 import { type BrollOperations, createBrollOperations } from "./broll";
-import { createDubOperations, type DubOperations } from "./dub";
+import { createCutOperations, type CutOperations } from "./cut";
+import { createDubOperations, createDubRender, type DubOperations } from "./dub";
 import { createFootageOperations, type FootageOperations } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { createHighlightOperations, type HighlightOperations } from "./highlights";
 import { createLookOperations, type LookOperations } from "./look";
 import { createRenderOperations, type RenderOperations } from "./render";
+import { createReviseOperations, type ReviseOperations } from "./revise";
 import { createSaveOperations, type SaveOperations } from "./save";
 import { createScriptOperations, type ScriptOperations } from "./script";
 import { createStoryOperations, type StoryOperations } from "./stories";
@@ -35,6 +37,11 @@ export interface QueueOperations {
   loadTranscripts(projectId: string): Promise<Record<string, CachedTranscript>>;
 }
 
+export interface ClipRenderOperation {
+  /** Starts the render of one size, or of its dub in a language; nothing when that one runs. */
+  renderClip(projectId: string, clipId: string, ratio: Ratio, lang?: string): Promise<void>;
+}
+
 export type FlowOperations = FootageOperations &
   QueueOperations &
   ScriptOperations &
@@ -42,10 +49,13 @@ export type FlowOperations = FootageOperations &
   StoryOperations &
   StoryboardOperations &
   HighlightOperations &
-  RenderOperations &
+  Omit<RenderOperations, "renderClip"> &
+  ClipRenderOperation &
   SaveOperations &
   DubOperations &
-  BrollOperations;
+  BrollOperations &
+  CutOperations &
+  ReviseOperations;
 
 const withItem = (
   project: Project,
@@ -164,6 +174,11 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
   };
 
   const storyboards = createStoryboardOperations(host, queueOperations.loadTranscripts);
+  const renders = createRenderOperations(host, {
+    loadTranscripts: queueOperations.loadTranscripts,
+    reviseScene: storyboards.reviseScene,
+  });
+  const renderDub = createDubRender(host);
   return {
     ...createFootageOperations(host, queue),
     ...queueOperations,
@@ -176,12 +191,15 @@ export function createFlowOperations(host: FlowHost): FlowOperations {
       queueOperations.loadTranscripts,
       storyboards.buildStoryboards,
     ),
-    ...createRenderOperations(host, {
-      loadTranscripts: queueOperations.loadTranscripts,
-      reviseScene: storyboards.reviseScene,
-    }),
+    ...renders,
+    ...createReviseOperations(host, renders.clipRevise),
+    renderClip: (projectId, clipId, ratio, lang) =>
+      lang
+        ? renderDub(projectId, clipId, ratio, lang)
+        : renders.renderClip(projectId, clipId, ratio),
     ...createSaveOperations(host, queueOperations.loadTranscripts),
     ...createDubOperations(host, queueOperations.loadTranscripts),
     ...createBrollOperations(host),
+    ...createCutOperations(host, queueOperations.loadTranscripts),
   };
 }

@@ -65,6 +65,8 @@ export interface ClipRevise {
   apply(ops: readonly EditOp[]): Promise<ApplyOutcome>;
   /** Brings back the files and settings of a kept version; the live renders become a version. */
   restore(n: number): Promise<void>;
+  /** Keeps the live render of a size as a version before it is rendered again. */
+  keepBeforeRender(ratio: Ratio): Promise<void>;
 }
 
 /** The job target of a size's render. */
@@ -206,12 +208,16 @@ export function createRenderOperations(
     const target = renderTarget(clipId, ratio);
     if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
     const first = findClip(latestProject(host, projectId), clipId);
-    if (!first.board) {
+    if (!first.board && !first.voiceover) {
       throw pageError("not_ready", thRender.job.voiceoverLater, {
         hint: thRender.job.voiceoverLaterHint,
       });
     }
     await reviseOf(projectId, clipId).keepBeforeRender(projectId, clipId, ratio);
+    if (first.voiceover && !first.board) {
+      const { createVoiceoverOperations } = await import("./voiceover");
+      return createVoiceoverOperations(host).render(projectId, clipId, ratio);
+    }
     if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
 
     const project = latestProject(host, projectId);
@@ -378,6 +384,7 @@ export function createRenderOperations(
         },
         apply: (ops) => module.apply(projectId, clipId, ops),
         restore: (n) => restoreVersion(projectId, clipId, n),
+        keepBeforeRender: (ratio) => module.keepBeforeRender(projectId, clipId, ratio),
       };
     },
   };

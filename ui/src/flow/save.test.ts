@@ -99,6 +99,32 @@ describe("saving a clip", () => {
     });
   });
 
+  it("records nothing for a save cancelled while the file copies", async () => {
+    const flow = await flowWith(rendered("คลิป"));
+    let copying: () => void = () => undefined;
+    const copyingNow = new Promise<void>((resolve) => (copying = resolve));
+    let copied: () => void = () => undefined;
+    const plain = shell.answer;
+    shell.answer = (call) => {
+      if (call.cmd !== "files_copy_out") return plain(call);
+      copying();
+      return new Promise((resolve) => (copied = () => resolve(1000)));
+    };
+    const before = store.state.projects[0].status;
+
+    const saving = flow.saveRender("p1", "c1", "9:16");
+    await copyingNow;
+    const [job] = Object.values(board.getView().jobs);
+    board.cancel(job.id);
+    copied();
+
+    await expect(saving).rejects.toMatchObject({ code: "cancelled" });
+    expect(board.getView().jobs[job.id].status).toBe("cancelled");
+    const project = store.state.projects[0];
+    expect(project.clips[0].renders?.["9:16"]?.savedTo).toBeUndefined();
+    expect(project.status).toEqual(before);
+  });
+
   it.each([
     ["a dialog closed without a choice", { cancel: true }, null],
     ["a size never rendered", { ratio: "1:1" }, "ยังไม่มีไฟล์ที่ตัดต่อเสร็จ"],

@@ -163,6 +163,7 @@ export function createSaveOperations(
       try {
         const dir = await projectFolder(host, projectId);
         await filesCopyOut(dir, render.outPath, dest);
+        board.throwIfCancelled(jobId);
         changeProject(host, projectId, (p) => ({
           ...p,
           clips: p.clips.map((entry) =>

@@ -98,6 +98,39 @@ describe("writing the script", () => {
   });
 });
 
+describe("rewriting one section", () => {
+  const three = [
+    { id: "b1", kind: "hook", label: "HOOK", durationSec: 5 },
+    { id: "b2", kind: "point", label: "เนื้อหา", durationSec: 25 },
+    { id: "b3", kind: "point", label: "ปิดท้าย", durationSec: 30 },
+  ];
+  const script = three.map((beat) => ({ beatId: beat.id, tag: "", tone: "plain", text: "เดิม" }));
+
+  it.each([
+    ["an instruction without a length keeps every length", "ให้สนุกขึ้น", [5, 25, 30], "25 s"],
+    ["a length becomes the section's, the others share the rest", "ขอ 10 วิ", [5, 10, 45], "10 s"],
+  ])("%s", async (_name, instruction, lengths, shown) => {
+    await start({ templateId: "custom", beats: three, script: script as Project["script"] });
+    const model = fakeModel([{ text: "เนื้อหาใหม่", onScreenText: "", reply: "เขียนใหม่แล้วครับ" }]);
+
+    await flow.reviseBeat("p1", "b2", instruction);
+
+    expect(model.lastUserMessages()[0]).toContain(`Beat: เนื้อหา (point, ${shown})`);
+    expect(project().beats.map((beat) => beat.durationSec)).toEqual(lengths);
+    expect(project().script.map((line) => line.text)).toEqual(["เดิม", "เนื้อหาใหม่", "เดิม"]);
+    const [job] = Object.values(board.getView().jobs);
+    expect([job.kind, job.label, job.status, job.message]).toEqual([
+      "script-revise",
+      "แก้ช่วง เนื้อหา",
+      "done",
+      "เขียนใหม่แล้วครับ",
+    ]);
+    expect(store.state.history.p1?.undo.map((step) => step.label)).toEqual([
+      "AI เขียนช่วง เนื้อหา ใหม่แล้ว",
+    ]);
+  });
+});
+
 describe("proposing stories", () => {
   it("ends a cancelled proposal cancelled and leaves the options untouched", async () => {
     await start({

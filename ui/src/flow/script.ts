@@ -168,6 +168,9 @@ export function createScriptOperations(host: FlowHost): ScriptOperations {
         abort,
       });
       const channel = channelOf(host, project);
+      // A length in the instruction is the section's new length: the AI writes to it instead of
+      // the section's old budget, and the other sections share what is left of the total.
+      const asked = readLengthSec(instruction, "part");
       await runJob(board, jobId, async () => {
         const labelOf = new Map(project.beats.map((entry) => [entry.id, entry.label]));
         const result = await rewriteBeat(
@@ -177,7 +180,7 @@ export function createScriptOperations(host: FlowHost): ScriptOperations {
               brief: true,
               brand: true,
             }),
-            beat,
+            beat: asked === null ? beat : { ...beat, durationSec: Math.round(asked) },
             text: line?.text ?? "",
             instruction,
             neighbours: project.script
@@ -192,10 +195,9 @@ export function createScriptOperations(host: FlowHost): ScriptOperations {
           host,
           projectId,
           (p) => {
+            const seconds = asked ?? result.durationSec;
             const beats =
-              result.durationSec !== undefined
-                ? withBeatLength(p.beats, beatId, result.durationSec)
-                : p.beats;
+              seconds !== undefined ? withBeatLength(p.beats, beatId, seconds) : p.beats;
             const script = scriptForBeats(beats, p.script).map((entry) =>
               entry.beatId === beatId
                 ? {

@@ -214,9 +214,28 @@ export function createStoryboardOperations(
     });
   }
 
+  /** The chosen stories told over the creator's footage become voice-over clips. */
+  async function voiceoverStories(projectId: string, project: Project): Promise<void> {
+    const voiced = optionsOfMode(project.storyOptions, projectStoryMode(project)).filter(
+      (option) =>
+        option.selected && option.ratios.length > 0 && optionStoryMode(option) === "footage-vo",
+    );
+    const waiting = voiced.filter(
+      (option) =>
+        !project.clips.some(
+          (clip) => clip.storyOptionId === option.id && (clip.voiceover?.scenes.length ?? 0) > 0,
+        ),
+    );
+    if (waiting.length === 0) return;
+    const { createVoiceoverOperations } = await import("./voiceover");
+    const voiceover = createVoiceoverOperations(host);
+    for (const option of waiting) await voiceover.fromFootage(projectId, option.id);
+  }
+
   return {
     async buildStoryboards(projectId) {
       const project = latestProject(host, projectId);
+      await voiceoverStories(projectId, project);
       const { built } = clipsForStories(project);
       if (built.length === 0) return;
       changeProject(

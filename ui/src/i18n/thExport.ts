@@ -66,6 +66,36 @@ export const thExport = {
     "ใส่เครดิตเจ้าของภาพ/คลิปไว้ในคำอธิบายวิดีโอ (Pexels / Pixabay ขอให้ใส่ · ภาพ Creative Commons ต้องใส่)",
   ccBySa: "มีภาพ CC BY-SA: ใช้ในคลิปได้ แต่ถ้าแจกจ่ายตัวภาพที่ดัดแปลงต้องใช้สัญญาแบบเดียวกัน",
   noClip: "ยังไม่มีคลิปให้ส่งออก",
+  // The dub versions panel.
+  dub: {
+    heading: "พากย์เป็นภาษาอื่น",
+    languages: "ภาษา",
+    rendered: " ✓",
+    translate: (language: string) => `แปลบทเป็น${language}`,
+    retranslate: "แปลบทใหม่",
+    translating: "AI กำลังแปล…",
+    cancel: "ยกเลิก",
+    translated: (n: number) => `แปลแล้ว ${n} ท่อน`,
+    boardChanged: "Storyboard เปลี่ยน ต้องแปลใหม่",
+    editor: (n: number) => `คำแปล ${n} ท่อน`,
+    hook: "หัวข้อบนจอ",
+    line: (n: number) => `ท่อน ${n}`,
+    tooLong: "ยาวกว่าเวลาเดิม: จะเร่งเสียงหรือเลื่อนเข้าช่วงเงียบ",
+    warnings: "ควรตรวจ",
+    voice: "เสียงพากย์",
+    voiceChosen: (name: string) => `เลือกแล้ว: ${name}`,
+    noVoice: "ยังไม่ได้เลือกเสียง",
+    captions: "ซับ",
+    dual: (short: string) => `${short} + ไทย`,
+    captionsOff: "ไม่มีซับ",
+    original: "เสียงพูดเดิม",
+    characters: (n: number) => `≈ ${n.toLocaleString("th-TH")} ตัวอักษร (หักจากเครดิต ElevenLabs)`,
+    render: (ratio: string) => `พากย์ + ตัดต่อ (${ratio})`,
+    rerender: (ratio: string) => `พากย์ + ตัดต่อใหม่ (${ratio})`,
+    running: (pct: number) => `กำลังทำ ${pct}%`,
+    facts: (length: string, width: number, height: number) => `${length} · ${width}×${height}`,
+    player: (language: string) => `คลิปพากย์${language}`,
+  },
   // The placeholder screen of a project without an edited clip.
   placeholder: {
     saveFile: "บันทึกไฟล์ได้เมื่อเชื่อมระบบตัดต่อจริง",
@@ -80,6 +110,13 @@ export const thExport = {
     learned: (channel: string) => `จำไว้กับช่อง ${channel} แล้ว`,
   },
 } as const;
+
+/** The levels of the speaker's own voice under a dub: value, label, gain. */
+export const DUB_ORIGINAL_LEVELS = [
+  { value: 0, label: "ปิด", gain: 0 },
+  { value: 0.06, label: "เบามาก", gain: 0.06 },
+  { value: 0.15, label: "เบา", gain: 0.15 },
+] as const;
 
 /** The editor project formats: label, file extension and the editors that open them. */
 export const NLE_FORMATS = {

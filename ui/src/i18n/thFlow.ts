@@ -139,6 +139,15 @@ export const thFlow = {
     label: (title: string, language: string) => `แปลบท ${title} → ${language}`,
     noBoard: "ยังไม่มี Storyboard จากฟุตเทจจริง",
     noSpeech: "คลิปนี้ไม่มีเสียงพูดให้แปล",
+    renderStatus: "กำลังทำเวอร์ชันพากย์",
+    notTranslated: "ยังไม่ได้แปลบทภาษานี้",
+    notTranslatedHint: 'กด "แปลบท" ก่อน แล้วค่อยพากย์',
+    boardChanged: "Storyboard เปลี่ยนหลังจากแปลบท",
+    boardChangedHint: "แปลบทใหม่ก่อนพากย์ คำแปลเดิมไม่ตรงกับช่วงที่ตัดแล้ว",
+    noVoice: "ยังไม่ได้เลือกเสียงพากย์ของภาษานี้",
+    captionLines: (done: number, total: number) => `วาดซับ ${done}/${total} บรรทัด`,
+    captionCount: (n: number) => `ซับ ${n} บรรทัด`,
+    voicedLines: (n: number) => `พากย์ ${n} ท่อน`,
     done: (segments: number, retried: number, warnings: number) =>
       [
         `แปลแล้ว ${segments} ท่อน`,

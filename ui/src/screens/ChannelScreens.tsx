@@ -1,6 +1,6 @@
 // The channel routes until their real screens land. The style page already lays out its
 // sections and cards from the page index, so links to a channel setting open the right place.
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { Link, useSearchParams } from "react-router";
 import {
   channelStyleLink,
@@ -13,8 +13,12 @@ import {
 import { NAV_TEXTS } from "../app/nav";
 import { NAV } from "../app/vocabulary";
 import type { Channel } from "../lib/project/types";
+import { postingOn } from "../lib/social/posting";
 import { Button, buttonClass, PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
+
+// The posting accounts load with the screen only where posting is offered.
+const ChannelPostingPanel = lazy(() => import("./publish/ChannelPostingPanel"));
 
 export const CHANNEL_SCREEN_TEXTS = {
   search: "ค้นหาการตั้งค่าของช่อง",
@@ -89,6 +93,11 @@ export function ChannelAiScreen({ channel }: { channel: Channel }) {
     <div className="screen">
       <PageHeader eyebrow={channel.name} title={NAV_TEXTS.channelAi} />
       <PlaceholderNote />
+      {postingOn() ? (
+        <Suspense fallback={null}>
+          <ChannelPostingPanel channel={channel} />
+        </Suspense>
+      ) : null}
     </div>
   );
 }

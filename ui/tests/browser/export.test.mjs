@@ -1,18 +1,21 @@
 // The export step end to end: the built page in Debian's Chromium against the real back end
 // (`zorvik-testhost`). A project whose clip is cut from a real (ffmpeg-made) video with a stored
 // transcript is handed to an editor as XML: the page builds the timeline, `export_nle` writes the
-// project and its subtitles, and the file is well-formed for xmllint. The native save dialog is
-// the one piece answered by the test, as a user would.
+// project and its subtitles, and the file is well-formed for xmllint. A translated dub is voiced
+// (by a fake of ElevenLabs' speech API), mixed by the back end and rendered over the cut; the
+// cover block bakes the cover still into the opening of a copy of the render. The native save
+// dialog is the one piece answered by the test, as a user would.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { build } from "vite";
+import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 
@@ -21,6 +24,7 @@ const here = fileURLToPath(new URL(".", import.meta.url));
 const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 
 let folder;
+let voices;
 let testhost;
 let appServer;
 let harnessServer;
@@ -28,7 +32,8 @@ let context;
 
 before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-export-"));
-  testhost = await startTesthost(folder);
+  voices = await startFakeProvider(join(folder, "voices"), ["api.elevenlabs.io"]);
+  testhost = await startTesthost(folder, voices.hostArgs);
   const harnessDir = join(folder, "harness");
   await build({
     configFile: false,
@@ -58,6 +63,7 @@ after(async () => {
   await appServer?.close();
   await harnessServer?.close();
   await testhost?.stop();
+  await voices?.close();
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
@@ -252,6 +258,344 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   assert.match(srt, /^1\r?\n00:00:00,\d{3} --> /);
   assert.match(srt, /กาแฟ/);
   assert.ok((await stat(out)).size > 0);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// What a new project needs before a test writes its clip: made through the page, then its
+// document read back with its folder.
+async function newProject() {
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  await first.page.close();
+  const projectDir = join(testhost.dataDir, "projects", id);
+  const saved = await waitFor(
+    async () => JSON.parse(await readFile(join(projectDir, "project.json"), "utf8")),
+    (found) => found?.data?.id === id,
+  );
+  return { id, projectDir, data: saved.data };
+}
+
+/** Runs `work(bridge)` in the harness page, which talks to the test host directly. */
+async function withHarness(work, arg) {
+  const harness = await open(`${harnessServer.url}/?testhost=/`);
+  await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
+  const value = await harness.page.evaluate(work, arg);
+  await harness.page.close();
+  return value;
+}
+
+const writeProject = (id, data) =>
+  withHarness(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [id, data],
+  );
+
+async function readProject(projectDir, done) {
+  return (
+    await waitFor(
+      async () => JSON.parse(await readFile(join(projectDir, "project.json"), "utf8")),
+      (found) => done(found?.data),
+    )
+  ).data;
+}
+
+function footageItem(video) {
+  return {
+    id: "f1",
+    name: "talk.mp4",
+    duration: "0:06",
+    note: "",
+    beatTag: { text: "", tone: "plain" },
+    media: {
+      path: video,
+      hash: HASH,
+      width: 360,
+      height: 640,
+      durationSec: 6,
+      fps: 30,
+      hasAudio: true,
+    },
+    transcriptStatus: "done",
+    transcriptModel: "scribe_v2",
+    sourceState: "ok",
+  };
+}
+
+/** The storyboard's fingerprint as the page takes it: its ranges, measured and hashed. */
+function fingerprint(plans) {
+  const text = plans
+    .flatMap((p) => p.ranges)
+    .map((r) => `${r.source}:${r.start.toFixed(3)}-${r.end.toFixed(3)}`)
+    .join("|");
+  let h = 5381;
+  for (let i = 0; i < text.length; i++) h = (Math.imul(h, 33) + text.charCodeAt(i)) >>> 0;
+  return `${text.length.toString(36)}-${h.toString(36)}`;
+}
+
+async function makeVideo(path, seconds, tone) {
+  await run("ffmpeg", [
+    ...[
+      "-v",
+      "error",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      `testsrc2=size=360x640:rate=30:duration=${seconds}`,
+    ],
+    ...["-f", "lavfi", "-i", `sine=frequency=${tone}:duration=${seconds}`],
+    ...["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"],
+    ...["-shortest", path],
+  ]);
+}
+
+async function probe(path) {
+  const { stdout } = await run("ffprobe", [
+    ...["-v", "error", "-show_entries", "stream=codec_type,width,height:format=duration"],
+    ...["-of", "json", path],
+  ]);
+  const info = JSON.parse(stdout);
+  const video = info.streams.find((s) => s.codec_type === "video");
+  return {
+    width: video?.width,
+    height: video?.height,
+    audio: info.streams.some((s) => s.codec_type === "audio"),
+    duration: Number(info.format.duration),
+  };
+}
+
+/** The mean loudness (dB) of a stretch of a file's sound. */
+async function meanVolume(path, from, seconds) {
+  const { stderr } = await run("ffmpeg", [
+    ...["-v", "info", "-ss", String(from), "-t", String(seconds), "-i", path],
+    ...["-vn", "-af", "volumedetect", "-f", "null", "-"],
+  ]);
+  const match = /mean_volume: (-?[\d.]+|-inf) dB/.exec(stderr);
+  return match && match[1] !== "-inf" ? Number(match[1]) : -Infinity;
+}
+
+/** The average colour of one frame, as [r, g, b]. */
+async function frameColour(path, at) {
+  const { stdout } = await run(
+    "ffmpeg",
+    [
+      ...["-v", "error", "-ss", String(at), "-i", path, "-frames:v", "1"],
+      ...["-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+    ],
+    { encoding: "buffer" },
+  );
+  return [...stdout.subarray(0, 3)];
+}
+
+function renderRecord(outPath, width, height, duration) {
+  return {
+    outPath,
+    renderedAt: 1_765_000_000_000,
+    durationSec: duration,
+    width,
+    height,
+    fps: 30,
+    size: 120_000,
+    captions: 0,
+  };
+}
+
+test("export: a dub is voiced, mixed by the back end and rendered over the cut", async () => {
+  const { id, projectDir, data } = await newProject();
+  await withHarness(async () => {
+    const bridge = window.zorvikBridge;
+    await bridge.secretSet("key.elevenlabs", "el-dub-0123");
+    await bridge.aiSetMode("custom");
+  });
+  const video = join(projectDir, "talk.mp4");
+  await makeVideo(video, 6, 440);
+  // The voice says each line as a second and a fifth of an 880 Hz tone.
+  const line = join(folder, "line.mp3");
+  await run("ffmpeg", [
+    ...["-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=880:duration=1.2"],
+    ...["-c:a", "libmp3lame", "-b:a", "128k", line],
+  ]);
+  const spoken = (await readFile(line)).toString("base64");
+  voices.answerWith((request) =>
+    /^\/v1\/text-to-speech\/[^/]+\/with-timestamps/.test(request.url)
+      ? {
+          status: 200,
+          headers: { "content-type": "application/json" },
+          body: JSON.stringify({ audio_base64: spoken, alignment: null }),
+        }
+      : { status: 404, body: "" },
+  );
+
+  const plans = [planOf("s1", "HOOK", 0.2, 2.6, 0), planOf("s2", "POINT", 2.8, 5.2, 2.4)];
+  const rendered = join(projectDir, "render", "clip-a", "clip-a_9x16.mp4");
+  await mkdir(dirname(rendered), { recursive: true });
+  await run("ffmpeg", ["-v", "error", "-y", "-i", video, "-t", "4.8", "-c", "copy", rendered]);
+  const clip = {
+    ...clipRecord(rendered),
+    ratios: ["9:16"],
+    export: { resolution: 720, fps: 30 },
+    dubs: [
+      {
+        lang: "en",
+        captions: "translated",
+        originalGain: 0,
+        basis: fingerprint(plans),
+        segments: [
+          {
+            id: "s1",
+            start: 0.3,
+            end: 1.8,
+            source: "วันนี้มาชิมกาแฟ",
+            text: "Coffee tasting today",
+            budget: 19,
+          },
+          {
+            id: "s2",
+            start: 3,
+            end: 4.5,
+            source: "ร้านใหม่กันครับ",
+            text: "At a new shop",
+            budget: 19,
+          },
+        ],
+        voice: { provider: "elevenlabs", voiceId: "nokvoice0123456789ab", voiceName: "Nok" },
+      },
+    ],
+  };
+  await writeProject(id, {
+    ...data,
+    lastFootageNo: 1,
+    footage: [footageItem(video)],
+    clips: [clip],
+  });
+
+  const { page, problems } = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/export?clip=clip-a`,
+  );
+  const panel = page.locator(".export-step__dub");
+  await panel.getByText("แปลแล้ว 2 ท่อน").waitFor();
+  await panel.getByText("เลือกแล้ว: Nok").waitFor();
+  await panel.getByRole("button", { name: "พากย์ + ตัดต่อ (9:16)" }).click();
+  const done = panel.getByRole("button", { name: "พากย์ + ตัดต่อใหม่ (9:16)" });
+  const failed = panel.locator("[role=alert]");
+  await done.or(failed).first().waitFor({ timeout: 240_000 });
+  if (await failed.isVisible()) assert.fail(`dub render failed: ${await failed.innerText()}`);
+  await panel.getByRole("button", { name: "อังกฤษ ✓" }).waitFor();
+  await panel.getByRole("button", { name: "FCPXML" }).waitFor();
+
+  // The dubbed MP4 is saved where the user picks, under a name that carries its language.
+  const savedTo = join(folder, "handed", "dubbed.mp4");
+  await mkdir(dirname(savedTo), { recursive: true });
+  const asked = [];
+  await page.route(
+    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|save",
+    async (route) => {
+      asked.push(JSON.parse(route.request().postData() ?? "{}").options.defaultPath);
+      await route.fulfill({
+        contentType: "application/json",
+        body: JSON.stringify({ ok: true, value: savedTo }),
+      });
+    },
+  );
+  await panel.getByRole("button", { name: "บันทึก MP4" }).click();
+  await page.locator(".export-step__flash").getByText(`บันทึกแล้ว: ${savedTo}`).waitFor();
+  assert.deepEqual(asked, ["ชิมกาแฟ ร้าน ใหม่_9x16_en.mp4"]);
+  await panel.getByText(`บันทึกล่าสุด: ${savedTo}`).waitFor();
+
+  // Each line went to the voice with its text, under the dub's voice.
+  const said = voices.requests.map((r) => [r.url.split("/")[3], JSON.parse(r.body).text]);
+  assert.deepEqual(said, [
+    ["nokvoice0123456789ab", "Coffee tasting today"],
+    ["nokvoice0123456789ab", "At a new shop"],
+  ]);
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const saved = await readProject(projectDir, (d) => d?.clips?.[0]?.dubs?.[0]?.renders?.["9:16"]);
+  const [dub] = saved.clips[0].dubs;
+  assert.match(dub.track.path, /render\/clip-a\/dub_en\.wav$/);
+  assert.deepEqual(
+    dub.track.placements.map((p) => [p.id, p.at]),
+    [
+      ["s1", 0.3],
+      ["s2", 3],
+    ],
+  );
+  const out = dub.renders["9:16"].outPath;
+  assert.match(out, /render\/clip-a\/clip-a_9x16_en\.mp4$/);
+  assert.equal(dub.renders["9:16"].captions > 0, true);
+  // The main render stays as it was.
+  assert.equal(saved.clips[0].renders["9:16"].outPath, rendered);
+
+  assert.equal(dub.renders["9:16"].savedTo, savedTo);
+  assert.equal((await stat(savedTo)).size, (await stat(out)).size);
+
+  const facts = await probe(out);
+  assert.ok(Math.abs(facts.duration - 4.8) <= 0.05, `length ${facts.duration} s, board 4.8 s`);
+  assert.deepEqual([facts.width, facts.height], [720, 1280]);
+  assert.equal(facts.audio, true);
+  // The dub replaced the speaker: its lines sound, the gap between them is silent.
+  assert.ok((await meanVolume(out, 0.5, 0.8)) > -40, "the first dubbed line is heard");
+  assert.ok((await meanVolume(out, 1.7, 1)) < -60, "the speaker is silent between the lines");
+  // Its captions were drawn for the dub, apart from the clip's own.
+  const drawn = await readdir(join(projectDir, "render", "clip-a-en", "captions", "720x1280"));
+  assert.ok(drawn.some((name) => name.endsWith(".png")));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("export: the cover block bakes the cover still into the opening of a copy", async () => {
+  const { id, projectDir, data } = await newProject();
+  const rendered = join(projectDir, "render", "clip-a", "clip-a_9x16.mp4");
+  await mkdir(join(projectDir, "render", "clip-a", "cover"), { recursive: true });
+  await makeVideo(rendered, 2, 440);
+  const cover = join(projectDir, "render", "clip-a", "cover", "cover_9x16.jpg");
+  await run("ffmpeg", [
+    ...["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=1080x1920"],
+    ...["-frames:v", "1", cover],
+  ]);
+  const clip = {
+    ...clipRecord(rendered),
+    ratios: ["9:16"],
+    renders: { "9:16": renderRecord(rendered, 360, 640, 2) },
+    cover: { line1: "กาแฟ", line2: "ร้านใหม่", files: { "9x16": cover } },
+  };
+  const video = join(projectDir, "talk.mp4");
+  await makeVideo(video, 6, 440);
+  await writeProject(id, { ...data, footage: [footageItem(video)], clips: [clip] });
+
+  const { page, problems } = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/export?clip=clip-a`,
+  );
+  const block = page.locator(".export-step__cover");
+  await block.getByText("TikTok / Reels / Shorts 9:16").waitFor();
+  await block.getByText("ใส่ภาพปกนิ่งเป็นเฟรมแรกของ MP4 (ไม่แนะนำ)").click();
+  await block.getByText(/^ข้อความเปิดคลิปทำหน้าที่ปกอยู่แล้ว/).waitFor();
+  await block.getByRole("button", { name: "ทำไฟล์" }).click();
+  // The flash says how it went: the new file, or why not.
+  const flash = page.locator(".export-step__flash");
+  await flash.waitFor({ timeout: 120_000 });
+  const text = await flash.innerText();
+  const baked = join(projectDir, "render", "clip-a", "clip-a_9x16_cover.mp4");
+  assert.equal(text, `ได้คลิปที่เฟรมแรกเป็นปกแล้ว: ${baked}`);
+
+  const facts = await probe(baked);
+  assert.deepEqual([facts.width, facts.height], [360, 640]);
+  assert.ok(Math.abs(facts.duration - 2) <= 0.1, `length ${facts.duration} s`);
+  // The opening shows the cover (red); later frames are the clip again.
+  const [r, g, b] = await frameColour(baked, 0.05);
+  assert.ok(r > 200 && g < 60 && b < 60, `first frame ${[r, g, b]}`);
+  const later = await frameColour(baked, 1);
+  assert.ok(!(later[0] > 200 && later[1] < 60 && later[2] < 60), `frame at 1 s ${later}`);
+  // The render itself is unchanged.
+  assert.ok(Math.abs((await probe(rendered)).duration - 2) <= 0.1);
   assert.deepEqual(problems, []);
   await page.close();
 });

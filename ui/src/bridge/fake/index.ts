@@ -107,8 +107,29 @@ const commands: FakeAnswers[] = [
     ],
     () => import("./voice").then((m) => m.voiceAnswers),
   ),
+  lazyAnswers(
+    ["animation_render", "animation_cutout_photo", "animation_mascot_picture", "animation_status"],
+    () => import("./animation").then((m) => m.animationAnswers),
+  ),
   lazyAnswers(["music_search", "music_add", "music_allow", "music_preview", "music_beats"], () =>
     import("./music").then((m) => m.musicAnswers),
+  ),
+  lazyAnswers(
+    [
+      "screenrec_status",
+      "screenrec_check_url",
+      "screenrec_login_open",
+      "screenrec_login_finish",
+      "screenrec_login_state",
+      "screenrec_profile_clear",
+      "screenrec_explore_open",
+      "screenrec_explore_act",
+      "screenrec_explore_snapshot",
+      "screenrec_explore_screenshot",
+      "screenrec_explore_close",
+      "screenrec_record",
+    ],
+    () => import("./screenrec").then((m) => m.screenrecAnswers),
   ),
   lazyAnswers(
     [

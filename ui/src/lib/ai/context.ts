@@ -1,6 +1,8 @@
 // The channel context every AI task reads: who the channel is, what it must and must not say,
 // the creator's brief, what the owner taught it, and (on request) its editing rules and brand kit.
 import type { Channel, Clip, EditingRules, Project } from "../project/types";
+import { performanceBlock } from "../social/performanceBlock";
+import { postingOn } from "../social/posting";
 import { effectiveSettings, type EffectiveSettings } from "./effective";
 import { sanitizePromptList, sanitizePromptText } from "./sanitize";
 
@@ -11,7 +13,10 @@ export interface ChannelContextOptions {
   rules?: boolean;
   /** Add the brand kit block. */
   brand?: boolean;
-  /** Lines placed right after the learned rules (the posted-clips performance block). */
+  /**
+   * Lines placed right after the learned rules; by default how the channel's posted clips
+   * performed, while posting is on.
+   */
   afterLearnedRules?: readonly string[];
   /** Settings already worked out by the caller; computed from the documents otherwise. */
   settings?: EffectiveSettings;
@@ -145,7 +150,9 @@ export function channelContextLines(
     lines.push("Rules learned from the owner's past edits:");
     for (const rule of learned) lines.push(`- ${rule.text.trim()}`);
   }
-  for (const line of options.afterLearnedRules ?? []) if (line !== "") lines.push(line);
+  const after =
+    options.afterLearnedRules ?? (channel ? performanceBlock(channel, postingOn()) : []);
+  for (const line of after) if (line !== "") lines.push(line);
 
   if (options.rules && channel?.rules) add("Editing rules: ", editingRulesText(channel.rules));
 

@@ -1,7 +1,10 @@
 // Captions of a dub: the translation of each placed line broken into lines and captions by
 // weighted width, timed in proportion to their length over the line's placement; in `dual` mode
 // each caption also carries its part of the Thai.
+import type { SubtitleStyle } from "../project/types";
+import { cueStyle } from "../thai/cues";
 import { graphemes } from "../thai/graphemes";
+import type { SubtitleCue } from "../thai/types";
 import type { DubPlacement } from "./fit";
 import type { DubLanguage } from "./languages";
 import type { DubSegment } from "./segments";
@@ -142,4 +145,36 @@ export function dubCaptions(
     });
   }
   return out;
+}
+
+/** The caption sizes of the channel's subtitle style on a frame, as the dub's captions use them. */
+export function dubCaptionLook(
+  subtitle: Partial<SubtitleStyle> | undefined,
+  frame: { width: number; height: number },
+): DubCaptionLook {
+  const style = cueStyle({
+    lineBreak: subtitle?.lineBreak,
+    frameWidth: frame.width,
+    frameHeight: frame.height,
+    size: typeof subtitle?.size === "number" ? subtitle.size : undefined,
+    singleLine: subtitle?.singleLine === true,
+  });
+  return { lineChars: style.maxLineChars, lines: style.maxLines, targetChars: style.targetChars };
+}
+
+/**
+ * A dub caption as a subtitle cue: its lines (the Thai under them in dual mode) and no word
+ * timings, since the translation was never spoken word by word on this timeline.
+ */
+export function dubCaptionCue(caption: DubCaption): SubtitleCue {
+  const lines = caption.text.split("\n").filter((line) => line !== "");
+  if (caption.second) lines.push(caption.second);
+  return {
+    start: caption.start,
+    end: caption.end,
+    text: lines.join(" "),
+    lines,
+    tokens: [],
+    group: 0,
+  };
 }

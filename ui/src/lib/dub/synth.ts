@@ -54,7 +54,8 @@ const up3 = (n: number) => Math.round(n * 1000) / 1000;
 
 export async function synthesizeDub(
   request: SynthesizeDubRequest,
-  progress: (message: string) => void = () => {},
+  /** Each step's message, with the lines voiced so far out of all when lines are being voiced. */
+  progress: (message: string, done?: number, total?: number) => void = () => {},
   backEnd: DubBackEnd = pageDubBackEnd,
 ): Promise<SynthesizedDub> {
   const D = thDub.dub;
@@ -68,12 +69,12 @@ export async function synthesizeDub(
 
   const style =
     request.provider === "gemini" ? request.style?.trim() || geminiLanguageStyle(language) : null;
-  progress(D.synthAll(lines.length));
+  progress(D.synthAll(lines.length), 0, lines.length);
   const voiced = new Map<string, { line: SynthesizedLine; length: number }>();
   let made = 0;
   for (let i = 0; i < lines.length; i++) {
     if (request.signal?.aborted) throw cancelledError();
-    progress(D.synthOne(i + 1, lines.length));
+    progress(D.synthOne(i + 1, lines.length), i, lines.length);
     const segment = lines[i]!;
     const lineId = `dub-${language.code}-${segment.id}`;
     const [line] = await backEnd.synthesize({
@@ -102,7 +103,7 @@ export async function synthesizeDub(
     lines.map((s) => ({ id: s.id, start: s.start, end: s.end, length: voiced.get(s.id)!.length })),
     request.totalSec,
   );
-  progress(D.mixing);
+  progress(D.mixing, lines.length, lines.length);
   const outPath = `${request.projectDir.replace(/[\\/]+$/, "")}/${dubTrackPath(request.clipId, language.code)}`;
   const built = await backEnd.buildDub(
     request.projectDir,

@@ -1,7 +1,12 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { channelContext } from "../ai/context";
 import type { Channel, Project } from "../project/types";
 import type { PostRecord } from "./posts";
 import { nextPerformance, performanceBlock, performanceLines } from "./performance";
+
+// Whether posting is on is a build flag; the channel context asks it each time.
+const posting = vi.hoisted(() => ({ on: false }));
+vi.mock("./posting", () => ({ postingOn: () => posting.on }));
 
 const NOW = Date.UTC(2026, 11, 18);
 const DAY = 86_400_000;
@@ -143,5 +148,43 @@ describe("the block the AI reads", () => {
     ["no summary", undefined, true],
   ] as const)("is empty with %s", (_name, stored, on) => {
     expect(performanceBlock(withSummary(stored), on)).toEqual([]);
+  });
+});
+
+describe("the channel context every AI task reads", () => {
+  const channel = {
+    id: "c1",
+    name: "ช่อง",
+    profile: {},
+    style: {},
+    rules: { removeFillers: false, fillerWords: [] },
+    learnedRules: [{ id: "r1", text: "Hook สั้นลง", enabled: true }],
+    performance: {
+      lines: ["คลิปที่โพสต์และมียอดแล้ว 2 คลิป", 42, "อันดับ 1: x"],
+      at: NOW,
+      posts: 2,
+      enabled: true,
+    },
+  } as unknown as Channel;
+  const contextLines = () => channelContext(channel, null, null, { rules: true }).split("\n");
+
+  it("carries the posted clips' block right after the learned rules while posting is on", () => {
+    posting.on = true;
+    const lines = contextLines();
+    const learned = lines.indexOf("- Hook สั้นลง");
+    expect(lines[learned + 1]).toMatch(/^## How this channel's posted clips performed/);
+    // A line that is not text (a damaged document) is left out rather than failing every task.
+    expect(lines.slice(learned + 3, learned + 7)).toEqual([
+      "<performance-data>",
+      "- คลิปที่โพสต์และมียอดแล้ว 2 คลิป",
+      "- อันดับ 1: x",
+      "</performance-data>",
+    ]);
+    expect(lines[learned + 7]).toMatch(/^Editing rules: /);
+  });
+
+  it("says nothing of them while posting is off", () => {
+    posting.on = false;
+    expect(contextLines().join("\n")).not.toContain("performance");
   });
 });

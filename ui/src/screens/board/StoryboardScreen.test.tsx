@@ -42,7 +42,8 @@ let store: ProjectStore;
 let drawn: Drawn | undefined;
 
 beforeAll(async () => {
-  await stepScreen("storyboard").preload();
+  // The flow's operations load on demand, as the page loads their chunk.
+  await Promise.all([stepScreen("storyboard").preload(), import("../../flow/operations")]);
 }, 60_000);
 
 beforeEach(async () => {

@@ -2,7 +2,16 @@
 // scene list (or the word editor), the preview of the scene or the whole clip, the settings of
 // the selected scene, and the timeline along the bottom. Scene moves, deletions and restores go
 // through the cut tools, so the clip is re-planned and each is one step of the project's history.
-import { type KeyboardEvent, type ReactNode, useEffect, useMemo, useRef, useState } from "react";
+import {
+  type KeyboardEvent,
+  lazy,
+  type ReactNode,
+  Suspense,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { projectStepPath } from "../../app/paths";
@@ -30,6 +39,7 @@ import { rememberWord } from "../../lib/board/sceneLines";
 import { BrollSlots, slotDefaults } from "./BrollSlots";
 import { channelBrollLook, sceneHasSpeech } from "../../lib/visuals/slots";
 import { SceneCards } from "./SceneCards";
+import { SceneAnimation } from "./SceneAnimation";
 import { useProxies } from "./useProxies";
 import { ScenePreview } from "../preview/usePreviewServices";
 import { useSceneAdder } from "./AddSceneDialog";
@@ -69,6 +79,8 @@ function setPref(key: string, on: boolean): void {
   }
 }
 
+const VoiceoverScreens = lazy(() => import("../voiceover"));
+
 function plansOf(clip: Clip): ScenePlan[] {
   const plans = clip.board?.plans;
   return Array.isArray(plans)
@@ -87,9 +99,18 @@ export function StoryboardScreen({ project, channel }: { project: Project; chann
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [project.id]);
 
-  // The music-cut and voice-over screens come with their own flows.
-  if (boardScreenOf(project, clip) !== "footage") {
-    return <p className="muted">{T.otherScreen}</p>;
+  const screen = boardScreenOf(project, clip);
+  if (screen !== "footage") {
+    return (
+      <Suspense fallback={null}>
+        <VoiceoverScreens
+          screen={screen}
+          project={project}
+          channel={channel}
+          clipId={params.get("clip")}
+        />
+      </Suspense>
+    );
   }
   if (!clip) {
     return (
@@ -1130,6 +1151,7 @@ function SceneSettings(props: {
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
+  const store = useStore();
   const navigate = useNavigate();
   const [text, setText] = useState("");
   const revising = scene.status === "revising";
@@ -1253,6 +1275,31 @@ function SceneSettings(props: {
             {...(props.plan ? { plan: props.plan } : {})}
             onSeek={props.onSceneSeek}
             playhead={props.playhead}
+          />
+        )}
+        {props.hasBoard && (
+          <SceneAnimation
+            project={project}
+            channel={props.channel}
+            clip={clip}
+            scene={scene}
+            index={props.index}
+            sceneSec={lengthSec}
+            sceneStart={props.plan?.outStart ?? 0}
+            slots={props.slots}
+            ratio={props.ratio}
+            onSlots={(change, label) =>
+              store.updateProject(
+                project.id,
+                (p) => ({
+                  ...p,
+                  clips: p.clips.map((c) =>
+                    c.id === clip.id ? { ...c, broll: change(clipBrollEntries(c, p.footage)) } : c,
+                  ),
+                }),
+                { history: true, label },
+              )
+            }
           />
         )}
         {props.hasBoard && (

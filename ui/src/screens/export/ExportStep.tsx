@@ -3,7 +3,7 @@
 // section. Every command failure is a flash line; the screen stays usable.
 import { lazy, Suspense, useEffect, useMemo, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
-import { ask, filesCopyOut, isInShell, openDialog, saveDialog } from "../../bridge";
+import { ask, isInShell, openDialog, saveDialog } from "../../bridge";
 import {
   exportCapcut,
   exportCapcutExtraBytes,
@@ -12,7 +12,6 @@ import {
   type CapcutInfo,
   type NleFormat,
 } from "../../bridge/editorExport";
-import { mediaWriteSrt } from "../../bridge/media";
 import { brollCredits } from "../../bridge/broll";
 import { assetUrl } from "../../bridge/assets";
 import { useFlow } from "../../app/flow";
@@ -31,7 +30,6 @@ import { ClipScorePanel } from "../render/ClipScorePanel";
 import { useStaleRatios } from "../render/useCurrentPlans";
 import { ErrorBox } from "../shared/StatusWidgets";
 import {
-  defaultExportName,
   failureText,
   NO_CAPCUT_INFO,
   runExport,
@@ -47,6 +45,11 @@ import "./export.css";
 
 const PublishSection = lazy(() =>
   import("../publish/PublishSection").then((module) => ({ default: module.PublishSection })),
+);
+const DubPanel = lazy(() => import("./DubPanel").then((module) => ({ default: module.DubPanel })));
+// The cover tools come with the first clip that has a saved cover.
+const CoverFilesBlock = lazy(() =>
+  import("../cover/CoverFilesBlock").then((module) => ({ default: module.CoverFilesBlock })),
 );
 
 const FLASH_MS = 4000;
@@ -87,17 +90,15 @@ function ExportScreen({
 }) {
   const navigate = useNavigate();
   const store = useStore();
-  const flow = useFlow() as unknown as {
-    jobs: Record<string, { kind: string; target?: string; status: string; pct: number }>;
-    loadTranscripts(projectId: string): Promise<Record<string, never>>;
-  };
+  const flow = useFlow();
   const inShell = isInShell();
   const briefRatio = String((project.brief as { ratio?: unknown }).ratio ?? "9:16");
   const [chosen, setChosen] = useState(() => startRatio(clip, briefRatio));
   const ratio = clip.ratios.includes(chosen as Ratio) ? chosen : startRatio(clip, briefRatio);
   const [flash, setFlash] = useFlash();
   const [busy, setBusy] = useState<ExportKind | null>(null);
-  const [result, setResult] = useState<ExportResult | null>(null);
+  // The last export's result; a dub's is shown in the dub panel.
+  const [result, setResult] = useState<(ExportResult & { lang?: string }) | null>(null);
   const [info, setInfo] = useState<CapcutInfo>(NO_CAPCUT_INFO);
 
   useEffect(() => {
@@ -143,74 +144,50 @@ function ExportScreen({
     track,
   });
 
-  const runSet = async (kind: ExportKind, action: () => Promise<ExportResult | undefined>) => {
+  const runSet = async (
+    kind: ExportKind,
+    action: () => Promise<ExportResult | undefined>,
+    lang?: string,
+  ) => {
     if (busy) return;
     setBusy(kind);
     try {
       const done = await runExport(action);
-      if (done) setResult(done);
+      if (done) setResult(lang ? { ...done, lang } : done);
     } finally {
       setBusy(null);
     }
   };
-  const toNle = (format: NleFormat) =>
-    runSet(format, () => saveEditorProject(deps(), format, { title: clip.title, ratio }));
-  const toCapcut = (choose: boolean) => runSet("capcut", () => sendToCapcut(deps(), info, choose));
-
-  const saveMp4 = async (r: string, render: RenderRecord) => {
-    try {
-      const dir = await store.projectDir(project.id);
-      if (!dir || !inShell) {
-        setFlash(T.appOnly);
-        return;
-      }
-      const dest = await saveDialog({
-        title: T.saveTitle("MP4"),
-        defaultPath: defaultExportName(clip.title, r, "mp4"),
-        filters: [{ name: "MP4", extensions: ["mp4"] }],
-      });
-      if (!dest) return;
-      await filesCopyOut(dir, render.outPath, dest);
-      store.updateProject(
-        project.id,
-        (p) => ({
-          ...p,
-          clips: p.clips.map((c) =>
-            c.id === clip.id && c.renders?.[r as Ratio]
-              ? {
-                  ...c,
-                  renders: { ...c.renders, [r]: { ...c.renders[r as Ratio]!, savedTo: dest } },
-                }
-              : c,
-          ),
+  const toNle = (format: NleFormat, lang?: string) =>
+    runSet(
+      format,
+      () =>
+        saveEditorProject(deps(lang), format, {
+          title: clip.title,
+          ratio,
+          ...(lang ? { lang } : {}),
         }),
-        { history: false },
-      );
+      lang,
+    );
+  const toCapcut = (choose: boolean, lang?: string) =>
+    runSet("capcut", () => sendToCapcut(deps(lang), info, choose), lang);
+  const mainResult = result && !result.lang ? result : null;
+
+  // Saving goes through the flow: a save job, the clip's last place and the project's status.
+  const saveMp4 = async (r: Ratio) => {
+    try {
+      const dest = await flow.saveRender(project.id, clip.id, r);
       // The first-export welcome comes with the onboarding screens; until then the flash says it.
-      setFlash(T.saved(dest));
+      if (dest) setFlash(T.saved(dest));
     } catch (error) {
       setFlash(failureText(error));
     }
   };
 
   const saveSrt = async () => {
-    if (!inShell) {
-      setFlash(T.appOnly);
-      return;
-    }
     try {
-      const dest = await saveDialog({
-        title: T.saveTitle("SRT"),
-        defaultPath: defaultExportName(clip.title, ratio, "srt"),
-        filters: [{ name: "SubRip", extensions: ["srt"] }],
-      });
-      if (!dest) return;
-      const built = await deps().build("fcp7");
-      await mediaWriteSrt(
-        (built.timeline.captions ?? []).map((c) => ({ start: c.start, end: c.end, text: c.text })),
-        dest,
-      );
-      setFlash(T.savedSrt(dest));
+      const dest = await flow.saveSrt(project.id, clip.id, ratio as Ratio);
+      if (dest) setFlash(T.savedSrt(dest));
     } catch (error) {
       setFlash(failureText(error));
     }
@@ -222,15 +199,8 @@ function ExportScreen({
       return;
     }
     try {
-      // The reveal client lives with the cover clients, which land beside this screen.
-      const covers = (await import("../../bridge/covers")) as Record<string, unknown>;
-      const reveal = covers.coverReveal as
-        ((projectDir: string, path: string) => Promise<void>) | undefined;
-      if (!reveal) {
-        setFlash(T.folderAppOnly);
-        return;
-      }
-      await reveal((await store.projectDir(project.id)) ?? "", render.outPath);
+      const { coverReveal } = await import("../../bridge/covers");
+      await coverReveal((await store.projectDir(project.id)) ?? "", render.outPath);
     } catch (error) {
       setFlash(failureText(error));
     }
@@ -238,7 +208,7 @@ function ExportScreen({
 
   const render = clip.renders?.[ratio as Ratio];
   const job = renderJob(ratio);
-  const notes = [...new Set([...(result?.notes ?? []), ...info.warnings])];
+  const notes = [...new Set([...(mainResult?.notes ?? []), ...info.warnings])];
   const toRender = () =>
     navigate(projectStepPath(project.id, "render", `?clip=${encodeURIComponent(clip.id)}`));
   const base = useMemo(() => basePostText(clip, channel), [clip, channel]);
@@ -323,7 +293,7 @@ function ExportScreen({
                 </span>
                 {rec && !running ? (
                   <>
-                    <Button onClick={() => void saveMp4(r, rec)}>{T.saveMp4}</Button>
+                    <Button onClick={() => void saveMp4(r)}>{T.saveMp4}</Button>
                     <Button variant="ghost" onClick={() => void openFolder(rec)}>
                       {T.openFolder}
                     </Button>
@@ -364,9 +334,9 @@ function ExportScreen({
               </Button>
             ))}
           </div>
-          {result ? (
+          {mainResult ? (
             <p className="export-step__result" role="status">
-              {result.message}
+              {mainResult.message}
             </p>
           ) : null}
           {notes.length ? (
@@ -405,8 +375,17 @@ function ExportScreen({
       ) : null}
       <section className="card export-step__cover" aria-label={T.coverHeading}>
         <h2>{T.coverHeading}</h2>
-        {/* The cover block of the finish step's cover tools takes this place. */}
-        {(clip.cover as { files?: Record<string, string> } | undefined)?.files?.["9x16"] ? null : (
+        {(clip.cover as { files?: Record<string, string> } | undefined)?.files?.["9x16"] ? (
+          <Suspense fallback={null}>
+            <CoverFilesBlock
+              project={project}
+              clip={clip}
+              ratio={ratio as Ratio}
+              flash={setFlash}
+              bake
+            />
+          </Suspense>
+        ) : (
           <Button
             variant="ghost"
             onClick={() =>
@@ -423,6 +402,21 @@ function ExportScreen({
           </Button>
         )}
       </section>
+      <Suspense fallback={null}>
+        <DubPanel
+          project={project}
+          channel={channel}
+          clip={clip}
+          ratio={ratio as Ratio}
+          flash={setFlash}
+          exports={{
+            busy,
+            toCapcut: (lang) => void toCapcut(false, lang),
+            toNle: (format, lang) => void toNle(format, lang),
+            result: (lang) => (result?.lang === lang ? result : null),
+          }}
+        />
+      </Suspense>
       <footer className="export-step__footer">
         {anyRendering ? <span className="muted">{T.renderingNow}</span> : null}
         <Button variant="ghost" onClick={toRender}>

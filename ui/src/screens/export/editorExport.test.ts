@@ -148,6 +148,49 @@ describe("the export timeline", () => {
     ).resolves.toBe('ยังไม่ได้สร้างเสียงพากย์ภาษานี้ · กด "พากย์ + ตัดต่อ" ก่อน แล้วค่อยส่งออก');
   });
 
+  it.each([
+    ["translated", ["Fresh coffee", "every morning"]],
+    ["dual", ["Fresh coffee\nกาแฟสด", "every morning\nทุกเช้า"]],
+    ["off", []],
+  ])("a built dub carries its own track and %s captions", async (captions, texts) => {
+    const dub = {
+      lang: "en",
+      captions,
+      originalGain: 0.15,
+      segments: [
+        { id: "s1", start: 0.5, end: 2, source: "กาแฟสด", text: "Fresh coffee", budget: 19 },
+        { id: "s2", start: 6, end: 8, source: "ทุกเช้า", text: "every morning", budget: 25 },
+      ],
+      track: {
+        path: "/p/render/clip-1/dub_en.wav",
+        placements: [
+          { id: "s1", at: 0.5, tempo: 1, length: 1.2, slip: 0, kind: "fit" },
+          { id: "s2", at: 6, tempo: 1, length: 1.5, slip: 0, kind: "fit" },
+        ],
+      },
+    };
+    const clip = { ...twoScenes(), title: "กาแฟ", dubs: [dub] };
+    const built = await buildExportTimeline({
+      project: footageProject(clip),
+      channel: channel(),
+      clip,
+      ratio: "9:16",
+      lang: "en",
+      format: "fcp7",
+      projectDir: "/p",
+      transcripts: {},
+      outputDeps: { probeFps: async () => 30, hasHevc: async () => true },
+    });
+    const { timeline: t } = built;
+    expect(t.name).toBe("กาแฟ (EN)");
+    expect(t.mainVolume).toBe(0.15);
+    expect(t.audio).toContainEqual(
+      expect.objectContaining({ path: "/p/render/clip-1/dub_en.wav", role: "voice" }),
+    );
+    expect((t.captions ?? []).map((c) => c.text)).toEqual(texts);
+    expect((t.captions ?? []).map((c) => c.start)).toEqual(texts.length ? [0.5, 6] : []);
+  });
+
   it("carries the clip's captions from its transcripts, with absolute sources", async () => {
     const clip = twoScenes();
     const project = footageProject(clip);

@@ -3,6 +3,16 @@
 import type { ExportTimeline as BridgeTimeline } from "../../bridge/commands.gen";
 import { pageError } from "../../bridge/errors";
 import { effectiveSettings } from "../../lib/ai/effective";
+import {
+  dubCaptionCue,
+  dubCaptionLook,
+  dubCaptions,
+  dubFontStack,
+  dubLanguage,
+  dubName,
+  type DubPlacement,
+  type DubSegment,
+} from "../../lib/dub";
 import { footageCaptions, type LengthTarget } from "../../lib/edl";
 import { footageExportTimeline, reviewExportTimeline, voiceFxExportNote } from "../../lib/export";
 import { outputPlan, type OutputPlanDeps } from "../../lib/output/plan";
@@ -10,6 +20,7 @@ import type { Channel, Clip, Project, Transcript } from "../../lib/project/types
 import { captionLook } from "../../lib/style";
 import type { Word } from "../../lib/project/types";
 import type { BuiltTimeline, ExportKind } from "./editorExport";
+import { voiceoverTimeline } from "../../flow/voiceoverRender";
 import { thExport as T } from "../../i18n/thExport";
 
 /** A footage item's transcript as the flow loads it. */
@@ -33,12 +44,22 @@ export interface TimelineInput {
 
 interface DubRecord {
   lang?: unknown;
-  track?: { path?: unknown } | null;
+  track?: { path?: unknown; placements?: DubPlacement[] } | null;
   originalGain?: unknown;
+  segments?: DubSegment[];
+  captions?: unknown;
+}
+
+interface BuiltDub {
+  path: string;
+  gain: number;
+  placements: DubPlacement[];
+  segments: DubSegment[];
+  captions: "translated" | "dual" | "off";
 }
 
 /** The dub of a language with a built track, or a refusal the user can act on. */
-function builtDub(clip: Clip, lang: string): { path: string; gain: number } {
+function builtDub(clip: Clip, lang: string): BuiltDub {
   const dub = (clip.dubs ?? []).find((d) => (d as DubRecord).lang === lang) as
     DubRecord | undefined;
   const path = dub?.track?.path;
@@ -46,7 +67,13 @@ function builtDub(clip: Clip, lang: string): { path: string; gain: number } {
     throw pageError("invalid_request", T.noDubTrack, { hint: T.noDubTrackHint });
   }
   const gain = typeof dub!.originalGain === "number" ? dub!.originalGain : 0;
-  return { path, gain };
+  return {
+    path,
+    gain,
+    placements: Array.isArray(dub!.track!.placements) ? dub!.track!.placements : [],
+    segments: Array.isArray(dub!.segments) ? dub!.segments : [],
+    captions: dub!.captions === "dual" || dub!.captions === "off" ? dub!.captions : "translated",
+  };
 }
 
 /** The length the clip aims at: its own trim target, else the channel's length setting. */
@@ -76,16 +103,28 @@ function voiceFxSpans(clip: Clip): { effect: string }[] {
 /** Builds and reviews the export timeline of a footage clip. */
 export async function buildExportTimeline(input: TimelineInput): Promise<BuiltTimeline> {
   const { project, channel, clip, ratio, lang } = input;
-  if (clip.voiceover) throw pageError("unsupported", T.voiceoverLater);
+  if (clip.voiceover && !clip.board) {
+    return voiceoverTimeline({
+      project,
+      channel,
+      clip,
+      ratio,
+      projectDir: input.projectDir,
+      target: input.format,
+    });
+  }
   const settings = effectiveSettings(channel, project, clip);
   const plan = await outputPlan(project, channel, clip, ratio, input.outputDeps);
-  const look = captionLook(
+  const dub = lang ? builtDub(clip, lang) : undefined;
+  const language = lang ? dubLanguage(lang) : undefined;
+  const base = captionLook(
     channel.style.subtitle,
     settings.theme.value,
     channel.style.brand?.color,
     plan.frame,
   );
-  const dub = lang ? builtDub(clip, lang) : undefined;
+  // A dub's captions are in its language: its fonts join the caption font.
+  const look = language ? { ...base, family: dubFontStack(base.family, language) } : base;
   const transcripts: Record<string, Transcript> = {};
   for (const [id, t] of Object.entries(input.transcripts)) {
     transcripts[id] = {
@@ -94,9 +133,22 @@ export async function buildExportTimeline(input: TimelineInput): Promise<BuiltTi
       words: t.words as Word[],
     };
   }
-  // A dub speaks another language over the picture: the Thai captions and pop-ups stay out.
+  // A dub speaks another language over the picture: its translated lines are the captions and
+  // the Thai pop-ups stay out.
   const { cues, pops } = dub
-    ? { cues: [], pops: [] }
+    ? {
+        cues:
+          language && settings.subtitles.value
+            ? dubCaptions(
+                dub.placements,
+                dub.segments,
+                language,
+                dub.captions,
+                dubCaptionLook(channel.style.subtitle, plan.frame),
+              ).map(dubCaptionCue)
+            : [],
+        pops: [],
+      }
     : footageCaptions(clip, channel, ratio, transcripts, settings.subtitles.value);
   const timeline = footageExportTimeline({
     project,
@@ -115,7 +167,7 @@ export async function buildExportTimeline(input: TimelineInput): Promise<BuiltTi
             trackPath: dub.path,
             originalGain: dub.gain,
             lang: lang!,
-            name: `${clip.title} (${lang})`,
+            name: language ? dubName(clip.title, language) : `${clip.title} (${lang})`,
           },
         }
       : {}),

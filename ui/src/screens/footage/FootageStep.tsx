@@ -1,7 +1,16 @@
 // The footage step: clips, photos and sound come in (files, drops, links), the flow transcribes
 // them, and the grid with the selected clip's panel shows where each one stands. The voice mode
 // chosen here decides what the story step makes of them.
-import { type FormEvent, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import {
+  type FormEvent,
+  lazy,
+  Suspense,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+} from "react";
 import { useNavigate } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { onDragDrop } from "../../bridge/dragdrop";
@@ -51,6 +60,9 @@ import { StabilizeGroup } from "./StabilizeGroup";
 import { type StabilizeState, useStabilizer } from "./stabilizer";
 import "./footage.css";
 
+// The recording panel and its AI loop load the first time the panel opens.
+const ScreenRecPanel = lazy(() => import("../screenrec/ScreenRecPanel"));
+
 const MAX_TITLE_CHARS = 80;
 const MODES: readonly StoryMode[] = ["speech", "footage-vo", "music"];
 const FLASH_MS = 3500;
@@ -63,6 +75,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
   const [selectedId, setSelectedId] = useState<string | null>(project.footage[0]?.id ?? null);
   const [folder, setFolder] = useState<string | null>(null);
   const [dragging, setDragging] = useState(false);
+  const [screenRec, setScreenRec] = useState(false);
   const inShell = isInShell();
   const projectId = project.id;
 
@@ -277,6 +290,20 @@ export function FootageStep({ project, channel }: StepScreenProps) {
         onPick={() => void flow.pickAndImport(projectId)}
       />
       <MagicCard project={project} />
+      <button type="button" className="btn" onClick={() => setScreenRec((open) => !open)}>
+        {T.drop.screen}
+      </button>
+      {screenRec && (
+        <Suspense fallback={null}>
+          <ScreenRecPanel
+            profile={channel.id}
+            brandColor={channel.style.brand.color}
+            getProjectDir={() => projectDir(projectId)}
+            onRecorded={(video) => void flow.importPaths(projectId, [video])}
+            onClose={() => setScreenRec(false)}
+          />
+        </Suspense>
+      )}
       <LinkForm
         busy={importJobs.some((job) => job.status === "running" && job.target === "link")}
         inShell={inShell}

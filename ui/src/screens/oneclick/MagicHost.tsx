@@ -38,6 +38,7 @@ export function MagicHost() {
         renderClip: (id, clipId, ratio) => f().renderClip(id, clipId, ratio),
         renderReusable: (id, clipId, ratio) => f().renderReusable(id, clipId, ratio),
         autoPickBroll: (id, clipId) => f().autoPickBroll(id, clipId),
+        voiceover: { makeAll: (id, clipId) => f().voiceover.makeAll(id, clipId) },
       },
       decorationItems: async (project, channel, clip) =>
         decorationItems(channel, clip, project, await f().loadTranscripts(project.id)),

@@ -347,13 +347,10 @@ function ClipRender({
                           title={reviseBusy ? V.busy : undefined}
                           onClick={() => {
                             setPreview(null);
-                            void flow
-                              .clipRevise(project.id, clip.id)
-                              .then((revise) => revise.restore(v.n))
-                              .then(
-                                () => showFlash(V.restored(v.n)),
-                                (error: unknown) => showFlash(toDisplayError(error).message),
-                              );
+                            void flow.revise.restore(project.id, clip.id, v.n).then(
+                              () => showFlash(V.restored(v.n)),
+                              (error: unknown) => showFlash(toDisplayError(error).message),
+                            );
                           }}
                         >
                           {V.use}

@@ -67,17 +67,8 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
 
   // A plan made before the screen was left is still waiting.
   useEffect(() => {
-    let live = true;
-    void flow.clipRevise(projectId, clipId).then(
-      (revise) => {
-        const found = revise.pending();
-        if (live && found) showPlan(found);
-      },
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
+    const found = flow.revisePlans[`${projectId}:${clipId}`];
+    if (found) showPlan(found);
     // Read once per clip; the flow's view changes with every job.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [projectId, clipId]);
@@ -108,17 +99,13 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
     const request = text.trim();
     if (!request) return;
     setFailure(null);
-    void flow
-      .clipRevise(projectId, clipId)
-      .then((revise) => revise.plan(request))
-      .then(
-        (made) => showPlan(made),
-        (error: unknown) => {
-          const shown = toDisplayError(error);
-          if ((error as { code?: string })?.code !== "cancelled" && shown.message)
-            setFailure(error);
-        },
-      );
+    void flow.revise.plan(projectId, clipId, request).then(
+      (made) => showPlan(made),
+      (error: unknown) => {
+        const shown = toDisplayError(error);
+        if ((error as { code?: string })?.code !== "cancelled" && shown.message) setFailure(error);
+      },
+    );
   };
 
   const ops = plan ? plan.ops.filter((op, i) => op.op !== "unsupported" && checked[i]) : [];
@@ -128,37 +115,34 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
   const apply = () => {
     if (!plan || ops.length === 0) return;
     setApplying(true);
-    void flow
-      .clipRevise(projectId, clipId)
-      .then((revise) => revise.apply(ops))
-      .then(
-        (outcome) => {
-          setApplying(false);
-          showPlan(null);
-          if (outcome && "musicMood" in outcome) {
-            setText("");
-            onFlash(T.musicFlash);
-            navigate(
-              projectStepPath(
-                projectId,
-                "finish",
-                `?clip=${encodeURIComponent(clipId)}&section=music&mood=${encodeURIComponent(outcome.musicMood)}`,
-              ),
-            );
-          } else if (outcome) {
-            onFlash(T.renderingFlash(outcome.rendering.join(" + ")));
-          }
-        },
-        (error: unknown) => {
-          // The plan stays for another try.
-          setApplying(false);
-          onFlash(toDisplayError(error).message);
-        },
-      );
+    void flow.revise.apply(projectId, clipId, ops).then(
+      (outcome) => {
+        setApplying(false);
+        showPlan(null);
+        if (outcome && "musicMood" in outcome) {
+          setText("");
+          onFlash(T.musicFlash);
+          navigate(
+            projectStepPath(
+              projectId,
+              "finish",
+              `?clip=${encodeURIComponent(clipId)}&section=music&mood=${encodeURIComponent(outcome.musicMood)}`,
+            ),
+          );
+        } else if (outcome) {
+          onFlash(T.renderingFlash(outcome.rendering.join(" + ")));
+        }
+      },
+      (error: unknown) => {
+        // The plan stays for another try.
+        setApplying(false);
+        onFlash(toDisplayError(error).message);
+      },
+    );
   };
 
   const discard = () => {
-    void flow.clipRevise(projectId, clipId).then((revise) => revise.pending(true));
+    void flow.revise.discard(projectId, clipId);
     showPlan(null);
   };
 

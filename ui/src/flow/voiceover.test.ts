@@ -1,0 +1,451 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { FakeShell, uninstallShell } from "../bridge/testing";
+import type { RecordResult } from "../bridge/commands.gen";
+import { newProject, sampleChannel } from "../lib/project";
+import type { Clip, Project } from "../lib/project/types";
+import { memoryBackend, ProjectStore } from "../store";
+import { JobBoard } from "./board";
+import { registerVisualSource } from "../lib/visuals/sources";
+import { createVoiceoverOperations, type VoiceoverOperations } from "./voiceover";
+
+// A word segmenter of the web view that loses the first character of what it is given: the
+// split of a long sentence then misses a letter.
+const lossy = vi.hoisted(() => ({ on: false }));
+vi.mock("../lib/thai", async (original) => {
+  const real = await original<typeof import("../lib/thai")>();
+  return {
+    ...real,
+    segmentThai: (text: string, terms?: readonly string[]) =>
+      lossy.on ? [...text.slice(1)] : real.segmentThai(text, terms),
+  };
+});
+
+const channel = {
+  ...sampleChannel(),
+  voice: { ...sampleChannel().voice, voiceId: "EXAVITQu4vr4xnSDxMaL", provider: "elevenlabs" },
+};
+let shell: FakeShell;
+let store: ProjectStore;
+let board: JobBoard;
+let vo: VoiceoverOperations;
+let spoken: string[];
+
+const voClip = (scenes: Record<string, unknown>[]): Clip => ({
+  id: "c1",
+  storyOptionId: "voiceover",
+  title: "คลิป",
+  ratios: ["9:16"],
+  scenes: [],
+  voiceover: { scenes, gapSec: 0.25, tailSec: 0.6, warnings: [], createdAt: 1 },
+});
+
+async function start(project: Partial<Project> = {}) {
+  spoken = [];
+  shell = new FakeShell().install();
+  shell.answer = async (call) => {
+    if (call.cmd === "voice_synthesize") {
+      const args = call.args as { lines: { id: string; text: string }[] };
+      spoken.push(...args.lines.map((l) => l.text));
+      return args.lines.map((l) => ({
+        id: l.id,
+        path: `/p/voice/${l.id}.mp3`,
+        durationSec: 1.25,
+        cached: false,
+        alignment: null,
+        chargedMc: null,
+      }));
+    }
+    if (call.cmd === "files_dev_flags") return { fixtures: false, stubLlm: false };
+    if (call.cmd === "media_engine_info") return { hasLibx265: true };
+    return null;
+  };
+  const map = new Map<string, string>();
+  map.set(
+    "zorvik.channels",
+    JSON.stringify({
+      schemaVersion: 4,
+      savedAt: 1,
+      data: { channels: [channel], activeChannelId: channel.id },
+    }),
+  );
+  const p = { ...newProject(channel, "p1", "voiceover", "ทดสอบ"), ...project };
+  map.set("zorvik.project.p1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
+  store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
+  await store.start();
+  board = new JobBoard({ observe: () => undefined });
+  vo = createVoiceoverOperations({ board, store, inShell: false });
+}
+
+const project = () => store.state.projects.find((p) => p.id === "p1")!;
+const jobs = () => Object.values(board.getView().jobs);
+
+beforeEach(() => localStorage.clear());
+afterEach(() => {
+  lossy.on = false;
+  uninstallShell();
+});
+
+describe("one-click video from a pasted script", () => {
+  it("stops before anything is voiced when the split would change the script", async () => {
+    await start();
+    lossy.on = true;
+    const script = `${"กาแฟ".repeat(40)}ดี`;
+    await expect(vo.quickVideo("p1", script)).rejects.toMatchObject({
+      code: "internal",
+      message: "แบ่งบทแล้วคำไม่ตรงกับต้นฉบับ (ไม่ได้ทำต่อเพื่อไม่ให้บทเปลี่ยน)",
+    });
+    expect(shell.calls.some((call) => call.cmd === "voice_synthesize")).toBe(false);
+    expect(project().clips).toEqual([]);
+    expect(project().pastedScript).toBeUndefined();
+  });
+});
+
+describe("voicing", () => {
+  it("voices the missing lines once; a second run is up to date; a changed line is voiced again", async () => {
+    await start({
+      clips: [
+        voClip([
+          { id: "a", beat: "HOOK", text: "สวัสดีครับ" },
+          { id: "b", beat: "POINT", text: "  " },
+          { id: "c", beat: "CLOSER", text: "ลาก่อน" },
+        ]),
+      ],
+    });
+    expect(await vo.synthesize("p1", "c1")).toBe(true);
+    expect(spoken).toEqual(["สวัสดีครับ", "ลาก่อน"]);
+    const scenes = project().clips[0]!.voiceover!.scenes;
+    expect(scenes[0]).toMatchObject({
+      voice: { path: "/p/voice/c1_a.mp3", durationSec: 1.25, provider: "elevenlabs" },
+    });
+    expect(scenes[1]!.voice).toBeUndefined();
+
+    expect(await vo.synthesize("p1", "c1")).toBe(true);
+    expect(spoken).toHaveLength(2);
+    expect(jobs().at(-1)).toMatchObject({
+      kind: "voice",
+      status: "done",
+      message: expect.stringMatching(/^เสียงพากย์เป็นปัจจุบันแล้ว · บทพากย์ยาวประมาณ 5 วิ สั้นกว่า/),
+    });
+
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: p.clips.map((c) => ({
+        ...c,
+        voiceover: {
+          ...c.voiceover!,
+          scenes: c.voiceover!.scenes.map((s) => (s.id === "c" ? { ...s, text: "ลาก่อนนะ" } : s)),
+        },
+      })),
+    }));
+    await vo.synthesize("p1", "c1");
+    expect(spoken).toEqual(["สวัสดีครับ", "ลาก่อน", "ลาก่อนนะ"]);
+  });
+
+  it("refuses a clip without scenes and a channel without a usable voice", async () => {
+    await start({ clips: [voClip([])] });
+    expect(await vo.synthesize("p1", "c1")).toBe(false);
+    expect(jobs().at(-1)?.error?.message).toBe("ยังไม่มีฉาก ให้ AI แบ่งบทเป็นฉากก่อน");
+
+    store.updateProject("p1", (p) => ({ ...p, override: { ...p.override, voiceId: "short" } }));
+    await expect(vo.voiceConfig("p1")).rejects.toMatchObject({
+      code: "no_voice",
+      message: "ช่องนี้ยังไม่ได้เลือกเสียงพากย์ ElevenLabs",
+      link: { to: "/settings?section=ai", label: "ไปที่ตั้งค่า" },
+    });
+  });
+});
+
+describe("finding pictures", () => {
+  it("stores each picture as it comes, all of them one undo step, and never the same one twice", async () => {
+    let n = 0;
+    registerVisualSource({
+      id: "test-pictures",
+      label: "ทดสอบ",
+      kinds: ["image"],
+      auto: async (_scene, context) => {
+        n += 1;
+        const key = context.usedKeys?.has("k1") ? `k${n}` : "k1";
+        return { kind: "image", source: "image", label: `รูป ${n}`, path: `/p/${key}.png`, key };
+      },
+    });
+    await start({
+      clips: [
+        voClip([
+          { id: "a", text: "หนึ่ง", query: "one", visualHint: "test-pictures" },
+          { id: "b", text: "สอง", query: "two", visualHint: "test-pictures" },
+          {
+            id: "c",
+            text: "สาม",
+            query: "three",
+            visual: { kind: "image", source: "image", label: "เดิม", path: "/p/old.png" },
+          },
+        ]),
+      ],
+    });
+    expect(await vo.visuals("p1", "c1")).toBe(true);
+    const scenes = project().clips[0]!.voiceover!.scenes;
+    expect(scenes.map((s) => (s.visual as { path: string }).path)).toEqual([
+      "/p/k1.png",
+      "/p/k2.png",
+      "/p/old.png",
+    ]);
+    expect(jobs().at(-1)).toMatchObject({
+      kind: "visuals",
+      status: "done",
+      label: "หาภาพประกอบ",
+      message: "ได้ภาพครบทุกฉากแล้ว",
+    });
+    store.undo("p1");
+    const undone = project().clips[0]!.voiceover!.scenes;
+    expect(undone.map((s) => s.visual === undefined)).toEqual([true, true, false]);
+  });
+});
+
+describe("the beat cut", () => {
+  const video = (id: string) => ({
+    id,
+    name: `${id}.mp4`,
+    duration: "0:10",
+    note: "",
+    beatTag: { text: "", tone: "plain" as const },
+    media: {
+      path: `/p/${id}.mp4`,
+      hash: id,
+      width: 1080,
+      height: 1920,
+      durationSec: 10,
+      hasAudio: true,
+    },
+    transcriptStatus: "done" as const,
+    sourceState: "ok" as const,
+  });
+
+  it("cuts the footage into a music clip; without a song the grid is even", async () => {
+    await start({ footage: [video("f1"), video("f2")] });
+    expect(await vo.fromBeats("p1")).toBe("clip-beat");
+    const p = project();
+    expect(p.storyMode).toBe("music");
+    const clip = p.clips.find((c) => c.id === "clip-beat")!;
+    expect(clip.voiceover).toMatchObject({ gapSec: 0, tailSec: 0, ambience: 0, fromFootage: true });
+    expect(clip.voiceover!.beatCut!.shots.length).toBeGreaterThan(1);
+    expect(jobs().at(-1)).toMatchObject({ kind: "storyboard", status: "done" });
+    expect(jobs().at(-1)!.message).toContain("จังหวะเท่า ๆ กัน");
+  });
+
+  it("refuses a project without footage", async () => {
+    await start();
+    await expect(vo.fromBeats("p1")).rejects.toMatchObject({
+      code: "no_footage",
+      hint: "เพิ่มฟุตเทจในขั้นฟุตเทจก่อน",
+    });
+  });
+});
+
+describe("the editor-export timeline", () => {
+  it("needs the render's text cards for scenes without a picture, then plays voices and cards", async () => {
+    const voiced = (id: string, visual?: Record<string, unknown>) => ({
+      id,
+      text: "สวัสดีครับ",
+      voice: { path: `/p/voice/${id}.mp3`, durationSec: 1.5 },
+      ...(visual ? { visual } : {}),
+    });
+    const picture = { kind: "image", source: "image", label: "รูป", path: "/p/a.png" };
+    await start({ clips: [voClip([voiced("a", picture), voiced("b")])] });
+    await expect(vo.exportTimeline("p1", "c1", "9:16", "/p")).rejects.toMatchObject({
+      code: "invalid_request",
+      message: "บางฉากยังไม่มีภาพ",
+    });
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: p.clips.map((c) => ({
+        ...c,
+        renders: {
+          "9:16": {
+            outPath: "/p/render/c1/c1_9x16.mp4",
+            durationSec: 4,
+            width: 1080,
+            height: 1920,
+            size: 1,
+            captions: 0,
+          },
+        },
+      })),
+    }));
+    const { timeline } = await vo.exportTimeline("p1", "c1", "9:16", "/p");
+    expect(Object.values(timeline.sources).sort()).toEqual([
+      "/p/a.png",
+      "/p/render/c1/vo/1080x1920/card_b.png",
+    ]);
+    expect(
+      (timeline.audio ?? []).filter((a) => a.role === "voice").map((a) => [a.path, a.at]),
+    ).toEqual([
+      ["/p/voice/a.mp3", 0.15],
+      ["/p/voice/b.mp3", 1.9],
+    ]);
+  });
+});
+
+describe("a story told over the creator's footage", () => {
+  it("becomes a voice-over clip of the lines whose clips still exist", async () => {
+    const line = (clipId: string, text: string) => ({
+      beat: "POINT",
+      text,
+      highlights: [],
+      clipId,
+      start: 1,
+      end: 3,
+    });
+    await start({
+      footage: [
+        {
+          id: "f1",
+          name: "cafe.mp4",
+          duration: "0:08",
+          note: "",
+          beatTag: { text: "", tone: "plain" },
+          media: {
+            path: "/p/cafe.mp4",
+            hash: "h",
+            width: 1080,
+            height: 1920,
+            durationSec: 8,
+            hasAudio: true,
+          },
+          transcriptStatus: "done",
+          sourceState: "ok",
+        },
+      ],
+      storyOptions: [
+        {
+          id: "o1",
+          kind: "เล่าทับภาพ",
+          tone: "blue",
+          durationSec: 6,
+          title: "เช้าที่ร้าน",
+          shortTitle: "เช้า",
+          shots: [],
+          outline: [],
+          selected: true,
+          ratios: ["9:16"],
+          concept: {
+            title: "เช้าที่ร้าน",
+            beats: [],
+            gaps: [],
+            footageVo: [line("f1", "ร้านเปิดเช้า"), line("gone", "ลบไปแล้ว")],
+          },
+        } as never,
+      ],
+    });
+    expect(await vo.fromFootage("p1", "o1")).toBe("clip-o1");
+    const clip = project().clips.find((c) => c.id === "clip-o1")!;
+    expect(clip).toMatchObject({ storyOptionId: "o1", title: "เช้าที่ร้าน", ratios: ["9:16"] });
+    expect(clip.voiceover).toMatchObject({
+      fromFootage: true,
+      warnings: ["บางบรรทัดใช้คลิปที่ไม่มีในโปรเจกต์แล้ว จึงตัดออก"],
+    });
+    expect(clip.voiceover!.scenes).toHaveLength(1);
+    expect(clip.voiceover!.scenes[0]).toMatchObject({
+      text: "ร้านเปิดเช้า",
+      visual: { source: "own", path: "/p/cafe.mp4" },
+    });
+    expect(project().status.text).toBe("รอสร้างเสียงพากย์");
+  });
+});
+
+describe("recordings as scenes", () => {
+  const recording = (): RecordResult => ({
+    video: "/p/rec/a.mp4",
+    timelinePath: "/p/rec/a.json",
+    poster: "/p/rec/a.jpg",
+    duration: 9,
+    width: 1920,
+    height: 1080,
+    fps: 30,
+    timeline: {
+      version: 1,
+      url: "https://shop.example/start",
+      layout: {
+        kind: "desktop",
+        width: 1920,
+        height: 1080,
+        viewportW: 1440,
+        viewportH: 810,
+        dpr: 1,
+        screen: { x: 0, y: 0, w: 1920, h: 1080 },
+        chrome: { x: 0, y: 0, w: 0, h: 0 },
+        radius: 0,
+      },
+      fps: 30,
+      duration: 9,
+      mode: "rehearsal",
+      steps: [
+        {
+          index: 0,
+          id: "sr1",
+          start: 1,
+          end: 3,
+          say: "เปิดร้าน",
+          action: "navigate",
+          speechMs: 1200,
+          speechEstimated: false,
+          url: "https://shop.example/start",
+        },
+        {
+          index: 1,
+          id: "sr2",
+          start: 3.5,
+          end: 6,
+          say: "กดซื้อ",
+          action: "click",
+          speechMs: 1200,
+          speechEstimated: false,
+          url: "https://shop.example/start",
+          targetBox: { x: 900, y: 500, w: 120, h: 80 },
+        },
+        {
+          index: 2,
+          start: 6.5,
+          end: 8.5,
+          say: "เสร็จ",
+          action: "none",
+          speechMs: 1200,
+          speechEstimated: false,
+          url: "https://shop.example/done",
+        },
+      ],
+      echoedWrites: 0,
+      framesReceived: 270,
+      framesDuplicated: 0,
+      recordedAt: "2026-01-01T00:00:00Z",
+    },
+  });
+
+  it("makes one screen scene per step, the first 0.4 s early, keeping the voices of the steps", async () => {
+    await start({
+      clips: [
+        voClip([
+          { id: "sr1", beat: "INTRO", text: "เปิดร้าน", voice: { path: "/v/1.mp3", durationSec: 1 } },
+        ]),
+      ],
+    });
+    await vo.addRecording("p1", "c1", recording());
+    const scenes = project().clips[0]!.voiceover!.scenes;
+    expect(scenes.map((s) => s.id)).toEqual(["sr1", "sr2", "sr3"]);
+    expect(scenes[0]).toMatchObject({ beat: "INTRO", voice: { path: "/v/1.mp3" }, holdSec: 2.9 });
+    expect(scenes[0]!.visual).toMatchObject({
+      source: "screen",
+      kind: "video",
+      startSec: 0.6,
+      label: "อัดหน้าจอ shop.example · ขั้นที่ 1",
+    });
+    expect(scenes[1]!.visual).toMatchObject({
+      startSec: 3.5,
+      focus: { x: 0.5, y: 0.5 },
+      motion: "zoom-in",
+      zoom: 1.5,
+      screen: { x: 0, y: 0, w: 1920, h: 1080 },
+    });
+    expect(scenes[2]).toMatchObject({ holdSec: 2.5 });
+    expect((scenes[2]!.visual as Record<string, unknown>).motion).toBeUndefined();
+  });
+});

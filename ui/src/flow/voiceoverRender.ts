@@ -1,0 +1,455 @@
+// Rendering a voice-over clip: its captions, branding, text cards for scenes without a picture,
+// the edit list of the board and the back end's render, recorded as the size's render. The same
+// pieces make the clip's timeline for the editor exports and its subtitle cues.
+import type { ExportTimeline as BridgeTimeline } from "../bridge/commands.gen";
+import { normalizeError, pageError } from "../bridge/errors";
+import { filesEnsureDir, filesWritePng } from "../bridge/files";
+import { newJobId, onJobProgress } from "../bridge/jobs";
+import { mediaRender } from "../bridge/media";
+import { thVoiceover as T } from "../i18n/thVoiceover";
+import { effectiveSettings } from "../lib/ai/effective";
+import { renderCaptions } from "../lib/captions/render";
+import { clock } from "../lib/cut/replan";
+import { speedValue } from "../lib/dub/voices";
+import {
+  boardScenes,
+  boardTimings,
+  boardView,
+  resolveVisuals,
+  voiceoverCaptions,
+  type ResolvedVisual,
+  type VoScene,
+} from "../lib/edl/voiceover";
+import { assembleVoiceover } from "../lib/edl/voiceover";
+import { reviewEdl, summarizeReview } from "../lib/edl";
+import { voiceoverExportTimeline } from "../lib/export";
+import { finishKey, finishPlan, renderBrandOverlays } from "../lib/finish";
+import { prepareFont } from "../lib/fonts/loader";
+import { BEAT_CUT_MUSIC } from "../lib/music/beatCut";
+import { musicStatus, trackLabel } from "../lib/music/choice";
+import {
+  computeRenderKey,
+  outputPlan,
+  renderOutputPath,
+  renderSettingsKey,
+  renderSummary,
+} from "../lib/output";
+import type { Channel, Clip, Project, Ratio, RenderRecord } from "../lib/project/types";
+import { captionLook, isHexColor, mixColour } from "../lib/style";
+import { cardTheme } from "../lib/style/cardTheme";
+import { channelBrandFonts } from "../screens/cards/brandFonts";
+import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { runningJobOf } from "./tracker";
+
+type Rec = Record<string, unknown>;
+const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+const PREPARED_PCT = 8;
+
+export const renderTarget = (clipId: string, ratio: string) => `${clipId}:${ratio}`;
+
+const safeId = (id: string) => id.replace(/[^A-Za-z0-9_-]/gu, "_");
+
+/** The text card's file under the project folder. */
+export function textCardPath(clipId: string, frame: { width: number; height: number }, id: string) {
+  return `render/${clipId}/vo/${frame.width}x${frame.height}/card_${safeId(id)}.png`;
+}
+
+/** The card's words: whitespace collapsed, cut to 88 characters and "…" past 90. */
+export function textCardWords(scene: Pick<VoScene, "text"> & { onScreenText?: unknown }): string {
+  const source =
+    typeof scene.onScreenText === "string" && scene.onScreenText.trim()
+      ? scene.onScreenText
+      : scene.text;
+  const flat = source.replace(/\s+/gu, " ").trim();
+  const chars = [...flat];
+  return chars.length > 90 ? `${chars.slice(0, 88).join("")}…` : flat;
+}
+
+function wrap(ctx: CanvasRenderingContext2D, text: string, width: number): string[] {
+  const segmenter = new Intl.Segmenter("th", { granularity: "word" });
+  const lines: string[] = [];
+  let line = "";
+  for (const { segment } of segmenter.segment(text)) {
+    const next = line + segment;
+    if (line && ctx.measureText(next.trim()).width > width) {
+      lines.push(line.trim());
+      line = segment.trimStart();
+    } else line = next;
+  }
+  if (line.trim()) lines.push(line.trim());
+  return lines;
+}
+
+/** Draws a text card: the brand gradient and the words in white, centred a little above middle. */
+export function drawTextCard(
+  canvas: HTMLCanvasElement,
+  frame: { width: number; height: number },
+  words: string,
+  brandColor: string,
+  family: string,
+): void {
+  const { width: W, height: H } = frame;
+  canvas.width = W;
+  canvas.height = H;
+  const ctx = canvas.getContext("2d")!;
+  const brand = isHexColor(brandColor) ? brandColor : "#2563EB";
+  const gradient = ctx.createLinearGradient(0.3 * W, 0, 0.7 * W, H);
+  gradient.addColorStop(0, brand);
+  gradient.addColorStop(1, mixColour(brand, "#000000", 0.45));
+  ctx.fillStyle = gradient;
+  ctx.fillRect(0, 0, W, H);
+  const base = Math.min(W, (H * 9) / 16);
+  const size = Math.round(0.075 * base);
+  ctx.font = `700 ${size}px ${family}`;
+  ctx.fillStyle = "#FFFFFF";
+  ctx.textAlign = "center";
+  ctx.textBaseline = "middle";
+  const lines = wrap(ctx, words, 0.8 * base);
+  const step = size * 1.3;
+  const top = 0.42 * H - ((lines.length - 1) * step) / 2;
+  lines.forEach((line, i) => ctx.fillText(line, W / 2, top + i * step));
+}
+
+export interface VoiceoverPieces {
+  project: Project;
+  channel: Channel;
+  clip: Clip;
+  ratio: Ratio;
+  scenes: VoScene[];
+  visuals: Record<string, ResolvedVisual>;
+  missing: string[];
+  textCards: Record<string, string>;
+  speed: number;
+}
+
+/** Scenes without a picture get their text card, drawn and written (when a folder is given). */
+async function textCards(
+  clip: Clip,
+  channel: Channel,
+  scenes: readonly VoScene[],
+  frame: { width: number; height: number },
+  projectDir: string | null,
+  draw: boolean,
+): Promise<Record<string, string>> {
+  const cards: Record<string, string> = {};
+  const raw = (clip.voiceover?.scenes ?? []).filter(isRecord);
+  const theme = cardTheme(channel.style, { channelName: channel.name });
+  let canvas: HTMLCanvasElement | undefined;
+  for (const scene of scenes) {
+    if (scene.visual) continue;
+    const rel = textCardPath(clip.id, frame, scene.id);
+    cards[scene.id] = rel;
+    if (!draw || !projectDir) continue;
+    if (!canvas) {
+      canvas = document.createElement("canvas");
+      await prepareFont(theme.heading.font, 700, channelBrandFonts(channel)).catch(() => undefined);
+    }
+    const rawScene = raw.find((s) => s.id === scene.id) ?? {};
+    drawTextCard(
+      canvas,
+      frame,
+      textCardWords({ text: scene.text, onScreenText: rawScene.onScreenText }),
+      channel.style.brand?.color ?? "",
+      theme.heading.family,
+    );
+    await filesWritePng(projectDir, rel, canvas.toDataURL("image/png"));
+  }
+  if (canvas) {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+  return cards;
+}
+
+const withClip = (project: Project, clipId: string, change: (clip: Clip) => Clip): Project => ({
+  ...project,
+  clips: project.clips.map((c) => (c.id === clipId ? change(c) : c)),
+});
+
+export interface RenderDeps {
+  /** Re-cuts a beat-cut clip; resolves when its job ended. */
+  recut(projectId: string, clipId: string): Promise<void>;
+  /** Whether the clip's beat cut was made for another song. */
+  beatCutStale(project: Project, channel: Channel | null, clip: Clip): boolean;
+}
+
+/** The clip's music as the render plays it: a beat cut's song full, faded, never ducked. */
+function musicOf(
+  planMusic: { file: string; gain: number } | undefined,
+  clip: Clip,
+): { file: string; gain: number; fadeInMs?: number; fadeOutMs?: number } | undefined {
+  if (!planMusic) return undefined;
+  return clip.voiceover?.beatCut ? { ...planMusic, ...BEAT_CUT_MUSIC } : planMusic;
+}
+
+export async function renderVoiceover(
+  host: FlowHost,
+  projectId: string,
+  clipId: string,
+  ratio: Ratio,
+  deps: RenderDeps,
+): Promise<void> {
+  const { board } = host;
+  const target = renderTarget(clipId, ratio);
+  if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
+  const before = latestProject(host, projectId);
+  const firstClip = before.clips.find((c) => c.id === clipId);
+  if (firstClip && deps.beatCutStale(before, channelOf(host, before), firstClip)) {
+    try {
+      await deps.recut(projectId, clipId);
+    } catch {
+      throw pageError("beat_cut", T.render.recutFailed, { hint: T.render.recutHint });
+    }
+  }
+  const project = latestProject(host, projectId);
+  const clip = project.clips.find((c) => c.id === clipId);
+  const jobId = board.start({
+    id: newJobId("render"),
+    kind: "render",
+    projectId,
+    label: T.render.label(clip?.title ?? "", ratio),
+    target,
+    phase: "captions",
+  });
+  changeProject(host, projectId, (p) => ({
+    ...p,
+    status: { text: T.render.status, tone: "cyan" },
+  }));
+  const unlisten = onJobProgress(jobId, (progress) =>
+    board.progress(jobId, {
+      phase: progress.phase === "matte" ? "compose" : progress.phase,
+      pct: PREPARED_PCT + ((100 - PREPARED_PCT) * progress.pct) / 100,
+      message: progress.message,
+    }),
+  );
+  try {
+    if (!clip?.voiceover) throw pageError("not_found", T.notFound);
+    const channel = channelOf(host, project);
+    if (!channel) throw pageError("not_found", T.notFound);
+    const dir = await projectFolder(host, projectId);
+    board.throwIfCancelled(jobId);
+    const plan = await outputPlan(project, channel, clip, ratio);
+    const frame = { width: plan.output.width, height: plan.output.height };
+    const settings = effectiveSettings(channel, project, clip);
+    const speed = speedValue(settings.voiceSpeed.value);
+    const voBoard = clip.voiceover;
+    const scenes = boardScenes(voBoard);
+    const timings = boardTimings(voBoard, speed);
+    const total = timings.at(-1)?.end ?? 0;
+
+    const spoken = voiceoverCaptions(voBoard, channel, ratio, settings.subtitles.value, speed);
+    const look = captionLook(
+      channel.style.subtitle,
+      settings.theme.value,
+      channel.style.brand?.color,
+      frame,
+    );
+    const brandFonts = channelBrandFonts(channel);
+    const captions = await renderCaptions({
+      clipId,
+      cues: spoken.cues,
+      frame,
+      pops: spoken.pops.map((p) => p.text),
+      look,
+      brandFonts,
+      fps: plan.output.fps,
+      projectDir: dir,
+      isCancelled: () => board.isCancelled(jobId),
+      onProgress: (done, all) =>
+        board.progress(jobId, { pct: all > 0 ? (done / all) * PREPARED_PCT * 0.7 : 0 }),
+    });
+    board.throwIfCancelled(jobId);
+
+    const finish = finishPlan({
+      channel,
+      clip,
+      totalSec: total,
+      scenes: boardView(voBoard, timings),
+      words: spoken.words.map((w) => ({ text: w.text, start: w.start, end: w.end })),
+      pops: spoken.pops.map((p) => ({ text: p.text, start: p.start, end: p.end })),
+    });
+    const brand = await renderBrandOverlays({
+      projectDir: dir,
+      clipId,
+      frame,
+      fps: plan.output.fps,
+      totalSec: total,
+      hook: finish.hook,
+      ...(finish.logo ? { logo: finish.logo } : {}),
+      initials: channel.initials,
+      avatarColor: channel.color,
+      intro: finish.intro,
+      outro: finish.outro,
+      brandColor: isHexColor(channel.style.brand?.color) ? channel.style.brand.color : "#2563EB",
+      cardFont: finish.hookFont.font,
+      brandFonts,
+    });
+    board.throwIfCancelled(jobId);
+
+    const cards = await textCards(clip, channel, scenes, frame, dir, true);
+    const stills: Record<string, string> = {};
+    for (const [id, rel] of Object.entries(cards)) stills[id] = `${dir}/${rel}`;
+    const { visuals } = resolveVisuals(scenes, stills, {}, { crop: false });
+    const music = musicOf(finish.music, clip);
+    const { edl: assembled, looped } = assembleVoiceover({
+      board: voBoard,
+      ratio,
+      visuals,
+      ...(typeof voBoard.ambience === "number" ? { ambience: voBoard.ambience } : {}),
+      captions,
+      branding: {
+        overlays: brand.overlays,
+        ...(brand.intro ? { intro: brand.intro } : {}),
+        ...(brand.outro ? { outro: brand.outro } : {}),
+        ...(music ? { music } : {}),
+        ...(finish.grade ? { grade: finish.grade } : {}),
+      },
+      output: plan.output,
+      fps: plan.output.fps,
+      speed,
+      ...(isRecord(voBoard.montage) ? { montage: voBoard.montage as never } : {}),
+    });
+    const { edl, report } = reviewEdl(assembled);
+    if (report.blocking) {
+      const issue = report.issues.find((i) => i.level === "error")!;
+      throw pageError("quality", issue.message, { hint: T.render.qualityHint });
+    }
+    board.progress(jobId, { pct: PREPARED_PCT });
+    board.throwIfCancelled(jobId);
+
+    await filesEnsureDir(dir, `render/${clipId}`);
+    board.throwIfCancelled(jobId);
+    const outPath = renderOutputPath(dir, clipId, ratio);
+    const result = await mediaRender(dir, edl, outPath, { quality: "final" }, jobId);
+    board.throwIfCancelled(jobId);
+
+    const record: RenderRecord = {
+      outPath: result.outPath,
+      durationSec: result.duration,
+      width: result.width,
+      height: result.height,
+      fps: result.fps,
+      size: result.size,
+      captions: spoken.cues.length,
+      introSec: result.introDuration,
+      settingsKey: renderSettingsKey(plan.output),
+      renderKey: computeRenderKey({ ratio, output: plan.output, channel, project, clip }),
+      finishKey: finishKey(channel, clip),
+      renderedAt: Date.now(),
+    };
+    const check = summarizeReview(report);
+    if (check) record.check = check;
+    changeProject(host, projectId, (p) => ({
+      ...withClip(p, clipId, (c) => ({ ...c, renders: { ...(c.renders ?? {}), [ratio]: record } })),
+      status: { text: T.render.ready, tone: "green" },
+      step: Math.max(p.step, 6),
+    }));
+    const R = T.render;
+    const voiced = scenes.filter((s) => s.voice && s.text.trim() && !s.selfVoice).length;
+    const track = musicStatus(channel, clip).track;
+    const parts = [
+      voBoard.beatCut ? R.shots(voBoard.beatCut.shots.length) : R.captions(spoken.cues.length),
+      clock(result.duration),
+      renderSummary(result, plan.output),
+      ...plan.notes,
+      voiced > 0 ? R.voiceLines(voiced) : "",
+      Object.keys(cards).length > 0 ? R.textCards(Object.keys(cards).length) : "",
+      looped.length > 0 ? R.looped(looped.length) : "",
+      music && track ? R.music(trackLabel(track)) : "",
+      ...brand.warnings,
+      ...(voBoard.warnings ?? []),
+    ];
+    board.succeed(jobId, parts.filter(Boolean).join(" · "));
+  } catch (thrown) {
+    const error = normalizeError(thrown);
+    const cancelled = error.code === "cancelled" || board.isCancelled(jobId);
+    changeProject(host, projectId, (p) => ({
+      ...p,
+      status: cancelled
+        ? { text: T.render.cancelled, tone: "plain" }
+        : { text: T.render.failed, tone: "red" },
+    }));
+    board.fail(jobId, error);
+  } finally {
+    unlisten();
+  }
+}
+
+/** The subtitle cues of the clip's narration at a size. */
+export function voiceoverSrtCues(project: Project, channel: Channel, clip: Clip, ratio: string) {
+  if (!clip.voiceover) throw pageError("not_found", T.notFound);
+  const settings = effectiveSettings(channel, project, clip);
+  return voiceoverCaptions(
+    clip.voiceover,
+    channel,
+    ratio,
+    true,
+    speedValue(settings.voiceSpeed.value),
+  ).cues;
+}
+
+export interface VoiceoverTimelineInput {
+  project: Project;
+  channel: Channel;
+  clip: Clip;
+  ratio: string;
+  projectDir: string | null;
+  target?: string;
+}
+
+/**
+ * The editor-export timeline of a voice-over clip. Scenes without a picture play their text
+ * cards, which exist once the size was rendered.
+ */
+export async function voiceoverTimeline(
+  input: VoiceoverTimelineInput,
+): Promise<{ timeline: BridgeTimeline; notes: string[] }> {
+  const { project, channel, clip, ratio } = input;
+  if (!clip.voiceover) throw pageError("not_found", T.notFound);
+  const plan = await outputPlan(project, channel, clip, ratio);
+  const frame = { width: plan.output.width, height: plan.output.height };
+  const settings = effectiveSettings(channel, project, clip);
+  const speed = speedValue(settings.voiceSpeed.value);
+  const scenes = boardScenes(clip.voiceover);
+  const cards = await textCards(clip, channel, scenes, frame, input.projectDir, false);
+  if (Object.keys(cards).length > 0 && !clip.renders?.[ratio as Ratio]) {
+    throw pageError("invalid_request", T.export.noPictures, { hint: T.export.noPicturesHint });
+  }
+  const stills: Record<string, string> = {};
+  for (const [id, rel] of Object.entries(cards)) {
+    stills[id] = input.projectDir ? `${input.projectDir}/${rel}` : rel;
+  }
+  const { visuals } = resolveVisuals(scenes, stills, {});
+  const spoken = voiceoverCaptions(clip.voiceover, channel, ratio, settings.subtitles.value, speed);
+  const look = captionLook(
+    channel.style.subtitle,
+    settings.theme.value,
+    channel.style.brand?.color,
+    frame,
+  );
+  const timings = boardTimings(clip.voiceover, speed);
+  const finish = finishPlan({
+    channel,
+    clip,
+    totalSec: timings.at(-1)?.end ?? 0,
+    scenes: boardView(clip.voiceover, timings),
+    words: spoken.words.map((w) => ({ text: w.text, start: w.start, end: w.end })),
+    pops: spoken.pops.map((p) => ({ text: p.text, start: p.start, end: p.end })),
+  });
+  const music = musicOf(finish.music, clip);
+  const timeline = voiceoverExportTimeline({
+    board: clip.voiceover,
+    channel,
+    ratio,
+    visuals,
+    output: plan.output,
+    projectDir: input.projectDir,
+    cues: spoken.cues,
+    pops: spoken.pops,
+    look,
+    clip,
+    fixedFps: plan.fixedFps,
+    ...(music ? { music } : {}),
+  });
+  return { timeline: timeline as unknown as BridgeTimeline, notes: [] };
+}

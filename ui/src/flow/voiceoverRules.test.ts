@@ -1,0 +1,243 @@
+import { describe, expect, it } from "vitest";
+import { normalizeError } from "../bridge/errors";
+import type { VoiceoverBoard } from "../lib/project/types";
+import {
+  beatLine,
+  cleanStep,
+  needsVoice,
+  pastedScenes,
+  quickTitle,
+  readsLikeCard,
+  recordingSec,
+  speechEstimateMs,
+  splitScript,
+  stepMs,
+  stepProblem,
+  voiceLengthCheck,
+  voiceLineId,
+  type ScreenStep,
+} from "./voiceoverRules";
+
+const squash = (text: string) => text.replace(/[\s•\-–—*·▪●◦]/gu, "");
+
+const failure = (run: () => unknown) => {
+  try {
+    run();
+  } catch (error) {
+    return normalizeError(error);
+  }
+  throw new Error("expected a failure");
+};
+
+describe("splitting a pasted script", () => {
+  it.each([
+    [
+      "short lines join until 14 characters",
+      "Hello there\nfriends\nof mine",
+      ["Hello there friends", "of mine"],
+    ],
+    ["bullets are their own scene without the bullet", "- ข้อหนึ่ง\n• ข้อสอง", ["ข้อหนึ่ง", "ข้อสอง"]],
+    ["a numbered line keeps its number", "1. เปิดแอป\n2) กดปุ่ม", ["1. เปิดแอป", "2) กดปุ่ม"]],
+    [
+      "sentences split after their stop and spaces",
+      "This is the first sentence. And here comes the second one!",
+      ["This is the first sentence.", "And here comes the second one!"],
+    ],
+    ["a blank line ends a paragraph", "กาแฟ\n\nชา", ["กาแฟ", "ชา"]],
+    [
+      "a short tail joins the last sentence",
+      "This is a long opening line. Ok.",
+      ["This is a long opening line. Ok."],
+    ],
+  ])("%s", (_name, text, pieces) => {
+    expect(splitScript(text)).toEqual(pieces);
+  });
+
+  it("cuts a long sentence at words, each piece at most 110 characters, every letter kept", () => {
+    const text = "กาแฟคั่วเองทุกเช้า ".repeat(14).trim();
+    const pieces = splitScript(text);
+    expect(pieces.length).toBeGreaterThan(1);
+    for (const piece of pieces)
+      expect(
+        [...piece.replace(/[\u0E31\u0E34-\u0E3A\u0E47-\u0E4E]/gu, "")].length,
+      ).toBeLessThanOrEqual(110);
+    expect(squash(pieces.join(""))).toBe(squash(text));
+  });
+
+  it("stops when the pieces would not give back every letter of the script", () => {
+    // A word segmenter that loses a character of what it is given.
+    const lossy = (t: string) => [...t.slice(1)];
+    const error = failure(() => splitScript("ก".repeat(130), { words: lossy }));
+    expect(error).toMatchObject({
+      code: "internal",
+      message: "แบ่งบทแล้วคำไม่ตรงกับต้นฉบับ (ไม่ได้ทำต่อเพื่อไม่ให้บทเปลี่ยน)",
+    });
+  });
+
+  it("refuses an empty script", () => {
+    expect(failure(() => splitScript(" \n - \n"))).toMatchObject({
+      code: "invalid_request",
+      message: "ยังไม่มีบท วางบทหรือเลือกไฟล์ .txt / .md ก่อน",
+    });
+  });
+
+  it("names scenes p1… with hook first and closer last, cards for lines that read like one", () => {
+    const scenes = pastedScenes(["เปิดคลิปด้วยคำถาม", "ประหยัดได้ 30%", "ขอบคุณที่ดูครับ"]);
+    expect(scenes.map((s) => [s.id, s.beat, s.visualHint])).toEqual([
+      ["p1", "HOOK", "stock"],
+      ["p2", "POINT", "card"],
+      ["p3", "CLOSER", "stock"],
+    ]);
+  });
+
+  it.each([
+    ["ราคา 500 บาท", true],
+    ["เพิ่มขึ้น 3 เท่า", true],
+    ["$20 ต่อเดือน", true],
+    ["3. ขั้นสุดท้าย", true],
+    ["ขั้นตอนที่ 2 คือกดบันทึก", true],
+    ["เขาบอกว่า “ลองดู”", true],
+    ["iPhone vs Android", true],
+    ["ก่อนใช้ผิวแห้ง หลังใช้ผิวนุ่ม", true],
+    ["วันนี้อากาศดีมาก", false],
+    ["มีแมว 2 ตัว", false],
+  ])("%s reads like a card: %s", (line, card) => {
+    expect(readsLikeCard(line)).toBe(card);
+  });
+
+  it("titles a one-click video by its first words", () => {
+    expect(quickTitle("สั้น ๆ")).toBe("สั้น ๆ");
+    expect(quickTitle("ก".repeat(41))).toBe(`${"ก".repeat(38)}…`);
+    expect(quickTitle("ก".repeat(40))).toBe("ก".repeat(40));
+  });
+});
+
+describe("voices", () => {
+  const key = (text: string) => `k:${text}`;
+  it.each([
+    ["no voice yet", { text: "สวัสดี" }, true],
+    [
+      "a voice of the same words",
+      { text: "สวัสดี", voice: { path: "/a.mp3", key: "k:สวัสดี" } },
+      false,
+    ],
+    [
+      "a voice made for other words",
+      { text: "สวัสดีครับ", voice: { path: "/a.mp3", key: "k:สวัสดี" } },
+      true,
+    ],
+    ["a blank line", { text: "  " }, false],
+    ["the creator's own sound", { text: "สวัสดี", selfVoice: true }, false],
+  ])("%s → needs a voice: %s", (_name, scene, wanted) => {
+    expect(needsVoice(scene, key)).toBe(wanted);
+  });
+
+  it("makes line ids safe for file names and at most 48 characters", () => {
+    expect(voiceLineId("clip-vo-1", "ฉาก 1")).toBe("clip-vo-1_____1");
+    expect(voiceLineId("c".repeat(40), "scene-long-id")).toHaveLength(48);
+  });
+});
+
+describe("screen-recording steps", () => {
+  it.each([
+    ["an empty line", "", 800],
+    ["a short line is at least 1.2 s", "กด", 1200],
+    ["letters at 14 a second, pauses at 120 ms", "aaaaaaa, aaaaaaa, aaaaaaa, aaaaaaa", 2720],
+    ["Thai marks are not letters", "ที่นี่".repeat(7), 1200],
+  ])("speech estimate: %s", (_name, say, ms) => {
+    expect(speechEstimateMs(say)).toBe(ms);
+  });
+
+  it("a step lasts its voice or estimate plus its pad; a recording adds 300 ms a step and 1.5 s", () => {
+    expect(stepMs({ say: "" })).toBe(1200);
+    expect(stepMs({ say: "", durationMs: 2500 })).toBe(2900);
+    expect(stepMs({ say: "", durationMs: 2500, padMs: 0 })).toBe(2500);
+    expect(recordingSec([{ say: "" }, { say: "", durationMs: 2500 }])).toBe(
+      Math.round((1200 + 300 + 2900 + 300 + 1500) / 100) / 10,
+    );
+  });
+
+  const step = (action: ScreenStep["action"], say = "ทดสอบ"): ScreenStep => ({ say, action });
+  it.each([
+    [step({ type: "none" }, "ก".repeat(601)), "คำพูดยาวเกิน 600 ตัวอักษร"],
+    [step({ type: "click" }), "ยังไม่ได้บอกว่าจะกดอะไร"],
+    [step({ type: "click", target: { role: "button" } }), "ใส่ชื่อปุ่ม/ช่อง หรือข้อความที่เห็นบนจอ"],
+    [
+      step({ type: "fill", target: { name: "ชื่อ" }, value: "x".repeat(501) }),
+      "ข้อความที่จะพิมพ์ยาวเกินไป",
+    ],
+    [step({ type: "press", key: "F5" }), "ปุ่มนี้ใช้ไม่ได้"],
+    [step({ type: "navigate", url: " " }), "ใส่ลิงก์ของหน้าที่จะเปิด"],
+    [step({ type: "navigate", url: "file:///etc/passwd" }), "เปิดได้เฉพาะลิงก์ http/https"],
+    [step({ type: "wait", ms: 15001 }), "รอได้ไม่เกิน 15 วินาที"],
+    [step({ type: "scroll", dy: 600 }), null],
+    [step({ type: "click", target: { text: "สมัคร" } }), null],
+    [step({ type: "navigate", url: "https://example.com" }), null],
+  ])("step check %#", (s, problem) => {
+    expect(stepProblem(s)).toBe(problem);
+  });
+
+  it("sends trimmed words and targets without empty parts; a role alone is dropped", () => {
+    expect(
+      cleanStep({
+        say: "  กดปุ่ม  ",
+        action: { type: "click", target: { role: "button", name: "  ", text: " สมัคร ", nth: 1 } },
+      }),
+    ).toEqual({ say: "กดปุ่ม", action: { type: "click", target: { text: "สมัคร", nth: 1 } } });
+    expect(
+      cleanStep({ say: "", action: { type: "navigate", url: " https://a.example/ " } }).action.url,
+    ).toBe("https://a.example/");
+  });
+});
+
+describe("the voice length check", () => {
+  const board = (seconds: number[]): VoiceoverBoard => ({
+    scenes: seconds.map((sec, i) => ({
+      id: `s${i}`,
+      text: "พูด",
+      voice: { path: `/v${i}.mp3`, durationSec: sec },
+    })),
+    gapSec: 0,
+    tailSec: 0,
+    warnings: [],
+    createdAt: 1,
+  });
+
+  it("fits within max(3 s, 20 %) of the target", () => {
+    expect(voiceLengthCheck(board([30]), { sec: 30, auto: false })?.state).toBe("fit");
+    expect(voiceLengthCheck(board([35.8]), { sec: 30, auto: false })?.state).toBe("fit");
+  });
+
+  it("is over past the tolerance and blocking past twice the target", () => {
+    const over = voiceLengthCheck(board([40]), { sec: 30, auto: false })!;
+    expect(over).toMatchObject({ state: "over", blocking: false });
+    expect(over.message).toContain("บทพากย์ยาวประมาณ 40 วิ เกินความยาวที่ตั้งไว้ 30 วิ");
+    const blocking = voiceLengthCheck(board([70]), { sec: 30, auto: false })!;
+    expect(blocking.blocking).toBe(true);
+    expect(blocking.message).toContain("(เกิน 2 เท่า — ตัดต่อไม่ได้จนกว่าจะย่อบท)");
+  });
+
+  it("is short only for a fixed target", () => {
+    expect(voiceLengthCheck(board([10]), { sec: 30, auto: false })?.message).toContain(
+      "สั้นกว่าความยาวที่ตั้งไว้",
+    );
+    expect(voiceLengthCheck(board([10]), { sec: 30, auto: true })?.state).toBe("fit");
+  });
+
+  it("says nothing without a target or without words", () => {
+    expect(voiceLengthCheck(board([40]), null)).toBeNull();
+    expect(
+      voiceLengthCheck(
+        { ...board([]), scenes: [{ id: "a", text: " " }] },
+        { sec: 30, auto: false },
+      ),
+    ).toBeNull();
+  });
+});
+
+describe("beat cut summary", () => {
+  it("names the tempo and the beats per shot, or the even grid", () => {
+    expect(beatLine(127.6, 2)).toBe("128 BPM · ตัดทุก 2 จังหวะ");
+    expect(beatLine(0, 1)).toBe("จังหวะเท่า ๆ กัน");
+  });
+});

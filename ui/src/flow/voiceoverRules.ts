@@ -1,0 +1,397 @@
+// The pure rules of voice-over clips: splitting a pasted script into scenes word for word, which
+// lines still need a voice, how long a screen-recording step lasts and whether it is complete, the
+// voice length check against the clip's target, and new clip records.
+import { pageError } from "../bridge/errors";
+import { thVoiceover as T } from "../i18n/thVoiceover";
+import { boardTimings } from "../lib/edl/voiceover";
+import type { Clip, Project, VoiceoverBoard } from "../lib/project/types";
+import { segmentThai, textLength } from "../lib/thai";
+
+type Rec = Record<string, unknown>;
+const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+
+// ---------------------------------------------------------------------------------------------
+// Splitting a pasted script
+
+const BULLET = /^[-•*·▪●◦–—]\s*/u;
+const LIST_NUMBER = /^\d+[.)]/u;
+const BULLET_CHARS = /[-•*·▪●◦–—]/gu;
+const MIN_PIECE = 14;
+const MAX_PIECE = 110;
+
+/** Cuts a long sentence at word boundaries; the last space wins when it lies past 40 %. */
+function splitLong(sentence: string, words: (text: string) => string[]): string[] {
+  const out: string[] = [];
+  let rest = sentence;
+  while (textLength(rest) > MAX_PIECE) {
+    const tokens = words(rest);
+    let piece = "";
+    let used = 0;
+    for (const token of tokens) {
+      if (piece !== "" && textLength(piece + token) > MAX_PIECE) break;
+      piece += token;
+      used += 1;
+    }
+    if (used === 0 || used === tokens.length) break;
+    const space = piece.lastIndexOf(" ");
+    const cut = space > 0.4 * piece.length ? space : piece.length;
+    out.push(piece.slice(0, cut).trim());
+    rest = (piece.slice(cut) + tokens.slice(used).join("")).trim();
+  }
+  if (rest.trim() !== "") out.push(rest.trim());
+  return out;
+}
+
+/** Joins short sentences until each reaches the minimum; a short tail joins the last one. */
+function joinShort(parts: readonly string[]): string[] {
+  const out: string[] = [];
+  let current = "";
+  for (const part of parts) {
+    current = current ? `${current} ${part}` : part;
+    if (textLength(current) >= MIN_PIECE) {
+      out.push(current);
+      current = "";
+    }
+  }
+  if (current) {
+    if (out.length > 0) out[out.length - 1] = `${out[out.length - 1]} ${current}`;
+    else out.push(current);
+  }
+  return out;
+}
+
+function paragraphsOf(text: string): string[] {
+  const paragraphs: string[] = [];
+  let current = "";
+  const flush = () => {
+    if (current.trim()) paragraphs.push(current.trim());
+    current = "";
+  };
+  for (const raw of text.split(/\r?\n/u)) {
+    const line = raw.trim();
+    if (line === "") {
+      flush();
+      continue;
+    }
+    if (BULLET.test(line) || LIST_NUMBER.test(line)) {
+      flush();
+      const item = line.replace(BULLET, "").trim();
+      if (item) paragraphs.push(item);
+      continue;
+    }
+    current = current ? `${current} ${line}` : line;
+    if (textLength(current) >= MIN_PIECE) flush();
+  }
+  flush();
+  return paragraphs;
+}
+
+const compact = (text: string): string =>
+  text.normalize("NFC").replace(/\s+/gu, "").replace(BULLET_CHARS, "");
+
+export interface SplitOptions {
+  /** The word segmentation of long sentences (Thai words by default). */
+  words?: (text: string) => string[];
+}
+
+/**
+ * A pasted script as narration pieces, every word kept: paragraphs, then sentences of at least 14
+ * characters, long ones cut at words. Pieces that would not give back the script's own letters
+ * stop the flow before anything else happens.
+ */
+export function splitScript(text: string, options: SplitOptions = {}): string[] {
+  const pieces = scriptPieces(text, options);
+  if (pieces.length === 0) throw pageError("invalid_request", T.split.empty);
+  if (mismatchAt(text, pieces) !== null) throw pageError("internal", T.split.mismatch);
+  return pieces;
+}
+
+/**
+ * Where the pieces stop giving back the script's letters: the 1-based position in the script's
+ * letters (spaces and bullets left out), or null when every letter is there.
+ */
+export function mismatchAt(text: string, pieces: readonly string[]): number | null {
+  const want = [...compact(text)];
+  const got = [...compact(pieces.join(""))];
+  for (let i = 0; i < Math.max(want.length, got.length); i++) {
+    if (want[i] !== got[i]) return i + 1;
+  }
+  return null;
+}
+
+/** The pieces of a script, unchecked. */
+export function scriptPieces(text: string, options: SplitOptions = {}): string[] {
+  const words = options.words ?? ((t: string) => segmentThai(t));
+  const pieces: string[] = [];
+  for (const paragraph of paragraphsOf(text)) {
+    const sentences = paragraph
+      .split(/(?<=[.!?…。！？])\s+|\s{2,}/u)
+      .map((s) => s.trim())
+      .filter(Boolean);
+    for (const sentence of joinShort(sentences)) pieces.push(...splitLong(sentence, words));
+  }
+  return pieces;
+}
+
+const UNIT =
+  /\d[\d,.]*\s*(?:%|เปอร์เซ็นต์|บาท|เท่า|ล้าน|พัน|หมื่น|แสน|คน|ครั้ง|นาที|ชั่วโมง|วัน|ปี|x\b)|[$฿]\s*\d/iu;
+const NUMBERED = /(?:ข้อที่|ขั้นตอนที่|ขั้นที่|อันดับ)\s*\d/u;
+const QUOTES = /["“”«»「」]/u;
+const COMPARE = /\bvs\.?\b|\bversus\b|เทียบกับ|ต่างกับ|ดีกว่า|แย่กว่า|แทนที่จะ|ก่อน.*หลัง/iu;
+
+/** A line that reads like a graphic card: numbers with units, lists, quotes, comparisons. */
+export function readsLikeCard(line: string): boolean {
+  return (
+    UNIT.test(line) ||
+    LIST_NUMBER.test(line.trim()) ||
+    NUMBERED.test(line) ||
+    QUOTES.test(line) ||
+    COMPARE.test(line)
+  );
+}
+
+/** Scenes `p1`, `p2`, … of the pieces: hook first, closer last. */
+export function pastedScenes(pieces: readonly string[]): Rec[] {
+  return pieces.map((text, i) => {
+    const beat = i === 0 ? "HOOK" : i === pieces.length - 1 && i > 0 ? "CLOSER" : "POINT";
+    return {
+      id: `p${i + 1}`,
+      beat,
+      kind: beat.toLowerCase(),
+      text,
+      highlights: [],
+      query: "",
+      visualHint: readsLikeCard(text) ? "card" : "stock",
+    };
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Voices
+
+/** The voice file's line id: clip id, "_" and the scene id made safe, at most 48 characters. */
+export function voiceLineId(clipId: string, sceneId: string): string {
+  return `${clipId}_${sceneId}`.replace(/[^A-Za-z0-9_-]/gu, "_").slice(0, 48);
+}
+
+export const sceneText = (scene: Rec): string => (typeof scene.text === "string" ? scene.text : "");
+
+/** A scene to be voiced whose voice is missing or was made for other text or settings. */
+export function needsVoice(scene: Rec, keyOf: (text: string) => string): boolean {
+  if (scene.selfVoice === true) return false;
+  const text = sceneText(scene);
+  if (!text.trim()) return false;
+  const voice = isRecord(scene.voice) ? scene.voice : undefined;
+  if (!voice || typeof voice.path !== "string" || !voice.path) return true;
+  return voice.key !== keyOf(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen-recording steps
+
+export const STEP_KEYS = [
+  "Enter",
+  "Tab",
+  "Escape",
+  "ArrowDown",
+  "ArrowUp",
+  "ArrowLeft",
+  "ArrowRight",
+  "Space",
+  "Backspace",
+] as const;
+
+export interface StepTarget {
+  role?: string;
+  name?: string;
+  text?: string;
+  nth?: number;
+}
+
+export interface ScreenStep {
+  id?: string;
+  say: string;
+  action: Rec & { type?: string };
+  highlight?: unknown;
+  durationMs?: number;
+  padMs?: number;
+}
+
+const PUNCTUATION = /[\p{P}\p{S}]/u;
+const THAI_MARK = /[\u0E31\u0E34-\u0E3A\u0E47-\u0E4E]/u;
+
+/** 800 ms for an empty line, else by its letters (14 a second) and its pauses (120 ms each). */
+export function speechEstimateMs(say: string): number {
+  const text = say.trim();
+  if (text === "") return 800;
+  let letters = 0;
+  let pauses = 0;
+  for (const ch of text) {
+    if (/\s/u.test(ch) || PUNCTUATION.test(ch)) pauses += 1;
+    else if (!THAI_MARK.test(ch)) letters += 1;
+  }
+  return Math.max(1200, Math.round((letters / 14) * 1000 + pauses * 120));
+}
+
+/** A step's length: its own duration, else the estimate, plus its pad (400 ms by default). */
+export function stepMs(step: Pick<ScreenStep, "say" | "durationMs" | "padMs">): number {
+  const base =
+    typeof step.durationMs === "number" && step.durationMs > 0
+      ? step.durationMs
+      : speechEstimateMs(step.say);
+  const pad = typeof step.padMs === "number" && step.padMs >= 0 ? step.padMs : 400;
+  return base + pad;
+}
+
+/** A recording's length in seconds (one decimal): the steps, 300 ms between, 1.5 s around. */
+export function recordingSec(steps: readonly Pick<ScreenStep, "say" | "durationMs" | "padMs">[]) {
+  const ms = steps.reduce((sum, step) => sum + stepMs(step) + 300, 0) + 1500;
+  return Math.round(ms / 100) / 10;
+}
+
+const targetOf = (action: Rec): Rec | undefined =>
+  isRecord(action.target) ? action.target : undefined;
+
+const filled = (v: unknown) => typeof v === "string" && v.trim() !== "";
+
+/** The first problem of a step, or null. */
+export function stepProblem(step: ScreenStep): string | null {
+  const S = T.screen;
+  if ([...step.say].length > 600) return S.sayTooLong;
+  const action = step.action ?? {};
+  const type = action.type ?? "none";
+  const target = targetOf(action);
+  if (type === "click" || type === "fill" || (type === "scroll" && target)) {
+    if (!target) return S.noTarget;
+    if (!filled(target.name) && !filled(target.text)) return S.noName;
+  }
+  if (type === "fill" && typeof action.value === "string" && [...action.value].length > 500)
+    return S.valueTooLong;
+  if (type === "press" && !(STEP_KEYS as readonly string[]).includes(String(action.key)))
+    return S.badKey;
+  if (type === "navigate") {
+    const url = typeof action.url === "string" ? action.url.trim() : "";
+    if (!url) return S.noUrl;
+    if (!/^https?:\/\//iu.test(url)) return S.badScheme;
+  }
+  if (type === "wait" && typeof action.ms === "number" && action.ms > 15000) return S.waitTooLong;
+  return null;
+}
+
+/** The step as it is sent: trimmed words, targets without empty parts, a role only with a name. */
+export function cleanStep(step: ScreenStep): ScreenStep {
+  const action: Rec = { ...step.action };
+  const target = targetOf(action);
+  if (target) {
+    const kept: Rec = {};
+    for (const key of ["role", "name", "text"] as const) {
+      const value = typeof target[key] === "string" ? (target[key] as string).trim() : "";
+      if (value) kept[key] = value;
+    }
+    if (typeof target.nth === "number" && Number.isFinite(target.nth)) kept.nth = target.nth;
+    if (kept.role && !kept.name) delete kept.role;
+    action.target = kept;
+  }
+  if (typeof action.url === "string") action.url = action.url.trim();
+  return { ...step, say: step.say.trim(), action: action as ScreenStep["action"] };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Voice length check
+
+export interface LengthTarget {
+  sec: number;
+  auto: boolean;
+}
+
+export interface LengthCheck {
+  state: "over" | "short" | "fit";
+  blocking: boolean;
+  estimateSec: number;
+  message: string | null;
+}
+
+/** The narration's estimated length against the target (within max(3 s, 20 %)). */
+export function voiceLengthCheck(
+  board: VoiceoverBoard,
+  target: LengthTarget | null,
+  speed = 1,
+): LengthCheck | null {
+  const scenes = (board.scenes ?? []).filter(isRecord);
+  if (!target || !(target.sec > 0) || !scenes.some((s) => sceneText(s).trim())) return null;
+  const estimate = boardTimings(board, speed).at(-1)?.end ?? 0;
+  const seconds = Math.round(estimate);
+  const tolerance = Math.max(3, 0.2 * target.sec);
+  const targetText = target.auto ? T.length.auto(target.sec) : T.length.fixed(target.sec);
+  const blocking = estimate > 2 * target.sec;
+  if (estimate > target.sec + tolerance) {
+    return {
+      state: "over",
+      blocking,
+      estimateSec: estimate,
+      message:
+        T.length.over(seconds, targetText) +
+        (blocking ? T.length.blocking : "") +
+        T.length.overAdvice,
+    };
+  }
+  if (!target.auto && estimate < target.sec - tolerance) {
+    return {
+      state: "short",
+      blocking,
+      estimateSec: estimate,
+      message: T.length.short(seconds, targetText) + T.length.shortAdvice,
+    };
+  }
+  return { state: "fit", blocking, estimateSec: estimate, message: null };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clip records
+
+export const emptyVoiceover = (now: number): VoiceoverBoard => ({
+  scenes: [],
+  gapSec: 0.25,
+  tailSec: 0.6,
+  warnings: [],
+  createdAt: now,
+});
+
+let counter = 0;
+
+/** A new voice-over clip: its id from the time and a counter, the first free numbered title. */
+export function newVoiceoverClip(
+  project: Project,
+  options: { id?: string; title?: string; storyOptionId?: string; now?: number } = {},
+): Clip {
+  const now = options.now ?? Date.now();
+  counter += 1;
+  const id = options.id ?? `clip-vo-${now.toString(36)}${counter.toString(36)}`;
+  let title = options.title?.trim() ?? "";
+  if (!title) {
+    const used = new Set(project.clips.map((c) => c.title));
+    let n = project.clips.length + 1;
+    while (used.has(T.clipTitle(n))) n += 1;
+    title = T.clipTitle(n);
+  }
+  return {
+    id,
+    storyOptionId: options.storyOptionId ?? "voiceover",
+    title,
+    ratios: [project.brief.ratio],
+    scenes: [],
+    voiceover: emptyVoiceover(now),
+  };
+}
+
+/** The title of a one-click video: the first 38 characters and "…" past 40. */
+export function quickTitle(text: string): string {
+  const flat = text.replace(/\s+/gu, " ").trim();
+  const chars = [...flat];
+  return chars.length > 40 ? `${chars.slice(0, 38).join("")}…` : flat;
+}
+
+/** "N BPM · ตัดทุก k จังหวะ", or the even grid's words without a tempo. */
+export function beatLine(bpm: number, beatsPerShot: number): string {
+  return bpm > 0 ? T.beats.tempo(Math.round(bpm), beatsPerShot) : T.beats.even;
+}

@@ -1,0 +1,302 @@
+// The voice-over road end to end: the built page in Debian's Chromium against the real back end
+// (`zorvik-testhost`), whose speech calls go over real TLS to a fake of ElevenLabs under its real
+// host name; the render is real ffmpeg. A two-scene voice-over clip (one scene with a picture,
+// one that becomes a text card) gets its voice from the storyboard's main button, then renders
+// from the render step; the MP4 lasts as long as the board's timing of the voiced lines.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { access, mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startFakeProvider } from "./fake_provider.mjs";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+const VOICE_ID = "EXAVITQu4vr4xnSDxMaL";
+const KEY = "sk_voiceover_test_0123";
+
+let folder;
+let provider;
+let testhost;
+let appServer;
+let harnessServer;
+let context;
+let speech;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-voiceover-"));
+  // What the fake says for every line: 1.6 s of tone as MP3.
+  const mp3 = join(folder, "line.mp3");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", "sine=frequency=330:duration=1.6"],
+    ...["-c:a", "libmp3lame", "-b:a", "64k", mp3],
+  ]);
+  speech = (await readFile(mp3)).toString("base64");
+  provider = await startFakeProvider(join(folder, "provider"), ["api.elevenlabs.io"]);
+  provider.answerWith((request) => {
+    if (request.headers["xi-api-key"] !== KEY) return { status: 401, body: "{}" };
+    if (
+      request.method === "POST" &&
+      /^\/v1\/text-to-speech\/[^/]+\/with-timestamps/.test(request.url)
+    ) {
+      const chars = [...JSON.parse(request.body).text];
+      const alignment = {
+        characters: chars,
+        character_start_times_seconds: chars.map((_, i) => (1.5 * i) / chars.length),
+        character_end_times_seconds: chars.map((_, i) => (1.5 * (i + 1)) / chars.length),
+      };
+      return {
+        status: 200,
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ audio_base64: speech, alignment, normalized_alignment: alignment }),
+      };
+    }
+    if (request.url.startsWith("/v1/user")) {
+      return { status: 200, body: JSON.stringify({ subscription: { tier: "free" } }) };
+    }
+    return { status: 404, body: "{}" };
+  });
+  testhost = await startTesthost(folder, provider.hostArgs);
+  const harnessDir = join(folder, "harness");
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: join(here, "harness"),
+    build: { outDir: harnessDir, emptyOutDir: true },
+  });
+  appServer = await startStaticServer(distDir, testhost.url);
+  harnessServer = await startStaticServer(harnessDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+      "--disable-sync",
+    ],
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await harnessServer?.close();
+  await testhost?.stop();
+  await provider?.close();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function open(url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  await page.goto(url);
+  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
+  await page.addLocatorHandler(consent, () => consent.click());
+  return { page, problems };
+}
+
+const projectFile = (id) => join(testhost.dataDir, "projects", id, "project.json");
+
+async function readProject(id) {
+  try {
+    return JSON.parse(await readFile(projectFile(id), "utf8")).data;
+  } catch {
+    return null;
+  }
+}
+
+/** Polls the saved project until `done` holds (each poll a file read, never a fixed wait). */
+async function savedWhen(page, id, done, what) {
+  for (let i = 0; i < 2400; i++) {
+    await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+    const data = await readProject(id);
+    if (data && done(data)) return data;
+    const failed = page.locator("[role=alert]");
+    if (await failed.count()) {
+      const text = (await failed.allInnerTexts()).join(" | ");
+      if (!/หาภาพ|ภาพ/.test(text)) assert.fail(`${what}: ${text}`);
+    }
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`${what}: not saved`);
+}
+
+async function duration(path) {
+  const { stdout } = await run("ffprobe", [
+    ...["-v", "error", "-show_entries", "format=duration", "-of", "json", path],
+  ]);
+  return Number(JSON.parse(stdout).format.duration);
+}
+
+/** The board's timing of voiced lines, as the voice-over edit list lays them out. */
+function boardLength(board) {
+  let at = 0;
+  board.scenes.forEach((scene, i) => {
+    const lead = i === 0 ? 0.15 : 0;
+    const after = i === board.scenes.length - 1 ? board.tailSec : board.gapSec;
+    at = Math.max(at + lead + scene.voice.durationSec + after, at + 1.2);
+  });
+  return at;
+}
+
+test("voice-over: a clip is voiced from its storyboard and renders to the board's length", async () => {
+  const harness = await context.newPage();
+  await harness.goto(`${harnessServer.url}/?testhost=/`);
+  await harness.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.evaluate(async (key) => {
+    await window.zorvikBridge.secretSet("key.elevenlabs", key);
+    await window.zorvikBridge.aiSetMode("custom");
+  }, KEY);
+
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.getByLabel("ชื่อโปรเจกต์").fill("กาแฟเช้า");
+  const created = await savedWhen(first.page, id, (d) => d.title === "กาแฟเช้า", "new project");
+  await first.page.close();
+
+  const projectDir = join(testhost.dataDir, "projects", id);
+  const photo = join(projectDir, "photo.png");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", "testsrc2=size=720x1280:rate=1:duration=1"],
+    ...["-frames:v", "1", photo],
+  ]);
+  const clip = {
+    id: "clip-vo-1",
+    storyOptionId: "voiceover",
+    title: "กาแฟคั่วเอง",
+    ratios: ["9:16"],
+    export: { resolution: 720, fps: 30 },
+    scenes: [],
+    voiceover: {
+      scenes: [
+        {
+          id: "p1",
+          beat: "HOOK",
+          kind: "hook",
+          text: "กาแฟคั่วเองทุกเช้า",
+          highlights: [],
+          query: "coffee roasting",
+        },
+        {
+          id: "p2",
+          beat: "CLOSER",
+          kind: "closer",
+          text: "แวะมาชิมกันนะครับ",
+          highlights: [],
+          query: "coffee cup",
+          visual: {
+            kind: "image",
+            source: "image",
+            label: "photo.png",
+            path: photo,
+            width: 720,
+            height: 1280,
+          },
+        },
+      ],
+      gapSec: 0.25,
+      tailSec: 0.6,
+      warnings: [],
+      createdAt: 1,
+    },
+  };
+  await harness.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [
+      id,
+      {
+        ...created,
+        step: 4,
+        startMode: "voiceover",
+        override: { ...created.override, speaker: "ai-voice", voiceId: VOICE_ID },
+        clips: [clip],
+      },
+    ],
+  );
+  await harness.close();
+
+  const board = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/storyboard?clip=clip-vo-1`,
+  );
+  const { page } = board;
+  await page.getByRole("heading", { name: "Storyboard เสียงพากย์ · กาแฟคั่วเอง" }).waitFor();
+  await page.getByText(/^2 ฉาก · ~/).waitFor();
+  const main = page.getByRole("button", { name: /^ทำส่วนที่ขาด \(3\)$/ });
+  await main.waitFor();
+  await assert.doesNotReject(() =>
+    page.waitForFunction(() => {
+      const b = [...document.querySelectorAll("button")].find((x) =>
+        x.textContent?.startsWith("ทำส่วนที่ขาด"),
+      );
+      return b && !b.disabled;
+    }),
+  );
+  await main.click();
+  const voiced = await savedWhen(
+    page,
+    id,
+    (d) => d.clips[0]?.voiceover?.scenes?.every((s) => s.voice?.path),
+    "voicing",
+  );
+  const lines = voiced.clips[0].voiceover.scenes;
+  for (const scene of lines) {
+    await access(scene.voice.path);
+    assert.ok(
+      scene.voice.durationSec > 1.4 && scene.voice.durationSec < 1.8,
+      `${scene.voice.durationSec}`,
+    );
+    assert.equal(scene.voice.provider, "elevenlabs");
+    assert.match(scene.voice.key, new RegExp(`^elevenlabs:${VOICE_ID}:[0-9a-f]{8}$`));
+  }
+  const spoken = provider.requests.filter((r) => r.url.includes("/with-timestamps"));
+  assert.deepEqual(
+    spoken.map((r) => JSON.parse(r.body).text),
+    ["กาแฟคั่วเองทุกเช้า", "แวะมาชิมกันนะครับ"],
+  );
+  // Nothing changed: the lines are not voiced again, and the picture of scene 2 stays.
+  assert.equal(voiced.clips[0].voiceover.scenes[1].visual.path, photo);
+  await page.close();
+
+  const step = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/render?clip=clip-vo-1`,
+  );
+  await step.page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  const rendered = await savedWhen(
+    step.page,
+    id,
+    (d) => d.clips[0]?.renders?.["9:16"]?.outPath,
+    "render",
+  );
+  assert.equal(rendered.status.text, "พร้อมส่งออก");
+  const record = rendered.clips[0].renders["9:16"];
+  await access(record.outPath);
+  // Scene 1 had no picture: its text card was drawn into the project.
+  await access(join(projectDir, "render", "clip-vo-1", "vo", "720x1280", "card_p1.png"));
+  const expected = boardLength(rendered.clips[0].voiceover) + (record.introSec ?? 0);
+  const length = await duration(record.outPath);
+  assert.ok(Math.abs(length - expected) <= 0.1, `length ${length} s, board ${expected} s`);
+  assert.ok(record.captions > 0, "the narration got captions");
+  assert.deepEqual([record.width, record.height], [720, 1280]);
+  assert.deepEqual([...board.problems, ...step.problems], []);
+  await step.page.close();
+});
