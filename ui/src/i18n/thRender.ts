@@ -9,6 +9,10 @@ export const thRender = {
     qualityHint: "แก้ตามที่บอกแล้วกดตัดต่ออีกครั้ง",
     voiceoverLater: "คลิปเสียงพากย์ยังตัดต่อที่หน้านี้ไม่ได้",
     voiceoverLaterHint: "เปิด Storyboard ของคลิปนี้แล้วตัดต่อจากที่นั่น",
+    captions: (done: number, total: number) => `วาดซับ ${done}/${total} บรรทัด`,
+    cards: (done: number, total: number) => `การ์ดกราฟิก ${done}/${total}`,
+    cardsFailed: (n: number) => `การ์ดกราฟิก ${n} ใบทำไม่สำเร็จ ตัดต่อโดยไม่มีการ์ดนั้น`,
+    captionCount: (n: number) => `ซับ ${n} บรรทัด`,
   },
   screen: {
     title: (clip: string) => `ตัดต่อ · ${clip}`,
