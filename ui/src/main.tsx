@@ -5,7 +5,7 @@ import { createRoot } from "react-dom/client";
 import { App } from "./App";
 import { applySavedTheme } from "./app/theme";
 import { installTesthostFromLocation } from "./bridge/testhost";
-import { watchWindowErrors } from "./lib/errors";
+import { watchWindowErrors } from "./lib/errors/crashReports";
 import "virtual:shipped-fonts/interface.css";
 import "./styles.css";
 

@@ -19,10 +19,10 @@ import {
   useParams,
   useSearchParams,
 } from "react-router";
-import { isInShell } from "../bridge";
+import { isInShell } from "../bridge/start";
 import { SAMPLE_PROJECT_ID } from "../lib/project/sample";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
-import { useRouteTracking } from "../lib/errors";
+import { useRouteTracking } from "../lib/errors/useRouteTracking";
 import { loadShippedFontFaces } from "../lib/fonts/load";
 import { useStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";

@@ -6,8 +6,8 @@
 import { Menu } from "lucide-react";
 import { type MouseEvent, type ReactNode, Suspense, useEffect, useState } from "react";
 import { useLocation } from "react-router";
-import { AccountChip } from "../lib/account";
-import { OverlayPanel } from "../ui";
+import { AccountChip } from "../lib/account/AccountChip";
+import { OverlayPanel } from "../ui/OverlayPanel";
 import { useNarrow } from "./layout";
 import { ScreenPending } from "./loading";
 import { NAV } from "./vocabulary";

@@ -5,7 +5,7 @@
 // chunk, the grouped ones (the cut tools, the clip revisions) member by member.
 import { createContext, type ReactNode, useContext, useEffect, useMemo, useState } from "react";
 import { useSyncExternalStore } from "react";
-import { filesDevFlags, isInShell } from "../bridge";
+import { filesDevFlags, isInShell } from "../bridge/start";
 import { type BoardView, JobBoard, type TrackedHandle } from "../flow/board";
 import type { FlowHost } from "../flow/host";
 import type { FlowOperations } from "../flow/operations";

@@ -1,7 +1,7 @@
 // The project store: the page's one source of truth for channels and projects. It loads and
 // migrates the documents, seeds first-run content, applies every edit at once, saves in the
 // background, deletes projects from storage and keeps a per-project undo history.
-import { errorText, isInShell } from "../bridge";
+import { errorText, isInShell } from "../bridge/start";
 import { th } from "../i18n/th";
 import { newChannel, removeChannel, renameChannel } from "../lib/project/channels";
 import { demoState } from "../lib/project/demo";

@@ -3,9 +3,10 @@
 // test-server tag when custom endpoints are in use). Shown once a status exists.
 import { lazy, Suspense, useEffect, useState } from "react";
 import { useNavigate } from "react-router";
-import { customEndpointsInUse, rorovAvatar, type RorovAccountStatus } from "../../bridge";
+import { customEndpointsInUse, rorovAvatar, type RorovAccountStatus } from "../../bridge/start";
 import { th } from "../../i18n/th";
-import { DropdownMenu, InitialsAvatar, type MenuItem, StatusDot } from "../../ui";
+import { DropdownMenu, type MenuItem } from "../../ui/DropdownMenu";
+import { InitialsAvatar, StatusDot } from "../../ui/marks";
 import { type AccountContextValue, useAccount } from "./AccountProvider";
 import { accountColors, accountInitials, accountLabel } from "./avatar";
 import "./account.css";

@@ -14,7 +14,7 @@ import {
   useSyncExternalStore,
 } from "react";
 import { useNavigate } from "react-router";
-import { AI_CREDITS_EVENT, aiStatus } from "../../bridge";
+import { AI_CREDITS_EVENT, aiStatus } from "../../bridge/start";
 import { AI_SETTINGS_LINK } from "../ai/badge";
 import {
   AccountController,

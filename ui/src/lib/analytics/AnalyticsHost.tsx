@@ -2,7 +2,7 @@
 // and asks for consent a few seconds after start, inside the app, until the user answered.
 import { useEffect, useRef, useState } from "react";
 import { useLocation } from "react-router";
-import { isInShell } from "../../bridge";
+import { isInShell } from "../../bridge/start";
 import { hasAnsweredConsent, setConsent, startAnalytics, trackScreen } from "./analytics";
 import { ConsentDialog } from "./ConsentDialog";
 

@@ -1,6 +1,6 @@
 // One display record for every failure the page shows: whatever was thrown becomes a Thai
 // message, and known codes gain a hint and a link to the screen that fixes them.
-import { errorText } from "../../bridge";
+import { errorText } from "../../bridge/start";
 
 export interface ErrorLink {
   /** Route inside the page. */

@@ -1,7 +1,7 @@
 // Page crashes and failed jobs, handed to the back end's crash reporter. Reporting never gets in
 // the user's way: a crash loop costs one report, a burst at most twenty per ten minutes, and
 // every failure to send is swallowed.
-import { crashBreadcrumb, crashReport, isInShell, type CrashReport } from "../../bridge";
+import { crashBreadcrumb, crashReport, isInShell, type CrashReport } from "../../bridge/start";
 import { describeThrown } from "./describe";
 import { toDisplayError } from "./display";
 import { sanitizeRoute } from "./route";
