@@ -20,7 +20,7 @@ import {
   useSearchParams,
 } from "react-router";
 import { isInShell } from "../bridge/start";
-import { SAMPLE_PROJECT_ID } from "../lib/project/sample";
+import { SAMPLE_PROJECT_ID } from "../lib/project/sampleIds";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useRouteTracking } from "../lib/errors/useRouteTracking";
 import { loadShippedFontFaces } from "../lib/fonts/load";
