@@ -1,7 +1,6 @@
-// The page's fake back end: it stands in for the shell when the page runs in a plain browser
-// (development and design work), answering each command it knows with the back end's shapes,
-// results and Thai errors from page-local state, and any other command with "only in the app".
-// It is made once, on the first call that finds no shell.
+// The fake back end's answers: each command it knows, answered with the back end's shapes,
+// results and Thai errors from page-local state; any other command gets "only in the app".
+// Loaded with the first call that finds no shell (./index.ts).
 import { unsupportedError } from "../errors";
 import { brollAnswers } from "./broll";
 import { attachEvents, emit, listenAnswer, unlistenAnswer } from "./events";
@@ -10,7 +9,7 @@ import { pluginAnswers } from "./plugins";
 import { lazyAnswers } from "./lazy";
 import { secretAnswers } from "./secrets";
 import { settingsAnswers } from "./settings";
-import { FakeShell, type RecordedCall } from "./shell";
+import type { RecordedCall } from "./shell";
 import type { FakeAnswers } from "./table";
 
 type Handler = (args: Record<string, unknown>) => unknown;
@@ -152,28 +151,10 @@ const answers: Record<string, Handler> = Object.assign({}, ...commands, pluginAn
   "plugin:event|unlisten": unlistenAnswer,
 });
 
-function answer(call: RecordedCall): unknown {
+export function answer(call: RecordedCall): unknown {
   const handler = Object.hasOwn(answers, call.cmd) ? answers[call.cmd] : undefined;
   if (!handler) throw unsupportedError();
   return handler(call.args as Record<string, unknown>);
 }
 
-export class PageBackEnd extends FakeShell {
-  constructor() {
-    // Nothing is recorded: the page may run for hours. Local paths stay as they are.
-    super({ answer, convertFileSrc: (path) => path, record: false });
-    attachEvents(this);
-  }
-
-  /** Sends an event to the page's subscribers, as the back end would. */
-  emit(event: string, payload: unknown): void {
-    emit(event, payload);
-  }
-}
-
-let instance: PageBackEnd | undefined;
-
-export function pageBackEnd(): PageBackEnd {
-  instance ??= new PageBackEnd();
-  return instance;
-}
+export { attachEvents, emit };
