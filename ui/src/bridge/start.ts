@@ -1,13 +1,19 @@
 // What the page's start (the shell: store, providers, routes, navigation) takes from the bridge,
 // named one by one. The shell imports from here, never from the index: every client the index
 // re-exports would otherwise travel in the start-up chunk as soon as two screens share it.
-export { aiLocalStatus, aiSetBrain, aiSetLocalBrain, aiSetMode, aiStatus } from "./ai";
+export {
+  AI_CREDITS_EVENT,
+  aiLocalStatus,
+  aiSetBrain,
+  aiSetLocalBrain,
+  aiSetMode,
+  aiStatus,
+} from "./ai";
 export { analyticsClear, analyticsTrack } from "./analytics";
 export { crashBreadcrumb, crashReport, type CrashReport } from "./crash";
 export { errorText, isErrorRecord, type PageError } from "./errors";
 export { filesDevFlags } from "./files";
 export { isInShell } from "./internals";
-export { AI_CREDITS_EVENT } from "./llm";
 export {
   customEndpointsInUse,
   rorovAvatar,
