@@ -12,7 +12,6 @@ export {
 export { analyticsClear, analyticsTrack } from "./analytics";
 export { crashBreadcrumb, crashReport, type CrashReport } from "./crash";
 export { errorText, isErrorRecord, type PageError } from "./errors";
-export { filesDevFlags } from "./files";
 export { isInShell } from "./internals";
 export {
   customEndpointsInUse,
