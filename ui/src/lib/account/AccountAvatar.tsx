@@ -4,6 +4,7 @@ import { rorovAvatar, type RorovAccountStatus } from "../../bridge/start";
 import { th } from "../../i18n/th";
 import { InitialsAvatar } from "../../ui/marks";
 import { accountColors, accountInitials, accountLabel } from "./avatar";
+import "./account.css";
 
 const T = th.account;
 
