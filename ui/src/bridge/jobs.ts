@@ -17,6 +17,7 @@ export type JobPrefix =
   | "mattepv"
   | "sample"
   | "screenrec"
+  | "cutout"
   // The flow's jobs are named by their kind.
   | "transcribe"
   | "footage-look"

@@ -12,13 +12,21 @@ import {
 } from "../app/channelStyleIndex";
 import { NAV_TEXTS } from "../app/nav";
 import { NAV } from "../app/vocabulary";
-import type { Channel } from "../lib/project/types";
+import type { Channel, ChannelStyle } from "../lib/project/types";
 import { postingOn } from "../lib/social/posting";
-import { Button, buttonClass, PageHeader } from "../ui";
+import { useStore } from "../store";
+import { Button, buttonClass, PageHeader, useTransientStatus } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
 
 // The posting accounts load with the screen only where posting is offered.
 const ChannelPostingPanel = lazy(() => import("./publish/ChannelPostingPanel"));
+// The cards that exist already, each loading with its card.
+const CARDS = {
+  animationTheme: lazy(() =>
+    import("./animtheme").then((m) => ({ default: m.AnimationThemeCard })),
+  ),
+  animationCast: lazy(() => import("./animtheme").then((m) => ({ default: m.AnimationCastCard }))),
+} as const;
 
 export const CHANNEL_SCREEN_TEXTS = {
   search: "ค้นหาการตั้งค่าของช่อง",
@@ -28,6 +36,10 @@ export const CHANNEL_SCREEN_TEXTS = {
 export function ChannelStyleScreen({ channel }: { channel: Channel }) {
   const [params] = useSearchParams();
   const [query, setQuery] = useState("");
+  const { updateChannel } = useStore();
+  const [notice, setNotice] = useTransientStatus();
+  const onStyle = (change: (style: ChannelStyle) => ChannelStyle) =>
+    updateChannel(channel.id, (c) => ({ ...c, style: change(c.style) }));
   const section = styleSectionFor({ section: params.get("section"), card: params.get("card") });
   const matches = searchStyleCards(query);
   const searching = query.trim() !== "";
@@ -36,6 +48,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
     <div className="screen channel-style">
       <PageHeader eyebrow={channel.name} title={NAV.labels.channelStyle} />
       <PlaceholderNote />
+      <span role="status">{notice}</span>
       <input
         type="search"
         className="field__input"
@@ -70,12 +83,34 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
                 {card.title}
               </Button>
             ) : (
-              card.title
+              <StyleCardBody
+                id={card.id}
+                title={card.title}
+                channel={channel}
+                onStyle={onStyle}
+                notice={setNotice}
+              />
             )}
           </li>
         ))}
       </ul>
     </div>
+  );
+}
+
+interface StyleCardProps {
+  channel: Channel;
+  onStyle: (change: (style: ChannelStyle) => ChannelStyle) => void;
+  notice: (text: string) => void;
+}
+
+function StyleCardBody({ id, title, ...props }: StyleCardProps & { id: string; title: string }) {
+  const Card = id === "animationTheme" || id === "animationCast" ? CARDS[id] : undefined;
+  if (!Card) return title;
+  return (
+    <Suspense fallback={title}>
+      <Card {...props} />
+    </Suspense>
   );
 }
 
