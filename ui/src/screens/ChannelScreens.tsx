@@ -79,14 +79,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
   );
 }
 
-export function ChannelLibraryScreen({ channel }: { channel: Channel }) {
-  return (
-    <div className="screen">
-      <PageHeader eyebrow={channel.name} title={NAV.labels.library} />
-      <PlaceholderNote />
-    </div>
-  );
-}
+export { LibraryScreen as ChannelLibraryScreen } from "./library/LibraryScreen";
 
 export function ChannelAiScreen({ channel }: { channel: Channel }) {
   return (
