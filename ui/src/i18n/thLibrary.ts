@@ -109,7 +109,6 @@ export const thLibrary = {
   },
   /** The footage step's dialog that adds library files to the project. */
   pick: {
-    open: "จากคลังสื่อ",
     title: "เพิ่มจากคลังสื่อ",
     chosen: (n: number) => `เลือกแล้ว ${n} ไฟล์`,
     hint: "แตะการ์ดเพื่อเลือก เลือกได้หลายไฟล์",

@@ -16,6 +16,7 @@ import type { Channel } from "../lib/project/types";
 import { postingOn } from "../lib/social/posting";
 import { Button, buttonClass, PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
+import { ReferenceCard } from "./reference/ReferenceCard";
 
 // The posting accounts load with the screen only where posting is offered.
 const ChannelPostingPanel = lazy(() => import("./publish/ChannelPostingPanel"));
@@ -72,6 +73,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
             ) : (
               card.title
             )}
+            {!searching && card.id === "reference" ? <ReferenceCard channel={channel} /> : null}
           </li>
         ))}
       </ul>

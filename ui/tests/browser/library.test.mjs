@@ -135,6 +135,29 @@ describe("with the page-local mocks", () => {
     assert.deepEqual(problems, []);
     await page.close();
   });
+  test("the footage step adds chosen library files to the project", async () => {
+    const { page, problems } = await openLibrary(false);
+    await page.evaluate(() => (location.hash = "#/"));
+    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+    await page.getByRole("button", { name: "จากคลังสื่อ" }).click();
+    const dialog = page.getByRole("dialog", { name: "เพิ่มจากคลังสื่อ" });
+    await dialog.getByText("แตะการ์ดเพื่อเลือก เลือกได้หลายไฟล์").waitFor();
+    await dialog
+      .locator(".lib-card")
+      .filter({ hasText: "clip.MOV" })
+      .locator(".lib-card__main")
+      .click();
+    await dialog.getByText("เลือกแล้ว 1 ไฟล์").waitFor();
+    await dialog.getByRole("button", { name: "เพิ่มเข้าโปรเจกต์ 1 ไฟล์" }).click();
+    await page
+      .locator('[role="listbox"] [role="option"]')
+      .filter({ hasText: "clip.MOV" })
+      .waitFor();
+    assert.equal(await dialog.count(), 0);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
 });
 
 describe("against the real back end", () => {

@@ -4,17 +4,19 @@
 // on the library screen, the card's menu.
 import clsx from "clsx";
 import { Film, Image as ImageIcon, Music, Pause, Play } from "lucide-react";
-import { type KeyboardEvent, type MouseEvent, useEffect, useState } from "react";
+import { type KeyboardEvent, type MouseEvent, type ReactNode, useEffect, useState } from "react";
 import { assetUrl } from "../../bridge/assets";
 import { thLibrary as T } from "../../i18n/thLibrary";
 import type { Channel } from "../../lib/project/types";
-import { DropdownMenu, type MenuItem } from "../../ui";
+import { DropdownMenu, type MenuItem, ToggleChip } from "../../ui";
 import { libraryAllow } from "../../bridge/library";
 import { fetchThumb, nextWithoutThumb } from "./libraryOps";
 import { libraryAudio, useLibraryAudio } from "./libraryAudio";
 import {
   extensionBadge,
+  type KindFilter,
   kindLabel,
+  LIBRARY_KINDS,
   type LibraryEntry,
   lengthText,
   libraryOf,
@@ -195,4 +197,38 @@ export function useLibraryUpkeep(
     };
     // One request per waiting item: the key names it.
   }, [channelId, waitingKey]);
+}
+
+/** The kind filter with its counts and the search over names and tags; then `children`. */
+export function LibraryFilters(props: {
+  counts: Record<KindFilter, number>;
+  kind: KindFilter;
+  onKind: (kind: KindFilter) => void;
+  query: string;
+  onQuery: (query: string) => void;
+  children?: ReactNode;
+}) {
+  return (
+    <div className="lib-tools">
+      <div className="lib-kinds" role="group" aria-label={T.filterLabel}>
+        <ToggleChip pressed={props.kind === "all"} onClick={() => props.onKind("all")}>
+          {T.filterAll(props.counts.all)}
+        </ToggleChip>
+        {LIBRARY_KINDS.map((k) => (
+          <ToggleChip key={k} pressed={props.kind === k} onClick={() => props.onKind(k)}>
+            {T.filterKind(T.kinds[k], props.counts[k])}
+          </ToggleChip>
+        ))}
+      </div>
+      <input
+        type="search"
+        className="field__input"
+        aria-label={T.search}
+        placeholder={T.search}
+        value={props.query}
+        onChange={(event) => props.onQuery(event.target.value)}
+      />
+      {props.children}
+    </div>
+  );
 }

@@ -9,8 +9,8 @@ import { thLibrary as T } from "../../i18n/thLibrary";
 import { channelAudio } from "../../lib/finish/plan";
 import type { Channel } from "../../lib/project/types";
 import { useStore } from "../../store";
-import { Button, OverlayPanel, PageHeader, ToggleChip } from "../../ui";
-import { LibraryCard, useLibraryUpkeep } from "./LibraryCards";
+import { Button, OverlayPanel, PageHeader } from "../../ui";
+import { LibraryCard, LibraryFilters, useLibraryUpkeep } from "./LibraryCards";
 import { LibraryViewer } from "./LibraryViewer";
 import { libraryAudio } from "./libraryAudio";
 import { addLibraryFiles, copyLibraryEntries, removeLibraryEntries } from "./libraryOps";
@@ -18,7 +18,6 @@ import {
   ALL_EXTENSIONS,
   kindCounts,
   type KindFilter,
-  LIBRARY_KINDS,
   LIBRARY_SORTS,
   type LibrarySort,
   libraryOf,
@@ -262,25 +261,13 @@ export function LibraryScreen({ channel }: { channel: Channel }) {
         <EmptyLibrary busy={progress !== null} onAdd={() => void pickFiles()} />
       ) : (
         <>
-          <div className="lib-tools">
-            <div className="lib-kinds" role="group" aria-label={T.filterLabel}>
-              <ToggleChip pressed={kind === "all"} onClick={() => setKind("all")}>
-                {T.filterAll(counts.all)}
-              </ToggleChip>
-              {LIBRARY_KINDS.map((k) => (
-                <ToggleChip key={k} pressed={kind === k} onClick={() => setKind(k)}>
-                  {T.filterKind(T.kinds[k], counts[k])}
-                </ToggleChip>
-              ))}
-            </div>
-            <input
-              type="search"
-              className="field__input"
-              aria-label={T.search}
-              placeholder={T.search}
-              value={query}
-              onChange={(event) => setQuery(event.target.value)}
-            />
+          <LibraryFilters
+            counts={counts}
+            kind={kind}
+            onKind={setKind}
+            query={query}
+            onQuery={setQuery}
+          >
             <select
               className="field__input"
               aria-label={T.sortLabel}
@@ -294,7 +281,7 @@ export function LibraryScreen({ channel }: { channel: Channel }) {
               ))}
             </select>
             <span className="muted">{T.summary(entries.length, sizeText(totalBytes))}</span>
-          </div>
+          </LibraryFilters>
 
           {selected.size > 0 ? (
             <div
