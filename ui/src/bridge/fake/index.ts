@@ -121,6 +121,10 @@ const commands: FakeAnswers[] = [
     ],
     () => import("./library").then((m) => m.libraryAnswers),
   ),
+  lazyAnswers(
+    ["animation_render", "animation_cutout_photo", "animation_mascot_picture", "animation_status"],
+    () => import("./animation").then((m) => m.animationAnswers),
+  ),
   lazyAnswers(["music_search", "music_add", "music_allow", "music_preview", "music_beats"], () =>
     import("./music").then((m) => m.musicAnswers),
   ),
