@@ -40,8 +40,12 @@ before(async () => {
       "--disable-sync",
     ],
   });
-  // A creator who has seen the sign-in greeting before: it would lead away to the AI settings.
-  await context.addInitScript(() => localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1"));
+  // A creator who has seen the sign-in greeting (it would lead away to the AI settings) and
+  // answered the usage question (a modal that comes up at any moment) on an earlier start.
+  await context.addInitScript(() => {
+    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
+    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
+  });
 });
 
 after(async () => {
