@@ -94,6 +94,11 @@ const analysisSchema = z.object({
 
 export type ReferenceAnalysis = z.infer<typeof analysisSchema>;
 
+/** Whether a stored copy of an analysis still has the shape of the command's reply. */
+export function isReferenceAnalysis(value: unknown): value is ReferenceAnalysis {
+  return analysisSchema.safeParse(value).success;
+}
+
 const speechRateSchema = z.object({
   words: z.number().check(z.gte(0)),
   speechSec: z.number().check(z.gte(0)),

@@ -6,7 +6,9 @@ import {
   applySuggestions,
   duplicateIds,
   type ReferenceEntry,
+  referencesOf,
   suggestionsFor,
+  withReferences,
 } from "./referenceRules";
 
 function analysis(change: (a: ReferenceAnalysis) => void = () => {}): ReferenceAnalysis {
@@ -185,5 +187,19 @@ describe("reference list", () => {
       entry("file", { kind: "file", value: "https://b.example/v" }),
     ];
     expect(duplicateIds(list).sort()).toEqual(["analysed", "other-again", "plain"]);
+  });
+
+  it("keeps what it cannot read when the list changes, and shows no damaged analysis", () => {
+    const damaged = { ...entry("damaged"), analysis: { fileName: "x.mp4" } };
+    const stored = channel((c) => ({
+      ...c,
+      style: { ...c.style, references: [{ id: 7 }, damaged] },
+    }));
+    expect(referencesOf(stored).map((e) => [e.id, e.analysis])).toEqual([["damaged", undefined]]);
+    const added = withReferences(stored, (list) => [
+      ...list.map((e) => ({ ...e, error: "x" })),
+      entry("new"),
+    ]);
+    expect(added.style.references).toEqual([{ id: 7 }, { ...damaged, error: "x" }, entry("new")]);
   });
 });

@@ -1,6 +1,10 @@
 // Reference clips as the channel keeps them (`style.references`), the values an analysis
 // suggests for the channel's style and rules, and how chosen suggestions change the channel.
-import type { ReferenceAnalysis, ReferenceSpeechRate } from "../../bridge/reference";
+import {
+  isReferenceAnalysis,
+  type ReferenceAnalysis,
+  type ReferenceSpeechRate,
+} from "../../bridge/reference";
 import { thReference as T } from "../../i18n/thReference";
 import { isLevel, tightnessLevel } from "../../lib/cut/levels";
 import { channelAudio } from "../../lib/finish/plan";
@@ -34,24 +38,51 @@ export interface ReferenceEntry {
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
-/** The stored entries the page can read, in their stored order. */
-export function referencesOf(channel: Channel): ReferenceEntry[] {
-  const list = channel.style.references;
-  if (!Array.isArray(list)) return [];
-  return list.filter(
-    (e): e is ReferenceEntry =>
-      isRecord(e) &&
-      typeof e.id === "string" &&
-      (e.kind === "link" || e.kind === "file") &&
-      typeof e.value === "string",
+const rawReferences = (channel: Channel): unknown[] =>
+  Array.isArray(channel.style.references) ? (channel.style.references as unknown[]) : [];
+
+function isEntry(e: unknown): e is ReferenceEntry {
+  return (
+    isRecord(e) &&
+    typeof e.id === "string" &&
+    (e.kind === "link" || e.kind === "file") &&
+    typeof e.value === "string"
   );
 }
 
+/**
+ * The stored entries the page can read, in their stored order; a stored analysis that lost the
+ * reply's shape is left out of the entry (it stays stored).
+ */
+export function referencesOf(channel: Channel): ReferenceEntry[] {
+  return rawReferences(channel)
+    .filter(isEntry)
+    .map((e) => {
+      const label = typeof e.label === "string" && e.label ? e.label : e.value;
+      if (e.analysis === undefined || isReferenceAnalysis(e.analysis)) return { ...e, label };
+      const { analysis: _unread, ...rest } = e;
+      return { ...rest, label };
+    });
+}
+
+/**
+ * The channel with its list changed; `change` sees the readable entries, and whatever else is
+ * stored (entries or analyses the page cannot read) is kept.
+ */
 export function withReferences(
   channel: Channel,
   change: (list: ReferenceEntry[]) => ReferenceEntry[],
 ): Channel {
-  return { ...channel, style: { ...channel.style, references: change(referencesOf(channel)) } };
+  const raw = rawReferences(channel);
+  const before = new Map(raw.filter(isEntry).map((e) => [e.id, e]));
+  const changed = change(referencesOf(channel)).map((e) => {
+    const stored = before.get(e.id);
+    return stored && !("analysis" in e) && stored.analysis !== undefined
+      ? { ...e, analysis: stored.analysis }
+      : e;
+  });
+  const kept = raw.filter((e) => !isEntry(e));
+  return { ...channel, style: { ...channel.style, references: [...kept, ...changed] } };
 }
 
 export function sameClip(a: Pick<ReferenceEntry, "kind" | "value">, b: typeof a): boolean {
