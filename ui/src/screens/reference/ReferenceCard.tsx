@@ -7,7 +7,7 @@ import type { Channel } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { ReferenceDialog } from "./ReferenceDialog";
-import { applySuggestions, referencesOf, type Suggestion, withReferences } from "./referenceRules";
+import { applyReferences, referencesOf, withReferences } from "./referenceRules";
 
 export function ReferenceCard({ channel }: { channel: Channel }) {
   const { updateChannel } = useStore();
@@ -28,21 +28,11 @@ export function ReferenceCard({ channel }: { channel: Channel }) {
         open={open}
         onClose={() => setOpen(false)}
         channel={channel}
-        references={references}
+        references={Array.isArray(channel.style.references) ? channel.style.references : []}
         onAdd={(entry) => edit((list) => [...list, entry])}
         onRemove={(entryId) => edit((list) => list.filter((e) => e.id !== entryId))}
-        onUpdate={(entryId, change) =>
-          edit((list) => list.map((e) => (e.id === entryId ? change(e) : e)))
-        }
-        onApply={(entryId, chosen: Suggestion[]) => {
-          const appliedAt = new Date().toISOString();
-          updateChannel(id, (c) =>
-            withReferences(applySuggestions(c, chosen), (list) =>
-              list.map((e) => (e.id === entryId ? { ...e, appliedAt } : e)),
-            ),
-          );
-          return T.applied(chosen.map((s) => s.label));
-        }}
+        onUpdate={(entry) => edit((list) => list.map((e) => (e.id === entry.id ? entry : e)))}
+        onApply={(chosen) => updateChannel(id, (c) => applyReferences(c, chosen))}
       />
     </div>
   );

@@ -15,6 +15,7 @@ import {
   entryPath,
   isReferenceVideo,
   parseLink,
+  readReferences,
   REFERENCE_VIDEO_EXTENSIONS,
   type ReferenceEntry,
   sameClip,
@@ -32,12 +33,14 @@ export interface ReferenceDialogProps {
   open: boolean;
   onClose: () => void;
   channel: Channel;
-  references: readonly ReferenceEntry[];
+  /** The channel's stored list (`style.references`); entries it cannot read are not shown. */
+  references: readonly unknown[];
   onAdd: (entry: ReferenceEntry) => void;
   onRemove: (id: string) => void;
-  /** Changes the latest copy of an entry. */
-  onUpdate: UpdateEntry;
-  onApply: (entryId: string, chosen: Suggestion[]) => string;
+  /** Replaces the entry of that id. */
+  onUpdate: (entry: ReferenceEntry) => void;
+  /** The chosen suggestions, for the channel screen to apply (`applyReferences`). */
+  onApply: (chosen: Suggestion[]) => void;
 }
 
 const ADDED_AT = new Intl.DateTimeFormat("th-TH", {
@@ -55,12 +58,31 @@ type Source = "link" | "file";
 type Picked = { name: string; path: string | null };
 
 export function ReferenceDialog(props: ReferenceDialogProps) {
+  const references = readReferences(props.references);
+  // The latest copy of every entry, also for steps that finish after the dialog closed: each
+  // change is laid over the copy the previous change left, not over the list of a past draw.
+  const latest = useRef(references);
+  latest.current = references;
+  const onUpdate = useRef(props.onUpdate);
+  onUpdate.current = props.onUpdate;
+  const update = useRef<UpdateEntry>((id, change) => {
+    const entry = latest.current.find((e) => e.id === id);
+    if (!entry) return;
+    const next = change(entry);
+    latest.current = latest.current.map((e) => (e.id === id ? next : e));
+    onUpdate.current(next);
+  }).current;
   if (!props.open) return null;
-  return <OpenDialog {...props} />;
+  return <OpenDialog {...props} references={references} update={update} />;
 }
 
-function OpenDialog(props: ReferenceDialogProps) {
-  const { references, channel } = props;
+function OpenDialog(
+  props: Omit<ReferenceDialogProps, "references"> & {
+    references: readonly ReferenceEntry[];
+    update: UpdateEntry;
+  },
+) {
+  const { references, channel, update } = props;
   const runs = useSyncExternalStore(referenceRuns.subscribe, referenceRuns.get, referenceRuns.get);
   const [source, setSource] = useState<Source>("link");
   const [link, setLink] = useState("");
@@ -70,9 +92,6 @@ function OpenDialog(props: ReferenceDialogProps) {
   const [shown, setShown] = useState<string | null>(null);
   const linkRef = useRef<HTMLInputElement>(null);
   const fileRef = useRef<HTMLInputElement>(null);
-  const updateRef = useRef(props.onUpdate);
-  updateRef.current = props.onUpdate;
-  const update: UpdateEntry = (id, change) => updateRef.current(id, change);
 
   // Opening keeps each clip once.
   useEffect(() => {
@@ -267,7 +286,12 @@ function OpenDialog(props: ReferenceDialogProps) {
                     busy={Boolean(run)}
                     countingWords={run?.step === "words"}
                     onCountWords={() => void countReferenceWords(entry, update)}
-                    onApply={(chosen) => setNotice(props.onApply(entry.id, chosen))}
+                    onApply={(chosen) => {
+                      props.onApply(chosen);
+                      const appliedAt = new Date().toISOString();
+                      update(entry.id, (e) => ({ ...e, appliedAt }));
+                      setNotice(T.applied(chosen.map((c) => c.label)));
+                    }}
                   />
                 ) : null}
               </li>

@@ -21,7 +21,7 @@ export type StoredAnalysis = ReferenceAnalysis & {
   };
 };
 
-export interface ReferenceEntry {
+export type ReferenceEntry = {
   id: string;
   kind: "link" | "file";
   value: string;
@@ -33,12 +33,12 @@ export interface ReferenceEntry {
   analyzedAt?: string;
   appliedAt?: string;
   error?: string;
-}
+};
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
-const rawReferences = (channel: Channel): unknown[] =>
+const rawReferences = (channel: Channel): readonly unknown[] =>
   Array.isArray(channel.style.references) ? (channel.style.references as unknown[]) : [];
 
 function isEntry(e: unknown): e is ReferenceEntry {
@@ -55,14 +55,17 @@ function isEntry(e: unknown): e is ReferenceEntry {
  * reply's shape is left out of the entry (it stays stored).
  */
 export function referencesOf(channel: Channel): ReferenceEntry[] {
-  return rawReferences(channel)
-    .filter(isEntry)
-    .map((e) => {
-      const label = typeof e.label === "string" && e.label ? e.label : e.value;
-      if (e.analysis === undefined || isReferenceAnalysis(e.analysis)) return { ...e, label };
-      const { analysis: _unread, ...rest } = e;
-      return { ...rest, label };
-    });
+  return readReferences(rawReferences(channel));
+}
+
+/** The entries of a stored list the page can read (see `referencesOf`). */
+export function readReferences(list: readonly unknown[]): ReferenceEntry[] {
+  return list.filter(isEntry).map((e) => {
+    const label = typeof e.label === "string" && e.label ? e.label : e.value;
+    if (e.analysis === undefined || isReferenceAnalysis(e.analysis)) return { ...e, label };
+    const { analysis: _unread, ...rest } = e;
+    return { ...rest, label };
+  });
 }
 
 /**
@@ -516,4 +519,26 @@ export function applySuggestions(channel: Channel, chosen: readonly Suggestion[]
           }
         : channel.style,
   };
+}
+
+const SUGGESTION_KEYS: readonly string[] = [
+  "subtitle.position",
+  "subtitle.size",
+  "subtitle.color",
+  "subtitle.outline",
+  "subtitle.outlineColor",
+  "subtitle.boxColor",
+  "rules.removeSilence",
+  "rules.silenceThresholdSec",
+  "audio.musicEnabled",
+  "audio.musicVolume",
+  "brand.colorGrade",
+];
+
+const isSuggestion = (value: unknown): value is Suggestion =>
+  isRecord(value) && SUGGESTION_KEYS.includes(value.key as string) && "value" in value;
+
+/** `applySuggestions` for a list handed over as it came: anything but a suggestion is ignored. */
+export function applyReferences(channel: Channel, chosen: readonly unknown[]): Channel {
+  return applySuggestions(channel, chosen.filter(isSuggestion));
 }
