@@ -339,7 +339,7 @@ function EntryRow(props: {
         <span className="muted">
           {running ? (
             <span role="status">
-              <Loader2 size={14} className="spin" aria-hidden="true" /> {running}
+              <Loader2 size={14} className="ref-spin" aria-hidden="true" /> {running}
             </span>
           ) : (
             status
