@@ -18,6 +18,10 @@ export type JobPrefix =
   | "sample"
   | "screenrec"
   | "cutout"
+  // Reference clips: the analysis, the download of a link and the word count.
+  | "ref"
+  | "refdl"
+  | "refstt"
   // The flow's jobs are named by their kind.
   | "transcribe"
   | "footage-look"

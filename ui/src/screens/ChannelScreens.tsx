@@ -17,6 +17,7 @@ import { postingOn } from "../lib/social/posting";
 import { useStore } from "../store";
 import { Button, buttonClass, PageHeader, useTransientStatus } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
+import { ReferenceCard } from "./reference/ReferenceCard";
 
 // The posting accounts load with the screen only where posting is offered.
 const ChannelPostingPanel = lazy(() => import("./publish/ChannelPostingPanel"));
@@ -91,6 +92,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
                 notice={setNotice}
               />
             )}
+            {!searching && card.id === "reference" ? <ReferenceCard channel={channel} /> : null}
           </li>
         ))}
       </ul>
@@ -114,14 +116,7 @@ function StyleCardBody({ id, title, ...props }: StyleCardProps & { id: string; t
   );
 }
 
-export function ChannelLibraryScreen({ channel }: { channel: Channel }) {
-  return (
-    <div className="screen">
-      <PageHeader eyebrow={channel.name} title={NAV.labels.library} />
-      <PlaceholderNote />
-    </div>
-  );
-}
+export { LibraryScreen as ChannelLibraryScreen } from "./library/LibraryScreen";
 
 export function ChannelAiScreen({ channel }: { channel: Channel }) {
   return (
