@@ -58,8 +58,14 @@ function Picture({ picture, round }: { picture: PicturePath | undefined; round?:
   return url ? <img src={url} alt="" className={round ? "at-round" : undefined} /> : null;
 }
 
+// The drawing is made to sit inside a page's HTML; a picture of its own is read as XML, which
+// wants the namespace and a value for every attribute (the page's bare `data-head` marks).
 const characterUrl = (look: number) =>
-  `data:image/svg+xml;charset=utf-8,${encodeURIComponent(characterSvg(look))}`;
+  `data:image/svg+xml;charset=utf-8,${encodeURIComponent(
+    characterSvg(look)
+      .replace("<svg ", '<svg xmlns="http://www.w3.org/2000/svg" ')
+      .replace(/ (data-[a-z-]+)(?=[\s/>])/g, ' $1=""'),
+  )}`;
 
 export function CastBlock({ channel, onStyle, notice }: CastBlockProps) {
   const view = castView(channel.style);
