@@ -24,12 +24,11 @@ export function Tip({ children }: { children: ReactNode }) {
   );
 }
 
-export function Head(props: { title: string; tip?: ReactNode; card?: boolean; tag?: ReactNode }) {
+export function Head(props: { title: string; tip?: ReactNode; card?: boolean }) {
   const Title = props.card ? "h3" : "h4";
   return (
     <header className={props.card ? "at-head at-head--card" : "at-head"}>
       <Title className="at-head__title">{props.title}</Title>
-      {props.tag}
       {props.tip ? <Tip>{props.tip}</Tip> : null}
     </header>
   );
