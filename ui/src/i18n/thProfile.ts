@@ -3,6 +3,7 @@
 // storyboard, which reuse the picker and the control, carry it without the channel screens.
 
 export const thProfile = {
+  tip: "คำอธิบาย",
   chips: {
     add: "+ เพิ่ม",
     placeholder: "พิมพ์แล้วกด Enter",
