@@ -3,6 +3,7 @@
 import { Info } from "lucide-react";
 import { type ReactNode, useId } from "react";
 import { thProfile } from "../../i18n/thProfile";
+import "./controls.css";
 
 export function Tip({ children }: { children: ReactNode }) {
   const id = useId();
