@@ -31,6 +31,10 @@ before(async () => {
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
   });
   await context.addInitScript(() => {
+    // The sign-in greeting and the usage question were answered on an earlier start: they
+    // would come up over these screens at whatever moment.
+    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
+    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
     window.__violations = [];
     document.addEventListener("securitypolicyviolation", (event) =>
       window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`),
@@ -55,10 +59,6 @@ async function open(route) {
       problems.push(`console: ${message.text()}`);
     }
   });
-  // A fresh installation greets once with the sign-in dialog: it is closed as a user would
-  // (skipping it instead would lead on to the AI settings).
-  const welcome = page.getByRole("dialog", { name: "ยินดีต้อนรับสู่ Zorvik" });
-  await page.addLocatorHandler(welcome, () => welcome.getByRole("button", { name: "ปิด" }).click());
   await page.goto(`${appServer.url}/?testhost=/#${route}`);
   return { page, problems };
 }
