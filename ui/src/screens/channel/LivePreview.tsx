@@ -134,18 +134,22 @@ function ContentView({ channel }: { channel: Channel }) {
     fontSize: `${px}px`,
     color,
     lineHeight: 1.25,
+    // The caption drawing's geometry: a stroke of max(2, size × pct) drawn at twice its width
+    // under the fill, a soft shadow, or a rounded box.
     ...(subtitle.outline === "stroke"
       ? {
-          WebkitTextStroke: `${Math.round(((px * strokePct) / 100) * 2 * 10) / 10}px ${outline}`,
+          WebkitTextStroke: `${2 * Math.max(2, Math.round((px * strokePct) / 100))}px ${outline}`,
           paintOrder: "stroke fill",
         }
       : {}),
-    ...(subtitle.outline === "shadow" ? { textShadow: `0 2px 6px ${rgba(outline, 0.8)}` } : {}),
+    ...(subtitle.outline === "shadow"
+      ? { textShadow: `0 ${0.06 * px}px ${0.12 * px}px ${rgba(outline, 0.8)}` }
+      : {}),
     ...(subtitle.outline === "box"
       ? {
           background: typeof subtitle.boxColor === "string" ? subtitle.boxColor : brand,
-          borderRadius: "8px",
-          padding: "2px 8px",
+          borderRadius: `${0.22 * px}px`,
+          padding: `${0.06 * px}px ${0.3 * px}px`,
         }
       : {}),
   };

@@ -521,7 +521,11 @@ export function CoverCard({ channel, notice }: LookProps) {
   return (
     <>
       <CardHead title={S.cover.title} />
-      <ChannelCoverPanel channel={channel} flash={notice} />
+      <ChannelCoverPanel
+        channel={channel}
+        flash={notice}
+        onUploadBrand={() => notice(S.font.coverUpload)}
+      />
     </>
   );
 }
