@@ -112,6 +112,12 @@ describe("channel style screen", () => {
       "ไฟล์ส่งออก",
     ]);
     assert.equal(await tabs.first().getAttribute("aria-current"), "page");
+    // Opening a section changes nothing of the channel: nothing to put back.
+    for (const name of await tabs.allTextContents()) {
+      await tabs.filter({ hasText: name }).first().click();
+      await heading(page).filter({ hasText: name }).waitFor();
+      assert.equal(await page.getByRole("button", { name: "คืนค่าตอนเปิดหน้า" }).count(), 0, name);
+    }
 
     await tabs.filter({ hasText: "ตัวหนังสือ" }).click();
     await heading(page).filter({ hasText: "ตัวหนังสือ" }).waitFor();

@@ -2,7 +2,7 @@
 // rules and template deletion, the style screen's theme presets and line-break rule, and the
 // brand-font upload.
 import { act } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter } from "react-router";
 import { sampleChannel } from "../../lib/project";
 import type { Channel, StructureTemplate } from "../../lib/project/types";
@@ -99,6 +99,26 @@ describe("spelling rules", () => {
     await click(byText(profile, "button", "กาเฟ่"));
     expect(now().profile.bannedWords).toBe("เชอ → เฌอ · กาแฟ → กาเฟ่");
     expect(profile.textContent).toContain("แก้ในซับให้: เชอ → เฌอ · กาแฟ → กาเฟ่");
+  });
+});
+
+describe("voice card", () => {
+  it("names a sample voice, writes the chosen voice and toggles dubbing languages", async () => {
+    const base = sampleChannel();
+    const root = await open({ ...base, voice: { ...base.voice, voiceId: "el-malee" } }, "ai");
+    const voice = card(root, "voice");
+    expect(voice.textContent).toContain("เสียงเริ่มต้น: Malee");
+    await vi.waitFor(() => expect(voice.querySelector('[role="radiogroup"] input')).not.toBeNull());
+    await click(byText(voice, "label", "Somchai").querySelector("input")!);
+    expect(now().voice).toMatchObject({
+      voiceId: "el-somchai",
+      voiceName: "Somchai",
+      provider: "elevenlabs",
+    });
+    await click(byText(voice, "button", "ญี่ปุ่น"));
+    expect(now().voice.dubLanguages).toEqual([...base.voice.dubLanguages, "ja"]);
+    await click(byText(voice, "button", "ญี่ปุ่น"));
+    expect(now().voice.dubLanguages).toEqual(base.voice.dubLanguages);
   });
 });
 

@@ -38,13 +38,5 @@ export const referenceDialog: {
   applyReferences: (channel: Channel, chosen: readonly unknown[]) => Channel;
 } | null = null;
 
-/** The voice picker (screens/voice): the chosen voice's id and the voice's name. */
-export interface VoicePickerSlotProps {
-  value?: string | null;
-  onChange: (voiceId: string, voice: { name: string }) => void;
-  provider?: "elevenlabs";
-}
-export const VoicePicker: ComponentType<VoicePickerSlotProps> | null = null;
-
 /** The channel's media library screen (screens/library). */
 export const LibraryScreen: ComponentType<{ channel: Channel }> | null = null;

@@ -20,7 +20,7 @@ import { useStore } from "../../../store";
 import { Button, Pill, ToggleChip } from "../../../ui";
 import { ChannelMusicCard } from "../../pickers/ChannelMusicCard";
 import { CardHead, Switch } from "../Card";
-import { VoicePicker } from "../seams";
+import { VoicePicker } from "../../voice";
 import { Tip } from "../Tip";
 import { BeatBar } from "./BeatBar";
 import { ChipPicker } from "./ChipPicker";
@@ -467,15 +467,13 @@ function VoiceCard({ channel, edit }: CardProps) {
         {V.current}
         {name ?? (sample ? <span title={V.sampleTip}>{sample}</span> : V.none)}
       </p>
-      {VoicePicker ? (
-        <VoicePicker
-          value={voice.voiceId || null}
-          provider="elevenlabs"
-          onChange={(voiceId, chosen) =>
-            setVoice({ voiceId, voiceName: chosen.name, provider: "elevenlabs" })
-          }
-        />
-      ) : null}
+      <VoicePicker
+        value={voice.voiceId || null}
+        provider="elevenlabs"
+        onChange={(voiceId, chosen) =>
+          setVoice({ voiceId, voiceName: chosen.name, provider: "elevenlabs" })
+        }
+      />
       <div className="ch-field">
         <span className="field__label">{V.speed}</span>
         <div className="chips" role="radiogroup" aria-label={V.speed}>
