@@ -176,7 +176,11 @@ export function SubtitleCard(props: LookProps) {
       </label>
       <div className="ch-field">
         <span className="field__label">{T.color}</span>
-        <ColorSwatches label={T.color} value={s.color} onChange={(color) => set({ color })} />
+        <ColorSwatches
+          label={T.color}
+          value={typeof s.color === "string" ? s.color : "#FFFFFF"}
+          onChange={(color) => set({ color })}
+        />
       </div>
       <Segmented
         label={T.outline}

@@ -77,6 +77,23 @@ function useEdit(channel: Channel): Edit {
   return (change) => updateChannel(channel.id, change);
 }
 
+const textList = (value: unknown): string[] =>
+  Array.isArray(value) ? value.filter((v): v is string => typeof v === "string") : [];
+const text = (value: unknown): string => (typeof value === "string" ? value : "");
+
+/** The profile's fields as the cards show them (older or hand-edited documents may lack some). */
+function profileOf(channel: Channel): Channel["profile"] {
+  const p = channel.profile ?? ({} as Channel["profile"]);
+  return {
+    ...p,
+    about: text(p.about),
+    audience: textList(p.audience),
+    tone: textList(p.tone),
+    bannedWords: text(p.bannedWords),
+    masterPrompt: text(p.masterPrompt),
+  };
+}
+
 const editRules = (edit: Edit, change: (rules: EditingRules) => EditingRules) =>
   edit((c) => ({ ...c, rules: change(c.rules) }));
 
@@ -154,7 +171,7 @@ function BlurField(props: {
 
 function ProfileCard({ channel, edit }: CardProps) {
   const P = thProfile.profile;
-  const profile = channel.profile;
+  const profile = profileOf(channel);
   const setProfile = (change: Partial<Channel["profile"]>) =>
     edit((c) => ({ ...c, profile: { ...c.profile, ...change } }));
   const preview = spellingPreview(profile.bannedWords);
@@ -247,7 +264,7 @@ function MasterCard({ channel, edit, notice }: CardProps) {
         className="field__input ch-mono"
         rows={7}
         aria-label={M.title}
-        value={channel.profile.masterPrompt}
+        value={profileOf(channel).masterPrompt}
         onChange={(event) => {
           const masterPrompt = event.target.value;
           edit((c) => ({ ...c, profile: { ...c.profile, masterPrompt } }));
@@ -289,7 +306,7 @@ function CutCard({ channel, edit }: CardProps) {
       />
       <Switch
         label={C.fillers}
-        tip={rules.fillerWords.join(" · ")}
+        tip={textList(rules.fillerWords).join(" · ")}
         checked={rules.removeFillers !== false}
         onChange={(removeFillers) => setRule({ removeFillers })}
       />
