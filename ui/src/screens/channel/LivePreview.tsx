@@ -10,6 +10,7 @@ import { defaultBumperCard, type BumperCard } from "../../lib/finish";
 import type { Channel, SubtitleStyle } from "../../lib/project/types";
 import { parseColor } from "../../lib/style/colors";
 import { InitialsAvatar } from "../../ui";
+import { brandFontOptions } from "../cards/brandFonts";
 import { EndCardPreview, type BumperValue } from "../style/BumperControl";
 import type { CaptionMotion } from "../style/CaptionMotionChoice";
 import { MotionSample } from "../style/MotionSample";
@@ -157,7 +158,10 @@ function ContentView({ channel }: { channel: Channel }) {
     <div
       className="ch-phone__screen"
       role="img"
-      aria-label={T.content(sub.font.replace(/^brand:/, ""), logoOn)}
+      aria-label={T.content(
+        brandFontOptions(channel).find((f) => f.id === sub.font)?.name ?? sub.font,
+        logoOn,
+      )}
     >
       <div className="ch-phone__bg" style={{ filter }} />
       <div className="ch-phone__person" style={{ filter }} />
