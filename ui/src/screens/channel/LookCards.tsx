@@ -13,11 +13,12 @@ import { freezeSettings } from "../../lib/popups/freezes";
 import type { Channel, ChannelStyle, SubtitleStyle } from "../../lib/project/types";
 import { STYLE_THEMES, styleTheme } from "../../lib/style/themes";
 import { useStore } from "../../store";
-import { Button, ColorSwatches, Pill } from "../../ui";
+import { ColorSwatches, Pill } from "../../ui";
 import { brandFontOptions, channelBrandFonts } from "../cards/brandFonts";
 import { ChannelCoverPanel } from "../cover/ChannelCoverPanel";
 import { BumperControl, type BumperSlot, type BumperValue } from "../style/BumperControl";
 import { CaptionMotionChoice, type CaptionMotion } from "../style/CaptionMotionChoice";
+import { ReferenceCard as ReferenceClips } from "../reference";
 import { FileSettings } from "../style/FileSettings";
 import { FontPicker } from "../style/FontPicker";
 import { KeywordSettings } from "../style/KeywordSettings";
@@ -25,7 +26,6 @@ import { LogoControl, type StyleLogo } from "../style/LogoControl";
 import { uploadBrandFont, withBrandFont } from "./brandFont";
 import { CardHead, Segmented, Switch } from "./Card";
 import { brandColourOf, bumperOf, hookFontOf } from "./LivePreview";
-import { referenceDialog, type ReferenceEntry } from "./seams";
 import { Tip } from "./Tip";
 
 const S = thChannelStyle;
@@ -353,46 +353,12 @@ export function HookCard(props: LookProps) {
   );
 }
 
-function referencesOf(style: ChannelStyle): ReferenceEntry[] {
-  const list = style.references;
-  return Array.isArray(list)
-    ? list.filter(
-        (r): r is ReferenceEntry =>
-          !!r && typeof r === "object" && typeof (r as ReferenceEntry).id === "string",
-      )
-    : [];
-}
-
-/** The reference card; drawn only where the reference clips dialog is part of the page. */
-export function ReferenceCard({ channel, onStyle }: LookProps) {
-  const T = S.reference;
-  const { updateChannel } = useStore();
-  const [open, setOpen] = useState(false);
-  const seam = referenceDialog;
-  if (!seam) return null;
-  const references = referencesOf(channel.style);
-  const analysed = references.filter((r) => r.analysis != null).length;
-  const setReferences = (change: (list: ReferenceEntry[]) => ReferenceEntry[]) =>
-    onStyle((style) => ({ ...style, references: change(referencesOf(style)) }));
+/** The reference clips card: its head, then the count and dialog of the reference screens. */
+export function ReferenceCard({ channel }: LookProps) {
   return (
     <>
-      <CardHead title={T.title} tip={T.tip} />
-      <Button onClick={() => setOpen(true)}>{T.button}</Button>{" "}
-      <span className="muted">
-        {references.length > 0 ? T.count(references.length, analysed) : T.none}
-      </span>
-      <seam.Dialog
-        open={open}
-        onClose={() => setOpen(false)}
-        channel={channel}
-        references={references}
-        onAdd={(entry) => setReferences((list) => [...list, entry])}
-        onRemove={(id) => setReferences((list) => list.filter((r) => r.id !== id))}
-        onUpdate={(entry) =>
-          setReferences((list) => list.map((r) => (r.id === entry.id ? entry : r)))
-        }
-        onApply={(chosen) => updateChannel(channel.id, (c) => seam.applyReferences(c, chosen))}
-      />
+      <CardHead title={S.reference.title} tip={S.reference.tip} />
+      <ReferenceClips channel={channel} />
     </>
   );
 }

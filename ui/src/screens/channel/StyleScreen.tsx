@@ -35,7 +35,7 @@ import {
 } from "./LookCards";
 import type { PreviewView } from "./preview";
 import { useProfileCards } from "./profile/ProfileCards";
-import { AnimationCastCard, AnimationThemeCard, BrandKitCard, referenceDialog } from "./seams";
+import { AnimationCastCard, AnimationThemeCard, BrandKitCard } from "./seams";
 import { differsFrom, restoreSnapshot, takeSnapshot, type ChannelSnapshot } from "./snapshot";
 import { StyleSearch } from "./StyleSearch";
 import "./channel.css";
@@ -110,7 +110,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
         {profile.afterLearned}
       </>
     ),
-    reference: referenceDialog ? <ReferenceCard {...look} /> : null,
+    reference: <ReferenceCard {...look} />,
     brandkit: BrandKitCard ? <BrandKitCard {...seamProps} /> : null,
     brand: <BrandCard {...look} />,
     bumpers: <BumpersCard {...look} onShow={setView} />,

@@ -16,27 +16,3 @@ export const BrandKitCard: ComponentType<ChannelCardProps> | null = null;
 /** The animation theme and cast cards of the `visual` section. */
 export const AnimationThemeCard: ComponentType<ChannelCardProps> | null = null;
 export const AnimationCastCard: ComponentType<ChannelCardProps> | null = null;
-
-/** A reference clip as the channel keeps it in `style.references`. */
-export type ReferenceEntry = { id: string } & Record<string, unknown>;
-
-export interface ReferenceDialogProps {
-  open: boolean;
-  onClose: () => void;
-  channel: Channel;
-  references: readonly ReferenceEntry[];
-  onAdd: (entry: ReferenceEntry) => void;
-  onRemove: (id: string) => void;
-  onUpdate: (entry: ReferenceEntry) => void;
-  /** The chosen suggestions, applied to the channel with `applyReferences`. */
-  onApply: (chosen: readonly unknown[]) => void;
-}
-
-/** The reference clips dialog and how its chosen suggestions change the channel (screens/reference). */
-export const referenceDialog: {
-  Dialog: ComponentType<ReferenceDialogProps>;
-  applyReferences: (channel: Channel, chosen: readonly unknown[]) => Channel;
-} | null = null;
-
-/** The channel's media library screen (screens/library). */
-export const LibraryScreen: ComponentType<{ channel: Channel }> | null = null;
