@@ -2,7 +2,7 @@
 // preview phone beside the look sections, and the way back to the channel as it was when the
 // screen opened. Every change is written into the channel at once; the store saves it.
 import { Palette, Undo2 } from "lucide-react";
-import { type ReactNode, useEffect, useState } from "react";
+import { type ComponentType, type ReactNode, Suspense, useEffect, useState } from "react";
 import { Link, useLocation, useNavigate, useSearchParams } from "react-router";
 import {
   channelStyleLink,
@@ -35,7 +35,12 @@ import {
 } from "./LookCards";
 import type { PreviewView } from "./preview";
 import { useProfileCards } from "./profile/ProfileCards";
-import { AnimationCastCard, AnimationThemeCard, BrandKitCard } from "./seams";
+import {
+  AnimationCastCard,
+  AnimationThemeCard,
+  BrandKitCard,
+  type ChannelCardProps,
+} from "./seams";
 import { differsFrom, restoreSnapshot, takeSnapshot, type ChannelSnapshot } from "./snapshot";
 import { StyleSearch } from "./StyleSearch";
 import "./channel.css";
@@ -72,6 +77,15 @@ function useScrollToCard(section: string, cardId: string | null) {
     const timer = setTimeout(() => card.classList.remove("ch-flash"), FLASH_MS);
     return () => clearTimeout(timer);
   }, [section, cardId, location.key]);
+}
+
+/** A card another folder draws, loading with its own chunk. */
+function Seam({ Card, ...props }: ChannelCardProps & { Card: ComponentType<ChannelCardProps> }) {
+  return (
+    <Suspense fallback={null}>
+      <Card {...props} />
+    </Suspense>
+  );
 }
 
 /** The opening snapshot of the channel shown, taken again when the route names another channel. */
@@ -111,7 +125,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
       </>
     ),
     reference: <ReferenceCard {...look} />,
-    brandkit: BrandKitCard ? <BrandKitCard {...seamProps} /> : null,
+    brandkit: BrandKitCard ? <Seam Card={BrandKitCard} {...seamProps} /> : null,
     brand: <BrandCard {...look} />,
     bumpers: <BumpersCard {...look} onShow={setView} />,
     theme: <ThemeCard {...look} />,
@@ -119,8 +133,8 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
     hook: <HookCard {...look} />,
     keywordPopup: <KeywordCard {...look} />,
     cover: <CoverCard {...look} />,
-    animationTheme: AnimationThemeCard ? <AnimationThemeCard {...seamProps} /> : null,
-    animationCast: AnimationCastCard ? <AnimationCastCard {...seamProps} /> : null,
+    animationTheme: AnimationThemeCard ? <Seam Card={AnimationThemeCard} {...seamProps} /> : null,
+    animationCast: AnimationCastCard ? <Seam Card={AnimationCastCard} {...seamProps} /> : null,
     zoom: <ZoomCard {...look} />,
     export: <FileCard {...look} />,
   };

@@ -1,5 +1,7 @@
-// Parts of the channel screens that other screen folders draw: each is null until its folder
-// fills it in (a lazy import in one line), and the screens leave its place out while it is null.
+// Cards of the style screen that other screen folders draw: each is null until its folder fills
+// it in with a lazy import in one line, such as
+//   export const BrandKitCard = lazy(() => import("../brandkit/BrandKitPanel"));
+// and the screen leaves the card out while it is null.
 import type { ComponentType } from "react";
 import type { Channel, ChannelStyle } from "../../lib/project/types";
 
