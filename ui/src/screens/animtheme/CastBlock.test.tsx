@@ -54,7 +54,7 @@ async function drawCast(channel: Channel = CHANNEL) {
 
 /** The block's buttons that start or change something (not the tips' marks). */
 const actions = (root: ParentNode) =>
-  [...root.querySelectorAll("button")].filter((b) => !b.classList.contains("at-tip__mark"));
+  [...root.querySelectorAll("button")].filter((b) => !b.classList.contains("ch-tip__mark"));
 
 describe("the owner's photo", () => {
   it("shows the cut-out's progress, holds the other buttons, and keeps a failed cut-out as a circle", async () => {

@@ -19,7 +19,8 @@ import {
   type ThemePreset,
 } from "../../lib/animation/theme";
 import type { Channel, ChannelStyle } from "../../lib/project/types";
-import { Head, Switch, TextField } from "./fields";
+import { Switch } from "../channel/Card";
+import { Head, TextField } from "./fields";
 import { applyPreset, changeTheme, themeAccents, type ThemeChange } from "./rules";
 
 const T = thAnimTheme.theme;

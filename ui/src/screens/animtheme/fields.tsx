@@ -1,56 +1,16 @@
-// Small pieces of the animation look blocks: a block's head with its tip, a switch, and a text
-// field that keeps what is being typed (the stored value is trimmed when it is read back, so a
-// space typed at the end must not vanish under the cursor).
-import { Info } from "lucide-react";
-import { type ReactNode, useEffect, useId, useRef, useState } from "react";
-import { thAnimTheme } from "../../i18n/thAnimTheme";
+// Small pieces of the animation look blocks: a block's head with its tip (the style screen's
+// own), and a text field that keeps what is being typed (the stored value is trimmed when it is
+// read back, so a space typed at the end must not vanish under the cursor).
+import { type ReactNode, useEffect, useRef, useState } from "react";
+import { Tip } from "../channel/Tip";
 
-export function Tip({ children }: { children: ReactNode }) {
-  const id = useId();
+/** The head of a block inside a card: its title and tip. */
+export function Head(props: { title: string; tip?: ReactNode }) {
   return (
-    <span className="at-tip">
-      <button
-        type="button"
-        className="at-tip__mark"
-        aria-label={thAnimTheme.tip}
-        aria-describedby={id}
-      >
-        <Info size={14} aria-hidden="true" />
-      </button>
-      <span role="tooltip" id={id} className="at-tip__body">
-        {children}
-      </span>
-    </span>
-  );
-}
-
-export function Head(props: { title: string; tip?: ReactNode; card?: boolean }) {
-  const Title = props.card ? "h3" : "h4";
-  return (
-    <header className={props.card ? "at-head at-head--card" : "at-head"}>
-      <Title className="at-head__title">{props.title}</Title>
+    <header className="at-head">
+      <h4 className="at-head__title">{props.title}</h4>
       {props.tip ? <Tip>{props.tip}</Tip> : null}
     </header>
-  );
-}
-
-export function Switch(props: {
-  label: string;
-  checked: boolean;
-  onChange: (on: boolean) => void;
-  disabled?: boolean;
-}) {
-  return (
-    <label className="at-switch">
-      <input
-        type="checkbox"
-        role="switch"
-        checked={props.checked}
-        disabled={props.disabled}
-        onChange={(event) => props.onChange(event.target.checked)}
-      />
-      {props.label}
-    </label>
   );
 }
 

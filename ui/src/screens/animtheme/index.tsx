@@ -2,23 +2,19 @@
 // animation styles) and the cast card. Each takes the channel, the screen's style change and its
 // notice line; the screen loads this folder on demand.
 import { thAnimTheme } from "../../i18n/thAnimTheme";
-import type { Channel, ChannelStyle } from "../../lib/project/types";
+import { CardHead } from "../channel/Card";
+import type { ChannelCardProps } from "../channel/seams";
 import { CastBlock } from "./CastBlock";
-import { Head } from "./fields";
 import { SavedStyles } from "./SavedStyles";
 import { ThemeBlock } from "./ThemeBlock";
 import "./animtheme.css";
 
-export interface AnimationCardProps {
-  channel: Channel;
-  onStyle: (change: (style: ChannelStyle) => ChannelStyle) => void;
-  notice: (text: string) => void;
-}
+export type AnimationCardProps = ChannelCardProps;
 
 export function AnimationThemeCard(props: AnimationCardProps) {
   return (
     <div className="at-card">
-      <Head card title={thAnimTheme.themeCard.title} tip={thAnimTheme.themeCard.tip} />
+      <CardHead title={thAnimTheme.themeCard.title} tip={thAnimTheme.themeCard.tip} />
       <ThemeBlock channel={props.channel} onStyle={props.onStyle} />
       <SavedStyles {...props} />
     </div>
@@ -28,7 +24,7 @@ export function AnimationThemeCard(props: AnimationCardProps) {
 export function AnimationCastCard(props: AnimationCardProps) {
   return (
     <div className="at-card">
-      <Head card title={thAnimTheme.castCard.title} tip={thAnimTheme.castCard.tip} />
+      <CardHead title={thAnimTheme.castCard.title} tip={thAnimTheme.castCard.tip} />
       <CastBlock {...props} />
     </div>
   );
