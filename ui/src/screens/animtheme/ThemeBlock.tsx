@@ -19,6 +19,7 @@ import {
   type ThemePreset,
 } from "../../lib/animation/theme";
 import type { Channel, ChannelStyle } from "../../lib/project/types";
+import { colorName } from "../../lib/style/colorNames";
 import { Switch } from "../channel/Card";
 import { Head, TextField } from "./fields";
 import { applyPreset, changeTheme, themeAccents, type ThemeChange } from "./rules";
@@ -188,8 +189,8 @@ export function ThemeBlock({ channel, onStyle }: { channel: Channel; onStyle: St
               key={hex}
               role="listitem"
               className="at-swatch"
-              title={hex}
-              aria-label={hex}
+              title={colorName(hex)}
+              aria-label={colorName(hex)}
               style={{ background: hex }}
             />
           ))}
