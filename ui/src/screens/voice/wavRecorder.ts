@@ -30,6 +30,7 @@ export class WavRecorder implements PageTakeRecorder {
   readonly #source: AudioNode;
   readonly #tap: AudioWorkletNode;
   readonly #chunks: Uint8Array<ArrayBuffer>[] = [];
+  #ending = false;
 
   constructor(context: AudioContext, source: AudioNode, tap: AudioWorkletNode) {
     this.#context = context;
@@ -54,7 +55,8 @@ export class WavRecorder implements PageTakeRecorder {
   }
 
   stop(): void {
-    if (this.state !== "recording") return;
+    if (this.state !== "recording" || this.#ending) return;
+    this.#ending = true;
     this.#source.disconnect(this.#tap);
     if (this.#context.state === "closed") {
       this.#finish();
