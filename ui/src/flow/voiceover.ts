@@ -10,6 +10,7 @@ import { musicBeats } from "../bridge/music";
 import { secretHas } from "../bridge/secrets";
 import { voiceSynthesize } from "../bridge/voice";
 import type { RecordResult } from "../bridge/commands.gen";
+import type { ScreenStep } from "../bridge/screenrec";
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { brollFinder, usedStockKeys } from "../lib/aimedia/broll";
 import { channelContext } from "../lib/ai/context";
@@ -21,6 +22,7 @@ import { beatCut, type BeatSource } from "../lib/music/beatCut";
 import { musicStatus } from "../lib/music/choice";
 import type { Channel, Clip, Project, Ratio, VoiceoverBoard } from "../lib/project/types";
 import { footageVoScenes, type VoLine } from "../lib/story/footageVo";
+import { tidyStep } from "../lib/screenrec/steps";
 import { ratioFrame } from "../lib/style/frames";
 import { ownClipsFromFootage } from "../lib/visuals/ownClips";
 import { orientationOf } from "../lib/visuals/scoring";
@@ -34,7 +36,6 @@ import { annotateVoiceoverLines, splitVoiceover, voiceoverBeats } from "../lib/w
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
 import {
-  cleanStep,
   emptyVoiceover,
   needsVoice,
   newVoiceoverClip,
@@ -45,7 +46,6 @@ import {
   voiceLengthCheck,
   voiceLineId,
   type LengthTarget,
-  type ScreenStep,
 } from "./voiceoverRules";
 import {
   renderVoiceover,
@@ -851,7 +851,7 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
     steps: readonly ScreenStep[],
     progress?: (text: string) => void,
   ): Promise<ScreenStep[]> {
-    const clean = steps.map(cleanStep).map((s, i) => ({ ...s, id: s.id ?? `sr${i + 1}` }));
+    const clean = steps.map(tidyStep).map((s, i) => ({ ...s, id: s.id ?? `sr${i + 1}` }));
     update(projectId, (p) =>
       withVoiceover(p, clipId, (vo) => {
         const old = sceneList(vo);

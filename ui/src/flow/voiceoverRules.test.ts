@@ -3,19 +3,13 @@ import { normalizeError } from "../bridge/errors";
 import type { VoiceoverBoard } from "../lib/project/types";
 import {
   beatLine,
-  cleanStep,
   needsVoice,
   pastedScenes,
   quickTitle,
   readsLikeCard,
-  recordingSec,
-  speechEstimateMs,
   splitScript,
-  stepMs,
-  stepProblem,
   voiceLengthCheck,
   voiceLineId,
-  type ScreenStep,
 } from "./voiceoverRules";
 
 const squash = (text: string) => text.replace(/[\s•\-–—*·▪●◦]/gu, "");
@@ -135,58 +129,6 @@ describe("voices", () => {
   it("makes line ids safe for file names and at most 48 characters", () => {
     expect(voiceLineId("clip-vo-1", "ฉาก 1")).toBe("clip-vo-1_____1");
     expect(voiceLineId("c".repeat(40), "scene-long-id")).toHaveLength(48);
-  });
-});
-
-describe("screen-recording steps", () => {
-  it.each([
-    ["an empty line", "", 800],
-    ["a short line is at least 1.2 s", "กด", 1200],
-    ["letters at 14 a second, pauses at 120 ms", "aaaaaaa, aaaaaaa, aaaaaaa, aaaaaaa", 2720],
-    ["Thai marks are not letters", "ที่นี่".repeat(7), 1200],
-  ])("speech estimate: %s", (_name, say, ms) => {
-    expect(speechEstimateMs(say)).toBe(ms);
-  });
-
-  it("a step lasts its voice or estimate plus its pad; a recording adds 300 ms a step and 1.5 s", () => {
-    expect(stepMs({ say: "" })).toBe(1200);
-    expect(stepMs({ say: "", durationMs: 2500 })).toBe(2900);
-    expect(stepMs({ say: "", durationMs: 2500, padMs: 0 })).toBe(2500);
-    expect(recordingSec([{ say: "" }, { say: "", durationMs: 2500 }])).toBe(
-      Math.round((1200 + 300 + 2900 + 300 + 1500) / 100) / 10,
-    );
-  });
-
-  const step = (action: ScreenStep["action"], say = "ทดสอบ"): ScreenStep => ({ say, action });
-  it.each([
-    [step({ type: "none" }, "ก".repeat(601)), "คำพูดยาวเกิน 600 ตัวอักษร"],
-    [step({ type: "click" }), "ยังไม่ได้บอกว่าจะกดอะไร"],
-    [step({ type: "click", target: { role: "button" } }), "ใส่ชื่อปุ่ม/ช่อง หรือข้อความที่เห็นบนจอ"],
-    [
-      step({ type: "fill", target: { name: "ชื่อ" }, value: "x".repeat(501) }),
-      "ข้อความที่จะพิมพ์ยาวเกินไป",
-    ],
-    [step({ type: "press", key: "F5" }), "ปุ่มนี้ใช้ไม่ได้"],
-    [step({ type: "navigate", url: " " }), "ใส่ลิงก์ของหน้าที่จะเปิด"],
-    [step({ type: "navigate", url: "file:///etc/passwd" }), "เปิดได้เฉพาะลิงก์ http/https"],
-    [step({ type: "wait", ms: 15001 }), "รอได้ไม่เกิน 15 วินาที"],
-    [step({ type: "scroll", dy: 600 }), null],
-    [step({ type: "click", target: { text: "สมัคร" } }), null],
-    [step({ type: "navigate", url: "https://example.com" }), null],
-  ])("step check %#", (s, problem) => {
-    expect(stepProblem(s)).toBe(problem);
-  });
-
-  it("sends trimmed words and targets without empty parts; a role alone is dropped", () => {
-    expect(
-      cleanStep({
-        say: "  กดปุ่ม  ",
-        action: { type: "click", target: { role: "button", name: "  ", text: " สมัคร ", nth: 1 } },
-      }),
-    ).toEqual({ say: "กดปุ่ม", action: { type: "click", target: { text: "สมัคร", nth: 1 } } });
-    expect(
-      cleanStep({ say: "", action: { type: "navigate", url: " https://a.example/ " } }).action.url,
-    ).toBe("https://a.example/");
   });
 });
 

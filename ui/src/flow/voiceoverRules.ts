@@ -1,6 +1,6 @@
 // The pure rules of voice-over clips: splitting a pasted script into scenes word for word, which
-// lines still need a voice, how long a screen-recording step lasts and whether it is complete, the
-// voice length check against the clip's target, and new clip records.
+// lines still need a voice, the voice length check against the clip's target, and new clip
+// records.
 import { pageError } from "../bridge/errors";
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { boardTimings } from "../lib/edl/voiceover";
@@ -184,116 +184,6 @@ export function needsVoice(scene: Rec, keyOf: (text: string) => string): boolean
   const voice = isRecord(scene.voice) ? scene.voice : undefined;
   if (!voice || typeof voice.path !== "string" || !voice.path) return true;
   return voice.key !== keyOf(text);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Screen-recording steps
-
-export const STEP_KEYS = [
-  "Enter",
-  "Tab",
-  "Escape",
-  "ArrowDown",
-  "ArrowUp",
-  "ArrowLeft",
-  "ArrowRight",
-  "Space",
-  "Backspace",
-] as const;
-
-export interface StepTarget {
-  role?: string;
-  name?: string;
-  text?: string;
-  nth?: number;
-}
-
-export interface ScreenStep {
-  id?: string;
-  say: string;
-  action: Rec & { type?: string };
-  highlight?: unknown;
-  durationMs?: number;
-  padMs?: number;
-}
-
-const PUNCTUATION = /[\p{P}\p{S}]/u;
-const THAI_MARK = /[\u0E31\u0E34-\u0E3A\u0E47-\u0E4E]/u;
-
-/** 800 ms for an empty line, else by its letters (14 a second) and its pauses (120 ms each). */
-export function speechEstimateMs(say: string): number {
-  const text = say.trim();
-  if (text === "") return 800;
-  let letters = 0;
-  let pauses = 0;
-  for (const ch of text) {
-    if (/\s/u.test(ch) || PUNCTUATION.test(ch)) pauses += 1;
-    else if (!THAI_MARK.test(ch)) letters += 1;
-  }
-  return Math.max(1200, Math.round((letters / 14) * 1000 + pauses * 120));
-}
-
-/** A step's length: its own duration, else the estimate, plus its pad (400 ms by default). */
-export function stepMs(step: Pick<ScreenStep, "say" | "durationMs" | "padMs">): number {
-  const base =
-    typeof step.durationMs === "number" && step.durationMs > 0
-      ? step.durationMs
-      : speechEstimateMs(step.say);
-  const pad = typeof step.padMs === "number" && step.padMs >= 0 ? step.padMs : 400;
-  return base + pad;
-}
-
-/** A recording's length in seconds (one decimal): the steps, 300 ms between, 1.5 s around. */
-export function recordingSec(steps: readonly Pick<ScreenStep, "say" | "durationMs" | "padMs">[]) {
-  const ms = steps.reduce((sum, step) => sum + stepMs(step) + 300, 0) + 1500;
-  return Math.round(ms / 100) / 10;
-}
-
-const targetOf = (action: Rec): Rec | undefined =>
-  isRecord(action.target) ? action.target : undefined;
-
-const filled = (v: unknown) => typeof v === "string" && v.trim() !== "";
-
-/** The first problem of a step, or null. */
-export function stepProblem(step: ScreenStep): string | null {
-  const S = T.screen;
-  if ([...step.say].length > 600) return S.sayTooLong;
-  const action = step.action ?? {};
-  const type = action.type ?? "none";
-  const target = targetOf(action);
-  if (type === "click" || type === "fill" || (type === "scroll" && target)) {
-    if (!target) return S.noTarget;
-    if (!filled(target.name) && !filled(target.text)) return S.noName;
-  }
-  if (type === "fill" && typeof action.value === "string" && [...action.value].length > 500)
-    return S.valueTooLong;
-  if (type === "press" && !(STEP_KEYS as readonly string[]).includes(String(action.key)))
-    return S.badKey;
-  if (type === "navigate") {
-    const url = typeof action.url === "string" ? action.url.trim() : "";
-    if (!url) return S.noUrl;
-    if (!/^https?:\/\//iu.test(url)) return S.badScheme;
-  }
-  if (type === "wait" && typeof action.ms === "number" && action.ms > 15000) return S.waitTooLong;
-  return null;
-}
-
-/** The step as it is sent: trimmed words, targets without empty parts, a role only with a name. */
-export function cleanStep(step: ScreenStep): ScreenStep {
-  const action: Rec = { ...step.action };
-  const target = targetOf(action);
-  if (target) {
-    const kept: Rec = {};
-    for (const key of ["role", "name", "text"] as const) {
-      const value = typeof target[key] === "string" ? (target[key] as string).trim() : "";
-      if (value) kept[key] = value;
-    }
-    if (typeof target.nth === "number" && Number.isFinite(target.nth)) kept.nth = target.nth;
-    if (kept.role && !kept.name) delete kept.role;
-    action.target = kept;
-  }
-  if (typeof action.url === "string") action.url = action.url.trim();
-  return { ...step, say: step.say.trim(), action: action as ScreenStep["action"] };
 }
 
 // ---------------------------------------------------------------------------------------------
