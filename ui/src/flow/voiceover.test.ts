@@ -286,6 +286,38 @@ describe("the editor-export timeline", () => {
 });
 
 describe("a story told over the creator's footage", () => {
+  const cafe = {
+    id: "f1",
+    name: "cafe.mp4",
+    duration: "0:08",
+    note: "",
+    beatTag: { text: "", tone: "plain" },
+    media: {
+      path: "/p/cafe.mp4",
+      hash: "h",
+      width: 1080,
+      height: 1920,
+      durationSec: 8,
+      hasAudio: true,
+    },
+    transcriptStatus: "done",
+    sourceState: "ok",
+  };
+  const option = (footageVo: unknown) =>
+    ({
+      id: "o1",
+      kind: "เล่าทับภาพ",
+      tone: "blue",
+      durationSec: 6,
+      title: "เช้าที่ร้าน",
+      shortTitle: "เช้า",
+      shots: [],
+      outline: [],
+      selected: true,
+      ratios: ["9:16"],
+      concept: { title: "เช้าที่ร้าน", beats: [], gaps: [], footageVo },
+    }) as never;
+
   it("becomes a voice-over clip of the lines whose clips still exist", async () => {
     const line = (clipId: string, text: string) => ({
       beat: "POINT",
@@ -296,45 +328,8 @@ describe("a story told over the creator's footage", () => {
       end: 3,
     });
     await start({
-      footage: [
-        {
-          id: "f1",
-          name: "cafe.mp4",
-          duration: "0:08",
-          note: "",
-          beatTag: { text: "", tone: "plain" },
-          media: {
-            path: "/p/cafe.mp4",
-            hash: "h",
-            width: 1080,
-            height: 1920,
-            durationSec: 8,
-            hasAudio: true,
-          },
-          transcriptStatus: "done",
-          sourceState: "ok",
-        },
-      ],
-      storyOptions: [
-        {
-          id: "o1",
-          kind: "เล่าทับภาพ",
-          tone: "blue",
-          durationSec: 6,
-          title: "เช้าที่ร้าน",
-          shortTitle: "เช้า",
-          shots: [],
-          outline: [],
-          selected: true,
-          ratios: ["9:16"],
-          concept: {
-            title: "เช้าที่ร้าน",
-            beats: [],
-            gaps: [],
-            footageVo: [line("f1", "ร้านเปิดเช้า"), line("gone", "ลบไปแล้ว")],
-          },
-        } as never,
-      ],
+      footage: [cafe as never],
+      storyOptions: [option([line("f1", "ร้านเปิดเช้า"), line("gone", "ลบไปแล้ว")])],
     });
     expect(await vo.fromFootage("p1", "o1")).toBe("clip-o1");
     const clip = project().clips.find((c) => c.id === "clip-o1")!;
@@ -349,6 +344,33 @@ describe("a story told over the creator's footage", () => {
       visual: { source: "own", path: "/p/cafe.mp4" },
     });
     expect(project().status.text).toBe("รอสร้างเสียงพากย์");
+  });
+
+  it("keeps a script montage's shots and settings; a directed montage waits for review", async () => {
+    const line = (beat: string, text: string) => ({
+      beat,
+      text,
+      clipId: "f1",
+      start: 1,
+      end: 2,
+      targetSec: 2,
+      shots: [
+        { clipId: "f1", start: 1, end: 2 },
+        { clipId: "f1", start: 4, end: 5 },
+      ],
+    });
+    const montage = { role: "directions", pace: 2 };
+    await start({
+      footage: [cafe as never],
+      storyOptions: [option({ lines: [line("B1", ""), line("B2", "")], montage })],
+    });
+    await vo.fromFootage("p1", "o1");
+    const clip = project().clips.find((c) => c.id === "clip-o1")!;
+    expect(clip.voiceover!.montage).toEqual(montage);
+    expect(clip.voiceover!.scenes.map((s) => (s as { shots: unknown[] }).shots.length)).toEqual([
+      2, 2,
+    ]);
+    expect(project().status.text).toBe("รอรีวิว Storyboard");
   });
 });
 

@@ -22,6 +22,7 @@ import { beatCut, type BeatSource } from "../lib/music/beatCut";
 import { musicStatus } from "../lib/music/choice";
 import type { Channel, Clip, Project, Ratio, VoiceoverBoard } from "../lib/project/types";
 import { footageVoScenes, type VoLine } from "../lib/story/footageVo";
+import type { MontageLine } from "../lib/story/montage";
 import { tidyStep } from "../lib/screenrec/steps";
 import { ratioFrame } from "../lib/style/frames";
 import { ownClipsFromFootage } from "../lib/visuals/ownClips";
@@ -37,6 +38,7 @@ import { changeProject, channelOf, type FlowHost, latestProject, projectFolder }
 import { runningJobOf } from "./tracker";
 import {
   emptyVoiceover,
+  montageScenes,
   needsVoice,
   newVoiceoverClip,
   pastedScenes,
@@ -303,10 +305,14 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
     return clip.id;
   }
 
-  /** The new scenes; a scene whose words did not change keeps its voice and picture. */
+  /**
+   * The new scenes; a scene whose words did not change keeps its voice and picture. Scenes
+   * without words (pictures the script only directs) are not matched: they are all alike.
+   */
   const keepVoices = (old: readonly Rec[], next: readonly Rec[]): Rec[] =>
     next.map((scene) => {
-      const before = old.find((s) => sceneText(s).trim() === sceneText(scene).trim());
+      const words = sceneText(scene).trim();
+      const before = words ? old.find((s) => sceneText(s).trim() === words) : undefined;
       if (!before) return scene;
       return {
         ...scene,
@@ -705,14 +711,23 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
   async function fromFootage(projectId: string, storyOptionId: string): Promise<string> {
     const project = latestProject(host, projectId);
     const option = project.storyOptions.find((o) => o.id === storyOptionId);
-    const lines = (isRecord(option?.concept) ? option!.concept.footageVo : undefined) as
-      VoLine[] | undefined;
+    const told = isRecord(option?.concept) ? option!.concept.footageVo : undefined;
+    // A script montage keeps its lines with their shots and its settings; a footage story is
+    // a list of lines of one clip each.
+    const montage = isRecord(told) && Array.isArray(told.lines) ? told : undefined;
+    const lines = montage ? (montage.lines as unknown[]) : told;
     if (!option || !Array.isArray(lines)) throw pageError("invalid_request", T.footage.noLines);
     const id = `clip-${option.id}`;
-    const scenes = footageVoScenes(lines, project.footage);
+    const scenes: Rec[] = montage
+      ? montageScenes(lines as MontageLine[], project.footage)
+      : (footageVoScenes(lines as VoLine[], project.footage) as Rec[]);
     const warnings = scenes.length < lines.length ? [T.footage.dropped] : [];
-    const directions =
-      isRecord(project.scriptMontage) && project.scriptMontage.role === "directions";
+    const settings = isRecord(montage?.montage)
+      ? montage.montage
+      : isRecord(project.scriptMontage) && montage
+        ? project.scriptMontage
+        : undefined;
+    const directions = settings?.role === "directions";
     update(projectId, (p) => {
       const exists = p.clips.some((c) => c.id === id);
       const clips = exists
@@ -727,9 +742,10 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
       return {
         ...withVoiceover({ ...p, clips }, id, (vo) => ({
           ...vo,
-          scenes: keepVoices(sceneList(vo), scenes as Rec[]),
+          scenes: keepVoices(sceneList(vo), scenes),
           warnings,
           fromFootage: true,
+          ...(settings ? { montage: { role: settings.role, pace: settings.pace } } : {}),
         })),
         status: { text: directions ? T.waitReview : T.waitVoice, tone: "purple" },
         step: Math.max(p.step, 4),

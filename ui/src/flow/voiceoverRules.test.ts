@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { normalizeError } from "../bridge/errors";
-import type { VoiceoverBoard } from "../lib/project/types";
+import type { FootageItem, VoiceoverBoard } from "../lib/project/types";
 import {
   beatLine,
+  montageScenes,
   needsVoice,
   pastedScenes,
   quickTitle,
@@ -181,5 +182,72 @@ describe("beat cut summary", () => {
   it("names the tempo and the beats per shot, or the even grid", () => {
     expect(beatLine(127.6, 2)).toBe("128 BPM · ตัดทุก 2 จังหวะ");
     expect(beatLine(0, 1)).toBe("จังหวะเท่า ๆ กัน");
+  });
+});
+
+describe("script montage scenes", () => {
+  const item = (id: string, durationSec: number, best?: { start: number; end: number }) =>
+    ({
+      id,
+      name: `${id}.mp4`,
+      media: { path: `/p/${id}.mp4`, width: 1080, height: 1920, durationSec },
+      ...(best ? { visual: { kind: "visual", best } } : {}),
+    }) as unknown as FootageItem;
+  const footage = [item("a", 20, { start: 2, end: 9 }), item("b", 6)];
+  const shot = (clipId: string, start: number, end: number) => ({ clipId, start, end });
+
+  it("shows every shot in turn, stretched up to 3 s inside the best window", () => {
+    const [scene] = montageScenes(
+      [
+        {
+          beat: "HOOK",
+          text: "เช้านี้ที่ร้าน",
+          clipId: "a",
+          start: 3,
+          end: 5,
+          targetSec: 4,
+          shots: [shot("a", 3, 5), shot("a", 7, 8.5), shot("b", 1, 2)],
+        },
+      ],
+      footage,
+    );
+    const shots = scene!.shots as { visual: Record<string, unknown>; sec: number }[];
+    // 5 + 3 fits the best window; 8.5 stops at its end (9); a clip never described has its whole
+    // length less a small margin as its window.
+    expect(shots.map((s) => [s.visual.startSec, s.visual.durationSec, s.sec])).toEqual([
+      [3, 8, 2],
+      [7, 9, 1.5],
+      [1, 5, 1],
+    ]);
+    expect(scene!.visual).toEqual(shots[0]!.visual);
+    // Spoken lines last their voice: no hold.
+    expect(scene!.holdSec).toBeUndefined();
+  });
+
+  it("holds a directed line for its target, else its shots; drops shots of clips gone", () => {
+    const scenes = montageScenes(
+      [
+        {
+          beat: "B1",
+          text: " ",
+          direction: "ภาพหน้าร้าน",
+          clipId: "a",
+          start: 3,
+          end: 5,
+          targetSec: 0,
+          shots: [shot("gone", 0, 2), shot("a", 3, 5), shot("b", 0, 1.5)],
+        },
+        { beat: "B2", text: "", clipId: "gone", start: 0, end: 2, targetSec: 3, shots: [] },
+        { beat: "B3", text: "", clipId: "b", start: 0, end: 2, targetSec: 2.5, shots: [] },
+      ],
+      footage,
+    );
+    expect(scenes.map((s) => [s.id, s.holdSec, s.direction])).toEqual([
+      ["fv1", 3.5, "ภาพหน้าร้าน"],
+      ["fv2", 2.5, undefined],
+    ]);
+    expect((scenes[0]!.shots as unknown[]).length).toBe(2);
+    // One picture alone needs no list of shots.
+    expect(scenes[1]!.shots).toBeUndefined();
   });
 });

@@ -4,11 +4,14 @@
 import { pageError } from "../bridge/errors";
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { boardTimings } from "../lib/edl/voiceover";
-import type { Clip, Project, VoiceoverBoard } from "../lib/project/types";
+import type { Clip, FootageItem, Project, VoiceoverBoard } from "../lib/project/types";
+import type { MontageLine } from "../lib/story/montage";
+import { pictureClipOf } from "../lib/story/pictures";
 import { segmentThai, textLength } from "../lib/thai";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
 // ---------------------------------------------------------------------------------------------
 // Splitting a pasted script
@@ -164,6 +167,70 @@ export function pastedScenes(pieces: readonly string[]): Rec[] {
       visualHint: readsLikeCard(text) ? "card" : "stock",
     };
   });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Script montages told over the creator's footage
+
+const MONTAGE_STRETCH_SEC = 3;
+
+/**
+ * The scenes of a script montage: each line shows its shots in turn, every shot from its start
+ * to its end stretched by up to 3 s inside the clip's best window (so a voice a little longer
+ * than planned still has picture); a line without narration holds for its target length, else
+ * for its shots. Shots of clips no longer in the project are left out, and so is a line left
+ * without any.
+ */
+export function montageScenes(
+  lines: readonly MontageLine[],
+  footage: readonly FootageItem[],
+): Rec[] {
+  const byId = new Map(footage.map((item) => [item.id, item]));
+  const scenes: Rec[] = [];
+  for (const line of lines) {
+    const shots: { visual: Rec; sec: number }[] = [];
+    const planned = line.shots.length > 0 ? line.shots : [line];
+    for (const shot of planned) {
+      const item = byId.get(shot.clipId);
+      if (!item?.media?.path || !(shot.end > shot.start)) continue;
+      const best = pictureClipOf(item).best;
+      const end = Math.max(shot.end, Math.min(shot.end + MONTAGE_STRETCH_SEC, best.end));
+      const relPath = typeof item.media.relPath === "string" ? item.media.relPath : item.media.path;
+      shots.push({
+        visual: {
+          source: "own",
+          kind: "video",
+          path: item.media.path,
+          relPath,
+          width: item.media.width,
+          height: item.media.height,
+          startSec: r3(shot.start),
+          durationSec: r3(end),
+          label: item.name,
+          key: `own-${shot.clipId}@${shot.start}`,
+          data: { sourceId: shot.clipId, end: r3(end) },
+        },
+        sec: r3(shot.end - shot.start),
+      });
+    }
+    if (shots.length === 0) continue;
+    const spoken = line.text.trim() !== "";
+    const hold = line.targetSec > 0 ? line.targetSec : shots.reduce((sum, s) => sum + s.sec, 0);
+    scenes.push({
+      id: `fv${scenes.length + 1}`,
+      beat: line.beat,
+      text: line.text,
+      highlights: [],
+      query: "",
+      visualHint: "own",
+      visual: shots[0]!.visual,
+      ...(shots.length > 1 ? { shots } : {}),
+      ...(spoken ? {} : { holdSec: r3(hold) }),
+      ...(line.direction ? { direction: line.direction } : {}),
+      ...(line.onScreenText ? { onScreenText: line.onScreenText } : {}),
+    });
+  }
+  return scenes;
 }
 
 // ---------------------------------------------------------------------------------------------
