@@ -5,7 +5,8 @@ import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, Project } from "../lib/project/types";
 import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
-import { registerVisualSource } from "../lib/visuals/sources";
+import { registerVisualSource, stockSource } from "../lib/visuals/sources";
+import type { ModelRequest } from "../bridge/llm";
 import { createVoiceoverOperations, type VoiceoverOperations } from "./voiceover";
 
 // A word segmenter of the web view that loses the first character of what it is given: the
@@ -198,6 +199,54 @@ describe("finding pictures", () => {
     store.undo("p1");
     const undone = project().clips[0]!.voiceover!.scenes;
     expect(undone.map((s) => s.visual === undefined)).toEqual([true, true, false]);
+  });
+});
+
+describe("finding pictures in the app", () => {
+  afterEach(() => registerVisualSource(stockSource));
+
+  it("has the AI plan the searches of the stock scenes before any search", async () => {
+    const asked: string[] = [];
+    const planned: (string | undefined)[] = [];
+    registerVisualSource({
+      ...stockSource,
+      auto: async (scene, context) => {
+        planned.push(`${scene.id}:${context.plan?.ladder[0]?.query ?? "-"}`);
+        return undefined;
+      },
+    });
+    await start({
+      clips: [
+        voClip([
+          { id: "a", text: "ต้มยำกุ้งร้อน ๆ", query: "soup", visualHint: "stock" },
+          { id: "b", text: "ดีกว่าเดิม 30%", visualHint: "card" },
+        ]),
+      ],
+    });
+    const fallback = shell.answer;
+    shell.answer = async (call) => {
+      if (call.cmd !== "llm_complete" && call.cmd !== "llm_stream") return fallback(call);
+      const request = (call.args as { request: ModelRequest }).request;
+      asked.push(request.messages.at(-1)!.content);
+      const text = JSON.stringify({ items: [{ n: 1, specific: ["tom yum goong bowl"] }] });
+      return {
+        text,
+        inputTokens: 1,
+        outputTokens: 1,
+        model: "m",
+        provider: "anthropic",
+        stopReason: "end_turn",
+        truncated: false,
+      };
+    };
+    vi.spyOn(store, "projectDir").mockResolvedValue("/p");
+    const inApp = createVoiceoverOperations({ board, store, inShell: true });
+    await inApp.visuals("p1", "c1");
+    // One plan for the one stock scene; the card scene is not planned as stock.
+    expect(asked).toHaveLength(1);
+    expect(asked[0]).toContain("1. line: ต้มยำกุ้งร้อน ๆ");
+    expect(asked[0]).not.toContain("2. line:");
+    expect(planned).toEqual(["a:tom yum goong bowl", "b:-"]);
   });
 });
 

@@ -27,6 +27,7 @@ import { tidyStep } from "../lib/screenrec/steps";
 import { ratioFrame } from "../lib/style/frames";
 import { ownClipsFromFootage } from "../lib/visuals/ownClips";
 import { orientationOf } from "../lib/visuals/scoring";
+import type { BrollPlan } from "../lib/visuals/ladder";
 import {
   autoVisual,
   getVisualSource,
@@ -591,7 +592,33 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
                   step: { signal },
                 })
               : undefined;
-          if (finder) board.progress(jobId, { pct: 3, message: V.planning(todo.length) });
+          // The AI plans the searches of every stock scene at once, so that the scenes do not
+          // all search for the same words; without a plan each scene guesses from its line.
+          const ownClips = ownClipsFromFootage(project.footage);
+          const stockTodo = todo.filter(
+            (s) =>
+              s.visualHint === undefined ||
+              s.visualHint === "stock" ||
+              (s.visualHint === "own" && !hasOwn),
+          );
+          let plans: Record<string, BrollPlan> = {};
+          if (finder && stockTodo.length > 0) {
+            board.progress(jobId, { pct: 3, message: V.planning(stockTodo.length) });
+            try {
+              plans = await finder.plan(
+                stockTodo.map((s) => ({
+                  id: String(s.id),
+                  line: sceneText(s),
+                  keyword: Array.isArray(s.highlights) ? String(s.highlights[0] ?? "") : "",
+                  query: typeof s.query === "string" ? s.query : "",
+                })),
+                ownClips,
+              );
+            } catch (error) {
+              if (normalizeError(error).code === "cancelled") throw error;
+            }
+            board.throwIfCancelled(jobId);
+          }
           const source = kind ? getVisualSource(kind) : undefined;
           if (kind && !source?.auto) throw pageError("not_ready", V.noAnimation);
           const errors: PageError[] = [];
@@ -611,7 +638,8 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
                 ratio,
                 output: frame,
                 orientation: orientationOf(frame.width, frame.height),
-                ownClips: ownClipsFromFootage(project.footage),
+                ownClips,
+                ...(plans[String(scene.id)] ? { plan: plans[String(scene.id)] } : {}),
                 usedKeys: used,
                 avoidKeys: usedStockKeys(host.store.state.projects, project.channelId, {
                   projectId,
