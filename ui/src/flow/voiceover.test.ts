@@ -205,7 +205,7 @@ describe("finding pictures", () => {
 describe("finding pictures in the app", () => {
   afterEach(() => registerVisualSource(stockSource));
 
-  it("has the AI plan the searches of the stock scenes before any search", async () => {
+  it("plans the searches of the stock scenes first; a card scene gets the AI's card", async () => {
     const asked: string[] = [];
     const planned: (string | undefined)[] = [];
     registerVisualSource({
@@ -227,10 +227,13 @@ describe("finding pictures in the app", () => {
     shell.answer = async (call) => {
       if (call.cmd !== "llm_complete" && call.cmd !== "llm_stream") return fallback(call);
       const request = (call.args as { request: ModelRequest }).request;
-      asked.push(request.messages.at(-1)!.content);
-      const text = JSON.stringify({ items: [{ n: 1, specific: ["tom yum goong bowl"] }] });
+      const planning = JSON.stringify(request).includes("broll-plan");
+      if (planning) asked.push(request.messages.at(-1)!.content);
+      const answer = planning
+        ? { items: [{ n: 1, specific: ["tom yum goong bowl"] }] }
+        : { template: "stat", value: 30, suffix: "%", label: "ดีกว่าเดิม", durationSec: 4 };
       return {
-        text,
+        text: JSON.stringify(answer),
         inputTokens: 1,
         outputTokens: 1,
         model: "m",
@@ -246,7 +249,10 @@ describe("finding pictures in the app", () => {
     expect(asked).toHaveLength(1);
     expect(asked[0]).toContain("1. line: ต้มยำกุ้งร้อน ๆ");
     expect(asked[0]).not.toContain("2. line:");
-    expect(planned).toEqual(["a:tom yum goong bowl", "b:-"]);
+    expect(planned).toEqual(["a:tom yum goong bowl"]);
+    expect(project().clips[0]!.voiceover!.scenes[1]).toMatchObject({
+      visual: { kind: "card", source: "card", label: "การ์ดตัวเลขเด่น", durationSec: 4 },
+    });
   });
 });
 

@@ -50,6 +50,7 @@ import {
   voiceLineId,
   type LengthTarget,
 } from "./voiceoverRules";
+import "./voiceoverSources";
 import {
   renderVoiceover,
   voiceoverSrtCues,
@@ -647,6 +648,11 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
                 }),
                 newJobId: () => newJobId("broll"),
                 ...(finder ? { finder } : {}),
+                // What the AI's card design reads: the channel, and the lines around the scene.
+                aiContext: context,
+                before: i > 0 ? sceneText(scenes[i - 1]!) : "",
+                after: i + 1 < scenes.length ? sceneText(scenes[i + 1]!) : "",
+                signal,
               };
               const visualScene = {
                 id: String(scene.id),

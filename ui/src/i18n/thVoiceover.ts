@@ -90,7 +90,13 @@ export const thVoiceover = {
     noPictures: "บางฉากยังไม่มีภาพ",
     noPicturesHint: "เลือกภาพให้ครบทุกฉาก หรือตัดต่อคลิปนี้ก่อน",
   },
+  cards: {
+    source: "การ์ดกราฟิก (AI)",
+    label: (template: string, fallback: boolean) =>
+      `การ์ด${template}${fallback ? " (แบบพื้นฐาน)" : ""}`,
+  },
   screen: {
+    source: "อัดหน้าจอเว็บ",
     voicing: "ทำเสียงพากย์ทีละขั้นก่อน แต่ละขั้นจะยาวเท่าเสียงของขั้นนั้น",
     label: (host: string, n: number) => `อัดหน้าจอ ${host} · ขั้นที่ ${n}`,
     undo: "ใส่ฉากจากการอัดหน้าจอแล้ว",
