@@ -84,6 +84,8 @@ export const thVoiceover = {
     textCards: (n: number) => `การ์ดข้อความ ${n} ฉาก`,
     looped: (n: number) => `วนภาพ ${n} ฉาก (คลิปสั้นกว่าเสียง)`,
     framed: (n: number) => `ใส่กรอบจออัด ${n} ฉาก`,
+    graphicCards: (n: number) => `การ์ดกราฟิก ${n} ใบ`,
+    cardsLost: (n: number) => `ทำการ์ดกราฟิกไม่สำเร็จ ${n} ใบ`,
     music: (name: string) => `เพลง ${name}`,
   },
   export: {
