@@ -11,6 +11,7 @@ import {
   splitScript,
   voiceLengthCheck,
   voiceLineId,
+  wordDiff,
 } from "./voiceoverRules";
 
 const squash = (text: string) => text.replace(/[\s•\-–—*·▪●◦]/gu, "");
@@ -249,5 +250,55 @@ describe("script montage scenes", () => {
     expect((scenes[0]!.shots as unknown[]).length).toBe(2);
     // One picture alone needs no list of shots.
     expect(scenes[1]!.shots).toBeUndefined();
+  });
+});
+
+describe("what a rewrite changed", () => {
+  const words = (t: string) => t.split(/(\s+)/u).filter(Boolean);
+  it.each([
+    ["same text", "a b c", "a b c", [["same", "a b c"]]],
+    [
+      "a word replaced",
+      "ราคา 100 บาท",
+      "ราคา หนึ่งร้อย บาท",
+      [
+        ["same", "ราคา "],
+        ["removed", "100"],
+        ["added", "หนึ่งร้อย"],
+        ["same", " บาท"],
+      ],
+    ],
+    ["everything new", "", "สวัสดี", [["added", "สวัสดี"]]],
+    [
+      "a tail dropped",
+      "a b c",
+      "a b",
+      [
+        ["same", "a b"],
+        ["removed", " c"],
+      ],
+    ],
+  ])("%s", (_name, before, after, runs) => {
+    const got = wordDiff(before, after, words);
+    expect(got.map((r) => [r.kind, r.text])).toEqual(runs);
+    // Kept and removed give back the old text; kept and added the new one.
+    const join = (kinds: string[]) =>
+      got
+        .filter((r) => kinds.includes(r.kind))
+        .map((r) => r.text)
+        .join("");
+    expect(join(["same", "removed"])).toBe(before);
+    expect(join(["same", "added"])).toBe(after);
+  });
+
+  it("reads Thai by its words", () => {
+    const got = wordDiff("ร้านกาแฟเปิดเช้า", "ร้านกาแฟเปิดสาย");
+    expect(got[0]).toEqual({ kind: "same", text: "ร้านกาแฟเปิด" });
+    expect(
+      got
+        .slice(1)
+        .map((r) => r.kind)
+        .sort(),
+    ).toEqual(["added", "removed"]);
   });
 });

@@ -352,3 +352,57 @@ export function quickTitle(text: string): string {
 export function beatLine(bpm: number, beatsPerShot: number): string {
   return bpm > 0 ? T.beats.tempo(Math.round(bpm), beatsPerShot) : T.beats.even;
 }
+
+// ---------------------------------------------------------------------------------------------
+// What a rewrite changed
+
+export interface DiffRun {
+  kind: "same" | "removed" | "added";
+  text: string;
+}
+
+/**
+ * The words two texts share and where they differ: the longest common run of their tokens
+ * (Thai words, spaces and everything else as they lie), as runs of kept, removed and added
+ * text in reading order.
+ */
+export function wordDiff(
+  before: string,
+  after: string,
+  words: (text: string) => string[] = (t) => segmentThai(t),
+): DiffRun[] {
+  const a = words(before);
+  const b = words(after);
+  const n = a.length;
+  const m = b.length;
+  // lcs[i][j]: the common length of a[i..] and b[j..], one row of m + 1 per token of a.
+  const lcs = new Uint32Array((n + 1) * (m + 1));
+  const at = (i: number, j: number) => i * (m + 1) + j;
+  for (let i = n - 1; i >= 0; i--) {
+    for (let j = m - 1; j >= 0; j--) {
+      lcs[at(i, j)] =
+        a[i] === b[j]
+          ? lcs[at(i + 1, j + 1)]! + 1
+          : Math.max(lcs[at(i + 1, j)]!, lcs[at(i, j + 1)]!);
+    }
+  }
+  const runs: DiffRun[] = [];
+  const push = (kind: DiffRun["kind"], text: string) => {
+    const last = runs.at(-1);
+    if (last?.kind === kind) last.text += text;
+    else runs.push({ kind, text });
+  };
+  let i = 0;
+  let j = 0;
+  while (i < n && j < m) {
+    if (a[i] === b[j]) {
+      push("same", a[i]!);
+      i += 1;
+      j += 1;
+    } else if (lcs[at(i + 1, j)]! >= lcs[at(i, j + 1)]!) push("removed", a[i++]!);
+    else push("added", b[j++]!);
+  }
+  while (i < n) push("removed", a[i++]!);
+  while (j < m) push("added", b[j++]!);
+  return runs;
+}
