@@ -1,0 +1,165 @@
+// The voice-over storyboard drawn through the app's routes over a stored clip: its clip tabs,
+// the selection toolbar skipping scenes without words, the creator's own voice for a scene of
+// their clip, the frame of screen recordings, and a screenshot pasted outside the app.
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { MemoryRouter } from "react-router";
+import { AppRoutes } from "../../app/AppRoutes";
+import { FlowProvider } from "../../app/flow";
+import { stepScreen } from "../../app/screens";
+import { ThemeProvider } from "../../app/theme";
+import { newProject, sampleChannel } from "../../lib/project";
+import type { Clip } from "../../lib/project/types";
+import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
+import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
+
+const channel = {
+  ...sampleChannel(),
+  voice: { ...sampleChannel().voice, voiceId: "EXAVITQu4vr4xnSDxMaL", provider: "elevenlabs" },
+};
+const own = {
+  kind: "video",
+  source: "own",
+  label: "cafe.mp4",
+  path: "/f/cafe.mp4",
+  startSec: 1,
+  durationSec: 8,
+  data: { sourceId: "f1", end: 4.5 },
+};
+const screen = {
+  kind: "video",
+  source: "screen",
+  label: "อัดหน้าจอ shop.example · ขั้นที่ 1",
+  path: "/f/rec.mp4",
+  width: 1920,
+  height: 1080,
+  durationSec: 6,
+  startSec: 0,
+  screen: { x: 192, y: 76, w: 1536, h: 864 },
+};
+const voClip = (id: string, title: string, scenes: Record<string, unknown>[]): Clip => ({
+  id,
+  storyOptionId: "voiceover",
+  title,
+  ratios: ["9:16"],
+  scenes: [],
+  voiceover: { scenes, gapSec: 0.25, tailSec: 0.6, warnings: [], createdAt: 1 },
+});
+
+let store: ProjectStore;
+let drawn: Drawn | undefined;
+
+beforeAll(async () => {
+  await Promise.all([
+    stepScreen("storyboard").preload(),
+    import("../../flow/operations"),
+    import("../voiceover"),
+    import("../../flow/voiceover"),
+  ]);
+}, 60_000);
+
+beforeEach(async () => {
+  const map = new Map<string, string>();
+  map.set(
+    "zorvik.channels",
+    JSON.stringify({
+      schemaVersion: 4,
+      savedAt: 1,
+      data: { channels: [channel], activeChannelId: channel.id },
+    }),
+  );
+  const base = newProject(channel, "p-1", "voiceover", "ร้าน");
+  const p = {
+    ...base,
+    step: 4,
+    brief: { ...base.brief, speaker: "mixed" as const },
+    override: { ...base.override, speaker: "mixed" as const },
+    clips: [
+      voClip("c1", "คลิปแรก", [
+        { id: "a", beat: "HOOK", text: "ร้านเปิดเช้า", visual: own },
+        { id: "b", beat: "POINT", text: "" },
+        { id: "c", beat: "CLOSER", text: "กดสั่งได้เลย", visual: screen },
+      ]),
+      voClip("c2", "คลิปสอง", [{ id: "x", text: "อีกคลิป" }]),
+    ],
+  };
+  map.set("zorvik.project.p-1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
+  store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
+  await store.start();
+  drawn = await draw(
+    <StoreProvider store={store}>
+      <FlowProvider>
+        <ThemeProvider>
+          <MemoryRouter initialEntries={["/project/p-1/storyboard?clip=c1"]}>
+            <AppRoutes />
+          </MemoryRouter>
+        </ThemeProvider>
+      </FlowProvider>
+    </StoreProvider>,
+  );
+  await settle();
+  await settle();
+});
+
+afterEach(async () => {
+  await drawn?.unmount();
+  drawn = undefined;
+  await store.stop();
+  document.body.innerHTML = "";
+});
+
+const scenes = () => store.getView().state.projects[0]!.clips[0]!.voiceover!.scenes;
+const card = (id: string) => drawn!.container.querySelector(`[data-scene="${id}"]`)!;
+
+describe("voice-over storyboard", () => {
+  it("shows the project's voice-over clips as tabs, the one open marked", () => {
+    const tabs = [...drawn!.container.querySelectorAll(".vo-board__tab")];
+    expect(tabs.map((t) => [t.textContent, t.getAttribute("aria-current")])).toEqual([
+      ["คลิปแรก", "page"],
+      ["คลิปสอง", null],
+    ]);
+  });
+
+  it("skips chosen scenes without words for the AI's cards", async () => {
+    const root = drawn!.container;
+    for (const id of ["a", "b"]) await click(card(id).querySelector("input[type=checkbox]")!);
+    const toolbar = root.querySelector("[role=toolbar]")!;
+    expect(toolbar.textContent).toContain("เลือก 2 ฉาก");
+    await click(byText(toolbar, "button", "การ์ดกราฟิก (AI)"));
+    await settle();
+    expect(root.textContent).toContain("ข้าม 1 ฉากที่ยังไม่มีข้อความ");
+  });
+
+  it("lets the creator speak a scene of their own clip, for as long as the clip runs", async () => {
+    const select = card("a").querySelector<HTMLSelectElement>("select[aria-label='ใครพูดฉากนี้']")!;
+    select.value = "self";
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    await settle();
+    expect(scenes()[0]).toMatchObject({ selfVoice: true, holdSec: 3.5 });
+    expect(card("a").textContent).toContain("เสียงจากคลิป");
+    select.value = "ai";
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    await settle();
+    expect(scenes()[0]!.selfVoice).toBeUndefined();
+    expect(scenes()[0]!.holdSec).toBeUndefined();
+  });
+
+  it("picks the frame of the screen recordings for the clip, after the channel's", async () => {
+    const root = drawn!.container;
+    const frame = root.querySelector<HTMLSelectElement>("select[aria-label='กรอบภาพอัดหน้าจอ']")!;
+    expect(frame.value).toBe("none");
+    expect(frame.parentElement!.textContent).toContain("ตามค่าของช่อง");
+    frame.value = "phone";
+    frame.dispatchEvent(new Event("change", { bubbles: true }));
+    await settle();
+    expect(store.getView().state.projects[0]!.clips[0]!.voiceover!.screenFrame).toBe("phone");
+    expect(root.textContent).not.toContain("ตามค่าของช่อง");
+  });
+
+  it("says a screenshot is pasted only in the app", async () => {
+    await click(byText(card("b"), "button", "เลือกภาพ"));
+    await click(byText(document.body, "[role=menuitem]", "วางภาพหน้าจอ"));
+    await settle();
+    expect(drawn!.container.textContent).toContain("วางภาพได้เฉพาะในแอป Zorvik");
+    expect(scenes()[1]!.visual).toBeUndefined();
+  });
+});
