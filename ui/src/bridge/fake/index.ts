@@ -107,6 +107,10 @@ const commands: FakeAnswers[] = [
     ],
     () => import("./voice").then((m) => m.voiceAnswers),
   ),
+  lazyAnswers(
+    ["animation_render", "animation_cutout_photo", "animation_mascot_picture", "animation_status"],
+    () => import("./animation").then((m) => m.animationAnswers),
+  ),
   lazyAnswers(["music_search", "music_add", "music_allow", "music_preview", "music_beats"], () =>
     import("./music").then((m) => m.musicAnswers),
   ),
