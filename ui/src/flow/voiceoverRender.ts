@@ -36,6 +36,14 @@ import {
 import { renderDeviceFrames, type RecordingScene } from "../lib/finish/devices";
 import { voiceoverExportTimeline } from "../lib/export";
 import { finishKey, finishPlan, renderBrandOverlays } from "../lib/finish";
+import { brandColorOf, decorAccent, popupPaint } from "../lib/finish/paint";
+import {
+  freezeSettings,
+  freezesForEdl,
+  renderFreezeCallouts,
+  renderPopupFrames,
+} from "../lib/popups";
+import type { Branding } from "../lib/edl";
 import { prepareFont } from "../lib/fonts/loader";
 import { BEAT_CUT_MUSIC } from "../lib/music/beatCut";
 import { musicStatus, trackLabel } from "../lib/music/choice";
@@ -51,6 +59,8 @@ import { captionLook, isHexColor, mixColour, type CaptionLook } from "../lib/sty
 import { cardTheme } from "../lib/style/cardTheme";
 import { channelBrandFonts } from "../screens/cards/brandFonts";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { colorAdjust } from "./renderDecor";
+import { channelLuts, clipColor } from "../screens/finish/panels/color";
 import { runningJobOf } from "./tracker";
 import { SCENE_CARD_MAX_SEC } from "./voiceoverSources";
 
@@ -434,10 +444,39 @@ export async function renderVoiceover(
       avatarColor: channel.color,
       intro: finish.intro,
       outro: finish.outro,
-      brandColor: isHexColor(channel.style.brand?.color) ? channel.style.brand.color : "#2563EB",
+      brandColor: brandColorOf(channel),
       cardFont: finish.hookFont.font,
       brandFonts,
     });
+    board.throwIfCancelled(jobId);
+
+    // The finish's pop-ups and freeze callouts, drawn as the footage render draws them.
+    const popups = finish.popups.length
+      ? (
+          await renderPopupFrames({
+            projectDir: dir,
+            clipId,
+            frame,
+            fps: plan.output.fps,
+            hits: finish.popups,
+            paint: popupPaint(channel, clip, finish, brandFonts),
+            isCancelled: () => board.isCancelled(jobId),
+          })
+        ).overlays
+      : [];
+    const callouts = finish.freezes.length
+      ? (
+          await renderFreezeCallouts({
+            projectDir: dir,
+            clipId,
+            frame,
+            freezes: finish.freezes,
+            accent: decorAccent(channel, finish),
+            font: finish.hookFont.font,
+            brandFonts,
+          })
+        ).files
+      : {};
     board.throwIfCancelled(jobId);
 
     const spans = timings.map((t) => ({ sceneId: t.sceneId, start: t.start, end: t.end }));
@@ -462,7 +501,7 @@ export async function renderVoiceover(
       frame,
       scenes: recordingScenes(scenes),
       choice: screenFrameOf(clip, channel),
-      color: isHexColor(channel.style.brand?.color) ? channel.style.brand.color : "#2563EB",
+      color: brandColorOf(channel),
       font: finish.hookFont.font,
       captions: captionBand(look, frame, spoken.cues.length > 0),
     });
@@ -474,6 +513,23 @@ export async function renderVoiceover(
     for (const [id, rel] of Object.entries(cards)) stills[id] = `${dir}/${rel}`;
     const { visuals } = resolveVisuals(scenes, stills, graphics.files, { crop: true, frames });
     const music = musicOf(finish.music, clip);
+    const color = colorAdjust(clipColor(clip.color), channelLuts(channel));
+    const freezeLook = freezeSettings(
+      (channel.style as Rec).freeze,
+      ((clip.finish ?? {}) as Rec).freeze,
+    );
+    const branding: Branding = {
+      overlays: [...brand.overlays, ...popups],
+      sfx: finish.sfx,
+      transitions: finish.transitions,
+      voiceFx: finish.voiceFx,
+      freezes: freezesForEdl(finish.freezes, freezeLook, callouts),
+      ...(brand.intro ? { intro: brand.intro } : {}),
+      ...(brand.outro ? { outro: brand.outro } : {}),
+      ...(music ? { music } : {}),
+      ...(finish.grade ? { grade: finish.grade } : {}),
+      ...(color ? { color } : {}),
+    };
     const { edl: assembled, looped } = assembleVoiceover({
       board: voBoard,
       ratio,
@@ -481,13 +537,7 @@ export async function renderVoiceover(
       ...(typeof voBoard.ambience === "number" ? { ambience: voBoard.ambience } : {}),
       cards: graphics.overlays,
       captions,
-      branding: {
-        overlays: brand.overlays,
-        ...(brand.intro ? { intro: brand.intro } : {}),
-        ...(brand.outro ? { outro: brand.outro } : {}),
-        ...(music ? { music } : {}),
-        ...(finish.grade ? { grade: finish.grade } : {}),
-      },
+      branding,
       output: plan.output,
       fps: plan.output.fps,
       speed,
@@ -540,6 +590,8 @@ export async function renderVoiceover(
       voiced > 0 ? R.voiceLines(voiced) : "",
       Object.keys(cards).length > 0 ? R.textCards(Object.keys(cards).length) : "",
       graphicCount > 0 ? R.graphicCards(graphicCount) : "",
+      finish.popups.length > 0 ? R.popups(finish.popups.length) : "",
+      finish.freezes.length > 0 ? R.freezes(finish.freezes.length) : "",
       host.inShell && graphics.lost > 0 ? R.cardsLost(graphics.lost) : "",
       Object.keys(frames).length > 0 ? R.framed(Object.keys(frames).length) : "",
       looped.length > 0 ? R.looped(looped.length) : "",

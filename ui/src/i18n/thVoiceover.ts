@@ -85,6 +85,8 @@ export const thVoiceover = {
     looped: (n: number) => `วนภาพ ${n} ฉาก (คลิปสั้นกว่าเสียง)`,
     framed: (n: number) => `ใส่กรอบจออัด ${n} ฉาก`,
     graphicCards: (n: number) => `การ์ดกราฟิก ${n} ใบ`,
+    popups: (n: number) => `คำเด้ง ${n} คำ`,
+    freezes: (n: number) => `ภาพหยุด ${n} จุด`,
     cardsLost: (n: number) => `ทำการ์ดกราฟิกไม่สำเร็จ ${n} ใบ`,
     music: (name: string) => `เพลง ${name}`,
   },

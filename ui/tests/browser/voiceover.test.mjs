@@ -1,9 +1,9 @@
 // The voice-over road end to end: the built page in Debian's Chromium against the real back end
 // (`zorvik-testhost`), whose speech calls go over real TLS to a fake of ElevenLabs under its real
 // host name; the render is real ffmpeg. A voice-over clip (a scene with a picture, one that
-// becomes a text card, a graphic card and a screen recording in a browser frame) gets its voice
-// from the storyboard's main button, then renders from the render step; the MP4 lasts as long as
-// the board's timing of the voiced lines.
+// becomes a text card, a graphic card, a screen recording in a browser frame, and a freeze frame)
+// gets its voice from the storyboard's main button, then renders from the render step; the MP4
+// lasts as long as the board's timing of the voiced lines.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, mkdtemp, readFile, readdir, rm } from "node:fs/promises";
@@ -188,6 +188,9 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
     title: "กาแฟคั่วเอง",
     ratios: ["9:16"],
     export: { resolution: 720, fps: 30 },
+    // A freeze frame with its callout over the photo scene.
+    finish: { freeze: true },
+    freezes: [{ id: "fz1", sceneId: "p2", offsetSec: 0.4, durationSec: 0.8, text: "ดูตรงนี้" }],
     scenes: [],
     voiceover: {
       scenes: [
@@ -348,6 +351,7 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   const summary = await step.page.getByText(/ใส่กรอบจออัด 1 ฉาก/).first();
   await summary.waitFor();
   assert.match(await summary.innerText(), /การ์ดกราฟิก 1 ใบ/);
+  assert.match(await summary.innerText(), /ภาพหยุด 1 จุด/);
   const expected = boardLength(rendered.clips[0].voiceover) + (record.introSec ?? 0);
   const length = await duration(record.outPath);
   assert.ok(Math.abs(length - expected) <= 0.1, `length ${length} s, board ${expected} s`);
