@@ -34,6 +34,7 @@ import {
   type SceneVisual,
   type VisualContext,
 } from "../lib/visuals/sources";
+import { pickAnimationScenes } from "../lib/animation/scenes";
 import { annotateVoiceoverLines, splitVoiceover, voiceoverBeats } from "../lib/writing/voiceover";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
@@ -623,6 +624,9 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
           const source = kind ? getVisualSource(kind) : undefined;
           if (kind && !source?.auto) throw pageError("not_ready", V.noAnimation);
           const errors: PageError[] = [];
+          // Consecutive animated scenes share the set of the last one that was not a fallback.
+          let previous: { source: string } | undefined;
+          const totalSec = timings.at(-1)?.end ?? 0;
           let done = 0;
           // Every picture of the run is one undo step; what was found stays when the run stops.
           const scope = host.store.openScope(projectId, undo, { toast: replacing });
@@ -650,6 +654,12 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
                 ...(finder ? { finder } : {}),
                 // What the AI's card design reads: the channel, and the lines around the scene.
                 aiContext: context,
+                ai: { channel, project, clip },
+                ...(t ? { clipPosition: { startSec: t.start, totalSec } } : {}),
+                ...(previous ? { previous } : {}),
+                onMade: (made: { source: string; fallback: boolean }) => {
+                  if (!made.fallback) previous = { source: made.source };
+                },
                 before: i > 0 ? sceneText(scenes[i - 1]!) : "",
                 after: i + 1 < scenes.length ? sceneText(scenes[i + 1]!) : "",
                 signal,
@@ -722,22 +732,18 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
   async function animateScenes(projectId: string, clipId: string): Promise<boolean> {
     const scenes = sceneList(findClip(projectId, clipId).voiceover);
     const animated = scenes.filter((s) => isRecord(s.visual) && s.visual.source === "animation");
-    const free = scenes.filter((s) => {
-      const v = isRecord(s.visual) ? s.visual : undefined;
-      return (
-        sceneText(s).trim() && !(v && ["animation", "screen", "own"].includes(String(v.source)))
-      );
-    });
-    const room = Math.max(0, 3 - animated.length);
-    const chosen = free
-      .filter((s) => s.visualHint === "card")
-      .concat(free.filter((s) => s.visualHint !== "card"))
-      .slice(0, room);
+    const free = scenes
+      .filter((s) => {
+        const v = isRecord(s.visual) ? s.visual : undefined;
+        return !(v && ["animation", "screen", "own", "local"].includes(String(v.source)));
+      })
+      .map((s) => ({ id: String(s.id), text: sceneText(s) }));
+    const chosen = pickAnimationScenes(free, Math.max(0, 3 - animated.length));
     if (chosen.length === 0) return false;
     return visuals(
       projectId,
       clipId,
-      chosen.map((s) => String(s.id)),
+      chosen.map((s) => s.id),
       "animation",
     );
   }

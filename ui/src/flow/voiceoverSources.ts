@@ -1,8 +1,9 @@
 // The picture sources the voice-over flow adds to the registry: graphic cards the AI designs
-// for a line (picked automatically, drawn into a video at render time) and screen recordings
-// (chosen by hand through the recording panel).
+// for a line (picked automatically, drawn into a video at render time), screen recordings
+// (chosen by hand through the recording panel) and the AI's scene animations.
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { designCard } from "../lib/aimedia/cards";
+import { registerAnimationSource } from "../lib/animation/source";
 import { cardTemplateText, type CardSpec, type CardTemplate } from "../lib/cards";
 import { registerVisualSource, type SceneVisual, type VisualSource } from "../lib/visuals/sources";
 
@@ -73,3 +74,4 @@ export const screenSource: VisualSource = {
 };
 
 for (const source of [cardSource, screenSource]) registerVisualSource(source);
+registerAnimationSource();
