@@ -46,6 +46,7 @@ import {
 } from "./boardRules";
 import { PastePanel } from "./PastePanel";
 import { pastedImage, SceneCard, type SceneHandlers } from "./SceneCard";
+import { VoiceDialog } from "./VoiceDialog";
 import "./voiceover.css";
 
 const BoardDialogs = lazy(() => import("./BoardDialogs"));
@@ -165,7 +166,9 @@ export function VoiceoverBoard(props: {
   const [dialog, setDialog] = useState<BoardDialog | null>(null);
   const focusRef = useRef<string | null>(null);
   const hovered = useRef<string | null>(null);
-  const voiceReload = JSON.stringify([channel.voice, project.override]);
+  const [voiceDialog, setVoiceDialog] = useState(false);
+  const [reloads, setReloads] = useState(0);
+  const voiceReload = JSON.stringify([channel.voice, project.override, reloads]);
   const voice = useVoiceConfig(project.id, clip?.id, voiceReload);
   const keyOf = useMemo(() => {
     const config = voice.config;
@@ -407,6 +410,33 @@ export function VoiceoverBoard(props: {
     </Suspense>
   );
 
+  const voiceBanner = voice.error && (
+    <div role="alert" className="vo-board__voice-error">
+      <strong>{voice.error.message}</strong>
+      <p>{T.voiceBanner}</p>
+      <div className="vo-board__actions">
+        <Button size="sm" variant="primary" onClick={() => setVoiceDialog(true)}>
+          {T.chooseVoice}
+        </Button>
+        <Link to={`/channel/${channel.id}/style?section=sound&card=voice`}>{T.voiceSettings}</Link>
+      </div>
+    </div>
+  );
+  const voiceChooser = voiceDialog && (
+    <VoiceDialog
+      channel={channel}
+      errorCode={voice.error?.code ?? null}
+      onClose={() => {
+        setVoiceDialog(false);
+        setReloads((n) => n + 1);
+      }}
+    />
+  );
+  const voiceName =
+    typeof channel.voice.voiceName === "string" && channel.voice.voiceName
+      ? channel.voice.voiceName
+      : voice.config?.voiceId;
+
   if (!clip || scenes.length === 0) {
     const planning = running.find((j) => j.kind === "storyboard");
     return (
@@ -477,6 +507,7 @@ export function VoiceoverBoard(props: {
         )}
         <JobList jobs={jobs} onCancel={flow.cancel} onDismiss={flow.dismiss} />
         {dialogs}
+        {voiceChooser}
       </div>
     );
   }
@@ -594,7 +625,7 @@ export function VoiceoverBoard(props: {
       {tabs}
       <p className="vo-board__summary">
         {T.summary(scenes.length, clock(total))}
-        {voice.config ? T.voiceName(voice.config.voiceId) : ""}
+        {voice.config && voiceName ? T.voiceName(voiceName) : ""}
       </p>
       {voice.config && estimate.lines > 0 && (
         <p className="vo-board__estimate">
@@ -637,15 +668,7 @@ export function VoiceoverBoard(props: {
           {T.montage.pace(paceLabel(typeof montage.pace === "number" ? montage.pace : "auto"))}
         </p>
       )}
-      {voice.error && (
-        <div role="alert" className="vo-board__voice-error">
-          <strong>{voice.error.message}</strong>
-          <p>{T.voiceBanner}</p>
-          <Link to={`/channel/${channel.id}/style?section=sound&card=voice`}>
-            {T.voiceSettings}
-          </Link>
-        </div>
-      )}
+      {voiceBanner}
       {vo.fromFootage && !vo.beatCut && montage?.role !== "directions" && (
         <label className="vo-board__ambience">
           <input
@@ -810,6 +833,7 @@ export function VoiceoverBoard(props: {
         )}
       </div>
       {dialogs}
+      {voiceChooser}
     </div>
   );
 }
