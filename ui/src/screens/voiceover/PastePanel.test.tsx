@@ -1,7 +1,7 @@
 // The paste panel of a pasted-script project drawn through the app's routes: a structured script
 // is voiced by its spoken words only, the AI's polish shows what it changed and holds the video
 // until it is taken or refused, and the creator's own footage takes the script with it.
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { MemoryRouter } from "react-router";
 import { AppRoutes } from "../../app/AppRoutes";
 import { FlowProvider } from "../../app/flow";
