@@ -35,13 +35,14 @@ import {
   type VisualContext,
 } from "../lib/visuals/sources";
 import { pickAnimationScenes } from "../lib/animation/scenes";
-import { annotateVoiceoverLines, splitVoiceover, voiceoverBeats } from "../lib/writing/voiceover";
+import { annotateVoiceoverLines, splitVoiceover } from "../lib/writing/voiceover";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
 import {
   emptyVoiceover,
   montageScenes,
   needsVoice,
+  voiceoverPlanRequest,
   newVoiceoverClip,
   pastedScenes,
   quickTitle,
@@ -333,28 +334,9 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
         const p = latestProject(host, projectId);
         const clip = p.clips.find((c) => c.id === id)!;
         const channel = channelOf(host, p);
-        const beats = script
-          ? [{ beatId: "script", label: "POINT", kind: "point", text: script }]
-          : voiceoverBeats(p.beats, p.script);
-        const sources = [
-          "stock",
-          "card",
-          ...(p.footage.some((f) => f.visual?.kind === "visual") ? ["own"] : []),
-        ];
-        const result = await splitVoiceover(
-          {
-            context: channelContext(channel, p, clip, { brief: true, brand: true }),
-            beats,
-            title: p.title,
-            topic: p.brief.topic,
-            visualSources: sources,
-            bannedTerms: effectiveSettings(channel, p, clip)
-              .bannedWords.value.split(/[,\n]/u)
-              .map((w) => w.trim())
-              .filter(Boolean),
-          },
-          { signal },
-        );
+        const result = await splitVoiceover(voiceoverPlanRequest(p, channel, clip, script), {
+          signal,
+        });
         board.throwIfCancelled(jobId);
         update(projectId, (q) => ({
           ...withVoiceover(q, id, (vo) => ({

@@ -4,10 +4,13 @@
 import { pageError } from "../bridge/errors";
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { boardTimings } from "../lib/edl/voiceover";
-import type { Clip, FootageItem, Project, VoiceoverBoard } from "../lib/project/types";
+import { channelContext } from "../lib/ai/context";
+import { effectiveSettings } from "../lib/ai/effective";
+import type { Channel, Clip, FootageItem, Project, VoiceoverBoard } from "../lib/project/types";
 import type { MontageLine } from "../lib/story/montage";
 import { pictureClipOf } from "../lib/story/pictures";
 import { segmentThai, textLength } from "../lib/thai";
+import { voiceoverBeats, type VoiceoverRequest } from "../lib/writing/voiceover";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -405,4 +408,38 @@ export function wordDiff(
   while (i < n) push("removed", a[i++]!);
   while (j < m) push("added", b[j++]!);
   return runs;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The AI's narration lines of a script
+
+/**
+ * What the AI is given to cut the script into narration lines: the script's beats (or one given
+ * text), the clip's channel, the title and topic, the picture sources the project offers and the
+ * channel's banned words. The storyboard prices the same request.
+ */
+export function voiceoverPlanRequest(
+  project: Project,
+  channel: Channel | null,
+  clip: Clip | undefined,
+  script?: string,
+): VoiceoverRequest {
+  const beats = script
+    ? [{ beatId: "script", label: "POINT", kind: "point", text: script }]
+    : voiceoverBeats(project.beats, project.script);
+  return {
+    context: channelContext(channel, project, clip, { brief: true, brand: true }),
+    beats,
+    title: project.title,
+    topic: project.brief.topic,
+    visualSources: [
+      "stock",
+      "card",
+      ...(project.footage.some((f) => f.visual?.kind === "visual") ? ["own"] : []),
+    ],
+    bannedTerms: effectiveSettings(channel, project, clip)
+      .bannedWords.value.split(/[,\n]/u)
+      .map((w) => w.trim())
+      .filter(Boolean),
+  };
 }

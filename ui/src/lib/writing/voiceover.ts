@@ -213,16 +213,15 @@ export function splitLongLine(text: string, limit = MAX_LINE_CHARS): string[] {
   return pieces;
 }
 
-export async function splitVoiceover(
-  request: VoiceoverRequest,
-  options: StepOptions = {},
-): Promise<{ scenes: VoiceoverScene[]; warnings: string[]; usage: JsonTaskMeta }> {
+/** The voice-over lines step as it is sent (the storyboard's cost line prices it too). */
+export function splitVoiceoverStep(request: VoiceoverRequest) {
   const beats = request.beats.filter((beat) => beat.text.trim() !== "");
   if (beats.length === 0) throw pageError("invalid_request", thAi.voiceover.noScript);
   const sources =
     request.visualSources && request.visualSources.length > 0 ? request.visualSources : ["stock"];
-  const result = await runStep(
-    {
+  return {
+    beats,
+    step: {
       task: VOICEOVER_TASK,
       instructions: VOICEOVER_INSTRUCTIONS,
       context: request.context,
@@ -230,8 +229,15 @@ export async function splitVoiceover(
       checker: voiceoverSchema(beats, sources, request.bannedTerms ?? []),
       maxTokens: 6000,
     },
-    options,
-  );
+  };
+}
+
+export async function splitVoiceover(
+  request: VoiceoverRequest,
+  options: StepOptions = {},
+): Promise<{ scenes: VoiceoverScene[]; warnings: string[]; usage: JsonTaskMeta }> {
+  const { beats, step } = splitVoiceoverStep(request);
+  const result = await runStep(step, options);
   const byId = new Map(beats.map((beat) => [beat.beatId, beat]));
   const scenes: VoiceoverScene[] = [];
   let extra = 0;

@@ -11,7 +11,10 @@ import { openDialog } from "../../bridge/dialog";
 import { normalizeError, pageError, type PageError } from "../../bridge/errors";
 import { filesWritePng } from "../../bridge/files";
 import { mediaProbe } from "../../bridge/media";
+import type { SourceModels } from "../../bridge/commands.gen";
 import type { VoiceConfig } from "../../flow/voiceover";
+import type { CostEstimate } from "../../lib/ai/cost";
+import { voiceoverPlanRequest } from "../../flow/voiceoverRules";
 import { thEdit } from "../../i18n/thEdit";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { effectiveSettings } from "../../lib/ai/effective";
@@ -23,7 +26,11 @@ import { paceLabel } from "../../lib/story/montage";
 import { IMAGE_EXTENSIONS, visualFromFile, type SceneVisual } from "../../lib/visuals/sources";
 import { useProjectStore } from "../../store";
 import { Button, DropdownMenu } from "../../ui";
+import { AiCostLine } from "../shared/AiCostLine";
+import { requestEstimate } from "../shared/cost";
 import { ErrorBox, JobProgressRow } from "../shared/StatusWidgets";
+import { stepModelRequest } from "../../lib/writing/common";
+import { splitVoiceoverStep } from "../../lib/writing/voiceover";
 import { VoiceoverPreview } from "../preview/VoiceoverPreview";
 import { useProjectFolder } from "../preview/usePreviewServices";
 import { musicTrackName } from "../board/Timeline";
@@ -141,6 +148,28 @@ function ownLength(v: Rec): number {
         ? v.durationSec
         : start;
   return r3(Math.max(0, end - start));
+}
+
+/** What the AI's cut of the script into narration lines would cost. */
+function planEstimate(
+  models: SourceModels,
+  project: Project,
+  channel: Channel,
+  clip: Clip | undefined,
+): CostEstimate | null {
+  try {
+    const request = voiceoverPlanRequest(project, channel, clip);
+    const chars = request.beats.reduce((n, b) => n + [...b.text].length, 0);
+    return requestEstimate(
+      models,
+      stepModelRequest(splitVoiceoverStep(request).step),
+      "voiceover",
+      200 + Math.round(1.2 * chars),
+    );
+  } catch {
+    // A script without words to cut has nothing to price.
+    return null;
+  }
 }
 
 export function VoiceoverBoard(props: {
@@ -459,18 +488,24 @@ export function VoiceoverBoard(props: {
                   </Button>
                 )}
                 {hasScript ? (
-                  <Button
-                    variant="primary"
-                    onClick={() =>
-                      run(async () => {
-                        const id = await flow.voiceover.plan(project.id, clip?.id);
-                        setNotice(T.planned);
-                        openClip(id);
-                      })
-                    }
-                  >
-                    {T.planAi}
-                  </Button>
+                  <>
+                    <Button
+                      variant="primary"
+                      onClick={() =>
+                        run(async () => {
+                          const id = await flow.voiceover.plan(project.id, clip?.id);
+                          setNotice(T.planned);
+                          openClip(id);
+                        })
+                      }
+                    >
+                      {T.planAi}
+                    </Button>
+                    <AiCostLine
+                      costKey={JSON.stringify([project.beats, project.script, project.title])}
+                      price={(models) => planEstimate(models, project, channel, clip)}
+                    />
+                  </>
                 ) : (
                   <Button onClick={() => navigate(projectStepPath(project.id, "script"))}>
                     {T.writeFirst}
