@@ -18,6 +18,7 @@ import { voiceoverPlanRequest } from "../../flow/voiceoverRules";
 import { thEdit } from "../../i18n/thEdit";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { effectiveSettings } from "../../lib/ai/effective";
+import { animationAutoOn } from "../../lib/animation/source";
 import { geminiCostBaht, speedValue, voiceCacheKey } from "../../lib/dub/voices";
 import { boardTimings } from "../../lib/edl/voiceover";
 import { frameChoice, type FrameChoice } from "../../lib/finish/devices";
@@ -556,7 +557,9 @@ export function VoiceoverBoard(props: {
   const musicName = musicTrackName(channel, clip);
   const ids = scenes.map((s) => String(s.id));
   const chosenIds = ids.filter((id) => chosen.has(id));
-  const makeMissing = () => run(() => flow.voiceover.makeAll(project.id, clip.id));
+  // With the automatic animation switched on, the main button animates the scenes that call for it.
+  const makeMissing = () =>
+    run(() => flow.voiceover.makeAll(project.id, clip.id, { animate: animationAutoOn() }));
   const mixed = settings.speaker.value === "mixed";
   const vo = clip.voiceover!;
   const hasScreen = scenes.some((s) => isRecord(s.visual) && s.visual.source === "screen");
