@@ -54,6 +54,8 @@ beforeAll(async () => {
     import("../../flow/operations"),
     import("../voiceover"),
     import("../../flow/voiceover"),
+    import("./BoardDialogs"),
+    import("../screenrec/ScreenRecPanel"),
   ]);
 }, 60_000);
 
@@ -153,6 +155,19 @@ describe("voice-over storyboard", () => {
     await settle();
     expect(store.getView().state.projects[0]!.clips[0]!.voiceover!.screenFrame).toBe("phone");
     expect(root.textContent).not.toContain("ตามค่าของช่อง");
+  });
+
+  it("records the web page with the scenes' lines as its steps", async () => {
+    await click(byText(drawn!.container, "button", "เพิ่มเติม"));
+    await click(byText(document.body, "[role=menuitem]", "อัดหน้าจอเว็บ (ทุกฉาก)"));
+    await settle();
+    await settle();
+    const dialog = document.querySelector<HTMLElement>("[role=dialog]")!;
+    expect(dialog.textContent).toContain("อัดหน้าจอเว็บเป็นฉาก");
+    expect(dialog.textContent).toContain("ซูมไปที่ปุ่ม / ช่องที่กด");
+    // One step per scene, in order, each saying the scene's line.
+    expect(dialog.textContent).toContain("3 ขั้น");
+    for (const line of ["ร้านเปิดเช้า", "กดสั่งได้เลย"]) expect(dialog.textContent).toContain(line);
   });
 
   it("says a screenshot is pasted only in the app", async () => {
