@@ -1,7 +1,7 @@
 // The voice-over storyboard drawn through the app's routes over a stored clip: its clip tabs,
 // the selection toolbar skipping scenes without words, the creator's own voice for a scene of
 // their clip, the frame of screen recordings, and a screenshot pasted outside the app.
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter } from "react-router";
 import { AppRoutes } from "../../app/AppRoutes";
 import { FlowProvider } from "../../app/flow";
@@ -10,6 +10,7 @@ import { ThemeProvider } from "../../app/theme";
 import { newProject, sampleChannel } from "../../lib/project";
 import type { Clip } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
+import { FakeShell, uninstallShell } from "../../bridge/testing";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
 
 const channel = {
@@ -47,6 +48,7 @@ const voClip = (id: string, title: string, scenes: Record<string, unknown>[]): C
 
 let store: ProjectStore;
 let drawn: Drawn | undefined;
+let shell: FakeShell | undefined;
 
 beforeAll(async () => {
   await Promise.all([
@@ -59,7 +61,7 @@ beforeAll(async () => {
   ]);
 }, 60_000);
 
-beforeEach(async () => {
+async function start() {
   const map = new Map<string, string>();
   map.set(
     "zorvik.channels",
@@ -100,12 +102,14 @@ beforeEach(async () => {
   );
   await settle();
   await settle();
-});
+}
 
 afterEach(async () => {
   await drawn?.unmount();
   drawn = undefined;
   await store.stop();
+  uninstallShell();
+  shell = undefined;
   document.body.innerHTML = "";
 });
 
@@ -113,6 +117,8 @@ const scenes = () => store.getView().state.projects[0]!.clips[0]!.voiceover!.sce
 const card = (id: string) => drawn!.container.querySelector(`[data-scene="${id}"]`)!;
 
 describe("voice-over storyboard", () => {
+  beforeEach(start);
+
   it("shows the project's voice-over clips as tabs, the one open marked", () => {
     const tabs = [...drawn!.container.querySelectorAll(".vo-board__tab")];
     expect(tabs.map((t) => [t.textContent, t.getAttribute("aria-current")])).toEqual([
@@ -176,5 +182,49 @@ describe("voice-over storyboard", () => {
     await settle();
     expect(drawn!.container.textContent).toContain("วางภาพได้เฉพาะในแอป Zorvik");
     expect(scenes()[1]!.visual).toBeUndefined();
+  });
+});
+
+describe("a screenshot pasted in the app", () => {
+  it("becomes the scene's picture, kept in the project", async () => {
+    shell = new FakeShell().install();
+    const written: { relPath: string; base64: string }[] = [];
+    shell.answer = async (call) => {
+      if (call.cmd === "files_write_png") {
+        const args = call.args as { projectDir: string; relPath: string; base64: string };
+        written.push(args);
+        return `${args.projectDir}/${args.relPath}`;
+      }
+      if (call.cmd === "media_probe")
+        return { duration: 0, width: 1280, height: 720, hasVideo: true };
+      return null;
+    };
+    await start();
+    vi.spyOn(store, "projectDir").mockResolvedValue("/p");
+    const png = new File([new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10])], "shot.png", {
+      type: "image/png",
+    });
+    const paste = new Event("paste", { bubbles: true, cancelable: true });
+    Object.defineProperty(paste, "clipboardData", {
+      value: {
+        getData: () => "",
+        items: [{ kind: "file", type: "image/png", getAsFile: () => png }],
+      },
+    });
+    card("b").querySelector("textarea")!.dispatchEvent(paste);
+    await settle(10);
+    await settle(10);
+    expect(paste.defaultPrevented).toBe(true);
+    expect(written).toHaveLength(1);
+    expect(written[0]!.relPath).toMatch(/^assets\/pasted\/scene_b_\d+\.png$/u);
+    expect(written[0]!.base64).toMatch(/^data:image\/png;base64,/u);
+    expect(scenes()[1]!.visual).toMatchObject({
+      kind: "image",
+      source: "image",
+      label: "ภาพหน้าจอที่วาง",
+      path: `/p/${written[0]!.relPath}`,
+      width: 1280,
+    });
+    expect(store.getView().state.history["p-1"]?.undo.at(-1)?.label).toBe("ใส่ภาพหน้าจอแล้ว");
   });
 });

@@ -114,8 +114,16 @@ async function pickFiles(
   return out;
 }
 
-/** An image from the clipboard as PNG data, whatever its own format. */
+/** An image from the clipboard as PNG data: a PNG as it is, another format drawn anew. */
 async function pngData(image: Blob): Promise<string> {
+  if (image.type === "image/png") {
+    return await new Promise<string>((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(String(reader.result));
+      reader.onerror = () => reject(reader.error);
+      reader.readAsDataURL(image);
+    });
+  }
   const bitmap = await createImageBitmap(image);
   const canvas = document.createElement("canvas");
   canvas.width = bitmap.width;
