@@ -1,6 +1,6 @@
 // The voice-over storyboard drawn through the app's routes over a stored clip: its clip tabs,
 // the selection toolbar skipping scenes without words, the creator's own voice for a scene of
-// their clip, the frame of screen recordings, and a screenshot pasted outside the app.
+// their clip, the frame and the web recording of screen scenes, and pasted screenshots.
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter } from "react-router";
 import { AppRoutes } from "../../app/AppRoutes";
