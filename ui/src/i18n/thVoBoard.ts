@@ -113,7 +113,8 @@ export const thVoBoard = {
     findTitle: (query: string) => `ค้นหา "${query}"`,
     findTitleAi: "AI หาคำค้นจากข้อความแล้วหาภาพ",
     still: "ภาพนิ่ง",
-    shots: (n: number) => ` · ${n} ช็อต`,
+    shots: (n: number, labels: readonly string[]) =>
+      ` · ${n} ช็อต: ${labels.slice(0, 3).join(", ")}${labels.length > 3 ? " …" : ""}`,
     zoom: "ซูม/ครอป",
     motion: "การเคลื่อนไหวของภาพ",
     motions: {

@@ -374,14 +374,20 @@ function PictureLine({ visual, scene }: { visual: Rec | undefined; scene: Rec })
   const credit = str(visual.credit);
   const extras = [credit, visual.still === true ? T.picture.still : ""].filter(Boolean);
   const source = T.sources[str(visual.source)];
-  const shots = Array.isArray(scene.shots) ? scene.shots.length : 0;
+  const shots = (Array.isArray(scene.shots) ? scene.shots : [])
+    .map((shot) => (isRecord(shot) && isRecord(shot.visual) ? str(shot.visual.label) : ""))
+    .filter(Boolean);
   return (
     <span className="vo-scene__picture-line">
       <strong>{str(visual.label)}</strong>
       {extras.length > 0 ? ` (${extras.join(" · ")})` : ""}
       {source ? ` · ${source}` : ""}
       {str(visual.found) ? <span className="muted"> · {str(visual.found)}</span> : null}
-      {shots > 1 ? T.picture.shots(shots) : ""}
+      {shots.length > 1 ? (
+        <span className="muted" title={shots.join("\n")}>
+          {T.picture.shots(shots.length, shots)}
+        </span>
+      ) : null}
     </span>
   );
 }
