@@ -664,11 +664,11 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
                     host,
                     projectId,
                     (p) =>
-                      withScene(p, clipId, String(scene.id), (s) => ({
-                        ...s,
-                        ...extra,
-                        visual: found,
-                      })),
+                      withScene(p, clipId, String(scene.id), (s) => {
+                        // The new picture replaces the shots a montage gave the scene.
+                        const { shots: _shots, ...rest } = s;
+                        return { ...rest, ...extra, visual: found };
+                      }),
                     { history: true },
                   );
                 }

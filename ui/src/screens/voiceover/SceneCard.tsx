@@ -114,7 +114,7 @@ export function SceneCard(props: SceneCardProps) {
           {
             id: "remove",
             label: T.removePicture,
-            onSelect: () => h.setScene(id, { visual: undefined }),
+            onSelect: () => h.setScene(id, { visual: undefined, shots: undefined }),
           },
         ]
       : []),

@@ -294,11 +294,12 @@ export function VoiceoverBoard(props: {
 
   const setVisual = (id: string, visual: SceneVisual | Rec, label?: string) => {
     const scene = scenes.find((s) => s.id === id);
-    // A scene voiced by the creator keeps the length of their clip.
+    // A scene voiced by the creator keeps the length of their clip; a picture chosen by hand
+    // replaces the shots a montage gave the scene.
     const self = scene?.selfVoice === true && visual.kind === "video";
     setScene(
       id,
-      { visual, ...(self ? { holdSec: ownLength(visual as Rec) } : {}) },
+      { visual, shots: undefined, ...(self ? { holdSec: ownLength(visual as Rec) } : {}) },
       undefined,
       label,
     );
@@ -375,7 +376,11 @@ export function VoiceoverBoard(props: {
         });
         if (described) visual.label = `${visual.label} · ${described}`;
         const self = scenes.find((s) => s.id === id)?.selfVoice === true && visual.kind === "video";
-        changes.set(id, { visual, ...(self ? { holdSec: ownLength(visual) } : {}) });
+        changes.set(id, {
+          visual,
+          shots: undefined,
+          ...(self ? { holdSec: ownLength(visual) } : {}),
+        });
       }
       changeScenes(changes, { label: T.ownFootage.undo });
       setNotice(T.ownFootage.done(changes.size));
