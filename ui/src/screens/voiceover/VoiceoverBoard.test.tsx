@@ -58,17 +58,21 @@ beforeAll(async () => {
     import("../../flow/voiceover"),
     import("./BoardDialogs"),
     import("../screenrec/ScreenRecPanel"),
+    import("../voice"),
   ]);
 }, 60_000);
 
-async function start() {
+async function start(voiceId = "EXAVITQu4vr4xnSDxMaL") {
   const map = new Map<string, string>();
   map.set(
     "zorvik.channels",
     JSON.stringify({
       schemaVersion: 4,
       savedAt: 1,
-      data: { channels: [channel], activeChannelId: channel.id },
+      data: {
+        channels: [{ ...channel, voice: { ...channel.voice, voiceId } }],
+        activeChannelId: channel.id,
+      },
     }),
   );
   const base = newProject(channel, "p-1", "voiceover", "ร้าน");
@@ -117,7 +121,7 @@ const scenes = () => store.getView().state.projects[0]!.clips[0]!.voiceover!.sce
 const card = (id: string) => drawn!.container.querySelector(`[data-scene="${id}"]`)!;
 
 describe("voice-over storyboard", () => {
-  beforeEach(start);
+  beforeEach(() => start());
 
   it("shows the project's voice-over clips as tabs, the one open marked", () => {
     const tabs = [...drawn!.container.querySelectorAll(".vo-board__tab")];
@@ -226,5 +230,32 @@ describe("a screenshot pasted in the app", () => {
       width: 1280,
     });
     expect(store.getView().state.history["p-1"]?.undo.at(-1)?.label).toBe("ใส่ภาพหน้าจอแล้ว");
+  });
+});
+
+describe("a channel without a voice", () => {
+  it("chooses its voice in the dialog, for every clip of the channel", async () => {
+    await start("");
+    const root = drawn!.container;
+    const banner = root.querySelector<HTMLElement>(".vo-board__voice-error")!;
+    expect(banner.textContent).toContain("ช่องนี้ยังไม่ได้เลือกเสียงพากย์ ElevenLabs");
+    await click(byText(banner, "button", "เลือกเสียงพากย์"));
+    await settle(10);
+    await settle(10);
+    const dialog = document.querySelector<HTMLElement>("[role=dialog]")!;
+    expect(dialog.textContent).toContain("เลือกเสียงพากย์ของช่องนี้");
+    expect(dialog.textContent).toContain("เสียงที่เลือก: ยังไม่ได้เลือก");
+    // The list comes from the voice client (outside the app, its sample voices).
+    for (let i = 0; i < 50 && !dialog.querySelector(".vp-row"); i++) await settle(10);
+    await click(byText(dialog, "label", "Malee").querySelector("input")!);
+    expect(dialog.textContent).toContain("เสียงที่เลือก: Malee");
+    await click(byText(dialog, "button", "ใช้เสียงนี้"));
+    await settle();
+    expect(store.getView().state.channels[0]!.voice).toMatchObject({
+      provider: "elevenlabs",
+      voiceId: "el-malee",
+      voiceName: "Malee",
+    });
+    expect(document.querySelector("[role=dialog]")).toBeNull();
   });
 });
