@@ -72,14 +72,20 @@ function StockDialog(props: BoardDialogsProps & { sceneId: string }) {
   );
   const visual = (scene.visual ?? {}) as Rec;
   const frame = frameOf(ratio);
-  const ai = {
-    context: channelContext(channel, project, clip, { brief: true, brand: true }),
-    title: clip.title,
-    topic: project.brief.topic,
-    line,
-    keyword: Array.isArray(scene.highlights) ? str(scene.highlights[0]) : "",
-    query: str(scene.query),
-  };
+  const keyword = Array.isArray(scene.highlights) ? str(scene.highlights[0]) : "";
+  const query = str(scene.query);
+  // What the AI needs to look for a picture that fits the scene's line.
+  const ai = useMemo(
+    () => ({
+      context: channelContext(channel, project, clip, { brief: true, brand: true }),
+      title: clip.title,
+      topic: project.brief.topic,
+      line,
+      keyword,
+      query,
+    }),
+    [channel, project, clip, line, keyword, query],
+  );
   return (
     <OverlayPanel
       open
@@ -94,7 +100,7 @@ function StockDialog(props: BoardDialogsProps & { sceneId: string }) {
       ) : dir ? (
         <BrollPicker
           projectDir={dir}
-          initialQuery={str(scene.query) || line}
+          initialQuery={query || line}
           orientation={frame.orientation}
           output={frame.output}
           minDurationSec={2}
