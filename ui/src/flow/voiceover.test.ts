@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell, uninstallShell } from "../bridge/testing";
 import type { RecordResult } from "../bridge/commands.gen";
+import { fallbackCardSpec } from "../lib/cards";
 import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, Project } from "../lib/project/types";
 import { memoryBackend, ProjectStore } from "../store";
@@ -297,7 +298,7 @@ describe("the beat cut", () => {
 });
 
 describe("the editor-export timeline", () => {
-  it("needs the render's text cards for scenes without a picture, then plays voices and cards", async () => {
+  it("needs the render's text cards, then plays voices, text cards and the render's graphic cards", async () => {
     const voiced = (id: string, visual?: Record<string, unknown>) => ({
       id,
       text: "สวัสดีครับ",
@@ -305,7 +306,13 @@ describe("the editor-export timeline", () => {
       ...(visual ? { visual } : {}),
     });
     const picture = { kind: "image", source: "image", label: "รูป", path: "/p/a.png" };
-    await start({ clips: [voClip([voiced("a", picture), voiced("b")])] });
+    const stat = { template: "stat", value: 30, suffix: "%", label: "โต", durationSec: 2 };
+    const card = { kind: "card", source: "card", label: "การ์ด", key: "card-c", spec: stat };
+    // A card laid over scene a as well.
+    const laid = { id: "card-1", sceneId: "a", offsetSec: 0, spec: fallbackCardSpec("ร้าน", 1) };
+    await start({
+      clips: [{ ...voClip([voiced("a", picture), voiced("b"), voiced("c", card)]), cards: [laid] }],
+    });
     await expect(vo.exportTimeline("p1", "c1", "9:16", "/p")).rejects.toMatchObject({
       code: "invalid_request",
       message: "บางฉากยังไม่มีภาพ",
@@ -327,15 +334,22 @@ describe("the editor-export timeline", () => {
       })),
     }));
     const { timeline } = await vo.exportTimeline("p1", "c1", "9:16", "/p");
-    expect(Object.values(timeline.sources).sort()).toEqual([
+    // The card scene plays the render's card video, found by the card's content.
+    const sources = Object.values(timeline.sources).sort();
+    expect(sources.slice(0, 2)).toEqual([
       "/p/a.png",
-      "/p/render/c1/vo/1080x1920/card_b.png",
+      expect.stringMatching(/^\/p\/cards\/stat-\w+\.mp4$/u),
+    ]);
+    expect(sources[2]).toBe("/p/render/c1/vo/1080x1920/card_b.png");
+    expect(timeline.broll.map((b) => [b.path.replace(/-\w+\./u, "-*."), b.at])).toEqual([
+      ["/p/cards/title-*.mp4", 0],
     ]);
     expect(
       (timeline.audio ?? []).filter((a) => a.role === "voice").map((a) => [a.path, a.at]),
     ).toEqual([
       ["/p/voice/a.mp3", 0.15],
       ["/p/voice/b.mp3", 1.9],
+      ["/p/voice/c.mp3", 3.65],
     ]);
   });
 });
