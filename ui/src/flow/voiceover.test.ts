@@ -341,7 +341,7 @@ describe("the editor-export timeline", () => {
       expect.stringMatching(/^\/p\/cards\/stat-\w+\.mp4$/u),
     ]);
     expect(sources[2]).toBe("/p/render/c1/vo/1080x1920/card_b.png");
-    expect(timeline.broll.map((b) => [b.path.replace(/-\w+\./u, "-*."), b.at])).toEqual([
+    expect((timeline.broll ?? []).map((b) => [b.path.replace(/-\w+\./u, "-*."), b.at])).toEqual([
       ["/p/cards/title-*.mp4", 0],
     ]);
     expect(
