@@ -288,6 +288,29 @@ describe("the beat cut", () => {
     expect(jobs().at(-1)!.message).toContain("จังหวะเท่า ๆ กัน");
   });
 
+  it("cuts again before a render when the clip's song is not the one it was cut to", async () => {
+    await start({ footage: [video("f1"), video("f2")] });
+    await vo.fromBeats("p1");
+    // The cut remembers another song than the clip has now (none).
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: p.clips.map((c) => ({
+        ...c,
+        voiceover: {
+          ...c.voiceover!,
+          beatCut: { ...c.voiceover!.beatCut!, track: { path: "/m/old.mp3" } },
+        },
+      })),
+    }));
+    await vo.render("p1", "clip-beat", "9:16");
+    const cuts = jobs().filter((j) => j.kind === "storyboard" && j.label === "ตัดภาพตามจังหวะเพลง");
+    expect(cuts).toHaveLength(2);
+    expect(project().clips[0]!.voiceover!.beatCut!.track).toBeNull();
+    // The render came after the new cut.
+    const render = jobs().find((j) => j.kind === "render")!;
+    expect(render.startedAt).toBeGreaterThanOrEqual(cuts[1]!.finishedAt!);
+  });
+
   it("refuses a project without footage", async () => {
     await start();
     await expect(vo.fromBeats("p1")).rejects.toMatchObject({
