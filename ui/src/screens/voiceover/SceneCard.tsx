@@ -1,15 +1,17 @@
 // One scene of the voice-over storyboard: its narration (voiced by the channel's voice or by the
 // creator in their own clip), its picture with the menu of picture sources, the zoom and motion
 // of the picture, its English search words and the graphic cards laid over it.
-import { type ClipboardEvent, useState } from "react";
+import { type ClipboardEvent, lazy, Suspense, useMemo, useState } from "react";
 import type { SceneTiming } from "../../lib/edl/voiceover";
 import { normalizeCardSpec } from "../../lib/cards/cardRecord";
 import type { PictureZoom as Zoom } from "../../lib/board/pictureZoom";
+import type { CardSpec } from "../../lib/cards/cardRecord";
 import type { Channel, Clip, Ratio } from "../../lib/project/types";
+import { cardTheme, ratioFrame } from "../../lib/style";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { Button, DropdownMenu, type MenuItem } from "../../ui";
-import { CardThumb } from "../board/CardTools";
 import { PictureZoom } from "../board/PictureZoom";
+import { channelBrandFonts } from "../cards/brandFonts";
 import { SceneCards } from "../board/SceneCards";
 import { projectFileUrl } from "../preview/VoiceoverPreview";
 import { clock, sceneNeedsVoice } from "./boardRules";
@@ -17,6 +19,10 @@ import { clock, sceneNeedsVoice } from "./boardRules";
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
+
+const CardPreview = lazy(() =>
+  import("../cards/CardPreview").then((m) => ({ default: m.CardPreview })),
+);
 
 const MOTIONS = ["zoom-in", "zoom-out", "pan-right", "pan-left", "pan-up", "pan-down"] as const;
 
@@ -294,7 +300,7 @@ export function SceneCard(props: SceneCardProps) {
           {...(visual.kind === "image" && typeof visual.path === "string"
             ? { thumb: projectFileUrl(props.folder, visual.path) }
             : {})}
-          frame={frameOf(ratio)}
+          frame={ratioFrame(ratio)}
           source={
             typeof visual.width === "number" && typeof visual.height === "number"
               ? { width: visual.width, height: visual.height }
@@ -329,15 +335,6 @@ export function SceneCard(props: SceneCardProps) {
     </li>
   );
 }
-
-const frameOf = (ratio: Ratio) =>
-  ratio === "16:9"
-    ? { width: 1920, height: 1080 }
-    : ratio === "1:1"
-      ? { width: 1080, height: 1080 }
-      : ratio === "4:5"
-        ? { width: 1080, height: 1350 }
-        : { width: 1080, height: 1920 };
 
 /** The voice's play button with its length. */
 function VoicePlay(props: { url: string; seconds: number }) {
@@ -415,7 +412,7 @@ function SceneThumb(props: {
     const spec = normalizeCardSpec(v.spec);
     return (
       <div className="vo-thumb vo-thumb--card">
-        {spec ? <CardThumb spec={spec} channel={props.channel} ratio={props.ratio} /> : null}
+        {spec ? <SceneCardStill spec={spec} channel={props.channel} ratio={props.ratio} /> : null}
       </div>
     );
   }
@@ -445,5 +442,29 @@ function SceneThumb(props: {
         />
       )}
     </div>
+  );
+}
+
+/** The still of a scene's card, fitted to the 96-pixel square. */
+function SceneCardStill(props: { spec: CardSpec; channel: Channel; ratio: Ratio }) {
+  const { channel } = props;
+  const theme = useMemo(
+    () => cardTheme(channel.style, { channelName: channel.name }),
+    [channel.style, channel.name],
+  );
+  const fonts = useMemo(() => channelBrandFonts(channel), [channel]);
+  const frame = ratioFrame(props.ratio);
+  const width = frame.width >= frame.height ? 96 : Math.round((96 * frame.width) / frame.height);
+  return (
+    <Suspense fallback={null}>
+      <CardPreview
+        spec={props.spec}
+        theme={theme}
+        frame={frame}
+        brandFonts={fonts}
+        width={width}
+        still
+      />
+    </Suspense>
   );
 }
