@@ -377,6 +377,40 @@ describe("the editor-export timeline", () => {
   });
 });
 
+describe("the caption font of an editor export", () => {
+  it("goes with the timeline for editors that style text, not with the XML one", async () => {
+    const brandChannel = {
+      ...channel,
+      style: {
+        ...channel.style,
+        subtitle: { ...channel.style.subtitle, font: "brand:Mine" },
+        brandFonts: [{ id: "brand:Mine", path: "/f/mine.ttf" }],
+      },
+    };
+    const picture = { kind: "image", source: "image", label: "รูป", path: "/p/a.png" };
+    await start({
+      clips: [
+        voClip([
+          {
+            id: "a",
+            text: "สวัสดีครับ",
+            voice: { path: "/p/voice/a.mp3", durationSec: 1.5 },
+            visual: picture,
+          },
+        ]),
+      ],
+    });
+    store.updateChannel(channel.id, () => brandChannel as never);
+    const capcut = await vo.exportTimeline("p1", "c1", "9:16", "/p", "capcut");
+    expect(capcut.timeline.fonts).toEqual([
+      expect.objectContaining({ id: "caption", path: "/f/mine.ttf" }),
+    ]);
+    expect(capcut.timeline.captionStyle?.fontId).toBe("caption");
+    const xml = await vo.exportTimeline("p1", "c1", "9:16", null, "fcp7");
+    expect(xml.timeline.fonts).toBeUndefined();
+  });
+});
+
 describe("a story told over the creator's footage", () => {
   const cafe = {
     id: "f1",

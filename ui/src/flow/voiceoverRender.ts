@@ -44,7 +44,14 @@ import {
   renderPopupFrames,
 } from "../lib/popups";
 import type { Branding } from "../lib/edl";
-import { prepareFont } from "../lib/fonts/loader";
+import { BRAND_PREFIX, isBrandFont } from "../lib/fonts/catalogue";
+import {
+  exportFontData,
+  prepareFont,
+  shippedFontFiles,
+  type BrandFontFile,
+} from "../lib/fonts/loader";
+import type { ExportFont } from "../lib/export/timeline";
 import { BEAT_CUT_MUSIC } from "../lib/music/beatCut";
 import { musicStatus, trackLabel } from "../lib/music/choice";
 import {
@@ -628,6 +635,45 @@ export function voiceoverSrtCues(project: Project, channel: Channel, clip: Clip,
   ).cues;
 }
 
+async function base64Of(url: string): Promise<string> {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${response.status}`);
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(binary);
+}
+
+/**
+ * The caption font for an editor to install: a brand font by its file, a library weight by its
+ * data, a weight the page ships by its files (Thai and Latin). Without one the editor shows the
+ * captions in a font of its own, which is no reason to stop the export.
+ */
+export async function captionExportFont(
+  look: Pick<CaptionLook, "font" | "weight">,
+  brandFonts: readonly BrandFontFile[],
+): Promise<ExportFont | null> {
+  const { font, weight } = look;
+  try {
+    if (isBrandFont(font)) {
+      const path = brandFonts.find((f) => f.id === font)?.path;
+      return path ? { id: "caption", family: font.slice(BRAND_PREFIX.length), weight, path } : null;
+    }
+    const library = await exportFontData(font, weight);
+    if (library) return { id: "caption", family: library.family, weight, data: [library.base64] };
+    const shipped = await shippedFontFiles(font, weight);
+    if (shipped && shipped.urls.length > 0) {
+      const data = await Promise.all(shipped.urls.slice(0, 4).map(base64Of));
+      return { id: "caption", family: shipped.family, weight, data };
+    }
+  } catch {
+    // A font that cannot be read stays out of the export.
+  }
+  return null;
+}
+
 export interface VoiceoverTimelineInput {
   project: Project;
   channel: Channel;
@@ -708,6 +754,11 @@ export async function voiceoverTimeline(
           projectDir: input.projectDir,
         })
       : [];
+  // Editors that style text get the caption font itself; the XML format got pictures instead.
+  const font =
+    input.target !== "fcp7" && spoken.cues.length > 0
+      ? await captionExportFont(look, channelBrandFonts(channel))
+      : null;
   const timeline = voiceoverExportTimeline({
     board: clip.voiceover,
     channel,
@@ -720,6 +771,7 @@ export async function voiceoverTimeline(
     pops: spoken.pops,
     look,
     ...(captionImages.length > 0 ? { captionImages } : {}),
+    ...(font ? { fonts: [font] } : {}),
     clip,
     fixedFps: plan.fixedFps,
     ...(music ? { music } : {}),
