@@ -4,6 +4,7 @@
 import type { ExportTimeline as BridgeTimeline } from "../bridge/commands.gen";
 import { normalizeError, pageError } from "../bridge/errors";
 import { filesEnsureDir, filesWritePng } from "../bridge/files";
+import { pageFontDataUrl } from "../bridge/animation";
 import { newJobId, onJobProgress } from "../bridge/jobs";
 import { mediaRender } from "../bridge/media";
 import { thVoiceover as T } from "../i18n/thVoiceover";
@@ -635,17 +636,6 @@ export function voiceoverSrtCues(project: Project, channel: Channel, clip: Clip,
   ).cues;
 }
 
-async function base64Of(url: string): Promise<string> {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`${response.status}`);
-  const bytes = new Uint8Array(await response.arrayBuffer());
-  let binary = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) {
-    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  }
-  return btoa(binary);
-}
-
 /**
  * The caption font for an editor to install: a brand font by its file, a library weight by its
  * data, a weight the page ships by its files (Thai and Latin). Without one the editor shows the
@@ -665,7 +655,11 @@ export async function captionExportFont(
     if (library) return { id: "caption", family: library.family, weight, data: [library.base64] };
     const shipped = await shippedFontFiles(font, weight);
     if (shipped && shipped.urls.length > 0) {
-      const data = await Promise.all(shipped.urls.slice(0, 4).map(base64Of));
+      const data = await Promise.all(
+        shipped.urls
+          .slice(0, 4)
+          .map(async (url) => (await pageFontDataUrl(url)).replace(/^data:[^,]*,/u, "")),
+      );
       return { id: "caption", family: shipped.family, weight, data };
     }
   } catch {
