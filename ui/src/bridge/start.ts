@@ -11,7 +11,7 @@ export {
 } from "./ai";
 export { analyticsClear, analyticsTrack } from "./analytics";
 export { crashBreadcrumb, crashReport, type CrashReport } from "./crash";
-export { errorText, isErrorRecord, type PageError } from "./errors";
+export { errorText } from "./errors";
 export { isInShell } from "./internals";
 export {
   customEndpointsInUse,
@@ -24,10 +24,8 @@ export {
   rorovSignOut,
   rorovStatus,
   type RorovAccountStatus,
-  type RorovReport,
   type RorovSignInPoll,
   type RorovSignInStart,
-  type UsageCounts,
 } from "./rorov";
 export {
   storeDeleteProject,
