@@ -172,7 +172,7 @@ export const thAiSource = {
     sharedTip: "ใช้ key เดียวกับ Gemini ที่ใช้เขียนบท เปลี่ยนหรือลบที่นี่จะมีผลกับทั้งสองอย่าง",
     recommended: "แนะนำ",
     vendor: "Google Gemini",
-    models: "ใช้โมเดล Gemini TTS (Flash สำหรับงานทั่วไป · Pro เมื่อเลือกเสียงคุณภาพสูง)",
+    models: "โมเดลเสียง Gemini 3.8 Flash TTS (gemini-3.8-flash-tts) พูดไทยได้",
     useBrainField: "ใส่ Gemini key ในช่องสมอง AI ด้านบน",
   },
   voice: {
