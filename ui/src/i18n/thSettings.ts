@@ -164,13 +164,8 @@ export const thSettings = {
     onDemand: "โหลดเมื่อใช้",
     row: (category: string, origin: string) => `${category} · ${origin}`,
     packageNote: "ดูผู้สร้างในรายละเอียดของแพ็กเกจฟอนต์",
+    licence: (id: string) => `สัญญาอนุญาต ${id}`,
     close: "ปิด",
-    categories: {
-      readable: "อ่านง่าย",
-      formal: "ทางการ",
-      handwritten: "ลายมือ",
-      display: "ตัวโชว์",
-    },
   },
   crash: {
     title: "ส่งรายงานข้อผิดพลาดอัตโนมัติ",

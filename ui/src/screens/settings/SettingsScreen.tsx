@@ -18,6 +18,7 @@ import {
   UsageDataRows,
   useMachineInfo,
 } from "./GeneralRows";
+import { FontsRow } from "./FontsRow";
 import { McpRow } from "./McpRow";
 import { scrollToSection, DEFAULT_SECTION } from "./scroll";
 import { StorageRow } from "./StorageRow";
@@ -73,6 +74,7 @@ export function SettingsScreen() {
         <ThemeRow />
         <StorageRow />
         <PreviewFilesRow />
+        <FontsRow />
         <CrashRow />
         <DiagnosticsRow />
         {machine.asked ? <GraphicsRow info={machine.info} /> : null}
