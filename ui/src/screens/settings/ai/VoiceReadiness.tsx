@@ -5,6 +5,7 @@ import { Link } from "react-router";
 import { aiStatus, isInShell, type AiStatus } from "../../../bridge";
 import { thAiSource } from "../../../i18n/thAiSource";
 import { voiceReadiness, type VoiceReadiness } from "../../../lib/ai/voiceReadiness";
+import "./voiceReadiness.css";
 
 const T = thAiSource.voice;
 export const AI_SETTINGS_PATH = "/settings?section=ai";
