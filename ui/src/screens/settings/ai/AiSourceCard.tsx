@@ -1,6 +1,7 @@
 // The "AI source" card: which AI serves the program (the local agents, the user's own keys or the
 // Rorov service) and the keys of the outside services. Every change reloads the AI status; a
 // change of mode tells the other screens through `zv:ai-mode`.
+import { Lock } from "lucide-react";
 import { type KeyboardEvent, type ReactNode, useCallback, useEffect, useState } from "react";
 import {
   aiSetBrain,
@@ -163,7 +164,7 @@ export function AiSourceCard({ onModeChange, className, usageLine }: AiSourceCar
                 <Tag tone="green">{T.ready}</Tag>
               ) : (
                 <Tag>
-                  <span aria-hidden="true">🔒</span> {T.soon}
+                  <Lock size={12} aria-hidden="true" /> {T.soon}
                 </Tag>
               )
             }

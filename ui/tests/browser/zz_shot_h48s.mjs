@@ -1,0 +1,17 @@
+import { chromium } from "playwright-core";
+import { startStaticServer } from "./static_server.mjs";
+const server = await startStaticServer("/work/wt/h48-settings/build/ui", "http://127.0.0.1:1");
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"] });
+const page = await browser.newPage({ viewport: { width: 1100, height: 1800 } });
+page.on("pageerror", (e) => console.log("pageerror", e.message));
+await page.addInitScript(() => { localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1"); localStorage.setItem("zorvik.pref.zv.analytics.asked", "no"); });
+await page.goto(`${server.url}/#/settings?section=ai`);
+await page.getByRole("radio", { name: /API Key/ }).click();
+await page.getByRole("button", { name: "วิธีขอ key" }).first().click();
+await page.waitForTimeout(500);
+await page.locator("#set-ai").screenshot({ path: "/tmp/h48s-custom.png" });
+await page.getByRole("radio", { name: /ใช้บัญชี AI ในเครื่อง/ }).click();
+await page.waitForTimeout(800);
+await page.locator("#set-ai").screenshot({ path: "/tmp/h48s-local.png" });
+await browser.close();
+await server.close();
