@@ -63,6 +63,31 @@ async function openSettings(section) {
   return { page, problems };
 }
 
+test("?section= scrolls its section 24 px below the top of the page; without it nothing scrolls", async () => {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 700 } });
+  await page.addInitScript(() => {
+    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
+    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
+  });
+  // The page's own mocks answer: no back end is needed for the layout.
+  await page.goto(`${server.url}/#/settings?section=stt`);
+  await page.getByRole("button", { name: /^ติดตั้ง Whisper · / }).waitFor();
+  await page.getByText("เร่งความเร็วด้วยการ์ดจอ").waitFor();
+  // Cards above it still grow as their data arrives; the section is kept in its place.
+  await page.waitForFunction(() => {
+    const main = document.getElementById("main");
+    const card = document.getElementById("set-stt");
+    const offset = card.getBoundingClientRect().top - main.getBoundingClientRect().top;
+    return main.scrollTop > 0 && Math.round(offset) === 24;
+  });
+
+  await page.goto(`${server.url}/#/settings`);
+  await page.reload();
+  await page.getByText("เร่งความเร็วด้วยการ์ดจอ").waitFor();
+  assert.equal(await page.evaluate(() => document.getElementById("main").scrollTop), 0);
+  await page.close();
+});
+
 const calls = (name) => server.forwarded.filter((call) => call.path === `/invoke/${name}`);
 
 test("AI source: the key source is chosen once, and a key the provider rejects stays saved", async () => {

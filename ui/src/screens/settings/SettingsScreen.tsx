@@ -1,6 +1,6 @@
 // The settings: one scrolling page of sections (account and usage data, AI, speech to text,
 // local sound folders, MCP, general). `?section=` scrolls to a section.
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { Link, useLocation, useSearchParams } from "react-router";
 import { thSettings } from "../../i18n/thSettings";
 import { useAccount } from "../../lib/account";
@@ -35,14 +35,31 @@ export function SettingsScreen() {
   const account = useAccount();
   const email = account?.status?.signedIn ? account.status.email : null;
 
+  const screen = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (section === null) return;
     const main = document.getElementById("main");
-    if (main) scrollToSection(main, section || DEFAULT_SECTION);
+    if (!main) return;
+    const target = section || DEFAULT_SECTION;
+    scrollToSection(main, target);
+    // Cards above the section grow as their data arrives: the section stays where it was put
+    // until the user scrolls or types themselves.
+    const content = screen.current;
+    if (!content || typeof ResizeObserver === "undefined") return;
+    const keep = new ResizeObserver(() => scrollToSection(main, target));
+    keep.observe(content);
+    const release = () => keep.disconnect();
+    const inputs = ["wheel", "touchstart", "pointerdown", "keydown"] as const;
+    for (const input of inputs)
+      main.addEventListener(input, release, { once: true, passive: true });
+    return () => {
+      keep.disconnect();
+      for (const input of inputs) main.removeEventListener(input, release);
+    };
   }, [section, location.key, machine.asked]);
 
   return (
-    <div className="screen settings-screen" data-section={section ?? undefined}>
+    <div className="screen settings-screen" ref={screen} data-section={section ?? undefined}>
       <PageHeader
         eyebrow={T.header.eyebrow}
         title={T.header.title}
