@@ -73,6 +73,7 @@ class AiShell extends FakeShell {
   models: ModelSettings = { active: "anthropic", sources: { anthropic: { ...sourceModels } } };
   setup = setupStatus();
   test = { ok: true, code: "ok", message: "ตอบได้", ms: 900 };
+  reportTaken = true;
 
   constructor() {
     super();
@@ -111,6 +112,8 @@ class AiShell extends FakeShell {
         return structuredClone(this.setup);
       case "ai_local_test":
         return this.test;
+      case "crash_report":
+        return this.reportTaken;
       case "ai_local_status":
         return { claude: this.setup.status, codex: { ...this.setup.status, installed: false } };
       default:
@@ -248,6 +251,27 @@ describe("local agent wizard", () => {
     expect(login.getAttribute("data-state")).toBe("current");
     expect(login.textContent).toContain("การเข้าสู่ระบบหมดอายุแล้ว · กด เข้าสู่ระบบ อีกครั้ง");
   });
+
+  it.each([
+    [true, "ส่งให้ทีมแล้ว ขอบคุณครับ ถ้าอยากคุยต่อ"],
+    [false, "ส่งไม่ได้ (อาจปิด ส่งรายงานข้อผิดพลาดอัตโนมัติ ไว้ที่ ตั้งค่า › ทั่วไป หรือไม่มีอินเทอร์เน็ต) ·"],
+  ])("sends a failed check to support (taken: %s)", async (taken, line) => {
+    shell.test = { ok: false, code: "timeout", message: "ไม่ตอบภายในเวลา", ms: 60_000 };
+    shell.reportTaken = taken;
+    drawn = await draw(<LocalSetupWizard tool="claude" onError={() => {}} />);
+    await settle();
+    const check = drawn.container.querySelector('[data-step="check"]')!;
+    expect(check.textContent).toContain("ยังใช้ Claude ไม่ได้");
+    expect(check.textContent).toContain("ไม่ตอบภายในเวลา");
+    await click(byText(check, "button", "ส่งให้ทีมช่วยดู"));
+    await settle();
+    const [report] = shell.named("crash_report").map((c) => (c.args as { report: Record<string, string> }).report);
+    expect(report).toMatchObject({ kind: "job", code: "timeout", jobKind: "local_ai_setup", reason: "claude/macos" });
+    expect(report.detail).toContain("test=timeout: ไม่ตอบภายในเวลา");
+    expect(check.querySelector("[role=status]")?.textContent).toContain(line);
+    const again = byText(check, "button", "ส่งให้ทีมช่วยดู") as HTMLButtonElement;
+    expect(again.disabled).toBe(taken);
+  }); // prettier-ignore
 
   it("disables the install with the npm method while Node.js is missing", async () => {
     shell.setup.status.installed = false;
