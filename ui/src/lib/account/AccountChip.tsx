@@ -15,7 +15,7 @@ const SignOutConfirm = lazy(() =>
 );
 
 const T = th.account;
-export const ACCOUNT_SETTINGS_LINK = "/settings?section=account";
+export const ACCOUNT_SETTINGS_LINK = "/settings?section=acc";
 
 /** The picture of a signed-in account with one, read once per account. */
 export function useAccountAvatar(status: RorovAccountStatus | null): string | null {
