@@ -124,7 +124,7 @@ test("AI source: the key source is chosen once, and a key the provider rejects s
   await page.close();
 });
 
-test("crash reports and usage data: each switch reaches its setting", async () => {
+test("crash reports, diagnostics and usage data: each switch reaches its setting, the report shows first", async () => {
   const { page, problems } = await openSettings("gen");
   const crash = page.getByRole("switch", { name: "ส่งรายงานข้อผิดพลาดอัตโนมัติ" });
   await crash.waitFor();
@@ -156,6 +156,18 @@ test("crash reports and usage data: each switch reaches its setting", async () =
     asked: localStorage.getItem("zorvik.pref.zv.analytics.asked"),
   }));
   assert.deepEqual(prefs, { share: "0", events: "1", asked: "yes" });
+
+  // The diagnostics dialog shows the machine report before anything is sent.
+  await page.getByRole("button", { name: "ส่งข้อมูล", exact: true }).click();
+  const dialog = page.getByRole("dialog", { name: "ส่งข้อมูลให้ทีม" });
+  await dialog.getByText("ดูข้อมูลที่จะส่ง (ไม่มีคลิป บท ชื่อโปรเจกต์ หรือ key)").click();
+  const shown = dialog.locator("pre").filter({ hasText: '"app"' });
+  await shown.waitFor();
+  const report = JSON.parse(await shown.innerText());
+  assert.equal(typeof report.app, "string");
+  assert.equal(calls("crash_send_diagnostics").length, 0);
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "detached" });
   assert.deepEqual(problems, []);
   await page.close();
 });
