@@ -28,11 +28,14 @@ export interface FontListing {
 /** The families with the app first (with the library's facts where it has them), then the rest. */
 export function fontListing(index: FontLibraryIndex): FontListing[] {
   const byName = new Map(index.families.map((f) => [f.family.toLowerCase(), f] as const));
-  const licenceOf = (f?: LibraryFamily) => ({
-    licence: f?.license.id ?? OFL_ID,
-    licenceUrl: f ? f.license.url : OFL_TEXT,
-    copyright: f?.copyright ?? T.packageNote,
-  });
+  const licenceOf = (f?: LibraryFamily) => {
+    const licence = f?.license.id ?? OFL_ID;
+    return {
+      licence,
+      licenceUrl: f?.license.url ?? (licence === OFL_ID ? OFL_TEXT : undefined),
+      copyright: f?.copyright ?? T.packageNote,
+    };
+  };
   const shipped = SHIPPED_FONTS.map((s) => {
     const library = byName.get(s.family.toLowerCase());
     const more = library?.weights.some((w) => !s.weights.includes(w.weight)) ?? false;
