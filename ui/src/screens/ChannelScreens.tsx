@@ -19,6 +19,7 @@ import { PlaceholderNote } from "./PlaceholderNote";
 
 // The posting accounts load with the screen only where posting is offered.
 const ChannelPostingPanel = lazy(() => import("./publish/ChannelPostingPanel"));
+const BrandKitPanel = lazy(() => import("./brandkit/BrandKitPanel"));
 
 export const CHANNEL_SCREEN_TEXTS = {
   search: "ค้นหาการตั้งค่าของช่อง",
@@ -72,6 +73,11 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
             ) : (
               card.title
             )}
+            {!searching && card.id === "brandkit" ? (
+              <Suspense fallback={null}>
+                <BrandKitPanel channel={channel} />
+              </Suspense>
+            ) : null}
           </li>
         ))}
       </ul>
