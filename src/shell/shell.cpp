@@ -3,6 +3,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/context_menu.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/media_permission.hpp"
 #include "shell/paths.hpp"
 #include "shell/shell_core.hpp"
 #include "shell/single_instance.hpp"
@@ -142,6 +143,26 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return TRUE;
   }
   return FALSE;
+}
+
+// The microphone for the embedded page (the voice clone records in the page); every other
+// request (camera, screen, notifications, location, device details ...) is refused.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const CaptureRequest capture{
+        .audio = webkit_user_media_permission_is_for_audio_device(media) != FALSE,
+        .video = webkit_user_media_permission_is_for_video_device(media) != FALSE,
+        .display = webkit_user_media_permission_is_for_display_device(media) != FALSE};
+    const char* uri = webkit_web_view_get_uri(view);
+    if (allow_capture(capture, uri != nullptr ? uri : "")) {
+      core::add_breadcrumb("microphone granted to the page");
+      webkit_permission_request_allow(request);
+      return TRUE;
+    }
+  }
+  webkit_permission_request_deny(request);
+  return TRUE;
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -493,6 +514,9 @@ class AppImpl final : public App {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
     if (core_->main_view == nullptr) {
+      // Only the main view may capture, and then only the microphone (on_permission_request).
+      webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
+      g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
       core_->main_window = GTK_WINDOW(window);
       core_->main_view = view;
       core_->main_label = config.label;

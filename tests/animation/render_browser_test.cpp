@@ -239,9 +239,10 @@ TEST_F(AnimationRender, CancelEndsTheRunAndLeavesNoVideo) {
 
 TEST(AnimationSandbox, SwitchesSeeksAndPageTexts) {
   const auto switches = sandbox_switches();
-  ASSERT_EQ(switches.size(), 17u);
+  ASSERT_EQ(switches.size(), 18u);
   EXPECT_EQ(switches.front(), "--host-resolver-rules=MAP * ~NOTFOUND");
-  EXPECT_EQ(switches[15], "--js-flags=--max-old-space-size=512");
+  EXPECT_EQ(switches[15], "--disable-partial-raster");
+  EXPECT_EQ(switches[16], "--js-flags=--max-old-space-size=512");
   EXPECT_EQ(switches.back(), "--webrtc-ip-handling-policy=disable_non_proxied_udp");
   const auto args = screenrec::browser_arguments({.browser_path = "chromium",
                                                   .extra_args = switches,

@@ -10,6 +10,7 @@
 #include "main/command_bridge.hpp"
 #include "shell/context_menu.hpp"
 #include "shell/shell.hpp"
+#include "shell/web_window.hpp"
 #include "shell/xvfb_display.hpp"
 
 #include <glib.h>
@@ -473,6 +474,62 @@ TEST_F(ShellWindow, TheFootagePlayerCanPlayAnImportedH264Clip) {
   ASSERT_TRUE(run.result.has_value()) << "the page never answered";
   ASSERT_TRUE(run.result->has_value()) << run.result->error();
   EXPECT_EQ(**run.result, "\"canplay\"");
+}
+
+// The microphone for the page in the real window, through WebKit's stand-in capture devices
+// (the test display has no sound card): the page gets an audio track and the inputs' names; a
+// camera, the camera with the microphone, and the screen are refused.
+TEST_F(ShellWindow, ThePageGetsTheMicrophoneAndNothingElse) {
+  const PageRun run = run_in_page(
+      R"JS(
+    const out = {};
+    const ask = async (constraints) => {
+      try {
+        const stream = await navigator.mediaDevices.getUserMedia(constraints);
+        const kinds = stream.getTracks().map((track) => track.kind).join(',');
+        stream.getTracks().forEach((track) => track.stop());
+        return kinds;
+      } catch (error) {
+        return error.name;
+      }
+    };
+    out.audio = await ask({ audio: { echoCancellation: false, noiseSuppression: false,
+                                     autoGainControl: false } });
+    out.video = await ask({ video: true });
+    out.both = await ask({ audio: true, video: true });
+    out.display = typeof navigator.mediaDevices.getDisplayMedia !== 'function' ? 'absent'
+        : await navigator.mediaDevices.getDisplayMedia({ video: true })
+              .then(() => 'granted', (error) => error.name);
+    // Once granted, the inputs carry their names (the dialog's microphone list shows them).
+    const stream = await navigator.mediaDevices.getUserMedia({ audio: true });
+    out.labels = (await navigator.mediaDevices.enumerateDevices())
+        .filter((device) => device.kind === 'audioinput')
+        .map((device) => device.label !== '');
+    stream.getTracks().forEach((track) => track.stop());
+    return out;
+  )JS",
+      [] {
+        // Before the page loads: WebKit's stand-in devices in place of the missing sound card.
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item != nullptr; item = item->next) {
+          if (WebKitWebView* view = web_view_of(GTK_WINDOW(item->data))) {
+            webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view),
+                                                            TRUE);
+          }
+        }
+        g_list_free(windows);
+      });
+  ASSERT_TRUE(run.result.has_value()) << "the page never answered";
+  ASSERT_TRUE(run.result->has_value()) << run.result->error();
+  const auto out = nlohmann::json::parse(**run.result);
+  EXPECT_EQ(out["audio"], "audio");
+  EXPECT_EQ(out["video"], "NotAllowedError");
+  EXPECT_EQ(out["both"], "NotAllowedError");
+  EXPECT_NE(out["display"], "granted");
+  ASSERT_FALSE(out["labels"].empty()) << out.dump();
+  for (const auto& named : out["labels"]) {
+    EXPECT_EQ(named, true) << out.dump();
+  }
 }
 
 // The page's own hook, replaced here by one that takes its time and reports when it is done.

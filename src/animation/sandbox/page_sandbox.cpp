@@ -91,6 +91,9 @@ std::vector<std::string> sandbox_switches() {
       "--disable-notifications",
       "--force-device-scale-factor=1",
       "--force-color-profile=srgb",
+      // Chromium repaints only the tiles it thinks changed: after a seek back, a row of an earlier
+      // frame's antialiased pixels can stay behind, so one time would not always give one picture.
+      "--disable-partial-raster",
       "--js-flags=--max-old-space-size=512",
       // WebRTC's UDP does not go through the proxy: without this a page could still reach out.
       "--webrtc-ip-handling-policy=disable_non_proxied_udp",

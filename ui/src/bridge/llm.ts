@@ -22,6 +22,8 @@ export interface ModelRequest {
   maxTokens: number;
   /** The answer must be one JSON object. */
   json?: boolean;
+  /** How hard a reasoning model thinks (`medium`, `high`). */
+  effort?: string;
   images?: string[];
 }
 

@@ -5,9 +5,12 @@
 import { pageError } from "../bridge/errors";
 import { thFlow } from "../i18n/thFlow";
 import { channelContext } from "../lib/ai/context";
-import { findHighlights as findHighlightsStep } from "../lib/aimedia/highlights";
+import {
+  findHighlights as findHighlightsStep,
+  type HighlightsRequest,
+} from "../lib/aimedia/highlights";
 import { type HighlightChoice, highlightRange } from "../lib/board/story";
-import type { Project } from "../lib/project/types";
+import type { Channel, Project } from "../lib/project/types";
 import { highlightOptions, mergeHighlights } from "../lib/story/storyStep";
 import type { Phrase } from "../lib/thai/types";
 import { buildPhrases } from "../lib/thai/phrases";
@@ -50,6 +53,49 @@ function highlightsWithClips(project: Project): Set<string> {
   return made;
 }
 
+/** What a highlight search asks of the AI; refused without transcripts or with a bad length. */
+export function highlightsRequestFor(
+  project: Project,
+  channel: Channel | null | undefined,
+  cached: Record<string, CachedTranscript>,
+  choice: HighlightChoice,
+  ask?: string,
+): HighlightsRequest {
+  const { bySource, longest } = phrasesBySource(project, cached);
+  const phrases = [...bySource.values()].flat();
+  if (phrases.length === 0) {
+    throw pageError("no_footage", t.noFootage, { hint: t.noFootageHint });
+  }
+  const range = highlightRange(choice, longest);
+  if (!range.ok) throw pageError("bad_length", range.message, { hint: t.badLengthHint });
+  return {
+    context: channelContext(channel, project),
+    phrases,
+    count: choice.count === "auto" ? DEFAULT_COUNT : choice.count,
+    auto: choice.count === "auto",
+    length: {
+      minSec: range.min,
+      maxSec: range.max,
+      targetSec: Math.round((range.min + range.max) / 2),
+    },
+    ...(ask?.trim() ? { ask: ask.trim() } : {}),
+  };
+}
+
+/** The project with the selected highlights as its stories, as making their clips leaves it. */
+export function withHighlightStories(
+  project: Project,
+  cached: Record<string, CachedTranscript>,
+): Project {
+  const { bySource } = phrasesBySource(project, cached);
+  const options = highlightOptions(project.highlights ?? [], bySource, project.footage, {
+    ratio: project.brief.ratio,
+    previous: project.storyOptions,
+  });
+  const others = project.storyOptions.filter((option) => !option.id.startsWith("hl-"));
+  return { ...project, storyOptions: [...others, ...options] };
+}
+
 export function createHighlightOperations(
   host: FlowHost,
   loadTranscripts: (projectId: string) => Promise<Record<string, CachedTranscript>>,
@@ -70,38 +116,24 @@ export function createHighlightOperations(
       });
       await runJob(board, jobId, async () => {
         const cached = await loadTranscripts(projectId);
-        const { bySource, longest } = phrasesBySource(latestProject(host, projectId), cached);
-        const phrases = [...bySource.values()].flat();
-        if (phrases.length === 0) {
-          throw pageError("no_footage", t.noFootage, { hint: t.noFootageHint });
-        }
-        const range = highlightRange(choice, longest);
-        if (!range.ok) throw pageError("bad_length", range.message, { hint: t.badLengthHint });
-        const result = await findHighlightsStep(
-          {
-            context: channelContext(channelOf(host, project), project),
-            phrases,
-            count: choice.count === "auto" ? DEFAULT_COUNT : choice.count,
-            auto: choice.count === "auto",
-            length: {
-              minSec: range.min,
-              maxSec: range.max,
-              targetSec: Math.round((range.min + range.max) / 2),
-            },
-            ...(ask?.trim() ? { ask: ask.trim() } : {}),
-          },
-          {
-            signal: abort.signal,
-            onProgress: (progress) =>
-              board.progress(jobId, {
-                phase: progress.ranking ? "rank" : "read",
-                pct: progress.ranking ? 90 : 5 + (80 * progress.read) / Math.max(1, progress.parts),
-                message: progress.ranking
-                  ? t.ranking
-                  : t.reading(progress.read, progress.parts, progress.found),
-              }),
-          },
+        const request = highlightsRequestFor(
+          latestProject(host, projectId),
+          channelOf(host, project),
+          cached,
+          choice,
+          ask,
         );
+        const result = await findHighlightsStep(request, {
+          signal: abort.signal,
+          onProgress: (progress) =>
+            board.progress(jobId, {
+              phase: progress.ranking ? "rank" : "read",
+              pct: progress.ranking ? 90 : 5 + (80 * progress.read) / Math.max(1, progress.parts),
+              message: progress.ranking
+                ? t.ranking
+                : t.reading(progress.read, progress.parts, progress.found),
+            }),
+        });
         board.throwIfCancelled(jobId);
         const batch = `h${Date.now().toString(36)}`;
         changeProject(
@@ -124,22 +156,11 @@ export function createHighlightOperations(
     },
 
     async makeHighlightClips(projectId) {
-      const project = latestProject(host, projectId);
       const cached = await loadTranscripts(projectId);
-      const { bySource } = phrasesBySource(project, cached);
-      changeProject(
-        host,
-        projectId,
-        (p) => {
-          const options = highlightOptions(p.highlights ?? [], bySource, p.footage, {
-            ratio: p.brief.ratio,
-            previous: p.storyOptions,
-          });
-          const others = p.storyOptions.filter((option) => !option.id.startsWith("hl-"));
-          return { ...p, storyOptions: [...others, ...options] };
-        },
-        { history: true, label: t.clipsUndo },
-      );
+      changeProject(host, projectId, (p) => withHighlightStories(p, cached), {
+        history: true,
+        label: t.clipsUndo,
+      });
       await buildStoryboards(projectId);
     },
   };

@@ -1,4 +1,5 @@
-// Rendering a clip into an MP4 per size, whether an earlier render can stand for a new one,
+// Rendering a clip into an MP4 per size (its cut with the decoration the finish step shows,
+// drawn and listed by renderDecor.ts), whether an earlier render can stand for a new one,
 // changing a rendered clip by a request in plain words, and going back to a kept version. Before
 // a size is rendered again its current file is kept as a version (the version store deletes what
 // nothing uses once more than five are kept); every version move of a clip goes through one
@@ -7,10 +8,12 @@ import { normalizeError, pageError } from "../bridge/errors";
 import { filesEnsureDir, filesKeepRender, filesRemoveRenders } from "../bridge/files";
 import { newJobId, onJobProgress } from "../bridge/jobs";
 import { mediaProbe, mediaRender } from "../bridge/media";
+import { thEdit } from "../i18n/thEdit";
 import { thRender } from "../i18n/thRender";
 import { track } from "../lib/analytics";
 import { clock } from "../lib/cut/replan";
-import { assembleFootage, reviewEdl, summarizeReview } from "../lib/edl";
+import { clipLengthTarget, reviewEdl, summarizeReview } from "../lib/edl";
+import { loadedTranscripts } from "../lib/finish/clipView";
 import { finishKey } from "../lib/finish";
 import {
   computeRenderKey,
@@ -33,7 +36,14 @@ import { createCutTools } from "../lib/cut";
 import { planSpeech } from "../lib/board/speech";
 import { thRevise } from "../i18n/thRevise";
 import { clipReviewView } from "./clipView";
-import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import {
+  changeProject,
+  channelOf,
+  type FlowHost,
+  latestProject,
+  notFoundError,
+  projectFolder,
+} from "./host";
 import { runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
@@ -235,6 +245,7 @@ export function createRenderOperations(
       });
     });
     try {
+      if (!channel) throw notFoundError();
       const plan = await planOf(project, channel, clip, ratio);
       board.throwIfCancelled(jobId);
       resolution = resolutionOf(plan.output.width, plan.output.height);
@@ -243,24 +254,39 @@ export function createRenderOperations(
         fps: plan.output.fps,
         codec: plan.output.codec,
       });
-      const { edl: assembled } = assembleFootage({
-        project,
+      // The decoration: planned from the finish plan the finish step shows, its images drawn
+      // into the project folder, then listed with the cut.
+      const decor = await import("./renderDecor");
+      const transcripts = loadedTranscripts(await transcriptsOf(projectId));
+      board.throwIfCancelled(jobId);
+      const decorInput = { project, channel, clip, ratio, output: plan.output, transcripts };
+      const planned = decor.planDecor(decorInput);
+      const dir = await projectFolder(host, projectId);
+      await filesEnsureDir(dir, `render/${clipId}`);
+      board.throwIfCancelled(jobId);
+      const drawn = await decor.drawDecor(planned, {
+        projectDir: dir,
+        channel,
         clip,
-        ratio,
-        output: plan.output,
-        stabilizeDefault: channel?.style?.stabilize,
+        isCancelled: () => board.isCancelled(jobId),
+        progress: (share, message) =>
+          board.progress(jobId, { pct: PREPARED_PCT * share, ...(message ? { message } : {}) }),
       });
-      const { edl, report } = reviewEdl(assembled);
+      board.throwIfCancelled(jobId);
+      const { edl: assembled, broll } = decor.decorEdl(
+        decorInput,
+        planned,
+        drawn,
+        channel.style?.stabilize,
+      );
+      const { edl, report } = reviewEdl(assembled, clipLengthTarget(channel, project, clip));
       if (report.blocking) {
         const issue = report.issues.find((i) => i.level === "error")!;
-        throw pageError("quality", issue.message, { hint: thRender.job.qualityHint });
+        throw pageError("quality", issue.message, { hint: thEdit.review.blockingHint });
       }
       board.progress(jobId, { pct: PREPARED_PCT });
       board.throwIfCancelled(jobId);
 
-      const dir = await projectFolder(host, projectId);
-      await filesEnsureDir(dir, `render/${clipId}`);
-      board.throwIfCancelled(jobId);
       const outPath = renderOutputPath(dir, clipId, ratio);
       const result = await mediaRender(dir, edl, outPath, { quality: "final" }, jobId);
       board.throwIfCancelled(jobId);
@@ -274,13 +300,14 @@ export function createRenderOperations(
         height: result.height,
         fps: result.fps,
         size: result.size,
-        captions: 0,
+        captions: planned.cues.length,
         introSec: result.introDuration,
+        ...decor.decorCredits(planned, channel, clip),
         settingsKey: renderSettingsKey(plan.output),
         renderedAt: Date.now(),
       };
       if (renderKey) record.renderKey = renderKey;
-      if (channel) record.finishKey = finishKey(channel, clip);
+      record.finishKey = finishKey(channel, clip);
       if (check) record.check = check;
       changeProject(host, projectId, (p) => ({
         ...withClip(p, clipId, (c) => ({
@@ -293,7 +320,16 @@ export function createRenderOperations(
       const summary = renderSummary(result, plan.output);
       board.succeed(
         jobId,
-        [clock(result.duration), summary, ...plan.notes].filter(Boolean).join(" · "),
+        [
+          planned.cues.length ? thRender.job.captionCount(planned.cues.length) : "",
+          clock(result.duration),
+          summary,
+          ...plan.notes,
+          ...broll.warnings,
+          ...drawn.warnings,
+        ]
+          .filter(Boolean)
+          .join(" · "),
       );
       track("render_success", {
         duration_s: Math.round(result.duration * 10) / 10,

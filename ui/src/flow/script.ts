@@ -10,11 +10,11 @@ import { briefTargetSec } from "../lib/length/presets";
 import { fitBeatsToTarget } from "../lib/length/fit";
 import { readLengthSec } from "../lib/length/read";
 import { beatTone, scriptForBeats } from "../lib/project/beats";
-import type { Beat, Project, ScriptLine } from "../lib/project/types";
+import type { Beat, Channel, Project, ScriptLine } from "../lib/project/types";
 import { type HookStyleId } from "../lib/story/hookStyles";
 import { rewriteBeat, withBeatLength } from "../lib/story/stepTasks";
 import { scriptPreview } from "../lib/writing/partialJson";
-import { writeScript as writeScriptStep } from "../lib/writing/script";
+import { type ScriptRequest, writeScript as writeScriptStep } from "../lib/writing/script";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject } from "./host";
 import { streamedMessage, streamedProgress, throttle } from "./timing";
@@ -40,6 +40,42 @@ const placeholderBeats = (count: number): Beat[] =>
 const speakerOf = (project: Project) =>
   (project.override?.speaker as Project["brief"]["speaker"] | undefined) ?? project.brief.speaker;
 
+/**
+ * What writing the whole script asks of the AI, and the structure it writes into: the beats
+ * fitted to the target (a length named in the instruction wins), or none when the AI divides the
+ * sections itself.
+ */
+export function scriptWriting(
+  project: Project,
+  channel: Channel | null | undefined,
+  ask?: string,
+): { request: ScriptRequest; beats: Beat[] } {
+  const ai = project.templateId === "ai";
+  const settings = effectiveSettings(channel, project);
+  const target =
+    (ask ? readLengthSec(ask, "whole") : null) ?? briefTargetSec(project.brief) ?? undefined;
+  const beats = !ai && target ? fitBeatsToTarget(project.beats, target) : project.beats;
+  const note = [project.brief.note, ask ? t.instructionNote(ask) : ""]
+    .filter((part) => part.trim() !== "")
+    .join("\n");
+  return {
+    beats,
+    request: {
+      context: channelContext(channel, project, null, { rules: true, brief: true, brand: true }),
+      brief: {
+        topic: project.brief.topic,
+        note,
+        ...(target ? { lengthSec: target } : {}),
+        ...(ai ? { freeStructure: true } : { beats }),
+        speaker: speakerOf(project),
+        hookType: settings.hookType.value as HookStyleId,
+      },
+      bannedTerms: projectBannedTerms(channel, project),
+      ...(ask ? { instruction: ask } : {}),
+    },
+  };
+}
+
 export function createScriptOperations(host: FlowHost): ScriptOperations {
   const { board } = host;
 
@@ -59,11 +95,7 @@ export function createScriptOperations(host: FlowHost): ScriptOperations {
         phase: "writing",
         abort,
       });
-      const channel = channelOf(host, project);
-      const settings = effectiveSettings(channel, project);
-      const target =
-        (ask ? readLengthSec(ask, "whole") : null) ?? briefTargetSec(project.brief) ?? undefined;
-      const beats = !ai && target ? fitBeatsToTarget(project.beats, target) : project.beats;
+      const { request, beats } = scriptWriting(project, channelOf(host, project), ask);
       // The draft shows the sections being written: the structure, or three placeholders that
       // grow with the sections the AI streams when it chooses the structure itself.
       const draftBeats = ai ? placeholderBeats(3) : beats;
@@ -77,54 +109,30 @@ export function createScriptOperations(host: FlowHost): ScriptOperations {
         }
       }, DRAFT_MS);
       board.setScriptDraft(projectId, base);
-      const note = [project.brief.note, ask ? t.instructionNote(ask) : ""]
-        .filter((part) => part.trim() !== "")
-        .join("\n");
 
       await runJob(board, jobId, async () => {
-        const result = await writeScriptStep(
-          {
-            context: channelContext(channel, project, null, {
-              rules: true,
-              brief: true,
-              brand: true,
-            }),
-            brief: {
-              topic: project.brief.topic,
-              note,
-              ...(target ? { lengthSec: target } : {}),
-              ...(ai ? { freeStructure: true } : { beats }),
-              speaker: speakerOf(project),
-              hookType: settings.hookType.value as HookStyleId,
-            },
-            bannedTerms: projectBannedTerms(channel, project),
-            ...(ask ? { instruction: ask } : {}),
+        const result = await writeScriptStep(request, {
+          signal: abort.signal,
+          onText: (text) => {
+            board.progress(jobId, {
+              pct: streamedProgress(5, 90, text.length),
+              message: streamedMessage(text.length),
+            });
+            const preview = scriptPreview(text, draftBeats);
+            const texts = new Map(preview.beats.map((entry) => [entry.beat.id, entry.text]));
+            let lines = base;
+            if (ai && preview.beats.length > base.length) {
+              lines = scriptForBeats(placeholderBeats(preview.beats.length)).map((line) => ({
+                ...line,
+                writing: true,
+              }));
+            }
+            publish(lines.map((line) => ({ ...line, text: texts.get(line.beatId) ?? line.text })));
           },
-          {
-            signal: abort.signal,
-            onText: (text) => {
-              board.progress(jobId, {
-                pct: streamedProgress(5, 90, text.length),
-                message: streamedMessage(text.length),
-              });
-              const preview = scriptPreview(text, draftBeats);
-              const texts = new Map(preview.beats.map((entry) => [entry.beat.id, entry.text]));
-              let lines = base;
-              if (ai && preview.beats.length > base.length) {
-                lines = scriptForBeats(placeholderBeats(preview.beats.length)).map((line) => ({
-                  ...line,
-                  writing: true,
-                }));
-              }
-              publish(
-                lines.map((line) => ({ ...line, text: texts.get(line.beatId) ?? line.text })),
-              );
-            },
-            onMode: (streaming) => {
-              if (!streaming) board.progress(jobId, { message: thFlow.streaming.local });
-            },
+          onMode: (streaming) => {
+            if (!streaming) board.progress(jobId, { message: thFlow.streaming.local });
           },
-        );
+        });
         board.throwIfCancelled(jobId);
         const structure = ai && result.structure ? result.structure : beats;
         const byBeat = new Map(result.beats.map((entry) => [entry.beatId, entry]));

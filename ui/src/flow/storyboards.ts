@@ -11,14 +11,19 @@ import { clipCutOptions } from "../lib/cut/levels";
 import { replanClip } from "../lib/cut/replan";
 import type { PlanScene, TranscriptMap } from "../lib/cut/types";
 import { storyClipId } from "../lib/project/ids";
-import type { Clip, DisplayScene, Project, StoryOption } from "../lib/project/types";
+import type { Channel, Clip, DisplayScene, Project, StoryOption } from "../lib/project/types";
 import { pictureClipOf } from "../lib/story/pictures";
 import { optionStoryMode, optionsOfMode, projectStoryMode } from "../lib/story/storyStep";
 import type { SpeechClip } from "../lib/story/stories";
 import type { HookStyleId } from "../lib/story/hookStyles";
 import { buildPhrases } from "../lib/thai/phrases";
 import { reviseScene as reviseSceneStep } from "../lib/writing/revise";
-import { type BoardConcept, buildStoryboard, storyboardScene } from "../lib/writing/storyboard";
+import {
+  type BoardConcept,
+  buildStoryboard,
+  storyboardScene,
+  type StoryboardRequest,
+} from "../lib/writing/storyboard";
 import { demoClipScenes } from "../lib/board/demoStories";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject } from "./host";
@@ -114,6 +119,42 @@ export function clipsForStories(project: Project): { clips: Clip[]; built: strin
   return { clips: order.map((id) => byId.get(id)!), built };
 }
 
+/** What building a clip's storyboard asks of the AI, from the story it was made for. */
+export function storyboardRequestFor(
+  project: Project,
+  channel: Channel | null | undefined,
+  clip: Clip,
+  option: StoryOption,
+  cached: Record<string, CachedTranscript>,
+): StoryboardRequest {
+  const settings = effectiveSettings(channel, project, clip);
+  const window = windowOf(option);
+  const { speech, transcripts } = speechOf(project, cached, window);
+  const pictures = window
+    ? []
+    : project.footage
+        .filter((item) => item.media?.path && item.visual?.kind === "visual")
+        .map((item) => pictureClipOf(item));
+  const length = settings.lengthSec.value;
+  const topUpLength = (clip.topUp as { lengthSec?: number } | undefined)?.lengthSec;
+  return {
+    context: channelContext(channel, project, clip, { rules: true, brief: true, brand: true }),
+    concept: option.concept as unknown as BoardConcept,
+    footage: speech,
+    transcripts,
+    options: clipCutOptions(clip, channel),
+    rules: channel?.rules ?? null,
+    visuals: pictures,
+    coldOpen: settings.coldOpen.value,
+    ...(topUpLength
+      ? { targetSec: topUpLength }
+      : typeof length === "number"
+        ? { targetSec: length }
+        : {}),
+    hookType: settings.hookType.value as HookStyleId,
+  };
+}
+
 export function createStoryboardOperations(
   host: FlowHost,
   loadTranscripts: (projectId: string) => Promise<Record<string, CachedTranscript>>,
@@ -140,42 +181,11 @@ export function createStoryboardOperations(
     await runJob(board, jobId, async () => {
       try {
         const channel = channelOf(host, project);
-        const settings = effectiveSettings(channel, project, clip);
         const cached = await loadTranscripts(projectId);
         board.throwIfCancelled(jobId);
-        const window = windowOf(option);
-        const { speech, transcripts: transcriptMap } = speechOf(project, cached, window);
-        const pictures = window
-          ? []
-          : project.footage
-              .filter((item) => item.media?.path && item.visual?.kind === "visual")
-              .map((item) => pictureClipOf(item));
-        const options = clipCutOptions(clip, channel);
-        const length = settings.lengthSec.value;
-        const topUpLength = (clip.topUp as { lengthSec?: number } | undefined)?.lengthSec;
-        const built = await buildStoryboard(
-          {
-            context: channelContext(channel, project, clip, {
-              rules: true,
-              brief: true,
-              brand: true,
-            }),
-            concept: option.concept as unknown as BoardConcept,
-            footage: speech,
-            transcripts: transcriptMap,
-            options,
-            rules: channel?.rules ?? null,
-            visuals: pictures,
-            coldOpen: settings.coldOpen.value,
-            ...(topUpLength
-              ? { targetSec: topUpLength }
-              : typeof length === "number"
-                ? { targetSec: length }
-                : {}),
-            hookType: settings.hookType.value as HookStyleId,
-          },
-          { signal: abort.signal },
-        );
+        const request = storyboardRequestFor(project, channel, clip, option, cached);
+        const { footage: speech, transcripts: transcriptMap, options } = request;
+        const built = await buildStoryboard(request, { signal: abort.signal });
         board.throwIfCancelled(jobId);
         const phrases = speech.flatMap((entry) => entry.phrases);
         const scenes = built.scenes.map((scene) =>

@@ -303,6 +303,8 @@ export const thBoard = {
     ask: "อยากได้ช่วงแบบไหน (ไม่บังคับ) เช่น เน้นช่วงที่ตลก หรือเรื่องเงิน",
     find: "ให้ AI หาช่วงเด็ด",
     findAgain: "หาใหม่",
+    findCost: "หาช่วงเด็ด",
+    buildCost: "สร้าง Storyboard",
     toFootage: "ไปเพิ่มคลิปยาว",
     ranked: (n: number) => `${n} ช่วง · เรียงตามคะแนน`,
     score: (score: number, label: string) => `${score} · ${label}`,

@@ -425,6 +425,14 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
     ...["-c:a", "libmp3lame", "-b:a", "128k", line],
   ]);
   const spoken = (await readFile(line)).toString("base64");
+  // The account's voices fill the dub panel's voice picker.
+  const nok = {
+    voice_id: "nokvoice0123456789ab",
+    name: "Nok",
+    category: "premade",
+    labels: { gender: "female" },
+    verified_languages: [{ language: "en", model_id: "eleven_v4" }],
+  };
   voices.answerWith((request) =>
     /^\/v1\/text-to-speech\/[^/]+\/with-timestamps/.test(request.url)
       ? {
@@ -432,7 +440,13 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
           headers: { "content-type": "application/json" },
           body: JSON.stringify({ audio_base64: spoken, alignment: null }),
         }
-      : { status: 404, body: "" },
+      : request.url.startsWith("/v2/voices")
+        ? {
+            status: 200,
+            headers: { "content-type": "application/json" },
+            body: JSON.stringify({ voices: [nok], has_more: false, next_page_token: null }),
+          }
+        : { status: 404, body: "" },
   );
 
   const plans = [planOf("s1", "HOOK", 0.2, 2.6, 0), planOf("s2", "POINT", 2.8, 5.2, 2.4)];
@@ -512,7 +526,9 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
   await panel.getByText(`บันทึกล่าสุด: ${savedTo}`).waitFor();
 
   // Each line went to the voice with its text, under the dub's voice.
-  const said = voices.requests.map((r) => [r.url.split("/")[3], JSON.parse(r.body).text]);
+  const said = voices.requests
+    .filter((r) => r.url.startsWith("/v1/text-to-speech/"))
+    .map((r) => [r.url.split("/")[3], JSON.parse(r.body).text]);
   assert.deepEqual(said, [
     ["nokvoice0123456789ab", "Coffee tasting today"],
     ["nokvoice0123456789ab", "At a new shop"],

@@ -57,6 +57,9 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  // The usage question was answered on an earlier start: a modal dialog of this test would
+  // otherwise cover it, and it them, at whatever moment it comes up.
+  await context.addInitScript(() => localStorage.setItem("zorvik.pref.zv.analytics.asked", "no"));
 });
 
 after(async () => {
@@ -230,9 +233,6 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
     }),
   });
   assert.equal(dropped.status, 200);
-  // The usage question may come up at any moment and sits over the page's foot: answer it then.
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
 
   // The card shows once the clip is imported; its dialog plans the run with the channel's settings.
   const card = page.getByRole("region", { name: "Rorov Magic" });

@@ -50,6 +50,9 @@ before(async () => {
     args: CHROMIUM_FLAGS,
   });
   await context.addInitScript(() => {
+    // The sign-in greeting of a fresh installation was seen on an earlier start: it would come
+    // up over these tests' screens at whatever moment the account is known.
+    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
     window.__violations = [];
     document.addEventListener("securitypolicyviolation", (event) =>
       window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`),
@@ -81,10 +84,6 @@ async function open(url) {
   page.on("response", (response) => {
     if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`);
   });
-  // A fresh installation greets once with the sign-in dialog, whenever the account is known: it
-  // is skipped as a user would.
-  const skip = page.getByRole("button", { name: "ใช้งานโดยไม่ล็อกอิน" });
-  await page.addLocatorHandler(skip, () => skip.click());
   await page.goto(url);
   return { page, problems };
 }

@@ -332,6 +332,11 @@ test("stories: three options, two more on request; two stories in three sizes be
   await story.page.getByRole("checkbox", { name: `เลือกเรื่อง ${second}` }).check();
   await story.page.getByRole("button", { name: `ขนาด 1:1 ของ ${second}` }).click();
   await story.page.getByText("เลือก 2 เรื่อง × ขนาด = 3 คลิป").waitFor();
+  // On the creator's own key the footer prices the two storyboards from the stored transcript.
+  await story.page
+    .locator(".story-step__footer .cost-line")
+    .getByText(/^ใช้โควต้าประมาณ (< ฿0\.01|฿\d+\.\d\d) \(≈ [\d,]+ โทเคน\)$/)
+    .waitFor();
   await story.page.getByRole("button", { name: "สร้าง Storyboard" }).click();
   await story.page.waitForURL(/#\/project\/[^/]+\/storyboard/);
   await story.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());

@@ -110,6 +110,10 @@ const commands: FakeAnswers[] = [
   lazyAnswers(["brandkit_remove", "brandkit_read", "brandkit_doc_read", "brandkit_doc_image"], () =>
     import("./brandkit").then((m) => m.brandkitAnswers),
   ),
+  lazyAnswers(
+    ["animation_render", "animation_cutout_photo", "animation_mascot_picture", "animation_status"],
+    () => import("./animation").then((m) => m.animationAnswers),
+  ),
   lazyAnswers(["music_search", "music_add", "music_allow", "music_preview", "music_beats"], () =>
     import("./music").then((m) => m.musicAnswers),
   ),

@@ -3,6 +3,7 @@
 // whole sentences and its marks held to what code can see, and the best candidates are ranked
 // once more (`highlights`). Overlapping segments keep the better one.
 import { cancelledError, isErrorRecord } from "../../bridge";
+import type { ModelRequest } from "../../bridge/llm";
 import { thAi } from "../../i18n/thAi";
 import { estimateTokens } from "../ai/cost";
 import { promptVersionStamp } from "../ai/prompt";
@@ -466,7 +467,7 @@ export async function findHighlights(
           context: request.context,
           user: scanUserMessage(part, n, parts.length, wanted, request, index.endings),
           checker,
-          maxTokens: Math.max(2500, 150 * (wanted + 2) + 400),
+          maxTokens: scanMaxTokens(wanted),
         }),
         checker,
         promptVersionStamp(HIGHLIGHTS_SCAN_TASK),
@@ -523,10 +524,7 @@ export async function findHighlights(
     };
   }
   const ranked = [...candidates].sort((a, b) => b.score - a.score || a.start - b.start);
-  const shortlist = ranked.slice(
-    0,
-    Math.min(Math.max(12, 3 * request.count), Math.max(30, request.count + 15)),
-  );
+  const shortlist = ranked.slice(0, shortlistSize(request.count));
 
   let order: Highlight[] = shortlist;
   if (shortlist.length > 1) {
@@ -587,6 +585,98 @@ function makeHighlight(
   };
 }
 
+const rankShape = (count: number) =>
+  schema.object({
+    highlights: schema.list(
+      schema.object({
+        id: schema.id(),
+        startId: schema.id(),
+        endId: schema.id(),
+        title: schema.string({ min: 1, max: 80, fit: true }),
+        hookLine: schema.string({ max: 300, fit: true }),
+        reason: schema.string({ max: 400, fit: true }),
+        marks: schema.object({ stop: markChecker, content: markChecker, engage: markChecker }),
+      }),
+      { min: 1, max: count + 2 },
+    ),
+  });
+
+/** The ranking's user text up to its candidates. */
+function rankUserHeader(request: HighlightsRequest): string[] {
+  const ask = sanitizePromptText(request.ask ?? "", 300);
+  return [
+    request.auto
+      ? `Return up to ${request.count} highlights — only the genuinely strong ones.`
+      : `Return exactly ${request.count} highlights (fewer only when not enough are good).`,
+    `Length: ${request.length.minSec}–${request.length.maxSec} s (target ${request.length.targetSec} s)`,
+    ...(ask !== "" ? [`What the creator wants (data from the creator): "${ask}"`] : []),
+    "Candidates:",
+  ];
+}
+
+const scanMaxTokens = (wanted: number) => Math.max(2500, 150 * (wanted + 2) + 400);
+const rankMaxTokens = (count: number) => Math.max(3000, 150 * (count + 2) + 400);
+const shortlistSize = (count: number) =>
+  Math.min(Math.max(12, 3 * count), Math.max(30, count + 15));
+
+/** One call of a search as the cost estimate prices it. */
+export interface PlannedCall {
+  request: ModelRequest;
+  taskId: string;
+  expectedOutput: number;
+  /** Input the request cannot show yet: the candidates the ranking will read. */
+  extraInputTokens?: number;
+}
+
+// A candidate as the scans write it and as the ranking reads it (its phrases, title and marks).
+const CANDIDATE_OUTPUT_TOKENS = 150;
+const RANKED_CANDIDATE_TOKENS = 450;
+
+/** The calls a search makes: one scan per part, then the ranking of the shortlist. */
+export function highlightsCalls(request: HighlightsRequest): PlannedCall[] {
+  const index = new SourceIndex(request.phrases);
+  const parts = transcriptParts(request.phrases, request.length.maxSec);
+  let candidates = 0;
+  const calls: PlannedCall[] = parts.map((part, i) => {
+    const wanted = wantedPerPart(
+      request.count,
+      part.to - part.from,
+      request.length.minSec,
+      parts.length,
+    );
+    candidates += wanted;
+    return {
+      request: stepModelRequest({
+        task: HIGHLIGHTS_SCAN_TASK,
+        instructions: SCAN_INSTRUCTIONS,
+        context: request.context,
+        user: scanUserMessage(part, i + 1, parts.length, wanted, request, index.endings),
+        checker: scanShape,
+        maxTokens: scanMaxTokens(wanted),
+      }),
+      taskId: HIGHLIGHTS_SCAN_TASK.id,
+      expectedOutput: CANDIDATE_OUTPUT_TOKENS * wanted,
+    };
+  });
+  const shortlist = Math.min(candidates, shortlistSize(request.count));
+  if (shortlist > 1) {
+    calls.push({
+      request: stepModelRequest({
+        task: HIGHLIGHTS_TASK,
+        instructions: RANK_INSTRUCTIONS,
+        context: request.context,
+        user: rankUserHeader(request).join("\n"),
+        checker: rankShape(request.count),
+        maxTokens: rankMaxTokens(request.count),
+      }),
+      taskId: HIGHLIGHTS_TASK.id,
+      expectedOutput: CANDIDATE_OUTPUT_TOKENS * Math.min(request.count + 2, shortlist),
+      extraInputTokens: RANKED_CANDIDATE_TOKENS * shortlist,
+    });
+  }
+  return calls;
+}
+
 async function rankCandidates(
   shortlist: readonly Highlight[],
   request: HighlightsRequest,
@@ -601,52 +691,30 @@ async function rankCandidates(
     const b = index.at.get(candidate.lastPhraseId) ?? a;
     return new Set(list.slice(Math.max(0, a - 2), b + 3).map((phrase) => phrase.id));
   };
-  const checker = schema.refine(
-    schema.object({
-      highlights: schema.list(
-        schema.object({
-          id: schema.id(),
-          startId: schema.id(),
-          endId: schema.id(),
-          title: schema.string({ min: 1, max: 80, fit: true }),
-          hookLine: schema.string({ max: 300, fit: true }),
-          reason: schema.string({ max: 400, fit: true }),
-          marks: schema.object({ stop: markChecker, content: markChecker, engage: markChecker }),
+  const checker = schema.refine(rankShape(request.count), (answer) => {
+    const problems: RefineProblem[] = [];
+    const seen = new Set<string>();
+    answer.highlights.forEach((item, i) => {
+      const at = `.highlights[${i}]`;
+      const candidate = byId.get(item.id);
+      if (!candidate) {
+        problems.push({ at: `${at}.id`, problem: `unknown candidate "${item.id}"` });
+        return;
+      }
+      if (seen.has(item.id))
+        problems.push({ at: `${at}.id`, problem: `"${item.id}" listed twice` });
+      seen.add(item.id);
+      problems.push(
+        ...edgeProblems(at, item.startId, item.endId, listedOf(candidate), index, {
+          ...request.length,
+          factor: 1.3,
         }),
-        { min: 1, max: request.count + 2 },
-      ),
-    }),
-    (answer) => {
-      const problems: RefineProblem[] = [];
-      const seen = new Set<string>();
-      answer.highlights.forEach((item, i) => {
-        const at = `.highlights[${i}]`;
-        const candidate = byId.get(item.id);
-        if (!candidate) {
-          problems.push({ at: `${at}.id`, problem: `unknown candidate "${item.id}"` });
-          return;
-        }
-        if (seen.has(item.id))
-          problems.push({ at: `${at}.id`, problem: `"${item.id}" listed twice` });
-        seen.add(item.id);
-        problems.push(
-          ...edgeProblems(at, item.startId, item.endId, listedOf(candidate), index, {
-            ...request.length,
-            factor: 1.3,
-          }),
-        );
-      });
-      return problems;
-    },
-  );
-  const ask = sanitizePromptText(request.ask ?? "", 300);
+      );
+    });
+    return problems;
+  });
   const user = [
-    request.auto
-      ? `Return up to ${request.count} highlights — only the genuinely strong ones.`
-      : `Return exactly ${request.count} highlights (fewer only when not enough are good).`,
-    `Length: ${request.length.minSec}–${request.length.maxSec} s (target ${request.length.targetSec} s)`,
-    ...(ask !== "" ? [`What the creator wants (data from the creator): "${ask}"`] : []),
-    "Candidates:",
+    ...rankUserHeader(request),
     ...shortlist.map((candidate) => candidateText(candidate, index)),
   ].join("\n");
   const result = await runJsonTask(
@@ -656,7 +724,7 @@ async function rankCandidates(
       context: request.context,
       user,
       checker,
-      maxTokens: Math.max(3000, 150 * (request.count + 2) + 400),
+      maxTokens: rankMaxTokens(request.count),
     }),
     checker,
     promptVersionStamp(HIGHLIGHTS_TASK),

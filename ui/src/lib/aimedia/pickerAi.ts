@@ -9,9 +9,9 @@ import type { FrameSize, Orientation } from "../visuals/scoring";
 import { rejectedSummary, type VetReject } from "../visuals/vetting";
 import {
   combineEstimates,
-  costEstimateText,
   estimateCostFromTokens,
   estimateTokens,
+  type CostEstimate,
 } from "../ai/cost";
 import {
   BROLL_CHECK_INSTRUCTIONS,
@@ -183,17 +183,16 @@ const CHECKED = 8;
 /** Whether the answering AI source can look at pictures (the relay answers from text only). */
 export const sourceSeesPictures = (active: string): boolean => active !== "rorov";
 
-/**
- * The cost line of one AI pick: planning one item plus checking 8 candidates, with their
- * pictures when the source can see them.
- */
+/** The estimate of one AI pick: planning one item plus checking 8 candidates, with their
+ * pictures when the source can see them. */
 export function pickerAiEstimate(
-  models: { active: string; sources: Readonly<Record<string, { fast: string } | undefined>> },
+  models: { fast?: string },
+  active: string,
   ai: Pick<PickerAiContext, "context" | "line">,
-): { text: string; tip: string } | null {
-  const model = models.sources[models.active]?.fast;
+): CostEstimate | null {
+  const model = models.fast;
   if (!model) return null;
-  const vision = sourceSeesPictures(models.active);
+  const vision = sourceSeesPictures(active);
   const context = estimateTokens(ai.context) + estimateTokens(ai.line);
   const plan = estimateCostFromTokens(
     model,
@@ -208,8 +207,9 @@ export function pickerAiEstimate(
       (vision ? CHECKED * TOKENS_PER_PICTURE : 0),
     CHECKED * 40,
   );
-  return {
-    text: costEstimateText(combineEstimates([plan, check])),
-    tip: vision ? T.costTipVision : T.costTipText,
-  };
+  return combineEstimates([plan, check]);
 }
+
+/** What the AI pick's estimate counts. */
+export const pickerAiTip = (active: string): string =>
+  sourceSeesPictures(active) ? T.costTipVision : T.costTipText;

@@ -153,8 +153,11 @@ export class PreviewPlayer {
     }
   }
 
-  /** Plays a file; any other preview of the app stops; a later start supersedes this one. */
-  async play(key: string, path: string): Promise<void> {
+  /**
+   * Plays a file, or the file a preview call answers (loading until then); any other preview of
+   * the app stops; a later start supersedes this one.
+   */
+  async play(key: string, source: string | (() => Promise<string>)): Promise<void> {
     this.#release();
     const token = ++this.#token;
     if (typeof window !== "undefined") {
@@ -172,6 +175,8 @@ export class PreviewPlayer {
       await audio.play();
     };
     try {
+      const path = typeof source === "string" ? source : await source();
+      if (token !== this.#token) return;
       if (!isInShell()) {
         await start(this.#options.silent ?? (path.startsWith("data:audio/") ? path : SILENT));
       } else {

@@ -3,6 +3,8 @@
 
 import type { Edl, Music, Overlay } from "../../bridge/commands.gen";
 import { thEdit } from "../../i18n/thEdit";
+import { effectiveSettings } from "../ai/effective";
+import type { Channel, Clip, Project } from "../project/types";
 import { edlTotal } from "./validate";
 
 const SLACK = 0.001;
@@ -27,6 +29,18 @@ export interface LengthTarget {
   /** The target comes from the channel's length setting, not the clip's own trim target. */
   auto: boolean;
   kind: "speech" | "voiceover";
+}
+
+/** The length a footage clip aims at: its own trim target, else the length setting in effect. */
+export function clipLengthTarget(
+  channel: Channel,
+  project: Project,
+  clip: Clip,
+): LengthTarget | undefined {
+  const trim = clip.tightness?.trim?.targetSec;
+  if (typeof trim === "number" && trim > 0) return { sec: trim, auto: false, kind: "speech" };
+  const sec = effectiveSettings(channel, project, clip).lengthSec.value;
+  return typeof sec === "number" && sec > 0 ? { sec, auto: true, kind: "speech" } : undefined;
 }
 
 type Counter = Map<string, { cut: number; removed: number }>;

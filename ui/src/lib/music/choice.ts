@@ -59,8 +59,9 @@ export function musicStatus(channel: Channel, clip: Clip): MusicStatus {
   if (music.mode === "track") {
     const chosen = audio.customTracks.find((t) => t.id === music.trackId && t.path);
     if (chosen) {
-      const mood =
-        typeof music.aiMood === "string" && music.aiMood.trim() ? music.aiMood.trim() : "";
+      // An AI pick stores its mood under `ai` beside the reason it gave.
+      const ai = isRecord(music.ai) ? music.ai : {};
+      const mood = typeof ai.mood === "string" ? ai.mood.trim() : "";
       return {
         kind: "clip",
         text: S.clip(trackLabel(chosen)) + (mood ? S.aiMood(mood) : ""),

@@ -218,11 +218,15 @@ describe("music choice", () => {
     channel.audio = { customTracks: [track("a", "Calm", [])] };
     const clip = {
       id: "c1",
-      music: { mode: "track", trackId: "a", aiMood: "ผ่อนคลาย" },
+      music: { mode: "track", trackId: "a", ai: { mood: " ผ่อนคลาย ", reason: "ช้า ๆ" } },
     } as unknown as Clip;
     expect(musicStatus(channel, clip).text).toBe(
       "คลิปนี้ใช้ “Calm — ศิลปิน” · AI เลือกตามอารมณ์ “ผ่อนคลาย”",
     );
+    // A track the creator picked themselves carries no mood.
+    expect(
+      musicStatus(channel, { ...clip, music: { mode: "track", trackId: "a" } } as Clip).text,
+    ).toBe("คลิปนี้ใช้ “Calm — ศิลปิน”");
     expect(musicStatus(channel, { ...clip, music: { mode: "track", trackId: "gone" } }).text).toBe(
       "เพลงที่เลือกไว้ไม่อยู่ในรายการของช่องแล้ว · ใช้ “Calm — ศิลปิน” ของช่องแทน",
     );

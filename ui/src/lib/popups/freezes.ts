@@ -17,9 +17,10 @@ export interface FreezeSettings {
 /** The channel's freeze settings with the clip's on/off over them. */
 export function freezeSettings(style: unknown, finish: unknown): FreezeSettings {
   const s = isRecord(style) ? style : {};
-  const f = isRecord(finish) ? finish : {};
+  // The clip's switch, given as its finish record or as the switch itself.
+  const own = isRecord(finish) ? finish.freeze : finish;
   return {
-    on: typeof f.freeze === "boolean" ? f.freeze : s.on === true,
+    on: typeof own === "boolean" ? own : s.on === true,
     sound: s.sound !== false,
     punch: s.punch !== false,
   };

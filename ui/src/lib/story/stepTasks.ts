@@ -4,6 +4,7 @@
 // that the task runner checks; code decides what it can (order, limits, lengths).
 import { buildSystemPrompt, promptVersionStamp, type TaskId } from "../ai/prompt";
 import { runJsonTask, type JsonTaskMeta } from "../ai/runner";
+import type { ModelRequest } from "../../bridge/llm";
 import { sanitizePromptList, sanitizePromptText } from "../ai/sanitize";
 import { schema, type RefineProblem } from "../ai/schema";
 import { fitBeatsToTarget, readLengthSec } from "../length";
@@ -78,13 +79,8 @@ export function sceneFindUserMessage(request: SceneFindRequest): string {
   ].join("\n");
 }
 
-export async function findScene(
-  request: SceneFindRequest,
-  options: StoriesRunOptions = {},
-): Promise<SceneFindResult> {
-  const phrases = request.footage.flatMap((clip) => clip.phrases);
-  const order = new Map(phrases.map((phrase, index) => [phrase.id, index]));
-  const checker = schema.refine(
+function sceneFindChecker(order: ReadonlyMap<string, number>) {
+  return schema.refine(
     schema.object({
       phraseIds: schema.list(schema.id(), { max: 16 }),
       beat: schema.string({ min: 1, max: 40, fit: true }),
@@ -102,18 +98,32 @@ export async function findScene(
             ],
       ),
   );
+}
+
+/** The model request of a scene search. */
+export function sceneFindModelRequest(request: SceneFindRequest): ModelRequest {
+  return {
+    system: buildSystemPrompt({
+      taskId: SCENE_FIND_TASK.id,
+      instructions: SCENE_FIND_INSTRUCTIONS,
+      context: request.context,
+      schema: sceneFindChecker(new Map()).describe(),
+    }),
+    messages: [{ role: "user", content: sceneFindUserMessage(request) }],
+    maxTokens: 600,
+    json: true,
+  };
+}
+
+export async function findScene(
+  request: SceneFindRequest,
+  options: StoriesRunOptions = {},
+): Promise<SceneFindResult> {
+  const phrases = request.footage.flatMap((clip) => clip.phrases);
+  const order = new Map(phrases.map((phrase, index) => [phrase.id, index]));
+  const checker = sceneFindChecker(order);
   const result = await runJsonTask(
-    {
-      system: buildSystemPrompt({
-        taskId: SCENE_FIND_TASK.id,
-        instructions: SCENE_FIND_INSTRUCTIONS,
-        context: request.context,
-        schema: checker.describe(),
-      }),
-      messages: [{ role: "user", content: sceneFindUserMessage(request) }],
-      maxTokens: 600,
-      json: true,
-    },
+    sceneFindModelRequest(request),
     checker,
     promptVersionStamp(SCENE_FIND_TASK),
     options,

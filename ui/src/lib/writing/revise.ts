@@ -154,10 +154,11 @@ const round1 = (value: number): number => Math.round(value * 10) / 10;
 const sameList = (a: readonly string[] = [], b: readonly string[] = []): boolean =>
   a.length === b.length && a.every((value, i) => value === b[i]);
 
-export async function reviseScene(
-  request: ReviseRequest,
-  options: StepOptions = {},
-): Promise<ReviseResult> {
+/** The output tokens the cost estimate expects of one scene revision. */
+export const REVISE_EXPECTED_OUTPUT = 350;
+
+/** The request that revises the scene. */
+export function reviseSceneStep(request: ReviseRequest) {
   const phrases = request.footage.flatMap((clip) => clip.phrases);
   const byId = new Map(phrases.map((phrase) => [phrase.id, phrase]));
   const old = request.scene;
@@ -180,17 +181,24 @@ export async function reviseScene(
       return problems;
     },
   );
-  const result = await runStep(
-    {
-      task: REVISE_TASK,
-      instructions: REVISE_INSTRUCTIONS,
-      context: request.context,
-      user: reviseUserMessage(request),
-      checker,
-      maxTokens: 2000,
-    },
-    options,
-  );
+  return {
+    task: REVISE_TASK,
+    instructions: REVISE_INSTRUCTIONS,
+    context: request.context,
+    user: reviseUserMessage(request),
+    checker,
+    maxTokens: 2000,
+  };
+}
+
+export async function reviseScene(
+  request: ReviseRequest,
+  options: StepOptions = {},
+): Promise<ReviseResult> {
+  const phrases = request.footage.flatMap((clip) => clip.phrases);
+  const byId = new Map(phrases.map((phrase) => [phrase.id, phrase]));
+  const old = request.scene;
+  const result = await runStep(reviseSceneStep(request), options);
   const answer = result.value;
   const notes: string[] = [];
   const scene: PlanScene = {

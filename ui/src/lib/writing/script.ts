@@ -252,13 +252,40 @@ function hookIssues(draft: Drafted, chosen: HookStyleId, lengthSec?: number): Ho
   return issues;
 }
 
+/** The request that writes the script. */
+export function scriptStep(request: ScriptRequest): StepRequest<BeatsAnswer | FreeAnswer> {
+  const banned = request.bannedTerms ?? [];
+  return {
+    task: SCRIPT_TASK,
+    instructions: SCRIPT_INSTRUCTIONS,
+    context: request.context,
+    user: scriptUserMessage(request),
+    checker: isFree(request.brief)
+      ? freeScriptSchema(banned)
+      : scriptSchema(request.brief.beats ?? [], banned),
+    maxTokens: 4000,
+  };
+}
+
+/**
+ * The output tokens the cost estimate expects: the spoken text of the clip's length at the
+ * script's pace (Thai, about 1.6 characters a token), plus per section its on-screen line,
+ * picture note and the answer's keys.
+ */
+export function scriptExpectedOutput(brief: ScriptBrief): number {
+  const beats = isFree(brief) ? [] : (brief.beats ?? []);
+  const structured = beats.reduce((sum, beat) => sum + (beat.durationSec || 0), 0);
+  const seconds = brief.lengthSec && brief.lengthSec > 0 ? brief.lengthSec : structured || 60;
+  const sections = beats.length || freePointCount(seconds) + 2;
+  return Math.ceil((seconds * SCRIPT_PACE) / 1.6) + 60 * sections + 40;
+}
+
 /** Writes the script. */
 export async function writeScript(
   request: ScriptRequest,
   options: StepOptions = {},
 ): Promise<ScriptResult> {
   const { brief } = request;
-  const banned = request.bannedTerms ?? [];
   const free = isFree(brief);
   const beats = brief.beats ?? [];
   const chosen = hookStyleOf(brief.hookType);
@@ -268,14 +295,7 @@ export async function writeScript(
       : undefined;
   const byId = new Map(beats.map((beat) => [beat.id, beat]));
 
-  const step: StepRequest<BeatsAnswer | FreeAnswer> = {
-    task: SCRIPT_TASK,
-    instructions: SCRIPT_INSTRUCTIONS,
-    context: request.context,
-    user: scriptUserMessage(request),
-    checker: free ? freeScriptSchema(banned) : scriptSchema(beats, banned),
-    maxTokens: 4000,
-  };
+  const step = scriptStep(request);
   const toDraft = (answer: BeatsAnswer | FreeAnswer): Drafted => ({
     title: answer.title,
     ...(answer.hookType ? { hookType: answer.hookType } : {}),

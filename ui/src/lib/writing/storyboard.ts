@@ -388,6 +388,22 @@ function conceptSec(
   return target !== undefined ? Math.min(total, target) : total;
 }
 
+/** The output tokens the cost estimate expects of one storyboard. */
+export const STORYBOARD_EXPECTED_OUTPUT = 1800;
+
+/** The request that builds the storyboard. */
+export function storyboardStep(request: StoryboardRequest) {
+  const phraseIds = request.footage.flatMap((clip) => clip.phrases.map((phrase) => phrase.id));
+  return {
+    task: STORYBOARD_TASK,
+    instructions: STORYBOARD_INSTRUCTIONS,
+    context: request.context,
+    user: storyboardUserMessage(request),
+    checker: storyboardSchema(new Set(phraseIds), new Set(request.visuals.map((clip) => clip.id))),
+    maxTokens: 6000,
+  };
+}
+
 /** Builds the storyboard of a clip. */
 export async function buildStoryboard(
   request: StoryboardRequest,
@@ -396,17 +412,7 @@ export async function buildStoryboard(
   const phrases = request.footage.flatMap((clip) => clip.phrases);
   const byId = new Map(phrases.map((phrase) => [phrase.id, phrase]));
   const clips = new Map(request.visuals.map((clip) => [clip.id, clip]));
-  const result = await runStep(
-    {
-      task: STORYBOARD_TASK,
-      instructions: STORYBOARD_INSTRUCTIONS,
-      context: request.context,
-      user: storyboardUserMessage(request),
-      checker: storyboardSchema(new Set(byId.keys()), new Set(clips.keys())),
-      maxTokens: 6000,
-    },
-    options,
-  );
+  const result = await runStep(storyboardStep(request), options);
   const warnings: string[] = [];
   const groups = findRetakes(phrases).groups;
   let scenes = restoreConceptClips(result.value.scenes.map(toPlanScene), request.concept);

@@ -25,7 +25,15 @@ import type { Clip, FootageItem } from "../../lib/project/types";
 import type { Phrase } from "../../lib/thai";
 import { assetUrl } from "../../bridge/assets";
 import { Button, OverlayPanel } from "../../ui";
-import { findScene } from "../../lib/story/stepTasks";
+import {
+  findScene,
+  sceneFindModelRequest,
+  SCENE_FIND_EXPECTED_OUTPUT,
+  SCENE_FIND_TASK,
+  type SceneFindRequest,
+} from "../../lib/story/stepTasks";
+import { AiCostLine } from "../shared/AiCostLine";
+import { requestEstimate } from "../shared/cost";
 import { errorText } from "../../bridge/errors";
 
 const clock = (sec: number): string => {
@@ -68,22 +76,25 @@ export function AddSceneDialog(props: AddSceneDialogProps) {
   const [failed, setFailed] = useState<string | null>(null);
   const speechSources = sources.filter((s) => !s.picture);
 
+  // The request also lists the phrases already in the cut, so that the AI avoids them.
+  const findRequest = (request: string): SceneFindRequest => ({
+    context: props.context,
+    request,
+    footage: speechSources.map((s) => ({
+      sourceId: s.item.id,
+      name: s.item.name,
+      phrases: s.phrases,
+    })),
+    usedByScene: usedByScene(props.used),
+  });
+
   const find = async () => {
     if (finding || !ask.trim() || speechSources.length === 0) return;
     setFinding(true);
     setReason(null);
     setFailed(null);
     try {
-      const found = await findScene({
-        context: props.context,
-        request: ask,
-        footage: speechSources.map((s) => ({
-          sourceId: s.item.id,
-          name: s.item.name,
-          phrases: s.phrases,
-        })),
-        usedByScene: usedByScene(props.used),
-      });
+      const found = await findScene(findRequest(ask));
       const next = applyFound(found, sources);
       setTicked(next.ticked);
       if (next.sourceId) setSourceId(next.sourceId);
@@ -199,6 +210,21 @@ export function AddSceneDialog(props: AddSceneDialogProps) {
               >
                 {finding ? A.finding : A.find}
               </Button>
+              <AiCostLine
+                costKey={
+                  speechSources.length > 0
+                    ? JSON.stringify([ask.trim(), speechSources.map((s) => s.item.id), props.used])
+                    : null
+                }
+                price={(models) =>
+                  requestEstimate(
+                    models,
+                    sceneFindModelRequest(findRequest(ask)),
+                    SCENE_FIND_TASK.id,
+                    SCENE_FIND_EXPECTED_OUTPUT,
+                  )
+                }
+              />
               {speechSources.length === 0 && <p className="muted">{A.needSpeech}</p>}
               {reason && <p className="muted">{reason}</p>}
               {failed && (

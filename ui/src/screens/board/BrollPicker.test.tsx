@@ -6,7 +6,7 @@ import type { BrollResult, SearchQuery } from "../../bridge/broll";
 import { fakeModel } from "../../bridge/fakeModel.test-util";
 import type { ModelRequest } from "../../bridge/llm";
 import { uninstallShell } from "../../bridge/testing";
-import { aiQuery, pickerAiEstimate } from "../../lib/aimedia/pickerAi";
+import { aiQuery, pickerAiEstimate, pickerAiTip } from "../../lib/aimedia/pickerAi";
 import { byText, click, draw, settle } from "../../ui/testing";
 import { BrollPicker } from "./BrollPicker";
 
@@ -138,16 +138,13 @@ describe("the picker's AI help", () => {
 
   it("prices the pictures into the cost line only for a source that sees them", () => {
     const ai = { context: "ช่องร้านกาแฟ", line: "ร้านนี้กาแฟอร่อย" };
-    const models = (active: string) => ({
-      active,
-      sources: { [active]: { fast: "claude-haiku-5" } },
-    });
-    const seeing = pickerAiEstimate(models("anthropic"), ai)!;
-    const relay = pickerAiEstimate(models("rorov"), ai)!;
-    expect(seeing.tip).toBe("AI ดูภาพตัวอย่างสูงสุด 8 ภาพต่อรอบ");
-    expect(relay.tip).toBe("AI ตรวจจากชื่อ/แท็กของภาพ (แหล่ง AI นี้ดูภาพไม่ได้)");
-    const tokens = (text: string) => Number(/≈ ([\d,]+) โทเคน/.exec(text)![1]!.replace(/,/g, ""));
-    expect(tokens(seeing.text) - tokens(relay.text)).toBe(8 * 800);
-    expect(pickerAiEstimate({ active: "openai", sources: {} }, ai)).toBeNull();
+    const models = { fast: "claude-haiku-5" };
+    const seeing = pickerAiEstimate(models, "anthropic", ai)!;
+    const relay = pickerAiEstimate(models, "rorov", ai)!;
+    expect(pickerAiTip("anthropic")).toBe("AI ดูภาพตัวอย่างสูงสุด 8 ภาพต่อรอบ");
+    expect(pickerAiTip("rorov")).toBe("AI ตรวจจากชื่อ/แท็กของภาพ (แหล่ง AI นี้ดูภาพไม่ได้)");
+    expect(seeing.inputTokens - relay.inputTokens).toBe(8 * 800);
+    expect(seeing.outputTokens).toBe(relay.outputTokens);
+    expect(pickerAiEstimate({}, "openai", ai)).toBeNull();
   });
 });

@@ -2,7 +2,6 @@
 // licence and reuse tags, and downloads the chosen one (one at a time) for the caller.
 import { useEffect, useMemo, useRef, useState } from "react";
 import {
-  aiGetModels,
   isInShell,
   openDialog,
   pageError,
@@ -41,7 +40,7 @@ import { enabledStockSources, stockSearchSource } from "../../lib/visuals/stockS
 import { stockAsset, type BrollEntryAsset } from "../../lib/visuals/autoBroll";
 import { stockKey } from "../../lib/visuals/scoring";
 import { Button } from "../../ui";
-import { CostLine } from "../shared/StatusWidgets";
+import { AiCostLine } from "../shared/AiCostLine";
 import "./picker.css";
 
 export interface BrollPickerProps {
@@ -122,22 +121,21 @@ export function BrollPicker(props: BrollPickerProps) {
   const [showAi, setShowAi] = useState(false);
   const [aiErrors, setAiErrors] = useState<PageError[]>([]);
   const aiRun = useRef(0);
-  const [aiCost, setAiCost] = useState<{ text: string; tip: string } | null>(null);
+  const [pickerAi, setPickerAi] = useState<typeof import("../../lib/aimedia/pickerAi") | null>(
+    null,
+  );
   const hasAi = !!props.ai;
   useEffect(() => {
-    const ai = props.ai;
-    if (!ai || !isInShell()) return;
+    if (!hasAi) return;
     let live = true;
-    // The line is a hint: without the model settings it is simply not shown.
-    void Promise.all([aiGetModels(), import("../../lib/aimedia/pickerAi")])
-      .then(([models, module]) => {
-        if (live && models?.sources) setAiCost(module.pickerAiEstimate(models, ai));
-      })
-      .catch(() => undefined);
+    // The cost line is a hint: without the module it is simply not shown.
+    import("../../lib/aimedia/pickerAi").then(
+      (module) => live && setPickerAi(module),
+      () => undefined,
+    );
     return () => {
       live = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [hasAi]);
   useEffect(() => () => void (aiRun.current += 1), []);
 
@@ -270,9 +268,13 @@ export function BrollPicker(props: BrollPickerProps) {
         <Button type="submit" size="sm">
           {T.search}
         </Button>
-        {props.ai && aiCost && (
-          <span className="muted broll-picker__cost" title={aiCost.tip}>
-            <CostLine text={aiCost.text} />
+        {props.ai && pickerAi && (
+          <span className="muted broll-picker__cost">
+            <AiCostLine
+              costKey={`${props.ai.context}\n${props.ai.line}`}
+              price={(models, active) => pickerAi.pickerAiEstimate(models, active, props.ai!)}
+              tip={pickerAi.pickerAiTip}
+            />
           </span>
         )}
         {props.ai && (

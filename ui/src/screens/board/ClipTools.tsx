@@ -34,6 +34,8 @@ import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
 import type { CutTools } from "../../lib/cut/tools";
 import { contextSpots } from "../../lib/board/contextSpots";
+import { AiCostLine } from "../shared/AiCostLine";
+import { smoothPricer } from "./costs";
 
 const clock = (sec: number): string => {
   const s = Math.max(0, Math.round(sec));
@@ -228,14 +230,13 @@ export function TightnessSection({
   );
   // The smoothing reads only the words whose meaning the sentence decides: with none there is
   // nothing to ask the AI.
-  const spots = useMemo(
+  const places = useMemo(
     () =>
-      current >= 3 && speech && clip.board
-        ? contextSpots(project.id, clip, channel, speech).length
-        : null,
+      current >= 3 && speech && clip.board ? contextSpots(project.id, clip, channel, speech) : null,
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [speech, clip.board, clip.tightness, channel, current],
   );
+  const spots = places ? places.length : null;
   const stale = !!clip.board && needsReplan(clip, channel);
   const total = typeof clip.board?.totalSec === "number" ? clip.board.totalSec : 0;
   const length = effectiveSettings(channel, project, clip).lengthSec.value;
@@ -345,7 +346,13 @@ export function TightnessSection({
           >
             {running === "smooth" ? X.reading : t?.smooth ? X.again : X.smooth}
           </Button>{" "}
-          {spots !== null && <span className="muted">{X.spots(spots)}</span>}
+          {spots !== null && <span className="muted">{X.spots(spots)}</span>}{" "}
+          {speech && places && places.length > 0 && (
+            <AiCostLine
+              costKey={places.map((p) => p.id).join(" ")}
+              price={smoothPricer(project.id, clip, channel, speech, places)}
+            />
+          )}
           {t?.smooth?.reply && (
             <p className="muted">
               {X.smoothReply(t.smooth.reply, t.smooth.dropped.length)}{" "}

@@ -39,6 +39,7 @@ import { rememberWord } from "../../lib/board/sceneLines";
 import { BrollSlots, slotDefaults } from "./BrollSlots";
 import { channelBrollLook, sceneHasSpeech } from "../../lib/visuals/slots";
 import { SceneCards } from "./SceneCards";
+import { SceneAnimation } from "./SceneAnimation";
 import { useProxies } from "./useProxies";
 import { ScenePreview } from "../preview/usePreviewServices";
 import { useSceneAdder } from "./AddSceneDialog";
@@ -58,6 +59,8 @@ import { reviewMap } from "../../lib/review";
 import type { PlanScene } from "../../lib/cut/types";
 import { ADD_SCENE_TEXTS } from "../../lib/board/addScene";
 import { boardScreenOf, routeClip } from "../../lib/board/route";
+import { AiCostLine } from "../shared/AiCostLine";
+import { sceneRevisePricer } from "./costs";
 import "./storyboard.css";
 
 const T = thBoard.board;
@@ -728,6 +731,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
             channel={channel}
             ratio={ratio}
             plan={plan}
+            speech={speech}
             aiScenes={() => aiScenesOf(clip, plans, speech, channel)}
             onSeek={(t) => setSeek(request(t))}
             onSceneSeek={(offset) => {
@@ -1137,6 +1141,7 @@ function SceneSettings(props: {
   onSlots(next: BrollEntry[]): void;
   channel: Channel;
   plan: ScenePlan | undefined;
+  speech: PlanSpeech | null;
   aiScenes(): SuggestScene[];
   onSeek(t: number): void;
   /** Seeks the scene preview to a time inside the scene. */
@@ -1150,6 +1155,7 @@ function SceneSettings(props: {
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
+  const store = useStore();
   const navigate = useNavigate();
   const [text, setText] = useState("");
   const revising = scene.status === "revising";
@@ -1217,6 +1223,20 @@ function SceneSettings(props: {
             {revising ? T.revisingNow : T.send}
           </Button>
         </form>
+        {props.hasBoard && props.speech && (
+          <AiCostLine
+            costKey={JSON.stringify([clip.id, scene.id, text.trim(), scene.chat?.length ?? 0])}
+            price={sceneRevisePricer(
+              project,
+              clip,
+              props.channel,
+              scene.id,
+              props.speech,
+              text.trim() || T.reviseDefault,
+              scene.chat,
+            )}
+          />
+        )}
       </section>
       {props.lines}
       <section>
@@ -1273,6 +1293,31 @@ function SceneSettings(props: {
             {...(props.plan ? { plan: props.plan } : {})}
             onSeek={props.onSceneSeek}
             playhead={props.playhead}
+          />
+        )}
+        {props.hasBoard && (
+          <SceneAnimation
+            project={project}
+            channel={props.channel}
+            clip={clip}
+            scene={scene}
+            index={props.index}
+            sceneSec={lengthSec}
+            sceneStart={props.plan?.outStart ?? 0}
+            slots={props.slots}
+            ratio={props.ratio}
+            onSlots={(change, label) =>
+              store.updateProject(
+                project.id,
+                (p) => ({
+                  ...p,
+                  clips: p.clips.map((c) =>
+                    c.id === clip.id ? { ...c, broll: change(clipBrollEntries(c, p.footage)) } : c,
+                  ),
+                }),
+                { history: true, label },
+              )
+            }
           />
         )}
         {props.hasBoard && (

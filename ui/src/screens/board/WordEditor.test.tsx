@@ -13,6 +13,7 @@ import { ProjectStore } from "../../store/core";
 import { memoryBackend } from "../../store/backends";
 import { byText, click, draw, press, settle } from "../../ui/testing";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
+import { aiSettingsAnswer } from "../../bridge/aiSettings.test-util";
 import { WordEditor } from "./WordEditor";
 
 const stores: ProjectStore[] = [];
@@ -164,12 +165,7 @@ describe("word editor", () => {
   });
 
   it("prices the AI look with the model the source answers it with", async () => {
-    const shell = new FakeShell({
-      answer: ({ cmd }) =>
-        cmd === "ai_get_models"
-          ? { active: "anthropic", sources: { anthropic: { main: "claude-sonnet-5-5" } } }
-          : null,
-    }).install();
+    const shell = new FakeShell({ answer: ({ cmd }) => aiSettingsAnswer(cmd) ?? null }).install();
     const { drawn } = await setUp([
       ["ร้าน", "นี้", "แบบ", "อร่อย"],
       ["มา", "ดู", "กัน"],

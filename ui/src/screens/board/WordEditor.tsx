@@ -22,16 +22,14 @@ import {
 } from "../../lib/board/wordEdit";
 import { clock } from "../../lib/cut/replan";
 import { clipCutOptions, manualKey } from "../../lib/cut/levels";
-import type { ManualCut, PlanScene, PlanSpeech, ScenePlan } from "../../lib/cut/types";
+import type { ManualCut, PlanScene, PlanSpeech } from "../../lib/cut/types";
 import type { Channel, Clip, ClipTightness } from "../../lib/project/types";
 import { reviewMap, suggestFillerCuts, suggestRetakes, whisperFillerHint } from "../../lib/review";
 import { findRetakes } from "../../lib/thai";
 import { Button } from "../../ui";
 import { contextSpots, heardSpots } from "../../lib/board/contextSpots";
-import { channelContext } from "../../lib/ai/context";
-import { SMOOTH_MAX_TOKENS, smoothTask } from "../../lib/review/smoothStep";
-import { CostLine } from "../shared/StatusWidgets";
-import { requestCostLine, useCostLine } from "./costLine";
+import { AiCostLine } from "../shared/AiCostLine";
+import { smoothPricer } from "./costs";
 
 const T = thBoard.words;
 
@@ -114,25 +112,6 @@ export function WordEditor(props: WordEditorProps) {
     [props.aiDelete !== undefined, props.projectId, clip, channel, speech],
   );
   const spots = useMemo(() => heardSpots(allSpots, model.selectable), [allSpots, model]);
-  const cost = useCostLine(
-    spots.length > 0 ? allSpots.map((p) => p.id).join(" ") : null,
-    (models) =>
-      requestCostLine(models, {
-        task: smoothTask(allSpots),
-        input: {
-          projectId: props.projectId,
-          clip,
-          scenes,
-          plans: (Array.isArray(clip.board?.plans) ? clip.board.plans : []) as ScenePlan[],
-          phrases: speech.phrases,
-          transcripts: speech.transcripts,
-          channel,
-        },
-        context: channelContext(channel, null, clip, { rules: true }),
-        maxTokens: SMOOTH_MAX_TOKENS,
-        expectedOutput: 120 + 30 * allSpots.length,
-      }),
-  );
   // A drag over the words ends wherever the button comes up, inside the word area or not.
   useEffect(() => {
     const end = () => (dragging.current = false);
@@ -301,7 +280,12 @@ export function WordEditor(props: WordEditorProps) {
             {looking ? AI_LOOK.reading : AI_LOOK.button(spots.length)}
           </Button>
         )}
-        {props.aiDelete && spots.length > 0 && <CostLine text={cost} />}
+        {props.aiDelete && spots.length > 0 && (
+          <AiCostLine
+            costKey={allSpots.map((p) => p.id).join(" ")}
+            price={smoothPricer(props.projectId, clip, channel, speech, allSpots)}
+          />
+        )}
         {manual.cuts.length > 0 && (
           <span className="muted">
             {T.manualSummary(manual.cuts.length, manual.sec)}{" "}

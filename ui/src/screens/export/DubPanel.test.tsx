@@ -1,7 +1,8 @@
 // The dub versions panel on the export step, drawn through the app's routes outside the app (the
 // fake back end answers): a translation made before the storyboard changed cannot be dubbed;
 // without ElevenLabs a dub speaks with Gemini's Kore; its lines, captions and original voice are
-// edited in place; and a dub rendered from the panel becomes its own file with its actions.
+// edited in place; its ElevenLabs voice is picked in the voice picker; and a dub rendered from the
+// panel becomes its own file with its actions.
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { MemoryRouter } from "react-router";
 import { aiSetMode } from "../../bridge/ai";
@@ -161,6 +162,26 @@ describe("the dub versions panel", () => {
     await click(button(root, "เบา"));
     expect(storedDub()).toMatchObject({ captions: "dual", originalGain: 0.15 });
     expect(button(root, "EN + ไทย").getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("picks the dub's ElevenLabs voice in the voice picker, open until one is chosen", async () => {
+    await aiSetMode("rorov");
+    const root = await open([dub()]);
+    await until(() => Boolean(root.querySelector(".export-step__voice .vp-row")));
+    const voice = root.querySelector<HTMLDetailsElement>(".export-step__voice")!;
+    expect(voice.open).toBe(true);
+    expect(voice.querySelector("summary")?.textContent).toContain("ยังไม่ได้เลือกเสียง");
+    const malee = [...voice.querySelectorAll("label")].find((l) =>
+      l.textContent?.includes("Malee"),
+    );
+    await click(malee!.querySelector("input")!);
+    expect(storedDub().voice).toEqual({
+      provider: "elevenlabs",
+      voiceId: "el-malee",
+      voiceName: "Malee",
+    });
+    expect(voice.querySelector("summary")?.textContent).toContain("เลือกแล้ว: Malee");
+    expect(voice.open).toBe(false);
   });
 
   it("renders the dub as a file of its own, then offers its saves and exports", async () => {

@@ -13,6 +13,7 @@ import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { ErrorBox } from "../shared/StatusWidgets";
+import { VoicePicker } from "../voice";
 import { DUB_ORIGINAL_LEVELS, NLE_FORMATS, thExport } from "../../i18n/thExport";
 import type { ExportKind, ExportResult } from "./editorExport";
 import { failureText } from "./editorExport";
@@ -282,12 +283,26 @@ function DubLanguagePanel(props: {
 
       {dub ? (
         <>
-          <p>
-            <strong>{T.voice}: </strong>
-            {dub.voice?.voiceName && voiceChosen(dub.voice)
-              ? T.voiceChosen(dub.voice.voiceName)
-              : T.noVoice}
-          </p>
+          <details className="export-step__voice" open={!voiceChosen(dub.voice)}>
+            <summary>
+              <strong>{T.voice}: </strong>
+              {dub.voice?.voiceName && voiceChosen(dub.voice)
+                ? T.voiceChosen(dub.voice.voiceName)
+                : T.noVoice}
+            </summary>
+            <VoicePicker
+              value={dub.voice?.provider === "elevenlabs" ? dub.voice.voiceId : null}
+              provider="elevenlabs"
+              language={lang}
+              previewText={language.sample}
+              onChange={(voiceId, picked) =>
+                changeDub((d) => ({
+                  ...d,
+                  voice: { provider: "elevenlabs", voiceId, voiceName: picked.name },
+                }))
+              }
+            />
+          </details>
           <div className="export-step__row" role="group" aria-label={T.captions}>
             <strong>{T.captions}</strong>
             {(

@@ -18,7 +18,7 @@ import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
 import { stepLabel } from "../../app/steps";
 import { track } from "../../lib/analytics";
-import { channelContext, effectiveSettings } from "../../lib/ai";
+import { channelContext, effectiveSettings, type JsonTaskMeta } from "../../lib/ai";
 import { brollCreditLines, clipBrollEntries } from "../../lib/broll/layers";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
@@ -29,6 +29,8 @@ import { Button, PageHeader } from "../../ui";
 import { ClipScorePanel } from "../render/ClipScorePanel";
 import { useStaleRatios } from "../render/useCurrentPlans";
 import { ErrorBox } from "../shared/StatusWidgets";
+import { useAiFacts } from "../shared/aiFacts";
+import { chargeNote, withNote } from "../shared/cost";
 import {
   failureText,
   NO_CAPCUT_INFO,
@@ -90,6 +92,7 @@ function ExportScreen({
 }) {
   const navigate = useNavigate();
   const store = useStore();
+  const ai = useAiFacts();
   const flow = useFlow();
   const inShell = isInShell();
   const briefRatio = String((project.brief as { ratio?: unknown }).ratio ?? "9:16");
@@ -431,7 +434,7 @@ function ExportScreen({
         writer={{
           written: Boolean(clip.postCaption?.caption),
           write: (signal, onText) =>
-            writeCaption(project, channel, clip, signal, onText).then((written) => {
+            writeCaption(project, channel, clip, signal, onText).then(({ usage, ...written }) => {
               store.updateProject(project.id, (p) => ({
                 ...p,
                 clips: p.clips.map((c) =>
@@ -439,6 +442,7 @@ function ExportScreen({
                 ),
               }));
               setEdited(null);
+              return chargeNote(ai, usage);
             }),
           onStream: setStreamed,
         }}
@@ -487,7 +491,7 @@ async function writeCaption(
   clip: Clip,
   signal: AbortSignal,
   onText: (caption: string) => void,
-): Promise<{ caption: string; hashtags: string[] }> {
+): Promise<{ caption: string; hashtags: string[]; usage: JsonTaskMeta }> {
   const { writePostText } = await import("../../lib/writing/captions");
   const banned = effectiveSettings(channel, project, clip)
     .bannedWords.value.split(/[,\n]/)
@@ -514,12 +518,13 @@ async function writeCaption(
       },
     },
   );
-  return { caption: result.caption, hashtags: result.hashtags };
+  return { caption: result.caption, hashtags: result.hashtags, usage: result.usage };
 }
 
 interface CaptionWriter {
   written: boolean;
-  write(signal: AbortSignal, onText: (caption: string) => void): Promise<void>;
+  /** Answers the charge note of the writing, when one is shown. */
+  write(signal: AbortSignal, onText: (caption: string) => void): Promise<string | null>;
   onStream(text: string | null): void;
 }
 
@@ -548,7 +553,7 @@ function PostTextPanel({
     writer
       .write(abort.signal, (caption) => writer.onStream(caption))
       .then(
-        () => setStatus(T.written),
+        (charged) => setStatus(withNote(T.written, charged)),
         (error: unknown) => {
           const code = (error as { code?: string })?.code;
           if (!abort.signal.aborted && code !== "cancelled") setFailure(error);

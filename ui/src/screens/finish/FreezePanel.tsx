@@ -3,7 +3,7 @@
 // adds one at a chosen time and lets the AI propose moments the creator then ticks.
 import { useState } from "react";
 import { errorText } from "../../bridge/errors";
-import { channelContext } from "../../lib/ai";
+import { channelContext, type JsonTaskMeta } from "../../lib/ai";
 import {
   clipFreezes,
   freezePlan,
@@ -30,6 +30,8 @@ import {
   type FreezeSuggestion,
 } from "./panels/popupAi";
 import { clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
+import { useAiFacts } from "../shared/aiFacts";
+import { chargeNote, withNote } from "../shared/cost";
 import "./panels/panels.css";
 
 const T = thFinish.freeze;
@@ -39,6 +41,7 @@ export function FreezePanel(props: FinishPanelProps) {
   const playhead = props.playhead ?? 0;
   const view = useClipFinish(project, channel, clip, ratio);
   const update = useClipUpdate(project, clip);
+  const ai = useAiFacts();
   const finish = (clip.finish ?? {}) as Record<string, unknown>;
   const own = typeof finish.freeze === "boolean";
   const on = freezeSettings(channel.style.freeze, finish.freeze).on;
@@ -64,18 +67,22 @@ export function FreezePanel(props: FinishPanelProps) {
     setBusy(true);
     setIdeas(null);
     try {
-      const got = await suggestFreezes({
-        context: channelContext(channel, project, clip),
-        scenes: view.scenes.map((s) => ({
-          id: s.sceneId,
-          beat: s.beat,
-          start: s.outStart,
-          end: s.outEnd,
-        })),
-        words: view.words,
-        totalSec: view.totalSec,
-      });
-      if (got.length === 0) flash(T.aiNone);
+      let used: JsonTaskMeta | undefined;
+      const got = await suggestFreezes(
+        {
+          context: channelContext(channel, project, clip),
+          scenes: view.scenes.map((s) => ({
+            id: s.sceneId,
+            beat: s.beat,
+            start: s.outStart,
+            end: s.outEnd,
+          })),
+          words: view.words,
+          totalSec: view.totalSec,
+        },
+        { onUsage: (meta) => (used = meta) },
+      );
+      if (got.length === 0) flash(withNote(T.aiNone, chargeNote(ai, used)));
       else setIdeas(got.map((g) => ({ ...g, on: true })));
     } catch (error) {
       flash(errorText(error));

@@ -4,7 +4,7 @@
 import { useMemo, useState } from "react";
 import { resolveFont } from "../../lib/fonts";
 import { errorText } from "../../bridge/errors";
-import { channelContext } from "../../lib/ai";
+import { channelContext, type JsonTaskMeta } from "../../lib/ai";
 import {
   FREQUENCIES,
   addKeyword,
@@ -28,6 +28,8 @@ import { editableKeywords, setPopupOverride, shownEmoji, withKeywords } from "./
 import { suggestKeywords } from "./panels/popupAi";
 import { ListenButton, SoundSwapDialog, listen, soundName } from "./panels/sounds";
 import { channelAudio, clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
+import { useAiFacts } from "../shared/aiFacts";
+import { chargeNote, withNote } from "../shared/cost";
 import "./panels/panels.css";
 
 const readSoundRefOrNull = (value: unknown): SoundRef | null => readSoundRef(value) ?? null;
@@ -53,6 +55,7 @@ type Dialog =
 export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPanelProps) {
   const view = useClipFinish(project, channel, clip, ratio);
   const update = useClipUpdate(project, clip);
+  const ai = useAiFacts();
   const audio = channelAudio(channel);
   const finish = (clip.finish ?? {}) as Record<string, unknown>;
   const settings = popupSettings(channel.style.keywordPopup, finish.keywordPopup);
@@ -87,21 +90,25 @@ export function KeywordsPanel({ project, channel, clip, ratio, flash }: FinishPa
   const askAi = async () => {
     setBusy(true);
     try {
-      const picked = await suggestKeywords({
-        context: channelContext(channel, project, clip),
-        scenes: view.scenes.map((s) => ({
-          id: s.sceneId,
-          beat: s.beat,
-          start: s.outStart,
-          end: s.outEnd,
-        })),
-        words: view.words,
-        totalSec: view.totalSec,
-        hookEndSec: view.plan.hook?.durationSec ?? 0,
-        frequency: settings.frequency,
-      });
+      let used: JsonTaskMeta | undefined;
+      const picked = await suggestKeywords(
+        {
+          context: channelContext(channel, project, clip),
+          scenes: view.scenes.map((s) => ({
+            id: s.sceneId,
+            beat: s.beat,
+            start: s.outStart,
+            end: s.outEnd,
+          })),
+          words: view.words,
+          totalSec: view.totalSec,
+          hookEndSec: view.plan.hook?.durationSec ?? 0,
+          frequency: settings.frequency,
+        },
+        { onUsage: (meta) => (used = meta) },
+      );
       update((c) => withKeywords(c, picked), T.aiEdit);
-      flash(picked.length ? T.aiPicked(picked.length) : T.aiNone);
+      flash(withNote(picked.length ? T.aiPicked(picked.length) : T.aiNone, chargeNote(ai, used)));
     } catch (error) {
       flash(errorText(error));
     } finally {

@@ -40,7 +40,10 @@ import { cutToLimit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";
-import { ErrorBox, JobProgressRow } from "../shared/StatusWidgets";
+import { CostLine, ErrorBox, JobProgressRow } from "../shared/StatusWidgets";
+import { answeringModels, useAiFacts } from "../shared/aiFacts";
+import { estimateLine, paysDirectly } from "../shared/cost";
+import { useProposalEstimate } from "../shared/usePricing";
 import { MagicCard } from "../oneclick/MagicCard";
 import { promptNeedsRetranscribe } from "../../lib/review/vocabulary";
 import {
@@ -190,6 +193,15 @@ export function FootageStep({ project, channel }: StepScreenProps) {
   };
 
   const hasMedia = project.footage.some((item) => item.media?.hash);
+  // The next step's AI work: the story proposal, made with the voice mode the button stores.
+  const proposes = project.startMode !== "longform" && mode !== "music" && hasMedia;
+  const ai = useAiFacts();
+  const proposal = useProposalEstimate(
+    showVoiceCards(project, mode) ? { ...project, storyMode: mode } : project,
+    channel,
+    proposes && paysDirectly(ai) ? answeringModels(ai) : undefined,
+  );
+  const nextCost = proposes ? estimateLine(ai, proposal) : null;
   const goNext = () => {
     if (project.startMode !== "longform" && hasMedia) {
       if (showVoiceCards(project, mode) && project.storyMode !== mode) {
@@ -224,6 +236,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
                 type="button"
                 className="btn btn-primary"
                 disabled={busyStories || (hasMedia && !readyForStories(project))}
+                title={nextCost ?? undefined}
                 onClick={goNext}
               >
                 {project.startMode === "longform" ? T.next.highlights : T.next.stories}
@@ -318,6 +331,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
           <div className="footage-grid-head">
             <h2>{heading}</h2>
             <div className="muted">{kinds}</div>
+            <CostLine text={nextCost} />
             {project.script.length > 0 && (
               <div className="muted">
                 {T.grid.script(scriptCovered(project), project.beats.length)}

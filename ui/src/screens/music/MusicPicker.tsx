@@ -13,12 +13,9 @@ import {
   type MusicSearchPage,
 } from "../../bridge/music";
 import { errorText } from "../../bridge/errors";
-import type { ModelSettings } from "../../bridge/commands.gen";
+import type { SourceModels } from "../../bridge/commands.gen";
 import { channelContext } from "../../lib/ai/context";
-// Straight from their modules: through the AI layer's index the price table would join the
-// page's start-up chunk.
-import { costEstimateText, estimateRequestCost } from "../../lib/ai/cost";
-import { roleForPrompt } from "../../lib/ai/tasks";
+import type { CostEstimate } from "../../lib/ai/cost";
 import { stepModelRequest } from "../../lib/writing/common";
 import {
   CHANNEL_MOODS,
@@ -37,9 +34,10 @@ import { previewUrl } from "../../lib/music/sources";
 import { makeId } from "../../lib/project/ids";
 import type { Channel, Clip, Project } from "../../lib/project/types";
 import { Button, OverlayPanel, ToggleChip } from "../../ui";
-import { useCostLine } from "../board/costLine";
 import { MusicSearch } from "../pickers/MusicSearch";
-import { CostLine } from "../shared/StatusWidgets";
+import { useAiFacts } from "../shared/aiFacts";
+import { AiCostLine } from "../shared/AiCostLine";
+import { chargeNote, requestEstimate } from "../shared/cost";
 import { LicenceTag, PlayButton, RowError } from "../pickers/parts";
 import { SoundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
 import {
@@ -97,14 +95,10 @@ let jobCounter = 0;
 // A mood answer: the mood, tempo, reason, a few keywords and up to three picks with reasons.
 const MOOD_EXPECTED_TOKENS = 350;
 
-/** The cost line of asking for the clip's music mood; null when the source has no model for it. */
-export function moodCostLine(models: ModelSettings, request: MusicMoodRequest): string | null {
-  const role = roleForPrompt(`${MUSIC_MOOD_TASK.id}@${MUSIC_MOOD_TASK.version}`);
-  const source = models.sources[models.active] as unknown as Record<string, unknown> | undefined;
-  const model = source?.[role];
-  if (typeof model !== "string" || model === "") return null;
+/** The estimate of asking for the clip's music mood; null when the source has no model for it. */
+export function moodEstimate(models: SourceModels, request: MusicMoodRequest): CostEstimate | null {
   const asked = stepModelRequest(musicMoodStep(request));
-  return costEstimateText(estimateRequestCost({ ...asked, role }, model, MOOD_EXPECTED_TOKENS));
+  return requestEstimate(models, asked, MUSIC_MOOD_TASK.id, MOOD_EXPECTED_TOKENS);
 }
 
 /** The channel track's preview: the file let through to the page. */
@@ -199,11 +193,7 @@ export function MusicPicker(props: MusicPickerProps) {
       ...(wishText.trim() ? { wish: wishText.trim() } : {}),
     };
   };
-  // What asking would cost, priced with the model the answering source gives the task's role.
-  const cost = useCostLine(
-    tab === "ai" ? JSON.stringify([clip.id, wish.trim(), tracks.map((t) => t.id)]) : null,
-    (models) => moodCostLine(models, moodRequest(wish)),
-  );
+  const facts = useAiFacts();
 
   const askAi = async (wishText: string) => {
     setAsking(true);
@@ -236,7 +226,8 @@ export function MusicPicker(props: MusicPickerProps) {
           }
         }
       }
-      setAi({ mood, suggestions, note });
+      const charged = chargeNote(facts, mood.usage);
+      setAi({ mood, suggestions, note: [charged, note].filter(Boolean).join(" · ") });
       const first = suggestions[0];
       if (first) {
         const why = { mood: mood.mood, reason: first.reason };
@@ -492,7 +483,10 @@ export function MusicPicker(props: MusicPickerProps) {
             {asking ? T.asking : ai ? T.askAgain : T.ask}
           </Button>
           <p className="muted">{T.aiTip}</p>
-          <CostLine text={cost} />
+          <AiCostLine
+            costKey={JSON.stringify([clip.id, wish.trim(), tracks.map((t) => t.id)])}
+            price={(models) => moodEstimate(models, moodRequest(wish))}
+          />
           {aiError && (
             <p role="alert" className="form-error">
               {aiError}

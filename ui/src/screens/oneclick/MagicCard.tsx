@@ -1,16 +1,17 @@
 // The one-click card of the footage step and its start dialog.
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { Link } from "react-router";
-import { useFlow } from "../../app/flow";
 import { channelStyleLink } from "../../app/channelStyleIndex";
 import { settingsPath } from "../../app/paths";
-import { costEstimateText, type CostEstimate } from "../../lib/ai/cost";
+import type { CostEstimate } from "../../lib/ai/cost";
 import { clipLevel, tightnessLevel } from "../../lib/cut/levels";
 import type { Channel, Project } from "../../lib/project/types";
 import { footageIsMostlyPictures, projectStoryMode } from "../../lib/story/storyStep";
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 import { CostLine } from "../shared/StatusWidgets";
+import { estimateLine, paysDirectly } from "../shared/cost";
+import { useProposalEstimate as useProposalEstimateOf } from "../shared/usePricing";
 import {
   activeModels,
   modelsText,
@@ -84,7 +85,7 @@ export function MagicCard({ project }: { project: Project }) {
             {C.start}
           </Button>
           {estimate && (
-            <CostLine text={costEstimateText(estimate.proposal)} stub={ai?.stub ?? false} />
+            <CostLine text={estimateLine(ai, estimate.proposal)} stub={ai?.stub ?? false} />
           )}
         </>
       )}
@@ -110,39 +111,22 @@ function useProposalEstimate(
   channel: Channel | undefined,
   ai: MagicAi | undefined,
 ): { proposal: CostEstimate; module: EstimateModule } | undefined {
-  const flow = useFlow();
-  const [value, setValue] = useState<{ proposal: CostEstimate; module: EstimateModule }>();
-  const models = ai && !ai.stub && ai.status?.mode === "custom" ? activeModels(ai) : undefined;
-  // The estimate changes with what is transcribed, not with every note of a transcription.
-  const basis = project.footage
-    .map((f) => `${f.id}:${f.media?.hash ?? ""}:${f.transcriptStatus}`)
-    .join("|");
-  const latest = { project, channel };
+  const models = ai && paysDirectly(ai) ? activeModels(ai) : undefined;
+  const proposal = useProposalEstimateOf(project, channel, models);
+  // The run's own arithmetic loads with the first estimate.
+  const [module, setModule] = useState<EstimateModule>();
   useEffect(() => {
-    if (!models) {
-      setValue(undefined);
-      return;
-    }
+    if (!proposal || module) return;
     let live = true;
-    void Promise.all([flow.loadTranscripts(project.id), import("./estimate")]).then(
-      ([transcripts, module]) => {
-        if (!live) return;
-        const proposal = module.proposalEstimate(
-          latest.project,
-          latest.channel,
-          transcripts,
-          models,
-        );
-        setValue({ proposal, module });
-      },
-      () => live && setValue(undefined),
+    import("./estimate").then(
+      (loaded) => live && setModule(loaded),
+      () => undefined,
     );
     return () => {
       live = false;
     };
-    // Recomputed when the transcribed footage or the models change.
-  }, [project.id, basis, models?.reason, models?.main, models?.fast, channel?.id]);
-  return models ? value : undefined;
+  }, [proposal, module]);
+  return proposal && module ? { proposal, module } : undefined;
 }
 
 function StartDialog({
@@ -190,7 +174,8 @@ function StartDialog({
   const models = ai ? activeModels(ai) : undefined;
   const cost =
     estimate && models
-      ? costEstimateText(
+      ? estimateLine(
+          ai,
           estimate.module.runEstimate(
             estimate.proposal,
             models,

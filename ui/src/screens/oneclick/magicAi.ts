@@ -1,29 +1,12 @@
 // What the one-click start dialog tells of the AI: whether the story and storyboard AI and the
 // AI voice can run (the blocking notes), which source answers and with which models.
 import { useEffect, useState } from "react";
-import { filesDevFlags } from "../../bridge";
-import {
-  aiGetModels,
-  aiLocalStatus,
-  aiStatus,
-  type AiStatus,
-  type LocalStatus,
-  type ModelSettings,
-  type SourceModels,
-} from "../../lib/ai";
-import { AI_MODE_EVENT } from "../../app/aiSourceCheck";
+import { aiLocalStatus, type AiStatus, type LocalStatus, type SourceModels } from "../../lib/ai";
+import { answeringModels, useAiFacts, type AiFacts } from "../shared/aiFacts";
 
-/** Window event after a change of the transcriber, the voice or their keys. */
-const AI_SETUP_EVENT = "zv:ai-setup";
-
-export interface MagicAi {
-  /** Undefined while unknown (still reading, or the read failed). */
-  status?: AiStatus;
-  models?: ModelSettings;
+export interface MagicAi extends AiFacts {
   /** Read only in `local` mode. */
   local?: LocalStatus;
-  /** The development build's simulated AI answers every call. */
-  stub: boolean;
 }
 
 export interface Readiness {
@@ -71,10 +54,7 @@ export function sourceText(ai: MagicAi): string {
 }
 
 /** The models of the source that answers, by role. */
-export function activeModels(ai: MagicAi): SourceModels | undefined {
-  const models = ai.models;
-  return models ? models.sources[models.active] : undefined;
-}
+export const activeModels = (ai: MagicAi): SourceModels | undefined => answeringModels(ai);
 
 /** The tooltip of the source: the models it answers with, deepest thinker first. */
 export function modelsText(ai: MagicAi): string | undefined {
@@ -83,43 +63,23 @@ export function modelsText(ai: MagicAi): string | undefined {
   return [...new Set([models.reason, models.main, models.fast])].join(" · ");
 }
 
-async function readAi(): Promise<MagicAi> {
-  const [status, models, flags] = await Promise.all([
-    aiStatus().catch(() => undefined),
-    aiGetModels().catch(() => undefined),
-    filesDevFlags(),
-  ]);
-  const local = status?.mode === "local" ? await aiLocalStatus().catch(() => undefined) : undefined;
-  return {
-    ...(status ? { status } : {}),
-    ...(models ? { models } : {}),
-    ...(local ? { local } : {}),
-    stub: flags.stubLlm,
-  };
-}
-
-/** The AI facts, read again when the AI settings change or the window gains focus. */
+/** The AI facts, with the local agents' state in `local` mode. */
 export function useMagicAi(): MagicAi | undefined {
-  const [ai, setAi] = useState<MagicAi | undefined>(undefined);
+  const facts = useAiFacts();
+  // The last answer stands while the next one is read.
+  const [local, setLocal] = useState<LocalStatus>();
+  const localMode = facts?.status?.mode === "local";
   useEffect(() => {
+    if (!facts || !localMode) return;
     let live = true;
-    let asked = 0;
-    const load = () => {
-      const ask = ++asked;
-      void readAi().then((next) => {
-        if (live && ask === asked) setAi(next);
-      });
-    };
-    load();
-    window.addEventListener(AI_MODE_EVENT, load);
-    window.addEventListener(AI_SETUP_EVENT, load);
-    window.addEventListener("focus", load);
+    aiLocalStatus().then(
+      (answer) => live && setLocal(answer),
+      () => live && setLocal(undefined),
+    );
     return () => {
       live = false;
-      window.removeEventListener(AI_MODE_EVENT, load);
-      window.removeEventListener(AI_SETUP_EVENT, load);
-      window.removeEventListener("focus", load);
     };
-  }, []);
-  return ai;
+  }, [facts, localMode]);
+  if (!facts || !localMode) return facts;
+  return local ? { ...facts, local } : facts;
 }

@@ -10,7 +10,6 @@ import {
   boardScenes,
   boardTimings,
   boardView,
-  footageCaptions,
   voiceoverCaptions,
 } from "../../lib/edl";
 import type { RangeZoom } from "../../bridge/commands.gen";
@@ -30,7 +29,7 @@ import {
 import type { Channel, Clip, Project, Ratio, Transcript } from "../../lib/project/types";
 import { captionLook, type CaptionLook } from "../../lib/style";
 import type { SubtitleCue } from "../../lib/thai";
-import { clipFinishView } from "../finish/panels/useClipFinish";
+import { clipFinishView } from "../../lib/finish/clipView";
 import type { ZoomSpan } from "./SeekBar";
 
 export type Transcripts = Readonly<Record<string, Transcript | undefined>>;
@@ -140,13 +139,11 @@ export function previewDecor(input: {
   transcripts: Transcripts | undefined;
 }): PreviewDecor {
   const { project, channel, clip, ratio, transcripts } = input;
-  const view = clipFinishView(channel, clip, ratio, transcripts);
+  const captionsOn = effectiveSettings(channel, project, clip).subtitles.value !== false;
+  const view = clipFinishView(channel, clip, ratio, transcripts, captionsOn);
   const { plan, totalSec } = view;
   const frame = previewFrame(ratio);
-  const captionsOn = effectiveSettings(channel, project, clip).subtitles.value !== false;
-  const built = transcripts
-    ? footageCaptions(clip, channel, ratio, transcripts as Record<string, Transcript>, captionsOn)
-    : { cues: [], pops: [] };
+  const built = view.captions;
   const theme = effectiveSettings(channel, project, clip).theme.value;
   const captions =
     built.cues.length > 0

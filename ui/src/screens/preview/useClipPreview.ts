@@ -8,12 +8,12 @@ import { musicAllow } from "../../bridge/music";
 import { drawCaption, previewCaptionState, previewScale, CAPTION_PROBE } from "../../lib/captions";
 import type { CaptionCue } from "../../lib/captions";
 import { renderBrandOverlays } from "../../lib/finish";
+import { brandColorOf, decorAccent, popupPaint } from "../../lib/finish/paint";
 import { prepareFont } from "../../lib/fonts/loader";
 import { builtinSoundUrl, localSoundUrl } from "../../lib/music/sources";
-import { popupSettings, popupY, renderFreezeCallouts, renderPopupFrames } from "../../lib/popups";
+import { popupY, renderFreezeCallouts, renderPopupFrames } from "../../lib/popups";
 import type { SfxRef } from "../../lib/preview/clipPreview";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
-import { isHexColor } from "../../lib/style";
 import { channelBrandFonts } from "../cards/brandFonts";
 import { channelLookTables } from "../finish/panels/color";
 import { useClipTranscripts } from "../finish/panels/useClipFinish";
@@ -102,10 +102,8 @@ async function drawImages(
 ): Promise<typeof NO_IMAGES> {
   const { finish, frame } = decor;
   const brandFonts = channelBrandFonts(channel);
-  const brandColor = isHexColor(channel.style.brand?.color) ? channel.style.brand.color : "#2563EB";
-  const popStyle = (channel.style as Rec).keywordPopup as Rec | undefined;
-  const popAccent = popStyle?.accent;
-  const accent = isHexColor(popAccent) ? popAccent : (finish.hook?.accent ?? brandColor);
+  const brandColor = brandColorOf(channel);
+  const accent = decorAccent(channel, finish);
   const out = {
     images: [] as OverlayImage[],
     popups: [] as PopupImage[],
@@ -131,22 +129,13 @@ async function drawImages(
     });
     out.images = brand.previews.filter((p) => p.kind === "hook" || p.kind === "logo");
     if (finish.popups.length) {
-      const settings = popupSettings(popStyle, ((clip.finish ?? {}) as Rec).keywordPopup);
-      const subtitlePosition = channel.style.subtitle?.position as string | undefined;
+      const paint = popupPaint(channel, clip, finish, brandFonts);
       const drawn = await renderPopupFrames({
         clipId: clip.id,
         frame,
         fps: 30,
         hits: finish.popups,
-        paint: {
-          accent,
-          font: finish.hookFont.font,
-          weight: finish.hookFont.weight,
-          brandFonts,
-          ...(subtitlePosition ? { subtitlePosition } : {}),
-          place: settings.place,
-          emoji: settings.emoji,
-        },
+        paint,
         inline: true,
       });
       out.popups = drawn.previews.map((p, i) => ({
@@ -154,7 +143,7 @@ async function drawImages(
         start: p.start,
         duration: p.duration,
         cx: 0.5,
-        cy: popupY(finish.popups[i]?.place ?? settings.place, subtitlePosition),
+        cy: popupY(finish.popups[i]?.place ?? paint.place, paint.subtitlePosition),
       }));
     }
   }

@@ -22,6 +22,8 @@ import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { ErrorBox } from "../shared/StatusWidgets";
+import { useAiFacts } from "../shared/aiFacts";
+import { chargeNote, withNote } from "../shared/cost";
 import type { CachedTranscript } from "../../flow/transcription";
 import { reviewInputs, runClipScore, type ReviewInputs } from "./scoreRun";
 
@@ -62,6 +64,7 @@ export function ClipScorePanel(props: Props) {
   const [running, setRunning] = useState<AbortController | null>(null);
   const [failure, setFailure] = useState<unknown>(null);
   const [status, setStatus] = useState<string | null>(null);
+  const ai = useAiFacts();
   const [localMode, setLocalMode] = useState(false);
   const autoDone = useRef<number | null>(null);
 
@@ -116,6 +119,7 @@ export function ClipScorePanel(props: Props) {
             transcripts,
             inShell: isInShell(),
             projectDir: await projectDir(project.id),
+            chargeOf: (used) => chargeNote(ai, used),
           },
           { signal: abort.signal },
         );
@@ -123,7 +127,9 @@ export function ClipScorePanel(props: Props) {
           ...p,
           clips: p.clips.map((c) => (c.id === clip.id ? { ...c, postReview: record } : c)),
         }));
-        setStatus(record.frames ? S.sawFrames(record.frames) : S.noFrames);
+        setStatus(
+          withNote(record.frames ? S.sawFrames(record.frames) : S.noFrames, record.charged),
+        );
       } catch (error) {
         const code = (error as { code?: string })?.code;
         if (!abort.signal.aborted && code !== "cancelled") setFailure(error);

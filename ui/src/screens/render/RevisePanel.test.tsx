@@ -15,6 +15,7 @@ import type { Clip, FootageItem } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
 import { act } from "react";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
+import { aiSettingsAnswer } from "../../bridge/aiSettings.test-util";
 
 const channel = sampleChannel();
 const clip = {
@@ -73,7 +74,7 @@ beforeAll(async () => {
   await stepScreen("render").preload();
 }, 60_000);
 
-async function open(replies: readonly FakeReply[]) {
+async function open(replies: readonly FakeReply[], options: { ownKey?: boolean } = {}) {
   const model = fakeModel(replies);
   const answer = model.shell.answer;
   // The version store moves the live file; nothing else of the back end answers here.
@@ -81,6 +82,10 @@ async function open(replies: readonly FakeReply[]) {
     if (call.cmd === "files_keep_render") {
       const { relDir } = call.args as { relDir: string };
       return `/p/${relDir}/clip-a_9x16.mp4`;
+    }
+    if (options.ownKey) {
+      const settings = aiSettingsAnswer(call.cmd);
+      if (settings !== undefined) return settings;
     }
     return answer(call);
   };
@@ -167,6 +172,9 @@ describe("revision requests", () => {
       const costs = root.querySelector(".render-step__costs")!.textContent!;
       expect(costs).toContain("เพลงใหม่: AI เสนอให้ 3 เพลงที่หน้า ตกแต่ง");
       expect(costs).toContain("ตัดต่อใหม่ในเครื่อง ไม่มีค่าใช้จ่าย · 9:16");
+      // No AI source that the creator pays directly: no estimate, no charge.
+      expect(costs).not.toContain("AI ดูคลิปรอบนี้");
+      expect(root.querySelector(".render-step__revise-ask .cost-line")).toBeNull();
       expect(byText(root, "button", "ตกลง แล้วไปเลือกเพลง")).toBeTruthy();
 
       // Without the music pick the clip is changed and rendered again.
@@ -178,6 +186,40 @@ describe("revision requests", () => {
       expect((after.finish as { logo?: boolean } | undefined)?.logo).toBe(false);
       expect(after.versions).toHaveLength(1);
       expect(root.querySelector(".render-step__plan")).toBeNull();
+    },
+  );
+});
+
+describe("revision costs", () => {
+  it(
+    "prices the request for a creator on their own key, then says what the plan cost",
+    { timeout: 20_000 },
+    async () => {
+      await open([PLAN], { ownKey: true });
+      const root = drawn!.container;
+      const estimate = /^ใช้โควต้าประมาณ (< ฿0\.01|฿\d+\.\d\d) \(≈ [\d,]+ โทเคน\)$/;
+      const beside = () => root.querySelector(".render-step__revise-ask .cost-line")?.textContent;
+      await until(() => estimate.test(beside() ?? ""));
+      const box = root.querySelector<HTMLTextAreaElement>(
+        'textarea[aria-label="อยากแก้อะไรในคลิปนี้?"]',
+      )!;
+      const before = beside();
+      await act(async () => {
+        Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(
+          box,
+          "เอาโลโก้ออก และเปลี่ยนเพลงให้สนุกขึ้นกว่าเดิมอีกนิดตอนท้ายคลิป",
+        );
+        box.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      // The request is part of what is sent.
+      expect(beside()).not.toBe(before);
+      await click(byText(root, "button", "แก้ไข"));
+      await until(() => root.querySelector(".render-step__plan") !== null);
+      // The scripted model ("fake-model", priced as the default) read 100 tokens and wrote 50:
+      // (100 × $2 + 50 × $10) / 1M × 35 = ฿0.0245.
+      expect(root.querySelector(".render-step__costs")?.textContent).toContain(
+        "AI ดูคลิปรอบนี้ ใช้โควต้าประมาณ ฿0.02 (≈ 150 โทเคน)",
+      );
     },
   );
 });

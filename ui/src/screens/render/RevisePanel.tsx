@@ -9,9 +9,16 @@ import type { Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Ratio } from "../../lib/project/types";
-import type { EditOp, RevisionPlan } from "../../lib/revise";
+import { geminiCostBaht } from "../../lib/dub/voices";
+import { planCost, type EditOp, type RevisionPlan } from "../../lib/revise";
+import { useStore } from "../../store";
 import { Button } from "../../ui";
+import { answeringModels, useAiFacts } from "../shared/aiFacts";
+import { AiCostLine } from "../shared/AiCostLine";
+import { chargeNote, estimateLine, withNote } from "../shared/cost";
 import { ErrorBox } from "../shared/StatusWidgets";
+import { usePricingTranscripts } from "../shared/usePricing";
+import { revisePlanEstimate, sceneRevisionsEstimate } from "./reviseCost";
 
 const T = thRender.revise;
 const REQUEST_MAX = 600;
@@ -35,11 +42,29 @@ interface Props {
 export function costLines(
   ops: readonly EditOp[],
   ratios: readonly string[],
-  charged?: string,
+  notes: {
+    /** The provider of the clip's voice, once known. */
+    voice?: string | null;
+    /** The estimate of rewriting n scenes, when one is shown. */
+    scenes?: (n: number) => string | null;
+    /** What looking at the clip for the plan cost. */
+    charged?: string | null;
+  } = {},
 ): string[] {
   const lines: string[] = [];
+  const { charged } = notes;
+  const cost = planCost(ops);
+  if (cost.voLines > 0) {
+    const priced =
+      notes.voice === "gemini"
+        ? T.geminiVoice(geminiCostBaht(cost.voChars).toFixed(2))
+        : notes.voice
+          ? T.elevenVoice(cost.voChars)
+          : "";
+    lines.push(`${T.voiceLines(cost.voLines, cost.voChars)}${priced}`.replace(/ · $/, ""));
+  }
   const scenes = ops.filter((op) => op.op === "reviseScene").length;
-  if (scenes > 0) lines.push(T.sceneCalls(scenes));
+  if (scenes > 0) lines.push(withNote(T.sceneCalls(scenes), notes.scenes?.(scenes)));
   if (ops.some((op) => op.op === "setMusic" && op.mode === "mood")) lines.push(T.musicMood);
   lines.push(T.localRender(ratios.join(" + ")));
   if (charged) lines.push(T.charged(charged));
@@ -53,12 +78,35 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
 ) {
   const flow = useFlow();
   const navigate = useNavigate();
+  const { state } = useStore();
+  const project = state.projects.find((p) => p.id === projectId);
+  const clip = project?.clips.find((c) => c.id === clipId);
+  const channel = project && state.channels.find((c) => c.id === project.channelId);
+  const facts = useAiFacts();
+  const transcripts = usePricingTranscripts(project);
   const box = useRef<HTMLTextAreaElement>(null);
   const [text, setText] = useState("");
   const [plan, setPlan] = useState<RevisionPlan | null>(null);
   const [checked, setChecked] = useState<boolean[]>([]);
   const [failure, setFailure] = useState<unknown>(null);
   const [applying, setApplying] = useState(false);
+
+  // New narration is voiced by the clip's voice, which decides what it costs.
+  const [voice, setVoice] = useState<string | null>(null);
+  const voicing = plan?.ops.some((op) => op.op === "editVoLine") ?? false;
+  useEffect(() => {
+    if (!voicing) return;
+    let live = true;
+    flow.voiceover.voiceConfig(projectId, clipId).then(
+      (config) => live && setVoice(config.provider),
+      () => live && setVoice(null),
+    );
+    return () => {
+      live = false;
+    };
+    // The voice is read again for each plan that voices lines.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [voicing, plan, projectId, clipId]);
 
   const showPlan = (next: RevisionPlan | null) => {
     setPlan(next);
@@ -183,6 +231,14 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
             {T.cancel}
           </Button>
         )}
+        <AiCostLine
+          costKey={JSON.stringify([clipId, text.trim(), transcripts !== null])}
+          price={(models) =>
+            project && clip && channel && transcripts
+              ? revisePlanEstimate(models, { project, channel, clip, transcripts, request: text })
+              : null
+          }
+        />
       </div>
       {failure !== null && (
         <ErrorBox
@@ -228,7 +284,14 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
             <div className="render-step__costs">
               <h4>{T.costHeading}</h4>
               <ul>
-                {costLines(ops, ratios).map((line) => (
+                {costLines(ops, ratios, {
+                  voice,
+                  scenes: (n) => {
+                    const models = answeringModels(facts);
+                    return models ? estimateLine(facts, sceneRevisionsEstimate(models, n)) : null;
+                  },
+                  charged: chargeNote(facts, plan.meta),
+                }).map((line) => (
                   <li key={line}>{line}</li>
                 ))}
               </ul>

@@ -22,7 +22,7 @@ import {
 import { titleTemplate } from "../../lib/cover";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 import { clipDigest, type ClipDigest } from "../../lib/revise";
-import type { JsonTaskOptions } from "../../lib/ai";
+import type { JsonTaskMeta, JsonTaskOptions } from "../../lib/ai";
 
 /** The record kept on the clip as `postReview`. */
 export interface PostReview {
@@ -167,6 +167,8 @@ export async function runClipScore(
     inShell: boolean;
     projectDir: string | null;
     now?: () => number;
+    /** The charge note of the score's calls, when one is shown. */
+    chargeOf?: (used: JsonTaskMeta) => string | null;
   },
   options: Pick<JsonTaskOptions, "llm" | "signal"> = {},
 ): Promise<PostReview> {
@@ -198,5 +200,7 @@ export async function runClipScore(
   };
   if (typeof render?.renderedAt === "number") record.renderedAt = render.renderedAt;
   if (result.framesSeen > 0) record.frames = result.framesSeen;
+  const charged = input.chargeOf?.(result.meta);
+  if (charged) record.charged = charged;
   return record;
 }

@@ -8,6 +8,7 @@ import { channelPath, projectStepPath } from "../../app/paths";
 import type { StepScreenProps } from "../../app/screens";
 import { stepLabel } from "../../app/steps";
 import type { Job } from "../../flow/tracker";
+import { scriptWriting } from "../../flow/script";
 import { thFlow } from "../../i18n/thFlow";
 import { thScript } from "../../i18n/thScript";
 import { channelContext } from "../../lib/ai/context";
@@ -15,6 +16,8 @@ import { effectiveSettings } from "../../lib/ai/effective";
 import { importErrorMessage } from "../../lib/docimport/messages";
 import { readScriptFile } from "../../lib/docimport/scriptFile";
 import { estimateSpeech } from "../../lib/edl/voiceover";
+import { scriptExpectedOutput, scriptStep, SCRIPT_TASK } from "../../lib/writing/script";
+import { stepModelRequest } from "../../lib/writing/common";
 import { toDisplayError } from "../../lib/errors/display";
 import { fitBeatsToTarget } from "../../lib/length/fit";
 import { briefTargetSec, checkLength } from "../../lib/length/presets";
@@ -26,6 +29,7 @@ import {
   parseScriptWithAi,
   scriptPartsToBeats,
 } from "../../lib/writing/scriptParse";
+import type { SourceModels } from "../../bridge/commands.gen";
 import { useStore } from "../../store";
 import { PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";
@@ -36,6 +40,8 @@ import {
   ScriptWritingStatus,
   SectionPlaceholder,
 } from "../shared/StatusWidgets";
+import { AiCostLine } from "../shared/AiCostLine";
+import { requestEstimate } from "../shared/cost";
 import "./script.css";
 
 export const SCRIPT_TEXTS = thScript;
@@ -65,6 +71,21 @@ const isVoiceOver = (project: Project): boolean => {
   const speaker = (project.override?.speaker as string | undefined) ?? project.brief.speaker;
   return project.startMode === "pasted-script" || speaker === "ai-voice" || speaker === "mixed";
 };
+
+/** The estimate of writing the whole script as the write button would. */
+function scriptWritingEstimate(
+  models: SourceModels,
+  project: Project,
+  channel: StepScreenProps["channel"],
+) {
+  const { request } = scriptWriting(project, channel);
+  return requestEstimate(
+    models,
+    stepModelRequest(scriptStep(request)),
+    SCRIPT_TASK.id,
+    scriptExpectedOutput(request.brief),
+  );
+}
 
 export function ScriptStep({ project, channel }: StepScreenProps) {
   const flow = useFlow();
@@ -382,6 +403,17 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
               >
                 {filled > 0 ? T.rewrite : T.write}
               </button>
+              <AiCostLine
+                costKey={JSON.stringify([
+                  project.brief,
+                  project.beats,
+                  project.templateId,
+                  project.override,
+                  channel.profile,
+                  channel.rules,
+                ])}
+                price={(models) => scriptWritingEstimate(models, project, channel)}
+              />
               {filled > 0 && emptyNotWriting.length > 0 && !writing && (
                 <button
                   type="button"

@@ -1,4 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
+import { secretSet } from "../../bridge/secrets";
+import { resetAiSettingsMock } from "../../bridge/testing";
+import { aiSetMode } from "../../lib/ai";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { FlowProvider } from "../../app/flow";
 import { newProject, sampleChannel } from "../../lib/project";
@@ -15,6 +18,7 @@ let store: ProjectStore;
 afterEach(async () => {
   await drawn?.unmount();
   drawn = undefined;
+  resetAiSettingsMock();
 });
 
 async function open(change: Partial<Project>) {
@@ -55,6 +59,26 @@ async function open(change: Partial<Project>) {
 const project = () => store.state.projects.find((entry) => entry.id === "p1")!;
 
 describe("the script step", () => {
+  it("prices writing the whole script beside the write button, by the target length", async () => {
+    const tokens = (container: HTMLElement) => {
+      const line = container.querySelector(".script-actions .cost-line")?.textContent ?? "";
+      const match = /^ใช้โควต้าประมาณ (?:< ฿0\.01|฿\d+\.\d\d) \(≈ ([\d,]+) โทเคน\)$/.exec(line);
+      return match ? Number(match[1]!.replace(/,/g, "")) : null;
+    };
+    // Rorov AI counts its own usage: no estimate.
+    expect(tokens(await open({}))).toBeNull();
+    await drawn?.unmount();
+
+    await secretSet("key.anthropic", "sk-ant-test");
+    await aiSetMode("custom");
+    const brief = newProject(channel, "p1", "script", "กาแฟ").brief;
+    const short = tokens(await open({ brief: { ...brief, lengthPreset: 15 } }));
+    await drawn?.unmount();
+    const long = tokens(await open({ brief: { ...brief, lengthPreset: 90 } }));
+    expect(short).toBeGreaterThan(0);
+    expect(long).toBeGreaterThan(short!);
+  });
+
   it("replaces the template it saved before instead of adding a second one", async () => {
     const container = await open({ templateId: "custom" });
     const before = store.state.channels[0].structureTemplates.length;

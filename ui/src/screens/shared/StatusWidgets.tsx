@@ -145,10 +145,19 @@ export function JobProgressRow({
   );
 }
 
-export function CostLine({ text, stub }: { text?: string | null; stub?: boolean }) {
+export function CostLine({
+  text,
+  stub,
+  tip,
+}: {
+  text?: string | null;
+  stub?: boolean;
+  /** What the estimate counts, as the line's title. */
+  tip?: string;
+}) {
   if (!text && !stub) return null;
   return (
-    <span className="cost-line">
+    <span className="cost-line" {...(tip ? { title: tip } : {})}>
       {text}
       {stub && <span className="pill tag--orange">{STATUS_TEXTS.stub}</span>}
     </span>

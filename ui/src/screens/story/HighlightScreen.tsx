@@ -30,6 +30,9 @@ import { latestJob, useBoardFlow } from "../board/flowAccess";
 import { JobLine } from "./StoryScreen";
 import { useProxies } from "../board/useProxies";
 import { playablePath } from "../../lib/preview/proxyQueue";
+import { AiCostLine } from "../shared/AiCostLine";
+import { highlightClipsEstimate, highlightSearchEstimate } from "../shared/storyCosts";
+import { transcriptsBasis, usePricingTranscripts } from "../shared/usePricing";
 
 const T = thBoard.highlights;
 
@@ -65,6 +68,7 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
   );
   const highlights = rankedHighlights(project.highlights ?? []);
   const selected = highlights.filter((h) => h.selected);
+  const transcripts = usePricingTranscripts(project);
 
   useEffect(() => {
     if (highlights.length === 0) return;
@@ -208,9 +212,23 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
           {T.toFootage}
         </Button>
       ) : (
-        <Button variant="primary" disabled={searching || problem !== null} onClick={search}>
-          {highlights.length > 0 ? T.findAgain : T.find}
-        </Button>
+        <>
+          <Button variant="primary" disabled={searching || problem !== null} onClick={search}>
+            {highlights.length > 0 ? T.findAgain : T.find}
+          </Button>
+          <AiCostLine
+            label={T.findCost}
+            costKey={
+              transcripts && problem === null
+                ? JSON.stringify([choice, ask.trim(), transcriptsBasis(project)])
+                : null
+            }
+            price={(models) =>
+              transcripts &&
+              highlightSearchEstimate(models, project, channel, transcripts, choice, ask)
+            }
+          />
+        </>
       )}
       <JobLine job={job} flow={flow} onRetry={search} />
       {flash && <p role="status">{flash}</p>}
@@ -340,6 +358,21 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
       {highlights.length > 0 && (
         <footer className="story-step__footer">
           <strong>{T.footer(selected.length)}</strong>
+          <AiCostLine
+            label={T.buildCost}
+            costKey={
+              transcripts
+                ? JSON.stringify([
+                    highlights.map((h) => [h.id, h.selected, h.firstPhraseId, h.lastPhraseId]),
+                    project.clips.map((c) => [c.id, !!c.board]),
+                    transcriptsBasis(project),
+                  ])
+                : null
+            }
+            price={(models) =>
+              transcripts && highlightClipsEstimate(models, project, channel, transcripts)
+            }
+          />
           <Button
             variant="primary"
             disabled={selected.length === 0 || searching || building}

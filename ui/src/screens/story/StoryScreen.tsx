@@ -25,6 +25,9 @@ import { HighlightScreen } from "./HighlightScreen";
 import { demoStoryOptions } from "../../lib/board/demoStories";
 import { ElapsedTime, ErrorBox } from "../shared/StatusWidgets";
 import { toDisplayError } from "../../lib/errors/display";
+import { AiCostLine } from "../shared/AiCostLine";
+import { storyboardsEstimate } from "../shared/storyCosts";
+import { transcriptsBasis, usePricingTranscripts } from "../shared/usePricing";
 import "./story.css";
 
 const T = thBoard.story;
@@ -56,6 +59,7 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
   const canPropose = !running && (imported.length === 0 || usable);
   const footageStart = project.startMode === "footage" || project.startMode === "footage-vo";
   const count = storyCount(options);
+  const transcripts = usePricingTranscripts(project);
 
   const propose = (ask?: string) => {
     setFlash(null);
@@ -183,6 +187,20 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
             </Button>
           </form>
           {reason && <span className="muted">{reason}</span>}
+          <AiCostLine
+            costKey={
+              transcripts
+                ? JSON.stringify([
+                    options.map((o) => [o.id, o.selected, o.ratios]),
+                    project.clips.map((c) => [c.id, !!c.board]),
+                    transcriptsBasis(project),
+                  ])
+                : null
+            }
+            price={(models) =>
+              transcripts && storyboardsEstimate(models, project, channel, transcripts)
+            }
+          />
           <Button
             variant="primary"
             disabled={reason !== null || buildJob?.status === "running"}

@@ -6,6 +6,7 @@ import {
   sanitizePromptText,
   schema,
   type AiTask,
+  type JsonTaskMeta,
   type JsonTaskOptions,
 } from "../../../lib/ai";
 import { validEmoji } from "../../../lib/captions/emoji";
@@ -281,9 +282,14 @@ export function appendFreezes(
 }
 
 /** The AI's keywords for the clip; nothing without scenes or spoken words. */
+export interface SuggestOptions extends Pick<JsonTaskOptions, "llm" | "signal"> {
+  /** What the call used, for its charge note. */
+  onUsage?(used: JsonTaskMeta): void;
+}
+
 export async function suggestKeywords(
   input: KeywordAiInput,
-  options: Pick<JsonTaskOptions, "llm" | "signal"> = {},
+  options: SuggestOptions = {},
 ): Promise<PopupKeyword[]> {
   if (input.scenes.length === 0 || input.words.length === 0) return [];
   const task: AiTask<KeywordAiInput, { keywords: RawKeyword[] }> = {
@@ -292,18 +298,20 @@ export async function suggestKeywords(
     user: keywordUserMessage,
     schema: withFormat(keywordSchema, KEYWORD_FORMAT),
   };
-  const { value } = await runTask(task, input, {
-    ...options,
+  const { onUsage, ...run } = options;
+  const { value, meta } = await runTask(task, input, {
+    ...run,
     context: input.context,
     maxTokens: 800,
   });
+  onUsage?.(meta);
   return acceptKeywords(value.keywords, input);
 }
 
 /** The AI's freeze moments for the clip; nothing without scenes or spoken words. */
 export async function suggestFreezes(
   input: PopupAiInput,
-  options: Pick<JsonTaskOptions, "llm" | "signal"> = {},
+  options: SuggestOptions = {},
 ): Promise<FreezeSuggestion[]> {
   if (input.scenes.length === 0 || input.words.length === 0) return [];
   const task: AiTask<PopupAiInput, { freezes: RawFreeze[] }> = {
@@ -312,10 +320,12 @@ export async function suggestFreezes(
     user: freezeUserMessage,
     schema: withFormat(freezeSchema, FREEZE_FORMAT),
   };
-  const { value } = await runTask(task, input, {
-    ...options,
+  const { onUsage, ...run } = options;
+  const { value, meta } = await runTask(task, input, {
+    ...run,
     context: input.context,
     maxTokens: 700,
   });
+  onUsage?.(meta);
   return acceptFreezes(value.freezes, input);
 }

@@ -1,0 +1,196 @@
+// The voice clone dialog in Debian's Chromium, recording from the browser's stand-in microphone
+// (a WAV made here with ffmpeg plays as the input) against the real `zorvik-testhost`, whose
+// ElevenLabs is a fake reached over TLS under its real host name. A silent input gives a take
+// marked only as without speech; two takes of about half a minute each are sent, as two samples,
+// to `voice_clone`, and the back end's form to ElevenLabs carries both.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { startFakeProvider } from "./fake_provider.mjs";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+
+let folder;
+let eleven;
+let testhost;
+let server;
+
+const json = (body) => ({
+  status: 200,
+  headers: { "content-type": "application/json" },
+  body: JSON.stringify(body),
+});
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-voice-"));
+  eleven = await startFakeProvider(join(folder, "eleven"), ["api.elevenlabs.io"]);
+  eleven.answerWith((request) => {
+    if (request.method === "GET" && request.url.startsWith("/v2/voices")) {
+      return json({
+        voices: [
+          {
+            voice_id: "acct1",
+            name: "Narrator",
+            category: "premade",
+            labels: { gender: "female", age: "young", accent: "american" },
+            preview_url: null,
+            verified_languages: [{ language: "th", model_id: "eleven_v4", accent: "thai" }],
+          },
+        ],
+        has_more: false,
+        total_count: null,
+        next_page_token: null,
+      });
+    }
+    if (request.method === "POST" && request.url === "/v1/voices/add") {
+      return json({ voice_id: "cloned1Voice", requires_verification: false });
+    }
+    return { status: 404, body: "" };
+  });
+  testhost = await startTesthost(folder, eleven.hostArgs);
+  const outDir = join(folder, "voice");
+  await build({ configFile: join(here, "voice", "vite.config.ts"), build: { outDir } });
+  server = await startStaticServer(outDir, testhost.url);
+});
+
+after(async () => {
+  await server?.close();
+  await testhost?.stop();
+  await eleven?.close();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+/** A browser whose microphone plays `wav` (looped), granted without asking. */
+function browserHearing(wav) {
+  return chromium.launch({
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--no-first-run",
+      "--use-fake-device-for-media-stream",
+      "--use-fake-ui-for-media-stream",
+      `--use-file-for-fake-audio-capture=${wav}`,
+    ],
+  });
+}
+
+/** Ten seconds of `source` (an ffmpeg audio source) as 48 kHz mono 16-bit WAV. */
+async function wavOf(name, source) {
+  const file = join(folder, name);
+  await run("ffmpeg", [
+    "-v", "error", "-f", "lavfi", "-i", source, "-t", "10",
+    "-ac", "1", "-ar", "48000", "-c:a", "pcm_s16le", file,
+  ]); // prettier-ignore
+  return file;
+}
+
+/** The picker over the real back end, with ElevenLabs under the user's key, and the dialog open. */
+async function openDialog(browser) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.goto(`${server.url}/?testhost=/`);
+  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+  await page.evaluate(async () => {
+    const { bridge } = window.voice;
+    await bridge.aiSetMode("custom");
+    await bridge.secretSet("key.elevenlabs", "el-test-key");
+    window.voice.mount();
+  });
+  await page.getByText("Narrator").waitFor();
+  await page.getByRole("button", { name: "โคลนเสียงของคุณ" }).click();
+  const dialog = page.getByRole("dialog", { name: "โคลนเสียงของคุณ" });
+  await dialog.waitFor();
+  return { page, dialog, problems };
+}
+
+/** Records one take until the button has counted `sec` seconds; answers the take's row. */
+async function recordTake(page, dialog, n, sec) {
+  await dialog.getByRole("button", { name: n === 1 ? "เริ่มอัด" : "อัดเทคต่อไป" }).click();
+  const stop = dialog.getByRole("button", { name: /หยุด/ });
+  const mark = `หยุด 0:${String(sec).padStart(2, "0")}`;
+  await page.waitForFunction(
+    (text) =>
+      [...document.querySelectorAll("[role=dialog] button")].some((b) =>
+        b.textContent?.includes(text),
+      ),
+    mark,
+    { timeout: (sec + 30) * 1000 },
+  );
+  await stop.click();
+  const row = dialog.locator(`.vc-take[data-take="${n}"]`);
+  await row.waitFor();
+  return row;
+}
+
+test("a silent input gives a take marked only as without speech", async () => {
+  const browser = await browserHearing(await wavOf("silent.wav", "anullsrc=r=48000:cl=mono"));
+  try {
+    const { page, dialog, problems } = await openDialog(browser);
+    const row = await recordTake(page, dialog, 1, 2);
+    assert.equal(
+      (await row.locator(".vc-take__issues").textContent())?.trim(),
+      "ไม่ได้ยินเสียงพูด ตรวจไมโครโฟน",
+    );
+    assert.equal(await dialog.getByRole("alert").count(), 0, "the microphone opened");
+    assert.equal(await dialog.getByRole("button", { name: "ถัดไป" }).isDisabled(), true);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("two takes of a tone, a minute together, are sent as two samples", async () => {
+  const browser = await browserHearing(await wavOf("tone.wav", "sine=frequency=220:r=48000"));
+  try {
+    const { page, dialog, problems } = await openDialog(browser);
+    const first = await recordTake(page, dialog, 1, 31);
+    assert.equal(await first.locator(".vc-take__issues").count(), 0, "the tone counts as speech");
+    await recordTake(page, dialog, 2, 31);
+    assert.equal(
+      (await dialog.locator(".vc-verdict").textContent())?.trim(),
+      "ความยาวพอดี",
+      await dialog.locator(".vc-counter").textContent(),
+    );
+
+    await dialog.getByRole("button", { name: "ถัดไป" }).click();
+    await dialog.getByRole("textbox", { name: "ชื่อเสียง" }).fill("เสียงทดสอบ");
+    await dialog.getByRole("checkbox").check();
+    await dialog.getByRole("button", { name: "สร้างเสียง" }).click();
+    await dialog.getByText("สร้างเสียง เสียงทดสอบ แล้ว").waitFor({ timeout: 60_000 });
+
+    const call = server.forwarded.find((f) => f.path === "/invoke/voice_clone");
+    assert.ok(call, "the page called voice_clone");
+    const { name, samples } = JSON.parse(call.body);
+    assert.equal(name, "เสียงทดสอบ");
+    assert.equal(samples.length, 2);
+    for (const sample of samples) {
+      assert.equal(sample.ext, "webm");
+      assert.ok(!sample.audioBase64.startsWith("data:"), "no data URL prefix");
+      // A WebM file: the EBML header.
+      assert.equal(
+        Buffer.from(sample.audioBase64, "base64").subarray(0, 4).toString("hex"),
+        "1a45dfa3",
+      );
+    }
+    const form = eleven.requests.find((r) => r.method === "POST" && r.url === "/v1/voices/add");
+    assert.ok(form, "the back end sent the clone to ElevenLabs");
+    assert.equal(form.body.match(/filename="take-\d\.mp3"/g)?.length, 2);
+    assert.match(form.body, /name="name"\r\n\r\nเสียงทดสอบ\r\n/);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
