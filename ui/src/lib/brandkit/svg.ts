@@ -52,10 +52,21 @@ export function cleanSvgElement(svg: Element): string | undefined {
   return text.length > SVG_MAX_CHARS ? undefined : text;
 }
 
+/**
+ * Markup without the event attributes of its tags, for parsing: the page's policy blocks every
+ * inline handler, but a parser met with one still reports the blocked handler as a violation,
+ * so handlers are taken out of the text before it is parsed at all (and again from the tree).
+ */
+export function withoutEventAttributes(markup: string): string {
+  return markup.replace(/<[^>]*>/gu, (tag) =>
+    tag.replace(/(\s)on[a-z0-9_-]*\s*=\s*(?:"[^"]*"|'[^']*'|[^\s>]*)/giu, "$1"),
+  );
+}
+
 /** The cleaned text of an SVG file, or undefined when it is not SVG, too large or empty. */
 export function cleanSvgText(text: string): string | undefined {
   if (text.length > SVG_MAX_CHARS) return undefined;
-  const doc = new DOMParser().parseFromString(text, "image/svg+xml");
+  const doc = new DOMParser().parseFromString(withoutEventAttributes(text), "image/svg+xml");
   if (doc.getElementsByTagName("parsererror").length > 0) return undefined;
   return cleanSvgElement(doc.documentElement);
 }

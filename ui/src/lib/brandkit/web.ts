@@ -18,7 +18,7 @@ import {
 import { matchFont, type BrandFontRef, type FontFinding, type FontRole } from "./fonts";
 import type { ColorSource } from "./palette";
 import { dataUrlBytes, decodeInPage, pictureDataUrl, type PictureDecoder } from "./pictures";
-import { cleanSvgElement, svgDataUrl } from "./svg";
+import { cleanSvgElement, svgDataUrl, withoutEventAttributes } from "./svg";
 import type { TextColor } from "./textColors";
 import { thBrand } from "../../i18n/thBrand";
 
@@ -144,7 +144,7 @@ function largestSize(sizes: string | null): number {
 
 /** Everything read from a page's HTML, parsed inert (no script runs, nothing loads). */
 export function parsePage(html: string, pageUrl: string): ParsedPage {
-  const doc = new DOMParser().parseFromString(html, "text/html");
+  const doc = new DOMParser().parseFromString(withoutEventAttributes(html), "text/html");
   const base = httpUrl(doc.querySelector("base[href]")?.getAttribute("href"), pageUrl) ?? pageUrl;
   const meta = (selector: string) =>
     doc.querySelector(selector)?.getAttribute("content")?.trim() ?? "";
