@@ -4,11 +4,11 @@ import { describe, expect, it } from "vitest";
 import {
   applyKitToStyle,
   applyReview,
-  brandCover,
   reviewRules,
   startReview,
   type Review,
 } from "./assembly";
+import { brandCover } from "./brandCover";
 import { colorIssues, coverIssues, styleIssues } from "./check";
 import type { Extraction } from "./extraction";
 import { emptyBrandKit, type BrandKit } from "./kit";

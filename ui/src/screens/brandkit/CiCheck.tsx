@@ -7,11 +7,10 @@ import { Button } from "../../ui";
 const T = thBrand.check;
 
 function Value(props: { kind: CiIssue["kind"]; value: string }) {
+  if (props.kind !== "color") return <>{props.value}</>;
   return (
     <>
-      {props.kind === "color" && (
-        <span className="swatch-dot" style={{ background: props.value }} aria-hidden="true" />
-      )}{" "}
+      <span className="swatch-dot" style={{ background: props.value }} aria-hidden="true" />{" "}
       {props.value}
     </>
   );

@@ -3,7 +3,7 @@
 import { useMemo } from "react";
 import type { Channel } from "../../lib/project/types";
 import { confirmedBrandKit, normalizeBrandKit } from "../../lib/brandkit/kit";
-import { brandCover } from "../../lib/brandkit/assembly";
+import { brandCover } from "../../lib/brandkit/brandCover";
 import { normalizeCardSpec, type CardSpec } from "../../lib/cards/cardRecord";
 import { templateFromPreset, titleTemplate } from "../../lib/cover/templates";
 import { cardTheme } from "../../lib/style";
