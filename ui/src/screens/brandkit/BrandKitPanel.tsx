@@ -6,7 +6,7 @@ import { brandkitDocSaveImage, brandkitWebSave } from "../../bridge/brandkit";
 import { dropHits, onDragDrop } from "../../bridge/dragdrop";
 import { openDialog } from "../../bridge/dialog";
 import { errorText } from "../../bridge/errors";
-import { isInShell } from "../../bridge/internals";
+import { isInShell } from "../../bridge";
 import {
   applyKitToStyle,
   applyReview,
