@@ -24,14 +24,26 @@ export interface NamedBrandFont {
   name: string;
 }
 
+const WEIGHT_SUFFIX =
+  /\s+(?:thin|extra\s?light|light|regular|normal|book|medium|semi\s?bold|demi\s?bold|bold|extra\s?bold|black|heavy)$/iu;
+
+/** The catalogue family a stored font name stands for ("Kanit SemiBold" is Kanit), if any. */
+function familyOf(font: string): string | undefined {
+  return (findFont(font) ?? findFont(font.replace(WEIGHT_SUFFIX, "")))?.family;
+}
+
 /** How a font is shown: an uploaded font by its name, a family by its name, else as written. */
 export function fontDisplayName(font: string, brandFonts: readonly NamedBrandFont[]): string {
   if (isBrandFont(font)) {
     const id = font.slice("brand:".length);
     return brandFonts.find((b) => b.id === id || b.id === font)?.name ?? font;
   }
-  return findFont(font)?.family ?? font;
+  return familyOf(font) ?? font;
 }
+
+/** A font as the check compares it: its family when the catalogue knows it, in lower case. */
+const fontKey = (font: string) =>
+  (isBrandFont(font) ? font : (familyOf(font) ?? font)).toLowerCase();
 
 /** Colour issues of (label, colour) pairs, each label and colour once. */
 export function colorIssues(pairs: readonly [string, unknown][], kit: BrandKit): CiIssue[] {
@@ -55,13 +67,13 @@ export function fontIssues(
 ): CiIssue[] {
   const own = [kit.fonts.heading, kit.fonts.body]
     .filter((f): f is string => typeof f === "string" && f !== "")
-    .map((f) => f.toLowerCase());
+    .map(fontKey);
   if (own.length === 0) return [];
   const heading = typeof kit.fonts.heading === "string" ? kit.fonts.heading : undefined;
   const out: CiIssue[] = [];
   for (const [where, value] of pairs) {
     if (typeof value !== "string" || value === "") continue;
-    if (own.includes(value.toLowerCase())) continue;
+    if (own.includes(fontKey(value))) continue;
     out.push({
       kind: "font",
       where,

@@ -1,13 +1,7 @@
 // The brand-rules task's checks and quote check, the review and the kit it makes, a kit applied
 // to a channel's style and cover, and the CI check.
 import { describe, expect, it } from "vitest";
-import {
-  applyKitToStyle,
-  applyReview,
-  reviewRules,
-  startReview,
-  type Review,
-} from "./assembly";
+import { applyKitToStyle, applyReview, reviewRules, startReview, type Review } from "./assembly";
 import { brandCover } from "./brandCover";
 import { colorIssues, coverIssues, styleIssues } from "./check";
 import type { Extraction } from "./extraction";
