@@ -15,6 +15,7 @@ import { pantoneRefs, textColors } from "./textColors";
 import { fileVerdict, logoVariantFromName } from "./verdict";
 import { parsePage, readWebsite, type WebReadDeps } from "./web";
 import { proposePalette } from "./palette";
+import { analyseCss, parseCssColor } from "./css";
 
 const fixture = (name: string) => new Uint8Array(readFileSync(join(__dirname, "fixtures", name)));
 
@@ -403,6 +404,45 @@ describe("web pages", () => {
       "เว็บไซต์ acme.example",
       "CSS (1 สี)",
       "โลโก้ที่เว็บประกาศไว้ (schema.org)",
+    ]);
+  });
+});
+
+describe("style sheets", () => {
+  it.each([
+    ["#0f766e", "#0F766E"],
+    ["#0f7c", "#00FF77"],
+    ["#0f76", undefined],
+    ["#0F766E40", undefined],
+    ["rgba(15, 118, 110, 0.3)", undefined],
+    ["rgb(15 118 110 / 80%)", "#0F766E"],
+    ["hsl(175deg 77% 26%)", "#0F756D"],
+    ["175 77% 26%", "#0F756D"],
+    ["15, 118, 110", "#0F766E"],
+    ["300 20 20", undefined],
+  ])("%s reads as %s", (value, hex) => {
+    expect(parseCssColor(value)).toBe(hex);
+  });
+
+  it("names brand colour variables, skipping variants and framework defaults", () => {
+    const css = analyseCss(`/* --brand-primary: #FF0000 */
+      :root { --brand-primary: #0F766E; --primary-hover: #115E59; --color-accent-500: #F97316;
+              --cta: var(--missing, #DB2777); --primary: #3B82F6; --brand-primary: #000001 }
+      @font-face { font-family: "Acme Sans"; src: url(a.woff2) }
+      h1, .hero-title { font-family: __Acme_Sans_a1b2c3, sans-serif; color: var(--brand-primary) }
+      body { font-family: "Font Awesome 6 Free"; background: #fff }
+      p { font-family: Sarabun, sans-serif; border-color: #0f766e }`);
+    expect(css.brandVariables).toEqual([
+      { name: "--brand-primary", hex: "#0F766E" },
+      { name: "--cta", hex: "#DB2777" },
+    ]);
+    expect([...css.colorCounts]).toEqual([
+      ["#0F766E", 2],
+      ["#FFFFFF", 1],
+    ]);
+    expect(css.families.map((f) => [f.name, f.uses, f.heading, f.body, f.declared])).toEqual([
+      ["Acme Sans", 1, 1, 0, true],
+      ["Sarabun", 1, 0, 1, false],
     ]);
   });
 });
