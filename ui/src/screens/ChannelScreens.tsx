@@ -16,6 +16,7 @@ import type { Channel } from "../lib/project/types";
 import { postingOn } from "../lib/social/posting";
 import { Button, buttonClass, PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
+import { ReferenceCard } from "./reference/ReferenceCard";
 
 // The posting accounts load with the screen only where posting is offered.
 const ChannelPostingPanel = lazy(() => import("./publish/ChannelPostingPanel"));
@@ -78,6 +79,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
                 <BrandKitPanel channel={channel} />
               </Suspense>
             ) : null}
+            {!searching && card.id === "reference" ? <ReferenceCard channel={channel} /> : null}
           </li>
         ))}
       </ul>
@@ -85,14 +87,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
   );
 }
 
-export function ChannelLibraryScreen({ channel }: { channel: Channel }) {
-  return (
-    <div className="screen">
-      <PageHeader eyebrow={channel.name} title={NAV.labels.library} />
-      <PlaceholderNote />
-    </div>
-  );
-}
+export { LibraryScreen as ChannelLibraryScreen } from "./library/LibraryScreen";
 
 export function ChannelAiScreen({ channel }: { channel: Channel }) {
   return (
