@@ -300,7 +300,8 @@ export function fontNamesIn(
     let rest = line;
     for (const f of families) {
       const pattern = new RegExp(
-        `${f.family.split(/\s+/u).map(escape).join("\\s*")}(?:[\\s-]+(?:extra\\s?bold|semi\\s?bold|bold|black|medium|regular|light|thin|heavy))?`,
+        // A whole name: "Charm" in "charming" is no font.
+        `(?<![a-z0-9])${f.family.split(/\s+/u).map(escape).join("\\s*")}(?:[\\s-]+(?:extra\\s?bold|semi\\s?bold|bold|black|medium|regular|light|thin|heavy))?(?![a-z0-9])`,
         "iu",
       );
       const m = pattern.exec(rest);

@@ -114,6 +114,7 @@ describe("fonts", () => {
         "Heading font: Montserrat Bold",
         "ฟอนต์เนื้อหา: NotoSansThai Regular",
         "Typography: Bold",
+        "A charming, friendly brand",
         "Use Montserrat for headings",
       ].join("\n"),
     );
