@@ -5,7 +5,7 @@
 // by pdf.js; the AI reads its rules over real TLS from a fake of OpenAI's API; a brand web site
 // under a public-looking name (--route, --resolve) is read through the back end's
 // guarded fetch (over TLS to a loopback server that a test authority vouches for), its logo
-// kept in the kit.
+// kept in the kit; a Word guide picked in the file dialog is read by the back end.
 import assert from "node:assert/strict";
 import { copyFile, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -47,6 +47,53 @@ function png(size, [r, g, b, a]) {
     chunk("IEND", Buffer.alloc(0)),
   ]);
 }
+
+/** A ZIP file of stored (uncompressed) entries, as an office document is packed. */
+function zip(entries) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const [name, text] of Object.entries(entries)) {
+    const data = Buffer.from(text, "utf8");
+    const file = Buffer.from(name, "utf8");
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0);
+    head.writeUInt16LE(20, 4);
+    head.writeUInt32LE(crc32(data), 14);
+    head.writeUInt32LE(data.length, 18);
+    head.writeUInt32LE(data.length, 22);
+    head.writeUInt16LE(file.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt32LE(crc32(data), 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(file.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(head, file, data);
+    centrals.push(central, file);
+    offset += head.length + file.length + data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(centrals.length / 2, 8);
+  end.writeUInt16LE(centrals.length / 2, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+// A Word brand guide: its text, and a theme of its own (colours and fonts).
+const GUIDE = zip({
+  "[Content_Types].xml": "<Types/>",
+  "word/document.xml":
+    '<?xml version="1.0"?><w:document xmlns:w="w"><w:body><w:p><w:r><w:t>คู่มือแบรนด์ Acme: น้ำเสียงเป็นกันเอง</w:t></w:r></w:p></w:body></w:document>',
+  "word/theme/theme1.xml":
+    '<a:theme xmlns:a="a"><a:themeElements><a:clrScheme name="Acme"><a:dk1><a:srgbClr val="000000"/></a:dk1><a:lt1><a:srgbClr val="FFFFFF"/></a:lt1><a:accent1><a:srgbClr val="7C3AED"/></a:accent1><a:accent2><a:srgbClr val="DB2777"/></a:accent2></a:clrScheme><a:fontScheme name="f"><a:majorFont><a:latin typeface="Poppins"/></a:majorFont><a:minorFont><a:latin typeface="Sarabun"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>',
+});
 
 // The brand's page: a theme colour, a style sheet, a declared logo, and an inline logo in the
 // header whose script and onload would mark the page if they ever ran.
@@ -302,6 +349,53 @@ test("a brand web site is read through the guard and its declared logo kept in t
   assert.ok((await kitFiles()).includes(logo.path.split("/").pop()));
   assert.equal(channel.style.brand.logo.path, logo.path);
   assert.ok(siteRequests.includes("/site.css"));
+  assert.deepEqual(await page.evaluate(() => window.__violations), []);
+  assert.deepEqual(problems, []);
+});
+
+test("a Word guide picked in the file dialog is read by the back end: its theme colours and fonts", async () => {
+  const guide = join(folder, "Acme Guide.docx");
+  await writeFile(guide, GUIDE);
+  const asked = [];
+  await page.route(
+    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|open",
+    async (route) => {
+      asked.push(JSON.parse(route.request().postData() ?? "{}").options);
+      await route.fulfill({
+        contentType: "application/json",
+        body: JSON.stringify({ ok: true, value: [guide] }),
+      });
+    },
+  );
+  await panel().getByRole("button", { name: "เพิ่มไฟล์ CI" }).click();
+  const results = panel().getByRole("region", { name: "ผลการเพิ่มไฟล์ 1 ไฟล์" });
+  await results.waitFor();
+  assert.match(await results.innerText(), /อ่านได้\s*Acme Guide\.docx อ่านข้อความ ธีมสี ฟอนต์ และรูปในไฟล์/);
+  assert.equal(asked[0].title, "เลือกไฟล์ CI (เลือกได้หลายไฟล์)");
+  assert.equal(asked[0].multiple, true);
+  assert.equal(asked[0].filters[0].name, "ไฟล์ CI / Brandbook");
+
+  // The PDF of the first test goes, with its file.
+  const before = await kitFiles();
+  await panel().getByRole("button", { name: "ลบ Acme Brandbook.pdf" }).click();
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const after = await kitFiles();
+  assert.deepEqual(before.filter((f) => !after.includes(f)).length, 1);
+  assert.ok(after.every((f) => !f.endsWith(".pdf")));
+
+  await panel().getByRole("button", { name: "ดึงจากไฟล์อีกครั้ง" }).click();
+  const review = panel().getByRole("region", { name: "ตรวจสิ่งที่ดึงได้" });
+  await review.waitFor({ timeout: 30_000 });
+  assert.equal(await review.getByRole("checkbox", { name: "ใช้สี #7C3AED" }).isChecked(), true);
+  assert.equal(await review.getByRole("checkbox", { name: "ใช้สี #DB2777" }).isChecked(), true);
+  await review.getByText("“Poppins” → Kanit 700").waitFor();
+  await review.getByText("“Sarabun” → Sarabun 700").waitFor();
+  assert.match(
+    await review.locator("p[title^='ไฟล์ที่อ่าน']").getAttribute("title"),
+    /Acme Guide\.docx \(Word\)/,
+  );
+  await review.getByRole("button", { name: "ยกเลิก" }).click();
+  await review.waitFor({ state: "detached" });
   assert.deepEqual(await page.evaluate(() => window.__violations), []);
   assert.deepEqual(problems, []);
 });
