@@ -285,6 +285,8 @@ test("a dropped PDF brandbook is kept, read, reviewed with the AI's rules and co
       logoClearSpace: null,
     },
   ];
+  // The creator pays OpenAI directly: the button says what the reading would cost.
+  await review.getByText(/ใช้โควต้าประมาณ ฿[\d.]+ \(≈ [\d,]+ โทเคน\)/).waitFor();
   await review.getByRole("button", { name: "ให้ AI อ่านกฎจากเอกสาร" }).click();
   const rule = review.getByRole("checkbox", { name: "ใช้กฎ เป็นกันเอง ไม่กดดัน" });
   await rule.waitFor({ timeout: 30_000 });

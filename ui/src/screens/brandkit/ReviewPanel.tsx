@@ -11,7 +11,10 @@ import {
 } from "../../lib/brandkit/kit";
 import { fontDisplayName, type NamedBrandFont } from "../../lib/brandkit/check";
 import { thBrand } from "../../i18n/thBrand";
+import { brandRulesRequest } from "../../lib/brandkit/rules";
 import { Button, Pill, type MarkTone } from "../../ui";
+import { AiCostLine } from "../shared/AiCostLine";
+import { requestEstimate } from "../shared/cost";
 
 const T = thBrand.panel.review;
 const P = thBrand.panel;
@@ -285,6 +288,12 @@ export function ReviewPanel(props: {
           <Button size="sm" title={T.askAiTip} disabled={props.aiBusy} onClick={props.onAskAi}>
             {props.aiBusy ? T.askingAi : T.askAi}
           </Button>
+          <AiCostLine
+            costKey={extraction.text}
+            price={(models) =>
+              requestEstimate(models, brandRulesRequest(extraction.text), "brand-rules@1", 900)
+            }
+          />
           {props.aiError && (
             <p className="bk-error" role="alert">
               {props.aiError}
