@@ -52,6 +52,7 @@ import {
   type IncomingFile,
   type StoredBrandFont,
 } from "./addFiles";
+import { CardHead } from "../channel/Card";
 import { CiCheck } from "./CiCheck";
 import { FilesBlock, type BusySlot } from "./FilesBlock";
 import { KitEditor, KitSummary } from "./KitEditor";
@@ -427,15 +428,12 @@ export default function BrandKitPanel(props: {
       aria-label={P.title}
       {...browserDrag}
     >
-      <header className="bk-head">
-        <h4 title={P.tip}>{P.title}</h4>
-        <Pill tone={inUse ? "green" : "plain"}>{inUse ? P.inUse : P.notSet}</Pill>
-        {toast && (
-          <p className="bk-toast" role="status">
-            {toast}
-          </p>
-        )}
-      </header>
+      <CardHead title={P.title} tag={inUse ? P.inUse : P.notSet} tip={P.tip} />
+      {toast && (
+        <p className="bk-toast" role="status">
+          {toast}
+        </p>
+      )}
       {dragOver && <div className="bk-drop">{P.dropOverlay}</div>}
 
       <FilesBlock

@@ -10,7 +10,7 @@ import {
   type BrandRules,
 } from "../../lib/brandkit/kit";
 import { fontDisplayName, type NamedBrandFont } from "../../lib/brandkit/check";
-import { thaiColorName } from "../../lib/brandkit/colorName";
+import { colorName } from "../../lib/style/colorNames";
 import { thBrand } from "../../i18n/thBrand";
 import { Button } from "../../ui";
 import { FontPicker, type BrandFontOption } from "../style/FontPicker";
@@ -39,7 +39,7 @@ export function KitSummary(props: {
             key={c.hex + c.role}
             className="bk-swatch"
             style={{ background: c.hex }}
-            title={S.swatch(P.roles[c.role], thaiColorName(c.hex), c.hex)}
+            title={S.swatch(P.roles[c.role], colorName(c.hex), c.hex)}
           />
         ))}
       </span>
