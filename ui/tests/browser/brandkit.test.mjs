@@ -302,6 +302,16 @@ test("a dropped PDF brandbook is kept, read, reviewed with the AI's rules and co
     .waitFor();
   await panel().getByText("ใช้ CI อยู่").waitFor();
   await panel().getByText("ตรงตาม CI").waitFor();
+  // The samples are drawn whole: the title card shows its light text on its dark ground.
+  const title = panel().getByRole("img", { name: "การ์ดหัวเรื่อง" });
+  await title.waitFor();
+  await page.waitForFunction(() => {
+    const canvas = document.querySelector('canvas[aria-label="การ์ดหัวเรื่อง"]');
+    const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    let light = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 600) light++;
+    return light > (data.length / 4) * 0.005;
+  });
 
   // Written at once, saved when the store is flushed: the channel holds the kit and its look.
   const channel = await storedChannel();
