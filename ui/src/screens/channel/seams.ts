@@ -2,7 +2,7 @@
 // it in with a lazy import in one line, such as
 //   export const BrandKitCard = lazy(() => import("../brandkit/BrandKitPanel"));
 // and the screen leaves the card out while it is null.
-import { lazy, type ComponentType } from "react";
+import { type ComponentType, lazy } from "react";
 import type { Channel, ChannelStyle } from "../../lib/project/types";
 
 /** A card given the channel, the style change of the screen and its notice line. */
@@ -18,5 +18,9 @@ export const BrandKitCard: ComponentType<ChannelCardProps> | null = lazy(
 );
 
 /** The animation theme and cast cards of the `visual` section. */
-export const AnimationThemeCard: ComponentType<ChannelCardProps> | null = null;
-export const AnimationCastCard: ComponentType<ChannelCardProps> | null = null;
+export const AnimationThemeCard: ComponentType<ChannelCardProps> | null = lazy(() =>
+  import("../animtheme").then((m) => ({ default: m.AnimationThemeCard })),
+);
+export const AnimationCastCard: ComponentType<ChannelCardProps> | null = lazy(() =>
+  import("../animtheme").then((m) => ({ default: m.AnimationCastCard })),
+);
