@@ -136,17 +136,19 @@ function ChannelRoute() {
 }
 
 /**
- * Starts loading the faces of a channel's look (its subtitles, hook, title template) as its
- * screens open; the font code comes with its own chunk, never with the page's start.
+ * Starts loading the faces of a channel's look (its subtitles, hook, title template) and the
+ * library fonts the channel and the open project name, as their screens open; the font code
+ * comes with its own chunk, never with the page's start.
  */
-function useLookFonts(channel: Channel | undefined) {
+function useLookFonts(channel: Channel | undefined, project?: Project) {
   const style = channel?.style;
+  const projectId = project?.id;
   useEffect(() => {
     if (!channel) return;
     void import("../lib/fonts/looks")
-      .then((fonts) => fonts.loadLookFonts(channel))
+      .then((fonts) => fonts.loadLookFonts(channel, project))
       .catch(() => undefined);
-  }, [style]);
+  }, [style, projectId]);
 }
 
 function ChannelPage({ page }: { page: ChannelPageName }) {
@@ -177,7 +179,7 @@ function ProjectFrame({ project, channel }: ProjectContext) {
   const { pathname } = useLocation();
   useUndoKeys(project.id, { undo, redo });
   useEffect(() => void loadShippedFontFaces(), []);
-  useLookFonts(channel);
+  useLookFonts(channel, project);
   return (
     <Layout
       label={LAYOUT_TEXTS.projectMenu}

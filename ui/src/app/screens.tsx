@@ -49,7 +49,7 @@ export const HomeScreen = lazyScreen(() =>
   import("../screens/HomeScreen").then((module) => module.HomeScreen),
 );
 export const SettingsScreen = lazyScreen(() =>
-  import("../screens/SettingsScreen").then((module) => module.SettingsScreen),
+  import("../screens/settings/SettingsScreen").then((module) => module.SettingsScreen),
 );
 export const ChannelStyleScreen = lazyScreen(() =>
   channelScreens().then((module) => module.ChannelStyleScreen),

@@ -11,7 +11,6 @@ import type {
 } from "../commands.gen";
 import {
   AI_SOURCES,
-  DEFAULT_MODELS,
   DEFAULT_REASON_EFFORT,
   LOCAL_TOOL_INFO,
   PROVIDERS,
@@ -22,7 +21,6 @@ import {
   isLocalTool,
   isModelRole,
   isReasonEffort,
-  isValidModelId,
   npmInstallCommand,
   providerLabel,
   secretKeyName,
@@ -34,6 +32,7 @@ import {
   type ModelRole,
   type ReasonEffort,
 } from "../../lib/ai/catalog";
+import { DEFAULT_MODELS, isValidModelId } from "../../lib/ai/models";
 import { thTools } from "../../i18n/thTools";
 import { hasSecret } from "./secrets";
 import type { FakeAnswers } from "./table";

@@ -106,6 +106,9 @@ const commands: FakeAnswers[] = [
     ],
     () => import("./voice").then((m) => m.voiceAnswers),
   ),
+  lazyAnswers(["brandkit_remove", "brandkit_read", "brandkit_doc_read", "brandkit_doc_image"], () =>
+    import("./brandkit").then((m) => m.brandkitAnswers),
+  ),
   // The channel library and the reference analysis.
   lazyAnswers(
     [

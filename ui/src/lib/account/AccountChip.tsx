@@ -17,7 +17,7 @@ const SignOutConfirm = lazy(() =>
 );
 
 const T = th.account;
-export const ACCOUNT_SETTINGS_LINK = "/settings?section=account";
+export const ACCOUNT_SETTINGS_LINK = "/settings?section=acc";
 
 /** The second line of the signed-out chip. */
 export function signedOutLine(account: Pick<AccountContextValue, "expired" | "phase" | "status">) {

@@ -156,7 +156,8 @@ export function DeviceList({ accountKey }: { accountKey: string }) {
   );
 }
 
-export function EndpointEditor() {
+/** `onSaved` follows a saved change of the addresses (the AI settings read them too). */
+export function EndpointEditor({ onSaved }: { onSaved?: () => void } = {}) {
   const [endpoints, setEndpoints] = useState<RorovEndpoints | null>(null);
   const [accountApi, setAccountApi] = useState("");
   const [relay, setRelay] = useState("");
@@ -182,6 +183,7 @@ export function EndpointEditor() {
       setResult(customEndpointsInUse(answer.effective) ? T.savedCustom : T.savedReal);
       // Sign-ins are kept per server: the status changes with the addresses.
       void account?.reload();
+      onSaved?.();
     } catch (error) {
       setResult(errorText(error, T.saveFailed));
     } finally {

@@ -13,7 +13,9 @@ export interface ChannelCardProps {
 }
 
 /** The brand kit card of the `brand` section (screens/brandkit). */
-export const BrandKitCard: ComponentType<ChannelCardProps> | null = null;
+export const BrandKitCard: ComponentType<ChannelCardProps> | null = lazy(
+  () => import("../brandkit/BrandKitPanel"),
+);
 
 /** The animation theme and cast cards of the `visual` section. */
 export const AnimationThemeCard: ComponentType<ChannelCardProps> | null = lazy(() =>

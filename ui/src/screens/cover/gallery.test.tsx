@@ -151,6 +151,40 @@ describe("the gallery", () => {
   });
 });
 
+describe("a confirmed brand kit", () => {
+  const kit = {
+    confirmedAt: 1,
+    colors: [
+      { hex: "#0F766E", role: "primary" },
+      { hex: "#F59E0B", role: "accent" },
+    ],
+    fonts: { heading: "Prompt", headingWeight: 800 },
+  };
+
+  it("is checked against the cover, fixed by its button, and put on a picked template", async () => {
+    const cover = { ...templateFromPreset("talk"), accentColor: "#E11D48" };
+    await mount({ cover, brandKit: kit });
+    const check = body()
+      .querySelector('[aria-label^="ตรวจตาม CI"]')!
+      .textContent!.replace(/\s+/g, " ");
+    expect(check).toContain("สีคำเด่น: #E11D48 → ใน CI ใกล้สุด #F59E0B");
+    expect(check).toContain("ฟอนต์บรรทัด 1: Kanit → ใน CI ใกล้สุด Prompt");
+    await click(button("ใช้สีและฟอนต์จาก CI"));
+    expect(titleTemplate(style().cover)).toMatchObject({ accentColor: "#F59E0B" });
+    expect(titleTemplate(style().cover)!.line1.font).toBe("Prompt");
+    expect(body().textContent).toContain("ตรงตาม CI");
+
+    await click(button("เปลี่ยนแบบปก (29 แบบ)"));
+    await click(body().querySelector('[aria-label="กล่องดำตัวเหลือง (ข่าว)"]')!.closest("button")!);
+    const picked = titleTemplate(style().cover)!;
+    expect([picked.preset, picked.line1.font, picked.accentColor]).toEqual([
+      "news",
+      "Prompt",
+      "#F59E0B",
+    ]);
+  });
+});
+
 describe("colours and the AI's pick", () => {
   it("offers a confirmed kit's colours first, then two defaults it lacks", () => {
     const kit = {
