@@ -5,6 +5,7 @@ import { HashRouter, useLocation } from "react-router";
 import { aiStatus, isInShell } from "../bridge";
 import { AccountProvider } from "../lib/account";
 import { AnalyticsHost, track } from "../lib/analytics";
+import { McpListener } from "../lib/mcp/listener";
 import { StoreProvider, useProjectStore, useStore } from "../store";
 import { ToastStack } from "../ui";
 import { startupAiSourceCheck } from "./aiSourceCheck";
@@ -134,7 +135,7 @@ function ApplicationChildren() {
       <Suspense fallback={null}>
         <SocialTrackerSeat />
       </Suspense>
-      {/* TODO(mcp): the MCP tool-call listener. */}
+      <McpListener />
       <AnalyticsHost readMode={readMode} />
       <AppRoutes />
       <ToastStack />
