@@ -17,6 +17,10 @@ export type JobPrefix =
   | "mattepv"
   | "sample"
   | "screenrec"
+  // Reference clips: the analysis, the download of a link and the word count.
+  | "ref"
+  | "refdl"
+  | "refstt"
   // The flow's jobs are named by their kind.
   | "transcribe"
   | "footage-look"

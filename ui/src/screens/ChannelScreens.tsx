@@ -16,6 +16,7 @@ import type { Channel } from "../lib/project/types";
 import { postingOn } from "../lib/social/posting";
 import { Button, buttonClass, PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
+import { ReferenceCard } from "./reference/ReferenceCard";
 
 // The posting accounts load with the screen only where posting is offered.
 const ChannelPostingPanel = lazy(() => import("./publish/ChannelPostingPanel"));
@@ -72,6 +73,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
             ) : (
               card.title
             )}
+            {!searching && card.id === "reference" ? <ReferenceCard channel={channel} /> : null}
           </li>
         ))}
       </ul>
@@ -79,14 +81,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
   );
 }
 
-export function ChannelLibraryScreen({ channel }: { channel: Channel }) {
-  return (
-    <div className="screen">
-      <PageHeader eyebrow={channel.name} title={NAV.labels.library} />
-      <PlaceholderNote />
-    </div>
-  );
-}
+export { LibraryScreen as ChannelLibraryScreen } from "./library/LibraryScreen";
 
 export function ChannelAiScreen({ channel }: { channel: Channel }) {
   return (

@@ -107,6 +107,20 @@ const commands: FakeAnswers[] = [
     ],
     () => import("./voice").then((m) => m.voiceAnswers),
   ),
+  // The channel library and the reference analysis.
+  lazyAnswers(
+    [
+      "library_allow",
+      "library_add",
+      "library_copy",
+      "library_thumb",
+      "library_remove",
+      "reference_clips_dir",
+      "reference_analyze",
+      "reference_speech_rate",
+    ],
+    () => import("./library").then((m) => m.libraryAnswers),
+  ),
   lazyAnswers(
     ["animation_render", "animation_cutout_photo", "animation_mascot_picture", "animation_status"],
     () => import("./animation").then((m) => m.animationAnswers),

@@ -65,6 +65,8 @@ import "./footage.css";
 
 // The recording panel and its AI loop load the first time the panel opens.
 const ScreenRecPanel = lazy(() => import("../screenrec/ScreenRecPanel"));
+// The channel library's cards load the first time its dialog opens.
+const LibraryPickDialog = lazy(() => import("../library/LibraryPickDialog"));
 
 const MAX_TITLE_CHARS = 80;
 const MODES: readonly StoryMode[] = ["speech", "footage-vo", "music"];
@@ -79,6 +81,7 @@ export function FootageStep({ project, channel }: StepScreenProps) {
   const [folder, setFolder] = useState<string | null>(null);
   const [dragging, setDragging] = useState(false);
   const [screenRec, setScreenRec] = useState(false);
+  const [libraryOpen, setLibraryOpen] = useState(false);
   const inShell = isInShell();
   const projectId = project.id;
 
@@ -303,6 +306,21 @@ export function FootageStep({ project, channel }: StepScreenProps) {
         onPick={() => void flow.pickAndImport(projectId)}
       />
       <MagicCard project={project} />
+      <button type="button" className="btn" onClick={() => setLibraryOpen(true)}>
+        {T.drop.library}
+      </button>
+      {libraryOpen && (
+        <Suspense fallback={null}>
+          <LibraryPickDialog
+            channel={channel}
+            onClose={() => setLibraryOpen(false)}
+            onAdd={(paths) => {
+              setLibraryOpen(false);
+              void flow.importPaths(projectId, paths);
+            }}
+          />
+        </Suspense>
+      )}
       <button type="button" className="btn" onClick={() => setScreenRec((open) => !open)}>
         {T.drop.screen}
       </button>
