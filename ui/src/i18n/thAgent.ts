@@ -1,10 +1,8 @@
 // Texts of the in-app chat agent: its panel, readiness, the steps it shows and what it adds to
 // the conversation. Only lib/agent and screens/agent import this module (the switch's label
-// lives with the step bar's menu).
+// lives with the step bar's menu, in the page's start).
 
 export const thAgent = {
-  switchLabel: "แชตกับ AI ช่วยแก้โปรเจกต์",
-  switchTitle: "ให้ AI ทำตามที่พิมพ์ ด้วยเครื่องมือเดียวกับที่ Claude ใช้ผ่าน MCP",
   readiness: {
     rorov:
       "แชตนี้ใช้ AI ของคุณเอง — ใส่ API Key ของ Claude / OpenAI / Gemini หรือใช้ Claude Code / Codex ในเครื่อง แล้วเลือกที่ ตั้งค่า",

@@ -2,7 +2,8 @@
 // machine), and it names a stronger model when the chosen one is a small one.
 import { aiGetModels, aiStatus, type AiStatus, type ModelSettings } from "../../bridge/ai";
 import { thAgent } from "../../i18n/thAgent";
-import { type AiSource, isBrainProvider, modelLabel } from "../ai/catalog";
+// The index: the model tables may live in a module of their own, loaded only by who needs them.
+import { type AiSource, isBrainProvider, modelLabel } from "../ai";
 
 const R = thAgent.readiness;
 
@@ -74,6 +75,3 @@ export async function agentReadiness(): Promise<Readiness> {
     return { ok: false, reason: "no-key", message: R.unreadable };
   }
 }
-
-/** Where the links of the readiness line lead. */
-export const AI_SETTINGS_PATH = "/settings?section=ai";
