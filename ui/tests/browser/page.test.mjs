@@ -136,7 +136,7 @@ describe("text fields", () => {
     );
     assert.ok(channel, "no channel link on the home screen");
     await page.evaluate((hash) => (location.hash = hash), channel);
-    const search = page.getByRole("searchbox", { name: "ค้นหาการตั้งค่าของช่อง" });
+    const search = page.getByRole("searchbox", { name: "ค้นหาการตั้งค่า", exact: true });
     await search.click();
     await page.keyboard.type("intro");
     assert.equal(await search.inputValue(), "intro");

@@ -33,7 +33,8 @@ export async function loadLookFonts(channel: Channel): Promise<void> {
   await Promise.all(
     lookFonts(channel).map((f) => {
       if (!isBrandFont(f.font)) return loadFont(f.font, f.weight);
-      const file = brandFiles.find((b) => b.id === f.font);
+      // Stored fonts keep their own id; the style names them with the brand prefix.
+      const file = brandFiles.find((b) => b.id === f.font || `brand:${String(b.id)}` === f.font);
       return typeof file?.path === "string"
         ? loadBrandFont({ id: f.font, path: file.path }).then(() => undefined)
         : undefined;

@@ -94,6 +94,8 @@ export interface ChannelProfile {
   audience: string[];
   tone: string[];
   bannedWords: string;
+  /** A hook style id; absent means `auto`. */
+  hookType?: string;
   masterPrompt: string;
 }
 

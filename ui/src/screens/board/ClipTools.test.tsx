@@ -113,7 +113,7 @@ describe("tightness section", () => {
     );
     const root = drawn.container;
     expect(root.textContent).toContain("ตัดส่วนซ้ำ · ตอนนี้ยาว 20 วิ (ตั้งไว้ 45 วิ) · ตัด 2 ประโยค");
-    const field = root.querySelector<HTMLInputElement>('input[type="number"]')!;
+    const field = root.querySelector<HTMLInputElement>('.sb-tight__trim input[type="number"]')!;
     expect(field.value).toBe("45");
     await click(byText(root, "button", "ให้ AI เลือกใหม่"));
     await click(byText(root, "button", "ให้ AI ช่วยตัดให้ลื่น"));

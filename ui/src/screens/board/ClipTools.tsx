@@ -28,7 +28,10 @@ import {
   type CutItem,
 } from "../../lib/review";
 import type { MarkTone } from "../../ui/marks";
-import type { Channel, Clip, Open, Project } from "../../lib/project/types";
+import type { Channel, Clip, ClipTightness, Open, Project } from "../../lib/project/types";
+import type { LevelNumber } from "../../lib/cut/types";
+import { CutLevelControl } from "../channel/profile/CutLevelControl";
+import { storedTweaks, type CutTweaks } from "../channel/profile/rules";
 import { STYLE_THEMES, styleTheme } from "../../lib/style/themes";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
@@ -256,6 +259,13 @@ export function TightnessSection({
       () => {},
     );
   };
+  // Fine tweaks make the clip's own record at the level it is cut at now.
+  const tweak = (tweaks: CutTweaks | undefined) => {
+    const next: ClipTightness = { ...(t ?? {}), level: current as LevelNumber };
+    if (tweaks) next.tweaks = tweaks as Open;
+    else delete next.tweaks;
+    void tools.set(project.id, clip.id, next, T.levelSet(levelName(current))).catch(() => {});
+  };
   const runAi = (kind: "smooth" | "trim") => {
     setRunning(kind);
     const job =
@@ -289,27 +299,19 @@ export function TightnessSection({
           <Pill>{T.fromChannel}</Pill>
         )}
       </header>
-      <div role="radiogroup" aria-label={T.tightness} className="sb-tight__levels">
-        {TIGHTNESS_LEVELS.map((l) => {
-          const estimate = estimates.find((e) => e.level === l.level);
-          return (
-            <label
-              key={l.level}
-              className={`sb-tight__level${l.level === current ? " is-on" : ""}`}
-            >
-              <input
-                type="radio"
-                name={`tight-${clip.id}`}
-                checked={l.level === current}
-                disabled={busy}
-                onChange={() => choose(l.level)}
-              />{" "}
-              <strong>{l.name}</strong> <span className="muted">{l.hint}</span>
-              {estimate && <span className="muted"> · {estimateText(estimate)}</span>}
-            </label>
-          );
-        })}
-      </div>
+      <CutLevelControl
+        label={T.tightness}
+        level={current}
+        tweaks={own ? t?.tweaks : storedTweaks(channel.rules?.cutTweaks)}
+        estimates={estimates.map((e) => ({
+          level: e.level,
+          sec: e.afterSec,
+          detail: estimateText(e),
+        }))}
+        disabled={busy}
+        onLevel={choose}
+        onTweaks={tweak}
+      />
       {done && (
         <p role="status">
           {T.recut(done, clock(total))}

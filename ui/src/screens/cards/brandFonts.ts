@@ -1,7 +1,11 @@
 // The brand font files a channel's style carries, for drawings that may use its brand faces.
+import { BRAND_PREFIX } from "../../lib/fonts/catalogue";
 import type { BrandFontFile } from "../../lib/fonts/loader";
 import type { Channel } from "../../lib/project/types";
 import type { BrandFontOption } from "../style/FontPicker";
+
+// A stored brand font keeps its own id ("font-…"); styles name it "brand:<id>".
+const fontRef = (id: string) => (id.startsWith(BRAND_PREFIX) ? id : `${BRAND_PREFIX}${id}`);
 
 export function channelBrandFonts(channel: Channel): BrandFontFile[] {
   const list = Array.isArray(channel.style.brandFonts)
@@ -11,7 +15,7 @@ export function channelBrandFonts(channel: Channel): BrandFontFile[] {
   for (const entry of list) {
     const e = entry as { id?: unknown; path?: unknown; src?: unknown } | null;
     if (!e || typeof e.id !== "string") continue;
-    const file: BrandFontFile = { id: e.id };
+    const file: BrandFontFile = { id: fontRef(e.id) };
     if (typeof e.path === "string") file.path = e.path;
     if (typeof e.src === "string") file.src = e.src;
     out.push(file);
@@ -30,14 +34,16 @@ export function brandFontOptions(channel: Channel): BrandFontOption[] {
       id?: unknown;
       name?: unknown;
       file?: unknown;
+      fileName?: unknown;
       path?: unknown;
       missing?: unknown;
     } | null;
     if (!e || typeof e.id !== "string") continue;
     const path = typeof e.path === "string" ? e.path : "";
-    const file = typeof e.file === "string" && e.file ? e.file : (path.split(/[\\/]/).pop() ?? "");
+    const named = typeof e.fileName === "string" && e.fileName ? e.fileName : e.file;
+    const file = typeof named === "string" && named ? named : (path.split(/[\\/]/).pop() ?? "");
     const name = typeof e.name === "string" && e.name.trim() ? e.name.trim() : file || e.id;
-    out.push({ id: e.id, name, file, ...(e.missing === true ? { missing: true } : {}) });
+    out.push({ id: fontRef(e.id), name, file, ...(e.missing === true ? { missing: true } : {}) });
   }
   return out;
 }

@@ -126,6 +126,7 @@ function LineEditor(props: {
   line: LineStyle;
   onChange: (line: LineStyle) => void;
   brandFonts: readonly BrandFontOption[];
+  onUploadBrand?: () => void;
 }) {
   const { line, onChange } = props;
   const white = sameColor(line.color, "#FFFFFF");
@@ -137,6 +138,7 @@ function LineEditor(props: {
         value={line.font}
         weight={line.weight}
         brandFonts={props.brandFonts}
+        onUploadBrand={props.onUploadBrand}
         onChange={(font, weight) => onChange({ ...line, font, weight })}
       />
       <label className="field">
@@ -223,6 +225,8 @@ export function ChannelCoverPanel(props: {
   /** The texts and picture the gallery and the designer show; a sample cover when absent. */
   lines?: TitleLines;
   picture?: (CanvasImageSource & { width: number; height: number }) | undefined;
+  /** What the font pickers' upload button does, where the screen offers one. */
+  onUploadBrand?: () => void;
 }) {
   const { channel } = props;
   const store = useStore();
@@ -538,6 +542,7 @@ export function ChannelCoverPanel(props: {
                 label={T.lineNames[key]}
                 line={template[key]}
                 brandFonts={fontOptions}
+                onUploadBrand={props.onUploadBrand}
                 onChange={(line) =>
                   patch(
                     key === "line3"

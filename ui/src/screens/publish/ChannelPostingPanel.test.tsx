@@ -84,7 +84,7 @@ describe("the channel's posting accounts", () => {
   it("lets the owner keep the posted clips' results from the AI", async () => {
     const root = await open({ ...sampleChannel(), performance: summary } as Channel);
     expect(root.textContent).toContain("AI อ่านเป็นข้อมูลประกอบ (ไม่ใช่คำสั่ง)");
-    await click(root.querySelector<HTMLInputElement>("input[type=checkbox]")!);
+    await click(root.querySelector<HTMLInputElement>(".publish-section input[type=checkbox]")!);
     expect((store.state.channels[0] as { performance?: unknown }).performance).toMatchObject({
       enabled: false,
     });

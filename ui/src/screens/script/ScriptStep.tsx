@@ -10,6 +10,7 @@ import { stepLabel } from "../../app/steps";
 import type { Job } from "../../flow/tracker";
 import { scriptWriting } from "../../flow/script";
 import { thFlow } from "../../i18n/thFlow";
+import { thProfile } from "../../i18n/thProfile";
 import { thScript } from "../../i18n/thScript";
 import { channelContext } from "../../lib/ai/context";
 import { effectiveSettings } from "../../lib/ai/effective";
@@ -40,6 +41,7 @@ import {
   ScriptWritingStatus,
   SectionPlaceholder,
 } from "../shared/StatusWidgets";
+import { HookStylePicker, hookStyleValue } from "../channel/profile/HookStylePicker";
 import { AiCostLine } from "../shared/AiCostLine";
 import { requestEstimate } from "../shared/cost";
 import "./script.css";
@@ -372,6 +374,19 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
             </select>
           </label>
         </div>
+        <HookStylePicker
+          label={thProfile.hookType.label}
+          value={project.override?.hookType ?? channel.profile.hookType}
+          onChange={(id) =>
+            update((p) => {
+              // Only a style other than the channel's is the project's own.
+              const override = { ...p.override };
+              if (id === hookStyleValue(channel.profile.hookType)) delete override.hookType;
+              else override.hookType = id;
+              return { ...p, override };
+            })
+          }
+        />
       </section>
 
       {project.scriptSource === "paste" ? (

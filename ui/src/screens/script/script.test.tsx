@@ -120,4 +120,16 @@ describe("the script step", () => {
     await click(byText(container, "button", "กลับไปใช้ค่าของช่อง"));
     expect(project().override.tone).toBeUndefined();
   });
+
+  it("keeps a hook style of its own only while it differs from the channel's", async () => {
+    const container = await open({});
+    const picker = container.querySelector('[role="radiogroup"][aria-labelledby]')!;
+    const radio = (name: string) => byText(picker as HTMLElement, "button", name);
+    expect(radio("อัตโนมัติ").getAttribute("aria-checked")).toBe("true");
+    await click(radio("ตัวเลข"));
+    expect(project().override.hookType).toBe("number");
+    expect(radio("ตัวเลข").getAttribute("aria-checked")).toBe("true");
+    await click(radio("อัตโนมัติ"));
+    expect(project().override.hookType).toBeUndefined();
+  });
 });

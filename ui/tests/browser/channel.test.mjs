@@ -1,0 +1,250 @@
+// The channel screens in Debian's Chromium against the real back end (`zorvik-testhost`): the
+// style screen's sections, search, links to a card and the way back to how the channel was when
+// the screen opened, down to `channels.json`; and the AI profile's template editor.
+import assert from "node:assert/strict";
+import { readdir, readFile, rm } from "node:fs/promises";
+import { mkdtemp } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+const CHANNEL = "sample-cafe";
+
+let folder;
+let testhost;
+let appServer;
+let context;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-channel-"));
+  testhost = await startTesthost(folder);
+  appServer = await startStaticServer(distDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+  await context.addInitScript(() => {
+    // The sign-in greeting and the usage question were answered on an earlier start: they
+    // would come up over these screens at whatever moment.
+    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
+    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
+    window.__violations = [];
+    document.addEventListener("securitypolicyviolation", (event) =>
+      window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`),
+    );
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+/** The page at a route of the app against the test host, with what would show it broken. */
+async function open(route) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  await page.goto(`${appServer.url}/?testhost=/#${route}`);
+  return { page, problems };
+}
+
+async function findFile(dir, name) {
+  for (const entry of await readdir(dir, { withFileTypes: true })) {
+    const path = join(dir, entry.name);
+    if (entry.isFile() && entry.name === name) return path;
+    if (entry.isDirectory()) {
+      const found = await findFile(path, name);
+      if (found) return found;
+    }
+  }
+  return null;
+}
+
+/** The channel as `channels.json` holds it once `done` says so (the store saves 600 ms later). */
+async function savedChannel(done) {
+  let channel;
+  for (let tries = 0; tries < 200; tries++) {
+    const file = await findFile(testhost.dataDir, "channels.json");
+    if (file) {
+      try {
+        const envelope = JSON.parse(await readFile(file, "utf8"));
+        channel = envelope.data.channels.find((c) => c.id === CHANNEL);
+        if (channel && done(channel)) return channel;
+      } catch {
+        // Being written.
+      }
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return channel;
+}
+
+const heading = (page) => page.locator("h1.page-top__title");
+
+describe("channel style screen", () => {
+  test("lays out the sections, searches the settings and opens a card from its link", async () => {
+    const { page, problems } = await open(`/channel/${CHANNEL}/style`);
+    await heading(page).filter({ hasText: "ทั่วไป" }).waitFor();
+    const tabs = page.getByRole("navigation", { name: "หมวดการตั้งค่าช่อง" }).getByRole("link");
+    assert.deepEqual(await tabs.allTextContents(), [
+      "ทั่วไป",
+      "แบรนด์ & CI",
+      "ตัวหนังสือ",
+      "ภาพ",
+      "เสียง",
+      "เนื้อหา & AI",
+      "การตัดต่อ",
+      "ไฟล์ส่งออก",
+    ]);
+    assert.equal(await tabs.first().getAttribute("aria-current"), "page");
+    // Opening a section changes nothing of the channel: nothing to put back.
+    for (const name of await tabs.allTextContents()) {
+      await tabs.filter({ hasText: name }).first().click();
+      await heading(page).filter({ hasText: name }).waitFor();
+      assert.equal(await page.getByRole("button", { name: "คืนค่าตอนเปิดหน้า" }).count(), 0, name);
+    }
+
+    await tabs.filter({ hasText: "ตัวหนังสือ" }).click();
+    await heading(page).filter({ hasText: "ตัวหนังสือ" }).waitFor();
+    assert.deepEqual(
+      await page.locator("[data-card]").evaluateAll((cards) => cards.map((c) => c.dataset.card)),
+      ["theme", "subtitle", "hook", "keywordPopup"],
+    );
+    assert.equal(await page.getByRole("complementary", { name: "ตัวอย่างสด" }).count(), 1);
+
+    const search = page.getByRole("searchbox", { name: "ค้นหาการตั้งค่า" });
+    await search.fill("ซับ ขอบ");
+    const results = page.getByRole("list", { name: "ผลการค้นหา" }).getByRole("button");
+    assert.ok((await results.allTextContents()).some((t) => t.startsWith("ซับไตเติล")));
+    await search.fill("ไม่มีการตั้งค่าแบบนี้แน่นอน");
+    await page.getByText("ไม่พบการตั้งค่านี้").waitFor();
+    assert.equal(await page.getByText("ไม่พบการตั้งค่าที่ตรงกับคำค้น").count(), 0);
+    await search.press("Escape");
+    assert.equal(await search.inputValue(), "");
+
+    // Enter opens the first result's card; a link names the card, whatever section it says.
+    await tabs.filter({ hasText: "ทั่วไป" }).click();
+    await search.fill("ซับ ขอบ");
+    await search.press("Enter");
+    await page.waitForURL(/card=subtitle/);
+    await page.locator("#ch-card-subtitle.ch-flash").waitFor();
+    assert.equal(await search.inputValue(), "");
+
+    await page.goto(
+      `${appServer.url}/?testhost=/#/channel/${CHANNEL}/style?section=general&card=zoom`,
+    );
+    await heading(page).filter({ hasText: "การตัดต่อ" }).waitFor();
+    await page.locator("#ch-card-zoom.ch-flash").waitFor();
+    const place = await page.evaluate(() => {
+      const main = document.getElementById("main");
+      const card = document.getElementById("ch-card-zoom");
+      return {
+        offset: card.getBoundingClientRect().top - main.getBoundingClientRect().top,
+        scrollTop: main.scrollTop,
+        most: main.scrollHeight - main.clientHeight,
+      };
+    });
+    assert.ok(place.scrollTop > 0, JSON.stringify(place));
+    assert.ok(
+      Math.abs(place.offset - 16) <= 1 || Math.abs(place.scrollTop - place.most) <= 1,
+      JSON.stringify(place),
+    );
+    // The flash ends by itself.
+    await page.locator("#ch-card-zoom:not(.ch-flash)").waitFor({ timeout: 5000 });
+
+    assert.deepEqual(await page.evaluate(() => window.__violations), []);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("writes a change to the channel at once and puts back the channel as it was opened", async () => {
+    const original = await savedChannel(() => true);
+    assert.ok(original, "the sample channel is in channels.json");
+    const { page, problems } = await open(`/channel/${CHANNEL}/style?section=text&card=subtitle`);
+    await heading(page).filter({ hasText: "ตัวหนังสือ" }).waitFor();
+    const revert = page.getByRole("button", { name: "คืนค่าตอนเปิดหน้า" });
+    assert.equal(await revert.count(), 0);
+
+    const subtitle = page.locator("#ch-card-subtitle");
+    await subtitle
+      .getByRole("radiogroup", { name: "ขอบตัวอักษร" })
+      .getByRole("radio", { name: "กล่องพื้น" })
+      .click();
+    await subtitle.getByRole("slider", { name: "ขนาด" }).fill("120");
+    await revert.waitFor();
+    // The preview draws size 120 at 29 px.
+    const previewText = page.locator(".ch-phone__subtitle > span");
+    assert.equal(await previewText.evaluate((e) => getComputedStyle(e).fontSize), "29px");
+    const changed = await savedChannel(
+      (c) => c.style.subtitle.outline === "box" && c.style.subtitle.size === 120,
+    );
+    assert.equal(changed.style.subtitle.outline, "box");
+
+    await revert.click();
+    await page.getByRole("status").filter({ hasText: "คืนค่าตอนเปิดหน้าแล้ว" }).waitFor();
+    assert.equal(await revert.count(), 0);
+    const back = await savedChannel(
+      (c) => JSON.stringify(c.style) === JSON.stringify(original.style),
+    );
+    assert.deepEqual(back.style, original.style);
+    assert.equal(await previewText.evaluate((e) => getComputedStyle(e).fontSize), "20px");
+
+    assert.deepEqual(await page.evaluate(() => window.__violations), []);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("channel AI profile", () => {
+  test("a template with a 0-second beat is refused, then saved once fixed", async () => {
+    const { page, problems } = await open(`/channel/${CHANNEL}/ai`);
+    const card = page.locator("#ch-card-templates");
+    await card.getByRole("button", { name: "สร้างเทมเพลต" }).click();
+    const dialog = page.getByRole("dialog", { name: "สร้างเทมเพลตโครงเรื่อง" });
+    await dialog.waitFor();
+    const name = await dialog.getByLabel("ชื่อเทมเพลต").inputValue();
+    assert.match(name, /^เทมเพลตใหม่ \d+$/);
+    await dialog.getByLabel("ความยาวช่วงที่ 2 (วิ)").fill("0");
+    assert.equal(await dialog.getByRole("alert").count(), 0, "no problems shown before saving");
+    await dialog.getByRole("button", { name: "สร้างเทมเพลต" }).click();
+    await dialog.getByRole("alert").filter({ hasText: "แต่ละช่วงต้องยาวอย่างน้อย 1 วิ" }).waitFor();
+    assert.equal(await dialog.getByLabel("ความยาวช่วงที่ 2 (วิ)").getAttribute("aria-invalid"), "true");
+
+    await dialog.getByLabel("ความยาวช่วงที่ 2 (วิ)").fill("20");
+    await dialog.getByRole("button", { name: "สร้างเทมเพลต" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page
+      .getByRole("status")
+      .filter({ hasText: `สร้างเทมเพลต ${name} แล้ว` })
+      .waitFor();
+    const saved = await savedChannel((c) => c.structureTemplates.some((t) => t.name === name));
+    const template = saved.structureTemplates.find((t) => t.name === name);
+    assert.deepEqual(
+      template.beats.map((b) => [b.label, b.durationSec]),
+      [
+        ["HOOK", 4],
+        ["เนื้อหา", 20],
+        ["ปิดท้าย", 6],
+      ],
+    );
+
+    assert.deepEqual(await page.evaluate(() => window.__violations), []);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
