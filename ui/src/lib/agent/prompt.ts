@@ -1,6 +1,7 @@
 // The chat agent's system text: fixed instructions, then the open project as the model sees it
 // (ids in brackets, the clip the panel is on first, the scenes the user selected).
 import { thAgent } from "../../i18n/thAgent";
+import { sanitizePromptText } from "../ai/sanitize";
 import type { Channel, Clip, Project } from "../project/types";
 
 const C = thAgent.context;
@@ -23,14 +24,12 @@ const CUT_AT = 8953;
 const SCENES_SHOWN = 60;
 const FOOTAGE_SHOWN = 12;
 
-/** White space made single, trimmed, and past `n` characters cut to n − 1 and "…". */
-export function fit(value: unknown, n: number): string {
-  const flat = String(value ?? "")
-    .replace(/\s+/gu, " ")
-    .trim();
-  const chars = [...flat];
-  return chars.length > n ? `${chars.slice(0, n - 1).join("")}…` : flat;
-}
+/**
+ * Creator text as data: white space made single, trimmed, past `n` characters cut to n − 1 and
+ * "…"; characters that could open a fence, tag or JSON of its own become spaces.
+ */
+export const fit = (value: unknown, n: number): string =>
+  sanitizePromptText(typeof value === "string" ? value : String(value ?? ""), n);
 
 const quoted = (value: unknown, n: number) => `"${fit(value, n)}"`;
 const text = (value: unknown) => (typeof value === "string" ? value : "");
