@@ -118,6 +118,8 @@ std::expected<HostOptions, std::string> parse_host_options(std::span<const std::
       options.analytics_secret = std::string(args[++i]);
     } else if (arg == "--test-points") {
       options.test_points = true;
+    } else if (arg == "--test-dialogs") {
+      options.test_dialogs = true;
     } else if (arg == "--social-live") {
       options.social_live = true;
     } else {

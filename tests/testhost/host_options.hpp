@@ -22,6 +22,7 @@ struct HostOptions {
   std::map<std::string, std::vector<std::string>> host_addresses;
   bool test_emit = false;    // serve POST /test/emit
   bool test_points = false;  // serve POST /test/pause and /test/resume, and tell the points reached
+  bool test_dialogs = false;  // serve POST /test/dialog: the test answers the page's file dialogs
   // Run the app's own start-up and setup steps that need no window before listening, and the
   // end of its run at the stop.
   bool setup = false;
@@ -41,6 +42,6 @@ inline constexpr std::string_view kUsage =
     "usage: zorvik-testhost [--port N] [--route HOST:PORT=127.0.0.1:PORT]... [--ca FILE] "
     "[--resolve HOST=ADDRESS[,ADDRESS]...]... "
     "[--test-emit] [--setup] [--private-keyring] [--analytics-secret SECRET] [--test-points] "
-    "[--social-live]";
+    "[--test-dialogs] [--social-live]";
 
 }  // namespace zorvik::testhost

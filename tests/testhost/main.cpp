@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
   }
   commands::CommandRegistry registry;
   commands::register_all_commands(registry);
-  testhost::TestHost host(registry, {.emit = options->test_emit, .points = options->test_points});
+  testhost::TestHost host(registry, {.emit = options->test_emit,
+                                     .points = options->test_points,
+                                     .dialogs = options->test_dialogs});
   if (options->setup) {
     // No window and no install of the app's resources: the built-in sound pack stays unset.
     // The host's event stream stands in for the window's page.

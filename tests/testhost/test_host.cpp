@@ -1,6 +1,7 @@
 #include "testhost/test_host.hpp"
 
 #include "commands/dispatch.hpp"
+#include "core/dialog_paths.hpp"
 #include "core/json.hpp"
 #include "core/number_text.hpp"
 #include "core/raw_body.hpp"
@@ -11,6 +12,8 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -60,6 +63,54 @@ std::optional<std::string> point_of(const httplib::Request& request, httplib::Re
   return (*parsed)["point"].get<std::string>();
 }
 
+constexpr std::string_view kDialogPrefix = "plugin:dialog|";
+
+// Whether `answer` is what a file dialog answers: a path, a list of paths, or null.
+bool is_dialog_answer(const nlohmann::json& answer) {
+  if (answer.is_null() || answer.is_string()) {
+    return true;
+  }
+  if (!answer.is_array()) {
+    return false;
+  }
+  for (const auto& entry : answer) {
+    if (!entry.is_string()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The answers the test gave for the file dialogs the page opens next, per command, oldest first.
+struct DialogAnswers {
+  std::mutex mutex;
+  std::map<std::string, std::deque<nlohmann::json>, std::less<>> next;  // guarded by mutex
+
+  // The test's answer for `command`, taken; null when none waits. Its paths are recorded as the
+  // shell's dialog plug-in records what the user picked.
+  nlohmann::json take(std::string_view command) {
+    nlohmann::json answer;
+    {
+      std::lock_guard lock(mutex);
+      if (auto found = next.find(command); found != next.end() && !found->second.empty()) {
+        answer = std::move(found->second.front());
+        found->second.pop_front();
+      }
+    }
+    std::vector<std::string> paths;
+    if (answer.is_string()) {
+      paths.push_back(answer.get<std::string>());
+    } else if (answer.is_array()) {
+      for (const auto& entry : answer) {
+        paths.push_back(entry.get<std::string>());
+      }
+    }
+    core::record_dialog_paths(
+        paths, command == "save" ? core::DialogKind::saved : core::DialogKind::opened);
+    return answer;
+  }
+};
+
 bool is_raw_body(const httplib::Request& request) {
   return request.get_header_value("Content-Type").starts_with("application/octet-stream");
 }
@@ -72,8 +123,47 @@ struct TestHost::Impl {
   std::shared_ptr<AnswerBoard> board = std::make_shared<AnswerBoard>();
   MainThread main_thread;
   httplib::Server server;
+  // Set with --test-dialogs: the shell's file dialogs, answered by the test.
+  std::unique_ptr<DialogAnswers> dialogs;
 
   explicit Impl(const commands::CommandRegistry& commands) : registry(commands) {}
+
+  // A file dialog of the page, answered as the test said; false for any other call.
+  bool answer_dialog(const std::string& name, httplib::Response& response) {
+    if (!dialogs || !name.starts_with(kDialogPrefix)) {
+      return false;
+    }
+    const std::string_view command = std::string_view(name).substr(kDialogPrefix.size());
+    if (command != "save" && command != "open") {
+      return false;
+    }
+    response.set_content(envelope(true, dialogs->take(command).dump()), "application/json");
+    return true;
+  }
+
+  void queue_dialog(const httplib::Request& request, httplib::Response& response) {
+    const auto parsed = core::parse_json(request.body);
+    const nlohmann::json* command = nullptr;
+    const nlohmann::json* answer = nullptr;
+    if (parsed && parsed->is_object()) {
+      if (auto found = parsed->find("command"); found != parsed->end())
+        command = &*found;
+      if (auto found = parsed->find("answer"); found != parsed->end())
+        answer = &*found;
+    }
+    if (command == nullptr || !(*command == "save" || *command == "open") || answer == nullptr ||
+        !is_dialog_answer(*answer)) {
+      response.status = 400;
+      response.set_content(R"(expected {"command":"save"|"open","answer":<path, paths or null>})",
+                           "text/plain");
+      return;
+    }
+    {
+      std::lock_guard lock(dialogs->mutex);
+      dialogs->next[command->get<std::string>()].push_back(*answer);
+    }
+    response.set_content("{}", "application/json");
+  }
 
   // Reads the body as the shell does: a raw body stops being read once it passes the raw-body
   // limit (a declared length past it is refused before anything is read), and is refused in
@@ -109,6 +199,9 @@ struct TestHost::Impl {
   }
 
   void invoke(const httplib::Request& request, std::string body_in, httplib::Response& response) {
+    if (answer_dialog(request.matches[1], response)) {
+      return;
+    }
     commands::CommandCall call;
     call.name = request.matches[1];
     // Arguments that cannot be read are refused like any other call: in the envelope.
@@ -223,6 +316,13 @@ TestHost::TestHost(const commands::CommandRegistry& registry, TestRoutes test_ro
     server.Post("/test/emit", [this](const httplib::Request& request, httplib::Response& response) {
       impl_->emit(request, response);
     });
+  }
+  if (test_routes.dialogs) {
+    impl_->dialogs = std::make_unique<DialogAnswers>();
+    server.Post("/test/dialog",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                  impl_->queue_dialog(request, response);
+                });
   }
   if (test_routes.points) {
     // The listener holds the hub, not the host: a thread may reach a point while the host stops.

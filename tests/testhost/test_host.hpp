@@ -8,6 +8,11 @@
 //   POST /test/resume       {"point":<name>}: and go on again; only with --test-points, which
 //                           also sends each point reached as the event "test://point"
 //                           {"point":<name>}
+//   POST /test/dialog       {"command":"save"|"open","answer":<path, list of paths or null>},
+//                           only with --test-dialogs: the next `plugin:dialog|<command>` call
+//                           answers it, and its paths count as returned by that dialog, as when
+//                           the user picks them in the app; with no answer waiting, the call
+//                           answers null (cancelled)
 #pragma once
 
 #include "commands/registry.hpp"
@@ -24,6 +29,7 @@ class TestHost {
   struct TestRoutes {
     bool emit = false;
     bool points = false;
+    bool dialogs = false;
   };
   TestHost(const commands::CommandRegistry& registry, TestRoutes test_routes);
   ~TestHost();

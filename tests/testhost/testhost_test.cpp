@@ -221,6 +221,55 @@ TEST(TestHostProcess, EventsReachEveryListener) {
   EXPECT_EQ(host.stop(), 0);
 }
 
+// The page's file dialogs answered by the test: the answer comes back to the page, and the
+// back end takes its path as one the user picked (a style file may be written there, and only
+// there); a dialog with no answer waiting was cancelled.
+TEST(TestHostProcess, AnswersFileDialogsAsTheTestSays) {
+  RunningHost host({"--test-dialogs"});
+  const int port = host.port();
+  ASSERT_GT(port, 0) << host.first_line();
+  const TempFolder out;
+  const std::string picked = (out.path() / "style.json").string();
+  const auto args = [](const std::string& path) {
+    return json{{"path", path}, {"text", "{}"}}.dump();
+  };
+  const std::string picked_answer = json{{"ok", true}, {"value", picked}}.dump();
+  const std::string picked_queued = json{{"command", "save"}, {"answer", picked}}.dump();
+  const auto queue = [&](const std::string& body) {
+    const auto answer = fakes::loopback_post(port, "/test/dialog", body, "application/json",
+                                             std::chrono::seconds(5));
+    return answer ? answer->status : -1;
+  };
+
+  EXPECT_EQ(invoke(port, "plugin:dialog|save", R"({"options":{}})"), R"({"ok":true,"value":null})");
+  ASSERT_EQ(queue(picked_queued), 200);
+  ASSERT_EQ(queue(R"({"command":"open","answer":["/tmp/a.json","/tmp/b.json"]})"), 200);
+  EXPECT_EQ(invoke(port, "plugin:dialog|open", R"({"options":{"multiple":true}})"),
+            R"({"ok":true,"value":["/tmp/a.json","/tmp/b.json"]})");
+  EXPECT_EQ(invoke(port, "plugin:dialog|save", R"({"options":{}})"), picked_answer);
+  EXPECT_EQ(invoke(port, "plugin:dialog|save", R"({"options":{}})"), R"({"ok":true,"value":null})");
+
+  EXPECT_EQ(invoke(port, "animation_style_export", args(picked)), R"({"ok":true,"value":null})");
+  EXPECT_TRUE(std::filesystem::exists(picked));
+  const std::string other = (out.path() / "other.json").string();
+  EXPECT_EQ(json::parse(invoke(port, "animation_style_export", args(other)))["ok"], false);
+  EXPECT_FALSE(std::filesystem::exists(other));
+
+  for (const char* bad : {R"({"command":"message","answer":null})", R"({"command":"save"})",
+                          R"({"command":"save","answer":[1]})", "[]"}) {
+    EXPECT_EQ(queue(bad), 400) << bad;
+  }
+  EXPECT_EQ(host.stop(), 0);
+}
+
+TEST(TestHostProcess, LeavesFileDialogsAloneUnlessAsked) {
+  RunningHost host;
+  ASSERT_GT(host.port(), 0) << host.first_line();
+  EXPECT_EQ(invoke(host.port(), "plugin:dialog|save", R"({"options":{}})"),
+            R"({"ok":false,"error":"Command plugin:dialog|save not found"})");
+  EXPECT_EQ(host.stop(), 0);
+}
+
 TEST(TestHostProcess, StopsOnSigintWithAnOpenStream) {
   RunningHost host;
   ASSERT_GT(host.port(), 0) << host.first_line();
@@ -341,7 +390,8 @@ TEST(HostOptions, CommandLine) {
   const auto parsed = parse_host_options(
       Args{"--port", "0", "--route", "api.anthropic.com:443=127.0.0.1:5123", "--route",
            "x.example:8443=127.0.0.1:1", "--ca", "/tmp/ca.pem", "--test-emit", "--test-points",
-           "--resolve", "brand.example=203.0.113.7,2001:db8::7", "--resolve", "b.example=1.2.3.4"});
+           "--test-dialogs", "--resolve", "brand.example=203.0.113.7,2001:db8::7", "--resolve",
+           "b.example=1.2.3.4"});
   ASSERT_TRUE(parsed) << parsed.error();
   EXPECT_EQ(parsed->port, 0);
   EXPECT_EQ(parsed->connect_to, (std::vector<std::string>{"api.anthropic.com:443:127.0.0.1:5123",
@@ -349,11 +399,13 @@ TEST(HostOptions, CommandLine) {
   EXPECT_EQ(parsed->ca_file, "/tmp/ca.pem");
   EXPECT_TRUE(parsed->test_emit);
   EXPECT_TRUE(parsed->test_points);
+  EXPECT_TRUE(parsed->test_dialogs);
   EXPECT_EQ(parsed->host_addresses,
             (std::map<std::string, std::vector<std::string>>{
                 {"b.example", {"1.2.3.4"}}, {"brand.example", {"203.0.113.7", "2001:db8::7"}}}));
   EXPECT_EQ(parse_host_options(Args{"--port", "8080"})->port, 8080);
   EXPECT_FALSE(parse_host_options(Args{})->test_points);
+  EXPECT_FALSE(parse_host_options(Args{})->test_dialogs);
 
   const struct {
     Args args;

@@ -72,15 +72,23 @@ const cutoutSchema = z.looseObject({
   height: z.number(),
 }) satisfies z.ZodMiniType<CutoutReply>;
 
-/** Cuts the owner out of a photo on this machine, with progress on `jobId`. */
-export function cutoutCreatorPhoto(
+/**
+ * Cuts the owner out of a photo on this machine, with progress on `jobId` (reported to
+ * `onProgress`); a failed cut-out still answers the stored photo, with the reason in `error`.
+ */
+export async function cutoutCreatorPhoto(
   channelId: string,
   src: string,
   jobId: string,
+  onProgress?: (progress: ProgressEvent) => void,
 ): Promise<CutoutReply> {
-  return invoke("animation_cutout_photo", { channelId, src, jobId }).then(
-    checked("animation_cutout_photo", cutoutSchema),
-  );
+  const unlisten = onProgress ? onJobProgress(jobId, onProgress) : undefined;
+  try {
+    const reply = await invoke("animation_cutout_photo", { channelId, src, jobId });
+    return checked("animation_cutout_photo", cutoutSchema)(reply);
+  } finally {
+    unlisten?.();
+  }
 }
 
 const mascotSchema = z.looseObject({

@@ -17,6 +17,7 @@ export type JobPrefix =
   | "mattepv"
   | "sample"
   | "screenrec"
+  | "cutout"
   // Reference clips: the analysis, the download of a link and the word count.
   | "ref"
   | "refdl"

@@ -1,11 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell, uninstallShell } from "../bridge/testing";
 import type { RecordResult } from "../bridge/commands.gen";
+import { fallbackCardSpec } from "../lib/cards";
 import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, Project } from "../lib/project/types";
 import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
-import { registerVisualSource } from "../lib/visuals/sources";
+import { registerVisualSource, stockSource } from "../lib/visuals/sources";
+import type { ModelRequest } from "../bridge/llm";
 import { createVoiceoverOperations, type VoiceoverOperations } from "./voiceover";
 
 // A word segmenter of the web view that loses the first character of what it is given: the
@@ -201,6 +203,60 @@ describe("finding pictures", () => {
   });
 });
 
+describe("finding pictures in the app", () => {
+  afterEach(() => registerVisualSource(stockSource));
+
+  it("plans the searches of the stock scenes first; a card scene gets the AI's card", async () => {
+    const asked: string[] = [];
+    const planned: (string | undefined)[] = [];
+    registerVisualSource({
+      ...stockSource,
+      auto: async (scene, context) => {
+        planned.push(`${scene.id}:${context.plan?.ladder[0]?.query ?? "-"}`);
+        return undefined;
+      },
+    });
+    await start({
+      clips: [
+        voClip([
+          { id: "a", text: "ต้มยำกุ้งร้อน ๆ", query: "soup", visualHint: "stock" },
+          { id: "b", text: "ดีกว่าเดิม 30%", visualHint: "card" },
+        ]),
+      ],
+    });
+    const fallback = shell.answer;
+    shell.answer = async (call) => {
+      if (call.cmd !== "llm_complete" && call.cmd !== "llm_stream") return fallback(call);
+      const request = (call.args as { request: ModelRequest }).request;
+      const planning = JSON.stringify(request).includes("broll-plan");
+      if (planning) asked.push(request.messages.at(-1)!.content);
+      const answer = planning
+        ? { items: [{ n: 1, specific: ["tom yum goong bowl"] }] }
+        : { template: "stat", value: 30, suffix: "%", label: "ดีกว่าเดิม", durationSec: 4 };
+      return {
+        text: JSON.stringify(answer),
+        inputTokens: 1,
+        outputTokens: 1,
+        model: "m",
+        provider: "anthropic",
+        stopReason: "end_turn",
+        truncated: false,
+      };
+    };
+    vi.spyOn(store, "projectDir").mockResolvedValue("/p");
+    const inApp = createVoiceoverOperations({ board, store, inShell: true });
+    await inApp.visuals("p1", "c1");
+    // One plan for the one stock scene; the card scene is not planned as stock.
+    expect(asked).toHaveLength(1);
+    expect(asked[0]).toContain("1. line: ต้มยำกุ้งร้อน ๆ");
+    expect(asked[0]).not.toContain("2. line:");
+    expect(planned).toEqual(["a:tom yum goong bowl"]);
+    expect(project().clips[0]!.voiceover!.scenes[1]).toMatchObject({
+      visual: { kind: "card", source: "card", label: "การ์ดตัวเลขเด่น", durationSec: 4 },
+    });
+  });
+});
+
 describe("the beat cut", () => {
   const video = (id: string) => ({
     id,
@@ -232,6 +288,29 @@ describe("the beat cut", () => {
     expect(jobs().at(-1)!.message).toContain("จังหวะเท่า ๆ กัน");
   });
 
+  it("cuts again before a render when the clip's song is not the one it was cut to", async () => {
+    await start({ footage: [video("f1"), video("f2")] });
+    await vo.fromBeats("p1");
+    // The cut remembers another song than the clip has now (none).
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: p.clips.map((c) => ({
+        ...c,
+        voiceover: {
+          ...c.voiceover!,
+          beatCut: { ...c.voiceover!.beatCut!, track: { path: "/m/old.mp3" } },
+        },
+      })),
+    }));
+    await vo.render("p1", "clip-beat", "9:16");
+    const cuts = jobs().filter((j) => j.kind === "storyboard" && j.label === "ตัดภาพตามจังหวะเพลง");
+    expect(cuts).toHaveLength(2);
+    expect(project().clips[0]!.voiceover!.beatCut!.track).toBeNull();
+    // The render came after the new cut.
+    const render = jobs().find((j) => j.kind === "render")!;
+    expect(render.startedAt).toBeGreaterThanOrEqual(cuts[1]!.finishedAt!);
+  });
+
   it("refuses a project without footage", async () => {
     await start();
     await expect(vo.fromBeats("p1")).rejects.toMatchObject({
@@ -242,7 +321,7 @@ describe("the beat cut", () => {
 });
 
 describe("the editor-export timeline", () => {
-  it("needs the render's text cards for scenes without a picture, then plays voices and cards", async () => {
+  it("needs the render's text cards, then plays voices, text cards and the render's graphic cards", async () => {
     const voiced = (id: string, visual?: Record<string, unknown>) => ({
       id,
       text: "สวัสดีครับ",
@@ -250,7 +329,13 @@ describe("the editor-export timeline", () => {
       ...(visual ? { visual } : {}),
     });
     const picture = { kind: "image", source: "image", label: "รูป", path: "/p/a.png" };
-    await start({ clips: [voClip([voiced("a", picture), voiced("b")])] });
+    const stat = { template: "stat", value: 30, suffix: "%", label: "โต", durationSec: 2 };
+    const card = { kind: "card", source: "card", label: "การ์ด", key: "card-c", spec: stat };
+    // A card laid over scene a as well.
+    const laid = { id: "card-1", sceneId: "a", offsetSec: 0, spec: fallbackCardSpec("ร้าน", 1) };
+    await start({
+      clips: [{ ...voClip([voiced("a", picture), voiced("b"), voiced("c", card)]), cards: [laid] }],
+    });
     await expect(vo.exportTimeline("p1", "c1", "9:16", "/p")).rejects.toMatchObject({
       code: "invalid_request",
       message: "บางฉากยังไม่มีภาพ",
@@ -272,20 +357,93 @@ describe("the editor-export timeline", () => {
       })),
     }));
     const { timeline } = await vo.exportTimeline("p1", "c1", "9:16", "/p");
-    expect(Object.values(timeline.sources).sort()).toEqual([
+    // The card scene plays the render's card video, found by the card's content.
+    const sources = Object.values(timeline.sources).sort();
+    expect(sources.slice(0, 2)).toEqual([
       "/p/a.png",
-      "/p/render/c1/vo/1080x1920/card_b.png",
+      expect.stringMatching(/^\/p\/cards\/stat-\w+\.mp4$/u),
+    ]);
+    expect(sources[2]).toBe("/p/render/c1/vo/1080x1920/card_b.png");
+    expect((timeline.broll ?? []).map((b) => [b.path.replace(/-\w+\./u, "-*."), b.at])).toEqual([
+      ["/p/cards/title-*.mp4", 0],
     ]);
     expect(
       (timeline.audio ?? []).filter((a) => a.role === "voice").map((a) => [a.path, a.at]),
     ).toEqual([
       ["/p/voice/a.mp3", 0.15],
       ["/p/voice/b.mp3", 1.9],
+      ["/p/voice/c.mp3", 3.65],
     ]);
   });
 });
 
+describe("the caption font of an editor export", () => {
+  it("goes with the timeline for editors that style text, not with the XML one", async () => {
+    const brandChannel = {
+      ...channel,
+      style: {
+        ...channel.style,
+        subtitle: { ...channel.style.subtitle, font: "brand:Mine" },
+        brandFonts: [{ id: "brand:Mine", path: "/f/mine.ttf" }],
+      },
+    };
+    const picture = { kind: "image", source: "image", label: "รูป", path: "/p/a.png" };
+    await start({
+      clips: [
+        voClip([
+          {
+            id: "a",
+            text: "สวัสดีครับ",
+            voice: { path: "/p/voice/a.mp3", durationSec: 1.5 },
+            visual: picture,
+          },
+        ]),
+      ],
+    });
+    store.updateChannel(channel.id, () => brandChannel as never);
+    const capcut = await vo.exportTimeline("p1", "c1", "9:16", "/p", "capcut");
+    expect(capcut.timeline.fonts).toEqual([
+      expect.objectContaining({ id: "caption", path: "/f/mine.ttf" }),
+    ]);
+    expect(capcut.timeline.captionStyle?.fontId).toBe("caption");
+    const xml = await vo.exportTimeline("p1", "c1", "9:16", null, "fcp7");
+    expect(xml.timeline.fonts).toBeUndefined();
+  });
+});
+
 describe("a story told over the creator's footage", () => {
+  const cafe = {
+    id: "f1",
+    name: "cafe.mp4",
+    duration: "0:08",
+    note: "",
+    beatTag: { text: "", tone: "plain" },
+    media: {
+      path: "/p/cafe.mp4",
+      hash: "h",
+      width: 1080,
+      height: 1920,
+      durationSec: 8,
+      hasAudio: true,
+    },
+    transcriptStatus: "done",
+    sourceState: "ok",
+  };
+  const option = (footageVo: unknown) =>
+    ({
+      id: "o1",
+      kind: "เล่าทับภาพ",
+      tone: "blue",
+      durationSec: 6,
+      title: "เช้าที่ร้าน",
+      shortTitle: "เช้า",
+      shots: [],
+      outline: [],
+      selected: true,
+      ratios: ["9:16"],
+      concept: { title: "เช้าที่ร้าน", beats: [], gaps: [], footageVo },
+    }) as never;
+
   it("becomes a voice-over clip of the lines whose clips still exist", async () => {
     const line = (clipId: string, text: string) => ({
       beat: "POINT",
@@ -296,45 +454,8 @@ describe("a story told over the creator's footage", () => {
       end: 3,
     });
     await start({
-      footage: [
-        {
-          id: "f1",
-          name: "cafe.mp4",
-          duration: "0:08",
-          note: "",
-          beatTag: { text: "", tone: "plain" },
-          media: {
-            path: "/p/cafe.mp4",
-            hash: "h",
-            width: 1080,
-            height: 1920,
-            durationSec: 8,
-            hasAudio: true,
-          },
-          transcriptStatus: "done",
-          sourceState: "ok",
-        },
-      ],
-      storyOptions: [
-        {
-          id: "o1",
-          kind: "เล่าทับภาพ",
-          tone: "blue",
-          durationSec: 6,
-          title: "เช้าที่ร้าน",
-          shortTitle: "เช้า",
-          shots: [],
-          outline: [],
-          selected: true,
-          ratios: ["9:16"],
-          concept: {
-            title: "เช้าที่ร้าน",
-            beats: [],
-            gaps: [],
-            footageVo: [line("f1", "ร้านเปิดเช้า"), line("gone", "ลบไปแล้ว")],
-          },
-        } as never,
-      ],
+      footage: [cafe as never],
+      storyOptions: [option([line("f1", "ร้านเปิดเช้า"), line("gone", "ลบไปแล้ว")])],
     });
     expect(await vo.fromFootage("p1", "o1")).toBe("clip-o1");
     const clip = project().clips.find((c) => c.id === "clip-o1")!;
@@ -349,6 +470,33 @@ describe("a story told over the creator's footage", () => {
       visual: { source: "own", path: "/p/cafe.mp4" },
     });
     expect(project().status.text).toBe("รอสร้างเสียงพากย์");
+  });
+
+  it("keeps a script montage's shots and settings; a directed montage waits for review", async () => {
+    const line = (beat: string, text: string) => ({
+      beat,
+      text,
+      clipId: "f1",
+      start: 1,
+      end: 2,
+      targetSec: 2,
+      shots: [
+        { clipId: "f1", start: 1, end: 2 },
+        { clipId: "f1", start: 4, end: 5 },
+      ],
+    });
+    const montage = { role: "directions", pace: 2 };
+    await start({
+      footage: [cafe as never],
+      storyOptions: [option({ lines: [line("B1", ""), line("B2", "")], montage })],
+    });
+    await vo.fromFootage("p1", "o1");
+    const clip = project().clips.find((c) => c.id === "clip-o1")!;
+    expect(clip.voiceover!.montage).toEqual(montage);
+    expect(clip.voiceover!.scenes.map((s) => (s as { shots: unknown[] }).shots.length)).toEqual([
+      2, 2,
+    ]);
+    expect(project().status.text).toBe("รอรีวิว Storyboard");
   });
 });
 

@@ -10,6 +10,7 @@ import { musicBeats } from "../bridge/music";
 import { secretHas } from "../bridge/secrets";
 import { voiceSynthesize } from "../bridge/voice";
 import type { RecordResult } from "../bridge/commands.gen";
+import type { ScreenStep } from "../bridge/screenrec";
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { brollFinder, usedStockKeys } from "../lib/aimedia/broll";
 import { channelContext } from "../lib/ai/context";
@@ -21,22 +22,27 @@ import { beatCut, type BeatSource } from "../lib/music/beatCut";
 import { musicStatus } from "../lib/music/choice";
 import type { Channel, Clip, Project, Ratio, VoiceoverBoard } from "../lib/project/types";
 import { footageVoScenes, type VoLine } from "../lib/story/footageVo";
+import type { MontageLine } from "../lib/story/montage";
+import { tidyStep } from "../lib/screenrec/steps";
 import { ratioFrame } from "../lib/style/frames";
 import { ownClipsFromFootage } from "../lib/visuals/ownClips";
 import { orientationOf } from "../lib/visuals/scoring";
+import type { BrollPlan } from "../lib/visuals/ladder";
 import {
   autoVisual,
   getVisualSource,
   type SceneVisual,
   type VisualContext,
 } from "../lib/visuals/sources";
-import { annotateVoiceoverLines, splitVoiceover, voiceoverBeats } from "../lib/writing/voiceover";
+import { pickAnimationScenes } from "../lib/animation/scenes";
+import { annotateVoiceoverLines, splitVoiceover } from "../lib/writing/voiceover";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
 import {
-  cleanStep,
   emptyVoiceover,
+  montageScenes,
   needsVoice,
+  voiceoverPlanRequest,
   newVoiceoverClip,
   pastedScenes,
   quickTitle,
@@ -45,8 +51,8 @@ import {
   voiceLengthCheck,
   voiceLineId,
   type LengthTarget,
-  type ScreenStep,
 } from "./voiceoverRules";
+import "./voiceoverSources";
 import {
   renderVoiceover,
   voiceoverSrtCues,
@@ -303,10 +309,14 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
     return clip.id;
   }
 
-  /** The new scenes; a scene whose words did not change keeps its voice and picture. */
+  /**
+   * The new scenes; a scene whose words did not change keeps its voice and picture. Scenes
+   * without words (pictures the script only directs) are not matched: they are all alike.
+   */
   const keepVoices = (old: readonly Rec[], next: readonly Rec[]): Rec[] =>
     next.map((scene) => {
-      const before = old.find((s) => sceneText(s).trim() === sceneText(scene).trim());
+      const words = sceneText(scene).trim();
+      const before = words ? old.find((s) => sceneText(s).trim() === words) : undefined;
       if (!before) return scene;
       return {
         ...scene,
@@ -324,28 +334,9 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
         const p = latestProject(host, projectId);
         const clip = p.clips.find((c) => c.id === id)!;
         const channel = channelOf(host, p);
-        const beats = script
-          ? [{ beatId: "script", label: "POINT", kind: "point", text: script }]
-          : voiceoverBeats(p.beats, p.script);
-        const sources = [
-          "stock",
-          "card",
-          ...(p.footage.some((f) => f.visual?.kind === "visual") ? ["own"] : []),
-        ];
-        const result = await splitVoiceover(
-          {
-            context: channelContext(channel, p, clip, { brief: true, brand: true }),
-            beats,
-            title: p.title,
-            topic: p.brief.topic,
-            visualSources: sources,
-            bannedTerms: effectiveSettings(channel, p, clip)
-              .bannedWords.value.split(/[,\n]/u)
-              .map((w) => w.trim())
-              .filter(Boolean),
-          },
-          { signal },
-        );
+        const result = await splitVoiceover(voiceoverPlanRequest(p, channel, clip, script), {
+          signal,
+        });
         board.throwIfCancelled(jobId);
         update(projectId, (q) => ({
           ...withVoiceover(q, id, (vo) => ({
@@ -585,10 +576,39 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
                   step: { signal },
                 })
               : undefined;
-          if (finder) board.progress(jobId, { pct: 3, message: V.planning(todo.length) });
+          // The AI plans the searches of every stock scene at once, so that the scenes do not
+          // all search for the same words; without a plan each scene guesses from its line.
+          const ownClips = ownClipsFromFootage(project.footage);
+          const stockTodo = todo.filter(
+            (s) =>
+              s.visualHint === undefined ||
+              s.visualHint === "stock" ||
+              (s.visualHint === "own" && !hasOwn),
+          );
+          let plans: Record<string, BrollPlan> = {};
+          if (finder && stockTodo.length > 0) {
+            board.progress(jobId, { pct: 3, message: V.planning(stockTodo.length) });
+            try {
+              plans = await finder.plan(
+                stockTodo.map((s) => ({
+                  id: String(s.id),
+                  line: sceneText(s),
+                  keyword: Array.isArray(s.highlights) ? String(s.highlights[0] ?? "") : "",
+                  query: typeof s.query === "string" ? s.query : "",
+                })),
+                ownClips,
+              );
+            } catch (error) {
+              if (normalizeError(error).code === "cancelled") throw error;
+            }
+            board.throwIfCancelled(jobId);
+          }
           const source = kind ? getVisualSource(kind) : undefined;
           if (kind && !source?.auto) throw pageError("not_ready", V.noAnimation);
           const errors: PageError[] = [];
+          // Consecutive animated scenes share the set of the last one that was not a fallback.
+          let previous: { source: string } | undefined;
+          const totalSec = timings.at(-1)?.end ?? 0;
           let done = 0;
           // Every picture of the run is one undo step; what was found stays when the run stops.
           const scope = host.store.openScope(projectId, undo, { toast: replacing });
@@ -605,7 +625,8 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
                 ratio,
                 output: frame,
                 orientation: orientationOf(frame.width, frame.height),
-                ownClips: ownClipsFromFootage(project.footage),
+                ownClips,
+                ...(plans[String(scene.id)] ? { plan: plans[String(scene.id)] } : {}),
                 usedKeys: used,
                 avoidKeys: usedStockKeys(host.store.state.projects, project.channelId, {
                   projectId,
@@ -613,6 +634,17 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
                 }),
                 newJobId: () => newJobId("broll"),
                 ...(finder ? { finder } : {}),
+                // What the AI's card design reads: the channel, and the lines around the scene.
+                aiContext: context,
+                ai: { channel, project, clip },
+                ...(t ? { clipPosition: { startSec: t.start, totalSec } } : {}),
+                ...(previous ? { previous } : {}),
+                onMade: (made: { source: string; fallback: boolean }) => {
+                  if (!made.fallback) previous = { source: made.source };
+                },
+                before: i > 0 ? sceneText(scenes[i - 1]!) : "",
+                after: i + 1 < scenes.length ? sceneText(scenes[i + 1]!) : "",
+                signal,
               };
               const visualScene = {
                 id: String(scene.id),
@@ -632,11 +664,11 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
                     host,
                     projectId,
                     (p) =>
-                      withScene(p, clipId, String(scene.id), (s) => ({
-                        ...s,
-                        ...extra,
-                        visual: found,
-                      })),
+                      withScene(p, clipId, String(scene.id), (s) => {
+                        // The new picture replaces the shots a montage gave the scene.
+                        const { shots: _shots, ...rest } = s;
+                        return { ...rest, ...extra, visual: found };
+                      }),
                     { history: true },
                   );
                 }
@@ -682,22 +714,18 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
   async function animateScenes(projectId: string, clipId: string): Promise<boolean> {
     const scenes = sceneList(findClip(projectId, clipId).voiceover);
     const animated = scenes.filter((s) => isRecord(s.visual) && s.visual.source === "animation");
-    const free = scenes.filter((s) => {
-      const v = isRecord(s.visual) ? s.visual : undefined;
-      return (
-        sceneText(s).trim() && !(v && ["animation", "screen", "own"].includes(String(v.source)))
-      );
-    });
-    const room = Math.max(0, 3 - animated.length);
-    const chosen = free
-      .filter((s) => s.visualHint === "card")
-      .concat(free.filter((s) => s.visualHint !== "card"))
-      .slice(0, room);
+    const free = scenes
+      .filter((s) => {
+        const v = isRecord(s.visual) ? s.visual : undefined;
+        return !(v && ["animation", "screen", "own", "local"].includes(String(v.source)));
+      })
+      .map((s) => ({ id: String(s.id), text: sceneText(s) }));
+    const chosen = pickAnimationScenes(free, Math.max(0, 3 - animated.length));
     if (chosen.length === 0) return false;
     return visuals(
       projectId,
       clipId,
-      chosen.map((s) => String(s.id)),
+      chosen.map((s) => s.id),
       "animation",
     );
   }
@@ -705,14 +733,23 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
   async function fromFootage(projectId: string, storyOptionId: string): Promise<string> {
     const project = latestProject(host, projectId);
     const option = project.storyOptions.find((o) => o.id === storyOptionId);
-    const lines = (isRecord(option?.concept) ? option!.concept.footageVo : undefined) as
-      VoLine[] | undefined;
+    const told = isRecord(option?.concept) ? option!.concept.footageVo : undefined;
+    // A script montage keeps its lines with their shots and its settings; a footage story is
+    // a list of lines of one clip each.
+    const montage = isRecord(told) && Array.isArray(told.lines) ? told : undefined;
+    const lines = montage ? (montage.lines as unknown[]) : told;
     if (!option || !Array.isArray(lines)) throw pageError("invalid_request", T.footage.noLines);
     const id = `clip-${option.id}`;
-    const scenes = footageVoScenes(lines, project.footage);
+    const scenes: Rec[] = montage
+      ? montageScenes(lines as MontageLine[], project.footage)
+      : (footageVoScenes(lines as VoLine[], project.footage) as Rec[]);
     const warnings = scenes.length < lines.length ? [T.footage.dropped] : [];
-    const directions =
-      isRecord(project.scriptMontage) && project.scriptMontage.role === "directions";
+    const settings = isRecord(montage?.montage)
+      ? montage.montage
+      : isRecord(project.scriptMontage) && montage
+        ? project.scriptMontage
+        : undefined;
+    const directions = settings?.role === "directions";
     update(projectId, (p) => {
       const exists = p.clips.some((c) => c.id === id);
       const clips = exists
@@ -727,9 +764,10 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
       return {
         ...withVoiceover({ ...p, clips }, id, (vo) => ({
           ...vo,
-          scenes: keepVoices(sceneList(vo), scenes as Rec[]),
+          scenes: keepVoices(sceneList(vo), scenes),
           warnings,
           fromFootage: true,
+          ...(settings ? { montage: { role: settings.role, pace: settings.pace } } : {}),
         })),
         status: { text: directions ? T.waitReview : T.waitVoice, tone: "purple" },
         step: Math.max(p.step, 4),
@@ -851,7 +889,7 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
     steps: readonly ScreenStep[],
     progress?: (text: string) => void,
   ): Promise<ScreenStep[]> {
-    const clean = steps.map(cleanStep).map((s, i) => ({ ...s, id: s.id ?? `sr${i + 1}` }));
+    const clean = steps.map(tidyStep).map((s, i) => ({ ...s, id: s.id ?? `sr${i + 1}` }));
     update(projectId, (p) =>
       withVoiceover(p, clipId, (vo) => {
         const old = sceneList(vo);

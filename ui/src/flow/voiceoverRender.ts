@@ -4,6 +4,7 @@
 import type { ExportTimeline as BridgeTimeline } from "../bridge/commands.gen";
 import { normalizeError, pageError } from "../bridge/errors";
 import { filesEnsureDir, filesWritePng } from "../bridge/files";
+import { pageFontDataUrl } from "../bridge/animation";
 import { newJobId, onJobProgress } from "../bridge/jobs";
 import { mediaRender } from "../bridge/media";
 import { thVoiceover as T } from "../i18n/thVoiceover";
@@ -22,9 +23,36 @@ import {
 } from "../lib/edl/voiceover";
 import { assembleVoiceover } from "../lib/edl/voiceover";
 import { reviewEdl, summarizeReview } from "../lib/edl";
+import {
+  cardOverlays,
+  cardRelPath,
+  clipCards,
+  normalizeCardSpec,
+  placeCards,
+  renderCards,
+  CARD_TEMPLATE_INFO,
+  type CardOverlay,
+  type CardSpec,
+} from "../lib/cards";
+import { renderDeviceFrames, type RecordingScene } from "../lib/finish/devices";
 import { voiceoverExportTimeline } from "../lib/export";
 import { finishKey, finishPlan, renderBrandOverlays } from "../lib/finish";
-import { prepareFont } from "../lib/fonts/loader";
+import { brandColorOf, decorAccent, popupPaint } from "../lib/finish/paint";
+import {
+  freezeSettings,
+  freezesForEdl,
+  renderFreezeCallouts,
+  renderPopupFrames,
+} from "../lib/popups";
+import type { Branding } from "../lib/edl";
+import { BRAND_PREFIX, isBrandFont } from "../lib/fonts/catalogue";
+import {
+  exportFontData,
+  prepareFont,
+  shippedFontFiles,
+  type BrandFontFile,
+} from "../lib/fonts/loader";
+import type { ExportFont } from "../lib/export/timeline";
 import { BEAT_CUT_MUSIC } from "../lib/music/beatCut";
 import { musicStatus, trackLabel } from "../lib/music/choice";
 import {
@@ -35,11 +63,14 @@ import {
   renderSummary,
 } from "../lib/output";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../lib/project/types";
-import { captionLook, isHexColor, mixColour } from "../lib/style";
+import { captionLook, isHexColor, mixColour, type CaptionLook } from "../lib/style";
 import { cardTheme } from "../lib/style/cardTheme";
 import { channelBrandFonts } from "../screens/cards/brandFonts";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { colorAdjust } from "./renderDecor";
+import { channelLuts, clipColor } from "../screens/finish/panels/color";
 import { runningJobOf } from "./tracker";
+import { SCENE_CARD_MAX_SEC } from "./voiceoverSources";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -110,6 +141,143 @@ export function drawTextCard(
   lines.forEach((line, i) => ctx.fillText(line, W / 2, top + i * step));
 }
 
+/** The scenes whose picture is a graphic card, each card by its key, cut to its longest. */
+export function sceneCards(scenes: readonly VoScene[]): { id: string; spec: CardSpec }[] {
+  const out: { id: string; spec: CardSpec }[] = [];
+  for (const scene of scenes) {
+    const v = scene.visual;
+    if (v?.kind !== "card") continue;
+    const spec = normalizeCardSpec(v.spec);
+    if (!spec) continue;
+    const id = typeof v.key === "string" && v.key ? v.key : scene.id;
+    out.push({
+      id,
+      spec: { ...spec, durationSec: Math.min(SCENE_CARD_MAX_SEC, spec.durationSec) },
+    });
+  }
+  return out;
+}
+
+/**
+ * Where the captions' text sits in the frame, for the device frames to stay clear of: two lines
+ * in portrait frames, one otherwise; none for captions in the middle or no captions at all.
+ */
+export function captionBand(
+  look: Pick<CaptionLook, "position" | "sizePx">,
+  frame: { width: number; height: number },
+  captions: boolean,
+): { top: number; bottom: number } | undefined {
+  if (!captions || look.position === "middle") return undefined;
+  const portrait = frame.height > frame.width;
+  const block = Math.round(1.32 * look.sizePx) * (portrait ? 2 : 1);
+  const top =
+    look.position === "top"
+      ? frame.height * (portrait ? 0.14 : 0.08)
+      : frame.height * (portrait ? 0.8 : 0.9) - block;
+  return { top: Math.round(top), bottom: Math.round(top + block) };
+}
+
+/** The screen-recording scenes as the device frames read them. */
+export function recordingScenes(scenes: readonly VoScene[]): RecordingScene[] {
+  const out: RecordingScene[] = [];
+  for (const scene of scenes) {
+    const v = scene.visual;
+    if (v?.kind !== "video" || v.source !== "screen" || typeof v.path !== "string") continue;
+    const data = isRecord(v.data) ? v.data : {};
+    const screen = isRecord(v.screen) ? v.screen : undefined;
+    out.push({
+      sceneId: scene.id,
+      file: v.path,
+      width: typeof v.width === "number" ? v.width : 0,
+      height: typeof v.height === "number" ? v.height : 0,
+      ...(screen && [screen.x, screen.y, screen.w, screen.h].every((n) => typeof n === "number")
+        ? { screen: screen as unknown as RecordingScene["screen"] & object }
+        : {}),
+      ...(typeof data.url === "string" ? { url: data.url } : {}),
+      label: v.label,
+    });
+  }
+  return out;
+}
+
+/** The frame choice of a clip's screen recordings: its own, else the channel's rule. */
+export const screenFrameOf = (clip: Clip, channel: Channel): unknown =>
+  clip.voiceover?.screenFrame ?? (channel.rules as Rec | undefined)?.screenFrame;
+
+/** A scene shows its own picture: anything but a card, or a card whose video was made. */
+function cardShown(
+  scene: VoScene,
+  files: Readonly<Record<string, { path: string } | undefined>>,
+): boolean {
+  const v = scene.visual;
+  if (!v) return false;
+  if (v.kind !== "card") return true;
+  const key = typeof v.key === "string" && v.key ? v.key : scene.id;
+  return !!(files[key] ?? files[scene.id]);
+}
+
+interface RenderedCards {
+  /** Card key → its video, for scenes shown as a card. */
+  files: Record<string, { path: string; durationSec: number }>;
+  /** The clip's cards laid over their scenes. */
+  overlays: CardOverlay[];
+  /** Cards that could not be made. */
+  lost: number;
+}
+
+/**
+ * The graphic cards of the clip, encoded into videos: scenes shown as a card and the cards laid
+ * over scenes. With `encode` off nothing is drawn; the files the render made are found by their
+ * content's name.
+ */
+async function voiceoverCards(input: {
+  channel: Channel;
+  clip: Clip;
+  scenes: readonly VoScene[];
+  spans: readonly { sceneId: string; start: number; end: number }[];
+  totalSec: number;
+  frame: { width: number; height: number };
+  fps: number;
+  projectDir: string | null;
+  encode: boolean;
+  isCancelled?: () => boolean;
+  onProgress?: (done: number, total: number) => void;
+}): Promise<RenderedCards> {
+  const theme = cardTheme(input.channel.style, { channelName: input.channel.name });
+  const own = sceneCards(input.scenes);
+  const laid = placeCards(clipCards(input.clip.cards), input.spans, input.totalSec);
+  const all = [...own, ...laid.map((t) => ({ id: t.card.id, spec: t.card.spec }))];
+  let files: Record<string, string> = {};
+  if (input.encode && all.length > 0) {
+    files = await renderCards({
+      theme,
+      frame: input.frame,
+      fps: input.fps,
+      projectDir: input.projectDir,
+      cards: all,
+      brandFonts: channelBrandFonts(input.channel),
+      ...(input.isCancelled ? { isCancelled: input.isCancelled } : {}),
+      ...(input.onProgress ? { onProgress: input.onProgress } : {}),
+    });
+  } else if (input.projectDir) {
+    for (const card of all) {
+      const alpha = CARD_TEMPLATE_INFO[card.spec.template].overlay;
+      const rel = cardRelPath(card.spec, theme, input.frame, input.fps, alpha);
+      files[card.id] = `${input.projectDir}/${rel}`;
+    }
+  }
+  const out: RenderedCards["files"] = {};
+  for (const card of own) {
+    const path = files[card.id];
+    if (path) out[card.id] = { path, durationSec: card.spec.durationSec };
+  }
+  return {
+    files: out,
+    overlays: cardOverlays(laid, files),
+    lost: all.filter((c) => !files[c.id]).length,
+  };
+}
+
 export interface VoiceoverPieces {
   project: Project;
   channel: Channel;
@@ -122,7 +290,10 @@ export interface VoiceoverPieces {
   speed: number;
 }
 
-/** Scenes without a picture get their text card, drawn and written (when a folder is given). */
+/**
+ * Scenes without a picture (or whose card could not be made) get their text card, drawn and
+ * written (when a folder is given).
+ */
 async function textCards(
   clip: Clip,
   channel: Channel,
@@ -130,13 +301,14 @@ async function textCards(
   frame: { width: number; height: number },
   projectDir: string | null,
   draw: boolean,
+  shown: (scene: VoScene) => boolean = (scene) => !!scene.visual,
 ): Promise<Record<string, string>> {
   const cards: Record<string, string> = {};
   const raw = (clip.voiceover?.scenes ?? []).filter(isRecord);
   const theme = cardTheme(channel.style, { channelName: channel.name });
   let canvas: HTMLCanvasElement | undefined;
   for (const scene of scenes) {
-    if (scene.visual) continue;
+    if (shown(scene)) continue;
     const rel = textCardPath(clip.id, frame, scene.id);
     cards[scene.id] = rel;
     if (!draw || !projectDir) continue;
@@ -280,30 +452,100 @@ export async function renderVoiceover(
       avatarColor: channel.color,
       intro: finish.intro,
       outro: finish.outro,
-      brandColor: isHexColor(channel.style.brand?.color) ? channel.style.brand.color : "#2563EB",
+      brandColor: brandColorOf(channel),
       cardFont: finish.hookFont.font,
       brandFonts,
     });
     board.throwIfCancelled(jobId);
 
-    const cards = await textCards(clip, channel, scenes, frame, dir, true);
+    // The finish's pop-ups and freeze callouts, drawn as the footage render draws them.
+    const popups = finish.popups.length
+      ? (
+          await renderPopupFrames({
+            projectDir: dir,
+            clipId,
+            frame,
+            fps: plan.output.fps,
+            hits: finish.popups,
+            paint: popupPaint(channel, clip, finish, brandFonts),
+            isCancelled: () => board.isCancelled(jobId),
+          })
+        ).overlays
+      : [];
+    const callouts = finish.freezes.length
+      ? (
+          await renderFreezeCallouts({
+            projectDir: dir,
+            clipId,
+            frame,
+            freezes: finish.freezes,
+            accent: decorAccent(channel, finish),
+            font: finish.hookFont.font,
+            brandFonts,
+          })
+        ).files
+      : {};
+    board.throwIfCancelled(jobId);
+
+    const spans = timings.map((t) => ({ sceneId: t.sceneId, start: t.start, end: t.end }));
+    const graphics = await voiceoverCards({
+      channel,
+      clip,
+      scenes,
+      spans,
+      totalSec: total,
+      frame,
+      fps: plan.output.fps,
+      projectDir: dir,
+      encode: true,
+      isCancelled: () => board.isCancelled(jobId),
+      onProgress: (done, all) =>
+        board.progress(jobId, { pct: PREPARED_PCT * (0.7 + (0.2 * done) / Math.max(1, all)) }),
+    });
+    board.throwIfCancelled(jobId);
+    const frames = await renderDeviceFrames({
+      projectDir: dir,
+      clipId,
+      frame,
+      scenes: recordingScenes(scenes),
+      choice: screenFrameOf(clip, channel),
+      color: brandColorOf(channel),
+      font: finish.hookFont.font,
+      captions: captionBand(look, frame, spoken.cues.length > 0),
+    });
+
+    const cards = await textCards(clip, channel, scenes, frame, dir, true, (scene) =>
+      cardShown(scene, graphics.files),
+    );
     const stills: Record<string, string> = {};
     for (const [id, rel] of Object.entries(cards)) stills[id] = `${dir}/${rel}`;
-    const { visuals } = resolveVisuals(scenes, stills, {}, { crop: false });
+    const { visuals } = resolveVisuals(scenes, stills, graphics.files, { crop: true, frames });
     const music = musicOf(finish.music, clip);
+    const color = colorAdjust(clipColor(clip.color), channelLuts(channel));
+    const freezeLook = freezeSettings(
+      (channel.style as Rec).freeze,
+      ((clip.finish ?? {}) as Rec).freeze,
+    );
+    const branding: Branding = {
+      overlays: [...brand.overlays, ...popups],
+      sfx: finish.sfx,
+      transitions: finish.transitions,
+      voiceFx: finish.voiceFx,
+      freezes: freezesForEdl(finish.freezes, freezeLook, callouts),
+      ...(brand.intro ? { intro: brand.intro } : {}),
+      ...(brand.outro ? { outro: brand.outro } : {}),
+      ...(music ? { music } : {}),
+      ...(finish.grade ? { grade: finish.grade } : {}),
+      ...(color ? { color } : {}),
+    };
     const { edl: assembled, looped } = assembleVoiceover({
       board: voBoard,
       ratio,
       visuals,
       ...(typeof voBoard.ambience === "number" ? { ambience: voBoard.ambience } : {}),
+      cards: graphics.overlays,
       captions,
-      branding: {
-        overlays: brand.overlays,
-        ...(brand.intro ? { intro: brand.intro } : {}),
-        ...(brand.outro ? { outro: brand.outro } : {}),
-        ...(music ? { music } : {}),
-        ...(finish.grade ? { grade: finish.grade } : {}),
-      },
+      branding,
       output: plan.output,
       fps: plan.output.fps,
       speed,
@@ -346,6 +588,7 @@ export async function renderVoiceover(
     }));
     const R = T.render;
     const voiced = scenes.filter((s) => s.voice && s.text.trim() && !s.selfVoice).length;
+    const graphicCount = Object.keys(graphics.files).length + graphics.overlays.length;
     const track = musicStatus(channel, clip).track;
     const parts = [
       voBoard.beatCut ? R.shots(voBoard.beatCut.shots.length) : R.captions(spoken.cues.length),
@@ -354,6 +597,11 @@ export async function renderVoiceover(
       ...plan.notes,
       voiced > 0 ? R.voiceLines(voiced) : "",
       Object.keys(cards).length > 0 ? R.textCards(Object.keys(cards).length) : "",
+      graphicCount > 0 ? R.graphicCards(graphicCount) : "",
+      finish.popups.length > 0 ? R.popups(finish.popups.length) : "",
+      finish.freezes.length > 0 ? R.freezes(finish.freezes.length) : "",
+      host.inShell && graphics.lost > 0 ? R.cardsLost(graphics.lost) : "",
+      Object.keys(frames).length > 0 ? R.framed(Object.keys(frames).length) : "",
       looped.length > 0 ? R.looped(looped.length) : "",
       music && track ? R.music(trackLabel(track)) : "",
       ...brand.warnings,
@@ -388,6 +636,38 @@ export function voiceoverSrtCues(project: Project, channel: Channel, clip: Clip,
   ).cues;
 }
 
+/**
+ * The caption font for an editor to install: a brand font by its file, a library weight by its
+ * data, a weight the page ships by its files (Thai and Latin). Without one the editor shows the
+ * captions in a font of its own, which is no reason to stop the export.
+ */
+export async function captionExportFont(
+  look: Pick<CaptionLook, "font" | "weight">,
+  brandFonts: readonly BrandFontFile[],
+): Promise<ExportFont | null> {
+  const { font, weight } = look;
+  try {
+    if (isBrandFont(font)) {
+      const path = brandFonts.find((f) => f.id === font)?.path;
+      return path ? { id: "caption", family: font.slice(BRAND_PREFIX.length), weight, path } : null;
+    }
+    const library = await exportFontData(font, weight);
+    if (library) return { id: "caption", family: library.family, weight, data: [library.base64] };
+    const shipped = await shippedFontFiles(font, weight);
+    if (shipped && shipped.urls.length > 0) {
+      const data = await Promise.all(
+        shipped.urls
+          .slice(0, 4)
+          .map(async (url) => (await pageFontDataUrl(url)).replace(/^data:[^,]*,/u, "")),
+      );
+      return { id: "caption", family: shipped.family, weight, data };
+    }
+  } catch {
+    // A font that cannot be read stays out of the export.
+  }
+  return null;
+}
+
 export interface VoiceoverTimelineInput {
   project: Project;
   channel: Channel;
@@ -411,15 +691,33 @@ export async function voiceoverTimeline(
   const settings = effectiveSettings(channel, project, clip);
   const speed = speedValue(settings.voiceSpeed.value);
   const scenes = boardScenes(clip.voiceover);
-  const cards = await textCards(clip, channel, scenes, frame, input.projectDir, false);
-  if (Object.keys(cards).length > 0 && !clip.renders?.[ratio as Ratio]) {
+  const timings = boardTimings(clip.voiceover, speed);
+  const rendered = !!clip.renders?.[ratio as Ratio];
+  // The cards' videos are the render's own: found by their content, never drawn again here.
+  const graphics = rendered
+    ? await voiceoverCards({
+        channel,
+        clip,
+        scenes,
+        spans: timings.map((t) => ({ sceneId: t.sceneId, start: t.start, end: t.end })),
+        totalSec: timings.at(-1)?.end ?? 0,
+        frame,
+        fps: plan.output.fps,
+        projectDir: input.projectDir,
+        encode: false,
+      })
+    : { files: {}, overlays: [], lost: 0 };
+  const cards = await textCards(clip, channel, scenes, frame, input.projectDir, false, (scene) =>
+    cardShown(scene, graphics.files),
+  );
+  if (Object.keys(cards).length > 0 && !rendered) {
     throw pageError("invalid_request", T.export.noPictures, { hint: T.export.noPicturesHint });
   }
   const stills: Record<string, string> = {};
   for (const [id, rel] of Object.entries(cards)) {
     stills[id] = input.projectDir ? `${input.projectDir}/${rel}` : rel;
   }
-  const { visuals } = resolveVisuals(scenes, stills, {});
+  const { visuals } = resolveVisuals(scenes, stills, graphics.files);
   const spoken = voiceoverCaptions(clip.voiceover, channel, ratio, settings.subtitles.value, speed);
   const look = captionLook(
     channel.style.subtitle,
@@ -427,7 +725,6 @@ export async function voiceoverTimeline(
     channel.style.brand?.color,
     frame,
   );
-  const timings = boardTimings(clip.voiceover, speed);
   const finish = finishPlan({
     channel,
     clip,
@@ -437,16 +734,38 @@ export async function voiceoverTimeline(
     pops: spoken.pops.map((p) => ({ text: p.text, start: p.start, end: p.end })),
   });
   const music = musicOf(finish.music, clip);
+  // The XML format carries no styled text: its captions travel as the pictures of the render.
+  const captionImages =
+    input.target === "fcp7" && input.projectDir && spoken.cues.length > 0
+      ? await renderCaptions({
+          clipId: clip.id,
+          cues: spoken.cues,
+          frame,
+          pops: spoken.pops.map((p) => p.text),
+          look,
+          brandFonts: channelBrandFonts(channel),
+          fps: plan.output.fps,
+          projectDir: input.projectDir,
+        })
+      : [];
+  // Editors that style text get the caption font itself; the XML format got pictures instead.
+  const font =
+    input.target !== "fcp7" && spoken.cues.length > 0
+      ? await captionExportFont(look, channelBrandFonts(channel))
+      : null;
   const timeline = voiceoverExportTimeline({
     board: clip.voiceover,
     channel,
     ratio,
     visuals,
+    cards: graphics.overlays,
     output: plan.output,
     projectDir: input.projectDir,
     cues: spoken.cues,
     pops: spoken.pops,
     look,
+    ...(captionImages.length > 0 ? { captionImages } : {}),
+    ...(font ? { fonts: [font] } : {}),
     clip,
     fixedFps: plan.fixedFps,
     ...(music ? { music } : {}),

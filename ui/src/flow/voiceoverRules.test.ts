@@ -1,21 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { normalizeError } from "../bridge/errors";
-import type { VoiceoverBoard } from "../lib/project/types";
+import type { FootageItem, VoiceoverBoard } from "../lib/project/types";
 import {
   beatLine,
-  cleanStep,
+  montageScenes,
   needsVoice,
   pastedScenes,
   quickTitle,
   readsLikeCard,
-  recordingSec,
-  speechEstimateMs,
   splitScript,
-  stepMs,
-  stepProblem,
   voiceLengthCheck,
   voiceLineId,
-  type ScreenStep,
+  wordDiff,
 } from "./voiceoverRules";
 
 const squash = (text: string) => text.replace(/[\s•\-–—*·▪●◦]/gu, "");
@@ -138,58 +134,6 @@ describe("voices", () => {
   });
 });
 
-describe("screen-recording steps", () => {
-  it.each([
-    ["an empty line", "", 800],
-    ["a short line is at least 1.2 s", "กด", 1200],
-    ["letters at 14 a second, pauses at 120 ms", "aaaaaaa, aaaaaaa, aaaaaaa, aaaaaaa", 2720],
-    ["Thai marks are not letters", "ที่นี่".repeat(7), 1200],
-  ])("speech estimate: %s", (_name, say, ms) => {
-    expect(speechEstimateMs(say)).toBe(ms);
-  });
-
-  it("a step lasts its voice or estimate plus its pad; a recording adds 300 ms a step and 1.5 s", () => {
-    expect(stepMs({ say: "" })).toBe(1200);
-    expect(stepMs({ say: "", durationMs: 2500 })).toBe(2900);
-    expect(stepMs({ say: "", durationMs: 2500, padMs: 0 })).toBe(2500);
-    expect(recordingSec([{ say: "" }, { say: "", durationMs: 2500 }])).toBe(
-      Math.round((1200 + 300 + 2900 + 300 + 1500) / 100) / 10,
-    );
-  });
-
-  const step = (action: ScreenStep["action"], say = "ทดสอบ"): ScreenStep => ({ say, action });
-  it.each([
-    [step({ type: "none" }, "ก".repeat(601)), "คำพูดยาวเกิน 600 ตัวอักษร"],
-    [step({ type: "click" }), "ยังไม่ได้บอกว่าจะกดอะไร"],
-    [step({ type: "click", target: { role: "button" } }), "ใส่ชื่อปุ่ม/ช่อง หรือข้อความที่เห็นบนจอ"],
-    [
-      step({ type: "fill", target: { name: "ชื่อ" }, value: "x".repeat(501) }),
-      "ข้อความที่จะพิมพ์ยาวเกินไป",
-    ],
-    [step({ type: "press", key: "F5" }), "ปุ่มนี้ใช้ไม่ได้"],
-    [step({ type: "navigate", url: " " }), "ใส่ลิงก์ของหน้าที่จะเปิด"],
-    [step({ type: "navigate", url: "file:///etc/passwd" }), "เปิดได้เฉพาะลิงก์ http/https"],
-    [step({ type: "wait", ms: 15001 }), "รอได้ไม่เกิน 15 วินาที"],
-    [step({ type: "scroll", dy: 600 }), null],
-    [step({ type: "click", target: { text: "สมัคร" } }), null],
-    [step({ type: "navigate", url: "https://example.com" }), null],
-  ])("step check %#", (s, problem) => {
-    expect(stepProblem(s)).toBe(problem);
-  });
-
-  it("sends trimmed words and targets without empty parts; a role alone is dropped", () => {
-    expect(
-      cleanStep({
-        say: "  กดปุ่ม  ",
-        action: { type: "click", target: { role: "button", name: "  ", text: " สมัคร ", nth: 1 } },
-      }),
-    ).toEqual({ say: "กดปุ่ม", action: { type: "click", target: { text: "สมัคร", nth: 1 } } });
-    expect(
-      cleanStep({ say: "", action: { type: "navigate", url: " https://a.example/ " } }).action.url,
-    ).toBe("https://a.example/");
-  });
-});
-
 describe("the voice length check", () => {
   const board = (seconds: number[]): VoiceoverBoard => ({
     scenes: seconds.map((sec, i) => ({
@@ -239,5 +183,122 @@ describe("beat cut summary", () => {
   it("names the tempo and the beats per shot, or the even grid", () => {
     expect(beatLine(127.6, 2)).toBe("128 BPM · ตัดทุก 2 จังหวะ");
     expect(beatLine(0, 1)).toBe("จังหวะเท่า ๆ กัน");
+  });
+});
+
+describe("script montage scenes", () => {
+  const item = (id: string, durationSec: number, best?: { start: number; end: number }) =>
+    ({
+      id,
+      name: `${id}.mp4`,
+      media: { path: `/p/${id}.mp4`, width: 1080, height: 1920, durationSec },
+      ...(best ? { visual: { kind: "visual", best } } : {}),
+    }) as unknown as FootageItem;
+  const footage = [item("a", 20, { start: 2, end: 9 }), item("b", 6)];
+  const shot = (clipId: string, start: number, end: number) => ({ clipId, start, end });
+
+  it("shows every shot in turn, stretched up to 3 s inside the best window", () => {
+    const [scene] = montageScenes(
+      [
+        {
+          beat: "HOOK",
+          text: "เช้านี้ที่ร้าน",
+          clipId: "a",
+          start: 3,
+          end: 5,
+          targetSec: 4,
+          shots: [shot("a", 3, 5), shot("a", 7, 8.5), shot("b", 1, 2)],
+        },
+      ],
+      footage,
+    );
+    const shots = scene!.shots as { visual: Record<string, unknown>; sec: number }[];
+    // 5 + 3 fits the best window; 8.5 stops at its end (9); a clip never described has its whole
+    // length less a small margin as its window.
+    expect(shots.map((s) => [s.visual.startSec, s.visual.durationSec, s.sec])).toEqual([
+      [3, 8, 2],
+      [7, 9, 1.5],
+      [1, 5, 1],
+    ]);
+    expect(scene!.visual).toEqual(shots[0]!.visual);
+    // Spoken lines last their voice: no hold.
+    expect(scene!.holdSec).toBeUndefined();
+  });
+
+  it("holds a directed line for its target, else its shots; drops shots of clips gone", () => {
+    const scenes = montageScenes(
+      [
+        {
+          beat: "B1",
+          text: " ",
+          direction: "ภาพหน้าร้าน",
+          clipId: "a",
+          start: 3,
+          end: 5,
+          targetSec: 0,
+          shots: [shot("gone", 0, 2), shot("a", 3, 5), shot("b", 0, 1.5)],
+        },
+        { beat: "B2", text: "", clipId: "gone", start: 0, end: 2, targetSec: 3, shots: [] },
+        { beat: "B3", text: "", clipId: "b", start: 0, end: 2, targetSec: 2.5, shots: [] },
+      ],
+      footage,
+    );
+    expect(scenes.map((s) => [s.id, s.holdSec, s.direction])).toEqual([
+      ["fv1", 3.5, "ภาพหน้าร้าน"],
+      ["fv2", 2.5, undefined],
+    ]);
+    expect((scenes[0]!.shots as unknown[]).length).toBe(2);
+    // One picture alone needs no list of shots.
+    expect(scenes[1]!.shots).toBeUndefined();
+  });
+});
+
+describe("what a rewrite changed", () => {
+  const words = (t: string) => t.split(/(\s+)/u).filter(Boolean);
+  it.each([
+    ["same text", "a b c", "a b c", [["same", "a b c"]]],
+    [
+      "a word replaced",
+      "ราคา 100 บาท",
+      "ราคา หนึ่งร้อย บาท",
+      [
+        ["same", "ราคา "],
+        ["removed", "100"],
+        ["added", "หนึ่งร้อย"],
+        ["same", " บาท"],
+      ],
+    ],
+    ["everything new", "", "สวัสดี", [["added", "สวัสดี"]]],
+    [
+      "a tail dropped",
+      "a b c",
+      "a b",
+      [
+        ["same", "a b"],
+        ["removed", " c"],
+      ],
+    ],
+  ])("%s", (_name, before, after, runs) => {
+    const got = wordDiff(before, after, words);
+    expect(got.map((r) => [r.kind, r.text])).toEqual(runs);
+    // Kept and removed give back the old text; kept and added the new one.
+    const join = (kinds: string[]) =>
+      got
+        .filter((r) => kinds.includes(r.kind))
+        .map((r) => r.text)
+        .join("");
+    expect(join(["same", "removed"])).toBe(before);
+    expect(join(["same", "added"])).toBe(after);
+  });
+
+  it("reads Thai by its words", () => {
+    const got = wordDiff("ร้านกาแฟเปิดเช้า", "ร้านกาแฟเปิดสาย");
+    expect(got[0]).toEqual({ kind: "same", text: "ร้านกาแฟเปิด" });
+    expect(
+      got
+        .slice(1)
+        .map((r) => r.kind)
+        .sort(),
+    ).toEqual(["added", "removed"]);
   });
 });

@@ -1,14 +1,20 @@
 // The pure rules of voice-over clips: splitting a pasted script into scenes word for word, which
-// lines still need a voice, how long a screen-recording step lasts and whether it is complete, the
-// voice length check against the clip's target, and new clip records.
+// lines still need a voice, the voice length check against the clip's target, and new clip
+// records.
 import { pageError } from "../bridge/errors";
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { boardTimings } from "../lib/edl/voiceover";
-import type { Clip, Project, VoiceoverBoard } from "../lib/project/types";
+import { channelContext } from "../lib/ai/context";
+import { effectiveSettings } from "../lib/ai/effective";
+import type { Channel, Clip, FootageItem, Project, VoiceoverBoard } from "../lib/project/types";
+import type { MontageLine } from "../lib/story/montage";
+import { pictureClipOf } from "../lib/story/pictures";
 import { segmentThai, textLength } from "../lib/thai";
+import { voiceoverBeats, type VoiceoverRequest } from "../lib/writing/voiceover";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
 // ---------------------------------------------------------------------------------------------
 // Splitting a pasted script
@@ -167,6 +173,70 @@ export function pastedScenes(pieces: readonly string[]): Rec[] {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Script montages told over the creator's footage
+
+const MONTAGE_STRETCH_SEC = 3;
+
+/**
+ * The scenes of a script montage: each line shows its shots in turn, every shot from its start
+ * to its end stretched by up to 3 s inside the clip's best window (so a voice a little longer
+ * than planned still has picture); a line without narration holds for its target length, else
+ * for its shots. Shots of clips no longer in the project are left out, and so is a line left
+ * without any.
+ */
+export function montageScenes(
+  lines: readonly MontageLine[],
+  footage: readonly FootageItem[],
+): Rec[] {
+  const byId = new Map(footage.map((item) => [item.id, item]));
+  const scenes: Rec[] = [];
+  for (const line of lines) {
+    const shots: { visual: Rec; sec: number }[] = [];
+    const planned = line.shots.length > 0 ? line.shots : [line];
+    for (const shot of planned) {
+      const item = byId.get(shot.clipId);
+      if (!item?.media?.path || !(shot.end > shot.start)) continue;
+      const best = pictureClipOf(item).best;
+      const end = Math.max(shot.end, Math.min(shot.end + MONTAGE_STRETCH_SEC, best.end));
+      const relPath = typeof item.media.relPath === "string" ? item.media.relPath : item.media.path;
+      shots.push({
+        visual: {
+          source: "own",
+          kind: "video",
+          path: item.media.path,
+          relPath,
+          width: item.media.width,
+          height: item.media.height,
+          startSec: r3(shot.start),
+          durationSec: r3(end),
+          label: item.name,
+          key: `own-${shot.clipId}@${shot.start}`,
+          data: { sourceId: shot.clipId, end: r3(end) },
+        },
+        sec: r3(shot.end - shot.start),
+      });
+    }
+    if (shots.length === 0) continue;
+    const spoken = line.text.trim() !== "";
+    const hold = line.targetSec > 0 ? line.targetSec : shots.reduce((sum, s) => sum + s.sec, 0);
+    scenes.push({
+      id: `fv${scenes.length + 1}`,
+      beat: line.beat,
+      text: line.text,
+      highlights: [],
+      query: "",
+      visualHint: "own",
+      visual: shots[0]!.visual,
+      ...(shots.length > 1 ? { shots } : {}),
+      ...(spoken ? {} : { holdSec: r3(hold) }),
+      ...(line.direction ? { direction: line.direction } : {}),
+      ...(line.onScreenText ? { onScreenText: line.onScreenText } : {}),
+    });
+  }
+  return scenes;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Voices
 
 /** The voice file's line id: clip id, "_" and the scene id made safe, at most 48 characters. */
@@ -184,116 +254,6 @@ export function needsVoice(scene: Rec, keyOf: (text: string) => string): boolean
   const voice = isRecord(scene.voice) ? scene.voice : undefined;
   if (!voice || typeof voice.path !== "string" || !voice.path) return true;
   return voice.key !== keyOf(text);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Screen-recording steps
-
-export const STEP_KEYS = [
-  "Enter",
-  "Tab",
-  "Escape",
-  "ArrowDown",
-  "ArrowUp",
-  "ArrowLeft",
-  "ArrowRight",
-  "Space",
-  "Backspace",
-] as const;
-
-export interface StepTarget {
-  role?: string;
-  name?: string;
-  text?: string;
-  nth?: number;
-}
-
-export interface ScreenStep {
-  id?: string;
-  say: string;
-  action: Rec & { type?: string };
-  highlight?: unknown;
-  durationMs?: number;
-  padMs?: number;
-}
-
-const PUNCTUATION = /[\p{P}\p{S}]/u;
-const THAI_MARK = /[\u0E31\u0E34-\u0E3A\u0E47-\u0E4E]/u;
-
-/** 800 ms for an empty line, else by its letters (14 a second) and its pauses (120 ms each). */
-export function speechEstimateMs(say: string): number {
-  const text = say.trim();
-  if (text === "") return 800;
-  let letters = 0;
-  let pauses = 0;
-  for (const ch of text) {
-    if (/\s/u.test(ch) || PUNCTUATION.test(ch)) pauses += 1;
-    else if (!THAI_MARK.test(ch)) letters += 1;
-  }
-  return Math.max(1200, Math.round((letters / 14) * 1000 + pauses * 120));
-}
-
-/** A step's length: its own duration, else the estimate, plus its pad (400 ms by default). */
-export function stepMs(step: Pick<ScreenStep, "say" | "durationMs" | "padMs">): number {
-  const base =
-    typeof step.durationMs === "number" && step.durationMs > 0
-      ? step.durationMs
-      : speechEstimateMs(step.say);
-  const pad = typeof step.padMs === "number" && step.padMs >= 0 ? step.padMs : 400;
-  return base + pad;
-}
-
-/** A recording's length in seconds (one decimal): the steps, 300 ms between, 1.5 s around. */
-export function recordingSec(steps: readonly Pick<ScreenStep, "say" | "durationMs" | "padMs">[]) {
-  const ms = steps.reduce((sum, step) => sum + stepMs(step) + 300, 0) + 1500;
-  return Math.round(ms / 100) / 10;
-}
-
-const targetOf = (action: Rec): Rec | undefined =>
-  isRecord(action.target) ? action.target : undefined;
-
-const filled = (v: unknown) => typeof v === "string" && v.trim() !== "";
-
-/** The first problem of a step, or null. */
-export function stepProblem(step: ScreenStep): string | null {
-  const S = T.screen;
-  if ([...step.say].length > 600) return S.sayTooLong;
-  const action = step.action ?? {};
-  const type = action.type ?? "none";
-  const target = targetOf(action);
-  if (type === "click" || type === "fill" || (type === "scroll" && target)) {
-    if (!target) return S.noTarget;
-    if (!filled(target.name) && !filled(target.text)) return S.noName;
-  }
-  if (type === "fill" && typeof action.value === "string" && [...action.value].length > 500)
-    return S.valueTooLong;
-  if (type === "press" && !(STEP_KEYS as readonly string[]).includes(String(action.key)))
-    return S.badKey;
-  if (type === "navigate") {
-    const url = typeof action.url === "string" ? action.url.trim() : "";
-    if (!url) return S.noUrl;
-    if (!/^https?:\/\//iu.test(url)) return S.badScheme;
-  }
-  if (type === "wait" && typeof action.ms === "number" && action.ms > 15000) return S.waitTooLong;
-  return null;
-}
-
-/** The step as it is sent: trimmed words, targets without empty parts, a role only with a name. */
-export function cleanStep(step: ScreenStep): ScreenStep {
-  const action: Rec = { ...step.action };
-  const target = targetOf(action);
-  if (target) {
-    const kept: Rec = {};
-    for (const key of ["role", "name", "text"] as const) {
-      const value = typeof target[key] === "string" ? (target[key] as string).trim() : "";
-      if (value) kept[key] = value;
-    }
-    if (typeof target.nth === "number" && Number.isFinite(target.nth)) kept.nth = target.nth;
-    if (kept.role && !kept.name) delete kept.role;
-    action.target = kept;
-  }
-  if (typeof action.url === "string") action.url = action.url.trim();
-  return { ...step, say: step.say.trim(), action: action as ScreenStep["action"] };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -394,4 +354,92 @@ export function quickTitle(text: string): string {
 /** "N BPM · ตัดทุก k จังหวะ", or the even grid's words without a tempo. */
 export function beatLine(bpm: number, beatsPerShot: number): string {
   return bpm > 0 ? T.beats.tempo(Math.round(bpm), beatsPerShot) : T.beats.even;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a rewrite changed
+
+export interface DiffRun {
+  kind: "same" | "removed" | "added";
+  text: string;
+}
+
+/**
+ * The words two texts share and where they differ: the longest common run of their tokens
+ * (Thai words, spaces and everything else as they lie), as runs of kept, removed and added
+ * text in reading order.
+ */
+export function wordDiff(
+  before: string,
+  after: string,
+  words: (text: string) => string[] = (t) => segmentThai(t),
+): DiffRun[] {
+  const a = words(before);
+  const b = words(after);
+  const n = a.length;
+  const m = b.length;
+  // lcs[i][j]: the common length of a[i..] and b[j..], one row of m + 1 per token of a.
+  const lcs = new Uint32Array((n + 1) * (m + 1));
+  const at = (i: number, j: number) => i * (m + 1) + j;
+  for (let i = n - 1; i >= 0; i--) {
+    for (let j = m - 1; j >= 0; j--) {
+      lcs[at(i, j)] =
+        a[i] === b[j]
+          ? lcs[at(i + 1, j + 1)]! + 1
+          : Math.max(lcs[at(i + 1, j)]!, lcs[at(i, j + 1)]!);
+    }
+  }
+  const runs: DiffRun[] = [];
+  const push = (kind: DiffRun["kind"], text: string) => {
+    const last = runs.at(-1);
+    if (last?.kind === kind) last.text += text;
+    else runs.push({ kind, text });
+  };
+  let i = 0;
+  let j = 0;
+  while (i < n && j < m) {
+    if (a[i] === b[j]) {
+      push("same", a[i]!);
+      i += 1;
+      j += 1;
+    } else if (lcs[at(i + 1, j)]! >= lcs[at(i, j + 1)]!) push("removed", a[i++]!);
+    else push("added", b[j++]!);
+  }
+  while (i < n) push("removed", a[i++]!);
+  while (j < m) push("added", b[j++]!);
+  return runs;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The AI's narration lines of a script
+
+/**
+ * What the AI is given to cut the script into narration lines: the script's beats (or one given
+ * text), the clip's channel, the title and topic, the picture sources the project offers and the
+ * channel's banned words. The storyboard prices the same request.
+ */
+export function voiceoverPlanRequest(
+  project: Project,
+  channel: Channel | null,
+  clip: Clip | undefined,
+  script?: string,
+): VoiceoverRequest {
+  const beats = script
+    ? [{ beatId: "script", label: "POINT", kind: "point", text: script }]
+    : voiceoverBeats(project.beats, project.script);
+  return {
+    context: channelContext(channel, project, clip, { brief: true, brand: true }),
+    beats,
+    title: project.title,
+    topic: project.brief.topic,
+    visualSources: [
+      "stock",
+      "card",
+      ...(project.footage.some((f) => f.visual?.kind === "visual") ? ["own"] : []),
+    ],
+    bannedTerms: effectiveSettings(channel, project, clip)
+      .bannedWords.value.split(/[,\n]/u)
+      .map((w) => w.trim())
+      .filter(Boolean),
+  };
 }

@@ -2,7 +2,8 @@
 // (a WAV made here with ffmpeg plays as the input) against the real `zorvik-testhost`, whose
 // ElevenLabs is a fake reached over TLS under its real host name. A silent input gives a take
 // marked only as without speech; two takes of about half a minute each are sent, as two samples,
-// to `voice_clone`, and the back end's form to ElevenLabs carries both.
+// to `voice_clone`, and the back end's form to ElevenLabs carries both. Without a MediaRecorder the
+// page records its own WAV, which the dialog checks and plays and the back end converts.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdtemp, rm } from "node:fs/promises";
@@ -97,8 +98,21 @@ async function wavOf(name, source) {
 }
 
 /** The picker over the real back end, with ElevenLabs under the user's key, and the dialog open. */
-async function openDialog(browser) {
+async function openDialog(browser, { withoutRecorder = false } = {}) {
   const page = await browser.newPage();
+  if (withoutRecorder) {
+    await page.addInitScript(() => {
+      delete window.MediaRecorder;
+      // The page's policy lets nothing fetch a blob: URL; the test reads the takes' files here.
+      const made = (window.__blobs = new Map());
+      const createObjectURL = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        const url = createObjectURL.call(URL, blob);
+        made.set(url, blob);
+        return url;
+      };
+    });
+  }
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   await page.goto(`${server.url}/?testhost=/`);
@@ -189,6 +203,48 @@ test("two takes of a tone, a minute together, are sent as two samples", async ()
     assert.ok(form, "the back end sent the clone to ElevenLabs");
     assert.equal(form.body.match(/filename="take-\d\.mp3"/g)?.length, 2);
     assert.match(form.body, /name="name"\r\n\r\nเสียงทดสอบ\r\n/);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("without a MediaRecorder a take is recorded as WAV, checked, played and converted", async () => {
+  const browser = await browserHearing(await wavOf("tone-wav.wav", "sine=frequency=220:r=48000"));
+  try {
+    const { page, dialog, problems } = await openDialog(browser, { withoutRecorder: true });
+    const row = await recordTake(page, dialog, 1, 3);
+    assert.equal(await row.locator(".vc-take__issues").count(), 0, "the tone counts as speech");
+    assert.match((await row.locator(".vc-take__length").textContent()) ?? "", /^0:0[34]$/);
+    assert.equal(await dialog.getByRole("alert").count(), 0, "the take was recorded");
+
+    const take = await row.locator("audio").evaluate(async (player) => {
+      if (!(player.duration > 0)) {
+        await new Promise((resolve) => player.addEventListener("loadedmetadata", resolve));
+      }
+      const bytes = new Uint8Array(await window.__blobs.get(player.src).arrayBuffer());
+      let binary = "";
+      for (const byte of bytes) binary += String.fromCharCode(byte);
+      return { playerSec: player.duration, audioBase64: btoa(binary) };
+    });
+    const wav = Buffer.from(take.audioBase64, "base64");
+    assert.equal(
+      wav.subarray(0, 4).toString("latin1") + wav.subarray(8, 12).toString("latin1"),
+      "RIFFWAVE",
+    );
+    assert.ok(take.playerSec >= 3 && take.playerSec < 4.5, `plays ${take.playerSec} s`);
+
+    // The back end takes the page's WAV as a sample and sends ElevenLabs its MP3.
+    const before = eleven.requests.length;
+    await page.evaluate((sample) => window.voice.bridge.voiceClone("เสียง WAV", [sample]), {
+      audioBase64: take.audioBase64,
+      ext: "wav",
+    });
+    const form = eleven.requests
+      .slice(before)
+      .find((r) => r.method === "POST" && r.url === "/v1/voices/add");
+    assert.ok(form, "the back end sent the clone to ElevenLabs");
+    assert.match(form.body, /filename="take-1\.mp3"\r\nContent-Type: audio\/mpeg/i);
     assert.deepEqual(problems, []);
   } finally {
     await browser.close();

@@ -1,11 +1,12 @@
 // The voice-over road end to end: the built page in Debian's Chromium against the real back end
 // (`zorvik-testhost`), whose speech calls go over real TLS to a fake of ElevenLabs under its real
-// host name; the render is real ffmpeg. A two-scene voice-over clip (one scene with a picture,
-// one that becomes a text card) gets its voice from the storyboard's main button, then renders
-// from the render step; the MP4 lasts as long as the board's timing of the voiced lines.
+// host name; the render is real ffmpeg. A voice-over clip (a scene with a picture, one that
+// becomes a text card, a graphic card, a screen recording in a browser frame, and a freeze frame)
+// gets its voice from the storyboard's main button, then renders from the render step; the MP4
+// lasts as long as the board's timing of the voiced lines.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { access, mkdtemp, readFile, rm } from "node:fs/promises";
+import { access, mkdtemp, readFile, readdir, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -175,12 +176,21 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
     ...["-v", "error", "-f", "lavfi", "-i", "testsrc2=size=720x1280:rate=1:duration=1"],
     ...["-frames:v", "1", photo],
   ]);
+  // A screen recording as the recorder lays it out: the page inside the desktop frame.
+  const recording = join(projectDir, "recording.mp4");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=4"],
+    ...["-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", recording],
+  ]);
   const clip = {
     id: "clip-vo-1",
     storyOptionId: "voiceover",
     title: "กาแฟคั่วเอง",
     ratios: ["9:16"],
     export: { resolution: 720, fps: 30 },
+    // A freeze frame with its callout over the photo scene.
+    finish: { freeze: true },
+    freezes: [{ id: "fz1", sceneId: "p2", offsetSec: 0.4, durationSec: 0.8, text: "ดูตรงนี้" }],
     scenes: [],
     voiceover: {
       scenes: [
@@ -208,7 +218,45 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
             height: 1280,
           },
         },
+        {
+          id: "p3",
+          beat: "POINT",
+          kind: "point",
+          text: "ยอดขายโตสามสิบเปอร์เซ็นต์",
+          highlights: [],
+          query: "",
+          visual: {
+            kind: "card",
+            source: "card",
+            label: "การ์ดตัวเลขเด่น",
+            key: "card-p3",
+            spec: { template: "stat", value: 30, suffix: "%", label: "ยอดขายโต", durationSec: 3 },
+            durationSec: 3,
+          },
+        },
+        {
+          id: "p4",
+          beat: "DEMO",
+          kind: "point",
+          text: "กดสั่งซื้อได้เลย",
+          highlights: [],
+          query: "",
+          visual: {
+            kind: "video",
+            source: "screen",
+            label: "อัดหน้าจอ shop.example · ขั้นที่ 1",
+            path: recording,
+            width: 1920,
+            height: 1080,
+            durationSec: 4,
+            startSec: 0,
+            focus: { x: 0.5, y: 0.5 },
+            screen: { x: 192, y: 76, w: 1536, h: 864 },
+            data: { url: "https://shop.example/", step: 0, action: "click" },
+          },
+        },
       ],
+      screenFrame: "browser",
       gapSec: 0.25,
       tailSec: 0.6,
       warnings: [],
@@ -240,8 +288,8 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   );
   const { page } = board;
   await page.getByRole("heading", { name: "Storyboard เสียงพากย์ · กาแฟคั่วเอง" }).waitFor();
-  await page.getByText(/^2 ฉาก · ~/).waitFor();
-  const main = page.getByRole("button", { name: /^ทำส่วนที่ขาด \(3\)$/ });
+  await page.getByText(/^4 ฉาก · ~/).waitFor();
+  const main = page.getByRole("button", { name: /^ทำส่วนที่ขาด \(5\)$/ });
   await main.waitFor();
   await assert.doesNotReject(() =>
     page.waitForFunction(() => {
@@ -271,7 +319,7 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   const spoken = provider.requests.filter((r) => r.url.includes("/with-timestamps"));
   assert.deepEqual(
     spoken.map((r) => JSON.parse(r.body).text),
-    ["กาแฟคั่วเองทุกเช้า", "แวะมาชิมกันนะครับ"],
+    ["กาแฟคั่วเองทุกเช้า", "แวะมาชิมกันนะครับ", "ยอดขายโตสามสิบเปอร์เซ็นต์", "กดสั่งซื้อได้เลย"],
   );
   // Nothing changed: the lines are not voiced again, and the picture of scene 2 stays.
   assert.equal(voiced.clips[0].voiceover.scenes[1].visual.path, photo);
@@ -292,6 +340,18 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   await access(record.outPath);
   // Scene 1 had no picture: its text card was drawn into the project.
   await access(join(projectDir, "render", "clip-vo-1", "vo", "720x1280", "card_p1.png"));
+  // The card scene plays the card's own video, and the recording sits in a browser frame.
+  const cardVideos = (await readdir(join(projectDir, "cards"))).filter((f) =>
+    /^stat-.+\.mp4$/.test(f),
+  );
+  assert.equal(cardVideos.length, 1, `${cardVideos}`);
+  assert.ok((await duration(join(projectDir, "cards", cardVideos[0]))) >= 2.9);
+  await access(join(projectDir, "render", "clip-vo-1", "frames", "720x1280", "p4.png"));
+  assert.match(step.page.url(), /render/);
+  const summary = await step.page.getByText(/ใส่กรอบจออัด 1 ฉาก/).first();
+  await summary.waitFor();
+  assert.match(await summary.innerText(), /การ์ดกราฟิก 1 ใบ/);
+  assert.match(await summary.innerText(), /ภาพหยุด 1 จุด/);
   const expected = boardLength(rendered.clips[0].voiceover) + (record.introSec ?? 0);
   const length = await duration(record.outPath);
   assert.ok(Math.abs(length - expected) <= 0.1, `length ${length} s, board ${expected} s`);

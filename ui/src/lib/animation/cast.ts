@@ -234,6 +234,8 @@ export function isEmptySet(set: AnimationSet): boolean {
 export interface PicturePath {
   path?: string;
   src?: string;
+  /** The picture has a background of its own (the style screen offers to remove it). */
+  opaque?: boolean;
 }
 
 export interface Mascot {
@@ -278,6 +280,7 @@ function picture(value: unknown): PicturePath | undefined {
   const out: PicturePath = {};
   if (typeof value.path === "string" && value.path) out.path = value.path;
   if (typeof value.src === "string" && value.src) out.src = value.src;
+  if (value.opaque === true) out.opaque = true;
   return out.path || out.src ? out : undefined;
 }
 
@@ -362,17 +365,35 @@ export function resolveCast(style: { animationCast?: unknown } | null | undefine
   return cast;
 }
 
-/** The cast's mascots plus the brand kit's mascot pictures that no mascot uses, at most six. */
+/**
+ * The cast's mascots plus the brand kit's mascot pictures that no mascot uses, at most six. A
+ * kit mascot copied into the cast keeps the kit's picture as its usual pose until it has one of
+ * its own.
+ */
 export function channelMascots(cast: ChannelCast, brandKit: unknown): Mascot[] {
-  const out = cast.mascots.slice(0, MAX_MASCOTS);
   const kit = normalizeBrandKit(brandKit);
+  const kitPictures = new Map<string, PicturePath>();
+  for (const asset of kit?.assets ?? []) {
+    const pic = asset.kind === "mascot" ? picture(asset) : undefined;
+    if (pic)
+      kitPictures.set(asset.id, {
+        ...(pic.path ? { path: pic.path } : {}),
+        ...(pic.src ? { src: pic.src } : {}),
+      });
+  }
+  const out = cast.mascots.slice(0, MAX_MASCOTS).map((mascot) => {
+    const fromKit = mascot.fromKit ? kitPictures.get(mascot.fromKit) : undefined;
+    return fromKit && !mascot.poses.normal
+      ? { ...mascot, poses: { normal: fromKit, ...mascot.poses } }
+      : mascot;
+  });
   const used = new Set(out.map((m) => m.fromKit).filter(Boolean));
   const taken = new Set(out.map((m) => m.id));
   for (const asset of kit?.assets ?? []) {
     if (out.length >= MAX_MASCOTS) break;
-    if (asset.kind !== "mascot" || used.has(asset.id)) continue;
-    const pic = picture(asset);
-    if (!pic) continue;
+    const pic = kitPictures.get(asset.id);
+    if (!pic || used.has(asset.id)) continue;
+    used.add(asset.id);
     const id = uniqueId(`kit-${cleanId(asset.id, 64).slice(-8)}`, taken);
     out.push({
       id,

@@ -213,16 +213,15 @@ export function splitLongLine(text: string, limit = MAX_LINE_CHARS): string[] {
   return pieces;
 }
 
-export async function splitVoiceover(
-  request: VoiceoverRequest,
-  options: StepOptions = {},
-): Promise<{ scenes: VoiceoverScene[]; warnings: string[]; usage: JsonTaskMeta }> {
+/** The voice-over lines step as it is sent (the storyboard's cost line prices it too). */
+export function splitVoiceoverStep(request: VoiceoverRequest) {
   const beats = request.beats.filter((beat) => beat.text.trim() !== "");
   if (beats.length === 0) throw pageError("invalid_request", thAi.voiceover.noScript);
   const sources =
     request.visualSources && request.visualSources.length > 0 ? request.visualSources : ["stock"];
-  const result = await runStep(
-    {
+  return {
+    beats,
+    step: {
       task: VOICEOVER_TASK,
       instructions: VOICEOVER_INSTRUCTIONS,
       context: request.context,
@@ -230,8 +229,15 @@ export async function splitVoiceover(
       checker: voiceoverSchema(beats, sources, request.bannedTerms ?? []),
       maxTokens: 6000,
     },
-    options,
-  );
+  };
+}
+
+export async function splitVoiceover(
+  request: VoiceoverRequest,
+  options: StepOptions = {},
+): Promise<{ scenes: VoiceoverScene[]; warnings: string[]; usage: JsonTaskMeta }> {
+  const { beats, step } = splitVoiceoverStep(request);
+  const result = await runStep(step, options);
   const byId = new Map(beats.map((beat) => [beat.beatId, beat]));
   const scenes: VoiceoverScene[] = [];
   let extra = 0;
@@ -272,10 +278,14 @@ export interface AnnotatedLine {
   highlights: string[];
 }
 
-export async function annotateVoiceoverLines(
-  request: { context: string; lines: readonly string[]; visualSources?: readonly string[] },
-  options: StepOptions = {},
-): Promise<{ lines: AnnotatedLine[]; usage: JsonTaskMeta }> {
+export interface AnnotateRequest {
+  context: string;
+  lines: readonly string[];
+  visualSources?: readonly string[];
+}
+
+/** The annotation step as it is sent (the cost line of the paste panel prices it too). */
+export function annotateVoiceoverStep(request: AnnotateRequest) {
   const sources =
     request.visualSources && request.visualSources.length > 0 ? request.visualSources : ["stock"];
   const n = request.lines.length;
@@ -311,26 +321,30 @@ export async function annotateVoiceoverLines(
       return problems;
     },
   );
-  const result = await runStep(
-    {
-      task: VOICEOVER_ANNOTATE_TASK,
-      instructions: [
-        "For each numbered narration line, give the picture it needs.",
-        "- line: the line's number. query: an English stock search of 2–5 concrete words.",
-        "- visual: one of the visual sources listed (stock unless another fits better).",
-        "- highlights: 0–2 words of the line to pop in captions, exactly as written.",
-      ].join("\n"),
-      context: request.context,
-      user: [
-        `Visual sources: ${sources.join(", ")}`,
-        "Lines:",
-        ...request.lines.map((line, i) => `${i + 1}. ${sanitizePromptText(line, 500)}`),
-      ].join("\n"),
-      checker,
-      maxTokens: 300 + 60 * n,
-    },
-    options,
-  );
+  return {
+    task: VOICEOVER_ANNOTATE_TASK,
+    instructions: [
+      "For each numbered narration line, give the picture it needs.",
+      "- line: the line's number. query: an English stock search of 2–5 concrete words.",
+      "- visual: one of the visual sources listed (stock unless another fits better).",
+      "- highlights: 0–2 words of the line to pop in captions, exactly as written.",
+    ].join("\n"),
+    context: request.context,
+    user: [
+      `Visual sources: ${sources.join(", ")}`,
+      "Lines:",
+      ...request.lines.map((line, i) => `${i + 1}. ${sanitizePromptText(line, 500)}`),
+    ].join("\n"),
+    checker,
+    maxTokens: 300 + 60 * n,
+  };
+}
+
+export async function annotateVoiceoverLines(
+  request: AnnotateRequest,
+  options: StepOptions = {},
+): Promise<{ lines: AnnotatedLine[]; usage: JsonTaskMeta }> {
+  const result = await runStep(annotateVoiceoverStep(request), options);
   return {
     lines: result.value.lines.map((entry, i) => {
       const text = squashed(request.lines[i] ?? "");

@@ -16,6 +16,8 @@ export interface CardDialogProps {
   line: string;
   onSpec: (spec: CardSpec) => void;
   onClose: () => void;
+  /** The dialog's own heading, where the screen names the card otherwise. */
+  title?: string;
 }
 
 export default function CardDialog(props: CardDialogProps) {
@@ -31,7 +33,7 @@ export default function CardDialog(props: CardDialogProps) {
       open
       variant="modal"
       width={760}
-      title={thCover.cardEditor.dialog}
+      title={props.title ?? thCover.cardEditor.dialog}
       description={ratio}
       onClose={props.onClose}
     >

@@ -2,7 +2,7 @@
 // it in with a lazy import in one line, such as
 //   export const BrandKitCard = lazy(() => import("../brandkit/BrandKitPanel"));
 // and the screen leaves the card out while it is null.
-import type { ComponentType } from "react";
+import { type ComponentType, lazy } from "react";
 import type { Channel, ChannelStyle } from "../../lib/project/types";
 
 /** A card given the channel, the style change of the screen and its notice line. */
@@ -16,5 +16,9 @@ export interface ChannelCardProps {
 export const BrandKitCard: ComponentType<ChannelCardProps> | null = null;
 
 /** The animation theme and cast cards of the `visual` section. */
-export const AnimationThemeCard: ComponentType<ChannelCardProps> | null = null;
-export const AnimationCastCard: ComponentType<ChannelCardProps> | null = null;
+export const AnimationThemeCard: ComponentType<ChannelCardProps> | null = lazy(() =>
+  import("../animtheme").then((m) => ({ default: m.AnimationThemeCard })),
+);
+export const AnimationCastCard: ComponentType<ChannelCardProps> | null = lazy(() =>
+  import("../animtheme").then((m) => ({ default: m.AnimationCastCard })),
+);

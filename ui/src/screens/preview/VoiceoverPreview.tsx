@@ -31,8 +31,6 @@ export function projectFileUrl(folder: string | null, path: string): string {
   return assetUrl(`${folder.replace(/[\\/]+$/, "")}${sep}${path.replace(/^[\\/]+/, "")}`);
 }
 
-type Rec = Record<string, unknown>;
-
 export interface VoiceoverPreviewProps {
   project: Project;
   channel: Channel;
@@ -73,7 +71,7 @@ function Preview(props: VoiceoverPreviewProps & { board: NonNullable<Clip["voice
       }}
       texts={decor.texts}
       {...(channel.style.brand?.color ? { brandColor: channel.style.brand.color } : {})}
-      screenFrame={frameChoice(board.screenFrame ?? (channel.style as Rec).screenFrame)}
+      screenFrame={frameChoice(board.screenFrame ?? channel.rules?.screenFrame)}
       estimated={decor.estimated}
       {...(props.play !== undefined ? { play: props.play } : {})}
       {...(props.seek !== undefined ? { seek: props.seek } : {})}

@@ -30,7 +30,7 @@ import { isCancelled, toDisplayError, type DisplayError } from "../../lib/errors
 import { ErrorBox } from "../shared/StatusWidgets";
 import { explore, type ActOutcome } from "./explore";
 import { StepList, toRows, type StepRow } from "./StepList";
-import { actionLabel, readySteps, tidyStep } from "./steps";
+import { actionLabel, readySteps, tidyStep } from "../../lib/screenrec/steps";
 import "./screenrec.css";
 
 const T = thScreenrec;

@@ -21,7 +21,7 @@ import {
   stepProblem,
   TARGET_ROLES,
   tidyStep,
-} from "./steps";
+} from "../../lib/screenrec/steps";
 
 const T = thScreenrec;
 const WAIT_SECONDS = [0.5, 1, 2, 3, 5];

@@ -15,7 +15,7 @@ import {
   newStepId,
   stepProblem,
   tidyStep,
-} from "./steps";
+} from "../../lib/screenrec/steps";
 
 const T = thScreenrec.explore;
 

@@ -58,6 +58,7 @@ export function fakeEnv(overrides: Partial<CaptureEnv> = {}): FakeEnv {
         ] as MediaDeviceInfo[],
     },
     MediaRecorder: FakeRecorder as unknown as CaptureEnv["MediaRecorder"],
+    wavRecorder: async () => new FakeRecorder(null, { mimeType: "audio/wav" }),
     createAudioContext: () =>
       ({
         createMediaStreamSource: () => ({ connect: () => {}, disconnect: () => {} }),
@@ -67,6 +68,7 @@ export function fakeEnv(overrides: Partial<CaptureEnv> = {}): FakeEnv {
           if (sec === undefined) throw new Error("cannot decode");
           return { duration: sec, sampleRate: RATE, getChannelData: () => beep };
         },
+        resume: async () => {},
         close: async () => {},
       }) as unknown as AudioContext,
     now: () => clock.ms,

@@ -1,7 +1,8 @@
 // The voice clone's recording: the microphone (raw, with the browser's voice processing off), the
 // input list, the level meter's audio graph, and takes recorded in one-second chunks, each decoded
 // and checked once it ends. Everything the page's platform gives is reached through `CaptureEnv`,
-// so that the dialog can be drawn where there is no microphone at all.
+// so that the dialog can be drawn where there is no microphone at all. Where the web view's
+// MediaRecorder makes no audio file, the takes are recorded as WAV off the meter's audio graph.
 import { thVoice } from "../../i18n/thVoice";
 import {
   analyseLevels,
@@ -27,6 +28,20 @@ export interface Take {
   issues: TakeIssue[];
 }
 
+/** What a take needs of a running recorder; the web view's MediaRecorder is one. */
+export interface TakeRecorder {
+  readonly state: RecordingState;
+  readonly mimeType: string;
+  onstop: ((event: Event) => void) | null;
+  start(timeslice?: number): void;
+  stop(): void;
+}
+
+/** The page's own recorder, which hands over the whole file when it stops. */
+export interface PageTakeRecorder extends TakeRecorder {
+  ondataavailable: ((event: { data: Blob }) => void) | null;
+}
+
 export interface InputDevice {
   id: string;
   label: string;
@@ -44,7 +59,7 @@ export interface RecorderState {
   deviceId: string;
   takes: Take[];
   recording: boolean;
-  /** A finished take is being decoded and checked. */
+  /** A take is being set up, or a finished one decoded and checked. */
   processing: boolean;
   /** The running take's length so far. */
   elapsedSec: number;
@@ -58,6 +73,9 @@ export interface CaptureEnv {
         Pick<typeof MediaRecorder, "isTypeSupported">)
     | undefined;
   createAudioContext: (() => AudioContext) | undefined;
+  /** The page's own WAV recorder of the microphone's node, where the audio graph can run it. */
+  wavRecorder:
+    ((context: AudioContext, source: AudioNode) => Promise<PageTakeRecorder>) | undefined;
   now: () => number;
   createUrl: (blob: Blob) => string;
   revokeUrl: (url: string) => void;
@@ -68,6 +86,7 @@ export function browserCaptureEnv(): CaptureEnv {
     navigator?: Navigator;
     MediaRecorder?: CaptureEnv["MediaRecorder"];
     AudioContext?: new () => AudioContext;
+    AudioWorkletNode?: unknown;
   };
   const devices = scope.navigator?.mediaDevices;
   const Context = scope.AudioContext;
@@ -75,6 +94,10 @@ export function browserCaptureEnv(): CaptureEnv {
     mediaDevices: typeof devices?.getUserMedia === "function" ? devices : undefined,
     MediaRecorder: scope.MediaRecorder,
     createAudioContext: Context ? () => new Context() : undefined,
+    wavRecorder: scope.AudioWorkletNode
+      ? (context, source) =>
+          import("./wavRecorder").then((module) => module.createWavRecorder(context, source))
+      : undefined,
     now: () => performance.now(),
     createUrl: (blob) => URL.createObjectURL(blob),
     revokeUrl: (url) => URL.revokeObjectURL(url),
@@ -105,9 +128,8 @@ const FRESH: RecorderState = {
 };
 
 interface Running {
-  recorder: MediaRecorder;
+  recorder: TakeRecorder;
   chunks: Blob[];
-  type: string | undefined;
   startedAt: number;
   /** What was left of the three minutes when the take began. */
   room: number;
@@ -218,8 +240,10 @@ export class CloneRecorder {
       this.#analyser.fftSize = 1024;
       this.#meterBytes = new Uint8Array(this.#analyser.fftSize);
       this.#source.connect(this.#analyser);
+      // WebKit makes a context outside a click suspended: the meter would never move.
+      void this.#context.resume().catch(() => {});
     } catch {
-      // Without an audio graph the meter stays still; recording does not need it.
+      // Without an audio graph the meter stays still, and only the web view's recorder records.
       this.#source = null;
       this.#analyser = null;
     }
@@ -243,32 +267,80 @@ export class CloneRecorder {
   start(): void {
     const state = this.#state;
     const room = MAX_TOTAL_SEC - this.totalSec;
-    if (state.recording || state.processing || !this.#stream || state.micError || room <= 0) {
+    const stream = this.#stream;
+    if (state.recording || state.processing || !stream || state.micError || room <= 0) {
       return;
     }
-    const Recorder = this.#env.MediaRecorder;
-    if (!Recorder) {
-      this.#set({ recorderError: T.noRecorder });
-      return;
-    }
-    const type = recorderType((t) => Recorder.isTypeSupported(t));
-    let recorder: MediaRecorder;
     const chunks: Blob[] = [];
+    const recorder = this.#mediaRecorder(stream, chunks);
+    if (recorder) {
+      this.#begin(recorder, chunks, room);
+    } else {
+      void this.#startWav(room);
+    }
+  }
+
+  /** The web view's own recorder, running; null where it cannot record here. */
+  #mediaRecorder(stream: MediaStream, chunks: Blob[]): TakeRecorder | null {
+    const Recorder = this.#env.MediaRecorder;
+    if (!Recorder) return null;
+    const type = recorderType((t) => Recorder.isTypeSupported(t));
     try {
-      recorder = new Recorder(this.#stream, type ? { mimeType: type } : undefined);
+      const recorder = new Recorder(stream, type ? { mimeType: type } : undefined);
       recorder.ondataavailable = (event) => {
         if (event.data.size > 0) chunks.push(event.data);
       };
       recorder.start(1000);
+      return recorder;
     } catch {
+      return null;
+    }
+  }
+
+  /** The page's own WAV recorder on the meter's graph, once it has loaded. */
+  async #startWav(room: number): Promise<void> {
+    const make = this.#env.wavRecorder;
+    const context = this.#context;
+    const source = this.#source;
+    if (!make || !context || !source) {
       this.#set({ recorderError: T.noRecorder });
       return;
     }
+    const token = this.#micToken;
+    // Until it runs, another start would make a second one.
+    this.#set({ processing: true });
+    const current = () => token === this.#micToken && !this.#closed;
+    let recorder: PageTakeRecorder;
+    try {
+      recorder = await make(context, source);
+    } catch {
+      if (current()) this.#set({ processing: false, recorderError: T.noRecorder });
+      return;
+    }
+    if (!current()) {
+      // Another input was chosen meanwhile: its graph is a new one; the user starts again.
+      if (!this.#closed) this.#set({ processing: false });
+      return;
+    }
+    const chunks: Blob[] = [];
+    recorder.ondataavailable = (event) => {
+      if (event.data.size > 0) chunks.push(event.data);
+    };
+    try {
+      recorder.start(1000);
+    } catch {
+      this.#set({ processing: false, recorderError: T.noRecorder });
+      return;
+    }
+    this.#set({ processing: false });
+    this.#begin(recorder, chunks, room);
+  }
+
+  #begin(recorder: TakeRecorder, chunks: Blob[], room: number): void {
     const startedAt = this.#env.now();
     const running: Running = {
       recorder,
       chunks,
-      type,
       startedAt,
       room,
       discard: false,
@@ -310,7 +382,7 @@ export class CloneRecorder {
       this.#set({ recording: false, elapsedSec: 0 });
       return;
     }
-    const type = running.recorder.mimeType || running.type || "";
+    const type = running.recorder.mimeType;
     const blob = new Blob(running.chunks, type ? { type } : undefined);
     this.#set({ recording: false, processing: true, elapsedSec: 0 });
     let sec = wallSec;

@@ -1,8 +1,9 @@
 // The takes' arithmetic: level checks on generated audio, the one-to-three-minute window, the
-// recorder's type and extension, and auto-stopping at exactly three minutes.
+// recorder's type and extension, auto-stopping at exactly three minutes, and the page's own WAV
+// recorder where the web view's records nothing.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { fakeEnv } from "./captureFakes.test-util";
-import { CloneRecorder } from "./recorder";
+import { fakeEnv, FakeRecorder } from "./captureFakes.test-util";
+import { type CaptureEnv, CloneRecorder, type PageTakeRecorder } from "./recorder";
 import {
   analyseLevels,
   canGoOn,
@@ -181,5 +182,86 @@ describe("recording takes", () => {
     expect(env.tracksStopped).toBe(1);
     expect(env.revoked).toEqual(["blob:take-1"]);
     expect(recorder.getSnapshot().takes).toEqual([]);
+  });
+});
+
+describe("which recorder records a take", () => {
+  const cannotStart = (supported: string[]) =>
+    class extends FakeRecorder {
+      static isTypeSupported = (type: string) => supported.includes(type);
+      start() {
+        throw new DOMException("The MediaRecorder is unsupported on this platform");
+      }
+    };
+  const noTypes = class extends FakeRecorder {
+    static isTypeSupported = () => false;
+  };
+  const recorders = (Recorder: unknown) => ({
+    MediaRecorder: Recorder as CaptureEnv["MediaRecorder"],
+  });
+
+  it.each([
+    ["a listed type", {}, "webm", false],
+    ["no listed type: the web view's default", recorders(noTypes), "webm", false],
+    ["no MediaRecorder", recorders(undefined), "wav", true],
+    ["no listed type, and the default cannot start", recorders(cannotStart([])), "wav", true],
+    ["a listed type that cannot start", recorders(cannotStart(["audio/webm"])), "wav", true],
+  ])("%s: .%s", async (_name, overrides, ext, ownRecorder) => {
+    let asked = 0;
+    const env = fakeEnv(overrides);
+    const own = env.wavRecorder!;
+    env.wavRecorder = (context, source) => {
+      asked += 1;
+      return own(context, source);
+    };
+    env.decoded.push(12);
+    const recorder = new CloneRecorder(env);
+    await recorder.open();
+    recorder.start();
+    await vi.waitFor(() => expect(recorder.getSnapshot().recording).toBe(true));
+    recorder.stop();
+    await vi.waitFor(() => expect(recorder.getSnapshot().takes).toHaveLength(1));
+    expect(recorder.getSnapshot().takes[0]).toMatchObject({ ext, sec: 12 });
+    expect(recorder.getSnapshot().recorderError).toBeNull();
+    expect(asked).toBe(ownRecorder ? 1 : 0);
+  });
+
+  it.each([
+    ["no audio graph", { createAudioContext: undefined }],
+    ["no recorder of the page's own", { wavRecorder: undefined }],
+    ["the page's own cannot load", { wavRecorder: () => Promise.reject(new Error("no worklet")) }],
+  ])("and none at all with %s: it says it cannot record", async (_name, overrides) => {
+    const env = fakeEnv({ ...recorders(undefined), ...overrides });
+    const recorder = new CloneRecorder(env);
+    await recorder.open();
+    recorder.start();
+    await vi.waitFor(() =>
+      expect(recorder.getSnapshot().recorderError).toBe("เครื่องนี้ยังอัดเสียงในแอปไม่ได้"),
+    );
+    expect(recorder.getSnapshot()).toMatchObject({ recording: false, processing: false });
+  });
+
+  it("closing while the page's own recorder loads leaves nothing recording", async () => {
+    let made: PageTakeRecorder | null = null;
+    let ready!: () => void;
+    const env = fakeEnv({
+      ...recorders(undefined),
+      wavRecorder: () =>
+        new Promise((resolve) => {
+          ready = () => resolve((made = new FakeRecorder(null, { mimeType: "audio/wav" })));
+        }),
+    });
+    const recorder = new CloneRecorder(env);
+    await recorder.open();
+    recorder.start();
+    expect(recorder.getSnapshot().processing).toBe(true);
+    // A second press while it loads starts no second take.
+    recorder.start();
+    recorder.close();
+    ready();
+    await vi.waitFor(() => expect(made).not.toBeNull());
+    await Promise.resolve();
+    expect(made!.state).toBe("inactive");
+    expect(recorder.getSnapshot()).toMatchObject({ recording: false, takes: [] });
   });
 });

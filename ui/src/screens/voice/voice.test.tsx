@@ -9,6 +9,7 @@ import { setConsent } from "../../lib/analytics";
 import { byText, click, draw, settle, typeInto } from "../../ui/testing";
 import { fakeEnv, FakeRecorder } from "./captureFakes.test-util";
 import { CloneVoiceDialog } from "./CloneVoiceDialog";
+import type { CaptureEnv } from "./recorder";
 import { VoicePicker, voiceTags } from "./VoicePicker";
 
 beforeAll(async () => {
@@ -324,21 +325,9 @@ describe("the clone dialog", () => {
     expect(button("เริ่มอัด").disabled).toBe(true);
   });
 
-  it.each([
-    ["no recorder", { MediaRecorder: undefined }],
-    [
-      "a recorder that cannot start",
-      {
-        MediaRecorder: class extends FakeRecorder {
-          start() {
-            throw new DOMException("The MediaRecorder is unsupported", "NotSupportedError");
-          }
-        } as unknown as typeof FakeRecorder,
-      },
-    ],
-  ])("%s: the dialog says it cannot record here", async (_name, overrides) => {
+  it("with no recorder at all, the dialog says it cannot record here", async () => {
     const { dialog, button } = await drawDialog(
-      fakeEnv(overrides as Parameters<typeof fakeEnv>[0]),
+      fakeEnv({ MediaRecorder: undefined, wavRecorder: undefined }),
     );
     await click(button("เริ่มอัด"));
     expect(dialog().querySelector("[role=alert]")?.textContent).toBe("เครื่องนี้ยังอัดเสียงในแอปไม่ได้");
@@ -363,9 +352,22 @@ describe("the clone dialog", () => {
     expect(button("ถัดไป").disabled).toBe(false);
   });
 
-  it("sends every take with its extension under the trimmed name, and reports it", async () => {
+  const cannotStart = class extends FakeRecorder {
+    start() {
+      throw new DOMException("The MediaRecorder is unsupported", "NotSupportedError");
+    }
+  } as unknown as CaptureEnv["MediaRecorder"];
+
+  it.each([
+    ["the web view's recorder", fakeEnv(), "webm"],
+    [
+      "the page's own where the web view's cannot start",
+      fakeEnv({ MediaRecorder: cannotStart }),
+      "wav",
+    ],
+  ])("takes from %s go with their extension under the trimmed name", async (_name, env, ext) => {
     setConsent(true);
-    const { shell, dialog, button, record, cloned, used, isOpen } = await drawDialog();
+    const { shell, dialog, button, record, cloned, used, isOpen } = await drawDialog(env);
     await record(35);
     await record(35);
     await click(button("ถัดไป"));
@@ -382,8 +384,8 @@ describe("the clone dialog", () => {
     expect(sent).toEqual({
       name: "เสียงเล่าเรื่อง",
       samples: [
-        { audioBase64: btoa("take"), ext: "webm" },
-        { audioBase64: btoa("take"), ext: "webm" },
+        { audioBase64: btoa("take"), ext },
+        { audioBase64: btoa("take"), ext },
       ],
     });
     expect(dialog().textContent).toContain("สร้างเสียง เสียงเล่าเรื่อง แล้ว");

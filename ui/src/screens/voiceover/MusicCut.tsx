@@ -1,5 +1,6 @@
 // The music-cut screen: the creator's footage cut to the beats of the clip's song, with the
-// clip's music panel, the tempo line, the shots in order and the re-cut when the song changed.
+// clip's music panel (the finish step's own), the tempo line, the shots in order and the re-cut
+// when the song changed.
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { useFlow } from "../../app/flow";
@@ -10,6 +11,7 @@ import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { musicStatus } from "../../lib/music/choice";
 import type { Channel, Clip, Project } from "../../lib/project/types";
 import { Button } from "../../ui";
+import { MusicPanel } from "../finish/MusicPanel";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { clock } from "./boardRules";
 import { JobList } from "./VoiceoverBoard";
@@ -66,6 +68,7 @@ export function MusicCut(props: { project: Project; channel: Channel; clipId: st
   const flow = useFlow();
   const navigate = useNavigate();
   const [failure, setFailure] = useState<PageError | null>(null);
+  const [flash, setFlash] = useState<string | null>(null);
   const jobs = Object.values(flow.jobs).filter(
     (j) =>
       j.projectId === project.id &&
@@ -103,6 +106,20 @@ export function MusicCut(props: { project: Project; channel: Channel; clipId: st
           {T.next}
         </Button>
       </div>
+      {clip && (
+        <MusicPanel
+          project={project}
+          channel={channel}
+          clip={clip}
+          ratio={clip.ratios[0] ?? project.brief.ratio}
+          flash={setFlash}
+        />
+      )}
+      {flash && (
+        <p role="status" className="vo-board__notice">
+          {flash}
+        </p>
+      )}
       {beat ? (
         <>
           <p className="vo-board__summary">{beatLine(beat.bpm, beat.beatsPerShot)}</p>

@@ -1,23 +1,50 @@
-// The paste panel of pasted-script projects: the script (typed or opened from a file), its scenes
-// checked word for word against it, the clip's title, size and voice, and the two ways on: the
-// whole video in one go, or the scenes first.
-import { useMemo, useRef, useState } from "react";
+// The paste panel of pasted-script projects: the script (typed or opened from a file), only its
+// spoken words when it is a structured script, its scenes checked word for word against it, an
+// optional light polish by the AI shown as what it changed, the clip's title, size and pace, the
+// voice and what the video will cost, and the ways on: the whole video in one go, the scenes
+// first, or the creator's own footage.
+import { lazy, Suspense, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
 import { normalizeError, type PageError } from "../../bridge/errors";
 import type { VoiceConfig } from "../../flow/voiceover";
-import { readsLikeCard } from "../../flow/voiceoverRules";
+import { readsLikeCard, wordDiff, type DiffRun } from "../../flow/voiceoverRules";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
-import { estimateSpeech } from "../../lib/edl/voiceover";
+import { channelContext } from "../../lib/ai/context";
+import { effectiveSettings } from "../../lib/ai/effective";
 import { importErrorMessage, readScriptFile } from "../../lib/docimport";
+import { geminiCostBaht } from "../../lib/dub/voices";
+import { estimateSpeech } from "../../lib/edl/voiceover";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
+import { DEFAULT_MONTAGE } from "../../lib/story/montage";
+import { stepModelRequest } from "../../lib/writing/common";
+import { parseScriptText, scriptPartsToBeats } from "../../lib/writing/scriptParse";
+import { annotateVoiceoverStep, polishVoiceover } from "../../lib/writing/voiceover";
+import { useStore } from "../../store";
 import { Button } from "../../ui";
-import { ErrorBox } from "../shared/StatusWidgets";
+import { requestEstimate, useAiCost } from "../shared/cost";
+import { CostLine, ErrorBox } from "../shared/StatusWidgets";
 import { clock, pasteCheck } from "./boardRules";
+import { withChannelVoice } from "./VoiceDialog";
+
+const VoicePicker = lazy(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
 
 const RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
+const PACES = ["slow", "normal", "fast"] as const;
 const PROVIDERS: Record<string, string> = { elevenlabs: "ElevenLabs", gemini: "Gemini" };
+
+/** The words an AI voice reads of a paste: a structured script's spoken parts only. */
+export function spokenText(text: string): { text: string; structured: boolean } {
+  const parsed = parseScriptText(text);
+  if (!parsed.structured) return { text, structured: false };
+  const said = parsed.parts.map((part) => part.say.trim()).filter(Boolean);
+  return said.length > 0
+    ? { text: said.join("\n\n"), structured: true }
+    : { text, structured: false };
+}
+
+const letters = (text: string) => [...text.replace(/\s+/gu, "")].length;
 
 export function PastePanel(props: {
   project: Project;
@@ -26,9 +53,10 @@ export function PastePanel(props: {
   voice: { config: VoiceConfig | null; error: PageError | null; loading: boolean };
   busy: boolean;
 }) {
-  const { project, clip, voice, busy } = props;
+  const { project, channel, clip, voice, busy } = props;
   const flow = useFlow();
   const navigate = useNavigate();
+  const { updateProject, updateChannel } = useStore();
   const [text, setText] = useState(project.pastedScript ?? "");
   const otherVo = project.clips.some((c) => c.voiceover && c.id !== clip?.id);
   const initialTitle =
@@ -41,16 +69,42 @@ export function PastePanel(props: {
   const [ratio, setRatio] = useState<Ratio>(clip?.ratios[0] ?? project.brief.ratio);
   const [making, setMaking] = useState(false);
   const [failure, setFailure] = useState<PageError | null>(null);
+  const [polishOn, setPolishOn] = useState(false);
+  const [polishing, setPolishing] = useState<AbortController | null>(null);
+  const [polished, setPolished] = useState<{ from: string; text: string; diff: DiffRun[] } | null>(
+    null,
+  );
+  const [voices, setVoices] = useState(false);
   const fileRef = useRef<HTMLInputElement>(null);
-  const check = useMemo(() => pasteCheck(text), [text]);
+  const spoken = useMemo(() => spokenText(text), [text]);
+  const check = useMemo(() => pasteCheck(spoken.text), [spoken.text]);
+  const settings = effectiveSettings(channel, project, clip);
+  const pace = settings.voiceSpeed.value;
   const seconds = check.pieces.reduce(
     (sum, p) => sum + estimateSpeech(p, voice.config?.speed ?? 1),
     0,
+  );
+  const context = useMemo(
+    () => channelContext(channel, project, clip, { brief: true, brand: true }),
+    [channel, project, clip],
+  );
+  const pictureCost = useAiCost(
+    check.pieces.length > 0 ? JSON.stringify([check.pieces, context]) : null,
+    (models) =>
+      requestEstimate(
+        models,
+        stepModelRequest(
+          annotateVoiceoverStep({ context, lines: check.pieces, visualSources: ["stock", "card"] }),
+        ),
+        "voiceover-annotate",
+        40 * check.pieces.length,
+      ),
   );
 
   const blocks = [
     !text.trim() ? T.paste.noText : "",
     check.mismatchAt !== null ? T.paste.notExact : "",
+    polished ? T.paste.polishPending : "",
     busy || making ? T.paste.busy : "",
     voice.loading ? T.paste.loadingVoice : voice.error ? voice.error.message : "",
   ].filter(Boolean);
@@ -59,11 +113,60 @@ export function PastePanel(props: {
     try {
       const read = await readScriptFile(file);
       setText(read);
+      setPolished(null);
       if (!title.trim()) setTitle(file.name.replace(/\.[^.]+$/u, ""));
     } catch (error) {
       setFailure({ ...normalizeError(error), message: importErrorMessage(error) });
     }
   };
+
+  const polish = async () => {
+    const abort = new AbortController();
+    setPolishing(abort);
+    setFailure(null);
+    const from = spoken.text;
+    try {
+      const banned = settings.bannedWords.value
+        .split(/[,\n]/u)
+        .map((w) => w.trim())
+        .filter(Boolean);
+      const answer = await polishVoiceover(
+        { context, text: from, bannedTerms: banned },
+        { signal: abort.signal },
+      );
+      setPolished({ from, text: answer.text, diff: wordDiff(from, answer.text) });
+    } catch (error) {
+      if (!abort.signal.aborted) setFailure(normalizeError(error));
+    } finally {
+      setPolishing(null);
+    }
+  };
+
+  const useFootage = () => {
+    const parsed = parseScriptText(text);
+    const made = scriptPartsToBeats(parsed.parts, text);
+    updateProject(
+      project.id,
+      (p) => ({
+        ...p,
+        beats: made.beats,
+        script: made.script,
+        pastedScript: made.pastedScript,
+        templateId: "custom",
+        startMode: "footage-vo",
+        storyMode: "footage-vo",
+        scriptMontage: p.scriptMontage ?? DEFAULT_MONTAGE,
+      }),
+      { history: true, label: T.paste.useFootage, toast: true },
+    );
+    navigate(projectStepPath(project.id, "footage"));
+  };
+
+  const cost = voice.config
+    ? voice.config.provider === "gemini"
+      ? T.paste.geminiCost(geminiCostBaht(letters(spoken.text)).toFixed(2), letters(spoken.text))
+      : T.paste.elevenCost(letters(spoken.text))
+    : null;
 
   return (
     <section className="card vo-paste" aria-label={T.paste.title}>
@@ -71,7 +174,10 @@ export function PastePanel(props: {
       <textarea
         aria-label={T.paste.title}
         value={text}
-        onChange={(e) => setText(e.target.value)}
+        onChange={(e) => {
+          setText(e.target.value);
+          setPolished(null);
+        }}
         rows={8}
       />
       <input
@@ -88,6 +194,7 @@ export function PastePanel(props: {
       <Button size="sm" onClick={() => fileRef.current?.click()}>
         {T.paste.open}
       </Button>
+      {spoken.structured && <p className="muted">{T.paste.structured}</p>}
       {text.trim() && (
         <p className="vo-paste__check" role="status">
           {check.mismatchAt !== null
@@ -123,16 +230,115 @@ export function PastePanel(props: {
           ))}
         </select>
       </label>
+      <label>
+        {T.paste.pace}
+        <select
+          value={PACES.includes(pace as never) ? String(pace) : "normal"}
+          onChange={(e) =>
+            updateProject(project.id, (p) => ({
+              ...p,
+              override: { ...p.override, voiceSpeed: e.target.value },
+            }))
+          }
+        >
+          {PACES.map((p) => (
+            <option key={p} value={p}>
+              {T.paste.paces[p]}
+            </option>
+          ))}
+        </select>
+      </label>
       {voice.config && (
         <p title={T.paste.voiceTip}>
           {T.paste.voice(
             PROVIDERS[voice.config.provider] ?? voice.config.provider,
-            voice.config.voiceId,
+            typeof channel.voice.voiceName === "string" && channel.voice.voiceName
+              ? channel.voice.voiceName
+              : voice.config.voiceId,
           )}
+        </p>
+      )}
+      <label title={T.paste.polishTip}>
+        <input
+          type="checkbox"
+          checked={polishOn}
+          onChange={(e) => {
+            setPolishOn(e.target.checked);
+            if (!e.target.checked) setPolished(null);
+          }}
+        />
+        {T.paste.polishSwitch}
+      </label>
+      {polishOn && !polished && (
+        <Button
+          size="sm"
+          disabled={!spoken.text.trim() || !!polishing}
+          onClick={() => void polish()}
+        >
+          {polishing ? T.paste.polishing : T.paste.polish}
+        </Button>
+      )}
+      {polished && (
+        <div className="vo-paste__diff">
+          <p>
+            {polished.diff.map((run, i) =>
+              run.kind === "same" ? (
+                <span key={i}>{run.text}</span>
+              ) : run.kind === "added" ? (
+                <ins key={i}>{run.text}</ins>
+              ) : (
+                <del key={i}>{run.text}</del>
+              ),
+            )}
+          </p>
+          <div className="vo-paste__actions">
+            <Button
+              size="sm"
+              variant="primary"
+              onClick={() => {
+                setText(polished.text);
+                setPolished(null);
+              }}
+            >
+              {T.paste.usePolished}
+            </Button>
+            <Button size="sm" onClick={() => setPolished(null)}>
+              {T.paste.useOriginal}
+            </Button>
+          </div>
+        </div>
+      )}
+      {cost && check.pieces.length > 0 && (
+        <p className="vo-paste__cost">
+          {T.paste.cost}
+          {cost}
+          {pictureCost.text ? T.paste.aiPictures(pictureCost.text) : ""}
+          <CostLine stub={pictureCost.stub} />
         </p>
       )}
       {blocks.length > 0 && (
         <p className="vo-paste__blocked">{T.paste.blocked + blocks.join(" · ")}</p>
+      )}
+      {voice.error && (
+        <div className="vo-paste__voices">
+          <Button size="sm" onClick={() => setVoices(!voices)}>
+            {voices ? T.paste.hideVoices : T.paste.pickVoice}
+          </Button>
+          {voices && (
+            <>
+              <p>{T.paste.forChannel(channel.name)}</p>
+              <Suspense fallback={null}>
+                <VoicePicker
+                  value={channel.voice.provider === "elevenlabs" ? channel.voice.voiceId : null}
+                  provider="elevenlabs"
+                  onChange={(voiceId, picked) =>
+                    updateChannel(channel.id, (c) => withChannelVoice(c, voiceId, picked.name))
+                  }
+                />
+              </Suspense>
+            </>
+          )}
+        </div>
       )}
       <div className="vo-paste__actions">
         <Button
@@ -142,7 +348,7 @@ export function PastePanel(props: {
             setMaking(true);
             setFailure(null);
             flow.voiceover
-              .quickVideo(project.id, text, {
+              .quickVideo(project.id, spoken.text, {
                 ...(title.trim() ? { title } : {}),
                 ratio,
                 ...(clip ? { clipId: clip.id } : {}),
@@ -167,19 +373,24 @@ export function PastePanel(props: {
           {making ? T.paste.making : T.paste.makeNow}
         </Button>
         <Button
-          disabled={!text.trim() || check.mismatchAt !== null || busy || making}
+          disabled={!text.trim() || check.mismatchAt !== null || !!polished || busy || making}
           onClick={() => {
             setFailure(null);
-            flow.voiceover.planFromPaste(project.id, text, clip ? { clipId: clip.id } : {}).then(
-              (id) =>
-                navigate(
-                  projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(id)}`),
-                ),
-              (error) => setFailure(normalizeError(error)),
-            );
+            flow.voiceover
+              .planFromPaste(project.id, spoken.text, clip ? { clipId: clip.id } : {})
+              .then(
+                (id) =>
+                  navigate(
+                    projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(id)}`),
+                  ),
+                (error) => setFailure(normalizeError(error)),
+              );
           }}
         >
           {T.paste.planFirst}
+        </Button>
+        <Button disabled={!text.trim() || busy || making} onClick={useFootage}>
+          {T.paste.useFootage}
         </Button>
       </div>
       {failure && <ErrorBox error={failure} onDismiss={() => setFailure(null)} />}

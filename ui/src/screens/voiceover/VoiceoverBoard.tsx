@@ -1,22 +1,41 @@
 // The voice-over storyboard: the clip's narration scenes with their voice and picture, the main
 // button that makes whatever is missing, the paste panel of pasted-script projects, the jobs of the
-// clip, and the whole-clip preview.
-import { useEffect, useMemo, useRef, useState } from "react";
+// clip, the pictures chosen by hand (stock, files, pasted screenshots, screen recordings, cards),
+// and the whole-clip preview.
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useFlow, type Job } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
-import { normalizeError, type PageError } from "../../bridge/errors";
+import { isInShell } from "../../bridge";
+import { openDialog } from "../../bridge/dialog";
+import { normalizeError, pageError, type PageError } from "../../bridge/errors";
+import { filesWritePng } from "../../bridge/files";
+import { mediaProbe } from "../../bridge/media";
+import type { SourceModels } from "../../bridge/commands.gen";
 import type { VoiceConfig } from "../../flow/voiceover";
+import type { CostEstimate } from "../../lib/ai/cost";
+import { voiceoverPlanRequest } from "../../flow/voiceoverRules";
+import { thEdit } from "../../i18n/thEdit";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { effectiveSettings } from "../../lib/ai/effective";
+import { animationAutoOn } from "../../lib/animation/source";
 import { geminiCostBaht, speedValue, voiceCacheKey } from "../../lib/dub/voices";
 import { boardTimings } from "../../lib/edl/voiceover";
-import type { Channel, Project, Ratio } from "../../lib/project/types";
+import { frameChoice, type FrameChoice } from "../../lib/finish/devices";
+import type { Channel, Clip, Open, Project, Ratio } from "../../lib/project/types";
+import { paceLabel } from "../../lib/story/montage";
+import { IMAGE_EXTENSIONS, visualFromFile, type SceneVisual } from "../../lib/visuals/sources";
 import { useProjectStore } from "../../store";
 import { Button, DropdownMenu } from "../../ui";
+import { AiCostLine } from "../shared/AiCostLine";
+import { requestEstimate } from "../shared/cost";
 import { ErrorBox, JobProgressRow } from "../shared/StatusWidgets";
+import { stepModelRequest } from "../../lib/writing/common";
+import { splitVoiceoverStep } from "../../lib/writing/voiceover";
 import { VoiceoverPreview } from "../preview/VoiceoverPreview";
+import { useProjectFolder } from "../preview/usePreviewServices";
 import { musicTrackName } from "../board/Timeline";
+import type { BoardDialog } from "./BoardDialogs";
 import {
   addScene,
   clock,
@@ -25,19 +44,29 @@ import {
   duplicateScene,
   mainLabel,
   mainTitle,
+  matchFiles,
   moveScene,
-  sceneNeedsVoice,
+  pastedShotPath,
+  selectionTargets,
   toggleSelection,
   voiceEstimate,
+  type SelectionAction,
 } from "./boardRules";
 import { PastePanel } from "./PastePanel";
+import { pastedImage, SceneCard, type SceneHandlers } from "./SceneCard";
+import { VoiceDialog } from "./VoiceDialog";
 import "./voiceover.css";
+
+const BoardDialogs = lazy(() => import("./BoardDialogs"));
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
 const PROVIDERS: Record<string, string> = { elevenlabs: "ElevenLabs", gemini: "Gemini" };
 const BUSY_KINDS = new Set(["storyboard", "voice", "visuals", "oneclick", "render"]);
+const VIDEO_EXTENSIONS = ["mp4", "mov", "m4v", "mkv", "webm"];
+const FRAMES: readonly FrameChoice[] = ["none", "auto", "phone", "browser"];
 
 function useVoiceConfig(projectId: string, clipId: string | undefined, reload: string) {
   const flow = useFlow();
@@ -65,6 +94,93 @@ function useVoiceConfig(projectId: string, clipId: string | undefined, reload: s
   return state;
 }
 
+/** Files of the creator's through the native dialog, each probed; none when cancelled. */
+async function pickFiles(
+  title: string,
+  options: { multiple: boolean; images: boolean },
+): Promise<{ path: string; probe: { duration: number; width: number; height: number } }[]> {
+  if (!isInShell()) throw pageError("browser", T.picture.shellOnly);
+  const extensions = [...(options.images ? IMAGE_EXTENSIONS : []), ...VIDEO_EXTENSIONS];
+  const paths = await openDialog({
+    title,
+    multiple: options.multiple,
+    filters: [{ name: T.picture.ownFilter, extensions }],
+  });
+  const out = [];
+  for (const path of paths ?? []) {
+    const probe = await mediaProbe(path);
+    out.push({ path, probe });
+  }
+  return out;
+}
+
+/** An image from the clipboard as PNG data: a PNG as it is, another format drawn anew. */
+async function pngData(image: Blob): Promise<string> {
+  if (image.type === "image/png") {
+    return await new Promise<string>((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(String(reader.result));
+      reader.onerror = () => reject(reader.error);
+      reader.readAsDataURL(image);
+    });
+  }
+  const bitmap = await createImageBitmap(image);
+  const canvas = document.createElement("canvas");
+  canvas.width = bitmap.width;
+  canvas.height = bitmap.height;
+  canvas.getContext("2d")!.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  return canvas.toDataURL("image/png");
+}
+
+/** The picture of the clipboard, read on request; none without one (or without the right). */
+async function clipboardImage(): Promise<Blob | null> {
+  try {
+    for (const item of await navigator.clipboard.read()) {
+      const type = item.types.find((t) => t.startsWith("image/"));
+      if (type) return await item.getType(type);
+    }
+  } catch {
+    // A clipboard the page may not read holds nothing it can use.
+  }
+  return null;
+}
+
+/** How long an own clip's stretch runs: to its end mark, else to the end of the file. */
+function ownLength(v: Rec): number {
+  const start = typeof v.startSec === "number" ? v.startSec : 0;
+  const data = isRecord(v.data) ? v.data : {};
+  const end =
+    typeof data.end === "number"
+      ? data.end
+      : typeof v.durationSec === "number"
+        ? v.durationSec
+        : start;
+  return r3(Math.max(0, end - start));
+}
+
+/** What the AI's cut of the script into narration lines would cost. */
+function planEstimate(
+  models: SourceModels,
+  project: Project,
+  channel: Channel,
+  clip: Clip | undefined,
+): CostEstimate | null {
+  try {
+    const request = voiceoverPlanRequest(project, channel, clip);
+    const chars = request.beats.reduce((n, b) => n + [...b.text].length, 0);
+    return requestEstimate(
+      models,
+      stepModelRequest(splitVoiceoverStep(request).step),
+      "voiceover",
+      200 + Math.round(1.2 * chars),
+    );
+  } catch {
+    // A script without words to cut has nothing to price.
+    return null;
+  }
+}
+
 export function VoiceoverBoard(props: {
   project: Project;
   channel: Channel;
@@ -77,14 +193,20 @@ export function VoiceoverBoard(props: {
   const flow = useFlow();
   const navigate = useNavigate();
   const store = useProjectStore();
+  const folder = useProjectFolder(project.id);
   const [notice, setNotice] = useState<string | null>(null);
   const [failure, setFailure] = useState<PageError | null>(null);
   const [preview, setPreview] = useState(true);
   const [play, setPlay] = useState<{ n: number } | null>(null);
+  const [playing, setPlaying] = useState<string | null>(null);
   const [chosen, setChosen] = useState<Set<string>>(new Set());
   const [last, setLast] = useState<{ id: string; on: boolean } | null>(null);
+  const [dialog, setDialog] = useState<BoardDialog | null>(null);
   const focusRef = useRef<string | null>(null);
-  const voiceReload = JSON.stringify([channel.voice, project.override]);
+  const hovered = useRef<string | null>(null);
+  const [voiceDialog, setVoiceDialog] = useState(false);
+  const [reloads, setReloads] = useState(0);
+  const voiceReload = JSON.stringify([channel.voice, project.override, reloads]);
   const voice = useVoiceConfig(project.id, clip?.id, voiceReload);
   const keyOf = useMemo(() => {
     const config = voice.config;
@@ -105,6 +227,8 @@ export function VoiceoverBoard(props: {
   const running = jobs.filter((j) => j.status === "running");
   const busy = running.some((j) => BUSY_KINDS.has(j.kind));
   const scenes = useMemo(() => (clip?.voiceover?.scenes ?? []).filter(isRecord) as Rec[], [clip]);
+  const busyRef = useRef(busy);
+  busyRef.current = busy;
 
   useEffect(() => {
     const id = focusRef.current;
@@ -118,56 +242,250 @@ export function VoiceoverBoard(props: {
     void work().catch((error) => setFailure(normalizeError(error)));
   };
 
-  const setScenes = (next: Rec[], label: string) => {
+  const withClip = (
+    change: (c: Clip) => Clip,
+    options: Parameters<typeof store.updateProject>[2],
+  ) => {
     if (!clip) return;
     store.updateProject(
       project.id,
-      (p) => ({
-        ...p,
-        clips: p.clips.map((c) =>
-          c.id === clip.id && c.voiceover
-            ? { ...c, voiceover: { ...c.voiceover, scenes: next } }
-            : c,
-        ),
-      }),
+      (p) => ({ ...p, clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)) }),
+      options,
+    );
+  };
+
+  const mapScenes =
+    (change: (scenes: Open[]) => Open[]) =>
+    (c: Clip): Clip =>
+      c.voiceover ? { ...c, voiceover: { ...c.voiceover, scenes: change(c.voiceover.scenes) } } : c;
+
+  const setScenes = (next: Rec[], label: string) => {
+    withClip(
+      mapScenes(() => next),
       { history: true, label, toast: true },
     );
     setNotice(label);
   };
 
-  const setScene = (id: string, change: Partial<Rec>, key?: string) => {
-    if (!clip) return;
-    store.updateProject(
-      project.id,
-      (p) => ({
-        ...p,
-        clips: p.clips.map((c) =>
-          c.id === clip.id && c.voiceover
-            ? {
-                ...c,
-                voiceover: {
-                  ...c.voiceover,
-                  scenes: c.voiceover.scenes.map((s) =>
-                    isRecord(s) && s.id === id ? { ...s, ...change } : s,
-                  ),
-                },
-              }
-            : c,
-        ),
-      }),
-      key ? { key } : {},
+  /** Scene edits: typing merges under its key; other edits are undo steps of their own. */
+  const changeScenes = (
+    changes: ReadonlyMap<string, Rec>,
+    options: { key?: string; label?: string },
+  ) =>
+    withClip(
+      mapScenes((list) =>
+        list.map((s) => {
+          if (!isRecord(s)) return s;
+          const change = changes.get(String(s.id));
+          if (!change) return s;
+          const next: Rec = { ...s, ...change };
+          for (const [k, v] of Object.entries(change)) if (v === undefined) delete next[k];
+          return next;
+        }),
+      ),
+      options.key
+        ? { key: options.key }
+        : options.label
+          ? { history: true, label: options.label }
+          : { history: true },
+    );
+  const setScene = (id: string, change: Rec, key?: string, label?: string) =>
+    changeScenes(new Map([[id, change]]), { ...(key ? { key } : {}), ...(label ? { label } : {}) });
+
+  const setVisual = (id: string, visual: SceneVisual | Rec, label?: string) => {
+    const scene = scenes.find((s) => s.id === id);
+    // A scene voiced by the creator keeps the length of their clip; a picture chosen by hand
+    // replaces the shots a montage gave the scene.
+    const self = scene?.selfVoice === true && visual.kind === "video";
+    setScene(
+      id,
+      { visual, shots: undefined, ...(self ? { holdSec: ownLength(visual as Rec) } : {}) },
+      undefined,
+      label,
     );
   };
 
+  const pasteShot = async (id: string, image?: Blob) => {
+    if (busyRef.current) return;
+    setFailure(null);
+    if (!isInShell()) {
+      setNotice(T.pasteShot.appOnly);
+      return;
+    }
+    const picture = image ?? (await clipboardImage());
+    if (!picture) {
+      setNotice(T.pasteShot.noImage);
+      return;
+    }
+    try {
+      const dir = await store.projectDir(project.id);
+      if (!dir) throw pageError("not_found", T.pasteShot.appOnly);
+      const rel = pastedShotPath(id, Date.now());
+      const path = await filesWritePng(dir, rel, await pngData(picture));
+      const probe = await mediaProbe(path).catch(() => null);
+      setVisual(
+        id,
+        {
+          kind: "image",
+          source: "image",
+          label: T.pasteShot.label,
+          path,
+          relPath: rel,
+          key: `file:${path}`,
+          motion: "zoom-in",
+          ...(probe?.width ? { width: probe.width } : {}),
+          ...(probe?.height ? { height: probe.height } : {}),
+        },
+        T.pasteShot.done,
+      );
+      setNotice(T.pasteShot.done);
+    } catch (error) {
+      setFailure(normalizeError(error));
+    }
+  };
+  const pasteRef = useRef(pasteShot);
+  pasteRef.current = pasteShot;
+
+  // A screenshot pasted anywhere while the pointer rests on a scene goes to that scene.
+  useEffect(() => {
+    const onPaste = (event: ClipboardEvent) => {
+      const id = hovered.current;
+      const image = id ? pastedImage(event.clipboardData) : null;
+      if (!id || !image) return;
+      event.preventDefault();
+      void pasteRef.current(id, image);
+    };
+    document.addEventListener("paste", onPaste);
+    return () => document.removeEventListener("paste", onPaste);
+  }, []);
+
+  /** The creator's files for the scenes, in order, as one undoable change. */
+  const ownFootage = (targetIds: readonly string[]) =>
+    run(async () => {
+      const files = await pickFiles(T.ownFootage.dialog, { multiple: true, images: true });
+      if (files.length === 0) return;
+      const matched = matchFiles(targetIds, files);
+      const changes = new Map<string, Rec>();
+      for (const [id, file] of matched) {
+        const known = project.footage.find((f) => f.media?.path === file.path);
+        const described = known?.visual?.description?.trim();
+        const visual = visualFromFile(file.path, {
+          durationSec: file.probe.duration,
+          width: file.probe.width,
+          height: file.probe.height,
+        });
+        if (described) visual.label = `${visual.label} · ${described}`;
+        const self = scenes.find((s) => s.id === id)?.selfVoice === true && visual.kind === "video";
+        changes.set(id, {
+          visual,
+          shots: undefined,
+          ...(self ? { holdSec: ownLength(visual) } : {}),
+        });
+      }
+      changeScenes(changes, { label: T.ownFootage.undo });
+      setNotice(T.ownFootage.done(changes.size));
+    });
+
+  const selfVoice = (id: string, on: boolean) =>
+    run(async () => {
+      const scene = scenes.find((s) => s.id === id);
+      if (!scene) return;
+      const label = on ? T.speaker.self : T.speaker.ai;
+      if (!on) {
+        setScene(id, { selfVoice: undefined, holdSec: undefined }, undefined, label);
+        return;
+      }
+      const v = isRecord(scene.visual) ? scene.visual : undefined;
+      if (v && v.kind === "video" && (v.source === "own" || v.source === "local")) {
+        setScene(id, { selfVoice: true, holdSec: ownLength(v) }, undefined, label);
+        return;
+      }
+      // The creator's voice comes from their own clip: one is asked for first.
+      const [file] = await pickFiles(T.pickSelfClip, { multiple: false, images: false });
+      if (!file) return;
+      const visual = visualFromFile(file.path, {
+        durationSec: file.probe.duration,
+        width: file.probe.width,
+        height: file.probe.height,
+      });
+      setScene(id, { selfVoice: true, visual, holdSec: ownLength(visual) }, undefined, label);
+    });
+
   const hasScript = project.script.some((line) => line.text.trim());
   const pasted = project.startMode === "pasted-script";
+  const footageVo = project.startMode === "footage-vo" || project.storyMode === "footage-vo";
   const header = clip ? `${T.header} · ${clip.title}` : T.header;
+  const voClips = project.clips.filter((c) => c.voiceover && !c.voiceover.beatCut && !c.board);
+  const ratio: Ratio = clip?.ratios[0] ?? project.brief.ratio;
+  const openClip = (id: string) =>
+    navigate(projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(id)}`));
+
+  const tabs = voClips.length > 0 && (
+    <nav className="vo-board__tabs" aria-label={T.clipTabs}>
+      {voClips.map((c) => (
+        <Link
+          key={c.id}
+          className={`vo-board__tab${c.id === clip?.id ? " vo-board__tab--on" : ""}`}
+          aria-current={c.id === clip?.id ? "page" : undefined}
+          to={projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(c.id)}`)}
+        >
+          {c.title}
+        </Link>
+      ))}
+    </nav>
+  );
+
+  const dialogs = dialog && clip && (
+    <Suspense fallback={null}>
+      <BoardDialogs
+        dialog={dialog}
+        project={project}
+        channel={channel}
+        clip={clip}
+        ratio={ratio}
+        scenes={scenes}
+        onClose={() => setDialog(null)}
+        onVisual={(id, visual) => setVisual(id, visual, T.picture.change)}
+        onCard={(id, visual) => setScene(id, { visual }, `vo-card:${clip.id}:${id}`)}
+        onNotice={setNotice}
+        onError={(error) => setFailure(normalizeError(error))}
+      />
+    </Suspense>
+  );
+
+  const voiceBanner = voice.error && (
+    <div role="alert" className="vo-board__voice-error">
+      <strong>{voice.error.message}</strong>
+      <p>{T.voiceBanner}</p>
+      <div className="vo-board__actions">
+        <Button size="sm" variant="primary" onClick={() => setVoiceDialog(true)}>
+          {T.chooseVoice}
+        </Button>
+        <Link to={`/channel/${channel.id}/style?section=sound&card=voice`}>{T.voiceSettings}</Link>
+      </div>
+    </div>
+  );
+  const voiceChooser = voiceDialog && (
+    <VoiceDialog
+      channel={channel}
+      errorCode={voice.error?.code ?? null}
+      onClose={() => {
+        setVoiceDialog(false);
+        setReloads((n) => n + 1);
+      }}
+    />
+  );
+  const voiceName =
+    typeof channel.voice.voiceName === "string" && channel.voice.voiceName
+      ? channel.voice.voiceName
+      : voice.config?.voiceId;
 
   if (!clip || scenes.length === 0) {
     const planning = running.find((j) => j.kind === "storyboard");
     return (
       <div className="vo-board">
         <h2>{header}</h2>
+        {tabs}
         {pasted && (
           <PastePanel project={project} channel={channel} clip={clip} voice={voice} busy={busy} />
         )}
@@ -177,35 +495,68 @@ export function VoiceoverBoard(props: {
           !pasted && (
             <div className="card vo-board__empty">
               <p>{T.noCamera}</p>
-              {hasScript ? (
+              <div className="vo-board__actions">
+                {footageVo && (
+                  <Button onClick={() => navigate(projectStepPath(project.id, "story"))}>
+                    {T.fromFootageStory}
+                  </Button>
+                )}
+                {hasScript ? (
+                  <>
+                    <Button
+                      variant="primary"
+                      onClick={() =>
+                        run(async () => {
+                          const id = await flow.voiceover.plan(project.id, clip?.id);
+                          setNotice(T.planned);
+                          openClip(id);
+                        })
+                      }
+                    >
+                      {T.planAi}
+                    </Button>
+                    <AiCostLine
+                      costKey={JSON.stringify([project.beats, project.script, project.title])}
+                      price={(models) => planEstimate(models, project, channel, clip)}
+                    />
+                  </>
+                ) : (
+                  <Button onClick={() => navigate(projectStepPath(project.id, "script"))}>
+                    {T.writeFirst}
+                  </Button>
+                )}
                 <Button
-                  variant="primary"
                   onClick={() =>
                     run(async () => {
-                      const id = await flow.voiceover.plan(project.id, clip?.id);
-                      setNotice(T.planned);
-                      navigate(
-                        projectStepPath(
-                          project.id,
-                          "storyboard",
-                          `?clip=${encodeURIComponent(id)}`,
-                        ),
-                      );
+                      const id = await flow.voiceover.ensureClip(project.id, undefined, clip?.id);
+                      if (id !== clip?.id) openClip(id);
+                      setDialog({ kind: "screen", sceneIds: [] });
                     })
                   }
                 >
-                  {T.planAi}
+                  {T.startScreen}
                 </Button>
-              ) : (
-                <Button onClick={() => navigate(projectStepPath(project.id, "script"))}>
-                  {T.writeFirst}
-                </Button>
-              )}
+              </div>
             </div>
           )
         )}
-        {failure && <ErrorBox error={failure} onDismiss={() => setFailure(null)} />}
+        {failure && (
+          <ErrorBox
+            error={failure}
+            onDismiss={() => setFailure(null)}
+            {...(hasScript && !pasted
+              ? { onRetry: () => run(() => flow.voiceover.plan(project.id, clip?.id)) }
+              : {})}
+          />
+        )}
+        {notice && (
+          <p role="status" className="vo-board__notice">
+            {notice}
+          </p>
+        )}
         <JobList jobs={jobs} onCancel={flow.cancel} onDismiss={flow.dismiss} />
+        {dialogs}
+        {voiceChooser}
       </div>
     );
   }
@@ -216,11 +567,76 @@ export function VoiceoverBoard(props: {
   const total = timings.at(-1)?.end ?? 0;
   const done = completeness(scenes, keyOf);
   const estimate = voiceEstimate(scenes, keyOf, speed);
-  const ratio: Ratio = clip.ratios[0] ?? project.brief.ratio;
   const musicName = musicTrackName(channel, clip);
   const ids = scenes.map((s) => String(s.id));
   const chosenIds = ids.filter((id) => chosen.has(id));
-  const makeMissing = () => run(() => flow.voiceover.makeAll(project.id, clip.id));
+  // With the automatic animation switched on, the main button animates the scenes that call for it.
+  const makeMissing = () =>
+    run(() => flow.voiceover.makeAll(project.id, clip.id, { animate: animationAutoOn() }));
+  const mixed = settings.speaker.value === "mixed";
+  const vo = clip.voiceover!;
+  const hasScreen = scenes.some((s) => isRecord(s.visual) && s.visual.source === "screen");
+  const ownFrame = typeof vo.screenFrame === "string";
+  const frame = frameChoice(
+    ownFrame ? vo.screenFrame : (channel.rules as Rec | undefined)?.screenFrame,
+  );
+  const montage = isRecord(vo.montage) ? vo.montage : undefined;
+
+  const onSelection = (action: SelectionAction) => {
+    const { ids: targets, skipped } = selectionTargets(action, scenes, chosen);
+    setNotice(skipped > 0 ? T.skipped(skipped) : null);
+    if (targets.length === 0) return;
+    if (action === "replace") run(() => flow.voiceover.visuals(project.id, clip.id, targets));
+    else if (action === "card")
+      run(() => flow.voiceover.visuals(project.id, clip.id, targets, "card"));
+    else if (action === "own") ownFootage(targets);
+    else if (action === "screen") setDialog({ kind: "screen", sceneIds: targets });
+  };
+
+  const handlers: SceneHandlers = {
+    toggle(id, shift) {
+      const next = toggleSelection(ids, chosen, last, id, shift);
+      setChosen(next.chosen);
+      setLast(next.last);
+    },
+    setScene: (id, change, key) => setScene(id, change, key),
+    move: (i, by) =>
+      setScenes(moveScene(scenes, i, by), by < 0 ? T.movedUp(i + 1) : T.movedDown(i + 1)),
+    addAfter(i) {
+      const added = addScene(scenes, i);
+      focusRef.current = String(added.scenes[added.at]!.id);
+      setScenes(added.scenes, T.added(added.at + 1));
+    },
+    duplicate: (i) => setScenes(duplicateScene(scenes, i), T.duplicated(i + 1)),
+    remove(i) {
+      const next = deleteScene(scenes, i);
+      focusRef.current = String((next[i] ?? next[i - 1])?.id ?? "");
+      setScenes(next, T.removed(i + 1));
+    },
+    voice: (id, force) => run(() => flow.voiceover.synthesize(project.id, clip.id, [id], force)),
+    findPicture: (id) => run(() => flow.voiceover.visuals(project.id, clip.id, [id])),
+    cardAi: (id) => run(() => flow.voiceover.visuals(project.id, clip.id, [id], "card")),
+    searchStock: (id) => setDialog({ kind: "stock", sceneId: id }),
+    ownFile: (id) =>
+      run(async () => {
+        const [file] = await pickFiles(T.picture.ownDialog, { multiple: false, images: true });
+        if (!file) return;
+        setVisual(
+          id,
+          visualFromFile(file.path, {
+            durationSec: file.probe.duration,
+            width: file.probe.width,
+            height: file.probe.height,
+          }),
+          T.picture.change,
+        );
+      }),
+    screen: (id) => setDialog({ kind: "screen", sceneIds: [id] }),
+    pasteShot: (id, image) => void pasteShot(id, image),
+    editCard: (id) => setDialog({ kind: "card", sceneId: id }),
+    selfVoice,
+    editClip: (change) => withClip(change, { history: true }),
+  };
 
   return (
     <div className="vo-board">
@@ -230,10 +646,7 @@ export function VoiceoverBoard(props: {
           <Button
             onClick={() =>
               run(async () => {
-                const id = await flow.voiceover.addClip(project.id);
-                navigate(
-                  projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(id)}`),
-                );
+                openClip(await flow.voiceover.addClip(project.id));
               })
             }
           >
@@ -260,9 +673,10 @@ export function VoiceoverBoard(props: {
           </Button>
         </div>
       </div>
+      {tabs}
       <p className="vo-board__summary">
         {T.summary(scenes.length, clock(total))}
-        {voice.config ? T.voiceName(voice.config.voiceId) : ""}
+        {voice.config && voiceName ? T.voiceName(voiceName) : ""}
       </p>
       {voice.config && estimate.lines > 0 && (
         <p className="vo-board__estimate">
@@ -277,20 +691,40 @@ export function VoiceoverBoard(props: {
             : T.elevenCredit}
         </p>
       )}
-      {voice.error && (
-        <div role="alert" className="vo-board__voice-error">
-          <strong>{voice.error.message}</strong>
-          <p>{T.voiceBanner}</p>
-          <Link to={`/channel/${channel.id}/style?section=sound&card=voice`}>
-            {T.voiceSettings}
-          </Link>
-        </div>
+      {hasScreen && (
+        <label className="vo-board__frame">
+          {T.screen.summaryFrame}{" "}
+          <select
+            className="field__input"
+            aria-label={T.screen.summaryFrame}
+            value={frame}
+            title={thEdit.finish.frames[frame].hint}
+            onChange={(e) =>
+              void flow.voiceover.setScreenFrame(project.id, clip.id, frameChoice(e.target.value))
+            }
+          >
+            {FRAMES.map((f) => (
+              <option key={f} value={f} title={thEdit.finish.frames[f].hint}>
+                {thEdit.finish.frames[f].label}
+              </option>
+            ))}
+          </select>
+          {!ownFrame && <span className="muted"> {T.screen.byChannel}</span>}
+        </label>
       )}
-      {clip.voiceover?.fromFootage && !clip.voiceover.beatCut && (
+      {montage && (
+        <p className="vo-board__montage">
+          {T.montage.line} ·{" "}
+          {montage.role === "directions" ? T.montage.directions : T.montage.narration}
+          {T.montage.pace(paceLabel(typeof montage.pace === "number" ? montage.pace : "auto"))}
+        </p>
+      )}
+      {voiceBanner}
+      {vo.fromFootage && !vo.beatCut && montage?.role !== "directions" && (
         <label className="vo-board__ambience">
           <input
             type="checkbox"
-            checked={(clip.voiceover.ambience ?? 0) > 0}
+            checked={(vo.ambience ?? 0) > 0}
             onChange={(e) =>
               void flow.voiceover.setAmbience(project.id, clip.id, e.target.checked ? 0.15 : 0)
             }
@@ -314,26 +748,34 @@ export function VoiceoverBoard(props: {
             {
               id: "voice",
               label: T.voiceMissing,
-              disabled: busy,
               onSelect: () => run(() => flow.voiceover.synthesize(project.id, clip.id)),
             },
             {
               id: "pictures",
               label: T.picturesMissing,
-              disabled: busy,
               onSelect: () => run(() => flow.voiceover.visuals(project.id, clip.id)),
+            },
+            { id: "own", label: T.ownFootage.action, onSelect: () => ownFootage(ids) },
+            {
+              id: "screen-all",
+              label: T.screen.all,
+              onSelect: () => setDialog({ kind: "screen", sceneIds: ids }),
+            },
+            {
+              id: "screen-new",
+              label: T.screen.newScenes,
+              onSelect: () => setDialog({ kind: "screen", sceneIds: [] }),
             },
             ...(hasScript
               ? [
                   {
                     id: "replan",
                     label: T.replan,
-                    disabled: busy,
                     onSelect: () => run(() => flow.voiceover.plan(project.id, clip.id)),
                   },
                 ]
               : []),
-          ]}
+          ].map((item) => ({ ...item, disabled: busy }))}
         />
       </div>
       <JobList jobs={jobs} onCancel={flow.cancel} onDismiss={flow.dismiss} />
@@ -343,35 +785,32 @@ export function VoiceoverBoard(props: {
           {notice}
         </p>
       )}
-      {(clip.voiceover?.warnings ?? []).map((w) => (
+      {(vo.warnings ?? []).map((w) => (
         <p key={w} className="vo-board__warning">
           {w}
         </p>
       ))}
       {chosenIds.length > 0 && (
-        <div className="vo-board__selection" role="toolbar">
+        <div
+          className="vo-board__selection"
+          role="toolbar"
+          aria-label={T.selected(chosenIds.length)}
+        >
           <span>{T.selected(chosenIds.length)}</span>
           <Button size="sm" onClick={() => setChosen(new Set(ids))}>
             {T.selectAll}
           </Button>
-          <Button
-            size="sm"
-            disabled={busy}
-            onClick={() => {
-              const usable = chosenIds.filter((id) => {
-                const s = scenes.find((x) => x.id === id)!;
-                return (
-                  (typeof s.query === "string" && s.query.trim()) ||
-                  (typeof s.text === "string" && s.text.trim()) ||
-                  s.visualHint === "own"
-                );
-              });
-              const skipped = chosenIds.length - usable.length;
-              if (skipped > 0) setNotice(T.skipped(skipped));
-              if (usable.length > 0) run(() => flow.voiceover.visuals(project.id, clip.id, usable));
-            }}
-          >
+          <Button size="sm" disabled={busy} onClick={() => onSelection("card")}>
+            {T.picture.cardAi}
+          </Button>
+          <Button size="sm" disabled={busy} onClick={() => onSelection("replace")}>
             {T.newPicture}
+          </Button>
+          <Button size="sm" disabled={busy} onClick={() => onSelection("own")}>
+            {T.ownFootage.action}
+          </Button>
+          <Button size="sm" disabled={busy} onClick={() => onSelection("screen")}>
+            {T.screen.selection}
           </Button>
           <Button size="sm" onClick={() => setChosen(new Set())}>
             {T.clearSelection}
@@ -379,160 +818,34 @@ export function VoiceoverBoard(props: {
         </div>
       )}
       <div className="vo-board__body">
-        <ol className="vo-board__scenes">
-          {scenes.map((scene, i) => {
-            const id = String(scene.id);
-            const t = timings[i];
-            const text = typeof scene.text === "string" ? scene.text : "";
-            const visual = isRecord(scene.visual) ? scene.visual : undefined;
-            const voiceRec = isRecord(scene.voice) ? scene.voice : undefined;
-            const needs = sceneNeedsVoice(scene, keyOf);
-            const stale = needs && !!voiceRec;
-            return (
-              <li key={id} className="vo-scene card" data-scene={id}>
-                <div className="vo-scene__head">
-                  <input
-                    type="checkbox"
-                    aria-label={T.choose}
-                    checked={chosen.has(id)}
-                    onChange={() => undefined}
-                    onClick={(e) => {
-                      const next = toggleSelection(ids, chosen, last, id, e.shiftKey);
-                      setChosen(next.chosen);
-                      setLast(next.last);
-                    }}
-                  />
-                  <strong title={i === 0 ? T.firstScene : undefined}>
-                    {T.scene(i + 1, String(scene.beat ?? ""))}
-                    {t ? ` · ${clock(t.start)}–${clock(t.end)}` : ""}
-                  </strong>
-                  <span className="vo-scene__tools">
-                    <Button
-                      size="sm"
-                      disabled={busy || i === 0}
-                      onClick={() => setScenes(moveScene(scenes, i, -1), T.movedUp(i + 1))}
-                    >
-                      {T.moveUp}
-                    </Button>
-                    <Button
-                      size="sm"
-                      disabled={busy || i === scenes.length - 1}
-                      onClick={() => setScenes(moveScene(scenes, i, 1), T.movedDown(i + 1))}
-                    >
-                      {T.moveDown}
-                    </Button>
-                    <Button
-                      size="sm"
-                      disabled={busy}
-                      onClick={() => {
-                        const added = addScene(scenes, i);
-                        focusRef.current = String(added.scenes[added.at]!.id);
-                        setScenes(added.scenes, T.added(added.at + 1));
-                      }}
-                    >
-                      {T.addAfter}
-                    </Button>
-                    <Button
-                      size="sm"
-                      disabled={busy}
-                      onClick={() => setScenes(duplicateScene(scenes, i), T.duplicated(i + 1))}
-                    >
-                      {T.duplicate}
-                    </Button>
-                    <Button
-                      size="sm"
-                      disabled={busy || scenes.length < 2}
-                      onClick={() => {
-                        const next = deleteScene(scenes, i);
-                        focusRef.current = String((next[i] ?? next[i - 1])?.id ?? "");
-                        setScenes(next, T.removed(i + 1));
-                      }}
-                    >
-                      {T.remove}
-                    </Button>
-                  </span>
-                </div>
-                {!text.trim() && !visual && !(Number(scene.holdSec) > 0) && (
-                  <p className="vo-scene__hint">{T.typeText}</p>
-                )}
-                <textarea
-                  data-scene-text={id}
-                  aria-label={T.scene(i + 1, String(scene.beat ?? ""))}
-                  value={text}
-                  placeholder={
-                    scene.selfVoice === true ? T.placeholderSelf : T.placeholderDirections
-                  }
-                  onChange={(e) =>
-                    setScene(id, { text: e.target.value }, `vo-text:${clip.id}:${id}`)
-                  }
-                />
-                <div className="vo-scene__voice">
-                  {scene.selfVoice === true ? (
-                    <span>{T.selfSound((t ? t.end - t.start : 0).toFixed(1))}</span>
-                  ) : (
-                    <>
-                      {voiceRec && typeof voiceRec.durationSec === "number" && (
-                        <span>{T.voiceLength(voiceRec.durationSec.toFixed(1))}</span>
-                      )}
-                      {needs && (
-                        <span className="vo-scene__stale">
-                          {stale ? T.textChanged : T.noVoiceYet}
-                        </span>
-                      )}
-                      <Button
-                        size="sm"
-                        disabled={busy || !voice.config || !text.trim()}
-                        onClick={() =>
-                          run(() => flow.voiceover.synthesize(project.id, clip.id, [id], !needs))
-                        }
-                      >
-                        {voiceRec ? T.remakeVoice : T.makeVoice}
-                      </Button>
-                    </>
-                  )}
-                  <label>
-                    <input
-                      type="checkbox"
-                      checked={scene.subtitles !== false}
-                      onChange={(e) => setScene(id, { subtitles: e.target.checked })}
-                    />
-                    {T.subtitles}
-                  </label>
-                </div>
-                <div className="vo-scene__picture">
-                  {visual ? (
-                    <span>
-                      {String(visual.label ?? "")}
-                      {T.sources[String(visual.source)]
-                        ? ` · ${T.sources[String(visual.source)]}`
-                        : ""}
-                    </span>
-                  ) : (
-                    <span title={T.noPictureTitle}>{T.noPicture}</span>
-                  )}
-                  <Button
-                    size="sm"
-                    disabled={busy}
-                    onClick={() => run(() => flow.voiceover.visuals(project.id, clip.id, [id]))}
-                  >
-                    {visual ? T.newPicture : T.findPicture}
-                  </Button>
-                  {visual && (
-                    <Button
-                      size="sm"
-                      disabled={busy}
-                      onClick={() => setScene(id, { visual: undefined }, undefined)}
-                    >
-                      {T.removePicture}
-                    </Button>
-                  )}
-                  {typeof scene.query === "string" && scene.query && (
-                    <span className="muted">{T.query(scene.query)}</span>
-                  )}
-                </div>
-              </li>
-            );
-          })}
+        <ol
+          className="vo-board__scenes"
+          onPointerOver={(e) => {
+            const card = (e.target as HTMLElement).closest?.("[data-scene]");
+            hovered.current = card?.getAttribute("data-scene") ?? null;
+          }}
+          onPointerLeave={() => (hovered.current = null)}
+        >
+          {scenes.map((scene, i) => (
+            <SceneCard
+              key={String(scene.id)}
+              scene={scene}
+              index={i}
+              count={scenes.length}
+              timing={timings[i]}
+              clip={clip}
+              channel={channel}
+              ratio={ratio}
+              folder={folder}
+              busy={busy}
+              voiceReady={!!voice.config}
+              keyOf={keyOf}
+              chosen={chosen.has(String(scene.id))}
+              mixed={mixed}
+              playing={playing === scene.id}
+              handlers={handlers}
+            />
+          ))}
         </ol>
         <Button
           disabled={busy}
@@ -562,6 +875,7 @@ export function VoiceoverBoard(props: {
               clip={clip}
               ratio={ratio}
               play={play}
+              onScene={setPlaying}
             />
             <Button size="sm" onClick={() => setPreview(false)}>
               {T.hidePreview}
@@ -569,6 +883,8 @@ export function VoiceoverBoard(props: {
           </aside>
         )}
       </div>
+      {dialogs}
+      {voiceChooser}
     </div>
   );
 }

@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { completeness, mainLabel, pasteCheck, toggleSelection, voiceEstimate } from "./boardRules";
+import {
+  completeness,
+  mainLabel,
+  matchFiles,
+  pastedShotPath,
+  pasteCheck,
+  selectionTargets,
+  toggleSelection,
+  voiceEstimate,
+} from "./boardRules";
 
 const ids = ["s1", "s2", "s3", "s4", "s5", "s6"];
 
@@ -53,5 +62,47 @@ describe("the voice estimate", () => {
       { text: "  " },
     ];
     expect(voiceEstimate(scenes, key, 1)).toEqual({ lines: 1, chars: 10, sec: 0.8 });
+  });
+});
+
+describe("the selection toolbar", () => {
+  const scenes = [
+    { id: "a", text: "มีคำ" },
+    { id: "b", text: " ", query: "coffee" },
+    { id: "c", text: "", visualHint: "own" },
+    { id: "d", text: "" },
+  ];
+  const all = new Set(["a", "b", "c", "d"]);
+  it.each([
+    ["animation", ["a"], 3],
+    ["card", ["a"], 3],
+    ["replace", ["a", "b", "c"], 1],
+    ["screen", ["a", "b", "c", "d"], 0],
+    ["own", ["a", "b", "c", "d"], 0],
+  ] as const)("%s takes %j and skips %i", (action, ids, skipped) => {
+    expect(selectionTargets(action, scenes, all)).toEqual({ ids, skipped });
+  });
+
+  it("animates one of two chosen scenes when the other has no words", () => {
+    expect(selectionTargets("animation", scenes, new Set(["a", "d"]))).toEqual({
+      ids: ["a"],
+      skipped: 1,
+    });
+  });
+});
+
+describe("files of the creator's", () => {
+  it("go to the scenes in order, files past the last scene left out", () => {
+    expect([...matchFiles(["s2", "s3"], ["x.mp4", "y.mp4", "z.mp4"])]).toEqual([
+      ["s2", "x.mp4"],
+      ["s3", "y.mp4"],
+    ]);
+    expect([...matchFiles(["s1", "s2"], ["x.mp4"])]).toEqual([["s1", "x.mp4"]]);
+  });
+
+  it("keeps a pasted screenshot under a name safe for files", () => {
+    expect(pastedShotPath("ฉาก 1/2", 1700000000000)).toBe(
+      "assets/pasted/scene_____1_2_1700000000000.png",
+    );
   });
 });

@@ -150,3 +150,45 @@ export function pasteCheck(
   const pieces = scriptPieces(text, words ? { words } : {});
   return { pieces, mismatchAt: mismatchAt(text, pieces) };
 }
+
+export type SelectionAction = "animation" | "card" | "replace" | "own" | "screen";
+
+/**
+ * The chosen scenes an action of the selection toolbar takes, in board order: screen and own
+ * footage take every chosen scene; a new picture needs a query, words or an own-footage hint;
+ * the others need words. The rest are skipped.
+ */
+export function selectionTargets(
+  action: SelectionAction,
+  scenes: readonly Rec[],
+  chosen: ReadonlySet<string>,
+): { ids: string[]; skipped: number } {
+  const picked = scenes.filter((s) => chosen.has(String(s.id)));
+  const usable = picked.filter((s) => {
+    if (action === "screen" || action === "own") return true;
+    if (action === "replace") {
+      return (
+        (typeof s.query === "string" && s.query.trim() !== "") ||
+        textOf(s).trim() !== "" ||
+        s.visualHint === "own"
+      );
+    }
+    return textOf(s).trim() !== "";
+  });
+  return { ids: usable.map((s) => String(s.id)), skipped: picked.length - usable.length };
+}
+
+/** Where a pasted screenshot of a scene is kept in the project. */
+export function pastedShotPath(sceneId: string, ms: number): string {
+  return `assets/pasted/scene_${sceneId.replace(/[^A-Za-z0-9_-]/gu, "_")}_${ms}.png`;
+}
+
+/**
+ * The creator's files matched to scenes in order: the first file to the first target scene
+ * and so on; files past the last scene are left out.
+ */
+export function matchFiles<F>(targetIds: readonly string[], files: readonly F[]): Map<string, F> {
+  const out = new Map<string, F>();
+  targetIds.slice(0, files.length).forEach((id, i) => out.set(id, files[i]!));
+  return out;
+}

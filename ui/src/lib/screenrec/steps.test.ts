@@ -14,6 +14,8 @@ describe("screen-recording steps", () => {
     ["กดปุ่มบันทึกเพื่อส่งใบลาให้หัวหน้าอนุมัติทันทีเลยนะครับ", 2786],
     // 22 letters, five spaces, one full stop.
     ["Open the leave form. Then go", Math.round((22 / 14) * 1000 + 6 * 120)],
+    // Only the recorder's pause marks pause: a hyphen is said like a letter.
+    ["a-".repeat(14), 2000],
   ])("estimates how long %j takes to say", (say, ms) => {
     expect(speechMs(say)).toBe(ms);
   });
@@ -90,6 +92,10 @@ describe("screen-recording steps", () => {
     const roleOnly = tidyStep(step({ type: "click", target: { role: "button", name: " " } }));
     expect(roleOnly.action).toEqual({ type: "click", target: {} });
     expect(stepProblem(roleOnly)).toBe("ใส่ชื่อปุ่ม/ช่อง หรือข้อความที่เห็นบนจอ");
+    // A role goes only with a name: with on-screen text alone the text is the target.
+    expect(
+      tidyStep(step({ type: "click", target: { role: "button", text: " สมัคร " } })).action,
+    ).toEqual({ type: "click", target: { text: "สมัคร" } });
     expect(tidyStep(step({ type: "navigate", url: "  /leave  " })).action).toEqual({
       type: "navigate",
       url: "/leave",

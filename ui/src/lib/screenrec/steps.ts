@@ -137,8 +137,8 @@ export function stepProblem(step: ScreenStep): string | null {
 }
 
 /**
- * Only the non-empty, trimmed members; a role without a name or text says nothing. A target
- * left empty stays a target, so that its check asks for the name rather than for a target.
+ * Only the non-empty, trimmed members; a role without a name says nothing and is dropped. A
+ * target left empty stays a target, so that its check asks for the name rather than for a target.
  */
 export function tidyTarget(target: ScreenTarget): ScreenTarget {
   const out: ScreenTarget = {};
@@ -147,7 +147,7 @@ export function tidyTarget(target: ScreenTarget): ScreenTarget {
   const role = target.role?.trim();
   if (name) out.name = name;
   if (text) out.text = text;
-  if (role && (name || text)) out.role = role;
+  if (role && name) out.role = role;
   if (typeof target.nth === "number" && Number.isInteger(target.nth) && target.nth >= 0) {
     out.nth = target.nth;
   }
@@ -209,16 +209,20 @@ export function readySteps(
 
 // Thai vowel and tone marks are said with the letter they sit on.
 const THAI_MARK = /[\u0E31\u0E34-\u0E3A\u0E47-\u0E4E]/u;
-const PAUSE = /[\s!,.:;?\u2026]/u;
+// The recorder's own sets: its spaces and the marks where the voice pauses. The page and the
+// recorder must agree, or the steps' lengths would drift from the recording's.
+const SPACE = /[\u0009-\u000D\u0020\u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000]/u;
+const PAUSE_MARK = /[!,.:;?\u2026]/u;
+const EDGE_SPACES = new RegExp(`^${SPACE.source}+|${SPACE.source}+$`, "gu");
 
 /** How long the line takes to say, in milliseconds. */
 export function speechMs(say: string): number {
-  const text = say.trim();
+  const text = say.replace(EDGE_SPACES, "");
   if (text === "") return EMPTY_SPEECH_MS;
   let pauses = 0;
   let letters = 0;
   for (const char of text) {
-    if (PAUSE.test(char)) pauses += 1;
+    if (SPACE.test(char) || PAUSE_MARK.test(char)) pauses += 1;
     else if (!THAI_MARK.test(char)) letters += 1;
   }
   return Math.max(

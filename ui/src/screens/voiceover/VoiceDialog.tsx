@@ -1,0 +1,90 @@
+// "เลือกเสียงพากย์ของช่องนี้": the channel's narration voice chosen from the voice list, once for
+// every clip of the channel. The voice list loads with the dialog.
+import { lazy, Suspense, useState } from "react";
+import { Link } from "react-router";
+import { thVoBoard as T } from "../../i18n/thVoBoard";
+import type { Channel } from "../../lib/project/types";
+import { useStore } from "../../store";
+import { Button, OverlayPanel } from "../../ui";
+
+const VoicePicker = lazy(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
+
+const D = T.voiceDialog;
+
+/** The channel with an ElevenLabs voice as its narration voice. */
+export function withChannelVoice(channel: Channel, voiceId: string, name: string): Channel {
+  return {
+    ...channel,
+    voice: { ...channel.voice, provider: "elevenlabs", voiceId, voiceName: name },
+  };
+}
+
+export function VoiceDialog(props: {
+  channel: Channel;
+  /** The voice configuration's failure: a missing Gemini key shows its own row. */
+  errorCode: string | null;
+  onClose(): void;
+}) {
+  const { channel } = props;
+  const { updateChannel } = useStore();
+  const current =
+    typeof channel.voice.voiceName === "string" && channel.voice.voiceName
+      ? channel.voice.voiceName
+      : channel.voice.voiceId;
+  const [picked, setPicked] = useState<{ id: string; name: string } | null>(null);
+  const settings = `/channel/${channel.id}/style?section=sound&card=voice`;
+  return (
+    <OverlayPanel
+      open
+      variant="modal"
+      width={640}
+      title={D.title}
+      onClose={props.onClose}
+      footer={
+        <div className="vo-voice-dialog__footer">
+          <Link to={settings} onClick={props.onClose}>
+            {D.more}
+          </Link>
+          {picked ? (
+            <Button
+              variant="primary"
+              onClick={() => {
+                updateChannel(channel.id, (c) => withChannelVoice(c, picked.id, picked.name));
+                props.onClose();
+              }}
+            >
+              {D.use}
+            </Button>
+          ) : (
+            <Button onClick={props.onClose}>{D.close}</Button>
+          )}
+        </div>
+      }
+    >
+      <ol className="vo-voice-dialog__steps">
+        {D.steps.map((step) => (
+          <li key={step}>{step}</li>
+        ))}
+      </ol>
+      {props.errorCode === "no_key" && (
+        <p className="vo-voice-dialog__key">
+          <Link to="/settings?section=ai" onClick={props.onClose}>
+            {D.geminiKey}
+          </Link>
+        </p>
+      )}
+      <p>
+        <strong>{D.chosen(picked?.name ?? (current || D.none))}</strong>
+      </p>
+      <Suspense fallback={null}>
+        <VoicePicker
+          value={
+            picked?.id ?? (channel.voice.provider === "elevenlabs" ? channel.voice.voiceId : null)
+          }
+          provider="elevenlabs"
+          onChange={(voiceId, voice) => setPicked({ id: voiceId, name: voice.name })}
+        />
+      </Suspense>
+    </OverlayPanel>
+  );
+}

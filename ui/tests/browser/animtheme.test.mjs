@@ -1,0 +1,257 @@
+// The channel's animation look on its style screen, in Debian's Chromium against the real back
+// end (`zorvik-testhost`): a mascot picture with a background is stored in the channel's folder,
+// its background removed on the machine, and the cast the scene pages read names the result; a
+// style file is imported, then exported to the path a save dialog gave. The shell's file dialogs
+// are answered by the test as a user would (`--test-dialogs`).
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+
+let folder;
+let testhost;
+let server;
+let context;
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-animtheme-"));
+  testhost = await startTesthost(folder, ["--test-dialogs"]);
+  server = await startStaticServer(distDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--no-first-run",
+      "--disable-sync",
+    ],
+  });
+  // A creator who has seen the sign-in greeting and answered the usage question on an earlier
+  // start: both would come up over the screen at any moment.
+  await context.addInitScript(() => {
+    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
+    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await server?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function backEnd(command, args = {}) {
+  const response = await fetch(`${testhost.url}/invoke/${command}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(args),
+  });
+  const reply = await response.json();
+  if (!reply.ok) throw new Error(JSON.stringify(reply.error));
+  return reply.value;
+}
+
+/** The next file dialog of `command` ("open" or "save") answers `answer`. */
+async function answerDialog(command, answer) {
+  const response = await fetch(`${testhost.url}/test/dialog`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ command, answer }),
+  });
+  assert.equal(response.status, 200);
+}
+
+/** The options of every file dialog the page opens, as it sent them. */
+async function recordDialogs(page) {
+  const asked = [];
+  await page.route(
+    (url) => decodeURIComponent(url.pathname).startsWith("/invoke/plugin:dialog|"),
+    async (route) => {
+      asked.push(JSON.parse(route.request().postData() ?? "{}").options);
+      await route.continue();
+    },
+  );
+  return asked;
+}
+
+/** The stored style of a channel, once `done` holds for it (the store saves shortly after). */
+async function storedStyle(channelId, done) {
+  let style;
+  for (let tries = 0; tries < 200; tries++) {
+    const envelope = await backEnd("store_read_channels");
+    const data = envelope?.data;
+    const channels = Array.isArray(data) ? data : (data?.channels ?? []);
+    style = channels.find((c) => c.id === channelId)?.style;
+    if (style && done(style)) return style;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return style;
+}
+
+async function openStyle() {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  await page.goto(`${server.url}/?testhost=/#/`);
+  const link = page.locator('a[href^="#/channel/"]').first();
+  await link.waitFor();
+  const channelId = decodeURIComponent((await link.getAttribute("href")).split("/")[2]);
+  await page.evaluate(
+    (id) => (location.hash = `#/channel/${encodeURIComponent(id)}/style?section=visual`),
+    channelId,
+  );
+  await page.getByRole("heading", { name: "ตัวละครของช่อง", exact: true }).waitFor();
+  return { page, channelId, problems };
+}
+
+const notice = (page, text) => page.getByRole("status").filter({ hasText: text });
+
+describe("the channel's cast", () => {
+  test("a mascot picture with a background is stored, cleared on the machine and read back", async () => {
+    const picture = join(folder, "pictures", "น้องก้อน.png");
+    await mkdir(join(folder, "pictures"), { recursive: true });
+    // An opaque picture: a blue block on a flat white background.
+    await run("ffmpeg", [
+      "-v",
+      "error",
+      "-f",
+      "lavfi",
+      "-i",
+      "color=c=white:s=160x160",
+      "-vf",
+      "drawbox=x=50:y=40:w=60:h=80:color=0x2563EB:t=fill",
+      "-frames:v",
+      "1",
+      "-pix_fmt",
+      "rgb24",
+      picture,
+    ]);
+    const { page, channelId, problems } = await openStyle();
+    const asked = await recordDialogs(page);
+
+    await answerDialog("open", picture);
+    await page.getByRole("button", { name: "เพิ่มมาสคอต" }).click();
+    await notice(page, 'รูปนี้มีพื้นหลัง กด "ตัดพื้นหลัง" ใต้รูปเพื่อทำพื้นใสในเครื่องนี้').waitFor();
+    assert.deepEqual(asked, [
+      {
+        title: "เลือกรูปมาสคอต (PNG พื้นใส ท่าปกติ)",
+        filters: [{ name: "รูปภาพ", extensions: ["png", "jpg", "webp", "svg"] }],
+      },
+    ]);
+    const mascot = page.locator('[data-mascot="m1"]');
+    assert.equal(await mascot.getByRole("textbox", { name: "ชื่อมาสคอต" }).inputValue(), "น้องก้อน");
+    // The stored picture is shown from the channel's folder.
+    await mascot
+      .getByRole("button", { name: "เปลี่ยนรูปท่า ปกติ" })
+      .locator('img[src^="data:image/png"]')
+      .waitFor();
+    const opaque = await storedStyle(channelId, (s) => s.animationCast?.mascots?.length === 1);
+    const stored = opaque.animationCast.mascots[0].poses.normal;
+    assert.equal(stored.opaque, true);
+    assert.ok(stored.path.startsWith(testhost.dataDir), stored.path);
+
+    await mascot.getByRole("button", { name: "ตัดพื้นหลัง" }).click();
+    await notice(page, "ตัดพื้นหลังในเครื่องนี้เรียบร้อย").waitFor();
+    assert.equal(await mascot.getByRole("button", { name: "ตัดพื้นหลัง" }).count(), 0);
+    const cleared = await storedStyle(
+      channelId,
+      (s) => s.animationCast?.mascots?.[0]?.poses?.normal?.path !== stored.path,
+    );
+    const normal = cleared.animationCast.mascots[0].poses.normal;
+    assert.equal(normal.opaque, undefined);
+    assert.notEqual(normal.path, stored.path);
+    // The cleared picture is a PNG with see-through corners.
+    const { stdout } = await run("ffprobe", [
+      "-v",
+      "error",
+      "-show_entries",
+      "stream=pix_fmt",
+      "-of",
+      "csv=p=0",
+      normal.path,
+    ]);
+    assert.match(stdout.trim(), /a/, `pixel format ${stdout}`);
+    assert.deepEqual(cleared.animationCast.use, undefined);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+const SOURCE =
+  '<div class="zv-safe"><h1 data-zv-edit="title">สวัสดี</h1></div>\n<style>@keyframes pop{from{opacity:0}to{opacity:1}}h1{animation:pop 1s}</style>';
+
+describe("saved animation styles", () => {
+  test("a style file is imported first, refused when unsafe, and exported where the save dialog says", async () => {
+    const files = join(folder, "styles");
+    await mkdir(files, { recursive: true });
+    const styleFile = (name, source) =>
+      JSON.stringify(
+        {
+          kind: "zorvik-animation-style",
+          version: 1,
+          name,
+          source,
+          thumbnail: "",
+          prompt: "ตามแบบ",
+        },
+        null,
+        2,
+      );
+    await writeFile(join(files, "in.json"), styleFile("การ์ด/ฟ้า:1", SOURCE));
+    await writeFile(
+      join(files, "bad.json"),
+      styleFile("แอบส่ง", `${SOURCE}<script>fetch("x")</script>`),
+    );
+    const { page, channelId, problems } = await openStyle();
+    const asked = await recordDialogs(page);
+    await page.getByText("ยังไม่มี", { exact: true }).waitFor();
+
+    await answerDialog("open", join(files, "in.json"));
+    await page.getByRole("button", { name: "นำเข้าสไตล์จากไฟล์" }).click();
+    await notice(page, 'นำเข้าสไตล์ "การ์ด/ฟ้า:1" แล้ว').waitFor();
+    await answerDialog("open", join(files, "bad.json"));
+    await page.getByRole("button", { name: "นำเข้าสไตล์จากไฟล์" }).click();
+    await notice(page, "สไตล์นี้มีโค้ดที่ไม่ปลอดภัย ใช้ไม่ได้ (fetch() is not allowed (no network))").waitFor();
+    assert.equal(await page.locator("[data-style]").count(), 1);
+
+    const out = join(files, "ส่งออก.zorvik-style.json");
+    await answerDialog("save", out);
+    await page.getByRole("button", { name: "ส่งออก", exact: true }).click();
+    await notice(page, "ส่งออกสไตล์แล้ว").waitFor();
+    const filter = [{ name: "สไตล์แอนิเมชัน Zorvik", extensions: ["json"] }];
+    assert.deepEqual(asked, [
+      { title: "นำเข้าสไตล์แอนิเมชัน", filters: filter },
+      { title: "นำเข้าสไตล์แอนิเมชัน", filters: filter },
+      { title: "ส่งออกสไตล์แอนิเมชัน", defaultPath: "การ์ด-ฟ้า-1.zorvik-style.json", filters: filter },
+    ]);
+    assert.deepEqual(JSON.parse(await readFile(out, "utf8")), {
+      kind: "zorvik-animation-style",
+      version: 1,
+      name: "การ์ด/ฟ้า:1",
+      source: SOURCE,
+      thumbnail: "",
+      prompt: "ตามแบบ",
+    });
+    const style = await storedStyle(channelId, (s) => s.animationStyles?.length === 1);
+    assert.match(style.animationStyles[0].id, /^st-[0-9a-z]+$/);
+    assert.equal(style.animationStyles[0].source, SOURCE);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
