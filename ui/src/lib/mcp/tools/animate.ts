@@ -50,6 +50,8 @@ export async function animateScenes(ctx: ToolContext, args: Args) {
   const timings = clip.voiceover ? boardTimings(clip.voiceover, speed) : [];
   const totalSec = timings.at(-1)?.end ?? 0;
   const ratio = clip.ratios[0] ?? project.brief.ratio;
+  const queue = await ctx.host.animations();
+  // Every scene the run animates joins one undo step, closed when the run ends.
   const scope = ctx.host.store.openScope(projectId, thMcp.animate.undo);
   const items: AnimationItem[] = targets.map((scene) => {
     const index = scenes.indexOf(scene);
@@ -86,7 +88,6 @@ export async function animateScenes(ctx: ToolContext, args: Args) {
   });
 
   let finished = 0;
-  const queue = await ctx.host.animations();
   const jobId = ctx.startJob(
     {
       tool: "animate_scenes",
