@@ -6,6 +6,7 @@ import { aiStatus, isInShell } from "../bridge/start";
 import { AccountProvider } from "../lib/account/AccountProvider";
 import { track } from "../lib/analytics/analytics";
 import { AnalyticsHost } from "../lib/analytics/AnalyticsHost";
+import { McpListener } from "../lib/mcp/listener";
 import { StoreProvider, useProjectStore, useStore } from "../store";
 import { ToastStack } from "../ui/ToastStack";
 import { startupAiSourceCheck } from "./aiSourceCheck";
@@ -135,7 +136,7 @@ function ApplicationChildren() {
       <Suspense fallback={null}>
         <SocialTrackerSeat />
       </Suspense>
-      {/* TODO(mcp): the MCP tool-call listener. */}
+      <McpListener />
       <AnalyticsHost readMode={readMode} />
       <AppRoutes />
       <ToastStack />
