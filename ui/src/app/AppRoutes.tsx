@@ -19,10 +19,10 @@ import {
   useParams,
   useSearchParams,
 } from "react-router";
-import { isInShell } from "../bridge";
-import { SAMPLE_PROJECT_ID } from "../lib/project/sample";
+import { isInShell } from "../bridge/start";
+import { SAMPLE_PROJECT_ID } from "../lib/project/sampleIds";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
-import { useRouteTracking } from "../lib/errors";
+import { useRouteTracking } from "../lib/errors/useRouteTracking";
 import { loadShippedFontFaces } from "../lib/fonts/load";
 import { useStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -31,7 +31,6 @@ import { GateScreen } from "./GateScreen";
 import { Layout, LAYOUT_TEXTS } from "./Layout";
 import { releasePendingLeave } from "./leaveGuard";
 import { ChannelBar, HomeSidebar, ProjectBar, ProjectSidebar, SettingsSidebar } from "./nav";
-import { DeleteNoticeCard, UndoNoticeCard } from "./notices";
 import { HOME_PATH, projectIdOfPath, projectStepPath, stepOfPath } from "./paths";
 import { reportBoundaryError } from "./reporting";
 import {
@@ -82,8 +81,9 @@ export function AppRoutes() {
         </Route>
         <Route path="*" element={<Navigate to={HOME_PATH} replace />} />
       </Routes>
-      <DeleteNoticeCard />
-      <UndoNoticeCard />
+      <Suspense fallback={null}>
+        <NoticeCards />
+      </Suspense>
       {/* TODO(notices): the notice panel (hides after 15 s) and the onboarding state keeper. */}
     </ErrorBoundary>
   );
@@ -231,6 +231,11 @@ function ProjectStep({ step }: { step: WizardStep }) {
     </>
   );
 }
+
+// The store's delete and undo notices load beside the first screen, not with the start.
+const NoticeCards = lazy(() =>
+  import("./notices").then((module) => ({ default: module.NoticeCards })),
+);
 
 // The sample's download strip loads only on the sample project's pages.
 const SampleMediaStrip = lazy(() => import("../screens/shared/SampleMediaStrip"));

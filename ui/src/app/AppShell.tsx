@@ -2,11 +2,12 @@
 // routes. See `App` in ../App.tsx for the page's root.
 import { lazy, type ReactNode, Suspense, useEffect, useState } from "react";
 import { HashRouter, useLocation } from "react-router";
-import { aiStatus, isInShell } from "../bridge";
-import { AccountProvider } from "../lib/account";
-import { AnalyticsHost, track } from "../lib/analytics";
+import { aiStatus, isInShell } from "../bridge/start";
+import { AccountProvider } from "../lib/account/AccountProvider";
+import { track } from "../lib/analytics/analytics";
+import { AnalyticsHost } from "../lib/analytics/AnalyticsHost";
 import { StoreProvider, useProjectStore, useStore } from "../store";
-import { ToastStack } from "../ui";
+import { ToastStack } from "../ui/ToastStack";
 import { startupAiSourceCheck } from "./aiSourceCheck";
 import { AppRoutes } from "./AppRoutes";
 import { installBeforeCloseHook } from "./closeFlush";

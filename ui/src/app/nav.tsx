@@ -5,9 +5,9 @@ import { ArrowLeft, Ellipsis, FolderOpen, Lock, Settings } from "lucide-react";
 import { NavLink } from "react-router";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useStore } from "../store";
-import { DropdownMenu, InitialsAvatar, type MenuItem } from "../ui";
+import { DropdownMenu, type MenuItem } from "../ui/DropdownMenu";
+import { InitialsAvatar } from "../ui/marks";
 import { stepGate } from "./gate";
-import { NOTICE_TEXTS } from "./notices";
 import { channelPath, HOME_PATH, projectStepPath, SETTINGS_PATH, type ChannelPage } from "./paths";
 import { projectSteps, stepLabel } from "./steps";
 import { NAV, stepName } from "./vocabulary";
@@ -138,13 +138,13 @@ export function ProjectBar({ project, step }: { project: Project; step: WizardSt
   const items: MenuItem[] = [
     {
       id: "undo",
-      label: lastUndo ? `${NOTICE_TEXTS.undo} · ${lastUndo.label}` : NOTICE_TEXTS.undo,
+      label: lastUndo ? `${NAV.actions.undo} · ${lastUndo.label}` : NAV.actions.undo,
       disabled: !lastUndo,
       onSelect: () => undo(project.id),
     },
     {
       id: "redo",
-      label: lastRedo ? `${NOTICE_TEXTS.redo} · ${lastRedo.label}` : NOTICE_TEXTS.redo,
+      label: lastRedo ? `${NAV.actions.redo} · ${lastRedo.label}` : NAV.actions.redo,
       disabled: !lastRedo,
       onSelect: () => redo(project.id),
     },

@@ -2,8 +2,9 @@
 // drawn, so the page's start carries the shell alone. The screen of the address the page opens
 // on starts loading at once, beside the store's first commands, not after them.
 import { type ComponentType, lazy } from "react";
-import type { Channel, Project, WizardStep } from "../lib/project/types";
+import type { WizardStep } from "../lib/project/types";
 import { stepOfPath } from "./paths";
+import type { StepScreenProps } from "./stepScreenProps";
 
 // Screen loads not settled yet.
 const inFlight = new Set<Promise<unknown>>();
@@ -62,13 +63,6 @@ export const ChannelAiScreen = lazyScreen(() =>
 export const StepScreen = lazyScreen<StepScreenProps>(() =>
   import("../screens/StepScreen").then((module) => module.StepScreen),
 );
-
-/** What the screen of a wizard step is drawn with. */
-export interface StepScreenProps {
-  project: Project;
-  channel: Channel;
-  step: WizardStep;
-}
 
 type StepScreenComponent = ReturnType<typeof lazyScreen<StepScreenProps>>;
 

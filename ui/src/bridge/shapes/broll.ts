@@ -2,7 +2,7 @@
 // back, and the zod schemas of the replies it reads, each tied to the reply type its handler
 // registers (commands.gen.ts), so the two cannot drift. Nothing here calls the back end, so the
 // fake back end may use them.
-import { th } from "../../i18n/th";
+import { thTools } from "../../i18n/thTools";
 import { z } from "../../lib/zod";
 import type {
   Attribution,
@@ -18,7 +18,7 @@ import type {
   VideoFile as VideoFileReply,
 } from "../commands.gen";
 
-export type StockStyle = keyof typeof th.broll.styles;
+export type StockStyle = keyof typeof thTools.broll.styles;
 
 export const STOCK_PROVIDERS = ["pexels", "pixabay", "wikimedia", "openverse"] as const;
 export type StockProvider = (typeof STOCK_PROVIDERS)[number];
