@@ -8,9 +8,11 @@ import {
   aiFramesSchema,
   brollAssetSchema,
   brollCreditsSchema,
+  matteSegmentSchema,
   searchPageSchema,
   type BrollAsset,
   type BrollResult,
+  type MatteSegment,
   type SearchPage,
   type SearchQuery,
   type StockProvider,
@@ -22,6 +24,7 @@ import { thTools } from "../i18n/thTools";
 export type {
   BrollAsset,
   BrollResult,
+  MatteSegment,
   SearchPage,
   SearchQuery,
   StockProvider,
@@ -128,8 +131,10 @@ export function matteSegment(
   end: number,
   jobId: string,
   options: MatteOptions = {},
-): Promise<MatteResult> {
-  return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options });
+): Promise<MatteSegment> {
+  return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options }).then(
+    checked("matte_segment", matteSegmentSchema),
+  );
 }
 
 export function mattePreview(

@@ -12,6 +12,7 @@ import type {
   BrollResultInput,
   CommandReplies,
   Credit,
+  MatteResult,
   SearchPage as SearchPageReply,
   SearchQuery as SearchQueryArgs,
   VideoFile as VideoFileReply,
@@ -128,3 +129,19 @@ export const brollCreditsSchema = z.looseObject({
 export const aiFramesSchema = z.array(z.nullable(z.string())) satisfies z.ZodMiniType<
   CommandReplies["broll_ai_frames"]
 >;
+
+/** What the page reads of a cut-out: its file and key, whether it was made before, and how. */
+export type MatteSegment = Pick<
+  MatteResult,
+  "path" | "key" | "cached" | "frames" | "provider" | "speedFps" | "elapsedSec"
+>;
+
+export const matteSegmentSchema = z.looseObject({
+  path: z.string(),
+  key: z.string(),
+  cached: z.boolean(),
+  frames: z.number(),
+  provider: z.string(),
+  speedFps: z.number(),
+  elapsedSec: z.number(),
+}) satisfies z.ZodMiniType<MatteSegment>;
