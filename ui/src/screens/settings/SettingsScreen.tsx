@@ -6,6 +6,7 @@ import { thSettings } from "../../i18n/thSettings";
 import { useAccount } from "../../lib/account";
 import { AccountPanel } from "../../lib/account/AccountPanel";
 import { PageHeader } from "../../ui";
+import { ReadinessPanel } from "../home/ReadinessPanel";
 import { LocalSoundFolders } from "../pickers/LocalSoundFolders";
 import { AiSourceCard } from "./ai/AiSourceCard";
 import {
@@ -80,6 +81,7 @@ export function SettingsScreen() {
         <UsageDataRows />
       </section>
       <section id="set-ai" className="set-section" aria-label={T.sections.ai}>
+        <ReadinessPanel />
         <AiSourceCard />
       </section>
       <SttCard />
