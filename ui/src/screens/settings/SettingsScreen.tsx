@@ -7,6 +7,7 @@ import { useAccount } from "../../lib/account";
 import { AccountPanel } from "../../lib/account/AccountPanel";
 import { PageHeader } from "../../ui";
 import { ReadinessPanel } from "../home/ReadinessPanel";
+import { UpdateCard } from "../update/UpdateCard";
 import { LocalSoundFolders } from "../pickers/LocalSoundFolders";
 import { AiSourceCard } from "./ai/AiSourceCard";
 import {
@@ -98,6 +99,7 @@ export function SettingsScreen() {
         <DiagnosticsRow />
         {machine.asked ? <GraphicsRow info={machine.info} /> : null}
       </section>
+      <UpdateCard />
     </div>
   );
 }
