@@ -15,7 +15,7 @@ import {
   useState,
 } from "react";
 import { errorText } from "../../bridge/errors";
-import { isInShell } from "../../bridge/internals";
+import { isInShell } from "../../bridge";
 import { appVersion } from "../../bridge/app";
 import type { AvailableUpdate, DownloadProgress } from "../../bridge/updater";
 import { compareVersions } from "../../bridge/versions";
