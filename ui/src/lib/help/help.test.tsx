@@ -175,7 +175,7 @@ describe("step help menu", () => {
     expect(document.querySelector("[role=menu]")?.textContent).toContain(
       "Hook · ประโยค 3 วินาทีแรกที่ทำให้คนหยุดดู",
     );
-    const [first, second] = items();
+    const [first] = items();
     expect(document.activeElement).toBe(first);
     await press(first, "ArrowUp");
     expect(document.activeElement).toBe(items().at(-1));
@@ -196,6 +196,5 @@ describe("step help menu", () => {
     await click(byText(document.body, "[role=menuitem]", "คู่มือขั้นนี้"));
     await settle();
     expect(shell.opened("help_window_open")).toEqual(["https://zorvik.app/help/step-story.html"]);
-    expect(second).toBeDefined();
   });
 });

@@ -7,6 +7,7 @@ import { useAccount } from "../../lib/account";
 import { AccountPanel } from "../../lib/account/AccountPanel";
 import { PageHeader } from "../../ui";
 import { ReadinessPanel } from "../home/ReadinessPanel";
+import { TrashRow } from "../manage/TrashRow";
 import { UpdateCard } from "../update/UpdateCard";
 import { LocalSoundFolders } from "../pickers/LocalSoundFolders";
 import { AiSourceCard } from "./ai/AiSourceCard";
@@ -95,6 +96,7 @@ export function SettingsScreen() {
         <StorageRow />
         <PreviewFilesRow />
         <FontsRow />
+        <TrashRow />
         <CrashRow />
         <DiagnosticsRow />
         {machine.asked ? <GraphicsRow info={machine.info} /> : null}
