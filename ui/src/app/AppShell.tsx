@@ -104,6 +104,22 @@ function BusyAndLanguage({ children }: { children?: ReactNode }) {
   );
 }
 
+// Update checks and the update notice load after the first screen; the notice waits while
+// work runs, and the pending saves are written before an update installs.
+const UpdateEngine = lazy(() =>
+  import("../lib/update/service").then((module) => ({ default: module.UpdateEngine })),
+);
+
+function UpdateHost() {
+  const { jobs } = useFlow();
+  const store = useProjectStore();
+  return (
+    <Suspense fallback={null}>
+      <UpdateEngine busy={anyJobRunning(jobs)} beforeInstall={() => store.operations.flush()} />
+    </Suspense>
+  );
+}
+
 // The one-click runs and their floating panel load after the first screen.
 const MagicHost = lazy(() =>
   import("../screens/oneclick/MagicHost").then((module) => ({ default: module.MagicHost })),
@@ -137,6 +153,7 @@ function ApplicationChildren() {
         <SocialTrackerSeat />
       </Suspense>
       <McpListener />
+      <UpdateHost />
       <AnalyticsHost readMode={readMode} />
       <AppRoutes />
       <ToastStack />
