@@ -68,7 +68,7 @@ import { cardTheme } from "../lib/style/cardTheme";
 import { channelBrandFonts } from "../screens/cards/brandFonts";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { colorAdjust } from "./renderDecor";
-import { channelLuts, clipColor } from "../screens/finish/panels/color";
+import { channelLuts, clipColor } from "../lib/finish/color";
 import { runningJobOf } from "./tracker";
 import { SCENE_CARD_MAX_SEC } from "./voiceoverSources";
 

@@ -15,7 +15,7 @@ import { popupY, renderFreezeCallouts, renderPopupFrames } from "../../lib/popup
 import type { SfxRef } from "../../lib/preview/clipPreview";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { channelBrandFonts } from "../cards/brandFonts";
-import { channelLookTables } from "../finish/panels/color";
+import { channelLookTables } from "../../lib/finish/color";
 import { useClipTranscripts } from "../finish/panels/useClipFinish";
 import { musicLevel, previewDecor, type PreviewDecor } from "./clipDecor";
 import type { OverlayImage, PopupImage, ScenePlayerProps } from "./ScenePlayer";
