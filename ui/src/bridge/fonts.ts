@@ -1,4 +1,5 @@
-// The font library (downloaded catalogue families) and brand files read for previews.
+// The font library (downloaded catalogue families) and brand files read for previews. The
+// families' preview pictures have their own client (fontPreview.ts), loaded with the font picker.
 import { invoke, invokeText } from "./invoke";
 import { checked, z } from "./reply";
 
@@ -19,13 +20,6 @@ export async function fontLibDownload(file: string, sha256: string, bytes: numbe
 /** An installed file's content as base64. */
 export function fontLibRead(file: string): Promise<string> {
   return invoke("font_lib_read", { file }).then(checked("font_lib_read", z.string()));
-}
-
-/** An image source of the family's preview. */
-export function fontLibPreview(file: string, sha256: string, bytes: number): Promise<string> {
-  return invoke("font_lib_preview", { file, sha256, bytes }).then(
-    checked("font_lib_preview", z.string()),
-  );
 }
 
 /** Removes the installed files; answers the bytes freed. */

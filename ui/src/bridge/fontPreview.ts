@@ -1,0 +1,12 @@
+// The preview picture of a font-library family, fetched by the back end. Its own file, kept out
+// of the index: only the font picker asks for it, and loads it when a list shows a family that
+// is not on the machine yet.
+import { invoke } from "./invoke";
+import { checked, z } from "./reply";
+
+/** An image source (a data URL) of the family's preview. */
+export function fontLibPreview(file: string, sha256: string, bytes: number): Promise<string> {
+  return invoke("font_lib_preview", { file, sha256, bytes }).then(
+    checked("font_lib_preview", z.string()),
+  );
+}
