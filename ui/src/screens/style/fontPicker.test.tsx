@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
 import type { FontFamily } from "../../lib/fonts";
 import { fontStore } from "../../lib/fonts/loader";
-import { forgetFontPreviews } from "../../lib/fonts/preview";
+import { fontPreview, forgetFontPreviews } from "../../lib/fonts/preview";
 import { click, draw, type Drawn, press } from "../../ui/testing";
 import { FontPicker } from "./FontPicker";
 
@@ -83,6 +83,7 @@ describe("the library's pictures in the list", () => {
               libraryFamily("Sarun", "sarun", true),
               libraryFamily("Kanok", "kanok", true),
               libraryFamily("Lamun", "lamun", true),
+              libraryFamily("Malai", "malai", true),
               libraryFamily("Plain", "plain", false),
             ],
           };
@@ -91,6 +92,7 @@ describe("the library's pictures in the list", () => {
         case "font_lib_preview":
           if (args.file === "lamun/preview.png")
             return Promise.reject({ code: "network", message: "ดาวน์โหลดไม่สำเร็จ" });
+          if (args.file === "malai/preview.png") return "https://example.com/malai.png";
           return `data:image/png;base64,${args.file}`;
         default:
           return null;
@@ -114,8 +116,9 @@ describe("the library's pictures in the list", () => {
         "data:image/png;base64,sarun/preview.png",
       ),
     );
-    // Installed: its own face. A failed picture and a family without one: the text sample.
-    for (const name of ["Kanok", "Lamun", "Plain"])
+    // Installed: its own face. A failed picture, an address in place of the picture's data and a
+    // family without one: the text sample.
+    for (const name of ["Kanok", "Lamun", "Malai", "Plain"])
       expect(rowOf(pop, name).querySelector("img")).toBeNull();
     expect(rowOf(pop, "Lamun").textContent).toContain("ซับไตเติลภาษาไทย 123");
 
@@ -126,6 +129,13 @@ describe("the library's pictures in the list", () => {
     expect(shell.calls.filter((c) => c.cmd === "font_lib_preview").map((c) => c.args)).toEqual([
       { file: "sarun/preview.png", sha256: sha("b"), bytes: 900 },
       { file: "lamun/preview.png", sha256: sha("b"), bytes: 900 },
+      { file: "malai/preview.png", sha256: sha("b"), bytes: 900 },
     ]);
+  });
+
+  it("gives no picture in a plain browser, whose stand-in back end refuses it", async () => {
+    await expect(
+      fontPreview({ file: "sarun/preview.png", sha256: sha("b"), bytes: 900 }),
+    ).resolves.toBeUndefined();
   });
 });
