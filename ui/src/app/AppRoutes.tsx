@@ -23,6 +23,7 @@ import { isInShell } from "../bridge/start";
 import { SAMPLE_PROJECT_ID } from "../lib/project/sampleIds";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useRouteTracking } from "../lib/errors/useRouteTracking";
+import { useProMode } from "../lib/agent/proMode";
 import { loadShippedFontFaces } from "../lib/fonts/load";
 import { useStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -37,6 +38,7 @@ import {
   ChannelAiScreen,
   ChannelLibraryScreen,
   ChannelStyleScreen,
+  ChatPanelScreen,
   HomeScreen,
   SettingsScreen,
   stepScreen,
@@ -203,6 +205,7 @@ function ProjectStep({ step }: { step: WizardStep }) {
   const clip = params.get("clip");
   const gate = stepGate(project, step);
   const reach = raisedStep(project, step, clip);
+  const [chatOn] = useProMode();
 
   useEffect(() => {
     if (reach === null) return;
@@ -218,8 +221,7 @@ function ProjectStep({ step }: { step: WizardStep }) {
   }, [reach, project.id, step, clip, updateProject]);
 
   if (!gate.open) return <GateScreen project={project} reason={gate.reason} fix={gate.fix} />;
-  const Screen = stepScreen(step);
-  // TODO(chat-agent): the chat agent panel goes here.
+  const Screen = chatOn ? ChatPanelScreen : stepScreen(step);
   return (
     <>
       {project.id === SAMPLE_PROJECT_ID && isInShell() && (

@@ -3,6 +3,7 @@
 import clsx from "clsx";
 import { ArrowLeft, Ellipsis, FolderOpen, Lock, Settings } from "lucide-react";
 import { NavLink } from "react-router";
+import { useProMode } from "../lib/agent/proMode";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useStore } from "../store";
 import { DropdownMenu, type MenuItem } from "../ui/DropdownMenu";
@@ -15,6 +16,8 @@ import { NAV, stepName } from "./vocabulary";
 export const NAV_TEXTS = {
   channelAi: "AI ของช่อง",
   more: "ตัวเลือกเพิ่มเติม",
+  chatAgent: "แชตกับ AI ช่วยแก้โปรเจกต์",
+  chatAgentTip: "ให้ AI ทำตามที่พิมพ์ ด้วยเครื่องมือเดียวกับที่ Claude ใช้ผ่าน MCP",
 } as const;
 
 const linkClass = ({ isActive }: { isActive: boolean }) =>
@@ -135,6 +138,7 @@ export function ProjectBar({ project, step }: { project: Project; step: WizardSt
   const history = state.history[project.id];
   const lastUndo = history?.undo.at(-1);
   const lastRedo = history?.redo.at(-1);
+  const [chatOn, setChatOn] = useProMode();
   const items: MenuItem[] = [
     {
       id: "undo",
@@ -148,7 +152,13 @@ export function ProjectBar({ project, step }: { project: Project; step: WizardSt
       disabled: !lastRedo,
       onSelect: () => redo(project.id),
     },
-    // TODO(chat-agent): the chat agent switch joins this menu once the agent exists.
+    {
+      id: "chat-agent",
+      label: NAV_TEXTS.chatAgent,
+      title: NAV_TEXTS.chatAgentTip,
+      checked: chatOn,
+      onSelect: () => setChatOn(!chatOn),
+    },
   ];
   return (
     <div className="project-bar">

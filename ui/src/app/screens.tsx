@@ -92,6 +92,11 @@ const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
   ),
 };
 
+/** The chat agent's panel, shown on a project's steps when the user switched the chat on. */
+export const ChatPanelScreen = lazyScreen<StepScreenProps>(() =>
+  import("../screens/agent/ChatPanel").then((module) => module.ChatPanel),
+);
+
 /** The screen of a wizard step. */
 export function stepScreen(step: WizardStep): StepScreenComponent {
   return STEP_SCREENS[step] ?? StepScreen;

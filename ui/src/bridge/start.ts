@@ -12,6 +12,7 @@ export {
 export { analyticsClear, analyticsTrack } from "./analytics";
 export { crashBreadcrumb, crashReport, type CrashReport } from "./crash";
 export { errorText } from "./errors";
+export { subscribe } from "./events";
 export { isInShell } from "./internals";
 export {
   customEndpointsInUse,

@@ -25,6 +25,8 @@ export interface OverlayPanelProps {
   footer?: ReactNode;
   /** Receives the focus on opening; else the body's first focusable element. */
   initialFocus?: RefObject<HTMLElement | null>;
+  /** Whether the head shows its close button (default true). */
+  closeButton?: boolean;
   className?: string;
   children?: ReactNode;
 }
@@ -42,6 +44,7 @@ function OpenPanel({
   width,
   footer,
   initialFocus,
+  closeButton = true,
   className,
   children,
 }: Omit<OverlayPanelProps, "open">) {
@@ -103,15 +106,17 @@ function OpenPanel({
               </p>
             ) : null}
           </div>
-          <button
-            type="button"
-            className="btn btn-ghost btn-sm ov-close"
-            aria-label={OVERLAY_TEXTS.close}
-            title={OVERLAY_TEXTS.close}
-            onClick={() => closeRef.current()}
-          >
-            <X size={18} aria-hidden="true" />
-          </button>
+          {closeButton ? (
+            <button
+              type="button"
+              className="btn btn-ghost btn-sm ov-close"
+              aria-label={OVERLAY_TEXTS.close}
+              title={OVERLAY_TEXTS.close}
+              onClick={() => closeRef.current()}
+            >
+              <X size={18} aria-hidden="true" />
+            </button>
+          ) : null}
         </header>
         <div ref={bodyRef} className="ov-body">
           {children}
