@@ -77,7 +77,7 @@ describe("the library's pictures in the list", () => {
       const args = call.args as { file?: string };
       switch (call.cmd) {
         case "font_lib_index":
-          return {
+          return JSON.stringify({
             schema: 1,
             families: [
               libraryFamily("Sarun", "sarun", true),
@@ -86,7 +86,7 @@ describe("the library's pictures in the list", () => {
               libraryFamily("Malai", "malai", true),
               libraryFamily("Plain", "plain", false),
             ],
-          };
+          });
         case "font_lib_installed":
           return ["kanok/Kanok-Regular.ttf"];
         case "font_lib_preview":
