@@ -36,7 +36,7 @@ import { captionLook, cardTheme, type CaptionImageOverlay, type CaptionLook } fr
 import type { KeywordPop, SubtitleCue } from "../lib/thai";
 import { channelBrollLook } from "../lib/visuals/slots";
 import { thRender } from "../i18n/thRender";
-import { channelBrandFonts } from "../screens/cards/brandFonts";
+import { channelBrandFonts } from "../lib/fonts/brandFonts";
 import { channelLuts, clipColor, type ChannelLut, type ClipColor } from "../lib/finish/color";
 
 type Rec = Record<string, unknown>;

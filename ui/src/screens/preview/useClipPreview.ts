@@ -14,7 +14,7 @@ import { builtinSoundUrl, localSoundUrl } from "../../lib/music/sources";
 import { popupY, renderFreezeCallouts, renderPopupFrames } from "../../lib/popups";
 import type { SfxRef } from "../../lib/preview/clipPreview";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
-import { channelBrandFonts } from "../cards/brandFonts";
+import { channelBrandFonts } from "../../lib/fonts/brandFonts";
 import { channelLookTables } from "../../lib/finish/color";
 import { useClipTranscripts } from "../finish/panels/useClipFinish";
 import { musicLevel, previewDecor, type PreviewDecor } from "./clipDecor";

@@ -24,6 +24,9 @@ import type { LibraryPreview } from "../../lib/fonts/library";
 import { formatBytes } from "../../lib/output";
 import { Button, ToggleChip } from "../../ui";
 import { fontWeights, weightForChoice } from "./fontChoice";
+import type { BrandFontOption } from "../../lib/fonts/brandFonts";
+
+export type { BrandFontOption };
 
 export const FONT_TEXTS = {
   choose: (label: string) => `เลือก${label}`,
@@ -49,14 +52,6 @@ export const FONT_TEXTS = {
   empty: "ไม่พบฟอนต์ที่ค้นหา · กด “อัปโหลด” เพื่อเพิ่มไฟล์ฟอนต์",
 } as const;
 const T = FONT_TEXTS;
-
-export interface BrandFontOption {
-  /** "brand:<id>" */
-  id: string;
-  name: string;
-  file: string;
-  missing?: boolean;
-}
 
 interface Option {
   value: string;

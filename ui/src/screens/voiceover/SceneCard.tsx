@@ -11,7 +11,7 @@ import { cardTheme, ratioFrame } from "../../lib/style";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { Button, DropdownMenu, type MenuItem } from "../../ui";
 import { PictureZoom } from "../board/PictureZoom";
-import { channelBrandFonts } from "../cards/brandFonts";
+import { channelBrandFonts } from "../../lib/fonts/brandFonts";
 import { SceneCards } from "../board/SceneCards";
 import { projectFileUrl } from "../preview/VoiceoverPreview";
 import { clock, sceneNeedsVoice } from "./boardRules";
