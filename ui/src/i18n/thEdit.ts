@@ -37,6 +37,9 @@ export const thEdit = {
     },
     latinWords: "อังกฤษ english latin",
     browserDownload: "ดาวน์โหลดฟอนต์เพิ่มได้ในแอป Zorvik เท่านั้น",
+    failedNotice: (family: string) =>
+      `โหลดฟอนต์ ${family} ไม่สำเร็จ จึงใช้ฟอนต์ใกล้เคียงแทนชั่วคราว ต่ออินเทอร์เน็ตแล้วเปิดหน้านี้ใหม่ หรือเลือกฟอนต์อีกครั้งเพื่อโหลดใหม่`,
+    closeNotice: "ปิด",
     notInLibrary: (family: string, weight: number) => `ไม่มีฟอนต์ ${family} น้ำหนัก ${weight} ในคลัง`,
   },
   edl: {

@@ -2,5 +2,5 @@
 export { ChannelAiScreen, ChannelLibraryScreen, ChannelStyleScreen } from "./ChannelScreens";
 export { HOME_TEXTS, HomeScreen } from "./HomeScreen";
 export { PLACEHOLDER_TEXTS, PlaceholderNote } from "./PlaceholderNote";
-export { SettingsScreen } from "./SettingsScreen";
+export { SettingsScreen } from "./settings/SettingsScreen";
 export { MAX_TITLE_CHARS, STEP_SCREEN_TEXTS, StepScreen } from "./StepScreen";

@@ -15,8 +15,8 @@ import {
 import { th } from "../../i18n/th";
 import { thAccount } from "../../i18n/thAccount";
 import { Button } from "../../ui";
-import { AccountAvatar } from "./AccountChip";
-import { useAccount } from "./AccountProvider";
+import { AccountAvatar } from "./AccountAvatar";
+import { useAccount } from "./context";
 import { accountLabel } from "./avatar";
 import { isSignedOutCode } from "./state";
 
@@ -156,7 +156,8 @@ export function DeviceList({ accountKey }: { accountKey: string }) {
   );
 }
 
-export function EndpointEditor() {
+/** `onSaved` follows a saved change of the addresses (the AI settings read them too). */
+export function EndpointEditor({ onSaved }: { onSaved?: () => void } = {}) {
   const [endpoints, setEndpoints] = useState<RorovEndpoints | null>(null);
   const [accountApi, setAccountApi] = useState("");
   const [relay, setRelay] = useState("");
@@ -182,6 +183,7 @@ export function EndpointEditor() {
       setResult(customEndpointsInUse(answer.effective) ? T.savedCustom : T.savedReal);
       // Sign-ins are kept per server: the status changes with the addresses.
       void account?.reload();
+      onSaved?.();
     } catch (error) {
       setResult(errorText(error, T.saveFailed));
     } finally {

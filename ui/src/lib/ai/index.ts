@@ -10,6 +10,7 @@ export * from "./context";
 export * from "./effective";
 export * from "./local";
 export * from "./modelCall";
+export * from "./models";
 export * from "./prompt";
 export * from "./runner";
 export * from "./sanitize";

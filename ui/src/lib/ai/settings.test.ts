@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { secretDelete } from "../../bridge";
 import { FakeShell, resetAiSettingsMock, uninstallShell } from "../../bridge/testing";
-import { activeSourceOf, isValidModelId } from "./catalog";
+import { activeSourceOf } from "./catalog";
+import { isValidModelId } from "./models";
 import {
   aiGetModels,
   aiSetBrain,

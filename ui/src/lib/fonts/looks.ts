@@ -4,7 +4,9 @@
 import { titleFonts, titleTemplate } from "../cover";
 import type { Channel } from "../project/types";
 import { isBrandFont, resolveFont } from "./catalogue";
+import { watchFontFailures } from "./failureNotice";
 import { loadBrandFont, loadFont } from "./loader";
+import { preloadDocumentFonts } from "./preload";
 
 /** The distinct faces of a channel's look. */
 export function lookFonts(channel: Channel): { font: string; weight: number }[] {
@@ -25,13 +27,19 @@ export function lookFonts(channel: Channel): { font: string; weight: number }[] 
   });
 }
 
-/** Loads the faces of a channel's look; a face that fails falls back as the loader does. */
-export async function loadLookFonts(channel: Channel): Promise<void> {
+/**
+ * Loads the faces of a channel's look, and downloads the library fonts the channel and the
+ * other documents (an open project) name; a face that fails falls back as the loader does, and
+ * a notice says so.
+ */
+export async function loadLookFonts(channel: Channel, ...documents: unknown[]): Promise<void> {
+  watchFontFailures();
   const brandFiles = Array.isArray(channel.style.brandFonts)
     ? (channel.style.brandFonts as { id?: unknown; path?: unknown }[])
     : [];
-  await Promise.all(
-    lookFonts(channel).map((f) => {
+  await Promise.all([
+    preloadDocumentFonts(channel, ...documents),
+    ...lookFonts(channel).map((f) => {
       if (!isBrandFont(f.font)) return loadFont(f.font, f.weight);
       // Stored fonts keep their own id; the style names them with the brand prefix.
       const file = brandFiles.find((b) => b.id === f.font || `brand:${String(b.id)}` === f.font);
@@ -39,5 +47,5 @@ export async function loadLookFonts(channel: Channel): Promise<void> {
         ? loadBrandFont({ id: f.font, path: file.path }).then(() => undefined)
         : undefined;
     }),
-  );
+  ]);
 }

@@ -3,7 +3,9 @@
 import { useMemo } from "react";
 import type { CardSpec } from "../../lib/cards/cardRecord";
 import type { Channel, Ratio } from "../../lib/project/types";
+import { confirmedBrandKit } from "../../lib/brandkit";
 import { cardTheme, ratioFrame } from "../../lib/style";
+import { thBrand } from "../../i18n/thBrand";
 import { thCover } from "../../i18n/thCover";
 import { OverlayPanel } from "../../ui";
 import { CardEditor } from "./CardEditor";
@@ -28,6 +30,8 @@ export default function CardDialog(props: CardDialogProps) {
   );
   const brandFonts = useMemo(() => channelBrandFonts(channel), [channel]);
   const frame = useMemo(() => ratioFrame(ratio), [ratio]);
+  const banner = thBrand.check.banner;
+  const kitInUse = confirmedBrandKit(channel.style.brandKit) !== undefined;
   return (
     <OverlayPanel
       open
@@ -37,6 +41,9 @@ export default function CardDialog(props: CardDialogProps) {
       description={ratio}
       onClose={props.onClose}
     >
+      <p className="card-brand-banner" role="note">
+        {kitInUse ? banner.on : banner.off} <span className="muted">{banner.hint}</span>
+      </p>
       <CardEditor
         spec={props.spec}
         onChange={props.onSpec}

@@ -61,13 +61,18 @@ export function CardPreview(props: {
     const scale = Math.min(2, globalThis.devicePixelRatio || 1);
     canvas.width = Math.round(width * scale);
     canvas.height = Math.round(height * scale);
+    // The card renderer draws a whole frame from a clean transform, as the encoder's canvas is
+    // the frame itself: it draws at the frame's size here too, and the preview shows it scaled.
+    const full = document.createElement("canvas");
+    full.width = frameW;
+    full.height = frameH;
+    const fullCtx = full.getContext("2d") as Ctx2D | null;
+    if (!fullCtx) return;
     const draw = (t: number) => {
+      drawCardFrame(fullCtx, prepared.scene, t, prepared.assets);
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.clearRect(0, 0, canvas.width, canvas.height);
-      ctx.save();
-      ctx.scale(canvas.width / frameW, canvas.height / frameH);
-      drawCardFrame(ctx, prepared.scene, t, prepared.assets);
-      ctx.restore();
+      ctx.drawImage(full, 0, 0, canvas.width, canvas.height);
     };
     const length = spec.durationSec;
     if (still || !playing) {

@@ -155,6 +155,10 @@ describe("the storyboard's card list", () => {
     for (let i = 0; i < 20 && !document.querySelector("[role=dialog]"); i++) await settle(20);
     const dialog = document.querySelector<HTMLElement>("[role=dialog]")!;
     expect(dialog.textContent).toContain("การ์ดกราฟิก");
+    // Without a confirmed brand kit the banner says so and where to set one.
+    expect(dialog.querySelector(".card-brand-banner")!.textContent).toBe(
+      "ช่องนี้ยังไม่ได้ตั้ง Brand kit · การ์ดใช้สีแบรนด์และฟอนต์ของสไตล์ช่อง แก้ได้ที่ สไตล์ของช่อง → แบรนด์ & CI → “ใช้ CI กับช่องอีกครั้ง”",
+    );
     await typeArea(fieldOf(dialog, "หัวเรื่อง"), "ร้านใหม่");
     const cards = clip.cards as { spec: CardSpec }[];
     expect(cards).toHaveLength(1);

@@ -3,7 +3,9 @@
 // clip's cover shares (place, time on screen, accent, backdrop, extra lines, each line's letters).
 import { lazy, Suspense, useEffect, useMemo, useState } from "react";
 import { errorText } from "../../bridge/errors";
-import { confirmedBrandKit } from "../../lib/brandkit";
+import { brandColorOf, confirmedBrandKit } from "../../lib/brandkit";
+import { brandCover } from "../../lib/brandkit/brandCover";
+import { coverIssues } from "../../lib/brandkit/check";
 import { loadImage, type LoadedImage } from "../../lib/cards/images";
 import { coverStylePick, randomOtherPreset } from "../../lib/cover/ai";
 import {
@@ -29,6 +31,7 @@ import { Button, ToggleChip } from "../../ui";
 import { useStore } from "../../store";
 import { brandFontOptions, channelBrandFonts } from "../cards/brandFonts";
 import { FontPicker, type BrandFontOption } from "../style/FontPicker";
+import { CiCheck } from "../brandkit/CiCheck";
 import { CoverCanvas } from "./CoverCanvas";
 import type { SavedEntry } from "./CoverDesigner";
 import { CoverGallery } from "./CoverGallery";
@@ -46,9 +49,15 @@ export function channelCoverTemplate(channel: Channel): TitleTemplate | undefine
   return titleTemplate(channel.style.cover);
 }
 
-/** A catalogue template in the channel's brand colour. */
+/**
+ * A catalogue template in the channel's brand colour, or in its brand kit's colours and fonts
+ * when a kit is confirmed.
+ */
 export function brandedPreset(channel: Channel, key: PresetKey): TitleTemplate {
-  return templateFromPreset(key, channel.style.brand?.color);
+  const kit = confirmedBrandKit(channel.style.brandKit);
+  if (!kit) return templateFromPreset(key, channel.style.brand?.color);
+  const primary = brandColorOf(kit, "primary")?.hex ?? channel.style.brand?.color;
+  return brandCover(templateFromPreset(key, primary, brandColorOf(kit, "secondary")?.hex), kit);
 }
 
 export interface ColourChoice {
@@ -413,9 +422,20 @@ export function ChannelCoverPanel(props: {
   );
 
   const designed = (template.layers?.length ?? 0) > 0;
+  const kit = confirmedBrandKit(channel.style.brandKit);
   return (
     <section className="cover-channel">
       {props.heading && <h4>{props.heading}</h4>}
+      {kit && (
+        <CiCheck
+          issues={coverIssues(
+            template,
+            kit,
+            fontOptions.map((f) => ({ id: f.id, name: f.name })),
+          )}
+          onFix={() => setCover(brandCover(template, kit))}
+        />
+      )}
       {check(T.use, true, (on) => patch({ enabled: on }), T.useTip)}
       <p>
         {T.preset}: <strong>{presetInfo(template.preset).label}</strong>{" "}

@@ -117,8 +117,9 @@ describe("the gallery", () => {
 
     const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
     await click(body().querySelector('[aria-label="ลบแม่แบบ “สรุปงาน”"]')!);
+    // The question goes through the page's fake back end, whose answers load with its first call.
+    await vi.waitFor(() => expect(confirm).toHaveBeenCalledWith("ลบแม่แบบ “สรุปงาน”?"));
     await settle();
-    expect(confirm).toHaveBeenCalledWith("ลบแม่แบบ “สรุปงาน”?");
     expect(names()).toHaveLength(3);
     confirm.mockReturnValue(true);
     await click(body().querySelector('[aria-label="ลบแม่แบบ “สรุปงาน”"]')!);
@@ -147,6 +148,40 @@ describe("the gallery", () => {
     await click(button("เลือกแบบปก (29 แบบ)"));
     await click(body().querySelector('[aria-label="กล่องดำตัวเหลือง (ข่าว)"]')!.closest("button")!);
     expect(titleTemplate(style().cover)).toMatchObject({ enabled: true, durationSec: 4.5 });
+  });
+});
+
+describe("a confirmed brand kit", () => {
+  const kit = {
+    confirmedAt: 1,
+    colors: [
+      { hex: "#0F766E", role: "primary" },
+      { hex: "#F59E0B", role: "accent" },
+    ],
+    fonts: { heading: "Prompt", headingWeight: 800 },
+  };
+
+  it("is checked against the cover, fixed by its button, and put on a picked template", async () => {
+    const cover = { ...templateFromPreset("talk"), accentColor: "#E11D48" };
+    await mount({ cover, brandKit: kit });
+    const check = body()
+      .querySelector('[aria-label^="ตรวจตาม CI"]')!
+      .textContent!.replace(/\s+/g, " ");
+    expect(check).toContain("สีคำเด่น: #E11D48 → ใน CI ใกล้สุด #F59E0B");
+    expect(check).toContain("ฟอนต์บรรทัด 1: Kanit → ใน CI ใกล้สุด Prompt");
+    await click(button("ใช้สีและฟอนต์จาก CI"));
+    expect(titleTemplate(style().cover)).toMatchObject({ accentColor: "#F59E0B" });
+    expect(titleTemplate(style().cover)!.line1.font).toBe("Prompt");
+    expect(body().textContent).toContain("ตรงตาม CI");
+
+    await click(button("เปลี่ยนแบบปก (29 แบบ)"));
+    await click(body().querySelector('[aria-label="กล่องดำตัวเหลือง (ข่าว)"]')!.closest("button")!);
+    const picked = titleTemplate(style().cover)!;
+    expect([picked.preset, picked.line1.font, picked.accentColor]).toEqual([
+      "news",
+      "Prompt",
+      "#F59E0B",
+    ]);
   });
 });
 

@@ -47,6 +47,7 @@ import {
   withTemplateSaved,
 } from "./rules";
 import { TemplateEditor } from "./TemplateEditor";
+import { VoiceReadinessNotice } from "../../settings/ai/VoiceReadiness";
 
 // The posting accounts load with the screen only where posting is offered.
 const ChannelPostingPanel = lazy(() => import("../../publish/ChannelPostingPanel"));
@@ -480,6 +481,7 @@ function VoiceCard({ channel, edit }: CardProps) {
   return (
     <>
       <CardHead title={V.title} tip={V.tip} />
+      <VoiceReadinessNotice provider="elevenlabs" />
       <p>
         {V.current}
         {name ?? (sample ? <span title={V.sampleTip}>{sample}</span> : V.none)}
