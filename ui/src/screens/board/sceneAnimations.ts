@@ -1,7 +1,7 @@
 // The page's one store of scene animations, shared by the storyboard screens: its toasts go to
 // the toast stack and its runs join the flow's job list once a screen hands it the flow.
 import { useEffect, useSyncExternalStore } from "react";
-import { useFlow } from "../../app/flow";
+import { useFlowHost } from "../../app/flow";
 import { normalizeError } from "../../bridge/errors";
 import { AnimationJobs, type AnimationJob, type JobHost, TOAST_MS } from "../../lib/animation/jobs";
 import type { SavedStyle } from "../../lib/animation/styles";
@@ -23,17 +23,17 @@ export function trackSceneAnimations(track: JobHost["track"]): void {
  * (`<project>:<clip>:<scene>…`), from the screen that calls this on.
  */
 export function useAnimationJobTracking(): void {
-  const flow = useFlow();
+  const { board } = useFlowHost();
   useEffect(() => {
     trackSceneAnimations((label, abort, key) => {
       const [projectId = "", clipId] = key.split(":");
-      const handle = flow.track("animation", projectId, label, clipId, abort);
+      const handle = board.track("animation", projectId, label, clipId, abort);
       return {
         progress: (pct, message) => handle.progress(pct, message),
         finish: (error) => handle.finish(error === undefined ? undefined : normalizeError(error)),
       };
     });
-  }, [flow]);
+  }, [board]);
 }
 
 /** The record of a key, kept up to date. */

@@ -156,6 +156,26 @@ describe("animating the scenes of a voice-over clip", () => {
     expect(runs).toHaveLength(0);
   });
 
+  it("opens a scene's dialog from its picture menu, continuing the nearest earlier animation", async () => {
+    await start([
+      {
+        id: "a",
+        text: "ยอดขายโต 30%",
+        visual: picture("animation", { data: { key: "k", htmlRelPath: "render/a.html" } }),
+      },
+      { id: "b", text: "ไม่มีภาพ" },
+      { id: "c", text: "สามขั้นตอน" },
+    ]);
+    await click(byText(card("a"), "button", "เปลี่ยนภาพ"));
+    expect(byText(document.body, "[role=menuitem]", "แก้แอนิเมชัน")).toBeTruthy();
+    await click(byText(card("c"), "button", "เลือกภาพ"));
+    await click(byText(document.body, "[role=menuitem]", "แอนิเมชัน (AI)"));
+    for (let i = 0; i < 50 && !document.querySelector("[role=dialog]"); i++) await settle(10);
+    const dialog = document.querySelector<HTMLElement>("[role=dialog]")!;
+    expect(dialog.textContent).toContain("ฉากนี้: สามขั้นตอน");
+    expect(dialog.textContent).toContain("ต่อจากฉากก่อนหน้า (ฉาก 1)");
+  });
+
   it("runs every scene still open three at a time, stops the rest, names each failure", async () => {
     await start([
       { id: "a", text: "ยอดขายโต 30%" },
