@@ -13,7 +13,7 @@ import {
   customEndpointsInUse,
   rorovGetEndpoints,
 } from "../bridge/start";
-import type { BrainProvider, LocalTool } from "../lib/ai/catalog";
+import type { BrainProvider, LocalTool } from "../bridge/shapes/aiCatalog";
 import { defaultSource, type DefaultSource, type DefaultSourceInput } from "../lib/ai/source";
 
 /** Window event after a change of AI mode, brain or local tool. */

@@ -1,6 +1,6 @@
-// The page shell: providers, routes, layout, the step gate and the navigation's vocabulary.
+// The page level the screens stand on: the flow and theme contexts, paths and steps, layout, the
+// step gate and the navigation's vocabulary. The shell that draws the screens is in ../root.
 export { AI_MODE_EVENT, checkAiSource, startupAiSourceCheck, type AiChoice } from "./aiSourceCheck";
-export { AppShell } from "./AppShell";
 export {
   channelStyleLink,
   DEFAULT_STYLE_SECTION,

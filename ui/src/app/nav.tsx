@@ -3,7 +3,7 @@
 import clsx from "clsx";
 import { ArrowLeft, Ellipsis, FolderOpen, Lock, Settings } from "lucide-react";
 import { NavLink } from "react-router";
-import { useProMode } from "../lib/agent/proMode";
+import { useProMode } from "./proMode";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useStore } from "../store";
 import { DropdownMenu, type MenuItem } from "../ui/DropdownMenu";

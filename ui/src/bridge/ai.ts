@@ -21,7 +21,7 @@ import {
   type LocalTool,
   type ModelRole,
   type ReasonEffort,
-} from "../lib/ai/catalog";
+} from "./shapes/aiCatalog";
 import { aiStatusSchema, localStatusSchema } from "./shapes/ai";
 
 export type {

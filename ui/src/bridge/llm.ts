@@ -9,7 +9,7 @@ import { isInShell } from "./internals";
 import { invoke } from "./invoke";
 import { newStreamId } from "./jobs";
 import { checkReply, checked, z } from "./reply";
-import type { ModelRole } from "../lib/ai/catalog";
+import type { ModelRole } from "./shapes/aiCatalog";
 
 export interface ModelMessage {
   role: "user" | "assistant";

@@ -1,7 +1,7 @@
 // Replies the page relies on are checked here, at the edge, before any screen reads them. A reply
 // of the wrong shape is a fault of the program: it rejects with an `internal` error that names
 // the command and the first mismatch.
-import { z } from "../lib/zod";
+import { z } from "./zod";
 import { badReplyError } from "./errors";
 
 export { z };

@@ -3,7 +3,7 @@ import type { CommandReplies } from "./commands.gen";
 import { invokeText } from "./invoke";
 import { checked, z } from "./reply";
 
-export { secretKeyName, type KeyProvider } from "../lib/ai/catalog";
+export { secretKeyName, type KeyProvider } from "./shapes/aiCatalog";
 
 export async function secretSet(name: string, value: string): Promise<void> {
   await invokeText("secret_set", { name, value });

@@ -2,6 +2,7 @@
 // and the per-project pause of the transcription queue. Every rule answers a new state (or the
 // same object when nothing changed), so subscribers re-draw only on real changes.
 import type { PageError } from "../bridge/errors";
+import type { JOB_KIND_LABELS } from "../i18n/thFlow";
 
 export type JobKind =
   | "import"
@@ -24,6 +25,9 @@ export type JobKind =
   | "smooth"
   | "clip-revise"
   | "animation";
+
+/** A kind's running label; a kind added without its label in the catalogue fails to compile. */
+export type JobKindLabel = (typeof JOB_KIND_LABELS)[JobKind];
 
 export type JobStatus = "running" | "done" | "error" | "cancelled";
 

@@ -1,7 +1,6 @@
 // The Thai texts of the AI source card, its key rows and guides, the voice readiness banner and
 // the local agent setup. A catalogue of its own beside th.ts: the settings screen and the voice
 // cards load on demand, so the page's start never carries these texts.
-import type { KeyProvider } from "../lib/ai/catalog";
 
 export interface KeyGuide {
   title: string;
@@ -19,7 +18,8 @@ export interface KeyGuide {
 const SAVE_STEP = 'กลับมาที่ Zorvik วาง key ในช่องด้านล่าง แล้วกด "บันทึก"';
 const COPY_STEP = "คัดลอก key เก็บไว้ทันที (บางเว็บแสดง key ให้ดูครั้งเดียว)";
 
-export const KEY_GUIDES: Record<KeyProvider, KeyGuide> = {
+/** One guide per key provider (the guide reads it by `KeyProvider`, so none can be missing). */
+export const KEY_GUIDES = {
   elevenlabs: {
     title: "ขอ key ของ ElevenLabs",
     url: "https://elevenlabs.io/app/settings/api-keys",
@@ -100,7 +100,7 @@ export const KEY_GUIDES: Record<KeyProvider, KeyGuide> = {
     ],
     keyHint: "key ของ OpenAI ขึ้นต้นด้วย sk-",
   },
-};
+} satisfies Record<string, KeyGuide>;
 
 export const thAiSource = {
   card: {

@@ -1,9 +1,8 @@
 // Texts of the wizard's long work: job labels, footage notes and tags, project status lines and
 // job summaries. Only the flow's operations and the step screens import this module.
-import type { JobKind } from "../flow/tracker";
 
-/** The running label of each job kind. */
-export const JOB_KIND_LABELS: Readonly<Record<JobKind, string>> = {
+/** The running label of each job kind (flow/tracker.ts holds the table to every `JobKind`). */
+export const JOB_KIND_LABELS = {
   import: "กำลังนำเข้า",
   transcribe: "กำลังถอดเสียง",
   "footage-look": "AI กำลังดูภาพคลิป",

@@ -1,5 +1,5 @@
 // Texts of the tools that AI agents call on the app (outside agents through MCP, the in-app chat
-// agent): argument and lookup errors, results' messages, cost notes. Only lib/mcp imports this.
+// agent): argument and lookup errors, results' messages, cost notes. Only mcp/ imports this.
 
 export const thMcp = {
   args: {

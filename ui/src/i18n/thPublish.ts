@@ -1,5 +1,4 @@
 // Thai texts of direct posting: the export step's section, the dialog and the history.
-import type { PostState } from "../lib/social/types";
 
 export const thPublish = {
   heading: "โพสต์ตรงจากแอป",
@@ -112,7 +111,7 @@ export const thPublish = {
     published: "โพสต์แล้ว",
     failed: "ไม่สำเร็จ",
     cancelled: "ยกเลิกแล้ว",
-  } satisfies Record<PostState, string>,
+  },
   platform: { tiktok: "TikTok", youtube: "YouTube Shorts" },
   privacy: {
     PUBLIC_TO_EVERYONE: "ทุกคน",

@@ -1,6 +1,6 @@
 // Numbered migrations of the stored documents up to the current schema. Each step only touches
 // what it must; anything newer than this build is refused rather than silently downgraded.
-import { z } from "../lib/zod";
+import { z } from "../bridge/zod";
 import { th } from "../i18n/th";
 import { SCHEMA_VERSION, type ChannelList, type Project } from "../lib/project/types";
 

@@ -1,7 +1,7 @@
 // Drawing components into a jsdom document, for tests.
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { screensLoading } from "../app/screens";
+import { screensLoading } from "../root/screens";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

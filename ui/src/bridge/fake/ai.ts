@@ -31,8 +31,8 @@ import {
   type LocalTool,
   type ModelRole,
   type ReasonEffort,
-} from "../../lib/ai/catalog";
-import { DEFAULT_MODELS, isValidModelId } from "../../lib/ai/models";
+} from "../shapes/aiCatalog";
+import { DEFAULT_MODELS, isValidModelId } from "../shapes/aiModels";
 import { thTools } from "../../i18n/thTools";
 import { hasSecret } from "./secrets";
 import type { FakeAnswers } from "./table";

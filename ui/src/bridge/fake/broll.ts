@@ -2,7 +2,7 @@
 // nothing (the page never calls the catalogues itself); downloads and matting need the app. The
 // answers have the back end's reply types.
 import { emptySearchError, noStockKeyError, unsupportedError } from "../errors";
-import { secretKeyName } from "../../lib/ai/catalog";
+import { secretKeyName } from "../shapes/aiCatalog";
 import type { CommandArgs, SearchPage } from "../commands.gen";
 import { hasSecret } from "./secrets";
 import type { FakeAnswers } from "./table";

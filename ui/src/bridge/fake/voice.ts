@@ -1,7 +1,7 @@
 // Voices and link import outside the shell: three sample ElevenLabs voices or the four Gemini
 // voices, a silent preview, synthesis whose length follows the text, and link import refusing an
 // invalid link with the back end's text (the download itself only in the app).
-import { linkImportUrl } from "../../lib/dub/link";
+import { linkImportUrl } from "../shapes/linkUrl";
 import { thDub } from "../../i18n/thDub";
 import { pageError, unsupportedError } from "../errors";
 import type { FakeAnswers } from "./table";

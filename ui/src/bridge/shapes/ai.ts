@@ -1,14 +1,14 @@
 // The zod schemas of the AI settings and local-agent replies the page checks before it reads
 // them, each tied to the reply type its handler registers (commands.gen.ts), so the two cannot
 // drift. Nothing here calls the back end, so the fake back end may use them.
-import { z } from "../../lib/zod";
+import { z } from "../zod";
 import {
   AI_MODES,
   BRAIN_PROVIDERS,
   KEY_PROVIDERS,
   LOCAL_TOOLS,
   type ProviderRole,
-} from "../../lib/ai/catalog";
+} from "./aiCatalog";
 import type { AiStatus, LocalStatus, LocalToolStatus, ProviderStatus } from "../commands.gen";
 
 export const providerStatusSchema = z.looseObject({

@@ -3,7 +3,7 @@
 // registers (commands.gen.ts), so the two cannot drift. Nothing here calls the back end, so the
 // fake back end may use them.
 import { thTools } from "../../i18n/thTools";
-import { z } from "../../lib/zod";
+import { z } from "../zod";
 import type {
   Attribution,
   BrollCreditsReply,

@@ -1,5 +1,5 @@
 // The small badge under the page's AI actions: who answers and who pays.
-import type { LocalTool } from "./catalog";
+import type { LocalTool } from "../../bridge/shapes/aiCatalog";
 import type { CostEstimate } from "./cost";
 import { formatBaht } from "./money";
 

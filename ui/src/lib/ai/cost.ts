@@ -1,7 +1,7 @@
 // The local cost estimate shown around AI work when the user pays a provider directly. It is a
 // rough guide from character counts and list prices, never a bill.
 import { formatBaht } from "./money";
-import type { ModelRole } from "./catalog";
+import type { ModelRole } from "../../bridge/shapes/aiCatalog";
 import type { ModelRequest } from "./calls";
 
 /** Baht per US dollar used by the estimate. */

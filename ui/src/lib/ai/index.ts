@@ -5,7 +5,6 @@
 export * from "./badge";
 export * from "./banned";
 export * from "./calls";
-export * from "./catalog";
 export * from "./context";
 export * from "./effective";
 export * from "./local";

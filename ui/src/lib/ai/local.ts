@@ -15,4 +15,8 @@ export {
   type LocalTestResult,
   type LocalToolStatus,
 } from "../../bridge";
-export { LOCAL_TOOL_INFO, npmInstallCommand, type LocalToolInfo } from "./catalog";
+export {
+  LOCAL_TOOL_INFO,
+  npmInstallCommand,
+  type LocalToolInfo,
+} from "../../bridge/shapes/aiCatalog";

@@ -3,7 +3,7 @@
 // from the wizard; the problem texts; the test cache; and the detail of a report to support.
 import type { LocalSetupStatus, LocalTestResult } from "../../bridge";
 import { thLocalSetup } from "../../i18n/thAiSource";
-import { LOCAL_TOOL_INFO, type LocalTool } from "./catalog";
+import { LOCAL_TOOL_INFO, type LocalTool } from "../../bridge/shapes/aiCatalog";
 
 export interface LocalVendor {
   company: string;

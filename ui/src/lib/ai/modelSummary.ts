@@ -1,7 +1,11 @@
 // Rules of the model settings of one AI source: whether they are all at their defaults, and
 // what a custom model entry may hold.
 import type { SourceModels } from "../../bridge";
-import { DEFAULT_REASON_EFFORT, type AiSource, type ModelRole } from "./catalog";
+import {
+  DEFAULT_REASON_EFFORT,
+  type AiSource,
+  type ModelRole,
+} from "../../bridge/shapes/aiCatalog";
 import { MODEL_CATALOG } from "./models";
 
 /** True when every role and the effort are the built-in ones. */

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { secretDelete } from "../../bridge";
 import { FakeShell, resetAiSettingsMock, uninstallShell } from "../../bridge/testing";
-import { activeSourceOf } from "./catalog";
-import { isValidModelId } from "./models";
+import { activeSourceOf } from "../../bridge/shapes/aiCatalog";
+import { isValidModelId } from "../../bridge/shapes/aiModels";
 import {
   aiGetModels,
   aiSetBrain,

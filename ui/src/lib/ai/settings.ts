@@ -7,7 +7,7 @@ import {
   type KeyProvider,
   type SourceModels,
 } from "../../bridge";
-import type { ModelRole } from "./catalog";
+import type { ModelRole } from "../../bridge/shapes/aiCatalog";
 
 export {
   aiGetModels,

@@ -7,7 +7,7 @@ import {
   isLocalTool,
   type BrainProvider,
   type LocalTool,
-} from "./catalog";
+} from "../../bridge/shapes/aiCatalog";
 
 export type DefaultSource =
   | { mode: "custom"; provider: BrainProvider }

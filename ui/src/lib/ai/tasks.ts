@@ -1,6 +1,6 @@
 // Which model role each AI task of the page uses. Deep planning goes to the reasoning model,
 // quick drafts to the fast one, everything unnamed to the main model.
-import type { ModelRole } from "./catalog";
+import type { ModelRole } from "../../bridge/shapes/aiCatalog";
 import type { ModelRequest } from "./calls";
 
 const TASKS_BY_ROLE: Record<ModelRole, readonly string[]> = {

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
 import { linkImportFetch, voiceList, voiceSynthesize } from "../../bridge";
+import { linkImportUrl } from "../../bridge/shapes/linkUrl";
 import type { ModelAnswer, ModelRequest } from "../ai";
 import { defaultChannel } from "../project/defaults";
 import {
@@ -12,7 +13,6 @@ import {
   dubNotes,
   dubSegments,
   fitDubLines,
-  linkImportUrl,
   linkSourceLabel,
   segmentBudget,
   storyboardFingerprint,

@@ -7,11 +7,11 @@ import { useSearchParams } from "react-router";
 import { useFlow, useFlowHost } from "../../app/flow";
 import { assetUrl } from "../../bridge";
 import { thAgent } from "../../i18n/thAgent";
-import type { ChatRuntime } from "../../lib/agent/runtime";
-import type { Readiness } from "../../lib/agent/readiness";
-import type { SessionView } from "../../lib/agent/session";
-import { stepText } from "../../lib/agent/steps";
-import type { ChatEntry } from "../../lib/agent/types";
+import type { ChatRuntime } from "../../agent/runtime";
+import type { Readiness } from "../../agent/readiness";
+import type { SessionView } from "../../agent/session";
+import { stepText } from "../../agent/steps";
+import type { ChatEntry } from "../../agent/types";
 import type { Channel, Clip, Project } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
@@ -56,7 +56,7 @@ export function ChatPanel({ project }: { project: Project; channel: Channel }) {
   useEffect(() => {
     let live = true;
     let started: ChatRuntime | undefined;
-    void import("../../lib/agent/runtime").then(({ startChat }) => {
+    void import("../../agent/runtime").then(({ startChat }) => {
       if (!live) return;
       started = startChat(
         { host: flowHost, operations: flow, voiceover: flow.voiceover },

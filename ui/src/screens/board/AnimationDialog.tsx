@@ -42,7 +42,7 @@ import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 import { useAiCost } from "../shared/cost";
 import { CostLine } from "../shared/StatusWidgets";
-import { sceneAnimations, useSceneAnimation } from "./sceneAnimations";
+import { sceneAnimations, useSceneAnimation } from "../../app/sceneAnimations";
 import "./animation.css";
 
 const T = thAnim.dialog;

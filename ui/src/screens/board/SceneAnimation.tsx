@@ -9,7 +9,11 @@ import { brollAnimationSec, sceneChip } from "../../lib/animation/jobs";
 import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
-import { saveAnimationStyle, useAnimationJobTracking, useSceneAnimation } from "./sceneAnimations";
+import {
+  saveAnimationStyle,
+  useAnimationJobTracking,
+  useSceneAnimation,
+} from "../../app/sceneAnimations";
 import "./animation.css";
 
 const AnimationDialog = lazy(() =>

@@ -1,8 +1,8 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
-import { AppRoutes } from "../../app/AppRoutes";
+import { AppRoutes } from "../../root/AppRoutes";
 import { FlowProvider } from "../../app/flow";
-import { stepScreen } from "../../app/screens";
+import { stepScreen } from "../../root/screens";
 import { ThemeProvider } from "../../app/theme";
 import { JobBoard } from "../../flow/board";
 import { newProject, sampleChannel } from "../../lib/project";

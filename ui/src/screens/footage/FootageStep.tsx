@@ -27,7 +27,7 @@ import { transcriptModelLabel } from "../../flow/transcription";
 import { th } from "../../i18n/th";
 import { thBoard } from "../../i18n/thBoard";
 import { toDisplayError } from "../../lib/errors/display";
-import { linkImportUrl } from "../../lib/dub/link";
+import { linkImportUrl } from "../../bridge/shapes/linkUrl";
 import {
   playablePath,
   projectProxies,

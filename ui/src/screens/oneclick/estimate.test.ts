@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CachedTranscript } from "../../flow/transcription";
-import { DEFAULT_MODELS } from "../../lib/ai/models";
+import { DEFAULT_MODELS } from "../../bridge/shapes/aiModels";
 import { estimateCostFromTokens } from "../../lib/ai/cost";
 import { defaultChannel } from "../../lib/project/defaults";
 import { newProject } from "../../lib/project/newProject";

@@ -4,9 +4,9 @@
 // asked of the AI is kept on the clip and a fix of the score fills the request box.
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { MemoryRouter } from "react-router";
-import { AppRoutes } from "../../app/AppRoutes";
+import { AppRoutes } from "../../root/AppRoutes";
 import { FlowProvider } from "../../app/flow";
-import { stepScreen } from "../../app/screens";
+import { stepScreen } from "../../root/screens";
 import { ThemeProvider } from "../../app/theme";
 import { fakeModel, type FakeReply } from "../../bridge/fakeModel.test-util";
 import { JobBoard } from "../../flow/board";

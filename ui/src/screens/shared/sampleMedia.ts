@@ -17,7 +17,7 @@ import {
   SAMPLE_VIDEO,
 } from "../../lib/project/sample";
 import type { Clip, FootageItem, Project, RenderRecord } from "../../lib/project/types";
-import { z } from "../../lib/zod";
+import { z } from "../../bridge/zod";
 
 declare const __ZORVIK_SAMPLE_MANIFEST__: unknown;
 

@@ -2,9 +2,9 @@
 // and the song changed since the cut asking for a new cut.
 import { afterEach, beforeAll, expect, it } from "vitest";
 import { MemoryRouter } from "react-router";
-import { AppRoutes } from "../../app/AppRoutes";
+import { AppRoutes } from "../../root/AppRoutes";
 import { FlowProvider } from "../../app/flow";
-import { stepScreen } from "../../app/screens";
+import { stepScreen } from "../../root/screens";
 import { ThemeProvider } from "../../app/theme";
 import { newProject, sampleChannel } from "../../lib/project";
 import type { Clip } from "../../lib/project/types";

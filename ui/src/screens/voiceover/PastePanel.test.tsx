@@ -3,9 +3,9 @@
 // until it is taken or refused, and the creator's own footage takes the script with it.
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { MemoryRouter } from "react-router";
-import { AppRoutes } from "../../app/AppRoutes";
+import { AppRoutes } from "../../root/AppRoutes";
 import { FlowProvider } from "../../app/flow";
-import { stepScreen } from "../../app/screens";
+import { stepScreen } from "../../root/screens";
 import { ThemeProvider } from "../../app/theme";
 import { fakeModel } from "../../bridge/fakeModel.test-util";
 import { uninstallShell } from "../../bridge/testing";

@@ -3,9 +3,9 @@
 // their clip, the frame and the web recording of screen scenes, and pasted screenshots.
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter } from "react-router";
-import { AppRoutes } from "../../app/AppRoutes";
+import { AppRoutes } from "../../root/AppRoutes";
 import { FlowProvider } from "../../app/flow";
-import { stepScreen } from "../../app/screens";
+import { stepScreen } from "../../root/screens";
 import { ThemeProvider } from "../../app/theme";
 import { newProject, sampleChannel } from "../../lib/project";
 import type { Clip } from "../../lib/project/types";

@@ -36,7 +36,7 @@ import { stepModelRequest } from "../../lib/writing/common";
 import { splitVoiceoverStep } from "../../lib/writing/voiceover";
 import { VoiceoverPreview } from "../preview/VoiceoverPreview";
 import { useProjectFolder } from "../preview/usePreviewServices";
-import { sceneAnimations, useAnimationJobTracking } from "../board/sceneAnimations";
+import { sceneAnimations, useAnimationJobTracking } from "../../app/sceneAnimations";
 import { musicTrackName } from "../board/Timeline";
 import type { BoardDialog } from "./BoardDialogs";
 import {

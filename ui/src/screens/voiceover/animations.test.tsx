@@ -4,9 +4,9 @@
 // and names each failure after its scene.
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { MemoryRouter } from "react-router";
-import { AppRoutes } from "../../app/AppRoutes";
+import { AppRoutes } from "../../root/AppRoutes";
 import { FlowProvider } from "../../app/flow";
-import { stepScreen } from "../../app/screens";
+import { stepScreen } from "../../root/screens";
 import { ThemeProvider } from "../../app/theme";
 import type { AnimationRequest, MakeResult } from "../../lib/animation/generate";
 import { newProject, sampleChannel } from "../../lib/project";

@@ -19,7 +19,7 @@ import type { SceneTiming } from "../../lib/edl/voiceover";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
-import { saveAnimationStyle, sceneAnimations } from "../board/sceneAnimations";
+import { saveAnimationStyle, sceneAnimations } from "../../app/sceneAnimations";
 
 const AnimationDialog = lazy(() =>
   import("../board/AnimationDialog").then((m) => ({ default: m.AnimationDialog })),

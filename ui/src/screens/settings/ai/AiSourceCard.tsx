@@ -23,7 +23,7 @@ import {
   providerLabel,
   type AiMode,
   type BrainProvider,
-} from "../../../lib/ai/catalog";
+} from "../../../bridge/shapes/aiCatalog";
 import { Button } from "../../../ui";
 import { SettingRow, Tag } from "../parts";
 import { BrollSources } from "./BrollSources";

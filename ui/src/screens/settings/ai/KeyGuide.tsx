@@ -2,8 +2,8 @@
 // one, the button to the provider's page and the date the steps were last checked.
 import { useState } from "react";
 import { openInSystemBrowser } from "../../../bridge";
-import { KEY_GUIDES, thAiSource } from "../../../i18n/thAiSource";
-import type { KeyProvider } from "../../../lib/ai/catalog";
+import { KEY_GUIDES, type KeyGuide as Guide, thAiSource } from "../../../i18n/thAiSource";
+import type { KeyProvider } from "../../../bridge/shapes/aiCatalog";
 import { Button } from "../../../ui";
 import { Tip } from "../parts";
 
@@ -29,7 +29,8 @@ export function GuideToggle({ open, onToggle }: { open: boolean; onToggle: () =>
 }
 
 export function GuideSteps({ provider }: { provider: KeyProvider }) {
-  const guide = KEY_GUIDES[provider];
+  // Read by the provider: a provider without its guide in the catalogue fails to compile.
+  const guide: Guide = KEY_GUIDES[provider];
   return (
     <section className="key-guide" aria-label={guide.title}>
       <h4>{guide.title}</h4>

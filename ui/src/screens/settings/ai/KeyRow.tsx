@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 import { aiTestKey, errorText, secretDelete, secretKeyName, secretSet } from "../../../bridge";
 import { thAiSource } from "../../../i18n/thAiSource";
-import { providerLabel, type KeyProvider } from "../../../lib/ai/catalog";
+import { providerLabel, type KeyProvider } from "../../../bridge/shapes/aiCatalog";
 import { Button } from "../../../ui";
 
 const T = thAiSource.key;

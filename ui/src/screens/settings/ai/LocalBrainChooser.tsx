@@ -8,7 +8,7 @@ import {
   LOCAL_TOOLS,
   localSourceOf,
   type LocalTool,
-} from "../../../lib/ai/catalog";
+} from "../../../bridge/shapes/aiCatalog";
 import type { SetupKind } from "../../../lib/ai/localSetup";
 import { SettingRow } from "../parts";
 import { LocalSetupWizard } from "./LocalSetupWizard";

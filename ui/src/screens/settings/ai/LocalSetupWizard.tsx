@@ -16,7 +16,7 @@ import {
   type LocalTestResult,
 } from "../../../bridge";
 import { thLocalSetup } from "../../../i18n/thAiSource";
-import { LOCAL_TOOL_INFO, type LocalTool } from "../../../lib/ai/catalog";
+import { LOCAL_TOOL_INFO, type LocalTool } from "../../../bridge/shapes/aiCatalog";
 import {
   cachedTest,
   elapsedClock,

@@ -17,15 +17,15 @@ import {
   type AiSource,
   type ModelRole,
   type ReasonEffort,
-} from "../../../lib/ai/catalog";
+} from "../../../bridge/shapes/aiCatalog";
 import {
   catalogModel,
   catalogModelSummary,
   EFFORT_INFO,
-  isValidModelId,
   MODEL_CATALOG,
   ROLE_INFO,
 } from "../../../lib/ai/models";
+import { isValidModelId } from "../../../bridge/shapes/aiModels";
 import {
   allowsCustomModel,
   defaultModelOf,
