@@ -23,6 +23,7 @@ import { isInShell } from "../bridge";
 import { SAMPLE_PROJECT_ID } from "../lib/project/sample";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useRouteTracking } from "../lib/errors";
+import { OnboardingKeeper } from "../screens/onboarding/OnboardingKeeper";
 import { loadShippedFontFaces } from "../lib/fonts/load";
 import { useStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -84,7 +85,8 @@ export function AppRoutes() {
       </Routes>
       <DeleteNoticeCard />
       <UndoNoticeCard />
-      {/* TODO(notices): the notice panel (hides after 15 s) and the onboarding state keeper. */}
+      {/* TODO(notices): the notice panel (hides after 15 s). */}
+      <OnboardingKeeper />
     </ErrorBoundary>
   );
 }

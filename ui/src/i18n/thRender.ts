@@ -15,6 +15,7 @@ export const thRender = {
     captionCount: (n: number) => `ซับ ${n} บรรทัด`,
   },
   screen: {
+    result: "คลิปที่ได้",
     title: (clip: string) => `ตัดต่อ · ${clip}`,
     titleRunning: (clip: string) => `กำลังตัดต่อ… · ${clip}`,
     toExport: "เสร็จแล้ว ไปส่งออก",
