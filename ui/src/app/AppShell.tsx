@@ -2,12 +2,14 @@
 // routes. See `App` in ../App.tsx for the page's root.
 import { lazy, type ReactNode, Suspense, useCallback, useEffect, useState } from "react";
 import { HashRouter, useLocation } from "react-router";
-import { aiStatus, isInShell } from "../bridge";
-import { AccountProvider } from "../lib/account";
-import { AnalyticsHost, track } from "../lib/analytics";
+import { aiStatus, isInShell } from "../bridge/start";
+import { AccountProvider } from "../lib/account/AccountProvider";
+import { track } from "../lib/analytics/analytics";
+import { AnalyticsHost } from "../lib/analytics/AnalyticsHost";
+import { McpListener } from "../lib/mcp/listener";
 import { onboardingPending } from "../lib/onboarding/fresh";
 import { StoreProvider, useProjectStore, useStore } from "../store";
-import { ToastStack } from "../ui";
+import { ToastStack } from "../ui/ToastStack";
 import { startupAiSourceCheck } from "./aiSourceCheck";
 import { AppRoutes } from "./AppRoutes";
 import { installBeforeCloseHook } from "./closeFlush";
@@ -117,6 +119,22 @@ function BusyAndLanguage({ children }: { children?: ReactNode }) {
   );
 }
 
+// Update checks and the update notice load after the first screen; the notice waits while
+// work runs, and the pending saves are written before an update installs.
+const UpdateEngine = lazy(() =>
+  import("../lib/update/service").then((module) => ({ default: module.UpdateEngine })),
+);
+
+function UpdateHost() {
+  const { jobs } = useFlow();
+  const store = useProjectStore();
+  return (
+    <Suspense fallback={null}>
+      <UpdateEngine busy={anyJobRunning(jobs)} beforeInstall={() => store.operations.flush()} />
+    </Suspense>
+  );
+}
+
 // The one-click runs and their floating panel load after the first screen.
 const MagicHost = lazy(() =>
   import("../screens/oneclick/MagicHost").then((module) => ({ default: module.MagicHost })),
@@ -149,7 +167,8 @@ function ApplicationChildren() {
       <Suspense fallback={null}>
         <SocialTrackerSeat />
       </Suspense>
-      {/* TODO(mcp): the MCP tool-call listener. */}
+      <McpListener />
+      <UpdateHost />
       <AnalyticsHost readMode={readMode} />
       <AppRoutes />
       <ToastStack />

@@ -23,5 +23,4 @@ export * from "./opener";
 export * from "./rorov";
 export * from "./secrets";
 export * from "./store";
-export * from "./updater";
 export * from "./voice";

@@ -4,6 +4,9 @@ import { appVersion } from "./app";
 import { Channel } from "./channel";
 import { invokePlugin } from "./invoke";
 import { checked, z } from "./reply";
+import { compareVersions } from "./versions";
+
+export { compareVersions, parseVersion } from "./versions";
 
 export interface LocalizedText {
   th: string;
@@ -51,31 +54,6 @@ export function localizedText(value: unknown): LocalizedText | undefined {
   return { th: thai ?? english!, en: english ?? thai! };
 }
 
-/**
- * Reads "v1.2.3-beta+build" as [1, 2, 3]: a leading "v" is dropped, everything from the first
- * "-" or "+" is ignored, one to three decimal parts are accepted (missing parts are 0).
- */
-export function parseVersion(text: string): [number, number, number] | null {
-  let core = text.startsWith("v") ? text.slice(1) : text;
-  const cut = core.search(/[-+]/);
-  if (cut >= 0) core = core.slice(0, cut);
-  if (!/^\d+(\.\d+){0,2}$/.test(core)) return null;
-  const parts = core.split(".").map(Number);
-  while (parts.length < 3) parts.push(0);
-  return parts as [number, number, number];
-}
-
-/** -1, 0 or 1; null when either side is not a comparable version. */
-export function compareVersions(a: string, b: string): -1 | 0 | 1 | null {
-  const left = parseVersion(a);
-  const right = parseVersion(b);
-  if (!left || !right) return null;
-  for (let i = 0; i < 3; i += 1) {
-    if (left[i] !== right[i]) return left[i] < right[i] ? -1 : 1;
-  }
-  return 0;
-}
-
 /** Whether the running version is below the manifest's minimum. */
 export function isForced(
   running: string | null | undefined,
@@ -105,14 +83,16 @@ export function updateFromReply(reply: CheckReply, running: string | null): Avai
   return update;
 }
 
-/** The pending update, or null when there is none (always null in a plain browser). */
-export async function checkForUpdate(): Promise<AvailableUpdate | null> {
+/**
+ * The pending update, or null when there is none (always null in a plain browser). `running`
+ * is the version the forced rule compares with, when the caller knows it.
+ */
+export async function checkForUpdate(running?: string | null): Promise<AvailableUpdate | null> {
   const reply = await invokePlugin("updater", "check", { timeoutMs: CHECK_TIMEOUT_MS }).then(
     checked("plugin:updater|check", z.nullable(checkReplySchema)),
   );
   if (!reply) return null;
-  const running = reply.currentVersion ?? (await appVersion());
-  return updateFromReply(reply, running);
+  return updateFromReply(reply, running ?? reply.currentVersion ?? (await appVersion()));
 }
 
 /** Release notes as lines: split at line breaks and at " · ", list marks removed. */

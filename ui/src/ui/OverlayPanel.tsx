@@ -7,11 +7,12 @@ import { type ReactNode, type RefObject, useEffect, useId, useRef } from "react"
 import { createPortal } from "react-dom";
 import { focusAndSelect, focusableIn, trapTab } from "./focus";
 import { isTopOverlay, pushOverlay } from "./overlayStack";
+import { OVERLAY_TEXTS } from "./overlayTexts";
 import { lockScroll } from "./scrollLock";
 
 export type OverlayVariant = "drawer" | "modal" | "nav";
 
-export const OVERLAY_TEXTS = { close: "ปิด" } as const;
+export { OVERLAY_TEXTS };
 
 export interface OverlayPanelProps {
   open: boolean;
@@ -24,6 +25,8 @@ export interface OverlayPanelProps {
   footer?: ReactNode;
   /** Receives the focus on opening; else the body's first focusable element. */
   initialFocus?: RefObject<HTMLElement | null>;
+  /** Whether the head shows its close button (default true). */
+  closeButton?: boolean;
   className?: string;
   children?: ReactNode;
 }
@@ -41,6 +44,7 @@ function OpenPanel({
   width,
   footer,
   initialFocus,
+  closeButton = true,
   className,
   children,
 }: Omit<OverlayPanelProps, "open">) {
@@ -102,15 +106,17 @@ function OpenPanel({
               </p>
             ) : null}
           </div>
-          <button
-            type="button"
-            className="btn btn-ghost btn-sm ov-close"
-            aria-label={OVERLAY_TEXTS.close}
-            title={OVERLAY_TEXTS.close}
-            onClick={() => closeRef.current()}
-          >
-            <X size={18} aria-hidden="true" />
-          </button>
+          {closeButton ? (
+            <button
+              type="button"
+              className="btn btn-ghost btn-sm ov-close"
+              aria-label={OVERLAY_TEXTS.close}
+              title={OVERLAY_TEXTS.close}
+              onClick={() => closeRef.current()}
+            >
+              <X size={18} aria-hidden="true" />
+            </button>
+          ) : null}
         </header>
         <div ref={bodyRef} className="ov-body">
           {children}

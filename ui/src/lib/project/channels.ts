@@ -31,8 +31,9 @@ export function pickAvatarColor(
   color?: [string, string],
 ): [string, string] {
   if (color) return color;
-  const used = new Set(channels.map((channel) => channel.color?.[1]));
-  const free = AVATAR_COLORS.find((avatar) => !used.has(avatar.colors[1]));
+  // Colours are told apart by their dark value, whatever its letter case.
+  const used = new Set(channels.map((channel) => channel.color?.[1]?.toUpperCase()));
+  const free = AVATAR_COLORS.find((avatar) => !used.has(avatar.colors[1].toUpperCase()));
   return [...(free ?? AVATAR_COLORS[channels.length % AVATAR_COLORS.length]).colors];
 }
 

@@ -18,6 +18,8 @@ import type { Channel, ChannelStyle } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button, buttonClass, PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";
+import { ChannelIdentityCard } from "../manage/ChannelIdentityCard";
+import { SaveIndicator } from "../manage/SaveIndicator";
 import { CardBox } from "./Card";
 import { LivePreview } from "./LivePreview";
 import {
@@ -117,6 +119,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
   const seamProps = { channel, onStyle, notice: setNotice };
 
   const content: Record<string, ReactNode> = {
+    identity: <ChannelIdentityCard channel={channel} />,
     ...profile.cards,
     learned: (
       <>
@@ -153,6 +156,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
             <span className="ch-notice" role="status">
               {notice}
             </span>
+            <SaveIndicator />
             {changed ? (
               <Button
                 size="sm"

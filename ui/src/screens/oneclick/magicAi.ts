@@ -1,7 +1,7 @@
 // What the one-click start dialog tells of the AI: whether the story and storyboard AI and the
 // AI voice can run (the blocking notes), which source answers and with which models.
-import { useEffect, useState } from "react";
-import { aiLocalStatus, type AiStatus, type LocalStatus, type SourceModels } from "../../lib/ai";
+import type { LocalStatus, SourceModels } from "../../lib/ai";
+import { readinessOf, useAiReadiness } from "../home/readiness";
 import { answeringModels, useAiFacts, type AiFacts } from "../shared/aiFacts";
 
 export interface MagicAi extends AiFacts {
@@ -16,25 +16,10 @@ export interface Readiness {
   voice: boolean | undefined;
 }
 
-const hasKey = (status: AiStatus, id: string) =>
-  status.providers.some((provider) => provider.id === id && provider.hasKey);
-
+/** The readiness rules of the page; the development build's simulated AI answers every call. */
 export function readiness(ai: MagicAi): Readiness {
-  const { status } = ai;
-  if (!status) return { ai: ai.stub ? true : undefined, voice: undefined };
-  let ready: boolean | undefined;
-  if (ai.stub) ready = true;
-  else if (status.mode === "custom") ready = hasKey(status, status.brain);
-  else if (status.mode === "local") {
-    const tool = ai.local?.[status.localBrain];
-    ready = tool ? tool.installed && tool.loggedIn : undefined;
-  } else ready = status.rorov.available && status.rorov.signedIn;
-  const voice = hasKey(status, "gemini")
-    ? true
-    : status.mode === "rorov"
-      ? ready
-      : hasKey(status, "elevenlabs");
-  return { ai: ready, voice };
+  const { ai: ready, voice } = readinessOf(ai.status, ai.local, undefined);
+  return { ai: ai.stub ? true : ready, voice };
 }
 
 // The local agents by the name of their program.
@@ -66,20 +51,7 @@ export function modelsText(ai: MagicAi): string | undefined {
 /** The AI facts, with the local agents' state in `local` mode. */
 export function useMagicAi(): MagicAi | undefined {
   const facts = useAiFacts();
-  // The last answer stands while the next one is read.
-  const [local, setLocal] = useState<LocalStatus>();
-  const localMode = facts?.status?.mode === "local";
-  useEffect(() => {
-    if (!facts || !localMode) return;
-    let live = true;
-    aiLocalStatus().then(
-      (answer) => live && setLocal(answer),
-      () => live && setLocal(undefined),
-    );
-    return () => {
-      live = false;
-    };
-  }, [facts, localMode]);
-  if (!facts || !localMode) return facts;
+  const { local } = useAiReadiness();
+  if (!facts || facts.status?.mode !== "local") return facts;
   return local ? { ...facts, local } : facts;
 }

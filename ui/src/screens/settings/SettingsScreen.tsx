@@ -6,6 +6,9 @@ import { thSettings } from "../../i18n/thSettings";
 import { useAccount } from "../../lib/account";
 import { AccountPanel } from "../../lib/account/AccountPanel";
 import { PageHeader } from "../../ui";
+import { ReadinessPanel } from "../home/ReadinessPanel";
+import { TrashRow } from "../manage/TrashRow";
+import { UpdateCard } from "../update/UpdateCard";
 import { LocalSoundFolders } from "../pickers/LocalSoundFolders";
 import { AiSourceCard } from "./ai/AiSourceCard";
 import {
@@ -80,6 +83,7 @@ export function SettingsScreen() {
         <UsageDataRows />
       </section>
       <section id="set-ai" className="set-section" aria-label={T.sections.ai}>
+        <ReadinessPanel />
         <AiSourceCard />
       </section>
       <SttCard />
@@ -92,10 +96,12 @@ export function SettingsScreen() {
         <StorageRow />
         <PreviewFilesRow />
         <FontsRow />
+        <TrashRow />
         <CrashRow />
         <DiagnosticsRow />
         {machine.asked ? <GraphicsRow info={machine.info} /> : null}
       </section>
+      <UpdateCard />
     </div>
   );
 }

@@ -35,7 +35,7 @@ import {
 } from "../../../lib/ai/localSetup";
 import { Button } from "../../../ui";
 import { Tip } from "../parts";
-import { openChat, openHelp } from "./help";
+import { openChat, openHelp } from "../../../lib/help/open";
 
 const T = thLocalSetup.wizard;
 const COPIED_MS = 2000;

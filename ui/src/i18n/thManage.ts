@@ -1,0 +1,87 @@
+// The Thai texts of the home dialogs: deleting projects and channels, creating a channel, the
+// channel's name and colour card, the trash, the save indicator and the clip list's actions.
+// They load with the dialogs, never with the page's start.
+
+export const thManage = {
+  palette: {
+    rose: "ชมพู",
+    blue: "น้ำเงิน",
+    violet: "ม่วง",
+    green: "เขียว",
+    amber: "ส้ม",
+    cyan: "ฟ้า",
+    slate: "เทา",
+  } as Record<string, string>,
+  projectDelete: {
+    title: "ลบโปรเจกต์นี้ถาวร?",
+    lost: "สคริปต์ Storyboard และไฟล์ที่ตัดต่อแล้วของโปรเจกต์นี้จะหายไป งานที่กำลังทำอยู่จะถูกยกเลิก",
+    permanent:
+      "ลบถาวร กู้คืนไม่ได้ · ไฟล์ที่แอปสร้าง (ถอดเสียง ตัวอย่าง คลิปที่ตัดต่อ ปก เสียงพากย์ ไฟล์ชั่วคราว) ถูกลบออกจากเครื่องด้วย",
+    untouched: "ไฟล์ฟุตเทจต้นฉบับของคุณ (ในเครื่องหรือ NAS) และไฟล์ที่ส่งออกไปแล้วไม่ถูกแตะ",
+    cancel: "ยกเลิก",
+    confirm: "ลบถาวร",
+    stopping: "กำลังหยุดงาน…",
+    menu: (title: string) => `ตัวเลือกของโปรเจกต์ ${title}`,
+    menuItem: "ลบโปรเจกต์…",
+    navItem: "ลบโปรเจกต์",
+  },
+  channel: {
+    createTitle: "สร้างช่องใหม่",
+    name: "ชื่อช่อง",
+    color: "สีของช่อง",
+    colorName: (name: string) => `สี${name}`,
+    create: "สร้างช่อง",
+    cancel: "ยกเลิก",
+    identityTitle: "ชื่อและสีของช่อง",
+    delete: "ลบช่องนี้",
+    onlyChannel: "ต้องมีอย่างน้อย 1 ช่อง",
+  },
+  channelDelete: {
+    title: "ลบช่องนี้?",
+    lost: "สไตล์ เสียง และการตั้งค่า AI ของช่องนี้จะหายไป",
+    noProjects: "ช่องนี้ยังไม่มีโปรเจกต์",
+    hasProjects: (n: number) => `ช่องนี้มี ${n.toLocaleString("th-TH")} โปรเจกต์ จะทำอย่างไรกับโปรเจกต์?`,
+    move: "ย้ายไปช่อง",
+    moveTarget: "ช่องที่จะย้ายไป",
+    deleteAll: "ลบโปรเจกต์ทั้งหมดด้วย",
+    confirmAll: "ลบช่องและโปรเจกต์ถาวร",
+    confirm: "ลบช่อง",
+    cancel: "ยกเลิก",
+  },
+  trash: {
+    title: "ถังขยะ",
+    tip: "โปรเจกต์ที่ลบไว้แบบเก่า และไฟล์ที่ค้างจากการลบโปรเจกต์",
+    empty: "ว่าง",
+    summary: (size: string, n: number) => `${size} · ${n.toLocaleString("th-TH")} รายการ`,
+    emptyButton: "ล้างถังขยะ",
+    confirmTitle: "ล้างถังขยะถาวร?",
+    confirmBody: (size: string) =>
+      `ลบโปรเจกต์ที่เคยลบไว้แบบเก่า (ย้ายไปถังขยะ) และไฟล์ที่ค้างอยู่ทั้งหมด ${size} ออกจากเครื่อง`,
+    permanent: "ลบถาวร กู้คืนไม่ได้",
+    untouched: "โปรเจกต์ที่ยังเปิดอยู่ในแอป และไฟล์ฟุตเทจต้นฉบับของคุณไม่ถูกแตะ",
+    cancel: "ยกเลิก",
+    confirm: "ลบถาวร",
+    running: "กำลังล้าง…",
+    freed: (size: string) => `ล้างแล้ว คืนพื้นที่ ${size}`,
+    done: "ล้างแล้ว",
+    leftovers: (n: number) =>
+      `ยังมี ${n.toLocaleString("th-TH")} ไฟล์ที่ถูกเปิดอยู่ ลบไม่ได้ ปิดโปรแกรมที่เปิดไฟล์นั้นแล้วลองอีกครั้ง`,
+  },
+  save: {
+    readOnly: "ยังบันทึกไม่ได้ เพราะเปิดไฟล์ข้อมูลไม่สำเร็จ",
+    saving: "กำลังบันทึก",
+    failed: "บันทึกไม่สำเร็จ",
+    saved: "บันทึกแล้ว",
+    auto: "บันทึกอัตโนมัติ",
+  },
+  clips: {
+    rename: "เปลี่ยนชื่อคลิป",
+    renameField: "ชื่อคลิป",
+    delete: "ลบคลิป",
+    deleteAsk: "ลบคลิปนี้? (บท เสียง ภาพ และผลตัดต่อของคลิปนี้จะหายจากโปรเจกต์)",
+    deleteYes: "ลบ",
+    deleteNo: "ไม่ลบ",
+    newVoiceover: "คลิปเสียงพากย์ใหม่",
+    listLabel: "คลิปของโปรเจกต์",
+  },
+} as const;

@@ -1,0 +1,117 @@
+// The info tooltip: a small "i" button with a floating description. It opens on hover and on
+// keyboard focus, stays open after a click until clicked again, and closes on blur, Escape or a
+// press elsewhere; it follows its button when the window resizes or scrolls.
+import { Info } from "lucide-react";
+import { type ReactNode, useEffect, useId, useLayoutEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { thHelp } from "../../i18n/thHelp";
+import { placeTooltip } from "../../lib/help/placement";
+import "../../lib/help/help.css";
+
+type OpenedBy = "hover" | "focus" | "click";
+
+export interface InfoTipProps {
+  text: ReactNode;
+  /** The button's accessible name (default "ข้อมูลเพิ่มเติม"). */
+  label?: string;
+  className?: string;
+}
+
+export function InfoTip({ text, label = thHelp.tooltip.label, className }: InfoTipProps) {
+  const id = useId();
+  const [opened, setOpened] = useState<OpenedBy | null>(null);
+  const [place, setPlace] = useState<{ left: number; top: number; side: string } | null>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const bubble = useRef<HTMLDivElement>(null);
+  const pressed = useRef(false);
+
+  useLayoutEffect(() => {
+    if (!opened) {
+      setPlace(null);
+      return;
+    }
+    const position = () => {
+      const anchor = button.current?.getBoundingClientRect();
+      const box = bubble.current?.getBoundingClientRect();
+      if (!anchor || !box) return;
+      setPlace(
+        placeTooltip(anchor, box.width, box.height, {
+          width: window.innerWidth,
+          height: window.innerHeight,
+        }),
+      );
+    };
+    position();
+    window.addEventListener("resize", position);
+    window.addEventListener("scroll", position, true);
+    return () => {
+      window.removeEventListener("resize", position);
+      window.removeEventListener("scroll", position, true);
+    };
+  }, [opened]);
+
+  useEffect(() => {
+    if (!opened) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") setOpened(null);
+    };
+    const onPress = (event: PointerEvent) => {
+      if (!button.current?.contains(event.target as Node)) setOpened(null);
+    };
+    document.addEventListener("keydown", onKey);
+    document.addEventListener("pointerdown", onPress, true);
+    return () => {
+      document.removeEventListener("keydown", onKey);
+      document.removeEventListener("pointerdown", onPress, true);
+    };
+  }, [opened]);
+
+  return (
+    <>
+      <button
+        ref={button}
+        type="button"
+        className={className ? `info-tip__button ${className}` : "info-tip__button"}
+        aria-label={label}
+        aria-expanded={opened !== null}
+        aria-describedby={opened ? id : undefined}
+        onPointerEnter={() => setOpened((now) => now ?? "hover")}
+        onPointerLeave={() => setOpened((now) => (now === "hover" ? null : now))}
+        onPointerDown={() => {
+          pressed.current = true;
+        }}
+        onFocus={() => {
+          // The focus that follows a mouse press is the click's, not the keyboard's.
+          if (pressed.current) pressed.current = false;
+          else setOpened((now) => now ?? "focus");
+        }}
+        onBlur={() => setOpened(null)}
+        onClick={() => {
+          pressed.current = false;
+          setOpened((now) => (now === "click" ? null : "click"));
+        }}
+      >
+        <Info size={14} aria-hidden="true" />
+      </button>
+      {opened && typeof document !== "undefined"
+        ? createPortal(
+            <div
+              ref={bubble}
+              id={id}
+              role="tooltip"
+              className="info-tip__bubble"
+              data-side={place?.side}
+              style={
+                place
+                  ? { left: place.left, top: place.top }
+                  : { left: 0, top: 0, visibility: "hidden" }
+              }
+            >
+              {text}
+            </div>,
+            document.body,
+          )
+        : null}
+    </>
+  );
+}

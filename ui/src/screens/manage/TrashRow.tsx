@@ -1,0 +1,94 @@
+// The settings' trash: how much the old-style deleted projects and the files left over from
+// deletions take, and emptying it for good. Projects in use are always kept.
+import { useEffect, useState } from "react";
+import { errorText } from "../../bridge";
+import { formatBytes } from "../../app/notices";
+import { thManage } from "../../i18n/thManage";
+import { useStore, type TrashInfo } from "../../store";
+import { Button } from "../../ui/Button";
+import { OverlayPanel } from "../../ui/OverlayPanel";
+import { SettingRow } from "../settings/parts";
+import "./manage.css";
+
+const T = thManage.trash;
+
+export function TrashRow() {
+  const { persist, trashInfo, emptyTrash } = useStore();
+  const loading = persist.status === "loading";
+  const [info, setInfo] = useState<TrashInfo | null>(null);
+  const [asking, setAsking] = useState(false);
+  const [running, setRunning] = useState(false);
+  const [result, setResult] = useState<{ text: string; bad: boolean } | null>(null);
+
+  useEffect(() => {
+    if (loading) return;
+    let live = true;
+    trashInfo().then(
+      (read) => live && setInfo(read),
+      () => live && setInfo(null),
+    );
+    return () => {
+      live = false;
+    };
+    // Read once the documents are there; emptying reads again below.
+  }, [loading, trashInfo]);
+
+  if (!info) return null;
+  const empty = info.entries === 0 && info.bytes === 0;
+
+  const confirm = async () => {
+    setRunning(true);
+    setResult(null);
+    try {
+      const done = await emptyTrash();
+      const head = done.freedBytes > 0 ? T.freed(formatBytes(done.freedBytes)) : T.done;
+      const left = done.leftovers.length;
+      setResult({ text: left > 0 ? `${head} ${T.leftovers(left)}` : head, bad: false });
+      setInfo(done);
+      const after = await trashInfo().catch(() => null);
+      if (after) setInfo(after);
+    } catch (failure) {
+      setResult({ text: errorText(failure), bad: true });
+    } finally {
+      setRunning(false);
+      setAsking(false);
+    }
+  };
+
+  return (
+    <SettingRow title={T.title} tip={T.tip}>
+      <span>{empty ? T.empty : T.summary(formatBytes(info.bytes), info.entries)}</span>
+      <Button size="sm" disabled={empty || running} onClick={() => setAsking(true)}>
+        {running ? T.running : T.emptyButton}
+      </Button>
+      {result ? (
+        <p className={result.bad ? "form-error" : "muted"} role={result.bad ? "alert" : "status"}>
+          {result.text}
+        </p>
+      ) : null}
+      {asking ? (
+        <OverlayPanel
+          open
+          variant="modal"
+          width={420}
+          title={T.confirmTitle}
+          onClose={() => !running && setAsking(false)}
+          footer={
+            <div className="manage-actions">
+              <Button disabled={running} onClick={() => setAsking(false)}>
+                {T.cancel}
+              </Button>
+              <Button variant="danger" disabled={running} onClick={() => void confirm()}>
+                {running ? T.running : T.confirm}
+              </Button>
+            </div>
+          }
+        >
+          <p>{T.confirmBody(formatBytes(info.bytes))}</p>
+          <p className="manage-danger">{T.permanent}</p>
+          <p className="muted">{T.untouched}</p>
+        </OverlayPanel>
+      ) : null}
+    </SettingRow>
+  );
+}
