@@ -21,7 +21,7 @@ import { track } from "../../lib/analytics";
 import { channelContext, effectiveSettings, type JsonTaskMeta } from "../../lib/ai";
 import { brollCreditLines, clipBrollEntries } from "../../lib/broll/layers";
 import { recordFirstExport } from "../../lib/onboarding/milestones";
-import { SAMPLE_PROJECT_ID } from "../../lib/project/sample";
+import { SAMPLE_PROJECT_ID } from "../../lib/project/sampleIds";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 import { postingOn } from "../../lib/social/posting";

@@ -2,7 +2,7 @@
 // project in that kind.
 import { useNavigate } from "react-router";
 import { thOnboarding } from "../../i18n/thOnboarding";
-import { SAMPLE_PROJECT_ID } from "../../lib/project/sample";
+import { SAMPLE_PROJECT_ID } from "../../lib/project/sampleIds";
 import { stopPath, tourStops } from "../../lib/onboarding/tour";
 import { type OnboardingFlow } from "../../lib/onboarding/state";
 import { goToChapter, startTour, updateFlow } from "../../lib/onboarding/flow";
