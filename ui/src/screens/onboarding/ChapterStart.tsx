@@ -45,12 +45,9 @@ export function ChapterStart({ flow }: { flow: OnboardingFlow }) {
   ].filter((chip): chip is string => chip !== null);
   const later = LEFT_FOR_LATER.filter((chapter) => !flow.done.includes(chapter));
 
-  const end = () => {
+  const go = () => {
     goToChapter(5, { chapter: 5, as: "done" });
     finishOnboarding();
-  };
-  const go = () => {
-    end();
     if (!channel) {
       navigate(HOME_PATH);
       return;
@@ -78,7 +75,7 @@ export function ChapterStart({ flow }: { flow: OnboardingFlow }) {
           <Button
             variant="ghost"
             onClick={() => {
-              end();
+              finishOnboarding();
               navigate(HOME_PATH);
             }}
           >
