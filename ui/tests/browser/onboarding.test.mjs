@@ -77,10 +77,10 @@ async function openApp({ server }) {
 
 const readDoc = async (path) => JSON.parse(await readFile(path, "utf8")).data;
 
-describe("the guide opens by itself only on a fresh installation", () => {
-  // What a first start stores: the sample channel and its project, as the app writes them.
-  let seeded;
+// What a first start stores: the sample channel and its project, as the app writes them.
+let seeded;
 
+describe("the guide opens by itself only on a fresh installation", () => {
   test("a first start with nothing stored opens it at its first chapter", async () => {
     const run = await installation();
     const { page, problems, stored } = await openApp(run);
@@ -193,6 +193,35 @@ describe("the guide opens by itself only on a fresh installation", () => {
       assert.deepEqual(problems, []);
     });
   }
+});
+
+test("the settings row starts a finished guide again from its first chapter", async () => {
+  const { page, problems, stored } = await openApp(
+    await installation({
+      channels: {
+        channels: [
+          {
+            ...structuredClone(seeded.channels.channels[0]),
+            id: "ch-own",
+            profile: { ...seeded.channels.channels[0].profile, about: "สอนทำอาหารง่าย ๆ" },
+          },
+        ],
+        activeChannelId: "ch-own",
+      },
+      projects: [],
+    }),
+  );
+  assert.equal(stored.wizard, "done");
+  await page.goto(page.url().replace(/#.*$/, "#/settings"));
+  await page.getByRole("button", { name: "เริ่มแนะนำใหม่" }).click();
+  const guide = page.getByRole("dialog", { name: GUIDE });
+  assert.equal(await guide.locator(".onb-position").textContent(), "1 จาก 5");
+  const again = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), PREF);
+  assert.deepEqual(
+    { wizard: again.wizard, at: again.flow.at, done: again.flow.done, closed: again.flow.closed },
+    { wizard: "pending", at: 1, done: [], closed: false },
+  );
+  assert.deepEqual(problems, []);
 });
 
 describe("the tour", () => {
