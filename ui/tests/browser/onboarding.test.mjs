@@ -212,7 +212,10 @@ test("the settings row starts a finished guide again from its first chapter", as
     }),
   );
   assert.equal(stored.wizard, "done");
+  // With the guide finished the sign-in welcome greets a start: answered, it stays away.
+  await page.evaluate(() => localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1"));
   await page.goto(page.url().replace(/#.*$/, "#/settings"));
+  await page.reload();
   await page.getByRole("button", { name: "เริ่มแนะนำใหม่" }).click();
   const guide = page.getByRole("dialog", { name: GUIDE });
   assert.equal(await guide.locator(".onb-position").textContent(), "1 จาก 5");
