@@ -276,15 +276,15 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   await saveMp4.click();
   const banner = page.getByRole("region", { name: "คลิปแรกเสร็จแล้ว" });
   await banner.getByText(`บันทึกไว้ที่ ${mp4}`).waitFor();
-  const first = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), MILESTONES);
-  assert.equal(typeof first.firstExport, "number");
+  const greeted = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), MILESTONES);
+  assert.equal(typeof greeted.firstExport, "number");
   await banner.getByRole("button", { name: "ปิด" }).click();
   await saveMp4.click();
   await page.locator(".export-step__flash").getByText(`บันทึกแล้ว: ${mp4}`).waitFor();
   assert.equal(await banner.count(), 0);
   assert.deepEqual(
     await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), MILESTONES),
-    first,
+    greeted,
   );
   assert.equal((await stat(mp4)).size, (await stat(rendered)).size);
   assert.deepEqual(problems, []);

@@ -54,6 +54,7 @@ async function openSettings(section) {
   const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
+  await skipOnboarding(page);
   await page.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
     localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
@@ -65,6 +66,7 @@ async function openSettings(section) {
 
 test("?section= scrolls its section 24 px below the top of the page; without it nothing scrolls", async () => {
   const page = await browser.newPage({ viewport: { width: 1200, height: 700 } });
+  await skipOnboarding(page);
   await page.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
     localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
