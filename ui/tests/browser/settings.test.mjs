@@ -12,6 +12,7 @@ import { chromium } from "playwright-core";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
