@@ -122,7 +122,7 @@ function BusyAndLanguage({ children }: { children?: ReactNode }) {
 // Update checks and the update notice load after the first screen; the notice waits while
 // work runs, and the pending saves are written before an update installs.
 const UpdateEngine = lazy(() =>
-  import("../lib/update/service").then((module) => ({ default: module.UpdateEngine })),
+  import("../screens/update/UpdateEngine").then((module) => ({ default: module.UpdateEngine })),
 );
 
 function UpdateHost() {

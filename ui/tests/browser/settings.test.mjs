@@ -180,11 +180,24 @@ test("a Whisper install without an engine pack for this machine shows the refusa
   const card = page.getByRole("region", { name: "ถอดเสียงเป็นข้อความ" });
   const install = card.getByRole("button", { name: /^ติดตั้ง Whisper · / });
   await install.waitFor();
+  // With room on the disk the AI readiness panel starts the same download by itself; the
+  // count starts once that try has met the same refusal.
+  const status = await (await fetch(`${server.url}/invoke/stt_status`, { method: "POST" })).json();
+  const free = status.value?.freeMb;
+  if (free === null || free === undefined || free >= 5000) {
+    await page
+      .getByRole("region", { name: "ความพร้อมของ AI" })
+      .getByRole("button", { name: "โหลดไม่สำเร็จ ลองใหม่" })
+      .waitFor();
+  }
+  const downloads = calls("stt_download_model").length;
   const reads = calls("stt_status").length;
   await install.click();
   await card.getByRole("alert").filter({ hasText: "ชุดนี้ใช้กับเครื่องนี้ไม่ได้" }).waitFor();
   assert.deepEqual(
-    calls("stt_download_model").map((call) => JSON.parse(call.body).id),
+    calls("stt_download_model")
+      .slice(downloads)
+      .map((call) => JSON.parse(call.body).id),
     ["engine-cpu"],
   );
   assert.equal(calls("stt_status").length, reads + 1);
