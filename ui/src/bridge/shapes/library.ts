@@ -1,6 +1,5 @@
-// The kinds of a channel library's files and their extensions, apart from the library's client:
-// the fake back end sorts files with them, and a module the connection reaches must not lead
-// back to it through a client.
+// The library's kinds of file, shared by its client and the fake back end (which leads nowhere
+// near the connection).
 export type LibraryKind = "video" | "image" | "audio";
 
 /** The file name extensions of each kind, as the library folders hold them. */
