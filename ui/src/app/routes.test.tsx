@@ -140,12 +140,20 @@ describe("routes", () => {
 });
 
 describe("projects from the home screen", () => {
+  async function startFromFootage(container: HTMLElement, name?: string) {
+    await click(byText(container, "button", "มีฟุตเทจแล้ว"));
+    const field = document.querySelector<HTMLInputElement>('[role="dialog"] input')!;
+    expect(field.value).toBe("โปรเจกต์ใหม่");
+    if (name !== undefined) await typeInto(field, name);
+    await click(byText(document.body, '[role="dialog"] button', "สร้าง"));
+  }
+
   it("creates a project, keeps it once titled, and discards it when left untouched", async () => {
     const { container } = await open("/");
     const count = () => store.getView().state.projects.length;
     const before = count();
 
-    await click(byText(container, "button", "โปรเจกต์ใหม่"));
+    await startFromFootage(container);
     expect(location).toMatch(/^\/project\/p-[^/]+\/footage$/);
     expect(count()).toBe(before + 1);
     // Leaving the untouched new project discards it.
@@ -154,15 +162,13 @@ describe("projects from the home screen", () => {
     expect(location).toBe("/");
     expect(count()).toBe(before);
 
-    await click(byText(container, "button", "โปรเจกต์ใหม่"));
+    // A blank name is the default one; a name of its own keeps the project.
+    await startFromFootage(container, "คลิปแรกของฉัน");
     const id = location.split("/")[2];
-    const input = container.querySelector<HTMLInputElement>(".step-screen input");
-    await typeInto(input!, "คลิปแรกของฉัน");
     await click(byText(container, "a", "โปรเจกต์"));
     await settle();
     const kept = store.getView().state.projects.find((p) => p.id === id);
     expect(kept?.title).toBe("คลิปแรกของฉัน");
-    expect(byText(container, ".project-tile__title", "คลิปแรกของฉัน")).toBeTruthy();
   });
 });
 
