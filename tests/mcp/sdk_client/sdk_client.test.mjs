@@ -1,7 +1,8 @@
 // The official MCP client library as a real client of Zorvik: over standard input and output
 // through `zorvik --mcp` (with the app closed, and with the app running), and over HTTP with the
 // bearer token against the test host, whose event stream stands in for the window's page: the
-// page's part here reads `mcp://call` from `GET /events` and answers with `mcp_reply`.
+// page's part here reads `mcp://call` from `GET /events` and answers with `mcp_reply`. Last, the
+// whole road: the real app's window on a private X display, whose page runs the tools.
 //
 // Run by CTest from a copy beside the library's install (tests/mcp/CMakeLists.txt), with
 // ZORVIK_EXECUTABLE and ZORVIK_TESTHOST naming the built programs.
@@ -18,6 +19,9 @@ import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js"
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 
 const ZORVIK = process.env.ZORVIK_EXECUTABLE;
+// The app's window needs a session bus with a keyring (CTest runs inside one); it is left out
+// without one.
+const SESSION_BUS = process.env.DBUS_SESSION_BUS_ADDRESS;
 const TESTHOST = process.env.ZORVIK_TESTHOST;
 const DATA_FOLDER = "com.velquorin.zorvik";
 const UNREACHABLE_START = "ติดต่อแอป Zorvik ไม่ได้";
@@ -241,5 +245,126 @@ describe("with the app running and MCP switched on", () => {
     } finally {
       await client.close();
     }
+  });
+});
+
+// A private X display of its own; Xvfb picks a free number and tells it on the given descriptor.
+async function startDisplay() {
+  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "inherit", "pipe"],
+  });
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    child.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(`:${text.trim()}`);
+    });
+    child.once("exit", (code) => reject(new Error(`Xvfb ended (${code})`)));
+  });
+  return {
+    display,
+    async stop() {
+      if (child.exitCode === null) child.kill("SIGTERM");
+      await exited;
+    },
+  };
+}
+
+// The trail of the app's crash session marker: the shell's and the page's breadcrumbs.
+async function trail(root) {
+  const marker = join(folders(root).XDG_DATA_HOME, DATA_FOLDER, "crash", "session.json");
+  try {
+    return JSON.parse(await readFile(marker, "utf8")).trail ?? [];
+  } catch {
+    return [];
+  }
+}
+
+describe("the app's own window runs the tools", { skip: !SESSION_BUS && "no session bus" }, () => {
+  let root;
+  let x;
+  let app;
+  let client;
+
+  before(async () => {
+    root = await mkdtemp(join(tmpdir(), "zorvik-sdk-app-"));
+    const env = folders(root);
+    for (const folder of Object.values(env)) await mkdir(folder, { recursive: true });
+    const data = join(env.XDG_DATA_HOME, DATA_FOLDER);
+    await mkdir(data, { recursive: true });
+    await writeFile(join(data, "mcp.json"), JSON.stringify({ enabled: true, port: 0, token: "cd".repeat(32) }));
+    x = await startDisplay();
+    // A process group of its own, so that its web view's processes end with it.
+    app = spawn(ZORVIK, [], {
+      env: { ...process.env, ...env, DISPLAY: x.display, NO_AT_BRIDGE: "1" },
+      stdio: ["ignore", "ignore", "inherit"],
+      detached: true,
+    });
+    // The page has drawn its routes once the first route is in the trail: the tool-call listener
+    // mounts with them. A hang guard of 90 s.
+    const end = Date.now() + 90_000;
+    while (!(await trail(root)).includes("route /") && Date.now() < end) {
+      assert.equal(app.exitCode, null, "the app ended before its page was up");
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    assert.ok((await trail(root)).includes("route /"), "the page never drew its routes");
+    client = newClient();
+    await client.connect(bridgeTransport(root));
+  });
+
+  after(async () => {
+    await client?.close();
+    if (app && app.exitCode === null) {
+      const ended = new Promise((resolve) => app.once("exit", resolve));
+      process.kill(-app.pid, "SIGTERM");
+      await ended;
+    }
+    await x?.stop();
+    await rm(root, { recursive: true, force: true });
+  });
+
+  const call = async (name, args = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    assert.equal(result.isError, false, result.content[0].text);
+    return result.structuredContent;
+  };
+
+  test("a project made from a script is split, read and edited through MCP", async () => {
+    const { channels } = await call("list_channels");
+    assert.equal(channels.filter((channel) => channel.active).length, 1);
+
+    const script = "เช้านี้มาชงกาแฟดริปแบบง่ายที่บ้านกัน\n\nบดเมล็ดให้หยาบพอดีแล้วค่อยรินน้ำร้อน";
+    const created = await call("create_project_from_script", { script, ratio: "9:16" });
+    assert.match(created.job_id, /^mcp-\d+$/);
+    let status;
+    do status = await call("get_job_status", { job_id: created.job_id });
+    while (status.status === "running");
+    assert.equal(status.status, "done", JSON.stringify(status));
+    assert.equal(status.result.scenes, 2);
+
+    const { scenes, clip_id: clipId } = await call("list_scenes", { project_id: created.project_id });
+    assert.deepEqual(
+      scenes.map((scene) => scene.text),
+      ["เช้านี้มาชงกาแฟดริปแบบง่ายที่บ้านกัน", "บดเมล็ดให้หยาบพอดีแล้วค่อยรินน้ำร้อน"],
+    );
+    await call("set_scene_text", {
+      project_id: created.project_id,
+      clip_id: clipId,
+      scene_id: scenes[1].id,
+      text: "บดเมล็ดให้หยาบแล้วรินน้ำร้อนช้า ๆ",
+    });
+    const after = await call("list_scenes", { project_id: created.project_id });
+    assert.equal(after.scenes[1].text, "บดเมล็ดให้หยาบแล้วรินน้ำร้อนช้า ๆ");
+
+    // The costly render waits for the user's agreement: nothing starts.
+    const render = await call("render", { project_id: created.project_id });
+    assert.equal(render.needs_confirm, true);
+    assert.equal(render.ratio, "9:16");
+
+    // A refusal of the page is the tool's error, in the page's words.
+    const refused = await client.callTool({ name: "get_job_status", arguments: { job_id: "mcp-0" } });
+    assert.equal(refused.isError, true);
+    assert.equal(refused.content[0].text, "ไม่พบงาน mcp-0 (งานจากการเชื่อมต่อนี้เท่านั้น)");
   });
 });

@@ -19,10 +19,11 @@ import {
   useParams,
   useSearchParams,
 } from "react-router";
-import { isInShell } from "../bridge";
-import { SAMPLE_PROJECT_ID } from "../lib/project/sample";
+import { isInShell } from "../bridge/start";
+import { SAMPLE_PROJECT_ID } from "../lib/project/sampleIds";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
-import { useRouteTracking } from "../lib/errors";
+import { useRouteTracking } from "../lib/errors/useRouteTracking";
+import { useProMode } from "../lib/agent/proMode";
 import { loadShippedFontFaces } from "../lib/fonts/load";
 import { useStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -31,13 +32,13 @@ import { GateScreen } from "./GateScreen";
 import { Layout, LAYOUT_TEXTS } from "./Layout";
 import { releasePendingLeave } from "./leaveGuard";
 import { ChannelBar, HomeSidebar, ProjectBar, ProjectSidebar, SettingsSidebar } from "./nav";
-import { DeleteNoticeCard, UndoNoticeCard } from "./notices";
 import { HOME_PATH, projectIdOfPath, projectStepPath, stepOfPath } from "./paths";
 import { reportBoundaryError } from "./reporting";
 import {
   ChannelAiScreen,
   ChannelLibraryScreen,
   ChannelStyleScreen,
+  ChatPanelScreen,
   HomeScreen,
   SettingsScreen,
   stepScreen,
@@ -82,8 +83,9 @@ export function AppRoutes() {
         </Route>
         <Route path="*" element={<Navigate to={HOME_PATH} replace />} />
       </Routes>
-      <DeleteNoticeCard />
-      <UndoNoticeCard />
+      <Suspense fallback={null}>
+        <NoticeCards />
+      </Suspense>
       {/* TODO(notices): the notice panel (hides after 15 s) and the onboarding state keeper. */}
     </ErrorBoundary>
   );
@@ -203,6 +205,7 @@ function ProjectStep({ step }: { step: WizardStep }) {
   const clip = params.get("clip");
   const gate = stepGate(project, step);
   const reach = raisedStep(project, step, clip);
+  const [chatOn] = useProMode();
 
   useEffect(() => {
     if (reach === null) return;
@@ -218,8 +221,7 @@ function ProjectStep({ step }: { step: WizardStep }) {
   }, [reach, project.id, step, clip, updateProject]);
 
   if (!gate.open) return <GateScreen project={project} reason={gate.reason} fix={gate.fix} />;
-  const Screen = stepScreen(step);
-  // TODO(chat-agent): the chat agent panel goes here.
+  const Screen = chatOn ? ChatPanelScreen : stepScreen(step);
   return (
     <>
       {project.id === SAMPLE_PROJECT_ID && isInShell() && (
@@ -231,6 +233,11 @@ function ProjectStep({ step }: { step: WizardStep }) {
     </>
   );
 }
+
+// The store's delete and undo notices load beside the first screen, not with the start.
+const NoticeCards = lazy(() =>
+  import("./notices").then((module) => ({ default: module.NoticeCards })),
+);
 
 // The sample's download strip loads only on the sample project's pages.
 const SampleMediaStrip = lazy(() => import("../screens/shared/SampleMediaStrip"));

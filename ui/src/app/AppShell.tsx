@@ -2,11 +2,13 @@
 // routes. See `App` in ../App.tsx for the page's root.
 import { lazy, type ReactNode, Suspense, useEffect, useState } from "react";
 import { HashRouter, useLocation } from "react-router";
-import { aiStatus, isInShell } from "../bridge";
-import { AccountProvider } from "../lib/account";
-import { AnalyticsHost, track } from "../lib/analytics";
+import { aiStatus, isInShell } from "../bridge/start";
+import { AccountProvider } from "../lib/account/AccountProvider";
+import { track } from "../lib/analytics/analytics";
+import { AnalyticsHost } from "../lib/analytics/AnalyticsHost";
+import { McpListener } from "../lib/mcp/listener";
 import { StoreProvider, useProjectStore, useStore } from "../store";
-import { ToastStack } from "../ui";
+import { ToastStack } from "../ui/ToastStack";
 import { startupAiSourceCheck } from "./aiSourceCheck";
 import { AppRoutes } from "./AppRoutes";
 import { installBeforeCloseHook } from "./closeFlush";
@@ -105,7 +107,7 @@ function BusyAndLanguage({ children }: { children?: ReactNode }) {
 // Update checks and the update notice load after the first screen; the notice waits while
 // work runs, and the pending saves are written before an update installs.
 const UpdateEngine = lazy(() =>
-  import("../lib/update/service").then((module) => ({ default: module.UpdateEngine })),
+  import("../screens/update/UpdateEngine").then((module) => ({ default: module.UpdateEngine })),
 );
 
 function UpdateHost() {
@@ -150,7 +152,7 @@ function ApplicationChildren() {
       <Suspense fallback={null}>
         <SocialTrackerSeat />
       </Suspense>
-      {/* TODO(mcp): the MCP tool-call listener. */}
+      <McpListener />
       <UpdateHost />
       <AnalyticsHost readMode={readMode} />
       <AppRoutes />

@@ -2,7 +2,7 @@
 // makes it possible.
 import { Lock } from "lucide-react";
 import type { Project, WizardStep } from "../lib/project/types";
-import { Button } from "../ui";
+import { Button } from "../ui/Button";
 import { GATE_TEXTS, gateFixLabel } from "./gate";
 import { projectStepPath } from "./paths";
 

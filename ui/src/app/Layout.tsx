@@ -4,10 +4,9 @@
 // the account chip. The screen in `main` may still be loading its chunk: the frame is drawn
 // meanwhile.
 import { Menu } from "lucide-react";
-import { type MouseEvent, type ReactNode, Suspense, useEffect, useState } from "react";
+import { lazy, type MouseEvent, type ReactNode, Suspense, useEffect, useState } from "react";
 import { useLocation } from "react-router";
-import { AccountChip } from "../lib/account";
-import { OverlayPanel } from "../ui";
+import { AccountChip } from "../lib/account/AccountChip";
 import { useNarrow } from "./layout";
 import { ScreenPending } from "./loading";
 import { NAV } from "./vocabulary";
@@ -37,12 +36,21 @@ export interface LayoutProps {
   children?: ReactNode;
 }
 
+// The sheet of the narrow layout loads once the layout is narrow, before its button is pressed.
+const loadOverlayPanel = () => import("../ui/OverlayPanel");
+const OverlayPanel = lazy(() =>
+  loadOverlayPanel().then((module) => ({ default: module.OverlayPanel })),
+);
+
 export function Layout({ label, sidebar, bar, children }: LayoutProps) {
   const narrow = useNarrow();
   const { pathname } = useLocation();
   const [sheetOpen, setSheetOpen] = useState(false);
 
   useEffect(() => setSheetOpen(false), [pathname]);
+  useEffect(() => {
+    if (narrow) loadOverlayPanel().catch(() => undefined);
+  }, [narrow]);
 
   // Following a link inside the sheet closes it, also when the link leads to the same route.
   const closeOnLink = (event: MouseEvent<HTMLElement>) => {
@@ -66,16 +74,15 @@ export function Layout({ label, sidebar, bar, children }: LayoutProps) {
           <div className="top-bar__context">{bar ?? <Brand />}</div>
           <AccountChip variant="bar" />
         </header>
-        <OverlayPanel
-          open={sheetOpen}
-          onClose={() => setSheetOpen(false)}
-          title={<Brand />}
-          variant="nav"
-        >
-          <nav aria-label={label} onClick={closeOnLink}>
-            {sidebar}
-          </nav>
-        </OverlayPanel>
+        {sheetOpen ? (
+          <Suspense fallback={null}>
+            <OverlayPanel open onClose={() => setSheetOpen(false)} title={<Brand />} variant="nav">
+              <nav aria-label={label} onClick={closeOnLink}>
+                {sidebar}
+              </nav>
+            </OverlayPanel>
+          </Suspense>
+        ) : null}
         <main id="main" className="main">
           <Suspense fallback={<ScreenPending />}>{children}</Suspense>
         </main>

@@ -12,7 +12,7 @@ import {
   aiStatus,
   customEndpointsInUse,
   rorovGetEndpoints,
-} from "../bridge";
+} from "../bridge/start";
 import type { BrainProvider, LocalTool } from "../lib/ai/catalog";
 import { defaultSource, type DefaultSource, type DefaultSourceInput } from "../lib/ai/source";
 

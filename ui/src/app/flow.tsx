@@ -5,7 +5,7 @@
 // chunk, the grouped ones (the cut tools, the clip revisions) member by member.
 import { createContext, type ReactNode, useContext, useEffect, useMemo, useState } from "react";
 import { useSyncExternalStore } from "react";
-import { filesDevFlags, isInShell } from "../bridge";
+import { isInShell } from "../bridge/start";
 import { type BoardView, JobBoard, type TrackedHandle } from "../flow/board";
 import type { FlowHost } from "../flow/host";
 import type { FlowOperations } from "../flow/operations";
@@ -172,8 +172,11 @@ export function FlowProvider({ children, board }: { children?: ReactNode; board?
     };
   });
   useEffect(() => {
-    // Asked once per page; the answer never changes while it runs.
-    void filesDevFlags().then((flags) => value.host.board.setStub(flags.stubLlm));
+    // Asked once per page; the answer never changes while it runs. The files client comes with
+    // the screens that write files, not with the page's start.
+    void import("../bridge/files")
+      .then((files) => files.filesDevFlags())
+      .then((flags) => value.host.board.setStub(flags.stubLlm));
   }, [value]);
   return <FlowContext.Provider value={value}>{children}</FlowContext.Provider>;
 }

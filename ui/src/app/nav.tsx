@@ -3,11 +3,12 @@
 import clsx from "clsx";
 import { ArrowLeft, Ellipsis, FolderOpen, Lock, Settings } from "lucide-react";
 import { NavLink } from "react-router";
+import { useProMode } from "../lib/agent/proMode";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useStore } from "../store";
-import { DropdownMenu, InitialsAvatar, type MenuItem } from "../ui";
+import { DropdownMenu, type MenuItem } from "../ui/DropdownMenu";
+import { InitialsAvatar } from "../ui/marks";
 import { stepGate } from "./gate";
-import { NOTICE_TEXTS } from "./notices";
 import { channelPath, HOME_PATH, projectStepPath, SETTINGS_PATH, type ChannelPage } from "./paths";
 import { projectSteps, stepLabel } from "./steps";
 import { NAV, stepName } from "./vocabulary";
@@ -15,6 +16,8 @@ import { NAV, stepName } from "./vocabulary";
 export const NAV_TEXTS = {
   channelAi: "AI ของช่อง",
   more: "ตัวเลือกเพิ่มเติม",
+  chatAgent: "แชตกับ AI ช่วยแก้โปรเจกต์",
+  chatAgentTip: "ให้ AI ทำตามที่พิมพ์ ด้วยเครื่องมือเดียวกับที่ Claude ใช้ผ่าน MCP",
 } as const;
 
 const linkClass = ({ isActive }: { isActive: boolean }) =>
@@ -135,20 +138,27 @@ export function ProjectBar({ project, step }: { project: Project; step: WizardSt
   const history = state.history[project.id];
   const lastUndo = history?.undo.at(-1);
   const lastRedo = history?.redo.at(-1);
+  const [chatOn, setChatOn] = useProMode();
   const items: MenuItem[] = [
     {
       id: "undo",
-      label: lastUndo ? `${NOTICE_TEXTS.undo} · ${lastUndo.label}` : NOTICE_TEXTS.undo,
+      label: lastUndo ? `${NAV.actions.undo} · ${lastUndo.label}` : NAV.actions.undo,
       disabled: !lastUndo,
       onSelect: () => undo(project.id),
     },
     {
       id: "redo",
-      label: lastRedo ? `${NOTICE_TEXTS.redo} · ${lastRedo.label}` : NOTICE_TEXTS.redo,
+      label: lastRedo ? `${NAV.actions.redo} · ${lastRedo.label}` : NAV.actions.redo,
       disabled: !lastRedo,
       onSelect: () => redo(project.id),
     },
-    // TODO(chat-agent): the chat agent switch joins this menu once the agent exists.
+    {
+      id: "chat-agent",
+      label: NAV_TEXTS.chatAgent,
+      title: NAV_TEXTS.chatAgentTip,
+      checked: chatOn,
+      onSelect: () => setChatOn(!chatOn),
+    },
   ];
   return (
     <div className="project-bar">

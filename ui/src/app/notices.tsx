@@ -1,16 +1,18 @@
 // The store's two notices: the delete notice (a project or a channel's projects being removed
-// from disk) and, at the bottom centre, the undo notice after an undoable change.
+// from disk) and, at the bottom centre, the undo notice after an undoable change. The routes
+// load them beside the first screen (`NoticeCards`).
 import { X } from "lucide-react";
 import { useEffect } from "react";
 import { useStore, type DeleteNotice } from "../store";
 import { useLatest } from "./useLatest";
+import { NAV } from "./vocabulary";
 
 export const DELETE_NOTICE_MS = 10_000;
 export const UNDO_NOTICE_MS = 8_000;
 
 export const NOTICE_TEXTS = {
-  undo: "เลิกทำ",
-  redo: "ทำซ้ำ",
+  undo: NAV.actions.undo,
+  redo: NAV.actions.redo,
   close: "ปิดข้อความ",
   deleteLabel: "โปรเจกต์",
   deleting: "กำลังลบไฟล์ทั้งหมดของโปรเจกต์…",
@@ -113,5 +115,14 @@ export function UndoNoticeCard() {
       </button>
       <CloseButton onClick={dismissUndoToast} />
     </div>
+  );
+}
+
+export function NoticeCards() {
+  return (
+    <>
+      <DeleteNoticeCard />
+      <UndoNoticeCard />
+    </>
   );
 }

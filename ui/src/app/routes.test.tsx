@@ -5,7 +5,7 @@ import type { Clip, FootageItem, Project } from "../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../store";
 import { AppRoutes } from "./AppRoutes";
 import { FlowProvider } from "./flow";
-import { HomeScreen, stepScreen } from "./screens";
+import { ChatPanelScreen, HomeScreen, stepScreen } from "./screens";
 import { byText, click, draw, type Drawn, press, settle, typeInto } from "../ui/testing";
 import { ThemeProvider } from "./theme";
 
@@ -52,6 +52,7 @@ function LocationProbe() {
 beforeAll(async () => {
   await Promise.all([
     HomeScreen.preload(),
+    ChatPanelScreen.preload(),
     ...(["script", "footage", "finish"] as const).map((step) => stepScreen(step).preload()),
   ]);
 }, 60_000);
@@ -203,6 +204,27 @@ describe("undo keys on a project route", () => {
     const item = byText(document.body, '[role="menuitem"]', "เลิกทำ · แก้ข้อความ Hook");
     await click(item);
     expect(title()).toBeUndefined();
+  });
+
+  it("switches the chat on from the menu: the chat panel takes the step's place, and back", async () => {
+    localStorage.clear();
+    const { container } = await open("/project/p-cut/finish");
+    const menu = () => click(container.querySelector('[aria-label="ตัวเลือกเพิ่มเติม"]')!);
+    const chatItem = () =>
+      byText(document.body, '[role="menuitemcheckbox"]', "แชตกับ AI ช่วยแก้โปรเจกต์");
+    await menu();
+    expect(chatItem().getAttribute("aria-checked")).toBe("false");
+    await click(chatItem());
+    // The panel's chunk and its readiness answer arrive in their own time.
+    for (let i = 0; i < 200 && !container.querySelector(".chat-readiness"); i++) await settle(5);
+    expect(container.querySelector("h2")?.textContent).toBe("แชตกับ AI");
+    // Outside the app the AI is Rorov's, which the chat does not use.
+    expect(container.querySelector(".chat-readiness")?.textContent).toMatch(/^แชตนี้ใช้ AI ของคุณเอง/);
+    expect(localStorage.getItem("zorvik.pref.proMode.local")).toBe("1");
+    await menu();
+    await click(chatItem());
+    expect(container.querySelector(".chat-panel")).toBeNull();
+    expect(localStorage.getItem("zorvik.pref.proMode.local")).toBe("0");
   });
 
   it("leaves the keys alone while typing, with a dialog open, held down, taken or with Alt", async () => {

@@ -2,8 +2,9 @@
 // drawn, so the page's start carries the shell alone. The screen of the address the page opens
 // on starts loading at once, beside the store's first commands, not after them.
 import { type ComponentType, lazy } from "react";
-import type { Channel, Project, WizardStep } from "../lib/project/types";
+import type { WizardStep } from "../lib/project/types";
 import { stepOfPath } from "./paths";
+import type { StepScreenProps } from "./stepScreenProps";
 
 // Screen loads not settled yet.
 const inFlight = new Set<Promise<unknown>>();
@@ -63,13 +64,6 @@ export const StepScreen = lazyScreen<StepScreenProps>(() =>
   import("../screens/StepScreen").then((module) => module.StepScreen),
 );
 
-/** What the screen of a wizard step is drawn with. */
-export interface StepScreenProps {
-  project: Project;
-  channel: Channel;
-  step: WizardStep;
-}
-
 type StepScreenComponent = ReturnType<typeof lazyScreen<StepScreenProps>>;
 
 // The wizard steps with a screen of their own, each a chunk of its own; the other steps show
@@ -97,6 +91,11 @@ const STEP_SCREENS: Partial<Record<WizardStep, StepScreenComponent>> = {
     import("../screens/export/ExportStep").then((module) => module.ExportStep),
   ),
 };
+
+/** The chat agent's panel, shown on a project's steps when the user switched the chat on. */
+export const ChatPanelScreen = lazyScreen<StepScreenProps>(() =>
+  import("../screens/agent/ChatPanel").then((module) => module.ChatPanel),
+);
 
 /** The screen of a wizard step. */
 export function stepScreen(step: WizardStep): StepScreenComponent {

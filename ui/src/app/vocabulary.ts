@@ -39,6 +39,8 @@ export const NAV = {
     seeAll: "ดูทั้งหมด",
     add: "+ เพิ่ม",
     remove: "ลบ",
+    undo: "เลิกทำ",
+    redo: "ทำซ้ำ",
   },
   status: {
     aiIdle: "AI ว่าง พร้อมทำงาน",

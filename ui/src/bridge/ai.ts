@@ -37,6 +37,9 @@ export type {
   SourceModels,
 } from "./commands.gen";
 
+/** Window event that makes usage displays reload after the Rorov service counted a call. */
+export const AI_CREDITS_EVENT = "zorvik:ai-credits";
+
 /** How a local agent is installed: its vendor's installer, or npm. */
 export type InstallMethod = InstallMethodInfo["method"];
 

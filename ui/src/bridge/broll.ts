@@ -8,20 +8,23 @@ import {
   aiFramesSchema,
   brollAssetSchema,
   brollCreditsSchema,
+  matteSegmentSchema,
   searchPageSchema,
   type BrollAsset,
   type BrollResult,
+  type MatteSegment,
   type SearchPage,
   type SearchQuery,
   type StockProvider,
   type StockStyle,
 } from "./shapes/broll";
 import type { BrollCreditsReply } from "./commands.gen";
-import { th } from "../i18n/th";
+import { thTools } from "../i18n/thTools";
 
 export type {
   BrollAsset,
   BrollResult,
+  MatteSegment,
   SearchPage,
   SearchQuery,
   StockProvider,
@@ -31,10 +34,10 @@ export type {
 
 /** The looks a search can ask for: real footage and animation are clips, the others images. */
 export const STOCK_STYLES: readonly { id: StockStyle; label: string; kind: "video" | "image" }[] = [
-  { id: "real", label: th.broll.styles.real, kind: "video" },
-  { id: "animation", label: th.broll.styles.animation, kind: "video" },
-  { id: "vector", label: th.broll.styles.vector, kind: "image" },
-  { id: "illustration", label: th.broll.styles.illustration, kind: "image" },
+  { id: "real", label: thTools.broll.styles.real, kind: "video" },
+  { id: "animation", label: thTools.broll.styles.animation, kind: "video" },
+  { id: "vector", label: thTools.broll.styles.vector, kind: "image" },
+  { id: "illustration", label: thTools.broll.styles.illustration, kind: "image" },
 ];
 
 export function brollSearch(query: SearchQuery): Promise<SearchPage> {
@@ -128,8 +131,10 @@ export function matteSegment(
   end: number,
   jobId: string,
   options: MatteOptions = {},
-): Promise<MatteResult> {
-  return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options });
+): Promise<MatteSegment> {
+  return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options }).then(
+    checked("matte_segment", matteSegmentSchema),
+  );
 }
 
 export function mattePreview(
@@ -172,15 +177,15 @@ const PUBLIC_DOMAIN = /^(cc0|public domain|pdm|pd)\b/i;
 export function licenceBadge(result: BrollResult): LicenceBadge {
   if (result.provider === "pexels" || result.provider === "pixabay") {
     return {
-      text: `${th.broll.freeLicencePrefix}${siteOf(result)}${th.broll.freeLicenceSuffix}`,
+      text: `${thTools.broll.freeLicencePrefix}${siteOf(result)}${thTools.broll.freeLicenceSuffix}`,
       tone: "green",
-      note: th.broll.freeLicenceNote,
+      note: thTools.broll.freeLicenceNote,
     };
   }
   if (result.shareAlike)
-    return { text: result.license, tone: "orange", note: th.broll.shareAlikeNote };
+    return { text: result.license, tone: "orange", note: thTools.broll.shareAlikeNote };
   if (PUBLIC_DOMAIN.test(result.license.trim())) {
-    return { text: result.license, tone: "green", note: th.broll.publicDomainNote };
+    return { text: result.license, tone: "green", note: thTools.broll.publicDomainNote };
   }
   return { text: result.license, tone: "green" };
 }

@@ -1,6 +1,6 @@
 // The bridge's modules import one another in one direction: the generated typings import
-// nothing, and nothing the connection reaches (the fake back end and what it uses) leads back to
-// the connection through a client. Type imports count: a circle of types is a circle of modules.
+// nothing, and nothing the connection reaches (the fake back end and what it uses, loaded at once
+// or on demand) leads back to the connection through a client. Type imports count: a circle of types is a circle of modules.
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -21,7 +21,12 @@ function importGraph(): Map<string, string[]> {
   for (const file of sourceFiles(SRC)) {
     const text = readFileSync(file, "utf8");
     const targets: string[] = [];
-    for (const match of text.matchAll(/^(?:import|export)\b[^;]*?\bfrom\s+["'](\.[^"']+)["']/gms)) {
+    const specifiers = [
+      ...text.matchAll(/^(?:import|export)\b[^;]*?\bfrom\s+["'](\.[^"']+)["']/gms),
+      // A module loaded on demand is still a module the importer leads to.
+      ...text.matchAll(/\bimport\(\s*["'](\.[^"']+)["']\s*\)/g),
+    ];
+    for (const match of specifiers) {
       const base = resolve(dirname(file), match[1]);
       const found = [base, `${base}.ts`, `${base}.tsx`, join(base, "index.ts")].find(
         (path) => existsSync(path) && statSync(path).isFile(),
@@ -51,6 +56,9 @@ describe("the bridge's imports", () => {
 
   it("finds the modules it looks at", () => {
     expect(graph.get(join(__dirname, "fake/index.ts"))?.map(name)).toContain(
+      "bridge/fake/answers.ts",
+    );
+    expect(graph.get(join(__dirname, "fake/answers.ts"))?.map(name)).toContain(
       "bridge/fake/broll.ts",
     );
   });

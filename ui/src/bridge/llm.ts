@@ -1,6 +1,7 @@
 // Model calls through the back end: complete in one answer, or stream over a per-call channel.
 // The back end picks the source and model from the request's role. A plain browser has no model
 // to call: there every call rejects with the page's own `browser` error.
+import { AI_CREDITS_EVENT } from "./ai";
 import { Channel } from "./channel";
 import type { LlmResult } from "./commands.gen";
 import { browserAiError, cancelledError, isErrorRecord } from "./errors";
@@ -53,9 +54,6 @@ export interface StreamCallbacks {
 
 /** Messages of a model call's channel. */
 export type StreamMessage = { type: "mode"; streaming: boolean } | { type: "delta"; text: string };
-
-/** Window event that makes usage displays reload after the Rorov service counted a call. */
-export const AI_CREDITS_EVENT = "zorvik:ai-credits";
 
 function announceCredits(chargedMc: number | null): void {
   if (typeof window === "undefined") return;

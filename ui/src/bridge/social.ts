@@ -8,6 +8,7 @@ import type {
   PostStats,
   PostStatus,
   SocialAccount,
+  SocialError,
 } from "./commands.gen";
 import { errorText } from "./errors";
 import { invoke } from "./invoke";
@@ -20,15 +21,10 @@ export type {
   PostStats,
   PostStatus,
   SocialAccount,
+  SocialError,
 } from "./commands.gen";
 
 export type SocialPlatform = "tiktok" | "youtube";
-
-export interface SocialError {
-  code: string;
-  message: string;
-  retry: boolean;
-}
 
 /** Anything thrown as a social error: a record keeps its code and message, the rest is internal. */
 export function socialError(value: unknown): SocialError {

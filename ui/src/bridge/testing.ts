@@ -2,6 +2,8 @@
 // store commands the way the back end does (same reply shapes).
 import { installInternals } from "./internals";
 import { FakeShell, type RecordedCall } from "./fake/shell";
+// Tests drive the page's fake back end at once: its answers are here before the first call.
+import "./fake/answers";
 
 export { FakeShell, type FakeShellOptions, type RecordedCall } from "./fake/shell";
 export { pageBackEnd } from "./fake";

@@ -3,7 +3,6 @@
 // the flow's own operations. Every flow step asks `throwIfCancelled` between its awaits.
 import { jobCancelledError, normalizeError } from "../bridge/errors";
 import { newJobId } from "../bridge/jobs";
-import { mediaCancel } from "../bridge/media";
 import { trackJobs } from "../lib/errors/crashReports";
 import type { ScriptLine } from "../lib/project/types";
 import type { RevisionPlan } from "../lib/revise";
@@ -61,7 +60,10 @@ export class JobBoard {
 
   constructor(options: JobBoardOptions = {}) {
     this.#now = options.now ?? Date.now;
-    this.#cancelCommand = options.cancelCommand ?? mediaCancel;
+    // The media client travels with the screens that start jobs, not with the page's start.
+    this.#cancelCommand =
+      options.cancelCommand ??
+      ((jobId) => import("../bridge/media").then((media) => media.mediaCancel(jobId)));
     this.#observe = options.observe ?? ((jobs) => trackJobs(Object.values(jobs)));
   }
 

@@ -206,7 +206,7 @@ describe("the transcription queue", () => {
     await flow.openProject("p1");
     await until(() => pending.length === 1);
     await flow.setTranscriptionPaused("p1", true);
-    expect(calls("media_cancel")).toHaveLength(1);
+    await until(() => calls("media_cancel").length === 1);
     pending.shift()!.reject({ code: "cancelled", message: "ยกเลิกแล้ว" });
     await until(() => item("v1").transcriptStatus === "queued");
     expect(item("v1").note).toBe("หยุดชั่วคราว");

@@ -1,12 +1,14 @@
 // Rendering a clip into an MP4 per size (its cut with the decoration the finish step shows,
-// drawn and listed by renderDecor.ts), whether an earlier render can stand for a new one,
+// drawn and listed by renderDecor.ts, its cut-out speakers made first by matte.ts), whether an earlier render can stand for a new one,
 // changing a rendered clip by a request in plain words, and going back to a kept version. Before
 // a size is rendered again its current file is kept as a version (the version store deletes what
 // nothing uses once more than five are kept); every version move of a clip goes through one
 // queue, so a re-render, a revision and a restore never interleave.
+import { isInShell } from "../bridge";
+import { matteSegment, type MatteSegment } from "../bridge/broll";
 import { normalizeError, pageError } from "../bridge/errors";
 import { filesEnsureDir, filesKeepRender, filesRemoveRenders } from "../bridge/files";
-import { newJobId, onJobProgress } from "../bridge/jobs";
+import { newJobId, onJobProgress, type ProgressEvent } from "../bridge/jobs";
 import { mediaProbe, mediaRender } from "../bridge/media";
 import { thEdit } from "../i18n/thEdit";
 import { thRender } from "../i18n/thRender";
@@ -44,6 +46,7 @@ import {
   notFoundError,
   projectFolder,
 } from "./host";
+import { MATTE_BAND, matteOptions, matteRequests, matteSummary, prepareMattes } from "./matte";
 import { runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
@@ -237,13 +240,27 @@ export function createRenderOperations(
       status: { text: thRender.job.status, tone: "cyan" },
     }));
     let resolution = "other";
+    // The cut-outs and the render run one after the other under this job's id, so a cancel
+    // reaches whichever runs. One that was registered only after the cancel went out hears it
+    // again at its first report.
+    let renderFrom = PREPARED_PCT;
+    let follow: ((event: ProgressEvent) => void) | null = null;
+    let cancelResent = false;
     const unlisten = onJobProgress(jobId, (progress) => {
+      if (board.isCancelled(jobId) && !cancelResent) {
+        cancelResent = true;
+        board.cancel(jobId);
+      }
+      if (follow) return follow(progress);
       board.progress(jobId, {
         phase: shownPhase(progress.phase),
-        pct: PREPARED_PCT + ((100 - PREPARED_PCT) * progress.pct) / 100,
+        pct: renderFrom + ((100 - renderFrom) * progress.pct) / 100,
         message: progress.message,
       });
     });
+    const commandStarts = () => {
+      cancelResent = false;
+    };
     try {
       if (!channel) throw notFoundError();
       const plan = await planOf(project, channel, clip, ratio);
@@ -287,7 +304,33 @@ export function createRenderOperations(
       board.progress(jobId, { pct: PREPARED_PCT });
       board.throwIfCancelled(jobId);
 
+      // Outside the app nothing is cut out (the page's stand-in render draws no b-roll).
+      const requests = isInShell() ? matteRequests(edl) : [];
+      let mattes: MatteSegment[] = [];
+      if (requests.length > 0) {
+        mattes = await prepareMattes(requests, matteOptions(edl.output), {
+          segment: (request, options) => {
+            commandStarts();
+            return matteSegment(
+              dir,
+              request.sourcePath,
+              request.start,
+              request.end,
+              jobId,
+              options,
+            );
+          },
+          isCancelled: () => board.isCancelled(jobId),
+          report: (pct, message) => board.progress(jobId, { phase: "matte", pct, message }),
+          follow: (handler) => {
+            follow = handler;
+          },
+        });
+        renderFrom = MATTE_BAND.to;
+      }
+
       const outPath = renderOutputPath(dir, clipId, ratio);
+      commandStarts();
       const result = await mediaRender(dir, edl, outPath, { quality: "final" }, jobId);
       board.throwIfCancelled(jobId);
 
@@ -325,6 +368,7 @@ export function createRenderOperations(
           clock(result.duration),
           summary,
           ...plan.notes,
+          matteSummary(mattes),
           ...broll.warnings,
           ...drawn.warnings,
         ]

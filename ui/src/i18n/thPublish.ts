@@ -1,5 +1,5 @@
 // Thai texts of direct posting: the export step's section, the dialog and the history.
-import type { PostState } from "../lib/social/posts";
+import type { PostState } from "../lib/social/types";
 
 export const thPublish = {
   heading: "โพสต์ตรงจากแอป",

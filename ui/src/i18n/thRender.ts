@@ -13,6 +13,15 @@ export const thRender = {
     cards: (done: number, total: number) => `การ์ดกราฟิก ${done}/${total}`,
     cardsFailed: (n: number) => `การ์ดกราฟิก ${n} ใบทำไม่สำเร็จ ตัดต่อโดยไม่มีการ์ดนั้น`,
     captionCount: (n: number) => `ซับ ${n} บรรทัด`,
+    matting: (done: number, total: number) => `ตัดคนออกจากฉากหลัง ${done}/${total}`,
+    matteModel: "ดาวน์โหลดโมเดลตัดพื้นหลัง (~15 MB ครั้งแรกครั้งเดียว)",
+    matteFailed: (at: number, total: number, message: string) =>
+      `ตัดคนออกจากฉากหลังจุดที่ ${at}/${total} ไม่สำเร็จ: ${message}`,
+    mattes: (n: number) => `ตัดคนออกจากฉากหลัง ${n} จุด`,
+    matteCached: "ใช้ที่ตัดไว้แล้ว",
+    matteSeconds: (sec: string) => `${sec} วิ`,
+    matteCpu: "CPU",
+    matteGpu: (fps: number) => `GPU ${fps} fps`,
   },
   screen: {
     title: (clip: string) => `ตัดต่อ · ${clip}`,

@@ -3,7 +3,7 @@
 // document, moved on by each write that succeeded: a failed write leaves its document to the next
 // round without holding back the others, and any state that differs from storage (an undo back to
 // an older version included) is written again.
-import { errorText } from "../bridge";
+import { errorText } from "../bridge/start";
 import { SCHEMA_VERSION, type Channel, type Project } from "../lib/project/types";
 import type { SaveReply, StoreBackend } from "./backends";
 import type { DeleteReport } from "./types";

@@ -10,7 +10,7 @@ import {
   storeWriteChannels,
   storeWriteProject,
   type SaveReply,
-} from "../bridge";
+} from "../bridge/start";
 import type { BackendKind, DeleteReport, LoadError } from "./types";
 
 export type { SaveReply };

@@ -1,19 +1,13 @@
 // The project store: the page's one source of truth for channels and projects. It loads and
 // migrates the documents, seeds first-run content, applies every edit at once, saves in the
 // background, deletes projects from storage and keeps a per-project undo history.
-import { errorText, isInShell } from "../bridge";
+import { errorText, isInShell } from "../bridge/start";
 import { th } from "../i18n/th";
 import { newChannel, removeChannel, renameChannel } from "../lib/project/channels";
-import { demoState } from "../lib/project/demo";
 import { isEmptyDraft, settleDraft } from "../lib/project/drafts";
 import { makeId } from "../lib/project/ids";
 import { newProject } from "../lib/project/newProject";
-import {
-  SAMPLE_CHANNEL_ID,
-  refillSampleProject,
-  sampleChannel,
-  sampleProject,
-} from "../lib/project/sample";
+import { SAMPLE_CHANNEL_ID, sampleGaps } from "../lib/project/sampleIds";
 import {
   SCHEMA_VERSION,
   START_MODES,
@@ -46,6 +40,9 @@ import type {
 } from "./types";
 
 export const SAMPLE_SEEDED_KEY = "zorvik.sampleSeeded";
+
+// The sample's content, loaded only when the store seeds it or fills in what it lacks.
+const sampleContent = () => import("../lib/project/sample");
 const NOT_READY = th.store.notReady;
 
 /** Start modes as the usage events name them. */
@@ -239,12 +236,12 @@ export class ProjectStore {
       let baseline: Snapshot;
       if (docs.channels === null) {
         const seed = this.#inShell
-          ? {
-              channels: [sampleChannel()],
+          ? await sampleContent().then((sample) => ({
+              channels: [sample.sampleChannel()],
               activeChannelId: SAMPLE_CHANNEL_ID,
-              projects: [sampleProject(SAMPLE_CHANNEL_ID)],
-            }
-          : demoState();
+              projects: [sample.sampleProject(SAMPLE_CHANNEL_ID)],
+            }))
+          : await import("../lib/project/demo").then((demo) => demo.demoState());
         channels = seed.channels;
         activeChannelId = seed.activeChannelId;
         projects = loaded.length > 0 ? loaded : seed.projects;
@@ -262,9 +259,14 @@ export class ProjectStore {
         baseline = { channels, activeChannelId, projects: loaded };
       }
 
-      projects = projects.map(refillSampleProject);
-      if (this.#inShell && loadErrors.length === 0)
-        projects = this.#seedSampleOnce(projects, channels, activeChannelId);
+      if (projects.some((project) => sampleGaps(project) !== null)) {
+        const { refillSampleProject } = await sampleContent();
+        projects = projects.map(refillSampleProject);
+      }
+      if (this.#inShell && loadErrors.length === 0 && this.#sampleDue(projects)) {
+        const channel = channels.find((c) => c.id === activeChannelId) ?? channels[0];
+        if (channel) projects = [(await sampleContent()).sampleProject(channel.id)];
+      }
       projects = projects.filter((project) => !isEmptyDraft(project));
 
       const state: StoreState = { ...this.#view.state, channels, projects, activeChannelId };
@@ -309,18 +311,20 @@ export class ProjectStore {
     return baseline;
   }
 
-  /** Once per installation the desktop app adds the sample project to an empty list. */
-  #seedSampleOnce(projects: Project[], channels: Channel[], activeChannelId: string): Project[] {
+  /**
+   * Once per installation the desktop app adds the sample project to an empty list: true when
+   * that time is now (the flag is set on the first look, whether the list is empty or not).
+   */
+  #sampleDue(projects: Project[]): boolean {
     const storage = this.#storage;
-    if (!storage) return projects;
+    if (!storage) return false;
     try {
-      if (storage.getItem(SAMPLE_SEEDED_KEY) !== null) return projects;
+      if (storage.getItem(SAMPLE_SEEDED_KEY) !== null) return false;
       storage.setItem(SAMPLE_SEEDED_KEY, "1");
     } catch {
-      return projects;
+      return false;
     }
-    const channel = channels.find((c) => c.id === activeChannelId) ?? channels[0];
-    return projects.length === 0 && channel ? [sampleProject(channel.id)] : projects;
+    return projects.length === 0;
   }
 
   #saverHooks() {

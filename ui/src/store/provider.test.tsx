@@ -48,6 +48,8 @@ describe("StoreProvider", () => {
         </StoreProvider>,
       );
     });
+    // The provider started the load; its promise settles once the documents are read.
+    await act(() => store.start());
     const button = container.querySelector("button")!;
     expect(button.textContent).toContain("|");
     await act(async () => button.click());

@@ -1,5 +1,5 @@
 // Emptying the project trash. Projects that are loaded or failed to load are always kept.
-import { storeEmptyTrash, storeTrashInfo } from "../bridge";
+import { storeEmptyTrash, storeTrashInfo } from "../bridge/start";
 import type { TrashInfo } from "./types";
 
 /** What emptying would remove; null outside the desktop app. */

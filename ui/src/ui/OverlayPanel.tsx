@@ -7,11 +7,12 @@ import { type ReactNode, type RefObject, useEffect, useId, useRef } from "react"
 import { createPortal } from "react-dom";
 import { focusAndSelect, focusableIn, trapTab } from "./focus";
 import { isTopOverlay, pushOverlay } from "./overlayStack";
+import { OVERLAY_TEXTS } from "./overlayTexts";
 import { lockScroll } from "./scrollLock";
 
 export type OverlayVariant = "drawer" | "modal" | "nav";
 
-export const OVERLAY_TEXTS = { close: "ปิด" } as const;
+export { OVERLAY_TEXTS };
 
 export interface OverlayPanelProps {
   open: boolean;

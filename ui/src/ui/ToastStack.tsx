@@ -2,7 +2,7 @@
 import clsx from "clsx";
 import { X } from "lucide-react";
 import { useEffect, useSyncExternalStore } from "react";
-import { OVERLAY_TEXTS } from "./OverlayPanel";
+import { OVERLAY_TEXTS } from "./overlayTexts";
 import { currentToasts, dismissToast, registerToastStack, subscribeToasts } from "./toasts";
 
 export function ToastStack() {

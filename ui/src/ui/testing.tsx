@@ -90,3 +90,21 @@ export function byText(root: ParentNode, selector: string, text: string): HTMLEl
   if (!found) throw new Error(`no ${selector} reading "${text}"`);
   return found;
 }
+
+/** `byText` once the element is there: pending loads (the store's, lazily loaded answers) settle
+ * in turn until it is, for at most `rounds` turns. */
+export async function findByText(
+  root: ParentNode,
+  selector: string,
+  text: string,
+  rounds = 50,
+): Promise<HTMLElement> {
+  for (let round = 0; ; round++) {
+    try {
+      return byText(root, selector, text);
+    } catch (missing) {
+      if (round >= rounds) throw missing;
+      await settle();
+    }
+  }
+}

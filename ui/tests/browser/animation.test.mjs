@@ -1,7 +1,8 @@
 // Scene animations in Debian's Chromium: the page runtime moves a page to any time and back with
 // the same pixels (random numbers and clocks included) and holds a runaway interval to its limit
-// per seek; and a scene page that a (fake) model writes is made by the toolkit and rendered by
-// the real `animation_render` of `zorvik-testhost` into a video that ffprobe reads.
+// per seek; every built-in page runs without errors and keeps its text in the safe area of a tall,
+// a 4:5 and a wide frame; and a scene page that a (fake) model writes is made by the toolkit and
+// rendered by the real `animation_render` of `zorvik-testhost` into a video that ffprobe reads.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdtemp, rm, stat } from "node:fs/promises";
@@ -214,6 +215,115 @@ describe("the animation page runtime", () => {
     await page.close();
     await harness.close();
   });
+});
+
+// The built-in pages of one frame, each in the theme it is made for, as complete documents.
+async function builtInPages(harness, frame) {
+  return await harness.evaluate((frame) => {
+    const { animation, defaults } = window.anim;
+    const channel = defaults.defaultChannel("c1", "ช่อง", "ช", ["#111111", "#222222"]);
+    const ratio =
+      frame.width > frame.height ? "16:9" : frame.width * 1.25 === frame.height ? "4:5" : "9:16";
+    const wanted = [
+      ...Object.entries(animation.RECIPE_EXAMPLES).map(([id, make]) => ({
+        name: id,
+        preset: "info-blue",
+        source: make(),
+      })),
+      ...animation.SAMPLE_SOURCES.map((s) => ({
+        name: s.id,
+        preset: "classic",
+        source: s.source(),
+      })),
+      ...animation.styleSamples(frame).map((s) => ({
+        name: s.id,
+        preset: s.preset,
+        source: s.source,
+      })),
+    ];
+    return wanted.map((w) => {
+      const setup = animation.animationSetup({
+        context: { channel, project: null },
+        line: "",
+        durationSec: 4,
+        ratio,
+        projectDir: "",
+        themeId: w.preset,
+      });
+      const set = animation.extractSet(w.source);
+      return {
+        name: w.name,
+        document: animation.buildDocument({
+          source: set.source,
+          frame,
+          durationSec: 4,
+          look: { palette: setup.palette, headWeight: 700, bodyWeight: 400, faces: [] },
+          theme: setup.theme,
+          accents: setup.accents,
+          ...(set.value ? { set: set.value } : {}),
+        }),
+      };
+    });
+  }, frame);
+}
+
+// Texts of the stage that leave the safe area (the subtitles and the hook title sit outside it).
+const textOutsideSafeArea = (page) =>
+  page.evaluate(() => {
+    const { safe, width, height } = window.__zorvik.config;
+    const out = [];
+    for (const el of document.querySelectorAll("#stage *")) {
+      const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== "");
+      if (!own || getComputedStyle(el).opacity === "0") continue;
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) continue;
+      if (
+        r.left < safe.x - 2 ||
+        r.right > width - safe.x + 2 ||
+        r.top < safe.top - 2 ||
+        r.bottom > height - safe.bottom + 2
+      ) {
+        out.push(
+          `${el.textContent.trim().slice(0, 30)} @ ${Math.round(r.left)},${Math.round(r.top)}–${Math.round(r.right)},${Math.round(r.bottom)}`,
+        );
+      }
+    }
+    return out;
+  });
+
+describe("the built-in pages", () => {
+  for (const frame of [
+    { width: 360, height: 640 },
+    { width: 400, height: 500 },
+    { width: 640, height: 360 },
+  ]) {
+    test(`each example and theme sample runs cleanly, seeks back to the same picture and keeps its text in the safe area (${frame.width}×${frame.height})`, async () => {
+      const { page: harness } = await open();
+      const pages = await builtInPages(harness, frame);
+      const faults = [];
+      for (const { name, document } of pages) {
+        // A page of its own for each: the runtime replaces the window's clocks for good.
+        const page = await browser.newPage({ viewport: frame });
+        page.on("pageerror", (error) => faults.push(`${name}: ${error.message}`));
+        await page.setContent(document);
+        const startErrors = await page.evaluate(() => window.__zorvik.ready);
+        const end = await seek(page, 3.9);
+        const held = await page.screenshot();
+        const outside = await textOutsideSafeArea(page);
+        await seek(page, 0.4);
+        await seek(page, 3.9);
+        const again = await page.screenshot();
+        if (startErrors.length > 0 || end.length > 0)
+          faults.push(`${name}: ${[...startErrors, ...end]}`);
+        if (outside.length > 0)
+          faults.push(`${name}: text outside the safe area: ${outside.join("; ")}`);
+        if (!held.equals(again)) faults.push(`${name}: another picture after seeking back`);
+        await page.close();
+      }
+      assert.deepEqual(faults, []);
+      await harness.close();
+    });
+  }
 });
 
 describe("a scene animation made by the toolkit and rendered by the back end", () => {

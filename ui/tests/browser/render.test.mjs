@@ -3,7 +3,8 @@
 // freeze, captions or music, each of which would add to the length) renders from its render
 // step; the MP4's probed length and frame size match the board and the file settings, and a
 // second render keeps the first as a version. Past five kept versions the oldest goes, its file
-// deleted unless a dub still plays it.
+// deleted unless a dub still plays it. A speaker cut out in front of a b-roll is made by the
+// back end's matting (a tiny model in place of the real one) before the render, which finds it.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, copyFile, mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
@@ -16,6 +17,7 @@ import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { writeTinyOnnxModel } from "./tiny_onnx.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -29,7 +31,8 @@ let context;
 
 before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-render-"));
-  testhost = await startTesthost(folder);
+  const model = await writeTinyOnnxModel(join(folder, "tiny-matte.onnx"));
+  testhost = await startTesthost(folder, [], { environment: { ZORVIK_MATTE_MODEL: model } });
   const harnessDir = join(folder, "harness");
   await build({
     configFile: false,
@@ -465,6 +468,139 @@ test("render: a sixth kept version drops the oldest, deleting its file unless a 
   await assert.rejects(access(fileOf(2)));
   await access(fileOf(3));
   await access(fileOf(1));
+  assert.deepEqual(step.problems, []);
+  await page.close();
+});
+
+test("render: a speaker cut out in front of a b-roll is made first, then found by the render and by the next one", async () => {
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ตัดคนออก");
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  await first.page.close();
+  const saved = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.title === "ตัดคนออก",
+  );
+  const projectDir = dirname(saved.file);
+  const source = join(projectDir, "talk.mp4");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", "testsrc2=size=360x640:rate=30:duration=4"],
+    ...["-f", "lavfi", "-i", "sine=frequency=440:duration=4"],
+    ...["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"],
+    ...["-shortest", source],
+  ]);
+  await mkdir(join(projectDir, "broll"), { recursive: true });
+  const picture = join(projectDir, "broll", "cup.mp4");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", "color=c=green:s=360x640:rate=30:duration=3"],
+    ...["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", picture],
+  ]);
+  const plans = [plan("s1", 0, [[0.5, 3.5]])];
+  const clip = {
+    id: "clip-m",
+    storyOptionId: "o1",
+    title: "คนพูดหน้าภาพ",
+    ratios: ["9:16"],
+    export: { resolution: 720, fps: 30 },
+    scenes: [{ ...scene("s1"), options: { subtitles: false, broll: true, zoom: false } }],
+    board: {
+      scenes: [{ id: "s1", beat: "POINT", keepPhraseIds: [] }],
+      plans,
+      totalSec: 3,
+      warnings: [],
+    },
+    broll: [
+      {
+        id: "b1",
+        sceneId: "s1",
+        keyword: "",
+        query: "coffee",
+        offsetSec: 0.5,
+        durationSec: 1.5,
+        zoom: 1.15,
+        matte: true,
+        asset: {
+          kind: "stock",
+          path: picture,
+          relPath: "broll/cup.mp4",
+          label: "cup",
+          durationSec: 3,
+        },
+      },
+    ],
+  };
+  const data = {
+    ...saved.envelope.data,
+    step: 5,
+    lastFootageNo: 1,
+    footage: [
+      {
+        id: "f1",
+        name: "talk.mp4",
+        duration: "0:04",
+        note: "",
+        beatTag: { text: "", tone: "plain" },
+        media: {
+          path: source,
+          hash: HASH,
+          width: 360,
+          height: 640,
+          durationSec: 4,
+          hasAudio: true,
+          fps: 30,
+        },
+        transcriptStatus: "done",
+        sourceState: "ok",
+      },
+    ],
+    clips: [clip],
+  };
+  const harness = await open(`${harnessServer.url}/?testhost=/`);
+  await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.page.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [id, data],
+  );
+  await harness.page.close();
+
+  const step = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/render?clip=clip-m`,
+  );
+  const { page } = step;
+  const rows = page.locator(".render-step__checklist li");
+  await page.getByText("ยังไม่ได้ตัดต่อขนาด 9:16").waitFor();
+  await rows.filter({ hasText: "ตัดคนออกจากฉากหลัง (B-roll หลังคนพูด) · 1 จุด" }).waitFor();
+  await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  await renderedOrFailed(page, "เวอร์ชัน 1 (ล่าสุด)");
+  const summary = page.locator(".render-step__checklist [role=status]");
+  assert.match(await summary.innerText(), /ตัดคนออกจากฉากหลัง 1 จุด · [\d.]+ วิ · CPU/);
+  assert.equal(await page.locator('.render-step__checklist li[data-state="done"]').count(), 6);
+
+  // One cut-out in the project: the render took the one the page had made.
+  const matteFiles = async () =>
+    (await readdir(join(projectDir, "matte"))).filter((f) => f.endsWith(".mov"));
+  assert.equal((await matteFiles()).length, 1);
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const rendered = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.clips?.[0]?.renders?.["9:16"]?.outPath,
+  );
+  const facts = await probe(rendered.envelope.data.clips[0].renders["9:16"].outPath);
+  assert.ok(Math.abs(facts.duration - 3) <= 0.05, `length ${facts.duration} s, board 3 s`);
+
+  // Rendering again finds the cut-out made before.
+  await page.getByRole("button", { name: "ตัดต่อใหม่", exact: true }).click();
+  await renderedOrFailed(page, "เวอร์ชัน 2 (ล่าสุด)");
+  assert.match(await summary.innerText(), /ตัดคนออกจากฉากหลัง 1 จุด · ใช้ที่ตัดไว้แล้ว/);
+  assert.equal((await matteFiles()).length, 1);
   assert.deepEqual(step.problems, []);
   await page.close();
 });

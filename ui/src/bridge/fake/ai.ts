@@ -33,7 +33,7 @@ import {
   type ReasonEffort,
 } from "../../lib/ai/catalog";
 import { DEFAULT_MODELS, isValidModelId } from "../../lib/ai/models";
-import { th } from "../../i18n/th";
+import { thTools } from "../../i18n/thTools";
 import { hasSecret } from "./secrets";
 import type { FakeAnswers } from "./table";
 
@@ -111,7 +111,7 @@ function editRoleModels(source: AiSource, edit: (entry: SavedRoleModels) => void
 }
 
 function checkSource(source: string): AiSource {
-  return isAiSource(source) ? source : refuse(th.aiSettings.unknownSource(source));
+  return isAiSource(source) ? source : refuse(thTools.aiSettings.unknownSource(source));
 }
 
 function status(): AiStatus {
@@ -169,12 +169,12 @@ function toolStatus(tool: LocalTool): LocalToolStatus {
     path: null,
     loginCommand: LOCAL_TOOL_INFO[tool].loginCommand,
     installUrl: INSTALL_URLS[tool],
-    note: th.localAgents.note,
+    note: thTools.localAgents.note,
   };
 }
 
 function checkTool(tool: string): LocalTool {
-  return isLocalTool(tool) ? tool : refuse(th.localAgents.unknownTool(tool));
+  return isLocalTool(tool) ? tool : refuse(thTools.localAgents.unknownTool(tool));
 }
 
 function setupStatus(tool: LocalTool): LocalSetupStatus {
@@ -204,25 +204,25 @@ function setupStatus(tool: LocalTool): LocalSetupStatus {
 export const aiAnswers: FakeAnswers = {
   ai_status: status,
   ai_set_mode({ mode }) {
-    if (!isAiMode(mode)) refuse(th.aiSettings.unknownMode(String(mode)));
+    if (!isAiMode(mode)) refuse(thTools.aiSettings.unknownMode(String(mode)));
     settings.mode = mode as AiMode;
     settings.modeChosen = true;
     return settings.mode;
   },
   ai_set_brain({ provider }) {
-    if (!isBrainProvider(provider)) refuse(th.aiSettings.notBrain(String(provider)));
+    if (!isBrainProvider(provider)) refuse(thTools.aiSettings.notBrain(String(provider)));
     settings.brain = provider as BrainProvider;
     return settings.brain;
   },
   ai_get_models: models,
   ai_set_role_model({ source, role, model }) {
     const checked = checkSource(source);
-    if (!isModelRole(role)) refuse(th.aiSettings.unknownRole(String(role)));
+    if (!isModelRole(role)) refuse(thTools.aiSettings.unknownRole(String(role)));
     const id = model.trim();
     if (id !== "") {
-      if (!isValidModelId(id)) refuse(th.aiSettings.badModel);
+      if (!isValidModelId(id)) refuse(thTools.aiSettings.badModel);
       if (checked === "rorov" && id !== DEFAULT_MODELS.rorov.main) {
-        refuse(th.aiSettings.rorovModelOnly);
+        refuse(thTools.aiSettings.rorovModelOnly);
       }
     }
     editRoleModels(checked, (entry) => {
@@ -233,7 +233,7 @@ export const aiAnswers: FakeAnswers = {
   ai_set_reason_effort({ source, effort }) {
     const checked = checkSource(source);
     const level = effort.trim();
-    if (level !== "" && !isReasonEffort(level)) refuse(th.aiSettings.badEffort);
+    if (level !== "" && !isReasonEffort(level)) refuse(thTools.aiSettings.badEffort);
     editRoleModels(checked, (entry) => {
       entry.effort = level === "" ? undefined : (level as ReasonEffort);
     });
@@ -250,21 +250,21 @@ export const aiAnswers: FakeAnswers = {
       return {
         ok: false,
         code: "no_key",
-        message: th.aiSettings.keyTestNoKey(providerLabel(provider as KeyProvider)),
+        message: thTools.aiSettings.keyTestNoKey(providerLabel(provider as KeyProvider)),
       };
     }
-    return { ok: false, code: "browser", message: th.aiSettings.keyTestBrowser };
+    return { ok: false, code: "browser", message: thTools.aiSettings.keyTestBrowser };
   },
   ai_local_status: () => ({ claude: toolStatus("claude"), codex: toolStatus("codex") }),
   ai_local_test({ tool }) {
     checkTool(tool);
-    return { ok: false, code: "browser", message: th.localAgents.test, ms: 0 };
+    return { ok: false, code: "browser", message: thTools.localAgents.test, ms: 0 };
   },
   ai_set_local_brain({ tool }) {
     settings.localBrain = checkTool(tool);
     return settings.localBrain;
   },
   ai_local_setup_status: ({ tool }) => setupStatus(checkTool(tool)),
-  ai_local_open_install: () => refuse(th.localAgents.install),
-  ai_local_open_login: () => refuse(th.localAgents.login),
+  ai_local_open_install: () => refuse(thTools.localAgents.install),
+  ai_local_open_login: () => refuse(thTools.localAgents.login),
 };

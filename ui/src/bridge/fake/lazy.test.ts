@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import "./index";
+import "./answers";
 import { lazyTables } from "./lazy";
 
 describe("answer tables loaded on demand", () => {

@@ -10,6 +10,7 @@ import type {
   Transcript,
 } from "../commands.gen";
 import { th } from "../../i18n/th";
+import { thTools } from "../../i18n/thTools";
 import { cancelJob, runProgress } from "./progress";
 import type { FakeAnswers } from "./table";
 
@@ -97,8 +98,8 @@ function initialStt(): SttStatus {
     selectedModel: null,
     model: null,
     models: [
-      model("large-v3-turbo-q5_0", th.stt.modelTurboCompressed, 574, true),
-      model("large-v3-turbo", th.stt.modelTurboFull, 1625, false),
+      model("large-v3-turbo-q5_0", thTools.stt.modelTurboCompressed, 574, true),
+      model("large-v3-turbo", thTools.stt.modelTurboFull, 1625, false),
     ],
     packs: [],
     gpu: {

@@ -1,8 +1,7 @@
 // Direct posting outside the shell: test accounts, an upload that moves 1,000,000 of 4,000,000
 // bytes per status call and then publishes, checks that find the post published and statistics
 // that grow with every call. Hooks let a test make the next connect or post fail.
-import type { PostStatus, SocialAccount } from "../commands.gen";
-import type { SocialError } from "../social";
+import type { PostStatus, SocialAccount, SocialError } from "../commands.gen";
 import type { FakeAnswers } from "./table";
 
 const CHUNK = 1_000_000;

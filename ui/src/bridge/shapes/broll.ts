@@ -2,7 +2,7 @@
 // back, and the zod schemas of the replies it reads, each tied to the reply type its handler
 // registers (commands.gen.ts), so the two cannot drift. Nothing here calls the back end, so the
 // fake back end may use them.
-import { th } from "../../i18n/th";
+import { thTools } from "../../i18n/thTools";
 import { z } from "../../lib/zod";
 import type {
   Attribution,
@@ -12,12 +12,13 @@ import type {
   BrollResultInput,
   CommandReplies,
   Credit,
+  MatteResult,
   SearchPage as SearchPageReply,
   SearchQuery as SearchQueryArgs,
   VideoFile as VideoFileReply,
 } from "../commands.gen";
 
-export type StockStyle = keyof typeof th.broll.styles;
+export type StockStyle = keyof typeof thTools.broll.styles;
 
 export const STOCK_PROVIDERS = ["pexels", "pixabay", "wikimedia", "openverse"] as const;
 export type StockProvider = (typeof STOCK_PROVIDERS)[number];
@@ -128,3 +129,19 @@ export const brollCreditsSchema = z.looseObject({
 export const aiFramesSchema = z.array(z.nullable(z.string())) satisfies z.ZodMiniType<
   CommandReplies["broll_ai_frames"]
 >;
+
+/** What the page reads of a cut-out: its file and key, whether it was made before, and how. */
+export type MatteSegment = Pick<
+  MatteResult,
+  "path" | "key" | "cached" | "frames" | "provider" | "speedFps" | "elapsedSec"
+>;
+
+export const matteSegmentSchema = z.looseObject({
+  path: z.string(),
+  key: z.string(),
+  cached: z.boolean(),
+  frames: z.number(),
+  provider: z.string(),
+  speedFps: z.number(),
+  elapsedSec: z.number(),
+}) satisfies z.ZodMiniType<MatteSegment>;

@@ -1,13 +1,15 @@
 // The account chip of the side navigation (`side`) and of the narrow top bar (`bar`): a sign-in
 // button while signed out, else the avatar and name with a menu (manage, sign out, and the
 // test-server tag when custom endpoints are in use). Shown once a status exists.
-import { lazy, Suspense, useEffect, useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { useNavigate } from "react-router";
-import { customEndpointsInUse, rorovAvatar, type RorovAccountStatus } from "../../bridge";
+import { customEndpointsInUse } from "../../bridge/start";
 import { th } from "../../i18n/th";
-import { DropdownMenu, InitialsAvatar, type MenuItem, StatusDot } from "../../ui";
-import { type AccountContextValue, useAccount } from "./AccountProvider";
-import { accountColors, accountInitials, accountLabel } from "./avatar";
+import { DropdownMenu, type MenuItem } from "../../ui/DropdownMenu";
+import { StatusDot } from "../../ui/marks";
+import { AccountAvatar } from "./AccountAvatar";
+import { accountLabel } from "./avatar";
+import { type AccountContextValue, useAccount } from "./context";
 import "./account.css";
 
 const SignOutConfirm = lazy(() =>
@@ -16,49 +18,6 @@ const SignOutConfirm = lazy(() =>
 
 const T = th.account;
 export const ACCOUNT_SETTINGS_LINK = "/settings?section=acc";
-
-/** The picture of a signed-in account with one, read once per account. */
-export function useAccountAvatar(status: RorovAccountStatus | null): string | null {
-  const key = status?.signedIn && status.hasPicture ? (status.account ?? status.email ?? "") : null;
-  const [picture, setPicture] = useState<{ key: string; url: string | null } | null>(null);
-  useEffect(() => {
-    if (key === null) return;
-    let live = true;
-    rorovAvatar().then(
-      (url) => live && setPicture({ key, url }),
-      () => live && setPicture({ key, url: null }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [key]);
-  return key !== null && picture?.key === key ? picture.url : null;
-}
-
-export function AccountAvatar({
-  status,
-  size = 30,
-}: {
-  status: RorovAccountStatus;
-  size?: number;
-}) {
-  const picture = useAccountAvatar(status);
-  const label = accountLabel(status);
-  if (picture) {
-    return (
-      <img
-        className="account-avatar"
-        src={picture}
-        width={size}
-        height={size}
-        alt={T.avatarLabel(label)}
-      />
-    );
-  }
-  return (
-    <InitialsAvatar initials={accountInitials(status)} colors={accountColors(status)} size={size} />
-  );
-}
 
 /** The second line of the signed-out chip. */
 export function signedOutLine(account: Pick<AccountContextValue, "expired" | "phase" | "status">) {

@@ -15,8 +15,8 @@ import {
 import { th } from "../../i18n/th";
 import { thAccount } from "../../i18n/thAccount";
 import { Button } from "../../ui";
-import { AccountAvatar } from "./AccountChip";
-import { useAccount } from "./AccountProvider";
+import { AccountAvatar } from "./AccountAvatar";
+import { useAccount } from "./context";
 import { accountLabel } from "./avatar";
 import { isSignedOutCode } from "./state";
 

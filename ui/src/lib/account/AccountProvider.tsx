@@ -2,48 +2,21 @@
 // the window gains focus and after AI usage; the sign-in dialog (loaded on demand) opens on
 // `zv:open-sign-in`, or once per installation as the welcome dialog.
 import {
-  createContext,
   lazy,
   type ReactNode,
   Suspense,
   useCallback,
-  useContext,
   useEffect,
   useMemo,
   useState,
   useSyncExternalStore,
 } from "react";
 import { useNavigate } from "react-router";
-import { AI_CREDITS_EVENT, aiStatus } from "../../bridge";
+import { AI_CREDITS_EVENT, aiStatus } from "../../bridge/start";
 import { AI_SETTINGS_LINK } from "../ai/badge";
-import {
-  AccountController,
-  OPEN_SIGN_IN_EVENT,
-  type AccountState,
-  type SignInPhase,
-} from "./state";
+import { AccountController, OPEN_SIGN_IN_EVENT, type SignInPhase } from "./state";
+import { AccountContext, type AccountContextValue, type DialogForm } from "./context";
 import { markWelcomeSeen, shouldWelcome, welcomeSeen } from "./welcome";
-
-export type DialogForm = "welcome" | "sign-in";
-
-export interface AccountContextValue extends AccountState {
-  signIn(): Promise<void>;
-  devSignIn(email: string): Promise<void>;
-  cancel(): void;
-  signOut(): Promise<boolean>;
-  refresh(): Promise<void>;
-  reload(): Promise<void>;
-  clearError(): void;
-  /** Opens the sign-in dialog. */
-  openSignIn(): void;
-}
-
-const AccountContext = createContext<AccountContextValue | null>(null);
-
-/** The account state; outside the provider, null (screens drawn alone in tests). */
-export function useAccount(): AccountContextValue | null {
-  return useContext(AccountContext);
-}
 
 const SignInDialog = lazy(() => import("./SignInDialog"));
 

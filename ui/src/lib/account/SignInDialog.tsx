@@ -6,9 +6,8 @@ import { openInSystemBrowser } from "../../bridge";
 import { th } from "../../i18n/th";
 import { thAccount } from "../../i18n/thAccount";
 import { Button, OverlayPanel } from "../../ui";
-import { AccountAvatar } from "./AccountChip";
-import { useAccount } from "./AccountProvider";
-import type { AccountContextValue, DialogForm } from "./AccountProvider";
+import { AccountAvatar } from "./AccountAvatar";
+import { type AccountContextValue, type DialogForm, useAccount } from "./context";
 
 const T = thAccount.dialog;
 export const DONE_CLOSE_MS = 1600;

@@ -15,14 +15,10 @@ export {
   type AccountState,
   type SignInPhase,
 } from "./state";
-export {
-  AccountProvider,
-  useAccount,
-  type AccountContextValue,
-  type AccountProviderProps,
-  type DialogForm,
-} from "./AccountProvider";
-export { ACCOUNT_SETTINGS_LINK, AccountAvatar, AccountChip, signedOutLine } from "./AccountChip";
+export { AccountProvider, type AccountProviderProps } from "./AccountProvider";
+export { useAccount, type AccountContextValue, type DialogForm } from "./context";
+export { AccountAvatar } from "./AccountAvatar";
+export { ACCOUNT_SETTINGS_LINK, AccountChip, signedOutLine } from "./AccountChip";
 export { accountColors, accountInitials, accountLabel } from "./avatar";
 export { WELCOME_SEEN_KEY, markWelcomeSeen, shouldWelcome, welcomeSeen } from "./welcome";
 export {

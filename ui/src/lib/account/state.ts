@@ -12,7 +12,7 @@ import {
   type RorovAccountStatus,
   type RorovSignInPoll,
   type RorovSignInStart,
-} from "../../bridge";
+} from "../../bridge/start";
 import { th } from "../../i18n/th";
 
 /** Opens the sign-in dialog. */

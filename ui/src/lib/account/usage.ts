@@ -3,7 +3,7 @@
 // numbers; a failed send is dropped.
 import type { RorovReport, UsageCounts } from "../../bridge";
 import type { Project } from "../project/types";
-import { SAMPLE_PROJECT_ID } from "../project/sample";
+import { SAMPLE_PROJECT_ID } from "../project/sampleIds";
 
 export const PING_FIRST_MS = 5_000;
 export const REPORT_FIRST_MS = 20_000;

@@ -1,11 +1,9 @@
 // The small badge under the page's AI actions: who answers and who pays.
 import type { LocalTool } from "./catalog";
 import type { CostEstimate } from "./cost";
+import { formatBaht } from "./money";
 
-/** "< ฿0.01" below one satang, else "฿" and two decimals. */
-export function formatBaht(baht: number): string {
-  return baht < 0.01 ? "< ฿0.01" : `฿${baht.toFixed(2)}`;
-}
+export { formatBaht };
 
 export type BadgeTone = "blue" | "orange" | "green";
 

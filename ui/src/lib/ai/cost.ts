@@ -1,6 +1,6 @@
 // The local cost estimate shown around AI work when the user pays a provider directly. It is a
 // rough guide from character counts and list prices, never a bill.
-import { formatBaht } from "./badge";
+import { formatBaht } from "./money";
 import type { ModelRole } from "./catalog";
 import type { ModelRequest } from "./calls";
 

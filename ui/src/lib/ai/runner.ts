@@ -5,10 +5,10 @@ import type { ModelAnswer, ModelMessage, ModelRequest } from "./calls";
 import { aiModelCall } from "./modelCall";
 import type { ParseResult } from "./schema";
 import { withTaskRole } from "./tasks";
-import { th } from "../../i18n/th";
+import { thTools } from "../../i18n/thTools";
 
 export const PIPELINE_ERROR_MESSAGE = "AI ตอบกลับในรูปแบบที่ใช้ไม่ได้ ลองกดสร้างใหม่อีกครั้ง";
-export const CALL_FAILED_MESSAGE = th.aiTasks.callFailed;
+export const CALL_FAILED_MESSAGE = thTools.aiTasks.callFailed;
 export const TRUNCATED_PROBLEM =
   "the reply was cut off (too long) — return a shorter, complete JSON object";
 

@@ -1,10 +1,15 @@
 // Mounted once by the page shell inside its router: reports the app's start and screen changes
 // and asks for consent a few seconds after start, inside the app, until the user answered.
-import { useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import { useLocation } from "react-router";
-import { isInShell } from "../../bridge";
+import { isInShell } from "../../bridge/start";
 import { hasAnsweredConsent, setConsent, startAnalytics, trackScreen } from "./analytics";
-import { ConsentDialog } from "./ConsentDialog";
+
+// The question, its texts and its style load while the user's first seconds pass.
+const loadConsentDialog = () => import("./ConsentDialog");
+const ConsentDialog = lazy(() =>
+  loadConsentDialog().then((module) => ({ default: module.ConsentDialog })),
+);
 
 /** Delay before the consent question, so it does not greet the user on the first frame. */
 export const CONSENT_DELAY_MS = 4000;
@@ -33,6 +38,7 @@ export function AnalyticsHost({ readMode }: AnalyticsHostProps) {
   useEffect(() => {
     startAnalytics();
     if (!isInShell() || hasAnsweredConsent()) return;
+    loadConsentDialog().catch(() => undefined);
     const timer = setTimeout(() => setAsking(!hasAnsweredConsent()), CONSENT_DELAY_MS);
     return () => clearTimeout(timer);
   }, []);
@@ -41,11 +47,13 @@ export function AnalyticsHost({ readMode }: AnalyticsHostProps) {
 
   if (!asking) return null;
   return (
-    <ConsentDialog
-      onAnswer={(agreed) => {
-        setConsent(agreed);
-        setAsking(false);
-      }}
-    />
+    <Suspense fallback={null}>
+      <ConsentDialog
+        onAnswer={(agreed) => {
+          setConsent(agreed);
+          setAsking(false);
+        }}
+      />
+    </Suspense>
   );
 }

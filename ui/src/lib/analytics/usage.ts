@@ -1,6 +1,6 @@
 // Usage events leave the page only inside the app and only after the user agreed. Screen time
 // is measured from the moment both hold, so nothing seen before consent ends up in a report.
-import { analyticsClear, analyticsTrack, isInShell } from "../../bridge";
+import { analyticsClear, analyticsTrack, isInShell } from "../../bridge/start";
 import {
   PREF_ASKED,
   PREF_EVENTS,

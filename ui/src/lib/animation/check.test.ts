@@ -8,6 +8,10 @@ import {
   TOO_MANY_SCRIPTS,
 } from "./check";
 import { MOTION_RECIPES, RECIPE_EXAMPLES, SAMPLE_SOURCES, kineticText } from "./examples";
+import { styleSamples } from "./samples";
+
+const TALL_FRAME = { width: 1080, height: 1920 };
+const WIDE_FRAME = { width: 1920, height: 1080 };
 
 const ANIM = "<script>ZV.timeline(function(t){});</script>";
 const page = (body: string) => `<div class="zv-safe">${body}</div>${ANIM}`;
@@ -156,6 +160,7 @@ describe("the animation source check", () => {
       ...Object.values(RECIPE_EXAMPLES).map((make) => make()),
       ...MOTION_RECIPES.map((r) => r.example()),
       ...SAMPLE_SOURCES.map((s) => s.source()),
+      ...[TALL_FRAME, WIDE_FRAME].flatMap((frame) => styleSamples(frame).map((s) => s.source)),
       kineticText({ text: "" }),
     ];
     for (const source of pages) expect(checkAnimationSource(source).errors).toEqual([]);

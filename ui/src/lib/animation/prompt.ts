@@ -6,7 +6,8 @@ import { sanitizePromptText } from "../ai/sanitize";
 import type { AnimationSet, ChannelCast, Mascot, Who } from "./cast";
 import { CAST_USE_LABELS, KIT_LOOKS, MASCOT_POSES, POSE_NAMES, POSES } from "./cast";
 import { type Concept } from "./blocks";
-import { PRESET_EXAMPLE, RECIPE_EXAMPLES, MOTION_RECIPES, SAMPLE_SOURCES } from "./examples";
+import { RECIPE_EXAMPLES, MOTION_RECIPES, SAMPLE_SOURCES } from "./examples";
+import { styleSample } from "./samples";
 import {
   type AnimationPalette,
   type AnimationTheme,
@@ -368,13 +369,21 @@ export interface PromptInput {
 
 function referenceExample(input: PromptInput): string {
   const hinted = input.recipe ? RECIPE_EXAMPLES[input.recipe] : undefined;
-  const id = hinted ? input.recipe! : input.free ? undefined : PRESET_EXAMPLE[input.theme.preset];
-  const make = id ? RECIPE_EXAMPLES[id] : undefined;
-  if (!make) return "";
+  if (hinted) {
+    return [
+      `Reference example (${input.recipe}) — a reference for the classes and runtime only, NOT to be copied:`,
+      "```html",
+      hinted(),
+      "```",
+    ].join("\n");
+  }
+  // The theme's own sample shows its cards, caption tag and set in this frame's orientation.
+  const sample = input.free ? undefined : styleSample(input.theme.preset, input.frame);
+  if (!sample) return "";
   return [
-    `Reference example (${id}) — a reference for the classes and runtime only, NOT to be copied:`,
+    `Reference example of the theme (${sample.id}, pattern ${sample.pattern}) — a reference for the classes and runtime only, NOT to be copied:`,
     "```html",
-    make(),
+    sample.source,
     "```",
   ].join("\n");
 }

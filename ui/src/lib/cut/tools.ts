@@ -3,7 +3,7 @@
 // clip in one store update; the store, the job runner and the AI steps are handed in.
 
 import { pageError } from "../../bridge";
-import { th } from "../../i18n/th";
+import { thTools } from "../../i18n/thTools";
 import type { Channel, Clip, ClipTightness, Project } from "../project/types";
 import { joinWords, type Phrase } from "../thai";
 import { coldOpenScene, insertColdOpen, pickColdOpen, withoutColdOpens } from "./coldOpen";
@@ -109,7 +109,7 @@ export interface CutTools {
   restoreAll(projectId: string, clipId: string, cuts: readonly RestorableCut[]): Promise<void>;
 }
 
-const T = th.cut;
+const T = thTools.cut;
 export const TRIM_DONE = T.trimDone;
 export const SMOOTH_DONE = T.smoothDone;
 

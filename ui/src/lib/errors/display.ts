@@ -1,6 +1,8 @@
 // One display record for every failure the page shows: whatever was thrown becomes a Thai
 // message, and known codes gain a hint and a link to the screen that fixes them.
-import { errorText } from "../../bridge";
+import { DEFAULT_ERROR_MESSAGE, failureOf } from "./failure";
+
+export { DEFAULT_ERROR_MESSAGE };
 
 export interface ErrorLink {
   /** Route inside the page. */
@@ -16,8 +18,6 @@ export interface DisplayError {
   reason?: string;
   detail?: string;
 }
-
-export const DEFAULT_ERROR_MESSAGE = "เกิดข้อผิดพลาด ลองใหม่อีกครั้ง";
 
 export const AI_SETTINGS_LINK: ErrorLink = { to: "/settings?section=ai", label: "ไปที่ตั้งค่า AI" };
 export const UPDATE_LINK: ErrorLink = { to: "/settings?section=upd", label: "ไปที่อัปเดตแอป" };
@@ -69,46 +69,12 @@ export const ERROR_HINTS: Readonly<Record<string, { hint: string; link?: ErrorLi
   browser: { hint: "ส่วนนี้ทำงานได้เฉพาะในแอป Zorvik (ไม่ใช่เบราว์เซอร์)" },
 };
 
-const FFMPEG_MENTION = /ffmpeg|ffprobe/i;
-
-function nonEmptyString(value: unknown): string | undefined {
-  return typeof value === "string" && value !== "" ? value : undefined;
-}
-
-/** The record's `detail`, or its `details` list one per line. */
-function detailOf(record: Record<string, unknown>): string | undefined {
-  const detail = nonEmptyString(record.detail);
-  if (detail !== undefined) return detail;
-  if (Array.isArray(record.details) && record.details.length > 0) {
-    return record.details.map(String).join("\n");
-  }
-  return undefined;
-}
-
 /** Turns anything thrown or rejected into the record the page shows. */
 export function toDisplayError(
   value: unknown,
   fallback: string = DEFAULT_ERROR_MESSAGE,
 ): DisplayError {
-  let code = "internal";
-  const message = errorText(value, fallback);
-  let hint: string | undefined;
-  let reason: string | undefined;
-  let detail: string | undefined;
-
-  if (typeof value === "object" && value !== null) {
-    const record = value as Record<string, unknown>;
-    if (typeof record.code === "string") code = record.code;
-    detail = detailOf(record);
-    hint = nonEmptyString(record.hint);
-    reason = nonEmptyString(record.reason);
-  }
-
-  // A failed tool start reported as plain I/O usually means the bundled ffmpeg is gone.
-  if (code === "io" && (FFMPEG_MENTION.test(message) || FFMPEG_MENTION.test(detail ?? ""))) {
-    code = "ffmpeg_missing";
-  }
-
+  const { code, message, hint, reason, detail } = failureOf(value, fallback);
   const shown: DisplayError = { code, message };
   const known = Object.hasOwn(ERROR_HINTS, code) ? ERROR_HINTS[code] : undefined;
   if (known) {

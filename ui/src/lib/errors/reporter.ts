@@ -1,9 +1,9 @@
 // Page crashes and failed jobs, handed to the back end's crash reporter. Reporting never gets in
 // the user's way: a crash loop costs one report, a burst at most twenty per ten minutes, and
 // every failure to send is swallowed.
-import { crashBreadcrumb, crashReport, isInShell, type CrashReport } from "../../bridge";
+import { crashBreadcrumb, crashReport, isInShell, type CrashReport } from "../../bridge/start";
 import { describeThrown } from "./describe";
-import { toDisplayError } from "./display";
+import { failureOf } from "./failure";
 import { sanitizeRoute } from "./route";
 
 export type { CrashReport };
@@ -114,7 +114,7 @@ export class CrashReporter {
 
   /** Reports a failed job when its code points at the program rather than the user's setup. */
   reportJobFailure(jobKind: string, error: unknown): boolean {
-    const shown = toDisplayError(error);
+    const shown = failureOf(error);
     if (!REPORTABLE_JOB_CODES.has(shown.code)) return false;
     const report: CrashReport = {
       kind: "job",

@@ -3,6 +3,13 @@
 // the sample video bundled with the page.
 import { scriptForBeats } from "./beats";
 import { defaultChannel } from "./defaults";
+import {
+  SAMPLE_CHANNEL_ID,
+  SAMPLE_CLIP_ID,
+  SAMPLE_PROJECT_ID,
+  SAMPLE_STORY_ID,
+  sampleGaps,
+} from "./sampleIds";
 import type {
   Beat,
   Channel,
@@ -14,10 +21,7 @@ import type {
   VoiceoverBoard,
 } from "./types";
 
-export const SAMPLE_CHANNEL_ID = "sample-cafe";
-export const SAMPLE_PROJECT_ID = "sample-cafe-project";
-export const SAMPLE_CLIP_ID = "sample-cafe-clip";
-export const SAMPLE_STORY_ID = "sample-story";
+export { SAMPLE_CHANNEL_ID, SAMPLE_CLIP_ID, SAMPLE_PROJECT_ID, SAMPLE_STORY_ID };
 
 /** The project sub-folder the sample download writes into. */
 export const SAMPLE_MEDIA_FOLDER = "sample";
@@ -293,18 +297,13 @@ export function sampleProject(channelId: string): Project {
  * built-in data when they went missing; any other project (or a complete one) as it is.
  */
 export function refillSampleProject(project: Project): Project {
-  if (project.id !== SAMPLE_PROJECT_ID) return project;
-  const index = project.clips.findIndex((clip) => clip.id === SAMPLE_CLIP_ID);
-  if (index < 0) return project;
-  const clip = project.clips[index];
-  const render = clip.renders?.["9:16"];
-  const hasRender = typeof render === "object" && render !== null && Object.keys(render).length > 0;
-  if (clip.voiceover && hasRender) return project;
-  const filled: Clip = { ...clip };
-  if (!clip.voiceover) filled.voiceover = sampleVoiceover();
-  if (!hasRender) filled.renders = { ...clip.renders, "9:16": sampleRender() };
+  const gaps = sampleGaps(project);
+  if (!gaps) return project;
+  const filled: Clip = { ...project.clips[gaps.index] };
+  if (gaps.voiceover) filled.voiceover = sampleVoiceover();
+  if (gaps.render) filled.renders = { ...filled.renders, "9:16": sampleRender() };
   const clips = project.clips.slice();
-  clips[index] = filled;
+  clips[gaps.index] = filled;
   return { ...project, clips };
 }
 

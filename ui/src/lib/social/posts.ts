@@ -4,8 +4,9 @@
 import type { PostResult, PostStatus, SocialAccount, SocialError } from "../../bridge/social";
 import type { Channel, Clip, Project } from "../project/types";
 import { thPublish } from "../../i18n/thPublish";
+import type { PostState } from "./types";
 
-export type PostState = "uploading" | "processing" | "published" | "failed" | "cancelled";
+export type { PostState };
 
 export interface PostStatsEntry {
   at: number;

@@ -8,7 +8,7 @@ import type { ModelMessage } from "../ai/calls";
 import { buildSystemPrompt, promptVersionStamp, type TaskId } from "../ai/prompt";
 import { runJsonTask, type JsonTaskMeta, type JsonTaskOptions } from "../ai/runner";
 import { sanitizePromptText } from "../ai/sanitize";
-import { schema, type Infer, type RefineProblem } from "../ai/schema";
+import { schema, type RefineProblem } from "../ai/schema";
 import type { Ratio, StoryOption } from "../project/types";
 import {
   findFillers,
@@ -27,6 +27,16 @@ import {
 import { HOOK_STYLES, type HookStyleId } from "./hookStyles";
 import { catalogueLine, type PictureClip } from "./pictures";
 import {
+  answerShape,
+  BEAT_KINDS,
+  GAP_FILLS,
+  type LengthTargets,
+  type StoriesAnswer,
+  type StoryBeat,
+  type StoryConcept,
+  type StoryGap,
+} from "./storyShapes";
+import {
   repairConcept,
   storyOption,
   type OptionContext,
@@ -36,18 +46,8 @@ import {
 
 export const STORIES_TASK: TaskId = { id: "stories", version: 13 };
 
-export const BEAT_KINDS = [
-  "hook",
-  "point",
-  "case",
-  "closer",
-  "problem",
-  "solution",
-  "result",
-  "question",
-  "answer",
-] as const;
-export const GAP_FILLS = ["own", "text", "voiceover", "stock", "reshoot"] as const;
+export { BEAT_KINDS, GAP_FILLS };
+export type { LengthTargets, StoriesAnswer, StoryBeat, StoryConcept, StoryGap };
 
 export interface SpeechClip {
   sourceId: string;
@@ -101,12 +101,6 @@ export function speechSeconds(footage: readonly SpeechClip[]): number {
   );
 }
 
-export interface LengthTargets {
-  follow: number;
-  short: number;
-  story: number;
-}
-
 /** The length of each kind of concept, whole seconds, at least 1. */
 export function lengthTargets(
   request: Pick<StoriesRequest, "footage" | "targetSec" | "fromScript">,
@@ -155,48 +149,6 @@ export const STORIES_INSTRUCTIONS = [
   "",
   WHOLE_SENTENCES_BLOCK,
 ].join("\n");
-
-const beatChecker = schema.object({
-  label: schema.string({ min: 1, max: 40, fit: true }),
-  kind: schema.oneOf(BEAT_KINDS),
-  phraseIds: schema.list(schema.id()),
-  visuals: schema.optional(
-    schema.list(
-      schema.object({ clipId: schema.id(), mode: schema.oneOf(["cutaway", "main"] as const) }),
-      { max: 8 },
-    ),
-  ),
-  note: schema.optional(schema.string()),
-});
-
-const gapChecker = schema.object({
-  beat: schema.string({ min: 1 }),
-  suggestion: schema.string({ min: 1 }),
-  fill: schema.optional(schema.oneOf(GAP_FILLS)),
-  optional: schema.optional(schema.boolean()),
-});
-
-const conceptChecker = schema.object({
-  id: schema.id(),
-  kind: schema.string({ min: 1, max: 30, fit: true }),
-  title: schema.string({ min: 1, max: 80, fit: true }),
-  shortTitle: schema.string({ min: 1, max: 30, fit: true }),
-  beats: schema.list(beatChecker, { min: 1 }),
-  gaps: schema.list(gapChecker),
-  skippedClips: schema.optional(
-    schema.list(schema.object({ clipId: schema.id(), reason: schema.string() })),
-  ),
-});
-
-const answerShape = schema.object({
-  topics: schema.optional(schema.list(schema.string())),
-  concepts: schema.list(conceptChecker, { min: 1, max: 3 }),
-});
-
-export type StoryBeat = Infer<typeof beatChecker>;
-export type StoryGap = Infer<typeof gapChecker>;
-export type StoryConcept = Infer<typeof conceptChecker>;
-export type StoriesAnswer = Infer<typeof answerShape>;
 
 /** The picture clips a concept shows, each once, in first-use order. */
 export function conceptClips(concept: Pick<StoryConcept, "beats">): string[] {

@@ -9,7 +9,7 @@ import { bodyLineScore, chooseDrop, fitTarget } from "../storyfit";
 import type { Phrase, PhraseEnding, RetakeGroup } from "../thai";
 import { wordSet } from "../visuals/words";
 import { baseName, type PictureClip, type Stretch } from "./pictures";
-import type { LengthTargets, StoryBeat, StoryConcept, StoryGap } from "./stories";
+import type { LengthTargets, StoryBeat, StoryConcept, StoryGap } from "./storyShapes";
 
 export interface TakeSwap {
   from: string;

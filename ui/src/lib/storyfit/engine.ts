@@ -1,7 +1,7 @@
 // The cut engine behind the fitters: real board planning (without b-roll slots, which do not
 // change the length) and the cold-open line score.
 import { coldOpenScore, createPlanner } from "../cut";
-import type { StoryFitEngine } from "./storyboard";
+import type { StoryFitEngine } from "./types";
 
 /**
  * The cold-open score of a body sentence: its words only. The score's length bonus is for a

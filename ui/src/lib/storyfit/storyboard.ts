@@ -13,7 +13,10 @@ import {
   type PhraseEnding,
 } from "../thai";
 import { cutStoryFitEngine } from "./engine";
+import type { StoryFitEngine, StoryFitPlanner } from "./types";
 import { chooseDrop, fitTarget, isCloserBeat, isHookBeat, round2, type FitTarget } from "./choose";
+
+export type { StoryFitEngine, StoryFitPlanner } from "./types";
 
 export interface DroppedLines {
   sceneId: string;
@@ -43,23 +46,6 @@ export interface StoryboardFitInput<S extends PlanScene = PlanScene> {
   protectedPhraseIds?: Iterable<string>;
   /** Whole scenes may go when sentences are not enough; on unless turned off. */
   wholeScenes?: boolean;
-}
-
-/** Lengths of one board's speech with fixed cut options. */
-export interface StoryFitPlanner {
-  totalSec(scenes: readonly PlanScene[]): number;
-  /** Planned length of a set of phrases played as one scene. */
-  phrasesSec(ids: readonly string[]): number;
-}
-
-/** What the fitter needs of the cut engine: the length of a board and how good a line is. */
-export interface StoryFitEngine {
-  planner(
-    speech: { phrases: readonly Phrase[]; transcripts: TranscriptMap },
-    options: CutOptions,
-  ): StoryFitPlanner;
-  /** The cold-open line score of a body sentence (higher = more worth keeping). */
-  lineScore(text: string): number;
 }
 
 const MAX_SENTENCE_DROPS = 500;

@@ -1,5 +1,5 @@
 // The update service as the rest of the page reads it: whatever the update engine (a chunk of
-// its own, ./service.tsx) publishes, and until it runs, a neutral service that does nothing.
+// its own, screens/update/UpdateEngine.tsx) publishes, and until it runs, a neutral service that does nothing.
 import { useSyncExternalStore } from "react";
 import { INITIAL_UPDATE_STATE, type UpdateState } from "./state";
 

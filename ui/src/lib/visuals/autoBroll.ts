@@ -22,7 +22,7 @@ import { foundText, planFromLine, type BrollPlan } from "./ladder";
 import { bestOwnMatch, bestWindow, type OwnClip } from "./ownClips";
 import { scoreStockVideos, stockKey, type FrameSize, type Orientation } from "./scoring";
 import { enabledStockSources } from "./stockSources";
-import { th } from "../../i18n/th";
+import { thTools } from "../../i18n/thTools";
 
 /** One slot to fill, as read from the clip's cut plan and its saved b-roll entries. */
 export interface AutoBrollSlot {
@@ -130,7 +130,7 @@ export interface AutoBrollOptions {
   onSlot?: (slotId: string, patch: BrollEntryPatch) => void;
 }
 
-export const AUTO_BROLL_TEXTS = th.autoBroll;
+export const AUTO_BROLL_TEXTS = thTools.autoBroll;
 
 /** Failures that no other slot can get past: every later search would fail the same way. */
 export const RUN_STOPPING_CODES: ReadonlySet<string> = new Set([

@@ -3,7 +3,7 @@
 // notice line; the screen loads this folder on demand.
 import { thAnimTheme } from "../../i18n/thAnimTheme";
 import { CardHead } from "../channel/Card";
-import type { ChannelCardProps } from "../channel/seams";
+import type { ChannelCardProps } from "../channel/cardProps";
 import { CastBlock } from "./CastBlock";
 import { SavedStyles } from "./SavedStyles";
 import { ThemeBlock } from "./ThemeBlock";

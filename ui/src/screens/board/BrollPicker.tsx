@@ -22,7 +22,7 @@ import {
 import { mediaProbe, type MediaInfo, mediaCancel } from "../../bridge/media";
 import type { PickerAiContext, PickerAiHit } from "../../lib/aimedia/pickerAi";
 import { thPicker as T } from "../../i18n/thPicker";
-import { th } from "../../i18n/th";
+import { thTools } from "../../i18n/thTools";
 import {
   attributions,
   chooseFilter,
@@ -332,7 +332,7 @@ export function BrollPicker(props: BrollPickerProps) {
               on={filter.style === style}
               onClick={() => setFilter((f) => chooseStyle(f, style, sources))}
             >
-              {th.broll.styles[style]}
+              {thTools.broll.styles[style]}
             </Chip>
           ))}
         </div>

@@ -3,14 +3,9 @@
 //   export const BrandKitCard = lazy(() => import("../brandkit/BrandKitPanel"));
 // and the screen leaves the card out while it is null.
 import { type ComponentType, lazy } from "react";
-import type { Channel, ChannelStyle } from "../../lib/project/types";
+import type { ChannelCardProps } from "./cardProps";
 
-/** A card given the channel, the style change of the screen and its notice line. */
-export interface ChannelCardProps {
-  channel: Channel;
-  onStyle: (change: (style: ChannelStyle) => ChannelStyle) => void;
-  notice: (text: string) => void;
-}
+export type { ChannelCardProps };
 
 /** The brand kit card of the `brand` section (screens/brandkit). */
 export const BrandKitCard: ComponentType<ChannelCardProps> | null = lazy(

@@ -117,8 +117,9 @@ describe("the gallery", () => {
 
     const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
     await click(body().querySelector('[aria-label="ลบแม่แบบ “สรุปงาน”"]')!);
+    // The question goes through the page's fake back end, whose answers load with its first call.
+    await vi.waitFor(() => expect(confirm).toHaveBeenCalledWith("ลบแม่แบบ “สรุปงาน”?"));
     await settle();
-    expect(confirm).toHaveBeenCalledWith("ลบแม่แบบ “สรุปงาน”?");
     expect(names()).toHaveLength(3);
     confirm.mockReturnValue(true);
     await click(body().querySelector('[aria-label="ลบแม่แบบ “สรุปงาน”"]')!);

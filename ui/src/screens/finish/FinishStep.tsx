@@ -6,7 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore
 import { useNavigate, useSearchParams } from "react-router";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
-import type { StepScreenProps } from "../../app/screens";
+import type { StepScreenProps } from "../../app/stepScreenProps";
 import { assetUrl } from "../../bridge/assets";
 import { errorText } from "../../bridge/errors";
 import { clipBrollEntries } from "../../lib/broll/layers";

@@ -19,7 +19,7 @@ import { openInSystemBrowser } from "../../bridge/opener";
 import { isInShell } from "../../bridge";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
-import type { StepScreenProps } from "../../app/screens";
+import type { StepScreenProps } from "../../app/stepScreenProps";
 import { stepLabel } from "../../app/steps";
 import { builtOnFootage, clipsUsingFootage } from "../../flow/footage";
 import type { Job } from "../../flow/tracker";

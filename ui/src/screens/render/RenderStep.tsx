@@ -7,7 +7,7 @@ import { assetUrl } from "../../bridge/assets";
 import { mediaEngineInfoCached } from "../../bridge/media";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
-import type { StepScreenProps } from "../../app/screens";
+import type { StepScreenProps } from "../../app/stepScreenProps";
 import { stepLabel } from "../../app/steps";
 import { renderTarget } from "../../flow/render";
 import type { Job } from "../../flow/tracker";

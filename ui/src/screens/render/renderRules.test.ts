@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
-import type { RenderRecord } from "../../lib/project/types";
-import { exportReadiness, phaseStates, renderIsStale, type RatioRow } from "./renderRules";
+import { newProject, sampleChannel } from "../../lib/project";
+import type { Clip, RenderRecord } from "../../lib/project/types";
+import {
+  checklistRows,
+  exportReadiness,
+  phaseStates,
+  renderIsStale,
+  type RatioRow,
+} from "./renderRules";
 
 const states = (...args: Parameters<typeof phaseStates>) =>
   phaseStates(...args).map((p) => `${p.phase}:${p.state}`);
@@ -82,5 +89,65 @@ describe("stale renders and export readiness", () => {
       { kind: "confirm", stale: ["9:16"], missing: ["1:1"] },
     );
     expect(exportReadiness([row("9:16", { rendered: done })])).toEqual({ kind: "ready" });
+  });
+});
+
+describe("the cut-out row of the checklist", () => {
+  const entry = (id: string, sceneId: string, change: Record<string, unknown> = {}) => ({
+    id,
+    sceneId,
+    offsetSec: 0,
+    durationSec: 1.5,
+    zoom: 1.15,
+    matte: true,
+    asset: { kind: "stock", path: `/p/${id}.mp4`, label: id, durationSec: 4 },
+    ...change,
+  });
+  const plan = (sceneId: string, outStart: number) => ({
+    sceneId,
+    beat: "POINT",
+    ranges: [{ source: "v1", start: outStart, end: outStart + 4 }],
+    outStart,
+    outEnd: outStart + 4,
+    highlights: [],
+    brollSlots: [],
+  });
+  const clip = (broll: unknown[]): Clip => ({
+    id: "c1",
+    storyOptionId: "o1",
+    title: "คลิป",
+    ratios: ["9:16"],
+    scenes: [{ id: "s2", options: { broll: false } }] as unknown as Clip["scenes"],
+    board: { scenes: [], plans: [plan("s1", 0), plan("s2", 4)], totalSec: 8, warnings: [] },
+    broll,
+  });
+  const project = newProject(sampleChannel(), "p1", "footage", "ทดสอบ");
+  const matteRow = (c: Clip) =>
+    checklistRows(project, c, { status: "running", phase: "matte" }, undefined).find(
+      (r) => r.phase === "matte",
+    );
+
+  it("counts the b-roll the render cuts a speaker out for, and is the active row meanwhile", () => {
+    const row = matteRow(
+      clip([
+        entry("a", "s1"),
+        entry("b", "s1", { offsetSec: 2 }),
+        // Not cut out: a full-frame picture, a place without a picture, one skipped, and one
+        // in a scene whose b-roll is off.
+        entry("c", "s1", { matte: false }),
+        entry("d", "s1", { asset: undefined, userAdded: true }),
+        entry("e", "s1", { skip: true }),
+        entry("f", "s2"),
+      ]),
+    );
+    expect(row).toEqual({
+      phase: "matte",
+      label: "ตัดคนออกจากฉากหลัง (B-roll หลังคนพูด) · 2 จุด",
+      state: "active",
+    });
+  });
+
+  it("is left out when nothing is cut out", () => {
+    expect(matteRow(clip([entry("c", "s1", { matte: false }), entry("f", "s2")]))).toBeUndefined();
   });
 });

@@ -4,6 +4,7 @@ import { renderChecklist, type ChecklistState, type RenderPhase } from "../../fl
 import type { Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
 import { clock } from "../../lib/cut/replan";
+import { clipBrollEntries } from "../../lib/broll/layers";
 import type { Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 
 export const ALL_RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
@@ -79,15 +80,15 @@ export function phaseStates(
   return rows;
 }
 
-/** B-roll places whose speaker is cut out of the picture and set over it. */
-export function mattePoints(clip: Clip): number {
-  const cutOut = new Set(
-    clip.scenes.filter((s) => s.options?.matte && s.options?.broll).map((s) => s.id),
-  );
-  const plans = (clip.board?.plans ?? []) as { sceneId?: string; brollSlots?: unknown[] }[];
-  return plans
-    .filter((p) => p.sceneId !== undefined && cutOut.has(p.sceneId))
-    .reduce((n, p) => n + (Array.isArray(p.brollSlots) ? p.brollSlots.length : 0), 0);
+/**
+ * B-roll places whose speaker the render cuts out and sets in front: the clip's b-roll with a
+ * picture and the cut-out layout, in scenes whose b-roll is on.
+ */
+export function mattePoints(project: Project, clip: Clip): number {
+  const off = new Set(clip.scenes.filter((s) => s.options?.broll === false).map((s) => s.id));
+  return clipBrollEntries(clip, project.footage).filter(
+    (e) => e.matte && e.asset && !e.skip && !off.has(e.sceneId),
+  ).length;
 }
 
 /** The length of the footage the clip is cut from, when every source's length is known. */
@@ -115,7 +116,7 @@ export function checklistRows(
 ): { phase: RenderPhase; label: string; state: ChecklistState }[] {
   const T = thRender.screen;
   const beatCut = !!(clip.voiceover as { beatCut?: unknown } | undefined)?.beatCut;
-  const matte = mattePoints(clip);
+  const matte = mattePoints(project, clip);
   const planned = clip.board?.totalSec;
   const footage = footageSec(project, clip);
   return phaseStates(job, !!rendered).flatMap((row) => {

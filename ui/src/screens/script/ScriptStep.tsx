@@ -5,7 +5,7 @@ import { type FormEvent, useEffect, useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useFlow } from "../../app/flow";
 import { channelPath, projectStepPath } from "../../app/paths";
-import type { StepScreenProps } from "../../app/screens";
+import type { StepScreenProps } from "../../app/stepScreenProps";
 import { stepLabel } from "../../app/steps";
 import type { Job } from "../../flow/tracker";
 import { scriptWriting } from "../../flow/script";

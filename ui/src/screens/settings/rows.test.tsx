@@ -3,7 +3,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { FakeShell, uninstallShell, type RecordedCall } from "../../bridge/testing";
 import { memoryBackend, StoreProvider } from "../../store";
-import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
+import { byText, click, draw, type Drawn, findByText, settle } from "../../ui/testing";
 import { McpRow } from "./McpRow";
 import { sectionScrollTop } from "./scroll";
 import { StorageRow } from "./StorageRow";
@@ -112,8 +112,7 @@ describe("storage move", () => {
         <StorageRow reloadPage={() => {}} />
       </StoreProvider>,
     );
-    await settle();
-    await click(byText(drawn.container, "button", "เปลี่ยน"));
+    await click(await findByText(drawn.container, "button", "เปลี่ยน"));
     await settle();
     return fake;
   }

@@ -27,7 +27,7 @@ import { highlightMarks, highlightPhrases } from "../../lib/story/storyStep";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { latestJob, useBoardFlow } from "../board/flowAccess";
-import { JobLine } from "./StoryScreen";
+import { JobLine } from "./JobLine";
 import { useProxies } from "../board/useProxies";
 import { playablePath } from "../../lib/preview/proxyQueue";
 import { AiCostLine } from "../shared/AiCostLine";

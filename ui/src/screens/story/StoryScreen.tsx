@@ -18,13 +18,12 @@ import type { Channel, Project, Ratio, StoryOption, StoryShot } from "../../lib/
 import { optionsOfMode, projectStoryMode } from "../../lib/story/storyStep";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
-import { latestJob, useBoardFlow, type BoardJob } from "../board/flowAccess";
+import { latestJob, useBoardFlow } from "../board/flowAccess";
 import { BriefCard } from "./BriefCard";
 import { cachedFrame, loadFrames } from "./frames";
 import { HighlightScreen } from "./HighlightScreen";
+import { JobLine } from "./JobLine";
 import { demoStoryOptions } from "../../lib/board/demoStories";
-import { ElapsedTime, ErrorBox } from "../shared/StatusWidgets";
-import { toDisplayError } from "../../lib/errors/display";
 import { AiCostLine } from "../shared/AiCostLine";
 import { storyboardsEstimate } from "../shared/storyCosts";
 import { transcriptsBasis, usePricingTranscripts } from "../shared/usePricing";
@@ -212,43 +211,6 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
       )}
     </section>
   );
-}
-
-/** The running job's phase with its elapsed time and cancel; a finished or failed job's result. */
-export function JobLine({
-  job,
-  flow,
-  onRetry,
-}: {
-  job: BoardJob | undefined;
-  flow: { cancel(id: string): void; dismiss(id: string): void };
-  onRetry(): void;
-}) {
-  if (!job) return null;
-  if (job.status === "running") {
-    return (
-      <p role="status" className="story-step__job">
-        {T.phases[job.phase] ?? job.label}{" "}
-        <span className="muted">
-          <ElapsedTime since={job.startedAt} />
-        </span>{" "}
-        <Button size="sm" onClick={() => flow.cancel(job.id)}>
-          {T.cancel}
-        </Button>
-      </p>
-    );
-  }
-  if (job.status === "error") {
-    return (
-      <ErrorBox
-        className="story-step__error"
-        error={toDisplayError(job.error)}
-        onRetry={onRetry}
-        onDismiss={() => flow.dismiss(job.id)}
-      />
-    );
-  }
-  return job.message ? <p role="status">{job.message}</p> : null;
 }
 
 function StoryCard(props: {

@@ -3,7 +3,7 @@
 import { noteLines } from "../../bridge/updater";
 import { UPDATE_TEXTS } from "../../i18n/thUpdate";
 import { shownReleases } from "../../lib/update/history";
-import { useUpdate } from "../../lib/update/service";
+import { useUpdate } from "../../lib/update/current";
 import { cardStateLine, downloadPct } from "../../lib/update/view";
 import { Button } from "../../ui/Button";
 import { Tag, Tip } from "../settings/parts";

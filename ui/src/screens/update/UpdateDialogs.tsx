@@ -3,7 +3,7 @@ import { useRef } from "react";
 import { noteLines } from "../../bridge/updater";
 import { UPDATE_TEXTS, type UpdateTexts } from "../../i18n/thUpdate";
 import { releaseDate, releaseLines, shownReleases } from "../../lib/update/history";
-import { useUpdate, type UpdateService } from "../../lib/update/service";
+import { useUpdate, type UpdateService } from "../../lib/update/current";
 import { noticeBody, noticeTitle } from "../../lib/update/view";
 import { Button } from "../../ui/Button";
 import { OverlayPanel } from "../../ui/OverlayPanel";

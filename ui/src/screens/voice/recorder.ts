@@ -11,9 +11,13 @@ import {
   recorderType,
   takeExtension,
   takeIssues,
+  type PageTakeRecorder,
   type TakeExt,
   type TakeIssue,
+  type TakeRecorder,
 } from "./takes";
+
+export type { PageTakeRecorder, TakeRecorder };
 
 const T = thVoice.clone;
 
@@ -26,20 +30,6 @@ export interface Take {
   ext: TakeExt;
   sec: number;
   issues: TakeIssue[];
-}
-
-/** What a take needs of a running recorder; the web view's MediaRecorder is one. */
-export interface TakeRecorder {
-  readonly state: RecordingState;
-  readonly mimeType: string;
-  onstop: ((event: Event) => void) | null;
-  start(timeslice?: number): void;
-  stop(): void;
-}
-
-/** The page's own recorder, which hands over the whole file when it stops. */
-export interface PageTakeRecorder extends TakeRecorder {
-  ondataavailable: ((event: { data: Blob }) => void) | null;
 }
 
 export interface InputDevice {

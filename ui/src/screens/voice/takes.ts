@@ -1,10 +1,24 @@
 // The arithmetic of the voice clone's takes: how loud a take is and what is wrong with it, whether
 // the takes together are long enough, the recorder's media type and the file extension it gives,
-// and the level meter's reading.
+// the level meter's reading, and what a take needs of a recorder (the web view's or the page's).
 
 export type TakeIssue = "no-speech" | "quiet" | "clipping" | "silence";
 export type LengthVerdict = "short" | "long" | "ok";
 export type TakeExt = "webm" | "ogg" | "m4a" | "wav";
+
+/** What a take needs of a running recorder; the web view's MediaRecorder is one. */
+export interface TakeRecorder {
+  readonly state: RecordingState;
+  readonly mimeType: string;
+  onstop: ((event: Event) => void) | null;
+  start(timeslice?: number): void;
+  stop(): void;
+}
+
+/** The page's own recorder, which hands over the whole file when it stops. */
+export interface PageTakeRecorder extends TakeRecorder {
+  ondataavailable: ((event: { data: Blob }) => void) | null;
+}
 
 export interface LevelAnalysis {
   durationSec: number;

@@ -4,7 +4,7 @@
 // clone dialog needs, so a take goes the same way whichever recorder made it. Loaded only where
 // it is needed.
 import tapUrl from "./pcmTap.worklet.ts?worker&url";
-import type { PageTakeRecorder } from "./recorder";
+import type { PageTakeRecorder } from "./takes";
 import { pcm16, WAV_TYPE, wavBlob } from "./wav";
 
 const TAP = "zorvik-pcm-tap";

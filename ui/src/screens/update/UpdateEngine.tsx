@@ -19,9 +19,9 @@ import { isInShell } from "../../bridge";
 import { appVersion } from "../../bridge/app";
 import type { AvailableUpdate, DownloadProgress } from "../../bridge/updater";
 import { compareVersions } from "../../bridge/versions";
-import { readPref, writePref } from "../analytics/prefs";
-import { publishUpdate, type UpdateService } from "./current";
-import { INITIAL_UPDATE_STATE, installing, updateReducer } from "./state";
+import { readPref, writePref } from "../../lib/analytics/prefs";
+import { publishUpdate, type UpdateService } from "../../lib/update/current";
+import { INITIAL_UPDATE_STATE, installing, updateReducer } from "../../lib/update/state";
 
 /** The shell's updater as the service uses it (tests hand in their own). */
 export interface UpdateClient {
@@ -75,7 +75,7 @@ export interface UpdateEngineProps {
   enabled?: boolean;
 }
 
-const UpdateDialogs = lazy(() => import("../../screens/update/UpdateDialogs"));
+const UpdateDialogs = lazy(() => import("./UpdateDialogs"));
 
 /** Runs the service and publishes it to `useUpdate`; draws the dialogs while one is open. */
 export function UpdateEngine({
@@ -226,4 +226,4 @@ export function UpdateProvider({
   );
 }
 
-export { useUpdate, type UpdateService } from "./current";
+export { useUpdate, type UpdateService } from "../../lib/update/current";

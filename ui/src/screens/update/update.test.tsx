@@ -5,8 +5,13 @@ import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { AvailableUpdate, DownloadProgress } from "../../bridge/updater";
 import { byText, click, draw, type Drawn, press, settle } from "../../ui/testing";
-import { DISMISSED_PREF, UpdateProvider, useUpdate, type UpdateClient } from "./service";
-import { INITIAL_UPDATE_STATE, updateReducer, type UpdateAction, type UpdateState } from "./state";
+import { DISMISSED_PREF, UpdateProvider, useUpdate, type UpdateClient } from "./UpdateEngine";
+import {
+  INITIAL_UPDATE_STATE,
+  updateReducer,
+  type UpdateAction,
+  type UpdateState,
+} from "../../lib/update/state";
 
 function run(actions: UpdateAction[], from: UpdateState = INITIAL_UPDATE_STATE): UpdateState {
   return actions.reduce(updateReducer, from);
@@ -111,7 +116,7 @@ async function mount(flush?: () => Promise<void>) {
 const dialog = () => document.querySelector<HTMLElement>("[role=dialog]");
 
 // The dialogs' chunk is here before the first draw, as it is once the app has loaded it.
-beforeAll(() => import("../../screens/update/UpdateDialogs"));
+beforeAll(() => import("./UpdateDialogs"));
 
 beforeEach(() => {
   localStorage.clear();

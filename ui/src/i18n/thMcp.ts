@@ -1,0 +1,78 @@
+// Texts of the tools that AI agents call on the app (outside agents through MCP, the in-app chat
+// agent): argument and lookup errors, results' messages, cost notes. Only lib/mcp imports this.
+
+export const thMcp = {
+  args: {
+    required: (name: string) => `ต้องระบุ ${name}`,
+    text: (name: string) => `${name} ต้องเป็นข้อความ`,
+    texts: (name: string) => `${name} ต้องเป็นรายการข้อความ`,
+    bool: (name: string) => `${name} ต้องเป็น true / false`,
+    seconds: (name: string) => `${name} ต้องเป็นตัวเลข (วินาที)`,
+    oneOf: (name: string, values: readonly string[]) => `${name} ต้องเป็น ${values.join(" / ")}`,
+  },
+  unknownTool: (name: string) => `ไม่รู้จักเครื่องมือ ${name}`,
+  noProject: (id: string) => `ไม่พบโปรเจกต์ ${id} (ดู list_projects)`,
+  noClip: (id: string) => `ไม่พบคลิป ${id} ในโปรเจกต์นี้`,
+  noClips: "โปรเจกต์นี้ยังไม่มีคลิป",
+  footageClip: "คลิปนี้ตัดจากฟุตเทจ — เครื่องมือนี้ใช้กับคลิปเสียงพากย์ AI (แก้คลิปฟุตเทจได้ในแอป)",
+  noScene: (ids: string) => `ไม่พบฉาก ${ids} (ดู list_scenes)`,
+  noChannel: (id: string) => `ไม่พบช่อง ${id} (ดู list_channels)`,
+  confirmTail: " — ถามผู้ใช้ก่อน แล้วเรียกอีกครั้งพร้อม confirm: true",
+  notStarted: "งานไม่ได้เริ่ม — ดูรายละเอียดในแอป Zorvik",
+  noJob: (id: string) => `ไม่พบงาน ${id} (งานจากการเชื่อมต่อนี้เท่านั้น)`,
+  noJobToCancel: (id: string) => `ไม่พบงาน ${id}`,
+  notRunning: "งานนี้ไม่ได้กำลังทำอยู่",
+  cancelled: "สั่งยกเลิกแล้ว",
+  credits: "ระบบเครดิตยังไม่เปิด — ใช้ได้ไม่จำกัด",
+  create: {
+    empty: "บทว่างเปล่า",
+    tooLong: (limit: string) => `บทยาวเกิน ${limit} ตัวอักษร`,
+    failed: "สร้างโปรเจกต์ไม่สำเร็จ ลองอีกครั้ง",
+    started: "สร้างโปรเจกต์แล้ว กำลังแบ่งบทเป็นฉาก — ดู get_job_status",
+  },
+  sceneText: {
+    tooLong: (limit: string) => `ข้อความยาวเกิน ${limit} ตัวอักษร`,
+    undo: (n: number) => `แก้ข้อความฉาก ${n}`,
+    done: "แก้ข้อความแล้ว — เรียก synthesize_voice เพื่อสร้างเสียงบรรทัดนี้ใหม่",
+  },
+  costs: {
+    voice: "สร้างเสียงพากย์ AI อาจใช้เครดิต / โควต้า AI ของผู้ใช้",
+    visuals: "หาภาพประกอบด้วย AI อาจใช้เครดิต / โควต้า AI ของผู้ใช้",
+    card: "ให้ AI ออกแบบการ์ดกราฟิกฉากนี้ ใช้ AI หนึ่งครั้ง",
+    stock: "หาภาพใหม่ให้ฉากนี้ด้วย AI อาจใช้เครดิต / โควต้า AI ของผู้ใช้",
+    animation: (n: number) => `สร้างแอนิเมชัน AI ${n} ฉาก · ใช้ AI ฉากละครั้ง`,
+    render: "ตัดต่อคลิปนี้ (ไม่หักเครดิต)",
+  },
+  visual: {
+    noFootage: (id: string) => `ไม่พบคลิป ${id} ในโปรเจกต์ (ดู get_project footage)`,
+    notImported: "คลิปนี้ยังไม่ได้นำเข้าเต็มรูปแบบ (ไม่มีไฟล์)",
+    noImage: (id: string) => `ไม่พบรูป ${id} ที่วางในแชต`,
+    imageChatOnly: "รูปที่วางใช้ได้เฉพาะในแชตของแอป Zorvik — ผ่าน MCP ใช้ source stock / card / own แทน",
+    imageLabel: "รูปที่วางในแชต",
+    undo: (n: number) => `เปลี่ยนภาพฉาก ${n}`,
+  },
+  animate: {
+    none: "ไม่มีฉากที่ใส่แอนิเมชันได้ (ฉากอัดหน้าจอ / คลิปของคุณ / ที่เป็นแอนิเมชันอยู่แล้วข้ามไป)",
+    appOnly: "สร้างแอนิเมชันได้เฉพาะในแอป Zorvik บนเครื่อง",
+    sceneLabel: (n: number) => `ฉาก ${n}`,
+    undo: "ใส่แอนิเมชัน AI",
+    started: "กำลังสร้างแอนิเมชัน ทีละไม่กี่ฉาก — ดู get_job_status",
+    progress: (done: number, all: number) => `แอนิเมชันเสร็จ ${done}/${all} ฉาก`,
+  },
+  importFootage: {
+    appOnly: "เพิ่มคลิปได้เฉพาะในแอป Zorvik",
+    added: (n: number) => `เพิ่ม ${n} ไฟล์แล้ว`,
+    none: "ผู้ใช้ไม่ได้เลือกไฟล์",
+  },
+  finish: {
+    footageCaptions: "เปิด/ปิดซับของคลิปฟุตเทจทำที่หน้า Storyboard ในแอป",
+    nothing: "ไม่มีอะไรให้เปลี่ยน — ระบุอย่างน้อยหนึ่งค่า",
+    undo: "ตั้งค่าการตกแต่งแล้ว",
+    done: "ตั้งค่าแล้ว — ตัดต่อใหม่ (render) เพื่อให้ไฟล์ MP4 เป็นแบบนี้",
+  },
+  save: {
+    notRendered: "ยังไม่ได้ตัดต่อคลิปนี้ — เรียก render ก่อน",
+    appOnly: "บันทึกไฟล์ได้เฉพาะในแอป Zorvik",
+    cancelled: "ผู้ใช้ยกเลิกการบันทึก",
+  },
+};

@@ -1,0 +1,154 @@
+// The two ways a chat turn reaches a model. Sources with their own tool calling (API keys) take
+// one `llm_agent` turn with the tools; the local command-line agents get an ordinary streamed
+// model call whose text asks for fenced `tool` blocks, which are cut out and read as the calls.
+import { llmAgent } from "../../bridge/agent";
+import { aiModelCall } from "../ai/modelCall";
+import type { LoopMessage, Provider, ToolCall, ToolDefinition } from "./types";
+
+export const MAX_TOKENS = 4096;
+const TEXT_IMAGES = 4;
+const FENCE = "```";
+
+const isObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === "object" && v !== null && !Array.isArray(v);
+
+export const nativeProvider: Provider = {
+  async turn(system, messages, tools, { onText, signal }) {
+    const reply = await llmAgent(
+      {
+        system,
+        tools: tools.map((t) => ({
+          name: t.name,
+          description: t.description,
+          inputSchema: t.inputSchema,
+        })),
+        maxTokens: MAX_TOKENS,
+        messages: messages.map((m) => ({
+          role: m.role,
+          text: m.text,
+          images: m.images ?? [],
+          toolResults: m.toolResults ?? [],
+          toolCalls: (m.toolCalls ?? []).map((c) => ({ id: c.id, name: c.name, args: c.args })),
+          raw: m.raw ?? null,
+          rawProvider: m.rawProvider ?? null,
+        })),
+      },
+      { ...(onText ? { onText } : {}), ...(signal ? { signal } : {}) },
+    );
+    return {
+      text: reply.text,
+      toolCalls: reply.toolCalls.map((c) => ({
+        id: c.id,
+        name: c.name,
+        args: isObject(c.args) ? c.args : {},
+      })),
+      raw: reply.raw,
+      provider: reply.provider,
+      model: reply.model,
+      stopReason: reply.stopReason,
+      truncated: reply.truncated,
+    };
+  },
+};
+
+// ---------------------------------------------------------------------------------------------
+// Tools as text
+
+export function toolSection(tools: readonly ToolDefinition[]): string {
+  const lines = [
+    "## Tools",
+    "To use a tool, write a block exactly like this (one block per call, nothing else inside it):",
+    `${FENCE}tool`,
+    '{"name": "list_scenes", "args": {"project_id": "…"}}',
+    FENCE,
+    'You may write one short sentence before the blocks. Then STOP and wait: the results come back in the next message, starting with "[tool results]".',
+    "When no tool is needed any more, answer the user normally, with no tool block.",
+    "",
+  ];
+  for (const tool of tools) {
+    const schema = isObject(tool.inputSchema) ? tool.inputSchema : {};
+    lines.push(`- ${tool.name}: ${tool.description}`);
+    lines.push(`  args: ${JSON.stringify(schema.properties ?? {})}`);
+  }
+  return lines.join("\n");
+}
+
+const toolBlock = (call: ToolCall) =>
+  `${FENCE}tool\n${JSON.stringify({ name: call.name, args: call.args })}\n${FENCE}`;
+
+/** One message as the text agent reads it. */
+export function flattenMessage(message: LoopMessage): string {
+  if (message.role === "assistant") {
+    return [message.text, ...(message.toolCalls ?? []).map(toolBlock)].filter(Boolean).join("\n");
+  }
+  if (!message.toolResults?.length) return message.text;
+  const results = message.toolResults.map(
+    (r) => `${r.name}${r.isError ? " (error)" : ""}: ${r.content}`,
+  );
+  return `[tool results]\n${results.join("\n")}\n\n${message.text}`.trimEnd();
+}
+
+const BLOCK = /```tool[^\S\n]*\n([\s\S]*?)(?:```|$)/gu;
+
+/** The answer's text without its tool blocks, and the calls those blocks hold. */
+export function readToolBlocks(answer: string): { text: string; calls: ToolCall[] } {
+  const calls: ToolCall[] = [];
+  let n = 0;
+  const text = answer.replace(BLOCK, (_whole, body: string) => {
+    n += 1;
+    const id = `t${n}`;
+    const raw = body.trim();
+    try {
+      const parsed = JSON.parse(raw) as unknown;
+      if (isObject(parsed) && typeof parsed.name === "string") {
+        const args = isObject(parsed.args)
+          ? parsed.args
+          : isObject(parsed.arguments)
+            ? parsed.arguments
+            : {};
+        calls.push({ id, name: parsed.name, args });
+        return "";
+      }
+    } catch {
+      // Read as an invalid call below.
+    }
+    calls.push({ id, name: "?", args: {}, invalid: [...raw].slice(0, 200).join("") });
+    return "";
+  });
+  return { text: text.replace(/\n{3,}/gu, "\n\n").trim(), calls };
+}
+
+/** Streamed text shown up to the first tool block. */
+const beforeBlocks = (text: string) => {
+  const at = text.indexOf(`${FENCE}tool`);
+  return (at >= 0 ? text.slice(0, at) : text).trimEnd();
+};
+
+export const textProvider: Provider = {
+  async turn(system, messages, tools, { onText, signal }) {
+    const images = messages.flatMap((m) => m.images ?? []).slice(-TEXT_IMAGES);
+    const answer = await aiModelCall(
+      {
+        system: `${system}\n\n${toolSection(tools)}`,
+        messages: messages.map((m) => ({ role: m.role, content: flattenMessage(m) })),
+        role: "main",
+        maxTokens: MAX_TOKENS,
+        ...(images.length ? { images } : {}),
+      },
+      {
+        ...(onText ? { onText: (text: string) => onText(beforeBlocks(text)) } : {}),
+        ...(signal ? { signal } : {}),
+      },
+    );
+    const { text, calls } = readToolBlocks(answer.text);
+    return {
+      text,
+      toolCalls: calls,
+      raw: null,
+      provider: answer.provider,
+      model: answer.model,
+      stopReason: answer.stopReason,
+      truncated: answer.truncated,
+    };
+  },
+};

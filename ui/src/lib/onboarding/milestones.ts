@@ -1,0 +1,36 @@
+// Things that happen once per installation: for now the first saved export, which the export step
+// greets with its own banner.
+import { readPref, writePref } from "../analytics/prefs";
+
+export const MILESTONES_PREF = "onboarding.milestones.v1";
+
+export interface Milestones {
+  /** When the first export was saved, in milliseconds since the epoch. */
+  firstExport?: number;
+}
+
+export function readMilestones(): Milestones {
+  try {
+    const value: unknown = JSON.parse(readPref(MILESTONES_PREF) ?? "null");
+    if (typeof value !== "object" || value === null || Array.isArray(value)) return {};
+    const first = (value as Record<string, unknown>).firstExport;
+    return typeof first === "number" && Number.isFinite(first) ? { firstExport: first } : {};
+  } catch {
+    return {};
+  }
+}
+
+const listeners = new Set<() => void>();
+
+export function subscribeMilestones(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+/** Records the first export; true only the first time (nothing was recorded before). */
+export function recordFirstExport(now: number = Date.now()): boolean {
+  if (readMilestones().firstExport !== undefined) return false;
+  writePref(MILESTONES_PREF, JSON.stringify({ firstExport: now }));
+  for (const listener of [...listeners]) listener();
+  return true;
+}
