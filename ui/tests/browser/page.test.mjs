@@ -132,7 +132,7 @@ describe("text fields", () => {
     const { page, problems } = await open(`${appServer.url}/#/`);
     await page.getByRole("heading", { name: "วันนี้จะทำคลิปเรื่องอะไรดีครับ" }).waitFor();
     const channel = await page.evaluate(() =>
-      document.querySelector('a[href^="#/channel/"]')?.getAttribute("href"),
+      document.querySelector('a[href^="#/channel/"][href$="/style"]')?.getAttribute("href"),
     );
     assert.ok(channel, "no channel link on the home screen");
     await page.evaluate((hash) => (location.hash = hash), channel);

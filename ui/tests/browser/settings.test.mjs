@@ -177,11 +177,17 @@ test("a Whisper install without an engine pack for this machine shows the refusa
   const card = page.getByRole("region", { name: "ถอดเสียงเป็นข้อความ" });
   const install = card.getByRole("button", { name: /^ติดตั้ง Whisper · / });
   await install.waitFor();
+  // The AI readiness panel above tries the same install by itself once per page, and is refused
+  // alike: the button's own try is counted once that one has ended.
+  await page.getByRole("button", { name: "โหลดไม่สำเร็จ ลองใหม่" }).waitFor();
+  const downloads = calls("stt_download_model").length;
   const reads = calls("stt_status").length;
   await install.click();
   await card.getByRole("alert").filter({ hasText: "ชุดนี้ใช้กับเครื่องนี้ไม่ได้" }).waitFor();
   assert.deepEqual(
-    calls("stt_download_model").map((call) => JSON.parse(call.body).id),
+    calls("stt_download_model")
+      .slice(downloads)
+      .map((call) => JSON.parse(call.body).id),
     ["engine-cpu"],
   );
   assert.equal(calls("stt_status").length, reads + 1);
