@@ -15,6 +15,7 @@ import { Button } from "../../ui/Button";
 import { InitialsAvatar } from "../../ui/marks";
 import { OverlayPanel } from "../../ui/OverlayPanel";
 import { PageHeader } from "../../ui/PageHeader";
+import { GuideResume } from "./GuideResume";
 import { ProjectTile } from "./ProjectTile";
 import { ReadinessPanel } from "./ReadinessPanel";
 import { useAiReadiness } from "./readiness";
@@ -61,6 +62,7 @@ export function HomeScreen() {
         </p>
       ) : null}
       {allReady ? null : <ReadinessPanel readiness={ai} />}
+      <GuideResume />
       <section className="home-start" aria-labelledby="home-start">
         <h2 id="home-start" className="home-heading">
           {T.start.heading}

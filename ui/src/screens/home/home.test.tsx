@@ -10,6 +10,12 @@ import { defaultChannel } from "../../lib/project/defaults";
 import type { Clip, Project } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
 import { byText, click, draw, type Drawn, press, settle, typeInto } from "../../ui/testing";
+import {
+  freshPendingState,
+  readOnboarding,
+  resetOnboardingMemory,
+  setOnboarding,
+} from "../../lib/onboarding/state";
 import { HomeScreen } from "./HomeScreen";
 import { resetBackgroundDownload } from "./sttBackground";
 import { projectThumbnail, thumbCandidates } from "./thumbnail";
@@ -147,6 +153,31 @@ describe("home screen", () => {
     const made = store.getView().state.projects[0];
     expect(made).toMatchObject({ title: "รีวิวกาแฟ", startMode: "voiceover" });
     expect(location).toBe(`/project/${made.id}/script`);
+  });
+});
+
+describe("guide resume", () => {
+  it("offers a closed guide again with what is left, and hides it for good", async () => {
+    resetOnboardingMemory();
+    const closed = freshPendingState();
+    closed.flow = { ...closed.flow!, done: [1, 2], skipped: [3], closed: true };
+    setOnboarding(closed);
+    let root = await open([]);
+    const card = () => root.querySelector(".home-guide");
+    expect(card()?.textContent).toContain("แนะนำการใช้งาน · ทำไปแล้ว 2 จาก 5");
+    expect(card()?.textContent).toContain("ที่เหลือ: ทัวร์ฟีเจอร์ · เข้าสู่ระบบ · เริ่มใช้งาน");
+    await click(byText(root, ".home-guide button", "ทำต่อ"));
+    expect(readOnboarding()?.flow?.closed).toBe(false);
+    expect(card()).toBeNull();
+
+    await drawn!.unmount();
+    setOnboarding(closed);
+    root = await open([]);
+    await click(root.querySelector<HTMLElement>('.home-guide button[aria-label="ซ่อน"]')!);
+    expect(readOnboarding()?.wizard).toBe("done");
+    expect(card()).toBeNull();
+    localStorage.clear();
+    resetOnboardingMemory();
   });
 });
 
