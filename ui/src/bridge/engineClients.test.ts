@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { cardsEncodeBegin, cardsEncodeFinish, cardsEncodePush, cardsEncodeRepeat } from "./cards";
 import type { ExportTimeline } from "./commands.gen";
 import { exportNle } from "./editorExport";
-import { fontLibClear, fontLibInstalled } from "./fonts";
+import { fontLibClear, fontLibIndex, fontLibInstalled } from "./fonts";
 import { mediaAudioStats } from "./media";
 import { sfxLocalScan } from "./sounds";
 import { FakeShell, uninstallShell } from "./testing";
@@ -86,6 +86,19 @@ describe("libraries and exports", () => {
       { path: "/s/a.wav", name: "a", folder: "/s", ext: "wav", durationSec: null },
     ]);
     expect((await exportNle(nleTimeline, "fcpxml", "/o/a.fcpxml")).files).toEqual(["/o/a.fcpxml"]);
+  });
+
+  it("reads the font catalogue from the text the back end kept", async () => {
+    for (const [reply, read] of [
+      ['{"schema":1,"families":[]}', { schema: 1, families: [] }],
+      [null, undefined],
+      ["{not json", undefined],
+    ] as const) {
+      shell(() => reply);
+      expect(await fontLibIndex()).toEqual(read);
+    }
+    shell(() => ({ schema: 1, families: [] }));
+    await expect(fontLibIndex()).rejects.toMatchObject({ code: "internal" });
   });
 
   it("rejects a reply of the wrong shape as internal", async () => {

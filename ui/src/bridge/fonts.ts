@@ -1,10 +1,24 @@
-// The font library (downloaded catalogue families) and brand files read for previews.
+// The font library (downloaded catalogue families) and brand files read for previews. The
+// families' preview pictures have their own client (fontPreview.ts), loaded with the font picker.
 import { invoke, invokeText } from "./invoke";
-import { checked, z } from "./reply";
+import type { CommandReplies } from "./commands.gen";
+import { checked, checkReply, z } from "./reply";
 
-/** The library's catalogue as the back end has it; the page validates it (lib/fonts). */
-export function fontLibIndex(): Promise<unknown> {
-  return invoke("font_lib_index");
+// The back end hands the catalogue on as the text it fetched or kept, unread.
+const indexText = z.nullable(z.string()) satisfies z.ZodMiniType<CommandReplies["font_lib_index"]>;
+
+/**
+ * The library's catalogue as the back end has it, read from its text (none when it has no valid
+ * one, or the text is not JSON); the page validates its families (lib/fonts).
+ */
+export async function fontLibIndex(): Promise<unknown> {
+  const text = checkReply("font_lib_index", indexText, await invoke("font_lib_index"));
+  if (text === null) return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return undefined;
+  }
 }
 
 /** The catalogue files installed on this machine. */
@@ -19,13 +33,6 @@ export async function fontLibDownload(file: string, sha256: string, bytes: numbe
 /** An installed file's content as base64. */
 export function fontLibRead(file: string): Promise<string> {
   return invoke("font_lib_read", { file }).then(checked("font_lib_read", z.string()));
-}
-
-/** An image source of the family's preview. */
-export function fontLibPreview(file: string, sha256: string, bytes: number): Promise<string> {
-  return invoke("font_lib_preview", { file, sha256, bytes }).then(
-    checked("font_lib_preview", z.string()),
-  );
 }
 
 /** Removes the installed files; answers the bytes freed. */

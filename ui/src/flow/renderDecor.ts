@@ -36,13 +36,8 @@ import { captionLook, cardTheme, type CaptionImageOverlay, type CaptionLook } fr
 import type { KeywordPop, SubtitleCue } from "../lib/thai";
 import { channelBrollLook } from "../lib/visuals/slots";
 import { thRender } from "../i18n/thRender";
-import { channelBrandFonts } from "../screens/cards/brandFonts";
-import {
-  channelLuts,
-  clipColor,
-  type ChannelLut,
-  type ClipColor,
-} from "../screens/finish/panels/color";
+import { channelBrandFonts } from "../lib/fonts/brandFonts";
+import { channelLuts, clipColor, type ChannelLut, type ClipColor } from "../lib/finish/color";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);

@@ -65,10 +65,10 @@ import {
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../lib/project/types";
 import { captionLook, isHexColor, mixColour, type CaptionLook } from "../lib/style";
 import { cardTheme } from "../lib/style/cardTheme";
-import { channelBrandFonts } from "../screens/cards/brandFonts";
+import { channelBrandFonts } from "../lib/fonts/brandFonts";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { colorAdjust } from "./renderDecor";
-import { channelLuts, clipColor } from "../screens/finish/panels/color";
+import { channelLuts, clipColor } from "../lib/finish/color";
 import { runningJobOf } from "./tracker";
 import { SCENE_CARD_MAX_SEC } from "./voiceoverSources";
 

@@ -177,9 +177,16 @@ test("a Whisper install without an engine pack for this machine shows the refusa
   const card = page.getByRole("region", { name: "ถอดเสียงเป็นข้อความ" });
   const install = card.getByRole("button", { name: /^ติดตั้ง Whisper · / });
   await install.waitFor();
-  // The AI readiness panel above tries the same install by itself once per page, and is refused
-  // alike: the button's own try is counted once that one has ended.
-  await page.getByRole("button", { name: "โหลดไม่สำเร็จ ลองใหม่" }).waitFor();
+  // With room on the disk the AI readiness panel starts the same download by itself; the
+  // count starts once that try has met the same refusal.
+  const status = await (await fetch(`${server.url}/invoke/stt_status`, { method: "POST" })).json();
+  const free = status.value?.freeMb;
+  if (free === null || free === undefined || free >= 5000) {
+    await page
+      .getByRole("region", { name: "ความพร้อมของ AI" })
+      .getByRole("button", { name: "โหลดไม่สำเร็จ ลองใหม่" })
+      .waitFor();
+  }
   const downloads = calls("stt_download_model").length;
   const reads = calls("stt_status").length;
   await install.click();

@@ -106,6 +106,17 @@ const commands: FakeAnswers[] = [
     ],
     () => import("./voice").then((m) => m.voiceAnswers),
   ),
+  lazyAnswers(
+    [
+      "font_lib_index",
+      "font_lib_installed",
+      "font_lib_download",
+      "font_lib_read",
+      "font_lib_preview",
+      "font_lib_clear",
+    ],
+    () => import("./fonts").then((m) => m.fontAnswers),
+  ),
   lazyAnswers(["brandkit_remove", "brandkit_read", "brandkit_doc_read", "brandkit_doc_image"], () =>
     import("./brandkit").then((m) => m.brandkitAnswers),
   ),

@@ -21,6 +21,16 @@ export function animationAutoOn(): boolean {
   }
 }
 
+/** Remembers the creator's choice (a blocked storage forgets it). */
+export function setAnimationAuto(on: boolean): void {
+  try {
+    if (on) localStorage.setItem(AUTO_PREF_KEY, "1");
+    else localStorage.removeItem(AUTO_PREF_KEY);
+  } catch {
+    // Without storage the choice is not remembered.
+  }
+}
+
 /** What the automatic pick needs beyond the registry's context. */
 export interface AnimationAutoContext {
   ai?: { channel: Channel | null; project: Project | null; clip?: Clip | null };

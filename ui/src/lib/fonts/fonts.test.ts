@@ -39,7 +39,7 @@ describe("loading faces", () => {
     installInternals(
       new FakeShell({
         answer: (call) => {
-          if (call.cmd === "font_lib_index") return index;
+          if (call.cmd === "font_lib_index") return JSON.stringify(index);
           if (call.cmd === "font_lib_installed") return [];
           if (call.cmd === "font_lib_download")
             throw { code: "network", message: "ดาวน์โหลดไม่สำเร็จ" };

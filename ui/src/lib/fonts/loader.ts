@@ -6,7 +6,6 @@ import {
   brandReadFile,
   fontLibClear,
   fontLibDownload,
-  fontLibPreview,
   fontLibIndex,
   fontLibInstalled,
   fontLibRead,
@@ -164,23 +163,6 @@ export async function clearFontLibrary(): Promise<number> {
   change({ installed: new Set(), failed: new Map() });
   attempts.clear();
   return bytes;
-}
-
-const previews = new Map<string, Promise<string | undefined>>();
-
-/** A family's preview image (cached per file; a failure gives none). */
-export function fontPreview(preview: {
-  file: string;
-  sha256: string;
-  bytes: number;
-}): Promise<string | undefined> {
-  const known = previews.get(preview.file);
-  if (known) return known;
-  const work = isInShell()
-    ? fontLibPreview(preview.file, preview.sha256, preview.bytes).catch(() => undefined)
-    : Promise.resolve(undefined);
-  previews.set(preview.file, work);
-  return work;
 }
 
 export interface FontFailure {

@@ -14,7 +14,7 @@ import {
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { cardTheme, ratioFrame } from "../../lib/style";
 import { Button } from "../../ui";
-import { channelBrandFonts } from "../cards/brandFonts";
+import { channelBrandFonts } from "../../lib/fonts/brandFonts";
 
 const T = thPicker.cards;
 

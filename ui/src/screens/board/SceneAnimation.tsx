@@ -1,17 +1,15 @@
 // The AI animation of a talking-head scene, shown as b-roll: the button that opens the animation
 // dialog for a new slot, one revise button per animation slot of the scene, and the scene's
 // status chip. A result fills the chosen slot or becomes a new one; the dialog loads on demand.
-import { lazy, Suspense, useEffect, useState } from "react";
-import { useFlow } from "../../app/flow";
-import { normalizeError } from "../../bridge/errors";
+import { lazy, Suspense, useState } from "react";
 import { thAnim } from "../../i18n/thAnim";
 import { DEFAULT_BROLL_ZOOM, normalizeEntry, type BrollEntry } from "../../lib/broll/layers";
-import type { AnimationResult, UseResult } from "../../lib/animation/jobs";
+import type { AnimationJob, AnimationResult, UseResult } from "../../lib/animation/jobs";
 import { brollAnimationSec, sceneChip } from "../../lib/animation/jobs";
 import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
-import { trackSceneAnimations, useSceneAnimation } from "./sceneAnimations";
+import { saveAnimationStyle, useAnimationJobTracking, useSceneAnimation } from "./sceneAnimations";
 import "./animation.css";
 
 const AnimationDialog = lazy(() =>
@@ -91,6 +89,20 @@ export function withAnimationSlot(
   return [...entries, entry];
 }
 
+/** A scene's animation status: its progress while working, or a failure met in the background. */
+export function AnimationChip(props: { job: AnimationJob | undefined }) {
+  const chip = sceneChip(props.job);
+  if (!chip) return null;
+  return (
+    <Pill
+      tone={props.job?.status === "error" ? "red" : "purple"}
+      {...(chip.title ? { title: chip.title } : {})}
+    >
+      {chip.text}
+    </Pill>
+  );
+}
+
 export function SceneAnimation(props: {
   project: Project;
   channel: Channel;
@@ -106,30 +118,13 @@ export function SceneAnimation(props: {
   onSlots(change: (entries: BrollEntry[]) => BrollEntry[], label: string): void;
 }) {
   const { project, clip, scene } = props;
-  const flow = useFlow();
   const store = useStore();
   const key = `${project.id}:${clip.id}:${scene.id}:broll`;
   const job = useSceneAnimation(key);
   const [dialog, setDialog] = useState<{ slotId: string | null } | null>(null);
   const label = thAnim.sceneLabel(props.index + 1);
 
-  useEffect(() => {
-    trackSceneAnimations((jobLabel, abort, jobKey) => {
-      const handle = flow.track(
-        "animation",
-        jobKey.split(":")[0] ?? project.id,
-        jobLabel,
-        clip.id,
-        abort,
-      );
-      return {
-        progress: (pct, message) => handle.progress(pct, message),
-        finish: (error) => handle.finish(error === undefined ? undefined : normalizeError(error)),
-      };
-    });
-    // The flow's tracking is the same for the page's life.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  useAnimationJobTracking();
 
   const own = props.slots.filter((s) => s.sceneId === scene.id && !s.skip);
   const animated = own.flatMap((s) => {
@@ -162,7 +157,6 @@ export function SceneAnimation(props: {
     );
   };
 
-  const chip = sceneChip(job);
   const disabled = scene.text.trim() === "" || props.sceneSec < 1;
   const totalSec = typeof clip.board?.totalSec === "number" ? clip.board.totalSec : 0;
 
@@ -186,14 +180,7 @@ export function SceneAnimation(props: {
           {T.reviseSlot(slot.durationSec)}
         </Button>
       ))}
-      {chip && (
-        <Pill
-          tone={job?.status === "error" ? "red" : "purple"}
-          {...(chip.title ? { title: chip.title } : {})}
-        >
-          {chip.text}
-        </Pill>
-      )}
+      <AnimationChip job={job} />
       {dialog && (
         <Suspense fallback={null}>
           <AnimationDialog
@@ -217,18 +204,7 @@ export function SceneAnimation(props: {
             {...(previous ? { previous } : {})}
             {...(totalSec > 0 ? { clip: { startSec: props.sceneStart, totalSec } } : {})}
             motionLead={props.index}
-            onSaveStyle={(style) =>
-              store.updateChannel(props.channel.id, (ch) => ({
-                ...ch,
-                style: {
-                  ...ch.style,
-                  animationStyles: [
-                    style,
-                    ...(Array.isArray(ch.style.animationStyles) ? ch.style.animationStyles : []),
-                  ].slice(0, 12),
-                },
-              }))
-            }
+            onSaveStyle={(style) => saveAnimationStyle(store, props.channel.id, style)}
             onUse={onUse}
           />
         </Suspense>

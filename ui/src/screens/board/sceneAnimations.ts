@@ -1,7 +1,11 @@
 // The page's one store of scene animations, shared by the storyboard screens: its toasts go to
 // the toast stack and its runs join the flow's job list once a screen hands it the flow.
-import { useSyncExternalStore } from "react";
+import { useEffect, useSyncExternalStore } from "react";
+import { useFlowHost } from "../../app/flow";
+import { normalizeError } from "../../bridge/errors";
 import { AnimationJobs, type AnimationJob, type JobHost, TOAST_MS } from "../../lib/animation/jobs";
+import type { SavedStyle } from "../../lib/animation/styles";
+import type { StoreApi } from "../../store";
 import { showToast } from "../../ui";
 
 const toast: JobHost["toast"] = (text, tone) =>
@@ -14,8 +18,40 @@ export function trackSceneAnimations(track: JobHost["track"]): void {
   sceneAnimations.setHost({ toast, ...(track ? { track } : {}) });
 }
 
+/**
+ * Tracks every run as a flow job of kind `animation` on the clip of its record's key
+ * (`<project>:<clip>:<scene>…`), from the screen that calls this on.
+ */
+export function useAnimationJobTracking(): void {
+  const { board } = useFlowHost();
+  useEffect(() => {
+    trackSceneAnimations((label, abort, key) => {
+      const [projectId = "", clipId] = key.split(":");
+      const handle = board.track("animation", projectId, label, clipId, abort);
+      return {
+        progress: (pct, message) => handle.progress(pct, message),
+        finish: (error) => handle.finish(error === undefined ? undefined : normalizeError(error)),
+      };
+    });
+  }, [board]);
+}
+
 /** The record of a key, kept up to date. */
 export function useSceneAnimation(key: string): AnimationJob | undefined {
   useSyncExternalStore(sceneAnimations.subscribe, sceneAnimations.version);
   return sceneAnimations.get(key);
+}
+
+/** Keeps a style saved from the dialog on the channel, newest first, twelve at most. */
+export function saveAnimationStyle(store: StoreApi, channelId: string, style: SavedStyle): void {
+  store.updateChannel(channelId, (ch) => ({
+    ...ch,
+    style: {
+      ...ch.style,
+      animationStyles: [
+        style,
+        ...(Array.isArray(ch.style.animationStyles) ? ch.style.animationStyles : []),
+      ].slice(0, 12),
+    },
+  }));
 }

@@ -38,7 +38,7 @@ import type { Channel, ChannelStyle } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { thBrand } from "../../i18n/thBrand";
 import { Button, Pill, useTransientStatus } from "../../ui";
-import { brandFontOptions } from "../cards/brandFonts";
+import { brandFontOptions } from "../../lib/fonts/brandFonts";
 import {
   addFiles,
   isFontFile,

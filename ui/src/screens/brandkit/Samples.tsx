@@ -9,7 +9,7 @@ import { templateFromPreset, titleTemplate } from "../../lib/cover/templates";
 import { cardTheme } from "../../lib/style";
 import { thBrand } from "../../i18n/thBrand";
 import { CardPreview } from "../cards/CardPreview";
-import { channelBrandFonts } from "../cards/brandFonts";
+import { channelBrandFonts } from "../../lib/fonts/brandFonts";
 import { CoverCanvas } from "../cover/CoverCanvas";
 
 const S = thBrand.panel.samples;

@@ -9,7 +9,7 @@ import { thBrand } from "../../i18n/thBrand";
 import { thCover } from "../../i18n/thCover";
 import { OverlayPanel } from "../../ui";
 import { CardEditor } from "./CardEditor";
-import { channelBrandFonts } from "./brandFonts";
+import { channelBrandFonts } from "../../lib/fonts/brandFonts";
 
 export interface CardDialogProps {
   spec: CardSpec;

@@ -10,7 +10,7 @@ import { defaultBumperCard, type BumperCard } from "../../lib/finish";
 import type { Channel, SubtitleStyle } from "../../lib/project/types";
 import { parseColor } from "../../lib/style/colors";
 import { InitialsAvatar } from "../../ui";
-import { brandFontOptions } from "../cards/brandFonts";
+import { brandFontOptions } from "../../lib/fonts/brandFonts";
 import { EndCardPreview, type BumperValue } from "../style/BumperControl";
 import type { CaptionMotion } from "../style/CaptionMotionChoice";
 import { MotionSample } from "../style/MotionSample";

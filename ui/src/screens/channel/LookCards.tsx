@@ -14,7 +14,7 @@ import type { Channel, ChannelStyle, SubtitleStyle } from "../../lib/project/typ
 import { STYLE_THEMES, styleTheme } from "../../lib/style/themes";
 import { useStore } from "../../store";
 import { ColorSwatches, Pill } from "../../ui";
-import { brandFontOptions, channelBrandFonts } from "../cards/brandFonts";
+import { brandFontOptions, channelBrandFonts } from "../../lib/fonts/brandFonts";
 import { ChannelCoverPanel } from "../cover/ChannelCoverPanel";
 import { BumperControl, type BumperSlot, type BumperValue } from "../style/BumperControl";
 import { CaptionMotionChoice, type CaptionMotion } from "../style/CaptionMotionChoice";

@@ -29,7 +29,7 @@ import type { Channel } from "../../lib/project/types";
 import { thCover } from "../../i18n/thCover";
 import { Button, ToggleChip } from "../../ui";
 import { useStore } from "../../store";
-import { brandFontOptions, channelBrandFonts } from "../cards/brandFonts";
+import { brandFontOptions, channelBrandFonts } from "../../lib/fonts/brandFonts";
 import { FontPicker, type BrandFontOption } from "../style/FontPicker";
 import { CiCheck } from "../brandkit/CiCheck";
 import { CoverCanvas } from "./CoverCanvas";

@@ -33,7 +33,7 @@ import { thCover } from "../../i18n/thCover";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
 import type { FinishPanelProps } from "../finish/panelProps";
-import { channelBrandFonts } from "../cards/brandFonts";
+import { channelBrandFonts } from "../../lib/fonts/brandFonts";
 import "./cover.css";
 import { ChannelCoverPanel, channelCoverTemplate } from "./ChannelCoverPanel";
 import { CoverCanvas } from "./CoverCanvas";

@@ -26,7 +26,7 @@ import {
   withLut,
   withoutLut,
   type ClipColor,
-} from "./panels/color";
+} from "../../lib/finish/color";
 import { useChannelUpdate, useClipUpdate } from "./panels/useClipFinish";
 import "./panels/panels.css";
 

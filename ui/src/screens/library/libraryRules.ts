@@ -4,8 +4,9 @@
 import type { Channel } from "../../lib/project/types";
 import { cutToLimit } from "../../lib/thai/graphemes";
 import { thLibrary } from "../../i18n/thLibrary";
+import { KIND_EXTENSIONS, type LibraryKind } from "../../bridge/library";
 
-export type LibraryKind = "video" | "image" | "audio";
+export { KIND_EXTENSIONS, type LibraryKind };
 export type LibrarySort = "new" | "old" | "name" | "size" | "length";
 export type KindFilter = "all" | LibraryKind;
 
@@ -23,12 +24,6 @@ export interface LibraryEntry {
 
 export const LIBRARY_KINDS: readonly LibraryKind[] = ["video", "image", "audio"];
 export const LIBRARY_SORTS: readonly LibrarySort[] = ["new", "old", "name", "size", "length"];
-
-export const KIND_EXTENSIONS: Record<LibraryKind, readonly string[]> = {
-  video: ["mp4", "mov", "m4v", "webm", "mkv", "avi"],
-  image: ["png", "jpg", "jpeg", "webp", "gif", "heic", "heif"],
-  audio: ["mp3", "wav", "m4a", "aac", "ogg", "flac"],
-};
 
 export const ALL_EXTENSIONS: readonly string[] = LIBRARY_KINDS.flatMap((k) => KIND_EXTENSIONS[k]);
 

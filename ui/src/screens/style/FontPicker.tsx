@@ -1,6 +1,7 @@
 // The font picker of the channel style: catalogue families, families downloaded on use and the
-// brand's uploaded fonts, each shown in its own face; a weight select, and the pop-up list with
-// search, categories and keys.
+// brand's uploaded fonts, each shown in its own face (or, for a family not on the machine yet,
+// in the library's picture of it); a weight select, and the pop-up list with search, categories
+// and keys.
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { thEdit } from "../../i18n/thEdit";
 import {
@@ -19,9 +20,13 @@ import {
   loadFont,
   type FontStoreState,
 } from "../../lib/fonts/loader";
+import type { LibraryPreview } from "../../lib/fonts/library";
 import { formatBytes } from "../../lib/output";
 import { Button, ToggleChip } from "../../ui";
 import { fontWeights, weightForChoice } from "./fontChoice";
+import type { BrandFontOption } from "../../lib/fonts/brandFonts";
+
+export type { BrandFontOption };
 
 export const FONT_TEXTS = {
   choose: (label: string) => `เลือก${label}`,
@@ -48,14 +53,6 @@ export const FONT_TEXTS = {
 } as const;
 const T = FONT_TEXTS;
 
-export interface BrandFontOption {
-  /** "brand:<id>" */
-  id: string;
-  name: string;
-  file: string;
-  missing?: boolean;
-}
-
 interface Option {
   value: string;
   name: string;
@@ -68,6 +65,67 @@ interface Option {
 function useFontStore(): FontStoreState {
   const get = () => fontStore.state;
   return useSyncExternalStore(fontStore.subscribe, get, get);
+}
+
+/** The library's picture of a downloadable family whose file at `weight` is not here yet. */
+function previewOf(family: FontFamily | undefined, weight: number): LibraryPreview | undefined {
+  const file = family?.library?.get(weight);
+  if (!family || family.shipped || !file || fontFileState(file).state === "installed") return;
+  return fontStore.state.index.families.find((f) => f.family === family.family)?.preview;
+}
+
+/**
+ * An option's sample: the text in the font's face, or the library's picture while the family is
+ * not on the machine (asked for once the option comes into view; the text stays on failure).
+ */
+function FontSample(props: { value: string; preview: LibraryPreview | undefined }) {
+  const { preview } = props;
+  const [shown, setShown] = useState<{ file: string; src: string }>();
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const element = box.current;
+    if (!preview || !element) return;
+    let live = true;
+    const load = () =>
+      void import("../../lib/fonts/preview")
+        .then(({ fontPreview }) => fontPreview(preview))
+        .then((src) => {
+          if (live && src) setShown({ file: preview.file, src });
+        });
+    let observer: IntersectionObserver | undefined;
+    if (typeof IntersectionObserver === "undefined") load();
+    else {
+      observer = new IntersectionObserver((entries) => {
+        if (entries.some((e) => e.isIntersecting)) {
+          observer?.disconnect();
+          load();
+        }
+      });
+      observer.observe(element);
+    }
+    return () => {
+      live = false;
+      observer?.disconnect();
+    };
+  }, [preview]);
+  const brand = props.value.startsWith(BRAND_PREFIX);
+  return (
+    <div
+      ref={box}
+      style={{ fontFamily: brand ? cssFamily(props.value) : `${cssFamily(props.value)}, Prompt` }}
+    >
+      {preview && shown?.file === preview.file ? (
+        <img
+          className="st-font__preview"
+          src={shown.src}
+          alt={thEdit.fonts.sample}
+          style={{ height: 28, maxWidth: "100%" }}
+        />
+      ) : (
+        thEdit.fonts.sample
+      )}
+    </div>
+  );
 }
 
 function downloadState(family: FontFamily | undefined, weight: number): string | null {
@@ -319,10 +377,8 @@ export function FontPicker(props: {
               {options.map((o, i) => {
                 const header = o.group !== lastGroup ? o.group : null;
                 lastGroup = o.group;
-                const badge = downloadState(
-                  o.family,
-                  weightForChoice(o.value, props.weight, catalogue),
-                );
+                const weightAt = weightForChoice(o.value, props.weight, catalogue);
+                const badge = downloadState(o.family, weightAt);
                 return (
                   <li key={`${o.group}:${o.value}`}>
                     {header && <h6>{header}</h6>}
@@ -344,15 +400,7 @@ export function FontPicker(props: {
                           {o.note}
                           {badge ? ` · ${badge}` : ""}
                         </div>
-                        <div
-                          style={{
-                            fontFamily: o.value.startsWith(BRAND_PREFIX)
-                              ? cssFamily(o.value)
-                              : `${cssFamily(o.value)}, Prompt`,
-                          }}
-                        >
-                          {thEdit.fonts.sample}
-                        </div>
+                        <FontSample value={o.value} preview={previewOf(o.family, weightAt)} />
                       </div>
                     </div>
                   </li>

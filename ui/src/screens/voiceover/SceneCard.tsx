@@ -10,8 +10,10 @@ import type { Channel, Clip, Ratio } from "../../lib/project/types";
 import { cardTheme, ratioFrame } from "../../lib/style";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { Button, DropdownMenu, type MenuItem } from "../../ui";
+import type { AnimationJob } from "../../lib/animation/jobs";
 import { PictureZoom } from "../board/PictureZoom";
-import { channelBrandFonts } from "../cards/brandFonts";
+import { AnimationChip } from "../board/SceneAnimation";
+import { channelBrandFonts } from "../../lib/fonts/brandFonts";
 import { SceneCards } from "../board/SceneCards";
 import { projectFileUrl } from "../preview/VoiceoverPreview";
 import { clock, sceneNeedsVoice } from "./boardRules";
@@ -43,6 +45,8 @@ export interface SceneHandlers {
   screen(id: string): void;
   pasteShot(id: string, image?: Blob): void;
   editCard(id: string): void;
+  /** Opens the scene's animation dialog. */
+  animation(id: string): void;
   selfVoice(id: string, on: boolean): void;
   editClip(change: (clip: Clip) => Clip): void;
 }
@@ -64,6 +68,8 @@ export interface SceneCardProps {
   mixed: boolean;
   /** The preview is playing this scene. */
   playing: boolean;
+  /** The scene's animation record, for its status chip. */
+  animation: AnimationJob | undefined;
   handlers: SceneHandlers;
 }
 
@@ -109,6 +115,12 @@ export function SceneCard(props: SceneCardProps) {
     ...(visual?.kind === "card"
       ? [{ id: "edit-card", label: T.picture.editCard, onSelect: () => h.editCard(id) }]
       : []),
+    {
+      id: "animation",
+      label: visual?.source === "animation" ? T.animation.edit : T.animation.make,
+      disabled: !text.trim(),
+      onSelect: () => h.animation(id),
+    },
     {
       id: "find",
       label: visual ? T.newPicture : T.findPicture,
@@ -244,6 +256,7 @@ export function SceneCard(props: SceneCardProps) {
         />
         <div className="vo-scene__picture-info">
           <PictureLine visual={visual} scene={scene} />
+          <AnimationChip job={props.animation} />
           <div className="vo-scene__picture-tools">
             <DropdownMenu
               label={visual ? T.picture.change : T.picture.choose}

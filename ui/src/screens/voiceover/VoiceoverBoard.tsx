@@ -2,7 +2,7 @@
 // button that makes whatever is missing, the paste panel of pasted-script projects, the jobs of the
 // clip, the pictures chosen by hand (stock, files, pasted screenshots, screen recordings, cards),
 // and the whole-clip preview.
-import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { Link, useNavigate } from "react-router";
 import { useFlow, type Job } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
@@ -15,10 +15,12 @@ import type { SourceModels } from "../../bridge/commands.gen";
 import type { VoiceConfig } from "../../flow/voiceover";
 import type { CostEstimate } from "../../lib/ai/cost";
 import { voiceoverPlanRequest } from "../../flow/voiceoverRules";
+import { thAnim } from "../../i18n/thAnim";
 import { thEdit } from "../../i18n/thEdit";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { effectiveSettings } from "../../lib/ai/effective";
-import { animationAutoOn } from "../../lib/animation/source";
+import type { AnimationResult } from "../../lib/animation/jobs";
+import { animationAutoOn, setAnimationAuto } from "../../lib/animation/source";
 import { geminiCostBaht, speedValue, voiceCacheKey } from "../../lib/dub/voices";
 import { boardTimings } from "../../lib/edl/voiceover";
 import { frameChoice, type FrameChoice } from "../../lib/finish/devices";
@@ -34,10 +36,23 @@ import { stepModelRequest } from "../../lib/writing/common";
 import { splitVoiceoverStep } from "../../lib/writing/voiceover";
 import { VoiceoverPreview } from "../preview/VoiceoverPreview";
 import { useProjectFolder } from "../preview/usePreviewServices";
+import { sceneAnimations, useAnimationJobTracking } from "../board/sceneAnimations";
 import { musicTrackName } from "../board/Timeline";
 import type { BoardDialog } from "./BoardDialogs";
 import {
+  animateScenes,
+  animationKey,
+  BatchLine,
+  ConfirmAnimation,
+  SceneAnimationDialog,
+  type SceneContext,
+  sceneRequest,
+  stopWaiting,
+  useBatchView,
+} from "./animations";
+import {
   addScene,
+  allAnimationTargets,
   clock,
   completeness,
   deleteScene,
@@ -206,6 +221,12 @@ export function VoiceoverBoard(props: {
   const hovered = useRef<string | null>(null);
   const [voiceDialog, setVoiceDialog] = useState(false);
   const [reloads, setReloads] = useState(0);
+  const [animFor, setAnimFor] = useState<string | null>(null);
+  const [confirm, setConfirm] = useState<{ ids: string[]; skipped: number } | null>(null);
+  const [auto, setAuto] = useState(animationAutoOn);
+  useAnimationJobTracking();
+  useSyncExternalStore(sceneAnimations.subscribe, sceneAnimations.version);
+  const batch = useBatchView(`${project.id}:${clip?.id ?? ""}`);
   const voiceReload = JSON.stringify([channel.voice, project.override, reloads]);
   const voice = useVoiceConfig(project.id, clip?.id, voiceReload);
   const keyOf = useMemo(() => {
@@ -225,6 +246,8 @@ export function VoiceoverBoard(props: {
       j.projectId === project.id && (j.target === clip?.id || j.target?.startsWith(`${clip?.id}:`)),
   );
   const running = jobs.filter((j) => j.status === "running");
+  // Animation runs show in the batch line and on their scenes.
+  const listed = jobs.filter((j) => j.kind !== "animation");
   const busy = running.some((j) => BUSY_KINDS.has(j.kind));
   const scenes = useMemo(() => (clip?.voiceover?.scenes ?? []).filter(isRecord) as Rec[], [clip]);
   const busyRef = useRef(busy);
@@ -258,6 +281,44 @@ export function VoiceoverBoard(props: {
     (change: (scenes: Open[]) => Open[]) =>
     (c: Clip): Clip =>
       c.voiceover ? { ...c, voiceover: { ...c.voiceover, scenes: change(c.voiceover.scenes) } } : c;
+
+  /** A finished animation as its scene's picture, in place of any shots of a montage. */
+  const applyAnimation = (
+    clipId: string,
+    sceneId: string,
+    result: AnimationResult,
+    how: { label: string; batch: boolean },
+    batchKey?: string,
+  ) => {
+    void import("../../lib/animation").then((toolkit) => {
+      const visual = toolkit.animationVisual(result.draft, result.video);
+      store.updateProject(
+        project.id,
+        (p) => ({
+          ...p,
+          clips: p.clips.map((c) =>
+            c.id !== clipId || !c.voiceover
+              ? c
+              : {
+                  ...c,
+                  voiceover: {
+                    ...c.voiceover,
+                    scenes: c.voiceover.scenes.map((s) => {
+                      if (!isRecord(s) || String(s.id) !== sceneId) return s;
+                      const { shots: _shots, ...rest } = s;
+                      return { ...rest, visual };
+                    }),
+                  },
+                },
+          ),
+        }),
+        // The results of one batch fold into one step.
+        how.batch && batchKey
+          ? { history: true, key: batchKey, label: how.label }
+          : { history: true, label: how.label },
+      );
+    });
+  };
 
   const setScenes = (next: Rec[], label: string) => {
     withClip(
@@ -554,7 +615,7 @@ export function VoiceoverBoard(props: {
             {notice}
           </p>
         )}
-        <JobList jobs={jobs} onCancel={flow.cancel} onDismiss={flow.dismiss} />
+        <JobList jobs={listed} onCancel={flow.cancel} onDismiss={flow.dismiss} />
         {dialogs}
         {voiceChooser}
       </div>
@@ -572,7 +633,42 @@ export function VoiceoverBoard(props: {
   const chosenIds = ids.filter((id) => chosen.has(id));
   // With the automatic animation switched on, the main button animates the scenes that call for it.
   const makeMissing = () =>
-    run(() => flow.voiceover.makeAll(project.id, clip.id, { animate: animationAutoOn() }));
+    run(() => flow.voiceover.makeAll(project.id, clip.id, { animate: auto }));
+  const ctx: SceneContext = { channel, project, clip, scenes, timings, ratio };
+  const queue = sceneAnimations.queueState();
+
+  /** Animates the scenes through the queue, each result applied to its scene. */
+  const startAnimations = (targets: readonly string[]) =>
+    run(async () => {
+      if (!isInShell()) {
+        setNotice(thAnim.dialog.onlyInApp);
+        return;
+      }
+      const dir = await store.projectDir(project.id);
+      if (!dir) throw pageError("not_found", thAnim.dialog.onlyInApp);
+      const clipId = clip.id;
+      const batchKey = `vo-anim:${clipId}:${Date.now()}`;
+      const items = targets.flatMap((id) => {
+        const index = scenes.findIndex((s) => String(s.id) === id);
+        if (index < 0) return [];
+        return [
+          {
+            key: animationKey(project.id, clipId, id),
+            label: thAnim.sceneLabel(index + 1),
+            input: sceneRequest(ctx, index, dir),
+            onUse: (result: AnimationResult, how: { label: string; batch: boolean }) =>
+              applyAnimation(clipId, id, result, how, batchKey),
+          },
+        ];
+      });
+      void animateScenes(sceneAnimations, `${project.id}:${clipId}`, items, {
+        versionLabel: (title) => thAnim.dialog.withConcept(thAnim.dialog.versionLabels.made, title),
+      });
+    });
+  const askAnimations = (targets: { ids: string[]; skipped: number }) => {
+    setNotice(targets.skipped > 0 && targets.ids.length === 0 ? T.skipped(targets.skipped) : null);
+    if (targets.ids.length > 0) setConfirm(targets);
+  };
   const mixed = settings.speaker.value === "mixed";
   const vo = clip.voiceover!;
   const hasScreen = scenes.some((s) => isRecord(s.visual) && s.visual.source === "screen");
@@ -584,6 +680,10 @@ export function VoiceoverBoard(props: {
 
   const onSelection = (action: SelectionAction) => {
     const { ids: targets, skipped } = selectionTargets(action, scenes, chosen);
+    if (action === "animation") {
+      askAnimations({ ids: targets, skipped });
+      return;
+    }
     setNotice(skipped > 0 ? T.skipped(skipped) : null);
     if (targets.length === 0) return;
     if (action === "replace") run(() => flow.voiceover.visuals(project.id, clip.id, targets));
@@ -634,6 +734,7 @@ export function VoiceoverBoard(props: {
     screen: (id) => setDialog({ kind: "screen", sceneIds: [id] }),
     pasteShot: (id, image) => void pasteShot(id, image),
     editCard: (id) => setDialog({ kind: "card", sceneId: id }),
+    animation: (id) => setAnimFor(id),
     selfVoice,
     editClip: (change) => withClip(change, { history: true }),
   };
@@ -775,10 +876,42 @@ export function VoiceoverBoard(props: {
                   },
                 ]
               : []),
+            ...(done.noVoice + done.noPicture === 0
+              ? [
+                  {
+                    id: "anim-fill",
+                    label: T.animation.fill,
+                    onSelect: () => run(() => flow.voiceover.animateScenes(project.id, clip.id)),
+                  },
+                ]
+              : []),
+            queue.pending > 0
+              ? {
+                  id: "anim-stop",
+                  label: T.animation.stopRest(queue.pending),
+                  onSelect: () => stopWaiting(sceneAnimations),
+                }
+              : {
+                  id: "anim-all",
+                  label: T.animation.all,
+                  onSelect: () => askAnimations(allAnimationTargets(scenes)),
+                },
+            {
+              id: "anim-auto",
+              label: T.animation.auto,
+              title: T.animation.autoTitle,
+              checked: auto,
+              keepOpen: true,
+              onSelect: () => {
+                setAnimationAuto(!auto);
+                setAuto(!auto);
+              },
+            },
           ].map((item) => ({ ...item, disabled: busy }))}
         />
       </div>
-      <JobList jobs={jobs} onCancel={flow.cancel} onDismiss={flow.dismiss} />
+      <JobList jobs={listed} onCancel={flow.cancel} onDismiss={flow.dismiss} />
+      {batch && <BatchLine view={batch} onStop={() => stopWaiting(sceneAnimations)} />}
       {failure && <ErrorBox error={failure} onDismiss={() => setFailure(null)} />}
       {notice && (
         <p role="status" className="vo-board__notice">
@@ -799,6 +932,9 @@ export function VoiceoverBoard(props: {
           <span>{T.selected(chosenIds.length)}</span>
           <Button size="sm" onClick={() => setChosen(new Set(ids))}>
             {T.selectAll}
+          </Button>
+          <Button size="sm" disabled={busy} onClick={() => onSelection("animation")}>
+            {T.animation.selection}
           </Button>
           <Button size="sm" disabled={busy} onClick={() => onSelection("card")}>
             {T.picture.cardAi}
@@ -843,6 +979,7 @@ export function VoiceoverBoard(props: {
               chosen={chosen.has(String(scene.id))}
               mixed={mixed}
               playing={playing === scene.id}
+              animation={sceneAnimations.get(animationKey(project.id, clip.id, String(scene.id)))}
               handlers={handlers}
             />
           ))}
@@ -885,6 +1022,25 @@ export function VoiceoverBoard(props: {
       </div>
       {dialogs}
       {voiceChooser}
+      {animFor && (
+        <SceneAnimationDialog
+          ctx={ctx}
+          sceneId={animFor}
+          onClose={() => setAnimFor(null)}
+          onUse={(result, how) => applyAnimation(clip.id, animFor, result, how)}
+        />
+      )}
+      {confirm && (
+        <ConfirmAnimation
+          count={confirm.ids.length}
+          skipped={confirm.skipped}
+          onCancel={() => setConfirm(null)}
+          onStart={() => {
+            setConfirm(null);
+            startAnimations(confirm.ids);
+          }}
+        />
+      )}
     </div>
   );
 }

@@ -178,6 +178,22 @@ export function selectionTargets(
   return { ids: usable.map((s) => String(s.id)), skipped: picked.length - usable.length };
 }
 
+/** Picture sources an "all scenes" animation leaves alone: made already, or the creator's own. */
+const KEPT_SOURCES = new Set(["animation", "screen", "own"]);
+
+/**
+ * The scenes "all scenes" animates, in board order: those whose picture is not already an
+ * animation, a screen recording or the creator's footage. Of those, scenes without words are
+ * skipped, since the AI has nothing to draw from.
+ */
+export function allAnimationTargets(scenes: readonly Rec[]): { ids: string[]; skipped: number } {
+  const open = scenes.filter(
+    (s) => !(isRecord(s.visual) && KEPT_SOURCES.has(String(s.visual.source))),
+  );
+  const usable = open.filter((s) => textOf(s).trim() !== "");
+  return { ids: usable.map((s) => String(s.id)), skipped: open.length - usable.length };
+}
+
 /** Where a pasted screenshot of a scene is kept in the project. */
 export function pastedShotPath(sceneId: string, ms: number): string {
   return `assets/pasted/scene_${sceneId.replace(/[^A-Za-z0-9_-]/gu, "_")}_${ms}.png`;

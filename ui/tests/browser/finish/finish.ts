@@ -6,7 +6,7 @@ import * as bridge from "../../../src/bridge";
 import * as mediaClients from "../../../src/bridge/media";
 import * as mediaSources from "../../../src/bridge/mediaSources";
 import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
-import * as color from "../../../src/screens/finish/panels/color";
+import * as color from "../../../src/lib/finish/color";
 
 const viaTesthost = installTesthostFromLocation();
 (window as unknown as { finish: unknown }).finish = {

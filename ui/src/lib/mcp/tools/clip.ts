@@ -2,7 +2,7 @@
 // the video or its subtitles, new footage through the file picker, and a new project from a script.
 import { TRANSITION_KINDS } from "../../motion/transitions";
 import type { Clip, Project, Ratio } from "../../project/types";
-import { applyPreset, clipColor, withColor } from "../../../screens/finish/panels/color";
+import { applyPreset, clipColor, withColor } from "../../finish/color";
 import { thMcp } from "../../../i18n/thMcp";
 import {
   type Args,

@@ -13,7 +13,7 @@ import {
   setLook,
   withColor,
   withLut,
-} from "./color";
+} from "../../../lib/finish/color";
 import { acceptTransitions, suggestTransitions, transitionsUserMessage } from "./transitionsAi";
 import {
   acceptFreezes,

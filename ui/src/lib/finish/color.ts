@@ -1,10 +1,10 @@
 // A clip's colour settings: reading what is stored, the presets and looks the section offers, and
 // the automatic adjustment from measured footage. Settings equal to the defaults are stored as no
 // `color` at all, so an untouched clip never differs from one that was reset.
-import type { Channel, Clip, Project } from "../../../lib/project/types";
-import { scenePlansOf } from "../../../lib/output/plan";
-import { boardScenes } from "../../../lib/edl/voiceover";
-import { thFinish } from "../../../i18n/thFinish";
+import type { Channel, Clip, Project } from "../project/types";
+import { scenePlansOf } from "../output/plan";
+import { boardScenes } from "../edl/voiceover";
+import { thFinish } from "../../i18n/thFinish";
 
 const T = thFinish.color;
 

@@ -1,8 +1,16 @@
 // The brand font files a channel's style carries, for drawings that may use its brand faces.
-import { BRAND_PREFIX } from "../../lib/fonts/catalogue";
-import type { BrandFontFile } from "../../lib/fonts/loader";
-import type { Channel } from "../../lib/project/types";
-import type { BrandFontOption } from "../style/FontPicker";
+import { BRAND_PREFIX } from "./catalogue";
+import type { BrandFontFile } from "./loader";
+import type { Channel } from "../project/types";
+
+/** A brand font as the font picker offers it. */
+export interface BrandFontOption {
+  /** "brand:<id>" */
+  id: string;
+  name: string;
+  file: string;
+  missing?: boolean;
+}
 
 // A stored brand font keeps its own id ("font-…"); styles name it "brand:<id>".
 const fontRef = (id: string) => (id.startsWith(BRAND_PREFIX) ? id : `${BRAND_PREFIX}${id}`);

@@ -1,0 +1,129 @@
+// The font library in the channel style's font picker, in Debian's Chromium against the real back
+// end (`zorvik-testhost`): a family that is not on the machine shows the library's picture of it,
+// read by the back end from its preview store, in the list's part loaded on demand. The library's
+// site is routed to a closed port, so the back end answers from the catalogue it kept.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { createHash } from "node:crypto";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const run = promisify(execFile);
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+const CHANNEL = "sample-cafe";
+const LIBRARY_HOST = "download.zorvik.app:443";
+
+let folder;
+let testhost;
+let appServer;
+let context;
+
+/** A port nothing listens on. */
+async function closedPort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-fontlib-"));
+  const png = join(folder, "preview.png");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", "color=c=red:s=160x28", "-frames:v", "1", png],
+  ]);
+  const picture = await readFile(png);
+  const index = {
+    schema: 1,
+    generated: "2025-01-01",
+    families: [
+      {
+        family: "Sarun",
+        slug: "sarun",
+        category: "handwritten",
+        thai: true,
+        core: false,
+        license: { id: "OFL-1.1", file: "sarun/OFL.txt" },
+        weights: [
+          { weight: 400, file: "sarun/Sarun-Regular.ttf", bytes: 48_000, sha256: "a".repeat(64) },
+        ],
+        preview: { file: "sarun/preview.png", bytes: picture.length, sha256: sha256(picture) },
+      },
+    ],
+  };
+  const port = await closedPort();
+  testhost = await startTesthost(folder, ["--route", `${LIBRARY_HOST}=127.0.0.1:${port}`], {
+    prepare: async (dataDir) => {
+      const fonts = join(dataDir, "fonts");
+      await mkdir(join(fonts, "previews", "sarun"), { recursive: true });
+      await writeFile(join(fonts, "index.json"), JSON.stringify(index));
+      await writeFile(join(fonts, "previews", "sarun", "preview.png"), picture);
+    },
+  });
+  appServer = await startStaticServer(distDir, testhost.url);
+  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+  await context.addInitScript(() => {
+    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
+    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
+    window.__violations = [];
+    document.addEventListener("securitypolicyviolation", (event) =>
+      window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`),
+    );
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await testhost?.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+test("font picker: a library family not on the machine shows the library's picture of it", async () => {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  await page.goto(`${appServer.url}/?testhost=/#/channel/${CHANNEL}/style`);
+  await page.getByRole("navigation", { name: "หมวดการตั้งค่าช่อง" }).waitFor();
+  await page.getByRole("link", { name: "ตัวหนังสือ" }).first().click();
+  await page.getByRole("button", { name: /^ฟอนต์ซับ: / }).click();
+  const list = page.getByRole("dialog", { name: "เลือกฟอนต์ซับ" });
+  const option = list.getByRole("option").filter({ hasText: "Sarun" });
+  await option.scrollIntoViewIfNeeded();
+  const image = option.locator("img");
+  await image.waitFor();
+  assert.match(await image.getAttribute("src"), /^data:image\/png;base64,/);
+  // The picture is the stored one, drawn by the browser.
+  assert.deepEqual(
+    await image.evaluate(async (img) => {
+      await img.decode();
+      return [img.naturalWidth, img.naturalHeight];
+    }),
+    [160, 28],
+  );
+  await option.getByText("โหลดเมื่อใช้ · ", { exact: false }).waitFor();
+  assert.deepEqual(await page.evaluate(() => window.__violations), []);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
