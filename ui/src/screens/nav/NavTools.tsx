@@ -24,7 +24,7 @@ import { ChannelCreateDialog } from "../manage/ChannelCreateDialog";
 import { ProjectDeleteDialog } from "../manage/ProjectDeleteDialog";
 import { HelpMenu } from "../help/HelpMenu";
 import { activeSection, SETTINGS_SECTIONS } from "./sections";
-import { clipNavTitle } from "./clipTitle";
+import { clipNavTitle, jobOfClip } from "./clipTitle";
 import "./nav.css";
 
 export { HelpMenu };
@@ -186,8 +186,8 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
   const remove = (clip: Clip) => {
     setAsking(null);
     for (const job of Object.values(flow.jobs)) {
-      if (job.status !== "running" || job.projectId !== project.id || job.target !== clip.id)
-        continue;
+      if (job.status !== "running" || job.projectId !== project.id) continue;
+      if (!jobOfClip(job.target, clip.id)) continue;
       try {
         flow.cancel(job.id);
       } catch {

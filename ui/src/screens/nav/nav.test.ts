@@ -1,6 +1,6 @@
 // Which settings section the navigation highlights while scrolling, and a clip's name in the list.
 import { describe, expect, it } from "vitest";
-import { clipNavTitle } from "./clipTitle";
+import { clipNavTitle, jobOfClip } from "./clipTitle";
 import { activeSection } from "./sections";
 
 describe("settings section while scrolling", () => {
@@ -29,5 +29,17 @@ describe("clip name in the list", () => {
     expect(clipNavTitle({ title: "a".repeat(18), ratios: ["16:9"] })).toBe(
       `${"a".repeat(18)} · 16:9`,
     );
+  });
+});
+
+describe("jobs of a clip", () => {
+  it.each([
+    ["c1", true],
+    ["c1:9:16", true],
+    ["c1:scene-2", true],
+    ["c10:9:16", false],
+    [undefined, false],
+  ] as const)("target %s", (target, expected) => {
+    expect(jobOfClip(target, "c1")).toBe(expected);
   });
 });
