@@ -474,7 +474,11 @@ test("render: a sixth kept version drops the oldest, deleting its file unless a 
 
 test("render: a speaker cut out in front of a b-roll is made first, then found by the render and by the next one", async () => {
   const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   await first.page.getByLabel("ชื่อโปรเจกต์").fill("ตัดคนออก");
