@@ -24,6 +24,7 @@ import { SAMPLE_PROJECT_ID } from "../lib/project/sampleIds";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useRouteTracking } from "../lib/errors/useRouteTracking";
 import { useProMode } from "../lib/agent/proMode";
+import { OnboardingKeeper } from "../screens/onboarding/OnboardingKeeper";
 import { loadShippedFontFaces } from "../lib/fonts/load";
 import { useStore } from "../store";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -86,7 +87,8 @@ export function AppRoutes() {
       <Suspense fallback={null}>
         <NoticeCards />
       </Suspense>
-      {/* TODO(notices): the notice panel (hides after 15 s) and the onboarding state keeper. */}
+      {/* TODO(notices): the notice panel (hides after 15 s). */}
+      <OnboardingKeeper />
     </ErrorBoundary>
   );
 }

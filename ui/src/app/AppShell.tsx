@@ -1,12 +1,13 @@
 // The application: state providers (outermost first), the application-wide listeners and the
 // routes. See `App` in ../App.tsx for the page's root.
-import { lazy, type ReactNode, Suspense, useEffect, useState } from "react";
+import { lazy, type ReactNode, Suspense, useCallback, useEffect, useState } from "react";
 import { HashRouter, useLocation } from "react-router";
 import { aiStatus, isInShell } from "../bridge/start";
 import { AccountProvider } from "../lib/account/AccountProvider";
 import { track } from "../lib/analytics/analytics";
 import { AnalyticsHost } from "../lib/analytics/AnalyticsHost";
 import { McpListener } from "../lib/mcp/listener";
+import { onboardingPending } from "../lib/onboarding/fresh";
 import { StoreProvider, useProjectStore, useStore } from "../store";
 import { ToastStack } from "../ui/ToastStack";
 import { startupAiSourceCheck } from "./aiSourceCheck";
@@ -51,17 +52,31 @@ export function AppShell() {
           <FlowProvider>
             <BusyAndLanguage>
               <HashRouter>
-                <AccountProvider aiMode={aiModeAfterStartupCheck}>
+                <Account>
                   <AutoClipRunner>
                     <ApplicationChildren />
                   </AutoClipRunner>
-                </AccountProvider>
+                </Account>
               </HashRouter>
             </BusyAndLanguage>
           </FlowProvider>
         </FirstScreen>
       </StoreProvider>
     </ThemeProvider>
+  );
+}
+
+/** The account state; its welcome waits while the onboarding guide still has to run. */
+function Account({ children }: { children?: ReactNode }) {
+  const latest = useLatest(useStore().state);
+  const pending = useCallback(
+    () => onboardingPending(latest.current.channels, latest.current.projects),
+    [latest],
+  );
+  return (
+    <AccountProvider aiMode={aiModeAfterStartupCheck} onboardingPending={pending}>
+      {children}
+    </AccountProvider>
   );
 }
 

@@ -7,14 +7,7 @@ import { checked, z } from "./reply";
 
 export type { LibraryItem as LibraryFile } from "./commands.gen";
 
-export type LibraryKind = "video" | "image" | "audio";
-
-/** The file name extensions of each kind, as the library folders hold them. */
-export const KIND_EXTENSIONS: Record<LibraryKind, readonly string[]> = {
-  video: ["mp4", "mov", "m4v", "webm", "mkv", "avi"],
-  image: ["png", "jpg", "jpeg", "webp", "gif", "heic", "heif"],
-  audio: ["mp3", "wav", "m4a", "aac", "ogg", "flac"],
-};
+export { KIND_EXTENSIONS, type LibraryKind } from "./shapes/library";
 
 const libraryFileSchema = z.object({
   path: z.string().check(z.minLength(1)),

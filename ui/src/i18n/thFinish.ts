@@ -18,6 +18,7 @@ export const thFinish = {
   noRanges: "ยังไม่มีช่วงที่ตัดไว้ให้ดู",
   pickArrow: "แตะจุดที่ลูกศรจะชี้",
   cancelPick: "ยกเลิก",
+  preview: "ตัวอย่างทั้งคลิป",
   previewTip:
     "ตัวอย่างใช้ค่าเดียวกับตอนตัดต่อ (ปก ซับ โลโก้ เพลง เสียงประกอบ ทรานสิชันแบบคร่าว ๆ) · Intro / Outro ใส่ตอนตัดต่อ",
   previewMissingVoice: (n: number) => `ยังไม่มีเสียงพากย์ ${n} บรรทัด · สร้างที่ Storyboard`,

@@ -24,6 +24,7 @@ export const thRender = {
     matteGpu: (fps: number) => `GPU ${fps} fps`,
   },
   screen: {
+    result: "คลิปที่ได้",
     title: (clip: string) => `ตัดต่อ · ${clip}`,
     titleRunning: (clip: string) => `กำลังตัดต่อ… · ${clip}`,
     toExport: "เสร็จแล้ว ไปส่งออก",

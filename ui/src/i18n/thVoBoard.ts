@@ -86,6 +86,7 @@ export const thVoBoard = {
   selected: (n: number) => `เลือก ${n} ฉาก`,
   selectAll: "เลือกทั้งหมด",
   clearSelection: "ยกเลิกการเลือก",
+  scenes: "ฉากเสียงพากย์",
   skipped: (n: number) => `ข้าม ${n} ฉากที่ยังไม่มีข้อความ`,
   choose: "เลือกฉากนี้",
   ambience: "เสียงบรรยากาศ",

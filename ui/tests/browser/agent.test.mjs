@@ -13,6 +13,7 @@ import { build } from "vite";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
@@ -107,6 +108,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
 });
 
 after(async () => {

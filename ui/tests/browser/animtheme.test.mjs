@@ -14,6 +14,7 @@ import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -41,6 +42,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
   // A creator who has seen the sign-in greeting and answered the usage question on an earlier
   // start: both would come up over the screen at any moment.
   await context.addInitScript(() => {

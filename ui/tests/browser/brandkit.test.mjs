@@ -17,6 +17,7 @@ import { chromium } from "playwright-core";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
@@ -196,6 +197,7 @@ before(async () => {
       "--no-first-run",
     ],
   });
+  await skipOnboarding(context);
   await context.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
     window.__violations = [];

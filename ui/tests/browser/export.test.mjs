@@ -18,6 +18,7 @@ import { build } from "vite";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -56,6 +57,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
 });
 
 after(async () => {
@@ -262,6 +264,33 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   assert.match(srt, /^1\r?\n00:00:00,\d{3} --> /);
   assert.match(srt, /กาแฟ/);
   assert.ok((await stat(out)).size > 0);
+
+  // The installation's first MP4 is greeted once; the next save only says where it went.
+  const mp4 = join(folder, "handed", "ชิมกาแฟ.mp4");
+  await page.route(
+    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|save",
+    (route) =>
+      route.fulfill({
+        contentType: "application/json",
+        body: JSON.stringify({ ok: true, value: mp4 }),
+      }),
+  );
+  const MILESTONES = "zorvik.pref.onboarding.milestones.v1";
+  const saveMp4 = page.getByRole("button", { name: "บันทึก MP4" });
+  await saveMp4.click();
+  const banner = page.getByRole("region", { name: "คลิปแรกเสร็จแล้ว" });
+  await banner.getByText(`บันทึกไว้ที่ ${mp4}`).waitFor();
+  const greeted = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), MILESTONES);
+  assert.equal(typeof greeted.firstExport, "number");
+  await banner.getByRole("button", { name: "ปิด" }).click();
+  await saveMp4.click();
+  await page.locator(".export-step__flash").getByText(`บันทึกแล้ว: ${mp4}`).waitFor();
+  assert.equal(await banner.count(), 0);
+  assert.deepEqual(
+    await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), MILESTONES),
+    greeted,
+  );
+  assert.equal((await stat(mp4)).size, (await stat(rendered)).size);
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -17,6 +17,7 @@ import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -53,6 +54,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
 });
 
 after(async () => {

@@ -15,6 +15,7 @@ import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -78,6 +79,7 @@ before(async () => {
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
   });
+  await skipOnboarding(context);
   await context.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
     localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");

@@ -14,6 +14,7 @@ import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -53,6 +54,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
   harness = await context.newPage();
   await harness.goto(`${harnessServer.url}/?testhost=/`);
   await harness.waitForFunction(() => document.body.dataset.ready === "true");

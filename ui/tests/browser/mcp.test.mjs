@@ -11,6 +11,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
@@ -39,6 +40,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
   page = await context.newPage();
   await page.goto(`${appServer.url}/?testhost=/#/`);
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });

@@ -17,6 +17,7 @@ import { build } from "vite";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -57,6 +58,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
   // The usage question was answered on an earlier start: a modal dialog of this test would
   // otherwise cover it, and it them, at whatever moment it comes up.
   await context.addInitScript(() => localStorage.setItem("zorvik.pref.zv.analytics.asked", "no"));

@@ -11,6 +11,7 @@ import { build } from "vite";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
@@ -49,6 +50,7 @@ before(async () => {
     headless: true,
     args: CHROMIUM_FLAGS,
   });
+  await skipOnboarding(context);
   await context.addInitScript(() => {
     // The sign-in greeting of a fresh installation was seen on an earlier start: it would come
     // up over these tests' screens at whatever moment the account is known.

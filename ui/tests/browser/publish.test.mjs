@@ -14,6 +14,7 @@ import { build } from "vite";
 import { startFakeTikTok } from "./fake_social.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -142,6 +143,7 @@ function clip(id, durationSec, outPath, posts = []) {
  */
 async function exportStepOf(clipsOf, clipId) {
   const context = await browser.newContext();
+  await skipOnboarding(context);
   const first = await context.newPage();
   await first.goto(`${appServer.url}/?testhost=/&posting=1#/`);
   await first.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();

@@ -14,6 +14,7 @@ import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -89,6 +90,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
   // A creator who has seen the sign-in greeting (it would lead away to the AI settings) and
   // answered the usage question (a modal that comes up at any moment) on an earlier start.
   await context.addInitScript(() => {

@@ -18,6 +18,7 @@ import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { writeTinyOnnxModel } from "./tiny_onnx.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -55,6 +56,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
 });
 
 after(async () => {

@@ -17,6 +17,7 @@ import { build, loadConfigFromFile } from "vite";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -111,6 +112,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
 });
 
 after(async () => {

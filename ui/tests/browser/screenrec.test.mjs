@@ -14,6 +14,7 @@ import { chromium } from "playwright-core";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
@@ -109,6 +110,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  await skipOnboarding(context);
   page = await context.newPage();
   problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));

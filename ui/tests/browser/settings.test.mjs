@@ -12,6 +12,7 @@ import { chromium } from "playwright-core";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
@@ -54,6 +55,7 @@ async function openSettings(section) {
   const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
+  await skipOnboarding(page);
   await page.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
     localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
@@ -65,6 +67,7 @@ async function openSettings(section) {
 
 test("?section= scrolls its section 24 px below the top of the page; without it nothing scrolls", async () => {
   const page = await browser.newPage({ viewport: { width: 1200, height: 700 } });
+  await skipOnboarding(page);
   await page.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
     localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");

@@ -3,7 +3,7 @@
 // the app alone can run it.
 import { thLibrary } from "../../i18n/thLibrary";
 import { thReference } from "../../i18n/thReference";
-import { KIND_EXTENSIONS, type LibraryKind } from "../library";
+import { KIND_EXTENSIONS, type LibraryKind } from "../shapes/library";
 import { pageError } from "../errors";
 import type { FakeAnswers } from "./table";
 

@@ -3,7 +3,7 @@
 // preview's texts come from the same answers.
 import { thOnboarding } from "../../i18n/thOnboarding";
 import { channelAudio } from "../finish/plan";
-import { SAMPLE_CHANNEL_ID } from "../project/sample";
+import { SAMPLE_CHANNEL_ID } from "../project/sampleIds";
 import type { Channel, Ratio } from "../project/types";
 import { STYLE_THEMES } from "../style/themes";
 import type { FlowSpeaker, OnboardingFlow } from "./state";

@@ -1,7 +1,7 @@
 // Whether the page runs on a fresh installation: nothing of the user's own yet, only the sample
 // (or one channel with no description) and projects with nothing in them. The guide opens by
 // itself only then, and the sign-in welcome asks the same question while nothing is stored.
-import { SAMPLE_CHANNEL_ID, SAMPLE_PROJECT_ID, sampleChannel } from "../project/sample";
+import { SAMPLE_CHANNEL_ABOUT, SAMPLE_CHANNEL_ID, SAMPLE_PROJECT_ID } from "../project/sampleIds";
 import type { Channel, Project } from "../project/types";
 import { finishedState, freshPendingState, readOnboarding, type OnboardingState } from "./state";
 
@@ -13,7 +13,7 @@ const blank = (text: unknown) => typeof text !== "string" || text.trim() === "";
 
 function untouchedChannel(channel: FreshChannel): boolean {
   const about = channel.profile?.about;
-  if (channel.id === SAMPLE_CHANNEL_ID && about === sampleChannel().profile.about) return true;
+  if (channel.id === SAMPLE_CHANNEL_ID && about === SAMPLE_CHANNEL_ABOUT) return true;
   return blank(about);
 }
 

@@ -1,6 +1,6 @@
 // The guided tour: the stops it walks through the sample project, one list per kind of start, and
 // where on each page its spotlight looks.
-import { SAMPLE_PROJECT_ID } from "../project/sample";
+import { SAMPLE_PROJECT_ID } from "../project/sampleIds";
 import type { WizardStep } from "../project/types";
 import { thOnboarding } from "../../i18n/thOnboarding";
 import type { FlowMode } from "./state";

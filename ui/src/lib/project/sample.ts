@@ -4,6 +4,7 @@
 import { scriptForBeats } from "./beats";
 import { defaultChannel } from "./defaults";
 import {
+  SAMPLE_CHANNEL_ABOUT,
   SAMPLE_CHANNEL_ID,
   SAMPLE_CLIP_ID,
   SAMPLE_PROJECT_ID,
@@ -74,7 +75,7 @@ export function sampleChannel(): Channel {
   channel.style.brand = { ...channel.style.brand, color: "#B45309", colorGrade: "warm" };
   channel.style.defaultLengthSec = 30;
   channel.profile = {
-    about: "ร้านกาแฟเล็ก ๆ ในซอย คั่วเมล็ดเอง ชงทีละแก้ว เล่าเรื่องกาแฟแบบเป็นกันเอง",
+    about: SAMPLE_CHANNEL_ABOUT,
     audience: ["คนทำงานที่แวะซื้อกาแฟตอนเช้า", "คนรักกาแฟดริป"],
     tone: ["อบอุ่น", "เป็นกันเอง", "สั้น กระชับ"],
     bannedWords: "",

@@ -6,6 +6,8 @@ export const SAMPLE_CHANNEL_ID = "sample-cafe";
 export const SAMPLE_PROJECT_ID = "sample-cafe-project";
 export const SAMPLE_CLIP_ID = "sample-cafe-clip";
 export const SAMPLE_STORY_ID = "sample-story";
+/** The sample channel's built-in description: while it still carries it, the channel is untouched. */
+export const SAMPLE_CHANNEL_ABOUT = "ร้านกาแฟเล็ก ๆ ในซอย คั่วเมล็ดเอง ชงทีละแก้ว เล่าเรื่องกาแฟแบบเป็นกันเอง";
 
 /** Where the sample clip stands in the sample project and whether it lacks its voice-over or render. */
 export interface SampleGaps {

@@ -15,11 +15,13 @@ import {
 import { brollCredits } from "../../bridge/broll";
 import { assetUrl } from "../../bridge/assets";
 import { useFlow } from "../../app/flow";
-import { projectStepPath } from "../../app/paths";
+import { HOME_PATH, projectStepPath } from "../../app/paths";
 import { stepLabel } from "../../app/steps";
 import { track } from "../../lib/analytics";
 import { channelContext, effectiveSettings, type JsonTaskMeta } from "../../lib/ai";
 import { brollCreditLines, clipBrollEntries } from "../../lib/broll/layers";
+import { recordFirstExport } from "../../lib/onboarding/milestones";
+import { SAMPLE_PROJECT_ID } from "../../lib/project/sampleIds";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 import { postingOn } from "../../lib/social/posting";
@@ -42,6 +44,7 @@ import {
   type ExportResult,
 } from "./editorExport";
 import { NLE_FORMATS, thExport as T } from "../../i18n/thExport";
+import { FirstExportBanner } from "./FirstExportBanner";
 import { basePostText, copyKeys, fpsText, renderFacts, shownPostText } from "./postText";
 import "./export.css";
 
@@ -99,6 +102,8 @@ function ExportScreen({
   const [chosen, setChosen] = useState(() => startRatio(clip, briefRatio));
   const ratio = clip.ratios.includes(chosen as Ratio) ? chosen : startRatio(clip, briefRatio);
   const [flash, setFlash] = useFlash();
+  // The first MP4 this installation saved, greeted by its banner.
+  const [firstSave, setFirstSave] = useState<{ path: string; ratio: Ratio } | null>(null);
   const [busy, setBusy] = useState<ExportKind | null>(null);
   // The last export's result; a dub's is shown in the dub panel.
   const [result, setResult] = useState<(ExportResult & { lang?: string }) | null>(null);
@@ -180,10 +185,24 @@ function ExportScreen({
   const saveMp4 = async (r: Ratio) => {
     try {
       const dest = await flow.saveRender(project.id, clip.id, r);
-      // The first-export welcome comes with the onboarding screens; until then the flash says it.
-      if (dest) setFlash(T.saved(dest));
+      if (!dest) return;
+      // The sample was made for the user: their own first clip is the one to greet.
+      if (project.id !== SAMPLE_PROJECT_ID && recordFirstExport()) {
+        setFirstSave({ path: dest, ratio: r });
+      } else {
+        setFlash(T.saved(dest));
+      }
     } catch (error) {
       setFlash(failureText(error));
+    }
+  };
+
+  const copyCaption = async () => {
+    try {
+      await navigator.clipboard.writeText(clip.postCaption?.caption || clip.title);
+      setFlash(T.firstExport.captionCopied);
+    } catch {
+      setFlash(T.copyFailed(copyKeys(navigator.userAgent)));
     }
   };
 
@@ -252,6 +271,18 @@ function ExportScreen({
           {flash}
         </p>
       ) : null}
+      {firstSave ? (
+        <FirstExportBanner
+          path={firstSave.path}
+          onReveal={() => {
+            const saved = clip.renders?.[firstSave.ratio];
+            if (saved) void openFolder(saved);
+          }}
+          onCopyCaption={() => void copyCaption()}
+          onNext={() => navigate(HOME_PATH)}
+          onClose={() => setFirstSave(null)}
+        />
+      ) : null}
       <div className="export-step__body">
         <div className="export-step__player" style={{ width: ratio === "16:9" ? 360 : 300 }}>
           <div className="export-step__frame" style={{ aspectRatio: ratio.replace(":", " / ") }}>
@@ -277,7 +308,7 @@ function ExportScreen({
             </p>
           ) : null}
         </div>
-        <section className="card export-step__use" aria-label={T.useCard}>
+        <section className="card export-step__use" aria-label={T.useCard} data-coach="export">
           <h2>{T.useCard}</h2>
           {clip.ratios.map((r) => {
             const rec = clip.renders?.[r];

@@ -401,10 +401,10 @@ function FinishClip(props: {
         </nav>
       )}
       <div className="finish-columns">
-        <aside className="finish-preview">
+        <section className="finish-preview" aria-label={T.preview}>
           {preview}
           <p className="muted finish-tip">{T.previewTip}</p>
-        </aside>
+        </section>
         <div className="finish-sections">
           <section id={SECTION_ANCHORS.cover} className="finish-section">
             <HookSection {...panel} />

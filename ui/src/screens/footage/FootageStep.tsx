@@ -516,7 +516,11 @@ function DropZone({
   onPick: () => void;
 }) {
   return (
-    <div className={`drop-zone${dragging ? " is-over" : ""}`} data-testid="drop-zone">
+    <div
+      className={`drop-zone${dragging ? " is-over" : ""}`}
+      data-testid="drop-zone"
+      data-coach="footage"
+    >
       <strong>{T.drop.zone}</strong>
       <span className="muted">{T.drop.formats}</span>
       <span className="muted">

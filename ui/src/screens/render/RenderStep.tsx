@@ -213,7 +213,10 @@ function ClipRender({
         menu={[{ id: "finish", label: T.backToFinish, onSelect: () => navigate(finishPath) }]}
       />
       <div className="render-step__body">
-        <div className={`render-step__player${ratio === "16:9" ? " is-wide" : ""}`}>
+        <section
+          className={`render-step__player${ratio === "16:9" ? " is-wide" : ""}`}
+          aria-label={T.result}
+        >
           <Player
             shown={shown}
             running={row.running}
@@ -252,7 +255,7 @@ function ClipRender({
               {T.again}
             </Button>
           )}
-        </div>
+        </section>
 
         <div className="render-step__side">
           <MagicSummary project={project} clipId={clip.id} />

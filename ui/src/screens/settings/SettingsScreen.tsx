@@ -21,6 +21,7 @@ import {
   UsageDataRows,
   useMachineInfo,
 } from "./GeneralRows";
+import { OnboardingRestartRow } from "../onboarding/RestartRow";
 import { FontsRow } from "./FontsRow";
 import { McpRow } from "./McpRow";
 import { scrollToSection, DEFAULT_SECTION } from "./scroll";
@@ -101,6 +102,7 @@ export function SettingsScreen() {
         <TrashRow />
         <CrashRow />
         <DiagnosticsRow />
+        <OnboardingRestartRow />
         {machine.asked ? <GraphicsRow info={machine.info} /> : null}
       </section>
       <UpdateCard />

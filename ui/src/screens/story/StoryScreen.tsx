@@ -145,7 +145,11 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
               </Button>
             </div>
           )}
-          <ul className={`story-options${running ? " is-dimmed" : ""}`} aria-busy={running}>
+          <ul
+            className={`story-options${running ? " is-dimmed" : ""}`}
+            aria-busy={running}
+            data-coach="story"
+          >
             {options.map((option) => (
               <StoryCard
                 key={option.id}

@@ -956,6 +956,7 @@ export function VoiceoverBoard(props: {
       <div className="vo-board__body">
         <ol
           className="vo-board__scenes"
+          aria-label={T.scenes}
           onPointerOver={(e) => {
             const card = (e.target as HTMLElement).closest?.("[data-scene]");
             hovered.current = card?.getAttribute("data-scene") ?? null;

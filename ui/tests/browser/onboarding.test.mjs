@@ -1,0 +1,272 @@
+// The onboarding guide in Debian's Chromium against the real back end (`zorvik-testhost`): it opens
+// by itself only on a fresh installation, judged on the documents the back end holds at the start
+// (laid down in its data folder before it starts), and its long-clip tour walks the sample project
+// in five stops without the finish step.
+import assert from "node:assert/strict";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+const PREF = "zorvik.pref.onboarding.v1";
+const SAMPLE_PROJECT = "sample-cafe-project";
+const GUIDE = "แนะนำการใช้งาน Zorvik";
+
+let folder;
+let browser;
+const running = [];
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-onboarding-"));
+  browser = await chromium.launch({
+    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  for (const stop of running.reverse()) await stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+let runs = 0;
+
+/** A back end of its own, with `documents` (channel list and projects) stored before it starts. */
+async function installation(documents) {
+  const dir = join(folder, `run-${(runs += 1)}`);
+  const prepare = documents
+    ? async (dataDir) => {
+        const envelope = (kind, data) =>
+          JSON.stringify({ schemaVersion: 4, kind, savedAt: 1, data });
+        await writeFile(join(dataDir, "channels.json"), envelope("channels", documents.channels));
+        for (const project of documents.projects) {
+          const projectDir = join(dataDir, "projects", project.id);
+          await mkdir(projectDir, { recursive: true });
+          await writeFile(join(projectDir, "project.json"), envelope("project", project));
+        }
+      }
+    : undefined;
+  const testhost = await startTesthost(dir, [], { prepare });
+  const server = await startStaticServer(distDir, testhost.url);
+  running.push(testhost.stop, server.close);
+  return { testhost, server };
+}
+
+/** The app in a new browser profile, once the guide's state has been decided for this start. */
+async function openApp({ server }) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+  running.push(() => context.close());
+  // The usage question of a first start is not what these tests are about.
+  await context.addInitScript(() => localStorage.setItem("zorvik.pref.zv.analytics.asked", "no"));
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  await page.goto(`${server.url}/?testhost=/#/`);
+  await page.waitForFunction((key) => localStorage.getItem(key) !== null, PREF);
+  const stored = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), PREF);
+  return { page, problems, stored };
+}
+
+const readDoc = async (path) => JSON.parse(await readFile(path, "utf8")).data;
+
+// What a first start stores: the sample channel and its project, as the app writes them.
+let seeded;
+
+describe("the guide opens by itself only on a fresh installation", () => {
+  test("a first start with nothing stored opens it at its first chapter", async () => {
+    const run = await installation();
+    const { page, problems, stored } = await openApp(run);
+    assert.equal(stored.wizard, "pending");
+    const guide = page.getByRole("dialog", { name: GUIDE });
+    await guide.waitFor();
+    assert.equal(await guide.locator(".onb-position").textContent(), "1 จาก 5");
+    seeded = {
+      channels: await readDoc(join(run.testhost.dataDir, "channels.json")),
+      sample: await readDoc(join(run.testhost.dataDir, "projects", SAMPLE_PROJECT, "project.json")),
+    };
+    assert.equal(seeded.channels.channels.length, 1);
+    assert.deepEqual(problems, []);
+  });
+
+  const sampleChannel = () => structuredClone(seeded.channels.channels[0]);
+  const ownChannel = (about) => ({
+    ...sampleChannel(),
+    id: "ch-own",
+    name: "ช่องของฉัน",
+    profile: { ...sampleChannel().profile, about },
+  });
+  const list = (...channels) => ({ channels, activeChannelId: channels[0].id });
+  /** A project of the channel with nothing in it, changed by `change`. */
+  const project = (channelId, change = {}) => ({
+    ...structuredClone(seeded.sample),
+    id: "p-own",
+    channelId,
+    title: "โปรเจกต์ใหม่",
+    step: 1,
+    startMode: "script",
+    storyMode: undefined,
+    brief: { ...seeded.sample.brief, topic: "" },
+    footage: [],
+    storyOptions: [],
+    clips: [],
+    ...change,
+  });
+
+  const cases = [
+    [
+      "the sample channel, its project and an empty project",
+      () => ({
+        channels: list(sampleChannel()),
+        projects: [seeded.sample, project("sample-cafe")],
+      }),
+      true,
+    ],
+    [
+      "one channel without a description",
+      () => ({ channels: list(ownChannel("  ")), projects: [project("ch-own")] }),
+      true,
+    ],
+    [
+      "two channels",
+      () => ({ channels: list(sampleChannel(), ownChannel("")), projects: [seeded.sample] }),
+      false,
+    ],
+    [
+      "one described channel",
+      () => ({ channels: list(ownChannel("สอนทำอาหารง่าย ๆ")), projects: [] }),
+      false,
+    ],
+    [
+      "a project with footage",
+      () => ({
+        channels: list(sampleChannel()),
+        projects: [project("sample-cafe", { footage: seeded.sample.footage })],
+      }),
+      false,
+    ],
+    [
+      "a project with clips",
+      () => ({
+        channels: list(sampleChannel()),
+        projects: [project("sample-cafe", { clips: seeded.sample.clips })],
+      }),
+      false,
+    ],
+    [
+      "a project with story options",
+      () => ({
+        channels: list(sampleChannel()),
+        projects: [project("sample-cafe", { storyOptions: seeded.sample.storyOptions })],
+      }),
+      false,
+    ],
+    [
+      "a project with a topic",
+      () => ({
+        channels: list(sampleChannel()),
+        projects: [project("sample-cafe", { brief: { ...seeded.sample.brief, topic: "กาแฟดริป" } })],
+      }),
+      false,
+    ],
+    [
+      "a project past its first step",
+      () => ({ channels: list(sampleChannel()), projects: [project("sample-cafe", { step: 3 })] }),
+      false,
+    ],
+  ];
+
+  for (const [name, documents, opens] of cases) {
+    test(`${name}: ${opens ? "opens" : "stays closed"}`, async () => {
+      const { page, problems, stored } = await openApp(await installation(documents()));
+      assert.equal(stored.wizard, opens ? "pending" : "done");
+      const guide = page.getByRole("dialog", { name: GUIDE });
+      if (opens) await guide.waitFor();
+      else assert.equal(await guide.count(), 0);
+      assert.deepEqual(problems, []);
+    });
+  }
+});
+
+test("the settings row starts a finished guide again from its first chapter", async () => {
+  const { page, problems, stored } = await openApp(
+    await installation({
+      channels: {
+        channels: [
+          {
+            ...structuredClone(seeded.channels.channels[0]),
+            id: "ch-own",
+            profile: { ...seeded.channels.channels[0].profile, about: "สอนทำอาหารง่าย ๆ" },
+          },
+        ],
+        activeChannelId: "ch-own",
+      },
+      projects: [],
+    }),
+  );
+  assert.equal(stored.wizard, "done");
+  // With the guide finished the sign-in welcome greets a start: answered, it stays away.
+  await page.evaluate(() => localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1"));
+  await page.goto(page.url().replace(/#.*$/, "#/settings"));
+  await page.reload();
+  await page.getByRole("button", { name: "เริ่มแนะนำใหม่" }).click();
+  const guide = page.getByRole("dialog", { name: GUIDE });
+  assert.equal(await guide.locator(".onb-position").textContent(), "1 จาก 5");
+  const again = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), PREF);
+  assert.deepEqual(
+    { wizard: again.wizard, at: again.flow.at, done: again.flow.done, closed: again.flow.closed },
+    { wizard: "pending", at: 1, done: [], closed: false },
+  );
+  assert.deepEqual(problems, []);
+});
+
+describe("the tour", () => {
+  test("the long-clip tour walks five stops without the finish step; closing it returns to its chapter", async () => {
+    const { page, problems } = await openApp(await installation());
+    const guide = page.getByRole("dialog", { name: GUIDE });
+    await guide.getByRole("button", { name: "ข้ามขั้นนี้" }).click();
+    await guide.getByRole("button", { name: "ข้ามขั้นนี้" }).click();
+    await guide.getByRole("radio", { name: /ตัดจากคลิปยาว/ }).click();
+    await guide.getByRole("button", { name: "เริ่มทัวร์" }).click();
+    assert.equal(await guide.count(), 0);
+
+    const card = page.getByRole("dialog", { name: "ทัวร์โปรเจกต์ตัวอย่าง" });
+    const steps = [];
+    for (let stop = 1; ; stop += 1) {
+      await card.getByText(`ทัวร์ · ขั้น ${stop} จาก 5`).waitFor();
+      const step = await page.locator(".onb-tour").getAttribute("data-step");
+      await page.waitForURL(new RegExp(`#/project/${SAMPLE_PROJECT}/${step}$`));
+      // The step's link in the project's navigation is always there to light up.
+      await page.locator(".onb-tour__spot").waitFor();
+      steps.push(step);
+      if (stop === 5) break;
+      await card.getByRole("button", { name: "ถัดไป" }).click();
+    }
+    assert.deepEqual(steps, ["footage", "story", "storyboard", "render", "export"]);
+    assert.equal(await card.getByRole("button", { name: "ถัดไป" }).count(), 0);
+
+    await card.getByRole("button", { name: "จบทัวร์" }).click();
+    await page.waitForURL(/#\/$/);
+    await guide.getByText("4 จาก 5", { exact: true }).waitFor();
+    const flow = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)).flow, PREF);
+    assert.deepEqual({ done: flow.done, mode: flow.mode }, { done: [3], mode: "longform" });
+
+    // Back to the tour chapter, a tour closed half-way brings the guide back there.
+    await guide.getByRole("button", { name: "ย้อนกลับ" }).click();
+    await guide.getByRole("button", { name: "เริ่มทัวร์" }).click();
+    await card.getByText("ทัวร์ · ขั้น 1 จาก 5").waitFor();
+    await card.getByRole("button", { name: "ถัดไป" }).click();
+    await card.getByText("ทัวร์ · ขั้น 2 จาก 5").waitFor();
+    await page.keyboard.press("Escape");
+    await page.waitForURL(/#\/$/);
+    await guide.getByText("3 จาก 5", { exact: true }).waitFor();
+    assert.deepEqual(problems, []);
+  });
+});
