@@ -1,21 +1,43 @@
 // The side bars and context bars of the three kinds of route: home and channels, settings, and
 // a project with its wizard steps.
 import clsx from "clsx";
-import { ArrowLeft, Ellipsis, FolderOpen, Lock, Settings } from "lucide-react";
-import { NavLink } from "react-router";
+import {
+  ArrowLeft,
+  Check,
+  Ellipsis,
+  FolderOpen,
+  Images,
+  Lock,
+  Palette,
+  Settings,
+} from "lucide-react";
+import { lazy, type ReactNode, Suspense, useEffect } from "react";
+import { Link, NavLink, useLocation } from "react-router";
 import { useProMode } from "./proMode";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useStore } from "../store";
 import { DropdownMenu, type MenuItem } from "../ui/DropdownMenu";
 import { InitialsAvatar } from "../ui/marks";
 import { stepGate } from "./gate";
-import { channelPath, HOME_PATH, projectStepPath, SETTINGS_PATH, type ChannelPage } from "./paths";
-import { projectSteps, stepLabel } from "./steps";
+import {
+  channelPath,
+  HOME_PATH,
+  projectStepPath,
+  SETTINGS_PATH,
+  stepOfPath,
+  type ChannelPage,
+} from "./paths";
+import { projectSteps, recordedStep, stepLabel, stepNumber } from "./steps";
 import { NAV, stepName } from "./vocabulary";
 
 export const NAV_TEXTS = {
   channelAi: "AI ของช่อง",
   more: "ตัวเลือกเพิ่มเติม",
+  projectsTip: "เริ่มโปรเจกต์ใหม่และโปรเจกต์ล่าสุดของช่องนี้",
+  libraryTip: "วิดีโอ ฟุตเทจ รูป เสียง ที่เก็บไว้ใช้ในทุกโปรเจกต์ของช่องนี้",
+  styleTip: "ทุกโปรเจกต์ในช่องนี้ใช้ค่าเหล่านี้อัตโนมัติ",
+  highlights: "หาช่วงเด็ด",
+  locked: (reason: string) => `(ยังทำไม่ได้: ${reason})`,
   chatAgent: "แชตกับ AI ช่วยแก้โปรเจกต์",
   chatAgentTip: "ให้ AI ทำตามที่พิมพ์ ด้วยเครื่องมือเดียวกับที่ Claude ใช้ผ่าน MCP",
 } as const;
@@ -23,37 +45,104 @@ export const NAV_TEXTS = {
 const linkClass = ({ isActive }: { isActive: boolean }) =>
   clsx("nav-link", isActive && "is-active");
 
+// The navigation's tools (dialogs, the AI card, the help menus, the version, the clip list) load
+// after the page's start; the links around them are drawn at once.
+const tools = () => import("../screens/nav/NavTools");
+const NewChannelItem = lazy(() => tools().then((m) => ({ default: m.NewChannelItem })));
+const AiStatusCard = lazy(() => tools().then((m) => ({ default: m.AiStatusCard })));
+const HelpMenu = lazy(() => tools().then((m) => ({ default: m.HelpMenu })));
+const StepHelpMenu = lazy(() => tools().then((m) => ({ default: m.StepHelpMenu })));
+const VersionLabel = lazy(() => tools().then((m) => ({ default: m.VersionLabel })));
+const SettingsSections = lazy(() => tools().then((m) => ({ default: m.SettingsSections })));
+const ClipList = lazy(() => tools().then((m) => ({ default: m.ClipList })));
+const DeleteProjectItem = lazy(() => tools().then((m) => ({ default: m.DeleteProjectItem })));
+
+function Later({ children }: { children: ReactNode }) {
+  return <Suspense fallback={null}>{children}</Suspense>;
+}
+
+type ChannelPageKind = "projects" | ChannelPage;
+
+/** The route's channel, and which kind of channel page the path shows. */
+function channelOfPath(pathname: string): { id: string | null; kind: ChannelPageKind } {
+  const match = /^\/channel\/([^/]+)(?:\/([^/]+))?/.exec(pathname);
+  if (!match) return { id: null, kind: "projects" };
+  const page = match[2];
+  const kind: ChannelPage = page === "library" || page === "ai" ? page : "style";
+  return { id: decodeURIComponent(match[1]), kind };
+}
+
 export function HomeSidebar() {
-  const { state } = useStore();
+  const { state, setActiveChannel } = useStore();
+  const { pathname } = useLocation();
+  const route = channelOfPath(pathname);
+  const routeChannel = route.id && state.channels.some((c) => c.id === route.id) ? route.id : null;
+  const activeId = routeChannel ?? state.activeChannelId;
+
+  // A channel opened by its address becomes the active one.
+  useEffect(() => {
+    if (routeChannel && routeChannel !== state.activeChannelId) setActiveChannel(routeChannel);
+  }, [routeChannel, state.activeChannelId, setActiveChannel]);
+
   return (
     <>
-      <NavLink to={HOME_PATH} end className={linkClass}>
-        <FolderOpen size={18} aria-hidden="true" />
-        {NAV.labels.projects}
-      </NavLink>
       <div className="nav-group">
         <div className="nav-group__title">{NAV.labels.myChannels}</div>
-        {state.channels.map((channel) => (
-          <NavLink
-            key={channel.id}
-            to={channelPath(channel.id)}
-            className={({ isActive }) =>
-              clsx(
-                "nav-link",
-                isActive && "is-active",
-                channel.id === state.activeChannelId && "is-current",
-              )
-            }
-          >
-            <InitialsAvatar initials={channel.initials} colors={channel.color} size={24} />
-            <span className="nav-link__text">{channel.name}</span>
-          </NavLink>
-        ))}
+        {state.channels.map((channel) =>
+          channel.id === activeId ? (
+            <div key={channel.id} className="nav-channel is-current">
+              <div className="nav-link nav-channel__head" aria-current="true">
+                <InitialsAvatar initials={channel.initials} colors={channel.color} size={24} />
+                <span className="nav-link__text">{channel.name}</span>
+              </div>
+              <NavLink to={HOME_PATH} end className={linkClass} title={NAV_TEXTS.projectsTip}>
+                <FolderOpen size={18} aria-hidden="true" />
+                {NAV.labels.projects}
+              </NavLink>
+              <NavLink
+                to={channelPath(channel.id, "library")}
+                className={linkClass}
+                title={NAV_TEXTS.libraryTip}
+              >
+                <Images size={18} aria-hidden="true" />
+                {NAV.labels.library}
+              </NavLink>
+              <NavLink
+                to={channelPath(channel.id, "style")}
+                className={linkClass}
+                title={NAV_TEXTS.styleTip}
+              >
+                <Palette size={18} aria-hidden="true" />
+                {NAV.labels.channelStyle}
+              </NavLink>
+            </div>
+          ) : (
+            <Link
+              key={channel.id}
+              to={route.kind === "projects" ? HOME_PATH : channelPath(channel.id, route.kind)}
+              className="nav-link"
+              onClick={() => setActiveChannel(channel.id)}
+            >
+              <InitialsAvatar initials={channel.initials} colors={channel.color} size={24} />
+              <span className="nav-link__text">{channel.name}</span>
+            </Link>
+          ),
+        )}
+        <Later>
+          <NewChannelItem />
+        </Later>
       </div>
+      <Later>
+        <AiStatusCard />
+        <HelpMenu />
+      </Later>
       <NavLink to={SETTINGS_PATH} className={linkClass}>
         <Settings size={18} aria-hidden="true" />
         {NAV.labels.settings}
       </NavLink>
+      <Later>
+        <VersionLabel />
+      </Later>
     </>
   );
 }
@@ -87,47 +176,104 @@ export function SettingsSidebar() {
         <ArrowLeft size={18} aria-hidden="true" />
         {NAV.labels.projects}
       </NavLink>
-      <NavLink to={SETTINGS_PATH} className={linkClass}>
-        <Settings size={18} aria-hidden="true" />
-        {NAV.labels.settings}
-      </NavLink>
+      <Later>
+        <SettingsSections />
+      </Later>
     </>
   );
 }
 
-export function ProjectSidebar({ project }: { project: Project }) {
+const CLIP_STEPS: readonly WizardStep[] = ["storyboard", "finish", "render", "export"];
+
+export function ProjectSidebar({ project, channel }: { project: Project; channel: Channel }) {
+  const { setActiveChannel } = useStore();
+  const { pathname } = useLocation();
+  const current = stepOfPath(pathname);
   return (
     <>
-      <NavLink to={HOME_PATH} end className={linkClass}>
+      <Link
+        to={HOME_PATH}
+        className="nav-link nav-back"
+        onClick={() => setActiveChannel(channel.id)}
+      >
         <ArrowLeft size={18} aria-hidden="true" />
-        {NAV.labels.projects}
-      </NavLink>
+        <span className="nav-back__names">
+          <span className="nav-link__text">{channel.name}</span>
+          <span className="nav-link__text nav-back__project">{project.title}</span>
+        </span>
+      </Link>
       <div className="nav-group">
         <div className="nav-group__title">{NAV.labels.steps}</div>
         <ol className="step-list">
-          {projectSteps(project).map((step) => (
+          {projectSteps(project).map((step, index) => (
             <li key={step}>
-              <StepLink project={project} step={step} />
+              <StepLink project={project} step={step} number={index + 1} current={current} />
             </li>
           ))}
         </ol>
       </div>
+      {current && CLIP_STEPS.includes(current) ? (
+        <Later>
+          <ClipList project={project} step={current} />
+        </Later>
+      ) : null}
+      <NavLink to={channelPath(channel.id, "style")} className={linkClass}>
+        <Palette size={18} aria-hidden="true" />
+        {NAV.labels.channelStyle}
+      </NavLink>
+      <Later>
+        <HelpMenu />
+      </Later>
+      <NavLink to={SETTINGS_PATH} className={linkClass}>
+        <Settings size={18} aria-hidden="true" />
+        {NAV.labels.settings}
+      </NavLink>
+      <Later>
+        <DeleteProjectItem project={project} />
+      </Later>
     </>
   );
 }
 
-function StepLink({ project, step }: { project: Project; step: WizardStep }) {
-  const locked = !stepGate(project, step).open;
+function StepLink({
+  project,
+  step,
+  number,
+  current,
+}: {
+  project: Project;
+  step: WizardStep;
+  number: number;
+  current: WizardStep | null;
+}) {
+  const gate = stepGate(project, step);
+  // A step before the furthest one reached is done, unless it is the one open now.
+  const done = step !== current && stepNumber(step) < recordedStep(project.step);
+  const name =
+    step === "story" && project.startMode === "longform" ? NAV_TEXTS.highlights : stepName(step);
   return (
     <NavLink
       to={projectStepPath(project.id, step)}
+      title={gate.open ? undefined : gate.reason}
       className={({ isActive }) =>
-        clsx("nav-link step-link", isActive && "is-active", locked && "is-locked")
+        clsx(
+          "nav-link step-link",
+          isActive && "is-active",
+          !gate.open && "is-locked",
+          done && "is-done",
+        )
       }
     >
-      <span className="step-link__name">{stepName(step)}</span>
-      <span className="step-link__label">{stepLabel(project, step)}</span>
-      {locked ? <Lock size={14} aria-hidden="true" /> : null}
+      <span className="step-link__mark" aria-hidden="true">
+        {done ? <Check size={14} /> : number}
+      </span>
+      <span className="step-link__name">{name}</span>
+      {gate.open ? null : (
+        <>
+          <Lock size={14} aria-hidden="true" />
+          <span className="sr-only">{NAV_TEXTS.locked(gate.reason)}</span>
+        </>
+      )}
     </NavLink>
   );
 }
@@ -166,6 +312,11 @@ export function ProjectBar({ project, step }: { project: Project; step: WizardSt
         {project.title}
       </span>
       {step ? <span className="project-bar__step">{stepLabel(project, step)}</span> : null}
+      {step ? (
+        <Later>
+          <StepHelpMenu step={step} />
+        </Later>
+      ) : null}
       <DropdownMenu
         label={NAV_TEXTS.more}
         button={<Ellipsis size={18} aria-hidden="true" />}

@@ -41,7 +41,6 @@ export const thHome = {
   newProject: {
     title: "โปรเจกต์ใหม่",
     name: "ชื่อโปรเจกต์",
-    defaultName: "โปรเจกต์ใหม่",
     create: "สร้าง",
     cancel: "ยกเลิก",
   },

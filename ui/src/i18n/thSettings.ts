@@ -12,6 +12,7 @@ export const thSettings = {
     acc: "บัญชี & โควต้า",
     ai: "AI",
     mcp: "MCP",
+    sfx: "คลังเสียง",
     gen: "ทั่วไป",
   },
   usage: {

@@ -187,7 +187,7 @@ function ProjectFrame({ project, channel }: ProjectContext) {
   return (
     <Layout
       label={LAYOUT_TEXTS.projectMenu}
-      sidebar={<ProjectSidebar project={project} />}
+      sidebar={<ProjectSidebar project={project} channel={channel} />}
       bar={<ProjectBar project={project} step={stepOfPath(pathname)} />}
     >
       <Outlet context={{ project, channel } satisfies ProjectContext} />

@@ -141,29 +141,35 @@ describe("routes", () => {
 });
 
 describe("projects from the home screen", () => {
+  async function startFromFootage(container: HTMLElement, name?: string) {
+    await click(byText(container, "button", "มีฟุตเทจแล้ว"));
+    const field = document.querySelector<HTMLInputElement>('[role="dialog"] input')!;
+    expect(field.value).toBe("โปรเจกต์ใหม่");
+    if (name !== undefined) await typeInto(field, name);
+    await click(byText(document.body, '[role="dialog"] button', "สร้าง"));
+  }
+
   it("creates a project, keeps it once titled, and discards it when left untouched", async () => {
     const { container } = await open("/");
     const count = () => store.getView().state.projects.length;
     const before = count();
 
-    await click(byText(container, "button", "โปรเจกต์ใหม่"));
+    await startFromFootage(container);
     expect(location).toMatch(/^\/project\/p-[^/]+\/footage$/);
     expect(count()).toBe(before + 1);
     // Leaving the untouched new project discards it.
-    await click(byText(container, "a", "โปรเจกต์"));
+    await click(container.querySelector<HTMLElement>("a.nav-back")!);
     await settle();
     expect(location).toBe("/");
     expect(count()).toBe(before);
 
-    await click(byText(container, "button", "โปรเจกต์ใหม่"));
+    // A blank name is the default one; a name of its own keeps the project.
+    await startFromFootage(container, "คลิปแรกของฉัน");
     const id = location.split("/")[2];
-    const input = container.querySelector<HTMLInputElement>(".step-screen input");
-    await typeInto(input!, "คลิปแรกของฉัน");
-    await click(byText(container, "a", "โปรเจกต์"));
+    await click(container.querySelector<HTMLElement>("a.nav-back")!);
     await settle();
     const kept = store.getView().state.projects.find((p) => p.id === id);
     expect(kept?.title).toBe("คลิปแรกของฉัน");
-    expect(byText(container, ".project-tile__title", "คลิปแรกของฉัน")).toBeTruthy();
   });
 });
 
@@ -247,5 +253,62 @@ describe("undo keys on a project route", () => {
 
     await press(document.body, "z", { ctrlKey: true });
     expect(title()).toBeUndefined();
+  });
+});
+
+describe("side navigation", () => {
+  const link = (root: HTMLElement, text: string) =>
+    [...root.querySelectorAll<HTMLAnchorElement>("nav a")].find((a) =>
+      a.textContent?.includes(text),
+    )!;
+
+  it("keeps the kind of channel page when another channel is chosen", async () => {
+    const other = store.addChannel({ name: "ช่องที่สอง" });
+    // A channel opened by its address becomes the active one.
+    const { container } = await open(`/channel/${channel.id}/library`);
+    expect(store.getView().state.activeChannelId).toBe(channel.id);
+    const to = link(container, "ช่องที่สอง");
+    expect(to.getAttribute("href")).toBe(`/channel/${other}/library`);
+    await click(to);
+    expect(location).toBe(`/channel/${other}/library`);
+    expect(store.getView().state.activeChannelId).toBe(other);
+    // From the projects page another channel opens on its projects.
+    await click(link(container, "โปรเจกต์"));
+    expect(link(container, channel.name).getAttribute("href")).toBe("/");
+  });
+
+  it("ticks the steps before the furthest one, locks one with its reason, and names the longform story", async () => {
+    const { container } = await open("/project/p-cut/finish");
+    const step = (name: string) =>
+      byText(container, "a.step-link .step-link__name", name).closest("a")!;
+    expect(step("ฟุตเทจ").classList.contains("is-done")).toBe(true);
+    expect(step("ตกแต่ง").classList.contains("is-done")).toBe(false);
+    await drawn!.unmount();
+
+    const long = store.createProject(channel.id, "longform");
+    const again = await open(`/project/${long}/footage`);
+    const story = byText(again.container, "a.step-link .step-link__name", "หาช่วงเด็ด").closest("a")!;
+    expect(story.classList.contains("is-locked")).toBe(true);
+    expect(story.querySelector(".sr-only")?.textContent).toBe(`(ยังทำไม่ได้: ${story.title})`);
+    expect(story.title).not.toBe("");
+  });
+
+  it("deletes the open clip and then the only one left, ending on the step without a clip", async () => {
+    const { container } = await open("/project/p-cut/finish?clip=c2");
+    const clips = () =>
+      [...container.querySelectorAll(".nav-clip__link")].map((a) => a.textContent);
+    await settle();
+    expect(clips()).toEqual(["c1 · 9:16", "c2 · 9:16"]);
+    const remove = async () => {
+      await click(
+        container.querySelector<HTMLElement>('.nav-clip.is-active button[aria-label="ลบคลิป"]')!,
+      );
+      await click(byText(container, ".nav-clip__ask button", "ลบ"));
+    };
+    await remove();
+    expect(location).toBe("/project/p-cut/finish?clip=c1");
+    await remove();
+    expect(location).toBe("/project/p-cut/finish");
+    expect(store.getView().state.projects.find((p) => p.id === "p-cut")?.clips).toEqual([]);
   });
 });

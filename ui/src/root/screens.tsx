@@ -46,7 +46,7 @@ function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>) {
 const channelScreens = () => import("../screens/ChannelScreens");
 
 export const HomeScreen = lazyScreen(() =>
-  import("../screens/HomeScreen").then((module) => module.HomeScreen),
+  import("../screens/home/HomeScreen").then((module) => module.HomeScreen),
 );
 export const SettingsScreen = lazyScreen(() =>
   import("../screens/settings/SettingsScreen").then((module) => module.SettingsScreen),

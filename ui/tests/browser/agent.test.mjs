@@ -126,7 +126,7 @@ test("the chat agent edits the open project with the tools and asks before a ren
   // A first start lays down the built-in channel.
   const first = await context.newPage();
   await first.goto(`${appServer.url}/?testhost=/#/`);
-  await first.getByRole("button", { name: "โปรเจกต์ใหม่" }).first().waitFor();
+  await first.getByRole("button", { name: "มีฟุตเทจแล้ว" }).first().waitFor();
   await first.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
   await first.close();
 

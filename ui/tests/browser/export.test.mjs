@@ -160,7 +160,11 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   await harness.page.evaluate(() => window.zorvikBridge.secretSet("key.elevenlabs", "el-export-1"));
 
   const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
@@ -295,7 +299,11 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
 // document read back with its folder.
 async function newProject() {
   const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());

@@ -147,7 +147,11 @@ test("finish: ไปตัดต่อ opens the render step with the clip's ren
 
   // A project made through the page.
   const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟเปิดใหม่");
@@ -283,7 +287,11 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
   await writeFile(cube, `TITLE "warm"\nLUT_3D_SIZE 2\n${corners.join("\n")}\n`);
 
   const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   await first.page.getByLabel("ชื่อโปรเจกต์").fill("กาแฟแต่งครบ");

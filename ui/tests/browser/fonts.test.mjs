@@ -57,8 +57,15 @@ async function drawnFonts(page) {
       .map((child) => child.nodeValue.trim())
       .join(" ");
     if (node.nodeType === ELEMENT_NODE && ownText && !["SCRIPT", "STYLE"].includes(node.nodeName)) {
-      const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId: node.nodeId });
-      if (fonts.length > 0) drawn.push({ text: ownText, fonts });
+      // The screen goes on drawing what it reads (the AI's state, the navigation's parts): a
+      // node replaced since the snapshot is no longer on the page and draws nothing.
+      const answer = await cdp
+        .send("CSS.getPlatformFontsForNode", { nodeId: node.nodeId })
+        .catch((error) => {
+          if (/Could not find node/.test(error.message)) return { fonts: [] };
+          throw error;
+        });
+      if (answer.fonts.length > 0) drawn.push({ text: ownText, fonts: answer.fonts });
     }
     for (const child of node.children ?? []) await visit(child);
   }

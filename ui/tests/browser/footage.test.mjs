@@ -101,7 +101,11 @@ async function newProject() {
   const problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   await page.goto(`${appServer.url}/?testhost=/#/`);
-  await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await page.waitForURL(/#\/project\/[^/]+\/footage$/);
   await page.getByText("ลากไฟล์มาวางตรงนี้").waitFor();
   const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);

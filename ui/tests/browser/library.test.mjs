@@ -144,7 +144,11 @@ describe("with the page-local mocks", () => {
   test("the footage step adds chosen library files to the project", async () => {
     const { page, problems } = await openLibrary(false);
     await page.evaluate(() => (location.hash = "#/"));
-    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+    await page
+      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+      .getByRole("button", { name: "สร้าง" })
+      .click();
     await page.waitForURL(/#\/project\/[^/]+\/footage$/);
     await page.getByRole("button", { name: "จากคลังสื่อ" }).click();
     const dialog = page.getByRole("dialog", { name: "เพิ่มจากคลังสื่อ" });

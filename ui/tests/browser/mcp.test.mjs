@@ -46,7 +46,7 @@ before(async () => {
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
   await page.addLocatorHandler(consent, () => consent.click());
   // The shell has drawn its first screen: the listener is mounted and the event stream is open.
-  await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).first().waitFor();
+  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).first().waitFor();
 });
 
 after(async () => {

@@ -222,7 +222,11 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
   const problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   await page.goto(`${appServer.url}/?testhost=/#/`);
-  await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
   await page.getByText("ลากไฟล์มาวางตรงนี้").waitFor();

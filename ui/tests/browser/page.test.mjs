@@ -134,7 +134,7 @@ describe("text fields", () => {
     const { page, problems } = await open(`${appServer.url}/#/`);
     await page.getByRole("heading", { name: "วันนี้จะทำคลิปเรื่องอะไรดีครับ" }).waitFor();
     const channel = await page.evaluate(() =>
-      document.querySelector('a[href^="#/channel/"]')?.getAttribute("href"),
+      document.querySelector('a[href^="#/channel/"][href$="/style"]')?.getAttribute("href"),
     );
     assert.ok(channel, "no channel link on the home screen");
     await page.evaluate((hash) => (location.hash = hash), channel);
@@ -199,7 +199,11 @@ describe("projects saved through the page", () => {
 
   test("a new project's title reaches project.json by itself and at once before closing", async () => {
     const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
-    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+    await page
+      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+      .getByRole("button", { name: "สร้าง" })
+      .click();
     await page.waitForURL(/#\/project\/[^/]+\/footage$/);
     const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
     const title = page.getByLabel("ชื่อโปรเจกต์");
@@ -221,7 +225,11 @@ describe("projects saved through the page", () => {
   });
   test("a long Thai title is cut between whole characters, and Ctrl+Z in the field undoes typing", async () => {
     const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
-    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+    await page
+      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+      .getByRole("button", { name: "สร้าง" })
+      .click();
     await page.waitForURL(/#\/project\/[^/]+\/footage$/);
     const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
     const title = page.getByLabel("ชื่อโปรเจกต์");
@@ -271,7 +279,11 @@ describe("projects saved through the page", () => {
         body: JSON.stringify({ ok: false, error: "ลบโปรเจกต์ไม่ได้" }),
       }),
     );
-    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+    await page
+      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+      .getByRole("button", { name: "สร้าง" })
+      .click();
     await page.waitForURL(/#\/project\/[^/]+\/footage$/);
     const path = new URL(page.url()).hash;
     const id = decodeURIComponent(path.split("/")[2]);
@@ -281,7 +293,11 @@ describe("projects saved through the page", () => {
     // A new project left untouched is thrown away; its deletion fails the round.
     const refused = page.waitForResponse("**/invoke/store_delete_project");
     await page.evaluate(() => (location.hash = "#/"));
-    await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+    await page
+      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+      .getByRole("button", { name: "สร้าง" })
+      .click();
     await page.waitForURL((url) => url.hash.startsWith("#/project/") && url.hash !== path);
     // Leave only once the new project's screen is up: a hash changed before React rendered the
     // project route never shows the page a project was open.

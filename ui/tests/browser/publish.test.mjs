@@ -146,7 +146,11 @@ async function exportStepOf(clipsOf, clipId) {
   await skipOnboarding(context);
   const first = await context.newPage();
   await first.goto(`${appServer.url}/?testhost=/&posting=1#/`);
-  await first.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.url()).hash.split("/")[2]);
   await first.getByLabel("ชื่อโปรเจกต์").fill("โพสต์ตรง");

@@ -120,7 +120,7 @@ test("a link is kept once, analysed again when added again, and a failed re-anal
   const problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   await page.goto(`${server.url}/?testhost=/#/`);
-  const link = page.locator('a[href^="#/channel/"]').first();
+  const link = page.locator('a[href^="#/channel/"][href$="/style"]').first();
   await link.waitFor();
   const channelId = decodeURIComponent((await link.getAttribute("href")).split("/")[2]);
   await page.evaluate(
@@ -190,7 +190,7 @@ test("outside the app a link is kept and the analysis says it needs the app", as
   const problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   await page.goto(`${server.url}/#/`);
-  const link = page.locator('a[href^="#/channel/"]').first();
+  const link = page.locator('a[href^="#/channel/"][href$="/style"]').first();
   await link.waitFor();
   await page.evaluate(
     (href) => (location.hash = `${href.split("?")[0]}?section=general`),

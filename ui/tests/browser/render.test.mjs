@@ -164,7 +164,11 @@ function plan(sceneId, outStart, ranges) {
 
 test("render: a clip renders from its step to the board's length and the set frame size, and again into a version", async () => {
   const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟ");
@@ -316,7 +320,11 @@ test("render: a clip renders from its step to the board's length and the set fra
 
 test("render: a sixth kept version drops the oldest, deleting its file unless a dub still uses it", async () => {
   const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   await first.page.getByLabel("ชื่อโปรเจกต์").fill("เวอร์ชัน");
@@ -468,7 +476,11 @@ test("render: a sixth kept version drops the oldest, deleting its file unless a 
 
 test("render: a speaker cut out in front of a b-roll is made first, then found by the render and by the next one", async () => {
   const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   await first.page.getByLabel("ชื่อโปรเจกต์").fill("ตัดคนออก");

@@ -122,7 +122,11 @@ before(async () => {
 
   // The AI source: the user's own OpenAI key.
   await page.goto(`${appServer.url}/?testhost=/#/`);
-  await page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await page.waitForURL(/#\/project\/[^/]+\/footage$/);
   projectId = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
   await invoke("secret_set", { name: "key.openai", value: "sk-screenrec-0123" });

@@ -140,7 +140,11 @@ test("storyboard: a never-cut board is recut, then two words lifted to open the 
   );
 
   const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "โปรเจกต์ใหม่" }).click();
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
   await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟ");

@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { FakeShell, uninstallShell, type RecordedCall } from "../../bridge/testing";
 import { InfoTip } from "../../screens/help/InfoTip";
 import { StepHelpMenu } from "../../screens/help/StepHelpMenu";
+import { onboardingSnapshot, resetOnboardingMemory } from "../onboarding/state";
 import { byText, click, draw, type Drawn, press, settle } from "../../ui/testing";
 import { openHelp } from "./open";
 import { placeStepMenu, placeTooltip } from "./placement";
@@ -191,6 +192,12 @@ describe("step help menu", () => {
     await click(button);
     await press(items()[0], "Tab");
     expect(document.querySelector("[role=menu]")).toBeNull();
+
+    // The step's hint again: the coach mark of the story step is asked for.
+    resetOnboardingMemory();
+    await click(button);
+    await click(byText(document.body, "[role=menuitem]", "แนะนำขั้นนี้อีกครั้ง"));
+    expect(onboardingSnapshot().coach).toBe("story");
 
     await click(button);
     await click(byText(document.body, "[role=menuitem]", "คู่มือขั้นนี้"));

@@ -7,6 +7,8 @@ import { stepOfPath } from "../../app/paths";
 import { thHelp } from "../../i18n/thHelp";
 import { currentScreen, track } from "../../lib/analytics";
 import { openChat, openHelp } from "../../lib/help/open";
+import { coachMarkOf } from "../../lib/onboarding/coach";
+import { askCoachMark } from "../../lib/onboarding/state";
 import { placeStepMenu } from "../../lib/help/placement";
 import { HELP_PAGES, helpPageUrl } from "../../lib/help/site";
 import "../../lib/help/help.css";
@@ -130,6 +132,16 @@ export function StepHelpMenu({ step: given, page }: StepHelpMenuProps) {
                   {" · "}
                   {thHelp.terms[term].text}
                 </p>
+              ) : null}
+              {step && coachMarkOf(step) ? (
+                <button
+                  type="button"
+                  role="menuitem"
+                  className="step-help__item"
+                  onClick={choose(() => askCoachMark(step))}
+                >
+                  {T.coachAgain}
+                </button>
               ) : null}
               <button
                 type="button"

@@ -88,7 +88,9 @@ export function SettingsScreen() {
         <AiSourceCard />
       </section>
       <SttCard />
-      <LocalSoundFolders />
+      <section id="set-sfx" className="card set-section set-card" aria-label={T.sections.sfx}>
+        <LocalSoundFolders />
+      </section>
       <McpRow />
       <section id="set-gen" className="card set-section set-card" aria-label={T.sections.gen}>
         <h2>{T.sections.gen}</h2>
