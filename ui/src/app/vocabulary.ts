@@ -58,6 +58,19 @@ export const NAV = {
   themes: { light: "สว่าง", dark: "มืด", system: "ตามระบบ" },
 } as const;
 
+/** The side bars' own words: tips of the channel links, the locked step, the chat switch. */
+export const NAV_TEXTS = {
+  channelAi: "AI ของช่อง",
+  more: "ตัวเลือกเพิ่มเติม",
+  projectsTip: "เริ่มโปรเจกต์ใหม่และโปรเจกต์ล่าสุดของช่องนี้",
+  libraryTip: "วิดีโอ ฟุตเทจ รูป เสียง ที่เก็บไว้ใช้ในทุกโปรเจกต์ของช่องนี้",
+  styleTip: "ทุกโปรเจกต์ในช่องนี้ใช้ค่าเหล่านี้อัตโนมัติ",
+  highlights: "หาช่วงเด็ด",
+  locked: (reason: string) => `(ยังทำไม่ได้: ${reason})`,
+  chatAgent: "แชตกับ AI ช่วยแก้โปรเจกต์",
+  chatAgentTip: "ให้ AI ทำตามที่พิมพ์ ด้วยเครื่องมือเดียวกับที่ Claude ใช้ผ่าน MCP",
+} as const;
+
 /** Name of a step in the navigation. */
 export function stepName(step: WizardStep): string {
   return NAV.steps[step];

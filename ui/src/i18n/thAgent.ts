@@ -1,6 +1,6 @@
 // Texts of the in-app chat agent: its panel, readiness, the steps it shows and what it adds to
 // the conversation. Only agent/ and screens/agent import this module (the switch's label
-// lives with the step bar's menu, in the page's start).
+// is the navigation's, in app/vocabulary.ts, in the page's start).
 
 export const thAgent = {
   readiness: {

@@ -32,7 +32,7 @@ import { raisedStep, stepGate } from "../app/gate";
 import { GateScreen } from "../app/GateScreen";
 import { Layout, LAYOUT_TEXTS } from "../app/Layout";
 import { releasePendingLeave } from "../app/leaveGuard";
-import { ChannelBar, HomeSidebar, ProjectBar, ProjectSidebar, SettingsSidebar } from "../app/nav";
+import { ChannelBar, HomeSidebar, ProjectBar, ProjectSidebar, SettingsSidebar } from "./nav";
 import { HOME_PATH, projectIdOfPath, projectStepPath, stepOfPath } from "../app/paths";
 import { reportBoundaryError } from "../app/reporting";
 import {

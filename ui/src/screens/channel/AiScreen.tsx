@@ -1,6 +1,6 @@
 // The channel's AI profile on a page of its own: every profile card in order, the posting
 // accounts after the learned rules while posting is on, and the template editor.
-import { NAV_TEXTS } from "../../app/nav";
+import { NAV_TEXTS } from "../../app/vocabulary";
 import type { Channel } from "../../lib/project/types";
 import { PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";

@@ -13,12 +13,12 @@ import {
 } from "lucide-react";
 import { lazy, type ReactNode, Suspense, useEffect } from "react";
 import { Link, NavLink, useLocation } from "react-router";
-import { useProMode } from "./proMode";
+import { useProMode } from "../app/proMode";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useStore } from "../store";
 import { DropdownMenu, type MenuItem } from "../ui/DropdownMenu";
 import { InitialsAvatar } from "../ui/marks";
-import { stepGate } from "./gate";
+import { stepGate } from "../app/gate";
 import {
   channelPath,
   HOME_PATH,
@@ -26,21 +26,9 @@ import {
   SETTINGS_PATH,
   stepOfPath,
   type ChannelPage,
-} from "./paths";
-import { projectSteps, recordedStep, stepLabel, stepNumber } from "./steps";
-import { NAV, stepName } from "./vocabulary";
-
-export const NAV_TEXTS = {
-  channelAi: "AI ของช่อง",
-  more: "ตัวเลือกเพิ่มเติม",
-  projectsTip: "เริ่มโปรเจกต์ใหม่และโปรเจกต์ล่าสุดของช่องนี้",
-  libraryTip: "วิดีโอ ฟุตเทจ รูป เสียง ที่เก็บไว้ใช้ในทุกโปรเจกต์ของช่องนี้",
-  styleTip: "ทุกโปรเจกต์ในช่องนี้ใช้ค่าเหล่านี้อัตโนมัติ",
-  highlights: "หาช่วงเด็ด",
-  locked: (reason: string) => `(ยังทำไม่ได้: ${reason})`,
-  chatAgent: "แชตกับ AI ช่วยแก้โปรเจกต์",
-  chatAgentTip: "ให้ AI ทำตามที่พิมพ์ ด้วยเครื่องมือเดียวกับที่ Claude ใช้ผ่าน MCP",
-} as const;
+} from "../app/paths";
+import { projectSteps, recordedStep, stepLabel, stepNumber } from "../app/steps";
+import { NAV, NAV_TEXTS, stepName } from "../app/vocabulary";
 
 const linkClass = ({ isActive }: { isActive: boolean }) =>
   clsx("nav-link", isActive && "is-active");
