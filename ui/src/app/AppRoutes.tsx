@@ -87,7 +87,7 @@ export function AppRoutes() {
       <Suspense fallback={null}>
         <NoticeCards />
       </Suspense>
-      {/* TODO(notices): the notice panel (hides after 15 s). */}
+      {/* A font that failed to download shows its notice itself (lib/fonts/failureNotice). */}
       <OnboardingKeeper />
     </ErrorBoundary>
   );
