@@ -32,7 +32,14 @@ import { raisedStep, stepGate } from "./gate";
 import { GateScreen } from "./GateScreen";
 import { Layout, LAYOUT_TEXTS } from "./Layout";
 import { releasePendingLeave } from "./leaveGuard";
-import { ChannelBar, HomeSidebar, ProjectBar, ProjectSidebar, SettingsSidebar } from "./nav";
+import {
+  ChannelBar,
+  HomeSidebar,
+  ProjectBar,
+  ProjectSidebar,
+  SettingsBar,
+  SettingsSidebar,
+} from "./nav";
 import { HOME_PATH, projectIdOfPath, projectStepPath, stepOfPath } from "./paths";
 import { reportBoundaryError } from "./reporting";
 import {
@@ -71,7 +78,11 @@ export function AppRoutes() {
         <Route
           path="/settings"
           element={
-            <Layout label={LAYOUT_TEXTS.settingsMenu} sidebar={<SettingsSidebar />}>
+            <Layout
+              label={LAYOUT_TEXTS.settingsMenu}
+              sidebar={<SettingsSidebar />}
+              bar={<SettingsBar />}
+            >
               <SettingsScreen />
             </Layout>
           }
