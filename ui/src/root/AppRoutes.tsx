@@ -32,7 +32,14 @@ import { raisedStep, stepGate } from "../app/gate";
 import { GateScreen } from "../app/GateScreen";
 import { Layout, LAYOUT_TEXTS } from "../app/Layout";
 import { releasePendingLeave } from "../app/leaveGuard";
-import { ChannelBar, HomeSidebar, ProjectBar, ProjectSidebar, SettingsSidebar } from "./nav";
+import {
+  ChannelBar,
+  HomeSidebar,
+  ProjectBar,
+  ProjectSidebar,
+  SettingsBar,
+  SettingsSidebar,
+} from "./nav";
 import { HOME_PATH, projectIdOfPath, projectStepPath, stepOfPath } from "../app/paths";
 import { reportBoundaryError } from "../app/reporting";
 import {
@@ -71,7 +78,11 @@ export function AppRoutes() {
         <Route
           path="/settings"
           element={
-            <Layout label={LAYOUT_TEXTS.settingsMenu} sidebar={<SettingsSidebar />}>
+            <Layout
+              label={LAYOUT_TEXTS.settingsMenu}
+              sidebar={<SettingsSidebar />}
+              bar={<SettingsBar />}
+            >
               <SettingsScreen />
             </Layout>
           }
@@ -87,7 +98,7 @@ export function AppRoutes() {
       <Suspense fallback={null}>
         <NoticeCards />
       </Suspense>
-      {/* TODO(notices): the notice panel (hides after 15 s). */}
+      {/* A font that failed to download shows its notice itself (lib/fonts/failureNotice). */}
       <OnboardingKeeper />
     </ErrorBoundary>
   );

@@ -14,6 +14,7 @@ import {
 import { lazy, type ReactNode, Suspense, useEffect } from "react";
 import { Link, NavLink, useLocation } from "react-router";
 import { useProMode } from "../app/proMode";
+import { libraryOf } from "../lib/project/library";
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useStore } from "../store";
 import { DropdownMenu, type MenuItem } from "../ui/DropdownMenu";
@@ -42,6 +43,7 @@ const HelpMenu = lazy(() => tools().then((m) => ({ default: m.HelpMenu })));
 const StepHelpMenu = lazy(() => tools().then((m) => ({ default: m.StepHelpMenu })));
 const VersionLabel = lazy(() => tools().then((m) => ({ default: m.VersionLabel })));
 const SettingsSections = lazy(() => tools().then((m) => ({ default: m.SettingsSections })));
+const SettingsSectionName = lazy(() => tools().then((m) => ({ default: m.SettingsSectionName })));
 const ClipList = lazy(() => tools().then((m) => ({ default: m.ClipList })));
 const DeleteProjectItem = lazy(() => tools().then((m) => ({ default: m.DeleteProjectItem })));
 
@@ -94,6 +96,7 @@ export function HomeSidebar() {
               >
                 <Images size={18} aria-hidden="true" />
                 {NAV.labels.library}
+                <LibraryCount channel={channel} />
               </NavLink>
               <NavLink
                 to={channelPath(channel.id, "style")}
@@ -153,6 +156,18 @@ export function ChannelBar({ channel }: { channel: Channel }) {
           </NavLink>
         ))}
       </div>
+    </div>
+  );
+}
+
+/** The settings' header: its title and the section on show. */
+export function SettingsBar() {
+  return (
+    <div className="project-bar">
+      <span className="project-bar__title">{NAV.labels.settings}</span>
+      <Later>
+        <SettingsSectionName />
+      </Later>
     </div>
   );
 }
@@ -313,4 +328,10 @@ export function ProjectBar({ project, step }: { project: Project; step: WizardSt
       />
     </div>
   );
+}
+
+/** The number of the channel's library items, when it has any. */
+function LibraryCount({ channel }: { channel: Channel }) {
+  const count = libraryOf(channel).length;
+  return count > 0 ? <span className="nav-link__count">{count}</span> : null;
 }

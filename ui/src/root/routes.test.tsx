@@ -1,3 +1,4 @@
+import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
 import { newProject, sampleChannel } from "../lib/project";
@@ -275,6 +276,32 @@ describe("side navigation", () => {
     // From the projects page another channel opens on its projects.
     await click(link(container, "โปรเจกต์"));
     expect(link(container, channel.name).getAttribute("href")).toBe("/");
+  });
+
+  it("heads the settings with their title and the section in the address", async () => {
+    const { container } = await open("/settings?section=stt");
+    await settle();
+    const bar = container.querySelector(".context-bar")!;
+    expect(bar.querySelector(".project-bar__title")?.textContent).toBe("ตั้งค่า");
+    expect(bar.querySelector(".project-bar__step")?.textContent).toBe("ถอดเสียง");
+  });
+
+  it("counts the library items the channel's page can show beside its library link", async () => {
+    const { container } = await open(`/channel/${channel.id}/style`);
+    const count = () => link(container, "คลังสื่อ").querySelector(".nav-link__count")?.textContent;
+    expect(count()).toBeUndefined();
+    await act(async () =>
+      store.updateChannel(channel.id, (c) => ({
+        ...c,
+        library: [
+          { id: "a", path: "/lib/a.mp4", kind: "video" },
+          { id: "b", path: "/lib/b.png", kind: "image" },
+          { id: "c", path: "", kind: "video" },
+          "not an item",
+        ],
+      })),
+    );
+    expect(count()).toBe("2");
   });
 
   it("ticks the steps before the furthest one, locks one with its reason, and names the longform story", async () => {

@@ -23,6 +23,8 @@ const SITE_HOST = "shop.example";
 const SITE_ADDRESS = "203.0.113.40";
 // Generous hang guards for work a real browser does (opening, recording, encoding).
 const SLOW = { timeout: 90_000 };
+// A 1080p screencast encoded while every other browser test runs beside it.
+const RECORDING = { timeout: 240_000 };
 
 // A leave-request page whose save button posts to the site, and whose title and text carry
 // tags that would pass for the prompt's own.
@@ -242,7 +244,7 @@ test("a rehearsal recording of the site sends it no POST and becomes footage of 
   );
 
   await panel().getByRole("button", { name: "อัดเลย" }).click();
-  await panel().getByText("อัดเสร็จแล้ว · นำเข้าเป็นฟุตเทจแล้ว").waitFor(SLOW);
+  await panel().getByText("อัดเสร็จแล้ว · นำเข้าเป็นฟุตเทจแล้ว").waitFor(RECORDING);
   const facts = await panel().locator(".screenrec-result .muted").innerText();
   // The save was answered in the site's place: once in the recording.
   assert.match(facts, /^1920×1080 · 30 fps · [\d.]+ วินาที · กันการบันทึกข้อมูลไว้ 1 ครั้ง$/);

@@ -95,8 +95,8 @@ export function VersionLabel() {
   );
 }
 
-/** The settings' sections; the highlighted one follows the scrolling once the user scrolls. */
-export function SettingsSections() {
+/** The section in the address until the user scrolls the page, then the one scrolled to. */
+function useSettingsSection(): string {
   const [params] = useSearchParams();
   const asked = params.get("section") || "ai";
   const [scrolled, setScrolled] = useState<string | null>(null);
@@ -129,7 +129,12 @@ export function SettingsSections() {
     };
   }, [asked]);
 
-  const current = scrolled ?? asked;
+  return scrolled ?? asked;
+}
+
+/** The settings' sections; the highlighted one follows the scrolling once the user scrolls. */
+export function SettingsSections() {
+  const current = useSettingsSection();
   return (
     <ul className="nav-sections" aria-label={thNav.sectionsLabel}>
       {SETTINGS_SECTIONS.map(({ id }) => (
@@ -147,6 +152,13 @@ export function SettingsSections() {
       ))}
     </ul>
   );
+}
+
+/** The label of the section the settings' header names beside its title. */
+export function SettingsSectionName() {
+  const current = useSettingsSection();
+  const known = SETTINGS_SECTIONS.find((section) => section.id === current)?.id ?? "ai";
+  return <span className="project-bar__step">{thNav.sections[known]}</span>;
 }
 
 const CLIP_STEPS: readonly WizardStep[] = ["storyboard", "finish", "render", "export"];
