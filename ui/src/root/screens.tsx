@@ -5,9 +5,7 @@ import { type ComponentType, lazy } from "react";
 import type { WizardStep } from "../lib/project/types";
 import { stepOfPath } from "../app/paths";
 import type { StepScreenProps } from "../app/stepScreenProps";
-
-// Screen loads not settled yet.
-const inFlight = new Set<Promise<unknown>>();
+import { trackLoad } from "../ui/pendingLoads";
 
 function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>) {
   let loading: Promise<ComponentType<P>> | undefined;
@@ -15,14 +13,12 @@ function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>) {
   /** Starts loading the screen's chunk; the same promise every time. */
   const preload = () => {
     if (!loading) {
-      const started = (loading = load());
-      inFlight.add(started);
-      started.then(
+      loading = trackLoad(load());
+      loading.then(
         (screen) => {
           loaded = screen;
-          inFlight.delete(started);
         },
-        () => inFlight.delete(started),
+        () => undefined,
       );
     }
     return loading;
@@ -100,11 +96,6 @@ export const ChatPanelScreen = lazyScreen<StepScreenProps>(() =>
 /** The screen of a wizard step. */
 export function stepScreen(step: WizardStep): StepScreenComponent {
   return STEP_SCREENS[step] ?? StepScreen;
-}
-
-/** Settles when every screen load under way has settled; null when none is. */
-export function screensLoading(): Promise<unknown> | null {
-  return inFlight.size > 0 ? Promise.allSettled([...inFlight]) : null;
 }
 
 /**

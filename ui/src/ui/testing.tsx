@@ -1,7 +1,7 @@
 // Drawing components into a jsdom document, for tests.
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { screensLoading } from "../root/screens";
+import { loadsPending } from "./pendingLoads";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -13,7 +13,7 @@ async function acted(step: () => unknown): Promise<void> {
   await act(async () => {
     await step();
   });
-  for (let loading = screensLoading(); loading; loading = screensLoading()) {
+  for (let loading = loadsPending(); loading; loading = loadsPending()) {
     const pending = loading;
     await act(async () => {
       await pending;
