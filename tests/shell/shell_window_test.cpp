@@ -422,6 +422,28 @@ TEST_F(ShellWindow, LocalVideoPlaysAndSeeksOnlyInsideTheScope) {
   EXPECT_EQ(out["sneaky"], "error");
 }
 
+// A new footage project made from the home screen as a user makes one: the start card, then the
+// dialog's create button (a fresh installation's guide may be open above them; a click by script
+// reaches them all the same).
+constexpr std::string_view kNewFootageProject = R"JS(
+    const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const buttonIn = (root, text) =>
+      [...root.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(text));
+    let start = null;
+    for (let i = 0; i < 500 && !start; i++) {
+      await pause(20);
+      start = buttonIn(document, 'มีฟุตเทจแล้ว');
+    }
+    start.click();
+    let create = null;
+    for (let i = 0; i < 500 && !create; i++) {
+      await pause(20);
+      const dialogs = [...document.querySelectorAll('[role=dialog]:not(.onb-box)')];
+      create = dialogs.map((d) => buttonIn(d, 'สร้าง')).find((b) => b) ?? null;
+    }
+    create.click();
+)JS";
+
 // The real page's footage step in the real window: a generated H.264/AAC clip dropped on a new
 // project is imported by the real command, and the step's player gets far enough to play it
 // (WebKit decodes it through GStreamer, whose libav decoders must be installed).
@@ -443,11 +465,10 @@ TEST_F(ShellWindow, TheFootagePlayerCanPlayAnImportedH264Clip) {
   ASSERT_TRUE(made && made->success());
 
   const nlohmann::json paths = {clip.string()};
-  const PageRun run = run_in_page("const paths = " + paths.dump() + R"JS(;
+  const PageRun run =
+      run_in_page("const paths = " + paths.dump() + ";" + std::string(kNewFootageProject) + R"JS(
     const I = window.__ZORVIK_INTERNALS__;
     const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-    [...document.querySelectorAll('button')]
-        .find((b) => b.textContent.trim() === 'โปรเจกต์ใหม่').click();
     for (let i = 0; i < 500 && !document.querySelector('[data-testid="drop-zone"]'); i++) {
       await sleep(20);
     }
@@ -574,10 +595,7 @@ TEST_F(ShellWindow, ASecondCloseRequestWhileThePageSavesClosesAtOnce) {
 // The real page: a title typed a moment before the window closes, well inside the page's
 // autosave delay, is in the project's file afterwards.
 TEST_F(ShellWindow, TheLastEditBeforeClosingIsSaved) {
-  const CloseRun run = close_window(R"JS(
-    const button = [...document.querySelectorAll('button')]
-        .find((b) => b.textContent.trim() === 'โปรเจกต์ใหม่');
-    button.click();
+  const CloseRun run = close_window(std::string(kNewFootageProject) + R"JS(
     let input = null;
     for (let i = 0; i < 250 && !input; i++) {
       await new Promise((resolve) => setTimeout(resolve, 20));
@@ -897,7 +915,20 @@ TEST_F(ShellWindow, TheContextMenuHoldsOnlyTheEditingEntries) {
         g_signal_connect(view, "context-menu", G_CALLBACK(on_menu_shown), &seen);
         next.next();
       },
-      right_click("const element = document.querySelector('a.project-tile');", seen),
+      [](PageDriver& next) {
+        // The greetings of a fresh installation are closed first, as a user would.
+        next.poll(R"JS(
+          const greeting = document.querySelector('[role=dialog] .ov-close, .onb-box .onb-close');
+          if (greeting) {
+            greeting.click();
+            return null;
+          }
+          return document.querySelector('a.home-tile__link') ? 'ready' : null;
+        )JS",
+                  [](const std::string& answer) { return answer != "null"; },
+                  [&next](const std::string&) { next.next(); });
+      },
+      right_click("const element = document.querySelector('a.home-tile__link');", seen),
       right_click("const element = document.querySelector('h2');", seen),
       right_click(R"JS(
         let element = document.getElementById('context-menu-field');
@@ -964,16 +995,18 @@ TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
   const int code = driver.run({
       [&before](PageDriver& next) {
         next.poll(R"JS(
-          // A fresh installation greets with the sign-in dialog first; it is closed like a user would.
-          const greeting = document.querySelector('[role=dialog] .ov-close');
+          // A fresh installation greets with the sign-in dialog and the guide first; each is closed
+          // like a user would.
+          const greeting = document.querySelector('[role=dialog] .ov-close, .onb-box .onb-close');
           if (greeting) {
             greeting.click();
             return null;
           }
           const input = document.querySelector('.script-step textarea');
           if (!input) {
-            const tile = document.querySelector('a.project-tile');
-            if (tile) location.hash = tile.getAttribute('href') + '/script';
+            const tile = document.querySelector('a.home-tile__link');
+            const id = tile && /project\/([^/?#]+)/.exec(tile.getAttribute('href'));
+            if (id) location.hash = '#/project/' + id[1] + '/script';
             return null;
           }
           const box = input.getBoundingClientRect();
