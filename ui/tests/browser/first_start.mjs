@@ -1,15 +1,18 @@
-// The guide a fresh installation opens over the page, answered as a user who has been through
-// it: tests that load the page on a new back end are about something else. The guide's own test
-// (onboarding.test.mjs) leaves it alone.
+// The guide and the sign-in welcome a fresh installation opens over the page, answered as a user
+// who has been through them: tests that load the page on a new back end are about something else,
+// and a welcome that comes late would cover whatever dialog the test has open. The guide's own
+// test (onboarding.test.mjs) leaves them alone.
 const KEY = "zorvik.pref.onboarding.v1";
 const DONE = JSON.stringify({ v: 1, wizard: "done", coach: false, seen: [] });
+const WELCOME_KEY = "zorvik.signin.welcomeSeen.v1";
 
-/** Marks the guide finished in every page of `target` (a context or a page) before it loads. */
+/** Marks the guide finished and the welcome seen in every page of `target` (a context or a page). */
 export async function skipOnboarding(target) {
   await target.addInitScript(
-    ([key, done]) => {
+    ([key, done, welcome]) => {
       if (localStorage.getItem(key) === null) localStorage.setItem(key, done);
+      if (localStorage.getItem(welcome) === null) localStorage.setItem(welcome, "1");
     },
-    [KEY, DONE],
+    [KEY, DONE, WELCOME_KEY],
   );
 }
