@@ -6,9 +6,24 @@
 #include <vector>
 
 namespace zorvik::testing {
+namespace {
+
+// A window listed by the query can be gone by the time its properties are read (the app makes and
+// drops short-lived windows while it starts); Xlib's default handler would end the test process
+// for that, where a missing window is only one not to look at.
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
+Display* open_display(const std::string& display_name) {
+  XSetErrorHandler(ignore_x_error);
+  return XOpenDisplay(display_name.c_str());
+}
+
+}  // namespace
 
 std::optional<TopLevelWindow> find_window_of(const std::string& display_name, pid_t pid) {
-  Display* display = XOpenDisplay(display_name.c_str());
+  Display* display = open_display(display_name);
   if (display == nullptr)
     return std::nullopt;
   std::optional<TopLevelWindow> found;
@@ -56,7 +71,7 @@ std::optional<TopLevelWindow> find_window_of(const std::string& display_name, pi
 }
 
 bool request_close(const std::string& display_name, unsigned long window) {
-  Display* display = XOpenDisplay(display_name.c_str());
+  Display* display = open_display(display_name);
   if (display == nullptr)
     return false;
   XEvent event{};
@@ -99,7 +114,7 @@ std::vector<Window> mapped_top_levels(Display* display) {
 }  // namespace
 
 bool is_topmost(const std::string& display_name, unsigned long window) {
-  Display* display = XOpenDisplay(display_name.c_str());
+  Display* display = open_display(display_name);
   if (display == nullptr)
     return false;
   const auto mapped = mapped_top_levels(display);
@@ -108,7 +123,7 @@ bool is_topmost(const std::string& display_name, unsigned long window) {
 }
 
 bool has_input_focus(const std::string& display_name, unsigned long window) {
-  Display* display = XOpenDisplay(display_name.c_str());
+  Display* display = open_display(display_name);
   if (display == nullptr)
     return false;
   Window focus = 0;
@@ -119,7 +134,7 @@ bool has_input_focus(const std::string& display_name, unsigned long window) {
 }
 
 CoveringWindow::CoveringWindow(const std::string& display_name) {
-  Display* display = XOpenDisplay(display_name.c_str());
+  Display* display = open_display(display_name);
   if (display == nullptr)
     return;
   display_ = display;
