@@ -2,21 +2,16 @@
 // display has no sound card). This web view's MediaRecorder makes no audio file, so the page
 // records its takes itself: the page's own recorder, as the embedded build ships it, records a
 // take off the audio graph, and the web view decodes it to the length it ran.
-#include "app/app_context.hpp"
-#include "commands/register_all.hpp"
 #include "core/scoped_temp_folder.hpp"
-#include "main/command_bridge.hpp"
-#include "shell/shell.hpp"
-#include "shell/web_window.hpp"
+#include "page_run.hpp"
 #include "shell/xvfb_display.hpp"
 #include "webassets/assets.hpp"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace zorvik::shell {
@@ -24,72 +19,6 @@ namespace {
 
 using ::zorvik::testing::ScopedTempFolder;
 using ::zorvik::testing::XvfbDisplay;
-
-// The page's answer to `script`, run once the start page is drawn, with the stand-in capture
-// devices in place before it loads.
-std::optional<std::expected<std::string, std::string>> run_with_microphone(
-    const std::string& script) {
-  auto table = std::make_shared<commands::CommandRegistry>();
-  commands::register_all_commands(*table);
-  auto handler = main::command_table_handler(table);
-
-  Builder builder;
-  builder.invoke_handler([handler](IpcCall call) { handler(std::move(call)); }).setup([](App&) {
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item != nullptr; item = item->next) {
-      if (WebKitWebView* view = web_view_of(GTK_WINDOW(item->data))) {
-        webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), TRUE);
-      }
-    }
-    g_list_free(windows);
-  });
-  auto built = builder.build(app::build_app_context().shell);
-  EXPECT_TRUE(built.has_value()) << (built ? "" : built.error());
-  if (!built) {
-    return std::nullopt;
-  }
-  App& app = **built;
-
-  struct Poll {
-    App* app;
-    std::string script;
-    bool started = false;
-    std::optional<std::expected<std::string, std::string>> result;
-  } poll{&app, script, false, std::nullopt};
-  const auto tick = [](gpointer data) -> gboolean {
-    auto* state = static_cast<Poll*>(data);
-    if (state->started) {
-      return G_SOURCE_REMOVE;
-    }
-    state->app->evaluate_in_page(
-        "return document.readyState === 'complete' && "
-        "document.querySelector('[data-backend]') !== null;",
-        [state](std::expected<std::string, std::string> ready) {
-          if (state->started || !ready || *ready != "true") {
-            return;
-          }
-          state->started = true;
-          state->app->evaluate_in_page(state->script,
-                                       [state](std::expected<std::string, std::string> result) {
-                                         state->result = std::move(result);
-                                         state->app->exit(0);
-                                       });
-        });
-    return G_SOURCE_CONTINUE;
-  };
-  g_timeout_add(100, tick, &poll);
-  // A hang guard only.
-  const guint guard = g_timeout_add_seconds(
-      120,
-      [](gpointer data) -> gboolean {
-        static_cast<App*>(data)->exit(3);
-        return G_SOURCE_REMOVE;
-      },
-      &app);
-  EXPECT_EQ(app.run([](const RunEvent&) {}), 0);
-  g_source_remove(guard);
-  return std::move(poll.result);
-}
 
 // The embedded chunk of the page's own recorder.
 std::string recorder_chunk() {
@@ -122,7 +51,7 @@ class VoiceTakeWindow : public ::testing::Test {
 TEST_F(VoiceTakeWindow, ATakeIsRecordedAsWavAndDecodesToTheLengthItRan) {
   const std::string chunk = recorder_chunk();
   ASSERT_FALSE(chunk.empty()) << "no recorder chunk in the embedded page";
-  const auto result = run_with_microphone("const chunk = " + nlohmann::json(chunk).dump() + R"JS(;
+  const PageRun run = run_in_page("const chunk = " + nlohmann::json(chunk).dump() + R"JS(;
     const out = {};
     // Why the page records itself here; shown only when the test fails.
     out.mediaRecorderTypes = ['audio/webm;codecs=opus', 'audio/webm', 'audio/mp4',
@@ -170,10 +99,11 @@ TEST_F(VoiceTakeWindow, ATakeIsRecordedAsWavAndDecodesToTheLengthItRan) {
     stream.getTracks().forEach((track) => track.stop());
     await context.close();
     return out;
-  )JS");
-  ASSERT_TRUE(result.has_value()) << "the page never answered";
-  ASSERT_TRUE(result->has_value()) << result->error();
-  const auto out = nlohmann::json::parse(**result);
+  )JS",
+                                  use_stand_in_capture_devices);
+  ASSERT_TRUE(run.result.has_value()) << "the page never answered";
+  ASSERT_TRUE(run.result->has_value()) << run.result->error();
+  const auto out = nlohmann::json::parse(**run.result);
   const std::string seen = out.dump();
   EXPECT_EQ(out["state"], "inactive") << seen;
   EXPECT_EQ(out["type"], "audio/wav") << seen;
