@@ -13,7 +13,7 @@ import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
+import { recordDialogs, startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
@@ -58,45 +58,11 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-async function backEnd(command, args = {}) {
-  const response = await fetch(`${testhost.url}/invoke/${command}`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify(args),
-  });
-  const reply = await response.json();
-  if (!reply.ok) throw new Error(JSON.stringify(reply.error));
-  return reply.value;
-}
-
-/** The next file dialog of `command` ("open" or "save") answers `answer`. */
-async function answerDialog(command, answer) {
-  const response = await fetch(`${testhost.url}/test/dialog`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ command, answer }),
-  });
-  assert.equal(response.status, 200);
-}
-
-/** The options of every file dialog the page opens, as it sent them. */
-async function recordDialogs(page) {
-  const asked = [];
-  await page.route(
-    (url) => decodeURIComponent(url.pathname).startsWith("/invoke/plugin:dialog|"),
-    async (route) => {
-      asked.push(JSON.parse(route.request().postData() ?? "{}").options);
-      await route.continue();
-    },
-  );
-  return asked;
-}
-
 /** The stored style of a channel, once `done` holds for it (the store saves shortly after). */
 async function storedStyle(channelId, done) {
   let style;
   for (let tries = 0; tries < 200; tries++) {
-    const envelope = await backEnd("store_read_channels");
+    const envelope = await testhost.invoke("store_read_channels");
     const data = envelope?.data;
     const channels = Array.isArray(data) ? data : (data?.channels ?? []);
     style = channels.find((c) => c.id === channelId)?.style;
@@ -147,7 +113,7 @@ describe("the channel's cast", () => {
     const { page, channelId, problems } = await openStyle();
     const asked = await recordDialogs(page);
 
-    await answerDialog("open", picture);
+    await testhost.answerDialog("open", picture);
     await page.getByRole("button", { name: "เพิ่มมาสคอต" }).click();
     await notice(page, 'รูปนี้มีพื้นหลัง กด "ตัดพื้นหลัง" ใต้รูปเพื่อทำพื้นใสในเครื่องนี้').waitFor();
     assert.deepEqual(asked, [
@@ -224,16 +190,16 @@ describe("saved animation styles", () => {
     const asked = await recordDialogs(page);
     await page.getByText("ยังไม่มี", { exact: true }).waitFor();
 
-    await answerDialog("open", join(files, "in.json"));
+    await testhost.answerDialog("open", join(files, "in.json"));
     await page.getByRole("button", { name: "นำเข้าสไตล์จากไฟล์" }).click();
     await notice(page, 'นำเข้าสไตล์ "การ์ด/ฟ้า:1" แล้ว').waitFor();
-    await answerDialog("open", join(files, "bad.json"));
+    await testhost.answerDialog("open", join(files, "bad.json"));
     await page.getByRole("button", { name: "นำเข้าสไตล์จากไฟล์" }).click();
     await notice(page, "สไตล์นี้มีโค้ดที่ไม่ปลอดภัย ใช้ไม่ได้ (fetch() is not allowed (no network))").waitFor();
     assert.equal(await page.locator("[data-style]").count(), 1);
 
     const out = join(files, "ส่งออก.zorvik-style.json");
-    await answerDialog("save", out);
+    await testhost.answerDialog("save", out);
     await page.getByRole("button", { name: "ส่งออก", exact: true }).click();
     await notice(page, "ส่งออกสไตล์แล้ว").waitFor();
     const filter = [{ name: "สไตล์แอนิเมชัน Zorvik", extensions: ["json"] }];

@@ -129,17 +129,6 @@ let channelId;
 /** The model's replies, taken in turn. */
 let replies = [];
 
-async function invoke(cmd, args = {}) {
-  const response = await fetch(`${testhost.url}/invoke/${cmd}`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(args),
-  });
-  const reply = await response.json();
-  assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply.error)}`);
-  return reply.value;
-}
-
 async function emit(event, payload) {
   const response = await fetch(`${testhost.url}/test/emit`, {
     method: "POST",
@@ -153,7 +142,7 @@ const panel = () => page.getByRole("region", { name: "Brand kit / CI" });
 
 async function storedChannel() {
   await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  const stored = await invoke("store_read_channels");
+  const stored = await testhost.invoke("store_read_channels");
   const channels = stored.data?.channels ?? stored.data;
   return (Array.isArray(channels) ? channels : []).find((c) => c.id === channelId);
 }
@@ -217,9 +206,9 @@ before(async () => {
   const skip = page.getByRole("button", { name: "ใช้งานโดยไม่ล็อกอิน" });
   await page.addLocatorHandler(skip, () => skip.click());
 
-  await invoke("secret_set", { name: "key.openai", value: "sk-brandkit-0123" });
-  await invoke("ai_set_brain", { provider: "openai" });
-  await invoke("ai_set_mode", { mode: "custom" });
+  await testhost.invoke("secret_set", { name: "key.openai", value: "sk-brandkit-0123" });
+  await testhost.invoke("ai_set_brain", { provider: "openai" });
+  await testhost.invoke("ai_set_mode", { mode: "custom" });
 
   await page.goto(`${appServer.url}/?testhost=/#/`);
   await page.getByRole("heading", { name: "วันนี้จะทำคลิปเรื่องอะไรดีครับ" }).waitFor();

@@ -131,9 +131,9 @@ before(async () => {
     .click();
   await page.waitForURL(/#\/project\/[^/]+\/footage$/);
   projectId = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
-  await invoke("secret_set", { name: "key.openai", value: "sk-screenrec-0123" });
-  await invoke("ai_set_brain", { provider: "openai" });
-  await invoke("ai_set_mode", { mode: "custom" });
+  await testhost.invoke("secret_set", { name: "key.openai", value: "sk-screenrec-0123" });
+  await testhost.invoke("ai_set_brain", { provider: "openai" });
+  await testhost.invoke("ai_set_mode", { mode: "custom" });
 
   await page.getByRole("button", { name: "อัดหน้าจอเว็บ" }).click();
   await panel().getByLabel("ลิงก์เว็บที่จะอัด").fill(`http://${SITE_HOST}/`);
@@ -147,18 +147,6 @@ after(async () => {
   await site?.close();
   if (folder) await rm(folder, { recursive: true, force: true });
 });
-
-/** A command sent to the test host the way the page's transport sends it. */
-async function invoke(cmd, args) {
-  const response = await fetch(`${testhost.url}/invoke/${cmd}`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(args),
-  });
-  const reply = await response.json();
-  assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply.error)}`);
-  return reply.value;
-}
 
 const panel = () => page.getByRole("region", { name: "อัดหน้าจอเว็บ" });
 

@@ -70,6 +70,31 @@ export async function startTesthost(folder, args = [], options = {}) {
   return {
     url,
     dataDir,
+    /** `command` sent the way the page's transport sends it: its value, or an error naming it. */
+    invoke: async (command, args = {}) => {
+      const response = await fetch(`${url}/invoke/${command}`, {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify(args),
+      });
+      const reply = await response.json();
+      if (!reply.ok) throw new Error(`${command}: ${JSON.stringify(reply.error)}`);
+      return reply.value;
+    },
+    /**
+     * The next file dialog of `command` ("open" or "save") answers `answer` (a path, a list of
+     * paths or null), as the user would in the app; the host must run with `--test-dialogs`.
+     */
+    answerDialog: async (command, answer) => {
+      const response = await fetch(`${url}/test/dialog`, {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ command, answer }),
+      });
+      if (response.status !== 200) {
+        throw new Error(`${command} dialog answer refused: ${await response.text()}`);
+      }
+    },
     stop: async () => {
       if (child.exitCode === null) child.kill("SIGTERM");
       await exited;
@@ -111,4 +136,17 @@ export async function fakeSpeechEngine(folder) {
       await writeFile(join(models, TEST_MODEL.fileName), TEST_MODEL_BYTES);
     },
   };
+}
+
+/** The options of every file dialog `page` opens, as it sent them; the host still answers them. */
+export async function recordDialogs(page) {
+  const asked = [];
+  await page.route(
+    (url) => decodeURIComponent(url.pathname).startsWith("/invoke/plugin:dialog|"),
+    async (route) => {
+      asked.push(JSON.parse(route.request().postData() ?? "{}").options);
+      await route.continue();
+    },
+  );
+  return asked;
 }
