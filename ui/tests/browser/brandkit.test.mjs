@@ -16,7 +16,7 @@ import { crc32, deflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
+import { recordDialogs, startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -170,6 +170,7 @@ before(async () => {
   });
   testhost = await startTesthost(folder, [
     "--test-emit",
+    "--test-dialogs",
     ...provider.hostArgs,
     "--resolve",
     `${SITE_HOST}=${SITE_ADDRESS}`,
@@ -359,17 +360,8 @@ test("a brand web site is read through the guard and its declared logo kept in t
 test("a Word guide picked in the file dialog is read by the back end: its theme colours and fonts", async () => {
   const guide = join(folder, "Acme Guide.docx");
   await writeFile(guide, GUIDE);
-  const asked = [];
-  await page.route(
-    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|open",
-    async (route) => {
-      asked.push(JSON.parse(route.request().postData() ?? "{}").options);
-      await route.fulfill({
-        contentType: "application/json",
-        body: JSON.stringify({ ok: true, value: [guide] }),
-      });
-    },
-  );
+  const asked = await recordDialogs(page);
+  await testhost.answerDialog("open", [guide]);
   await panel().getByRole("button", { name: "เพิ่มไฟล์ CI" }).click();
   const results = panel().getByRole("region", { name: "ผลการเพิ่มไฟล์ 1 ไฟล์" });
   await results.waitFor();

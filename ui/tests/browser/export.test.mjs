@@ -17,7 +17,7 @@ import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
+import { recordDialogs, startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
 
 const run = promisify(execFile);
@@ -34,7 +34,7 @@ let context;
 before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-export-"));
   voices = await startFakeProvider(join(folder, "voices"), ["api.elevenlabs.io"]);
-  testhost = await startTesthost(folder, voices.hostArgs);
+  testhost = await startTesthost(folder, [...voices.hostArgs, "--test-dialogs"]);
   const harnessDir = join(folder, "harness");
   await build({
     configFile: false,
@@ -230,17 +230,8 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   const { page, problems } = await open(
     `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/export?clip=clip-a`,
   );
-  const asked = [];
-  await page.route(
-    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|save",
-    async (route) => {
-      asked.push(JSON.parse(route.request().postData() ?? "{}").options);
-      await route.fulfill({
-        contentType: "application/json",
-        body: JSON.stringify({ ok: true, value: out }),
-      });
-    },
-  );
+  const asked = await recordDialogs(page);
+  await testhost.answerDialog("save", out);
   // The 1:1 size is not rendered yet: its row offers no save, the editor files still work.
   await page.getByText("ยังไม่ได้ตัดต่อขนาดนี้").waitFor();
   assert.equal(await page.getByRole("button", { name: "บันทึก MP4" }).count(), 1);
@@ -267,14 +258,9 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
 
   // The installation's first MP4 is greeted once; the next save only says where it went.
   const mp4 = join(folder, "handed", "ชิมกาแฟ.mp4");
-  await page.route(
-    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|save",
-    (route) =>
-      route.fulfill({
-        contentType: "application/json",
-        body: JSON.stringify({ ok: true, value: mp4 }),
-      }),
-  );
+  // Both saves below pick the same file.
+  await testhost.answerDialog("save", mp4);
+  await testhost.answerDialog("save", mp4);
   const MILESTONES = "zorvik.pref.onboarding.milestones.v1";
   const saveMp4 = page.getByRole("button", { name: "บันทึก MP4" });
   await saveMp4.click();
@@ -546,20 +532,14 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
   // The dubbed MP4 is saved where the user picks, under a name that carries its language.
   const savedTo = join(folder, "handed", "dubbed.mp4");
   await mkdir(dirname(savedTo), { recursive: true });
-  const asked = [];
-  await page.route(
-    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|save",
-    async (route) => {
-      asked.push(JSON.parse(route.request().postData() ?? "{}").options.defaultPath);
-      await route.fulfill({
-        contentType: "application/json",
-        body: JSON.stringify({ ok: true, value: savedTo }),
-      });
-    },
-  );
+  const asked = await recordDialogs(page);
+  await testhost.answerDialog("save", savedTo);
   await panel.getByRole("button", { name: "บันทึก MP4" }).click();
   await page.locator(".export-step__flash").getByText(`บันทึกแล้ว: ${savedTo}`).waitFor();
-  assert.deepEqual(asked, ["ชิมกาแฟ ร้าน ใหม่_9x16_en.mp4"]);
+  assert.deepEqual(
+    asked.map((options) => options.defaultPath),
+    ["ชิมกาแฟ ร้าน ใหม่_9x16_en.mp4"],
+  );
   await panel.getByText(`บันทึกล่าสุด: ${savedTo}`).waitFor();
 
   // Each line went to the voice with its text, under the dub's voice.

@@ -30,7 +30,7 @@ before(async () => {
   // install list is then the CPU engine pack, which this platform pins no build of.
   const speech = await fakeSpeechEngine(folder);
   const { ZORVIK_TEST_STT_CATALOGUE } = speech.environment;
-  testhost = await startTesthost(folder, provider.hostArgs, {
+  testhost = await startTesthost(folder, [...provider.hostArgs, "--test-dialogs"], {
     environment: { ZORVIK_TEST_STT_CATALOGUE, PATH: "/usr/bin:/bin" },
     prepare: speech.prepare,
   });
@@ -216,14 +216,7 @@ test("the storage row moves every project to a chosen folder, following the move
   const before = (await readdir(oldRoot)).filter((name) => !name.startsWith("."));
   assert.ok(before.length > 0, "the page saved no project");
 
-  await page.route(
-    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|open",
-    (route) =>
-      route.fulfill({
-        contentType: "application/json",
-        body: JSON.stringify({ ok: true, value: chosen }),
-      }),
-  );
+  await testhost.answerDialog("open", chosen);
   // The move's answer waits until the page has followed every progress event to the end.
   let release;
   const released = new Promise((resolve) => (release = resolve));
