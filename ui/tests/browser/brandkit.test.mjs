@@ -129,15 +129,6 @@ let channelId;
 /** The model's replies, taken in turn. */
 let replies = [];
 
-async function emit(event, payload) {
-  const response = await fetch(`${testhost.url}/test/emit`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ event, payload }),
-  });
-  assert.equal(response.status, 200);
-}
-
 const panel = () => page.getByRole("region", { name: "Brand kit / CI" });
 
 async function storedChannel() {
@@ -233,9 +224,9 @@ async function dropOnPanel(paths) {
   const box = await panel().boundingBox();
   const ratio = await page.evaluate(() => window.devicePixelRatio);
   const position = { x: (box.x + 20) * ratio, y: (box.y + 20) * ratio };
-  await emit("zorvik://drag-enter", { paths, position });
+  await testhost.emit("zorvik://drag-enter", { paths, position });
   await panel().getByText("วางไฟล์ CI ที่นี่ (หลายไฟล์ได้)").waitFor();
-  await emit("zorvik://drag-drop", { paths, position });
+  await testhost.emit("zorvik://drag-drop", { paths, position });
 }
 
 test("a dropped PDF brandbook is kept, read, reviewed with the AI's rules and confirmed", async () => {

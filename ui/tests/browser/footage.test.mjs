@@ -85,15 +85,7 @@ const sttEngine = (name) =>
 
 /** The shell's drop of files on the page, as the back end sends it. */
 async function drop(paths) {
-  const response = await fetch(`${testhost.url}/test/emit`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({
-      event: "zorvik://drag-drop",
-      payload: { paths, position: { x: 10, y: 10 } },
-    }),
-  });
-  assert.equal(response.status, 200);
+  await testhost.emit("zorvik://drag-drop", { paths, position: { x: 10, y: 10 } });
 }
 
 async function newProject() {
@@ -191,16 +183,6 @@ test("no key pauses the whole queue; resuming goes on with the next clip, one at
   await page.close();
 });
 
-/** Sends an event through the host's own event stream, as the back end sends it. */
-async function emit(event, payload) {
-  const response = await fetch(`${testhost.url}/test/emit`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ event, payload }),
-  });
-  assert.equal(response.status, 200);
-}
-
 test("a cancelled transcription ends cancelled, not failed; its late progress changes nothing", async () => {
   await sttEngine("whisper");
   await writeFile(join(engine.engineDir, "behaviour"), "hang");
@@ -218,13 +200,18 @@ test("a cancelled transcription ends cancelled, not failed; its late progress ch
 
     // Progress for the ended job, then a drag over the page: once the page shows the drag it
     // has handled the progress before it, which must have changed nothing.
-    await emit("media://progress", { jobId, phase: "transcribe", pct: 60, message: "ช้าไป" });
-    await emit("zorvik://drag-enter", { paths: [], position: { x: 1, y: 1 } });
+    await testhost.emit("media://progress", {
+      jobId,
+      phase: "transcribe",
+      pct: 60,
+      message: "ช้าไป",
+    });
+    await testhost.emit("zorvik://drag-enter", { paths: [], position: { x: 1, y: 1 } });
     await page.locator(".drop-zone.is-over").waitFor();
     assert.equal(await page.getByText("กำลังถอดเสียง 60%").count(), 0);
     assert.equal(await page.getByText("ช้าไป").count(), 0);
     assert.match(await cards(page).first().innerText(), /ยกเลิกการถอดเสียงแล้ว|ยังไม่ถอด/);
-    await emit("zorvik://drag-leave", null);
+    await testhost.emit("zorvik://drag-leave", null);
     assert.deepEqual(problems, []);
     await page.close();
   } finally {

@@ -173,15 +173,7 @@ describe("with the page-local mocks", () => {
 describe("against the real back end", () => {
   /** The shell's drop of files on the page, as the back end sends it. */
   async function drop(paths) {
-    const response = await fetch(`${testhost.url}/test/emit`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({
-        event: "zorvik://drag-drop",
-        payload: { paths, position: { x: 10, y: 10 } },
-      }),
-    });
-    assert.equal(response.status, 200);
+    await testhost.emit("zorvik://drag-drop", { paths, position: { x: 10, y: 10 } });
   }
 
   const libraryDir = (channelId) => join(testhost.dataDir, "channels", channelId, "library");

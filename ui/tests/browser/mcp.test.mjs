@@ -63,12 +63,7 @@ async function call(name, args = {}) {
     (request) =>
       request.url().endsWith("/invoke/mcp_reply") && JSON.parse(request.postData()).id === id,
   );
-  const response = await fetch(`${testhost.url}/test/emit`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ event: "mcp://call", payload: { id, name, args } }),
-  });
-  assert.equal(response.status, 200);
+  await testhost.emit("mcp://call", { id, name, args });
   const { ok, value } = JSON.parse((await replied).postData());
   return { ok, value };
 }

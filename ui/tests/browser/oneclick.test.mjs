@@ -230,15 +230,7 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
   await page.waitForURL(/#\/project\/[^/]+\/footage$/);
   const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
   await page.getByText("ลากไฟล์มาวางตรงนี้").waitFor();
-  const dropped = await fetch(`${testhost.url}/test/emit`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({
-      event: "zorvik://drag-drop",
-      payload: { paths: [clip], position: { x: 10, y: 10 } },
-    }),
-  });
-  assert.equal(dropped.status, 200);
+  await testhost.emit("zorvik://drag-drop", { paths: [clip], position: { x: 10, y: 10 } });
 
   // The card shows once the clip is imported; its dialog plans the run with the channel's settings.
   const card = page.getByRole("region", { name: "Rorov Magic" });

@@ -389,11 +389,7 @@ describe("bridge against zorvik-testhost", () => {
       window.__progress = [];
       window.zorvikBridge.onJobProgress(id, (progress) => window.__progress.push(progress));
     }, jobId);
-    const emit = (payload) =>
-      fetch(`${testhost.url}/test/emit`, {
-        method: "POST",
-        body: JSON.stringify({ event: "media://progress", payload }),
-      }).then((response) => assert.equal(response.status, 200));
+    const emit = (payload) => testhost.emit("media://progress", payload);
     await emit({ jobId: "render-ffffffffffffffff", phase: "compose", pct: 10 });
     await emit({ jobId, phase: "extract", pct: 12.5 });
     await emit({ jobId, phase: "compose", pct: 100, message: "เสร็จ" });

@@ -81,6 +81,15 @@ export async function startTesthost(folder, args = [], options = {}) {
       if (!reply.ok) throw new Error(`${command}: ${JSON.stringify(reply.error)}`);
       return reply.value;
     },
+    /** `event` sent to the page as the back end sends it; the host must run with `--test-emit`. */
+    emit: async (event, payload) => {
+      const response = await fetch(`${url}/test/emit`, {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ event, payload }),
+      });
+      if (response.status !== 200) throw new Error(`${event} not sent: ${await response.text()}`);
+    },
     /**
      * The next file dialog of `command` ("open" or "save") answers `answer` (a path, a list of
      * paths or null), as the user would in the app; the host must run with `--test-dialogs`.
