@@ -3,6 +3,7 @@
 import { thAgent } from "../i18n/thAgent";
 import { sanitizePromptText } from "../lib/ai/sanitize";
 import type { Channel, Clip, Project } from "../lib/project/types";
+import { isVoiceoverClip } from "../mcp/tools/project";
 
 const C = thAgent.context;
 
@@ -33,8 +34,6 @@ export const fit = (value: unknown, n: number): string =>
 
 const quoted = (value: unknown, n: number) => `"${fit(value, n)}"`;
 const text = (value: unknown) => (typeof value === "string" ? value : "");
-
-export const isVoiceoverClip = (clip: Clip) => !!clip.voiceover && !clip.board;
 
 function styleLine(channel: Channel): string {
   const style = channel.style;

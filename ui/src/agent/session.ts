@@ -4,7 +4,6 @@
 import { TOOLS } from "../mcp/manifest";
 import type { Executor } from "../mcp/tools/executor";
 import type { Project } from "../lib/project/types";
-import { thAgent } from "../i18n/thAgent";
 import {
   entryId,
   historyMessages,
@@ -209,5 +208,3 @@ export class ChatSession {
     this.#listeners.clear();
   }
 }
-
-export const STOPPED_TEXT = thAgent.stopped;

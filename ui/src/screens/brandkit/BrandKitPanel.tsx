@@ -35,6 +35,7 @@ import {
 import { readWebsite } from "../../lib/brandkit/web";
 import { titleTemplate } from "../../lib/cover/templates";
 import type { Channel, ChannelStyle } from "../../lib/project/types";
+import { makeId } from "../../lib/project/ids";
 import { useStore } from "../../store";
 import { thBrand } from "../../i18n/thBrand";
 import { Button, Pill, useTransientStatus } from "../../ui";
@@ -43,7 +44,6 @@ import {
   addFiles,
   isFontFile,
   kitWithAdded,
-  newKitId,
   pageAddDeps,
   removeKitFile,
   singleToast,
@@ -339,7 +339,7 @@ export default function BrandKitPanel(props: {
 
   const saveCandidate = async (candidate: LogoCandidate): Promise<BrandAsset> => {
     const base = {
-      id: newKitId("bk"),
+      id: makeId("bk"),
       kind: "logo",
       variant: "primary",
       transparent: candidate.transparent,

@@ -14,7 +14,9 @@ import {
   mediaTypeOf,
   type VerdictStatus,
 } from "../../lib/brandkit/verdict";
+import { BRAND_PREFIX } from "../../lib/fonts/catalogue";
 import { loadBrandFont } from "../../lib/fonts/loader";
+import { makeId } from "../../lib/project/ids";
 import { thBrand } from "../../i18n/thBrand";
 
 const T = thBrand.panel;
@@ -71,13 +73,6 @@ export interface AddDeps {
   now: () => number;
 }
 
-let counter = 0;
-/** "<prefix>-<milliseconds in base 36>-<running count in base 36>". */
-export function newKitId(prefix: "bk" | "font", now: number = Date.now()): string {
-  counter += 1;
-  return `${prefix}-${now.toString(36)}-${counter.toString(36)}`;
-}
-
 export const LOGO_LABELS: Record<BrandLogoVariant, string> = {
   primary: T.logos.primary.label,
   mono: T.logos.mono.label,
@@ -105,7 +100,7 @@ export const pageAddDeps = (channelId: string, inShell: boolean): AddDeps => ({
     return transparentShare(pixels.data);
   },
   registerFont: async (id, source) =>
-    (await loadBrandFont({ id: `brand:${id}`, ...source })) === "ready",
+    (await loadBrandFont({ id: `${BRAND_PREFIX}${id}`, ...source })) === "ready",
   now: Date.now,
 });
 
@@ -162,7 +157,7 @@ export async function addFiles(
           continue;
         }
         const file = await stored();
-        const id = newKitId("font", deps.now());
+        const id = makeId("font", deps.now());
         const source = file.path ? { path: file.path } : { src: file.src! };
         if (!(await deps.registerFont(id, source))) throw new Error(A.fontFailed);
         const fontName = stem(file.name);
@@ -194,7 +189,7 @@ export async function addFiles(
       const mime = mediaTypeOf(file.path ?? file.name);
       if (!mime) throw new Error(A.notSupported);
       const asset: BrandAsset = {
-        id: newKitId("bk", deps.now()),
+        id: makeId("bk", deps.now()),
         kind,
         ...(variant ? { variant } : {}),
         name: file.name,

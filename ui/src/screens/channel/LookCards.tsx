@@ -10,7 +10,7 @@ import { cssFamily, resolveFont } from "../../lib/fonts";
 import { transitionStyle, type TransitionStyle } from "../../lib/motion/transitions";
 import { effectiveExportSettings, type ExportSettings } from "../../lib/output";
 import { freezeSettings } from "../../lib/popups/freezes";
-import type { Channel, ChannelStyle, SubtitleStyle } from "../../lib/project/types";
+import type { ChannelStyle, SubtitleStyle } from "../../lib/project/types";
 import { STYLE_THEMES, styleTheme } from "../../lib/style/themes";
 import { useStore } from "../../store";
 import { ColorSwatches, Pill } from "../../ui";
@@ -24,17 +24,15 @@ import { FontPicker } from "../style/FontPicker";
 import { KeywordSettings } from "../style/KeywordSettings";
 import { LogoControl, type StyleLogo } from "../style/LogoControl";
 import { uploadBrandFont, withBrandFont } from "./brandFont";
+import type { ChannelCardProps } from "./cardProps";
 import { CardHead, Segmented, Switch } from "./Card";
 import { brandColourOf, bumperOf, hookFontOf } from "./LivePreview";
 import { Tip } from "./Tip";
 
 const S = thChannelStyle;
 
-export interface LookProps {
-  channel: Channel;
-  onStyle: (change: (style: ChannelStyle) => ChannelStyle) => void;
-  notice: (text: string) => void;
-}
+/** The look cards take what the screen hands every card. */
+export type LookProps = ChannelCardProps;
 
 const subtitleOf = (style: ChannelStyle) => (style.subtitle ?? {}) as SubtitleStyle;
 const withSubtitle = (change: Partial<SubtitleStyle>) => (style: ChannelStyle) => ({

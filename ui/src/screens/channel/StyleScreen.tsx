@@ -116,7 +116,6 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
   const onStyle = (change: (style: ChannelStyle) => ChannelStyle) =>
     updateChannel(channel.id, (c) => ({ ...c, style: change(c.style) }));
   const look: LookProps = { channel, onStyle, notice: setNotice };
-  const seamProps = { channel, onStyle, notice: setNotice };
 
   const content: Record<string, ReactNode> = {
     identity: <ChannelIdentityCard channel={channel} />,
@@ -128,7 +127,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
       </>
     ),
     reference: <ReferenceCard {...look} />,
-    brandkit: BrandKitCard ? <Seam Card={BrandKitCard} {...seamProps} /> : null,
+    brandkit: <Seam Card={BrandKitCard} {...look} />,
     brand: <BrandCard {...look} />,
     bumpers: <BumpersCard {...look} onShow={setView} />,
     theme: <ThemeCard {...look} />,
@@ -136,8 +135,8 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
     hook: <HookCard {...look} />,
     keywordPopup: <KeywordCard {...look} />,
     cover: <CoverCard {...look} />,
-    animationTheme: AnimationThemeCard ? <Seam Card={AnimationThemeCard} {...seamProps} /> : null,
-    animationCast: AnimationCastCard ? <Seam Card={AnimationCastCard} {...seamProps} /> : null,
+    animationTheme: <Seam Card={AnimationThemeCard} {...look} />,
+    animationCast: <Seam Card={AnimationCastCard} {...look} />,
     zoom: <ZoomCard {...look} />,
     export: <FileCard {...look} />,
   };

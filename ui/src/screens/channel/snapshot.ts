@@ -16,23 +16,20 @@ export const SNAPSHOT_KEYS = [
 
 export type ChannelSnapshot = Partial<Pick<Channel, (typeof SNAPSHOT_KEYS)[number]>>;
 
-export function takeSnapshot(channel: Channel): ChannelSnapshot {
+/** The snapshot's parts of the channel, not copied. */
+function snapshotView(channel: Channel): ChannelSnapshot {
   const out: Record<string, unknown> = {};
-  for (const key of SNAPSHOT_KEYS) {
-    if (channel[key] !== undefined) out[key] = structuredClone(channel[key]);
-  }
+  for (const key of SNAPSHOT_KEYS) if (channel[key] !== undefined) out[key] = channel[key];
   return out as ChannelSnapshot;
+}
+
+export function takeSnapshot(channel: Channel): ChannelSnapshot {
+  return structuredClone(snapshotView(channel));
 }
 
 /** Whether the channel differs from the snapshot, compared as JSON. */
 export function differsFrom(channel: Channel, snapshot: ChannelSnapshot): boolean {
-  return JSON.stringify(takeSnapshotView(channel)) !== JSON.stringify(snapshot);
-}
-
-function takeSnapshotView(channel: Channel): ChannelSnapshot {
-  const out: Record<string, unknown> = {};
-  for (const key of SNAPSHOT_KEYS) if (channel[key] !== undefined) out[key] = channel[key];
-  return out as ChannelSnapshot;
+  return JSON.stringify(snapshotView(channel)) !== JSON.stringify(snapshot);
 }
 
 /** The channel with the snapshot written back; parts it did not have are removed. */

@@ -161,13 +161,6 @@ export function SettingsSectionName() {
   return <span className="project-bar__step">{thNav.sections[known]}</span>;
 }
 
-const CLIP_STEPS: readonly WizardStep[] = ["storyboard", "finish", "render", "export"];
-
-/** Whether the step lists the project's clips. */
-export function listsClips(step: WizardStep | null): boolean {
-  return step !== null && CLIP_STEPS.includes(step);
-}
-
 const C = thManage.clips;
 
 function offersVoiceoverClip(project: Project): boolean {

@@ -5,14 +5,9 @@ import { X } from "lucide-react";
 import { useEffect, useId, useLayoutEffect, useRef, useState } from "react";
 import { thOnboarding } from "../../i18n/thOnboarding";
 import { findCoachTarget, type CoachMark } from "../../lib/onboarding/coach";
-import {
-  COACH_HEIGHT_GUESS,
-  COACH_WIDTH,
-  coachPosition,
-  inViewport,
-} from "../../lib/onboarding/placement";
+import { COACH_HEIGHT_GUESS, COACH_WIDTH, coachPosition } from "../../lib/onboarding/placement";
 import { clearCoachMark } from "../../lib/onboarding/state";
-import { prefersReducedMotion, useTargetBox } from "./targets";
+import { bringIntoView, useTargetBox } from "./targets";
 
 const C = thOnboarding.coach;
 const LOOK_EVERY_MS = 250;
@@ -35,13 +30,7 @@ function useCoachTarget(mark: CoachMark): Search {
       tries += 1;
       const target = findCoachTarget(mark);
       if (target) {
-        const box = target.getBoundingClientRect();
-        if (!inViewport(box, { width: window.innerWidth, height: window.innerHeight })) {
-          target.scrollIntoView({
-            block: "center",
-            behavior: prefersReducedMotion() ? "instant" : "smooth",
-          });
-        }
+        bringIntoView(target);
         setSearch({ state: "found", target });
       } else if (tries < LOOK_TRIES) {
         timer = setTimeout(look, LOOK_EVERY_MS);

@@ -10,7 +10,6 @@ import { thOnboarding } from "../../i18n/thOnboarding";
 import { findFirst } from "../../lib/onboarding/coach";
 import {
   cardPlacement,
-  inViewport,
   spotlightBox,
   type Box,
   type CardPlacement,
@@ -18,7 +17,7 @@ import {
 import { type FlowMode } from "../../lib/onboarding/state";
 import { endTour } from "../../lib/onboarding/flow";
 import { stopPath, tourStops, type TourStop } from "../../lib/onboarding/tour";
-import { prefersReducedMotion, useTargetBox } from "./targets";
+import { bringIntoView, useTargetBox } from "./targets";
 
 const T = thOnboarding.tour;
 const LOOK_EVERY_MS = 200;
@@ -36,14 +35,7 @@ function useStopTarget(stop: TourStop, pathname: string): HTMLElement | null {
       tries += 1;
       const found = findFirst(stop.targets);
       if (found) {
-        const box = found.getBoundingClientRect();
-        const viewport = { width: window.innerWidth, height: window.innerHeight };
-        if (!inViewport(box, viewport)) {
-          found.scrollIntoView({
-            block: "center",
-            behavior: prefersReducedMotion() ? "instant" : "smooth",
-          });
-        }
+        bringIntoView(found);
         setTarget(found);
       } else if (tries < LOOK_TRIES) {
         timer = setTimeout(look, LOOK_EVERY_MS);

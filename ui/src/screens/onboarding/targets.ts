@@ -1,10 +1,20 @@
 // Following the element an overlay points at: its box, measured again on resize, on any scroll
 // and when the page changes, once per animation frame; null once it has left the document.
 import { useEffect, useState } from "react";
-import type { Box } from "../../lib/onboarding/placement";
+import { inViewport, type Box } from "../../lib/onboarding/placement";
 
-export function prefersReducedMotion(): boolean {
+function prefersReducedMotion(): boolean {
   return window.matchMedia?.("(prefers-reduced-motion: reduce)").matches === true;
+}
+
+/** Scrolls a target outside the window to its middle (without the glide under reduced motion). */
+export function bringIntoView(target: HTMLElement): void {
+  const box = target.getBoundingClientRect();
+  if (inViewport(box, { width: window.innerWidth, height: window.innerHeight })) return;
+  target.scrollIntoView({
+    block: "center",
+    behavior: prefersReducedMotion() ? "instant" : "smooth",
+  });
 }
 
 const sameBox = (a: Box | null, b: Box | null) =>

@@ -1,10 +1,3 @@
-// What the channel style page takes from here: the reference clips dialog, and how the
-// suggestions chosen in it change the channel.
-import { ReferenceDialog } from "./ReferenceDialog";
-import { applyReferences } from "./referenceRules";
-
+// What the channel style page takes from here: the reference card, which opens the reference
+// clips dialog and applies the suggestions chosen in it to the channel.
 export { ReferenceCard } from "./ReferenceCard";
-export { ReferenceDialog, type ReferenceDialogProps } from "./ReferenceDialog";
-export { applyReferences } from "./referenceRules";
-
-export const referenceDialog = { Dialog: ReferenceDialog, applyReferences };
