@@ -5,7 +5,8 @@ import { useEffect, useState } from "react";
 import { aiStatus } from "../../bridge/ai";
 import { assetUrl } from "../../bridge/assets";
 import { isInShell } from "../../bridge";
-import { type Job, useFlow } from "../../app/flow";
+import { useFlow } from "../../app/flow";
+import { dubRenderTarget } from "../../flow/dub";
 import { clock } from "../../lib/cut/replan";
 import { dubLanguage, type DubLanguage, type DubSegment, textUnits, tooLong } from "../../lib/dub";
 import { toDisplayError } from "../../lib/errors/display";
@@ -14,6 +15,7 @@ import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { VoicePicker } from "../voice";
+import { latestJobOf } from "../render/renderRules";
 import { DUB_ORIGINAL_LEVELS, NLE_FORMATS, thExport } from "../../i18n/thExport";
 import type { ExportKind, ExportResult } from "./editorExport";
 import { failureText } from "./editorExport";
@@ -42,16 +44,6 @@ export interface DubExports {
   toNle(format: NleFormat, lang: string): void;
   /** The last export's result when it was for this language. */
   result(lang: string): ExportResult | null;
-}
-
-/** The newest job of a kind and target. */
-function latestJob(jobs: Record<string, Job>, kind: string, target: string): Job | undefined {
-  let found: Job | undefined;
-  for (const job of Object.values(jobs)) {
-    if (job.kind !== kind || job.target !== target) continue;
-    if (!found || job.startedAt >= found.startedAt) found = job;
-  }
-  return found;
 }
 
 /** Whether ElevenLabs can speak for the user: an own key, or the maker's service. */
@@ -183,9 +175,14 @@ function DubLanguagePanel(props: {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [Boolean(dub), elevenlabs, voice?.provider, voice?.voiceId, voice?.voiceName]);
 
-  const translateJob = latestJob(flow.jobs, "dub", `${clip.id}:${lang}`);
+  const translateJob = latestJobOf(flow.jobs, project.id, "dub", `${clip.id}:${lang}`);
   const translating = translateJob?.status === "running";
-  const renderJob = latestJob(flow.jobs, "render", `${clip.id}:${ratio}:${lang}`);
+  const renderJob = latestJobOf(
+    flow.jobs,
+    project.id,
+    "render",
+    dubRenderTarget(clip.id, ratio, lang),
+  );
   const rendering = renderJob?.status === "running";
   const render = dub?.renders?.[ratio];
 
