@@ -11,7 +11,7 @@ import { clock } from "../../lib/cut/replan";
 import { dubLanguage, type DubLanguage, type DubSegment, textUnits, tooLong } from "../../lib/dub";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
-import { useStore } from "../../store";
+import { type UpdateOptions, useStore } from "../../store";
 import { Button } from "../../ui";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { VoicePicker } from "../voice";
@@ -127,7 +127,7 @@ function DubLanguagePanel(props: {
   const current = translatedForBoard(clip, dub);
   const boardChanged = Boolean(segments.length) && !current;
 
-  const changeDub = (change: (dub: DubEntry) => DubEntry, key?: string) =>
+  const changeDub = (change: (dub: DubEntry) => DubEntry, options: UpdateOptions = {}) =>
     store.updateProject(
       project.id,
       (p) => ({
@@ -145,7 +145,7 @@ function DubLanguagePanel(props: {
             : c,
         ),
       }),
-      key ? { key } : {},
+      options,
     );
 
   // A dub without a usable voice takes the fallback once it is known what ElevenLabs can do.
@@ -154,23 +154,7 @@ function DubLanguagePanel(props: {
     if (!dub || elevenlabs === undefined) return;
     const next = fallbackVoice(voice, elevenlabs);
     if (!next) return;
-    store.updateProject(
-      project.id,
-      (p) => ({
-        ...p,
-        clips: p.clips.map((c) =>
-          c.id === clip.id
-            ? {
-                ...c,
-                dubs: (c.dubs ?? []).map((d) =>
-                  (d as unknown as DubEntry).lang === lang ? { ...d, voice: next } : d,
-                ),
-              }
-            : c,
-        ),
-      }),
-      { history: false },
-    );
+    changeDub((d) => ({ ...d, voice: next }), { history: false });
     // The reset looks only at the voice; other edits of the dub do not start it again.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [Boolean(dub), elevenlabs, voice?.provider, voice?.voiceId, voice?.voiceName]);
@@ -210,7 +194,7 @@ function DubLanguagePanel(props: {
         ...d,
         segments: (d.segments ?? []).map((s) => (s.id === id ? { ...s, text } : s)),
       }),
-      `dub-text:${clip.id}:${lang}:${id}`,
+      { key: `dub-text:${clip.id}:${lang}:${id}` },
     );
 
   const result = exports.result(lang);
@@ -254,7 +238,9 @@ function DubLanguagePanel(props: {
                 className="field__input"
                 value={dub.hookText}
                 onChange={(e) =>
-                  changeDub((d) => ({ ...d, hookText: e.target.value }), `dub-hook:${clip.id}`)
+                  changeDub((d) => ({ ...d, hookText: e.target.value }), {
+                    key: `dub-hook:${clip.id}`,
+                  })
                 }
               />
             </label>
