@@ -8,7 +8,14 @@ import { isInShell } from "../../bridge";
 import { useFlow } from "../../app/flow";
 import { dubRenderTarget } from "../../flow/dub";
 import { clock } from "../../lib/cut/replan";
-import { dubLanguage, type DubLanguage, type DubSegment, textUnits, tooLong } from "../../lib/dub";
+import {
+  type DubCaptionMode,
+  dubLanguage,
+  type DubLanguage,
+  type DubSegment,
+  textUnits,
+  tooLong,
+} from "../../lib/dub";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { type UpdateOptions, useStore } from "../../store";
@@ -20,7 +27,6 @@ import { DUB_ORIGINAL_LEVELS, NLE_FORMATS, thExport } from "../../i18n/thExport"
 import type { ExportKind, ExportResult } from "./editorExport";
 import { failureText } from "./editorExport";
 import {
-  type DubCaptionChoice,
   type DubEntry,
   dubOf,
   dubRendered,
@@ -293,7 +299,7 @@ function DubLanguagePanel(props: {
                 ["translated", language.label],
                 ["dual", T.dual(language.short)],
                 ["off", T.captionsOff],
-              ] as [DubCaptionChoice, string][]
+              ] as [DubCaptionMode, string][]
             ).map(([mode, label]) => (
               <Button
                 key={mode}
