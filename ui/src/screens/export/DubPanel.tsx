@@ -2,7 +2,6 @@
 // edited within the time each slot allows, voiced and rendered as a size of its own, then saved
 // or handed to an editor like the clip itself.
 import { useEffect, useState } from "react";
-import { aiStatus } from "../../bridge/ai";
 import { assetUrl } from "../../bridge/assets";
 import { isInShell } from "../../bridge";
 import { useFlow } from "../../app/flow";
@@ -20,6 +19,7 @@ import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { type UpdateOptions, useStore } from "../../store";
 import { Button } from "../../ui";
+import { useAiFacts } from "../shared/aiFacts";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { VoicePicker } from "../voice";
 import { latestJobOf } from "../render/renderRules";
@@ -54,21 +54,11 @@ export interface DubExports {
 
 /** Whether ElevenLabs can speak for the user: an own key, or the maker's service. */
 function useElevenlabs(): boolean | undefined {
-  const [known, setKnown] = useState<boolean | undefined>(undefined);
-  useEffect(() => {
-    let live = true;
-    void aiStatus().then(
-      (status) => {
-        const keyed = status.providers.some((p) => p.id === "elevenlabs" && p.hasKey);
-        if (live) setKnown(keyed || status.mode === "rorov");
-      },
-      () => live && setKnown(false),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return known;
+  const facts = useAiFacts();
+  if (!facts) return undefined;
+  const { status } = facts;
+  if (!status) return false;
+  return status.providers.some((p) => p.id === "elevenlabs" && p.hasKey) || status.mode === "rorov";
 }
 
 export function DubPanel(props: {
