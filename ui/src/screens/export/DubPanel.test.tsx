@@ -54,6 +54,7 @@ const dub = (change: Record<string, unknown> = {}) => ({
 });
 
 let store: ProjectStore;
+let board: JobBoard;
 let drawn: Drawn | undefined;
 
 beforeAll(async () => {
@@ -68,7 +69,10 @@ afterEach(async () => {
   document.body.innerHTML = "";
 });
 
-async function open(dubs: unknown[]): Promise<HTMLElement> {
+async function open(
+  dubs: unknown[],
+  running: (board: JobBoard) => void = () => undefined,
+): Promise<HTMLElement> {
   const clip = {
     id: "clip-a",
     storyOptionId: "a",
@@ -106,9 +110,11 @@ async function open(dubs: unknown[]): Promise<HTMLElement> {
   );
   store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
   await store.start();
+  board = new JobBoard({ observe: () => undefined });
+  running(board);
   drawn = await draw(
     <StoreProvider store={store}>
-      <FlowProvider board={new JobBoard({ observe: () => undefined })}>
+      <FlowProvider board={board}>
         <ThemeProvider>
           <MemoryRouter initialEntries={["/project/p-1/export?clip=clip-a"]}>
             <AppRoutes />
@@ -138,6 +144,23 @@ describe("the dub versions panel", () => {
     expect(root.textContent).not.toContain("แปลแล้ว 2 ท่อน");
     expect(button(root, "แปลบทใหม่").disabled).toBe(false);
     expect(button(root, "พากย์ + ตัดต่อ (9:16)").disabled).toBe(true);
+  });
+
+  it("shows the running work of this project's clip, not of a clip of the same id elsewhere", async () => {
+    const start = (projectId: string) => (b: JobBoard) => {
+      b.start({ kind: "dub", projectId, label: "แปล", target: "clip-a:en" });
+      b.start({ kind: "render", projectId, label: "พากย์", target: "clip-a:9:16:en" });
+    };
+    let root = await open([dub()], start("p-2"));
+    expect(root.textContent).not.toContain("AI กำลังแปล…");
+    expect(button(root, "แปลบทใหม่")).toBeTruthy();
+    expect(button(root, "พากย์ + ตัดต่อ (9:16)")).toBeTruthy();
+    await drawn?.unmount();
+    await store.stop();
+
+    root = await open([dub()], start("p-1"));
+    expect(root.textContent).toContain("AI กำลังแปล…");
+    expect(() => button(root, "พากย์ + ตัดต่อ (9:16)")).toThrow();
   });
 
   it("without ElevenLabs speaks with Kore, and keeps the edits of lines, captions and voice level", async () => {

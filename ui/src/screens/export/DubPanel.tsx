@@ -2,23 +2,31 @@
 // edited within the time each slot allows, voiced and rendered as a size of its own, then saved
 // or handed to an editor like the clip itself.
 import { useEffect, useState } from "react";
-import { aiStatus } from "../../bridge/ai";
 import { assetUrl } from "../../bridge/assets";
 import { isInShell } from "../../bridge";
-import { type Job, useFlow } from "../../app/flow";
+import { useFlow } from "../../app/flow";
+import { dubRenderTarget } from "../../flow/dub";
 import { clock } from "../../lib/cut/replan";
-import { dubLanguage, type DubLanguage, type DubSegment, textUnits, tooLong } from "../../lib/dub";
+import {
+  type DubCaptionMode,
+  dubLanguage,
+  type DubLanguage,
+  type DubSegment,
+  textUnits,
+  tooLong,
+} from "../../lib/dub";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
-import { useStore } from "../../store";
+import { type UpdateOptions, useStore } from "../../store";
 import { Button } from "../../ui";
+import { useAiFacts } from "../shared/aiFacts";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { VoicePicker } from "../voice";
+import { latestJobOf } from "../render/renderRules";
 import { DUB_ORIGINAL_LEVELS, NLE_FORMATS, thExport } from "../../i18n/thExport";
 import type { ExportKind, ExportResult } from "./editorExport";
 import { failureText } from "./editorExport";
 import {
-  type DubCaptionChoice,
   type DubEntry,
   dubOf,
   dubRendered,
@@ -44,33 +52,13 @@ export interface DubExports {
   result(lang: string): ExportResult | null;
 }
 
-/** The newest job of a kind and target. */
-function latestJob(jobs: Record<string, Job>, kind: string, target: string): Job | undefined {
-  let found: Job | undefined;
-  for (const job of Object.values(jobs)) {
-    if (job.kind !== kind || job.target !== target) continue;
-    if (!found || job.startedAt >= found.startedAt) found = job;
-  }
-  return found;
-}
-
 /** Whether ElevenLabs can speak for the user: an own key, or the maker's service. */
 function useElevenlabs(): boolean | undefined {
-  const [known, setKnown] = useState<boolean | undefined>(undefined);
-  useEffect(() => {
-    let live = true;
-    void aiStatus().then(
-      (status) => {
-        const keyed = status.providers.some((p) => p.id === "elevenlabs" && p.hasKey);
-        if (live) setKnown(keyed || status.mode === "rorov");
-      },
-      () => live && setKnown(false),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return known;
+  const facts = useAiFacts();
+  if (!facts) return undefined;
+  const { status } = facts;
+  if (!status) return false;
+  return status.providers.some((p) => p.id === "elevenlabs" && p.hasKey) || status.mode === "rorov";
 }
 
 export function DubPanel(props: {
@@ -135,7 +123,7 @@ function DubLanguagePanel(props: {
   const current = translatedForBoard(clip, dub);
   const boardChanged = Boolean(segments.length) && !current;
 
-  const changeDub = (change: (dub: DubEntry) => DubEntry, key?: string) =>
+  const changeDub = (change: (dub: DubEntry) => DubEntry, options: UpdateOptions = {}) =>
     store.updateProject(
       project.id,
       (p) => ({
@@ -153,7 +141,7 @@ function DubLanguagePanel(props: {
             : c,
         ),
       }),
-      key ? { key } : {},
+      options,
     );
 
   // A dub without a usable voice takes the fallback once it is known what ElevenLabs can do.
@@ -162,30 +150,19 @@ function DubLanguagePanel(props: {
     if (!dub || elevenlabs === undefined) return;
     const next = fallbackVoice(voice, elevenlabs);
     if (!next) return;
-    store.updateProject(
-      project.id,
-      (p) => ({
-        ...p,
-        clips: p.clips.map((c) =>
-          c.id === clip.id
-            ? {
-                ...c,
-                dubs: (c.dubs ?? []).map((d) =>
-                  (d as unknown as DubEntry).lang === lang ? { ...d, voice: next } : d,
-                ),
-              }
-            : c,
-        ),
-      }),
-      { history: false },
-    );
+    changeDub((d) => ({ ...d, voice: next }), { history: false });
     // The reset looks only at the voice; other edits of the dub do not start it again.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [Boolean(dub), elevenlabs, voice?.provider, voice?.voiceId, voice?.voiceName]);
 
-  const translateJob = latestJob(flow.jobs, "dub", `${clip.id}:${lang}`);
+  const translateJob = latestJobOf(flow.jobs, project.id, "dub", `${clip.id}:${lang}`);
   const translating = translateJob?.status === "running";
-  const renderJob = latestJob(flow.jobs, "render", `${clip.id}:${ratio}:${lang}`);
+  const renderJob = latestJobOf(
+    flow.jobs,
+    project.id,
+    "render",
+    dubRenderTarget(clip.id, ratio, lang),
+  );
   const rendering = renderJob?.status === "running";
   const render = dub?.renders?.[ratio];
 
@@ -213,7 +190,7 @@ function DubLanguagePanel(props: {
         ...d,
         segments: (d.segments ?? []).map((s) => (s.id === id ? { ...s, text } : s)),
       }),
-      `dub-text:${clip.id}:${lang}:${id}`,
+      { key: `dub-text:${clip.id}:${lang}:${id}` },
     );
 
   const result = exports.result(lang);
@@ -257,7 +234,9 @@ function DubLanguagePanel(props: {
                 className="field__input"
                 value={dub.hookText}
                 onChange={(e) =>
-                  changeDub((d) => ({ ...d, hookText: e.target.value }), `dub-hook:${clip.id}`)
+                  changeDub((d) => ({ ...d, hookText: e.target.value }), {
+                    key: `dub-hook:${clip.id}`,
+                  })
                 }
               />
             </label>
@@ -310,7 +289,7 @@ function DubLanguagePanel(props: {
                 ["translated", language.label],
                 ["dual", T.dual(language.short)],
                 ["off", T.captionsOff],
-              ] as [DubCaptionChoice, string][]
+              ] as [DubCaptionMode, string][]
             ).map(([mode, label]) => (
               <Button
                 key={mode}

@@ -15,6 +15,8 @@ import {
 import { brollCredits } from "../../bridge/broll";
 import { assetUrl } from "../../bridge/assets";
 import { useFlow } from "../../app/flow";
+import { renderTarget } from "../../flow/render";
+import { runningJobOf } from "../../flow/tracker";
 import { HOME_PATH, projectStepPath } from "../../app/paths";
 import { stepLabel } from "../../app/steps";
 import { track } from "../../lib/analytics";
@@ -122,10 +124,7 @@ function ExportScreen({
   }, [inShell]);
 
   const renderJob = (r: string) =>
-    Object.values(flow.jobs ?? {}).find(
-      (job) =>
-        job.kind === "render" && job.target === `${clip.id}:${r}` && job.status === "running",
-    );
+    runningJobOf(flow.jobs, project.id, "render", renderTarget(clip.id, r));
   const anyRendering = clip.ratios.some((r) => renderJob(r));
   const stale = useStaleRatios(project, channel, clip, clip.ratios);
 

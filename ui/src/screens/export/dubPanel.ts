@@ -3,6 +3,7 @@
 // the texts of its time spans and facts.
 import {
   DUB_LANGUAGES,
+  type DubCaptionMode,
   type DubLanguage,
   type DubSegment,
   matchLanguages,
@@ -12,8 +13,6 @@ import {
 import { scenePlansOf } from "../../lib/output";
 import type { Channel, Clip, Ratio, RenderRecord } from "../../lib/project/types";
 import { DUB_ORIGINAL_LEVELS } from "../../i18n/thExport";
-
-export type DubCaptionChoice = "translated" | "dual" | "off";
 
 export interface DubVoiceChoice {
   provider?: string;
@@ -28,7 +27,7 @@ export interface DubEntry {
   hookText?: string;
   basis?: string;
   voice?: DubVoiceChoice;
-  captions?: DubCaptionChoice;
+  captions?: DubCaptionMode;
   originalGain?: number;
   warnings?: string[];
   track?: { path?: string };

@@ -5,6 +5,7 @@ import { pageError } from "../../bridge/errors";
 import { effectiveSettings } from "../../lib/ai/effective";
 import {
   dubCaptionCue,
+  type DubCaptionMode,
   dubCaptionLook,
   dubCaptions,
   dubFontStack,
@@ -55,7 +56,7 @@ interface BuiltDub {
   gain: number;
   placements: DubPlacement[];
   segments: DubSegment[];
-  captions: "translated" | "dual" | "off";
+  captions: DubCaptionMode;
 }
 
 /** The dub of a language with a built track, or a refusal the user can act on. */

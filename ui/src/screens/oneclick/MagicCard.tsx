@@ -10,16 +10,10 @@ import { footageIsMostlyPictures, projectStoryMode } from "../../lib/story/story
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 import { CostLine } from "../shared/StatusWidgets";
+import { answeringModels } from "../shared/aiFacts";
 import { estimateLine, paysDirectly } from "../shared/cost";
 import { useProposalEstimate as useProposalEstimateOf } from "../shared/usePricing";
-import {
-  activeModels,
-  modelsText,
-  readiness,
-  sourceText,
-  useMagicAi,
-  type MagicAi,
-} from "./magicAi";
+import { modelsText, readiness, sourceText, useMagicAi, type MagicAi } from "./magicAi";
 import { STATUS_LABELS, stepLabel } from "./magicRules";
 import { magicRuns } from "./magicRuns";
 import { thMagic } from "./magicTexts";
@@ -111,7 +105,7 @@ function useProposalEstimate(
   channel: Channel | undefined,
   ai: MagicAi | undefined,
 ): { proposal: CostEstimate; module: EstimateModule } | undefined {
-  const models = ai && paysDirectly(ai) ? activeModels(ai) : undefined;
+  const models = ai && paysDirectly(ai) ? answeringModels(ai) : undefined;
   const proposal = useProposalEstimateOf(project, channel, models);
   // The run's own arithmetic loads with the first estimate.
   const [module, setModule] = useState<EstimateModule>();
@@ -171,7 +165,7 @@ function StartDialog({
   if (usableFootage(project).length === 0) notes.push({ text: D.noFootage, settings: false });
   if (ready.ai === false) notes.push({ text: D.noAi, settings: true });
   if (voice && ready.voice === false) notes.push({ text: D.noVoice, settings: true });
-  const models = ai ? activeModels(ai) : undefined;
+  const models = ai ? answeringModels(ai) : undefined;
   const cost =
     estimate && models
       ? estimateLine(

@@ -6,7 +6,8 @@ import { defaultChannel } from "../../lib/project/defaults";
 import { newProject } from "../../lib/project/newProject";
 import type { SourceModels } from "../../lib/ai";
 import type { FootageItem } from "../../lib/project/types";
-import { proposalEstimate, runEstimate, storiesOfRun } from "./estimate";
+import { proposalEstimate } from "../shared/proposalEstimate";
+import { runEstimate, storiesOfRun } from "./estimate";
 
 const channel = defaultChannel("c1", "ช่องกาแฟ", "ก", ["#111111", "#222222"]);
 const models = { ...DEFAULT_MODELS.anthropic } as unknown as SourceModels;

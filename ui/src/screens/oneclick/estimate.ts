@@ -4,8 +4,6 @@
 import type { SourceModels } from "../../lib/ai";
 import { combineEstimates, estimateCostFromTokens, type CostEstimate } from "../../lib/ai/cost";
 
-export { proposalEstimate } from "../shared/proposalEstimate";
-
 /** Per story to make: the storyboard (main role) and a short fast-role call. */
 const BOARD_INPUT_SHARE = 0.7;
 const BOARD_INPUT_EXTRA = 1500;

@@ -1,6 +1,6 @@
 // What the one-click start dialog tells of the AI: whether the story and storyboard AI and the
 // AI voice can run (the blocking notes), which source answers and with which models.
-import type { LocalStatus, SourceModels } from "../../lib/ai";
+import type { LocalStatus } from "../../lib/ai";
 import { readinessOf, useAiReadiness } from "../home/readiness";
 import { answeringModels, useAiFacts, type AiFacts } from "../shared/aiFacts";
 
@@ -38,12 +38,9 @@ export function sourceText(ai: MagicAi): string {
   return "Rorov AI";
 }
 
-/** The models of the source that answers, by role. */
-export const activeModels = (ai: MagicAi): SourceModels | undefined => answeringModels(ai);
-
 /** The tooltip of the source: the models it answers with, deepest thinker first. */
 export function modelsText(ai: MagicAi): string | undefined {
-  const models = activeModels(ai);
+  const models = answeringModels(ai);
   if (!models) return undefined;
   return [...new Set([models.reason, models.main, models.fast])].join(" · ");
 }

@@ -40,6 +40,7 @@ import {
   clipRatios,
   entryClip,
   exportReadiness,
+  latestJobOf,
   renderIsStale,
   type RatioRow,
 } from "./renderRules";
@@ -55,16 +56,6 @@ export function RenderStep({ project, channel }: StepScreenProps) {
   const clip = entryClip(project, params.get("clip"));
   if (!clip || (!clip.board && !clip.voiceover)) return <RenderDemo project={project} />;
   return <ClipRender key={clip.id} project={project} channel={channel} clip={clip} />;
-}
-
-/** The newest render job of a size, running or ended. */
-function lastJobOf(jobs: Record<string, Job>, projectId: string, target: string): Job | undefined {
-  let last: Job | undefined;
-  for (const job of Object.values(jobs)) {
-    if (job.projectId !== projectId || job.kind !== "render" || job.target !== target) continue;
-    if (!last || job.startedAt >= last.startedAt) last = job;
-  }
-  return last;
 }
 
 function ClipRender({
@@ -115,7 +106,7 @@ function ClipRender({
 
   const rows: RatioRow[] = ratios.map((r) => {
     const rendered = clip.renders?.[r];
-    const running = lastJobOf(flow.jobs, project.id, renderTarget(clip.id, r));
+    const running = latestJobOf(flow.jobs, project.id, "render", renderTarget(clip.id, r));
     return {
       ratio: r,
       rendered: rendered?.outPath ? rendered : undefined,
@@ -124,7 +115,7 @@ function ClipRender({
     };
   });
   const row = rows.find((r) => r.ratio === ratio)!;
-  const job = lastJobOf(flow.jobs, project.id, renderTarget(clip.id, ratio));
+  const job = latestJobOf(flow.jobs, project.id, "render", renderTarget(clip.id, ratio));
   const anyRunning = rows.some((r) => r.running);
   const readiness = exportReadiness(rows);
   const blocked = blockingText(readiness);

@@ -75,6 +75,25 @@ function previewOf(family: FontFamily | undefined, weight: number): LibraryPrevi
 }
 
 /**
+ * Runs `run` once the element first comes into view (at once where nothing can watch for it);
+ * answers the function that stops watching.
+ */
+function onceInView(element: Element, run: () => void): () => void {
+  if (typeof IntersectionObserver === "undefined") {
+    run();
+    return () => undefined;
+  }
+  const observer = new IntersectionObserver((entries) => {
+    if (entries.some((e) => e.isIntersecting)) {
+      observer.disconnect();
+      run();
+    }
+  });
+  observer.observe(element);
+  return () => observer.disconnect();
+}
+
+/**
  * An option's sample: the text in the font's face, or the library's picture while the family is
  * not on the machine (asked for once the option comes into view; the text stays on failure).
  */
@@ -86,26 +105,21 @@ function FontSample(props: { value: string; preview: LibraryPreview | undefined 
     const element = box.current;
     if (!preview || !element) return;
     let live = true;
-    const load = () =>
-      void import("../../lib/fonts/preview")
-        .then(({ fontPreview }) => fontPreview(preview))
-        .then((src) => {
-          if (live && src) setShown({ file: preview.file, src });
-        });
-    let observer: IntersectionObserver | undefined;
-    if (typeof IntersectionObserver === "undefined") load();
-    else {
-      observer = new IntersectionObserver((entries) => {
-        if (entries.some((e) => e.isIntersecting)) {
-          observer?.disconnect();
-          load();
-        }
-      });
-      observer.observe(element);
-    }
+    const stop = onceInView(
+      element,
+      () =>
+        void import("../../lib/fonts/preview")
+          .then(({ fontPreview }) => fontPreview(preview))
+          .then(
+            (src) => {
+              if (live && src) setShown({ file: preview.file, src });
+            },
+            () => undefined,
+          ),
+    );
     return () => {
       live = false;
-      observer?.disconnect();
+      stop();
     };
   }, [preview]);
   const brand = props.value.startsWith(BRAND_PREFIX);
@@ -168,19 +182,10 @@ export function FontPicker(props: {
   useEffect(() => {
     const button = trigger.current;
     if (!button || props.value.startsWith(BRAND_PREFIX)) return;
-    const load = () => void loadFont(props.value, props.weight).catch(() => undefined);
-    if (typeof IntersectionObserver === "undefined") {
-      load();
-      return;
-    }
-    const observer = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) {
-        observer.disconnect();
-        load();
-      }
-    });
-    observer.observe(button);
-    return () => observer.disconnect();
+    return onceInView(
+      button,
+      () => void loadFont(props.value, props.weight).catch(() => undefined),
+    );
   }, [props.value, props.weight]);
 
   const brand = brands.find((b) => b.id === props.value);
