@@ -27,6 +27,7 @@ import { SAMPLE_PROJECT_ID } from "../../lib/project/sampleIds";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 import { postingOn } from "../../lib/social/posting";
+import { writePostText } from "../../lib/writing/captions";
 import { readPartialJson } from "../../lib/writing/partialJson";
 import { useStore } from "../../store";
 import { Button, PageHeader } from "../../ui";
@@ -522,7 +523,6 @@ async function writeCaption(
   signal: AbortSignal,
   onText: (caption: string) => void,
 ): Promise<{ caption: string; hashtags: string[]; usage: JsonTaskMeta }> {
-  const { writePostText } = await import("../../lib/writing/captions");
   const banned = effectiveSettings(channel, project, clip)
     .bannedWords.value.split(/[,\n]/)
     .map((w) => w.trim())

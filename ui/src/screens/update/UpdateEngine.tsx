@@ -1,8 +1,9 @@
-// The update service of the page (a chunk of its own, mounted by the shell): it checks for a newer version 8 s after the start and then
-// every 30 minutes (inside the app only), opens the update notice by itself when a version the
-// user has not closed yet is found (at once, and unclosable, when the update is forced),
-// downloads and installs on request and restarts the program. The navigation's version label,
-// the settings' update card and the two dialogs read it through `useUpdate`.
+// The update service of the page (a chunk of its own, mounted by the shell): it checks for a
+// newer version 8 s after the start and then every 30 minutes (inside the app only), opens the
+// update notice by itself when a version the user has not closed yet is found (at once, and
+// unclosable, when the update is forced), downloads and installs on request and restarts the
+// program. The navigation's version label, the settings' update card and the two dialogs read it
+// through `useUpdate`.
 import {
   lazy,
   type ReactNode,
