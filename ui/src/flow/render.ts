@@ -47,7 +47,7 @@ import {
   projectFolder,
 } from "./host";
 import { MATTE_BAND, matteOptions, matteRequests, matteSummary, prepareMattes } from "./matte";
-import { runningJobOf } from "./tracker";
+import { renderTarget, runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
 export interface RenderOperations {
@@ -72,8 +72,8 @@ export interface ClipRevise {
   keepBeforeRender(ratio: Ratio): Promise<void>;
 }
 
-/** The job target of a size's render. */
-export const renderTarget = (clipId: string, ratio: string) => `${clipId}:${ratio}`;
+// The render step looks its jobs up by this target.
+export { renderTarget };
 
 // The back end's phases are finer than the checklist's: its matte pass runs while composing.
 export const shownPhase = (phase: string) => (phase === "matte" ? "compose" : phase);
