@@ -1,11 +1,11 @@
 // Clients scripted with `FakeShell`: the raw frame pushes of card encoding, the font library, the
-// sound packs, the editor exports and the reply check of the audio statistics.
+// sound packs, the editor exports and the reply checks of a render and its audio statistics.
 import { afterEach, describe, expect, it } from "vitest";
 import { cardsEncodeBegin, cardsEncodeFinish, cardsEncodePush, cardsEncodeRepeat } from "./cards";
 import type { ExportTimeline } from "./commands.gen";
 import { exportNle } from "./editorExport";
 import { fontLibClear, fontLibIndex, fontLibInstalled } from "./fonts";
-import { mediaAudioStats } from "./media";
+import { mediaAudioStats, mediaRender } from "./media";
 import { sfxLocalScan } from "./sounds";
 import { FakeShell, uninstallShell } from "./testing";
 import { installInternals } from "./internals";
@@ -119,6 +119,37 @@ describe("audio statistics", () => {
       await expect(mediaAudioStats("/p", "/p/render/a.mp4", 12, "score-1")).rejects.toMatchObject({
         code: "internal",
       });
+    }
+  });
+});
+
+describe("render", () => {
+  const edl = {} as Parameters<typeof mediaRender>[1];
+  const render = () => mediaRender("/p", edl, "/p/render/a.mp4", { quality: "final" }, "render-1");
+
+  it("hands on the figures the flows store, and refuses a reply without them as internal", async () => {
+    const result = {
+      outPath: "/p/render/a.mp4",
+      duration: 6,
+      expectedDuration: 6,
+      introDuration: 0,
+      width: 1080,
+      height: 1920,
+      size: 600_000,
+      fps: 30,
+      bitRate: 800_000,
+      videoCodec: "h264",
+    };
+    shell(() => result);
+    expect(await render()).toEqual(result);
+    for (const reply of [
+      null,
+      { ...result, outPath: "" },
+      { ...result, width: "1080" },
+      { outPath: "/p/a.mp4" },
+    ]) {
+      shell(() => reply);
+      await expect(render()).rejects.toMatchObject({ code: "internal" });
     }
   });
 });

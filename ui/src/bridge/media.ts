@@ -91,6 +91,20 @@ export function mediaProjectThumb(
 // ---------------------------------------------------------------------------------------------
 // Render and analysis
 
+// The flows keep a render's figures in the clip's render record.
+const renderResultSchema = z.looseObject({
+  outPath: z.string().check(z.minLength(1)),
+  duration: z.number(),
+  expectedDuration: z.number(),
+  introDuration: z.number(),
+  width: z.number(),
+  height: z.number(),
+  size: z.number(),
+  fps: z.number(),
+  bitRate: z.number(),
+  videoCodec: z.string(),
+}) satisfies z.ZodMiniType<RenderResult>;
+
 export function mediaRender(
   projectDir: string,
   edl: Edl,
@@ -98,7 +112,9 @@ export function mediaRender(
   options: RenderOptions,
   jobId: string,
 ): Promise<RenderResult> {
-  return invoke("media_render", { projectDir, edl, outPath, options, jobId });
+  return invoke("media_render", { projectDir, edl, outPath, options, jobId }).then(
+    checked("media_render", renderResultSchema),
+  );
 }
 
 export function mediaProxyUsage(): Promise<ProxyUsage> {

@@ -56,6 +56,7 @@ import { markCutWordsAsSpacing } from "../lib/review";
 import { captionLook } from "../lib/style";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { codecOf, resolutionOf, shownPhase } from "./render";
 import { runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
@@ -96,22 +97,6 @@ export const dubRenderTarget = (clipId: string, ratio: string, lang: string) =>
 // Shares of the bar: voicing the lines, then drawing the captions, then the back end's render.
 const VOICED_PCT = 25;
 const CAPTIONED_PCT = 30;
-
-const resolutionOf = (width: number, height: number) => {
-  const named: Record<number, string> = {
-    480: "480p",
-    720: "720p",
-    1080: "1080p",
-    1440: "1440p",
-    2160: "2160p",
-  };
-  return named[Math.min(width, height)] ?? "other";
-};
-
-const codecOf = (codec: string) =>
-  /hevc|265/i.test(codec) ? "hevc" : /h264|avc/i.test(codec) ? "h264" : "other";
-
-const shownPhase = (phase: string) => (phase === "matte" ? "compose" : phase);
 
 const dubOf = (clip: Clip, lang: string): DubView | undefined =>
   (clip.dubs as DubView[] | undefined)?.find((dub) => dub.lang === lang);

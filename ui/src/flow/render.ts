@@ -47,7 +47,7 @@ import {
   projectFolder,
 } from "./host";
 import { MATTE_BAND, matteOptions, matteRequests, matteSummary, prepareMattes } from "./matte";
-import { runningJobOf } from "./tracker";
+import { renderTarget, runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
 export interface RenderOperations {
@@ -72,16 +72,17 @@ export interface ClipRevise {
   keepBeforeRender(ratio: Ratio): Promise<void>;
 }
 
-/** The job target of a size's render. */
-export const renderTarget = (clipId: string, ratio: string) => `${clipId}:${ratio}`;
+// The render step looks its jobs up by this target.
+export { renderTarget };
 
 // The back end's phases are finer than the checklist's: its matte pass runs while composing.
-const shownPhase = (phase: string) => (phase === "matte" ? "compose" : phase);
+export const shownPhase = (phase: string) => (phase === "matte" ? "compose" : phase);
 
 // Share of the bar the page's own preparation takes before the back end reports.
 const PREPARED_PCT = 8;
 
-const resolutionOf = (width: number, height: number) => {
+/** The usage events' name of a frame size: its short side's common name, else "other". */
+export const resolutionOf = (width: number, height: number) => {
   const short = Math.min(width, height);
   const named: Record<number, string> = {
     480: "480p",
@@ -93,7 +94,8 @@ const resolutionOf = (width: number, height: number) => {
   return named[short] ?? "other";
 };
 
-const codecOf = (codec: string) =>
+/** The usage events' name of a video codec. */
+export const codecOf = (codec: string) =>
   /hevc|265/i.test(codec) ? "hevc" : /h264|avc/i.test(codec) ? "h264" : "other";
 
 function findClip(project: Project, clipId: string): Clip {

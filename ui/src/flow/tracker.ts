@@ -180,6 +180,9 @@ export function anyJobRunning(jobs: JobsState["jobs"]): boolean {
   return false;
 }
 
+/** The job target of a size's render, whichever flow renders it. */
+export const renderTarget = (clipId: string, ratio: string) => `${clipId}:${ratio}`;
+
 /** The running job of a kind and target, if any (one job per kind and target). */
 export function runningJobOf(
   jobs: JobsState["jobs"],

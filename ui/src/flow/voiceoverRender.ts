@@ -69,14 +69,12 @@ import { channelBrandFonts } from "../lib/fonts/brandFonts";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { colorAdjust } from "./renderDecor";
 import { channelLuts, clipColor } from "../lib/finish/color";
-import { runningJobOf } from "./tracker";
+import { renderTarget, runningJobOf } from "./tracker";
 import { SCENE_CARD_MAX_SEC } from "./voiceoverSources";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const PREPARED_PCT = 8;
-
-export const renderTarget = (clipId: string, ratio: string) => `${clipId}:${ratio}`;
 
 const safeId = (id: string) => id.replace(/[^A-Za-z0-9_-]/gu, "_");
 

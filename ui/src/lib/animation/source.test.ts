@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { pageError } from "../../bridge/errors";
 import { getVisualSource } from "../visuals/sources";
-import { AUTO_PREF_KEY, registerAnimationSource } from "./source";
+import { writePref } from "../analytics/prefs";
+import { ANIMATION_AUTO_PREF, registerAnimationSource, setAnimationAuto } from "./source";
 
 const make = vi.fn();
 vi.mock("./index", async (original) => ({
@@ -30,8 +31,13 @@ describe("the automatic animation source", () => {
     const source = getVisualSource("animation")!;
     expect(source).toMatchObject({ label: "แอนิเมชัน (AI)", kinds: ["video"] });
     expect(source.available?.()).toBe(false);
-    localStorage.setItem(AUTO_PREF_KEY, "1");
+    setAnimationAuto(true);
     expect(source.available?.()).toBe(true);
+    setAnimationAuto(false);
+    expect(source.available?.()).toBe(false);
+    writePref(ANIMATION_AUTO_PREF, "1");
+    expect(source.available?.()).toBe(true);
+    expect(localStorage.getItem("zorvik.pref.animation.auto")).toBe("1");
   });
 
   it("needs an AI context, a folder and a line; a machine without a browser gives no pick", async () => {

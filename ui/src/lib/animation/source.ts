@@ -3,6 +3,7 @@
 // the toolkit comes with the first pick.
 import { isErrorRecord } from "../../bridge/errors";
 import { thAnim } from "../../i18n/thAnim";
+import { readPref, writePref } from "../analytics/prefs";
 import type { Channel, Clip, Project, Ratio } from "../project/types";
 import {
   registerVisualSource,
@@ -11,24 +12,17 @@ import {
   type VisualScene,
 } from "../visuals/sources";
 
-export const AUTO_PREF_KEY = "zorvik.pref.animation.auto";
+export const ANIMATION_SOURCE_ID = "animation";
+/** The page preference that switches the source on ("1"). */
+export const ANIMATION_AUTO_PREF = "animation.auto";
 
 export function animationAutoOn(): boolean {
-  try {
-    return localStorage.getItem(AUTO_PREF_KEY) === "1";
-  } catch {
-    return false;
-  }
+  return readPref(ANIMATION_AUTO_PREF) === "1";
 }
 
 /** Remembers the creator's choice (a blocked storage forgets it). */
 export function setAnimationAuto(on: boolean): void {
-  try {
-    if (on) localStorage.setItem(AUTO_PREF_KEY, "1");
-    else localStorage.removeItem(AUTO_PREF_KEY);
-  } catch {
-    // Without storage the choice is not remembered.
-  }
+  writePref(ANIMATION_AUTO_PREF, on ? "1" : "0");
 }
 
 /** What the automatic pick needs beyond the registry's context. */
@@ -42,7 +36,7 @@ export interface AnimationAutoContext {
 
 export function registerAnimationSource(): void {
   registerVisualSource({
-    id: "animation",
+    id: ANIMATION_SOURCE_ID,
     label: thAnim.generate.label,
     kinds: ["video"],
     available: animationAutoOn,

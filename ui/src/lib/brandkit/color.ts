@@ -1,16 +1,13 @@
 // Colour arithmetic of the brand kit: hex codes, CIE Lab (D65) and the distances between colours,
 // the most seen colours of a picture (weighted k-means over fixed bins) and its transparency.
+import { toHex, type Rgb } from "../style/colors";
 import { normalizeHex } from "./kit";
+
+export type { Rgb };
 
 export interface Lab {
   L: number;
   a: number;
-  b: number;
-}
-
-export interface Rgb {
-  r: number;
-  g: number;
   b: number;
 }
 
@@ -32,13 +29,8 @@ export function parseHex(value: unknown): Rgb | undefined {
   };
 }
 
-export function rgbHex({ r, g, b }: Rgb): string {
-  const part = (v: number) =>
-    Math.round(Math.min(255, Math.max(0, v)))
-      .toString(16)
-      .padStart(2, "0");
-  return `#${part(r)}${part(g)}${part(b)}`.toUpperCase();
-}
+/** "#RRGGBB" of a colour, each channel rounded and held to 0…255. */
+export const rgbHex = toHex;
 
 const companded = (channel: number) => {
   const c = channel / 255;

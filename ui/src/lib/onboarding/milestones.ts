@@ -20,17 +20,9 @@ export function readMilestones(): Milestones {
   }
 }
 
-const listeners = new Set<() => void>();
-
-export function subscribeMilestones(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
-}
-
 /** Records the first export; true only the first time (nothing was recorded before). */
 export function recordFirstExport(now: number = Date.now()): boolean {
   if (readMilestones().firstExport !== undefined) return false;
   writePref(MILESTONES_PREF, JSON.stringify({ firstExport: now }));
-  for (const listener of [...listeners]) listener();
   return true;
 }
