@@ -5,7 +5,8 @@ import { cardsEncodeBegin, cardsEncodeFinish, cardsEncodePush, cardsEncodeRepeat
 import type { ExportTimeline } from "./commands.gen";
 import { exportNle } from "./editorExport";
 import { fontLibClear, fontLibIndex, fontLibInstalled } from "./fonts";
-import { mediaAudioStats, mediaRender } from "./media";
+import { mediaAudioStats, mediaProbe, mediaRender } from "./media";
+import { musicBeats } from "./music";
 import { sfxLocalScan } from "./sounds";
 import { FakeShell, uninstallShell } from "./testing";
 import { installInternals } from "./internals";
@@ -150,6 +151,51 @@ describe("render", () => {
     ]) {
       shell(() => reply);
       await expect(render()).rejects.toMatchObject({ code: "internal" });
+    }
+  });
+});
+
+describe("probe and beats", () => {
+  it("hands on what the flows read, and refuses a reply of another shape as internal", async () => {
+    const info = {
+      path: "/m/a.wav",
+      duration: 2.5,
+      width: 0,
+      height: 0,
+      codedWidth: 0,
+      codedHeight: 0,
+      sar: [1, 1],
+      rotation: 0,
+      orientation: "landscape",
+      fps: 0,
+      hasVideo: false,
+      hasAudio: true,
+      videoCodec: null,
+      audioCodec: "pcm_s16le",
+      pixFmt: null,
+      colorTransfer: null,
+      hdr: false,
+      audioSampleRate: 48000,
+      audioChannels: 1,
+      formatName: "wav",
+      size: 240_000,
+      bitRate: null,
+    };
+    shell(() => info);
+    expect(await mediaProbe("/m/a.wav")).toEqual(info);
+    for (const reply of [null, { ...info, duration: "2.5" }, { path: "/m/a.wav" }]) {
+      shell(() => reply);
+      await expect(mediaProbe("/m/a.wav")).rejects.toMatchObject({ code: "internal" });
+    }
+
+    const grid = { bpm: 120, beats: [0.5, 1], strength: [1, 0.5], durationSec: 30 };
+    shell(() => grid);
+    expect(await musicBeats("/m/song.mp3")).toEqual(grid);
+    shell(() => ({ ...grid, bpm: 0 }));
+    expect(await musicBeats("/m/song.mp3")).toBeNull();
+    for (const reply of [null, { ...grid, beats: "0.5" }, { bpm: 120 }]) {
+      shell(() => reply);
+      await expect(musicBeats("/m/song.mp3")).rejects.toMatchObject({ code: "internal" });
     }
   });
 });

@@ -19,6 +19,7 @@ import type {
 } from "./commands.gen";
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
+import { mediaInfoSchema } from "./shapes/media";
 
 export type {
   AudioStats,
@@ -73,7 +74,7 @@ export function mediaEngineInfoCached(): Promise<EngineInfo> {
 // Sources
 
 export function mediaProbe(path: string): Promise<MediaInfo> {
-  return invoke("media_probe", { path });
+  return invoke("media_probe", { path }).then(checked("media_probe", mediaInfoSchema));
 }
 
 export async function mediaAllowProject(projectDir: string): Promise<void> {

@@ -2,44 +2,12 @@
 // relink, transcription and preview proxies, each reply checked against its schema before the
 // flow or a screen reads it. Only the flow's operations and the screens that load on demand call
 // these, so they stay out of the page's first chunk (media.ts is in it).
-import type {
-  ImportItem,
-  MediaInfo,
-  ProxyReply,
-  SourceCheck,
-  SourceEntry,
-  Transcript,
-} from "./commands.gen";
+import type { ImportItem, ProxyReply, SourceCheck, SourceEntry, Transcript } from "./commands.gen";
 import { invoke } from "./invoke";
 import { checked, z } from "./reply";
+import { mediaInfoSchema } from "./shapes/media";
 
-const nullableNumber = z.nullable(z.number());
 const nullableText = z.nullable(z.string());
-
-const mediaInfoSchema = z.object({
-  path: z.string(),
-  duration: z.number(),
-  width: z.number(),
-  height: z.number(),
-  codedWidth: z.number(),
-  codedHeight: z.number(),
-  sar: z.array(z.number()),
-  rotation: z.number(),
-  orientation: z.enum(["portrait", "landscape", "square"]),
-  fps: z.number(),
-  hasVideo: z.boolean(),
-  hasAudio: z.boolean(),
-  videoCodec: nullableText,
-  audioCodec: nullableText,
-  pixFmt: nullableText,
-  colorTransfer: nullableText,
-  hdr: z.boolean(),
-  audioSampleRate: nullableNumber,
-  audioChannels: nullableNumber,
-  formatName: nullableText,
-  size: z.number(),
-  bitRate: nullableNumber,
-}) satisfies z.ZodMiniType<MediaInfo>;
 
 const sourceEntrySchema = z.object({
   hash: z.string().check(z.minLength(1)),

@@ -27,7 +27,8 @@ const ENGINE: EngineInfo = {
   hasLibx265: false,
 };
 
-function probeInfo(path: string): MediaInfo {
+/** What the fake back end answers for a probe: a 42 s 1080p H.264/AAC clip. */
+export function probeInfo(path: string): MediaInfo {
   return {
     path,
     duration: 42,

@@ -11,6 +11,7 @@ import { memoryBackend } from "../../store/backends";
 import { StoreProvider } from "../../store";
 import { byText, click, draw, settle } from "../../ui/testing";
 import { BrollSlots } from "./BrollSlots";
+import { probeInfo } from "../../bridge/fake/media";
 
 afterEach(() => {
   uninstallShell();
@@ -183,7 +184,7 @@ describe("b-roll slots with the picker", () => {
         if (cmd === "plugin:dialog|open") return "/home/me/clips/ร้าน.mov";
         if (cmd === "media_probe")
           return {
-            path: "/home/me/clips/ร้าน.mov",
+            ...probeInfo("/home/me/clips/ร้าน.mov"),
             duration: 4,
             width: 720,
             height: 1280,

@@ -12,6 +12,7 @@ import type { Clip } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
+import { probeInfo } from "../../bridge/fake/media";
 
 const channel = {
   ...sampleChannel(),
@@ -200,7 +201,7 @@ describe("a screenshot pasted in the app", () => {
         return `${args.projectDir}/${args.relPath}`;
       }
       if (call.cmd === "media_probe")
-        return { duration: 0, width: 1280, height: 720, hasVideo: true };
+        return { ...probeInfo("/shot.png"), duration: 0, width: 1280, height: 720, hasVideo: true };
       return null;
     };
     await start();
