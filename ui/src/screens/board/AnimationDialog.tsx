@@ -4,7 +4,7 @@
 // saving the page as a channel style, and using the result on the scene. The run lives in the
 // page's store of scene animations, so closing the dialog does not stop it.
 import { type ClipboardEvent, useEffect, useMemo, useState } from "react";
-import { aiStatus, errorText, filesWritePng, isInShell, openDialog } from "../../bridge";
+import { errorText, filesWritePng, isInShell, openDialog } from "../../bridge";
 import { importReferenceImage, readAnimationSource } from "../../bridge/animation";
 import { assetUrl } from "../../bridge/assets";
 import { coverFrame } from "../../bridge/covers";
@@ -40,6 +40,7 @@ import { type AnimationJob, type MakeFn, type UseResult } from "../../lib/animat
 import type { Ratio } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
+import { useAiFacts } from "../shared/aiFacts";
 import { useAiCost } from "../shared/cost";
 import { CostLine } from "../shared/StatusWidgets";
 import { sceneAnimations, useSceneAnimation } from "../../app/sceneAnimations";
@@ -107,19 +108,9 @@ function useProjectDir(projectId: string): string | null {
 }
 
 function useCanSeePictures(): boolean {
-  const [can, setCan] = useState(true);
-  useEffect(() => {
-    if (!isInShell()) return;
-    let live = true;
-    void aiStatus().then(
-      (status) => live && setCan(status.mode !== "rorov"),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return can;
+  // The same read as the cost line's; outside the app every source is assumed to see them.
+  const facts = useAiFacts();
+  return !isInShell() || facts?.status?.mode !== "rorov";
 }
 
 function blobBase64(blob: Blob): Promise<string> {
