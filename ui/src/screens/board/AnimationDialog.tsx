@@ -42,6 +42,7 @@ import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 import { useAiFacts } from "../shared/aiFacts";
 import { useAiCost } from "../shared/cost";
+import { pngData } from "../shared/pngData";
 import { CostLine } from "../shared/StatusWidgets";
 import { sceneAnimations, useSceneAnimation } from "../../app/sceneAnimations";
 import "./animation.css";
@@ -111,15 +112,6 @@ function useCanSeePictures(): boolean {
   // The same read as the cost line's; outside the app every source is assumed to see them.
   const facts = useAiFacts();
   return !isInShell() || facts?.status?.mode !== "rorov";
-}
-
-function blobBase64(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result).replace(/^data:[^,]*,/, ""));
-    reader.onerror = () => reject(reader.error ?? new Error("read failed"));
-    reader.readAsDataURL(blob);
-  });
 }
 
 const thaiDate = () =>
@@ -323,8 +315,9 @@ function DialogBody(props: AnimationDialogProps & { job: AnimationJob | undefine
     if (!file || !projectDir || pictures.length >= MAX_PICTURES) return;
     event.preventDefault();
     const relPath = `assets/pasted/scene_animation-ref_${Date.now()}.png`;
-    void blobBase64(file)
-      .then((base64) => filesWritePng(projectDir, relPath, base64))
+    // The writer takes PNG bytes only: another format pasted is drawn anew.
+    void pngData(file)
+      .then((png) => filesWritePng(projectDir, relPath, png))
       .then(addPicture)
       .catch((error: unknown) => setNotice(errorText(error)));
   };
