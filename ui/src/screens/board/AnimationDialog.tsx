@@ -38,11 +38,11 @@ import {
 } from "../../lib/animation";
 import { type AnimationJob, type MakeFn, type UseResult } from "../../lib/animation/jobs";
 import type { Ratio } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 import { useAiFacts } from "../shared/aiFacts";
 import { useAiCost } from "../shared/cost";
 import { pngData } from "../shared/pngData";
+import { useProjectFolder } from "../preview/usePreviewServices";
 import { CostLine } from "../shared/StatusWidgets";
 import { sceneAnimations, useSceneAnimation } from "../../app/sceneAnimations";
 import "./animation.css";
@@ -95,19 +95,6 @@ function writePref(text: string): void {
   }
 }
 
-function useProjectDir(projectId: string): string | null {
-  const { projectDir } = useStore();
-  const [dir, setDir] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    void projectDir(projectId).then((d) => live && setDir(d));
-    return () => {
-      live = false;
-    };
-  }, [projectDir, projectId]);
-  return dir;
-}
-
 function useCanSeePictures(): boolean {
   // The same read as the cost line's; outside the app every source is assumed to see them.
   const facts = useAiFacts();
@@ -149,7 +136,7 @@ export function AnimationDialog(props: AnimationDialogProps) {
 function DialogBody(props: AnimationDialogProps & { job: AnimationJob | undefined }) {
   const { job } = props;
   const channel = props.context.channel;
-  const projectDir = useProjectDir(props.projectId);
+  const projectDir = useProjectFolder(props.projectId);
   const canSee = useCanSeePictures();
   const [guidance, setGuidance] = useState(readPref);
   const [pictures, setPictures] = useState<string[]>([]);
