@@ -4,7 +4,7 @@
 // saving the page as a channel style, and using the result on the scene. The run lives in the
 // page's store of scene animations, so closing the dialog does not stop it.
 import { type ClipboardEvent, useEffect, useMemo, useState } from "react";
-import { aiStatus, errorText, filesWritePng, isInShell, openDialog } from "../../bridge";
+import { errorText, filesWritePng, isInShell, openDialog } from "../../bridge";
 import { importReferenceImage, readAnimationSource } from "../../bridge/animation";
 import { assetUrl } from "../../bridge/assets";
 import { coverFrame } from "../../bridge/covers";
@@ -38,9 +38,11 @@ import {
 } from "../../lib/animation";
 import { type AnimationJob, type MakeFn, type UseResult } from "../../lib/animation/jobs";
 import type { Ratio } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
+import { useAiFacts } from "../shared/aiFacts";
 import { useAiCost } from "../shared/cost";
+import { pngData } from "../shared/pngData";
+import { useProjectFolder } from "../preview/usePreviewServices";
 import { CostLine } from "../shared/StatusWidgets";
 import { sceneAnimations, useSceneAnimation } from "../../app/sceneAnimations";
 import "./animation.css";
@@ -93,42 +95,10 @@ function writePref(text: string): void {
   }
 }
 
-function useProjectDir(projectId: string): string | null {
-  const { projectDir } = useStore();
-  const [dir, setDir] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    void projectDir(projectId).then((d) => live && setDir(d));
-    return () => {
-      live = false;
-    };
-  }, [projectDir, projectId]);
-  return dir;
-}
-
 function useCanSeePictures(): boolean {
-  const [can, setCan] = useState(true);
-  useEffect(() => {
-    if (!isInShell()) return;
-    let live = true;
-    void aiStatus().then(
-      (status) => live && setCan(status.mode !== "rorov"),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return can;
-}
-
-function blobBase64(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result).replace(/^data:[^,]*,/, ""));
-    reader.onerror = () => reject(reader.error ?? new Error("read failed"));
-    reader.readAsDataURL(blob);
-  });
+  // The same read as the cost line's; outside the app every source is assumed to see them.
+  const facts = useAiFacts();
+  return !isInShell() || facts?.status?.mode !== "rorov";
 }
 
 const thaiDate = () =>
@@ -166,7 +136,7 @@ export function AnimationDialog(props: AnimationDialogProps) {
 function DialogBody(props: AnimationDialogProps & { job: AnimationJob | undefined }) {
   const { job } = props;
   const channel = props.context.channel;
-  const projectDir = useProjectDir(props.projectId);
+  const projectDir = useProjectFolder(props.projectId);
   const canSee = useCanSeePictures();
   const [guidance, setGuidance] = useState(readPref);
   const [pictures, setPictures] = useState<string[]>([]);
@@ -332,8 +302,9 @@ function DialogBody(props: AnimationDialogProps & { job: AnimationJob | undefine
     if (!file || !projectDir || pictures.length >= MAX_PICTURES) return;
     event.preventDefault();
     const relPath = `assets/pasted/scene_animation-ref_${Date.now()}.png`;
-    void blobBase64(file)
-      .then((base64) => filesWritePng(projectDir, relPath, base64))
+    // The writer takes PNG bytes only: another format pasted is drawn anew.
+    void pngData(file)
+      .then((png) => filesWritePng(projectDir, relPath, png))
       .then(addPicture)
       .catch((error: unknown) => setNotice(errorText(error)));
   };

@@ -7,6 +7,7 @@ import type { SourceModels } from "../../bridge/commands.gen";
 import type { CachedTranscript } from "../../flow/transcription";
 import type { CostEstimate } from "../../lib/ai/cost";
 import type { Channel, Project } from "../../lib/project/types";
+import { projectStoryMode } from "../../lib/story/storyStep";
 import { useAiFacts } from "./aiFacts";
 import { paysDirectly } from "./cost";
 
@@ -47,7 +48,8 @@ let lastProposal: { key: string; estimate: CostEstimate } | null = null;
 
 /**
  * The estimate of the AI's story proposal for the project as it stands, for a creator who pays
- * directly; made again when the transcribed footage, the models or the channel change.
+ * directly; made again when the story mode, the transcribed footage, the models or the channel
+ * change.
  */
 export function useProposalEstimate(
   project: Project,
@@ -57,7 +59,13 @@ export function useProposalEstimate(
   const transcripts = usePricingTranscripts(project);
   const key =
     transcripts && models
-      ? JSON.stringify([project.id, transcriptsBasis(project), models, channel?.id])
+      ? JSON.stringify([
+          project.id,
+          projectStoryMode(project),
+          transcriptsBasis(project),
+          models,
+          channel?.id,
+        ])
       : null;
   const [made, setMade] = useState<{ key: string; estimate: CostEstimate } | null>(null);
   const latest = { project, channel };

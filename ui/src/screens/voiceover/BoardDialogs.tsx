@@ -1,6 +1,6 @@
 // The dialogs of the voice-over storyboard, loaded when one opens: the stock picker of a scene,
 // the editor of a scene's graphic card, and the screen recording whose steps become scenes.
-import { lazy, Suspense, useEffect, useMemo, useState } from "react";
+import { lazy, Suspense, useMemo, useState } from "react";
 import { isInShell, openUrl } from "../../bridge";
 import type { BrollAsset } from "../../bridge/broll";
 import type { RecordResult, ScreenStep } from "../../bridge/screenrec";
@@ -18,6 +18,7 @@ import { OverlayPanel } from "../../ui";
 import { BrollPicker } from "../board/BrollPicker";
 import { frameOf } from "../board/BrollPickerDialog";
 import CardDialog from "../cards/CardDialog";
+import { useProjectFolder } from "../preview/usePreviewServices";
 
 const ScreenRecPanel = lazy(() => import("../screenrec/ScreenRecPanel"));
 
@@ -54,17 +55,10 @@ export default function BoardDialogs(props: BoardDialogsProps) {
 
 function StockDialog(props: BoardDialogsProps & { sceneId: string }) {
   const { project, channel, clip, ratio } = props;
-  const { state, projectDir } = useStore();
+  const { state } = useStore();
   const scene = props.scenes.find((s) => s.id === props.sceneId) ?? {};
   const line = str(scene.text);
-  const [dir, setDir] = useState<string | null | undefined>(undefined);
-  useEffect(() => {
-    let live = true;
-    void projectDir(project.id).then((d) => live && setDir(d));
-    return () => {
-      live = false;
-    };
-  }, [projectDir, project.id]);
+  const dir = useProjectFolder(project.id);
   const used = useMemo(
     () =>
       usedStockKeys(state.projects, project.channelId, { projectId: project.id, clipId: clip.id }),

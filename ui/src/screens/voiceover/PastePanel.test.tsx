@@ -10,6 +10,7 @@ import { ThemeProvider } from "../../app/theme";
 import { fakeModel } from "../../bridge/fakeModel.test-util";
 import { uninstallShell } from "../../bridge/testing";
 import { newProject, sampleChannel } from "../../lib/project";
+import type { Clip } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
 
@@ -30,7 +31,7 @@ beforeAll(async () => {
   ]);
 }, 60_000);
 
-async function open(pastedScript: string) {
+async function open(pastedScript: string, title = "ร้าน", clipTitle?: string) {
   const map = new Map<string, string>();
   map.set(
     "zorvik.channels",
@@ -40,7 +41,19 @@ async function open(pastedScript: string) {
       data: { channels: [channel], activeChannelId: channel.id },
     }),
   );
-  const p = { ...newProject(channel, "p-1", "pasted-script", "ร้าน"), step: 4, pastedScript };
+  const clips: Clip[] = clipTitle
+    ? [
+        {
+          id: "c1",
+          storyOptionId: "voiceover",
+          title: clipTitle,
+          ratios: ["9:16"],
+          scenes: [],
+          voiceover: { scenes: [], gapSec: 0.25, tailSec: 0.6, warnings: [], createdAt: 1 },
+        },
+      ]
+    : [];
+  const p = { ...newProject(channel, "p-1", "pasted-script", title), step: 4, pastedScript, clips };
   map.set("zorvik.project.p-1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
   store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
   await store.start();
@@ -103,6 +116,17 @@ describe("the paste panel", () => {
       "ร้านกาแฟเปิดตั้งแต่ตีห้าทุกวัน",
     );
     expect(panel.querySelector(".vo-paste__diff")).toBeNull();
+  });
+
+  it.each([
+    ["the project's own title", "ร้าน", "ร้าน", undefined],
+    ["the new project's placeholder title", "โปรเจกต์ใหม่", "", undefined],
+    ["the project's title over a numbered clip's", "ร้าน", "ร้าน", "คลิปเสียงพากย์ 1"],
+    ["the clip's own title", "ร้าน", "คลิปแรก", "คลิปแรก"],
+  ])("starts the clip's title from %s", async (_, projectTitle, shown, clipTitle?: string) => {
+    const panel = await open("ร้านกาแฟเปิดตั้งแต่ตีห้า", projectTitle, clipTitle);
+    const field = byText(panel, "label", "ชื่อคลิป (ไม่บังคับ)").querySelector("input")!;
+    expect(field.value).toBe(shown);
   });
 
   it("hands the script to the creator's own footage", async () => {

@@ -11,11 +11,13 @@ import { normalizeError, type PageError } from "../../bridge/errors";
 import type { VoiceConfig } from "../../flow/voiceover";
 import { readsLikeCard, wordDiff, type DiffRun } from "../../flow/voiceoverRules";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
+import { thVoiceover } from "../../i18n/thVoiceover";
 import { channelContext } from "../../lib/ai/context";
 import { effectiveSettings } from "../../lib/ai/effective";
 import { importErrorMessage, readScriptFile } from "../../lib/docimport";
 import { geminiCostBaht } from "../../lib/dub/voices";
 import { estimateSpeech } from "../../lib/edl/voiceover";
+import { NEW_PROJECT_TITLE } from "../../lib/project/defaults";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { DEFAULT_MONTAGE } from "../../lib/story/montage";
 import { stepModelRequest } from "../../lib/writing/common";
@@ -29,6 +31,12 @@ import { clock, pasteCheck } from "./boardRules";
 import { withChannelVoice } from "./VoiceDialog";
 
 const VoicePicker = lazy(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
+
+/** A title the flow numbered itself ("คลิปเสียงพากย์ 2"), not the creator's own. */
+function numberedClipTitle(title: string): boolean {
+  const n = /\d+$/u.exec(title)?.[0];
+  return n !== undefined && title === thVoiceover.clipTitle(Number(n));
+}
 
 const RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
 const PACES = ["slow", "normal", "fast"] as const;
@@ -60,9 +68,9 @@ export function PastePanel(props: {
   const [text, setText] = useState(project.pastedScript ?? "");
   const otherVo = project.clips.some((c) => c.voiceover && c.id !== clip?.id);
   const initialTitle =
-    clip && !/^คลิปเสียงพากย์ \d+$/u.test(clip.title)
+    clip && !numberedClipTitle(clip.title)
       ? clip.title
-      : otherVo || project.title === "โปรเจกต์ใหม่"
+      : otherVo || project.title === NEW_PROJECT_TITLE
         ? ""
         : project.title;
   const [title, setTitle] = useState(initialTitle);

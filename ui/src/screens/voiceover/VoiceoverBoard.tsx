@@ -31,6 +31,7 @@ import { useProjectStore } from "../../store";
 import { Button, DropdownMenu } from "../../ui";
 import { AiCostLine } from "../shared/AiCostLine";
 import { requestEstimate } from "../shared/cost";
+import { pngData } from "../shared/pngData";
 import { ErrorBox, JobProgressRow } from "../shared/StatusWidgets";
 import { stepModelRequest } from "../../lib/writing/common";
 import { splitVoiceoverStep } from "../../lib/writing/voiceover";
@@ -127,25 +128,6 @@ async function pickFiles(
     out.push({ path, probe });
   }
   return out;
-}
-
-/** An image from the clipboard as PNG data: a PNG as it is, another format drawn anew. */
-async function pngData(image: Blob): Promise<string> {
-  if (image.type === "image/png") {
-    return await new Promise<string>((resolve, reject) => {
-      const reader = new FileReader();
-      reader.onload = () => resolve(String(reader.result));
-      reader.onerror = () => reject(reader.error);
-      reader.readAsDataURL(image);
-    });
-  }
-  const bitmap = await createImageBitmap(image);
-  const canvas = document.createElement("canvas");
-  canvas.width = bitmap.width;
-  canvas.height = bitmap.height;
-  canvas.getContext("2d")!.drawImage(bitmap, 0, 0);
-  bitmap.close();
-  return canvas.toDataURL("image/png");
 }
 
 /** The picture of the clipboard, read on request; none without one (or without the right). */

@@ -1,0 +1,21 @@
+// A pasted picture as the PNG the project's file writer takes: a PNG as it is, another format
+// drawn anew, since the writer accepts only PNG bytes.
+
+/** The image as a PNG data URL. */
+export async function pngData(image: Blob): Promise<string> {
+  if (image.type === "image/png") {
+    return await new Promise<string>((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(String(reader.result));
+      reader.onerror = () => reject(reader.error ?? new Error("read failed"));
+      reader.readAsDataURL(image);
+    });
+  }
+  const bitmap = await createImageBitmap(image);
+  const canvas = document.createElement("canvas");
+  canvas.width = bitmap.width;
+  canvas.height = bitmap.height;
+  canvas.getContext("2d")!.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  return canvas.toDataURL("image/png");
+}
