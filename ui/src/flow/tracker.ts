@@ -183,6 +183,21 @@ export function anyJobRunning(jobs: JobsState["jobs"]): boolean {
 /** The job target of a size's render, whichever flow renders it. */
 export const renderTarget = (clipId: string, ratio: string) => `${clipId}:${ratio}`;
 
+/** The newest job of a kind and target in the project, running or ended. */
+export function latestJobOf(
+  jobs: JobsState["jobs"],
+  projectId: string,
+  kind: JobKind,
+  target: string,
+): Job | undefined {
+  let last: Job | undefined;
+  for (const job of Object.values(jobs)) {
+    if (job.projectId !== projectId || job.kind !== kind || job.target !== target) continue;
+    if (!last || job.startedAt >= last.startedAt) last = job;
+  }
+  return last;
+}
+
 /** The running job of a kind and target, if any (one job per kind and target). */
 export function runningJobOf(
   jobs: JobsState["jobs"],

@@ -10,6 +10,9 @@ import { thEdit } from "../../i18n/thEdit";
 
 export type FrameChoice = "none" | "auto" | "phone" | "browser";
 
+/** The choices in the order the screens offer them. */
+export const FRAME_CHOICES: readonly FrameChoice[] = ["none", "auto", "phone", "browser"];
+
 export function frameChoice(value: unknown): FrameChoice {
   return value === "auto" || value === "phone" || value === "browser" ? value : "none";
 }

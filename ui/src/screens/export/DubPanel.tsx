@@ -22,7 +22,7 @@ import { Button } from "../../ui";
 import { useAiFacts } from "../shared/aiFacts";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { VoicePicker } from "../voice";
-import { latestJobOf } from "../render/renderRules";
+import { latestJobOf } from "../../flow/tracker";
 import { DUB_ORIGINAL_LEVELS, NLE_FORMATS, thExport } from "../../i18n/thExport";
 import type { ExportKind, ExportResult } from "./editorExport";
 import { failureText } from "./editorExport";

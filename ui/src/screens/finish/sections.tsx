@@ -9,7 +9,7 @@ import { effectiveSettings } from "../../lib/ai/effective";
 import { channelContext } from "../../lib/ai/context";
 import { track } from "../../lib/analytics/analytics";
 import { titleTemplate } from "../../lib/cover";
-import { frameChoice, type FrameChoice } from "../../lib/finish/devices";
+import { frameChoice, FRAME_CHOICES, type FrameChoice } from "../../lib/finish/devices";
 import { bumperOf, channelLogo } from "../../lib/finish/plan";
 import { boardScenes } from "../../lib/edl/voiceover";
 import { thEdit } from "../../i18n/thEdit";
@@ -212,8 +212,6 @@ export function BumpersSection({ project, channel, clip }: FinishPanelProps) {
     </div>
   );
 }
-
-const FRAME_CHOICES: readonly FrameChoice[] = ["none", "auto", "phone", "browser"];
 
 /** Whether a voice-over clip shows a screen recording in any scene. */
 export function hasScreenRecording(clip: Clip): boolean {

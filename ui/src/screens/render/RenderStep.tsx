@@ -10,7 +10,7 @@ import { projectStepPath } from "../../app/paths";
 import type { StepScreenProps } from "../../app/stepScreenProps";
 import { stepLabel } from "../../app/steps";
 import { renderTarget } from "../../flow/render";
-import type { Job } from "../../flow/tracker";
+import { latestJobOf, type Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
 import { clock } from "../../lib/cut/replan";
 import { toDisplayError } from "../../lib/errors/display";
@@ -40,7 +40,6 @@ import {
   clipRatios,
   entryClip,
   exportReadiness,
-  latestJobOf,
   renderIsStale,
   type RatioRow,
 } from "./renderRules";

@@ -1,28 +1,13 @@
 // What the render step decides without drawing: the clip it opens on, each size's row, whether
 // the clip may go on to export, and the checklist of the render's phases.
 import { renderChecklist, type ChecklistState, type RenderPhase } from "../../flow/timing";
-import type { Job, JobKind } from "../../flow/tracker";
+import type { Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
 import { clock } from "../../lib/cut/replan";
 import { clipBrollEntries } from "../../lib/broll/layers";
 import type { Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 
 export const ALL_RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
-
-/** The newest job of a kind and target in the project, running or ended. */
-export function latestJobOf(
-  jobs: Record<string, Job>,
-  projectId: string,
-  kind: JobKind,
-  target: string,
-): Job | undefined {
-  let last: Job | undefined;
-  for (const job of Object.values(jobs)) {
-    if (job.projectId !== projectId || job.kind !== kind || job.target !== target) continue;
-    if (!last || job.startedAt >= last.startedAt) last = job;
-  }
-  return last;
-}
 
 /** The clip of the `clip` query, else the first with a board or a voice-over, else the first. */
 export function entryClip(project: Project, wanted: string | null): Clip | undefined {

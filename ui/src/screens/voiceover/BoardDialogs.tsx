@@ -10,7 +10,7 @@ import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { channelContext } from "../../lib/ai/context";
 import { usedStockKeys } from "../../lib/aimedia/broll";
 import { cardTemplateText, normalizeCardSpec, type CardSpec } from "../../lib/cards/cardRecord";
-import { frameChoice, type FrameChoice } from "../../lib/finish/devices";
+import { frameChoice, FRAME_CHOICES, type FrameChoice } from "../../lib/finish/devices";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { visualFromFile, visualFromStock, type SceneVisual } from "../../lib/visuals/sources";
 import { useStore } from "../../store";
@@ -158,8 +158,6 @@ function SceneCardDialog(props: BoardDialogsProps & { sceneId: string }) {
   );
 }
 
-const FRAMES: readonly FrameChoice[] = ["none", "auto", "phone", "browser"];
-
 function ScreenDialog(props: BoardDialogsProps & { sceneIds: readonly string[] }) {
   const { project, channel, clip, ratio } = props;
   const flow = useFlow();
@@ -202,7 +200,7 @@ function ScreenDialog(props: BoardDialogsProps & { sceneIds: readonly string[] }
             title={frames[frame].hint}
             onChange={(e) => setFrame(frameChoice(e.target.value))}
           >
-            {FRAMES.map((f) => (
+            {FRAME_CHOICES.map((f) => (
               <option key={f} value={f} title={frames[f].hint}>
                 {frames[f].label}
               </option>

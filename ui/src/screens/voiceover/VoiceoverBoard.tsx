@@ -23,7 +23,7 @@ import type { AnimationResult } from "../../lib/animation/jobs";
 import { animationAutoOn, setAnimationAuto } from "../../lib/animation/source";
 import { geminiCostBaht, speedValue, voiceCacheKey } from "../../lib/dub/voices";
 import { boardTimings } from "../../lib/edl/voiceover";
-import { frameChoice, type FrameChoice } from "../../lib/finish/devices";
+import { frameChoice, FRAME_CHOICES } from "../../lib/finish/devices";
 import type { Channel, Clip, Open, Project, Ratio } from "../../lib/project/types";
 import { paceLabel } from "../../lib/story/montage";
 import { IMAGE_EXTENSIONS, visualFromFile, type SceneVisual } from "../../lib/visuals/sources";
@@ -82,7 +82,6 @@ const r3 = (x: number) => Math.round(x * 1000) / 1000;
 const PROVIDERS: Record<string, string> = { elevenlabs: "ElevenLabs", gemini: "Gemini" };
 const BUSY_KINDS = new Set(["storyboard", "voice", "visuals", "oneclick", "render"]);
 const VIDEO_EXTENSIONS = ["mp4", "mov", "m4v", "mkv", "webm"];
-const FRAMES: readonly FrameChoice[] = ["none", "auto", "phone", "browser"];
 
 function useVoiceConfig(projectId: string, clipId: string | undefined, reload: string) {
   const flow = useFlow();
@@ -786,7 +785,7 @@ export function VoiceoverBoard(props: {
               void flow.voiceover.setScreenFrame(project.id, clip.id, frameChoice(e.target.value))
             }
           >
-            {FRAMES.map((f) => (
+            {FRAME_CHOICES.map((f) => (
               <option key={f} value={f} title={thEdit.finish.frames[f].hint}>
                 {thEdit.finish.frames[f].label}
               </option>

@@ -7,7 +7,7 @@ import { thEdit } from "../../../i18n/thEdit";
 import { thProfile } from "../../../i18n/thProfile";
 import { DUB_LANGUAGES } from "../../../lib/dub/languages";
 import { channelAudio, type ChannelAudio } from "../../../lib/finish";
-import { frameChoice, type FrameChoice } from "../../../lib/finish/devices";
+import { frameChoice, FRAME_CHOICES } from "../../../lib/finish/devices";
 import type {
   Channel,
   ChannelVoice,
@@ -283,8 +283,6 @@ function MasterCard({ channel, edit, notice }: CardProps) {
   );
 }
 
-const FRAMES: readonly FrameChoice[] = ["none", "auto", "phone", "browser"];
-
 function CutCard({ channel, edit }: CardProps) {
   const C = thProfile.cut;
   const rules = channel.rules;
@@ -360,7 +358,7 @@ function CutCard({ channel, edit }: CardProps) {
           {C.screenFrame} <Tip>{frames[frame].hint}</Tip>
         </span>
         <select value={frame} onChange={(event) => setRule({ screenFrame: event.target.value })}>
-          {FRAMES.map((f) => (
+          {FRAME_CHOICES.map((f) => (
             <option key={f} value={f} title={frames[f].hint}>
               {frames[f].label}
             </option>
