@@ -22,7 +22,7 @@ import {
   type ModelRole,
   type ReasonEffort,
 } from "./shapes/aiCatalog";
-import { aiStatusSchema, localStatusSchema } from "./shapes/ai";
+import { aiStatusSchema, localStatusSchema, modelSettingsSchema } from "./shapes/ai";
 
 export type {
   AiStatus,
@@ -60,7 +60,7 @@ export function aiSetBrain(provider: BrainProvider): Promise<KeyProvider> {
 }
 
 export function aiGetModels(): Promise<ModelSettings> {
-  return invokeText("ai_get_models");
+  return invokeText("ai_get_models").then(checked("ai_get_models", modelSettingsSchema));
 }
 
 /** Saves the model of one role; an empty model restores the default. */
@@ -69,7 +69,9 @@ export function aiSetRoleModel(
   role: ModelRole,
   model: string,
 ): Promise<ModelSettings> {
-  return invokeText("ai_set_role_model", { source, role, model });
+  return invokeText("ai_set_role_model", { source, role, model }).then(
+    checked("ai_set_role_model", modelSettingsSchema),
+  );
 }
 
 /** Saves the reasoning effort; an empty effort restores `high`. */
@@ -77,12 +79,16 @@ export function aiSetReasonEffort(
   source: AiSource,
   effort: ReasonEffort | "",
 ): Promise<ModelSettings> {
-  return invokeText("ai_set_reason_effort", { source, effort });
+  return invokeText("ai_set_reason_effort", { source, effort }).then(
+    checked("ai_set_reason_effort", modelSettingsSchema),
+  );
 }
 
 /** Saves whether the fast role follows the main role. */
 export function aiSetSameModel(source: AiSource, same: boolean): Promise<ModelSettings> {
-  return invokeText("ai_set_same_model", { source, same });
+  return invokeText("ai_set_same_model", { source, same }).then(
+    checked("ai_set_same_model", modelSettingsSchema),
+  );
 }
 
 /** Tests the saved key of a provider with a cheap request. */

@@ -4,12 +4,20 @@
 import { z } from "../zod";
 import {
   AI_MODES,
+  AI_SOURCES,
   BRAIN_PROVIDERS,
   KEY_PROVIDERS,
   LOCAL_TOOLS,
   type ProviderRole,
 } from "./aiCatalog";
-import type { AiStatus, LocalStatus, LocalToolStatus, ProviderStatus } from "../commands.gen";
+import type {
+  AiStatus,
+  LocalStatus,
+  LocalToolStatus,
+  ModelSettings,
+  ProviderStatus,
+  SourceModels,
+} from "../commands.gen";
 
 export const providerStatusSchema = z.looseObject({
   id: z.enum(KEY_PROVIDERS),
@@ -54,3 +62,21 @@ export const localStatusSchema = z.object({
   claude: localToolStatusSchema,
   codex: localToolStatusSchema,
 }) satisfies z.ZodMiniType<LocalStatus>;
+
+const sourceModelsSchema = z.looseObject({
+  main: z.string(),
+  fast: z.string(),
+  reason: z.string(),
+  reasonEffort: z.enum(["medium", "high", "xhigh"]),
+  animation: z.string(),
+  same: z.boolean(),
+  defaultMain: z.string(),
+  defaultFast: z.string(),
+  defaultReason: z.string(),
+  defaultAnimation: z.string(),
+}) satisfies z.ZodMiniType<SourceModels>;
+
+export const modelSettingsSchema = z.looseObject({
+  active: z.enum(AI_SOURCES),
+  sources: z.record(z.string(), sourceModelsSchema),
+}) satisfies z.ZodMiniType<ModelSettings>;

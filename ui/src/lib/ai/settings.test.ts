@@ -134,6 +134,9 @@ describe("mock outside the shell", () => {
 describe("inside the shell", () => {
   it("sends each command with its argument names", async () => {
     const shell = new FakeShell().install();
+    // The model commands answer the settings after the change, which their client checks.
+    const models = { active: "rorov", sources: {} };
+    shell.answer = (call) => (/^ai_set_(role|reason|same)_/.test(call.cmd) ? models : null);
     await aiSetMode("local");
     await aiSetBrain("gemini");
     await aiSetRoleModel("gemini", "fast", "");
@@ -158,6 +161,16 @@ describe("inside the shell", () => {
     const shell = new FakeShell().install();
     shell.answer = () => Promise.reject("ชื่อโมเดลไม่ถูกต้อง");
     await expect(aiSetRoleModel("openai", "main", "-x")).rejects.toThrow("ชื่อโมเดลไม่ถูกต้อง");
+  });
+
+  it("refuses model settings of another shape as internal", async () => {
+    const shell = new FakeShell().install();
+    for (const reply of [null, { active: "rorov" }, { active: "x", sources: {} }]) {
+      shell.answer = () => reply;
+      await expect(aiSetRoleModel("openai", "main", "")).rejects.toMatchObject({
+        code: "internal",
+      });
+    }
   });
 });
 
