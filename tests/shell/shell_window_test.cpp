@@ -362,12 +362,17 @@ TEST_F(ShellWindow, TheFootagePlayerCanPlayAnImportedH264Clip) {
       video = document.querySelector('video[data-testid="footage-player"]');
     }
     if (!video) return 'no player';
-    return await new Promise((resolve) => {
+    const answer = await new Promise((resolve) => {
       if (video.readyState >= 3) resolve('canplay');
       video.addEventListener('canplay', () => resolve('canplay'));
       video.addEventListener('error', () => resolve('error ' + (video.error && video.error.code)));
       setTimeout(() => resolve('still at ' + video.readyState), 60000);
     });
+    // The window closes right after the answer: its media pipeline is let go first.
+    video.pause();
+    video.removeAttribute('src');
+    video.load();
+    return answer;
   )JS");
   ASSERT_TRUE(run.result.has_value()) << "the page never answered";
   ASSERT_TRUE(run.result->has_value()) << run.result->error();
