@@ -54,5 +54,10 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    // The tests check what the page does, never how fast: on a loaded machine a screen's chunk,
+    // transformed on first use, can take longer than Vitest's 5 s to arrive, and a test that runs
+    // out of time leaves its drawing running into the next test's.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });

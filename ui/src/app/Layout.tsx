@@ -4,7 +4,8 @@
 // the account chip. The screen in `main` may still be loading its chunk: the frame is drawn
 // meanwhile.
 import { Menu } from "lucide-react";
-import { lazy, type MouseEvent, type ReactNode, Suspense, useEffect, useState } from "react";
+import { type MouseEvent, type ReactNode, Suspense, useEffect, useState } from "react";
+import { lazyChunk } from "../ui/lazyChunk";
 import { useLocation } from "react-router";
 import { AccountChip } from "../lib/account/AccountChip";
 import { useNarrow } from "./layout";
@@ -38,7 +39,7 @@ export interface LayoutProps {
 
 // The sheet of the narrow layout loads once the layout is narrow, before its button is pressed.
 const loadOverlayPanel = () => import("../ui/OverlayPanel");
-const OverlayPanel = lazy(() =>
+const OverlayPanel = lazyChunk(() =>
   loadOverlayPanel().then((module) => ({ default: module.OverlayPanel })),
 );
 

@@ -8,7 +8,8 @@
 //   /project/:id                    → the project's furthest step
 //   /project/:id/<step>             the seven wizard steps, each behind the step gate
 //   anything else                   → /
-import { lazy, Suspense, useEffect, useRef } from "react";
+import { Suspense, useEffect, useRef } from "react";
+import { lazyChunk } from "../ui/lazyChunk";
 import {
   Navigate,
   Outlet,
@@ -248,9 +249,9 @@ function ProjectStep({ step }: { step: WizardStep }) {
 }
 
 // The store's delete and undo notices load beside the first screen, not with the start.
-const NoticeCards = lazy(() =>
+const NoticeCards = lazyChunk(() =>
   import("../app/notices").then((module) => ({ default: module.NoticeCards })),
 );
 
 // The sample's download strip loads only on the sample project's pages.
-const SampleMediaStrip = lazy(() => import("../screens/shared/SampleMediaStrip"));
+const SampleMediaStrip = lazyChunk(() => import("../screens/shared/SampleMediaStrip"));

@@ -1,6 +1,7 @@
 // The application: state providers (outermost first), the application-wide listeners and the
 // routes. See `App` in ../App.tsx for the page's root.
-import { lazy, type ReactNode, Suspense, useCallback, useEffect, useState } from "react";
+import { type ReactNode, Suspense, useCallback, useEffect, useState } from "react";
+import { lazyChunk } from "../ui/lazyChunk";
 import { HashRouter, useLocation } from "react-router";
 import { aiStatus, isInShell } from "../bridge/start";
 import { AccountProvider } from "../lib/account/AccountProvider";
@@ -23,10 +24,10 @@ import { useLatest } from "../app/useLatest";
 
 // The place of the social upload tracker: its chunk decides whether direct posting is on and
 // mounts the tracker only then, so the start carries neither.
-const SocialTrackerSeat = lazy(() => import("../screens/publish/trackerSeat"));
+const SocialTrackerSeat = lazyChunk(() => import("../screens/publish/trackerSeat"));
 
 // The usage reporters first send 5 s after the start: their code need not be in the start.
-const UsageReporters = lazy(() =>
+const UsageReporters = lazyChunk(() =>
   import("../app/usageReporters").then((module) => ({ default: module.UsageReporters })),
 );
 
@@ -121,7 +122,7 @@ function BusyAndLanguage({ children }: { children?: ReactNode }) {
 
 // Update checks and the update notice load after the first screen; the notice waits while
 // work runs, and the pending saves are written before an update installs.
-const UpdateEngine = lazy(() =>
+const UpdateEngine = lazyChunk(() =>
   import("../screens/update/UpdateEngine").then((module) => ({ default: module.UpdateEngine })),
 );
 
@@ -136,7 +137,7 @@ function UpdateHost() {
 }
 
 // The one-click runs and their floating panel load after the first screen.
-const MagicHost = lazy(() =>
+const MagicHost = lazyChunk(() =>
   import("../screens/oneclick/MagicHost").then((module) => ({ default: module.MagicHost })),
 );
 

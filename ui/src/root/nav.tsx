@@ -11,7 +11,8 @@ import {
   Palette,
   Settings,
 } from "lucide-react";
-import { lazy, type ReactNode, Suspense, useEffect } from "react";
+import { type ReactNode, Suspense, useEffect } from "react";
+import { lazyChunk } from "../ui/lazyChunk";
 import { Link, NavLink, useLocation } from "react-router";
 import { useProMode } from "../app/proMode";
 import { libraryOf } from "../lib/project/library";
@@ -37,15 +38,17 @@ const linkClass = ({ isActive }: { isActive: boolean }) =>
 // The navigation's tools (dialogs, the AI card, the help menus, the version, the clip list) load
 // after the page's start; the links around them are drawn at once.
 const tools = () => import("../screens/nav/NavTools");
-const NewChannelItem = lazy(() => tools().then((m) => ({ default: m.NewChannelItem })));
-const AiStatusCard = lazy(() => tools().then((m) => ({ default: m.AiStatusCard })));
-const HelpMenu = lazy(() => tools().then((m) => ({ default: m.HelpMenu })));
-const StepHelpMenu = lazy(() => tools().then((m) => ({ default: m.StepHelpMenu })));
-const VersionLabel = lazy(() => tools().then((m) => ({ default: m.VersionLabel })));
-const SettingsSections = lazy(() => tools().then((m) => ({ default: m.SettingsSections })));
-const SettingsSectionName = lazy(() => tools().then((m) => ({ default: m.SettingsSectionName })));
-const ClipList = lazy(() => tools().then((m) => ({ default: m.ClipList })));
-const DeleteProjectItem = lazy(() => tools().then((m) => ({ default: m.DeleteProjectItem })));
+const NewChannelItem = lazyChunk(() => tools().then((m) => ({ default: m.NewChannelItem })));
+const AiStatusCard = lazyChunk(() => tools().then((m) => ({ default: m.AiStatusCard })));
+const HelpMenu = lazyChunk(() => tools().then((m) => ({ default: m.HelpMenu })));
+const StepHelpMenu = lazyChunk(() => tools().then((m) => ({ default: m.StepHelpMenu })));
+const VersionLabel = lazyChunk(() => tools().then((m) => ({ default: m.VersionLabel })));
+const SettingsSections = lazyChunk(() => tools().then((m) => ({ default: m.SettingsSections })));
+const SettingsSectionName = lazyChunk(() =>
+  tools().then((m) => ({ default: m.SettingsSectionName })),
+);
+const ClipList = lazyChunk(() => tools().then((m) => ({ default: m.ClipList })));
+const DeleteProjectItem = lazyChunk(() => tools().then((m) => ({ default: m.DeleteProjectItem })));
 
 function Later({ children }: { children: ReactNode }) {
   return <Suspense fallback={null}>{children}</Suspense>;

@@ -1,7 +1,8 @@
 // The account chip of the side navigation (`side`) and of the narrow top bar (`bar`): a sign-in
 // button while signed out, else the avatar and name with a menu (manage, sign out, and the
 // test-server tag when custom endpoints are in use). Shown once a status exists.
-import { lazy, Suspense, useState } from "react";
+import { Suspense, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate } from "react-router";
 import { customEndpointsInUse } from "../../bridge/start";
 import { th } from "../../i18n/th";
@@ -12,7 +13,7 @@ import { accountLabel } from "./avatar";
 import { type AccountContextValue, useAccount } from "./context";
 import "./account.css";
 
-const SignOutConfirm = lazy(() =>
+const SignOutConfirm = lazyChunk(() =>
   import("./SignInDialog").then((module) => ({ default: module.SignOutConfirm })),
 );
 

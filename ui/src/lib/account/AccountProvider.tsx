@@ -2,7 +2,6 @@
 // the window gains focus and after AI usage; the sign-in dialog (loaded on demand) opens on
 // `zv:open-sign-in`, or once per installation as the welcome dialog.
 import {
-  lazy,
   type ReactNode,
   Suspense,
   useCallback,
@@ -11,6 +10,7 @@ import {
   useState,
   useSyncExternalStore,
 } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate } from "react-router";
 import { AI_CREDITS_EVENT, aiStatus } from "../../bridge/start";
 import { AI_SETTINGS_LINK } from "../ai/badge";
@@ -18,7 +18,7 @@ import { AccountController, OPEN_SIGN_IN_EVENT, type SignInPhase } from "./state
 import { AccountContext, type AccountContextValue, type DialogForm } from "./context";
 import { markWelcomeSeen, shouldWelcome, welcomeSeen } from "./welcome";
 
-const SignInDialog = lazy(() => import("./SignInDialog"));
+const SignInDialog = lazyChunk(() => import("./SignInDialog"));
 
 export interface AccountProviderProps {
   children?: ReactNode;

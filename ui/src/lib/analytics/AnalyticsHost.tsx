@@ -1,13 +1,14 @@
 // Mounted once by the page shell inside its router: reports the app's start and screen changes
 // and asks for consent a few seconds after start, inside the app, until the user answered.
-import { lazy, Suspense, useEffect, useRef, useState } from "react";
+import { Suspense, useEffect, useRef, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { useLocation } from "react-router";
 import { isInShell } from "../../bridge/start";
 import { hasAnsweredConsent, setConsent, startAnalytics, trackScreen } from "./analytics";
 
 // The question, its texts and its style load while the user's first seconds pass.
 const loadConsentDialog = () => import("./ConsentDialog");
-const ConsentDialog = lazy(() =>
+const ConsentDialog = lazyChunk(() =>
   loadConsentDialog().then((module) => ({ default: module.ConsentDialog })),
 );
 

@@ -1,7 +1,8 @@
 // What the scene's card list adds to its rows: a still picture of each card as the renderer draws
 // it, a card made by hand from the scene's line, and a card the AI designs for the line from the
 // scenes around it.
-import { lazy, Suspense, useMemo, useState } from "react";
+import { Suspense, useMemo, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { errorText } from "../../bridge/errors";
 import { thPicker } from "../../i18n/thPicker";
 import { channelContext } from "../../lib/ai/context";
@@ -19,7 +20,7 @@ import { channelBrandFonts } from "../../lib/fonts/brandFonts";
 const T = thPicker.cards;
 
 // The renderer loads only once a scene has a card to show.
-const CardPreview = lazy(() =>
+const CardPreview = lazyChunk(() =>
   import("../cards/CardPreview").then((m) => ({ default: m.CardPreview })),
 );
 

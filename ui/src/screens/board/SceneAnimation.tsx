@@ -1,7 +1,8 @@
 // The AI animation of a talking-head scene, shown as b-roll: the button that opens the animation
 // dialog for a new slot, one revise button per animation slot of the scene, and the scene's
 // status chip. A result fills the chosen slot or becomes a new one; the dialog loads on demand.
-import { lazy, Suspense, useState } from "react";
+import { Suspense, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { thAnim } from "../../i18n/thAnim";
 import { DEFAULT_BROLL_ZOOM, normalizeEntry, type BrollEntry } from "../../lib/broll/layers";
 import type { AnimationJob, AnimationResult, UseResult } from "../../lib/animation/jobs";
@@ -16,7 +17,7 @@ import {
 } from "../../app/sceneAnimations";
 import "./animation.css";
 
-const AnimationDialog = lazy(() =>
+const AnimationDialog = lazyChunk(() =>
   import("./AnimationDialog").then((m) => ({ default: m.AnimationDialog })),
 );
 

@@ -1,7 +1,8 @@
 // The sound effects of a storyboard scene: where each placed sound plays, its level, the clip's
 // density of AI sounds, a sound added by hand from the library, and "ให้ AI ใส่เสียงให้", whose
 // suggestions the creator checks before they are placed.
-import { lazy, Suspense, useState } from "react";
+import { Suspense, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { errorText } from "../../bridge/errors";
 import { thBoard } from "../../i18n/thBoard";
 import { thEdit } from "../../i18n/thEdit";
@@ -35,7 +36,7 @@ import {
 import type { AddedSound } from "../pickers/AddSoundDialog";
 
 // The library and its dialog load when the creator first adds a sound by hand.
-const AddSoundDialog = lazy(() =>
+const AddSoundDialog = lazyChunk(() =>
   import("../pickers/AddSoundDialog").then((m) => ({ default: m.AddSoundDialog })),
 );
 const ADD_SOUND = "เพิ่มเสียงประกอบ";

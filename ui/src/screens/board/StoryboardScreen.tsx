@@ -4,7 +4,6 @@
 // through the cut tools, so the clip is re-planned and each is one step of the project's history.
 import {
   type KeyboardEvent,
-  lazy,
   type ReactNode,
   Suspense,
   useEffect,
@@ -12,6 +11,7 @@ import {
   useRef,
   useState,
 } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate, useSearchParams } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { projectStepPath } from "../../app/paths";
@@ -81,7 +81,7 @@ function setPref(key: string, on: boolean): void {
   }
 }
 
-const VoiceoverScreens = lazy(() => import("../voiceover"));
+const VoiceoverScreens = lazyChunk(() => import("../voiceover"));
 
 function plansOf(clip: Clip): ScenePlan[] {
   const plans = clip.board?.plans;

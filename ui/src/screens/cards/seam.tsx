@@ -1,12 +1,13 @@
 // Where the storyboard's card list opens the card editor: which card is open, its "แก้" button,
 // and the dialog itself, loaded only when a card is opened.
-import { lazy, Suspense, useCallback, useMemo, useState } from "react";
+import { Suspense, useCallback, useMemo, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { normalizeCardSpec, type CardSpec } from "../../lib/cards/cardRecord";
 import type { Channel, Clip, Ratio } from "../../lib/project/types";
 import { thCover } from "../../i18n/thCover";
 import { Button } from "../../ui";
 
-const CardDialog = lazy(() => import("./CardDialog"));
+const CardDialog = lazyChunk(() => import("./CardDialog"));
 
 export interface CardEditorHandle {
   openId: string | null;

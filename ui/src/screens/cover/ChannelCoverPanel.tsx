@@ -1,7 +1,8 @@
 // The channel's cover style: whether clips open on a headline cover, which template (from the
 // gallery, the channel's own templates, an imported file or the designer), and the settings every
 // clip's cover shares (place, time on screen, accent, backdrop, extra lines, each line's letters).
-import { lazy, Suspense, useEffect, useMemo, useState } from "react";
+import { Suspense, useEffect, useMemo, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { errorText } from "../../bridge/errors";
 import { brandColorOf, confirmedBrandKit } from "../../lib/brandkit";
 import { brandCover } from "../../lib/brandkit/brandCover";
@@ -41,7 +42,7 @@ import { drawThumbnail } from "./thumbs";
 import "./cover.css";
 
 const T = thCover.channel;
-const CoverDesigner = lazy(() => import("./CoverDesigner"));
+const CoverDesigner = lazyChunk(() => import("./CoverDesigner"));
 
 const SAMPLE_LINES: TitleLines = { ...SAMPLE_TEXT, accent: [...SAMPLE_TEXT.accent] };
 

@@ -1,7 +1,8 @@
 // The export step: the finished clip handed to the user as an MP4, subtitles, a CapCut draft or
 // an editor project file, beside its post text and, when direct posting is on, the publishing
 // section. Every command failure is a flash line; the screen stays usable.
-import { lazy, Suspense, useEffect, useMemo, useState } from "react";
+import { Suspense, useEffect, useMemo, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate, useSearchParams } from "react-router";
 import { ask, isInShell, openDialog, saveDialog } from "../../bridge";
 import {
@@ -51,12 +52,14 @@ import { FirstExportBanner } from "./FirstExportBanner";
 import { basePostText, copyKeys, fpsText, renderFacts, shownPostText } from "./postText";
 import "./export.css";
 
-const PublishSection = lazy(() =>
+const PublishSection = lazyChunk(() =>
   import("../publish/PublishSection").then((module) => ({ default: module.PublishSection })),
 );
-const DubPanel = lazy(() => import("./DubPanel").then((module) => ({ default: module.DubPanel })));
+const DubPanel = lazyChunk(() =>
+  import("./DubPanel").then((module) => ({ default: module.DubPanel })),
+);
 // The cover tools come with the first clip that has a saved cover.
-const CoverFilesBlock = lazy(() =>
+const CoverFilesBlock = lazyChunk(() =>
   import("../cover/CoverFilesBlock").then((module) => ({ default: module.CoverFilesBlock })),
 );
 

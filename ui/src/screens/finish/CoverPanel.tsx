@@ -1,8 +1,9 @@
 // The clip's cover section: drawn by its own chunk, loaded when the section first shows.
-import { lazy, Suspense } from "react";
+import { Suspense } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import type { FinishPanelProps } from "./panelProps";
 
-const ClipCoverPanel = lazy(() => import("../cover/ClipCoverPanel"));
+const ClipCoverPanel = lazyChunk(() => import("../cover/ClipCoverPanel"));
 
 export function CoverPanel(props: FinishPanelProps) {
   return (

@@ -1,6 +1,7 @@
 // The finish step's music section: which song the clip gets (the channel's rotation, one chosen
 // track, or none), its licence, whether the render already made used other music, and the picker.
-import { lazy, Suspense, useEffect, useRef, useState } from "react";
+import { Suspense, useEffect, useRef, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import type { RenderRecord } from "../../lib/project/types";
 import { channelAudio, type ChannelAudio } from "../../lib/finish";
 import { musicDiffers, musicStatus, trackLabel } from "../../lib/music";
@@ -14,7 +15,7 @@ import { thMusic } from "../../i18n/thMusic";
 import type { FinishPanelProps } from "./panelProps";
 
 // The picker and its search load when the creator opens it.
-const MusicPicker = lazy(() =>
+const MusicPicker = lazyChunk(() =>
   import("../music/MusicPicker").then((m) => ({ default: m.MusicPicker })),
 );
 const loadPreview = () => import("../music/MusicPicker").then((m) => m.trackPreview);

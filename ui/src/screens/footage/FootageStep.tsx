@@ -3,7 +3,6 @@
 // chosen here decides what the story step makes of them.
 import {
   type FormEvent,
-  lazy,
   Suspense,
   useEffect,
   useMemo,
@@ -11,6 +10,7 @@ import {
   useState,
   useSyncExternalStore,
 } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { onDragDrop } from "../../bridge/dragdrop";
@@ -64,9 +64,9 @@ import { type StabilizeState, useStabilizer } from "./stabilizer";
 import "./footage.css";
 
 // The recording panel and its AI loop load the first time the panel opens.
-const ScreenRecPanel = lazy(() => import("../screenrec/ScreenRecPanel"));
+const ScreenRecPanel = lazyChunk(() => import("../screenrec/ScreenRecPanel"));
 // The channel library's cards load the first time its dialog opens.
-const LibraryPickDialog = lazy(() => import("../library/LibraryPickDialog"));
+const LibraryPickDialog = lazyChunk(() => import("../library/LibraryPickDialog"));
 
 const MAX_TITLE_CHARS = 80;
 const MODES: readonly StoryMode[] = ["speech", "footage-vo", "music"];

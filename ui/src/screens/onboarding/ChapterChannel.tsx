@@ -1,7 +1,8 @@
 // Chapter 2: the first channel in four pages (what it is about, the clips' shape, the words on
 // screen, the brand), each saved to the channel as the creator moves on, beside a live preview of
 // what the answers make.
-import { lazy, type ReactNode, Suspense, useEffect, useState } from "react";
+import { type ReactNode, Suspense, useEffect, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { aiStatus, errorText, type AiStatus } from "../../bridge";
 import { thOnboarding } from "../../i18n/thOnboarding";
 import {
@@ -34,7 +35,7 @@ import { withChannelVoice } from "../voiceover/VoiceDialog";
 import { ChapterFrame } from "./ChapterFrame";
 import { ChannelPreview } from "./ChannelPreview";
 
-const VoicePicker = lazy(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
+const VoicePicker = lazyChunk(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
 
 const C = thOnboarding.channel;
 const F = thOnboarding.frame;

@@ -1,7 +1,8 @@
 // Always mounted inside the routes: on the first start it stores whether the guide is to run, keeps
 // the sign-in welcome out of its way, and loads the guide's overlays only while one of them has
 // something to show (the dialog, the tour or a coach mark).
-import { lazy, Suspense, useEffect, useSyncExternalStore } from "react";
+import { Suspense, useEffect, useSyncExternalStore } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { markWelcomeSeen } from "../../lib/account/welcome";
 import { firstOnboardingState } from "../../lib/onboarding/fresh";
 import {
@@ -13,7 +14,7 @@ import {
 } from "../../lib/onboarding/state";
 import { useStore } from "../../store";
 
-const OverlayHost = lazy(() => import("./OverlayHost"));
+const OverlayHost = lazyChunk(() => import("./OverlayHost"));
 
 export function OnboardingKeeper() {
   const { state, persist } = useStore();

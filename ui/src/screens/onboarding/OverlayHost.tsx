@@ -1,7 +1,8 @@
 // The guide's overlays, loaded while one of them has something to show: the dialog while the
 // guide is pending and open, the tour while one runs, and the coach mark asked for on its own
 // step's page (never over the dialog or the tour).
-import { lazy, Suspense, useEffect, useSyncExternalStore } from "react";
+import { Suspense, useEffect, useSyncExternalStore } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { useLocation } from "react-router";
 import { stepOfPath } from "../../app/paths";
 import { coachMarkOf } from "../../lib/onboarding/coach";
@@ -16,7 +17,7 @@ import { Tour } from "./Tour";
 import "./onboarding.css";
 
 // The dialog with its chapters is the larger part: the tour and the coach marks need none of it.
-const OnboardingDialog = lazy(() =>
+const OnboardingDialog = lazyChunk(() =>
   import("./OnboardingDialog").then((module) => ({ default: module.OnboardingDialog })),
 );
 

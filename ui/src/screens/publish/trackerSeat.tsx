@@ -1,10 +1,11 @@
 // What the application shell loads in the social upload tracker's place: the posting switch is
 // read here (a development build's address may set it first), and the tracker is mounted only
 // while direct posting is on.
-import { lazy, Suspense, useState } from "react";
+import { Suspense, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { applyPostingQuery, postingOn } from "../../lib/social/posting";
 
-const PostTracker = lazy(() =>
+const PostTracker = lazyChunk(() =>
   import("./PostTracker").then((module) => ({ default: module.PostTracker })),
 );
 

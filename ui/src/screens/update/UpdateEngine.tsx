@@ -5,7 +5,6 @@
 // program. The navigation's version label, the settings' update card and the two dialogs read it
 // through `useUpdate`.
 import {
-  lazy,
   type ReactNode,
   Suspense,
   useCallback,
@@ -15,6 +14,7 @@ import {
   useRef,
   useState,
 } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { errorText } from "../../bridge/errors";
 import { isInShell } from "../../bridge";
 import { appVersion } from "../../bridge/app";
@@ -76,7 +76,7 @@ export interface UpdateEngineProps {
   enabled?: boolean;
 }
 
-const UpdateDialogs = lazy(() => import("./UpdateDialogs"));
+const UpdateDialogs = lazyChunk(() => import("./UpdateDialogs"));
 
 /** Runs the service and publishes it to `useUpdate`; draws the dialogs while one is open. */
 export function UpdateEngine({

@@ -3,7 +3,8 @@
 // own key), whose dialog loads when it is first opened.
 import clsx from "clsx";
 import { Trash2 } from "lucide-react";
-import { lazy, Suspense, useCallback, useEffect, useId, useRef, useState } from "react";
+import { Suspense, useCallback, useEffect, useId, useRef, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate } from "react-router";
 import { aiStatus, type Voice, voiceDelete, voiceList, type VoiceProvider } from "../../bridge";
 import { AI_SETTINGS_LINK } from "../../lib/ai/badge";
@@ -15,7 +16,7 @@ import "./voice.css";
 
 const T = thVoice.picker;
 
-const CloneVoiceDialog = lazy(() =>
+const CloneVoiceDialog = lazyChunk(() =>
   import("./CloneVoiceDialog").then((module) => ({ default: module.CloneVoiceDialog })),
 );
 

@@ -1,6 +1,7 @@
 // The dialogs of the voice-over storyboard, loaded when one opens: the stock picker of a scene,
 // the editor of a scene's graphic card, and the screen recording whose steps become scenes.
-import { lazy, Suspense, useMemo, useState } from "react";
+import { Suspense, useMemo, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { isInShell, openUrl } from "../../bridge";
 import type { BrollAsset } from "../../bridge/broll";
 import type { RecordResult, ScreenStep } from "../../bridge/screenrec";
@@ -20,7 +21,7 @@ import { frameOf } from "../board/BrollPickerDialog";
 import CardDialog from "../cards/CardDialog";
 import { useProjectFolder } from "../preview/usePreviewServices";
 
-const ScreenRecPanel = lazy(() => import("../screenrec/ScreenRecPanel"));
+const ScreenRecPanel = lazyChunk(() => import("../screenrec/ScreenRecPanel"));
 
 type Rec = Record<string, unknown>;
 const str = (v: unknown): string => (typeof v === "string" ? v : "");

@@ -3,7 +3,8 @@
 // optional light polish by the AI shown as what it changed, the clip's title, size and pace, the
 // voice and what the video will cost, and the ways on: the whole video in one go, the scenes
 // first, or the creator's own footage.
-import { lazy, Suspense, useMemo, useRef, useState } from "react";
+import { Suspense, useMemo, useRef, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate } from "react-router";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
@@ -30,7 +31,7 @@ import { CostLine, ErrorBox } from "../shared/StatusWidgets";
 import { clock, pasteCheck } from "./boardRules";
 import { withChannelVoice } from "./VoiceDialog";
 
-const VoicePicker = lazy(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
+const VoicePicker = lazyChunk(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
 
 /** A title the flow numbered itself ("คลิปเสียงพากย์ 2"), not the creator's own. */
 function numberedClipTitle(title: string): boolean {

@@ -1,7 +1,8 @@
 // One scene of the voice-over storyboard: its narration (voiced by the channel's voice or by the
 // creator in their own clip), its picture with the menu of picture sources, the zoom and motion
 // of the picture, its English search words and the graphic cards laid over it.
-import { type ClipboardEvent, lazy, Suspense, useMemo, useState } from "react";
+import { type ClipboardEvent, Suspense, useMemo, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import type { SceneTiming } from "../../lib/edl/voiceover";
 import { normalizeCardSpec } from "../../lib/cards/cardRecord";
 import type { PictureZoom as Zoom } from "../../lib/board/pictureZoom";
@@ -22,7 +23,7 @@ type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
-const CardPreview = lazy(() =>
+const CardPreview = lazyChunk(() =>
   import("../cards/CardPreview").then((m) => ({ default: m.CardPreview })),
 );
 

@@ -1,13 +1,14 @@
 // "เลือกเสียงพากย์ของช่องนี้": the channel's narration voice chosen from the voice list, once for
 // every clip of the channel. The voice list loads with the dialog.
-import { lazy, Suspense, useState } from "react";
+import { Suspense, useState } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { Link } from "react-router";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import type { Channel } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 
-const VoicePicker = lazy(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
+const VoicePicker = lazyChunk(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
 
 const D = T.voiceDialog;
 

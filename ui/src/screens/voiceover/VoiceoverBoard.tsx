@@ -2,7 +2,8 @@
 // button that makes whatever is missing, the paste panel of pasted-script projects, the jobs of the
 // clip, the pictures chosen by hand (stock, files, pasted screenshots, screen recordings, cards),
 // and the whole-clip preview.
-import { lazy, Suspense, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { Suspense, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { Link, useNavigate } from "react-router";
 import { useFlow, type Job } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
@@ -73,7 +74,7 @@ import { pastedImage, SceneCard, type SceneHandlers } from "./SceneCard";
 import { VoiceDialog } from "./VoiceDialog";
 import "./voiceover.css";
 
-const BoardDialogs = lazy(() => import("./BoardDialogs"));
+const BoardDialogs = lazyChunk(() => import("./BoardDialogs"));
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);

@@ -1,7 +1,8 @@
 // The AI animations of the voice-over storyboard: the request of one scene, the dialog of a
 // scene's picture, the queue that animates many scenes (three at a time) after a confirmation,
 // and the clip's batch line. A batch outlives the screen, like the scene records themselves.
-import { lazy, Suspense, useEffect, useSyncExternalStore } from "react";
+import { Suspense, useEffect, useSyncExternalStore } from "react";
+import { lazyChunk } from "../../ui/lazyChunk";
 import { thAnim } from "../../i18n/thAnim";
 import type { AnimationRequest } from "../../lib/animation/generate";
 import {
@@ -21,7 +22,7 @@ import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 import { saveAnimationStyle, sceneAnimations } from "../../app/sceneAnimations";
 
-const AnimationDialog = lazy(() =>
+const AnimationDialog = lazyChunk(() =>
   import("../board/AnimationDialog").then((m) => ({ default: m.AnimationDialog })),
 );
 

@@ -2,7 +2,8 @@
 // cutting rules, transcription, vocabulary, music, voice, structure templates and the rules the
 // AI learned. Every change goes straight into the channel through the store; the screens lay
 // the cards out as they like (`useProfileCards`).
-import { lazy, type ReactNode, Suspense, useEffect, useState } from "react";
+import { type ReactNode, Suspense, useEffect, useState } from "react";
+import { lazyChunk } from "../../../ui/lazyChunk";
 import { thEdit } from "../../../i18n/thEdit";
 import { thProfile } from "../../../i18n/thProfile";
 import { DUB_LANGUAGES } from "../../../lib/dub/languages";
@@ -50,7 +51,7 @@ import { TemplateEditor } from "./TemplateEditor";
 import { VoiceReadinessNotice } from "../../settings/ai/VoiceReadiness";
 
 // The posting accounts load with the screen only where posting is offered.
-const ChannelPostingPanel = lazy(() => import("../../publish/ChannelPostingPanel"));
+const ChannelPostingPanel = lazyChunk(() => import("../../publish/ChannelPostingPanel"));
 
 export const PROFILE_CARDS = [
   "profile",
