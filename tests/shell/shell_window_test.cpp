@@ -21,6 +21,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -662,35 +664,72 @@ bool contains(const std::vector<WebKitContextMenuAction>& actions, WebKitContext
   return std::find(actions.begin(), actions.end(), action) != actions.end();
 }
 
+// The start of a page script: the greetings of a fresh installation (the guide, the sign-in
+// welcome, the usage question a few seconds in) are answered as by a user who has been through
+// them, and the page starts again without them. One arriving late takes the keyboard and the
+// pointer from what the test drives. The script answers null until the page is back.
+constexpr std::string_view kGreetingsAnswered = R"JS(
+  const answers = {
+    'zorvik.pref.onboarding.v1': '{"v":1,"wizard":"done","coach":false,"seen":[]}',
+    'zorvik.signin.welcomeSeen.v1': '1',
+    'zorvik.pref.zv.analytics.asked': 'no',
+  };
+  // The page writes its own fresh guide state at the start; the answers replace it once.
+  if (sessionStorage.getItem('greetings-answered') === null) {
+    for (const [key, value] of Object.entries(answers)) localStorage.setItem(key, value);
+    sessionStorage.setItem('greetings-answered', '1');
+    location.reload();
+    return null;
+  }
+)JS";
+
+// True once the same answer satisfying `done` has come three polls in a row: what the real pointer
+// aims at has stopped moving (a panel arriving late on the home screen moves the tiles below it).
+std::function<bool(const std::string&)> settled(std::function<bool(const std::string&)> done) {
+  struct Seen {
+    std::string answer;
+    int times = 0;
+  };
+  auto last = std::make_shared<Seen>();
+  return [done, last](const std::string& answer) {
+    if (!done(answer)) {
+      *last = {};
+      return false;
+    }
+    last->times = answer == last->answer ? last->times + 1 : 1;
+    last->answer = answer;
+    return last->times >= 3;
+  };
+}
+
 // Right-clicks, with the real pointer, the middle of the element a script names.
 PageDriver::Step right_click(std::string locate, std::vector<ContextMenuSeen>& seen) {
   return [locate, &seen](PageDriver& driver) {
     const std::size_t before = seen.size();
-    driver.poll(
-        locate + R"JS(
+    driver.poll(locate + R"JS(
           if (!element) return null;
           const box = element.getBoundingClientRect();
           return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
         )JS",
-        [](const std::string& answer) { return answer != "null"; },
-        [&driver, &seen, before](const std::string& answer) {
-          const auto at = nlohmann::json::parse(answer);
-          const auto window = driver.app().native_window_id("main");
-          ASSERT_TRUE(window.has_value());
-          EXPECT_TRUE(xdotool({"mousemove", "--window", std::to_string(*window),
-                               std::to_string(at[0].get<int>()), std::to_string(at[1].get<int>()),
-                               "click", "3"}));
-          // On to the next step once the handler has seen the click's menu.
-          driver.poll(
-              "return true;",
-              [&seen, before](const std::string&) {
-                return seen.size() > before && seen[before].done;
-              },
-              [&driver](const std::string&) {
-                EXPECT_TRUE(xdotool({"key", "Escape"}));
-                driver.next();
-              });
-        });
+                settled([](const std::string& answer) { return answer != "null"; }),
+                [&driver, &seen, before](const std::string& answer) {
+                  const auto at = nlohmann::json::parse(answer);
+                  const auto window = driver.app().native_window_id("main");
+                  ASSERT_TRUE(window.has_value());
+                  EXPECT_TRUE(xdotool({"mousemove", "--window", std::to_string(*window),
+                                       std::to_string(at[0].get<int>()),
+                                       std::to_string(at[1].get<int>()), "click", "3"}));
+                  // On to the next step once the handler has seen the click's menu.
+                  driver.poll(
+                      "return true;",
+                      [&seen, before](const std::string&) {
+                        return seen.size() > before && seen[before].done;
+                      },
+                      [&driver](const std::string&) {
+                        EXPECT_TRUE(xdotool({"key", "Escape"}));
+                        driver.next();
+                      });
+                });
   };
 }
 
@@ -788,17 +827,12 @@ TEST_F(ShellWindow, TheContextMenuHoldsOnlyTheEditingEntries) {
         next.next();
       },
       [](PageDriver& next) {
-        // The greetings of a fresh installation are closed first, as a user would.
-        next.poll(R"JS(
-          const greeting = document.querySelector('[role=dialog] .ov-close, .onb-box .onb-close');
-          if (greeting) {
-            greeting.click();
-            return null;
-          }
+        next.poll(
+            std::string(kGreetingsAnswered) + R"JS(
           return document.querySelector('a.home-tile__link') ? 'ready' : null;
         )JS",
-                  [](const std::string& answer) { return answer != "null"; },
-                  [&next](const std::string&) { next.next(); });
+            [](const std::string& answer) { return answer != "null"; },
+            [&next](const std::string&) { next.next(); });
       },
       right_click("const element = document.querySelector('a.home-tile__link');", seen),
       right_click("const element = document.querySelector('h2');", seen),
@@ -866,14 +900,7 @@ TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
   PageDriver driver(*app);
   const int code = driver.run({
       [&before](PageDriver& next) {
-        next.poll(R"JS(
-          // A fresh installation greets with the sign-in dialog and the guide first; each is closed
-          // like a user would.
-          const greeting = document.querySelector('[role=dialog] .ov-close, .onb-box .onb-close');
-          if (greeting) {
-            greeting.click();
-            return null;
-          }
+        next.poll(std::string(kGreetingsAnswered) + R"JS(
           const input = document.querySelector('.script-step textarea');
           if (!input) {
             const tile = document.querySelector('a.home-tile__link');
@@ -884,7 +911,7 @@ TEST_F(ShellWindow, CtrlZInATextFieldUndoesWhatWasTyped) {
           const box = input.getBoundingClientRect();
           return { value: input.value, x: Math.round(box.right - 8), y: Math.round(box.top + box.height / 2) };
         )JS",
-                  [](const std::string& answer) { return answer != "null"; },
+                  settled([](const std::string& answer) { return answer != "null"; }),
                   [&next, &before](const std::string& answer) {
                     const auto found = nlohmann::json::parse(answer);
                     before = found.at("value").get<std::string>();
