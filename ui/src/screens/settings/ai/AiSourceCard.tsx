@@ -2,7 +2,14 @@
 // Rorov service) and the keys of the outside services. Every change reloads the AI status; a
 // change of mode tells the other screens through `zv:ai-mode`.
 import { Lock } from "lucide-react";
-import { type KeyboardEvent, type ReactNode, useCallback, useEffect, useState } from "react";
+import {
+  type KeyboardEvent,
+  type ReactNode,
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+} from "react";
 import {
   aiSetBrain,
   aiSetMode,
@@ -48,11 +55,17 @@ export function AiSourceCard({ onModeChange, className, usageLine }: AiSourceCar
   const [live, setLive] = useState(false);
   const [brainGuide, setBrainGuide] = useState(false);
 
+  // Only the newest read of the status is drawn: one answered after a later choice (the mode's
+  // read after a brain chosen at once) would put the old brain's key field in place of the one
+  // the user is typing into. A choice shown before it is stored makes earlier reads old as well.
+  const reads = useRef(0);
   const load = useCallback(async () => {
+    const read = ++reads.current;
     try {
-      setStatus(await aiStatus());
+      const next = await aiStatus();
+      if (read === reads.current) setStatus(next);
     } catch (failure) {
-      setError(errorText(failure, T.saveFailed));
+      if (read === reads.current) setError(errorText(failure, T.saveFailed));
     }
   }, []);
 
@@ -71,6 +84,7 @@ export function AiSourceCard({ onModeChange, className, usageLine }: AiSourceCar
 
   const changeMode = async (mode: AiMode) => {
     if (!status || status.mode === mode || (mode === "rorov" && !live)) return;
+    reads.current += 1;
     setStatus({ ...status, mode });
     setError(null);
     try {
@@ -85,6 +99,7 @@ export function AiSourceCard({ onModeChange, className, usageLine }: AiSourceCar
 
   const changeBrain = async (provider: BrainProvider) => {
     if (!status || status.brain === provider) return;
+    reads.current += 1;
     setStatus({ ...status, brain: provider });
     setError(null);
     try {

@@ -93,6 +93,9 @@ class AiShell extends FakeShell {
       case "ai_set_mode":
         this.status.mode = args.mode as AiStatus["mode"];
         return args.mode;
+      case "ai_set_brain":
+        this.status.brain = args.provider as AiStatus["brain"];
+        return args.provider;
       case "rorov_get_endpoints":
         return {
           effective: { accountApi: "https://a", relay: "https://r", accountApiSource: "default", relaySource: "default" },
@@ -163,6 +166,32 @@ describe("AI source card", () => {
     } finally {
       window.removeEventListener("zv:ai-mode", count);
     }
+  });
+
+  it("keeps the chosen brain's key field when the mode's status read answers after the choice", async () => {
+    drawn = await draw(<AiSourceCard />);
+    await settle();
+    // The read that follows the mode change is held until after the brain is chosen.
+    const answer = shell.answer;
+    let release = () => {};
+    shell.answer = (call) => {
+      if (call.cmd !== "ai_status") return answer(call);
+      const before = structuredClone(shell.status);
+      shell.answer = answer;
+      return new Promise((resolve) => (release = () => resolve(before)));
+    };
+    await click(radio("custom"));
+    await click(byText(drawn.container, "[role=radio]", "OpenAI"));
+    await settle();
+    const field = () =>
+      drawn!.container.querySelector<HTMLInputElement>('[data-provider="openai"] input');
+    await typeInto(field()!, "sk-typed");
+    await act(async () => release());
+    await settle();
+    expect(field()?.value).toBe("sk-typed");
+    expect(byText(drawn.container, "[role=radio]", "OpenAI").getAttribute("aria-checked")).toBe(
+      "true",
+    );
   });
 });
 
