@@ -80,8 +80,6 @@ export const REVIEW_AT = [0.35, 0.7, 0.97] as const;
 export const ANIMATION_LABEL = thAnim.generate.label;
 export const MAX_REFERENCE_IMAGES = 3;
 
-export { ANIMATION_AUTO_PREF, ANIMATION_SOURCE_ID } from "./source";
-
 export const ANIMATION_PROMPT_TAG = `${ANIMATION_PROMPT_ID}@${ANIMATION_PROMPT_VERSION}/${PROMPT_SET_VERSION}`;
 
 export const TRUNCATED_REPLY = "the reply was cut off (too long) — make it shorter and complete";

@@ -5,8 +5,8 @@ import { writePref } from "../analytics/prefs";
 import { ANIMATION_AUTO_PREF, registerAnimationSource, setAnimationAuto } from "./source";
 
 const make = vi.fn();
-vi.mock("./index", async (original) => ({
-  ...(await original<typeof import("./index")>()),
+vi.mock("./generate", async (original) => ({
+  ...(await original<typeof import("./generate")>()),
   makeAnimation: (...args: unknown[]) => make(...args),
 }));
 

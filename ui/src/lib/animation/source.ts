@@ -43,7 +43,7 @@ export function registerAnimationSource(): void {
     auto: async (scene: VisualScene, context: VisualContext): Promise<SceneVisual | undefined> => {
       const extra = context as VisualContext & AnimationAutoContext;
       if (!extra.ai || !context.projectDir || scene.text.trim() === "") return undefined;
-      const toolkit = await import("./index");
+      const toolkit = await import("./generate");
       try {
         const made = await toolkit.makeAnimation(
           {
