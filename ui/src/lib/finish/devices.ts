@@ -14,7 +14,7 @@ export type FrameChoice = "none" | "auto" | "phone" | "browser";
 export const FRAME_CHOICES: readonly FrameChoice[] = ["none", "auto", "phone", "browser"];
 
 export function frameChoice(value: unknown): FrameChoice {
-  return value === "auto" || value === "phone" || value === "browser" ? value : "none";
+  return (FRAME_CHOICES as readonly unknown[]).includes(value) ? (value as FrameChoice) : "none";
 }
 
 export interface RecordingScene {
