@@ -8,6 +8,7 @@ import {
   BRAIN_PROVIDERS,
   KEY_PROVIDERS,
   LOCAL_TOOLS,
+  REASON_EFFORTS,
   type ProviderRole,
 } from "./aiCatalog";
 import type {
@@ -67,7 +68,7 @@ const sourceModelsSchema = z.looseObject({
   main: z.string(),
   fast: z.string(),
   reason: z.string(),
-  reasonEffort: z.enum(["medium", "high", "xhigh"]),
+  reasonEffort: z.enum(REASON_EFFORTS),
   animation: z.string(),
   same: z.boolean(),
   defaultMain: z.string(),
