@@ -334,6 +334,8 @@ test("a brand web site is read through the guard and its declared logo kept in t
 
   await review.getByRole("radio", { name: "โลโก้ที่เว็บประกาศไว้ (schema.org)" }).check();
   await review.getByRole("button", { name: "ยืนยันและใช้กับช่อง" }).click();
+  // The review closes once the kit is applied; the toast alone may still be the last test's.
+  await review.waitFor({ state: "hidden", timeout: 30_000 });
   await panel().getByRole("status").filter({ hasText: "ใช้ CI กับช่องแล้ว" }).waitFor();
 
   const channel = await storedChannel();
