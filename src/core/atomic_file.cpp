@@ -6,6 +6,7 @@
 #include "core/utf8.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 #include <cerrno>
 #include <string>
@@ -139,6 +140,31 @@ std::error_code move_into_place_at(int from_folder_fd, const std::filesystem::pa
     flush_folder_of(target_folder_fd, target);
   }
   return {};
+}
+
+std::error_code move_into_place_new_at(int from_folder_fd, const std::filesystem::path& from,
+                                       int target_folder_fd, const std::filesystem::path& target,
+                                       FileFlush flush) {
+  if (::renameat2(from_folder_fd, from.c_str(), target_folder_fd, target.c_str(),
+                  RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) {
+      return last_error();
+    }
+    // No atomic form on this file system: a hard link fails on an existing name just as well.
+    if (::linkat(from_folder_fd, from.c_str(), target_folder_fd, target.c_str(), 0) != 0) {
+      return last_error();
+    }
+    ::unlinkat(from_folder_fd, from.c_str(), 0);
+  }
+  if (flush == FileFlush::before_rename) {
+    flush_folder_of(target_folder_fd, target);
+  }
+  return {};
+}
+
+std::error_code move_into_place_new(const std::filesystem::path& from,
+                                    const std::filesystem::path& target) {
+  return move_into_place_new_at(AT_FDCWD, from, AT_FDCWD, target);
 }
 
 }  // namespace zorvik::core

@@ -70,6 +70,17 @@ std::error_code move_into_place_at(int from_folder_fd, const std::filesystem::pa
                                    int target_folder_fd, const std::filesystem::path& target,
                                    FileFlush flush = FileFlush::before_rename);
 
+// The same, but never over an entry already there: when `target` is taken the move answers
+// `std::errc::file_exists` and `from` stays where it was, so a caller that picked a free name
+// ("name (2).png") can try the next one instead of silently replacing a file another writer put
+// there in the meantime. On a file system without an atomic no-replace rename the move links the
+// new name and removes the old one, which also never replaces (files only).
+std::error_code move_into_place_new_at(int from_folder_fd, const std::filesystem::path& from,
+                                       int target_folder_fd, const std::filesystem::path& target,
+                                       FileFlush flush = FileFlush::before_rename);
+std::error_code move_into_place_new(const std::filesystem::path& from,
+                                    const std::filesystem::path& target);
+
 // The temporary name `write_file_replace` uses for `target` (exposed for tests and clean-up;
 // `core/temp_sweep.hpp` removes those that a killed writer left).
 std::filesystem::path replace_temp_path(const std::filesystem::path& target);

@@ -96,6 +96,15 @@ std::error_code TempOutput::commit_as(const fs::path& target) {
   return {};
 }
 
+std::error_code TempOutput::commit_as_new(const fs::path& target) {
+  if (const auto error = move_into_place_new(path_, target)) {
+    return error;
+  }
+  target_ = target;
+  path_.clear();
+  return {};
+}
+
 void TempOutput::remove() {
   if (!path_.empty()) {
     remove_quietly(path_);

@@ -46,6 +46,9 @@ class TempOutput {
   // The same over another name in place of the target it was made for: an output whose type,
   // and so its extension, is known only once it is written.
   std::error_code commit_as(const std::filesystem::path& target);
+  // The same, never over an existing file: `std::errc::file_exists` when `target` is taken, and
+  // the file is still ours, for a caller that then tries the next free name.
+  std::error_code commit_as_new(const std::filesystem::path& target);
   // Removes the file now; a failure is ignored.
   void remove();
 

@@ -132,6 +132,21 @@ TEST(MoveIntoPlace, ReplacesTheTargetWithAFinishedFileOrFolder) {
   EXPECT_EQ(testing::read_file(folder.path() / "done" / "kept.mp4"), "new");
 }
 
+TEST(MoveIntoPlaceNew, NeverReplacesAndLeavesTheSourceWhenTheNameIsTaken) {
+  ScopedTempFolder folder;
+  std::ofstream(folder.path() / "a.part") << "new";
+  std::ofstream(folder.path() / "logo.png") << "theirs";
+  EXPECT_EQ(move_into_place_new(folder.path() / "a.part", folder.path() / "logo.png"),
+            std::errc::file_exists);
+  EXPECT_EQ(testing::read_file(folder.path() / "logo.png"), "theirs");
+  EXPECT_EQ(testing::read_file(folder.path() / "a.part"), "new");
+
+  const UniqueFd dir(::open(folder.path().c_str(), O_PATH | O_DIRECTORY));
+  EXPECT_FALSE(move_into_place_new_at(dir.get(), "a.part", dir.get(), "logo (2).png"));
+  EXPECT_EQ(folder_names(folder.path()), (std::vector<std::string>{"logo (2).png", "logo.png"}));
+  EXPECT_EQ(testing::read_file(folder.path() / "logo (2).png"), "new");
+}
+
 // The content of version `n`: large enough that a kill lands in the middle of a write, and
 // self-checking, so a mix of two versions or a cut file is seen.
 std::string version_content(int n) {
