@@ -11,8 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libre2-dev libicu-dev libzip-dev
   zlib1g-dev libbrotli-dev libwoff-dev libsecret-1-dev libglib2.0-dev uuid-dev libidn2-dev
   libpugixml-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
-  # programs the app drives and the tests run
-  ffmpeg libheif-examples gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth openssl xdotool
+  # programs the build (the sound pack), the app and the tests run
+  python3 ffmpeg libheif-examples gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth openssl xdotool
   chromium procps
   # the web view plays H.264/AAC sources and proxies through GStreamer's libav decoders, which
   # Debian only recommends

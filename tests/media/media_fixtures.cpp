@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -166,6 +167,28 @@ fs::path real_ffmpeg() {
 fs::path real_ffprobe() {
   static const fs::path path = real_program("ffprobe");
   return path;
+}
+
+double audio_peak_db(const fs::path& file) {
+  core::SubprocessOptions options;
+  options.program = real_ffmpeg().string();
+  options.args = {
+      "-hide_banner", "-nostdin",    "-nostats",
+      "-i",           file.string(), "-map",
+      "0:a:0",        "-af",         "astats=measure_perchannel=none:measure_overall=Peak_level",
+      "-f",           "null",        "-"};
+  options.stderr_options = core::OutputOptions::captured();
+  const auto result = core::run(std::move(options));
+  if (!result || !result->success()) {
+    throw std::runtime_error("measuring the peak of " + file.string() + " failed");
+  }
+  const std::string label = "Peak level dB: ";
+  const auto at = result->stderr_text.rfind(label);
+  if (at == std::string::npos) {
+    throw std::runtime_error("ffmpeg gave no peak level for " + file.string());
+  }
+  const std::string level = result->stderr_text.substr(at + label.size(), 16);
+  return level.starts_with("-inf") ? -std::numeric_limits<double>::infinity() : std::stod(level);
 }
 
 void run_real_ffmpeg(const std::vector<std::string>& args) {

@@ -33,6 +33,10 @@ std::filesystem::path real_ffprobe();
 // std::runtime_error with its standard error when it fails.
 void run_real_ffmpeg(const std::vector<std::string>& args);
 
+// The highest sample level of the first audio stream of `file`, in dBFS, as ffmpeg's astats
+// filter measures it; throws std::runtime_error when ffmpeg cannot say.
+double audio_peak_db(const std::filesystem::path& file);
+
 struct ClipOptions {
   std::uint32_t width = 160;
   std::uint32_t height = 90;

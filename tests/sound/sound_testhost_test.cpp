@@ -3,6 +3,7 @@
 #include "fakes/stock/fake_catalogues.hpp"
 #include "fakes/stock/fake_media_host.hpp"
 #include "fakes/testhost_process.hpp"
+#include "sound/sound_pack.hpp"
 #include "sound/sound_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,19 @@ TEST(SoundThroughTestHost, SearchAddBeatsSyntheticAndLocalSounds) {
   const json whoosh = host.invoke("sfx_builtin", {{"sound", "whoosh"}});
   ASSERT_EQ(whoosh["ok"], true) << whoosh.dump();
   EXPECT_TRUE(fs::exists(whoosh["value"].get<std::string>()));
-  EXPECT_EQ(host.invoke("sfx_bundled_list")["value"], json::array());
+
+  // The build's sound pack, recorded by the setup, listed whole in manifest order.
+  const fs::path pack = fs::path(ZORVIK_BUILD_RESOURCES) / "sfx";
+  const auto entries = sfx_read_manifest(pack);
+  const json listed = host.invoke("sfx_bundled_list")["value"];
+  ASSERT_EQ(listed.size(), entries.size());
+  ASSERT_GE(entries.size(), 24u);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(listed[i]["id"], entries[i].id);
+    EXPECT_EQ(listed[i]["path"], (pack / entries[i].file).string());
+    EXPECT_EQ(listed[i]["nameTh"], entries[i].name.th);
+    EXPECT_EQ(listed[i]["durationSec"], *entries[i].duration_sec);
+  }
 
   const fs::path sounds = host.root() / "Sounds";
   fs::create_directories(sounds);

@@ -114,10 +114,12 @@ int main(int argc, char** argv) {
                                      .points = options->test_points,
                                      .dialogs = options->test_dialogs});
   if (options->setup) {
-    // No window and no install of the app's resources: the built-in sound pack stays unset.
-    // The host's event stream stands in for the window's page.
+    // No window: the host's event stream stands in for the window's page. The resources are
+    // the build tree's, where the build made the sound pack.
     app::setup_app_folders(
-        app::AppFolders{.resources = std::nullopt, .data = core::app_data_folder()}, host.events());
+        app::AppFolders{.resources = std::filesystem::path(ZORVIK_BUILD_RESOURCES),
+                        .data = core::app_data_folder()},
+        host.events());
   }
 
   const auto port = host.bind(options->port);
