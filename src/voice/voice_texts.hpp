@@ -97,6 +97,8 @@ inline constexpr std::string_view kCannotOpenAudio = "เปิดไฟล์�
 // The dub track.
 inline constexpr char kDubCount[] = "จำนวนบรรทัดเสียงพากย์ต้องอยู่ระหว่าง 1–{}";
 inline constexpr std::string_view kDubBadLength = "ความยาวคลิปไม่ถูกต้อง";
+// The longest length in seconds goes in place of {}.
+inline constexpr char kDubTooLong[] = "คลิปยาวเกินกว่าที่เสียงพากย์ทำได้ (ไม่เกิน {} วินาที)";
 inline constexpr char kDubNoFile[] = "เสียงพากย์บรรทัดที่ {} ไม่มีไฟล์";
 inline constexpr char kDubBadStart[] = "เสียงพากย์บรรทัดที่ {} มีเวลาเริ่มไม่ถูกต้อง";
 inline constexpr char kDubBadTempo[] = "เสียงพากย์บรรทัดที่ {}: ความเร็วต้องอยู่ระหว่าง 0.5–2 เท่า";
