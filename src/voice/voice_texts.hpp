@@ -29,6 +29,9 @@ inline constexpr std::string_view kGeminiOutOfCredit =
     "โควตา Gemini หมดแล้ว (แพ็กเกจฟรีจำกัดจำนวนครั้งต่อวัน) รอรีเซ็ตพรุ่งนี้ "
     "หรือเปิด billing ใน Google AI Studio แล้วลองใหม่";
 inline constexpr char kWriteAudio[] = "เขียนไฟล์เสียงไม่ได้ ({})";
+// In place of the system's text for a folder of voice files that is a link leading out of the
+// folder it should lie in: the folder's name, then that folder.
+inline constexpr char kFolderLeadsOut[] = "โฟลเดอร์ {} เป็นลิงก์ที่ชี้ออกไปนอก {}";
 inline constexpr std::string_view kNoCacheFolder = "ไม่พบโฟลเดอร์แคชของแอป";
 
 // Models and languages.

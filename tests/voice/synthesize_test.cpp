@@ -227,6 +227,22 @@ TEST_F(Synthesize, ArgumentsAreRefusedBeforeAnythingIsSpoken) {
   EXPECT_EQ(no_key.error().message, "ยังไม่ได้บันทึก key ของ ElevenLabs");
 }
 
+TEST_F(Synthesize, AVoiceFolderLeadingOutOfTheProjectFailsBeforeAnythingIsSpoken) {
+  set_mode(ai::AiMode::custom);
+  store_key("key.elevenlabs", eleven_.key());
+  fs::create_directories(dir() / "elsewhere");
+  fs::create_directory_symlink(dir() / "elsewhere", project() / "voice");
+  const auto failed = voice_synthesize(request_for(project(), {{"L1", "สวัสดี"}}), context());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().code, std::string("internal"));
+  EXPECT_EQ(failed.error().message,
+            "เกิดข้อผิดพลาดในแอป: เขียนไฟล์เสียงไม่ได้ (โฟลเดอร์ voice "
+            "เป็นลิงก์ที่ชี้ออกไปนอก " +
+                fs::canonical(project()).string() + ")");
+  EXPECT_TRUE(requests_to(eleven_.server(), "/v1/").empty()) << "nothing was paid for";
+  EXPECT_TRUE(fs::is_empty(dir() / "elsewhere"));
+}
+
 TEST_F(Synthesize, GeminiStereoWavBecomesMonoAndPassingFailuresAreRetried) {
   store_key("key.gemini", gemini_.key());
   const std::string stereo = fakes::speech_wav(48000, 2, 0.5);
