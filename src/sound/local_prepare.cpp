@@ -146,24 +146,30 @@ core::Result<std::string> sfx_local_prepare(std::string_view reference) {
   if (!cache) {
     return std::unexpected(std::move(cache.error()));
   }
-  if (!core::is_file(*resolved)) {
+  // Judged, read and opened to the page by where it really is, found once: a link named like a
+  // sound must not carry another file through the checks and into the page's reach.
+  std::error_code error;
+  const fs::path real = fs::canonical(*resolved, error);
+  if (error || !fs::is_regular_file(real, error) || error) {
     return std::unexpected(local_sound_missing(*resolved));
   }
-  if (!is_sound_file_ext(*resolved)) {
+  if (!is_sound_file_ext(real)) {
     return std::unexpected(
         core::app_error_new("invalid_request", std::string(texts::kNotASoundFile)));
   }
-  fs::path playable = *resolved;
-  if (is_media_ext(*resolved)) {
-    playable = *cache / "local" / prepared_file_name(*resolved);
-    if (!holds_sound(playable)) {
-      if (auto prepared = sfx_prepare_local_file(*resolved, playable); !prepared) {
-        return std::unexpected(std::move(prepared.error()));
-      }
+  if (!is_media_ext(real)) {
+    // The page asks for the path it was given; the asset scheme follows it to this same file.
+    core::asset_scope_allow_file(real);
+    return storage::path_text(*resolved);
+  }
+  const fs::path prepared = *cache / "local" / prepared_file_name(real);
+  if (!holds_sound(prepared)) {
+    if (auto made = sfx_prepare_local_file(real, prepared); !made) {
+      return std::unexpected(std::move(made.error()));
     }
   }
-  core::asset_scope_allow_file(playable);
-  return storage::path_text(playable);
+  core::asset_scope_allow_file(prepared);
+  return storage::path_text(prepared);
 }
 
 }  // namespace zorvik::sound

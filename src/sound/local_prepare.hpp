@@ -26,8 +26,10 @@ std::string prepared_file_name(const std::filesystem::path& source);
 core::Status sfx_prepare_local_file(const std::filesystem::path& source,
                                     const std::filesystem::path& output);
 
-// `sfx_local_prepare`: the reference resolved, checked (an existing file of a sound extension)
-// and, for a video, its prepared WAV made unless it is there; the file is opened to the page.
+// `sfx_local_prepare`: the reference resolved, its links followed once, and the real file checked
+// (a regular file of a sound extension); for a video, its prepared WAV made unless it is there.
+// What the page will load is opened to it: an audio file by its real path (the reply keeps the
+// path as resolved), a video's prepared WAV.
 core::Result<std::string> sfx_local_prepare(std::string_view reference);
 
 }  // namespace zorvik::sound

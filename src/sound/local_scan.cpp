@@ -254,7 +254,8 @@ core::Result<LocalScanResult> sfx_local_scan(const SoundProbe& probe) {
   for (const std::string& folder : settings.folders) {
     const fs::path root(folder);
     std::error_code error;
-    if (!fs::is_directory(root, error)) {
+    // A hand-edited file may still hold a folder the settings refuse; it names no folder here.
+    if (!is_sound_folder_text(folder) || !fs::is_directory(root, error)) {
       result.folders.push_back({folder, false, 0, false});
       continue;
     }

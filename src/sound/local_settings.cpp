@@ -1,5 +1,6 @@
 #include "sound/local_settings.hpp"
 
+#include "core/utf8.hpp"
 #include "core/write_atomic.hpp"
 #include "sound/sound_folders.hpp"
 #include "sound/sound_texts.hpp"
@@ -43,6 +44,10 @@ const core::record::Table& LocalSfxSettings::fields() {
   return kTable;
 }
 
+bool is_sound_folder_text(std::string_view folder) {
+  return !core::holds_nul(folder) && std::filesystem::path(folder).is_absolute();
+}
+
 std::string to_forward_slashes(std::string_view path) {
   std::string key = core::trim_unicode(path);
   std::ranges::replace(key, '\\', '/');
@@ -72,6 +77,10 @@ core::Result<LocalSfxSettings> sfx_local_get() {
 core::Result<LocalSfxSettings> sfx_local_set(const LocalSfxSettings& settings) {
   LocalSfxSettings saved;
   saved.folders = normalised_folders(settings.folders);
+  if (!std::ranges::all_of(saved.folders, is_sound_folder_text)) {
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kFolderNotAbsolute)));
+  }
   if (saved.folders.size() > kMaxSoundFolders) {
     return std::unexpected(
         core::app_error_new("invalid_request", std::string(texts::kTooManyFoldersBefore) +

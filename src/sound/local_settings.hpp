@@ -33,6 +33,11 @@ struct LocalSfxSettings {
 // the file systems here tell "Sounds" from "sounds".
 std::string to_forward_slashes(std::string_view path);
 
+// A folder text that may be saved and scanned: an absolute path without a NUL. A relative one
+// would be taken against whatever the working folder happens to be, and the system would cut a
+// path at its NUL and list another folder than the one shown.
+bool is_sound_folder_text(std::string_view folder);
+
 // The settings in the file at `path`; the defaults when it is missing, unreadable or not valid
 // settings (a key given twice included).
 LocalSfxSettings local_sfx_settings_from_json(const std::filesystem::path& path);
@@ -40,7 +45,8 @@ LocalSfxSettings local_sfx_settings_from_json(const std::filesystem::path& path)
 // `sfx_local_get`.
 core::Result<LocalSfxSettings> sfx_local_get();
 
-// `sfx_local_set`: the folders trimmed and de-duplicated by path key (at most 20), the
+// `sfx_local_set`: the folders trimmed and de-duplicated by path key (at most 20, each one that
+// `is_sound_folder_text` accepts, else `invalid_request` and nothing written), the
 // corrections checked (at most 6000 received; blank keys, values that are not objects or longer
 // than 399 bytes dropped), written whole; answers what was saved.
 core::Result<LocalSfxSettings> sfx_local_set(const LocalSfxSettings& settings);

@@ -19,6 +19,7 @@ inline constexpr std::string_view kPackSoundMissingAfter =
 inline constexpr std::string_view kTooManyFoldersBefore = "เพิ่มโฟลเดอร์เสียงได้สูงสุด ";
 inline constexpr std::string_view kTooManyFoldersAfter = " โฟลเดอร์";
 inline constexpr std::string_view kTooManyOverrides = "การแก้หมวดเสียงมีมากเกินไป";
+inline constexpr std::string_view kFolderNotAbsolute = "ต้องระบุโฟลเดอร์เสียงเป็น path เต็ม";
 
 // Synthetic sounds and prepared local sounds.
 inline constexpr std::string_view kUnknownSound = "ไม่รู้จักเสียง ";

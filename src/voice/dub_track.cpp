@@ -9,6 +9,7 @@
 #include "files/beneath.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/pcm_wav.hpp"
 #include "media/probe.hpp"
 #include "voice/voice_texts.hpp"
 
@@ -35,6 +36,12 @@ core::Status check_pieces(const DubRequest& request) {
   }
   if (!std::isfinite(request.total_sec) || request.total_sec <= 0) {
     return std::unexpected(dub_invalid(std::string(texts::kDubBadLength)));
+  }
+  // Every batch writes the whole length; past this the WAV's sizes no longer fit its header.
+  // Each piece starts before the end, so this bounds the pieces too.
+  if (request.total_sec > static_cast<double>(media::kLongestPcmWavSeconds)) {
+    return std::unexpected(
+        dub_invalid(fmt::format(texts::kDubTooLong, media::kLongestPcmWavSeconds)));
   }
   for (std::size_t i = 0; i < request.pieces.size(); ++i) {
     const DubPiece& piece = request.pieces[i];

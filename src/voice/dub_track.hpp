@@ -55,6 +55,8 @@ struct DubRequest {
 // one chain per piece, and the mix that keeps the bed's length.
 std::string dub_batch_graph(std::span<const DubPiece> pieces, bool from_previous, double total_sec);
 
+// Refuses, before any folder or file is made, a length longer than a 48 kHz stereo 16-bit WAV can
+// describe (`media::kLongestPcmWavSeconds`), along with the other argument faults.
 core::Result<DubResult> build_dub_track(const DubRequest& request, const core::JobContext& job);
 
 }  // namespace zorvik::voice

@@ -101,18 +101,37 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t basis) {
   return hash;
 }
 
-// The reply's parts of a line whose two files exist and whose metadata reads.
-std::optional<SynthesizedLine> reuse_line(const LineFiles& files) {
-  const auto folder = files::open_folder_beneath(files.root, files.folder, false);
-  if (!folder) {
+ai::AiError line_folder_error(const LineFiles& files, const std::error_code& error) {
+  if (error == std::errc::cross_device_link) {
+    return audio_write_error(
+        fmt::format(texts::kFolderLeadsOut, files.folder.string(), files.root.string()));
+  }
+  return audio_write_error(error.message());
+}
+
+// The line's folder when it is there, none when it is not made yet. One that can never take the
+// files (a link leading out of the root, a file in its place) fails here, before a provider is
+// paid for audio that could not be kept.
+ai::AiResult<std::optional<files::FolderBeneath>> existing_line_folder(const LineFiles& files) {
+  auto folder = files::open_folder_beneath(files.root, files.folder, false);
+  if (folder) {
+    return std::optional<files::FolderBeneath>(std::move(*folder));
+  }
+  if (folder.error() == std::errc::no_such_file_or_directory) {
     return std::nullopt;
   }
+  return std::unexpected(line_folder_error(files, folder.error()));
+}
+
+// The reply's parts of a line whose two files exist in `folder` and whose metadata reads.
+std::optional<SynthesizedLine> reuse_line(const files::FolderBeneath& folder,
+                                          const LineFiles& files) {
   struct stat audio {};
-  if (::fstatat(folder->fd(), files.audio_name().c_str(), &audio, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (::fstatat(folder.fd(), files.audio_name().c_str(), &audio, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(audio.st_mode)) {
     return std::nullopt;
   }
-  const auto text = core::read_file_at(folder->fd(), files.meta_name(), kMaxMetaBytes);
+  const auto text = core::read_file_at(folder.fd(), files.meta_name(), kMaxMetaBytes);
   if (!text) {
     return std::nullopt;
   }
@@ -295,7 +314,7 @@ ai::AiResult<SynthesizedLine> save_voice_line(const LineFiles& files, const Spok
   }
   const auto folder = files::open_folder_beneath(files.root, files.folder, true);
   if (!folder) {
-    return std::unexpected(audio_write_error(folder.error().message()));
+    return std::unexpected(line_folder_error(files, folder.error()));
   }
   const auto written =
       core::write_file_replace_in(folder->fd(), folder->path(), files.audio_name(), audio.bytes);
@@ -320,9 +339,16 @@ ai::AiResult<SynthesizedLine> save_voice_line(const LineFiles& files, const Spok
 ai::AiResult<SynthesizedLine> synthesize_voice(const ResolvedVoiceProvider& provider,
                                                const LineFiles& files, const LineSettings& settings,
                                                const VoiceContext& context) {
-  if (auto reused = reuse_line(files)) {
-    return std::move(*reused);
+  auto folder = existing_line_folder(files);
+  if (!folder) {
+    return std::unexpected(std::move(folder.error()));
   }
+  if (*folder) {
+    if (auto reused = reuse_line(**folder, files)) {
+      return std::move(*reused);
+    }
+  }
+  // The folder is reached beneath the root once more when the files are written.
   auto audio = speak(provider, settings, context);
   if (!audio) {
     return std::unexpected(std::move(audio.error()));

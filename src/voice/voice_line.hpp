@@ -123,7 +123,8 @@ std::string_view voice_audio_extension(VoiceProvider provider);
 ai::AiResult<SynthesizedLine> save_voice_line(const LineFiles& files, const SpokenAudio& audio);
 
 // The existing files of the line when its audio is a file and its metadata reads; otherwise the
-// provider speaks the line and both files are written anew.
+// provider speaks the line and both files are written anew. A folder that could never take them
+// (a link out of the root) fails as `audio_write_error` before the provider is called.
 ai::AiResult<SynthesizedLine> synthesize_voice(const ResolvedVoiceProvider& provider,
                                                const LineFiles& files, const LineSettings& settings,
                                                const VoiceContext& context);

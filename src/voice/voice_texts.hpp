@@ -29,6 +29,9 @@ inline constexpr std::string_view kGeminiOutOfCredit =
     "โควตา Gemini หมดแล้ว (แพ็กเกจฟรีจำกัดจำนวนครั้งต่อวัน) รอรีเซ็ตพรุ่งนี้ "
     "หรือเปิด billing ใน Google AI Studio แล้วลองใหม่";
 inline constexpr char kWriteAudio[] = "เขียนไฟล์เสียงไม่ได้ ({})";
+// In place of the system's text for a folder of voice files that is a link leading out of the
+// folder it should lie in: the folder's name, then that folder.
+inline constexpr char kFolderLeadsOut[] = "โฟลเดอร์ {} เป็นลิงก์ที่ชี้ออกไปนอก {}";
 inline constexpr std::string_view kNoCacheFolder = "ไม่พบโฟลเดอร์แคชของแอป";
 
 // Models and languages.
@@ -97,6 +100,8 @@ inline constexpr std::string_view kCannotOpenAudio = "เปิดไฟล์�
 // The dub track.
 inline constexpr char kDubCount[] = "จำนวนบรรทัดเสียงพากย์ต้องอยู่ระหว่าง 1–{}";
 inline constexpr std::string_view kDubBadLength = "ความยาวคลิปไม่ถูกต้อง";
+// The longest length in seconds goes in place of {}.
+inline constexpr char kDubTooLong[] = "คลิปยาวเกินกว่าที่เสียงพากย์ทำได้ (ไม่เกิน {} วินาที)";
 inline constexpr char kDubNoFile[] = "เสียงพากย์บรรทัดที่ {} ไม่มีไฟล์";
 inline constexpr char kDubBadStart[] = "เสียงพากย์บรรทัดที่ {} มีเวลาเริ่มไม่ถูกต้อง";
 inline constexpr char kDubBadTempo[] = "เสียงพากย์บรรทัดที่ {}: ความเร็วต้องอยู่ระหว่าง 0.5–2 เท่า";

@@ -1,6 +1,8 @@
 // Making local sounds playable: audio files as they are, the sound of a video taken out once by
-// the real ffmpeg into the sound cache, under a name that follows the video's path and state.
+// the real ffmpeg into the sound cache, under a name that follows the video's path and state, and
+// links judged and opened to the page by the file they lead to.
 #include "sound/local_prepare.hpp"
+#include "core/asset_scope.hpp"
 #include "media/probe.hpp"
 #include "sound/sound_test_support.hpp"
 
@@ -15,7 +17,16 @@ namespace fs = std::filesystem;
 
 class LocalPrepare : public testing::SoundTest {
  protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    core::install_asset_scope(scope_);
+  }
+  void TearDown() override {
+    core::install_asset_scope(nullptr);
+    SoundTest::TearDown();
+  }
   fs::path local_folder() const { return cache_dir() / "sfx" / "local"; }
+  std::shared_ptr<testing::RecordingScope> scope_ = std::make_shared<testing::RecordingScope>();
 };
 
 TEST_F(LocalPrepare, ThePreparedNameFollowsThePathKeyAndTheFilesState) {
@@ -64,6 +75,7 @@ TEST_F(LocalPrepare, AudioFilesAsTheyAreAndTheRefusals) {
   write(boom, "not even audio");
   EXPECT_EQ(sfx_local_prepare(boom.string()), boom.string());
   EXPECT_FALSE(fs::exists(local_folder()));
+  EXPECT_EQ(scope_->files, std::vector<fs::path>{boom});
 
   write(temp() / "Sounds" / "readme.txt", "x");
   const auto text = sfx_local_prepare((temp() / "Sounds" / "readme.txt").string());
@@ -78,6 +90,28 @@ TEST_F(LocalPrepare, AudioFilesAsTheyAreAndTheRefusals) {
   EXPECT_EQ(missing.error().message,
             "ไม่พบไฟล์เสียง " + gone.string() +
                 " (ย้ายหรือลบไปแล้ว? กด \"สแกนใหม่\" ที่ ตั้งค่า → คลังเสียงในเครื่อง หรือเลือกเสียงใหม่)");
+}
+
+TEST_F(LocalPrepare, ALinkIsJudgedAndOpenedByTheFileItLeadsTo) {
+  const fs::path sounds = temp() / "sounds";
+  write(sounds / "real.wav", "RIFF");
+  write(temp() / "notes.txt", "private");
+  fs::create_symlink("/etc/passwd", sounds / "link.wav");
+  fs::create_symlink(temp() / "notes.txt", sounds / "notes.wav");
+  fs::create_symlink(sounds / "real.wav", sounds / "alias.mp3");
+
+  for (const char* name : {"link.wav", "notes.wav"}) {
+    const auto refused = sfx_local_prepare((sounds / name).string());
+    ASSERT_FALSE(refused) << name;
+    EXPECT_STREQ(refused.error().code, "invalid_request");
+    EXPECT_EQ(refused.error().message, "รองรับเฉพาะไฟล์เสียง (wav mp3 m4a ogg …) หรือวิดีโอที่มีเสียง");
+  }
+  EXPECT_TRUE(scope_->files.empty()) << "nothing refused reaches the page";
+
+  // A link to a real sound file: the reply keeps the path asked for, the page gets the file.
+  const std::string alias = (sounds / "alias.mp3").string();
+  EXPECT_EQ(sfx_local_prepare(alias), alias);
+  EXPECT_EQ(scope_->files, std::vector<fs::path>{sounds / "real.wav"});
 }
 
 TEST_F(LocalPrepare, AVideoWithoutSoundFailsAndLeavesNothing) {

@@ -121,6 +121,23 @@ TEST_F(LocalScan, ItemsSkippedFilesAndAWarmRescan) {
   EXPECT_EQ(*counting.calls, 9);
 }
 
+TEST_F(LocalScan, AHandEditedFolderThatIsNoFullPathNamesNoFolder) {
+  const fs::path s = temp() / "S";
+  write(s / "x.wav", "x");
+  // "." is always a folder of the working folder, and a NUL would cut the path back to S.
+  const json folders = {".", "S", s.string() + std::string("\0/elsewhere", 11)};
+  write(data_dir() / "sfx-local.json", json{{"folders", folders}}.dump());
+  CountingProbe counting;
+  const json result = scan(counting.probe());
+  ASSERT_EQ(result["folders"].size(), 3u);
+  for (const auto& folder : result["folders"]) {
+    EXPECT_EQ(folder["exists"], false) << folder["path"];
+    EXPECT_EQ(folder["count"], 0);
+  }
+  EXPECT_TRUE(result["items"].empty());
+  EXPECT_EQ(*counting.calls, 0);
+}
+
 TEST_F(LocalScan, AtMostSixProbesAtATime) {
   const fs::path s = temp() / "S";
   constexpr int kFiles = 14;

@@ -56,10 +56,10 @@ TEST_F(LocalSettings, SavingNormalisesAndWritesTheFileIndented) {
   overrides["long"] = {{"k", std::string(392, 'x')}};
   ASSERT_EQ(overrides["fits"].dump().size(), 399u);
   const auto saved = sfx_local_set(settings_of(
-      {{"folders", {"  D:\\Sounds  ", "D:/./Sounds", "", "/home/a/Sounds", "D:\\Sounds"}},
+      {{"folders", {"  /media/Sounds  ", "/media/./Sounds", "", "/home/a/Sounds", "/media/Sounds"}},
        {"overrides", overrides}}));
   ASSERT_TRUE(saved) << saved.error().message;
-  EXPECT_EQ(saved->folders, (std::vector<std::string>{"D:\\Sounds", "/home/a/Sounds"}));
+  EXPECT_EQ(saved->folders, (std::vector<std::string>{"/media/Sounds", "/home/a/Sounds"}));
   std::vector<std::string> keys;
   for (const auto& [key, value] : saved->overrides) {
     keys.push_back(key);
@@ -68,9 +68,22 @@ TEST_F(LocalSettings, SavingNormalisesAndWritesTheFileIndented) {
   EXPECT_FALSE(saved->ai_voice);
 
   const std::string text = read(file());
-  EXPECT_TRUE(text.starts_with("{\n  \"folders\": [\n    \"D:\\\\Sounds\","));
+  EXPECT_TRUE(text.starts_with("{\n  \"folders\": [\n    \"/media/Sounds\","));
   EXPECT_FALSE(text.ends_with("\n"));
   EXPECT_EQ(compact(sfx_local_get().value()), compact(*saved));
+}
+
+TEST_F(LocalSettings, FoldersThatAreNotFullPathsAreRefusedAndLeaveTheFile) {
+  write(file(), R"({"folders":["/home/a/Sounds"]})");
+  const std::string before = read(file());
+  using namespace std::string_literals;
+  for (const std::string& folder : {"../.."s, "Sounds"s, "."s, "D:\\Sounds"s, "/home/a\0/etc"s}) {
+    const auto refused = sfx_local_set(settings_of({{"folders", {"/home/a/Sounds", folder}}}));
+    ASSERT_FALSE(refused) << folder;
+    EXPECT_STREQ(refused.error().code, "invalid_request");
+    EXPECT_EQ(refused.error().message, "ต้องระบุโฟลเดอร์เสียงเป็น path เต็ม");
+  }
+  EXPECT_EQ(read(file()), before);
 }
 
 TEST_F(LocalSettings, TheLimitsRefuseAndLeaveTheFile) {

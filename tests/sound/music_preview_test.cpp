@@ -13,13 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using fakes::FakeMediaHost;
 
-class RecordingScope final : public core::AssetScope {
- public:
-  void allow_file(const fs::path& file) override { files.push_back(file); }
-  void allow_directory(const fs::path&, core::DirectoryScope) override {}
-  std::vector<fs::path> files;
-};
-
 class MusicPreview : public testing::SoundTest {
  protected:
   void SetUp() override {
@@ -36,7 +29,7 @@ class MusicPreview : public testing::SoundTest {
     result.audio_url = std::move(audio_url);
     return result;
   }
-  std::shared_ptr<RecordingScope> scope_ = std::make_shared<RecordingScope>();
+  std::shared_ptr<testing::RecordingScope> scope_ = std::make_shared<testing::RecordingScope>();
 };
 
 TEST_F(MusicPreview, DownloadedOnceThenReused) {

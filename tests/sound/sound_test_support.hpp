@@ -5,6 +5,7 @@
 #pragma once
 
 #include "broll/search.hpp"
+#include "core/asset_scope.hpp"
 #include "core/cancel.hpp"
 #include "core/job_context.hpp"
 #include "core/jobs.hpp"
@@ -46,6 +47,14 @@ class ManualClock final : public broll::SearchClock {
  private:
   mutable std::mutex mutex_;
   mutable TimePoint now_ = TimePoint{} + std::chrono::hours(1);
+};
+
+// Installed as the process's asset scope: the files opened to the page, in order.
+class RecordingScope final : public core::AssetScope {
+ public:
+  void allow_file(const std::filesystem::path& file) override { files.push_back(file); }
+  void allow_directory(const std::filesystem::path&, core::DirectoryScope) override {}
+  std::vector<std::filesystem::path> files;
 };
 
 struct Report {

@@ -4,7 +4,6 @@
 #include "fakes/providers/speech_audio.hpp"
 #include "media/probe.hpp"
 #include "voice/voice_clone.hpp"
-#include "voice/voice_texts.hpp"
 #include "voice_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -91,15 +90,15 @@ TEST_F(Clone, RefusalsBeforeAnythingIsSent) {
     std::string message;
   };
   const Case cases[] = {
-      {"   ", {good}, std::string(texts::kCloneNoName)},
-      {sixty + "ก", {good}, std::string(texts::kCloneNameTooLong)},
-      {"v", {}, std::string(texts::kCloneNoSamples)},
-      {"v", std::vector<CloneSample>(11, good), std::string(texts::kCloneNoSamples)},
-      {"v", {CloneSample{std::string(55'924'056, 'A'), "mp3"}}, std::string(texts::kCloneTooLarge)},
-      {"v", {sample_of(fakes::speech_mp3(), "flac")}, std::string(texts::kCloneBadExtension)},
-      {"v", {CloneSample{"QUJD*", "mp3"}}, std::string(texts::kCloneBadBase64)},
-      {"v", {CloneSample{"QUJD\tRA==", "mp3"}}, std::string(texts::kCloneBadBase64)},
-      {"v", {sample_of(std::string(4095, 'x'), "webm")}, std::string(texts::kCloneTooShort)},
+      {"   ", {good}, "ตั้งชื่อเสียงก่อน"},
+      {sixty + "ก", {good}, "ชื่อเสียงยาวเกินไป"},
+      {"v", {}, "ยังไม่มีเสียงที่อัดไว้"},
+      {"v", std::vector<CloneSample>(11, good), "ยังไม่มีเสียงที่อัดไว้"},
+      {"v", {CloneSample{std::string(55'924'056, 'A'), "mp3"}}, "ไฟล์เสียงที่อัดใหญ่เกินไป อัดให้สั้นลง"},
+      {"v", {sample_of(fakes::speech_mp3(), "flac")}, "ไม่รู้จักชนิดไฟล์เสียงที่อัด"},
+      {"v", {CloneSample{"QUJD*", "mp3"}}, "ไฟล์เสียงที่อัดเสียหาย อัดใหม่อีกครั้ง"},
+      {"v", {CloneSample{"QUJD\tRA==", "mp3"}}, "ไฟล์เสียงที่อัดเสียหาย อัดใหม่อีกครั้ง"},
+      {"v", {sample_of(std::string(4095, 'x'), "webm")}, "เสียงที่อัดสั้นเกินไป"},
   };
   for (const auto& c : cases) {
     const auto result = voice_clone(c.name, c.samples, context());
@@ -160,7 +159,7 @@ TEST_F(Clone, ProviderRefusalsAndDeletion) {
   EXPECT_TRUE(fs::exists(cache_dir() / "voices.json"));
   const auto bad = voice_delete("has.dot");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message, texts::kBadVoiceId);
+  EXPECT_EQ(bad.error().message, "ยังไม่ได้เลือกเสียงพากย์ หรือรหัสเสียงไม่ถูกต้อง");
   const auto recorded = eleven_.requests();
   const auto deletes = std::count_if(recorded.begin(), recorded.end(),
                                      [](const auto& r) { return r.method == "DELETE"; });

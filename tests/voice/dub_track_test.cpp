@@ -221,6 +221,39 @@ TEST_F(Dub, RefusalsComeBeforeAnyRun) {
   EXPECT_TRUE(fs::exists(project() / "sub" / "DUB.WAV"));
 }
 
+TEST_F(Dub, ALengthNoWavHeaderCanHoldIsRefusedBeforeAnyFile) {
+  const auto piece = media::testing::make_wav(project() / "p.wav", 0.1, 48000, 1);
+  const fs::path out = project() / "render" / "dub" / "voice.wav";
+  const std::string too_long = "คลิปยาวเกินกว่าที่เสียงพากย์ทำได้ (ไม่เกิน 22369 วินาที)";
+  // Were a length let through, the real ffmpeg would write it at hundreds of MB a second.
+  fake().behave("ffmpeg", media::testing::FakeBehaviour::failing(1, "not to be run"));
+  struct Case {
+    double total;
+    double at;
+    std::string message;
+  };
+  const Case cases[] = {
+      {1e9, 0, too_long},
+      {1e308, 0, too_long},
+      {22369.001, 0, too_long},  // just past 2^32 bytes less the header, at 192,000 bytes a second
+      {10, 1e9, "เสียงพากย์บรรทัดที่ 1 มีเวลาเริ่มไม่ถูกต้อง"},
+      {10, 22370, "เสียงพากย์บรรทัดที่ 1 มีเวลาเริ่มไม่ถูกต้อง"},
+  };
+  for (const auto& c : cases) {
+    TestJob job;
+    const auto result = build_dub_track({fs::canonical(project()),
+                                         {DubPiece{piece.string(), c.at, 1, std::nullopt}},
+                                         c.total,
+                                         out.string()},
+                                        job.context());
+    ASSERT_FALSE(result) << c.total;
+    EXPECT_EQ(result.error().code, std::string("invalid_request"));
+    EXPECT_EQ(result.error().message, c.message);
+  }
+  EXPECT_TRUE(fake().runs_of("ffmpeg").empty());
+  EXPECT_FALSE(fs::exists(project() / "render")) << "not even the output's folder is made";
+}
+
 TEST(DubGraph, ChainsFollowTheirPieces) {
   const std::vector<DubPiece> plain = {{"a", 0, 1, std::nullopt}};
   EXPECT_EQ(dub_batch_graph(plain, false, 2),

@@ -1,6 +1,5 @@
 // Reading voice audio for the page: which files are served and which refused.
 #include "voice/voice_audio.hpp"
-#include "voice/voice_texts.hpp"
 #include "voice_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +24,7 @@ void expect_refused(const fs::path& path) {
   const auto read = voice_read_audio(path.string());
   ASSERT_FALSE(read) << path;
   EXPECT_EQ(read.error().code, std::string("invalid_request"));
-  EXPECT_EQ(read.error().message, texts::kCannotOpenAudio);
+  EXPECT_EQ(read.error().message, "เปิดไฟล์เสียงนี้ไม่ได้");
 }
 
 TEST_F(ReadAudio, ProjectLinesAreServedOnAFreshInstall) {

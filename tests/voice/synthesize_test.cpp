@@ -7,7 +7,6 @@
 #include "secrets/keychain.hpp"
 #include "voice/relay_speech.hpp"
 #include "voice/voice_over.hpp"
-#include "voice/voice_texts.hpp"
 #include "voice/wav_audio.hpp"
 #include "voice_fixture.hpp"
 
@@ -165,7 +164,7 @@ TEST_F(Synthesize, ElevenLabsTimingIsKeptOnlyWhenWholeAndBadRepliesWriteNothing)
       {"decode", ""},
       {"decode", ""},
       {"decode", ""},
-      {"invalid_request", std::string(texts::kModelNoThai)},
+      {"invalid_request", "โมเดลเสียงนี้ไม่รองรับภาษาไทย เลือก eleven_v4_turbo หรือ eleven_v4"},
       {"bad_request", ""},
       {"out_of_credit", ""},
   };
@@ -199,16 +198,15 @@ TEST_F(Synthesize, ArgumentsAreRefusedBeforeAnythingIsSpoken) {
   auto no_project = request_for(project() / "gone", {{"L1", "x"}});
   auto outside = request_for(dir(), {{"L1", "x"}});
   const Case cases[] = {
-      {unknown_provider, "invalid_request", std::string(texts::kUnknownProvider)},
-      {bad_voice, "invalid_request", std::string(texts::kBadVoiceId)},
-      {no_project, "invalid_request", std::string(texts::kNoProjectFolder)},
+      {unknown_provider, "invalid_request", "ไม่รู้จักผู้ให้บริการเสียงพากย์นี้"},
+      {bad_voice, "invalid_request", "ยังไม่ได้เลือกเสียงพากย์ หรือรหัสเสียงไม่ถูกต้อง"},
+      {no_project, "invalid_request", "ไม่พบโฟลเดอร์โปรเจกต์"},
       {outside, "invalid_request", "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
       {request_for(project(), {}), "invalid_request", "จำนวนบรรทัดต้องอยู่ระหว่าง 1 ถึง 500"},
       {request_for(project(), many), "invalid_request", "จำนวนบรรทัดต้องอยู่ระหว่าง 1 ถึง 500"},
-      {request_for(project(), {{"L1", "ok"}, {"L 2", "x"}}), "invalid_request",
-       std::string(texts::kBadLineId)},
+      {request_for(project(), {{"L1", "ok"}, {"L 2", "x"}}), "invalid_request", "รหัสบรรทัดไม่ถูกต้อง"},
       {request_for(project(), {{"L1", "ok"}, {"L2", "  "}}), "invalid_request",
-       std::string(texts::kBlankText)},
+       "ยังไม่มีข้อความให้พากย์"},
   };
   for (const auto& c : cases) {
     const auto result = voice_synthesize(c.request, context());
@@ -225,6 +223,22 @@ TEST_F(Synthesize, ArgumentsAreRefusedBeforeAnythingIsSpoken) {
   ASSERT_FALSE(no_key);
   EXPECT_EQ(no_key.error().code, std::string("no_key"));
   EXPECT_EQ(no_key.error().message, "ยังไม่ได้บันทึก key ของ ElevenLabs");
+}
+
+TEST_F(Synthesize, AVoiceFolderLeadingOutOfTheProjectFailsBeforeAnythingIsSpoken) {
+  set_mode(ai::AiMode::custom);
+  store_key("key.elevenlabs", eleven_.key());
+  fs::create_directories(dir() / "elsewhere");
+  fs::create_directory_symlink(dir() / "elsewhere", project() / "voice");
+  const auto failed = voice_synthesize(request_for(project(), {{"L1", "สวัสดี"}}), context());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().code, std::string("internal"));
+  EXPECT_EQ(failed.error().message,
+            "เกิดข้อผิดพลาดในแอป: เขียนไฟล์เสียงไม่ได้ (โฟลเดอร์ voice "
+            "เป็นลิงก์ที่ชี้ออกไปนอก " +
+                fs::canonical(project()).string() + ")");
+  EXPECT_TRUE(requests_to(eleven_.server(), "/v1/").empty()) << "nothing was paid for";
+  EXPECT_TRUE(fs::is_empty(dir() / "elsewhere"));
 }
 
 TEST_F(Synthesize, GeminiStereoWavBecomesMonoAndPassingFailuresAreRetried) {
@@ -259,7 +273,7 @@ TEST_F(Synthesize, GeminiStereoWavBecomesMonoAndPassingFailuresAreRetried) {
   EXPECT_EQ(body["contents"][0]["role"], "user");
   EXPECT_EQ(body["contents"][0]["parts"][0]["text"], "สวัสดี");
   EXPECT_EQ(body["contents"][0]["parts"][0]["speech_metadata"]["style"],
-            std::string(texts::kDefaultStyle) + " พูดช้ากว่าปกติ");
+            "พูดภาษาไทยด้วยน้ำเสียงเป็นกันเอง ชัดเจน เหมือนผู้บรรยายวิดีโอ จังหวะเป็นธรรมชาติ พูดช้ากว่าปกติ");
   EXPECT_EQ(body["generationConfig"]["responseModalities"], json::array({"AUDIO"}));
   EXPECT_EQ(
       body["generationConfig"]["speechConfig"]["voiceConfig"]["prebuiltVoiceConfig"]["voiceName"],
@@ -289,7 +303,8 @@ TEST_F(Synthesize, GeminiGivesUpAfterFourAttemptsOrALongRetryDelay) {
   gemini_.queue_speech(429, delayed);
   const auto at_once = voice_synthesize(request, context());
   ASSERT_FALSE(at_once);
-  EXPECT_EQ(at_once.error().message, texts::kGeminiRateLimited);
+  EXPECT_EQ(at_once.error().message,
+            "Gemini แจ้งว่าใช้งานถี่เกินไป แอปลองใหม่ให้แล้วแต่ยังไม่ผ่าน รอสักครู่แล้วกดสร้างอีกครั้ง");
   EXPECT_EQ(waits().size(), 3u);
 
   delayed["error"]["details"][0]["retryDelay"] = "7s";
@@ -299,14 +314,16 @@ TEST_F(Synthesize, GeminiGivesUpAfterFourAttemptsOrALongRetryDelay) {
   const auto quota = voice_synthesize(request, context());
   ASSERT_FALSE(quota);
   EXPECT_EQ(quota.error().code, std::string("out_of_credit"));
-  EXPECT_EQ(quota.error().message, texts::kGeminiOutOfCredit);
+  EXPECT_EQ(quota.error().message,
+            "โควตา Gemini หมดแล้ว (แพ็กเกจฟรีจำกัดจำนวนครั้งต่อวัน) รอรีเซ็ตพรุ่งนี้ หรือเปิด billing ใน Google AI "
+            "Studio แล้วลองใหม่");
   EXPECT_EQ(waits().back(), seconds(7));
 
   gemini_.queue_speech(400, fakes::FakeGemini::error_body(400, "INVALID_ARGUMENT",
                                                           "Voice name Nobody is not supported"));
   const auto voice = voice_synthesize(request, context());
   ASSERT_FALSE(voice);
-  EXPECT_EQ(voice.error().message, texts::kGeminiUnknownVoice);
+  EXPECT_EQ(voice.error().message, "Gemini ไม่รู้จักเสียงนี้ เลือกเสียงอื่นแล้วลองใหม่");
 }
 
 TEST_F(Synthesize, RelayLinesAreChunkedTicketedAndCharged) {
@@ -364,17 +381,21 @@ TEST_F(Synthesize, RelayRefusals) {
   const auto not_signed_in = voice_synthesize(request_for(project(), {{"R1", "x"}}), context());
   ASSERT_FALSE(not_signed_in);
   EXPECT_EQ(not_signed_in.error().code, std::string("rorov_signed_out"));
-  EXPECT_EQ(not_signed_in.error().message, texts::kRelaySignedOut);
+  EXPECT_EQ(
+      not_signed_in.error().message,
+      "ยังไม่ได้เข้าสู่ระบบ Rorov AI เข้าสู่ระบบด้วย Google ในหน้าตั้งค่า หรือใช้ API Key / บัญชี AI ในเครื่องแทนได้");
   sign_in_to_rorov();
   const auto underscore =
       voice_synthesize(request_for(project(), {{"R1", "x"}}, "voice_with_underscore"), context());
   ASSERT_FALSE(underscore);
-  EXPECT_EQ(underscore.error().message, texts::kRelayBadVoice);
+  EXPECT_EQ(underscore.error().message, "รหัสเสียงพากย์นี้ใช้กับ Rorov AI ไม่ได้ เลือกเสียงจากรายการ");
   auto english = request_for(project(), {{"R1", "x"}});
   english.language = "en";
   const auto other_language = voice_synthesize(english, context());
   ASSERT_FALSE(other_language);
-  EXPECT_EQ(other_language.error().message, texts::kRelayOtherLanguage);
+  EXPECT_EQ(
+      other_language.error().message,
+      "พากย์ภาษาอื่นผ่าน Rorov AI ยังไม่รองรับ ใช้เสียง Gemini (ใส่ Gemini key) หรือ ElevenLabs key ของคุณเอง");
   EXPECT_TRUE(rorov_.requests_to("/v1/pellacor/tts").empty());
 }
 
@@ -397,7 +418,7 @@ TEST_F(Synthesize, PreviewsLiveInTheVoiceCacheAndAreReused) {
   EXPECT_EQ(*second, *first);
   const auto calls = eleven_.json_bodies("/v1/text-to-speech/");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0]["text"], texts::kPreviewSample);
+  EXPECT_EQ(calls[0]["text"], "สวัสดีครับ นี่คือตัวอย่างเสียงพากย์จาก Zorvik");
   EXPECT_EQ(calls[0]["voice_settings"], (json{{"stability", 0.5}, {"speed", 1.0}}));
 }
 

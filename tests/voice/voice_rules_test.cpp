@@ -39,11 +39,15 @@ TEST(VoiceRules, ModelsByProviderAndLanguage) {
       {VoiceProvider::elevenlabs, " eleven_v4 ", "lo", "eleven_v4", ""},
       {VoiceProvider::elevenlabs, "eleven_v3", "lo", "", other_lo},
       {VoiceProvider::elevenlabs, "eleven_v3", "ms", "eleven_v3", ""},
-      {VoiceProvider::elevenlabs, "eleven_flash", "th", "", std::string(texts::kModelNoThai)},
+      {VoiceProvider::elevenlabs, "eleven_flash", "th", "",
+       "โมเดลเสียงนี้ไม่รองรับภาษาไทย เลือก eleven_v4_turbo หรือ eleven_v4"},
       {VoiceProvider::relay, "eleven_v3", "th", "eleven_v4_turbo", ""},
       {VoiceProvider::relay, "eleven_v4", "th", "eleven_v4", ""},
-      {VoiceProvider::relay, "eleven_flash", "th", "", std::string(texts::kRelayBadModel)},
-      {VoiceProvider::relay, std::nullopt, "en", "", std::string(texts::kRelayOtherLanguage)},
+      {VoiceProvider::relay, "eleven_flash", "th", "",
+       "โมเดลเสียงนี้ใช้กับ Rorov AI ไม่ได้ เลือก eleven_v4_turbo หรือ eleven_v4"},
+      {VoiceProvider::relay, std::nullopt, "en", "",
+       "พากย์ภาษาอื่นผ่าน Rorov AI ยังไม่รองรับ ใช้เสียง Gemini (ใส่ Gemini key) หรือ ElevenLabs key "
+       "ของคุณเอง"},
       {VoiceProvider::gemini, "", "en", "gemini-3.8-flash-tts", ""},
       {VoiceProvider::gemini, "gemini-2.9-pro-tts", "th", "gemini-2.9-pro-tts", ""},
       {VoiceProvider::gemini, "gemini-3.8-flash-lite-tts", "th", "",
@@ -68,7 +72,7 @@ TEST(VoiceRules, ModelsByProviderAndLanguage) {
 }
 
 TEST(VoiceRules, StylePromptCarriesTheSpeed) {
-  const std::string base(texts::kDefaultStyle);
+  const std::string base("พูดภาษาไทยด้วยน้ำเสียงเป็นกันเอง ชัดเจน เหมือนผู้บรรยายวิดีโอ จังหวะเป็นธรรมชาติ");
   EXPECT_EQ(voice_style_prompt(std::nullopt, 1.0), base);
   EXPECT_EQ(voice_style_prompt("  ", 1.03), base);
   EXPECT_EQ(voice_style_prompt(std::nullopt, 0.9), base + " พูดช้ากว่าปกติ");
@@ -98,7 +102,7 @@ TEST(VoiceRules, TextCheckCountsCharactersNotBytes) {
   EXPECT_TRUE(check_voice_text(thai + "ก", kElevenLabsTextLimit));
   const auto blank = check_voice_text(" \n\u3000", kElevenLabsTextLimit);
   ASSERT_FALSE(blank);
-  EXPECT_EQ(blank.error().message, texts::kBlankText);
+  EXPECT_EQ(blank.error().message, "ยังไม่มีข้อความให้พากย์");
 }
 
 TEST(VoiceRules, CacheKeyIsTwoFnvHashesOfTheKeyText) {
@@ -203,19 +207,20 @@ TEST(VoiceRules, RefusalTables) {
   for (const auto& c : clone_cases) {
     EXPECT_EQ(code_of(clone_reply_error(c.status, c.body)), c.code) << c.status << " " << c.body;
   }
-  EXPECT_EQ(clone_reply_error(400, "sample too short").message, texts::kCloneBadAudio);
+  EXPECT_EQ(clone_reply_error(400, "sample too short").message,
+            "ElevenLabs อ่านไฟล์เสียงนี้ไม่ได้ อัดใหม่อีกครั้ง");
 
   const auto language = elevenlabs_reply_error(422, "Unsupported LANGUAGE");
   EXPECT_EQ(language.type, ai::AiErrorKind::Type::invalid_request);
-  EXPECT_EQ(language.text, texts::kModelNoThai);
+  EXPECT_EQ(language.text, "โมเดลเสียงนี้ไม่รองรับภาษาไทย เลือก eleven_v4_turbo หรือ eleven_v4");
   EXPECT_EQ(elevenlabs_reply_error(422, "bad").type, ai::AiErrorKind::Type::bad_request);
   EXPECT_EQ(elevenlabs_reply_error(401, "missing_permissions").type,
             ai::AiErrorKind::Type::missing_permission);
 
   EXPECT_EQ(gemini_tts_error(ai::AiErrorKind::of(ai::AiErrorKind::Type::rate_limited)).message,
-            texts::kGeminiRateLimited);
+            "Gemini แจ้งว่าใช้งานถี่เกินไป แอปลองใหม่ให้แล้วแต่ยังไม่ผ่าน รอสักครู่แล้วกดสร้างอีกครั้ง");
   EXPECT_EQ(gemini_tts_error(ai::AiErrorKind::of(ai::AiErrorKind::Type::no_key)).message,
-            texts::kGeminiNoKey);
+            "ยังไม่ได้บันทึก Gemini key ใส่ได้ที่ ตั้งค่า > แหล่ง AI หรือในการ์ดเสียงพากย์ของช่อง");
 }
 
 TEST(VoiceRules, CloneSampleExtensions) {
