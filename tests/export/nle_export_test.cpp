@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zorvik::exports {
@@ -95,9 +96,7 @@ TEST_F(NleExportTest, WritesTheProjectAndTheSubtitlesShiftedByTheIntro) {
   first.text = "สวัสดี\nครับ";
   edit.captions = {first};
   const fs::path out = folder_.path() / "final.cut.XML";
-  fs::path srt = folder_.path() / "final.cut.srt";
-  // A subtitle file already there is replaced.
-  ASSERT_TRUE(core::write_file_replace(srt, "old").has_value());
+  const fs::path srt = folder_.path() / "final.cut.srt";
 
   const auto result = export_nle(edit, "fcp7", out.string());
   ASSERT_TRUE(result.has_value()) << result.error().message;
@@ -117,6 +116,40 @@ TEST_F(NleExportTest, WritesTheProjectAndTheSubtitlesShiftedByTheIntro) {
   ASSERT_TRUE(second.has_value()) << second.error().message;
   EXPECT_EQ(testing::xmllint_errors(whole_file(fcpxml)), "");
   EXPECT_EQ(second->files.back(), (folder_.path() / "final.srt").string());
+}
+
+TEST_F(NleExportTest, SubtitlesNeverReplaceAFileAlreadyBesideTheProject) {
+  auto edit = timeline();
+  Caption line;
+  line.start = 0.5;
+  line.end = 1.0;
+  line.text = "ใหม่";
+  edit.captions = {line};
+  // The user's own subtitles hold the name, and a folder the next one.
+  const fs::path mine = folder_.path() / "ทดสอบ.srt";
+  ASSERT_TRUE(core::write_file_replace(mine, "แก้เอง").has_value());
+  fs::create_directory(folder_.path() / "ทดสอบ (2).srt");
+
+  const fs::path out = folder_.path() / "ทดสอบ.fcpxml";
+  const auto result = export_nle(edit, "fcpxml", out.string());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  const fs::path written = folder_.path() / "ทดสอบ (3).srt";
+  EXPECT_EQ(result->files, (std::vector<std::string>{out.string(), written.string()}));
+  EXPECT_EQ(whole_file(mine), "แก้เอง");
+  EXPECT_EQ(whole_file(written), "1\r\n00:00:00,500 --> 00:00:01,000\r\nใหม่\r\n\r\n");
+
+  // Exporting again leaves the earlier subtitles too; no temporary file stays behind.
+  const auto again = export_nle(edit, "fcpxml", out.string());
+  ASSERT_TRUE(again.has_value()) << again.error().message;
+  EXPECT_EQ(again->files.back(), (folder_.path() / "ทดสอบ (4).srt").string());
+  EXPECT_EQ(whole_file(mine), "แก้เอง");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"talk.mp4", "ทดสอบ (2).srt", "ทดสอบ (3).srt",
+                                             "ทดสอบ (4).srt", "ทดสอบ.fcpxml", "ทดสอบ.srt"}));
 }
 
 TEST_F(NleExportTest, AProjectFileThatCannotBeWrittenFails) {
