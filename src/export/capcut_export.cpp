@@ -38,11 +38,29 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kSpaceHeadroom = 268435456;  // 256 MiB
+constexpr std::string_view kDraftsFolderInvalid =
+    "เลือกโฟลเดอร์โปรเจกต์ของ CapCut ไม่ถูกต้อง — ต้องเป็น path เต็มของโฟลเดอร์ที่ตั้งไว้ใน CapCut";
 
 core::AppError capcut_failure(const char* code, std::string message,
                               std::optional<std::string> detail = std::nullopt) {
   auto error = core::app_error_new(code, std::move(message));
   return detail ? core::error_with_detail(std::move(error), std::move(*detail)) : error;
+}
+
+// A drafts folder the export cannot write a draft into: a relative one would be resolved against
+// the process's working folder, whatever the user meant, and the file-system root itself (also
+// through a link) would take a draft folder among the system's own.
+std::optional<core::AppError> capcut_root_refusal(const fs::path& root) {
+  bool refused = !root.is_absolute() || !root.lexically_normal().has_relative_path();
+  if (!refused) {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(root, error);
+    refused = !error && !real.has_relative_path();
+  }
+  if (!refused) {
+    return std::nullopt;
+  }
+  return capcut_failure("invalid_request", std::string(kDraftsFolderInvalid), root.string());
 }
 
 // The nearest of CapCut's editing rates, a tie keeping the smaller.
@@ -336,6 +354,9 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
         capcut_failure("invalid_request", "ไม่รู้ว่า CapCut เก็บโปรเจกต์ไว้ที่ไหน เลือกโฟลเดอร์เอง"));
   }
   const fs::path root = *found_root;
+  if (auto refusal = capcut_root_refusal(root)) {
+    return std::unexpected(std::move(*refusal));
+  }
   std::error_code error;
   if (!fs::is_directory(root, error)) {
     return std::unexpected(capcut_failure("not_found",

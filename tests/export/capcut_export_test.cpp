@@ -150,6 +150,20 @@ TEST_F(CapcutExportTest, RefusalsAndAFailedWriterLeaveNoDraft) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_STREQ(missing.error().code, "not_found");
 
+  // A folder that is not absolute, or the file-system root itself, even through a link.
+  fs::create_symlink("/", folder_.path() / "to-root");
+  for (const std::string& chosen :
+       {std::string(".."), std::string("drafts"), std::string("/"), std::string("/tmp/../.."),
+        (folder_.path() / "to-root").string()}) {
+    const auto refused = export_capcut(timeline(), chosen);
+    ASSERT_FALSE(refused.has_value()) << chosen;
+    EXPECT_STREQ(refused.error().code, "invalid_request");
+    EXPECT_EQ(refused.error().message,
+              "เลือกโฟลเดอร์โปรเจกต์ของ CapCut ไม่ถูกต้อง — ต้องเป็น path เต็มของโฟลเดอร์ที่ตั้งไว้ใน CapCut");
+    EXPECT_EQ(refused.error().detail, chosen);
+  }
+  EXPECT_FALSE(fs::exists("/My Video"));
+
   const fs::path root = folder_.path() / "drafts";
   fs::create_directories(root);
   CapcutExportSeams failing;
