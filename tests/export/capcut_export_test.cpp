@@ -115,6 +115,25 @@ TEST_F(CapcutExportTest, SameVolumeDraftLinksTheFootageAndIsComplete) {
   EXPECT_EQ(again->draft_name, "My Video (3)");
 }
 
+TEST_F(CapcutExportTest, ABackslashIsPartOfTheFileName) {
+  const fs::path odd = media::testing::make_clip(
+      folder_.path() / "back\\slash.mp4", {.width = 320, .height = 180, .seconds = 2, .rate = 30});
+  auto edit = timeline();
+  edit.sources = {{"s1", odd.string()}};
+  const fs::path root = folder_.path() / "drafts";
+  fs::create_directories(root);
+  const auto result = export_capcut(edit, root.string());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_TRUE(result->warnings.empty()) << result->warnings.front();
+  const fs::path placed = fs::path(result->draft_dir) / "assets" / "media" / "01-back\\slash.mp4";
+  EXPECT_EQ(inode_of(placed), inode_of(odd));
+  const auto doc =
+      nlohmann::json::parse(capcut_whole_file(fs::path(result->draft_dir) / "draft_content.json"));
+  ASSERT_EQ(doc["materials"]["videos"].size(), 1U);
+  EXPECT_EQ(doc["materials"]["videos"][0]["path"], placed.string());
+  EXPECT_EQ(doc["materials"]["videos"][0]["material_name"], "01-back\\slash.mp4");
+}
+
 TEST_F(CapcutExportTest, DraftOnAnotherDeviceCopiesWhatTheEstimateCounted) {
   const ShmFolder shm;
   if (shm.path().empty() || same_volume(shm.path(), folder_.path())) {

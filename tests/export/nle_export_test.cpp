@@ -9,6 +9,7 @@
 #include "export/export_model.hpp"
 #include "export/source_probe.hpp"
 #include "export/xml_check.hpp"
+#include "export/xml_writer.hpp"
 #include "media/media_fixtures.hpp"
 
 #include <gmock/gmock.h>
@@ -220,6 +221,30 @@ TEST_F(NleExportTest, AnEmbeddedDropFrameTimecodeStartsTheAsset) {
   EXPECT_EQ(testing::xmllint_errors(xmeml), "");
   EXPECT_THAT(xmeml, HasSubstr("<string>01:00:00;00</string>"));
   EXPECT_THAT(xmeml, HasSubstr("<frame>107892</frame>"));
+}
+
+TEST_F(NleExportTest, ABackslashIsPartOfTheFileName) {
+  const fs::path odd = media::testing::make_clip(
+      folder_.path() / "back\\slash.mp4", {.width = 320, .height = 180, .seconds = 2, .rate = 30});
+  auto edit = timeline();
+  edit.sources = {{"s1", odd.string()}};
+  const std::string url_path = percent_encode(odd.string().substr(1), "/");
+  ASSERT_THAT(url_path, HasSubstr("back%5Cslash.mp4"));
+
+  const fs::path fcpxml = folder_.path() / "odd.fcpxml";
+  const auto first = export_nle(edit, "fcpxml", fcpxml.string());
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  EXPECT_TRUE(first->warnings.empty()) << first->warnings.front();
+  const auto project = whole_file(fcpxml);
+  EXPECT_THAT(project, HasSubstr("name=\"back\\slash.mp4\""));
+  EXPECT_THAT(project, HasSubstr("src=\"file:///" + url_path + "\""));
+
+  const fs::path xml = folder_.path() / "odd.xml";
+  const auto second = export_nle(edit, "fcp7", xml.string());
+  ASSERT_TRUE(second.has_value()) << second.error().message;
+  const auto xmeml = whole_file(xml);
+  EXPECT_THAT(xmeml, HasSubstr("<name>back\\slash.mp4</name>"));
+  EXPECT_THAT(xmeml, HasSubstr("<pathurl>file://localhost/" + url_path + "</pathurl>"));
 }
 
 TEST(NleExportPaths, AssetsFolderAndFontNote) {
