@@ -134,6 +134,37 @@ TEST_F(CapcutExportTest, ABackslashIsPartOfTheFileName) {
   EXPECT_EQ(doc["materials"]["videos"][0]["material_name"], "01-back\\slash.mp4");
 }
 
+TEST_F(CapcutExportTest, AShortSoundEndsWithinItsFile) {
+  const fs::path hit = media::testing::make_wav(folder_.path() / "hit.wav", 0.12);
+  auto edit = timeline();
+  AudioClip sound;
+  sound.path = hit.string();
+  sound.at = 0.5;
+  sound.duration = 1;
+  sound.role = AudioRole::sfx;
+  edit.audio = {sound};
+  const fs::path root = folder_.path() / "drafts";
+  fs::create_directories(root);
+  const auto result = export_capcut(edit, root.string());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  const auto doc =
+      nlohmann::json::parse(capcut_whole_file(fs::path(result->draft_dir) / "draft_content.json"));
+  ASSERT_EQ(doc["materials"]["audios"].size(), 1U);
+  EXPECT_EQ(doc["materials"]["audios"][0]["duration"], 120000);
+  const nlohmann::json* segment = nullptr;
+  for (const auto& track : doc["tracks"]) {
+    for (const auto& piece : track["segments"]) {
+      if (piece["material_id"] == doc["materials"]["audios"][0]["id"]) {
+        segment = &piece;
+      }
+    }
+  }
+  ASSERT_NE(segment, nullptr);
+  // Three whole frames at 30 fps, inside the sound's 0.12 s, on the timeline and in the source.
+  EXPECT_EQ((*segment)["source_timerange"]["duration"], 100000);
+  EXPECT_EQ((*segment)["target_timerange"]["duration"], 100000);
+}
+
 TEST_F(CapcutExportTest, DraftOnAnotherDeviceCopiesWhatTheEstimateCounted) {
   const ShmFolder shm;
   if (shm.path().empty() || same_volume(shm.path(), folder_.path())) {

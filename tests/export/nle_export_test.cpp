@@ -247,6 +247,25 @@ TEST_F(NleExportTest, ABackslashIsPartOfTheFileName) {
   EXPECT_THAT(xmeml, HasSubstr("<pathurl>file://localhost/" + url_path + "</pathurl>"));
 }
 
+TEST_F(NleExportTest, AShortSoundEndsWithinItsFile) {
+  const fs::path hit = media::testing::make_wav(folder_.path() / "hit.wav", 0.12);
+  auto edit = timeline();
+  AudioClip sound;
+  sound.path = hit.string();
+  sound.at = 0.5;
+  sound.duration = 1;
+  sound.role = AudioRole::sfx;
+  edit.audio = {sound};
+  const fs::path out = folder_.path() / "hit.fcpxml";
+  const auto result = export_nle(edit, "fcpxml", out.string());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  const auto text = whole_file(out);
+  // The file lasts 3/25 s; its clip takes the 3 whole frames in it (1/10 s), not 4 (2/15 s).
+  EXPECT_THAT(text, HasSubstr("name=\"hit.wav\" start=\"0s\" duration=\"3/25s\""));
+  EXPECT_THAT(text, HasSubstr("lane=\"-3\" offset=\"1/2s\" name=\"hit.wav\" start=\"0s\" "
+                              "duration=\"1/10s\""));
+}
+
 TEST(NleExportPaths, AssetsFolderAndFontNote) {
   EXPECT_EQ(nle_assets_dir("/e/clip.xml"), fs::path("/e/clip_assets"));
   EXPECT_EQ(nle_assets_dir("/e/final.cut.xml"), fs::path("/e/final.cut_assets"));
