@@ -115,7 +115,7 @@ TEST_F(NleExportTest, WritesTheProjectAndTheSubtitlesShiftedByTheIntro) {
   const fs::path fcpxml = folder_.path() / "final.fcpxml";
   const auto second = export_nle(edit, "fcpxml", fcpxml.string());
   ASSERT_TRUE(second.has_value()) << second.error().message;
-  EXPECT_EQ(testing::xmllint_errors(whole_file(fcpxml)), "");
+  EXPECT_EQ(testing::fcpxml_dtd_errors(whole_file(fcpxml)), "");
   EXPECT_EQ(second->files.back(), (folder_.path() / "final.srt").string());
 }
 
@@ -212,7 +212,7 @@ TEST_F(NleExportTest, AnEmbeddedDropFrameTimecodeStartsTheAsset) {
   EXPECT_EQ(result->fps, "29.97");
   EXPECT_TRUE(result->drop_frame);
   const auto text = whole_file(out);
-  EXPECT_EQ(testing::xmllint_errors(text), "");
+  EXPECT_EQ(testing::fcpxml_dtd_errors(text), "");
   EXPECT_THAT(text, HasSubstr("name=\"timed.mov\" start=\"8999991/2500s\""));
   EXPECT_THAT(text, HasSubstr("tcFormat=\"DF\">"));
   const fs::path xml = folder_.path() / "timed.xml";
