@@ -29,12 +29,6 @@ json draft_parse_template(std::string_view text, const char* what) {
   return std::move(*parsed);
 }
 
-std::string draft_slashes(std::string_view path) {
-  std::string out(path);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
-}
-
 double draft_round(double value, double scale) {
   return std::round(value * scale) / scale + 0.0;
 }
@@ -139,7 +133,7 @@ json draft_audio_segment(DraftMaterials& materials, const ExportClip& clip, std:
                                                   {"local_material_id", material_id},
                                                   {"music_id", material_id},
                                                   {"name", media_file_name(clip.path)},
-                                                  {"path", draft_slashes(clip.path)},
+                                                  {"path", clip.path},
                                                   {"source_platform", 0},
                                                   {"type", "extract_music"},
                                                   {"wave_points", json::array()}});
@@ -180,7 +174,7 @@ json draft_meta_entry(const ExportModel& model, const json& material, std::strin
   return json{{"create_time", now_us / 1000000},
               {"duration", duration != material.end() ? *duration : json(nullptr)},
               {"extra_info", media_file_name(path)},
-              {"file_Path", draft_slashes(path)},
+              {"file_Path", std::string(path)},
               {"height", facts.height},
               {"id", std::move(id)},
               {"import_time", now_us / 1000000},
@@ -292,7 +286,7 @@ DraftDocuments capcut_build_draft(const ExportModel& model, const DraftContext& 
   for (const auto& [path, material] : materials.audios) {
     entries.push_back(draft_meta_entry(model, material, path, ids.next_id(), context.now_us));
   }
-  std::string root = draft_slashes(context.drafts_root);
+  std::string root = context.drafts_root;
   while (!root.empty() && root.back() == '/') {
     root.pop_back();
   }

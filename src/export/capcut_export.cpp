@@ -2,6 +2,7 @@
 
 #include "core/base64.hpp"
 #include "core/cancel.hpp"
+#include "core/quiet_fs.hpp"
 #include "core/record.hpp"
 #include "export/capcut_drafts.hpp"
 #include "export/export_assets.hpp"
@@ -13,7 +14,9 @@
 #include "render/preview_frame.hpp"
 
 #include <fmt/format.h>
+#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <chrono>
@@ -21,9 +24,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace zorvik::exports {
 
@@ -32,11 +38,29 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kSpaceHeadroom = 268435456;  // 256 MiB
+constexpr std::string_view kDraftsFolderInvalid =
+    "เลือกโฟลเดอร์โปรเจกต์ของ CapCut ไม่ถูกต้อง — ต้องเป็น path เต็มของโฟลเดอร์ที่ตั้งไว้ใน CapCut";
 
 core::AppError capcut_failure(const char* code, std::string message,
                               std::optional<std::string> detail = std::nullopt) {
   auto error = core::app_error_new(code, std::move(message));
   return detail ? core::error_with_detail(std::move(error), std::move(*detail)) : error;
+}
+
+// A drafts folder the export cannot write a draft into: a relative one would be resolved against
+// the process's working folder, whatever the user meant, and the file-system root itself (also
+// through a link) would take a draft folder among the system's own.
+std::optional<core::AppError> capcut_root_refusal(const fs::path& root) {
+  bool refused = !root.is_absolute() || !root.lexically_normal().has_relative_path();
+  if (!refused) {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(root, error);
+    refused = !error && !real.has_relative_path();
+  }
+  if (!refused) {
+    return std::nullopt;
+  }
+  return capcut_failure("invalid_request", std::string(kDraftsFolderInvalid), root.string());
 }
 
 // The nearest of CapCut's editing rates, a tie keeping the smaller.
@@ -49,6 +73,50 @@ std::uint32_t capcut_target_rate(FrameRate rate) {
     }
   }
   return best;
+}
+
+// A draft folder name keeps at most 80 characters, and few enough bytes that the longest number
+// the name can take (" (9999)", or a space and a process id of up to 7 digits) still leaves it
+// within the 255-byte limit of a file name: an emoji title is 4 bytes a character.
+constexpr std::size_t kDraftNameChars = 80;
+constexpr std::size_t kDraftNameBytes = 255 - 8;
+constexpr int kDraftNameNumbers = 9999;
+
+// The longest prefix of `text` made of whole user-perceived characters (grapheme clusters, so an
+// emoji sequence or a Thai consonant with its marks is never split) with at most `max_chars`
+// code points and `max_bytes` bytes.
+std::size_t capcut_fitting_prefix(std::string_view text, std::size_t max_chars,
+                                  std::size_t max_bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> graphemes(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  UText* utext =
+      utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+  std::size_t kept = 0;
+  if (U_SUCCESS(status)) {
+    graphemes->setText(utext, status);
+  }
+  if (U_SUCCESS(status)) {
+    std::size_t chars = 0;
+    for (std::int32_t end = graphemes->next(); end != icu::BreakIterator::DONE;
+         end = graphemes->next()) {
+      const auto bytes = static_cast<std::size_t>(end);
+      std::int32_t walk = static_cast<std::int32_t>(kept);
+      std::size_t more = 0;
+      while (walk < end) {
+        U8_FWD_1(text.data(), walk, end);
+        ++more;
+      }
+      if (chars + more > max_chars || bytes > max_bytes) {
+        break;
+      }
+      chars += more;
+      kept = bytes;
+    }
+    graphemes->setText(icu::UnicodeString());
+  }
+  utext_close(utext);
+  return kept;
 }
 
 std::int64_t capcut_now_us() {
@@ -129,11 +197,10 @@ std::string format_copy_size(std::uint64_t bytes) {
   return fmt::format("{:.1f} GB", static_cast<double>(bytes) / 1073741824.0);
 }
 
-std::string capcut_draft_name(const fs::path& root, std::string_view name) {
+std::string capcut_draft_base(std::string_view name) {
   // Characters a folder name cannot hold become spaces; runs of white space one space.
   std::vector<std::string> pieces;
   std::string piece;
-  std::size_t kept = 0;
   std::int32_t at = 0;
   const auto length = static_cast<std::int32_t>(name.size());
   while (at < length) {
@@ -166,14 +233,7 @@ std::string capcut_draft_name(const fs::path& root, std::string_view name) {
     joined += joined.empty() ? "" : " ";
     joined += part;
   }
-  // The first 80 characters.
-  std::int32_t cut = 0;
-  const auto joined_length = static_cast<std::int32_t>(joined.size());
-  while (cut < joined_length && kept < 80) {
-    U8_FWD_1(joined.data(), cut, joined_length);
-    ++kept;
-  }
-  joined.resize(static_cast<std::size_t>(cut));
+  joined.resize(capcut_fitting_prefix(joined, kDraftNameChars, kDraftNameBytes));
   const auto first = joined.find_first_not_of(". ");
   const auto last = joined.find_last_not_of(". ");
   std::string result = first == std::string::npos ? "" : joined.substr(first, last - first + 1);
@@ -186,16 +246,38 @@ std::string capcut_draft_name(const fs::path& root, std::string_view name) {
   if (result.empty() || upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") {
     result = "Zorvik";
   }
-  if (!storage::metadata_readable(root / result)) {
-    return result;
-  }
-  for (int n = 2; n <= 9999; ++n) {
-    std::string candidate = fmt::format("{} ({})", result, n);
-    if (!storage::metadata_readable(root / candidate)) {
-      return candidate;
+  return result;
+}
+
+std::expected<CapcutDraftFolder, std::error_code> create_capcut_draft_folder(
+    const fs::path& root, std::string_view name) {
+  const std::string base = capcut_draft_base(name);
+  // A mkdir that fails on any entry already there, so the folder is never one another export (or
+  // anything else) made between choosing the name and creating it: that name is skipped.
+  const auto made = [&](const std::string& candidate) -> std::optional<std::error_code> {
+    if (::mkdir((root / candidate).c_str(), 0777) == 0) {
+      return std::error_code{};
+    }
+    if (errno == EEXIST) {
+      return std::nullopt;
+    }
+    return core::last_os_error();
+  };
+  for (int n = 1; n <= kDraftNameNumbers; ++n) {
+    std::string candidate = n == 1 ? base : fmt::format("{} ({})", base, n);
+    if (const auto result = made(candidate)) {
+      if (*result) {
+        return std::unexpected(*result);
+      }
+      return CapcutDraftFolder{candidate, root / candidate};
     }
   }
-  return fmt::format("{} {}", result, ::getpid());
+  std::string last = fmt::format("{} {}", base, ::getpid());
+  const auto result = made(last);
+  if (!result || *result) {
+    return std::unexpected(result ? *result : std::make_error_code(std::errc::file_exists));
+  }
+  return CapcutDraftFolder{last, root / last};
 }
 
 std::vector<std::string> copy_media_into_draft(const fs::path& media_folder,
@@ -272,6 +354,9 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
         capcut_failure("invalid_request", "ไม่รู้ว่า CapCut เก็บโปรเจกต์ไว้ที่ไหน เลือกโฟลเดอร์เอง"));
   }
   const fs::path root = *found_root;
+  if (auto refusal = capcut_root_refusal(root)) {
+    return std::unexpected(std::move(*refusal));
+  }
   std::error_code error;
   if (!fs::is_directory(root, error)) {
     return std::unexpected(capcut_failure("not_found",
@@ -290,12 +375,12 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
     }
   }
   CapcutExportResult result;
-  result.draft_name = capcut_draft_name(root, timeline.name);
-  const fs::path draft = root / result.draft_name;
-  if (!fs::create_directory(draft, error) || error) {
-    return std::unexpected(core::app_error_io(
-        "สร้างโปรเจกต์ CapCut", error ? error : std::make_error_code(std::errc::file_exists)));
+  auto folder = create_capcut_draft_folder(root, timeline.name);
+  if (!folder) {
+    return std::unexpected(core::app_error_io("สร้างโปรเจกต์ CapCut", folder.error()));
   }
+  result.draft_name = std::move(folder->name);
+  const fs::path draft = std::move(folder->path);
   result.draft_dir = draft.string();
 
   auto& warnings = result.warnings;

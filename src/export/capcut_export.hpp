@@ -10,6 +10,7 @@
 #include "storage/paths.hpp"
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,8 +47,22 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
                                                const std::optional<std::string>& drafts_dir,
                                                const CapcutExportSeams& seams = {});
 
-// A folder name from the timeline's name that does not exist yet in `root`.
-std::string capcut_draft_name(const std::filesystem::path& root, std::string_view name);
+// The timeline's name as a draft folder name, before any number: characters a folder name
+// cannot hold become spaces and runs of white space one space; at most 80 characters, cut at
+// whole characters to leave room for a number within a file name's 255 bytes; no dots or spaces
+// at the ends; "Zorvik" for an empty name or CON, PRN, AUX, NUL.
+std::string capcut_draft_base(std::string_view name);
+
+struct CapcutDraftFolder {
+  std::string name;
+  std::filesystem::path path;
+};
+
+// Creates the new draft's folder (not its parents) in `root`: the base name, else "{base} (2)"
+// … "{base} (9999)", else "{base} {pid}", each made by a mkdir that fails on an entry already
+// there, so two exports at once never share one folder. The system's error when the root refuses.
+std::expected<CapcutDraftFolder, std::error_code> create_capcut_draft_folder(
+    const std::filesystem::path& root, std::string_view name);
 
 // "100 MB" (MiB rounded up) below 1 GiB, "1.5 GB" from there on.
 std::string format_copy_size(std::uint64_t bytes);

@@ -37,16 +37,6 @@ double mat_round4(double value) {
   return std::round(value * 10000) / 10000 + 0.0;
 }
 
-std::string mat_slashes(std::string_view path) {
-  std::string out(path);
-  for (char& c : out) {
-    if (c == '\\') {
-      c = '/';
-    }
-  }
-  return out;
-}
-
 json mat_video_material(std::string id, const SourceFacts& facts, std::string_view path) {
   const std::int64_t duration =
       facts.is_still ? std::int64_t{10800000000} : mat_saturate_us(facts.duration * 1000000.0);
@@ -72,7 +62,7 @@ json mat_video_material(std::string id, const SourceFacts& facts, std::string_vi
               {"material_id", id},
               {"material_name", media_file_name(path)},
               {"media_path", ""},
-              {"path", mat_slashes(path)},
+              {"path", std::string(path)},
               {"type", facts.is_still ? "photo" : "video"},
               {"width", facts.width}};
 }

@@ -88,12 +88,6 @@ json text_range(std::pair<std::int64_t, std::int64_t> range) {
   return json::array({range.first, range.second});
 }
 
-std::string text_slashes(std::string_view path) {
-  std::string out(path);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
-}
-
 }  // namespace
 
 std::int64_t utf16_length(std::string_view text) {
@@ -124,7 +118,7 @@ std::array<double, 3> capcut_rgb(std::string_view color) {
 }
 
 json capcut_style_font(std::string_view font_path) {
-  return json{{"id", ""}, {"path", text_slashes(font_path)}};
+  return json{{"id", ""}, {"path", std::string(font_path)}};
 }
 
 void capcut_font_keys(json& material, const std::optional<FontFace>& font) {
@@ -133,7 +127,7 @@ void capcut_font_keys(json& material, const std::optional<FontFace>& font) {
   }
   material["font_id"] = "";
   material["font_name"] = font->family;
-  material["font_path"] = text_slashes(font->path);
+  material["font_path"] = font->path;
   material["font_resource_id"] = "";
   material["font_title"] = font->family;
 }

@@ -26,12 +26,32 @@ bool positive(double value) {
   return value > 0;
 }
 
+// A time on the timeline or in a file: finite, not negative, at most a day.
+bool time_ok(double value) {
+  return finite_non_negative(value) && value <= kMaxTimelineSeconds;
+}
+
+// A length or an end: above 0 (or any finite value for an end checked against its start), at
+// most a day.
+bool length_ok(double value) {
+  return positive(value) && value <= kMaxTimelineSeconds;
+}
+
+bool end_ok(double value) {
+  return std::isfinite(value) && value <= kMaxTimelineSeconds;
+}
+
+// `cut` is the cut length so far; the clip's own length is added to it.
 std::optional<std::string> check_main_clip(const ExportTimeline& timeline, const MainClip& clip,
-                                           std::size_t n) {
+                                           std::size_t n, double& cut) {
   if (!timeline.sources.contains(clip.source)) {
     return fmt::format("ช่วงที่ {}: ไม่รู้จักไฟล์ {}", n, clip.source);
   }
-  if (!finite_non_negative(clip.start) || !std::isfinite(clip.end) || !(clip.start < clip.end)) {
+  if (!time_ok(clip.start) || !end_ok(clip.end) || !(clip.start < clip.end)) {
+    return fmt::format("ช่วงที่ {}: เวลาไม่ถูกต้อง", n);
+  }
+  cut += clip.end - clip.start;
+  if (cut > kMaxTimelineSeconds) {
     return fmt::format("ช่วงที่ {}: เวลาไม่ถูกต้อง", n);
   }
   if (clip.zoom) {
@@ -53,14 +73,14 @@ std::optional<std::string> check_main_clip(const ExportTimeline& timeline, const
 
 std::optional<std::string> check_broll(const ExportTimeline& timeline, const BrollClip& clip,
                                        std::size_t n, double cut) {
-  if (core::is_blank(clip.path) || !finite_non_negative(clip.at) || !positive(clip.duration) ||
-      !finite_non_negative(clip.source_start) || !(clip.at < cut)) {
+  if (core::is_blank(clip.path) || !time_ok(clip.at) || !length_ok(clip.duration) ||
+      !time_ok(clip.source_start) || !(clip.at < cut)) {
     return fmt::format("B-roll ที่ {}: ข้อมูลไม่ถูกต้อง", n);
   }
   if (clip.cutaway) {
     const Cutaway& cutaway = *clip.cutaway;
-    if (!timeline.sources.contains(cutaway.source) || !finite_non_negative(cutaway.start) ||
-        !(cutaway.start < cutaway.end)) {
+    if (!timeline.sources.contains(cutaway.source) || !time_ok(cutaway.start) ||
+        !end_ok(cutaway.end) || !(cutaway.start < cutaway.end)) {
       return fmt::format("B-roll ที่ {}: ช่วงคนพูดไม่ถูกต้อง", n);
     }
   }
@@ -71,8 +91,8 @@ std::optional<std::string> check_broll(const ExportTimeline& timeline, const Bro
 }
 
 bool audio_ok(const AudioClip& clip) {
-  return !core::is_blank(clip.path) && finite_non_negative(clip.at) && positive(clip.duration) &&
-         finite_non_negative(clip.source_start) && within(clip.volume, 0, 4);
+  return !core::is_blank(clip.path) && time_ok(clip.at) && length_ok(clip.duration) &&
+         time_ok(clip.source_start) && within(clip.volume, 0, 4);
 }
 
 std::optional<std::string> check_bumper(const std::optional<Bumper>& bumper,
@@ -125,7 +145,7 @@ bool sfx_ok(const SfxHits& hits) {
   if (hits.max_sec && !within(*hits.max_sec, 0.1, 15)) {
     return false;
   }
-  return hits.at.size() <= 1000 && std::ranges::all_of(hits.at, finite_non_negative);
+  return hits.at.size() <= 1000 && std::ranges::all_of(hits.at, time_ok);
 }
 
 }  // namespace
@@ -154,8 +174,9 @@ std::optional<std::string> validate_export_timeline(const ExportTimeline& timeli
   if (!std::isfinite(timeline.fps) || !(timeline.fps > 0) || timeline.fps > 240) {
     return "เฟรมเรตไม่ถูกต้อง";
   }
+  double running = -0.0;
   for (std::size_t i = 0; i < timeline.video.size(); ++i) {
-    if (auto message = check_main_clip(timeline, timeline.video[i], i + 1)) {
+    if (auto message = check_main_clip(timeline, timeline.video[i], i + 1, running)) {
       return message;
     }
   }
@@ -172,15 +193,17 @@ std::optional<std::string> validate_export_timeline(const ExportTimeline& timeli
   }
   for (std::size_t i = 0; i < timeline.captions.size(); ++i) {
     const Caption& caption = timeline.captions[i];
-    if (!finite_non_negative(caption.start) || !std::isfinite(caption.end) ||
-        !(caption.start < caption.end)) {
+    if (!time_ok(caption.start) || !end_ok(caption.end) || !(caption.start < caption.end)) {
       return fmt::format("ซับบรรทัดที่ {}: เวลาไม่ถูกต้อง", i + 1);
     }
   }
+  if (const auto& style = timeline.caption_style;
+      style && !(positive(style->size_px) && style->size_px <= kMaxTextPx)) {
+    return "สไตล์ซับ: ข้อมูลไม่ถูกต้อง";
+  }
   for (std::size_t i = 0; i < timeline.keywords.size(); ++i) {
     const StillClip& still = timeline.keywords[i];
-    if (!is_still_path(still.path) || !finite_non_negative(still.at) ||
-        !std::isfinite(still.duration) || !positive(still.duration)) {
+    if (!is_still_path(still.path) || !time_ok(still.at) || !length_ok(still.duration)) {
       return fmt::format("คำเด่นที่ {}: ข้อมูลไม่ถูกต้อง", i + 1);
     }
   }
@@ -191,8 +214,8 @@ std::optional<std::string> validate_export_timeline(const ExportTimeline& timeli
     return message;
   }
   if (const auto& hook = timeline.hook;
-      hook && (core::is_blank(hook->text) || !finite_non_negative(hook->start) ||
-               !positive(hook->duration) || !(hook->start < cut))) {
+      hook && (core::is_blank(hook->text) || !time_ok(hook->start) || !length_ok(hook->duration) ||
+               !(hook->start < cut) || (hook->size_px && !(*hook->size_px <= kMaxTextPx)))) {
     return "Hook: ข้อมูลไม่ถูกต้อง";
   }
   if (timeline.logo &&

@@ -14,6 +14,14 @@ namespace zorvik::exports {
 // may hold.
 inline constexpr std::size_t kMaxTimelinePieces = 5000;
 
+// The latest time, and the longest length, a timeline may name (seconds): a day. Every time is
+// later turned into frames, microseconds and exact fractions whose sums must stay well inside 64
+// bits; a finite but absurd value (1e300 s) would overflow them into garbage.
+inline constexpr double kMaxTimelineSeconds = 86400;
+
+// The largest text size in pixels (the largest frame side): sizes are rounded to whole numbers.
+inline constexpr double kMaxTextPx = 16384;
+
 // Nothing when the timeline can be exported, else the Thai message of the first failed rule.
 std::optional<std::string> validate_export_timeline(const ExportTimeline& timeline);
 

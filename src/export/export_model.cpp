@@ -221,7 +221,10 @@ struct ModelBuild {
       SourceFacts scratch;
       const auto& facts = facts_of(probe, clip.path, scratch);
       if (facts.duration > 0) {
-        clip.end = std::min(clip.end, at + frames(facts.duration) - frames(audio.source_start));
+        // The whole frames the file really supplies: a 0.12 s sound rounds to 4 frames at 30 fps
+        // (0.133 s), which would run past its end; it gets 3.
+        clip.end = std::min(clip.end, at + media_frame_count(facts.duration, model.rate) -
+                                          frames(audio.source_start));
       }
       if (clip.start >= clip.end) {
         continue;
@@ -271,8 +274,11 @@ struct ModelBuild {
                                            music.fade_out_ms, speech);
     SourceFacts scratch;
     const auto& facts = facts_of(probe, music.file, scratch);
+    // Each piece plays the file from its start for at most the frames it really supplies.
     const std::int64_t piece =
-        facts.duration > 1 ? std::max<std::int64_t>(1, frames(facts.duration)) : b - a;
+        facts.duration > 1
+            ? std::max<std::int64_t>(1, media_frame_count(facts.duration, model.rate))
+            : b - a;
     constexpr int kMaxPieces = 200;
     std::int64_t start = a;
     for (int made = 0; made < kMaxPieces && start < b; ++made) {

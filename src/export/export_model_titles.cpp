@@ -4,6 +4,7 @@
 #include "export/export_model_steps.hpp"
 
 #include "core/app_error.hpp"
+#include "export/export_checks.hpp"
 
 #include <fmt/format.h>
 
@@ -90,8 +91,10 @@ struct TitleSteps {
     return cue;
   }
 
+  // Marks are not checked before the export: one at no frame of the main part (never finite,
+  // negative, or beyond any timeline, where its frame would overflow) is left out.
   std::optional<ExportMarker> transition_marker(const TransitionMark& mark) const {
-    if (!std::isfinite(mark.at) || mark.at < 0) {
+    if (!std::isfinite(mark.at) || mark.at < 0 || mark.at > kMaxTimelineSeconds) {
       return std::nullopt;
     }
     const std::int64_t frame = at(mark.at);
@@ -104,7 +107,8 @@ struct TitleSteps {
   }
 
   std::optional<ExportMarker> freeze_marker(const FreezeMark& mark) const {
-    if (!std::isfinite(mark.at) || mark.at < 0 || !std::isfinite(mark.duration)) {
+    if (!std::isfinite(mark.at) || mark.at < 0 || mark.at > kMaxTimelineSeconds ||
+        !std::isfinite(mark.duration)) {
       return std::nullopt;
     }
     const std::int64_t frame = at(mark.at);

@@ -361,7 +361,8 @@ class FcpxmlDocument {
                                                                                      : "fit";
     writer_.empty("adjust-conform", {{"type", conform}});
     write_motion(clip, source);
-    if (clip.volume > 0 && std::abs(clip.volume - 1) > 0.0001) {
+    // A still is a "video", which has no sound: Final Cut Pro's document type allows it no volume.
+    if (!facts.is_still && clip.volume > 0 && std::abs(clip.volume - 1) > 0.0001) {
       writer_.empty("adjust-volume", {{"amount", volume_db(clip.volume)}});
     }
     for (const auto& item : items_[index]) {

@@ -2,7 +2,11 @@
 
 #include "core/ascii_text.hpp"
 #include "core/cancel.hpp"
+#include "core/file_copy.hpp"
+#include "core/quiet_fs.hpp"
 #include "core/record.hpp"
+#include "core/temp_output.hpp"
+#include "core/unique_fd.hpp"
 #include "core/write_atomic.hpp"
 #include "export/export_assets.hpp"
 #include "export/export_checks.hpp"
@@ -17,6 +21,9 @@
 
 #include <algorithm>
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zorvik::exports {
 
@@ -36,6 +43,51 @@ std::string folded_extension(std::string_view path) {
     return {};
   }
   return core::ascii_lower(name.substr(dot + 1));
+}
+
+constexpr std::string_view kSaveSubtitlesContext = "บันทึกไฟล์ซับ";
+constexpr int kSubtitleNames = 9999;
+
+// "clip.srt", then "clip (2).srt", "clip (3).srt"… beside the project.
+std::filesystem::path subtitle_name(const std::filesystem::path& first, int n) {
+  if (n == 1) {
+    return first;
+  }
+  return first.parent_path() / fmt::format("{} ({}).srt", first.stem().string(), n);
+}
+
+// The save dialog confirmed only the project's name, so the subtitles never replace a file that
+// is already there (a hand-edited .srt of the same name): they are written whole beside it and
+// moved in under the first free name by a move that never replaces, so a file that appears in
+// the meantime is not replaced either.
+core::Result<std::filesystem::path> write_subtitles_beside(const std::filesystem::path& first,
+                                                           std::string_view text) {
+  auto temp = core::TempOutput::create(first, "part.srt", core::TempNaming::per_process);
+  if (!temp) {
+    return std::unexpected(core::app_error_io(kSaveSubtitlesContext, temp.error()));
+  }
+  {
+    const core::UniqueFd fd(::open(temp->path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    std::error_code error = fd ? core::write_all(fd.get(), text) : core::last_os_error();
+    if (!error && ::fsync(fd.get()) != 0) {
+      error = core::last_os_error();
+    }
+    if (error) {
+      return std::unexpected(core::app_error_io(kSaveSubtitlesContext, error));
+    }
+  }
+  for (int n = 1; n <= kSubtitleNames; ++n) {
+    const auto candidate = subtitle_name(first, n);
+    const std::error_code moved = temp->commit_as_new(candidate);
+    if (!moved) {
+      return candidate;
+    }
+    if (moved != std::errc::file_exists) {
+      return std::unexpected(core::app_error_io(kSaveSubtitlesContext, moved));
+    }
+  }
+  return std::unexpected(
+      core::app_error_io(kSaveSubtitlesContext, std::make_error_code(std::errc::file_exists)));
 }
 
 }  // namespace
@@ -137,11 +189,11 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
     }
     auto subtitles = project;
     subtitles.replace_extension("srt");
-    if (auto written = core::write_atomic(subtitles, media::build_srt(cues), "บันทึกไฟล์ซับ");
-        !written) {
+    auto written = write_subtitles_beside(subtitles, media::build_srt(cues));
+    if (!written) {
       return std::unexpected(std::move(written.error()));
     }
-    result.files.push_back(subtitles.string());
+    result.files.push_back(written->string());
   }
   result.fps = fps_text(rate);
   result.drop_frame = is_drop_frame(rate);

@@ -1,8 +1,10 @@
 // `export_nle`: a finished edit handed to a desktop editor as a Final Cut Pro XML 1.9 project
 // ("fcpxml") or an xmeml project for Premiere Pro and DaVinci Resolve ("fcp7"), with the assets
 // folder beside it (pictures, sound effects, the channel's fonts) and, when the edit has
-// captions, a SubRip file of the same name. Only an invalid request or a file that cannot be
-// written fails it; everything else the user should know is a Thai line in `warnings`.
+// captions, a SubRip file of the same name (the next free name, "clip (2).srt", when a file
+// already holds it: the user confirmed only the project's name). Only an invalid request or a file
+// that cannot be written fails it; everything else the user should know is a Thai line in
+// `warnings`.
 #pragma once
 
 #include "core/app_error.hpp"
@@ -21,7 +23,7 @@ struct Table;
 namespace zorvik::exports {
 
 struct NleExportResult {
-  std::vector<std::string> files;  // the project file, then the subtitle file when written
+  std::vector<std::string> files;  // the project file, then the subtitle file as named when written
   std::string fps;                 // "29.97", "25"
   bool drop_frame = false;
   std::vector<std::string> warnings;

@@ -54,7 +54,8 @@ SourceFacts source_facts(const SourceTable& table, std::string_view path) {
 }
 
 std::string media_file_name(std::string_view path) {
-  const auto slash = path.find_last_of("/\\");
+  // Only "/" separates: a backslash is part of a file's name here.
+  const auto slash = path.find_last_of('/');
   const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const bool drive_alone = name.size() == 2 && name[1] == ':' && slash == std::string_view::npos;
   if (name.empty() || name == ".." || name == "." || drive_alone) {

@@ -204,14 +204,10 @@ std::string percent_encode(std::string_view bytes, std::string_view keep) {
 }
 
 std::string file_url(std::string_view path, bool localhost) {
-  std::string slashed(path);
-  for (char& c : slashed) {
-    if (c == '\\') {
-      c = '/';
-    }
-  }
+  // A backslash is an ordinary file-name character here, not a separator: "back\slash.mp4" is
+  // one file, percent-encoded as %5C like any other byte.
   const std::string_view host = localhost ? "localhost" : "";
-  const std::string_view view = slashed;
+  const std::string_view view = path;
   if (view.starts_with("//")) {
     return "file://" + percent_encode(view.substr(2), "/");
   }

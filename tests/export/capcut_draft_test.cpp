@@ -63,19 +63,19 @@ ExportModel golden_model() {
   model.has_intro = true;
   model.has_outro = true;
   model.total_frames = 300;
-  model.video.push_back(draft_clip("C:\\clips\\intro.mp4", 0, 30, 0));
-  ExportClip main = draft_clip("C:\\clips\\talk.mp4", 30, 270, 60);
+  model.video.push_back(draft_clip("/clips/intro.mp4", 0, 30, 0));
+  ExportClip main = draft_clip("/clips/talk.mp4", 30, 270, 60);
   main.fit_scale = 1.5;
   main.motion_keys = {{0, 1.0, 0, 0}, {240, 1.2, 54, -96}};
   model.video.push_back(main);
   model.video.push_back(draft_clip("/home/u/outro.mp4", 270, 300, 0));
   model.broll.push_back(draft_clip("/home/u/broll.png", 60, 120, 0));
-  ExportClip cutaway = draft_clip("C:\\clips\\talk.mp4", 60, 120, 90);
+  ExportClip cutaway = draft_clip("/clips/talk.mp4", 60, 120, 90);
   cutaway.enabled = false;
   model.cutaways.push_back(cutaway);
   model.logo = draft_clip("/home/u/logo.png", 0, 300, 0);
   model.keyword_images.push_back(draft_clip("/home/u/word.png", 150, 180, 0));
-  ExportClip voice = draft_clip("C:\\clips\\talk.mp4", 30, 270, 60);
+  ExportClip voice = draft_clip("/clips/talk.mp4", 30, 270, 60);
   voice.role = 0;
   voice.volume = 0.12345;
   model.audio.push_back(voice);
@@ -97,19 +97,17 @@ ExportModel golden_model() {
   hook.size_px = 72;
   model.hook = hook;
   model.caption_style.accent = "#FFD400";
-  model.caption_font = FontFace{"C:\\fonts\\Sarabun.ttf", "Sarabun", "Bold"};
+  model.caption_font = FontFace{"/fonts/Sarabun.ttf", "Sarabun", "Bold"};
   model.captions.push_back({"red sky", {"sky"}, 30, 90});
   model.captions.push_back({"สวัสดี 😀\nบรรทัดสอง", {}, 90, 150});
-  model.sources.emplace("C:\\clips\\intro.mp4",
-                        draft_facts("C:\\clips\\intro.mp4", 1, 1080, 1920, true));
-  model.sources.emplace("C:\\clips\\talk.mp4",
-                        draft_facts("C:\\clips\\talk.mp4", 9.5, 1920, 1080, true));
+  model.sources.emplace("/clips/intro.mp4", draft_facts("/clips/intro.mp4", 1, 1080, 1920, true));
+  model.sources.emplace("/clips/talk.mp4", draft_facts("/clips/talk.mp4", 9.5, 1920, 1080, true));
   model.sources.emplace("/home/u/song.mp3", draft_facts("/home/u/song.mp3", 5, 0, 0, false));
   return model;
 }
 
 DraftContext golden_context() {
-  return DraftContext{.drafts_root = "C:\\Users\\u\\CapCut\\com.lveditor.draft\\",
+  return DraftContext{.drafts_root = "/home/u/CapCut/com.lveditor.draft/",
                       .folder_name = "Golden ทดสอบ",
                       .capcut_version = std::nullopt,
                       .os_name = "windows",
@@ -174,8 +172,8 @@ TEST(CapcutDraft, GoldenModelGivesTheCheckedInDocuments) {
   EXPECT_EQ(tracks[8]["segments"][0]["clip"]["transform"]["y"], 0.622);
 
   const json& meta_doc = docs.meta;
-  EXPECT_EQ(meta_doc["draft_root_path"], "C:/Users/u/CapCut/com.lveditor.draft");
-  EXPECT_EQ(meta_doc["draft_fold_path"], "C:/Users/u/CapCut/com.lveditor.draft/Golden ทดสอบ");
+  EXPECT_EQ(meta_doc["draft_root_path"], "/home/u/CapCut/com.lveditor.draft");
+  EXPECT_EQ(meta_doc["draft_fold_path"], "/home/u/CapCut/com.lveditor.draft/Golden ทดสอบ");
   EXPECT_EQ(meta_doc["draft_id"], docs.content["id"]);
   EXPECT_EQ(meta_doc["tm_draft_create"], 1766000000123456);
   EXPECT_EQ(docs.content["create_time"], 1766000000);

@@ -194,6 +194,59 @@ TEST(ExportModel, MusicBedRepeatsTheFileInPieces) {
   EXPECT_EQ(model.audio.size(), 200u);
 }
 
+TEST(ExportModel, SoundClipsEndWithinTheirMedia) {
+  struct Case {
+    double length;        // the sound file's own
+    double source_start;  // where the clip starts in it
+    std::int64_t frames;  // what the clip gets at 30 fps (asked for 5 s)
+  };
+  for (const auto& c : {
+           Case{0.12, 0, 3},  // 3.6 frames round to 4, but the file holds 3 whole ones
+           Case{10.0, 0, 150}, Case{1.0, 0.5, 15}, Case{0.99, 0, 29},
+           Case{0.01, 0, 0},  // less than a frame: left out
+       }) {
+    auto timeline = base_timeline();
+    timeline.video = {main_clip("a", 0, 10)};
+    AudioClip hit;
+    hit.path = "/m/hit.wav";
+    hit.at = 1;
+    hit.duration = 5;
+    hit.source_start = c.source_start;
+    hit.role = AudioRole::sfx;
+    timeline.audio = {hit};
+    SourceFacts sound;
+    sound.path = hit.path;
+    sound.duration = c.length;
+    sound.has_audio = true;
+    sound.sample_rate = 48000;
+    const SourceTable probe = {{hit.path, sound}};
+    const auto model = build_export_model(timeline, probe, kRate30);
+    if (c.frames == 0) {
+      EXPECT_TRUE(model.audio.empty()) << c.length;
+      continue;
+    }
+    ASSERT_EQ(model.audio.size(), 1U) << c.length;
+    EXPECT_EQ(model.audio[0].end - model.audio[0].start, c.frames) << c.length;
+    EXPECT_LE(frames_to_seconds(model.audio[0].source_out, kRate30), c.length + 1e-9) << c.length;
+  }
+
+  // A music file of 10.02 s repeats every 300 frames (10 s), not 301 (10.033 s).
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 25)};
+  render::Music music;
+  music.file = "/m/song.mp3";
+  music.gain = 1;
+  timeline.music = music;
+  SourceFacts song;
+  song.path = music.file;
+  song.duration = 10.02;
+  song.has_audio = true;
+  const auto model = build_export_model(timeline, {{music.file, song}}, kRate30);
+  ASSERT_EQ(model.audio.size(), 3U);
+  EXPECT_EQ(model.audio[0].source_out, 300);
+  EXPECT_EQ(model.audio[1].start, 300);
+}
+
 TEST(ExportModel, MusicUnderBumpersDucksOnlyUnderSoundingOnes) {
   auto timeline = base_timeline();
   timeline.video = {main_clip("a", 0, 20)};

@@ -312,5 +312,86 @@ TEST(ExportTimelineChecks, RulesInOrderWithTheirMessages) {
   }
 }
 
+// Finite but absurd values would overflow the frames, microseconds and fractions the writers
+// compute from them: each is refused with its rule's own message; a day is the most.
+TEST(ExportTimelineChecks, AbsurdTimesAndSizesAreRefused) {
+  constexpr double huge = 1e300;
+  using Edit = void (*)(ExportTimeline&);
+  const std::pair<Edit, const char*> cases[] = {
+      {[](ExportTimeline& t) { t.video[0].end = huge; }, "ช่วงที่ 1: เวลาไม่ถูกต้อง"},
+      {[](ExportTimeline& t) { t.video[0].end = 86400; }, "ok"},
+      {[](ExportTimeline& t) {
+         // Each clip is fine; the third takes the cut past a day.
+         t.video.assign(3, MainClip{"a", 0, 40000, false, {}, {}});
+       },
+       "ช่วงที่ 3: เวลาไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.broll = {BrollClip{"/b.mp4", 1, huge, 0, {}, {}}};
+       },
+       "B-roll ที่ 1: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.broll = {BrollClip{"/b.mp4", 1, 1, huge, {}, {}}};
+       },
+       "B-roll ที่ 1: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.broll = {BrollClip{"/b.mp4", 1, 1, 0, Cutaway{"a", 0, huge}, {}}};
+       },
+       "B-roll ที่ 1: ช่วงคนพูดไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.audio = {AudioClip{"/a.wav", huge, 1, 0, AudioRole::sfx, 1}};
+       },
+       "เสียงที่ 1: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.audio = {AudioClip{"/a.wav", 0, huge, 0, AudioRole::voice, 1}};
+       },
+       "เสียงที่ 1: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.audio = {AudioClip{"/a.wav", 0, 1, huge, AudioRole::music, 1}};
+       },
+       "เสียงที่ 1: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.captions = {Caption{0, huge, "a", {}, {}}};
+       },
+       "ซับบรรทัดที่ 1: เวลาไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.caption_style.emplace();
+         t.caption_style->size_px = 1e308;
+       },
+       "สไตล์ซับ: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.caption_style.emplace();
+         t.caption_style->size_px = 0;
+       },
+       "สไตล์ซับ: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) { t.caption_style.emplace(); }, "ok"},
+      {[](ExportTimeline& t) {
+         t.keywords = {StillClip{"/k.png", huge, 1}};
+       },
+       "คำเด่นที่ 1: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.hook.emplace();
+         t.hook->text = "h";
+         t.hook->duration = huge;
+       },
+       "Hook: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.hook.emplace();
+         t.hook->text = "h";
+         t.hook->duration = 1;
+         t.hook->size_px = 1e308;
+       },
+       "Hook: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.sfx = {hits(SfxSound::pop, {1, huge})};
+       },
+       "เสียงประกอบ: ข้อมูลไม่ถูกต้อง"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    ExportTimeline timeline = valid();
+    cases[i].first(timeline);
+    EXPECT_EQ(verdict(timeline), cases[i].second) << "case " << i;
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::exports

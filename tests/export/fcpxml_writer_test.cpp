@@ -50,9 +50,11 @@ void finish(ExportModel& model) {
   model.total_frames = model.main_end;
 }
 
+// Every document a test writes is checked against Final Cut Pro's document type, which its
+// importer enforces: a document that does not match is refused whole.
 std::string written(const ExportModel& model) {
   auto text = write_fcpxml(model);
-  EXPECT_EQ(testing::xmllint_errors(text), "");
+  EXPECT_EQ(testing::fcpxml_dtd_errors(text), "");
   return text;
 }
 
@@ -215,6 +217,127 @@ TEST(ExportFcpxml, ConnectedItemsTitlesAndMarkersHangOnTheirMainClip) {
   EXPECT_THAT(text, HasSubstr("<caption lane=\"6\" offset=\"1s\" name=\"บรรทัดแรก คำเด่น สาม\" "
                               "duration=\"1s\" enabled=\"0\" role=\"SRT?captionFormat=SRT.th\">"));
   EXPECT_THAT(text, HasSubstr("<text-style ref=\"ts1\">บรรทัดแรก&#10;คำเด่น&#10;สาม</text-style>"));
+}
+
+SourceFacts picture_file(std::string path) {
+  SourceFacts facts;
+  facts.path = std::move(path);
+  facts.width = 1080;
+  facts.height = 1080;
+  facts.has_video = true;
+  facts.is_still = true;
+  return facts;
+}
+
+SourceFacts sound_file(std::string path) {
+  SourceFacts facts;
+  facts.path = std::move(path);
+  facts.duration = 30;
+  facts.has_audio = true;
+  return facts;
+}
+
+// One model with every kind of item the writer places, on every lane.
+ExportModel everything() {
+  auto model = model_at({30, true});
+  model.sources["/m/a.mp4"] = movie("/m/a.mp4", {30, true});
+  model.sources["/m/broll.mov"] = movie("/m/broll.mov", {30, true});
+  for (const char* still : {"/m/card.png", "/m/logo.png", "/m/word.png"}) {
+    model.sources[still] = picture_file(still);
+  }
+  for (const char* sound : {"/m/voice.wav", "/m/song.mp3", "/m/hit.wav"}) {
+    model.sources[sound] = sound_file(sound);
+  }
+  model.has_intro = true;
+  model.video = {picture("/m/card.png", 0, 30), picture("/m/a.mp4", 30, 90),
+                 picture("/m/a.mp4", 90, 150, 60)};
+  model.video[0].volume = 0.5;  // a main volume reaches a picture too
+  model.video[1].volume = 0.5;
+  model.video[1].motion_keys = {{0, 1, 0, 0}, {60, 1.12, 96, -54}};
+  model.video[1].from_motion = true;
+  model.video[2].volume = 0;
+  ExportClip broll = picture("/m/broll.mov", 40, 70);
+  broll.zoom = 1.15;
+  ExportClip speaker = picture("/m/a.mp4", 40, 70);
+  speaker.enabled = false;
+  model.broll = {broll};
+  model.cutaways = {speaker};
+  ExportClip voice = picture("/m/voice.wav", 30, 90);
+  voice.role = 0;
+  voice.volume_keys = {{0, 1}, {30, 0.5}};
+  ExportClip song = picture("/m/song.mp3", 30, 150);
+  song.role = 1;
+  song.volume = 0.3;
+  ExportClip hit = picture("/m/hit.wav", 100, 110);
+  hit.role = 2;
+  hit.volume = 0;
+  model.audio = {voice, song, hit};
+  model.logo = picture("/m/logo.png", 30, 150);
+  model.keyword_images = {picture("/m/word.png", 95, 120)};
+  model.markers = {{"ทรานสิชัน", 60, "whip"}, {"หยุดภาพ", 100, "1.0 วิ"}};
+  HookTitle hook;
+  hook.text = "ดูให้จบ แล้วจะรู้";
+  hook.accent_word = "ดูให้จบ";
+  hook.accent_color = "#FFD400";
+  hook.start = 30;
+  hook.end = 60;
+  hook.size_px = 80;
+  model.hook = hook;
+  model.captions = {CaptionCue{"บรรทัดแรก\nคำเด่น", {"คำเด่น"}, 40, 70},
+                    CaptionCue{"สอง", {}, 95, 120}};
+  model.caption_style.outline = CaptionOutline::stroke;
+  finish(model);
+  return model;
+}
+
+TEST(ExportFcpxml, EveryKindOfItemMatchesFinalCutProsDocumentType) {
+  const auto text = written(everything());
+  // A still main clip is a "video", which carries no sound and so no volume.
+  EXPECT_THAT(text, HasSubstr("<video ref=\"r3\" offset=\"0s\" name=\"card.png\" start=\"0s\" "
+                              "duration=\"1001/1000s\">\n"
+                              "              <adjust-conform type=\"fit\"/>\n"
+                              "            </video>"));
+  EXPECT_THAT(text, HasSubstr("<adjust-volume amount=\"-6.0dB\"/>"));
+}
+
+// The line of `text` that holds `needle`, with its line feed.
+std::pair<std::size_t, std::size_t> line_holding(const std::string& text, std::string_view needle) {
+  const auto at = text.find(needle);
+  const auto begin = text.rfind('\n', at) + 1;
+  return {begin, text.find('\n', at) + 1 - begin};
+}
+
+TEST(ExportFcpxml, TheDocumentTypeCatchesWhatTheImporterRefuses) {
+  const auto text = write_fcpxml(everything());
+  ASSERT_EQ(testing::fcpxml_dtd_errors(text), "");
+
+  // The b-roll's zoom written before its conform, the line above it.
+  std::string swapped = text;
+  const auto [zoom, zoom_length] = line_holding(swapped, "<adjust-transform scale=\"1.15 1.15\"/>");
+  const std::string zoom_line = swapped.substr(zoom, zoom_length);
+  swapped.erase(zoom, zoom_length);
+  const auto above = swapped.rfind('\n', zoom - 2) + 1;
+  ASSERT_THAT(swapped.substr(above, zoom - above), HasSubstr("<adjust-conform type=\"fill\"/>"));
+  swapped.insert(above, zoom_line);
+  EXPECT_THAT(testing::fcpxml_dtd_errors(swapped),
+              HasSubstr("Element asset-clip content does not follow the DTD"));
+
+  // A marker written before its clip's moves rather than after its connected items.
+  std::string early = text;
+  const auto [marker, marker_length] = line_holding(early, "<marker start=");
+  const std::string marker_line = early.substr(marker, marker_length);
+  early.erase(marker, marker_length);
+  const auto [fill, fill_length] = line_holding(early, "<adjust-conform type=\"fill\"/>");
+  early.insert(fill + fill_length, marker_line);
+  EXPECT_THAT(testing::fcpxml_dtd_errors(early),
+              HasSubstr("Element asset-clip content does not follow the DTD"));
+
+  // A title without the effect it must name.
+  std::string unnamed = text;
+  const auto ref = unnamed.find("<title ref=\"") + std::string_view("<title ").size();
+  unnamed.erase(ref, unnamed.find('"', ref + 5) + 2 - ref);
+  EXPECT_THAT(testing::fcpxml_dtd_errors(unnamed),
+              HasSubstr("Element title does not carry attribute ref"));
 }
 
 TEST(ExportFcpxml, ConversionsAndColours) {

@@ -9,11 +9,13 @@
 #include "export/export_model.hpp"
 #include "export/source_probe.hpp"
 #include "export/xml_check.hpp"
+#include "export/xml_writer.hpp"
 #include "media/media_fixtures.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zorvik::exports {
@@ -95,9 +97,7 @@ TEST_F(NleExportTest, WritesTheProjectAndTheSubtitlesShiftedByTheIntro) {
   first.text = "สวัสดี\nครับ";
   edit.captions = {first};
   const fs::path out = folder_.path() / "final.cut.XML";
-  fs::path srt = folder_.path() / "final.cut.srt";
-  // A subtitle file already there is replaced.
-  ASSERT_TRUE(core::write_file_replace(srt, "old").has_value());
+  const fs::path srt = folder_.path() / "final.cut.srt";
 
   const auto result = export_nle(edit, "fcp7", out.string());
   ASSERT_TRUE(result.has_value()) << result.error().message;
@@ -115,8 +115,42 @@ TEST_F(NleExportTest, WritesTheProjectAndTheSubtitlesShiftedByTheIntro) {
   const fs::path fcpxml = folder_.path() / "final.fcpxml";
   const auto second = export_nle(edit, "fcpxml", fcpxml.string());
   ASSERT_TRUE(second.has_value()) << second.error().message;
-  EXPECT_EQ(testing::xmllint_errors(whole_file(fcpxml)), "");
+  EXPECT_EQ(testing::fcpxml_dtd_errors(whole_file(fcpxml)), "");
   EXPECT_EQ(second->files.back(), (folder_.path() / "final.srt").string());
+}
+
+TEST_F(NleExportTest, SubtitlesNeverReplaceAFileAlreadyBesideTheProject) {
+  auto edit = timeline();
+  Caption line;
+  line.start = 0.5;
+  line.end = 1.0;
+  line.text = "ใหม่";
+  edit.captions = {line};
+  // The user's own subtitles hold the name, and a folder the next one.
+  const fs::path mine = folder_.path() / "ทดสอบ.srt";
+  ASSERT_TRUE(core::write_file_replace(mine, "แก้เอง").has_value());
+  fs::create_directory(folder_.path() / "ทดสอบ (2).srt");
+
+  const fs::path out = folder_.path() / "ทดสอบ.fcpxml";
+  const auto result = export_nle(edit, "fcpxml", out.string());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  const fs::path written = folder_.path() / "ทดสอบ (3).srt";
+  EXPECT_EQ(result->files, (std::vector<std::string>{out.string(), written.string()}));
+  EXPECT_EQ(whole_file(mine), "แก้เอง");
+  EXPECT_EQ(whole_file(written), "1\r\n00:00:00,500 --> 00:00:01,000\r\nใหม่\r\n\r\n");
+
+  // Exporting again leaves the earlier subtitles too; no temporary file stays behind.
+  const auto again = export_nle(edit, "fcpxml", out.string());
+  ASSERT_TRUE(again.has_value()) << again.error().message;
+  EXPECT_EQ(again->files.back(), (folder_.path() / "ทดสอบ (4).srt").string());
+  EXPECT_EQ(whole_file(mine), "แก้เอง");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"talk.mp4", "ทดสอบ (2).srt", "ทดสอบ (3).srt",
+                                             "ทดสอบ (4).srt", "ทดสอบ.fcpxml", "ทดสอบ.srt"}));
 }
 
 TEST_F(NleExportTest, AProjectFileThatCannotBeWrittenFails) {
@@ -178,7 +212,7 @@ TEST_F(NleExportTest, AnEmbeddedDropFrameTimecodeStartsTheAsset) {
   EXPECT_EQ(result->fps, "29.97");
   EXPECT_TRUE(result->drop_frame);
   const auto text = whole_file(out);
-  EXPECT_EQ(testing::xmllint_errors(text), "");
+  EXPECT_EQ(testing::fcpxml_dtd_errors(text), "");
   EXPECT_THAT(text, HasSubstr("name=\"timed.mov\" start=\"8999991/2500s\""));
   EXPECT_THAT(text, HasSubstr("tcFormat=\"DF\">"));
   const fs::path xml = folder_.path() / "timed.xml";
@@ -187,6 +221,49 @@ TEST_F(NleExportTest, AnEmbeddedDropFrameTimecodeStartsTheAsset) {
   EXPECT_EQ(testing::xmllint_errors(xmeml), "");
   EXPECT_THAT(xmeml, HasSubstr("<string>01:00:00;00</string>"));
   EXPECT_THAT(xmeml, HasSubstr("<frame>107892</frame>"));
+}
+
+TEST_F(NleExportTest, ABackslashIsPartOfTheFileName) {
+  const fs::path odd = media::testing::make_clip(
+      folder_.path() / "back\\slash.mp4", {.width = 320, .height = 180, .seconds = 2, .rate = 30});
+  auto edit = timeline();
+  edit.sources = {{"s1", odd.string()}};
+  const std::string url_path = percent_encode(odd.string().substr(1), "/");
+  ASSERT_THAT(url_path, HasSubstr("back%5Cslash.mp4"));
+
+  const fs::path fcpxml = folder_.path() / "odd.fcpxml";
+  const auto first = export_nle(edit, "fcpxml", fcpxml.string());
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  EXPECT_TRUE(first->warnings.empty()) << first->warnings.front();
+  const auto project = whole_file(fcpxml);
+  EXPECT_THAT(project, HasSubstr("name=\"back\\slash.mp4\""));
+  EXPECT_THAT(project, HasSubstr("src=\"file:///" + url_path + "\""));
+
+  const fs::path xml = folder_.path() / "odd.xml";
+  const auto second = export_nle(edit, "fcp7", xml.string());
+  ASSERT_TRUE(second.has_value()) << second.error().message;
+  const auto xmeml = whole_file(xml);
+  EXPECT_THAT(xmeml, HasSubstr("<name>back\\slash.mp4</name>"));
+  EXPECT_THAT(xmeml, HasSubstr("<pathurl>file://localhost/" + url_path + "</pathurl>"));
+}
+
+TEST_F(NleExportTest, AShortSoundEndsWithinItsFile) {
+  const fs::path hit = media::testing::make_wav(folder_.path() / "hit.wav", 0.12);
+  auto edit = timeline();
+  AudioClip sound;
+  sound.path = hit.string();
+  sound.at = 0.5;
+  sound.duration = 1;
+  sound.role = AudioRole::sfx;
+  edit.audio = {sound};
+  const fs::path out = folder_.path() / "hit.fcpxml";
+  const auto result = export_nle(edit, "fcpxml", out.string());
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  const auto text = whole_file(out);
+  // The file lasts 3/25 s; its clip takes the 3 whole frames in it (1/10 s), not 4 (2/15 s).
+  EXPECT_THAT(text, HasSubstr("name=\"hit.wav\" start=\"0s\" duration=\"3/25s\""));
+  EXPECT_THAT(text, HasSubstr("lane=\"-3\" offset=\"1/2s\" name=\"hit.wav\" start=\"0s\" "
+                              "duration=\"1/10s\""));
 }
 
 TEST(NleExportPaths, AssetsFolderAndFontNote) {

@@ -87,7 +87,7 @@ TEST(TestHostExport, AnExportOfImportedClipsWritesBothProjectsTheSubtitlesAndThe
   }
   EXPECT_TRUE(font_note) << reply.dump();
   const auto fcpxml_text = host_file(fcpxml);
-  EXPECT_EQ(testing::xmllint_errors(fcpxml_text), "");
+  EXPECT_EQ(testing::fcpxml_dtd_errors(fcpxml_text), "");
   EXPECT_THAT(fcpxml_text, HasSubstr("<project name=\"ทดสอบ &amp; export\">"));
   EXPECT_THAT(fcpxml_text,
               HasSubstr("src=\"file://" + media_folder.path().string() + "/wide%20clip.mp4\""));

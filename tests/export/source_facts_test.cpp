@@ -31,7 +31,8 @@ TEST(ExportSourceFacts, StillPathsAndFileNames) {
     EXPECT_FALSE(is_still_path(other)) << other;
   }
   EXPECT_EQ(media_file_name("/m/clip.mp4"), "clip.mp4");
-  EXPECT_EQ(media_file_name("C:\\edits\\clip.mp4"), "clip.mp4");
+  EXPECT_EQ(media_file_name("/m/back\\slash.mp4"), "back\\slash.mp4");
+  EXPECT_EQ(media_file_name("C:\\edits\\clip.mp4"), "C:\\edits\\clip.mp4");
   EXPECT_EQ(media_file_name("clip.mp4"), "clip.mp4");
   EXPECT_EQ(media_file_name("/"), "/");
   EXPECT_EQ(media_file_name(""), "");

@@ -2,12 +2,17 @@
 
 #include "core/subprocess.hpp"
 
+#include <string>
+#include <vector>
+
 namespace zorvik::exports::testing {
 
-std::string xmllint_errors(std::string_view document) {
+namespace {
+
+std::string xmllint_run(std::string_view document, std::vector<std::string> args) {
   core::SubprocessOptions options;
   options.program = "xmllint";
-  options.args = {"--noout", "-"};
+  options.args = std::move(args);
   options.stdin_mode = core::StdinMode::data;
   options.stdin_data = std::string(document);
   options.stderr_options = core::OutputOptions::captured();
@@ -19,6 +24,17 @@ std::string xmllint_errors(std::string_view document) {
     return result->stderr_text.empty() ? "xmllint failed" : result->stderr_text;
   }
   return result->stderr_text;
+}
+
+}  // namespace
+
+std::string xmllint_errors(std::string_view document) {
+  return xmllint_run(document, {"--noout", "-"});
+}
+
+std::string fcpxml_dtd_errors(std::string_view document) {
+  return xmllint_run(document,
+                     {"--noout", "--dtdvalid", ZORVIK_EXPORT_TEST_DATA "/fcpxml.dtd", "-"});
 }
 
 }  // namespace zorvik::exports::testing

@@ -78,12 +78,15 @@ TEST(ExportXmlWriter, FileUrls) {
     const char* url;
   };
   for (const auto& c : {
-           Case{"C:\\Users\\A B\\clip.mp4", false, "file:///C:/Users/A%20B/clip.mp4"},
-           Case{"C:\\Users\\A B\\clip.mp4", true, "file://localhost/C:/Users/A%20B/clip.mp4"},
-           Case{"C:\\a:b.mp4", false, "file:///C:/a:b.mp4"},
+           Case{"C:/Users/A B/clip.mp4", false, "file:///C:/Users/A%20B/clip.mp4"},
+           Case{"C:/Users/A B/clip.mp4", true, "file://localhost/C:/Users/A%20B/clip.mp4"},
+           Case{"C:/a:b.mp4", false, "file:///C:/a:b.mp4"},
            Case{"dir/a:b.mp4", false, "file:///dir/a%3Ab.mp4"},
-           Case{"\\\\nas\\media\\a.mp4", false, "file://nas/media/a.mp4"},
-           Case{"\\\\nas\\media\\a.mp4", true, "file://nas/media/a.mp4"},
+           Case{"//nas/media/a.mp4", false, "file://nas/media/a.mp4"},
+           Case{"//nas/media/a.mp4", true, "file://nas/media/a.mp4"},
+           // A backslash is part of the file's name, never a separator.
+           Case{"/m/back\\slash.mp4", false, "file:///m/back%5Cslash.mp4"},
+           Case{"\\\\nas\\a.mp4", true, "file://localhost/%5C%5Cnas%5Ca.mp4"},
            Case{"/media/ก.mp4", false, "file:///media/%E0%B8%81.mp4"},
            Case{"/m/#%?.mp4", false, "file:///m/%23%25%3F.mp4"},
            Case{"clip.mp4", false, "file:///clip.mp4"},

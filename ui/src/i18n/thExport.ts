@@ -10,7 +10,7 @@ export const thExport = {
   saved: (path: string) => `บันทึกแล้ว: ${path}`,
   savedSrt: (path: string) => `บันทึกซับแล้ว: ${path}`,
   savedNle: "บันทึกแล้ว",
-  withSrt: " + ซับ .srt",
+  withSrt: (name: string) => ` + ซับ ${name}`,
   dropFrame: " drop-frame",
   capcutSent: (name: string) =>
     `ส่งไป CapCut แล้ว: "${name}" — เปิด CapCut แล้วเลือกโปรเจกต์นี้ (ถ้ายังไม่เห็น ให้ปิดแล้วเปิด CapCut ใหม่)`,

@@ -60,7 +60,7 @@ describe("editor project files", () => {
     const d = deps();
     const done = await saveEditorProject(d, "fcp7", { title: "ร้าน", ratio: "9:16" });
     expect(done).toEqual({
-      message: "บันทึกแล้ว + ซับ .srt (29.97 fps drop-frame): /out/clip_9x16.xml",
+      message: "บันทึกแล้ว + ซับ clip_9x16.srt (29.97 fps drop-frame): /out/clip_9x16.xml",
       notes: ["review note", "font note"],
     });
     expect(d.saveDialog).toHaveBeenCalledWith({
@@ -69,6 +69,19 @@ describe("editor project files", () => {
       filters: [{ name: "XML (Premiere / DaVinci)", extensions: ["xml"] }],
     });
     expect(d.track).toHaveBeenCalledWith("export", { kind: "premiere" });
+  });
+
+  it("names subtitles that went under the next free name", async () => {
+    const d = deps({
+      exportNle: vi.fn(async (_t, _f, out: string) => ({
+        files: [out, "/out/clip_9x16 (2).srt"],
+        fps: "25",
+        dropFrame: false,
+        warnings: [],
+      })),
+    });
+    const done = await saveEditorProject(d, "fcp7", { title: "ร้าน", ratio: "9:16" });
+    expect(done?.message).toBe("บันทึกแล้ว + ซับ clip_9x16 (2).srt (25 fps): /out/clip_9x16.xml");
   });
 
   it("a cancelled save dialog builds nothing and says nothing", async () => {

@@ -69,11 +69,15 @@ export function defaultExportName(
   return `${clean}_${ratio.replace(/:/g, "x")}${lang ? `_${lang}` : ""}.${ext}`;
 }
 
-/** The message after an editor project was written. */
+/**
+ * The message after an editor project was written. The subtitles are named: when a file already
+ * held the project's .srt name they went under the next free one ("clip (2).srt").
+ */
 export function nleMessage(result: NleExport): string {
+  const subtitles = result.files[1];
   return (
     T.savedNle +
-    (result.files.length > 1 ? T.withSrt : "") +
+    (subtitles ? T.withSrt(subtitles.slice(subtitles.lastIndexOf("/") + 1)) : "") +
     ` (${result.fps} fps` +
     (result.dropFrame ? T.dropFrame : "") +
     `): ${result.files[0] ?? ""}`
