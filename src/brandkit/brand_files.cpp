@@ -277,7 +277,7 @@ storage::TextResult<BrandFile> brandkit_import_file(const fs::path& data, std::s
     if (!temp) {
       return std::unexpected(temp.error());
     }
-    if (auto made = convert_to_png(source, temp->path()); !made) {
+    if (auto made = convert_to_png(source, temp->path(), ext); !made) {
       return std::unexpected(made.error());
     }
     if (auto moved = move_into_place(*temp); !moved) {

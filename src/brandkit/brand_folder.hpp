@@ -46,10 +46,17 @@ std::string brand_file_slug(std::string_view base);
 std::filesystem::path unique_brand_path(const std::filesystem::path& folder, std::string_view slug,
                                         std::string_view ext);
 
-// The first frame of `input` as a PNG at `output`, by ffmpeg within 30 seconds. Failure: the
-// ffmpeg-missing message, or one Thai text for every other failure (the output removed).
+// The kind of picture its first bytes show (png, jpg, gif, bmp, ico, webp, avif, svg, tiff or
+// heif), or none. A picture from the web is kept only as one of the first eight.
+std::optional<std::string> recognise_image(std::string_view bytes);
+
+// The first frame of `input`, a picture whose name claims the convertible extension `ext`, as a
+// PNG at `output`, by ffmpeg within 30 seconds. The bytes must be a picture of that kind, and
+// ffmpeg is told its demuxer and reads no other file, so a playlist or any other container in a
+// picture's name never reaches beyond it. Failure: the ffmpeg-missing message, or one Thai text
+// for every other failure (the output removed).
 storage::TextResult<void> convert_to_png(const std::filesystem::path& input,
-                                         const std::filesystem::path& output);
+                                         const std::filesystem::path& output, std::string_view ext);
 
 // A new temporary output beside `target`, created empty: named per process, so the start-up
 // sweep removes what a killed run left, and ending in ".part.tmp" (or `suffix`), which is no
