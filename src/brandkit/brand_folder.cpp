@@ -38,6 +38,7 @@ constexpr std::string_view kConvertFailed =
     "แล้วเพิ่มใหม่";
 
 constexpr std::size_t kSniffBytes = 2048;
+constexpr int kPlaceTries = 1000;
 
 bool at(std::string_view bytes, std::size_t offset, std::string_view expected) {
   return bytes.size() >= offset + expected.size() &&
@@ -282,12 +283,20 @@ storage::TextResult<core::TempOutput> brand_temp(const fs::path& target, std::st
   return std::move(*temp);
 }
 
-storage::TextResult<void> move_into_place(core::TempOutput& temp) {
-  if (const auto error = temp.commit()) {
-    temp.remove();
-    return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", error.message()));
+storage::TextResult<fs::path> move_into_place(core::TempOutput& temp, const fs::path& folder,
+                                              std::string_view slug, std::string_view ext) {
+  std::error_code error = std::make_error_code(std::errc::file_exists);
+  for (int tries = 0; tries < kPlaceTries && error == std::errc::file_exists; ++tries) {
+    // Never over a file: two saves may be given one free name, and the second then takes the
+    // next one instead of replacing the first.
+    auto target = unique_brand_path(folder, slug, ext);
+    error = temp.commit_as_new(target);
+    if (!error) {
+      return target;
+    }
   }
-  return {};
+  temp.remove();
+  return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", error.message()));
 }
 
 std::string normal_image_ext(std::string_view ext) {
@@ -332,25 +341,26 @@ storage::TextResult<BrandFile> save_brand_image(const fs::path& data, std::strin
   const std::string slug =
       brand_file_slug(stem.empty() || !core::is_valid_utf8(stem) ? std::string("logo") : stem);
 
+  // The temporary outputs take the final name's stem; the name itself is chosen as they move.
   if (*store == ImageStore::unchanged) {
-    const auto target = unique_brand_path(*folder, slug, normal);
-    auto temp = write_temp(target, kPartSuffix, bytes);
+    auto temp = write_temp(*folder / fmt::format("{}.{}", slug, normal), kPartSuffix, bytes);
     if (!temp) {
       return std::unexpected(temp.error());
     }
-    if (auto moved = move_into_place(*temp); !moved) {
-      return std::unexpected(moved.error());
+    auto target = move_into_place(*temp, *folder, slug, normal);
+    if (!target) {
+      return std::unexpected(target.error());
     }
-    return BrandFile{target.string(), fmt::format("{}.{}", slug, normal), bytes.size(), "image",
+    return BrandFile{target->string(), fmt::format("{}.{}", slug, normal), bytes.size(), "image",
                      std::nullopt};
   }
   // Both temporary files are gone when this returns.
-  const auto target = unique_brand_path(*folder, slug, "png");
-  auto raw = write_temp(target, fmt::format("raw.part.{}", normal), bytes);
+  const auto beside = *folder / fmt::format("{}.png", slug);
+  auto raw = write_temp(beside, fmt::format("raw.part.{}", normal), bytes);
   if (!raw) {
     return std::unexpected(raw.error());
   }
-  auto converted = brand_temp(target);
+  auto converted = brand_temp(beside);
   if (!converted) {
     return std::unexpected(converted.error());
   }
@@ -359,12 +369,14 @@ storage::TextResult<BrandFile> save_brand_image(const fs::path& data, std::strin
   if (!made) {
     return std::unexpected(made.error());
   }
-  if (auto moved = move_into_place(*converted); !moved) {
-    return std::unexpected(moved.error());
+  auto target = move_into_place(*converted, *folder, slug, "png");
+  if (!target) {
+    return std::unexpected(target.error());
   }
   std::error_code error;
-  const auto size = fs::file_size(target, error);
-  return BrandFile{target.string(), fmt::format("{}.png", slug), error ? 0 : size, "image", normal};
+  const auto size = fs::file_size(*target, error);
+  return BrandFile{target->string(), fmt::format("{}.png", slug), error ? 0 : size, "image",
+                   normal};
 }
 
 }  // namespace zorvik::brandkit

@@ -42,7 +42,8 @@ storage::TextResult<std::filesystem::path> brandkit_dir(const std::filesystem::p
 std::string brand_file_slug(std::string_view base);
 
 // "<slug>-<ms>.<ext>" in `folder`, or while that is taken "<slug>-<ms>-<n>.<ext>" for n = 1, 2...
-// (the clock read again each try). Nothing is created.
+// (the clock read again each try). Nothing is created, so the name may be gone by the time it is
+// used: `move_into_place` takes it without ever replacing a file.
 std::filesystem::path unique_brand_path(const std::filesystem::path& folder, std::string_view slug,
                                         std::string_view ext);
 
@@ -65,9 +66,14 @@ inline constexpr std::string_view kPartSuffix = "part.tmp";
 storage::TextResult<core::TempOutput> brand_temp(const std::filesystem::path& target,
                                                  std::string_view suffix = kPartSuffix);
 
-// Renames the finished temporary output onto its target; on failure removes it and answers
+// Renames the finished temporary output to the first free name `unique_brand_path` gives, never
+// over a file already there: when a save running beside this one took that name first, the next
+// free one is tried. The final path; on failure removes the output and answers
 // "คัดลอกไฟล์ไม่ได้: <system text>".
-storage::TextResult<void> move_into_place(core::TempOutput& temp);
+storage::TextResult<std::filesystem::path> move_into_place(core::TempOutput& temp,
+                                                           const std::filesystem::path& folder,
+                                                           std::string_view slug,
+                                                           std::string_view ext);
 
 // The extension lower-cased with "jpeg" as "jpg"; whether it is stored unchanged (png, jpg,
 // webp, svg) or converted to PNG (gif, bmp, ico, tif, tiff, heic, heif, avif); none otherwise.

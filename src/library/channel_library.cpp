@@ -6,6 +6,7 @@
 #include "core/atomic_file.hpp"
 #include "core/cancel.hpp"
 #include "core/clock.hpp"
+#include "core/temp_output.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/tool_location.hpp"
@@ -58,30 +59,28 @@ bool exists_no_follow(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-// Places `source` at `target`: a hard link, else a copy through "<target>.part". EEXIST when the
-// name was taken meanwhile, so the caller tries the next name.
+// Places `source` at `target`, never over a file already there: a hard link, else a copy through
+// a temporary file of this call's own ("<target>.part", numbered when another copy holds that
+// name). EEXIST when the name was taken meanwhile, so the caller tries the next name.
 std::error_code place_file(const fs::path& source, const fs::path& target) {
   std::error_code error;
   fs::create_hard_link(source, target, error);
   if (!error || error == std::errc::file_exists) {
     return error;
   }
-  fs::path part = target;
-  part += ".part";
+  const std::string extension = target.extension().string();
+  auto part = core::TempOutput::create(
+      target, extension.empty() ? std::string("part") : extension.substr(1) + ".part",
+      core::TempNaming::fixed, 0644);
+  if (!part) {
+    return part.error();
+  }
   error.clear();
-  fs::copy_file(source, part, fs::copy_options::overwrite_existing, error);
-  if (!error) {
-    if (exists_no_follow(target)) {
-      error = std::make_error_code(std::errc::file_exists);
-    } else {
-      error = core::move_into_place(part, target);
-    }
-  }
+  fs::copy_file(source, part->path(), fs::copy_options::overwrite_existing, error);
   if (error) {
-    std::error_code ignored;
-    fs::remove(part, ignored);
+    return error;
   }
-  return error;
+  return part->commit_as_new(target);
 }
 
 }  // namespace

@@ -10,10 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <barrier>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zorvik::brandkit {
@@ -295,6 +300,39 @@ TEST_F(BrandFiles, APlaylistNamedLikeAPictureReadsNothingBeyondItself) {
       "brand.docx", {{"word/document.xml", "<w:document/>"}, {"word/media/evil.gif", playlist}});
   EXPECT_EQ(doc_save_image(kit.data(), "c1", doc, "word/media/evil.gif").error(), kConvertFailed);
   EXPECT_EQ(kit.kit_names(), std::vector<std::string>{"brand.docx"});
+}
+
+// Imports running side by side may be given one free name; each must still end as a file of its
+// own, never in place of another's.
+TEST_F(BrandFiles, ConcurrentImportsOfOneNameKeepEveryFile) {
+  constexpr int kRounds = 20;
+  std::set<std::string> sources;
+  std::barrier start(2);
+  const auto import_all = [&](int side) {
+    for (int round = 0; round < kRounds; ++round) {
+      const auto folder = kit.outside() / fmt::format("{}-{}", side, round);
+      const auto source = folder / "logo.png";
+      start.arrive_and_wait();
+      const auto stored = brandkit_import_file(kit.data(), "c1", source);
+      EXPECT_TRUE(stored) << stored.error();
+    }
+  };
+  for (int side = 0; side < 2; ++side) {
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string bytes = fmt::format("picture {} of round {}", side, round);
+      KitFixture::write(kit.outside() / fmt::format("{}-{}", side, round) / "logo.png", bytes);
+      sources.insert(bytes);
+    }
+  }
+  std::thread other(import_all, 1);
+  import_all(0);
+  other.join();
+  std::set<std::string> stored;
+  for (const auto& name : kit.kit_names()) {
+    stored.insert(read_bytes(kit.kit() / name));
+  }
+  EXPECT_EQ(kit.kit_names().size(), 2u * kRounds);
+  EXPECT_EQ(stored, sources);
 }
 
 TEST(BrandFileSlug, Table) {

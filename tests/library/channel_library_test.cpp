@@ -7,8 +7,14 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
+#include <barrier>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <regex>
+#include <set>
+#include <string>
+#include <thread>
 
 namespace zorvik::library {
 namespace {
@@ -57,6 +63,57 @@ TEST_F(ChannelLibraryTest, StoresUnderTheSanitizedNameByHardLink) {
   EXPECT_NE(second->path, item->path);
   EXPECT_TRUE(std::regex_match(second->path.filename().string(),
                                std::regex(R"(My-Clip--final-\d{13}(-\d+)?\.mov)")));
+}
+
+// From another volume a file is copied in, not linked. Copies running side by side may be given
+// one free name; each must still end as a file of its own, never in place of another's.
+TEST_F(ChannelLibraryTest, ConcurrentCopiesOfOneNameKeepEveryFile) {
+  std::string pattern = "/dev/shm/zorvik-library-XXXXXX";
+  fs::create_directories(data());
+  struct stat shm {
+  }, ours{};
+  if (::mkdtemp(pattern.data()) == nullptr || ::stat(pattern.c_str(), &shm) != 0 ||
+      ::stat(data().c_str(), &ours) != 0 || shm.st_dev == ours.st_dev) {
+    GTEST_SKIP() << "no second volume to copy from";
+  }
+  const std::unique_ptr<const fs::path, void (*)(const fs::path*)> other(
+      new fs::path(pattern), [](const fs::path* path) {
+        std::error_code ignored;
+        fs::remove_all(*path, ignored);
+        delete path;
+      });
+  constexpr int kRounds = 20;
+  std::set<std::string> sources;
+  for (int side = 0; side < 2; ++side) {
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string bytes =
+          "clip " + std::to_string(side) + " of round " + std::to_string(round);
+      write_file(*other / (std::to_string(side) + "-" + std::to_string(round)) / "clip.mp4", bytes);
+      sources.insert(bytes);
+    }
+  }
+  std::barrier start(2);
+  const auto add_all = [&](int side) {
+    for (int round = 0; round < kRounds; ++round) {
+      const auto source =
+          *other / (std::to_string(side) + "-" + std::to_string(round)) / "clip.mp4";
+      start.arrive_and_wait();
+      const auto item = add_library_file(data(), "c1", source);
+      EXPECT_TRUE(item) << item.error();
+    }
+  };
+  std::thread second(add_all, 1);
+  add_all(0);
+  second.join();
+  std::set<std::string> stored;
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(data() / "channels" / "c1" / "library")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    stored.insert({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ++count;
+  }
+  EXPECT_EQ(count, 2u * kRounds);
+  EXPECT_EQ(stored, sources);
 }
 
 TEST_F(ChannelLibraryTest, StemRule) {
