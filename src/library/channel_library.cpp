@@ -1,12 +1,15 @@
 #include "library/channel_library.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
 #include "core/cancel.hpp"
 #include "core/clock.hpp"
+#include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
+#include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/tool_location.hpp"
@@ -15,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
@@ -280,8 +284,21 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error().message);
   }
-  const auto temp = resolved->parent_path() /
-                    fmt::format(".{}-{}.thumb.jpg", core::unix_millis_now(), ::getpid());
+  // The picture in the making, named by the clock and this process (the shape the start-up
+  // sweep knows) and created here first: previews of two files begun in one millisecond would
+  // otherwise write one file, and one of them would show the other's picture.
+  fs::path temp;
+  for (std::uint64_t millis = core::unix_millis_now();; ++millis) {
+    temp = resolved->parent_path() / fmt::format(".{}-{}.thumb.jpg", millis, ::getpid());
+    const core::UniqueFd made(
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (made) {
+      break;
+    }
+    if (errno != EEXIST) {
+      return fail_os("บันทึกภาพตัวอย่างไม่ได้: ", core::last_os_error());
+    }
+  }
   const std::vector<int> seeks = kind == "video" ? std::vector<int>{1, 0} : std::vector<int>{0};
   for (const int seek : seeks) {
     auto args = media::ffmpeg_base_args();

@@ -3,6 +3,7 @@
 #include "core/scoped_temp_folder.hpp"
 #include "core/subprocess.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zorvik::library {
 namespace {
@@ -236,6 +238,44 @@ TEST_F(LibraryThumbTest, PreviewsOfVideoShortVideoAndAudio) {
   const auto broken = add_library_file(data(), "c", picked("broken.mp4", "not a video"));
   ASSERT_TRUE(broken);
   EXPECT_EQ(library_thumb(data(), broken->path).error(), "ทำภาพตัวอย่างของไฟล์นี้ไม่ได้");
+}
+
+// Previews of different files begun together each show their own file.
+TEST_F(LibraryThumbTest, PreviewsMadeSideBySideKeepTheirOwnPictures) {
+  constexpr int kRounds = 5;
+  std::vector<fs::path> items[2];
+  for (int round = 0; round < kRounds; ++round) {
+    // Wide on one side, tall on the other, each round of its own size.
+    const int long_side = 400 + 40 * round;
+    for (int side = 0; side < 2; ++side) {
+      const std::string size =
+          side == 0 ? fmt::format("{}x360", long_side) : fmt::format("360x{}", long_side);
+      const auto item = add_library_file(
+          data(), "c",
+          generated(fmt::format("{}-{}.png", side, round),
+                    {"-f", "lavfi", "-i", "color=c=red:s=" + size, "-frames:v", "1"}));
+      ASSERT_TRUE(item);
+      items[side].push_back(item->path);
+    }
+  }
+  std::barrier start(2);
+  const auto preview_all = [&](int side) {
+    for (const auto& item : items[side]) {
+      start.arrive_and_wait();
+      const auto thumb = library_thumb(data(), item);
+      EXPECT_TRUE(thumb) << thumb.error();
+    }
+  };
+  std::thread second(preview_all, 1);
+  preview_all(0);
+  second.join();
+  for (int round = 0; round < kRounds; ++round) {
+    const int long_side = 400 + 40 * round;
+    EXPECT_EQ(picture_size(items[0][round].string() + ".thumb.jpg"),
+              std::make_pair(long_side, 360));
+    EXPECT_EQ(picture_size(items[1][round].string() + ".thumb.jpg"),
+              std::make_pair(360, long_side));
+  }
 }
 
 // The exact bytes of the item the add and copy commands answer.
