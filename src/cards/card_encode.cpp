@@ -2,6 +2,7 @@
 
 #include "cards/card_sessions.hpp"
 #include "core/app_error.hpp"
+#include "core/ascii_text.hpp"
 #include "core/clock.hpp"
 #include "core/subprocess.hpp"
 #include "core/temp_output.hpp"
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -34,6 +36,8 @@ constexpr std::uint32_t kMaxCardFps = 120;
 constexpr std::uint32_t kMaxCardFrames = 3600;
 
 constexpr std::string_view kNotInCards = "ไฟล์การ์ดต้องอยู่ในโฟลเดอร์ cards/";
+constexpr std::string_view kTempLikeName =
+    "ไฟล์การ์ดต้องไม่ตั้งชื่อลงท้ายด้วย .part (ชื่อแบบนี้ใช้กับไฟล์การ์ดที่กำลังสร้าง)";
 constexpr std::string_view kOutputBusy = "การ์ดนี้กำลังสร้างอยู่ในอีกงานหนึ่ง รอให้เสร็จหรือยกเลิกก่อน";
 constexpr std::string_view kPushUnknown = "ไม่พบงานสร้างการ์ดนี้ (อาจถูกยกเลิกแล้ว)";
 constexpr std::string_view kFinishUnknown = "ไม่พบงานสร้างการ์ดนี้";
@@ -230,6 +234,17 @@ TextResult<fs::path> card_rel_path(std::string_view rel_path, bool alpha) {
   const std::string_view wanted = alpha ? "mov" : "mp4";
   if (files::path_ext_lower(*rel) != wanted) {
     return std::unexpected(fmt::format("ไฟล์การ์ดต้องลงท้ายด้วย .{}", wanted));
+  }
+  // "<stem>.part.<ext>" and "<stem>.part-<n>.<ext>" are the temporary files of cards being
+  // encoded: a card of such a name, once finished, would take another card's temporary file and
+  // that card would then finish with its frames.
+  const std::string inner = core::ascii_lower(rel->stem().extension().string());
+  const std::string_view number =
+      std::string_view(inner).substr(std::min<std::size_t>(6, inner.size()));
+  if (inner == ".part" ||
+      (inner.starts_with(".part-") && !number.empty() &&
+       std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }))) {
+    return std::unexpected(std::string(kTempLikeName));
   }
   return rel;
 }
