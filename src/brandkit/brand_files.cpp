@@ -143,6 +143,24 @@ std::unexpected<std::string> read_refusal(const std::error_code& error,
   return refuse(core::is_missing_or_unusable(error) ? kFileGone : kCannotOpen);
 }
 
+// Whether `path` names an entry directly in some channel's brand-kit folder, judged by the
+// canonical form of its folder, so that a kit file that is gone can still be told from a file
+// elsewhere.
+bool names_a_kit_entry(const fs::path& data, const fs::path& path) {
+  std::error_code error;
+  const auto folder = fs::canonical(fs::absolute(path, error).parent_path(), error);
+  if (error) {
+    return false;
+  }
+  const auto channels = fs::canonical(data / "channels", error);
+  if (error || !core::path_within(folder, channels)) {
+    return false;
+  }
+  const auto rel = folder.lexically_relative(channels);
+  const std::vector<fs::path> parts(rel.begin(), rel.end());
+  return parts.size() == 2 && parts[1] == "brandkit";
+}
+
 std::string_view mime_of(std::string_view ext) {
   if (ext == "ttf")
     return "font/ttf";
@@ -317,7 +335,10 @@ storage::TextResult<std::string> brand_read_file(const fs::path& data, const fs:
   // any picture or font on the disk by naming it.
   const auto in_kit = brandkit_check_file(data, path);
   if (!in_kit && !core::dialog_returned(fs::absolute(path), core::DialogKind::opened)) {
-    return refuse(kNotBrandFile);
+    // A kit file removed since the page listed it is gone, not foreign; of a name anywhere else
+    // nothing is told, not even whether it exists.
+    return refuse(in_kit.error() == kFileGone && names_a_kit_entry(data, path) ? kFileGone
+                                                                               : kNotBrandFile);
   }
   std::error_code error;
   const auto status = fs::symlink_status(path, error);

@@ -190,6 +190,15 @@ TEST_F(BrandFiles, DataUrlsOnlyOfTheKitAndOfWhatAnOpenDialogReturned) {
   core::record_dialog_paths(std::vector<std::string>{picked.string()}, core::DialogKind::opened);
   EXPECT_EQ(brand_read_file(kit.data(), picked), "data:image/jpeg;base64,anBlZw==");
 
+  // A kit file removed meanwhile is gone; a missing name elsewhere stays simply refused.
+  EXPECT_EQ(brand_read_file(kit.data(), kit.kit() / "removed.png").error(),
+            "ไม่พบไฟล์ อาจถูกย้ายหรือลบไปแล้ว");
+  EXPECT_EQ(brand_read_file(kit.data(), kit.kit() / ".." / "brandkit" / "removed.png").error(),
+            "ไม่พบไฟล์ อาจถูกย้ายหรือลบไปแล้ว");
+  EXPECT_EQ(brand_read_file(kit.data(), kit.outside() / "missing.png").error(),
+            "ไฟล์นี้ไม่ใช่ไฟล์ของ Brand kit");
+  EXPECT_EQ(brand_read_file(kit.data(), kit.kit() / "sub" / "missing.png").error(),
+            "ไฟล์นี้ไม่ใช่ไฟล์ของ Brand kit");
   EXPECT_EQ(brand_read_file(kit.data(), kit.outside() / "noext").error(),
             "ไฟล์นี้ไม่ใช่ฟอนต์หรือรูปภาพที่รองรับ");
   EXPECT_EQ(brand_read_file(kit.data(), kit.outside() / "anim.gif").error(),
