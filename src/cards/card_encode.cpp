@@ -2,7 +2,6 @@
 
 #include "cards/card_sessions.hpp"
 #include "core/app_error.hpp"
-#include "core/ascii_text.hpp"
 #include "core/clock.hpp"
 #include "core/subprocess.hpp"
 #include "core/temp_output.hpp"
@@ -17,7 +16,6 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -235,15 +233,10 @@ TextResult<fs::path> card_rel_path(std::string_view rel_path, bool alpha) {
   if (files::path_ext_lower(*rel) != wanted) {
     return std::unexpected(fmt::format("ไฟล์การ์ดต้องลงท้ายด้วย .{}", wanted));
   }
-  // "<stem>.part.<ext>" and "<stem>.part-<n>.<ext>" are the temporary files of cards being
-  // encoded: a card of such a name, once finished, would take another card's temporary file and
-  // that card would then finish with its frames.
-  const std::string inner = core::ascii_lower(rel->stem().extension().string());
-  const std::string_view number =
-      std::string_view(inner).substr(std::min<std::size_t>(6, inner.size()));
-  if (inner == ".part" ||
-      (inner.starts_with(".part-") && !number.empty() &&
-       std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }))) {
+  // Cards being encoded are written as "<stem>.part.<ext>" (or numbered): a card of such a name,
+  // once finished, would take another card's temporary file, and that card would then finish
+  // with its frames.
+  if (core::is_fixed_part_name(*rel)) {
     return std::unexpected(std::string(kTempLikeName));
   }
   return rel;
