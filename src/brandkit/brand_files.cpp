@@ -93,12 +93,14 @@ bool ai_is_pdf(const fs::path& source) {
                         std::string_view::npos;
 }
 
-// Copies `source` to `target` through a temporary output beside it.
-storage::TextResult<void> copy_in(const fs::path& source, const fs::path& target) {
+// Copies `source` into `folder` through a temporary output there, under the first free name of
+// `slug` and `ext`.
+storage::TextResult<fs::path> copy_in(const fs::path& source, const fs::path& folder,
+                                      std::string_view slug, std::string_view ext) {
   const auto failed = [](const std::error_code& error) {
     return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", error.message()));
   };
-  auto temp = brand_temp(target);
+  auto temp = brand_temp(folder / fmt::format("{}.{}", slug, ext));
   if (!temp) {
     return std::unexpected(temp.error());
   }
@@ -115,7 +117,7 @@ storage::TextResult<void> copy_in(const fs::path& source, const fs::path& target
   if (::fsync(copied->get()) != 0) {
     return failed(core::last_os_error());
   }
-  return move_into_place(*temp);
+  return move_into_place(*temp, folder, slug, ext);
 }
 
 // A stored file (canonical) read through the channels folder: its folder opened beneath it,
@@ -139,6 +141,24 @@ std::unexpected<std::string> read_refusal(const std::error_code& error,
     return refuse(too_large);
   }
   return refuse(core::is_missing_or_unusable(error) ? kFileGone : kCannotOpen);
+}
+
+// Whether `path` names an entry directly in some channel's brand-kit folder, judged by the
+// canonical form of its folder, so that a kit file that is gone can still be told from a file
+// elsewhere.
+bool names_a_kit_entry(const fs::path& data, const fs::path& path) {
+  std::error_code error;
+  const auto folder = fs::canonical(fs::absolute(path, error).parent_path(), error);
+  if (error) {
+    return false;
+  }
+  const auto channels = fs::canonical(data / "channels", error);
+  if (error || !core::path_within(folder, channels)) {
+    return false;
+  }
+  const auto rel = folder.lexically_relative(channels);
+  const std::vector<fs::path> parts(rel.begin(), rel.end());
+  return parts.size() == 2 && parts[1] == "brandkit";
 }
 
 std::string_view mime_of(std::string_view ext) {
@@ -270,24 +290,24 @@ storage::TextResult<BrandFile> brandkit_import_file(const fs::path& data, std::s
   }
   const std::string file_name = component_text(source.filename(), "file");
   const std::string slug = brand_file_slug(component_text(source.stem(), "file"));
-  const auto dest = unique_brand_path(*folder, slug, stored);
-
+  storage::TextResult<fs::path> dest;
   if (stored == "png" && converted_from) {
-    auto temp = brand_temp(dest);
+    auto temp = brand_temp(*folder / fmt::format("{}.png", slug));
     if (!temp) {
       return std::unexpected(temp.error());
     }
-    if (auto made = convert_to_png(source, temp->path()); !made) {
+    if (auto made = convert_to_png(source, temp->path(), ext); !made) {
       return std::unexpected(made.error());
     }
-    if (auto moved = move_into_place(*temp); !moved) {
-      return std::unexpected(moved.error());
-    }
-  } else if (auto copied = copy_in(source, dest); !copied) {
-    return std::unexpected(copied.error());
+    dest = move_into_place(*temp, *folder, slug, stored);
+  } else {
+    dest = copy_in(source, *folder, slug, stored);
   }
-  const auto stored_size = fs::file_size(dest, error);
-  return BrandFile{dest.string(), file_name, error ? size : stored_size, kind,
+  if (!dest) {
+    return std::unexpected(dest.error());
+  }
+  const auto stored_size = fs::file_size(*dest, error);
+  return BrandFile{dest->string(), file_name, error ? size : stored_size, kind,
                    std::move(converted_from)};
 }
 
@@ -315,7 +335,10 @@ storage::TextResult<std::string> brand_read_file(const fs::path& data, const fs:
   // any picture or font on the disk by naming it.
   const auto in_kit = brandkit_check_file(data, path);
   if (!in_kit && !core::dialog_returned(fs::absolute(path), core::DialogKind::opened)) {
-    return refuse(kNotBrandFile);
+    // A kit file removed since the page listed it is gone, not foreign; of a name anywhere else
+    // nothing is told, not even whether it exists.
+    return refuse(in_kit.error() == kFileGone && names_a_kit_entry(data, path) ? kFileGone
+                                                                               : kNotBrandFile);
   }
   std::error_code error;
   const auto status = fs::symlink_status(path, error);

@@ -1,6 +1,7 @@
 #include "brandkit/brand_folder.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
@@ -9,6 +10,7 @@
 #include "core/clock.hpp"
 #include "core/file_copy.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
 #include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
@@ -20,6 +22,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 
 namespace zorvik::brandkit {
@@ -32,6 +36,67 @@ constexpr auto kConvertLimit = std::chrono::seconds(30);
 constexpr std::string_view kConvertFailed =
     "แปลงรูปนี้เป็น PNG ไม่ได้ (ไฟล์อาจเสีย หรือเป็นรูปแบบที่อ่านไม่ได้) — ลองบันทึกเป็น PNG หรือ JPG "
     "แล้วเพิ่มใหม่";
+
+constexpr std::size_t kSniffBytes = 2048;
+constexpr int kPlaceTries = 1000;
+
+bool at(std::string_view bytes, std::size_t offset, std::string_view expected) {
+  return bytes.size() >= offset + expected.size() &&
+         bytes.substr(offset, expected.size()) == expected;
+}
+
+// How ffmpeg reads a picture of a convertible extension: the kinds its bytes may show, and the
+// demuxer (with its decoder where it has one) named so that ffmpeg never guesses the format.
+struct PictureInput {
+  std::string_view ext;
+  std::string_view kind;
+  std::string_view also_kind;            // an ISO picture may carry either brand
+  std::array<std::string_view, 4> args;  // empty ones unused
+};
+
+const PictureInput* picture_input_of(std::string_view ext) {
+  static const PictureInput kInputs[] = {
+      {"gif", "gif", "", {"-f", "gif_pipe", "-c:v", "gif"}},
+      {"bmp", "bmp", "", {"-f", "bmp_pipe", "-c:v", "bmp"}},
+      {"ico", "ico", "", {"-f", "ico"}},
+      {"tif", "tiff", "", {"-f", "tiff_pipe", "-c:v", "tiff"}},
+      {"tiff", "tiff", "", {"-f", "tiff_pipe", "-c:v", "tiff"}},
+      {"heic", "heif", "avif", {"-f", "mov"}},
+      {"heif", "heif", "avif", {"-f", "mov"}},
+      {"avif", "avif", "heif", {"-f", "mov"}},
+  };
+  for (const auto& input : kInputs) {
+    if (input.ext == ext) {
+      return &input;
+    }
+  }
+  return nullptr;
+}
+
+// Up to the first `limit` bytes of a regular file (never through a link in its last name).
+std::optional<std::string> read_head(const fs::path& path, std::size_t limit) {
+  const auto fd = core::open_regular_file(AT_FDCWD, path);
+  if (!fd) {
+    return std::nullopt;
+  }
+  std::string head(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    const ssize_t n = ::read(fd->get(), head.data() + got, limit - got);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return std::nullopt;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  head.resize(got);
+  return head;
+}
 
 bool taken(const fs::path& path) {
   std::error_code error;
@@ -113,14 +178,90 @@ fs::path unique_brand_path(const fs::path& folder, std::string_view slug, std::s
   return candidate;
 }
 
-storage::TextResult<void> convert_to_png(const fs::path& input, const fs::path& output) {
+std::optional<std::string> recognise_image(std::string_view b) {
+  const std::size_t n = b.size();
+  if (n >= 4) {
+    if (at(b, 0, "\x89PNG"))
+      return "png";
+    if (at(b, 0, "\xFF\xD8\xFF"))
+      return "jpg";
+    if (at(b, 0, "GIF8"))
+      return "gif";
+    if (at(b, 0, std::string_view("II*\x00", 4)) || at(b, 0, std::string_view("MM\x00*", 4)))
+      return "tiff";
+  }
+  if (n >= 4 && n <= 12) {
+    if (at(b, 0, "BM"))
+      return "bmp";
+    if (at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
+      return "ico";
+  }
+  if (n >= 13) {
+    if (at(b, 0, "RIFF") && at(b, 8, "WEBP"))
+      return "webp";
+    if (at(b, 0, "BM"))
+      return "bmp";
+    if (at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
+      return "ico";
+    if (at(b, 4, "ftyp") && (at(b, 8, "avif") || at(b, 8, "avis")))
+      return "avif";
+    if (at(b, 4, "ftyp")) {
+      for (const std::string_view brand :
+           {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"}) {
+        if (at(b, 8, brand)) {
+          return "heif";
+        }
+      }
+    }
+  }
+  if (n == 3) {
+    if (at(b, 0, "\xFF\xD8\xFF"))
+      return "jpg";
+    if (at(b, 0, "BM"))
+      return "bmp";
+  }
+  if (n == 2 && at(b, 0, "BM")) {
+    return "bmp";
+  }
+  std::string head = core::ascii_lower(core::utf8_lossy(b.substr(0, 2048)));
+  std::string_view rest = head;
+  while (rest.starts_with("\xEF\xBB\xBF")) {
+    rest.remove_prefix(3);
+  }
+  const std::string trimmed = core::trim_unicode(rest);
+  if (trimmed.starts_with('<') && head.find("<svg") != std::string::npos) {
+    return "svg";
+  }
+  return std::nullopt;
+}
+
+storage::TextResult<void> convert_to_png(const fs::path& input, const fs::path& output,
+                                         std::string_view ext) {
   const auto ffmpeg = media::ffmpeg_path();
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error().message);
   }
+  const auto failed = [&output] {
+    core::remove_quietly(output);
+    return std::unexpected(std::string(kConvertFailed));
+  };
+  // Left to guess, ffmpeg takes a playlist or a container for what it is whatever the name says,
+  // and follows what it names: the bytes must show the claimed kind, which is then named to it.
+  const PictureInput* picture = picture_input_of(ext);
+  const auto head = read_head(input, kSniffBytes);
+  const auto kind = head ? recognise_image(*head) : std::nullopt;
+  if (!picture || !kind || (*kind != picture->kind && *kind != picture->also_kind)) {
+    return failed();
+  }
   media::FfmpegRun run;
   run.program = *ffmpeg;
   run.args = media::ffmpeg_base_args();
+  run.args.insert(run.args.end(), {"-protocol_whitelist", "file"});
+  for (const auto arg : picture->args) {
+    if (!arg.empty()) {
+      run.args.emplace_back(arg);
+    }
+  }
   run.args.insert(run.args.end(),
                   {"-i", media::ffmpeg_file_arg(input), "-frames:v", "1", "-update", "1", "-f",
                    "image2", "-c:v", "png", media::ffmpeg_file_arg(output)});
@@ -131,8 +272,7 @@ storage::TextResult<void> convert_to_png(const fs::path& input, const fs::path& 
   if (ran && core::is_non_empty_file(output)) {
     return {};
   }
-  core::remove_quietly(output);
-  return std::unexpected(std::string(kConvertFailed));
+  return failed();
 }
 
 storage::TextResult<core::TempOutput> brand_temp(const fs::path& target, std::string_view suffix) {
@@ -143,12 +283,20 @@ storage::TextResult<core::TempOutput> brand_temp(const fs::path& target, std::st
   return std::move(*temp);
 }
 
-storage::TextResult<void> move_into_place(core::TempOutput& temp) {
-  if (const auto error = temp.commit()) {
-    temp.remove();
-    return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", error.message()));
+storage::TextResult<fs::path> move_into_place(core::TempOutput& temp, const fs::path& folder,
+                                              std::string_view slug, std::string_view ext) {
+  std::error_code error = std::make_error_code(std::errc::file_exists);
+  for (int tries = 0; tries < kPlaceTries && error == std::errc::file_exists; ++tries) {
+    // Never over a file: two saves may be given one free name, and the second then takes the
+    // next one instead of replacing the first.
+    auto target = unique_brand_path(folder, slug, ext);
+    error = temp.commit_as_new(target);
+    if (!error) {
+      return target;
+    }
   }
-  return {};
+  temp.remove();
+  return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", error.message()));
 }
 
 std::string normal_image_ext(std::string_view ext) {
@@ -193,40 +341,42 @@ storage::TextResult<BrandFile> save_brand_image(const fs::path& data, std::strin
   const std::string slug =
       brand_file_slug(stem.empty() || !core::is_valid_utf8(stem) ? std::string("logo") : stem);
 
+  // The temporary outputs take the final name's stem; the name itself is chosen as they move.
   if (*store == ImageStore::unchanged) {
-    const auto target = unique_brand_path(*folder, slug, normal);
-    auto temp = write_temp(target, kPartSuffix, bytes);
+    auto temp = write_temp(*folder / fmt::format("{}.{}", slug, normal), kPartSuffix, bytes);
     if (!temp) {
       return std::unexpected(temp.error());
     }
-    if (auto moved = move_into_place(*temp); !moved) {
-      return std::unexpected(moved.error());
+    auto target = move_into_place(*temp, *folder, slug, normal);
+    if (!target) {
+      return std::unexpected(target.error());
     }
-    return BrandFile{target.string(), fmt::format("{}.{}", slug, normal), bytes.size(), "image",
+    return BrandFile{target->string(), fmt::format("{}.{}", slug, normal), bytes.size(), "image",
                      std::nullopt};
   }
-  // The received bytes keep their extension, which tells ffmpeg their format; both temporary
-  // files are gone when this returns.
-  const auto target = unique_brand_path(*folder, slug, "png");
-  auto raw = write_temp(target, fmt::format("raw.part.{}", normal), bytes);
+  // Both temporary files are gone when this returns.
+  const auto beside = *folder / fmt::format("{}.png", slug);
+  auto raw = write_temp(beside, fmt::format("raw.part.{}", normal), bytes);
   if (!raw) {
     return std::unexpected(raw.error());
   }
-  auto converted = brand_temp(target);
+  auto converted = brand_temp(beside);
   if (!converted) {
     return std::unexpected(converted.error());
   }
-  auto made = convert_to_png(raw->path(), converted->path());
+  auto made = convert_to_png(raw->path(), converted->path(), normal);
   raw->remove();
   if (!made) {
     return std::unexpected(made.error());
   }
-  if (auto moved = move_into_place(*converted); !moved) {
-    return std::unexpected(moved.error());
+  auto target = move_into_place(*converted, *folder, slug, "png");
+  if (!target) {
+    return std::unexpected(target.error());
   }
   std::error_code error;
-  const auto size = fs::file_size(target, error);
-  return BrandFile{target.string(), fmt::format("{}.png", slug), error ? 0 : size, "image", normal};
+  const auto size = fs::file_size(*target, error);
+  return BrandFile{target->string(), fmt::format("{}.png", slug), error ? 0 : size, "image",
+                   normal};
 }
 
 }  // namespace zorvik::brandkit

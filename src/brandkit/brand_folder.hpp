@@ -42,14 +42,22 @@ storage::TextResult<std::filesystem::path> brandkit_dir(const std::filesystem::p
 std::string brand_file_slug(std::string_view base);
 
 // "<slug>-<ms>.<ext>" in `folder`, or while that is taken "<slug>-<ms>-<n>.<ext>" for n = 1, 2...
-// (the clock read again each try). Nothing is created.
+// (the clock read again each try). Nothing is created, so the name may be gone by the time it is
+// used: `move_into_place` takes it without ever replacing a file.
 std::filesystem::path unique_brand_path(const std::filesystem::path& folder, std::string_view slug,
                                         std::string_view ext);
 
-// The first frame of `input` as a PNG at `output`, by ffmpeg within 30 seconds. Failure: the
-// ffmpeg-missing message, or one Thai text for every other failure (the output removed).
+// The kind of picture its first bytes show (png, jpg, gif, bmp, ico, webp, avif, svg, tiff or
+// heif), or none. A picture from the web is kept only as one of the first eight.
+std::optional<std::string> recognise_image(std::string_view bytes);
+
+// The first frame of `input`, a picture whose name claims the convertible extension `ext`, as a
+// PNG at `output`, by ffmpeg within 30 seconds. The bytes must be a picture of that kind, and
+// ffmpeg is told its demuxer and reads no other file, so a playlist or any other container in a
+// picture's name never reaches beyond it. Failure: the ffmpeg-missing message, or one Thai text
+// for every other failure (the output removed).
 storage::TextResult<void> convert_to_png(const std::filesystem::path& input,
-                                         const std::filesystem::path& output);
+                                         const std::filesystem::path& output, std::string_view ext);
 
 // A new temporary output beside `target`, created empty: named per process, so the start-up
 // sweep removes what a killed run left, and ending in ".part.tmp" (or `suffix`), which is no
@@ -58,9 +66,14 @@ inline constexpr std::string_view kPartSuffix = "part.tmp";
 storage::TextResult<core::TempOutput> brand_temp(const std::filesystem::path& target,
                                                  std::string_view suffix = kPartSuffix);
 
-// Renames the finished temporary output onto its target; on failure removes it and answers
+// Renames the finished temporary output to the first free name `unique_brand_path` gives, never
+// over a file already there: when a save running beside this one took that name first, the next
+// free one is tried. The final path; on failure removes the output and answers
 // "คัดลอกไฟล์ไม่ได้: <system text>".
-storage::TextResult<void> move_into_place(core::TempOutput& temp);
+storage::TextResult<std::filesystem::path> move_into_place(core::TempOutput& temp,
+                                                           const std::filesystem::path& folder,
+                                                           std::string_view slug,
+                                                           std::string_view ext);
 
 // The extension lower-cased with "jpeg" as "jpg"; whether it is stored unchanged (png, jpg,
 // webp, svg) or converted to PNG (gif, bmp, ico, tif, tiff, heic, heif, avif); none otherwise.

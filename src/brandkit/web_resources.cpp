@@ -2,7 +2,6 @@
 
 #include "brandkit/web_guard.hpp"
 #include "core/app_error.hpp"
-#include "core/ascii_text.hpp"
 #include "core/http_url.hpp"
 #include "core/utf8.hpp"
 
@@ -38,11 +37,6 @@ WebText web_text(WebResource resource) {
                                               : core::utf8_lossy(resource.body)};
 }
 
-bool at(std::string_view bytes, std::size_t offset, std::string_view expected) {
-  return bytes.size() >= offset + expected.size() &&
-         bytes.substr(offset, expected.size()) == expected;
-}
-
 }  // namespace
 
 const core::record::Table& WebText::fields() {
@@ -58,53 +52,6 @@ const core::record::Table& WebText::fields() {
 bool host_matches_domain(std::string_view host, std::string_view domain) {
   return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
                             host[host.size() - domain.size() - 1] == '.');
-}
-
-std::optional<std::string> recognise_image(std::string_view b) {
-  const std::size_t n = b.size();
-  if (n >= 4) {
-    if (at(b, 0, "\x89PNG"))
-      return "png";
-    if (at(b, 0, "\xFF\xD8\xFF"))
-      return "jpg";
-    if (at(b, 0, "GIF8"))
-      return "gif";
-  }
-  if (n >= 4 && n <= 12) {
-    if (at(b, 0, "BM"))
-      return "bmp";
-    if (at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
-      return "ico";
-  }
-  if (n >= 13) {
-    if (at(b, 0, "RIFF") && at(b, 8, "WEBP"))
-      return "webp";
-    if (at(b, 0, "BM"))
-      return "bmp";
-    if (at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
-      return "ico";
-    if (at(b, 4, "ftyp") && (at(b, 8, "avif") || at(b, 8, "avis")))
-      return "avif";
-  }
-  if (n == 3) {
-    if (at(b, 0, "\xFF\xD8\xFF"))
-      return "jpg";
-    if (at(b, 0, "BM"))
-      return "bmp";
-  }
-  if (n == 2 && at(b, 0, "BM")) {
-    return "bmp";
-  }
-  std::string head = core::ascii_lower(core::utf8_lossy(b.substr(0, 2048)));
-  std::string_view rest = head;
-  while (rest.starts_with("\xEF\xBB\xBF")) {
-    rest.remove_prefix(3);
-  }
-  const std::string trimmed = core::trim_unicode(rest);
-  if (trimmed.starts_with('<') && head.find("<svg") != std::string::npos) {
-    return "svg";
-  }
-  return std::nullopt;
 }
 
 storage::TextResult<WebText> brandkit_web_page(std::string_view url, const FetchLimits& limits) {
@@ -153,7 +100,8 @@ storage::TextResult<WebImage> fetch_web_image(std::string_view url, const FetchL
     return std::unexpected(std::move(fetched.error()));
   }
   auto ext = recognise_image(fetched->body);
-  if (!ext) {
+  // TIFF and HEIF pictures are no logo a web page shows.
+  if (!ext || *ext == "tiff" || *ext == "heif") {
     return std::unexpected(std::string("ไฟล์จากเว็บไม่ใช่รูปที่รองรับ"));
   }
   return WebImage{std::move(fetched->body), std::move(*ext)};

@@ -30,9 +30,6 @@ struct WebImage {
 // True when `host` is `domain` or ends in "." and `domain`.
 bool host_matches_domain(std::string_view host, std::string_view domain);
 
-// The kind of picture the first bytes show, or none.
-std::optional<std::string> recognise_image(std::string_view bytes);
-
 storage::TextResult<WebText> brandkit_web_page(std::string_view url,
                                                const FetchLimits& limits = {});
 storage::TextResult<WebText> brandkit_web_css(std::string_view url, const FetchLimits& limits = {});

@@ -34,6 +34,8 @@ constexpr std::uint32_t kMaxCardFps = 120;
 constexpr std::uint32_t kMaxCardFrames = 3600;
 
 constexpr std::string_view kNotInCards = "ไฟล์การ์ดต้องอยู่ในโฟลเดอร์ cards/";
+constexpr std::string_view kTempLikeName =
+    "ไฟล์การ์ดต้องไม่ตั้งชื่อลงท้ายด้วย .part (ชื่อแบบนี้ใช้กับไฟล์การ์ดที่กำลังสร้าง)";
 constexpr std::string_view kOutputBusy = "การ์ดนี้กำลังสร้างอยู่ในอีกงานหนึ่ง รอให้เสร็จหรือยกเลิกก่อน";
 constexpr std::string_view kPushUnknown = "ไม่พบงานสร้างการ์ดนี้ (อาจถูกยกเลิกแล้ว)";
 constexpr std::string_view kFinishUnknown = "ไม่พบงานสร้างการ์ดนี้";
@@ -230,6 +232,12 @@ TextResult<fs::path> card_rel_path(std::string_view rel_path, bool alpha) {
   const std::string_view wanted = alpha ? "mov" : "mp4";
   if (files::path_ext_lower(*rel) != wanted) {
     return std::unexpected(fmt::format("ไฟล์การ์ดต้องลงท้ายด้วย .{}", wanted));
+  }
+  // Cards being encoded are written as "<stem>.part.<ext>" (or numbered): a card of such a name,
+  // once finished, would take another card's temporary file, and that card would then finish
+  // with its frames.
+  if (core::is_fixed_part_name(*rel)) {
+    return std::unexpected(std::string(kTempLikeName));
   }
   return rel;
 }

@@ -1,10 +1,12 @@
 #include "core/temp_output.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
 #include "core/quiet_fs.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -44,6 +46,22 @@ fs::path candidate_path(const fs::path& target, std::string_view suffix, TempNam
 
 fs::path fixed_temp_path(const fs::path& target, std::string_view suffix) {
   return candidate_path(target, suffix, TempNaming::fixed, 0);
+}
+
+bool is_fixed_part_name(const fs::path& path) {
+  std::string inner = path.filename().stem().extension().string();
+  for (char& c : inner) {
+    c = ascii_lower(c);
+  }
+  if (inner == ".part") {
+    return true;
+  }
+  constexpr std::string_view kNumbered = ".part-";
+  if (!inner.starts_with(kNumbered) || inner.size() == kNumbered.size()) {
+    return false;
+  }
+  return std::all_of(inner.begin() + kNumbered.size(), inner.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::expected<TempOutput, std::error_code> TempOutput::create(const fs::path& target,

@@ -63,4 +63,10 @@ class TempOutput {
 // ("/v/clip.mp4" with "part.mp4" gives "/v/clip.part.mp4").
 std::filesystem::path fixed_temp_path(const std::filesystem::path& target, std::string_view suffix);
 
+// Whether the file name of `path` is one the fixed naming gives an output whose suffix is "part."
+// and its own extension ("clip.part.mp4", "clip.part-3.mp4"; ASCII case not counted). Where such
+// outputs are written, a file of that name chosen by a caller would, once renamed into place,
+// take another output's temporary file.
+bool is_fixed_part_name(const std::filesystem::path& path);
+
 }  // namespace zorvik::core

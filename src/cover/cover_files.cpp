@@ -29,6 +29,7 @@ using storage::TextResult;
 namespace {
 
 constexpr std::string_view kNotInRender = "ไฟล์ปกต้องอยู่ในโฟลเดอร์ render/";
+constexpr std::string_view kTempLikeName = "ไฟล์ปกต้องไม่ตั้งชื่อลงท้ายด้วย .part (ชื่อแบบนี้ใช้กับไฟล์ที่กำลังสร้าง)";
 constexpr std::string_view kOnlyProjectFiles = "ใช้ได้เฉพาะไฟล์ในโปรเจกต์";
 constexpr std::string_view kBakeStep = "ใส่ปกเฟรมแรก";
 constexpr std::size_t kMaxCoverBytes = 25'165'824;
@@ -171,6 +172,11 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
   auto rel = validate_cover_rel(request.out_rel, {"mp4"});
   if (!rel) {
     return std::unexpected(invalid(std::move(rel.error())));
+  }
+  // A bake writes "<stem>.part.mp4" until it is done, as the render does beside its outputs: an
+  // output of that form would, once finished, take another run's temporary file.
+  if (core::is_fixed_part_name(*rel)) {
+    return std::unexpected(invalid(std::string(kTempLikeName)));
   }
   if (project->folder / *rel == *video) {
     return std::unexpected(invalid("ไฟล์ปลายทางต้องไม่ใช่คลิปเดิม"));

@@ -1,11 +1,15 @@
 #include "library/channel_library.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
 #include "core/cancel.hpp"
 #include "core/clock.hpp"
+#include "core/quiet_fs.hpp"
+#include "core/temp_output.hpp"
+#include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/tool_location.hpp"
@@ -14,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
@@ -58,30 +63,28 @@ bool exists_no_follow(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-// Places `source` at `target`: a hard link, else a copy through "<target>.part". EEXIST when the
-// name was taken meanwhile, so the caller tries the next name.
+// Places `source` at `target`, never over a file already there: a hard link, else a copy through
+// a temporary file of this call's own ("<target>.part", numbered when another copy holds that
+// name). EEXIST when the name was taken meanwhile, so the caller tries the next name.
 std::error_code place_file(const fs::path& source, const fs::path& target) {
   std::error_code error;
   fs::create_hard_link(source, target, error);
   if (!error || error == std::errc::file_exists) {
     return error;
   }
-  fs::path part = target;
-  part += ".part";
+  const std::string extension = target.extension().string();
+  auto part = core::TempOutput::create(
+      target, extension.empty() ? std::string("part") : extension.substr(1) + ".part",
+      core::TempNaming::fixed, 0644);
+  if (!part) {
+    return part.error();
+  }
   error.clear();
-  fs::copy_file(source, part, fs::copy_options::overwrite_existing, error);
-  if (!error) {
-    if (exists_no_follow(target)) {
-      error = std::make_error_code(std::errc::file_exists);
-    } else {
-      error = core::move_into_place(part, target);
-    }
-  }
+  fs::copy_file(source, part->path(), fs::copy_options::overwrite_existing, error);
   if (error) {
-    std::error_code ignored;
-    fs::remove(part, ignored);
+    return error;
   }
-  return error;
+  return part->commit_as_new(target);
 }
 
 }  // namespace
@@ -281,8 +284,21 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error().message);
   }
-  const auto temp = resolved->parent_path() /
-                    fmt::format(".{}-{}.thumb.jpg", core::unix_millis_now(), ::getpid());
+  // The picture in the making, named by the clock and this process (the shape the start-up
+  // sweep knows) and created here first: previews of two files begun in one millisecond would
+  // otherwise write one file, and one of them would show the other's picture.
+  fs::path temp;
+  for (std::uint64_t millis = core::unix_millis_now();; ++millis) {
+    temp = resolved->parent_path() / fmt::format(".{}-{}.thumb.jpg", millis, ::getpid());
+    const core::UniqueFd made(
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (made) {
+      break;
+    }
+    if (errno != EEXIST) {
+      return fail_os("บันทึกภาพตัวอย่างไม่ได้: ", core::last_os_error());
+    }
+  }
   const std::vector<int> seeks = kind == "video" ? std::vector<int>{1, 0} : std::vector<int>{0};
   for (const int seek : seeks) {
     auto args = media::ffmpeg_base_args();

@@ -3,16 +3,22 @@
 // picture received as bytes. Conversions run the real ffmpeg on pictures it made.
 #include "brandkit/brand_files.hpp"
 #include "brandkit/brand_folder.hpp"
+#include "brandkit/doc_read.hpp"
 #include "brandkit/kit_fixture.hpp"
 #include "core/dialog_paths.hpp"
 #include "media/media_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <barrier>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zorvik::brandkit {
@@ -184,6 +190,15 @@ TEST_F(BrandFiles, DataUrlsOnlyOfTheKitAndOfWhatAnOpenDialogReturned) {
   core::record_dialog_paths(std::vector<std::string>{picked.string()}, core::DialogKind::opened);
   EXPECT_EQ(brand_read_file(kit.data(), picked), "data:image/jpeg;base64,anBlZw==");
 
+  // A kit file removed meanwhile is gone; a missing name elsewhere stays simply refused.
+  EXPECT_EQ(brand_read_file(kit.data(), kit.kit() / "removed.png").error(),
+            "ไม่พบไฟล์ อาจถูกย้ายหรือลบไปแล้ว");
+  EXPECT_EQ(brand_read_file(kit.data(), kit.kit() / ".." / "brandkit" / "removed.png").error(),
+            "ไม่พบไฟล์ อาจถูกย้ายหรือลบไปแล้ว");
+  EXPECT_EQ(brand_read_file(kit.data(), kit.outside() / "missing.png").error(),
+            "ไฟล์นี้ไม่ใช่ไฟล์ของ Brand kit");
+  EXPECT_EQ(brand_read_file(kit.data(), kit.kit() / "sub" / "missing.png").error(),
+            "ไฟล์นี้ไม่ใช่ไฟล์ของ Brand kit");
   EXPECT_EQ(brand_read_file(kit.data(), kit.outside() / "noext").error(),
             "ไฟล์นี้ไม่ใช่ฟอนต์หรือรูปภาพที่รองรับ");
   EXPECT_EQ(brand_read_file(kit.data(), kit.outside() / "anim.gif").error(),
@@ -244,6 +259,89 @@ TEST_F(BrandFiles, PicturesReceivedAsBytes) {
             "แปลงรูปนี้เป็น PNG ไม่ได้ (ไฟล์อาจเสีย หรือเป็นรูปแบบที่อ่านไม่ได้) — ลองบันทึกเป็น PNG หรือ JPG "
             "แล้วเพิ่มใหม่");
   EXPECT_EQ(kit.kit_names().size(), 4u);
+}
+
+constexpr std::string_view kConvertFailed =
+    "แปลงรูปนี้เป็น PNG ไม่ได้ (ไฟล์อาจเสีย หรือเป็นรูปแบบที่อ่านไม่ได้) — ลองบันทึกเป็น PNG หรือ JPG "
+    "แล้วเพิ่มใหม่";
+
+TEST_F(BrandFiles, PicturesAreConvertedOnlyAsTheKindTheirNameClaims) {
+  for (const std::string ext : {"gif", "bmp", "ico", "tif", "avif"}) {
+    const auto stored = brandkit_import_file(kit.data(), "c1", make_picture(dir() / ("p." + ext)));
+    ASSERT_TRUE(stored) << ext << ": " << stored.error();
+    EXPECT_TRUE(read_bytes(stored->path).starts_with("\x89PNG")) << ext;
+  }
+  // ffmpeg was told the demuxer of each kind and may open nothing but a file.
+  for (const auto& run : fake().runs_of("ffmpeg")) {
+    const auto input = std::ranges::find(run.args, "-i");
+    ASSERT_NE(input, run.args.end());
+    const std::vector<std::string> before(run.args.begin(), input);
+    EXPECT_NE(std::ranges::search(before, std::vector<std::string>{"-protocol_whitelist", "file"})
+                  .begin(),
+              before.end());
+    EXPECT_NE(std::ranges::find(before, "-f"), before.end());
+  }
+  const auto png_as_gif = dir() / "real-png.gif";
+  fs::copy_file(make_picture(dir() / "real.png"), png_as_gif);
+  EXPECT_EQ(brandkit_import_file(kit.data(), "c1", png_as_gif).error(), kConvertFailed);
+  EXPECT_EQ(kit.kit_names().size(), 5u);
+}
+
+// A playlist named like a picture names a clip elsewhere on the disk; ffmpeg left to guess the
+// format would store that clip's first frame in the kit.
+TEST_F(BrandFiles, APlaylistNamedLikeAPictureReadsNothingBeyondItself) {
+  const auto clip = dir() / "red.ts";
+  media::testing::run_real_ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x64:d=1", "-c:v",
+                                   "libx264", "-pix_fmt", "yuv420p", clip.string()});
+  const std::string playlist =
+      "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nfile:" + clip.string() +
+      "\n#EXT-X-ENDLIST\n";
+  const auto evil = KitFixture::write(kit.outside() / "evil.gif", playlist);
+  const auto guessed = dir() / "guessed.png";
+  media::testing::run_real_ffmpeg(
+      {"-i", "file:" + evil.string(), "-frames:v", "1", "-update", "1", guessed.string()});
+  ASSERT_TRUE(read_bytes(guessed).starts_with("\x89PNG")) << "the fixture reaches the clip";
+
+  EXPECT_EQ(brandkit_import_file(kit.data(), "c1", evil).error(), kConvertFailed);
+  EXPECT_EQ(save_brand_image(kit.data(), "c1", "evil.gif", "gif", playlist).error(),
+            kConvertFailed);
+  const auto doc = kit.put_zip(
+      "brand.docx", {{"word/document.xml", "<w:document/>"}, {"word/media/evil.gif", playlist}});
+  EXPECT_EQ(doc_save_image(kit.data(), "c1", doc, "word/media/evil.gif").error(), kConvertFailed);
+  EXPECT_EQ(kit.kit_names(), std::vector<std::string>{"brand.docx"});
+}
+
+// Imports running side by side may be given one free name; each must still end as a file of its
+// own, never in place of another's.
+TEST_F(BrandFiles, ConcurrentImportsOfOneNameKeepEveryFile) {
+  constexpr int kRounds = 20;
+  std::set<std::string> sources;
+  std::barrier start(2);
+  const auto import_all = [&](int side) {
+    for (int round = 0; round < kRounds; ++round) {
+      const auto folder = kit.outside() / fmt::format("{}-{}", side, round);
+      const auto source = folder / "logo.png";
+      start.arrive_and_wait();
+      const auto stored = brandkit_import_file(kit.data(), "c1", source);
+      EXPECT_TRUE(stored) << stored.error();
+    }
+  };
+  for (int side = 0; side < 2; ++side) {
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string bytes = fmt::format("picture {} of round {}", side, round);
+      KitFixture::write(kit.outside() / fmt::format("{}-{}", side, round) / "logo.png", bytes);
+      sources.insert(bytes);
+    }
+  }
+  std::thread other(import_all, 1);
+  import_all(0);
+  other.join();
+  std::set<std::string> stored;
+  for (const auto& name : kit.kit_names()) {
+    stored.insert(read_bytes(kit.kit() / name));
+  }
+  EXPECT_EQ(kit.kit_names().size(), 2u * kRounds);
+  EXPECT_EQ(stored, sources);
 }
 
 TEST(BrandFileSlug, Table) {

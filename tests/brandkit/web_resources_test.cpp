@@ -89,6 +89,13 @@ TEST(WebImages, RecognisedByTheirFirstBytes) {
                    "ftypavis\0",
                    13),
        "avif"},
+      // Kinds only a stored picture may be; a web page's logo is never one.
+      {std::string("II*\0\x08\0\0\0", 8), "tiff"},
+      {std::string("MM\0*\0\0\0\x08", 8), "tiff"},
+      {std::string("\0\0\0\x18"
+                   "ftypheic\0",
+                   13),
+       "heif"},
       {"\xEF\xBB\xBF  \n<?xml version=\"1.0\"?><SVG viewBox=\"0 0 1 1\"/>", "svg"},
       {"<?xml version=\"1.0\"?>" + std::string(2048, ' ') + "<svg/>", std::nullopt},
       {"<html><body>not a picture</body></html>", std::nullopt},
@@ -112,6 +119,8 @@ TEST_F(WebResources, PicturesAndTheLogoKeptInTheKit) {
   EXPECT_EQ(fetched->bytes, png);
   EXPECT_EQ(fetch_web_image(FakeBrandSite::url("/error")).error(), "ไม่ใช่ไฟล์รูป");
   EXPECT_EQ(fetch_web_image(FakeBrandSite::url("/fake.png")).error(), "ไฟล์จากเว็บไม่ใช่รูปที่รองรับ");
+  site.serve("/scan.tif", std::string("II*\0\x08\0\0\0", 8) + std::string(100, 't'), "image/tiff");
+  EXPECT_EQ(fetch_web_image(FakeBrandSite::url("/scan.tif")).error(), "ไฟล์จากเว็บไม่ใช่รูปที่รองรับ");
 
   const auto named =
       brandkit_web_save(kit.data(), "c1", FakeBrandSite::url("/logos/My%20Logo%20(1).png"));

@@ -105,11 +105,14 @@ TEST(CardParams, RefusedWithTheirTexts) {
   }
 }
 
+constexpr std::string_view kTempLikeName =
+    "ไฟล์การ์ดต้องไม่ตั้งชื่อลงท้ายด้วย .part (ชื่อแบบนี้ใช้กับไฟล์การ์ดที่กำลังสร้าง)";
+
 TEST(CardRelPath, OnlyCardsFolderWithTheRightExtension) {
   struct Case {
     std::string rel;
     bool alpha;
-    std::string error;  // empty: accepted
+    std::string_view error;  // empty: accepted
   };
   const Case cases[] = {
       {"cards", false, "ไฟล์การ์ดต้องอยู่ในโฟลเดอร์ cards/"},
@@ -122,6 +125,12 @@ TEST(CardRelPath, OnlyCardsFolderWithTheRightExtension) {
       {"cards/x.MP4", false, ""},
       {"cards/2024/intro.mov", true, ""},
       {"./cards/x.mp4", false, ""},
+      // Another card's temporary file, in either of its forms.
+      {"cards/a.part.mp4", false, kTempLikeName},
+      {"cards/2024/a.PART-12.mov", true, kTempLikeName},
+      {"cards/a.partial.mp4", false, ""},
+      {"cards/a.part-x.mp4", false, ""},
+      {"cards/part.mp4", false, ""},
   };
   for (const auto& c : cases) {
     const auto rel = card_rel_path(c.rel, c.alpha);

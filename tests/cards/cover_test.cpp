@@ -199,6 +199,14 @@ TEST_F(CoverTest, BakePutsTheCoverOverTheFirstFramesAndCopiesTheSound) {
   EXPECT_EQ(cover_bake(request).error().message, "ไฟล์ปลายทางต้องไม่ใช่คลิปเดิม");
   request.out_rel = "render/out.mov";
   EXPECT_EQ(cover_bake(request).error().message, "ไฟล์ปกต้องเป็น mp4");
+  // The temporary file of another bake or render, in either of its forms.
+  for (const char* rel : {"render/final.part.mp4", "render/a/b.PART-2.mp4"}) {
+    request.out_rel = rel;
+    const auto refused = cover_bake(request);
+    ASSERT_FALSE(refused) << rel;
+    EXPECT_EQ(refused.error().code, std::string_view("invalid_request"));
+    EXPECT_EQ(refused.error().message, "ไฟล์ปกต้องไม่ตั้งชื่อลงท้ายด้วย .part (ชื่อแบบนี้ใช้กับไฟล์ที่กำลังสร้าง)");
+  }
   request.out_rel = "render/silent.mp4";
   request.video = clip("silent-src.mp4", {.audio = false}).string();
   const auto silent = cover_bake(request);

@@ -3,12 +3,20 @@
 #include "core/scoped_temp_folder.hpp"
 #include "core/subprocess.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
+#include <barrier>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace zorvik::library {
 namespace {
@@ -57,6 +65,57 @@ TEST_F(ChannelLibraryTest, StoresUnderTheSanitizedNameByHardLink) {
   EXPECT_NE(second->path, item->path);
   EXPECT_TRUE(std::regex_match(second->path.filename().string(),
                                std::regex(R"(My-Clip--final-\d{13}(-\d+)?\.mov)")));
+}
+
+// From another volume a file is copied in, not linked. Copies running side by side may be given
+// one free name; each must still end as a file of its own, never in place of another's.
+TEST_F(ChannelLibraryTest, ConcurrentCopiesOfOneNameKeepEveryFile) {
+  std::string pattern = "/dev/shm/zorvik-library-XXXXXX";
+  fs::create_directories(data());
+  struct stat shm {
+  }, ours{};
+  if (::mkdtemp(pattern.data()) == nullptr || ::stat(pattern.c_str(), &shm) != 0 ||
+      ::stat(data().c_str(), &ours) != 0 || shm.st_dev == ours.st_dev) {
+    GTEST_SKIP() << "no second volume to copy from";
+  }
+  const std::unique_ptr<const fs::path, void (*)(const fs::path*)> other(
+      new fs::path(pattern), [](const fs::path* path) {
+        std::error_code ignored;
+        fs::remove_all(*path, ignored);
+        delete path;
+      });
+  constexpr int kRounds = 20;
+  std::set<std::string> sources;
+  for (int side = 0; side < 2; ++side) {
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string bytes =
+          "clip " + std::to_string(side) + " of round " + std::to_string(round);
+      write_file(*other / (std::to_string(side) + "-" + std::to_string(round)) / "clip.mp4", bytes);
+      sources.insert(bytes);
+    }
+  }
+  std::barrier start(2);
+  const auto add_all = [&](int side) {
+    for (int round = 0; round < kRounds; ++round) {
+      const auto source =
+          *other / (std::to_string(side) + "-" + std::to_string(round)) / "clip.mp4";
+      start.arrive_and_wait();
+      const auto item = add_library_file(data(), "c1", source);
+      EXPECT_TRUE(item) << item.error();
+    }
+  };
+  std::thread second(add_all, 1);
+  add_all(0);
+  second.join();
+  std::set<std::string> stored;
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(data() / "channels" / "c1" / "library")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    stored.insert({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ++count;
+  }
+  EXPECT_EQ(count, 2u * kRounds);
+  EXPECT_EQ(stored, sources);
 }
 
 TEST_F(ChannelLibraryTest, StemRule) {
@@ -179,6 +238,44 @@ TEST_F(LibraryThumbTest, PreviewsOfVideoShortVideoAndAudio) {
   const auto broken = add_library_file(data(), "c", picked("broken.mp4", "not a video"));
   ASSERT_TRUE(broken);
   EXPECT_EQ(library_thumb(data(), broken->path).error(), "ทำภาพตัวอย่างของไฟล์นี้ไม่ได้");
+}
+
+// Previews of different files begun together each show their own file.
+TEST_F(LibraryThumbTest, PreviewsMadeSideBySideKeepTheirOwnPictures) {
+  constexpr int kRounds = 5;
+  std::vector<fs::path> items[2];
+  for (int round = 0; round < kRounds; ++round) {
+    // Wide on one side, tall on the other, each round of its own size.
+    const int long_side = 400 + 40 * round;
+    for (int side = 0; side < 2; ++side) {
+      const std::string size =
+          side == 0 ? fmt::format("{}x360", long_side) : fmt::format("360x{}", long_side);
+      const auto item = add_library_file(
+          data(), "c",
+          generated(fmt::format("{}-{}.png", side, round),
+                    {"-f", "lavfi", "-i", "color=c=red:s=" + size, "-frames:v", "1"}));
+      ASSERT_TRUE(item);
+      items[side].push_back(item->path);
+    }
+  }
+  std::barrier start(2);
+  const auto preview_all = [&](int side) {
+    for (const auto& item : items[side]) {
+      start.arrive_and_wait();
+      const auto thumb = library_thumb(data(), item);
+      EXPECT_TRUE(thumb) << thumb.error();
+    }
+  };
+  std::thread second(preview_all, 1);
+  preview_all(0);
+  second.join();
+  for (int round = 0; round < kRounds; ++round) {
+    const int long_side = 400 + 40 * round;
+    EXPECT_EQ(picture_size(items[0][round].string() + ".thumb.jpg"),
+              std::make_pair(long_side, 360));
+    EXPECT_EQ(picture_size(items[1][round].string() + ".thumb.jpg"),
+              std::make_pair(360, long_side));
+  }
 }
 
 // The exact bytes of the item the add and copy commands answer.
