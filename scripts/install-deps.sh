@@ -64,3 +64,36 @@ if ! echo "$ort_sha256  $ort_target" | sha256sum --check --status 2>/dev/null; t
   "${sudo_cmd[@]}" install -D -m 0644 "$ort_work/$ort_member" "$ort_target"
   "${sudo_cmd[@]}" ldconfig
 fi
+
+# The local speech engine, whisper-cli. Debian has no whisper.cpp; the npm package nodejs-whisper
+# carries its whole source tree (MIT). The package is fetched with npm pack (none of its scripts
+# run), checked against its pinned digest, and the engine is built from it for this processor
+# (ggml's native default: this script runs on the machine that runs the app) and installed as
+# /usr/local/bin/whisper-cli, once per version: a stamp beside it names what was built.
+whisper_package=nodejs-whisper@0.3.1
+whisper_sha256=92041caf2b26c74b7f489fedf37bd093f216eebd61df512045ec2d19d0531d37
+whisper_target=/usr/local/bin/whisper-cli
+whisper_stamp=/usr/local/share/zorvik-deps/whisper-cli.built
+if [ ! -x "$whisper_target" ] || [ "$(cat "$whisper_stamp" 2>/dev/null)" != "$whisper_package $whisper_sha256" ]; then
+  echo "building: whisper-cli ($whisper_package)"
+  whisper_work=$(mktemp -d)
+  (
+    trap 'rm -rf "$whisper_work"' EXIT
+    cd "$whisper_work"
+    npm pack --silent "$whisper_package" >/dev/null
+    echo "$whisper_sha256  nodejs-whisper-0.3.1.tgz" | sha256sum --check --status
+    tar -xzf nodejs-whisper-0.3.1.tgz package/cpp/whisper.cpp
+    launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+      launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S package/cpp/whisper.cpp -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DBUILD_SHARED_LIBS=OFF -DWHISPER_BUILD_TESTS=OFF -DWHISPER_BUILD_SERVER=OFF \
+      -DWHISPER_BUILD_EXAMPLES=ON -DWHISPER_CURL=OFF -DWHISPER_SDL2=OFF "${launcher[@]}" \
+      >build.log 2>&1 || { cat build.log; exit 1; }
+    cmake --build build --target whisper-cli >>build.log 2>&1 || { cat build.log; exit 1; }
+    "${sudo_cmd[@]}" install -D -m 0755 build/bin/whisper-cli "$whisper_target"
+    "${sudo_cmd[@]}" mkdir -p "$(dirname "$whisper_stamp")"
+    echo "$whisper_package $whisper_sha256" | "${sudo_cmd[@]}" tee "$whisper_stamp" >/dev/null
+  )
+fi

@@ -45,12 +45,13 @@ Catalogue make_pinned() {
        .retired = true},
   };
   // The published packs are Windows builds: this platform keeps their entries (and the whole
-  // install path) but pins no digest it could verify, so neither is ever downloaded here.
+  // install path) but pins no digest it could verify, so neither is ever downloaded here. The
+  // engine itself comes with the app's set-up, which builds whisper-cli onto PATH.
   out.packs = {
       {.id = "engine-cpu",
        .name = "ตัวถอดเสียง Whisper",
-       .note = "ยังไม่มีชุดตัวถอดเสียงที่ตรวจสอบแล้วสำหรับ Linux ติดตั้ง whisper-cli เองแล้วตั้ง "
-               "ZORVIK_WHISPER_DIR หรือใส่ไว้ใน PATH",
+       .note = "บน Linux ตัวถอดเสียงมากับแอป ไม่ต้องดาวน์โหลดชุดนี้ ถ้ายังไม่พบ ให้รันขั้นติดตั้งของแอปอีกครั้ง "
+               "หรือตั้ง ZORVIK_WHISPER_DIR",
        .download_path = "/ggml-org/whisper.cpp/releases/download/b5454/whisper-bin-x64.zip",
        .sha256 = "",
        .build_tag = std::string(kCpuPackTag),

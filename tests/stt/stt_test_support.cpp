@@ -9,6 +9,7 @@
 #include "secrets/memory_backend.hpp"
 #include "stt/test_catalogue.hpp"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,22 @@ void SttTest::SetUp() {
   if (const char* home = std::getenv("XDG_DATA_HOME")) {
     saved_home_ = home;
   }
+  // The machine's own engine (the set-up installs one on PATH) stays out of these tests, which
+  // place the engines the locator should find themselves.
+  if (const char* path = std::getenv("PATH")) {
+    saved_path_ = path;
+    std::string kept;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+      const auto colon = rest.find(':');
+      const std::string entry(rest.substr(0, colon));
+      rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
+      if (::access((fs::path(entry) / "whisper-cli").c_str(), F_OK) != 0) {
+        kept += (kept.empty() ? "" : ":") + entry;
+      }
+    }
+    ::setenv("PATH", kept.c_str(), 1);
+  }
   ::setenv("XDG_DATA_HOME", (root() / "data").c_str(), 1);
   ::unsetenv("ZORVIK_WHISPER_DIR");
   stt::testing::set_test_catalogue(test_catalogue());
@@ -110,6 +127,9 @@ void SttTest::SetUp() {
 }
 
 void SttTest::TearDown() {
+  if (saved_path_) {
+    ::setenv("PATH", saved_path_->c_str(), 1);
+  }
   stt::testing::set_test_catalogue(nullptr);
   secrets::install_secret_backend(nullptr);
   ::unsetenv("ZORVIK_WHISPER_DIR");

@@ -80,6 +80,7 @@ class SttTest : public ::testing::Test {
 
   zorvik::testing::ScopedTempFolder temp_;
   std::optional<std::string> saved_home_;
+  std::optional<std::string> saved_path_;
 };
 
 }  // namespace zorvik::stt::testing
