@@ -1,5 +1,6 @@
 #include "animation/render.hpp"
 
+#include "animation/sandbox/browser_temp.hpp"
 #include "animation/sandbox/page_sandbox.hpp"
 #include "animation/sources.hpp"
 #include "core/atomic_file.hpp"
@@ -151,11 +152,13 @@ struct RunOutcome {
 
 // Browser, frames and encoder; the part file holds the video when it succeeds.
 core::Result<RunOutcome> render_sandbox(const RenderPlan& plan, const fs::path& profile,
-                                        const fs::path& part, const core::JobContext& job,
+                                        const fs::path& temp, const fs::path& part,
+                                        const core::JobContext& job,
                                         const core::CancelFlag& abort) {
   const RenderParams& params = plan.params;
   auto opened = open_page_session({.browser_path = plan.browser_path,
                                    .profile_dir = profile,
+                                   .temp_dir = temp,
                                    .width = params.width,
                                    .height = params.height,
                                    .document = params.document,
@@ -344,13 +347,18 @@ core::Result<RenderResult> run_animation_render(const RenderPlan& plan,
   if (!part) {
     return std::unexpected(core::app_error_io("บันทึกไฟล์แอนิเมชัน", part.error()));
   }
+  // The browser's own temporary folder goes with the run, whichever way the run ends.
+  auto temp = BrowserTempFolder::create();
+  if (!temp) {
+    return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ชั่วคราว", temp.error()));
+  }
   const double limit_secs = render_time_limit_secs(plan.frames);
   core::Result<RunOutcome> run = std::unexpected(core::AppError{});
   Abandoned abandoned = Abandoned::none;
   {
     RunLimit limit(job.cancel, started + std::chrono::duration_cast<std::chrono::nanoseconds>(
                                              std::chrono::duration<double>(limit_secs)));
-    run = render_sandbox(plan, profile, part->path(), job, limit.abort_flag());
+    run = render_sandbox(plan, profile, temp->path(), part->path(), job, limit.abort_flag());
     abandoned = limit.finish();
   }
   if (abandoned == Abandoned::cancelled) {

@@ -12,6 +12,7 @@
 #include "files/file_errors.hpp"
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
+#include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/quick_hash.hpp"
 #include "media/tool_location.hpp"
@@ -34,6 +35,46 @@ constexpr std::string_view kRefsFolder = "animations/refs";
 
 core::AppError refused(std::string_view text) {
   return core::app_error_new("invalid_request", std::string(text));
+}
+
+constexpr std::string_view kSnapshotStep = "snapshot";
+constexpr std::string_view kStillScale = "scale=-2:'min(960,ih)'";
+// How far before the end the last frame is looked for: a frame lasts at most a second in a
+// rendered animation (1 fps at the least), and the margin covers the rounding of the length.
+constexpr std::string_view kLastFrameSeek = "-3";
+
+// The still of `video` at `time` seconds written into `out`, which exists (empty) beforehand.
+// ffmpeg's seek drops every frame that starts before the time asked, so a time past the start
+// of the last frame (a little before the end in a short scene, and always at or past the end)
+// decodes nothing and still exits 0: the still is then the last frame, taken from the video's
+// final seconds with each frame written over the one before. Nothing written at all is a
+// failure, never an empty still.
+core::Result<void> grab_still(const fs::path& program, const fs::path& video, const fs::path& out,
+                              double time) {
+  auto ran = media::run_ffmpeg(
+      program,
+      {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss",
+       fmt::format("{:.3f}", std::max(time, 0.0)), "-i", video.string(), "-frames:v", "1", "-vf",
+       std::string(kStillScale), "-q:v", "3", out.string()},
+      kSnapshotStep, 0, core::CancelFlag());
+  if (!ran) {
+    return std::unexpected(std::move(ran.error()));
+  }
+  if (core::is_non_empty_file(out)) {
+    return {};
+  }
+  ran = media::run_ffmpeg(program,
+                          {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-sseof",
+                           std::string(kLastFrameSeek), "-i", video.string(), "-vf",
+                           std::string(kStillScale), "-q:v", "3", "-update", "1", out.string()},
+                          kSnapshotStep, 0, core::CancelFlag());
+  if (!ran) {
+    return std::unexpected(std::move(ran.error()));
+  }
+  if (!core::is_non_empty_file(out)) {
+    return std::unexpected(media::ffmpeg_failed_error(kSnapshotStep, "no frame at this time"));
+  }
+  return {};
 }
 
 }  // namespace
@@ -223,14 +264,9 @@ core::Result<std::vector<std::string>> animation_snapshots(std::string_view proj
     if (!part) {
       return std::unexpected(core::app_error_io("บันทึกภาพนิ่ง", part.error()));
     }
-    auto ran = media::run_ffmpeg(
-        *program,
-        {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss",
-         fmt::format("{:.3f}", std::max(time, 0.0)), "-i", video.string(), "-frames:v", "1", "-vf",
-         "scale=-2:'min(960,ih)'", "-q:v", "3", part->path().string()},
-        "snapshot", 0, core::CancelFlag());
-    if (!ran) {
-      return std::unexpected(std::move(ran.error()));
+    auto still = grab_still(*program, video, part->path(), time);
+    if (!still) {
+      return std::unexpected(std::move(still.error()));
     }
     if (const auto moved = part->commit()) {
       return std::unexpected(core::app_error_io("บันทึกภาพนิ่ง", moved));

@@ -40,7 +40,9 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
 core::Result<std::string> read_animation_source(std::string_view project_dir,
                                                 std::string_view rel_path);
 // Up to four JPEG stills of `animations/<key>.mp4`, at the first four finite `times`, written
-// beside it as `<key>-q<n>.jpg`; their paths in order.
+// beside it as `<key>-q<n>.jpg`; their paths in order. A time in the last frame or past the end
+// gives the last frame; a video that yields no frame at all fails (`ffmpeg_failed` "no frame at
+// this time") and leaves the earlier still as it was.
 core::Result<std::vector<std::string>> animation_snapshots(std::string_view project_dir,
                                                            std::string_view rel_path,
                                                            const std::vector<double>& times);

@@ -4,10 +4,12 @@
 #include "animation/sources.hpp"
 #include "animation/style_files.hpp"
 #include "commands/project_job.hpp"
+#include "core/json_reader.hpp"
 #include "core/record.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,14 +53,28 @@ struct ReadSourceArgs {
   }
 };
 
+// The moments of a snapshot request: a list, whose items that are not numbers are passed over.
+std::expected<std::vector<double>, std::string> read_snapshot_times(const nlohmann::json& value) {
+  if (!value.is_array()) {
+    return std::unexpected(core::json_reader::invalid_type_text(value, "a sequence"));
+  }
+  std::vector<double> times;
+  for (const auto& time : value) {
+    if (time.is_number()) {
+      times.push_back(time.get<double>());
+    }
+  }
+  return times;
+}
+
 struct SnapshotArgs {
   std::string project_dir;
   std::string rel_path;
-  nlohmann::json times;
+  std::vector<double> times;
   static constexpr auto fields() {
     return std::tuple(arg::path("projectDir", &SnapshotArgs::project_dir),
                       arg::path("relPath", &SnapshotArgs::rel_path),
-                      arg::array("times", &SnapshotArgs::times));
+                      arg::array("times", &SnapshotArgs::times, read_snapshot_times));
   }
 };
 
@@ -104,15 +120,7 @@ core::Result<std::string> on_read_source(const ReadSourceArgs& args) {
 }
 
 core::Result<std::vector<std::string>> on_snapshots(const SnapshotArgs& args) {
-  std::vector<double> times;
-  if (args.times.is_array()) {
-    for (const auto& time : args.times) {
-      if (time.is_number()) {
-        times.push_back(time.get<double>());
-      }
-    }
-  }
-  return animation_snapshots(args.project_dir, args.rel_path, times);
+  return animation_snapshots(args.project_dir, args.rel_path, args.times);
 }
 
 storage::TextStatus on_style_export(const StyleExportArgs& args) {

@@ -279,6 +279,7 @@ std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_browser(
   core::SubprocessOptions start;
   start.program = options.browser_path;
   start.args = browser_arguments(options);
+  start.environment.set = options.environment;
   start.kill_grace = 0ms;
   auto started = core::Subprocess::start(std::move(start));
   if (!started) {

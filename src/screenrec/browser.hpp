@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorvik::core::record {
@@ -51,6 +52,8 @@ struct LaunchOptions {
   std::uint32_t height = 900;
   std::optional<std::string> start_url;  // a visible browser's first page
   bool headless = true;
+  // Variables set for the browser and what it starts (TMPDIR, for one), over our own.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // The argument list of a launch (without the program).

@@ -141,5 +141,30 @@ TEST(AnimationTestHost, RenderSourcesStillsReferencesAndStyles) {
   EXPECT_FALSE(fs::exists(host.data_dir() / "mcp.json"));
 }
 
+TEST(AnimationTestHost, SnapshotTimesThatAreNotAListAreRefusedBeforeAnyWork) {
+  auto started = fakes::TestHostProcess::start(
+      {.program = ZORVIK_TESTHOST_PATH,
+       .temp_prefix = "animation-times",
+       .prepare = [](const fs::path& data) { fs::create_directories(data / "projects" / "p1"); }});
+  ASSERT_TRUE(started) << started.error();
+  const auto& host = **started;
+  const fs::path project = host.data_dir() / "projects" / "p1";
+  const std::string refused = "invalid args `times` for command `animation_snapshots`: ";
+  const std::pair<json, std::string> cases[] = {
+      {nullptr, "invalid type: null, expected a sequence"},
+      {"x", "invalid type: string \"x\", expected a sequence"},
+      {1, "invalid type: integer `1`, expected a sequence"},
+      {true, "invalid type: boolean `true`, expected a sequence"},
+      {json::object(), "invalid type: map, expected a sequence"},
+  };
+  for (const auto& [times, text] : cases) {
+    const json reply = host.invoke("animation_snapshots", {{"projectDir", project.string()},
+                                                           {"relPath", "animations/gone-01.mp4"},
+                                                           {"times", times}});
+    EXPECT_EQ(reply["ok"], false) << times.dump() << " " << reply.dump();
+    EXPECT_EQ(reply["error"], refused + text) << times.dump() << " " << reply.dump();
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::animation

@@ -3,6 +3,7 @@
 // from its video, and pages that break the contract or hang fail with their codes.
 #include "animation/render.hpp"
 
+#include "animation/sandbox/browser_temp.hpp"
 #include "animation/sandbox/page_sandbox.hpp"
 #include "animation/sources.hpp"
 #include "screenrec/browser.hpp"
@@ -14,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace zorvik::animation {
 namespace {
@@ -75,8 +80,24 @@ class AnimationRender : public ::testing::Test {
     storage::forget_projects_root_for_testing();
     project_ = temp_.path() / "data" / "com.velquorin.zorvik" / "projects" / "p1";
     fs::create_directories(project_);
+    // The temporary folder the browser would use is the test's own, so what a run leaves in it
+    // shows.
+    if (const char* outer = std::getenv("TMPDIR")) {
+      outer_tmpdir_ = outer;
+    }
+    fs::create_directories(tmpdir());
+    ::setenv("TMPDIR", tmpdir().c_str(), 1);
   }
-  void TearDown() override { storage::forget_projects_root_for_testing(); }
+  void TearDown() override {
+    storage::forget_projects_root_for_testing();
+    if (outer_tmpdir_) {
+      ::setenv("TMPDIR", outer_tmpdir_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+  fs::path tmpdir() const { return temp_.path() / "t"; }
 
   core::JobContext job() {
     auto sink =
@@ -114,8 +135,12 @@ class AnimationRender : public ::testing::Test {
 
   fs::path animations() const { return project_ / "animations"; }
 
-  // Nothing of a run is left: no part file (but one that was there before), no browser profile.
+  // Nothing of a run is left: no part file (but one that was there before), no browser profile,
+  // nothing in the temporary folder.
   void expect_no_leftovers(const std::string& not_ours = {}) {
+    for (const auto& entry : fs::directory_iterator(tmpdir())) {
+      ADD_FAILURE() << "left in the temporary folder: " << entry.path();
+    }
     for (const auto& entry : fs::directory_iterator(animations())) {
       const std::string name = entry.path().filename().string();
       EXPECT_TRUE(name == not_ours || name.find(".part") == std::string::npos) << entry.path();
@@ -129,6 +154,7 @@ class AnimationRender : public ::testing::Test {
 
   ScopedTempFolder temp_;
   fs::path project_;
+  std::optional<std::string> outer_tmpdir_;
   core::CancelSource cancel_;
   std::mutex events_mutex_;
   std::vector<core::ProgressEvent> events_;
@@ -250,7 +276,8 @@ TEST(AnimationSandbox, SwitchesSeeksAndPageTexts) {
                                                   .width = 800,
                                                   .height = 600,
                                                   .start_url = std::nullopt,
-                                                  .headless = true});
+                                                  .headless = true,
+                                                  .environment = {}});
   ASSERT_GE(args.size(), 2u);
   EXPECT_EQ(args[args.size() - 2], switches.back());
   EXPECT_EQ(args.back(), "about:blank");
@@ -271,6 +298,33 @@ TEST(AnimationSandbox, SwitchesSeeksAndPageTexts) {
   EXPECT_EQ(page.detail, "a\nb");
   EXPECT_STREQ(sandbox_error_to_app(SandboxError::browser("x")).code, "browser");
   EXPECT_EQ(sandbox_error_to_app(SandboxError::cancelled()).message, "ยกเลิกงานแล้ว");
+}
+
+TEST(AnimationBrowserTemp, OnlyFoldersOfGoneProcessesAreSwept) {
+  ScopedTempFolder base;
+  // An id above every pid the kernel hands out: no process has it.
+  const std::string gone = "zva-4194305-";
+  const std::string ours = "zva-" + std::to_string(::getpid()) + "-";
+  fs::create_directories(base.path() / (gone + "a1") / "org.chromium.Chromium.x");
+  fs::create_directories(base.path() / (ours + "b2"));
+  fs::create_directories(base.path() / "zva-1-c3");
+  fs::create_directories(base.path() / "zva-x-d4");
+  fs::create_directories(base.path() / "elsewhere");
+  fs::create_symlink(base.path() / "elsewhere", base.path() / (gone + "e5"));
+  EXPECT_EQ(remove_stale_browser_temp_folders(base.path()), 1u);
+  EXPECT_FALSE(fs::exists(base.path() / (gone + "a1")));
+  for (const std::string& kept : {ours + "b2", std::string("zva-1-c3"), std::string("zva-x-d4"),
+                                  gone + "e5", std::string("elsewhere")}) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(base.path() / kept))) << kept;
+  }
+
+  auto folder = BrowserTempFolder::create();
+  ASSERT_TRUE(folder) << folder.error().message();
+  const fs::path made = folder->path();
+  EXPECT_EQ((fs::status(made).permissions() & fs::perms::all), fs::perms::owner_all);
+  fs::create_directories(made / "org.chromium.Chromium.y");
+  { const BrowserTempFolder gone_with_scope = std::move(*folder); }
+  EXPECT_FALSE(fs::exists(made));
 }
 
 }  // namespace

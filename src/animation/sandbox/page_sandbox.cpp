@@ -155,6 +155,9 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
   launch.browser_path = request.browser_path;
   launch.extra_args = sandbox_switches();
   launch.profile_dir = request.profile_dir;
+  if (!request.temp_dir.empty()) {
+    launch.environment = {{"TMPDIR", request.temp_dir.string()}};
+  }
   // A browser window much smaller than this stops producing frames now and then (a screenshot
   // of a 64 × 48 window waits for ever); the page's viewport is set to the frame size below.
   launch.width = std::max<std::uint32_t>(request.width, kMinWindowWidth);

@@ -69,6 +69,8 @@ struct SandboxSession {
 struct SandboxRequest {
   std::string browser_path;
   std::filesystem::path profile_dir;
+  // The browser's TMPDIR, which the caller removes after the run; empty keeps ours.
+  std::filesystem::path temp_dir;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::string document;
