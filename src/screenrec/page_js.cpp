@@ -264,7 +264,7 @@ constexpr std::string_view kSameTab = R"JS((function () {
 })();)JS";
 
 // The same script serves pages and workers, so it names the global object rather than `window`
-// (a worker has none).
+// (a worker has none). WebSocketStream opens the same connections as WebSocket.
 constexpr std::string_view kNoSockets = R"JS((function () {
   var g = globalThis;
   if (g.__zvrecNoSockets) return;
@@ -279,7 +279,7 @@ constexpr std::string_view kNoSockets = R"JS((function () {
   try {
     Object.defineProperty(g, 'WebSocket', { value: Blocked, configurable: false, writable: false });
   } catch (e) {}
-  ['WebTransport', 'RTCPeerConnection'].forEach(function (name) {
+  ['WebSocketStream', 'WebTransport', 'RTCPeerConnection'].forEach(function (name) {
     try {
       Object.defineProperty(g, name, { value: undefined, configurable: false, writable: false });
     } catch (e) {}

@@ -112,10 +112,14 @@ if (navigator.serviceWorker) {
 </body></html>)HTML";
 
 // Tells `done` "<who> post=<the answer's data.id or failed> socket=<open, error or the name of
-// what the constructor threw>".
+// what the constructor threw> stream=<the same for a WebSocketStream, or none without one>".
 constexpr const char* kProbeScript = R"JS(function zvProbe(who, done) {
-  var post = '', socket = '';
-  function finish() { if (post && socket) done(who + ' post=' + post + ' socket=' + socket); }
+  var post = '', socket = '', stream = '';
+  function finish() {
+    if (post && socket && stream) {
+      done(who + ' post=' + post + ' socket=' + socket + ' stream=' + stream);
+    }
+  }
   fetch('http://shop.example/api/write/' + who, { method: 'POST', body: JSON.stringify({ from: who }) })
     .then(function (r) { return r.json(); })
     .then(function (j) { post = String(j.data.id); finish(); },
@@ -125,6 +129,16 @@ constexpr const char* kProbeScript = R"JS(function zvProbe(who, done) {
     s.onopen = function () { socket = 'open'; finish(); };
     s.onerror = function () { if (!socket) { socket = 'error'; finish(); } };
   } catch (e) { socket = e.name; finish(); }
+  if (typeof WebSocketStream === 'undefined') {
+    stream = 'none';
+  } else {
+    try {
+      new WebSocketStream('ws://live.shop.example/' + who + '-stream').opened.then(
+          function () { stream = 'open'; finish(); },
+          function () { stream = 'error'; finish(); });
+    } catch (e) { stream = e.name; }
+  }
+  finish();
 })JS";
 
 constexpr const char* kFramePage = R"HTML(<!doctype html>

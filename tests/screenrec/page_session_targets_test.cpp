@@ -200,7 +200,8 @@ TEST_F(PageSessionTargetsTest, InRehearsalNoTargetWritesOrOpensASocketYetEveryOn
   EXPECT_TRUE(answered) << answered.error();
   const nlohmann::json reports = answered.value_or(nlohmann::json::object());
   for (const std::string who : kProbes) {
-    EXPECT_EQ(reports.value(who, ""), who + " post=zorvik-rehearsal socket=SecurityError");
+    EXPECT_EQ(reports.value(who, ""),
+              who + " post=zorvik-rehearsal socket=SecurityError stream=none");
   }
   // Each probe's POST, and the page's PUT, PATCH, DELETE and beacon. The beacon gives the page
   // no answer to wait for; the count shows when it has come.
@@ -224,7 +225,7 @@ TEST_F(PageSessionTargetsTest, InRealModeEveryTargetRunsAndReachesTheSite) {
   const auto reports = page_eval((*session)->page(), "window.__reports");
   ASSERT_TRUE(reports) << reports.error();
   for (const std::string who : kProbes) {
-    EXPECT_EQ(reports->value(who, ""), who + " post=server socket=open");
+    EXPECT_EQ(reports->value(who, ""), who + " post=server socket=open stream=open");
     EXPECT_TRUE(site_.wait_for("/api/write/" + who)) << who;
   }
   EXPECT_EQ((*session)->tally->echoed_writes.load(), 0U);
