@@ -91,7 +91,7 @@ function report(text) {
 }
 window.addEventListener('message', function (e) { report(e.data); });
 Promise.all(['PUT', 'PATCH', 'DELETE'].map(function (m) {
-  return fetch('/api/write/page-' + m.toLowerCase(), { method: m });
+  return fetch('/api/write/page-' + m.toLowerCase(), { method: m, body: '{}' });
 })).then(function () {
   navigator.sendBeacon('/api/write/page-beacon', 'beacon');
   zvProbe('page', report);

@@ -228,6 +228,9 @@ TEST_F(PageSessionTargetsTest, InRealModeEveryTargetRunsAndReachesTheSite) {
     EXPECT_EQ(reports->value(who, ""), who + " post=server socket=open stream=open");
     EXPECT_TRUE(site_.wait_for("/api/write/" + who)) << who;
   }
+  for (const std::string write : {"page-put", "page-patch", "page-delete", "page-beacon"}) {
+    EXPECT_TRUE(site_.wait_for("/api/write/" + write)) << write;
+  }
   EXPECT_EQ((*session)->tally->echoed_writes.load(), 0U);
   close_browser(*(*session)->browser);
   const auto handshakes = sockets_.handshakes();
