@@ -166,6 +166,7 @@ std::vector<std::string> pin_arguments(const GuardedUrl& start) {
 // - a service worker answers nothing until it runs, yet takes its messages in order: the
 //   no-sockets script and the auto-attach are queued before the run and their replies checked
 //   after it (a failure closes it).
+// - a worklet (paint, audio) is like a dedicated worker, without children to attach.
 // WebSocket handshakes never pause in the Fetch domain, so in rehearsal the no-sockets script is
 // the only thing that stops them.
 void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
@@ -196,7 +197,7 @@ void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
       const auto result = reply->wait_until(deadline);
       return result && (script ? evaluated(*result) : result->has_value());
     };
-    if ((sockets && !answered(*sockets, true)) || !answered(children, false) || !run) {
+    if ((sockets && !answered(*sockets, true)) || (!real && !answered(children, false)) || !run) {
       close_unguarded(*connection, session_id, target_id);
       return;
     }
@@ -218,7 +219,13 @@ void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
                !evaluated(call("Runtime.evaluate", evaluate_params(no_sockets_script())))) {
       return false;
     }
-    return call("Target.setAutoAttach", auto_attach_params()).has_value();
+    // Worklets have no Target domain ("'Target.setAutoAttach' wasn't found") and no children.
+    if (type.ends_with("worklet")) {
+      return true;
+    }
+    // Children that are not attached still have their requests caught at the browser level, but
+    // in rehearsal their sockets would not be stopped.
+    return call("Target.setAutoAttach", auto_attach_params()).has_value() || real;
   };
   if (!guarded()) {
     close_unguarded(*connection, session_id, target_id);

@@ -69,7 +69,8 @@ constexpr const char* kNextPage = R"HTML(<!doctype html>
 // socket to `live.shop.example`, then answering the page: the page itself (with PUT, PATCH,
 // DELETE and a beacon as well), a frame of another site (its own target), a dedicated worker, a
 // worker from a Blob address, a shared worker and, where the page is a secure context, a service
-// worker (from its top level, before any event). `window.__reports` settles with every answer.
+// worker (from its top level, before any event); a paint worklet only has to load.
+// `window.__reports` settles with every answer.
 constexpr const char* kWorkersPage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Workers</title></head><body>
 <h1>Workers</h1><ul id="log"></ul>
@@ -78,6 +79,7 @@ constexpr const char* kWorkersPage = R"HTML(<!doctype html>
 <script>
 var expected = ['page', 'frame', 'dedicated', 'blob', 'shared'];
 if (navigator.serviceWorker) expected.push('service');
+if (window.CSS && CSS.paintWorklet) expected.push('worklet');
 var seen = {}, settle;
 window.__reports = new Promise(function (resolve) { settle = resolve; });
 function report(text) {
@@ -104,6 +106,10 @@ new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })))
 var shared = new SharedWorker('/shared.js');
 shared.port.onmessage = function (e) { report(e.data); };
 shared.port.start();
+if (window.CSS && CSS.paintWorklet) {
+  CSS.paintWorklet.addModule('/paint.js').then(function () { report('worklet loaded'); },
+                                               function (e) { report('worklet ' + e); });
+}
 if (navigator.serviceWorker) {
   navigator.serviceWorker.addEventListener('message', function (e) { report(e.data); });
   navigator.serviceWorker.register('/sw.js').catch(function (e) { report('service ' + e); });
@@ -170,6 +176,8 @@ self.addEventListener('activate', function (e) {
   e.waitUntil(clients.claim().then(function () { active = true; return deliver(); }));
 });)JS";
 
+constexpr const char* kPaintWorklet = "registerPaint('zv', class { paint() {} });";
+
 constexpr const char* kLoginPage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Sign in</title></head>
 <body><h1>Signed in</h1><script>fetch('/login-done');</script></body></html>)HTML";
@@ -234,6 +242,7 @@ FixtureSite::FixtureSite() : impl_(std::make_unique<Impl>()) {
   server.Get("/worker.js", script(kDedicatedWorker));
   server.Get("/shared.js", script(kSharedWorker));
   server.Get("/sw.js", script(kServiceWorker));
+  server.Get("/paint.js", script(kPaintWorklet));
   // Writes of any method, from any origin (the frame is of another site).
   const auto write = [impl](const httplib::Request& request, httplib::Response& response) {
     impl->record(request);

@@ -30,8 +30,8 @@ using zorvik::testing::ScopedTempFolder;
 struct SetupCase {
   std::string type;
   bool real = false;
-  // What the browser refuses: "Fetch.enable", "no-sockets" (the script, put into a document or
-  // evaluated, throws), "Target.closeTarget" ("Specified target doesn't support closing").
+  // What the browser refuses: a method, or "no-sockets" (the script, put into a document or
+  // evaluated, throws).
   std::set<std::string> failing;
   bool answers_after_run = false;  // a service worker answers nothing while it waits
   std::vector<std::string> calls;  // as sent; browser-level ones marked " @browser"
@@ -114,6 +114,15 @@ TEST(SetupAttachedTarget, GuardsEachKindOfTargetThenLetsItRunOrClosesIt) {
       // A dedicated worker has no Fetch domain: its owner intercepts its requests.
       {"worker", false, {}, false, {"Runtime.evaluate", attach, run}, true},
       {"worker", true, {}, false, {attach, run}, true},
+      // In real mode children left unattached are still intercepted at the browser level.
+      {"worker", true, {"Target.setAutoAttach"}, false, {attach, run}, true},
+      {"worker",
+       false,
+       {"Target.setAutoAttach"},
+       false,
+       {"Runtime.evaluate", attach, close},
+       false},
+      {"worklet", false, {}, false, {"Runtime.evaluate", run}, true},
       {"shared_worker", false, {}, false, {"Runtime.evaluate", attach, run}, true},
       // Not closable from outside: it closes itself before it runs.
       {"worker",
@@ -211,6 +220,7 @@ TEST_F(PageSessionTargetsTest, InRehearsalNoTargetWritesOrOpensASocketYetEveryOn
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(echoed.load(), 10U);
+  EXPECT_EQ(reports.value("worklet", ""), "worklet loaded");
   close_browser(*(*session)->browser);
   // Nothing reached either site, during the session or as it closed.
   for (const auto& write : writes()) {
@@ -231,6 +241,7 @@ TEST_F(PageSessionTargetsTest, InRealModeEveryTargetRunsAndReachesTheSite) {
   for (const std::string write : {"page-put", "page-patch", "page-delete", "page-beacon"}) {
     EXPECT_TRUE(site_.wait_for("/api/write/" + write)) << write;
   }
+  EXPECT_EQ(reports->value("worklet", ""), "worklet loaded");
   EXPECT_EQ((*session)->tally->echoed_writes.load(), 0U);
   close_browser(*(*session)->browser);
   const auto handshakes = sockets_.handshakes();
