@@ -264,7 +264,8 @@ constexpr std::string_view kSameTab = R"JS((function () {
 })();)JS";
 
 // The same script serves pages and workers, so it names the global object rather than `window`
-// (a worker has none). WebSocketStream opens the same connections as WebSocket.
+// (a worker has none). WebSocketStream opens the same connections as WebSocket, and Chromium still
+// has the old name of RTCPeerConnection.
 constexpr std::string_view kNoSockets = R"JS((function () {
   var g = globalThis;
   if (g.__zvrecNoSockets) return;
@@ -279,7 +280,8 @@ constexpr std::string_view kNoSockets = R"JS((function () {
   try {
     Object.defineProperty(g, 'WebSocket', { value: Blocked, configurable: false, writable: false });
   } catch (e) {}
-  ['WebSocketStream', 'WebTransport', 'RTCPeerConnection'].forEach(function (name) {
+  var others = ['WebSocketStream', 'WebTransport', 'RTCPeerConnection', 'webkitRTCPeerConnection'];
+  others.forEach(function (name) {
     try {
       Object.defineProperty(g, name, { value: undefined, configurable: false, writable: false });
     } catch (e) {}

@@ -77,7 +77,7 @@ constexpr const char* kWorkersPage = R"HTML(<!doctype html>
 <iframe src="http://widgets.example/frame"></iframe>
 <script src="/probe.js"></script>
 <script>
-var expected = ['page', 'frame', 'dedicated', 'blob', 'shared'];
+var expected = ['page', 'frame', 'dedicated', 'blob', 'shared', 'rtc'];
 if (navigator.serviceWorker) expected.push('service');
 if (window.CSS && CSS.paintWorklet) expected.push('worklet');
 var seen = {}, settle;
@@ -92,6 +92,7 @@ function report(text) {
   if (expected.every(function (w) { return seen[w]; })) settle(seen);
 }
 window.addEventListener('message', function (e) { report(e.data); });
+report('rtc ' + typeof RTCPeerConnection + ' ' + typeof webkitRTCPeerConnection);
 Promise.all(['PUT', 'PATCH', 'DELETE'].map(function (m) {
   return fetch('/api/write/page-' + m.toLowerCase(), { method: m, body: '{}' });
 })).then(function () {

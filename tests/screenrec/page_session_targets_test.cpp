@@ -221,6 +221,7 @@ TEST_F(PageSessionTargetsTest, InRehearsalNoTargetWritesOrOpensASocketYetEveryOn
   }
   EXPECT_EQ(echoed.load(), 10U);
   EXPECT_EQ(reports.value("worklet", ""), "worklet loaded");
+  EXPECT_EQ(reports.value("rtc", ""), "rtc undefined undefined");
   close_browser(*(*session)->browser);
   // Nothing reached either site, during the session or as it closed.
   for (const auto& write : writes()) {
@@ -242,6 +243,7 @@ TEST_F(PageSessionTargetsTest, InRealModeEveryTargetRunsAndReachesTheSite) {
     EXPECT_TRUE(site_.wait_for("/api/write/" + write)) << write;
   }
   EXPECT_EQ(reports->value("worklet", ""), "worklet loaded");
+  EXPECT_EQ(reports->value("rtc", ""), "rtc function function");
   EXPECT_EQ((*session)->tally->echoed_writes.load(), 0U);
   close_browser(*(*session)->browser);
   const auto handshakes = sockets_.handshakes();
