@@ -165,7 +165,7 @@ std::vector<std::string> pin_arguments(const GuardedUrl& start) {
 //   (the tab's own requests pause there too, after the tab's interception let them go);
 // - a service worker answers nothing until it runs, yet takes its messages in order: the
 //   no-sockets script and the auto-attach are queued before the run and their replies checked
-//   after it (a failure closes it).
+//   after it (a failure closes it);
 // - a worklet (paint, audio) is like a dedicated worker, without children to attach.
 // WebSocket handshakes never pause in the Fetch domain, so in rehearsal the no-sockets script is
 // the only thing that stops them.
