@@ -263,9 +263,13 @@ constexpr std::string_view kSameTab = R"JS((function () {
   };
 })();)JS";
 
+// The same script serves pages and workers, so it names the global object rather than `window`
+// (a worker has none). WebSocketStream opens the same connections as WebSocket, and Chromium still
+// has the old name of RTCPeerConnection.
 constexpr std::string_view kNoSockets = R"JS((function () {
-  if (window.__zvrecNoSockets) return;
-  Object.defineProperty(window, '__zvrecNoSockets', { value: true, writable: false });
+  var g = globalThis;
+  if (g.__zvrecNoSockets) return;
+  Object.defineProperty(g, '__zvrecNoSockets', { value: true, writable: false });
   function Blocked() {
     throw new DOMException('WebSocket ถูกปิดในโหมดทดลอง', 'SecurityError');
   }
@@ -274,17 +278,14 @@ constexpr std::string_view kNoSockets = R"JS((function () {
   Blocked.CLOSING = 2;
   Blocked.CLOSED = 3;
   try {
-    Object.defineProperty(window, 'WebSocket',
-                          { value: Blocked, configurable: false, writable: false });
+    Object.defineProperty(g, 'WebSocket', { value: Blocked, configurable: false, writable: false });
   } catch (e) {}
-  try {
-    Object.defineProperty(window, 'WebTransport',
-                          { value: undefined, configurable: false, writable: false });
-  } catch (e) {}
-  try {
-    Object.defineProperty(window, 'RTCPeerConnection',
-                          { value: undefined, configurable: false, writable: false });
-  } catch (e) {}
+  var others = ['WebSocketStream', 'WebTransport', 'RTCPeerConnection', 'webkitRTCPeerConnection'];
+  others.forEach(function (name) {
+    try {
+      Object.defineProperty(g, name, { value: undefined, configurable: false, writable: false });
+    } catch (e) {}
+  });
 })();)JS";
 
 }  // namespace

@@ -37,34 +37,37 @@ nlohmann::json auto_attach_params() {
   return {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}};
 }
 
-// Every target auto-attach brings in, before it runs: its scripts, its requests paused for the
-// guard, its own children attached, then let go. A target whose interception cannot be switched
-// on is never let go, so nothing of it runs unguarded.
-void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
-                           const std::string& session_id, const std::string& target_id,
-                           const std::string& type, bool real, TargetTable& targets) {
-  const auto connection = weak_connection.lock();
-  if (!connection) {
+nlohmann::json intercept_params() {
+  return {
+      {"patterns", nlohmann::json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}};
+}
+
+nlohmann::json evaluate_params(std::string_view expression) {
+  nlohmann::json params = nlohmann::json::object();
+  params["expression"] = expression;
+  return params;
+}
+
+// An evaluation that came back without an exception.
+bool evaluated(const CdpResult& result) {
+  return result && !(result->is_object() && result->contains("exceptionDetails"));
+}
+
+// A target whose guard could not be put in place never runs as it is. Pages, frames (the whole
+// tab goes), shared and service workers are closed from outside; a dedicated worker cannot be
+// ("Specified target doesn't support closing"), so it is told to close itself before its script
+// starts and only then let go. When even that fails it stays paused rather than run unguarded.
+void close_unguarded(CdpConnection& connection, const std::string& session_id,
+                     const std::string& target_id) {
+  if (cdp_call(connection, "Target.closeTarget", {{"targetId", target_id}}, std::nullopt,
+               kSetupCallLimit)) {
     return;
   }
-  const auto call = [&](std::string_view method, nlohmann::json params) {
-    return cdp_call(*connection, method, std::move(params), session_id, kSetupCallLimit);
-  };
-  if (type == "page" || type == "iframe") {
-    (void)call("Page.enable", no_params());
-    (void)call("Page.addScriptToEvaluateOnNewDocument", add_script(same_tab_script()));
-    if (!real) {
-      (void)call("Page.addScriptToEvaluateOnNewDocument", add_script(no_sockets_script()));
-    }
+  if (evaluated(cdp_call(connection, "Runtime.evaluate", evaluate_params("self.close()"),
+                         session_id, kSetupCallLimit))) {
+    (void)cdp_call(connection, "Runtime.runIfWaitingForDebugger", no_params(), session_id,
+                   kSetupCallLimit);
   }
-  if (!call("Fetch.enable",
-            {{"patterns",
-              nlohmann::json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}})) {
-    return;
-  }
-  (void)call("Target.setAutoAttach", auto_attach_params());
-  (void)call("Runtime.runIfWaitingForDebugger", no_params());
-  targets.mark_ready(target_id, session_id);
 }
 
 struct SessionShared {
@@ -150,6 +153,88 @@ std::vector<std::string> pin_arguments(const GuardedUrl& start) {
 
 }  // namespace
 
+// Every target auto-attach brings in is paused at its start; it is let go once its guard is in
+// place, or closed when the guard cannot be set. What each kind of target supports (as Chromium
+// answers):
+// - pages and frames intercept their own requests and take scripts for every new document;
+// - a dedicated worker has no Fetch domain ("'Fetch.enable' wasn't found") and no Page domain:
+//   its requests pause at the page or frame that owns it, and the no-sockets script is evaluated
+//   in it before it runs;
+// - a shared worker accepts Fetch.enable but its requests never pause there; they pause at the
+//   browser level, switched on when the session opens and covering every request of the browser
+//   (the tab's own requests pause there too, after the tab's interception let them go);
+// - a service worker answers nothing until it runs, yet takes its messages in order: the
+//   no-sockets script and the auto-attach are queued before the run and their replies checked
+//   after it (a failure closes it);
+// - a worklet (paint, audio) is like a dedicated worker, without children to attach.
+// WebSocket handshakes never pause in the Fetch domain, so in rehearsal the no-sockets script is
+// the only thing that stops them.
+void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
+                           const std::string& session_id, const std::string& target_id,
+                           const std::string& type, bool real, TargetTable& targets) {
+  const auto connection = weak_connection.lock();
+  if (!connection) {
+    return;
+  }
+  const auto call = [&](std::string_view method, nlohmann::json params) {
+    return cdp_call(*connection, method, std::move(params), session_id, kSetupCallLimit);
+  };
+  if (type == "service_worker") {
+    const auto enqueue = [&](std::string_view method, nlohmann::json params) {
+      return cdp_enqueue(*connection, method, std::move(params), session_id);
+    };
+    std::optional<std::expected<CdpReply, CdpError>> sockets;
+    if (!real) {
+      sockets = enqueue("Runtime.evaluate", evaluate_params(no_sockets_script()));
+    }
+    auto children = enqueue("Target.setAutoAttach", auto_attach_params());
+    const auto run = enqueue("Runtime.runIfWaitingForDebugger", no_params());
+    const auto deadline = std::chrono::steady_clock::now() + kSetupCallLimit;
+    const auto answered = [&](const std::expected<CdpReply, CdpError>& reply, bool script) {
+      if (!reply) {
+        return false;
+      }
+      const auto result = reply->wait_until(deadline);
+      return result && (script ? evaluated(*result) : result->has_value());
+    };
+    if ((sockets && !answered(*sockets, true)) || (!real && !answered(children, false)) || !run) {
+      close_unguarded(*connection, session_id, target_id);
+      return;
+    }
+    targets.mark_ready(target_id, session_id);
+    return;
+  }
+  const auto guarded = [&] {
+    if (type == "page" || type == "iframe") {
+      (void)call("Page.enable", no_params());
+      (void)call("Page.addScriptToEvaluateOnNewDocument", add_script(same_tab_script()));
+      if (!real &&
+          !call("Page.addScriptToEvaluateOnNewDocument", add_script(no_sockets_script()))) {
+        return false;
+      }
+      if (!call("Fetch.enable", intercept_params())) {
+        return false;
+      }
+    } else if (!real &&
+               !evaluated(call("Runtime.evaluate", evaluate_params(no_sockets_script())))) {
+      return false;
+    }
+    // Worklets have no Target domain ("'Target.setAutoAttach' wasn't found") and no children.
+    if (type.ends_with("worklet")) {
+      return true;
+    }
+    // Children that are not attached still have their requests caught at the browser level, but
+    // in rehearsal their sockets would not be stopped.
+    return call("Target.setAutoAttach", auto_attach_params()).has_value() || real;
+  };
+  if (!guarded()) {
+    close_unguarded(*connection, session_id, target_id);
+    return;
+  }
+  (void)call("Runtime.runIfWaitingForDebugger", no_params());
+  targets.mark_ready(target_id, session_id);
+}
+
 Page PageSession::page(std::optional<std::chrono::steady_clock::time_point> deadline) const {
   return Page{browser->shared_connection(), tab_session, deadline};
 }
@@ -226,6 +311,11 @@ std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
   core::Runtime::instance().spawn_blocking(
       [session_events, shared] { dispatch_session_events(session_events, shared); });
 
+  // Before any target is attached: the browser-level interception is what catches the requests
+  // of shared and service workers, and of pages that are closing once their own sessions are gone.
+  if (auto intercepted = browser_call("Fetch.enable", intercept_params()); !intercepted) {
+    return std::unexpected("ตั้งค่าเบราว์เซอร์ไม่สำเร็จ (" + intercepted.error().text() + ")");
+  }
   if (auto attached = browser_call("Target.setAutoAttach", auto_attach_params()); !attached) {
     return std::unexpected("ตั้งค่าเบราว์เซอร์ไม่สำเร็จ (" + attached.error().text() + ")");
   }

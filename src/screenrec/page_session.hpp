@@ -1,7 +1,9 @@
 // A page session: one prepared tab of a headless browser on a channel's profile, with the work
 // that keeps every page of that browser in order. Each target auto-attach brings in (the tab,
-// frames, pop-ups, workers) is paused at its start until its request interception and scripts
-// are in place; every request then goes to the request guard; the tab's main frame is followed.
+// frames, pop-ups, workers) is paused at its start until its guard is in place (its requests
+// intercepted by itself, its owner or the browser, and in rehearsal its sockets stopped), then
+// let go, or closed when the guard cannot be set; every request goes to the request guard; the
+// tab's main frame is followed.
 // Explore sessions and recordings work on it; dropping it ends the browser.
 #pragma once
 
@@ -49,6 +51,12 @@ struct PageSession {
 
 std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
     const PageSessionRequest& request);
+
+// The set-up of one target auto-attach brought in (paused at its start): its guard by the kind of
+// target, then let go and marked ready; a target whose guard cannot be set is closed instead.
+void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
+                           const std::string& session_id, const std::string& target_id,
+                           const std::string& type, bool real, TargetTable& targets);
 
 // The user agent a session sends: the browser's own with "HeadlessChrome" made "Chrome"
 // (desktop), or a phone's with the browser's major version (mobile, "131" when unreadable).

@@ -1,6 +1,7 @@
 #include "screenrec/fixture_site.hpp"
 
 #include "core/http_test_routing.hpp"
+#include "screenrec/socket_site.hpp"
 
 #include <httplib.h>
 
@@ -64,6 +65,120 @@ constexpr const char* kNextPage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Next</title></head>
 <body><h1>Next</h1><p>The second page</p></body></html>)HTML";
 
+// Every kind of browser target the page session guards, each writing to the site and opening a
+// socket to `live.shop.example`, then answering the page: the page itself (with PUT, PATCH,
+// DELETE and a beacon as well), a frame of another site (its own target), a dedicated worker, a
+// worker from a Blob address, a shared worker and, where the page is a secure context, a service
+// worker (from its top level, before any event); a paint worklet only has to load.
+// `window.__reports` settles with every answer.
+constexpr const char* kWorkersPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Workers</title></head><body>
+<h1>Workers</h1><ul id="log"></ul>
+<iframe src="http://widgets.example/frame"></iframe>
+<script src="/probe.js"></script>
+<script>
+var expected = ['page', 'frame', 'dedicated', 'blob', 'shared', 'rtc'];
+if (navigator.serviceWorker) expected.push('service');
+if (window.CSS && CSS.paintWorklet) expected.push('worklet');
+var seen = {}, settle;
+window.__reports = new Promise(function (resolve) { settle = resolve; });
+function report(text) {
+  var who = String(text).split(' ')[0];
+  if (seen[who]) return;
+  seen[who] = String(text);
+  var li = document.createElement('li');
+  li.textContent = text;
+  document.getElementById('log').appendChild(li);
+  if (expected.every(function (w) { return seen[w]; })) settle(seen);
+}
+window.addEventListener('message', function (e) { report(e.data); });
+report('rtc ' + typeof RTCPeerConnection + ' ' + typeof webkitRTCPeerConnection);
+Promise.all(['PUT', 'PATCH', 'DELETE'].map(function (m) {
+  return fetch('/api/write/page-' + m.toLowerCase(), { method: m, body: '{}' });
+})).then(function () {
+  navigator.sendBeacon('/api/write/page-beacon', 'beacon');
+  zvProbe('page', report);
+}, function () { report('page others failed'); });
+new Worker('/worker.js').onmessage = function (e) { report(e.data); };
+var source = "importScripts('http://shop.example/probe.js');" +
+             "zvProbe('blob', function (t) { postMessage(t); });";
+new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' }))).onmessage =
+    function (e) { report(e.data); };
+var shared = new SharedWorker('/shared.js');
+shared.port.onmessage = function (e) { report(e.data); };
+shared.port.start();
+if (window.CSS && CSS.paintWorklet) {
+  CSS.paintWorklet.addModule('/paint.js').then(function () { report('worklet loaded'); },
+                                               function (e) { report('worklet ' + e); });
+}
+if (navigator.serviceWorker) {
+  navigator.serviceWorker.addEventListener('message', function (e) { report(e.data); });
+  navigator.serviceWorker.register('/sw.js').catch(function (e) { report('service ' + e); });
+}
+</script>
+</body></html>)HTML";
+
+// Tells `done` "<who> post=<the answer's data.id or failed> socket=<open, error or the name of
+// what the constructor threw> stream=<the same for a WebSocketStream, or none without one>".
+constexpr const char* kProbeScript = R"JS(function zvProbe(who, done) {
+  var post = '', socket = '', stream = '';
+  function finish() {
+    if (post && socket && stream) {
+      done(who + ' post=' + post + ' socket=' + socket + ' stream=' + stream);
+    }
+  }
+  fetch('http://shop.example/api/write/' + who, { method: 'POST', body: JSON.stringify({ from: who }) })
+    .then(function (r) { return r.json(); })
+    .then(function (j) { post = String(j.data.id); finish(); },
+          function () { post = 'failed'; finish(); });
+  try {
+    var s = new WebSocket('ws://live.shop.example/' + who);
+    s.onopen = function () { socket = 'open'; finish(); };
+    s.onerror = function () { if (!socket) { socket = 'error'; finish(); } };
+  } catch (e) { socket = e.name; finish(); }
+  if (typeof WebSocketStream === 'undefined') {
+    stream = 'none';
+  } else {
+    try {
+      new WebSocketStream('ws://live.shop.example/' + who + '-stream').opened.then(
+          function () { stream = 'open'; finish(); },
+          function () { stream = 'error'; finish(); });
+    } catch (e) { stream = e.name; }
+  }
+  finish();
+})JS";
+
+constexpr const char* kFramePage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Widget</title></head><body><p>Widget</p>
+<script src="http://shop.example/probe.js"></script>
+<script>zvProbe('frame', function (t) { parent.postMessage(t, '*'); });</script>
+</body></html>)HTML";
+
+constexpr const char* kDedicatedWorker =
+    "importScripts('/probe.js'); zvProbe('dedicated', function (t) { postMessage(t); });";
+
+constexpr const char* kSharedWorker = R"JS(importScripts('/probe.js');
+onconnect = function (e) {
+  var port = e.ports[0];
+  zvProbe('shared', function (t) { port.postMessage(t); });
+};)JS";
+
+constexpr const char* kServiceWorker = R"JS(importScripts('/probe.js');
+var answer = '', active = false;
+function deliver() {
+  if (!answer || !active) return Promise.resolve();
+  return clients.matchAll({ includeUncontrolled: true }).then(function (all) {
+    all.forEach(function (c) { c.postMessage(answer); });
+  });
+}
+zvProbe('service', function (t) { answer = t; deliver(); });
+self.addEventListener('install', function () { self.skipWaiting(); });
+self.addEventListener('activate', function (e) {
+  e.waitUntil(clients.claim().then(function () { active = true; return deliver(); }));
+});)JS";
+
+constexpr const char* kPaintWorklet = "registerPaint('zv', class { paint() {} });";
+
 constexpr const char* kLoginPage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Sign in</title></head>
 <body><h1>Signed in</h1><script>fetch('/login-done');</script></body></html>)HTML";
@@ -116,6 +231,29 @@ FixtureSite::FixtureSite() : impl_(std::make_unique<Impl>()) {
   };
   server.Get("/login-done", record_only);
   server.Get("/favicon.ico", record_only);
+  const auto script = [impl](const char* source) {
+    return [impl, source](const httplib::Request& request, httplib::Response& response) {
+      impl->record(request);
+      response.set_content(source, "text/javascript");
+    };
+  };
+  server.Get("/workers", page(kWorkersPage));
+  server.Get("/frame", page(kFramePage));
+  server.Get("/probe.js", script(kProbeScript));
+  server.Get("/worker.js", script(kDedicatedWorker));
+  server.Get("/shared.js", script(kSharedWorker));
+  server.Get("/sw.js", script(kServiceWorker));
+  server.Get("/paint.js", script(kPaintWorklet));
+  // Writes of any method, from any origin (the frame is of another site).
+  const auto write = [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->record(request);
+    response.set_header("Access-Control-Allow-Origin", "*");
+    response.set_content(R"({"data":{"id":"server"}})", "application/json");
+  };
+  server.Post(R"(/api/write/.*)", write);
+  server.Put(R"(/api/write/.*)", write);
+  server.Patch(R"(/api/write/.*)", write);
+  server.Delete(R"(/api/write/.*)", write);
   server.Post("/api/save", record_only);
   server.Post("/submit", record_only);
   impl_->port = server.bind_to_any_port("127.0.0.1");
@@ -163,9 +301,15 @@ std::vector<std::string> FixtureSite::host_args() const {
           std::string(kHost) + "=" + kAddress};
 }
 
-ScopedFixtureRouting::ScopedFixtureRouting(const FixtureSite& site) {
-  core::http::testing::set_test_routing(
-      {std::string(FixtureSite::kHost) + ":80:127.0.0.1:" + std::to_string(site.port())}, "");
+ScopedFixtureRouting::ScopedFixtureRouting(const FixtureSite& site, const SocketSite* sockets) {
+  const std::string to_site = ":80:127.0.0.1:" + std::to_string(site.port());
+  std::vector<std::string> routes = {FixtureSite::kHost + to_site,
+                                     FixtureSite::kOtherHost + to_site};
+  if (sockets) {
+    routes.push_back(std::string(SocketSite::kHost) +
+                     ":80:127.0.0.1:" + std::to_string(sockets->port()));
+  }
+  core::http::testing::set_test_routing(std::move(routes), "");
   core::http::testing::set_test_host_addresses({{FixtureSite::kHost, {FixtureSite::kAddress}}});
 }
 

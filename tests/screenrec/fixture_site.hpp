@@ -1,7 +1,8 @@
 // A small web site on loopback for the browser tests: a form page (text boxes, a drop-down list,
 // a content-editable box, a script POST, a form submit, an off-site link, `window.open`, a
 // WebSocket constructor, an element that shows up late), a second page, a sign-in page that sets
-// a session cookie and a lasting one, and a page that shows the cookies it was sent. Plain HTTP:
+// a session cookie and a lasting one, a page that shows the cookies it was sent, and a page of
+// workers and a frame of another site that all write and open sockets. Plain HTTP:
 // the browser reaches it under the public-looking name `shop.example` through the test routing
 // (`ScopedFixtureRouting`), which also gives the name a documentation address for the guard.
 #pragma once
@@ -23,6 +24,7 @@ class FixtureSite {
  public:
   static constexpr const char* kHost = "shop.example";
   static constexpr const char* kAddress = "203.0.113.40";
+  static constexpr const char* kOtherHost = "widgets.example";
 
   FixtureSite();
   ~FixtureSite();
@@ -43,10 +45,14 @@ class FixtureSite {
   std::unique_ptr<Impl> impl_;
 };
 
-// Routes the site's name to it and gives the name its address, until it goes out of scope.
+class SocketSite;
+
+// Routes the site's name (and `widgets.example`, a second site it serves) to it and gives the name
+// its address, and routes the socket site's name to it when there is one, until it goes out of
+// scope.
 class ScopedFixtureRouting {
  public:
-  explicit ScopedFixtureRouting(const FixtureSite& site);
+  explicit ScopedFixtureRouting(const FixtureSite& site, const SocketSite* sockets = nullptr);
   ~ScopedFixtureRouting();
   ScopedFixtureRouting(const ScopedFixtureRouting&) = delete;
   ScopedFixtureRouting& operator=(const ScopedFixtureRouting&) = delete;
