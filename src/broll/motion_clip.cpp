@@ -47,18 +47,26 @@ std::uint32_t motion_side(std::uint32_t requested) {
   return side - side % 2;
 }
 
+std::uint32_t motion_encode_threads(std::uint32_t width, std::uint32_t height) {
+  constexpr std::uint64_t kBudgetPixels = 4ull * 1080 * 1920;
+  const std::uint64_t pixels = std::max<std::uint64_t>(1, std::uint64_t{width} * height);
+  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kBudgetPixels / pixels, 1, 4));
+}
+
 std::vector<std::string> motion_clip_args(const std::filesystem::path& photo,
                                           const std::filesystem::path& output, std::uint32_t width,
                                           std::uint32_t height) {
   media::MotionParams motion;
   motion.kind = media::MotionKind::zoom_in;
+  motion.max_work_side = kMotionWorkSide;
+  const std::uint32_t out_w = motion_side(width);
+  const std::uint32_t out_h = motion_side(height);
   // zoompan's own timestamps of a held still round two frames onto one slot of the "fps" filter
   // that follows it in this ffmpeg (5.1), which then drops one: renumbered frame by frame the
   // clip keeps all 240 frames, eight whole seconds.
   const std::string retime = fmt::format("setpts=N/{}/TB", kMotionFps);
-  const std::string graph =
-      media::motion_filter("[0:v]", "v", motion_side(width), motion_side(height), kMotionFps,
-                           motion, kMotionFrames, true, false, retime);
+  const std::string graph = media::motion_filter("[0:v]", "v", out_w, out_h, kMotionFps, motion,
+                                                 kMotionFrames, true, false, retime);
   auto args = media::ffmpeg_base_args();
   args.insert(args.end(), {"-i",
                            media::ffmpeg_file_arg(photo),
@@ -71,6 +79,8 @@ std::vector<std::string> motion_clip_args(const std::filesystem::path& photo,
                            "-an",
                            "-c:v",
                            "libx264",
+                           "-threads",
+                           std::to_string(motion_encode_threads(out_w, out_h)),
                            "-preset",
                            "veryfast",
                            "-crf",

@@ -35,6 +35,16 @@ std::string motion_clip_name(const BrollResult& hit, std::uint32_t width, std::u
 // A side of the encoded clip: at least 16, lowered to an even number.
 std::uint32_t motion_side(std::uint32_t requested);
 
+// The longest side of the picture the zoom samples: twice the clip's side up to a 1920-pixel
+// side, then no more (never less than the clip itself). The crop then moves in steps no coarser,
+// against the whole picture, than in the default 1080×1920 clip.
+inline constexpr std::uint32_t kMotionWorkSide = 3840;
+
+// The encoder's threads for a clip of this size. libx264 keeps several frames in flight for each
+// thread (by default one and a half per processor): at 3840×2160 that came to 2.3 GB. Four
+// threads of a 1080×1920 clip's frames is the bound, at least one thread.
+std::uint32_t motion_encode_threads(std::uint32_t width, std::uint32_t height);
+
 // The ffmpeg arguments, `ffmpeg_base_args` first, that render the photo as a 240-frame clip at
 // 30 frames per second of the evened size, slowly zooming into its centre.
 std::vector<std::string> motion_clip_args(const std::filesystem::path& photo,

@@ -162,6 +162,10 @@ core::Result<std::string> broll_preview(const BrollResult& hit, std::string_view
     if (!project) {
       return std::unexpected(std::move(project.error()));
     }
+    // A request the fetch would refuse leaves no folder behind in the project.
+    if (auto target = preview_target(hit, kind); !target) {
+      return std::unexpected(std::move(target.error()));
+    }
     // Reached (and made) without leaving the project before anything is written in it.
     auto inside = files::checked_folder_beneath(*project, "broll/preview", true,
                                                 core::errors::kCreateDownloadFolder);

@@ -269,7 +269,7 @@ constexpr Row kRows[] = {
     {"analytics_clear",              quick,        text,         ""},
     {"analytics_track",              quick,        text,         "events:array"},
     {"analytics_user_hash",          quick,        text,         ""},
-    {"crash_breadcrumb",             quick,        text,         "text:text"},
+    {"crash_breadcrumb",             quick,        text,         "text:path"},
     {"crash_set_enabled",            quick,        text,         "enabled:bool"},
     {"crash_settings",               quick,        text,         ""},
     {"crash_diagnostics_preview",    long_running, text,         ""},

@@ -24,10 +24,12 @@ struct SetEnabledArgs {
   }
 };
 
+// The line goes to the session marker and to the reporter child, whose C strings would end at
+// a U+0000: the dispatch refuses one, as it does for every path.
 struct BreadcrumbArgs {
   std::string text;
   static constexpr auto fields() {
-    return std::tuple(commands::arg::text("text", &BreadcrumbArgs::text));
+    return std::tuple(commands::arg::path("text", &BreadcrumbArgs::text));
   }
 };
 

@@ -139,6 +139,9 @@ class LoopbackStream {
   enum class ReadFailure { closed = 1, failed, timed_out };
 
   explicit LoopbackStream(int fd) : fd_(fd) {}
+  // `on_request` runs at the first `begin_request`.
+  LoopbackStream(int fd, std::function<void()> on_request)
+      : fd_(fd), on_request_(std::move(on_request)) {}
   ~LoopbackStream();
   LoopbackStream(const LoopbackStream&) = delete;
   LoopbackStream& operator=(const LoopbackStream&) = delete;
@@ -155,8 +158,14 @@ class LoopbackStream {
   // take the reply away from a peer that has not read it yet.
   void finish(std::chrono::milliseconds linger = std::chrono::seconds(2));
 
+  // Tells the listener that a real request is under way on this connection (its head has come
+  // and been accepted): until then the connection counts as idle, and a listener at its cap may
+  // close it to make room (`LoopbackListenerSettings::close_idle_at_cap`).
+  void begin_request();
+
  private:
   int fd_;
+  std::function<void()> on_request_;
 };
 
 struct LoopbackListenerSettings {
@@ -165,6 +174,11 @@ struct LoopbackListenerSettings {
   // Connections served at once. While this many are open no more are accepted: new ones wait in
   // the listen backlog, so a local peer cannot use up the process's descriptors.
   std::size_t max_connections = 64;
+  // At the cap, with a connection waiting to be accepted, close the oldest connection that has
+  // not begun a request (`LoopbackStream::begin_request`) rather than let the newcomer wait:
+  // connections that send nothing then cannot hold the server. Off, a newcomer waits for any
+  // connection to end.
+  bool close_idle_at_cap = false;
   // After an accept that failed (descriptors used up, say), before the next one.
   std::chrono::milliseconds accept_retry{200};
 };

@@ -1,5 +1,6 @@
 // The raw form of the loopback helper: a listening socket on 127.0.0.1, an accept thread that
-// stops at the connection cap, and connections served on the blocking pool.
+// stops at the connection cap (or makes room by closing an idle connection), and connections
+// served on the blocking pool.
 #include "core/loopback_server.hpp"
 
 #include "core/runtime.hpp"
@@ -16,8 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace zorvik::core {
 namespace {
@@ -114,6 +117,12 @@ bool LoopbackStream::write_all(std::string_view bytes, std::chrono::milliseconds
   return true;
 }
 
+void LoopbackStream::begin_request() {
+  if (auto on_request = std::exchange(on_request_, nullptr)) {
+    on_request();
+  }
+}
+
 void LoopbackStream::finish(std::chrono::milliseconds linger) {
   if (::shutdown(fd_, SHUT_WR) != 0) {
     return;
@@ -137,17 +146,32 @@ struct LoopbackListener::Impl {
     std::condition_variable changed;
     std::size_t open = 0;  // guarded by mutex
     bool stop = false;     // guarded by mutex
+    // The connections that have not begun a request, by accept order (oldest first), with
+    // their descriptors. A connection leaves before its descriptor is closed, so a descriptor
+    // shut down from here is always still its own.
+    std::map<std::uint64_t, int> idle;  // guarded by mutex
+    std::uint64_t next_id = 0;          // guarded by mutex
+
+    void forget(std::uint64_t id) {
+      std::lock_guard lock(mutex);
+      idle.erase(id);
+    }
   };
   std::shared_ptr<Count> count = std::make_shared<Count>();
 
-  // Waits until a connection may be taken: below the cap and something to accept. False when
+  // Guarded by count->mutex.
+  bool can_make_room() const { return settings.close_idle_at_cap && !count->idle.empty(); }
+
+  // Waits until a connection may be taken: below the cap and something to accept. At the cap, a
+  // newcomer waiting makes the oldest idle connection go when the settings say so. False when
   // the listener stops.
   bool wait_for_turn() {
     for (;;) {
       {
         std::unique_lock lock(count->mutex);
-        count->changed.wait(
-            lock, [this] { return count->stop || count->open < settings.max_connections; });
+        count->changed.wait(lock, [this] {
+          return count->stop || count->open < settings.max_connections || can_make_room();
+        });
         if (count->stop) {
           return false;
         }
@@ -160,9 +184,21 @@ struct LoopbackListener::Impl {
       if (entries[1].revents != 0) {
         return false;
       }
-      if (ready > 0) {
-        return true;
+      if (ready <= 0) {
+        continue;
       }
+      std::unique_lock lock(count->mutex);
+      if (count->open >= settings.max_connections) {
+        if (can_make_room()) {
+          // Its reads and writes fail at once, so its handler ends and frees the place.
+          const auto oldest = count->idle.begin();
+          ::shutdown(oldest->second, SHUT_RDWR);
+          count->idle.erase(oldest);
+        }
+        count->changed.wait(
+            lock, [this] { return count->stop || count->open < settings.max_connections; });
+      }
+      return !count->stop;
     }
   }
 
@@ -185,18 +221,24 @@ struct LoopbackListener::Impl {
         ::close(fd);
         continue;
       }
+      std::uint64_t id = 0;
       {
         std::lock_guard lock(count->mutex);
         ++count->open;
+        id = count->next_id++;
+        if (settings.close_idle_at_cap) {
+          count->idle.emplace(id, fd);
+        }
       }
-      Runtime::instance().spawn_blocking([fd, serve = serve, count = count] {
+      Runtime::instance().spawn_blocking([fd, id, serve = serve, count = count] {
         {
-          LoopbackStream stream(fd);
+          LoopbackStream stream(fd, [count, id] { count->forget(id); });
           try {
             serve(stream);
           } catch (...) {
             // A failing connection affects only itself.
           }
+          count->forget(id);
         }
         std::lock_guard lock(count->mutex);
         --count->open;

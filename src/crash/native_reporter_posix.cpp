@@ -160,6 +160,13 @@ bool is_fault_signal(int signal) {
   return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE;
 }
 
+// A fault the kernel raised for an instruction: only then does the signal carry an address. A
+// signal sent by a process (kill, tgkill, sigqueue: a code of 0 or below) holds the sender's
+// process and user ids where the address would be.
+bool has_fault_address(int signal, int code) {
+  return is_fault_signal(signal) && code > 0;
+}
+
 // Async-signal-safe from here to the end of the handler: no allocation, no locks, only system
 // calls and writes into the static message.
 void report_to_child(int socket, int signal, const siginfo_t* info, const void* context) {
@@ -167,7 +174,7 @@ void report_to_child(int socket, int signal, const siginfo_t* info, const void* 
   message.kind = kCrashKind;
   message.signal = signal;
   message.code = info != nullptr ? info->si_code : 0;
-  message.address = info != nullptr && is_fault_signal(signal)
+  message.address = info != nullptr && has_fault_address(signal, info->si_code)
                         ? reinterpret_cast<std::uintptr_t>(info->si_addr)
                         : 0;
   message.pc = 0;
@@ -485,7 +492,7 @@ NativeCrashFile crash_record(const CrashMessage& message, pid_t pid,
   NativeCrashFile file;
   file.signal = signal_name(message.signal);
   file.code = code_name(message.signal, message.code);
-  if (message.address != 0 || is_fault_signal(message.signal)) {
+  if (has_fault_address(message.signal, message.code)) {
     file.address = hex(message.address);
   }
   if (const auto place = place_of(mappings, message.pc)) {

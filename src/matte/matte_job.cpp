@@ -57,8 +57,10 @@ double shortest_double(float value) {
       .value_or(static_cast<double>(value));
 }
 
-double round_to(double value, double unit) {
-  return std::round(value / unit) * unit;
+// To `places` decimals, as the nearest double to that decimal (104.3, not 104.30000000000001).
+double round_to_places(double value, int places) {
+  const double scale = std::pow(10.0, places);
+  return std::round(value * scale) / scale;
 }
 
 // The count of frames done as the task publishes it; only the latest value matters.
@@ -244,6 +246,13 @@ std::string matte_key_text(std::string_view source_hash, double start, double en
   return fmt::format("v1|rvm_mobilenetv3|{}|{}|{}|{}|{}x{}|{:.4f}", source_hash,
                      media::shortest_decimal(start), media::shortest_decimal(end),
                      media::format_fps(fps), width, height, static_cast<double>(downsample_ratio));
+}
+
+MatteSpeed matte_speed_figures(std::uint64_t frames, double model_seconds, double elapsed_seconds) {
+  const auto count = static_cast<double>(frames);
+  return {.infer_fps = model_seconds > 0 ? round_to_places(count / model_seconds, 1) : 0,
+          .speed_fps = elapsed_seconds > 0 ? round_to_places(count / elapsed_seconds, 1) : 0,
+          .elapsed_sec = round_to_places(elapsed_seconds, 2)};
 }
 
 std::string matte_key(std::string_view key_text) {
@@ -446,11 +455,11 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
   if (hwaccel) {
     result.hwaccel = hwaccel->name;
   }
-  const auto frames = static_cast<double>(stats->frames);
-  result.infer_fps = stats->model_seconds > 0 ? round_to(frames / stats->model_seconds, 0.1) : 0;
-  result.speed_fps =
-      stats->elapsed_seconds > 0 ? round_to(frames / stats->elapsed_seconds, 0.1) : 0;
-  result.elapsed_sec = round_to(stats->elapsed_seconds, 0.01);
+  const auto speed =
+      matte_speed_figures(stats->frames, stats->model_seconds, stats->elapsed_seconds);
+  result.infer_fps = speed.infer_fps;
+  result.speed_fps = speed.speed_fps;
+  result.elapsed_sec = speed.elapsed_sec;
   const std::string sidecar = core::record::write(result).dump(2);
   // A record that cannot be written only means the next request makes the cut-out again.
   (void)core::write_file_replace_in(folder->fd(), folder->path(), sidecar_name, sidecar);

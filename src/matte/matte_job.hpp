@@ -98,4 +98,13 @@ std::string matte_key_text(std::string_view source_hash, double start, double en
                            std::uint32_t width, std::uint32_t height, float downsample_ratio);
 std::string matte_key(std::string_view key_text);
 
+// The record's speed figures: frames per model second and per elapsed second to one decimal (0
+// when those seconds are not positive), the elapsed seconds to two.
+struct MatteSpeed {
+  double infer_fps = 0;
+  double speed_fps = 0;
+  double elapsed_sec = 0;
+};
+MatteSpeed matte_speed_figures(std::uint64_t frames, double model_seconds, double elapsed_seconds);
+
 }  // namespace zorvik::matte

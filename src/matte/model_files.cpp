@@ -137,7 +137,7 @@ bool matte_model_is_fp16(const fs::path& path, bool fallback) {
 }
 
 bool matte_gpu_unavailable() {
-  return gpu_unavailable_flag().load();
+  return !kMatteDirectMlBuild || gpu_unavailable_flag().load();
 }
 
 void set_matte_gpu_unavailable() {
@@ -158,8 +158,10 @@ const core::record::Table& MatteModelStatus::fields() {
 }
 
 MatteModelStatus matte_model_status() {
-  const MatteModelSpec& spec = matte_model_for_gpu(!matte_gpu_unavailable());
+  const bool gpu = !matte_gpu_unavailable();
+  const MatteModelSpec& spec = matte_model_for_gpu(gpu);
   MatteModelStatus status;
+  status.gpu_provider = gpu ? "directml" : "cpu";
   status.model_size_mb = spec.fp16 ? 8 : 15;
   status.model_license = spec.licence;
   if (auto path = matte_model_path(spec)) {

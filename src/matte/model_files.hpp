@@ -55,7 +55,16 @@ bool matte_model_installed(const std::filesystem::path& path, std::uint64_t size
 // For the override path: whether its lower-cased file name holds "fp16"; otherwise `fallback`.
 bool matte_model_is_fp16(const std::filesystem::path& path, bool fallback);
 
-// Set by the first run whose GPU session fails; never cleared while the process runs.
+// DirectML, the only GPU provider the engine is asked for, is a Windows component: a build for
+// any other system runs the model on the CPU alone.
+#if defined(_WIN32)
+inline constexpr bool kMatteDirectMlBuild = true;
+#else
+inline constexpr bool kMatteDirectMlBuild = false;
+#endif
+
+// True on a build without DirectML, and once a run's GPU session has failed (never cleared
+// while the process runs): the CPU and its full-precision model are then the only choice.
 bool matte_gpu_unavailable();
 void set_matte_gpu_unavailable();
 
@@ -65,7 +74,7 @@ struct MatteModelStatus {
   std::optional<std::string> model_path;  // null when the model folder is not known
   std::uint64_t model_size_mb = 0;        // 8 or 15
   std::string model_license;
-  std::string gpu_provider = "directml";
+  std::string gpu_provider = "directml";  // the provider a run would use: "directml" or "cpu"
   static const core::record::Table& fields();
 };
 

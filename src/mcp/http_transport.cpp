@@ -186,7 +186,9 @@ Response read_failure(core::LoopbackStream::ReadFailure failure) {
 // Reads, checks and dispatches the one request; the response to send, or none for a peer that
 // cannot be answered.
 Response serve_request(core::LoopbackStream& stream, McpState& state) {
-  const auto deadline = Clock::now() + state.timings.request_deadline;
+  const auto started = Clock::now();
+  const auto deadline = started + state.timings.request_deadline;
+  const auto head_deadline = std::min(deadline, started + state.timings.head_deadline);
   std::string buffer;
   buffer.reserve(4096);
   char piece[kReadPieceBytes];
@@ -195,7 +197,7 @@ Response serve_request(core::LoopbackStream& stream, McpState& state) {
     if (buffer.size() > kMaxHeadBytes) {
       return text_response(413, texts::kHttpHeadersTooLarge);
     }
-    const auto got = stream.read_some(piece, deadline);
+    const auto got = stream.read_some(piece, head_deadline);
     if (!got) {
       return read_failure(got.error());
     }
@@ -214,6 +216,8 @@ Response serve_request(core::LoopbackStream& stream, McpState& state) {
     return std::move(*refused);
   }
   const bool enabled = state.config_copy().enabled;
+  // A caller with the token: no longer a connection the listener may close to make room.
+  stream.begin_request();
 
   const std::size_t body_start = head_end + kHeadEnd.size();
   while (buffer.size() - body_start < head->body_length) {

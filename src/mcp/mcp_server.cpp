@@ -96,8 +96,12 @@ void mcp_start_server(McpState& state) {
   std::lock_guard lifecycle(state.lifecycle_mutex);
   stop_locked(state);
   const std::uint16_t configured = state.config_copy().port;
-  core::LoopbackListenerSettings settings{
-      .port = configured, .backlog = kListenBacklog, .max_connections = kMaxConnections};
+  // Silent local connections must not fill the places: the oldest one without a request goes
+  // when a newcomer arrives at the cap.
+  core::LoopbackListenerSettings settings{.port = configured,
+                                          .backlog = kListenBacklog,
+                                          .max_connections = kMaxConnections,
+                                          .close_idle_at_cap = true};
   const auto serve = connection_server(state.shared_from_this());
   auto listener = core::LoopbackListener::start(settings, serve);
   if (!listener) {

@@ -25,6 +25,9 @@ namespace zorvik::mcp {
 struct McpTimings {
   // The whole request must arrive within this time of the connection's start.
   std::chrono::milliseconds request_deadline{30'000};
+  // Its head must arrive sooner: a client that connects sends its head at once, and a
+  // connection that holds one of the server's places without a request is let go soon.
+  std::chrono::milliseconds head_deadline{5'000};
   // How long a tool call waits for the front end's answer.
   std::chrono::milliseconds tool_wait{140'000};
 };

@@ -30,9 +30,20 @@ std::string motion_filter(std::string_view in_label, std::string_view out_label,
                           std::uint32_t width, std::uint32_t height, double fps,
                           const MotionParams& motion, std::uint32_t frames, bool still, bool hdr,
                           std::string_view extra) {
-  // With a move, zoompan samples a picture twice the output size so it stays sharp.
-  const std::uint64_t work_w = motion.kind ? 2ull * width : width;
-  const std::uint64_t work_h = motion.kind ? 2ull * height : height;
+  // With a move, zoompan samples a picture twice the output size so it stays sharp: its crop
+  // moves in steps of two pixels of that picture.
+  std::uint64_t work_w = motion.kind ? 2ull * width : width;
+  std::uint64_t work_h = motion.kind ? 2ull * height : height;
+  if (motion.kind && motion.max_work_side != 0 && std::max(work_w, work_h) > motion.max_work_side) {
+    const double factor =
+        std::max(1.0, static_cast<double>(motion.max_work_side) / std::max(width, height));
+    const auto even = [factor](std::uint32_t side) {
+      return std::max<std::uint64_t>(
+          side, 2 * static_cast<std::uint64_t>(std::llround(side * factor / 2)));
+    };
+    work_w = even(width);
+    work_h = even(height);
+  }
   const std::uint32_t span_frames = std::max<std::uint32_t>(frames, 2);
   const std::string progress = fmt::format("(on/{})", span_frames - 1);
 

@@ -19,6 +19,9 @@ struct MotionParams {
   std::uint32_t source_width = 0;
   std::uint32_t source_height = 0;
   std::optional<MotionKind> kind = std::nullopt;
+  // With a move, zoompan samples a picture twice the output size. When set, the factor is lowered
+  // (never below 1) so that the picture's longer side stays within this many pixels.
+  std::uint32_t max_work_side = 0;
 };
 
 // `in_label`, the filters joined by ",", then "[<out_label>]". `width` and `height` are even

@@ -219,6 +219,19 @@ TEST_F(PreviewTest, TheCommandChoosesItsFolderAfterCheckingTheHit) {
             "ไม่รู้จักแหล่งวิดีโอ Pexels");
 }
 
+TEST_F(PreviewTest, ARefusedKindLeavesNoFolderInTheProject) {
+  auto result = hit(FakeMediaHost::url("images.pexels.com", "/t.jpg"), "", "i123");
+  const auto bad_kind = broll_preview(result, "Thumb", false, project().string());
+  ASSERT_FALSE(bad_kind);
+  EXPECT_EQ(bad_kind.error().message, "kind ต้องเป็น thumb หรือ video");
+  result.preview_url.clear();
+  const auto no_preview = broll_preview(result, "video", false, project().string());
+  ASSERT_FALSE(no_preview);
+  EXPECT_EQ(no_preview.error().message, "ภาพนิ่งไม่มีตัวอย่างวิดีโอ");
+  EXPECT_FALSE(fs::exists(project() / "broll"));
+  EXPECT_EQ(media_.requests_of("/t.jpg"), 0u);
+}
+
 TEST(PreviewHelpers, MediaHeads) {
   zorvik::testing::ScopedTempFolder temp;
   const struct {

@@ -280,6 +280,32 @@ TEST(StockDownloadRules, RenditionChoice) {
             "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:"
             "color_primaries=bt709:color_trc=bt709[v]");
   EXPECT_EQ(args.back(), "file:/p/a.part.mp4");
+
+  // Large clips: the sampled picture stops at a 3840-pixel side and the encoder gets fewer
+  // threads, which is what bounds the memory of a 4K encode.
+  struct Size {
+    std::uint32_t width, height;
+    const char* work;  // the sampled picture
+    const char* threads;
+  };
+  for (const auto& size :
+       {Size{1080, 1920, "2160:3840", "4"}, Size{640, 360, "1280:720", "4"},
+        Size{2560, 1440, "3840:2160", "2"}, Size{3840, 2160, "3840:2160", "1"},
+        Size{7680, 4320, "7680:4320", "1"}, Size{1000, 5000, "1000:5000", "1"}}) {
+    const auto large = motion_clip_args("/p/a.jpg", "/p/a.part.mp4", size.width, size.height);
+    const std::string& chain = *(std::find(large.begin(), large.end(), "-filter_complex") + 1);
+    const std::string work = size.work;
+    EXPECT_TRUE(chain.starts_with("[0:v]scale=" + work +
+                                  ":force_original_aspect_ratio=increase,"
+                                  "crop=" +
+                                  work + ",setsar=1,zoompan="))
+        << chain;
+    EXPECT_NE(chain.find(fmt::format(":s={}x{}:", size.width, size.height)), std::string::npos)
+        << chain;
+    const auto threads = std::find(large.begin(), large.end(), "-threads");
+    ASSERT_NE(threads, large.end());
+    EXPECT_EQ(*(threads + 1), size.threads) << size.width << "x" << size.height;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the application it starts crash reporting and the crash session in its data folder, then:
 //   segv       waits for its reporter, adds a breadcrumb and writes through a null pointer
 //   hold       prints "ready" and waits for the end of its standard input (tests kill it)
+//   watched    the same once its reporter is connected (tests send it a fatal signal)
 //   terminate  lets an exception escape a thread
 #include "core/breadcrumbs.hpp"
 #include "core/data_folder.hpp"
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
     *nowhere = 1;
     return 4;
   }
-  if (action == "hold") {
+  if (action == "hold" || action == "watched") {
+    if (action == "watched" && !crash::wait_for_native_reporter(std::chrono::seconds(60))) {
+      return 3;
+    }
     std::puts("ready");
     std::fflush(stdout);
     while (std::getchar() != EOF) {

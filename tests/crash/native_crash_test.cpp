@@ -90,6 +90,33 @@ TEST_F(NativeCrashTest, ARealSegfaultIsWrittenByTheReporterAndSentAtTheNextStart
   EXPECT_GT(read_native_seen(app_folder() / "crash"), 0u);
 }
 
+// SIGSEGV sent by another process: no instruction faulted, so there is no address to tell.
+TEST_F(NativeCrashTest, ASignalSentByAnotherProcessHasNoFaultingAddress) {
+  auto options = probe("watched");
+  options.stdin_mode = core::StdinMode::pipe;
+  std::promise<void> ready;
+  options.stdout_options = core::OutputOptions::lines([&ready](std::string_view line) {
+    if (line == "ready") {
+      ready.set_value();
+    }
+  });
+  auto child = core::Subprocess::start(std::move(options));
+  ASSERT_TRUE(child);
+  ready.get_future().wait();
+  ASSERT_EQ(::kill(child->pid(), SIGSEGV), 0);
+  EXPECT_EQ(child->wait().term_signal, SIGSEGV);
+
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(app_folder() / "crash" / "minidumps")) {
+    files.push_back(entry.path());
+  }
+  ASSERT_EQ(files.size(), 1u);
+  const json file = json::parse(read_all(files[0]));
+  EXPECT_EQ(file["signal"], "SIGSEGV");
+  EXPECT_EQ(file["code"], "SI_USER");
+  EXPECT_TRUE(!file.contains("address") || file["address"].is_null()) << file.dump();
+}
+
 TEST_F(NativeCrashTest, AKilledRunIsReportedOnceAsAnUncleanExit) {
   auto options = probe("hold");
   options.stdin_mode = core::StdinMode::pipe;

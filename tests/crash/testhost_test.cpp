@@ -26,6 +26,9 @@ TEST(CrashCommands, ReportsAndDiagnosticsReachTheCollector) {
                 R"({"ok":true,"value":{"enabled":true,"active":true,"pending":0}})"));
   EXPECT_EQ(host.invoke("crash_breadcrumb", {{"text", "route /settings"}}),
             json({{"ok", true}, {"value", nullptr}}));
+  // Refused by the dispatch, so it never reaches the trail below.
+  const json nul = host.invoke("crash_breadcrumb", {{"text", std::string("cut\0here", 8)}});
+  EXPECT_EQ(nul["ok"], false) << nul;
   EXPECT_EQ(host.invoke("crash_report", {{"report", {{"kind", "error"}, {"message", "boom"}}}}),
             json({{"ok", true}, {"value", true}}));
   EXPECT_EQ(host.invoke("crash_report", {{"report", {{"kind", "error"}, {"message", "boom"}}}}),

@@ -2,10 +2,12 @@
 // engine running a tiny model set through ZORVIK_MATTE_MODEL, the files it leaves, and the
 // failures of the decoder (cut short, empty, hung) and of cancellation.
 #include "core/jobs.hpp"
+#include "fakes/fake_https_server.hpp"
 #include "matte/matte_job.hpp"
 #include "matte/matte_test_support.hpp"
 #include "matte/matte_texts.hpp"
 #include "matte/model_files.hpp"
+#include "matte/test_models.hpp"
 #include "matte/tiny_onnx.hpp"
 
 #include <gtest/gtest.h>
@@ -70,10 +72,8 @@ TEST_F(MatteRunTest, CutsOutAClipAsColourAndAlphaAndReusesIt) {
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(result) << result.error().code << " " << result.error().message << " "
                       << result.error().detail.value_or("");
-  // The GPU is not there: the run went to the CPU and says so once.
-  EXPECT_NE(said.find("[matte] GPU unavailable, using the CPU from now on: directml:"),
-            std::string::npos)
-      << said;
+  // A build without DirectML goes to the CPU from the start: no GPU attempt to fall back from.
+  EXPECT_EQ(said.find("GPU unavailable"), std::string::npos) << said;
   EXPECT_TRUE(matte_gpu_unavailable());
   EXPECT_EQ(result->provider, "cpu");
   EXPECT_EQ(result->precision, "fp32");
@@ -145,6 +145,37 @@ TEST_F(MatteRunTest, CutsOutAClipAsColourAndAlphaAndReusesIt) {
   EXPECT_EQ(again->path, result->path);
   EXPECT_TRUE(fake().runs_of("ffmpeg").empty());
   EXPECT_EQ(log_.events().back().message, std::string(texts::kMatteReused));
+}
+
+// The CPU model installed in the model folder and no network: the run needs nothing else.
+class MatteModelFolderTest : public testing::MatteTest {};
+
+TEST_F(MatteModelFolderTest, TheInstalledCpuModelIsEnoughWithoutANetwork) {
+  matte_init_model_dir();
+  fs::create_directories(*matte_model_dir());
+  auto specs = matte_model_specs();
+  const fs::path installed = testing::write_tiny_onnx_model(*matte_model_dir() / specs[0].file);
+  specs[0].size = fs::file_size(installed);
+  // Both records' addresses lead to a fake that has gone: any download fails on the network.
+  std::optional<fakes::FakeHttpsServer> gone;
+  gone.emplace(std::vector<std::string>{"gone.test"});
+  const fakes::ScopedTestRouting routing(*gone);
+  gone.reset();
+  for (auto& spec : specs) {
+    spec.url = "https://gone.test/" + spec.file;
+  }
+  testing::set_test_model_specs(specs);
+
+  const auto clip = media::testing::make_clip(
+      dir() / "clip.mp4", {.width = 160, .height = 90, .seconds = 1, .rate = 10, .audio = false});
+  testing::ProgressLog log;
+  const auto result = matte_run(project(), clip, 0, 1, {},
+                                media::matte_job_progress(log.reporter()), core::CancelFlag());
+  ASSERT_TRUE(result) << result.error().code << " " << result.error().message;
+  EXPECT_EQ(result->provider, "cpu");
+  EXPECT_EQ(result->precision, "fp32");
+  EXPECT_EQ(result->frames, 10u);
+  EXPECT_FALSE(fs::exists(*matte_model_dir() / specs[1].file));
 }
 
 TEST_F(MatteRunTest, ARotatedSourceComesOutUpright) {

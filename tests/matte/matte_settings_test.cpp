@@ -3,7 +3,9 @@
 #include "core/record.hpp"
 #include "matte/matte_job.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -108,6 +110,28 @@ TEST(MatteSettingsTest, OptionsAreReadFromAnObjectOrAList) {
     EXPECT_EQ(read.error().message(), item.message) << item.text;
   }
   EXPECT_FALSE(core::record::read_text<MatteOptions>(R"({"fps":1,"fps":2})"));
+}
+
+TEST(MatteSettingsTest, SpeedFiguresAreWrittenAsTheirRoundedDecimals) {
+  struct Case {
+    std::uint64_t frames;
+    double model_seconds;
+    double elapsed_seconds;
+    const char* written;  // inferFps, speedFps, elapsedSec
+  };
+  const Case cases[] = {
+      {1043, 10, 10, "104.3 104.3 10.0"},
+      {6, 10, 1.15, "0.6 5.2 1.15"},
+      {60, 0, 0, "0.0 0.0 0.0"},
+      {60, 0.5, 0.75, "120.0 80.0 0.75"},
+  };
+  for (const auto& c : cases) {
+    const auto speed = matte_speed_figures(c.frames, c.model_seconds, c.elapsed_seconds);
+    const nlohmann::json written = {speed.infer_fps, speed.speed_fps, speed.elapsed_sec};
+    EXPECT_EQ(fmt::format("{} {} {}", written[0].dump(), written[1].dump(), written[2].dump()),
+              c.written)
+        << c.frames;
+  }
 }
 
 TEST(MatteSettingsTest, OldSidecarsAreReusedOnlyWithTheirSpeedAndTime) {

@@ -30,9 +30,9 @@ TEST_F(ModelFilesTest, TheModelFolderIsUnsetUntilInitialised) {
   EXPECT_EQ(path.error().message, "ยังไม่ได้กำหนดโฟลเดอร์โมเดลตัดพื้นหลัง");
   const auto status = core::record::write(matte_model_status());
   EXPECT_EQ(status.dump(),
-            R"({"modelInstalled":false,"modelPath":null,"modelSizeMb":8,"modelLicense":)" +
-                nlohmann::json(matte_model_for_gpu(true).licence).dump() +
-                R"(,"gpuProvider":"directml"})");
+            R"({"modelInstalled":false,"modelPath":null,"modelSizeMb":15,"modelLicense":)" +
+                nlohmann::json(matte_model_for_gpu(false).licence).dump() +
+                R"(,"gpuProvider":"cpu"})");
 
   matte_init_model_dir();
   const fs::path folder = data_home() / "com.velquorin.zorvik" / "matte";
@@ -41,28 +41,33 @@ TEST_F(ModelFilesTest, TheModelFolderIsUnsetUntilInitialised) {
   EXPECT_EQ(*matte_model_path(matte_model_for_gpu(false)), folder / "rvm_mobilenetv3_fp32.onnx");
 }
 
-TEST_F(ModelFilesTest, TheStatusFollowsTheGpuFlagAndTheRecordedSize) {
+// This build has no DirectML: the status names the full-precision CPU model from the start, and
+// the half-precision file, installed or not, plays no part.
+TEST_F(ModelFilesTest, TheStatusNamesTheCpuModelAtItsRecordedSize) {
   matte_init_model_dir();
   const auto& half = matte_model_for_gpu(true);
   const auto& full = matte_model_for_gpu(false);
   EXPECT_EQ(half.size, 7'503'483u);
   EXPECT_EQ(full.size, 14'975'696u);
   EXPECT_TRUE(half.fp16);
+  EXPECT_FALSE(full.fp16);
+  EXPECT_TRUE(matte_gpu_unavailable());
   fs::create_directories(*matte_model_dir());
-  const fs::path half_path = *matte_model_dir() / half.file;
-  write_bytes(half_path, half.size - 1);
-  EXPECT_FALSE(matte_model_status().model_installed);  // one byte short
-  write_bytes(half_path, half.size);
+  write_bytes(*matte_model_dir() / half.file, half.size);
+  const fs::path full_path = *matte_model_dir() / full.file;
+  write_bytes(full_path, full.size - 1);
   auto status = matte_model_status();
-  EXPECT_TRUE(status.model_installed);
-  EXPECT_EQ(status.model_path, half_path.string());
-  EXPECT_EQ(status.model_size_mb, 8u);
+  EXPECT_FALSE(status.model_installed);  // one byte short
+  EXPECT_EQ(status.model_path, full_path.string());
+  EXPECT_EQ(status.model_size_mb, 15u);
+  EXPECT_EQ(status.gpu_provider, "cpu");
+  write_bytes(full_path, full.size);
+  EXPECT_TRUE(matte_model_status().model_installed);
 
   set_matte_gpu_unavailable();
   status = matte_model_status();
-  EXPECT_FALSE(status.model_installed);
-  EXPECT_EQ(status.model_path, (*matte_model_dir() / full.file).string());
-  EXPECT_EQ(status.model_size_mb, 15u);
+  EXPECT_TRUE(status.model_installed);
+  EXPECT_EQ(status.model_path, full_path.string());
 }
 
 TEST_F(ModelFilesTest, TheOverrideNamesAFileOfAnySizeAndItsNameTellsThePrecision) {
@@ -133,8 +138,12 @@ TEST_F(ModelDownloadTest, DownloadsTheModelOnceAndReportsIt) {
   const auto status = matte_download_model(job);
   ASSERT_TRUE(status) << status.error().message << " " << status.error().detail.value_or("");
   EXPECT_TRUE(status->model_installed);
-  const fs::path file = *matte_model_dir() / "rvm_mobilenetv3_fp16.onnx";
+  EXPECT_EQ(status->gpu_provider, "cpu");
+  // The model a run here can use; the GPU's is never fetched.
+  const fs::path file = *matte_model_dir() / "rvm_mobilenetv3_fp32.onnx";
+  EXPECT_EQ(status->model_path, file.string());
   EXPECT_EQ(testing::read_file(file), bytes);
+  EXPECT_FALSE(fs::exists(*matte_model_dir() / "rvm_mobilenetv3_fp16.onnx"));
   const auto events = log_.events();
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events.front().phase, "download");
@@ -158,7 +167,7 @@ TEST_F(ModelDownloadTest, AWrongDigestLeavesNoFile) {
   const auto status = matte_download_model(job);
   ASSERT_FALSE(status);
   EXPECT_STREQ(status.error().code, "checksum");
-  const fs::path file = *matte_model_dir() / "rvm_mobilenetv3_fp16.onnx";
+  const fs::path file = *matte_model_dir() / "rvm_mobilenetv3_fp32.onnx";
   EXPECT_FALSE(fs::exists(file));
   EXPECT_FALSE(fs::exists(file.string() + ".part"));
 }

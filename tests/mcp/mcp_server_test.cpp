@@ -250,6 +250,68 @@ TEST_F(McpEndpoint, AnswersARequestThatNeverCompletes) {
   EXPECT_EQ(cut.body, "incomplete request");
 }
 
+// Everything the server sends until it closes, or what came before `guard` ran out (a hang
+// guard, far beyond any answer on loopback).
+std::string read_guarded(int fd, std::chrono::seconds guard) {
+  const timeval limit{.tv_sec = guard.count(), .tv_usec = 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  return testing::read_to_end(fd);
+}
+
+class McpSlowClients : public ServerTest {
+ protected:
+  // Heads are waited for as long as whole requests, so only making room can let a newcomer in.
+  void SetUp() override {
+    start(McpTimings{.request_deadline = std::chrono::seconds(120),
+                     .head_deadline = std::chrono::seconds(120)});
+  }
+};
+
+TEST_F(McpSlowClients, SilentConnectionsGiveWayToARealRequestButNotToACallUnderWay) {
+  const std::string call = R"({"jsonrpc":"2.0","id":7,"method":"tools/call",)"
+                           R"("params":{"name":"get_credits"}})";
+  const int working = testing::connect_to(port_);
+  ASSERT_GE(working, 0);
+  testing::send_all(working, post(call, token_));
+  const auto call_id = sink_->wait_for(1).front().second["id"];
+
+  std::vector<int> silent;
+  for (std::size_t i = 0; i < kMaxConnections + 8; ++i) {
+    const int fd = testing::connect_to(port_);
+    ASSERT_GE(fd, 0);
+    silent.push_back(fd);
+  }
+  const int fd = testing::connect_to(port_);
+  ASSERT_GE(fd, 0);
+  testing::send_all(fd, post(kPing, token_));
+  const auto reply = split_reply(read_guarded(fd, std::chrono::seconds(60)));
+  ::close(fd);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+
+  // The tool call that had begun kept its place and still gets its answer.
+  mcp_reply(*state_, call_id, true, "ok");
+  const auto answered = split_reply(read_guarded(working, std::chrono::seconds(60)));
+  ::close(working);
+  EXPECT_EQ(answered.status, 200);
+  EXPECT_EQ(json::parse(answered.body)["result"]["content"][0]["text"], "ok");
+  for (const int silent_fd : silent) {
+    ::close(silent_fd);
+  }
+}
+
+TEST_F(ServerTest, AConnectionWithoutAHeadIsAnsweredAtTheHeadDeadline) {
+  start(McpTimings{.request_deadline = std::chrono::seconds(120),
+                   .head_deadline = std::chrono::milliseconds(300)});
+  const int fd = testing::connect_to(port_);
+  ASSERT_GE(fd, 0);
+  testing::send_all(fd, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  const auto reply = split_reply(read_guarded(fd, std::chrono::seconds(60)));
+  ::close(fd);
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.body, "timeout");
+}
+
 std::string call_body(int id, std::string_view tool, const json& arguments = json::object()) {
   return json{{"jsonrpc", "2.0"},
               {"id", id},
