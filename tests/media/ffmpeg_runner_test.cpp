@@ -338,5 +338,19 @@ TEST_F(FfmpegRunnerTest, ARunWithoutProgressThatWorksSilentlyIsNotStalled) {
   EXPECT_TRUE(std::filesystem::exists(dir() / "silent.mp4"));
 }
 
+// The detail of a real failure carries ffmpeg's own words but not the child's heap addresses.
+TEST_F(FfmpegRunnerTest, AFailureDetailHoldsNoMemoryAddresses) {
+  auto args = ffmpeg_base_args();
+  args.insert(args.end(), {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-af",
+                           "atrim=duration=-1", "-t", "1", "-f", "null", "-"});
+  const core::CancelFlag cancel;
+  const auto result = run_ffmpeg_with_progress(args, "รวมเสียงพากย์", cancel, RunPriority::normal,
+                                               kStderrKeepBytes, nullptr);
+  ASSERT_FALSE(result);
+  ASSERT_TRUE(result.error().detail);
+  EXPECT_NE(result.error().detail->find("atrim"), std::string::npos) << *result.error().detail;
+  EXPECT_EQ(result.error().detail->find(" @ 0x"), std::string::npos) << *result.error().detail;
+}
+
 }  // namespace
 }  // namespace zorvik::media
