@@ -1,6 +1,7 @@
 #include "commands/command_call.hpp"
 
 #include "commands/command_list.hpp"
+#include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/json.hpp"
 
@@ -186,7 +187,7 @@ std::expected<void, std::string> set_payload(CommandCall& call, std::string body
 }
 
 std::string command_not_found_text(std::string_view name) {
-  return fmt::format("Command {} not found", name);
+  return core::shorten_echoes(fmt::format("Command {} not found", name));
 }
 
 std::string command_not_found_json(std::string_view name) {
