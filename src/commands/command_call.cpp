@@ -3,6 +3,7 @@
 #include "commands/command_list.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
+#include "core/heap_release.hpp"
 #include "core/json.hpp"
 
 #include <fmt/format.h>
@@ -158,6 +159,7 @@ void ReplyHandle::answer(ReplyOutcome outcome, std::string json) {
 
 std::expected<void, std::string> set_payload(CommandCall& call, std::string body, bool raw) {
   call.repeated_keys.clear();
+  call.body_bytes = body.size();
   if (raw) {
     call.payload = RawBody{std::move(body)};
     return {};
@@ -171,8 +173,10 @@ std::expected<void, std::string> set_payload(CommandCall& call, std::string body
       body,
       [&](const core::JsonPathView& object, std::string_view key) { notes.add(object, key); });
   if (!parsed) {
-    return std::unexpected(nlohmann::json(parsed.error())
-                               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    auto refusal = nlohmann::json(parsed.error())
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    core::release_after_request(body.size());
+    return std::unexpected(std::move(refusal));
   }
   // Named arguments come in an object; any other value would read as "no arguments" and run the
   // commands whose arguments are all optional.
