@@ -173,7 +173,8 @@ std::expected<void, std::string> set_payload(CommandCall& call, std::string body
       body,
       [&](const core::JsonPathView& object, std::string_view key) { notes.add(object, key); });
   if (!parsed) {
-    auto refusal = nlohmann::json(parsed.error())
+    // The reader quotes the token it stopped in, which may be most of the body.
+    auto refusal = nlohmann::json(core::shorten_echoes(parsed.error()))
                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     core::release_after_request(body.size());
     return std::unexpected(std::move(refusal));
