@@ -1,6 +1,10 @@
 // zorvik-bench-host: the test host's command path against its floors.
 //   rtt   --testhost BIN --work DIR   quick command round trip, 1 and 8 keep-alive clients
 //   store --testhost BIN --work DIR   store_list_projects, store_read_project, store_write_project
+//   memory --testhost BIN --work DIR --no-release LIB
+//                                     the host's resident size over a series of large requests,
+//                                     with its memory release and without (LIB preloaded, which
+//                                     makes the release do nothing)
 // Prints ROW lines on stdout (see scripts/bench.sh); progress and min/median on stderr.
 #include "common/floor_server.hpp"
 #include "common/host_process.hpp"
@@ -18,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <latch>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -355,19 +360,131 @@ void store_write(const fs::path& testhost, const fs::path& work) {
   }
 }
 
+// ---- memory after large requests ----
+
+// A `media_snap_range` body of `words` timed words (refused for its length once read) and a
+// `media_timeline_words` list of `ranges` ranges over as many sources (run on the blocking pool).
+std::string snap_body(std::size_t words) {
+  nlohmann::json list = nlohmann::json::array();
+  for (std::size_t i = 0; i < words; ++i) {
+    const double at = static_cast<double>(i) * 0.3;
+    list.push_back({{"text", "คำพูด"}, {"start", at}, {"end", at + 0.25}, {"type", "word"}});
+  }
+  return nlohmann::json{{"words", list}, {"start", 0}, {"end", 1}}.dump();
+}
+
+std::string words_body(const fs::path& project, std::size_t ranges) {
+  nlohmann::json sources = nlohmann::json::object();
+  nlohmann::json list = nlohmann::json::array();
+  for (std::size_t i = 0; i < ranges; ++i) {
+    const std::string key = "source-" + std::to_string(i);
+    sources[key] = "/media/missing/clip-" + std::to_string(i) + ".mp4";
+    list.push_back({{"source", key}, {"start", 0}, {"end", 1.5}, {"label", "ช่วงที่พูดถึงสินค้า"}});
+  }
+  const nlohmann::json edl = {{"version", 1},
+                              {"sources", sources},
+                              {"ranges", list},
+                              {"output", {{"width", 1080}, {"height", 1920}, {"fps", 30}}}};
+  return nlohmann::json{{"projectDir", project.string()}, {"edl", edl}}.dump();
+}
+
+struct MemoryFigures {
+  double peak_mib = 0;   // VmHWM over the series
+  double after_mib = 0;  // VmRSS once the series is over
+};
+
+// `rounds` rounds of `clients` connections at once, each sending one of the two large bodies, on
+// a fresh host.
+MemoryFigures large_request_series(const fs::path& testhost, const fs::path& root,
+                                   const std::map<std::string, std::string>& extra_env, int rounds,
+                                   int clients, const std::string& snap, const std::string& words) {
+  auto env = host_env(root);
+  env.insert(extra_env.begin(), extra_env.end());
+  HostProcess host(testhost, env);
+  const auto idle = proc_status_kib(host.pid(), "VmRSS");
+  for (int r = 0; r < rounds; ++r) {
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+      threads.emplace_back([&, c] {
+        // A new connection each round: the host serves it on whichever thread is free.
+        HttpClient client(host.port());
+        if (c % 2 == 0) {
+          const auto reply = invoke(client, "media_snap_range", snap, 256);
+          if (reply.status != 200 || !reply.body.starts_with(R"({"ok":false)")) {
+            throw std::runtime_error("media_snap_range: " + reply.body.substr(0, 200));
+          }
+        } else {
+          expect_ok(invoke(client, "media_timeline_words", words, 256), "media_timeline_words");
+        }
+      });
+    }
+    for (auto& thread : threads) {
+      thread.join();
+    }
+  }
+  MemoryFigures figures;
+  figures.peak_mib = mib(static_cast<double>(proc_status_kib(host.pid(), "VmHWM")));
+  figures.after_mib = mib(static_cast<double>(proc_status_kib(host.pid(), "VmRSS")));
+  std::fprintf(stderr, "  idle %.1f MiB, peak %.1f MiB, after %.1f MiB\n",
+               mib(static_cast<double>(idle)), figures.peak_mib, figures.after_mib);
+  return figures;
+}
+
+void memory(const fs::path& testhost, const fs::path& work, const fs::path& no_release) {
+  const fs::path root = work / "memory";
+  const fs::path project = host_projects_root(root) / "bench-memory";
+  fs::create_directories(project);
+  const std::string snap = snap_body(quick() ? 40'000 : 100'000);
+  const std::string words = words_body(project, 9'000);
+  const int rounds = quick() ? 3 : 6;
+  const int clients = 8;
+  std::fprintf(stderr, "bodies: media_snap_range %zu bytes, media_timeline_words %zu bytes\n",
+               snap.size(), words.size());
+  const std::map<std::string, std::string> without = {{"LD_PRELOAD", no_release.string()}};
+  std::vector<double> ours_peak;
+  std::vector<double> ours_after;
+  std::vector<double> base_peak;
+  std::vector<double> base_after;
+  for (int run = 0; run < (quick() ? 1 : 2); ++run) {
+    std::fprintf(stderr, "with the release:\n");
+    const auto ours = large_request_series(testhost, root, {}, rounds, clients, snap, words);
+    std::fprintf(stderr, "without it:\n");
+    const auto base = large_request_series(testhost, root, without, rounds, clients, snap, words);
+    ours_peak.push_back(ours.peak_mib);
+    ours_after.push_back(ours.after_mib);
+    base_peak.push_back(base.peak_mib);
+    base_after.push_back(base.after_mib);
+  }
+  // For the choice of the release: the same series with the arenas limited instead.
+  std::fprintf(stderr, "without the release, two arenas (glibc tunable):\n");
+  auto arenas = without;
+  arenas.emplace("GLIBC_TUNABLES", "glibc.malloc.arena_max=2");
+  (void)large_request_series(testhost, root, arenas, rounds, clients, snap, words);
+
+  const std::string series =
+      std::to_string(rounds * clients) + " large requests, " + std::to_string(clients) + " at once";
+  row("test host peak RSS over " + series + " (floor: without the release)", median(ours_peak),
+      median(base_peak), "MiB", "-");
+  row("test host RSS after " + series + " (floor: without the release)", median(ours_after),
+      median(base_after), "MiB", "-");
+}
+
 int run(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: %s rtt|store --testhost BIN --work DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s rtt|store|memory --testhost BIN --work DIR\n", argv[0]);
     return 2;
   }
   const std::string what = argv[1];
   fs::path testhost;
   fs::path work;
+  fs::path no_release;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--testhost") {
       testhost = argv[i + 1];
     } else if (std::string(argv[i]) == "--work") {
       work = argv[i + 1];
+    } else if (std::string(argv[i]) == "--no-release") {
+      no_release = argv[i + 1];
     }
   }
   if (what == "rtt") {
@@ -375,6 +492,8 @@ int run(int argc, char** argv) {
   } else if (what == "store") {
     store_write(testhost, work);
     store_list(testhost, work);
+  } else if (what == "memory") {
+    memory(testhost, work, no_release);
   } else {
     std::fprintf(stderr, "unknown benchmark %s\n", what.c_str());
     return 2;

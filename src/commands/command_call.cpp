@@ -1,7 +1,9 @@
 #include "commands/command_call.hpp"
 
 #include "commands/command_list.hpp"
+#include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
+#include "core/heap_release.hpp"
 #include "core/json.hpp"
 
 #include <fmt/format.h>
@@ -157,6 +159,7 @@ void ReplyHandle::answer(ReplyOutcome outcome, std::string json) {
 
 std::expected<void, std::string> set_payload(CommandCall& call, std::string body, bool raw) {
   call.repeated_keys.clear();
+  call.body_bytes = body.size();
   if (raw) {
     call.payload = RawBody{std::move(body)};
     return {};
@@ -170,8 +173,11 @@ std::expected<void, std::string> set_payload(CommandCall& call, std::string body
       body,
       [&](const core::JsonPathView& object, std::string_view key) { notes.add(object, key); });
   if (!parsed) {
-    return std::unexpected(nlohmann::json(parsed.error())
-                               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    // The reader quotes the token it stopped in, which may be most of the body.
+    auto refusal = nlohmann::json(core::shorten_echoes(parsed.error()))
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    core::release_after_request(body.size());
+    return std::unexpected(std::move(refusal));
   }
   // Named arguments come in an object; any other value would read as "no arguments" and run the
   // commands whose arguments are all optional.
@@ -186,7 +192,7 @@ std::expected<void, std::string> set_payload(CommandCall& call, std::string body
 }
 
 std::string command_not_found_text(std::string_view name) {
-  return fmt::format("Command {} not found", name);
+  return core::shorten_echoes(fmt::format("Command {} not found", name));
 }
 
 std::string command_not_found_json(std::string_view name) {

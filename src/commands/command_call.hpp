@@ -78,6 +78,9 @@ struct CommandCall {
   // first such key of each argument, as a JSON pointer. The payload keeps the later values; the
   // dispatch refuses those arguments before the handler runs.
   std::vector<std::string> repeated_keys;
+  // The size of the request body the payload was read from: a large one has its memory given
+  // back once the call is done.
+  std::size_t body_bytes = 0;
   Headers headers;
   ReplyHandle reply;
   std::shared_ptr<core::EventSink> events = core::null_event_sink();

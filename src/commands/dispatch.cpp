@@ -1,5 +1,6 @@
 #include "commands/dispatch.hpp"
 
+#include "core/heap_release.hpp"
 #include "core/runtime.hpp"
 
 #include <fmt/format.h>
@@ -107,10 +108,21 @@ void run_off_thread(const RegisteredCommand& command, CommandCall& call) {
     return;
   }
   auto& work = std::get<OffThreadWork>(prepared);
-  OrderedWork::instance().submit(std::move(work.key), [spec = &spec, run = std::move(work.run),
-                                                       handle = std::move(call.reply)]() mutable {
-    answer(*spec, handle, guarded(*spec, run));
-  });
+  OrderedWork::instance().submit(
+      std::move(work.key), [spec = &spec, run = std::move(work.run), handle = std::move(call.reply),
+                            bytes = call.body_bytes]() mutable {
+        answer(*spec, handle, guarded(*spec, run));
+        run = {};  // the decoded arguments
+        core::release_after_request(bytes);
+      });
+}
+
+// Once a call is answered: its arguments go, and after a large body the memory its parse took is
+// given back (every thread that parses or runs one would otherwise keep its peak).
+void finish(CommandCall& call) {
+  call.payload = nlohmann::json::object();
+  call.repeated_keys.clear();
+  core::release_after_request(std::exchange(call.body_bytes, 0));
 }
 
 }  // namespace
@@ -122,16 +134,20 @@ bool dispatch_command(const CommandRegistry& registry, CommandCall call) {
   }
   if (command->off_thread) {
     run_off_thread(*command, call);
+    finish(call);
     return true;
   }
   if (command->spec->kind == CommandKind::quick) {
     run_command(*command, call);
+    finish(call);
     return true;
   }
   // The task owns the call; nobody waits for it but the call's own reply handle.
   auto task = std::make_shared<CommandCall>(std::move(call));
-  core::Runtime::instance().spawn_blocking(
-      [command = *command, task] { run_command(command, *task); });
+  core::Runtime::instance().spawn_blocking([command = *command, task] {
+    run_command(command, *task);
+    finish(*task);
+  });
   return true;
 }
 

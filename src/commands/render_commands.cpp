@@ -3,6 +3,7 @@
 #include "commands/args.hpp"
 #include "commands/project_job.hpp"
 #include "commands/render_picture_commands.hpp"
+#include "core/app_error.hpp"
 #include "core/breadcrumbs.hpp"
 #include "files/project_files.hpp"
 #include "render/edl.hpp"
@@ -12,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -57,7 +59,14 @@ core::Result<std::vector<TimelineWord>> on_timeline_words(const TimelineWordsArg
   if (!project) {
     return std::unexpected(project.error());
   }
-  return timeline_words(args.edl, *project);
+  // Missing sources and transcripts only give no words; what is left is the walk itself failing
+  // (a folder that cannot be listed, memory), which is worded as a failed read.
+  try {
+    return timeline_words(args.edl, *project);
+  } catch (const std::exception& failure) {
+    return std::unexpected(core::app_error_io_boxed(
+        kTimelineWordsReadContext, fmt::format("timeline words: {}", failure.what())));
+  }
 }
 
 struct VoiceFxPreviewArgs : VoiceFxPreviewRequest {

@@ -9,20 +9,20 @@ Reply Reply::app_error(const core::AppError& error) {
 }
 
 Reply Reply::text_error(std::string message) {
-  return Reply(Body(nlohmann::json(std::move(message))), ErrorShape::text);
+  return Reply(Body(nlohmann::json(core::shorten_echoes(message))), ErrorShape::text);
 }
 
 Reply Reply::ai_error(std::string_view code, std::string message) {
   nlohmann::ordered_json body;
   body["code"] = code;
-  body["message"] = std::move(message);
+  body["message"] = core::shorten_echoes(message);
   return Reply(Body(std::move(body)), ErrorShape::ai_error);
 }
 
 Reply Reply::social_error(std::string_view code, std::string message, bool retry) {
   nlohmann::ordered_json body;
   body["code"] = code;
-  body["message"] = std::move(message);
+  body["message"] = core::shorten_echoes(message);
   body["retry"] = retry;
   return Reply(Body(std::move(body)), ErrorShape::social_error);
 }

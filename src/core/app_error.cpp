@@ -2,17 +2,20 @@
 
 #include "core/core_errors.hpp"
 #include "core/record.hpp"
+#include "core/utf8.hpp"
 
+#include <unicode/uchar.h>
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <vector>
 
 namespace zorvik::core {
 namespace {
 
 // Decodes one UTF-8 sequence at `pos`; returns the code point and advances, or returns
 // U+FFFD and advances one byte on a malformed sequence.
-char32_t next_code_point(std::string_view text, std::size_t& pos) {
+char32_t decode_or_replacement(std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   int length = lead < 0x80           ? 1
                : (lead >> 5) == 0x6  ? 2
@@ -59,7 +62,7 @@ std::string trim_unicode(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t start = pos;
-    const char32_t cp = next_code_point(text, pos);
+    const char32_t cp = decode_or_replacement(text, pos);
     if (!is_unicode_space(cp)) {
       if (!seen) {
         begin = start;
@@ -75,16 +78,109 @@ bool is_blank(std::string_view text) {
   return trim_unicode(text).empty();
 }
 
+namespace {
+
+// A run of characters without white space longer than this is an echoed value, not wording.
+constexpr std::size_t kMaxRunChars = 160;
+constexpr std::size_t kRunHeadChars = 40;
+constexpr std::size_t kRunTailChars = 20;
+constexpr std::string_view kEllipsis = "…";
+
+struct CodePoint {
+  std::size_t at;  // byte offset
+  char32_t value;
+};
+
+// A mark that belongs to the character before it (Thai vowel and tone marks, accents, joiners):
+// a cut before it would leave it on its own.
+bool extends_previous(char32_t cp) {
+  const auto kind = static_cast<UGraphemeClusterBreak>(
+      u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_GRAPHEME_CLUSTER_BREAK));
+  return kind == U_GCB_EXTEND || kind == U_GCB_SPACING_MARK || kind == U_GCB_ZWJ;
+}
+
+// The first `index` characters of the run starting at `begin`, moved back to a character that
+// starts a cluster.
+std::size_t head_end(const std::vector<CodePoint>& points, std::size_t begin, std::size_t index) {
+  while (index > begin + 1 && extends_previous(points[index].value)) {
+    --index;
+  }
+  return index;
+}
+
+// Where the kept tail of a run ending at `end` starts, moved forward past marks of a letter that
+// was cut away.
+std::size_t tail_start(const std::vector<CodePoint>& points, std::size_t index, std::size_t end) {
+  while (index + 1 < end && extends_previous(points[index].value)) {
+    ++index;
+  }
+  return index;
+}
+
+}  // namespace
+
+std::string cap_chars(std::string_view text, std::size_t max_chars) {
+  std::string valid = utf8_lossy(text);
+  std::vector<CodePoint> points;
+  for (std::size_t i = 0; i < valid.size() && points.size() <= max_chars;) {
+    const std::size_t at = i;
+    points.push_back({at, next_code_point(valid, i)});
+  }
+  if (points.size() <= max_chars || max_chars == 0) {
+    return valid;
+  }
+  // Keep max_chars - 1 characters, the cut moved back to the start of a cluster, and the "…".
+  const std::size_t cut = head_end(points, 0, max_chars - 1);
+  valid.resize(points[cut].at);
+  valid.append(kEllipsis);
+  return valid;
+}
+
+std::string shorten_echoes(std::string_view text) {
+  const std::string valid = utf8_lossy(text);
+  std::vector<CodePoint> points;
+  for (std::size_t i = 0; i < valid.size();) {
+    const std::size_t at = i;
+    points.push_back({at, next_code_point(valid, i)});
+  }
+  const auto byte_of = [&](std::size_t index) {
+    return index < points.size() ? points[index].at : valid.size();
+  };
+
+  std::string out;
+  const auto append = [&](std::size_t from, std::size_t to) {
+    out.append(valid, byte_of(from), byte_of(to) - byte_of(from));
+  };
+  std::size_t i = 0;
+  while (i < points.size()) {
+    std::size_t end = i;
+    const bool space = is_unicode_space(points[i].value);
+    while (end < points.size() && is_unicode_space(points[end].value) == space) {
+      ++end;
+    }
+    if (space || end - i <= kMaxRunChars) {
+      append(i, end);
+    } else {
+      append(i, head_end(points, i, i + kRunHeadChars));
+      out.append(kEllipsis);
+      append(tail_start(points, end - kRunTailChars, end), end);
+    }
+    i = end;
+  }
+  // Still too long (a value with spaces in it): keep the start.
+  return cap_chars(out, kMaxErrorMessageChars);
+}
+
 AppError app_error_new(const char* code, std::string message) {
   AppError error;
   error.code = code;
-  error.message = std::move(message);
+  error.message = shorten_echoes(message);
   return error;
 }
 
 AppError error_with_detail(AppError error, std::string detail) {
   if (!is_blank(detail)) {
-    error.detail = std::move(detail);
+    error.detail = cap_chars(detail, kMaxErrorDetailChars);
   }
   return error;
 }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -32,6 +33,19 @@ struct AppError {
 template <typename T>
 using Result = std::expected<T, AppError>;
 using Status = std::expected<void, AppError>;
+
+// Every message is made short enough to show: a value echoed into it (an id, a name, a path the
+// caller sent) that runs on for more than 160 characters without a space keeps its first 40 and
+// last 20 characters around "…", and a text that still holds more than 600 characters keeps its
+// start and "…". Cuts fall between whole characters, and a combining mark stays with its letter.
+// Invalid UTF-8 is replaced first. `app_error_new` applies it, and so do the command replies.
+inline constexpr std::size_t kMaxErrorMessageChars = 600;
+std::string shorten_echoes(std::string_view text);
+
+// A detail is for support and keeps its words as they came (a service's error body is already
+// cut to its own length), up to 8000 characters: past them its start and "…".
+inline constexpr std::size_t kMaxErrorDetailChars = 8000;
+std::string cap_chars(std::string_view text, std::size_t max_chars);
 
 AppError app_error_new(const char* code, std::string message);
 

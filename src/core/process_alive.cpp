@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorvik::core {
 namespace {
@@ -25,26 +26,40 @@ std::optional<std::string> read_proc_file(const std::string& path) {
   return file.bad() ? std::nullopt : std::optional(text.str());
 }
 
-// When the process `pid` started, in nanoseconds since 1970 (to about a second); nothing when
-// that cannot be told.
-std::optional<std::uint64_t> process_started_unix_nanos(pid_t pid) {
+// The whitespace-separated fields of /proc/<pid>/stat after the command name, which sits in
+// parentheses and may hold anything.
+std::optional<std::vector<std::string>> stat_fields(pid_t pid, std::size_t count) {
   const auto stat = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
-  const auto system = read_proc_file("/proc/stat");
-  const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
-  if (!stat || !system || ticks_per_second <= 0) {
+  if (!stat) {
     return std::nullopt;
   }
-  // The command name in parentheses may hold anything; the fields after it are numbers, the
-  // start time (in clock ticks since the boot) the 20th of them.
   const auto name_end = stat->rfind(')');
   if (name_end == std::string::npos) {
     return std::nullopt;
   }
-  std::istringstream fields(stat->substr(name_end + 1));
+  std::istringstream stream(stat->substr(name_end + 1));
+  std::vector<std::string> fields;
   std::string field;
-  for (int index = 0; index < 20 && fields >> field; ++index) {
+  while (fields.size() < count && stream >> field) {
+    fields.push_back(field);
   }
-  const auto start_ticks = parse_whole_integer<std::uint64_t>(field);
+  if (fields.size() < count) {
+    return std::nullopt;
+  }
+  return fields;
+}
+
+// When the process `pid` started, in nanoseconds since 1970 (to about a second); nothing when
+// that cannot be told.
+std::optional<std::uint64_t> process_started_unix_nanos(pid_t pid) {
+  // The start time, in clock ticks since the boot, is the 20th field after the name.
+  const auto fields = stat_fields(pid, 20);
+  const auto system = read_proc_file("/proc/stat");
+  const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+  if (!fields || !system || ticks_per_second <= 0) {
+    return std::nullopt;
+  }
+  const auto start_ticks = parse_whole_integer<std::uint64_t>(fields->back());
   const auto boot_line = system->find("\nbtime ");
   if (!start_ticks || boot_line == std::string::npos) {
     return std::nullopt;
@@ -71,6 +86,20 @@ bool process_may_still_run(pid_t pid, std::uint64_t seen_at_unix_nanos) {
   constexpr std::uint64_t kSlackNanos = 10'000'000'000;
   const auto started = process_started_unix_nanos(pid);
   return !started || *started <= seen_at_unix_nanos + kSlackNanos;
+}
+
+std::optional<std::uint64_t> process_cpu_ticks(pid_t pid) {
+  // After the name: the state, then utime and stime as the 12th and 13th fields.
+  const auto fields = stat_fields(pid, 13);
+  if (!fields) {
+    return std::nullopt;
+  }
+  const auto user = parse_whole_integer<std::uint64_t>((*fields)[11]);
+  const auto system = parse_whole_integer<std::uint64_t>((*fields)[12]);
+  if (!user || !system) {
+    return std::nullopt;
+  }
+  return *user + *system;
 }
 
 }  // namespace zorvik::core

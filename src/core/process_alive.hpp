@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace zorvik::core {
 
@@ -12,5 +13,9 @@ namespace zorvik::core {
 // `seen_at_unix_nanos` (the id has been handed on, most of all after a restart of the machine);
 // true otherwise, including when its start cannot be told.
 bool process_may_still_run(pid_t pid, std::uint64_t seen_at_unix_nanos);
+
+// The processor time the process `pid` has used so far (user and system, in clock ticks), or
+// nothing when it cannot be read. A watcher tells a child that works from one that waits.
+std::optional<std::uint64_t> process_cpu_ticks(pid_t pid);
 
 }  // namespace zorvik::core

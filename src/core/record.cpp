@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace zorvik::core::record {
 namespace {
@@ -18,11 +19,30 @@ using json_reader::invalid_type_text;
 using json_reader::missing_field_text;
 using json_reader::under;
 
+// The bound the next list or map read on this thread has: a field's own while its reader takes
+// its value, `kMaxItems` for everything below. Set only around a field's reader.
+thread_local std::size_t field_items_bound = kMaxItems;
+
+std::size_t take_items_bound() {
+  return std::exchange(field_items_bound, kMaxItems);
+}
+
+Fault too_many_items(std::size_t found, std::size_t bound) {
+  return Fault{{}, fmt::format("invalid length {}, expected at most {} items", found, bound)};
+}
+
 Read<void> read_field(const Field& field, const Json& value, void* record) {
   if (field.presence == Presence::optional && value.is_null()) {
     return {};  // not given; the member stays empty
   }
-  if (auto read = field.read(value, record); !read) {
+  // Checked before the reader runs, whoever wrote it: each item may cost a file read.
+  if ((value.is_array() || value.is_object()) && value.size() > field.max_items) {
+    return std::unexpected(under(field.name, too_many_items(value.size(), field.max_items)));
+  }
+  field_items_bound = field.max_items;
+  auto read = field.read(value, record);
+  field_items_bound = kMaxItems;
+  if (!read) {
     return std::unexpected(under(field.name, std::move(read.error())));
   }
   return {};
@@ -179,6 +199,7 @@ Read<std::size_t> word_index(std::string_view text, std::span<const std::string_
 }
 
 Read<void> read_fields(const Json& value, const Table& table, void* record) {
+  field_items_bound = kMaxItems;  // a record inside a field's value reads its own fields
   if (value.is_array() && table.form == Form::object_or_list) {
     return read_field_list(value, table, record);
   }
@@ -204,8 +225,12 @@ Read<void> read_fields(const Json& value, const Table& table, void* record) {
 }
 
 Read<void> read_each(const Json& list, void* out, Read<void> (*add)(const Json& item, void* out)) {
+  const std::size_t bound = take_items_bound();
   if (!list.is_array()) {
     return fault(invalid_type_text(list, "a sequence"));
+  }
+  if (list.size() > bound) {
+    return std::unexpected(too_many_items(list.size(), bound));
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (auto item = add(list[i], out); !item) {
@@ -217,8 +242,12 @@ Read<void> read_each(const Json& list, void* out, Read<void> (*add)(const Json& 
 
 Read<void> read_members(const Json& object, void* out,
                         Read<void> (*add)(const std::string& key, const Json& item, void* out)) {
+  const std::size_t bound = take_items_bound();
   if (!object.is_object()) {
     return fault(invalid_type_text(object, "a map"));
+  }
+  if (object.size() > bound) {
+    return std::unexpected(too_many_items(object.size(), bound));
   }
   for (const auto& [key, item] : object.items()) {
     if (auto member = add(key, item, out); !member) {

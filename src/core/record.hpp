@@ -120,6 +120,12 @@ enum class Empty {
   omit,      // the key is left out
 };
 
+// The most items a list or map read through a table may hold: a field's value, a list's or map's
+// items at any depth, a list or map read whole. A body of a hundred thousand keys is refused
+// before any of them is read. A field whose data runs longer (hours of transcribed words) names
+// its own bound with `up_to`.
+inline constexpr std::size_t kMaxItems = 10'000;
+
 struct Field {
   std::string_view name = {};
   Presence presence = Presence::required;
@@ -136,6 +142,15 @@ struct Field {
   // records, lists or maps, so that a document inside a record goes out straight from its value;
   // null for a plain value, whose text is that of what `write` makes.
   bool (*write_text)(const void* record, TextWriter& out) = nullptr;
+  // The most items the value may hold when it is a list or a map; nested ones get `kMaxItems`.
+  std::size_t max_items = kMaxItems;
+
+  // The same field with a bound of its own for its list or map.
+  constexpr Field up_to(std::size_t items) const {
+    Field field = *this;
+    field.max_items = items;
+    return field;
+  }
 };
 
 // Whether a record is also read from the list of its values in field order (the edit list's
@@ -324,7 +339,8 @@ Read<std::size_t> word_index(std::string_view text, std::span<const std::string_
 // The same of a JSON string; anything else is "invalid type: ..., expected a string".
 Read<std::size_t> read_word_index(const Json& value, std::span<const std::string_view> words);
 
-// The generic loops (record.cpp).
+// The generic loops (record.cpp). `read_each` and `read_members` refuse more than `kMaxItems`
+// items, or the bound of the field being read when they read that field's own value.
 Read<void> read_fields(const Json& value, const Table& table, void* record);
 Read<void> read_each(const Json& list, void* out, Read<void> (*add)(const Json& item, void* out));
 // The same over the members of an object, each with its key.

@@ -18,7 +18,7 @@ const core::record::Table& Word::fields() {
 const core::record::Table& Transcript::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
-      record::required<&Transcript::words>("words"),
+      record::required<&Transcript::words>("words").up_to(kMaxTranscriptWords),
       record::optional<&Transcript::language>("language"),
       record::required<&Transcript::duration>("duration"),
       record::required<&Transcript::text>("text"),

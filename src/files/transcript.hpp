@@ -5,6 +5,7 @@
 
 #include "core/record.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ namespace zorvik::files {
 inline constexpr std::string_view kTranscriptFileName = "transcript.json";
 // The most of a transcript file that is read: hours of words, with room to spare.
 inline constexpr std::uint64_t kMaxTranscriptFileBytes = 64ull * 1024 * 1024;
+// The most words a transcript holds (hours of speech with its spacing entries; more than such a
+// file can carry), past the ten thousand items any other list is read with.
+inline constexpr std::size_t kMaxTranscriptWords = 1'000'000;
 
 struct Word {
   std::string text;

@@ -8,8 +8,10 @@
 #include <unicode/unistr.h>
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace zorvik::media {
@@ -155,6 +157,30 @@ std::string_view trim_end(std::string_view line) {
   return line.substr(0, end);
 }
 
+// ffmpeg names the object that logs a line with its address in the child's memory
+// ("[atrim @ 0x55d0c3a1e2c0] ..."): different at every run and of no use to anyone reading the
+// detail, so "[atrim]" is kept.
+std::string without_log_addresses(std::string_view line) {
+  constexpr std::string_view kAt = " @ 0x";
+  std::string out;
+  out.reserve(line.size());
+  while (true) {
+    const auto at = line.find(kAt);
+    if (at == std::string_view::npos) {
+      break;
+    }
+    std::size_t end = at + kAt.size();
+    while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end])) != 0) {
+      ++end;
+    }
+    const bool address = end > at + kAt.size() && end < line.size() && line[end] == ']';
+    out.append(line.substr(0, address ? at : end));
+    line.remove_prefix(end);
+  }
+  out.append(line);
+  return out;
+}
+
 }  // namespace
 
 bool ClassifiedFailure::operator==(const ClassifiedFailure& other) const {
@@ -188,13 +214,13 @@ std::optional<ClassifiedFailure> classify_ffmpeg_stderr(std::string_view stderr_
 
 std::string stderr_detail(std::string_view stderr_text) {
   const std::string text = core::utf8_lossy(stderr_text);
-  std::vector<std::string_view> lines;
+  std::vector<std::string> lines;
   std::string_view rest = text;
   while (true) {
     const auto feed = rest.find('\n');
     const auto line = trim_end(rest.substr(0, feed));
     if (!line.empty()) {
-      lines.push_back(line);
+      lines.push_back(without_log_addresses(line));
     }
     if (feed == std::string_view::npos) {
       break;

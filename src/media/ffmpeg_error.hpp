@@ -24,7 +24,8 @@ struct ClassifiedFailure {
 // The first cause of the table whose patterns occur in the lower-cased text, or nothing.
 std::optional<ClassifiedFailure> classify_ffmpeg_stderr(std::string_view stderr_text);
 
-// The last 25 non-blank lines (trailing white space removed), at most their last 4000 characters.
+// The last 25 non-blank lines (trailing white space removed, the logging object's memory address
+// left out of "[name @ 0x...]"), at most their last 4000 characters.
 std::string stderr_detail(std::string_view stderr_text);
 
 // Sets `hint` and `reason` from the match.

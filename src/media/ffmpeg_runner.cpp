@@ -3,6 +3,7 @@
 #include "core/ascii_text.hpp"
 #include "core/env.hpp"
 #include "core/jobs.hpp"
+#include "core/process_alive.hpp"
 #include "core/subprocess.hpp"
 #include "core/utf8.hpp"
 #include "media/decimal_text.hpp"
@@ -165,8 +166,15 @@ core::SubprocessOptions child_options(const FfmpegRun& run, const std::filesyste
   options.kill_grace = std::chrono::milliseconds(0);
   options.background_priority = run.priority == RunPriority::background;
 
+  // Without progress any output is a sign of life; with it only the output time is.
+  const bool output_is_activity = !run.progress;
   options.stderr_options =
-      core::OutputOptions::chunks([tail](std::string_view chunk) { tail->append(chunk); });
+      core::OutputOptions::chunks([tail, state, output_is_activity](std::string_view chunk) {
+        tail->append(chunk);
+        if (output_is_activity) {
+          state->touch();
+        }
+      });
   if (run.progress) {
     options.stdout_options = core::OutputOptions::lines([state](std::string_view line) {
       const auto seconds = parse_progress_line(state->progress, line);
@@ -181,24 +189,44 @@ core::SubprocessOptions child_options(const FfmpegRun& run, const std::filesyste
         state->on_progress(*seconds);
       }
     });
-  } else if (run.stdout_limit > 0) {
-    options.stdout_options = core::OutputOptions::captured(run.stdout_limit);
+  } else {
+    options.stdout_options = run.stdout_limit > 0 ? core::OutputOptions::captured(run.stdout_limit)
+                                                  : core::OutputOptions{};
+    options.stdout_options.on_chunk = [state](std::string_view) { state->touch(); };
   }
   return options;
 }
 
+// The stall limit of a run, and how it is quoted in the stalled message (whole seconds).
+std::chrono::milliseconds stall_limit_of(const FfmpegRun& run) {
+  if (run.stall_limit) {
+    return std::max(*run.stall_limit, kMinWatchInterval);
+  }
+  return std::chrono::seconds(ffmpeg_stall_secs());
+}
+
+std::uint64_t quoted_stall_secs(const FfmpegRun& run) {
+  if (run.stall_limit) {
+    const auto secs = std::chrono::ceil<std::chrono::seconds>(stall_limit_of(run)).count();
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(secs, 1));
+  }
+  return ffmpeg_stall_secs();
+}
+
 // Waits for the child while looking at the stall limit and the caller's watch; answers why it
 // ended the child early, if it did. The reader thread ends the child itself when the cancel flag
-// is set, so this thread only wakes for the other two.
+// is set, so this thread only wakes for the other two. Without progress the child's processor
+// time counts as activity too: a pass that writes a file and prints nothing still works.
 std::optional<core::AppError> watch_child(const FfmpegRun& run, core::Subprocess& child,
-                                          const RunState& state) {
-  if (!run.progress && !run.watch) {
-    return std::nullopt;
+                                          RunState& state) {
+  const auto limit = stall_limit_of(run);
+  auto tick =
+      std::clamp<std::chrono::milliseconds>(limit / 4, kMinWatchInterval, kStallCheckInterval);
+  if (run.watch) {
+    tick = std::min(tick, std::clamp<std::chrono::milliseconds>(
+                              run.watch_interval, kMinWatchInterval, kStallCheckInterval));
   }
-  const auto tick = run.watch ? std::clamp<std::chrono::milliseconds>(
-                                    run.watch_interval, kMinWatchInterval, kStallCheckInterval)
-                              : std::chrono::milliseconds(kStallCheckInterval);
-  std::optional<std::uint64_t> stall_limit;
+  std::optional<std::uint64_t> cpu_ticks;
   std::optional<core::AppError> stopped;
   while (!child.wait_for(tick)) {
     if (run.cancel.is_set()) {
@@ -207,13 +235,17 @@ std::optional<core::AppError> watch_child(const FfmpegRun& run, core::Subprocess
     if (run.watch) {
       stopped = run.watch();
     }
-    if (!stopped && run.progress) {
-      if (!stall_limit) {
-        stall_limit = ffmpeg_stall_secs();
+    if (!stopped && !run.progress) {
+      if (const auto now_ticks = core::process_cpu_ticks(child.pid());
+          now_ticks && now_ticks != cpu_ticks) {
+        if (cpu_ticks) {
+          state.touch();
+        }
+        cpu_ticks = now_ticks;
       }
-      if (state.idle() > std::chrono::seconds(*stall_limit)) {
-        stopped = ffmpeg_stalled_error(ffmpeg_stall_secs(), run.step);
-      }
+    }
+    if (!stopped && state.idle() > limit) {
+      stopped = ffmpeg_stalled_error(quoted_stall_secs(run), run.step);
     }
     if (stopped) {
       child.kill_group(core::KillMode::immediate);

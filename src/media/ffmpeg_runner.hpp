@@ -72,11 +72,17 @@ struct FfmpegRun {
   // Always given; a caller without a job passes a fresh flag that nobody sets.
   core::CancelFlag cancel;
 
-  // Progress mode: standard output carries ffmpeg's progress blocks, `on_progress` receives the
-  // seconds of output done once per block (also when they did not move; it runs on the child's
-  // reader thread and must return quickly and not throw), and the stall watchdog is on.
+  // Progress mode: standard output carries ffmpeg's progress blocks, and `on_progress` receives
+  // the seconds of output done once per block (also when they did not move; it runs on the
+  // child's reader thread and must return quickly and not throw).
   bool progress = false;
   std::function<void(double seconds)> on_progress;
+
+  // Every run has a stall watchdog. With progress, a stall is no advance of the output time for
+  // longer than the limit; without, no output at all and no processor time used by the child
+  // (an ffmpeg blocked opening a named pipe or a dead network drive). Unset reads
+  // `ffmpeg_stall_secs` once the run starts watching; a test sets a short one.
+  std::optional<std::chrono::milliseconds> stall_limit;
 
   // Without progress: how many bytes of standard output to keep (0 discards it). Output past
   // the limit is read and dropped, and the result says it was truncated.
@@ -105,7 +111,7 @@ std::function<std::optional<core::AppError>()> deadline_watch(
 // Runs one pass. Failures: `cancelled`; `ffmpeg_missing` (no ffmpeg located, naming "ffmpeg",
 // or the program did not start, naming the program - "ffmpeg" for the located one - with the
 // system's reason as detail); `ffmpeg_failed` for a non-zero exit (worded from the stderr tail)
-// or a stall (reason "stalled"); the watch's own error.
+// or a stall (reason "stalled", with or without progress); the watch's own error.
 core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run);
 
 // Any program with exactly `args`, no progress, normal priority: standard output and the tail.

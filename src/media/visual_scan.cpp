@@ -32,6 +32,8 @@ constexpr std::string_view kVisualScanStep = "วิเคราะห์ภา�
 constexpr std::size_t kMetadataLimit = 8'388'608;
 // The cache holds a few numbers per sampled frame.
 constexpr std::uint64_t kMaxVisualScanFileBytes = 64 * 1024 * 1024;
+// Four samples a second of the longest clip, past the ten thousand items of other lists.
+constexpr std::size_t kMaxVisualSamples = 1'000'000;
 
 bool is_regular(const fs::path& path) {
   std::error_code error;
@@ -95,7 +97,7 @@ const core::record::Table& VisualScan::fields() {
       record::required<&VisualScan::hash>("hash"),
       record::required<&VisualScan::duration_sec>("durationSec"),
       record::required<&VisualScan::input>("input"),
-      record::required<&VisualScan::samples>("samples"),
+      record::required<&VisualScan::samples>("samples").up_to(kMaxVisualSamples),
   };
   static constexpr record::Table kTable{"VisualScan", kFields};
   return kTable;

@@ -1,5 +1,6 @@
 #include "render/color_sample.hpp"
 
+#include "core/read_file.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -7,11 +8,12 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace zorvik::render {
 
@@ -22,6 +24,14 @@ constexpr std::uint32_t kSide = 96;
 constexpr std::size_t kFrameBytes = static_cast<std::size_t>(kSide) * kSide * 3;
 constexpr std::string_view kSampleStep = "ดูสีของภาพ";
 constexpr std::string_view kNoFrame = "อ่านภาพจากคลิปไม่ได้";
+// A 96-pixel frame takes a second or two even from a large file; the whole call ends by then.
+constexpr auto kSampleDeadline = std::chrono::seconds(60);
+
+// Only a regular file is sampled. A named pipe or a device would hold ffmpeg's own open for
+// ever, so the file is opened here first, without blocking, to tell.
+bool is_regular_source(const std::string& path) {
+  return core::open_regular_file(AT_FDCWD, path, core::LastLink::follow).has_value();
+}
 
 double round_hundredths(double value) {
   const double rounded = std::round(value * 100.0) / 100.0;
@@ -114,23 +124,39 @@ core::Result<ColorSampleReply> media_color_sample(const std::vector<ColorSampleA
   if (!program) {
     return std::unexpected(std::move(program.error()));
   }
-  // Nothing sets it: a sample is bounded by the runner's stall watch alone.
+  // No job and no cancel from the page: each run is bounded by the runner's stall watch and by
+  // one deadline for the whole call, which ends a run still going when it passes.
   const core::CancelFlag cancel;
+  const auto deadline = std::chrono::steady_clock::now() + kSampleDeadline;
   std::string collected;
   std::uint32_t frames = 0;
   const std::size_t looked_at = std::min(samples.size(), kMaxSamples);
-  for (std::size_t i = 0; i < looked_at; ++i) {
+  for (std::size_t i = 0; i < looked_at && std::chrono::steady_clock::now() < deadline; ++i) {
     const ColorSampleAt& sample = samples[i];
-    std::error_code error;
-    if (!std::isfinite(sample.at) || !std::filesystem::exists(sample.path, error)) {
+    if (!std::isfinite(sample.at) || !is_regular_source(sample.path)) {
       continue;
     }
-    auto output = media::run_ffmpeg(
-        *program,
-        {"-hide_banner", "-nostdin", "-ss", fmt_secs3(std::max(sample.at, 0.0)), "-i",
-         media::ffmpeg_file_arg(sample.path), "-frames:v", "1", "-an", "-vf",
-         fmt::format("scale={0}:{0}:flags=area,format=rgb24", kSide), "-f", "rawvideo", "pipe:1"},
-        kSampleStep, kFrameBytes + 1, cancel);
+    media::FfmpegRun run;
+    run.program = *program;
+    run.args = {"-hide_banner",
+                "-nostdin",
+                "-ss",
+                fmt_secs3(std::max(sample.at, 0.0)),
+                "-i",
+                media::ffmpeg_file_arg(sample.path),
+                "-frames:v",
+                "1",
+                "-an",
+                "-vf",
+                fmt::format("scale={0}:{0}:flags=area,format=rgb24", kSide),
+                "-f",
+                "rawvideo",
+                "pipe:1"};
+    run.step = std::string(kSampleStep);
+    run.cancel = cancel;
+    run.stdout_limit = kFrameBytes + 1;
+    run.watch = media::deadline_watch(deadline, std::string(kNoFrame));
+    auto output = media::run_ffmpeg(run);
     if (!output || output->stdout_bytes.size() != kFrameBytes) {
       continue;
     }

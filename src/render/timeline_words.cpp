@@ -1,5 +1,6 @@
 #include "render/timeline_words.hpp"
 
+#include "core/test_point.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/source_manifest.hpp"
 #include "render/stab_data.hpp"
@@ -41,6 +42,7 @@ const core::record::Table& TimelineWord::fields() {
 std::vector<TimelineWord> timeline_words(const Edl& edl, const fs::path& project_dir) {
   std::map<std::string, stt::Transcript, std::less<>> transcripts;
   for (const auto& [key, path] : edl.sources) {
+    core::test_point(kTimelineWordsSourcePoint);
     const fs::path resolved = media::ffmpeg_path_arg(fs::path(path), project_dir);
     const auto id = source_manifest_for_path(project_dir, resolved.string());
     // The id names a folder under the project: only the form the import gives is used.

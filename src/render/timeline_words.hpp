@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorvik::render {
@@ -27,6 +28,11 @@ struct TimelineWord {
   // text, start, end, type, speaker, source, rangeIndex.
   static const core::record::Table& fields();
 };
+
+// The context of the `io` error the command answers when the walk below fails to complete.
+inline constexpr std::string_view kTimelineWordsReadContext = "อ่านคำบรรยาย";
+// Reached before each source is looked up (a test makes the walk fail there).
+inline constexpr std::string_view kTimelineWordsSourcePoint = "timeline-words-source";
 
 // Words in range order, then transcript order; "spacing" entries left out; a word cut by a range
 // edge shortened to the part inside. A source that is not imported, or has no readable

@@ -5,6 +5,7 @@
 #include "core/json.hpp"
 #include "core/utf8.hpp"
 #include "core/write_atomic.hpp"
+#include "files/transcript.hpp"
 #include "stt/lenient_fields.hpp"
 #include "stt/transcript_cache.hpp"
 
@@ -55,7 +56,8 @@ const core::record::Table& ScribeWord::fields() {
 const core::record::Table& ScribeReply::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
-      record::optional<&ScribeReply::words, &lenient::list<ScribeWord>>("words"),
+      record::optional<&ScribeReply::words, &lenient::list<ScribeWord>>("words").up_to(
+          files::kMaxTranscriptWords),
       record::optional<&ScribeReply::language_code, &lenient::value<std::string>>("language_code"),
       record::optional<&ScribeReply::text, &lenient::value<std::string>>("text"),
   };

@@ -21,6 +21,8 @@ namespace {
 using nlohmann::json;
 
 constexpr char32_t kByteMarkerBase = 0xF700;
+// Segments of an hour-long run and their tokens, past the ten thousand items of other lists.
+constexpr std::size_t kMaxWhisperItems = 1'000'000;
 
 bool is_thai_combining(char32_t cp) {
   return cp == 0x0E31 || (cp >= 0x0E34 && cp <= 0x0E3A) || (cp >= 0x0E47 && cp <= 0x0E4E);
@@ -104,7 +106,8 @@ const core::record::Table& WhisperSegment::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
       record::optional<&WhisperSegment::offsets, &lenient::value<WhisperOffsets>>("offsets"),
-      record::optional<&WhisperSegment::tokens, &lenient::list<WhisperToken>>("tokens"),
+      record::optional<&WhisperSegment::tokens, &lenient::list<WhisperToken>>("tokens").up_to(
+          kMaxWhisperItems),
       record::optional<&WhisperSegment::text, &lenient::value<std::string>>("text"),
   };
   static constexpr record::Table kTable{"WhisperSegment", kFields};
@@ -123,8 +126,8 @@ const core::record::Table& WhisperLanguage::fields() {
 const core::record::Table& WhisperFile::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
-      record::optional<&WhisperFile::transcription, &lenient::list<WhisperSegment>>(
-          "transcription"),
+      record::optional<&WhisperFile::transcription, &lenient::list<WhisperSegment>>("transcription")
+          .up_to(kMaxWhisperItems),
       record::optional<&WhisperFile::result, &lenient::value<WhisperLanguage>>("result"),
       record::optional<&WhisperFile::params, &lenient::value<WhisperLanguage>>("params"),
   };

@@ -223,6 +223,14 @@ TEST(DeclaredChecks, ArgumentsThatAreNotJsonAreRefusedInOneWording) {
                     .starts_with("the arguments are not JSON: [json.exception."))
         << set.error();
   }
+  // The token the reader stopped in is quoted, cut to a few dozen characters.
+  CommandCall unclosed;
+  unclosed.name = "media_cancel";
+  const auto cut = set_payload(unclosed, "{\"jobId\":\"" + std::string(1'000'000, 'a'), false);
+  ASSERT_FALSE(cut);
+  EXPECT_LT(cut.error().size(), 400u) << cut.error().substr(0, 400);
+  EXPECT_NE(cut.error().find("aaaa…aaaa"), std::string::npos) << cut.error();
+
   CommandCall raw;
   raw.name = "cards_encode_push";
   ASSERT_TRUE(set_payload(raw, "\x01{", true));

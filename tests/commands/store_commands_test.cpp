@@ -94,6 +94,11 @@ TEST_F(StoreCommandsTest, RepliesFromAWorkerAreTheRecordsBytes) {
   const Answer bad_id = call("store_read_project", {{"id", "a b"}});
   EXPECT_EQ(bad_id.outcome, ReplyOutcome::rejected);
   EXPECT_EQ(bad_id.json, json("รหัสโปรเจกต์ไม่ถูกต้อง: a b").dump());
+  // A megabyte of id is not sent back whole: a few dozen characters of it around "…".
+  const Answer huge_id = call("store_read_project", {{"id", std::string(1'000'000, 'a') + "!"}});
+  EXPECT_EQ(
+      huge_id.json,
+      json("รหัสโปรเจกต์ไม่ถูกต้อง: " + std::string(40, 'a') + "…" + std::string(19, 'a') + "!").dump());
   EXPECT_EQ(call("store_read_channels").json, core::record::write(**store_read_channels()).dump());
   EXPECT_EQ(call("store_info").json, core::record::write(*store_info()).dump());
   // An argument that does not decode is refused at once, on the calling thread.

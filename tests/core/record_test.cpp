@@ -95,9 +95,96 @@ const record::Table& Stored::fields() {
   return kTable;
 }
 
+// Lists and maps of every kind a table reads, for the bound on their items.
+int hand_read_items = 0;
+
+// A map read by a loop of its own, as some records' readers are.
+record::Read<std::map<std::string, std::string>> read_by_hand(const nlohmann::json& value) {
+  std::map<std::string, std::string> out;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    ++hand_read_items;
+    out.emplace(it.key(), it.value().is_string() ? it.value().get<std::string>() : "");
+  }
+  return out;
+}
+
+struct Bounded {
+  std::vector<Tag> tags;
+  std::map<std::string, std::string> sources;
+  std::vector<std::vector<double>> rows;
+  std::vector<Clip> long_clips;  // a bound of its own; each clip's tags keep the usual one
+
+  static const record::Table& fields();
+};
+
+const record::Table& Bounded::fields() {
+  static constexpr record::Field kFields[] = {
+      record::defaulted<&Bounded::tags>("tags"),
+      record::defaulted<&Bounded::sources, read_by_hand>("sources"),
+      record::defaulted<&Bounded::rows>("rows"),
+      record::defaulted<&Bounded::long_clips>("longClips").up_to(12'000),
+  };
+  static constexpr record::Table kTable{"Bounded", kFields};
+  return kTable;
+}
+
 namespace {
 
 using nlohmann::json;
+
+json repeated(std::size_t count, const json& item) {
+  json list = json::array();
+  for (std::size_t i = 0; i < count; ++i) {
+    list.push_back(item);
+  }
+  return list;
+}
+
+// Ten thousand items at most, in lists and maps at any depth and whoever reads them; a field
+// may name a bound of its own, which its items' lists do not inherit.
+TEST(RecordTable, ListsAndMapsHoldAtMostTenThousandItems) {
+  json sources = json::object();
+  for (int i = 0; i <= 10'000; ++i) {
+    sources["s" + std::to_string(i)] = "x";
+  }
+  const json clip = {{"name", "a"}, {"frames", 1}};
+  json clip_with_tags = clip;
+  clip_with_tags["tags"] = repeated(10'001, json::array({"t"}));
+  const struct {
+    json value;
+    std::string_view refusal;  // empty: read
+  } cases[] = {
+      {{{"tags", repeated(10'000, json::array({"t"}))}}, ""},
+      {{{"tags", repeated(10'001, json::array({"t"}))}},
+       "tags: invalid length 10001, expected at most 10000 items"},
+      {{{"sources", sources}}, "sources: invalid length 10001, expected at most 10000 items"},
+      {{{"rows", json::array({repeated(10'001, 1.0)})}},
+       "rows[0]: invalid length 10001, expected at most 10000 items"},
+      {{{"longClips", repeated(12'000, clip)}}, ""},
+      {{{"longClips", repeated(12'001, clip)}},
+       "longClips: invalid length 12001, expected at most 12000 items"},
+      {{{"longClips", json::array({clip, clip_with_tags})}},
+       "longClips[1].tags: invalid length 10001, expected at most 10000 items"},
+  };
+  for (const auto& c : cases) {
+    const auto read = record::read<Bounded>(c.value);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(read) << read.error().message();
+    } else {
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error().message(), c.refusal);
+    }
+  }
+  // The hand-written reader never saw the refused map.
+  hand_read_items = 0;
+  EXPECT_FALSE(record::read<Bounded>(json{{"sources", sources}}));
+  EXPECT_EQ(hand_read_items, 0);
+  // A list or map read whole has the same bound.
+  EXPECT_EQ(record::read_value<std::vector<double>>(repeated(10'001, 1.0)).error().message(),
+            "invalid length 10001, expected at most 10000 items");
+  EXPECT_EQ((record::read_value<std::map<std::string, std::string>>(sources).error().message()),
+            "invalid length 10001, expected at most 10000 items");
+}
 
 TEST(RecordTable, WritesInFieldOrderAndReadsItBack) {
   const Clip clip{"a.mp4", 250, 0.5, true, Shade::dark, {{"ก", 2.5}, {"b", std::nullopt}}, "n"};

@@ -109,6 +109,28 @@ TEST(StderrDetail, CutsToTheLastFourThousandCharactersNotBytes) {
   EXPECT_TRUE(text.ends_with(detail));
 }
 
+TEST(StderrDetail, LeavesOutTheMemoryAddressOfTheLoggingObject) {
+  struct Case {
+    std::string line;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {"[atrim @ 0x55d0c3a1e2c0] Value -1.000000 for parameter 'duration' out of range",
+       "[atrim] Value -1.000000 for parameter 'duration' out of range"},
+      {"[in#0/mov,mp4,m4a @ 0x7f00aa] [h264 @ 0xABCDEF01] error",
+       "[in#0/mov,mp4,m4a] [h264] error"},
+      // Not an address in a logging prefix: kept as it is.
+      {"seek to 0x10 @ 0x12 done", "seek to 0x10 @ 0x12 done"},
+      {"[x @ 0x] [y @ 0xzz]", "[x @ 0x] [y @ 0xzz]"},
+  };
+  for (const auto& item : cases) {
+    EXPECT_EQ(stderr_detail(item.line), item.detail) << item.line;
+  }
+  const auto error = ffmpeg_failed_error(
+      "รวมเสียงพากย์", "[Parsed_atrim_3 @ 0x55d0c3a1e2c0] Invalid duration\nError while filtering");
+  EXPECT_EQ(error.detail, "[Parsed_atrim_3] Invalid duration\nError while filtering");
+}
+
 TEST(FfmpegFailedError, WordsAMatchedCauseWithStepHintReasonAndDetail) {
   const auto error = ffmpeg_failed_error("ทำไฟล์ตัวอย่าง", "frame=1\nNo space left on device\n");
   EXPECT_STREQ(error.code, "ffmpeg_failed");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -299,6 +301,55 @@ TEST_F(FfmpegRunnerTest, ProgressBlocksThatDoNotMoveStillStall) {
   EXPECT_STREQ(result.error().reason, "stalled");
   // Every block reached the caller although none counted as movement.
   EXPECT_GT(calls.load(), 1);
+}
+
+// Without progress a stall is a child that prints nothing and uses no processor time: a real
+// ffmpeg blocked on a pipe that never delivers is ended by the limit (here a short one).
+TEST_F(FfmpegRunnerTest, ARunWithoutProgressThatWaitsOnItsInputStalls) {
+  const testing::StalledFifo fifo(dir() / "frame.pipe");
+  FfmpegRun run;
+  run.args = ffmpeg_base_args();
+  run.args.insert(run.args.end(), {"-f", "s16le", "-ar", "48000", "-ac", "1", "-i",
+                                   "file:" + fifo.path().string(), "-f", "null", "-"});
+  run.step = "ดูสีของภาพ";
+  run.stdout_limit = 1024;
+  run.stall_limit = std::chrono::milliseconds(300);
+  const auto result = run_ffmpeg(run);
+  ASSERT_FALSE(result);
+  EXPECT_STREQ(result.error().code, "ffmpeg_failed");
+  EXPECT_STREQ(result.error().reason, "stalled");
+  EXPECT_EQ(result.error().message,
+            "ffmpeg ค้างไม่ทำงานต่อเกิน 1 วินาที (ดูสีของภาพ) หยุดงานแล้ว ลองตัดต่อใหม่อีกครั้ง");
+  EXPECT_FALSE(testing::process_exists(fake().runs()[0].pid));
+}
+
+// A pass that writes a file and prints nothing is working, not stalled, while it uses the
+// processor: an encode that outlasts the limit still finishes.
+TEST_F(FfmpegRunnerTest, ARunWithoutProgressThatWorksSilentlyIsNotStalled) {
+  FfmpegRun run;
+  run.args = ffmpeg_base_args();
+  run.args.insert(run.args.end(), {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25", "-t", "20",
+                                   "-c:v", "libx264", "-preset", "medium", "-threads", "1",
+                                   (dir() / "silent.mp4").string()});
+  run.step = "encode";
+  run.stall_limit = std::chrono::milliseconds(1000);
+  const auto result = run_ffmpeg(run);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_TRUE(std::filesystem::exists(dir() / "silent.mp4"));
+}
+
+// The detail of a real failure carries ffmpeg's own words but not the child's heap addresses.
+TEST_F(FfmpegRunnerTest, AFailureDetailHoldsNoMemoryAddresses) {
+  auto args = ffmpeg_base_args();
+  args.insert(args.end(), {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-af",
+                           "atrim=duration=-1", "-t", "1", "-f", "null", "-"});
+  const core::CancelFlag cancel;
+  const auto result = run_ffmpeg_with_progress(args, "รวมเสียงพากย์", cancel, RunPriority::normal,
+                                               kStderrKeepBytes, nullptr);
+  ASSERT_FALSE(result);
+  ASSERT_TRUE(result.error().detail);
+  EXPECT_NE(result.error().detail->find("atrim"), std::string::npos) << *result.error().detail;
+  EXPECT_EQ(result.error().detail->find(" @ 0x"), std::string::npos) << *result.error().detail;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,18 @@ TEST_F(MediaTest, ColorSampleOfARedClip) {
   EXPECT_GT(reply->warmth, 230);
   EXPECT_LT(reply->contrast, 2);
   EXPECT_NEAR(reply->brightness, 76, 6);
+
+  // A named pipe is passed over without starting ffmpeg on it, which would wait for a writer.
+  const fs::path pipe = dir() / "frames.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fake().reset();
+  const auto beside_pipe = media_color_sample({{pipe.string(), 0.5}, {clip.string(), 0.5}});
+  ASSERT_TRUE(beside_pipe) << beside_pipe.error().message;
+  EXPECT_EQ(beside_pipe->frames, 1u);
+  EXPECT_EQ(fake().runs().size(), 1u);
+  const auto only_pipe = media_color_sample({{pipe.string(), 0.5}});
+  ASSERT_FALSE(only_pipe);
+  EXPECT_EQ(only_pipe.error().message, "อ่านภาพจากคลิปไม่ได้");
 
   // Only the first 8 entries count, even when later ones would give a frame.
   std::vector<ColorSampleAt> late(8, ColorSampleAt{(dir() / "gone.mp4").string(), 0});
