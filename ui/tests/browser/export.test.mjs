@@ -238,7 +238,7 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   await page.getByRole("button", { name: "XML", exact: true }).click();
   const result = page.getByRole("status").filter({ hasText: "บันทึกแล้ว" });
   await result.waitFor({ timeout: 30_000 });
-  assert.match(await result.innerText(), /^บันทึกแล้ว \+ ซับ \.srt \(30 fps\): .*ชิมกาแฟ\.xml$/);
+  assert.match(await result.innerText(), /^บันทึกแล้ว \+ ซับ ชิมกาแฟ\.srt \(30 fps\): .*ชิมกาแฟ\.xml$/);
   assert.deepEqual(asked, [
     {
       title: "บันทึก XML (Premiere / DaVinci)",
