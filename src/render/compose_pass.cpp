@@ -85,6 +85,7 @@ core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
     }
   }
   plan.freezes = place_freezes(edl.freezes, total_frames, edl.output.fps);
+  plan.body_frames = total_frames;
 
   for (std::size_t j = 0; j < edl.overlays.size(); ++j) {
     const Overlay& overlay = edl.overlays[j];
@@ -205,6 +206,7 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   std::vector<OverlayLayer> layers;
   ComposePlan plan;
   plan.fps = fps;
+  plan.body_frames = picture.body_frames;
   plan.transitions = picture.transitions;
   plan.broll_look = picture.colour.broll;
   for (std::size_t i = 0; i < picture.broll.size(); ++i) {

@@ -43,6 +43,7 @@ struct PicturePlan {
   ColourChains colour;
   std::vector<TransitionCut> transitions;
   std::vector<FreezeSpan> freezes;
+  std::uint64_t body_frames = 0;
   std::vector<BrollEntry> broll;  // sorted by start, equal starts in list order
   std::vector<const Overlay*> captions;
   std::vector<const Overlay*> hooks;
