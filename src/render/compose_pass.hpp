@@ -74,6 +74,11 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
 // sound side (`ComposeSound`) is made for it.
 std::optional<std::string> composed_picture_pad(const PicturePlan& picture, bool bumpers);
 
+// Whether the composition copies the body's picture as it is: nothing drawn over it, no
+// bumpers joined to it (`bumpers`) and neither an output quality nor a codec asked for.
+// Otherwise the composition encodes the picture, and the cuts hand it theirs without loss.
+bool composition_copies_picture(const PicturePlan& picture, bool bumpers, const OutputSpec& output);
+
 // Everything else the composition's arguments depend on.
 struct ComposeContext {
   const Edl* edl = nullptr;
