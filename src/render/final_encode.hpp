@@ -50,12 +50,15 @@ std::vector<std::string> picture_sound_join_args(const std::filesystem::path& pi
                                                  const std::filesystem::path& out,
                                                  double total_duration);
 
-// The finished picture and the body's own sound of `base` into the output: picture copied,
-// sound through `filter` (the loudness filter; none: unchanged) and encoded once, as the
-// composition would have encoded it.
-std::vector<std::string> picture_body_sound_join_args(const std::filesystem::path& picture,
-                                                      const std::filesystem::path& base,
-                                                      const std::filesystem::path& out,
-                                                      const std::optional<std::string>& filter);
+// The body's own sound of `base` alone, through `filter` (the loudness filter; none: unchanged),
+// encoded into `out` (an AAC ".m4a") exactly as the composition would have encoded it.
+std::vector<std::string> body_sound_args(const std::filesystem::path& base,
+                                         const std::filesystem::path& out,
+                                         const std::optional<std::string>& filter);
+
+// The finished picture and the encoded sound into the output, both copied.
+std::vector<std::string> picture_sound_copy_args(const std::filesystem::path& picture,
+                                                 const std::filesystem::path& sound,
+                                                 const std::filesystem::path& out);
 
 }  // namespace zorvik::render

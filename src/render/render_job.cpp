@@ -570,7 +570,13 @@ core::Status measure_mix_compose(const RenderJob& job, Plan& plan,
     if (plan.sound.separate_mix) {
       return mix_sound(job, plan, measure, stop);
     }
-    return {};
+    // The body's own sound normalised and encoded here, beside the picture, so that joining
+    // the two afterwards only copies.
+    return run_pass(
+        body_sound_args(
+            job.work_dir / "base.mov", job.work_dir / "sound.m4a",
+            edl.audio.loudnorm ? std::optional(loudnorm_apply_filter(measure)) : std::nullopt),
+        std::string(texts::kPictureSoundStep), stop, nullptr);
   };
   const auto picture_side = [&](const core::CancelFlag& stop) {
     return compose_picture(step, body_after, std::nullopt, stop);
@@ -589,11 +595,8 @@ core::Status measure_mix_compose(const RenderJob& job, Plan& plan,
                                             plan.total_duration),
                     std::string(texts::kPictureSoundStep), job.cancel, nullptr);
   }
-  return run_pass(
-      picture_body_sound_join_args(
-          step.picture, job.work_dir / "base.mov", part->path(),
-          edl.audio.loudnorm ? std::optional(loudnorm_apply_filter(measure)) : std::nullopt),
-      std::string(texts::kPictureSoundStep), job.cancel, nullptr);
+  return run_pass(picture_sound_copy_args(step.picture, job.work_dir / "sound.m4a", part->path()),
+                  std::string(texts::kPictureSoundStep), job.cancel, nullptr);
 }
 
 }  // namespace
