@@ -235,3 +235,6 @@ done
 breakdown "full-feature list" "$full_inside"
 printf 'ROW\tmedia_render full-feature list (music ducked, a sound effect, captions, two transitions, a look)\t%s\t%s\tms\t<= 1.05x\n' \
   "$(printf '%s\n' "${ours[@]}" | median)" "$(printf '%s\n' "${floor[@]}" | median)"
+
+# The lists the page actually sends, each against its floor (page.sh says which).
+"$(dirname "$0")/page.sh"

@@ -196,6 +196,13 @@ void add_freezes(std::vector<std::string>& out, std::string& cur, const ComposeP
     }
   }
   std::string chain = fmt::format("select='not({})',fps={}", fmt::join(holds, "+"), fps_text);
+  if (plan.body_frames > 0) {
+    // The rate filter ends where its input says the stream ends. After an overlay that is the
+    // start of the last frame, not its end, so the last frame would be lost: one cloned frame
+    // goes in at the end and the picture is cut back to the body's exact count.
+    chain =
+        fmt::format("tpad=stop_mode=clone:stop=1,{},trim=end_frame={}", chain, plan.body_frames);
+  }
   if (!effects.empty()) {
     chain += fmt::format(",format=yuv420p,{}", fmt::join(effects, ","));
   }

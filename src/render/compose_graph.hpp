@@ -38,6 +38,8 @@ struct ComposePlan {
   // For a layer (by position) with a face bubble: the input showing the speaker over its span.
   std::vector<std::pair<std::size_t, std::size_t>> bubble_inputs;
   double fps = 0;
+  // The body's frame count; 0 when unknown. The freeze stage cuts its picture to it.
+  std::uint64_t body_frames = 0;
 };
 
 // The graph's statements joined by ";". `caption_input` is read only with `has_captions`;

@@ -70,6 +70,11 @@ std::optional<std::string> composed_picture_pad(const PicturePlan& picture, bool
   return std::nullopt;
 }
 
+bool composition_copies_picture(const PicturePlan& picture, bool bumpers,
+                                const OutputSpec& output) {
+  return !composed_picture_pad(picture, bumpers) && !output.quality && !output.codec;
+}
+
 core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
                           const std::vector<std::uint64_t>& cuts, std::uint64_t total_frames,
                           const core::CancelFlag& cancel, PicturePlan& plan) {
@@ -85,6 +90,7 @@ core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
     }
   }
   plan.freezes = place_freezes(edl.freezes, total_frames, edl.output.fps);
+  plan.body_frames = total_frames;
 
   for (std::size_t j = 0; j < edl.overlays.size(); ++j) {
     const Overlay& overlay = edl.overlays[j];
@@ -205,6 +211,7 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   std::vector<OverlayLayer> layers;
   ComposePlan plan;
   plan.fps = fps;
+  plan.body_frames = picture.body_frames;
   plan.transitions = picture.transitions;
   plan.broll_look = picture.colour.broll;
   for (std::size_t i = 0; i < picture.broll.size(); ++i) {
@@ -300,6 +307,7 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   args.insert(args.end(), {"-map", label});
   switch (sound.mode) {
     case ComposeSoundMode::separate:
+    case ComposeSoundMode::body_after:
       args.emplace_back("-an");
       break;
     case ComposeSoundMode::graph:
@@ -318,6 +326,8 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   switch (sound.mode) {
     case ComposeSoundMode::separate:
       args.insert(args.end(), {"-t", fmt_secs3(sound.total_duration)});
+      break;
+    case ComposeSoundMode::body_after:
       break;
     case ComposeSoundMode::graph:
       args.insert(args.end(), kComposeAacArgs.begin(), kComposeAacArgs.end());

@@ -43,6 +43,7 @@ struct PicturePlan {
   ColourChains colour;
   std::vector<TransitionCut> transitions;
   std::vector<FreezeSpan> freezes;
+  std::uint64_t body_frames = 0;
   std::vector<BrollEntry> broll;  // sorted by start, equal starts in list order
   std::vector<const Overlay*> captions;
   std::vector<const Overlay*> hooks;
@@ -72,6 +73,11 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
 // body or joins bumpers to it (`bumpers`); none while the picture is the body's "0:v:0". The
 // sound side (`ComposeSound`) is made for it.
 std::optional<std::string> composed_picture_pad(const PicturePlan& picture, bool bumpers);
+
+// Whether the composition copies the body's picture as it is: nothing drawn over it, no
+// bumpers joined to it (`bumpers`) and neither an output quality nor a codec asked for.
+// Otherwise the composition encodes the picture, and the cuts hand it theirs without loss.
+bool composition_copies_picture(const PicturePlan& picture, bool bumpers, const OutputSpec& output);
 
 // Everything else the composition's arguments depend on.
 struct ComposeContext {

@@ -97,4 +97,27 @@ std::vector<std::string> picture_sound_join_args(const std::filesystem::path& pi
   return args;
 }
 
+std::vector<std::string> body_sound_args(const std::filesystem::path& base,
+                                         const std::filesystem::path& out,
+                                         const std::optional<std::string>& filter) {
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(base), "-map", "0:a:0", "-vn"});
+  if (filter) {
+    args.insert(args.end(), {"-af", *filter});
+  }
+  args.insert(args.end(), kAacArgs.begin(), kAacArgs.end());
+  args.push_back(media::ffmpeg_file_arg(out));
+  return args;
+}
+
+std::vector<std::string> picture_sound_copy_args(const std::filesystem::path& picture,
+                                                 const std::filesystem::path& sound,
+                                                 const std::filesystem::path& out) {
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(picture), "-i",
+                           media::ffmpeg_file_arg(sound), "-map", "0:v:0", "-map", "1:a:0", "-c",
+                           "copy", "-movflags", "+faststart", media::ffmpeg_file_arg(out)});
+  return args;
+}
+
 }  // namespace zorvik::render

@@ -31,6 +31,9 @@ enum class ComposeSoundMode {
   body = 1,  // the body's own sound, normalised when asked
   graph,     // the sound graph's "[aout]", its inputs after the body
   separate,  // none: "mix.wav" is joined to the finished picture afterwards
+  // None: the body's own sound is joined to the finished picture afterwards (normalised when
+  // asked), so that its loudness is measured while the picture is composed.
+  body_after,
 };
 struct ComposeSound {
   ComposeSoundMode mode = ComposeSoundMode::body;
@@ -46,5 +49,16 @@ std::vector<std::string> picture_sound_join_args(const std::filesystem::path& pi
                                                  const std::filesystem::path& mix,
                                                  const std::filesystem::path& out,
                                                  double total_duration);
+
+// The body's own sound of `base` alone, through `filter` (the loudness filter; none: unchanged),
+// encoded into `out` (an AAC ".m4a") exactly as the composition would have encoded it.
+std::vector<std::string> body_sound_args(const std::filesystem::path& base,
+                                         const std::filesystem::path& out,
+                                         const std::optional<std::string>& filter);
+
+// The finished picture and the encoded sound into the output, both copied.
+std::vector<std::string> picture_sound_copy_args(const std::filesystem::path& picture,
+                                                 const std::filesystem::path& sound,
+                                                 const std::filesystem::path& out);
 
 }  // namespace zorvik::render

@@ -84,6 +84,7 @@ struct Plan {
   std::uint64_t body_frames = 0;
   PicturePlan picture;
   SoundPlan sound;
+  CutPicture cut_picture = CutPicture::encoded;
 };
 
 std::string lower_ascii(std::string text) {
@@ -366,7 +367,8 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
                               .colour_chain = plan.picture.colour.body,
                               .has_zscale = plan.has_zscale,
                               .stab = stab == plan.stabilisation.end() ? nullptr : &stab->second,
-                              .encoder_threads = cut_encoder_threads(segment.index, count, cores)};
+                              .encoder_threads = cut_encoder_threads(segment.index, count, cores),
+                              .picture = plan.cut_picture};
     const std::size_t index = segment.index;
     steps.push_back(media::OrderedStep{
         .run = [&segment, &progress, &gate, index,
@@ -436,19 +438,165 @@ core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
                            plan.body_duration, INFINITY));
 }
 
+// The measure pass on the body's sound alone ("-vn", or a graph that maps only the sound). With
+// `report`, its progress fills 63..70; beside the composition it reports nothing while it runs,
+// so the bar never goes back.
 core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& job,
-                                                              const Plan& plan) {
-  job.progress.report("measure", kMeasureStart, std::string(texts::kMeasuring));
+                                                              const Plan& plan,
+                                                              const core::CancelFlag& stop,
+                                                              bool report) {
   auto args = measure_pass_args(plan.sound, job.work_dir / "base.mov", job.edl->audio.fade_ms);
   auto tail = media::run_ffmpeg_with_progress(
-      std::move(args), std::string(texts::kMeasureStep), job.cancel, media::RunPriority::normal,
+      std::move(args), std::string(texts::kMeasureStep), stop, media::RunPriority::normal,
       media::kStderrKeepBytes,
-      reporter(job, "measure", std::string(texts::kMeasuring), kMeasureStart, kMeasureSpan, 0,
-               plan.total_duration, INFINITY));
+      report ? reporter(job, "measure", std::string(texts::kMeasuring), kMeasureStart, kMeasureSpan,
+                        0, plan.total_duration, INFINITY)
+             : nullptr);
   if (!tail) {
     return std::unexpected(std::move(tail.error()));
   }
   return parse_loudnorm_json(*tail);
+}
+
+core::Status mix_sound(const RenderJob& job, const Plan& plan,
+                       const std::optional<LoudnormMeasure>& measure,
+                       const core::CancelFlag& stop) {
+  const Edl& edl = *job.edl;
+  auto args = mix_pass_args(plan.sound, job.work_dir / "base.mov", job.work_dir / "mix.wav",
+                            edl.audio.fade_ms, edl.audio.loudnorm, measure);
+  debug_print_args("MIX ARGS", args);
+  return run_pass(std::move(args), std::string(texts::kMixStep), stop, nullptr);
+}
+
+// The picture side from the speaker mattes to the composition's run, writing `out` with the
+// sound `mode` (the sound half is built here when the composition carries it: it needs
+// `measure`).
+struct ComposeStep {
+  const RenderJob& job;
+  Plan& plan;
+  std::optional<core::TempOutput>& part;
+  std::filesystem::path picture;  // "picture.mp4"
+};
+
+core::Status compose_picture(const ComposeStep& step, bool picture_only,
+                             const std::optional<LoudnormMeasure>& measure,
+                             const core::CancelFlag& stop) {
+  const RenderJob& job = step.job;
+  const Edl& edl = *job.edl;
+  Plan& plan = step.plan;
+  if (auto matted = run_speaker_mattes(edl, job.project_dir, stop, job.progress, plan.picture);
+      !matted) {
+    return matted;
+  }
+  const bool matted = plan.picture.matte_count() > 0;
+  const double compose_start = matted ? kComposeAfterMatteStart : kComposeStart;
+  const double compose_span = matted ? kComposeAfterMatteSpan : kComposeSpan;
+  if (plan.sound.separate_mix) {
+    job.progress.report("compose", compose_start, std::string(texts::kMixing));
+  }
+  // The image layers are built under the composition's report.
+  job.progress.report("compose", compose_start, std::string(texts::kComposing));
+  auto part = core::TempOutput::create(job.out_path, kPartSuffix, core::TempNaming::fixed, 0644);
+  if (!part) {
+    return std::unexpected(core::app_error_io(texts::kTempOutputContext, part.error()));
+  }
+  step.part.emplace(std::move(*part));
+  ComposeSound sound =
+      compose_sound(plan.sound, composed_picture_pad(plan.picture, plan.sound.has_bumpers),
+                    JoinLayout{edl.output.width, edl.output.height, edl.output.fps},
+                    edl.audio.fade_ms, edl.audio.loudnorm, measure);
+  if (picture_only && sound.mode == ComposeSoundMode::body) {
+    sound.mode = ComposeSoundMode::body_after;
+  }
+  const bool apart =
+      sound.mode == ComposeSoundMode::separate || sound.mode == ComposeSoundMode::body_after;
+  auto compose_args =
+      compose_pass_args(plan.picture, sound,
+                        ComposeContext{.edl = &edl,
+                                       .project_dir = job.project_dir,
+                                       .work_dir = job.work_dir,
+                                       .out = apart ? step.picture : step.part->path(),
+                                       .encoder = plan.encoder,
+                                       .loudnorm = edl.audio.loudnorm,
+                                       .measure = measure,
+                                       .cancel = stop});
+  if (!compose_args) {
+    return std::unexpected(std::move(compose_args.error()));
+  }
+  return run_pass(std::move(*compose_args), std::string(texts::kComposeStep), stop,
+                  reporter(job, "compose", std::string(texts::kComposing), compose_start,
+                           compose_span, 0, plan.total_duration, INFINITY));
+}
+
+// Measuring, mixing and composing. When the composition does not carry the finished sound (a
+// separate mix, or the body's own sound normalised while the picture is encoded again), the
+// sound's passes run beside the picture's, as one more child, and the sound is joined to the
+// finished picture afterwards; otherwise one after the other. Either way the failure reported is
+// the one a run one after another would meet first, and the progress goes through the same
+// phases in the same order.
+core::Status measure_mix_compose(const RenderJob& job, Plan& plan,
+                                 std::optional<core::TempOutput>& part) {
+  const Edl& edl = *job.edl;
+  const bool measuring = edl.audio.loudnorm && job.quality != RenderQuality::draft;
+  const bool one_at_a_time = job.max_children == 1;
+  const bool body_after = measuring && !plan.sound.audio_graph &&
+                          plan.cut_picture == CutPicture::lossless && !one_at_a_time;
+  const bool beside = plan.sound.separate_mix || body_after;
+  const ComposeStep step{
+      .job = job, .plan = plan, .part = part, .picture = job.work_dir / "picture.mp4"};
+  std::optional<LoudnormMeasure> measure;
+  if (measuring) {
+    job.progress.report("measure", kMeasureStart, std::string(texts::kMeasuring));
+  }
+  if (!beside) {
+    if (measuring) {
+      auto measured = measure_loudness(job, plan, job.cancel, true);
+      if (!measured) {
+        return std::unexpected(std::move(measured.error()));
+      }
+      measure = std::move(*measured);
+    }
+    return compose_picture(step, false, measure, job.cancel);
+  }
+
+  const auto sound_side = [&](const core::CancelFlag& stop) -> core::Status {
+    if (measuring) {
+      auto measured = measure_loudness(job, plan, stop, false);
+      if (!measured) {
+        return std::unexpected(std::move(measured.error()));
+      }
+      measure = std::move(*measured);
+    }
+    if (plan.sound.separate_mix) {
+      return mix_sound(job, plan, measure, stop);
+    }
+    // The body's own sound normalised and encoded here, beside the picture, so that joining
+    // the two afterwards only copies.
+    return run_pass(
+        body_sound_args(
+            job.work_dir / "base.mov", job.work_dir / "sound.m4a",
+            edl.audio.loudnorm ? std::optional(loudnorm_apply_filter(measure)) : std::nullopt),
+        std::string(texts::kPictureSoundStep), stop, nullptr);
+  };
+  const auto picture_side = [&](const core::CancelFlag& stop) {
+    return compose_picture(step, body_after, std::nullopt, stop);
+  };
+  std::vector<media::OrderedStep> steps;
+  steps.push_back(
+      media::OrderedStep{.run = sound_side, .begin = nullptr, .keep = nullptr, .discard = nullptr});
+  steps.push_back(media::OrderedStep{
+      .run = picture_side, .begin = nullptr, .keep = nullptr, .discard = nullptr});
+  if (auto ran = media::run_steps_in_order(std::move(steps), one_at_a_time ? 1 : 2, job.cancel);
+      !ran) {
+    return ran;
+  }
+  if (plan.sound.separate_mix) {
+    return run_pass(picture_sound_join_args(step.picture, job.work_dir / "mix.wav", part->path(),
+                                            plan.total_duration),
+                    std::string(texts::kPictureSoundStep), job.cancel, nullptr);
+  }
+  return run_pass(picture_sound_copy_args(step.picture, job.work_dir / "sound.m4a", part->path()),
+                  std::string(texts::kPictureSoundStep), job.cancel, nullptr);
 }
 
 }  // namespace
@@ -568,78 +716,15 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
     plan.stabilisation = collect_stab_data(edl.stabilize, probed, job.project_dir);
   }
 
+  plan.cut_picture = composition_copies_picture(plan.picture, plan.sound.has_bumpers, edl.output)
+                         ? CutPicture::encoded
+                         : CutPicture::lossless;
   if (auto body = cut_and_join(job, plan); !body) {
     return std::unexpected(std::move(body.error()));
   }
-
-  std::optional<LoudnormMeasure> measure;
-  if (edl.audio.loudnorm && job.quality != RenderQuality::draft) {
-    auto measured = measure_loudness(job, plan);
-    if (!measured) {
-      return std::unexpected(std::move(measured.error()));
-    }
-    measure = std::move(*measured);
-  }
-
-  if (auto matted =
-          run_speaker_mattes(edl, job.project_dir, job.cancel, job.progress, plan.picture);
-      !matted) {
-    return std::unexpected(std::move(matted.error()));
-  }
-  const bool matted = plan.picture.matte_count() > 0;
-  const double compose_start = matted ? kComposeAfterMatteStart : kComposeStart;
-  const double compose_span = matted ? kComposeAfterMatteSpan : kComposeSpan;
-
-  const fs::path mix = job.work_dir / "mix.wav";
-  if (plan.sound.separate_mix) {
-    job.progress.report("compose", compose_start, std::string(texts::kMixing));
-    auto args = mix_pass_args(plan.sound, job.work_dir / "base.mov", mix, edl.audio.fade_ms,
-                              edl.audio.loudnorm, measure);
-    debug_print_args("MIX ARGS", args);
-    if (auto mixed = run_pass(std::move(args), std::string(texts::kMixStep), job.cancel, nullptr);
-        !mixed) {
-      return std::unexpected(std::move(mixed.error()));
-    }
-  }
-
-  // The image layers are built under the composition's report.
-  job.progress.report("compose", compose_start, std::string(texts::kComposing));
-  auto part = core::TempOutput::create(job.out_path, kPartSuffix, core::TempNaming::fixed, 0644);
-  if (!part) {
-    return std::unexpected(core::app_error_io(texts::kTempOutputContext, part.error()));
-  }
-  const fs::path picture = job.work_dir / "picture.mp4";
-  const ComposeSound sound =
-      compose_sound(plan.sound, composed_picture_pad(plan.picture, plan.sound.has_bumpers),
-                    JoinLayout{edl.output.width, edl.output.height, edl.output.fps},
-                    edl.audio.fade_ms, edl.audio.loudnorm, measure);
-  auto compose_args =
-      compose_pass_args(plan.picture, sound,
-                        ComposeContext{.edl = &edl,
-                                       .project_dir = job.project_dir,
-                                       .work_dir = job.work_dir,
-                                       .out = plan.sound.separate_mix ? picture : part->path(),
-                                       .encoder = plan.encoder,
-                                       .loudnorm = edl.audio.loudnorm,
-                                       .measure = measure,
-                                       .cancel = job.cancel});
-  if (!compose_args) {
-    return std::unexpected(std::move(compose_args.error()));
-  }
-  if (auto composed =
-          run_pass(std::move(*compose_args), std::string(texts::kComposeStep), job.cancel,
-                   reporter(job, "compose", std::string(texts::kComposing), compose_start,
-                            compose_span, 0, plan.total_duration, INFINITY));
-      !composed) {
-    return std::unexpected(std::move(composed.error()));
-  }
-  if (plan.sound.separate_mix) {
-    if (auto joined =
-            run_pass(picture_sound_join_args(picture, mix, part->path(), plan.total_duration),
-                     std::string(texts::kPictureSoundStep), job.cancel, nullptr);
-        !joined) {
-      return std::unexpected(std::move(joined.error()));
-    }
+  std::optional<core::TempOutput> part;
+  if (auto finished = measure_mix_compose(job, plan, part); !finished) {
+    return std::unexpected(std::move(finished.error()));
   }
 
   // One rename replaces the target: it never exists half-written or goes missing on the way.

@@ -46,7 +46,8 @@ struct RenderJob {
   core::CancelFlag cancel;
   core::JobProgress progress;
   // How many segments are cut at once; 0: one per processor. The cuts' arguments do not depend
-  // on it.
+  // on it. 1 also runs the sound's passes one after the other with the composition, which then
+  // carries the body's own sound itself.
   std::size_t max_children = 0;
 };
 

@@ -34,16 +34,26 @@ Encoding encoding_of(RenderQuality quality) {
 
 void segment_output_args(std::vector<std::string>& args, std::uint64_t frames,
                          RenderQuality quality, const std::filesystem::path& video_path,
-                         const std::filesystem::path& sound_path, std::uint32_t threads) {
-  const auto encoding = encoding_of(quality);
-  args.insert(args.end(), {"-map", "[vp]", "-frames:v", std::to_string(frames), "-an", "-c:v",
-                           "libx264", "-profile:v", "high", "-preset", encoding.preset, "-crf",
-                           encoding.crf, "-pix_fmt", "yuv420p"});
+                         const std::filesystem::path& sound_path, std::uint32_t threads,
+                         CutPicture picture) {
+  args.insert(args.end(),
+              {"-map", "[vp]", "-frames:v", std::to_string(frames), "-an", "-c:v", "libx264"});
+  if (picture == CutPicture::lossless) {
+    // Read once by the join and decoded once by the composition: no index move.
+    args.insert(args.end(), {"-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p"});
+  } else {
+    const auto encoding = encoding_of(quality);
+    args.insert(args.end(), {"-profile:v", "high", "-preset", encoding.preset, "-crf", encoding.crf,
+                             "-pix_fmt", "yuv420p"});
+  }
   if (threads > 0) {
     args.insert(args.end(), {"-threads", std::to_string(threads)});
   }
-  args.insert(args.end(), {"-map_metadata", "-1", "-dn", "-movflags", "+faststart",
-                           media::ffmpeg_file_arg(video_path), "-map", "[a]", "-vn", "-c:a",
+  args.insert(args.end(), {"-map_metadata", "-1", "-dn"});
+  if (picture == CutPicture::encoded) {
+    args.insert(args.end(), {"-movflags", "+faststart"});
+  }
+  args.insert(args.end(), {media::ffmpeg_file_arg(video_path), "-map", "[a]", "-vn", "-c:a",
                            "pcm_s16le", "-ar", "48000", "-ac", "2", "-map_metadata", "-1", "-dn",
                            media::ffmpeg_file_arg(sound_path)});
 }

@@ -6,6 +6,7 @@
 #include "core/app_error.hpp"
 #include "media/media_info.hpp"
 #include "render/edl.hpp"
+#include "render/segment_outputs.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,7 @@ struct SegmentCutContext {
   bool has_zscale = false;
   const StabData* stab = nullptr;     // the range's source's stabilisation track, when it has one
   std::uint32_t encoder_threads = 0;  // the picture encoder's threads; 0: ffmpeg's own choice
+  CutPicture picture = CutPicture::encoded;
 };
 
 // How many cuts of a list of `segments` run at once on `cores` processors: one per processor,

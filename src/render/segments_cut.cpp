@@ -151,7 +151,7 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
   segment_output_args(args, segment.frames, context.quality,
                       context.work_dir / segment_file_name(segment.index, ".mp4"),
                       context.work_dir / segment_file_name(segment.index, ".wav"),
-                      context.encoder_threads);
+                      context.encoder_threads, context.picture);
   return args;
 }
 

@@ -131,6 +131,11 @@ TEST(ComposeGraph, FreezeHoldsItsFrame) {
   plan.freezes = {freeze};
   EXPECT_EQ(compose_overlay_graph(160, 90, {}, plan, false, 0, media::FitMode::crop_center, ""),
             "[0:v]select='not(between(n,91,101))',fps=30[frz];[frz]format=yuv420p[vout]");
+  // With the body's length known the held picture is cut to it, whatever end its input reports.
+  plan.body_frames = 300;
+  EXPECT_EQ(compose_overlay_graph(160, 90, {}, plan, false, 0, media::FitMode::crop_center, ""),
+            "[0:v]tpad=stop_mode=clone:stop=1,select='not(between(n,91,101))',fps=30,"
+            "trim=end_frame=300[frz];[frz]format=yuv420p[vout]");
 }
 
 // The sound side's slot: its inputs come right after the body and the picture's after them; its
@@ -412,6 +417,40 @@ TEST_F(RenderTest, FreezeHoldsThePictureAndShowsItsCard) {
   EXPECT_TRUE(near_colour(frames.pixel(27, 20, 15), {255, 0, 0}));
   EXPECT_FALSE(near_colour(frames.pixel(35, 20, 15), {255, 0, 0}));
   EXPECT_FALSE(near_colour(frames.pixel(15, 20, 15), {255, 0, 0}));
+}
+
+// A b-roll layer ends its overlay's stream at the start of the body's last frame; a freeze
+// after it must still give the picture every frame the sound lasts.
+TEST_F(RenderTest, FreezeAfterBrollKeepsEveryFrame) {
+  const auto body = solid_clip(dir() / "blue.mp4", "blue", 3);
+  const auto cutaway = solid_clip(dir() / "green.mp4", "lime", 1);
+  Edl edl = testing::plain_edl({{"s1", body}}, {{"s1", 0, 3}}, 160, 90, 25);
+  Freeze freeze;
+  freeze.at = 1.6;
+  freeze.duration = 0.4;
+  edl.freezes.push_back(freeze);
+  edl.overlays = {layer(cutaway, OverlayKind::broll, 0.4, 0.6)};
+  // Both the body's own sound and a separate mix (music) put the sound's length on the file.
+  for (const bool mixed : {false, true}) {
+    SCOPED_TRACE(mixed ? "separate mix" : "body sound");
+    if (mixed) {
+      edl.music = Music{};
+      edl.music->file = body.string();
+      edl.music->gain = 0.5;
+    }
+    const fs::path out = dir() / (mixed ? "mixed.mp4" : "plain.mp4");
+    const std::string job = mixed ? "render-broll-freeze-mix" : "render-broll-freeze";
+    const auto result = media_render(
+        MediaRenderRequest{.project_dir = project().string(),
+                           .edl = edl,
+                           .out_path = out.string(),
+                           .options = RenderOptions{.quality = "draft", .keep_temp = false},
+                           .job_id = job},
+        project(), testing::job_context(job));
+    ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
+    EXPECT_EQ(testing::decoded_frame_count(out), 75u);
+    EXPECT_NEAR(testing::stream_facts(out).duration, 3.0, 0.05);
+  }
 }
 
 }  // namespace

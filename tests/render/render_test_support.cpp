@@ -132,6 +132,13 @@ std::uint64_t decoded_samples(const fs::path& file, std::uint32_t channels) {
 
 }  // namespace
 
+std::uint64_t decoded_frame_count(const fs::path& file) {
+  const auto facts =
+      ffprobe({"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+               "stream=nb_read_frames", "-of", "json", file.string()});
+  return std::stoull(facts.at("streams").at(0).at("nb_read_frames").get<std::string>());
+}
+
 StreamFacts stream_facts(const fs::path& file) {
   const auto video =
       ffprobe({"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_streams",

@@ -84,6 +84,9 @@ struct StreamFacts {
 };
 StreamFacts stream_facts(const std::filesystem::path& file);
 
+// The frames of the first video stream that decoding gives (ffprobe -count_frames).
+std::uint64_t decoded_frame_count(const std::filesystem::path& file);
+
 // The integrated loudness of the first audio stream in LUFS, as ffmpeg's ebur128 filter
 // measures it.
 double integrated_loudness(const std::filesystem::path& file);

@@ -62,6 +62,41 @@ TEST(SegmentOutputArgs, PresetAndCrfByQuality) {
   }
 }
 
+TEST(SegmentOutputArgs, ALosslessPictureIsTheFastestExactH264WhateverTheQuality) {
+  for (const auto quality : {RenderQuality::draft, RenderQuality::final}) {
+    std::vector<std::string> args;
+    segment_output_args(args, 900, quality, "/w/seg_0001.mp4", "/w/seg_0001.wav", 4,
+                        CutPicture::lossless);
+    const std::vector<std::string> picture(args.begin(), std::ranges::find(args, "[a]"));
+    const std::vector<std::string> expected = {"-map",
+                                               "[vp]",
+                                               "-frames:v",
+                                               "900",
+                                               "-an",
+                                               "-c:v",
+                                               "libx264",
+                                               "-preset",
+                                               "ultrafast",
+                                               "-qp",
+                                               "0",
+                                               "-pix_fmt",
+                                               "yuv420p",
+                                               "-threads",
+                                               "4",
+                                               "-map_metadata",
+                                               "-1",
+                                               "-dn",
+                                               "file:/w/seg_0001.mp4",
+                                               "-map"};
+    EXPECT_EQ(picture, expected);
+    // The sound output is the same as beside a lossy picture.
+    std::vector<std::string> lossy;
+    segment_output_args(lossy, 900, quality, "/w/seg_0001.mp4", "/w/seg_0001.wav", 4);
+    EXPECT_TRUE(std::equal(std::ranges::find(args, "[a]"), args.end(),
+                           std::ranges::find(lossy, "[a]"), lossy.end()));
+  }
+}
+
 TEST(SegmentOutputArgs, EncoderThreadsGoWithThePictureOutput) {
   std::vector<std::string> args;
   segment_output_args(args, 1, RenderQuality::final, "/v.mp4", "/s.wav", 3);
