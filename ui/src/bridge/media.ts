@@ -3,6 +3,7 @@
 // (commands.gen.ts) and re-exported here; the others' are still written beside their function.
 import type {
   AudioStats,
+  ColorSampleReply,
   CommandReplies,
   DubPiece,
   DubResult,
@@ -243,18 +244,10 @@ export function colorLutImport(path: string): Promise<ImportedLut> {
   return invoke("color_lut_import", { path }).then(checked("color_lut_import", importedLutSchema));
 }
 
-const colorSampleSchema = z.object({
-  brightness: z.number(),
-  contrast: z.number(),
-  saturation: z.number(),
-  warmth: z.number(),
-});
-export type ColorSample = z.infer<typeof colorSampleSchema>;
+export type ColorSample = ColorSampleReply;
 
 export function mediaColorSample(samples: { path: string; at: number }[]): Promise<ColorSample> {
-  return invoke("media_color_sample", { samples }).then(
-    checked("media_color_sample", colorSampleSchema),
-  );
+  return invoke("media_color_sample", { samples });
 }
 
 export function mediaVoiceFxPreview(
