@@ -768,5 +768,5 @@ export async function voiceoverTimeline(
     fixedFps: plan.fixedFps,
     ...(music ? { music } : {}),
   });
-  return { timeline: timeline as unknown as BridgeTimeline, notes: [] };
+  return { timeline, notes: [] };
 }
