@@ -88,9 +88,10 @@ constexpr std::string_view kValidatorsHeader =
 //
 // A validator per record, each way it travels, with exactly the table's fields: a key the back end
 // may leave out is optional, one it writes as null is nullable, whole numbers are checked as such,
-// and records nest as they are written. `replyValidators` holds every command's reply validator;
-// the bridge's `invoke` checks each reply with it. Only zod and types are imported, so the fake
-// back end may use it without leading back to the connection.
+// and records nest as they are written; keys beyond the table pass through. `replyValidators`
+// holds every command's reply validator, with which the bridge's `invoke` checks each reply. Only
+// zod and types are imported, so the fake back end may use it without leading back to the
+// connection.
 import type * as T from "./commands.gen";
 import { z } from "./zod";
 
@@ -466,10 +467,12 @@ class Typings {
       const std::string head = "    " + std::string(field.name) + ": ";
       fields += head + laid_out(schema, head.size(), 4) + ",\n";
     }
+    // Keys beyond the table pass through untouched: the page's fake back end marks its sample
+    // answers with members of its own, and a reply is not copied to drop them.
     if (fields.empty()) {
-      return out + " z.object({});\n";
+      return out + " z.looseObject({});\n";
     }
-    return out + "\n  z.object({\n" + fields + "  });\n";
+    return out + "\n  z.looseObject({\n" + fields + "  });\n";
   }
 
   static bool shown_in(const record::Field& field, Direction direction) {

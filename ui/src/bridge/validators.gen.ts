@@ -4,9 +4,10 @@
 //
 // A validator per record, each way it travels, with exactly the table's fields: a key the back end
 // may leave out is optional, one it writes as null is nullable, whole numbers are checked as such,
-// and records nest as they are written. `replyValidators` holds every command's reply validator;
-// the bridge's `invoke` checks each reply with it. Only zod and types are imported, so the fake
-// back end may use it without leading back to the connection.
+// and records nest as they are written; keys beyond the table pass through. `replyValidators`
+// holds every command's reply validator, with which the bridge's `invoke` checks each reply. Only
+// zod and types are imported, so the fake back end may use it without leading back to the
+// connection.
 import type * as T from "./commands.gen";
 import { z } from "./zod";
 
@@ -15,7 +16,7 @@ const integer = () => z.number().check(whole);
 const natural = () => z.number().check(whole, z.nonnegative());
 
 export const systemInfoValidator = (): z.ZodMiniType<T.SystemInfo> =>
-  z.object({
+  z.looseObject({
     projectsDir: z.string(),
     gpus: z.array(z.string()),
     matteGpu: z.string(),
@@ -23,7 +24,7 @@ export const systemInfoValidator = (): z.ZodMiniType<T.SystemInfo> =>
   });
 
 export const pickOptionsValidator = (): z.ZodMiniType<T.PickOptions> =>
-  z.object({
+  z.looseObject({
     kind: z.optional(z.string()),
     title: z.optional(z.nullable(z.string())),
     multiple: z.optional(z.boolean()),
@@ -34,25 +35,25 @@ export const pickOptionsValidator = (): z.ZodMiniType<T.PickOptions> =>
   });
 
 export const pickFilterValidator = (): z.ZodMiniType<T.PickFilter> =>
-  z.object({
+  z.looseObject({
     name: z.optional(z.string()),
     extensions: z.optional(z.array(z.string())),
   });
 
 export const storeInfoValidator = (): z.ZodMiniType<T.StoreInfo> =>
-  z.object({
+  z.looseObject({
     root: z.string(),
     envelopeVersion: natural(),
   });
 
 export const projectListValidator = (): z.ZodMiniType<T.ProjectList> =>
-  z.object({
+  z.looseObject({
     projects: z.array(projectEntryValidator()),
     errors: z.array(projectLoadErrorValidator()),
   });
 
 export const projectEntryValidator = (): z.ZodMiniType<T.ProjectEntry> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     dir: z.string(),
     schemaVersion: natural(),
@@ -61,27 +62,27 @@ export const projectEntryValidator = (): z.ZodMiniType<T.ProjectEntry> =>
   });
 
 export const projectLoadErrorValidator = (): z.ZodMiniType<T.ProjectLoadError> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     message: z.string(),
   });
 
 export const projectSaveReplyValidator = (): z.ZodMiniType<T.ProjectSaveReply> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     dir: z.string(),
     savedAt: natural(),
   });
 
 export const channelsDocumentValidator = (): z.ZodMiniType<T.ChannelsDocument> =>
-  z.object({
+  z.looseObject({
     schemaVersion: natural(),
     savedAt: natural(),
     data: z.unknown(),
   });
 
 export const projectDeleteReportValidator = (): z.ZodMiniType<T.ProjectDeleteReport> =>
-  z.object({
+  z.looseObject({
     deleted: z.boolean(),
     freedBytes: natural(),
     files: natural(),
@@ -92,7 +93,7 @@ export const projectDeleteReportValidator = (): z.ZodMiniType<T.ProjectDeleteRep
   });
 
 export const trashInfoValidator = (): z.ZodMiniType<T.TrashInfo> =>
-  z.object({
+  z.looseObject({
     bytes: natural(),
     entries: natural(),
     freedBytes: natural(),
@@ -100,7 +101,7 @@ export const trashInfoValidator = (): z.ZodMiniType<T.TrashInfo> =>
   });
 
 export const storageInfoValidator = (): z.ZodMiniType<T.StorageInfo> =>
-  z.object({
+  z.looseObject({
     root: z.string(),
     isDefault: z.boolean(),
     exists: z.boolean(),
@@ -109,7 +110,7 @@ export const storageInfoValidator = (): z.ZodMiniType<T.StorageInfo> =>
   });
 
 export const storagePlanValidator = (): z.ZodMiniType<T.StoragePlan> =>
-  z.object({
+  z.looseObject({
     target: z.string(),
     projects: natural(),
     files: natural(),
@@ -121,7 +122,7 @@ export const storagePlanValidator = (): z.ZodMiniType<T.StoragePlan> =>
   });
 
 export const storageMoveReportValidator = (): z.ZodMiniType<T.StorageMoveReport> =>
-  z.object({
+  z.looseObject({
     root: z.string(),
     projects: natural(),
     bytes: natural(),
@@ -129,13 +130,13 @@ export const storageMoveReportValidator = (): z.ZodMiniType<T.StorageMoveReport>
   });
 
 export const devFlagsValidator = (): z.ZodMiniType<T.DevFlags> =>
-  z.object({
+  z.looseObject({
     fixtures: z.boolean(),
     stubLlm: z.boolean(),
   });
 
 export const snapWordValidator = (): z.ZodMiniType<T.SnapWord> =>
-  z.object({
+  z.looseObject({
     text: z.string(),
     start: z.number(),
     end: z.number(),
@@ -144,20 +145,20 @@ export const snapWordValidator = (): z.ZodMiniType<T.SnapWord> =>
   });
 
 export const snapOptionsValidator = (): z.ZodMiniType<T.SnapOptions> =>
-  z.object({
+  z.looseObject({
     leadMs: z.optional(z.number()),
     tailMs: z.optional(z.number()),
     sourceDuration: z.optional(z.nullable(z.number())),
   });
 
 export const snappedRangeValidator = (): z.ZodMiniType<T.SnappedRange> =>
-  z.object({
+  z.looseObject({
     start: z.number(),
     end: z.number(),
   });
 
 export const libraryItemValidator = (): z.ZodMiniType<T.LibraryItem> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     fileName: z.string(),
     size: natural(),
@@ -165,7 +166,7 @@ export const libraryItemValidator = (): z.ZodMiniType<T.LibraryItem> =>
   });
 
 export const linkSourceValidator = (): z.ZodMiniType<T.LinkSource> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     fileName: z.string(),
     id: z.string(),
@@ -180,7 +181,7 @@ export const linkSourceValidator = (): z.ZodMiniType<T.LinkSource> =>
   });
 
 export const linkImportStatusValidator = (): z.ZodMiniType<T.LinkImportStatus> =>
-  z.object({
+  z.looseObject({
     supported: z.boolean(),
     toolInstalled: z.boolean(),
     toolVersion: z.string(),
@@ -189,7 +190,7 @@ export const linkImportStatusValidator = (): z.ZodMiniType<T.LinkImportStatus> =
   });
 
 export const audioStatsValidator = (): z.ZodMiniType<T.AudioStats> =>
-  z.object({
+  z.looseObject({
     lufs: z.nullable(z.number()),
     truePeak: z.nullable(z.number()),
     noiseFloor: z.nullable(z.number()),
@@ -197,7 +198,7 @@ export const audioStatsValidator = (): z.ZodMiniType<T.AudioStats> =>
   });
 
 export const sourceCheckValidator = (): z.ZodMiniType<T.SourceCheck> =>
-  z.object({
+  z.looseObject({
     hash: z.string(),
     path: z.string(),
     status: z.enum(["ok", "missing", "changed"]),
@@ -205,7 +206,7 @@ export const sourceCheckValidator = (): z.ZodMiniType<T.SourceCheck> =>
   });
 
 export const sourceEntryValidator = (): z.ZodMiniType<T.SourceEntry> =>
-  z.object({
+  z.looseObject({
     hash: z.string(),
     path: z.string(),
     originalPath: z.string(),
@@ -219,7 +220,7 @@ export const sourceEntryValidator = (): z.ZodMiniType<T.SourceEntry> =>
   });
 
 export const mediaInfoValidator = (): z.ZodMiniType<T.MediaInfo> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     duration: z.number(),
     width: natural(),
@@ -245,7 +246,7 @@ export const mediaInfoValidator = (): z.ZodMiniType<T.MediaInfo> =>
   });
 
 export const engineInfoValidator = (): z.ZodMiniType<T.EngineInfo> =>
-  z.object({
+  z.looseObject({
     ffmpeg: z.nullable(toolLocationValidator()),
     ffprobe: z.nullable(toolLocationValidator()),
     version: z.nullable(z.string()),
@@ -255,13 +256,13 @@ export const engineInfoValidator = (): z.ZodMiniType<T.EngineInfo> =>
   });
 
 export const toolLocationValidator = (): z.ZodMiniType<T.ToolLocation> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     source: z.enum(["env", "sidecar", "path"]),
   });
 
 export const importItemValidator = (): z.ZodMiniType<T.ImportItem> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     ok: z.boolean(),
     media: z.optional(sourceEntryValidator()),
@@ -269,7 +270,7 @@ export const importItemValidator = (): z.ZodMiniType<T.ImportItem> =>
   });
 
 export const appErrorValidator = (): z.ZodMiniType<T.AppError> =>
-  z.object({
+  z.looseObject({
     code: z.string(),
     message: z.string(),
     detail: z.optional(z.string()),
@@ -278,7 +279,7 @@ export const appErrorValidator = (): z.ZodMiniType<T.AppError> =>
   });
 
 export const proxyReplyValidator = (): z.ZodMiniType<T.ProxyReply> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     tier: z.enum(["quick", "full"]),
     cached: z.boolean(),
@@ -290,14 +291,14 @@ export const proxyReplyValidator = (): z.ZodMiniType<T.ProxyReply> =>
   });
 
 export const proxyUsageValidator = (): z.ZodMiniType<T.ProxyUsage> =>
-  z.object({
+  z.looseObject({
     files: natural(),
     bytes: natural(),
     capBytes: natural(),
   });
 
 export const speechEnergyValidator = (): z.ZodMiniType<T.SpeechEnergy> =>
-  z.object({
+  z.looseObject({
     version: natural(),
     hash: z.string(),
     hopSec: z.number(),
@@ -307,7 +308,7 @@ export const speechEnergyValidator = (): z.ZodMiniType<T.SpeechEnergy> =>
   });
 
 export const visualScanValidator = (): z.ZodMiniType<T.VisualScan> =>
-  z.object({
+  z.looseObject({
     version: natural(),
     hash: z.string(),
     durationSec: z.number(),
@@ -316,21 +317,21 @@ export const visualScanValidator = (): z.ZodMiniType<T.VisualScan> =>
   });
 
 export const visualSampleValidator = (): z.ZodMiniType<T.VisualSample> =>
-  z.object({
+  z.looseObject({
     t: z.number(),
     motion: z.number(),
     blur: z.optional(z.number()),
   });
 
 export const srtCueValidator = (): z.ZodMiniType<T.SrtCue> =>
-  z.object({
+  z.looseObject({
     start: z.number(),
     end: z.number(),
     text: z.string(),
   });
 
 export const transcriptValidator = (): z.ZodMiniType<T.Transcript> =>
-  z.object({
+  z.looseObject({
     words: z.array(transcriptWordValidator()),
     language: z.nullable(z.string()),
     duration: z.number(),
@@ -341,7 +342,7 @@ export const transcriptValidator = (): z.ZodMiniType<T.Transcript> =>
   });
 
 export const transcriptWordValidator = (): z.ZodMiniType<T.TranscriptWord> =>
-  z.object({
+  z.looseObject({
     text: z.string(),
     start: z.number(),
     end: z.number(),
@@ -350,7 +351,7 @@ export const transcriptWordValidator = (): z.ZodMiniType<T.TranscriptWord> =>
   });
 
 export const sttStatusValidator = (): z.ZodMiniType<T.SttStatus> =>
-  z.object({
+  z.looseObject({
     engine: z.string(),
     effective: z.nullable(z.string()),
     hasElevenlabsKey: z.boolean(),
@@ -370,7 +371,7 @@ export const sttStatusValidator = (): z.ZodMiniType<T.SttStatus> =>
   });
 
 export const sttModelStatusValidator = (): z.ZodMiniType<T.SttModelStatus> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     name: z.string(),
     note: z.string(),
@@ -382,7 +383,7 @@ export const sttModelStatusValidator = (): z.ZodMiniType<T.SttModelStatus> =>
   });
 
 export const sttPackStatusValidator = (): z.ZodMiniType<T.SttPackStatus> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     name: z.string(),
     note: z.string(),
@@ -394,7 +395,7 @@ export const sttPackStatusValidator = (): z.ZodMiniType<T.SttPackStatus> =>
   });
 
 export const sttGpuStatusValidator = (): z.ZodMiniType<T.SttGpuStatus> =>
-  z.object({
+  z.looseObject({
     available: z.boolean(),
     kind: z.nullable(z.string()),
     name: z.nullable(z.string()),
@@ -404,7 +405,7 @@ export const sttGpuStatusValidator = (): z.ZodMiniType<T.SttGpuStatus> =>
   });
 
 export const sttRunStatsValidator = (): z.ZodMiniType<T.SttRunStats> =>
-  z.object({
+  z.looseObject({
     model: z.string(),
     audioSecs: z.number(),
     wallSecs: z.number(),
@@ -415,7 +416,7 @@ export const sttRunStatsValidator = (): z.ZodMiniType<T.SttRunStats> =>
   });
 
 export const edlValidator = (): z.ZodMiniType<T.Edl> =>
-  z.object({
+  z.looseObject({
     version: natural(),
     sources: z.record(z.string(), z.string()),
     ranges: z.array(rangeValidator()),
@@ -435,7 +436,7 @@ export const edlValidator = (): z.ZodMiniType<T.Edl> =>
   });
 
 export const rangeValidator = (): z.ZodMiniType<T.Range> =>
-  z.object({
+  z.looseObject({
     source: z.string(),
     start: z.number(),
     end: z.number(),
@@ -452,20 +453,20 @@ export const rangeValidator = (): z.ZodMiniType<T.Range> =>
   });
 
 export const focusValidator = (): z.ZodMiniType<T.Focus> =>
-  z.object({
+  z.looseObject({
     x: z.number(),
     y: z.number(),
   });
 
 export const rangeZoomValidator = (): z.ZodMiniType<T.RangeZoom> =>
-  z.object({
+  z.looseObject({
     keys: z.array(zoomKeyValidator()),
     x: z.optional(z.nullable(z.number())),
     y: z.optional(z.nullable(z.number())),
   });
 
 export const zoomKeyValidator = (): z.ZodMiniType<T.ZoomKey> =>
-  z.object({
+  z.looseObject({
     t: z.number(),
     z: z.number(),
     linear: z.optional(z.boolean()),
@@ -474,7 +475,7 @@ export const zoomKeyValidator = (): z.ZodMiniType<T.ZoomKey> =>
   });
 
 export const pxRectValidator = (): z.ZodMiniType<T.PxRect> =>
-  z.object({
+  z.looseObject({
     x: z.number(),
     y: z.number(),
     w: z.number(),
@@ -482,13 +483,13 @@ export const pxRectValidator = (): z.ZodMiniType<T.PxRect> =>
   });
 
 export const rangeFrameValidator = (): z.ZodMiniType<T.RangeFrame> =>
-  z.object({
+  z.looseObject({
     image: z.string(),
     screen: pxRectValidator(),
   });
 
 export const overlayValidator = (): z.ZodMiniType<T.Overlay> =>
-  z.object({
+  z.looseObject({
     file: z.string(),
     startInOutput: z.number(),
     duration: z.number(),
@@ -505,14 +506,14 @@ export const overlayValidator = (): z.ZodMiniType<T.Overlay> =>
   });
 
 export const matteRefValidator = (): z.ZodMiniType<T.MatteRef> =>
-  z.object({
+  z.looseObject({
     source: z.string(),
     start: z.number(),
     end: z.number(),
   });
 
 export const faceBubbleValidator = (): z.ZodMiniType<T.FaceBubble> =>
-  z.object({
+  z.looseObject({
     corner: z.optional(z.enum(["top-left", "top-right", "bottom-left", "bottom-right"])),
     shape: z.optional(z.enum(["circle", "rounded"])),
     size: z.optional(z.nullable(z.number())),
@@ -520,7 +521,7 @@ export const faceBubbleValidator = (): z.ZodMiniType<T.FaceBubble> =>
   });
 
 export const outputSpecValidator = (): z.ZodMiniType<T.OutputSpec> =>
-  z.object({
+  z.looseObject({
     width: natural(),
     height: natural(),
     fps: z.number(),
@@ -532,7 +533,7 @@ export const outputSpecValidator = (): z.ZodMiniType<T.OutputSpec> =>
   });
 
 export const colorAdjustValidator = (): z.ZodMiniType<T.ColorAdjust> =>
-  z.object({
+  z.looseObject({
     brightness: z.optional(z.number()),
     contrast: z.optional(z.number()),
     saturation: z.optional(z.number()),
@@ -547,19 +548,19 @@ export const colorAdjustValidator = (): z.ZodMiniType<T.ColorAdjust> =>
   });
 
 export const audioSpecValidator = (): z.ZodMiniType<T.AudioSpec> =>
-  z.object({
+  z.looseObject({
     fadeMs: z.optional(z.number()),
     loudnorm: z.optional(z.boolean()),
   });
 
 export const bumperValidator = (): z.ZodMiniType<T.Bumper> =>
-  z.object({
+  z.looseObject({
     file: z.string(),
     duration: z.optional(z.nullable(z.number())),
   });
 
 export const musicValidator = (): z.ZodMiniType<T.Music> =>
-  z.object({
+  z.looseObject({
     file: z.string(),
     gain: z.number(),
     duckGain: z.optional(z.nullable(z.number())),
@@ -570,13 +571,13 @@ export const musicValidator = (): z.ZodMiniType<T.Music> =>
   });
 
 export const timeSpanValidator = (): z.ZodMiniType<T.TimeSpan> =>
-  z.object({
+  z.looseObject({
     start: z.number(),
     end: z.number(),
   });
 
 export const sfxValidator = (): z.ZodMiniType<T.Sfx> =>
-  z.object({
+  z.looseObject({
     sound: z.enum([
       "whoosh",
       "pop",
@@ -600,20 +601,20 @@ export const sfxValidator = (): z.ZodMiniType<T.Sfx> =>
   });
 
 export const dubValidator = (): z.ZodMiniType<T.Dub> =>
-  z.object({
+  z.looseObject({
     file: z.string(),
     originalGain: z.optional(z.number()),
   });
 
 export const voiceClipValidator = (): z.ZodMiniType<T.VoiceClip> =>
-  z.object({
+  z.looseObject({
     file: z.string(),
     at: z.number(),
     gain: z.optional(z.number()),
   });
 
 export const transitionValidator = (): z.ZodMiniType<T.Transition> =>
-  z.object({
+  z.looseObject({
     at: z.number(),
     kind: z.enum([
       "punch",
@@ -637,7 +638,7 @@ export const transitionValidator = (): z.ZodMiniType<T.Transition> =>
   });
 
 export const freezeValidator = (): z.ZodMiniType<T.Freeze> =>
-  z.object({
+  z.looseObject({
     at: z.number(),
     duration: z.number(),
     image: z.optional(z.nullable(z.string())),
@@ -647,7 +648,7 @@ export const freezeValidator = (): z.ZodMiniType<T.Freeze> =>
   });
 
 export const voiceFxValidator = (): z.ZodMiniType<T.VoiceFx> =>
-  z.object({
+  z.looseObject({
     start: z.number(),
     end: z.number(),
     effect: z.enum([
@@ -664,14 +665,14 @@ export const voiceFxValidator = (): z.ZodMiniType<T.VoiceFx> =>
   });
 
 export const cutawaySpanValidator = (): z.ZodMiniType<T.CutawaySpan> =>
-  z.object({
+  z.looseObject({
     source: z.string(),
     start: z.number(),
     end: z.number(),
   });
 
 export const lookImportValidator = (): z.ZodMiniType<T.LookImport> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     name: z.string(),
     path: z.string(),
@@ -680,19 +681,19 @@ export const lookImportValidator = (): z.ZodMiniType<T.LookImport> =>
   });
 
 export const lookPreviewValidator = (): z.ZodMiniType<T.LookPreview> =>
-  z.object({
+  z.looseObject({
     table: z.array(z.array(z.number())),
     matrix: z.array(z.number()),
   });
 
 export const colorSampleAtValidator = (): z.ZodMiniType<T.ColorSampleAt> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     at: z.number(),
   });
 
 export const colorSampleReplyValidator = (): z.ZodMiniType<T.ColorSampleReply> =>
-  z.object({
+  z.looseObject({
     brightness: z.number(),
     contrast: z.number(),
     saturation: z.number(),
@@ -701,13 +702,13 @@ export const colorSampleReplyValidator = (): z.ZodMiniType<T.ColorSampleReply> =
   });
 
 export const renderOptionsValidator = (): z.ZodMiniType<T.RenderOptions> =>
-  z.object({
+  z.looseObject({
     quality: z.optional(z.nullable(z.string())),
     keepTemp: z.optional(z.boolean()),
   });
 
 export const renderResultValidator = (): z.ZodMiniType<T.RenderResult> =>
-  z.object({
+  z.looseObject({
     outPath: z.string(),
     duration: z.number(),
     expectedDuration: z.number(),
@@ -721,7 +722,7 @@ export const renderResultValidator = (): z.ZodMiniType<T.RenderResult> =>
   });
 
 export const stabilizeResultValidator = (): z.ZodMiniType<T.StabilizeResult> =>
-  z.object({
+  z.looseObject({
     apply: z.boolean(),
     shake: z.number(),
     zoom: z.number(),
@@ -730,7 +731,7 @@ export const stabilizeResultValidator = (): z.ZodMiniType<T.StabilizeResult> =>
   });
 
 export const timelineWordValidator = (): z.ZodMiniType<T.TimelineWord> =>
-  z.object({
+  z.looseObject({
     text: z.string(),
     start: z.number(),
     end: z.number(),
@@ -741,13 +742,13 @@ export const timelineWordValidator = (): z.ZodMiniType<T.TimelineWord> =>
   });
 
 export const modelSettingsValidator = (): z.ZodMiniType<T.ModelSettings> =>
-  z.object({
+  z.looseObject({
     active: z.enum(["rorov", "anthropic", "openai", "gemini", "local-claude", "local-codex"]),
     sources: z.record(z.string(), sourceModelsValidator()),
   });
 
 export const sourceModelsValidator = (): z.ZodMiniType<T.SourceModels> =>
-  z.object({
+  z.looseObject({
     main: z.string(),
     fast: z.string(),
     reason: z.string(),
@@ -761,7 +762,7 @@ export const sourceModelsValidator = (): z.ZodMiniType<T.SourceModels> =>
   });
 
 export const aiStatusValidator = (): z.ZodMiniType<T.AiStatus> =>
-  z.object({
+  z.looseObject({
     mode: z.enum(["rorov", "custom", "local"]),
     modeChosen: z.boolean(),
     brain: z.enum(["anthropic", "openai", "gemini", "elevenlabs", "pexels", "pixabay"]),
@@ -773,7 +774,7 @@ export const aiStatusValidator = (): z.ZodMiniType<T.AiStatus> =>
   });
 
 export const providerStatusValidator = (): z.ZodMiniType<T.ProviderStatus> =>
-  z.object({
+  z.looseObject({
     id: z.enum(["anthropic", "openai", "gemini", "elevenlabs", "pexels", "pixabay"]),
     label: z.string(),
     role: z.enum(["brain", "voice", "broll"]),
@@ -785,19 +786,19 @@ export const providerStatusValidator = (): z.ZodMiniType<T.ProviderStatus> =>
   });
 
 export const rorovAvailabilityValidator = (): z.ZodMiniType<T.RorovAvailability> =>
-  z.object({
+  z.looseObject({
     available: z.boolean(),
     signedIn: z.boolean(),
   });
 
 export const localModelsValidator = (): z.ZodMiniType<T.LocalModels> =>
-  z.object({
+  z.looseObject({
     claude: z.string(),
     codex: z.string(),
   });
 
 export const installResultValidator = (): z.ZodMiniType<T.InstallResult> =>
-  z.object({
+  z.looseObject({
     ok: z.boolean(),
     code: z.string(),
     message: z.string(),
@@ -805,7 +806,7 @@ export const installResultValidator = (): z.ZodMiniType<T.InstallResult> =>
   });
 
 export const localSetupStatusValidator = (): z.ZodMiniType<T.LocalSetupStatus> =>
-  z.object({
+  z.looseObject({
     tool: z.enum(["claude", "codex"]),
     os: z.string(),
     status: localToolStatusValidator(),
@@ -820,7 +821,7 @@ export const localSetupStatusValidator = (): z.ZodMiniType<T.LocalSetupStatus> =
   });
 
 export const localToolStatusValidator = (): z.ZodMiniType<T.LocalToolStatus> =>
-  z.object({
+  z.looseObject({
     installed: z.boolean(),
     version: z.nullable(z.string()),
     loggedIn: z.boolean(),
@@ -832,7 +833,7 @@ export const localToolStatusValidator = (): z.ZodMiniType<T.LocalToolStatus> =>
   });
 
 export const nodeInfoValidator = (): z.ZodMiniType<T.NodeInfo> =>
-  z.object({
+  z.looseObject({
     found: z.boolean(),
     version: z.nullable(z.string()),
     ok: z.boolean(),
@@ -840,7 +841,7 @@ export const nodeInfoValidator = (): z.ZodMiniType<T.NodeInfo> =>
   });
 
 export const installMethodInfoValidator = (): z.ZodMiniType<T.InstallMethodInfo> =>
-  z.object({
+  z.looseObject({
     method: z.enum(["native", "npm"]),
     manual: z.string(),
     shell: z.string(),
@@ -848,13 +849,13 @@ export const installMethodInfoValidator = (): z.ZodMiniType<T.InstallMethodInfo>
   });
 
 export const localStatusValidator = (): z.ZodMiniType<T.LocalStatus> =>
-  z.object({
+  z.looseObject({
     claude: localToolStatusValidator(),
     codex: localToolStatusValidator(),
   });
 
 export const localTestResultValidator = (): z.ZodMiniType<T.LocalTestResult> =>
-  z.object({
+  z.looseObject({
     ok: z.boolean(),
     code: z.string(),
     message: z.string(),
@@ -862,14 +863,14 @@ export const localTestResultValidator = (): z.ZodMiniType<T.LocalTestResult> =>
   });
 
 export const keyTestResultValidator = (): z.ZodMiniType<T.KeyTestResult> =>
-  z.object({
+  z.looseObject({
     ok: z.boolean(),
     code: z.string(),
     message: z.string(),
   });
 
 export const agentRequestValidator = (): z.ZodMiniType<T.AgentRequest> =>
-  z.object({
+  z.looseObject({
     system: z.optional(z.string()),
     messages: z.array(agentMessageValidator()),
     tools: z.optional(z.array(agentToolValidator())),
@@ -877,7 +878,7 @@ export const agentRequestValidator = (): z.ZodMiniType<T.AgentRequest> =>
   });
 
 export const agentMessageValidator = (): z.ZodMiniType<T.AgentMessage> =>
-  z.object({
+  z.looseObject({
     role: z.optional(z.nullable(z.enum(["user", "assistant"]))),
     text: z.optional(z.string()),
     toolResults: z.optional(z.array(toolResultValidator())),
@@ -888,7 +889,7 @@ export const agentMessageValidator = (): z.ZodMiniType<T.AgentMessage> =>
   });
 
 export const toolResultValidator = (): z.ZodMiniType<T.ToolResult> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     name: z.string(),
     content: z.string(),
@@ -896,21 +897,21 @@ export const toolResultValidator = (): z.ZodMiniType<T.ToolResult> =>
   });
 
 export const toolCallInputValidator = (): z.ZodMiniType<T.ToolCallInput> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     name: z.string(),
     args: z.unknown(),
   });
 
 export const agentToolValidator = (): z.ZodMiniType<T.AgentTool> =>
-  z.object({
+  z.looseObject({
     name: z.string(),
     description: z.string(),
     inputSchema: z.unknown(),
   });
 
 export const agentReplyValidator = (): z.ZodMiniType<T.AgentReply> =>
-  z.object({
+  z.looseObject({
     text: z.string(),
     toolCalls: z.array(toolCallValidator()),
     raw: z.unknown(),
@@ -923,14 +924,14 @@ export const agentReplyValidator = (): z.ZodMiniType<T.AgentReply> =>
   });
 
 export const toolCallValidator = (): z.ZodMiniType<T.ToolCall> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     name: z.string(),
     args: z.unknown(),
   });
 
 export const llmRequestValidator = (): z.ZodMiniType<T.LlmRequest> =>
-  z.object({
+  z.looseObject({
     system: z.optional(z.nullable(z.string())),
     messages: z.array(llmMessageValidator()),
     maxTokens: z.optional(z.nullable(natural())),
@@ -944,13 +945,13 @@ export const llmRequestValidator = (): z.ZodMiniType<T.LlmRequest> =>
   });
 
 export const llmMessageValidator = (): z.ZodMiniType<T.LlmMessage> =>
-  z.object({
+  z.looseObject({
     role: z.enum(["user", "assistant"]),
     content: z.string(),
   });
 
 export const llmResultValidator = (): z.ZodMiniType<T.LlmResult> =>
-  z.object({
+  z.looseObject({
     text: z.string(),
     provider: z.string(),
     model: z.string(),
@@ -963,7 +964,7 @@ export const llmResultValidator = (): z.ZodMiniType<T.LlmResult> =>
   });
 
 export const rorovEndpointsValidator = (): z.ZodMiniType<T.RorovEndpoints> =>
-  z.object({
+  z.looseObject({
     effective: resolvedEndpointsValidator(),
     saved: savedEndpointsValidator(),
     defaultAccountApi: z.string(),
@@ -971,7 +972,7 @@ export const rorovEndpointsValidator = (): z.ZodMiniType<T.RorovEndpoints> =>
   });
 
 export const resolvedEndpointsValidator = (): z.ZodMiniType<T.ResolvedEndpoints> =>
-  z.object({
+  z.looseObject({
     accountApi: z.string(),
     relay: z.string(),
     accountApiSource: z.enum(["default", "settings", "env"]),
@@ -979,19 +980,19 @@ export const resolvedEndpointsValidator = (): z.ZodMiniType<T.ResolvedEndpoints>
   });
 
 export const savedEndpointsValidator = (): z.ZodMiniType<T.SavedEndpoints> =>
-  z.object({
+  z.looseObject({
     accountApi: z.optional(z.string()),
     relay: z.optional(z.string()),
   });
 
 export const rorovReportValidator = (): z.ZodMiniType<T.RorovReport> =>
-  z.object({
+  z.looseObject({
     sent: z.boolean(),
     reason: z.string(),
   });
 
 export const rorovAccountStatusValidator = (): z.ZodMiniType<T.RorovAccountStatus> =>
-  z.object({
+  z.looseObject({
     signedIn: z.boolean(),
     account: z.nullable(z.string()),
     email: z.nullable(z.string()),
@@ -1006,13 +1007,13 @@ export const rorovAccountStatusValidator = (): z.ZodMiniType<T.RorovAccountStatu
   });
 
 export const rorovRelayAccountValidator = (): z.ZodMiniType<T.RorovRelayAccount> =>
-  z.object({
+  z.looseObject({
     availableMc: natural(),
     today: rorovTodayUsageValidator(),
   });
 
 export const rorovTodayUsageValidator = (): z.ZodMiniType<T.RorovTodayUsage> =>
-  z.object({
+  z.looseObject({
     usedMc: natural(),
     reservedMc: natural(),
     remainingMc: natural(),
@@ -1021,7 +1022,7 @@ export const rorovTodayUsageValidator = (): z.ZodMiniType<T.RorovTodayUsage> =>
   });
 
 export const rorovEndpointsInUseValidator = (): z.ZodMiniType<T.RorovEndpointsInUse> =>
-  z.object({
+  z.looseObject({
     accountApi: z.string(),
     relay: z.string(),
     accountApiSource: z.string(),
@@ -1029,19 +1030,19 @@ export const rorovEndpointsInUseValidator = (): z.ZodMiniType<T.RorovEndpointsIn
   });
 
 export const rorovStatusErrorValidator = (): z.ZodMiniType<T.RorovStatusError> =>
-  z.object({
+  z.looseObject({
     code: z.string(),
     message: z.string(),
   });
 
 export const rorovDevicesValidator = (): z.ZodMiniType<T.RorovDevices> =>
-  z.object({
+  z.looseObject({
     limit: natural(),
     devices: z.array(rorovDeviceValidator()),
   });
 
 export const rorovDeviceValidator = (): z.ZodMiniType<T.RorovDevice> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     name: z.string(),
     lastUsedAt: z.nullable(z.string()),
@@ -1049,14 +1050,14 @@ export const rorovDeviceValidator = (): z.ZodMiniType<T.RorovDevice> =>
   });
 
 export const rorovSignInPollValidator = (): z.ZodMiniType<T.RorovSignInPoll> =>
-  z.object({
+  z.looseObject({
     state: z.enum(["pending", "done", "failed", "expired"]),
     message: z.nullable(z.string()),
     status: z.nullable(rorovAccountStatusValidator()),
   });
 
 export const rorovSignInStartValidator = (): z.ZodMiniType<T.RorovSignInStart> =>
-  z.object({
+  z.looseObject({
     login: z.string(),
     url: z.string(),
     expiresAt: z.nullable(natural()),
@@ -1064,7 +1065,7 @@ export const rorovSignInStartValidator = (): z.ZodMiniType<T.RorovSignInStart> =
   });
 
 export const usageCountsValidator = (): z.ZodMiniType<T.UsageCounts> =>
-  z.object({
+  z.looseObject({
     channels: z.optional(z.nullable(integer())),
     projects: z.optional(z.nullable(integer())),
     clips: z.optional(z.nullable(integer())),
@@ -1074,7 +1075,7 @@ export const usageCountsValidator = (): z.ZodMiniType<T.UsageCounts> =>
   });
 
 export const exportTimelineValidator = (): z.ZodMiniType<T.ExportTimeline> =>
-  z.object({
+  z.looseObject({
     name: z.string(),
     width: natural(),
     height: natural(),
@@ -1103,7 +1104,7 @@ export const exportTimelineValidator = (): z.ZodMiniType<T.ExportTimeline> =>
   });
 
 export const mainClipValidator = (): z.ZodMiniType<T.MainClip> =>
-  z.object({
+  z.looseObject({
     source: z.string(),
     start: z.number(),
     end: z.number(),
@@ -1113,7 +1114,7 @@ export const mainClipValidator = (): z.ZodMiniType<T.MainClip> =>
   });
 
 export const mainMotionValidator = (): z.ZodMiniType<T.MainMotion> =>
-  z.object({
+  z.looseObject({
     kind: z.optional(
       z.nullable(z.enum(["zoom-in", "zoom-out", "pan-left", "pan-right", "pan-up", "pan-down"])),
     ),
@@ -1122,7 +1123,7 @@ export const mainMotionValidator = (): z.ZodMiniType<T.MainMotion> =>
   });
 
 export const brollClipValidator = (): z.ZodMiniType<T.BrollClip> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     at: z.number(),
     duration: z.number(),
@@ -1132,14 +1133,14 @@ export const brollClipValidator = (): z.ZodMiniType<T.BrollClip> =>
   });
 
 export const cutawayValidator = (): z.ZodMiniType<T.Cutaway> =>
-  z.object({
+  z.looseObject({
     source: z.string(),
     start: z.number(),
     end: z.number(),
   });
 
 export const audioClipValidator = (): z.ZodMiniType<T.AudioClip> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     at: z.number(),
     duration: z.number(),
@@ -1149,7 +1150,7 @@ export const audioClipValidator = (): z.ZodMiniType<T.AudioClip> =>
   });
 
 export const captionValidator = (): z.ZodMiniType<T.Caption> =>
-  z.object({
+  z.looseObject({
     start: z.number(),
     end: z.number(),
     text: z.string(),
@@ -1158,7 +1159,7 @@ export const captionValidator = (): z.ZodMiniType<T.Caption> =>
   });
 
 export const captionStyleValidator = (): z.ZodMiniType<T.CaptionStyle> =>
-  z.object({
+  z.looseObject({
     color: z.optional(z.string()),
     outlineColor: z.optional(z.string()),
     outline: z.optional(z.enum(["none", "stroke", "shadow", "box"])),
@@ -1173,13 +1174,13 @@ export const captionStyleValidator = (): z.ZodMiniType<T.CaptionStyle> =>
   });
 
 export const exportBumperValidator = (): z.ZodMiniType<T.ExportBumper> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     duration: z.optional(z.nullable(z.number())),
   });
 
 export const hookTextValidator = (): z.ZodMiniType<T.HookText> =>
-  z.object({
+  z.looseObject({
     text: z.string(),
     start: z.optional(z.number()),
     duration: z.number(),
@@ -1193,7 +1194,7 @@ export const hookTextValidator = (): z.ZodMiniType<T.HookText> =>
   });
 
 export const logoImageValidator = (): z.ZodMiniType<T.LogoImage> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     x: z.optional(integer()),
     y: z.optional(integer()),
@@ -1201,7 +1202,7 @@ export const logoImageValidator = (): z.ZodMiniType<T.LogoImage> =>
   });
 
 export const sfxHitsValidator = (): z.ZodMiniType<T.SfxHits> =>
-  z.object({
+  z.looseObject({
     sound: z.enum([
       "whoosh",
       "pop",
@@ -1225,7 +1226,7 @@ export const sfxHitsValidator = (): z.ZodMiniType<T.SfxHits> =>
   });
 
 export const exportFontValidator = (): z.ZodMiniType<T.ExportFont> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     family: z.string(),
     weight: z.optional(natural()),
@@ -1234,28 +1235,28 @@ export const exportFontValidator = (): z.ZodMiniType<T.ExportFont> =>
   });
 
 export const transitionMarkValidator = (): z.ZodMiniType<T.TransitionMark> =>
-  z.object({
+  z.looseObject({
     at: z.number(),
     kind: z.string(),
     label: z.optional(z.string()),
   });
 
 export const freezeMarkValidator = (): z.ZodMiniType<T.FreezeMark> =>
-  z.object({
+  z.looseObject({
     at: z.number(),
     duration: z.number(),
     text: z.optional(z.string()),
   });
 
 export const stillClipValidator = (): z.ZodMiniType<T.StillClip> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     at: z.number(),
     duration: z.number(),
   });
 
 export const capcutExportResultValidator = (): z.ZodMiniType<T.CapcutExportResult> =>
-  z.object({
+  z.looseObject({
     draftDir: z.string(),
     draftName: z.string(),
     version: z.nullable(z.string()),
@@ -1263,7 +1264,7 @@ export const capcutExportResultValidator = (): z.ZodMiniType<T.CapcutExportResul
   });
 
 export const capcutInfoValidator = (): z.ZodMiniType<T.CapcutInfo> =>
-  z.object({
+  z.looseObject({
     draftsDir: z.nullable(z.string()),
     draftsDirExists: z.boolean(),
     version: z.nullable(z.string()),
@@ -1272,14 +1273,14 @@ export const capcutInfoValidator = (): z.ZodMiniType<T.CapcutInfo> =>
   });
 
 export const draftScanValidator = (): z.ZodMiniType<T.DraftScan> =>
-  z.object({
+  z.looseObject({
     drafts: natural(),
     plain: natural(),
     encrypted: natural(),
   });
 
 export const nleExportResultValidator = (): z.ZodMiniType<T.NleExportResult> =>
-  z.object({
+  z.looseObject({
     files: z.array(z.string()),
     fps: z.string(),
     dropFrame: z.boolean(),
@@ -1287,7 +1288,7 @@ export const nleExportResultValidator = (): z.ZodMiniType<T.NleExportResult> =>
   });
 
 export const brollResultInputValidator = (): z.ZodMiniType<T.BrollResultInput> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     provider: z.string(),
     previewUrl: z.string(),
@@ -1309,7 +1310,7 @@ export const brollResultInputValidator = (): z.ZodMiniType<T.BrollResultInput> =
   });
 
 export const videoFileInputValidator = (): z.ZodMiniType<T.VideoFileInput> =>
-  z.object({
+  z.looseObject({
     link: z.string(),
     width: natural(),
     height: natural(),
@@ -1319,13 +1320,13 @@ export const videoFileInputValidator = (): z.ZodMiniType<T.VideoFileInput> =>
   });
 
 export const brollCreditsReplyValidator = (): z.ZodMiniType<T.BrollCreditsReply> =>
-  z.object({
+  z.looseObject({
     items: z.array(creditValidator()),
     lines: z.array(z.string()),
   });
 
 export const creditValidator = (): z.ZodMiniType<T.Credit> =>
-  z.object({
+  z.looseObject({
     provider: z.string(),
     id: z.string(),
     file: z.string(),
@@ -1343,13 +1344,13 @@ export const creditValidator = (): z.ZodMiniType<T.Credit> =>
   });
 
 export const outputSizeValidator = (): z.ZodMiniType<T.OutputSize> =>
-  z.object({
+  z.looseObject({
     width: natural(),
     height: natural(),
   });
 
 export const brollDownloadReplyValidator = (): z.ZodMiniType<T.BrollDownloadReply> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     relPath: z.string(),
     width: natural(),
@@ -1365,7 +1366,7 @@ export const brollDownloadReplyValidator = (): z.ZodMiniType<T.BrollDownloadRepl
   });
 
 export const searchQueryValidator = (): z.ZodMiniType<T.SearchQuery> =>
-  z.object({
+  z.looseObject({
     query: z.string(),
     orientation: z.optional(z.enum(["portrait", "landscape", "square", "any"])),
     minDurationSec: z.optional(z.number()),
@@ -1377,7 +1378,7 @@ export const searchQueryValidator = (): z.ZodMiniType<T.SearchQuery> =>
   });
 
 export const searchPageValidator = (): z.ZodMiniType<T.SearchPage> =>
-  z.object({
+  z.looseObject({
     provider: z.string(),
     results: z.array(brollResultValidator()),
     page: natural(),
@@ -1390,7 +1391,7 @@ export const searchPageValidator = (): z.ZodMiniType<T.SearchPage> =>
   });
 
 export const brollResultValidator = (): z.ZodMiniType<T.BrollResult> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     provider: z.string(),
     previewUrl: z.string(),
@@ -1412,7 +1413,7 @@ export const brollResultValidator = (): z.ZodMiniType<T.BrollResult> =>
   });
 
 export const videoFileValidator = (): z.ZodMiniType<T.VideoFile> =>
-  z.object({
+  z.looseObject({
     link: z.string(),
     width: natural(),
     height: natural(),
@@ -1422,13 +1423,13 @@ export const videoFileValidator = (): z.ZodMiniType<T.VideoFile> =>
   });
 
 export const attributionValidator = (): z.ZodMiniType<T.Attribution> =>
-  z.object({
+  z.looseObject({
     text: z.string(),
     url: z.string(),
   });
 
 export const bundledSoundValidator = (): z.ZodMiniType<T.BundledSound> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     path: z.string(),
     nameTh: z.string(),
@@ -1440,21 +1441,21 @@ export const bundledSoundValidator = (): z.ZodMiniType<T.BundledSound> =>
   });
 
 export const localSfxSettingsValidator = (): z.ZodMiniType<T.LocalSfxSettings> =>
-  z.object({
+  z.looseObject({
     folders: z.array(z.string()),
     overrides: z.record(z.string(), z.unknown()),
     aiVoice: z.boolean(),
   });
 
 export const localSfxSettingsInputValidator = (): z.ZodMiniType<T.LocalSfxSettingsInput> =>
-  z.object({
+  z.looseObject({
     folders: z.optional(z.array(z.string())),
     overrides: z.optional(z.record(z.string(), z.unknown())),
     aiVoice: z.optional(z.boolean()),
   });
 
 export const musicResultInputValidator = (): z.ZodMiniType<T.MusicResultInput> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     title: z.string(),
     creator: z.string(),
@@ -1476,7 +1477,7 @@ export const musicResultInputValidator = (): z.ZodMiniType<T.MusicResultInput> =
   });
 
 export const addedTrackValidator = (): z.ZodMiniType<T.AddedTrack> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     file: z.string(),
     durationSec: z.nullable(z.number()),
@@ -1487,7 +1488,7 @@ export const addedTrackValidator = (): z.ZodMiniType<T.AddedTrack> =>
   });
 
 export const musicCreditValidator = (): z.ZodMiniType<T.MusicCredit> =>
-  z.object({
+  z.looseObject({
     provider: z.string(),
     id: z.string(),
     title: z.string(),
@@ -1507,7 +1508,7 @@ export const musicCreditValidator = (): z.ZodMiniType<T.MusicCredit> =>
   });
 
 export const beatGridValidator = (): z.ZodMiniType<T.BeatGrid> =>
-  z.object({
+  z.looseObject({
     bpm: z.number(),
     beats: z.array(z.number()),
     strength: z.array(z.number()),
@@ -1515,7 +1516,7 @@ export const beatGridValidator = (): z.ZodMiniType<T.BeatGrid> =>
   });
 
 export const musicQueryValidator = (): z.ZodMiniType<T.MusicQuery> =>
-  z.object({
+  z.looseObject({
     query: z.string(),
     length: z.optional(z.enum(["any", "short", "medium", "long"])),
     page: z.optional(natural()),
@@ -1524,7 +1525,7 @@ export const musicQueryValidator = (): z.ZodMiniType<T.MusicQuery> =>
   });
 
 export const musicSearchPageValidator = (): z.ZodMiniType<T.MusicSearchPage> =>
-  z.object({
+  z.looseObject({
     results: z.array(musicResultValidator()),
     page: natural(),
     pageSize: natural(),
@@ -1537,7 +1538,7 @@ export const musicSearchPageValidator = (): z.ZodMiniType<T.MusicSearchPage> =>
   });
 
 export const musicResultValidator = (): z.ZodMiniType<T.MusicResult> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     title: z.string(),
     creator: z.string(),
@@ -1559,20 +1560,20 @@ export const musicResultValidator = (): z.ZodMiniType<T.MusicResult> =>
   });
 
 export const musicAttributionValidator = (): z.ZodMiniType<T.MusicAttribution> =>
-  z.object({
+  z.looseObject({
     text: z.string(),
     url: z.string(),
   });
 
 export const localScanResultValidator = (): z.ZodMiniType<T.LocalScanResult> =>
-  z.object({
+  z.looseObject({
     folders: z.array(localSoundFolderValidator()),
     items: z.array(localSoundValidator()),
     skipped: natural(),
   });
 
 export const localSoundFolderValidator = (): z.ZodMiniType<T.LocalSoundFolder> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     exists: z.boolean(),
     count: natural(),
@@ -1580,7 +1581,7 @@ export const localSoundFolderValidator = (): z.ZodMiniType<T.LocalSoundFolder> =
   });
 
 export const localSoundValidator = (): z.ZodMiniType<T.LocalSound> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     folder: z.string(),
     name: z.string(),
@@ -1591,7 +1592,7 @@ export const localSoundValidator = (): z.ZodMiniType<T.LocalSound> =>
   });
 
 export const dubPieceValidator = (): z.ZodMiniType<T.DubPiece> =>
-  z.object({
+  z.looseObject({
     file: z.string(),
     at: z.number(),
     tempo: z.optional(z.number()),
@@ -1599,20 +1600,20 @@ export const dubPieceValidator = (): z.ZodMiniType<T.DubPiece> =>
   });
 
 export const dubResultValidator = (): z.ZodMiniType<T.DubResult> =>
-  z.object({
+  z.looseObject({
     outPath: z.string(),
     duration: z.number(),
     pieces: natural(),
   });
 
 export const cloneSampleValidator = (): z.ZodMiniType<T.CloneSample> =>
-  z.object({
+  z.looseObject({
     audioBase64: z.string(),
     ext: z.string(),
   });
 
 export const voiceValidator = (): z.ZodMiniType<T.Voice> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     name: z.string(),
     gender: z.nullable(z.string()),
@@ -1625,13 +1626,13 @@ export const voiceValidator = (): z.ZodMiniType<T.Voice> =>
   });
 
 export const voiceLineValidator = (): z.ZodMiniType<T.VoiceLine> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     text: z.string(),
   });
 
 export const synthesizedLineValidator = (): z.ZodMiniType<T.SynthesizedLine> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     path: z.string(),
     durationSec: z.number(),
@@ -1641,14 +1642,14 @@ export const synthesizedLineValidator = (): z.ZodMiniType<T.SynthesizedLine> =>
   });
 
 export const alignmentValidator = (): z.ZodMiniType<T.Alignment> =>
-  z.object({
+  z.looseObject({
     characters: z.array(z.string()),
     startTimes: z.array(z.number()),
     endTimes: z.array(z.number()),
   });
 
 export const matteModelStatusValidator = (): z.ZodMiniType<T.MatteModelStatus> =>
-  z.object({
+  z.looseObject({
     modelInstalled: z.boolean(),
     modelPath: z.nullable(z.string()),
     modelSizeMb: natural(),
@@ -1657,7 +1658,7 @@ export const matteModelStatusValidator = (): z.ZodMiniType<T.MatteModelStatus> =
   });
 
 export const previewRequestValidator = (): z.ZodMiniType<T.PreviewRequest> =>
-  z.object({
+  z.looseObject({
     sourcePath: z.string(),
     start: z.number(),
     end: z.number(),
@@ -1669,7 +1670,7 @@ export const previewRequestValidator = (): z.ZodMiniType<T.PreviewRequest> =>
   });
 
 export const mattePreviewResultValidator = (): z.ZodMiniType<T.MattePreviewResult> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     key: z.string(),
     cached: z.boolean(),
@@ -1683,7 +1684,7 @@ export const mattePreviewResultValidator = (): z.ZodMiniType<T.MattePreviewResul
   });
 
 export const matteOptionsValidator = (): z.ZodMiniType<T.MatteOptions> =>
-  z.object({
+  z.looseObject({
     downsampleRatio: z.optional(z.nullable(z.number())),
     maxSide: z.optional(z.nullable(natural())),
     fps: z.optional(z.nullable(z.number())),
@@ -1691,7 +1692,7 @@ export const matteOptionsValidator = (): z.ZodMiniType<T.MatteOptions> =>
   });
 
 export const matteResultValidator = (): z.ZodMiniType<T.MatteResult> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     relPath: z.string(),
     key: z.string(),
@@ -1714,13 +1715,13 @@ export const matteResultValidator = (): z.ZodMiniType<T.MatteResult> =>
   });
 
 export const clearedFontsValidator = (): z.ZodMiniType<T.ClearedFonts> =>
-  z.object({
+  z.looseObject({
     files: natural(),
     bytes: natural(),
   });
 
 export const docReadResultValidator = (): z.ZodMiniType<T.DocReadResult> =>
-  z.object({
+  z.looseObject({
     format: z.string(),
     text: z.string(),
     pages: natural(),
@@ -1736,19 +1737,19 @@ export const docReadResultValidator = (): z.ZodMiniType<T.DocReadResult> =>
   });
 
 export const docThemeColorValidator = (): z.ZodMiniType<T.DocThemeColor> =>
-  z.object({
+  z.looseObject({
     hex: z.string(),
     slot: z.string(),
   });
 
 export const docUsedColorValidator = (): z.ZodMiniType<T.DocUsedColor> =>
-  z.object({
+  z.looseObject({
     hex: z.string(),
     count: natural(),
   });
 
 export const docFontValidator = (): z.ZodMiniType<T.DocFont> =>
-  z.object({
+  z.looseObject({
     name: z.string(),
     role: z.optional(z.string()),
     count: natural(),
@@ -1756,14 +1757,14 @@ export const docFontValidator = (): z.ZodMiniType<T.DocFont> =>
   });
 
 export const docImageValidator = (): z.ZodMiniType<T.DocImage> =>
-  z.object({
+  z.looseObject({
     entry: z.string(),
     size: natural(),
     ext: z.string(),
   });
 
 export const brandFileValidator = (): z.ZodMiniType<T.BrandFile> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     fileName: z.string(),
     size: natural(),
@@ -1772,20 +1773,20 @@ export const brandFileValidator = (): z.ZodMiniType<T.BrandFile> =>
   });
 
 export const webTextValidator = (): z.ZodMiniType<T.WebText> =>
-  z.object({
+  z.looseObject({
     url: z.string(),
     text: z.string(),
   });
 
 export const checkedUrlValidator = (): z.ZodMiniType<T.CheckedUrl> =>
-  z.object({
+  z.looseObject({
     url: z.string(),
     host: z.string(),
     origin: z.string(),
   });
 
 export const exploreStepReplyValidator = (): z.ZodMiniType<T.ExploreStepReply> =>
-  z.object({
+  z.looseObject({
     ok: z.boolean(),
     error: z.optional(z.string()),
     outcome: z.optional(stepOutcomeValidator()),
@@ -1793,13 +1794,13 @@ export const exploreStepReplyValidator = (): z.ZodMiniType<T.ExploreStepReply> =
   });
 
 export const stepOutcomeValidator = (): z.ZodMiniType<T.StepOutcome> =>
-  z.object({
+  z.looseObject({
     targetCss: z.nullable(rectFValidator()),
     url: z.string(),
   });
 
 export const rectFValidator = (): z.ZodMiniType<T.RectF> =>
-  z.object({
+  z.looseObject({
     x: z.number(),
     y: z.number(),
     w: z.number(),
@@ -1807,7 +1808,7 @@ export const rectFValidator = (): z.ZodMiniType<T.RectF> =>
   });
 
 export const pageSnapshotValidator = (): z.ZodMiniType<T.PageSnapshot> =>
-  z.object({
+  z.looseObject({
     url: z.string(),
     title: z.string(),
     text: z.string(),
@@ -1816,7 +1817,7 @@ export const pageSnapshotValidator = (): z.ZodMiniType<T.PageSnapshot> =>
   });
 
 export const exploreRequestValidator = (): z.ZodMiniType<T.ExploreRequest> =>
-  z.object({
+  z.looseObject({
     profile: z.string(),
     url: z.string(),
     layout: z.optional(z.enum(["desktop", "mobile"])),
@@ -1824,19 +1825,19 @@ export const exploreRequestValidator = (): z.ZodMiniType<T.ExploreRequest> =>
   });
 
 export const exploreOpenedValidator = (): z.ZodMiniType<T.ExploreOpened> =>
-  z.object({
+  z.looseObject({
     sessionId: z.string(),
     snapshot: pageSnapshotValidator(),
   });
 
 export const loginStateValidator = (): z.ZodMiniType<T.LoginState> =>
-  z.object({
+  z.looseObject({
     open: z.boolean(),
     hasProfile: z.boolean(),
   });
 
 export const recordResultValidator = (): z.ZodMiniType<T.RecordResult> =>
-  z.object({
+  z.looseObject({
     video: z.string(),
     timelinePath: z.string(),
     poster: z.string(),
@@ -1848,7 +1849,7 @@ export const recordResultValidator = (): z.ZodMiniType<T.RecordResult> =>
   });
 
 export const recordingTimelineValidator = (): z.ZodMiniType<T.RecordingTimeline> =>
-  z.object({
+  z.looseObject({
     version: natural(),
     url: z.string(),
     layout: recordLayoutValidator(),
@@ -1863,7 +1864,7 @@ export const recordingTimelineValidator = (): z.ZodMiniType<T.RecordingTimeline>
   });
 
 export const recordLayoutValidator = (): z.ZodMiniType<T.RecordLayout> =>
-  z.object({
+  z.looseObject({
     kind: z.enum(["desktop", "mobile"]),
     width: natural(),
     height: natural(),
@@ -1876,7 +1877,7 @@ export const recordLayoutValidator = (): z.ZodMiniType<T.RecordLayout> =>
   });
 
 export const timelineStepValidator = (): z.ZodMiniType<T.TimelineStep> =>
-  z.object({
+  z.looseObject({
     index: natural(),
     id: z.optional(z.string()),
     start: z.number(),
@@ -1891,19 +1892,19 @@ export const timelineStepValidator = (): z.ZodMiniType<T.TimelineStep> =>
   });
 
 export const screenrecStatusValidator = (): z.ZodMiniType<T.ScreenrecStatus> =>
-  z.object({
+  z.looseObject({
     browser: z.nullable(browserInfoValidator()),
     ffmpeg: z.boolean(),
   });
 
 export const browserInfoValidator = (): z.ZodMiniType<T.BrowserInfo> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     kind: z.string(),
   });
 
 export const cutoutReplyValidator = (): z.ZodMiniType<T.CutoutReply> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     cutoutPath: z.nullable(z.string()),
     error: z.nullable(z.string()),
@@ -1912,20 +1913,20 @@ export const cutoutReplyValidator = (): z.ZodMiniType<T.CutoutReply> =>
   });
 
 export const referenceImportValidator = (): z.ZodMiniType<T.ReferenceImport> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     relPath: z.string(),
   });
 
 export const mascotPictureReplyValidator = (): z.ZodMiniType<T.MascotPictureReply> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     transparent: z.boolean(),
     cleared: z.number(),
   });
 
 export const renderParamsValidator = (): z.ZodMiniType<T.RenderParams> =>
-  z.object({
+  z.looseObject({
     key: z.string(),
     document: z.string(),
     source: z.string(),
@@ -1937,7 +1938,7 @@ export const renderParamsValidator = (): z.ZodMiniType<T.RenderParams> =>
   });
 
 export const animationRenderResultValidator = (): z.ZodMiniType<T.AnimationRenderResult> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     relPath: z.string(),
     htmlRelPath: z.string(),
@@ -1953,40 +1954,40 @@ export const animationRenderResultValidator = (): z.ZodMiniType<T.AnimationRende
   });
 
 export const animationStatusValidator = (): z.ZodMiniType<T.AnimationStatus> =>
-  z.object({
+  z.looseObject({
     browser: z.nullable(browserInfoValidator()),
     ffmpeg: z.boolean(),
   });
 
 export const cardEncodeStartValidator = (): z.ZodMiniType<T.CardEncodeStart> =>
-  z.object({
+  z.looseObject({
     session: z.nullable(z.string()),
     path: z.string(),
     cached: z.boolean(),
   });
 
 export const cardEncodeDoneValidator = (): z.ZodMiniType<T.CardEncodeDone> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     frames: natural(),
     size: natural(),
   });
 
 export const savedFileValidator = (): z.ZodMiniType<T.SavedFile> =>
-  z.object({
+  z.looseObject({
     path: z.string(),
     size: natural(),
   });
 
 export const frameResultValidator = (): z.ZodMiniType<T.FrameResult> =>
-  z.object({
+  z.looseObject({
     t: z.number(),
     data: z.optional(z.string()),
     error: z.optional(z.string()),
   });
 
 export const referenceAnalysisValidator = (): z.ZodMiniType<T.ReferenceAnalysis> =>
-  z.object({
+  z.looseObject({
     version: natural(),
     fileName: z.string(),
     durationSec: z.number(),
@@ -2007,7 +2008,7 @@ export const referenceAnalysisValidator = (): z.ZodMiniType<T.ReferenceAnalysis>
   });
 
 export const cutStatsValidator = (): z.ZodMiniType<T.CutStats> =>
-  z.object({
+  z.looseObject({
     cuts: natural(),
     shots: natural(),
     cutsPerMin: z.number(),
@@ -2020,7 +2021,7 @@ export const cutStatsValidator = (): z.ZodMiniType<T.CutStats> =>
   });
 
 export const brollStatsValidator = (): z.ZodMiniType<T.BrollStats> =>
-  z.object({
+  z.looseObject({
     looks: natural(),
     otherShare: z.number(),
     present: z.boolean(),
@@ -2030,7 +2031,7 @@ export const brollStatsValidator = (): z.ZodMiniType<T.BrollStats> =>
   });
 
 export const zoomStatsValidator = (): z.ZodMiniType<T.ZoomStats> =>
-  z.object({
+  z.looseObject({
     events: natural(),
     perMin: z.number(),
     present: z.boolean(),
@@ -2038,13 +2039,13 @@ export const zoomStatsValidator = (): z.ZodMiniType<T.ZoomStats> =>
   });
 
 export const paletteEntryValidator = (): z.ZodMiniType<T.PaletteEntry> =>
-  z.object({
+  z.looseObject({
     hex: z.string(),
     share: z.number(),
   });
 
 export const lookStatsValidator = (): z.ZodMiniType<T.LookStats> =>
-  z.object({
+  z.looseObject({
     brightness: z.number(),
     saturation: z.number(),
     contrast: z.number(),
@@ -2054,7 +2055,7 @@ export const lookStatsValidator = (): z.ZodMiniType<T.LookStats> =>
   });
 
 export const captionStatsValidator = (): z.ZodMiniType<T.CaptionStats> =>
-  z.object({
+  z.looseObject({
     found: z.boolean(),
     centerY: z.number(),
     position: z.string(),
@@ -2071,7 +2072,7 @@ export const captionStatsValidator = (): z.ZodMiniType<T.CaptionStats> =>
   });
 
 export const referenceAudioStatsValidator = (): z.ZodMiniType<T.ReferenceAudioStats> =>
-  z.object({
+  z.looseObject({
     meanDb: z.number(),
     speechDb: z.number(),
     floorDb: z.number(),
@@ -2089,7 +2090,7 @@ export const referenceAudioStatsValidator = (): z.ZodMiniType<T.ReferenceAudioSt
   });
 
 export const speechRateValidator = (): z.ZodMiniType<T.SpeechRate> =>
-  z.object({
+  z.looseObject({
     words: natural(),
     speechSec: z.number(),
     wordsPerMin: z.number(),
@@ -2097,7 +2098,7 @@ export const speechRateValidator = (): z.ZodMiniType<T.SpeechRate> =>
   });
 
 export const postStatusValidator = (): z.ZodMiniType<T.PostStatus> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     state: z.string(),
     sent: natural(),
@@ -2107,7 +2108,7 @@ export const postStatusValidator = (): z.ZodMiniType<T.PostStatus> =>
   });
 
 export const postResultValidator = (): z.ZodMiniType<T.PostResult> =>
-  z.object({
+  z.looseObject({
     remoteId: z.string(),
     postId: z.nullable(z.string()),
     url: z.nullable(z.string()),
@@ -2116,26 +2117,26 @@ export const postResultValidator = (): z.ZodMiniType<T.PostResult> =>
   });
 
 export const socialErrorValidator = (): z.ZodMiniType<T.SocialError> =>
-  z.object({
+  z.looseObject({
     code: z.string(),
     message: z.string(),
     retry: z.boolean(),
   });
 
 export const socialStatusValidator = (): z.ZodMiniType<T.SocialStatus> =>
-  z.object({
+  z.looseObject({
     live: z.boolean(),
     platforms: z.array(socialPlatformSetupValidator()),
   });
 
 export const socialPlatformSetupValidator = (): z.ZodMiniType<T.SocialPlatformSetup> =>
-  z.object({
+  z.looseObject({
     platform: z.enum(["tiktok", "youtube"]),
     configured: z.boolean(),
   });
 
 export const socialAccountValidator = (): z.ZodMiniType<T.SocialAccount> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     platform: z.enum(["tiktok", "youtube"]),
     accountId: z.string(),
@@ -2146,7 +2147,7 @@ export const socialAccountValidator = (): z.ZodMiniType<T.SocialAccount> =>
   });
 
 export const postRequestValidator = (): z.ZodMiniType<T.PostRequest> =>
-  z.object({
+  z.looseObject({
     connectionId: z.string(),
     platform: z.enum(["tiktok", "youtube"]),
     filePath: z.string(),
@@ -2167,7 +2168,7 @@ export const postRequestValidator = (): z.ZodMiniType<T.PostRequest> =>
   });
 
 export const postStatsValidator = (): z.ZodMiniType<T.PostStats> =>
-  z.object({
+  z.looseObject({
     id: z.string(),
     views: z.nullable(natural()),
     likes: z.nullable(natural()),
@@ -2181,7 +2182,7 @@ export const postStatsValidator = (): z.ZodMiniType<T.PostStats> =>
   });
 
 export const creatorInfoValidator = (): z.ZodMiniType<T.CreatorInfo> =>
-  z.object({
+  z.looseObject({
     nickname: z.string(),
     username: z.string(),
     privacyOptions: z.array(z.string()),
@@ -2192,7 +2193,7 @@ export const creatorInfoValidator = (): z.ZodMiniType<T.CreatorInfo> =>
   });
 
 export const mcpStatusValidator = (): z.ZodMiniType<T.McpStatus> =>
-  z.object({
+  z.looseObject({
     enabled: z.boolean(),
     running: z.boolean(),
     port: natural(),
@@ -2200,20 +2201,20 @@ export const mcpStatusValidator = (): z.ZodMiniType<T.McpStatus> =>
   });
 
 export const inEventValidator = (): z.ZodMiniType<T.InEvent> =>
-  z.object({
+  z.looseObject({
     name: z.string(),
     params: z.unknown(),
   });
 
 export const crashSettingsReplyValidator = (): z.ZodMiniType<T.CrashSettingsReply> =>
-  z.object({
+  z.looseObject({
     enabled: z.boolean(),
     active: z.boolean(),
     pending: natural(),
   });
 
 export const diagnosticsReportValidator = (): z.ZodMiniType<T.DiagnosticsReport> =>
-  z.object({
+  z.looseObject({
     app: z.string(),
     cpu_cores: natural(),
     crash_reports: z.optional(z.string()),
@@ -2230,7 +2231,7 @@ export const diagnosticsReportValidator = (): z.ZodMiniType<T.DiagnosticsReport>
   });
 
 export const lastRunValidator = (): z.ZodMiniType<T.LastRun> =>
-  z.object({
+  z.looseObject({
     ended: z.string(),
     uptime_secs: z.optional(natural()),
     memory: z.unknown(),
@@ -2238,13 +2239,13 @@ export const lastRunValidator = (): z.ZodMiniType<T.LastRun> =>
   });
 
 export const minidumpCountValidator = (): z.ZodMiniType<T.MinidumpCount> =>
-  z.object({
+  z.looseObject({
     waiting: natural(),
     bytes: natural(),
   });
 
 export const uiReportValidator = (): z.ZodMiniType<T.UiReport> =>
-  z.object({
+  z.looseObject({
     kind: z.string(),
     name: z.optional(z.nullable(z.string())),
     message: z.string(),
