@@ -461,7 +461,8 @@ class Typings {
       if (nullable && schema != "z.unknown()" && !schema.starts_with("z.nullable(")) {
         schema = "z.nullable(" + schema + ")";
       }
-      if (optional && schema != "z.unknown()") {
+      // Free JSON too: zod requires an object's key unless it is marked optional.
+      if (optional) {
         schema = "z.optional(" + schema + ")";
       }
       const std::string head = "    " + std::string(field.name) + ": ";

@@ -152,10 +152,18 @@ const SITE_NAMES: Record<StockProvider, string> = {
   openverse: "Openverse",
 };
 
-const siteOf = (result: BrollResult): string => result.site || SITE_NAMES[result.provider];
+// A stored credit may name a catalogue the page no longer offers: its name stands for the site.
+const siteOf = (result: { site?: string; provider: string }): string =>
+  result.site ||
+  (SITE_NAMES as Readonly<Record<string, string | undefined>>)[result.provider] ||
+  result.provider;
+
+/** What a credit line names of a hit (a stored credit's catalogue is a plain name). */
+export type CreditFacts = Pick<BrollResult, "author" | "pageUrl" | "license"> &
+  Partial<Pick<BrollResult, "kind" | "title" | "licenseUrl" | "site">> & { provider: string };
 
 /** The credit line of a downloaded hit, for the video's description. */
-export function creditLine(result: BrollResult): string {
+export function creditLine(result: CreditFacts): string {
   const what = (result.kind ?? "video") === "image" ? "Photo" : "Video";
   const site = siteOf(result);
   if (result.provider === "pexels" || result.provider === "pixabay") {

@@ -884,7 +884,7 @@ export const agentMessageValidator = (): z.ZodMiniType<T.AgentMessage> =>
     toolResults: z.optional(z.array(toolResultValidator())),
     images: z.optional(z.array(z.string())),
     toolCalls: z.optional(z.array(toolCallInputValidator())),
-    raw: z.unknown(),
+    raw: z.optional(z.unknown()),
     rawProvider: z.optional(z.nullable(z.string())),
   });
 
@@ -2203,7 +2203,7 @@ export const mcpStatusValidator = (): z.ZodMiniType<T.McpStatus> =>
 export const inEventValidator = (): z.ZodMiniType<T.InEvent> =>
   z.looseObject({
     name: z.string(),
-    params: z.unknown(),
+    params: z.optional(z.unknown()),
   });
 
 export const crashSettingsReplyValidator = (): z.ZodMiniType<T.CrashSettingsReply> =>
@@ -2234,7 +2234,7 @@ export const lastRunValidator = (): z.ZodMiniType<T.LastRun> =>
   z.looseObject({
     ended: z.string(),
     uptime_secs: z.optional(natural()),
-    memory: z.unknown(),
+    memory: z.optional(z.unknown()),
     trail: z.optional(z.array(z.string())),
   });
 

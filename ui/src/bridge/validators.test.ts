@@ -169,6 +169,32 @@ describe("generated reply validators", () => {
   });
 });
 
+describe("generated reply validators, members the fixtures do not show", () => {
+  it("take a free-JSON member the back end leaves out, and refuse a fraction where a count belongs", () => {
+    const report = {
+      app: "Zorvik 0.1.45 (release)",
+      cpu_cores: 8,
+      gpus: [],
+      last_run: { ended: "normally (or first run)" },
+      os: "Debian GNU/Linux 12",
+      third_party_dlls: [],
+      trail: ["app start 0.1.45"],
+      webview: "2.50.6",
+      webview2_crashes_any_app: [],
+      zorvik_crashes: [],
+    };
+    const validator = validators.replyValidators.crash_diagnostics_preview();
+    expect(validator.safeParse(report).error?.issues).toBeUndefined();
+    for (const [change, path] of [
+      [{ cpu_cores: 8.5 }, ["cpu_cores"]],
+      [{ cpu_cores: -1 }, ["cpu_cores"]],
+      [{ last_run: { ended: "crash", uptime_secs: 0.5 } }, ["last_run", "uptime_secs"]],
+    ] as const) {
+      expect(validator.safeParse({ ...report, ...change }).error?.issues[0]?.path).toEqual(path);
+    }
+  });
+});
+
 describe("replies checked at the boundary", () => {
   const sound = {
     id: "whoosh-1",
