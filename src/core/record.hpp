@@ -81,12 +81,21 @@ struct Type;
 // themselves) from constant tables.
 using TypeOf = Type (*)();
 
+// Which numbers a number member holds: the page's checks refuse a fraction where the member is
+// a whole number, and a negative one where it is unsigned.
+enum class Numeric {
+  real = 1,
+  integer,
+  natural,  // zero or more
+};
+
 struct Type {
   Kind kind = Kind::unknown;
   TypeOf item = nullptr;                         // list and map: the items' type
   const Table& (*table)() = nullptr;             // record
   std::span<const std::string_view> words = {};  // words
   bool nullable = false;                         // null is a value too (a reply that may be none)
+  Numeric numeric = Numeric::real;               // number
 };
 
 // An enumeration written as one of its words declares `Words record_words(E)` beside itself
@@ -282,6 +291,9 @@ Type type_of() {
     return {.kind = Kind::string};
   } else if constexpr (std::is_same_v<V, bool>) {
     return {.kind = Kind::boolean};
+  } else if constexpr (std::is_integral_v<V>) {
+    return {.kind = Kind::number,
+            .numeric = std::is_signed_v<V> ? Numeric::integer : Numeric::natural};
   } else if constexpr (std::is_arithmetic_v<V>) {
     return {.kind = Kind::number};
   } else if constexpr (detail::List<V>::value) {

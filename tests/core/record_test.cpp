@@ -260,6 +260,9 @@ TEST(RecordTable, DescribesItsTypes) {
   ASSERT_EQ(fields.size(), 8u);
   EXPECT_EQ(fields[0].type().kind, record::Kind::string);
   EXPECT_EQ(fields[1].type().kind, record::Kind::number);
+  EXPECT_EQ(fields[1].type().numeric, record::Numeric::natural);  // the page checks whole numbers
+  EXPECT_EQ(fields[2].type().numeric, record::Numeric::real);
+  EXPECT_EQ(record::type_of<std::int32_t>().numeric, record::Numeric::integer);
   EXPECT_TRUE(fields[2].may_be_empty);
   EXPECT_EQ(fields[3].type().kind, record::Kind::boolean);
   const auto shade = fields[4].type();

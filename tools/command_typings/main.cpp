@@ -1,13 +1,15 @@
-// Writes the page's command typings (ui/src/bridge/commands.gen.ts) from the command table and
-// the registered handlers, or checks that the checked-in file is what they generate.
+// Writes the page's command typings (ui/src/bridge/commands.gen.ts) and the reply validators
+// beside them (ui/src/bridge/validators.gen.ts) from the command table and the registered
+// handlers, or checks that the checked-in files are what they generate.
 //
-//   zorvik-command-typings --write <file>
-//   zorvik-command-typings --check <file>
+//   zorvik-command-typings --write <commands.gen.ts> <validators.gen.ts>
+//   zorvik-command-typings --check <commands.gen.ts> <validators.gen.ts>
 //
 // The names, kinds and arguments come from the table; the reply type of each command and the
 // inner shape of its record arguments come from the types its handler registered, described by
-// core's record table. The output is already in the page's formatting (prettier, 100 columns),
-// so the format check leaves it alone.
+// core's record table. Both views are made from the same walk of the records, so a validator
+// accepts exactly what its type says. The output is already in the page's formatting (prettier,
+// 100 columns), so the format check leaves it alone.
 #include "commands/command_list.hpp"
 #include "commands/register_all.hpp"
 #include "commands/registry.hpp"
@@ -79,6 +81,26 @@ export interface RawBodyArgs {
 export interface CommandArgs {
 )";
 
+constexpr std::string_view kValidatorsHeader =
+    R"(// GENERATED from the back end's command table and the types its handlers register (core's
+// record table) by tools/command_typings, beside commands.gen.ts: do not edit. Regenerate with
+//   cmake --build build --target command_typings
+//
+// A validator per record, each way it travels, with exactly the table's fields: a key the back end
+// may leave out is optional, one it writes as null is nullable, whole numbers are checked as such,
+// and records nest as they are written; keys beyond the table pass through. `replyValidators`
+// holds every command's reply validator, with which the bridge's `invoke` checks each reply. Only
+// zod and types are imported, so the fake back end may use it without leading back to the
+// connection.
+import type * as T from "./commands.gen";
+import { z } from "./zod";
+
+const whole = z.refine<number>(Number.isInteger, "expected a whole number");
+const integer = () => z.number().check(whole);
+const natural = () => z.number().check(whole, z.nonnegative());
+
+)";
+
 // Which way a record travels: the page sends arguments (read by the back end: a key that may be
 // left out is optional) and receives replies (as the back end writes them).
 enum class Direction { argument = 1, reply };
@@ -88,11 +110,107 @@ struct Shown {
   bool is_union = false;  // "a" | "b": needs parentheses inside a list
 };
 
+// A validator expression as prettier lays it out: flat when it fits before the 100th column,
+// else a call's arguments one per line (a list that is the only argument stays on the call's
+// line, its items one per line). The expressions are the generator's own: calls, lists, quoted
+// words and names.
+struct Expression {
+  std::string head;  // the callee, a word or a name; empty for a list
+  bool call = false;
+  std::vector<Expression> args;  // a call's arguments or a list's items
+};
+
+class ExpressionReader {
+ public:
+  explicit ExpressionReader(std::string_view text) : text_(text) {}
+
+  Expression read() {
+    Expression out;
+    if (text_[at_] == '[') {
+      ++at_;
+      out.args = read_items(']');
+      return out;
+    }
+    if (text_[at_] == '"') {
+      const auto end = text_.find('"', at_ + 1);
+      out.head = std::string(text_.substr(at_, end + 1 - at_));
+      at_ = end + 1;
+      return out;
+    }
+    const auto end = text_.find_first_of("(),]", at_);
+    out.head = std::string(text_.substr(at_, end - at_));
+    at_ = end;
+    if (at_ < text_.size() && text_[at_] == '(') {
+      ++at_;
+      out.call = true;
+      out.args = read_items(')');
+    }
+    return out;
+  }
+
+ private:
+  std::vector<Expression> read_items(char close) {
+    std::vector<Expression> items;
+    while (text_[at_] != close) {
+      items.push_back(read());
+      if (text_[at_] == ',') {
+        at_ += text_.substr(at_, 2) == ", " ? 2 : 1;
+      }
+    }
+    ++at_;
+    return items;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+std::string flat(const Expression& expression) {
+  std::string out = expression.head;
+  if (!expression.call && !expression.head.empty()) {
+    return out;
+  }
+  out += expression.call ? "(" : "[";
+  for (std::size_t i = 0; i < expression.args.size(); ++i) {
+    out += (i == 0 ? "" : ", ") + flat(expression.args[i]);
+  }
+  return out + (expression.call ? ")" : "]");
+}
+
+// `column` is where the expression starts, `indent` that of its line; one character (",")
+// follows it.
+std::string lay_out(const Expression& expression, std::size_t column, std::size_t indent) {
+  std::string one_line = flat(expression);
+  const bool is_list = !expression.call && expression.head.empty();
+  if (column + one_line.size() + 1 <= kPrintWidth || (!expression.call && !is_list)) {
+    return one_line;
+  }
+  const std::string inner(indent + 2, ' ');
+  const auto items = [&](const std::vector<Expression>& list) {
+    std::string out;
+    for (const Expression& item : list) {
+      out += "\n" + inner + lay_out(item, inner.size(), inner.size()) + ",";
+    }
+    return out + "\n" + std::string(indent, ' ');
+  };
+  if (is_list) {
+    return "[" + items(expression.args) + "]";
+  }
+  if (expression.args.size() == 1 && !expression.args[0].call && expression.args[0].head.empty()) {
+    return expression.head + "([" + items(expression.args[0].args) + "])";
+  }
+  return expression.head + "(" + items(expression.args) + ")";
+}
+
+std::string laid_out(const std::string& schema, std::size_t column, std::size_t indent) {
+  return lay_out(ExpressionReader(schema).read(), column, indent);
+}
+
 class Typings {
  public:
   explicit Typings(const CommandRegistry& registry) : registry_(registry) {}
 
-  std::string generate() {
+  void collect_all() {
     // Records are named once every use is known: one used both ways has two shapes.
     for (const auto& spec : zorvik::commands::command_list()) {
       const RegisteredCommand* command = registry_.find(spec.name);
@@ -109,7 +227,10 @@ class Typings {
       }
     }
     name_records();
+    mark_lazy_references();
+  }
 
+  std::string generate() const {
     std::string out(kHeader);
     for (const auto& spec : zorvik::commands::command_list()) {
       out += args_entry(spec);
@@ -128,6 +249,35 @@ class Typings {
     for (const auto& [table, direction] : order_) {
       out += "\n" + interface(*table, direction);
     }
+    return out;
+  }
+
+  // The zod validators: one factory per record (each way it travels) and the map of every
+  // command's reply validator, which the bridge's `invoke` checks each reply with.
+  std::string validators() const {
+    std::string out(kValidatorsHeader);
+    for (const Key& key : order_) {
+      out += factory(key) + "\n";
+    }
+    // Last, since it names the factories themselves.
+    out += "export const replyValidators: {\n";
+    out += "  readonly [K in T.CommandName]: () => z.ZodMiniType<T.CommandReplies[K]>;\n";
+    out += "} = {\n";
+    for (const auto& spec : zorvik::commands::command_list()) {
+      const RegisteredCommand* command = registry_.find(spec.name);
+      std::string schema = "z.unknown()";
+      if (command != nullptr && command->reply != nullptr) {
+        const record::Type reply = command->reply();
+        schema = validator(reply, Direction::reply, nullptr);
+        if (reply.kind == record::Kind::record && !reply.nullable) {
+          // The record's own factory, rather than a function that calls it.
+          out += "  " + spec.name + ": " + factory_name({&reply.table(), Direction::reply}) + ",\n";
+          continue;
+        }
+      }
+      out += entry_line("  " + spec.name + ": () =>", schema);
+    }
+    out += "};\n";
     return out;
   }
 
@@ -173,6 +323,157 @@ class Typings {
       }
       names_[{table, direction}] = std::move(name);
     }
+  }
+
+  // The references that must wait until the value is read (z.lazy): those that close a loop of
+  // records, found as the back edges of one walk over every record, so that building any
+  // factory's validator follows the others' eagerly and still ends.
+  void mark_lazy_references() {
+    std::set<Key> done;
+    std::set<Key> open;
+    for (const Key& key : order_) {
+      visit(key, done, open);
+    }
+  }
+
+  void visit(const Key& key, std::set<Key>& done, std::set<Key>& open) {
+    if (done.contains(key)) {
+      return;
+    }
+    open.insert(key);
+    for (const record::Field& field : key.first->fields) {
+      if (shown_in(field, key.second) && field.type != nullptr) {
+        visit_type(key, field.type(), done, open);
+      }
+    }
+    open.erase(key);
+    done.insert(key);
+  }
+
+  void visit_type(const Key& from, const record::Type& type, std::set<Key>& done,
+                  std::set<Key>& open) {
+    if (type.kind == record::Kind::record) {
+      const Key to{&type.table(), from.second};
+      if (open.contains(to)) {
+        lazy_.insert({from.first, to});
+      } else {
+        visit(to, done, open);
+      }
+    } else if ((type.kind == record::Kind::list || type.kind == record::Kind::map) &&
+               type.item != nullptr) {
+      visit_type(from, type.item(), done, open);
+    }
+  }
+
+  std::string factory_name(const Key& key) const {
+    std::string name = names_.at(key);
+    name[0] = static_cast<char>(name[0] >= 'A' && name[0] <= 'Z' ? name[0] - 'A' + 'a' : name[0]);
+    return name + "Validator";
+  }
+
+  // The validator of a value; `from` is the record whose field holds it (none for a reply).
+  std::string validator(const record::Type& type, Direction direction,
+                        const record::Table* from) const {
+    std::string inner = value_validator(type, direction, from);
+    if (type.nullable && type.kind != record::Kind::null && type.kind != record::Kind::unknown) {
+      inner = "z.nullable(" + inner + ")";
+    }
+    return inner;
+  }
+
+  std::string value_validator(const record::Type& type, Direction direction,
+                              const record::Table* from) const {
+    switch (type.kind) {
+      case record::Kind::null:
+        return "z.null()";
+      case record::Kind::string:
+        return "z.string()";
+      case record::Kind::number:
+        switch (type.numeric) {
+          case record::Numeric::integer:
+            return "integer()";
+          case record::Numeric::natural:
+            return "natural()";
+          case record::Numeric::real:
+            break;
+        }
+        return "z.number()";
+      case record::Kind::boolean:
+        return "z.boolean()";
+      case record::Kind::list:
+        return "z.array(" + validator(type.item(), direction, from) + ")";
+      case record::Kind::map:
+        return "z.record(z.string(), " + validator(type.item(), direction, from) + ")";
+      case record::Kind::record: {
+        const Key to{&type.table(), direction};
+        if (lazy_.contains({from, to})) {
+          return "z.lazy(" + factory_name(to) + ")";
+        }
+        return factory_name(to) + "()";
+      }
+      case record::Kind::words: {
+        if (type.words.size() == 1) {
+          return "z.literal(\"" + std::string(type.words[0]) + "\")";
+        }
+        std::string words;
+        for (const auto word : type.words) {
+          words += (words.empty() ? "\"" : ", \"") + std::string(word) + "\"";
+        }
+        return "z.enum([" + words + "])";
+      }
+      case record::Kind::bytes:
+        return "z.instanceof(ArrayBuffer)";
+      case record::Kind::unknown:
+        break;
+    }
+    return "z.unknown()";
+  }
+
+  // "head schema,", or broken after the head when it does not fit, as prettier does.
+  static std::string entry_line(const std::string& head, const std::string& schema) {
+    const std::string flat = head + " " + schema + ",";
+    if (flat.size() <= kPrintWidth) {
+      return flat + "\n";
+    }
+    return head + "\n    " + laid_out(schema, 4, 4) + ",\n";
+  }
+
+  std::string factory(const Key& key) const {
+    const auto& [table, direction] = key;
+    const std::string name = factory_name(key);
+    std::string out = "export const " + name + " = (): z.ZodMiniType<T." + names_.at(key) + "> =>";
+    std::string fields;
+    for (const record::Field& field : table->fields) {
+      if (!shown_in(field, direction)) {
+        continue;
+      }
+      std::string schema =
+          field.type != nullptr ? validator(field.type(), direction, table) : "z.unknown()";
+      bool optional = false;
+      bool nullable = false;
+      if (direction == Direction::argument) {
+        optional = field.presence != record::Presence::required;
+        nullable = field.presence == record::Presence::optional;
+      } else if (field.may_be_empty) {
+        optional = field.empty == record::Empty::omit;
+        nullable = field.empty == record::Empty::null;
+      }
+      if (nullable && schema != "z.unknown()" && !schema.starts_with("z.nullable(")) {
+        schema = "z.nullable(" + schema + ")";
+      }
+      // Free JSON too: zod requires an object's key unless it is marked optional.
+      if (optional) {
+        schema = "z.optional(" + schema + ")";
+      }
+      const std::string head = "    " + std::string(field.name) + ": ";
+      fields += head + laid_out(schema, head.size(), 4) + ",\n";
+    }
+    // Keys beyond the table pass through untouched: the page's fake back end marks its sample
+    // answers with members of its own, and a reply is not copied to drop them.
+    if (fields.empty()) {
+      return out + " z.looseObject({});\n";
+    }
+    return out + "\n  z.looseObject({\n" + fields + "  });\n";
   }
 
   static bool shown_in(const record::Field& field, Direction direction) {
@@ -354,46 +655,66 @@ class Typings {
   std::vector<Key> order_;  // every record shown, in the order first met
   std::set<Key> seen_;
   std::map<Key, std::string> names_;
+  // (record, record it refers to) pairs read lazily.
+  std::set<std::pair<const record::Table*, Key>> lazy_;
 };
 
 int usage() {
-  std::fputs("usage: zorvik-command-typings --write|--check <commands.gen.ts>\n", stderr);
+  std::fputs(
+      "usage: zorvik-command-typings --write|--check <commands.gen.ts> <validators.gen.ts>\n",
+      stderr);
   return 2;
+}
+
+bool write_file(const std::string& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool same_file(const std::string& file, const std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream checked_in;
+  checked_in << in.rdbuf();
+  if (!in || checked_in.str() != text) {
+    std::fprintf(stderr,
+                 "%s differs from the command table; regenerate it with\n"
+                 "  cmake --build build --target command_typings\n",
+                 file.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
+  if (argc != 4) {
     return usage();
   }
   const std::string_view mode = argv[1];
-  const std::string file = argv[2];
+  const std::string typings_file = argv[2];
+  const std::string validators_file = argv[3];
   CommandRegistry registry;
   zorvik::commands::register_all_commands(registry);
-  const std::string generated = Typings(registry).generate();
+  Typings typings(registry);
+  typings.collect_all();
+  const std::string typings_text = typings.generate();
+  const std::string validators_text = typings.validators();
   if (mode == "--write") {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << generated;
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", file.c_str());
-      return 1;
-    }
-    return 0;
+    return write_file(typings_file, typings_text) && write_file(validators_file, validators_text)
+               ? 0
+               : 1;
   }
   if (mode != "--check") {
     return usage();
   }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream checked_in;
-  checked_in << in.rdbuf();
-  if (!in || checked_in.str() != generated) {
-    std::fprintf(stderr,
-                 "%s differs from the command table; regenerate it with\n"
-                 "  cmake --build build --target command_typings\n",
-                 file.c_str());
-    return 1;
-  }
-  return 0;
+  const bool typings_same = same_file(typings_file, typings_text);
+  const bool validators_same = same_file(validators_file, validators_text);
+  return typings_same && validators_same ? 0 : 1;
 }

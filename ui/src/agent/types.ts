@@ -1,6 +1,11 @@
 // The chat agent's records: the conversation the panel shows and keeps in the project, and the
 // messages of the model-and-tools loop.
 
+import type {
+  ToolCall as BridgeToolCall,
+  ToolResult as BridgeToolResult,
+} from "../bridge/commands.gen";
+
 export type StepStatus = "running" | "waiting" | "done" | "declined" | "error";
 
 /** One tool call as the panel shows it under the assistant's answer. */
@@ -39,20 +44,18 @@ export interface StoredChat {
   entries: ChatEntry[];
 }
 
-export interface ToolCall {
-  id: string;
-  name: string;
+/**
+ * A tool call as the loop handles it: the back end's (`llm_agent`), its free-JSON arguments read
+ * as an object, and `invalid` (the raw text, cut) when the call could not be read: it is answered
+ * with an error.
+ */
+export type ToolCall = Omit<BridgeToolCall, "args"> & {
   args: Record<string, unknown>;
-  /** The call could not be read (the raw text, cut): it is answered with an error. */
   invalid?: string;
-}
+};
 
-export interface ToolResult {
-  id: string;
-  name: string;
-  content: string;
-  isError: boolean;
-}
+/** A tool's answer as the loop keeps it: the back end's, with its error flag always set. */
+export type ToolResult = Required<BridgeToolResult>;
 
 export interface LoopMessage {
   role: "user" | "assistant";

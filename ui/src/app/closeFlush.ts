@@ -11,6 +11,7 @@ export function installBeforeCloseHook(
   flush: () => Promise<void>,
   target: Window = window,
 ): () => void {
+  // The shell reads the hook off the window by its name, a member the DOM types do not know.
   const holder = target as unknown as HookWindow;
   const hook = () => flush();
   holder[BEFORE_CLOSE_HOOK] = hook;

@@ -130,6 +130,7 @@ function forwardedVoiceover(host: FlowHost): VoiceoverOperations {
     forwarded[name] = (...args) =>
       load().then((operations) => (operations[name] as AnyOperation)(...args));
   }
+  // Built member by member from the same names, each forwarding to the loaded operation.
   return forwarded as unknown as VoiceoverOperations;
 }
 
@@ -152,6 +153,7 @@ function forwardedOperations(host: FlowHost): FlowOperations {
     }
     forwarded[group] = entry;
   }
+  // Built group by group from the same names, each member forwarding to the loaded operation.
   return forwarded as unknown as FlowOperations;
 }
 

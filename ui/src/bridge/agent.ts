@@ -9,21 +9,8 @@ import { isInShell } from "./internals";
 import { invoke } from "./invoke";
 import { newStreamId } from "./jobs";
 import type { StreamMessage } from "./llm";
-import { checked, z } from "./reply";
 
 export type { AgentMessage, AgentReply, AgentRequest, AgentTool } from "./commands.gen";
-
-const agentReplySchema = z.object({
-  text: z.string(),
-  toolCalls: z.array(z.object({ id: z.string(), name: z.string(), args: z.unknown() })),
-  raw: z.unknown(),
-  provider: z.string(),
-  model: z.string(),
-  stopReason: z.nullable(z.string()),
-  truncated: z.boolean(),
-  inputTokens: z.nullable(z.number()),
-  outputTokens: z.nullable(z.number()),
-}) satisfies z.ZodMiniType<AgentReply>;
 
 export interface AgentTurnCallbacks {
   /** The whole visible text received so far. */
@@ -57,23 +44,21 @@ export function llmAgent(
       reject(cancelledError());
     };
     signal?.addEventListener("abort", onAbort, { once: true });
-    invoke("llm_agent", { request, streamId, onEvent: channel })
-      .then(checked("llm_agent", agentReplySchema))
-      .then(
-        (reply) => {
-          signal?.removeEventListener("abort", onAbort);
-          if (settled) return;
-          settled = true;
-          resolve(reply);
-        },
-        (error: unknown) => {
-          signal?.removeEventListener("abort", onAbort);
-          if (settled) return;
-          settled = true;
-          // A failed turn may never send its end marker.
-          channel.release();
-          reject(error);
-        },
-      );
+    invoke("llm_agent", { request, streamId, onEvent: channel }).then(
+      (reply) => {
+        signal?.removeEventListener("abort", onAbort);
+        if (settled) return;
+        settled = true;
+        resolve(reply);
+      },
+      (error: unknown) => {
+        signal?.removeEventListener("abort", onAbort);
+        if (settled) return;
+        settled = true;
+        // A failed turn may never send its end marker.
+        channel.release();
+        reject(error);
+      },
+    );
   });
 }

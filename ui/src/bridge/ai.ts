@@ -12,7 +12,6 @@ import type {
   ModelSettings,
 } from "./commands.gen";
 import { invokeText } from "./invoke";
-import { checked } from "./reply";
 import {
   type AiMode,
   type AiSource,
@@ -22,7 +21,6 @@ import {
   type ModelRole,
   type ReasonEffort,
 } from "./shapes/aiCatalog";
-import { aiStatusSchema, localStatusSchema, modelSettingsSchema } from "./shapes/ai";
 
 export type {
   AiStatus,
@@ -47,7 +45,7 @@ export type InstallMethod = InstallMethodInfo["method"];
 // Settings
 
 export function aiStatus(): Promise<AiStatus> {
-  return invokeText("ai_status").then(checked("ai_status", aiStatusSchema));
+  return invokeText("ai_status");
 }
 
 export function aiSetMode(mode: AiMode): Promise<AiMode> {
@@ -60,7 +58,7 @@ export function aiSetBrain(provider: BrainProvider): Promise<KeyProvider> {
 }
 
 export function aiGetModels(): Promise<ModelSettings> {
-  return invokeText("ai_get_models").then(checked("ai_get_models", modelSettingsSchema));
+  return invokeText("ai_get_models");
 }
 
 /** Saves the model of one role; an empty model restores the default. */
@@ -69,9 +67,7 @@ export function aiSetRoleModel(
   role: ModelRole,
   model: string,
 ): Promise<ModelSettings> {
-  return invokeText("ai_set_role_model", { source, role, model }).then(
-    checked("ai_set_role_model", modelSettingsSchema),
-  );
+  return invokeText("ai_set_role_model", { source, role, model });
 }
 
 /** Saves the reasoning effort; an empty effort restores `high`. */
@@ -79,16 +75,12 @@ export function aiSetReasonEffort(
   source: AiSource,
   effort: ReasonEffort | "",
 ): Promise<ModelSettings> {
-  return invokeText("ai_set_reason_effort", { source, effort }).then(
-    checked("ai_set_reason_effort", modelSettingsSchema),
-  );
+  return invokeText("ai_set_reason_effort", { source, effort });
 }
 
 /** Saves whether the fast role follows the main role. */
 export function aiSetSameModel(source: AiSource, same: boolean): Promise<ModelSettings> {
-  return invokeText("ai_set_same_model", { source, same }).then(
-    checked("ai_set_same_model", modelSettingsSchema),
-  );
+  return invokeText("ai_set_same_model", { source, same });
 }
 
 /** Tests the saved key of a provider with a cheap request. */
@@ -101,7 +93,7 @@ export function aiTestKey(provider: KeyProvider): Promise<KeyTestResult> {
 // the caller.
 
 export function aiLocalStatus(): Promise<LocalStatus> {
-  return invokeText("ai_local_status").then(checked("ai_local_status", localStatusSchema));
+  return invokeText("ai_local_status");
 }
 
 /** One short turn of the local agent. */

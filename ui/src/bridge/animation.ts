@@ -13,26 +13,8 @@ import type {
 import { isErrorRecord } from "./errors";
 import { invoke, invokeText } from "./invoke";
 import { onJobProgress, type ProgressEvent } from "./jobs";
-import { checked, z } from "./reply";
 
 export { brandReadFile } from "./fonts";
-
-const nonEmpty = z.string().check(z.minLength(1));
-
-const renderSchema = z.looseObject({
-  path: nonEmpty,
-  relPath: nonEmpty,
-  htmlRelPath: nonEmpty,
-  cached: z.boolean(),
-  frames: z.number(),
-  durationSec: z.number(),
-  width: z.number(),
-  height: z.number(),
-  fps: z.number(),
-  blocked: z.number(),
-  size: z.number(),
-  elapsedMs: z.number(),
-}) satisfies z.ZodMiniType<AnimationRenderResult>;
 
 /** A rendered scene page: the video, the stored page beside it, and the key it was made under. */
 export type AnimationVideo = AnimationRenderResult & { key: string };
@@ -50,7 +32,7 @@ export async function renderAnimation(
   const unlisten = onProgress ? onJobProgress(jobId, onProgress) : undefined;
   try {
     const reply = await invoke("animation_render", { projectDir, request, jobId });
-    return { ...checked("animation_render", renderSchema)(reply), key: request.key };
+    return { ...reply, key: request.key };
   } finally {
     unlisten?.();
   }
@@ -64,14 +46,6 @@ export function pageErrorsOf(error: unknown): string[] {
   return detail.split("\n").filter((line) => line.trim() !== "");
 }
 
-const cutoutSchema = z.looseObject({
-  path: nonEmpty,
-  cutoutPath: z.nullable(z.string()),
-  error: z.nullable(z.string()),
-  width: z.number(),
-  height: z.number(),
-}) satisfies z.ZodMiniType<CutoutReply>;
-
 /**
  * Cuts the owner out of a photo on this machine, with progress on `jobId` (reported to
  * `onProgress`); a failed cut-out still answers the stored photo, with the reason in `error`.
@@ -84,18 +58,11 @@ export async function cutoutCreatorPhoto(
 ): Promise<CutoutReply> {
   const unlisten = onProgress ? onJobProgress(jobId, onProgress) : undefined;
   try {
-    const reply = await invoke("animation_cutout_photo", { channelId, src, jobId });
-    return checked("animation_cutout_photo", cutoutSchema)(reply);
+    return await invoke("animation_cutout_photo", { channelId, src, jobId });
   } finally {
     unlisten?.();
   }
 }
-
-const mascotSchema = z.looseObject({
-  path: nonEmpty,
-  transparent: z.boolean(),
-  cleared: z.number(),
-}) satisfies z.ZodMiniType<MascotPictureReply>;
 
 /** Stores a mascot pose picture in the channel's folder (its background removed with `clear`). */
 export function mascotPicture(
@@ -103,28 +70,17 @@ export function mascotPicture(
   src: string,
   clear: boolean,
 ): Promise<MascotPictureReply> {
-  return invoke("animation_mascot_picture", { channelId, src, clear }).then(
-    checked("animation_mascot_picture", mascotSchema),
-  );
+  return invoke("animation_mascot_picture", { channelId, src, clear });
 }
 
 /** The stored fragment of a rendered animation (`animations/<key>.html`). */
 export function readAnimationSource(projectDir: string, relPath: string): Promise<string> {
-  return invoke("animation_read_source", { projectDir, relPath }).then(
-    checked("animation_read_source", z.string()),
-  );
+  return invoke("animation_read_source", { projectDir, relPath });
 }
-
-const referenceSchema = z.object({
-  path: nonEmpty,
-  relPath: nonEmpty,
-}) satisfies z.ZodMiniType<ReferenceImport>;
 
 /** A reference picture copied into the project as a JPEG; its project-relative path. */
 export function importReferenceImage(projectDir: string, src: string): Promise<ReferenceImport> {
-  return invoke("animation_import_reference", { projectDir, src }).then(
-    checked("animation_import_reference", referenceSchema),
-  );
+  return invoke("animation_import_reference", { projectDir, src });
 }
 
 /** Stills of a rendered animation at the given seconds (at most four), as picture paths. */
@@ -133,19 +89,12 @@ export function animationSnapshots(
   relPath: string,
   times: readonly number[],
 ): Promise<string[]> {
-  return invoke("animation_snapshots", { projectDir, relPath, times }).then(
-    checked("animation_snapshots", z.array(nonEmpty)),
-  );
+  return invoke("animation_snapshots", { projectDir, relPath, times });
 }
-
-const statusSchema = z.object({
-  browser: z.nullable(z.looseObject({ path: z.string(), kind: z.string() })),
-  ffmpeg: z.boolean(),
-}) satisfies z.ZodMiniType<AnimationStatus>;
 
 /** Whether a browser and ffmpeg are there to render with. */
 export function animationStatus(): Promise<AnimationStatus> {
-  return invoke("animation_status").then(checked("animation_status", statusSchema));
+  return invoke("animation_status");
 }
 
 /** Writes a style file to a path a save dialog gave. */
@@ -155,9 +104,7 @@ export async function animationStyleExport(path: string, text: string): Promise<
 
 /** The text of a style file the user picked. */
 export function animationStyleImport(path: string): Promise<string> {
-  return invokeText("animation_style_import", { path }).then(
-    checked("animation_style_import", z.string()),
-  );
+  return invokeText("animation_style_import", { path });
 }
 
 function blobDataUrl(blob: Blob): Promise<string> {

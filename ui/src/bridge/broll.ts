@@ -3,13 +3,9 @@
 import { assetUrl } from "./assets";
 import type { MatteOptions, MattePreviewResult, MatteResult, PreviewRequest } from "./commands.gen";
 import { invoke } from "./invoke";
-import { checked } from "./reply";
+import { checkReply } from "./reply";
 import {
-  aiFramesSchema,
-  brollAssetSchema,
-  brollCreditsSchema,
-  matteSegmentSchema,
-  searchPageSchema,
+  searchProvidersSchema,
   type BrollAsset,
   type BrollResult,
   type MatteSegment,
@@ -41,7 +37,14 @@ export const STOCK_STYLES: readonly { id: StockStyle; label: string; kind: "vide
 ];
 
 export function brollSearch(query: SearchQuery): Promise<SearchPage> {
-  return invoke("broll_search", { query }).then(checked("broll_search", searchPageSchema));
+  return invoke("broll_search", { query }).then((reply): SearchPage => {
+    const names = checkReply("broll_search", searchProvidersSchema, reply);
+    return {
+      ...reply,
+      provider: names.provider,
+      results: reply.results.map((hit, i) => ({ ...hit, provider: names.results[i]!.provider })),
+    };
+  });
 }
 
 const MAX_PREVIEWS_AT_ONCE = 6;
@@ -100,7 +103,7 @@ export function brollAiFrames(
   return invoke("broll_ai_frames", {
     projectDir,
     results: results.slice(0, MAX_AI_FRAMES),
-  }).then(checked("broll_ai_frames", aiFramesSchema));
+  });
 }
 
 export function brollDownload(
@@ -110,14 +113,12 @@ export function brollDownload(
   output: { width: number; height: number } = { width: 1080, height: 1920 },
   still = false,
 ): Promise<BrollAsset> {
-  return invoke("broll_download", { projectDir, result, jobId, output, still }).then(
-    checked("broll_download", brollAssetSchema),
-  );
+  return invoke("broll_download", { projectDir, result, jobId, output, still });
 }
 
 /** The project's credits, with one ready-made credit line per downloaded hit. */
 export function brollCredits(projectDir: string): Promise<BrollCreditsReply> {
-  return invoke("broll_credits", { projectDir }).then(checked("broll_credits", brollCreditsSchema));
+  return invoke("broll_credits", { projectDir });
 }
 
 export type { MatteOptions, MattePreviewResult, MatteResult };
@@ -132,9 +133,7 @@ export function matteSegment(
   jobId: string,
   options: MatteOptions = {},
 ): Promise<MatteSegment> {
-  return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options }).then(
-    checked("matte_segment", matteSegmentSchema),
-  );
+  return invoke("matte_segment", { projectDir, sourcePath, start, end, jobId, options });
 }
 
 export function mattePreview(
@@ -152,10 +151,18 @@ const SITE_NAMES: Record<StockProvider, string> = {
   openverse: "Openverse",
 };
 
-const siteOf = (result: BrollResult): string => result.site || SITE_NAMES[result.provider];
+// A stored credit may name a catalogue the page no longer offers: its name stands for the site.
+const siteOf = (result: { site?: string; provider: string }): string =>
+  result.site ||
+  (SITE_NAMES as Readonly<Record<string, string | undefined>>)[result.provider] ||
+  result.provider;
+
+/** What a credit line names of a hit (a stored credit's catalogue is a plain name). */
+export type CreditFacts = Pick<BrollResult, "author" | "pageUrl" | "license"> &
+  Partial<Pick<BrollResult, "kind" | "title" | "licenseUrl" | "site">> & { provider: string };
 
 /** The credit line of a downloaded hit, for the video's description. */
-export function creditLine(result: BrollResult): string {
+export function creditLine(result: CreditFacts): string {
   const what = (result.kind ?? "video") === "image" ? "Photo" : "Video";
   const site = siteOf(result);
   if (result.provider === "pexels" || result.provider === "pixabay") {

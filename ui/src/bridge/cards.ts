@@ -1,7 +1,7 @@
 // Card videos: the page draws a card's frames and streams them raw to the back end's encoder
 // (`cards_encode_begin`, pushes, `cards_encode_finish`); identical frames go as repeat counts.
+import type { CardEncodeStart } from "./commands.gen";
 import { invokeRaw, invokeText } from "./invoke";
-import { checked, z } from "./reply";
 
 export interface CardEncodeBegin {
   projectDir: string;
@@ -16,28 +16,10 @@ export interface CardEncodeBegin {
 }
 
 /** A cached file's `path` (with `cached`), or the `session` to push the frames to. */
-export interface CardEncodeStart {
-  cached: boolean;
-  session?: string;
-  path?: string;
-}
-
-const startSchema = () =>
-  z.object({
-    cached: z.optional(z.boolean()),
-    session: z.optional(z.nullable(z.string())),
-    path: z.optional(z.nullable(z.string())),
-  });
+export type { CardEncodeStart };
 
 export function cardsEncodeBegin(request: CardEncodeBegin): Promise<CardEncodeStart> {
-  return invokeText("cards_encode_begin", { ...request })
-    .then(checked("cards_encode_begin", startSchema()))
-    .then((reply) => {
-      const out: CardEncodeStart = { cached: reply.cached === true };
-      if (reply.session) out.session = reply.session;
-      if (reply.path) out.path = reply.path;
-      return out;
-    });
+  return invokeText("cards_encode_begin", { ...request });
 }
 
 /** Whole RGBA frames (a multiple of width × height × 4 bytes) for the session. */
@@ -55,9 +37,7 @@ export async function cardsEncodeRepeat(session: string, count: number): Promise
 
 /** Ends the session once every declared frame has arrived; answers the file's path. */
 export function cardsEncodeFinish(session: string): Promise<string> {
-  return invokeText("cards_encode_finish", { session })
-    .then(checked("cards_encode_finish", z.union([z.string(), z.object({ path: z.string() })])))
-    .then((reply) => (typeof reply === "string" ? reply : reply.path));
+  return invokeText("cards_encode_finish", { session }).then((reply) => reply.path);
 }
 
 export async function cardsEncodeCancel(session: string): Promise<void> {

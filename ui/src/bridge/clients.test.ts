@@ -165,7 +165,14 @@ describe("clients inside the shell", () => {
     let fail = true;
     shell.answer = () => {
       if (fail) throw { code: "internal", message: "x" };
-      return { ffmpeg: "/usr/bin/ffmpeg" };
+      return {
+        ffmpeg: { path: "/usr/bin/ffmpeg", source: "path" },
+        ffprobe: null,
+        version: null,
+        hasZscale: false,
+        hasLibx264: true,
+        hasLibx265: false,
+      };
     };
     await expect(mediaEngineInfoCached()).rejects.toMatchObject({ code: "internal" });
     fail = false;
@@ -176,7 +183,7 @@ describe("clients inside the shell", () => {
 
   it("checks the replies of commands whose back end is not built yet", async () => {
     const shell = new FakeShell().install();
-    const sample = { brightness: 0.1, contrast: 1, saturation: 1.2, warmth: -0.5 };
+    const sample = { brightness: 0.1, contrast: 1, saturation: 1.2, warmth: -0.5, frames: 1 };
     shell.answer = () => sample;
     expect(await mediaColorSample([{ path: "/a.mp4", at: 1 }])).toEqual(sample);
     shell.answer = () => ({ ...sample, warmth: "warm" });

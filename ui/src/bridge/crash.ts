@@ -2,17 +2,9 @@
 // switch, diagnostics preview and send.
 import type { CrashSettingsReply, DiagnosticsReport } from "./commands.gen";
 import { invoke, invokeText } from "./invoke";
-import { checked, z } from "./reply";
 
 export type { DiagnosticsReport } from "./commands.gen";
 
-const crashSettingsSchema = z.looseObject({
-  enabled: z.boolean(),
-  /** Reporting is on and the back end's crash state exists. */
-  active: z.boolean(),
-  /** Crash files waiting to be sent at the next start. */
-  pending: z.number(),
-}) satisfies z.ZodMiniType<CrashSettingsReply>;
 export type CrashSettings = CrashSettingsReply;
 
 /** The `report` argument of `crash_report`. */
@@ -43,7 +35,7 @@ export async function crashBreadcrumb(text: string): Promise<void> {
 /** The current settings, or null when the back end cannot answer (always in a plain browser). */
 export async function crashSettings(): Promise<CrashSettings | null> {
   try {
-    return await invoke("crash_settings").then(checked("crash_settings", crashSettingsSchema));
+    return await invoke("crash_settings");
   } catch {
     return null;
   }
@@ -51,9 +43,7 @@ export async function crashSettings(): Promise<CrashSettings | null> {
 
 /** Switches automatic crash reports; rejects with the back end's Thai text when saving fails. */
 export function crashSetEnabled(enabled: boolean): Promise<CrashSettings> {
-  return invokeText("crash_set_enabled", { enabled }).then(
-    checked("crash_set_enabled", crashSettingsSchema),
-  );
+  return invokeText("crash_set_enabled", { enabled });
 }
 
 /** The machine report the user sees before sending it. */

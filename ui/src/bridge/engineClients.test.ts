@@ -23,10 +23,12 @@ describe("card encoding", () => {
   it("pushes raw frames and repeats with the session's headers", async () => {
     const fake = shell((cmd) =>
       cmd === "cards_encode_begin"
-        ? { cached: false, session: "s1" }
+        ? { session: "s1", path: "", cached: false }
         : cmd === "cards_encode_finish"
-          ? "/p/cards/a.mp4"
-          : null,
+          ? { path: "/p/cards/a.mp4", frames: 3, size: 2048 }
+          : cmd === "cards_encode_push"
+            ? 3
+            : null,
     );
     const start = await cardsEncodeBegin({
       projectDir: "/p",
@@ -37,7 +39,7 @@ describe("card encoding", () => {
       frames: 3,
       alpha: false,
     });
-    expect(start).toEqual({ cached: false, session: "s1" });
+    expect(start).toEqual({ session: "s1", path: "", cached: false });
     await cardsEncodePush("s1", new Uint8Array(8));
     await cardsEncodeRepeat("s1", 2);
     expect(await cardsEncodeFinish("s1")).toBe("/p/cards/a.mp4");
@@ -76,15 +78,22 @@ describe("libraries and exports", () => {
       (cmd) =>
         ({
           font_lib_installed: ["kanit/Kanit-Black.ttf"],
-          font_lib_clear: { bytes: 1200 },
-          sfx_local_scan: { items: [{ path: "/s/a.wav", name: "a", folder: "/s", ext: "wav" }] },
+          font_lib_clear: { files: 2, bytes: 1200 },
+          sfx_local_scan: {
+            folders: [{ path: "/s", exists: true, count: 1, truncated: false }],
+            items: [
+              { path: "/s/a.wav", folder: "/s", name: "a", ext: "wav", video: false, size: 9 },
+            ],
+            skipped: 0,
+          },
           export_nle: { files: ["/o/a.fcpxml"], fps: "30", dropFrame: false, warnings: [] },
         })[cmd],
     );
     expect(await fontLibInstalled()).toEqual(["kanit/Kanit-Black.ttf"]);
     expect(await fontLibClear()).toBe(1200);
+    // A sound whose length could not be read comes without one.
     expect(await sfxLocalScan()).toEqual([
-      { path: "/s/a.wav", name: "a", folder: "/s", ext: "wav", durationSec: null },
+      { path: "/s/a.wav", folder: "/s", name: "a", ext: "wav", video: false, size: 9 },
     ]);
     expect((await exportNle(nleTimeline, "fcpxml", "/o/a.fcpxml")).files).toEqual(["/o/a.fcpxml"]);
   });

@@ -24,6 +24,8 @@ export function modelAnswer(text: string, extra: Partial<ModelAnswer> = {}): Mod
     provider: "anthropic",
     stopReason: "end_turn",
     truncated: false,
+    chargedMc: null,
+    budgetLeftMc: null,
     ...extra,
   };
 }
@@ -48,7 +50,7 @@ export function fakeModel(
     next += 1;
     const value = typeof reply === "function" ? await reply(request) : reply;
     if (typeof value === "object" && value !== null && "text" in value && "model" in value) {
-      return value;
+      return { ...modelAnswer(""), ...value };
     }
     return modelAnswer(typeof value === "string" ? value : JSON.stringify(value));
   };

@@ -1,7 +1,6 @@
 // Files the page writes into a project folder.
-import type { CommandReplies, DevFlags } from "./commands.gen";
+import type { DevFlags } from "./commands.gen";
 import { invoke, invokeText } from "./invoke";
-import { checked, z } from "./reply";
 
 export type { DevFlags } from "./commands.gen";
 
@@ -58,8 +57,6 @@ export function filesDevTranscript(
   return invokeText("files_dev_transcript", { projectDir, hash, sourcePath });
 }
 
-const sampleDownloadReply = z.string() satisfies z.ZodMiniType<CommandReplies["sample_download"]>;
-
 /**
  * Downloads one file of the sample project into `<project>/sample/<file>`, checking its size
  * and SHA-256 (progress on `media://progress` under the job id); answers the saved path. Only
@@ -70,7 +67,5 @@ export function sampleDownload(
   entry: { url: string; file: string; sha256: string; bytes: number },
   jobId: string,
 ): Promise<string> {
-  return invoke("sample_download", { projectDir, ...entry, jobId }).then(
-    checked("sample_download", sampleDownloadReply),
-  );
+  return invoke("sample_download", { projectDir, ...entry, jobId });
 }

@@ -1,18 +1,14 @@
 // The font library (downloaded catalogue families) and brand files read for previews. The
 // families' preview pictures have their own client (fontPreview.ts), loaded with the font picker.
 import { invoke, invokeText } from "./invoke";
-import type { CommandReplies } from "./commands.gen";
-import { checked, checkReply, z } from "./reply";
-
-// The back end hands the catalogue on as the text it fetched or kept, unread.
-const indexText = z.nullable(z.string()) satisfies z.ZodMiniType<CommandReplies["font_lib_index"]>;
 
 /**
  * The library's catalogue as the back end has it, read from its text (none when it has no valid
  * one, or the text is not JSON); the page validates its families (lib/fonts).
  */
 export async function fontLibIndex(): Promise<unknown> {
-  const text = checkReply("font_lib_index", indexText, await invoke("font_lib_index"));
+  // The back end hands the catalogue on as the text it fetched or kept, unread.
+  const text = await invoke("font_lib_index");
   if (text === null) return undefined;
   try {
     return JSON.parse(text) as unknown;
@@ -23,7 +19,7 @@ export async function fontLibIndex(): Promise<unknown> {
 
 /** The catalogue files installed on this machine. */
 export function fontLibInstalled(): Promise<string[]> {
-  return invoke("font_lib_installed").then(checked("font_lib_installed", z.array(z.string())));
+  return invoke("font_lib_installed");
 }
 
 export async function fontLibDownload(file: string, sha256: string, bytes: number): Promise<void> {
@@ -32,17 +28,15 @@ export async function fontLibDownload(file: string, sha256: string, bytes: numbe
 
 /** An installed file's content as base64. */
 export function fontLibRead(file: string): Promise<string> {
-  return invoke("font_lib_read", { file }).then(checked("font_lib_read", z.string()));
+  return invoke("font_lib_read", { file });
 }
 
 /** Removes the installed files; answers the bytes freed. */
 export function fontLibClear(): Promise<number> {
-  return invoke("font_lib_clear")
-    .then(checked("font_lib_clear", z.object({ bytes: z.number() })))
-    .then((reply) => reply.bytes);
+  return invoke("font_lib_clear").then((reply) => reply.bytes);
 }
 
 /** A brand font or image file as a data URL (fonts and pictures only). */
 export function brandReadFile(path: string): Promise<string> {
-  return invokeText("brand_read_file", { path }).then(checked("brand_read_file", z.string()));
+  return invokeText("brand_read_file", { path });
 }

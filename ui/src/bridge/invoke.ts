@@ -4,6 +4,8 @@ import type { CommandArgs, CommandName, CommandReplies, RawBodyCommand } from ".
 import { backEnd } from "./connection";
 import { errorText } from "./errors";
 import type { InvokeArgs } from "./internals";
+import { checkReply, z } from "./reply";
+import { replyValidators } from "./validators.gen";
 import { th } from "../i18n/th";
 
 /** The arguments of a command; optional when it takes none that are required. */
@@ -12,22 +14,36 @@ type ArgsOf<K extends CommandName> = {} extends CommandArgs[K]
   : [args: CommandArgs[K]];
 
 /**
- * Calls a back-end command with its camelCase arguments; resolves with its JSON result, typed as
- * its handler registers it (`unknown` where it does not yet), and rejects with its error value
- * as sent (an error record or a plain string).
+ * Calls a back-end command with its camelCase arguments; resolves with its JSON result, checked
+ * by the command's generated validator and typed as its handler registers it, and rejects with
+ * its error value as sent (an error record or a plain string), or with an `internal` error when
+ * the reply is not of the registered shape.
  */
 export function invoke<K extends CommandName>(
   cmd: K,
   ...[args]: ArgsOf<K>
 ): Promise<CommandReplies[K]> {
-  // The one place a reply takes its type, and the bridge's one cast: the transport carries JSON,
-  // so what arrives is `unknown` to the compiler, while the back end writes each reply through
-  // the record table that `CommandReplies` is generated from. Typing the connection's `invoke`
-  // generically would not remove the cast but move it into every transport (the shell's, the
-  // test host's, the fake back end's); checking every reply at run time would need a schema of
-  // every record, which the typings do not generate. Where the page relies on a reply's shape,
-  // its client checks it with a zod schema tied to the generated type.
-  return backEnd().invoke(cmd, (args ?? {}) as InvokeArgs) as Promise<CommandReplies[K]>;
+  return backEnd()
+    .invoke(cmd, (args ?? {}) as InvokeArgs)
+    .then((reply) => checkReply(cmd, replyValidator(cmd), reply));
+}
+
+const validators = new Map<CommandName, z.ZodMiniType>();
+
+/**
+ * The command's generated reply validator, built on its first reply. Every reply is checked at
+ * this one boundary: the transport carries JSON, `unknown` to the compiler, and the validator,
+ * made from the same record table as `CommandReplies`, gives it its type, so no client casts and
+ * a reply of another shape rejects with an `internal` error naming the field.
+ */
+function replyValidator<K extends CommandName>(cmd: K): z.ZodMiniType<CommandReplies[K]> {
+  let validator = validators.get(cmd);
+  if (validator === undefined) {
+    validator = replyValidators[cmd]();
+    validators.set(cmd, validator);
+  }
+  // The map holds the validator `replyValidators[cmd]` made for this very command.
+  return validator as z.ZodMiniType<CommandReplies[K]>;
 }
 
 /**
@@ -57,7 +73,7 @@ export async function invokeRaw<K extends RawBodyCommand>(
   headers: Record<string, string>,
 ): Promise<CommandReplies[K]> {
   try {
-    return (await backEnd().invoke(cmd, body, { headers })) as CommandReplies[K];
+    return checkReply(cmd, replyValidator(cmd), await backEnd().invoke(cmd, body, { headers }));
   } catch (error) {
     if (typeof error !== "string") throw error;
     throw new Error(errorText(error, th.errors.plainTextFallback));

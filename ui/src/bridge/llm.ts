@@ -8,7 +8,6 @@ import { browserAiError, cancelledError, isErrorRecord } from "./errors";
 import { isInShell } from "./internals";
 import { invoke } from "./invoke";
 import { newStreamId } from "./jobs";
-import { checkReply, checked, z } from "./reply";
 import type { ModelRole } from "./shapes/aiCatalog";
 
 export interface ModelMessage {
@@ -28,21 +27,13 @@ export interface ModelRequest {
   images?: string[];
 }
 
-// The answer as the back end writes it; the token counts are null when the source reported none.
-const modelAnswerSchema = z.looseObject({
-  text: z.string(),
-  inputTokens: z.nullable(z.number()),
-  outputTokens: z.nullable(z.number()),
-  model: z.string(),
-  provider: z.string(),
-  stopReason: z.nullable(z.string()),
-  truncated: z.boolean(),
-  /** Milli-credits, when the Rorov service counted usage for the call. */
-  chargedMc: z._default(z.nullable(z.number()), null),
-  budgetLeftMc: z._default(z.nullable(z.number()), null),
-}) satisfies z.ZodMiniType<LlmResult>;
-/** A model's answer as the page accepts it (the credit members may be left out). */
-export type ModelAnswer = z.input<typeof modelAnswerSchema>;
+/**
+ * A model's answer as the page handles it: the back end's, whose token counts are null when the
+ * source reported none, and whose credits (milli-credits, counted by the Rorov service) the
+ * page's own answers (the simulated AI, tests) may leave out.
+ */
+export type ModelAnswer = Omit<LlmResult, "chargedMc" | "budgetLeftMc"> &
+  Partial<Pick<LlmResult, "chargedMc" | "budgetLeftMc">>;
 
 export interface StreamCallbacks {
   /** The whole text received so far. */
@@ -55,7 +46,7 @@ export interface StreamCallbacks {
 /** Messages of a model call's channel. */
 export type StreamMessage = { type: "mode"; streaming: boolean } | { type: "delta"; text: string };
 
-function announceCredits(chargedMc: number | null): void {
+function announceCredits(chargedMc: number | null | undefined): void {
   if (typeof window === "undefined") return;
   window.dispatchEvent(new CustomEvent(AI_CREDITS_EVENT, { detail: { chargedMc } }));
 }
@@ -74,8 +65,7 @@ function noteFailure(error: unknown): never {
 export async function llmComplete(request: ModelRequest): Promise<ModelAnswer> {
   if (!isInShell()) throw browserAiError();
   try {
-    const reply = await invoke("llm_complete", { request });
-    return noteAnswer(checkReply("llm_complete", modelAnswerSchema, reply));
+    return noteAnswer(await invoke("llm_complete", { request }));
   } catch (error) {
     noteFailure(error);
   }
@@ -115,32 +105,30 @@ export function llmStream(
     };
     signal?.addEventListener("abort", onAbort, { once: true });
 
-    invoke("llm_stream", { request, streamId, onEvent: channel })
-      .then(checked("llm_stream", modelAnswerSchema))
-      .then(
-        (answer) => {
-          signal?.removeEventListener("abort", onAbort);
-          if (settled) {
-            // The caller gave up, but a charged answer still used the account's credits.
-            noteAnswer(answer);
-            return;
-          }
-          settled = true;
-          resolve(noteAnswer(answer));
-        },
-        (error: unknown) => {
-          signal?.removeEventListener("abort", onAbort);
-          if (settled) return;
-          settled = true;
-          // A failed stream may never send its end marker.
-          channel.release();
-          try {
-            noteFailure(error);
-          } catch (failure) {
-            reject(failure);
-          }
-        },
-      );
+    invoke("llm_stream", { request, streamId, onEvent: channel }).then(
+      (answer) => {
+        signal?.removeEventListener("abort", onAbort);
+        if (settled) {
+          // The caller gave up, but a charged answer still used the account's credits.
+          noteAnswer(answer);
+          return;
+        }
+        settled = true;
+        resolve(noteAnswer(answer));
+      },
+      (error: unknown) => {
+        signal?.removeEventListener("abort", onAbort);
+        if (settled) return;
+        settled = true;
+        // A failed stream may never send its end marker.
+        channel.release();
+        try {
+          noteFailure(error);
+        } catch (failure) {
+          reject(failure);
+        }
+      },
+    );
   });
 }
 

@@ -3,11 +3,13 @@
 // (commands.gen.ts) and re-exported here; the others' are still written beside their function.
 import type {
   AudioStats,
+  ColorSampleReply,
   CommandReplies,
   DubPiece,
   DubResult,
   Edl,
   EngineInfo,
+  LookImport,
   MediaInfo,
   ProxyUsage,
   RenderOptions,
@@ -18,8 +20,7 @@ import type {
   VisualScan,
 } from "./commands.gen";
 import { invoke } from "./invoke";
-import { checked, z } from "./reply";
-import { mediaInfoSchema } from "./shapes/media";
+import { checkReply, z } from "./reply";
 
 export type {
   AudioStats,
@@ -74,7 +75,7 @@ export function mediaEngineInfoCached(): Promise<EngineInfo> {
 // Sources
 
 export function mediaProbe(path: string): Promise<MediaInfo> {
-  return invoke("media_probe", { path }).then(checked("media_probe", mediaInfoSchema));
+  return invoke("media_probe", { path });
 }
 
 export async function mediaAllowProject(projectDir: string): Promise<void> {
@@ -92,19 +93,8 @@ export function mediaProjectThumb(
 // ---------------------------------------------------------------------------------------------
 // Render and analysis
 
-// The flows keep a render's figures in the clip's render record.
-const renderResultSchema = z.looseObject({
-  outPath: z.string().check(z.minLength(1)),
-  duration: z.number(),
-  expectedDuration: z.number(),
-  introDuration: z.number(),
-  width: z.number(),
-  height: z.number(),
-  size: z.number(),
-  fps: z.number(),
-  bitRate: z.number(),
-  videoCodec: z.string(),
-}) satisfies z.ZodMiniType<RenderResult>;
+// The flows keep a render's figures in the clip's render record, found by its file.
+const renderedFile = z.string().check(z.minLength(1));
 
 export function mediaRender(
   projectDir: string,
@@ -113,9 +103,10 @@ export function mediaRender(
   options: RenderOptions,
   jobId: string,
 ): Promise<RenderResult> {
-  return invoke("media_render", { projectDir, edl, outPath, options, jobId }).then(
-    checked("media_render", renderResultSchema),
-  );
+  return invoke("media_render", { projectDir, edl, outPath, options, jobId }).then((result) => {
+    checkReply("media_render", renderedFile, result.outPath);
+    return result;
+  });
 }
 
 export function mediaProxyUsage(): Promise<ProxyUsage> {
@@ -126,22 +117,14 @@ export function mediaProxyClear(): Promise<ProxyUsage> {
   return invoke("media_proxy_clear");
 }
 
-// The replies of the commands below whose handlers are not built yet are `unknown` to the
-// generated typings: each is checked against its schema here, so the page's type comes from the
-// check rather than a cast. When a handler registers its reply type, its schema is tied to the
-// generated one (`satisfies z.ZodMiniType<...>`).
-
 // The shake analysis: whether the correction applies, the measured shake, the zoom the
 // correction needs (the back end keeps it within 1 to 1.1; anything else would crop the picture
 // away) and whether the whole clip was read.
-const stabilizeSchema = z.object({
-  apply: z.boolean(),
+const stabilizeRanges = z.looseObject({
   shake: z.number().check(z.gte(0)),
   zoom: z.number().check(z.gte(1), z.lte(1.1)),
-  full: z.boolean(),
-  cached: z.boolean(),
-}) satisfies z.ZodMiniType<CommandReplies["media_stabilize"]>;
-export type StabilizeResult = z.infer<typeof stabilizeSchema>;
+});
+export type StabilizeResult = CommandReplies["media_stabilize"];
 
 export function mediaStabilize(
   projectDir: string,
@@ -149,9 +132,10 @@ export function mediaStabilize(
   mode: "auto" | "on",
   jobId: string,
 ): Promise<StabilizeResult> {
-  return invoke("media_stabilize", { projectDir, hash, mode, jobId }).then(
-    checked("media_stabilize", stabilizeSchema),
-  );
+  return invoke("media_stabilize", { projectDir, hash, mode, jobId }).then((result) => {
+    checkReply("media_stabilize", stabilizeRanges, result);
+    return result;
+  });
 }
 
 export function mediaVisualScan(
@@ -170,43 +154,23 @@ export function mediaSpeechEnergy(
   return invoke("media_speech_energy", { projectDir, hash, jobId });
 }
 
-// The loudness facts of a render; a figure the measure could not give is null.
-const audioStatsSchema = z.object({
-  lufs: z.nullable(z.number()),
-  truePeak: z.nullable(z.number()),
-  noiseFloor: z.nullable(z.number()),
-  flatFactor: z.nullable(z.number()),
-}) satisfies z.ZodMiniType<CommandReplies["media_audio_stats"]>;
-
 export function mediaAudioStats(
   projectDir: string,
   path: string,
   durationSec: number,
   jobId: string,
 ): Promise<AudioStats> {
-  return invoke("media_audio_stats", { projectDir, path, durationSec, jobId }).then(
-    checked("media_audio_stats", audioStatsSchema),
-  );
+  return invoke("media_audio_stats", { projectDir, path, durationSec, jobId });
 }
-
-const cancelReplySchema = z.boolean() satisfies z.ZodMiniType<CommandReplies["media_cancel"]>;
 
 /** Sets the job's cancel flag; answers whether a job of that id was running. */
 export function mediaCancel(jobId: string): Promise<boolean> {
-  return invoke("media_cancel", { jobId }).then(checked("media_cancel", cancelReplySchema));
+  return invoke("media_cancel", { jobId });
 }
 
 export function mediaPreviewFrame(path: string, t: number, width = 640): Promise<string> {
-  return invoke("media_preview_frame", { path, t, width }).then(
-    checked("media_preview_frame", z.string()),
-  );
+  return invoke("media_preview_frame", { path, t, width });
 }
-
-const dubResultSchema = z.object({
-  outPath: z.string(),
-  duration: z.number(),
-  pieces: z.number(),
-}) satisfies z.ZodMiniType<CommandReplies["media_build_dub"]>;
 
 /** The reply of `media_build_dub`. */
 export type BuiltDub = DubResult;
@@ -219,9 +183,7 @@ export function mediaBuildDub(
   outPath: string,
   jobId: string,
 ): Promise<DubResult> {
-  return invoke("media_build_dub", { projectDir, pieces, totalSec, outPath, jobId }).then(
-    checked("media_build_dub", dubResultSchema),
-  );
+  return invoke("media_build_dub", { projectDir, pieces, totalSec, outPath, jobId });
 }
 
 export async function mediaWriteSrt(cues: readonly SrtCue[], outPath: string): Promise<void> {
@@ -231,30 +193,23 @@ export async function mediaWriteSrt(cues: readonly SrtCue[], outPath: string): P
 // The id names a file in the looks folder and ends up in render settings: only the 32-digit form.
 // The preview is what the page draws the look with: three 17-point curves and a colour matrix
 // (their sizes are checked where the channel's looks are read).
-const importedLutSchema = z.object({
+const lookNames = z.looseObject({
   id: z.string().check(z.regex(/^[0-9a-f]{32}$/)),
   name: z.string().check(z.maxLength(200)),
-  path: z.string(),
-  preview: z.object({ table: z.array(z.array(z.number())), matrix: z.array(z.number()) }),
 });
-export type ImportedLut = z.infer<typeof importedLutSchema>;
+export type ImportedLut = LookImport;
 
 export function colorLutImport(path: string): Promise<ImportedLut> {
-  return invoke("color_lut_import", { path }).then(checked("color_lut_import", importedLutSchema));
+  return invoke("color_lut_import", { path }).then((look) => {
+    checkReply("color_lut_import", lookNames, look);
+    return look;
+  });
 }
 
-const colorSampleSchema = z.object({
-  brightness: z.number(),
-  contrast: z.number(),
-  saturation: z.number(),
-  warmth: z.number(),
-});
-export type ColorSample = z.infer<typeof colorSampleSchema>;
+export type ColorSample = ColorSampleReply;
 
 export function mediaColorSample(samples: { path: string; at: number }[]): Promise<ColorSample> {
-  return invoke("media_color_sample", { samples }).then(
-    checked("media_color_sample", colorSampleSchema),
-  );
+  return invoke("media_color_sample", { samples });
 }
 
 export function mediaVoiceFxPreview(
@@ -263,9 +218,7 @@ export function mediaVoiceFxPreview(
   duration: number,
   effect: string,
 ): Promise<string> {
-  return invoke("media_voice_fx_preview", { path, start, duration, effect }).then(
-    checked("media_voice_fx_preview", z.string()),
-  );
+  return invoke("media_voice_fx_preview", { path, start, duration, effect });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@ import type {
   MusicSearchPage,
 } from "./commands.gen";
 import { invoke } from "./invoke";
-import { checked, z } from "./reply";
 
 export type {
   AddedTrack,
@@ -41,16 +40,9 @@ export function musicAdd(result: MusicResultInput, jobId: string): Promise<Added
   return invoke("music_add", { result, jobId });
 }
 
-const beatGridSchema = z.object({
-  bpm: z.number(),
-  beats: z.array(z.number()),
-  strength: z.array(z.number()),
-  durationSec: z.number(),
-}) satisfies z.ZodMiniType<BeatGrid>;
-
 /** The beat grid of a song; null when no pulse was found in it. */
 export async function musicBeats(path: string): Promise<BeatGrid | null> {
-  const grid = await invoke("music_beats", { path }).then(checked("music_beats", beatGridSchema));
+  const grid = await invoke("music_beats", { path });
   return grid.bpm > 0 && grid.beats.length > 0 ? grid : null;
 }
 

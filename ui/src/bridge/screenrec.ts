@@ -1,20 +1,17 @@
 // Screen recording of web pages: the browser check, the address check, a channel's kept login,
 // explore sessions (always rehearsal: the back end answers every page write itself) and the
-// recording job. The replies the panel and the voice-over flow read are checked here.
+// recording job.
 import type {
   CheckedUrl,
-  CommandReplies,
   ExploreOpened,
   ExploreRequest,
   ExploreStepReply,
   LoginState,
   PageSnapshot,
   RecordResult,
-  RectF,
   ScreenrecStatus,
 } from "./commands.gen";
 import { invoke } from "./invoke";
-import { checked, z } from "./reply";
 
 export type {
   CheckedUrl,
@@ -87,117 +84,14 @@ export interface RecordRequest {
   bgFrom?: string;
 }
 
-// Made when a reply is checked, so that a page which never records carries none of it.
-const rect = () =>
-  z.object({
-    x: z.number(),
-    y: z.number(),
-    w: z.number(),
-    h: z.number(),
-  }) satisfies z.ZodMiniType<RectF>;
-
-const snapshotSchema = () =>
-  z.object({
-    url: z.string(),
-    title: z.string(),
-    text: z.string(),
-    echoedWrites: z.number(),
-    blockedOffsite: z.array(z.string()),
-  }) satisfies z.ZodMiniType<PageSnapshot>;
-
-const statusSchema = () =>
-  z.object({
-    browser: z.nullable(z.object({ path: z.string(), kind: z.string() })),
-    ffmpeg: z.boolean(),
-  }) satisfies z.ZodMiniType<ScreenrecStatus>;
-
-const checkedUrlSchema = () =>
-  z.object({
-    url: z.string(),
-    host: z.string(),
-    origin: z.string(),
-  }) satisfies z.ZodMiniType<CheckedUrl>;
-
-const loginStateSchema = () =>
-  z.object({ open: z.boolean(), hasProfile: z.boolean() }) satisfies z.ZodMiniType<LoginState>;
-
-const openedSchema = () =>
-  z.object({
-    sessionId: z.string(),
-    snapshot: snapshotSchema(),
-  }) satisfies z.ZodMiniType<ExploreOpened>;
-
-const actSchema = () =>
-  z.object({
-    ok: z.boolean(),
-    error: z.optional(z.string()),
-    outcome: z.optional(z.object({ targetCss: z.nullable(rect()), url: z.string() })),
-    snapshot: z.optional(snapshotSchema()),
-  }) satisfies z.ZodMiniType<ExploreStepReply>;
-
-const screenshotSchema = () =>
-  z.string() satisfies z.ZodMiniType<CommandReplies["screenrec_explore_screenshot"]>;
-
-const ACTIONS = z.enum(SCREEN_ACTION_TYPES);
-
-const recordSchema = () =>
-  z.object({
-    video: z.string(),
-    timelinePath: z.string(),
-    poster: z.string(),
-    duration: z.number(),
-    width: z.number(),
-    height: z.number(),
-    fps: z.number(),
-    timeline: z.object({
-      version: z.number(),
-      url: z.string(),
-      layout: z.object({
-        kind: z.enum(["desktop", "mobile"]),
-        width: z.number(),
-        height: z.number(),
-        viewportW: z.number(),
-        viewportH: z.number(),
-        dpr: z.number(),
-        screen: rect(),
-        chrome: rect(),
-        radius: z.number(),
-      }),
-      fps: z.number(),
-      duration: z.number(),
-      mode: z.enum(["rehearsal", "real"]),
-      steps: z.array(
-        z.object({
-          index: z.number(),
-          id: z.optional(z.string()),
-          start: z.number(),
-          end: z.number(),
-          say: z.string(),
-          action: ACTIONS,
-          speechMs: z.number(),
-          speechEstimated: z.boolean(),
-          targetCss: z.optional(rect()),
-          targetBox: z.optional(rect()),
-          url: z.string(),
-        }),
-      ),
-      echoedWrites: z.number(),
-      framesReceived: z.number(),
-      framesDuplicated: z.number(),
-      recordedAt: z.string(),
-    }),
-  }) satisfies z.ZodMiniType<RecordResult>;
-
 /** Which browser records (nothing when none is installed) and whether ffmpeg is there. */
 export function screenrecStatus(): Promise<ScreenrecStatus> {
-  return invoke("screenrec_status").then(checked("screenrec_status", statusSchema()));
+  return invoke("screenrec_status");
 }
 
 /** The address normalised, its host and origin; refused or unreachable addresses reject. */
 export function screenrecCheckUrl(url: string): Promise<CheckedUrl> {
-  return invoke("screenrec_check_url", { url }).then(
-    checked("screenrec_check_url", checkedUrlSchema()),
-  );
+  return invoke("screenrec_check_url", { url });
 }
 
 /** Opens a visible browser on the channel's profile for the creator to sign in. */
@@ -211,9 +105,7 @@ export async function screenrecLoginFinish(profile: string): Promise<void> {
 }
 
 export function screenrecLoginState(profile: string): Promise<LoginState> {
-  return invoke("screenrec_login_state", { profile }).then(
-    checked("screenrec_login_state", loginStateSchema()),
-  );
+  return invoke("screenrec_login_state", { profile });
 }
 
 /** Removes the kept login data of the profile. */
@@ -223,9 +115,7 @@ export async function screenrecProfileClear(profile: string): Promise<void> {
 
 /** A headless rehearsal session on the start page, with the page's first snapshot. */
 export function screenrecExploreOpen(request: ExploreRequest): Promise<ExploreOpened> {
-  return invoke("screenrec_explore_open", { request }).then(
-    checked("screenrec_explore_open", openedSchema()),
-  );
+  return invoke("screenrec_explore_open", { request });
 }
 
 /** Performs one step in the session; a step the page cannot do answers `ok` false. */
@@ -233,22 +123,16 @@ export function screenrecExploreAct(
   sessionId: string,
   step: ScreenStep,
 ): Promise<ExploreStepReply> {
-  return invoke("screenrec_explore_act", { sessionId, step }).then(
-    checked("screenrec_explore_act", actSchema()),
-  );
+  return invoke("screenrec_explore_act", { sessionId, step });
 }
 
 export function screenrecExploreSnapshot(sessionId: string): Promise<PageSnapshot> {
-  return invoke("screenrec_explore_snapshot", { sessionId }).then(
-    checked("screenrec_explore_snapshot", snapshotSchema()),
-  );
+  return invoke("screenrec_explore_snapshot", { sessionId });
 }
 
 /** A picture of the session's page as an image source. */
 export function screenrecExploreScreenshot(sessionId: string): Promise<string> {
-  return invoke("screenrec_explore_screenshot", { sessionId }).then(
-    checked("screenrec_explore_screenshot", screenshotSchema()),
-  );
+  return invoke("screenrec_explore_screenshot", { sessionId });
 }
 
 export async function screenrecExploreClose(sessionId: string): Promise<void> {
@@ -261,7 +145,5 @@ export function screenrecRecord(
   request: RecordRequest,
   jobId: string,
 ): Promise<RecordResult> {
-  return invoke("screenrec_record", { projectDir, request, jobId }).then(
-    checked("screenrec_record", recordSchema()),
-  );
+  return invoke("screenrec_record", { projectDir, request, jobId });
 }

@@ -5,52 +5,25 @@
 import type { StorageInfo, StorageMoveReport, StoragePlan } from "./commands.gen";
 import { listen, type Unlisten } from "./events";
 import { invokeText } from "./invoke";
-import { checked, z } from "./reply";
+import { z } from "./reply";
 
 export type { StorageMoveReport, StoragePlan } from "./commands.gen";
 
-const storageInfoSchema = z.looseObject({
-  root: z.string(),
-  isDefault: z.boolean(),
-  /** False when the folder (a removed drive, say) is missing. */
-  exists: z.boolean(),
-  projects: z.number(),
-  freeBytes: z.nullable(z.number()),
-  /** Set by the fake back end: a sample answer, not this machine's folder. */
-  preview: z.optional(z.boolean()),
-}) satisfies z.ZodMiniType<StorageInfo>;
-export type StorageFolder = z.infer<typeof storageInfoSchema>;
-
-const storagePlanSchema = z.looseObject({
-  target: z.string(),
-  projects: z.number(),
-  files: z.number(),
-  bytes: z.number(),
-  sameVolume: z.boolean(),
-  freeBytes: z.nullable(z.number()),
-  neededBytes: z.number(),
-  enoughSpace: z.boolean(),
-}) satisfies z.ZodMiniType<StoragePlan>;
-
-const moveReportSchema = z.looseObject({
-  root: z.string(),
-  projects: z.number(),
-  bytes: z.number(),
-  leftovers: z.array(z.string()),
-}) satisfies z.ZodMiniType<StorageMoveReport>;
+/** The data folder; `preview` is set by the fake back end: a sample answer, not this machine's. */
+export type StorageFolder = StorageInfo & { preview?: boolean };
 
 export function storageInfo(): Promise<StorageFolder> {
-  return invokeText("storage_info").then(checked("storage_info", storageInfoSchema));
+  return invokeText("storage_info");
 }
 
 /** A dry run of moving the data folder to `folder`; nothing changes. */
 export function storagePlan(folder: string): Promise<StoragePlan> {
-  return invokeText("storage_plan", { folder }).then(checked("storage_plan", storagePlanSchema));
+  return invokeText("storage_plan", { folder });
 }
 
 /** Moves every project to `folder`; a failure leaves them all where they were. */
 export function storageMove(folder: string): Promise<StorageMoveReport> {
-  return invokeText("storage_move", { folder }).then(checked("storage_move", moveReportSchema));
+  return invokeText("storage_move", { folder });
 }
 
 export async function systemOpenProjectsDir(): Promise<void> {

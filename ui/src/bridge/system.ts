@@ -2,20 +2,12 @@
 // the help windows. The settings screen asks for the machine once and keeps a successful answer.
 import type { SystemInfo } from "./commands.gen";
 import { invokeText } from "./invoke";
-import { checked, z } from "./reply";
 
-const systemInfoSchema = z.looseObject({
-  projectsDir: z.string(),
-  /** Display adapter names. */
-  gpus: z.array(z.string()),
-  /** The execution path of background matting: "cpu", or the GPU provider it runs on. */
-  matteGpu: z.string(),
-  whisperGpu: z.boolean(),
-}) satisfies z.ZodMiniType<SystemInfo>;
-export type MachineInfo = z.infer<typeof systemInfoSchema>;
+/** The machine's display adapters and the paths background matting and speech run on. */
+export type MachineInfo = SystemInfo;
 
 export function systemInfo(): Promise<MachineInfo> {
-  return invokeText("system_info").then(checked("system_info", systemInfoSchema));
+  return invokeText("system_info");
 }
 
 let cached: Promise<MachineInfo> | undefined;

@@ -1,15 +1,8 @@
 // Voices of the voice-over and the dub: the voice list, previews, synthesis of lines into audio
 // files of the project, reading a file back, cloning and deleting a cloned voice. The replies are
-// typed by the generated module; the synthesised lines, which the dub relies on, are checked.
-import type {
-  Alignment,
-  CloneSample,
-  CommandReplies,
-  SynthesizedLine,
-  Voice,
-} from "./commands.gen";
+// typed and checked by the generated module.
+import type { CloneSample, SynthesizedLine, Voice } from "./commands.gen";
 import { invoke } from "./invoke";
-import { checked, z } from "./reply";
 
 export type {
   Alignment as VoiceAlignment,
@@ -17,25 +10,6 @@ export type {
   SynthesizedLine,
   Voice,
 } from "./commands.gen";
-
-// Made when a reply is checked, so that a page which never synthesises carries none of it.
-const linesSchema = () =>
-  z.array(
-    z.object({
-      id: z.string(),
-      path: z.string(),
-      durationSec: z.number(),
-      cached: z.boolean(),
-      alignment: z.nullable(
-        z.object({
-          characters: z.array(z.string()),
-          startTimes: z.array(z.number()),
-          endTimes: z.array(z.number()),
-        }) satisfies z.ZodMiniType<Alignment>,
-      ),
-      chargedMc: z.nullable(z.number()),
-    }),
-  ) satisfies z.ZodMiniType<CommandReplies["voice_synthesize"]>;
 
 export type VoiceProvider = "elevenlabs" | "gemini";
 
@@ -85,7 +59,7 @@ export function voiceSynthesize(request: SynthesizeRequest): Promise<Synthesized
     provider: request.provider ?? null,
     style: request.style ?? null,
     language: request.language ?? null,
-  }).then(checked("voice_synthesize", linesSchema()));
+  });
 }
 
 /** The audio file as base64 (for playing from memory when the asset URL will not play). */

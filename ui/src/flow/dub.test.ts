@@ -209,8 +209,8 @@ describe("rendering a dub", () => {
           return `${args.projectDir}/${args.relPath}`;
         case "media_engine_info":
           return {
-            ffmpeg: "/usr/bin/ffmpeg",
-            ffprobe: "/usr/bin/ffprobe",
+            ffmpeg: { path: "/usr/bin/ffmpeg", source: "path" },
+            ffprobe: { path: "/usr/bin/ffprobe", source: "path" },
             version: "7.1",
             hasZscale: false,
             hasLibx264: true,

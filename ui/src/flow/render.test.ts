@@ -103,8 +103,8 @@ async function start(matte: MatteAnswer) {
         return `${args.projectDir}/${args.relPath}`;
       case "media_engine_info":
         return {
-          ffmpeg: "/usr/bin/ffmpeg",
-          ffprobe: "/usr/bin/ffprobe",
+          ffmpeg: { path: "/usr/bin/ffmpeg", source: "path" },
+          ffprobe: { path: "/usr/bin/ffprobe", source: "path" },
           version: "7.1",
           hasZscale: false,
           hasLibx264: true,
@@ -127,6 +127,10 @@ async function start(matte: MatteAnswer) {
           videoCodec: "h264",
         };
       }
+      case "font_lib_installed":
+        return [];
+      case "files_write_png":
+        return `${args.projectDir}/${args.relPath}`;
       default:
         return null;
     }

@@ -58,7 +58,17 @@ async function start(project: Partial<Project> = {}) {
       }));
     }
     if (call.cmd === "files_dev_flags") return { fixtures: false, stubLlm: false };
-    if (call.cmd === "media_engine_info") return { hasLibx265: true };
+    if (call.cmd === "media_engine_info")
+      return {
+        ffmpeg: { path: "/usr/bin/ffmpeg", source: "path" },
+        ffprobe: { path: "/usr/bin/ffprobe", source: "path" },
+        version: "7.1",
+        hasZscale: false,
+        hasLibx264: true,
+        hasLibx265: true,
+      };
+    if (call.cmd === "font_lib_installed") return [];
+    if (call.cmd === "files_write_png") return "/p/cards/frame.png";
     return null;
   };
   const map = new Map<string, string>();
@@ -240,6 +250,8 @@ describe("finding pictures in the app", () => {
         model: "m",
         provider: "anthropic",
         stopReason: "end_turn",
+        chargedMc: null,
+        budgetLeftMc: null,
         truncated: false,
       };
     };

@@ -35,6 +35,7 @@ import {
   type CardSpec,
 } from "../lib/cards";
 import { renderDeviceFrames, type RecordingScene } from "../lib/finish/devices";
+import { pxRectOf } from "../lib/finish/rect";
 import { voiceoverExportTimeline } from "../lib/export";
 import { finishKey, finishPlan, renderBrandOverlays } from "../lib/finish";
 import { brandColorOf, decorAccent, popupPaint } from "../lib/finish/paint";
@@ -182,15 +183,13 @@ export function recordingScenes(scenes: readonly VoScene[]): RecordingScene[] {
     const v = scene.visual;
     if (v?.kind !== "video" || v.source !== "screen" || typeof v.path !== "string") continue;
     const data = isRecord(v.data) ? v.data : {};
-    const screen = isRecord(v.screen) ? v.screen : undefined;
+    const screen = pxRectOf(v.screen);
     out.push({
       sceneId: scene.id,
       file: v.path,
       width: typeof v.width === "number" ? v.width : 0,
       height: typeof v.height === "number" ? v.height : 0,
-      ...(screen && [screen.x, screen.y, screen.w, screen.h].every((n) => typeof n === "number")
-        ? { screen: screen as unknown as RecordingScene["screen"] & object }
-        : {}),
+      ...(screen ? { screen } : {}),
       ...(typeof data.url === "string" ? { url: data.url } : {}),
       label: v.label,
     });
@@ -768,5 +767,5 @@ export async function voiceoverTimeline(
     fixedFps: plan.fixedFps,
     ...(music ? { music } : {}),
   });
-  return { timeline: timeline as unknown as BridgeTimeline, notes: [] };
+  return { timeline, notes: [] };
 }

@@ -26,6 +26,8 @@ const answer = (text: string, extra: Partial<ModelAnswer> = {}): ModelAnswer => 
   provider: "anthropic",
   stopReason: "end_turn",
   truncated: false,
+  chargedMc: null,
+  budgetLeftMc: null,
   ...extra,
 });
 
@@ -34,6 +36,7 @@ function streamingShell() {
   const shell = new FakeShell().install();
   let settle!: { resolve: (value: ModelAnswer) => void; reject: (error: unknown) => void };
   shell.answer = (call: RecordedCall) => {
+    if (call.cmd === "llm_stream_cancel") return true;
     if (call.cmd !== "llm_stream") return null;
     return new Promise<ModelAnswer>((resolve, reject) => {
       settle = { resolve, reject };

@@ -138,6 +138,7 @@ export function channelContextLines(
   add("Master prompt from the channel owner (follow strictly):\n", settings.masterPrompt.value);
 
   if (options.brief) {
+    // A stored brief may also hold the clip type (`kind`, `kindLabel`), which `Brief` leaves out.
     const brief = (project?.brief ?? {}) as unknown as Record<string, unknown>;
     add("Topic from the creator: ", trimmed(brief.topic));
     add("Clip type: ", clipTypeText(brief));

@@ -54,12 +54,18 @@ describe("mock outside the shell", () => {
 describe("inside the shell", () => {
   it("sends the commands with their defaults", async () => {
     const shell = new FakeShell().install();
+    shell.answer = (call) => {
+      if (call.cmd === "ai_local_test") return { ok: true, code: "ok", message: "", ms: 12 };
+      if (call.cmd === "ai_set_local_brain") return "codex";
+      return null;
+    };
     await aiLocalTest("codex");
     await aiLocalOpenInstall("claude");
     await aiLocalOpenInstall("claude", "npm");
     await aiLocalOpenLogin("codex");
     await aiSetLocalBrain("codex");
-    await aiLocalSetupStatus("claude");
+    // Only the arguments matter here; the empty answer is refused as a reply of the wrong shape.
+    await expect(aiLocalSetupStatus("claude")).rejects.toMatchObject({ code: "internal" });
     expect(shell.calls.map((call) => [call.cmd, call.args])).toEqual([
       ["ai_local_test", { tool: "codex", role: "fast" }],
       ["ai_local_open_install", { tool: "claude", method: "native" }],

@@ -23,6 +23,8 @@ const answer = (text: string, extra: Partial<ModelAnswer> = {}): ModelAnswer => 
   provider: "anthropic",
   stopReason: "end_turn",
   truncated: false,
+  chargedMc: null,
+  budgetLeftMc: null,
   ...extra,
 });
 

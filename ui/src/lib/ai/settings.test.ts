@@ -136,7 +136,15 @@ describe("inside the shell", () => {
     const shell = new FakeShell().install();
     // The model commands answer the settings after the change, which their client checks.
     const models = { active: "rorov", sources: {} };
-    shell.answer = (call) => (/^ai_set_(role|reason|same)_/.test(call.cmd) ? models : null);
+    const replies: Record<string, unknown> = {
+      ai_set_mode: "local",
+      ai_set_brain: "gemini",
+      ai_test_key: { ok: true, code: "ok", message: "" },
+      secret_set: null,
+      secret_delete: null,
+    };
+    shell.answer = (call) =>
+      /^ai_set_(role|reason|same)_/.test(call.cmd) ? models : replies[call.cmd];
     await aiSetMode("local");
     await aiSetBrain("gemini");
     await aiSetRoleModel("gemini", "fast", "");

@@ -11,7 +11,8 @@
 export const MAX_SOURCE_CHARS = 60000;
 export const MAX_SCRIPTS = 4;
 
-export interface SourceCheck {
+/** What the check of an animation page's source found. */
+export interface AnimationSourceCheck {
   ok: boolean;
   source: string;
   errors: string[];
@@ -173,7 +174,7 @@ function toFragment(text: string): string {
 }
 
 /** The reply's fragment and the problems the AI must fix. */
-export function checkAnimationSource(reply: string): SourceCheck {
+export function checkAnimationSource(reply: string): AnimationSourceCheck {
   const source = toFragment(replyFragment(reply ?? ""));
   if (!/<[a-zA-Z!/]/.test(source)) return { ok: false, source, errors: [NO_HTML] };
   const errors: string[] = [];

@@ -16,7 +16,8 @@ export type PictureDecoder = (dataUrl: string, maxSide: number) => Promise<Pixel
 export function dataUrlBytes(url: string): Uint8Array | undefined {
   const m = /^data:([^,]*?),(.*)$/su.exec(url);
   if (!m) return undefined;
-  const [, meta, body] = m as unknown as [string, string, string];
+  const meta = m[1] ?? "";
+  const body = m[2] ?? "";
   if (/;base64$/iu.test(meta)) {
     try {
       const text = atob(body.replace(/\s+/gu, ""));

@@ -2,7 +2,7 @@
 // in view (not at all, in a bubble, or cut out in front), playback speed, and the edit list's
 // `broll` overlays with their warnings.
 
-import { creditLine, type BrollResult } from "../../bridge/broll";
+import { creditLine } from "../../bridge/broll";
 import type { FaceBubble, Overlay } from "../../bridge/commands.gen";
 import type { BrollSlot, CutRange, ScenePlan } from "../cut";
 import type { BrollEntryAsset, StockCredit } from "../visuals/autoBroll";
@@ -441,7 +441,7 @@ function creditOf(credit: StockCredit): string {
     ...(credit.title ? { title: credit.title } : {}),
     ...(credit.licenseUrl ? { licenseUrl: credit.licenseUrl } : {}),
     ...(credit.site ? { site: credit.site } : {}),
-  } as unknown as BrollResult);
+  });
 }
 
 /** The credit lines of the stock pictures a clip uses, and the heading above them. */

@@ -257,8 +257,8 @@ class RecordingTransport implements CardTransport {
   async begin() {
     this.calls.push("begin");
     return this.cached
-      ? { cached: true, path: "/p/cards/x.mp4" }
-      : { cached: false, session: "s1" };
+      ? { session: null, path: "/p/cards/x.mp4", cached: true }
+      : { session: "s1", path: "", cached: false };
   }
   async push(_s: string, frames: Uint8Array) {
     this.calls.push(`push ${frames.length / (1080 * 1920 * 4)}`);
@@ -349,10 +349,12 @@ describe("card encoding through the bridge", { timeout: 60_000 }, () => {
     const shell = new FakeShell({
       answer: (call) =>
         call.cmd === "cards_encode_begin"
-          ? { cached: false, session: "s9" }
+          ? { session: "s9", path: "", cached: false }
           : call.cmd === "cards_encode_finish"
-            ? "/p/cards/t.mp4"
-            : null,
+            ? { path: "/p/cards/t.mp4", frames: 45, size: 4096 }
+            : call.cmd === "cards_encode_push"
+              ? 1
+              : null,
     });
     installInternals(shell);
     const spec = { ...sampleCardSpec("title"), durationSec: 1.5 } as CardSpec;

@@ -1,6 +1,7 @@
 // Shapes of the footage cut engine: cutting parameters, the options a plan is cut with, source
 // ranges, scene and board plans, and the storyboard scene fields the planner reads.
 
+import type { SpeechEnergy as BridgeSpeechEnergy } from "../../bridge/commands.gen";
 import type { BoardScene, Open, Transcript } from "../project/types";
 import type { Phrase } from "../thai";
 
@@ -89,13 +90,15 @@ export interface CutOptions {
 }
 
 /** The speech-energy scan of a source as the back end answers it. */
-export interface SpeechEnergy {
-  hopSec: number;
-  /** One byte per hop, value − 100 = dB; base64 on the wire. */
-  db: string | ArrayLike<number>;
-  /** Zero-crossing rate per hop; base64 on the wire. */
-  zcr?: string | ArrayLike<number>;
-}
+/**
+ * The speech energy scan as the planner reads it: the back end's record (`db`, one byte per hop,
+ * value − 100 = dB; `zcr`, the zero-crossing rate per hop; both base64 on the wire), whose
+ * tracks may also be decoded already, and whose zero crossings a stored scan may lack.
+ */
+export type SpeechEnergy = Pick<BridgeSpeechEnergy, "hopSec"> & {
+  db: BridgeSpeechEnergy["db"] | ArrayLike<number>;
+  zcr?: BridgeSpeechEnergy["zcr"] | ArrayLike<number>;
+};
 
 /** A transcript as the planner reads it: the words, the length and the energy scan if any. */
 export type SourceTranscript = Transcript & { energy?: SpeechEnergy | null };

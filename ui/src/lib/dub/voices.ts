@@ -164,6 +164,7 @@ export class PreviewPlayer {
       window.dispatchEvent(new CustomEvent(AUDIO_PREVIEW_EVENT, { detail: this }));
     }
     this.#set({ activeKey: key, status: "loading", error: null });
+    // The element is the player's audio; only its `onended` also takes the event, never read.
     const create = this.#options.createAudio ?? (() => new Audio() as unknown as PreviewAudio);
     const start = async (src: string) => {
       const audio = create();

@@ -2,6 +2,7 @@
 // each scene cut into ranges (repeated or split when they are short), the voice lines, and the
 // captions spread over the voice.
 
+import { pxRectOf } from "../finish/rect";
 import type {
   Edl,
   Focus,
@@ -246,7 +247,7 @@ export function resolveVisuals(
     const still_ = v.still === true;
     if (kind === "image") out.motion = still_ ? null : (v.motion ?? DEFAULT_MOTIONS[i % 4]!);
     else if (v.motion) out.motion = v.motion;
-    const screen = isRecord(v.screen) ? (v.screen as unknown as PxRect) : undefined;
+    const screen = pxRectOf(v.screen);
     if (kind === "video" && v.source === "screen" && screen && options.crop) {
       out.crop = {
         x: Math.round(screen.x),

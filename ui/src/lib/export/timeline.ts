@@ -2,7 +2,18 @@
 // the same assembly as the render, with absolute paths, separate b-roll, audio and caption tracks,
 // a caption style and the branding as editable items; reviewed like the render, never blocking.
 
-import type { MatteRef, Music, Sfx } from "../../bridge/commands.gen";
+import type {
+  AudioClip,
+  BrollClip,
+  Caption,
+  CaptionStyle,
+  ExportFont,
+  ExportTimeline,
+  HookText,
+  MainClip,
+  Music,
+  SfxHits,
+} from "../../bridge/commands.gen";
 import type { CardOverlay } from "../cards";
 import { isBrandFont } from "../fonts";
 import type { FinishPlan } from "../finish";
@@ -29,103 +40,14 @@ import { channelAudio } from "../finish";
 
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
-export interface ExportFont {
-  id: string;
-  family: string;
-  weight: number;
-  [more: string]: unknown;
-}
+/** A caption of the export: the cue's text, its pop words and its image. */
+export type ExportCaption = Caption;
 
-export interface MainClip {
-  source: string;
-  start: number;
-  end: number;
-  muted?: boolean;
-  zoom?: unknown;
-  motion?: { kind?: string; zoom?: number; focus?: { x: number; y: number } };
-}
-
-export interface BrollClip {
-  path: string;
-  at: number;
-  duration: number;
-  sourceStart: number;
-  cutaway?: MatteRef;
-  zoom?: number;
-}
-
-export interface AudioClip {
-  path: string;
-  at: number;
-  duration: number;
-  sourceStart: number;
-  role: "voice" | "music";
-  volume: number;
-}
-
-export interface ExportCaption {
-  start: number;
-  end: number;
-  text: string;
-  pops?: string[];
-  image?: string;
-}
-
-export interface CaptionStyle {
-  color: string;
-  outlineColor: string;
-  outline: string;
-  boxColor: string;
-  sizePx: number;
-  position: string;
-  font: string;
-  weight?: number;
-  accent?: string;
-  strokePct?: number;
-  fontId?: string;
-}
-
-export interface HookText {
-  text: string;
-  start: number;
-  duration: number;
-  image?: string;
-  accentWord?: string;
-  accent?: string;
-  sizePx: number;
-  font?: string;
-  weight?: number;
-  fontId?: string;
-}
-
-/** What the editor exports take: the page's description of a clip for a desktop editor. */
-export interface ExportTimeline {
-  name: string;
-  width: number;
-  height: number;
-  fps: number;
-  fixedFps?: boolean;
-  fit?: string;
-  intro?: { path: string; duration?: number };
-  outro?: { path: string; duration?: number };
-  hook?: HookText;
-  music?: Music;
-  logo?: { path: string; x: number; y: number };
-  sfx?: Sfx[];
-  keywords?: { path: string; at: number; duration: number }[];
-  transitions?: { at: number; kind: string; label: string }[];
-  freezes?: { at: number; duration: number; text?: string }[];
-  fonts?: ExportFont[];
-  sources: Record<string, string>;
-  video: MainClip[];
-  broll: BrollClip[];
-  audio: AudioClip[];
-  captions: ExportCaption[];
-  captionStyle?: CaptionStyle;
-  mainVolume?: number;
-  captionLang?: string;
-  cover?: string;
-}
+/**
+ * What the editor exports take: the page's description of a clip for a desktop editor, built as
+ * the back end's record, so the compiler sees what is sent.
+ */
+export type { AudioClip, BrollClip, CaptionStyle, ExportFont, ExportTimeline, HookText, MainClip };
 
 /** A path made absolute against the project folder, in the folder's separator. */
 export function absolutePath(projectDir: string | undefined | null, path: string): string {
@@ -232,7 +154,7 @@ function brandingParts(
   const sfx = plan.sfx
     .filter((s) => s.at.length > 0 && s.gain > 0)
     .map((s) => {
-      const e: Sfx = { sound: s.sound, at: [...s.at], gain: s.gain };
+      const e: SfxHits = { sound: s.sound, at: [...s.at], gain: s.gain };
       if (s.file) e.file = s.file;
       if (s.gains) e.gains = [...s.gains];
       if (s.maxSec) e.maxSec = s.maxSec;
@@ -556,10 +478,10 @@ export function reviewExportTimeline(
   const names = thEdit.review.kinds;
   const next: ExportTimeline = {
     ...timeline,
-    broll: trim(timeline.broll, names.broll),
-    audio: trim(timeline.audio, names.audio),
+    broll: trim(timeline.broll ?? [], names.broll),
+    audio: trim(timeline.audio ?? [], names.audio),
   };
-  next.captions = timeline.captions.flatMap((c) => {
+  next.captions = (timeline.captions ?? []).flatMap((c) => {
     if (c.start >= total - 0.001) {
       count(names.caption, "removed");
       return [];
@@ -572,7 +494,7 @@ export function reviewExportTimeline(
   });
   if (timeline.keywords) next.keywords = trim(timeline.keywords, names.keyword);
   if (timeline.hook) {
-    const [hook] = trim([{ ...timeline.hook, at: timeline.hook.start }], names.hook);
+    const [hook] = trim([{ ...timeline.hook, at: timeline.hook.start ?? 0 }], names.hook);
     if (hook) {
       const { at: _at, ...rest } = hook;
       next.hook = rest;
@@ -588,7 +510,7 @@ export function reviewExportTimeline(
           return ok;
         });
       if (!keep.length) return [];
-      const e: Sfx = { ...s, at: keep.map((x) => x.t) };
+      const e: SfxHits = { ...s, at: keep.map((x) => x.t) };
       if (s.gains) e.gains = keep.map((x) => x.g!);
       return [e];
     });
@@ -602,7 +524,7 @@ export function reviewExportTimeline(
   }
   const fixes = fixNotes(counter);
   const issues: ReviewIssue[] = [];
-  for (const a of next.audio.filter((x) => x.role === "music")) {
+  for (const a of (next.audio ?? []).filter((x) => x.role === "music")) {
     if (a.volume === 0)
       issues.push({ level: "warn", code: "music_silent", message: thEdit.review.musicSilent });
     if (a.at + a.duration < total - 1) {

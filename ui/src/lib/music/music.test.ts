@@ -275,15 +275,36 @@ describe("sources", () => {
     });
 
     const shell = new FakeShell().install();
+    const hit = (id: string, license: string) => ({
+      id,
+      title: id,
+      creator: "",
+      creatorUrl: "",
+      license,
+      licenseVersion: "",
+      licenseLabel: license.toUpperCase(),
+      licenseUrl: "",
+      landingUrl: "",
+      audioUrl: `https://example.invalid/${id}.mp3`,
+      source: "freesound",
+      sourceLabel: "Freesound",
+      durationSec: null,
+      fileType: "mp3",
+      shareAlike: license.includes("sa"),
+      instrumental: null,
+      tags: [],
+      kind: "sfx",
+    });
     shell.answer = () => ({
-      results: [
-        { id: "1", title: "a", license: "by-sa", kind: "sfx" },
-        { id: "2", title: "b", license: "cc0", kind: "sfx" },
-      ],
+      results: [hit("1", "by-sa"), hit("2", "cc0")],
       page: 1,
       pageSize: 20,
+      pageCount: 1,
+      resultCount: 2,
       hasNext: false,
       blocked: 1,
+      attribution: { text: "", url: "" },
+      cached: false,
     });
     const sounds = await searchSounds({ query: "pop" });
     expect(sounds.results.map((r) => r.id)).toEqual(["2"]);

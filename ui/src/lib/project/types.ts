@@ -4,6 +4,8 @@
 // Sub-records owned by later features (finish overrides, cards, b-roll, export settings, board
 // plans) stay open here and are narrowed by the modules that own them.
 
+import type { Transcript as BridgeTranscript } from "../../bridge/commands.gen";
+
 /** Current schema version of both documents; every save writes it. */
 export const SCHEMA_VERSION = 4;
 
@@ -484,10 +486,13 @@ export interface Word {
   speakerId?: string;
 }
 
-export interface Transcript {
-  language: string;
-  duration: number;
-  model?: string;
-  prompt?: string | null;
-  words: Word[];
-}
+/**
+ * A transcript as the project keeps it: the back end's (`media_transcribe`) with its words in the
+ * page's form, a language always set, and the model and prompt that older projects lack.
+ */
+export type Transcript = Pick<BridgeTranscript, "duration"> &
+  Partial<Pick<BridgeTranscript, "model">> & {
+    language: string;
+    prompt?: string | null;
+    words: Word[];
+  };

@@ -44,7 +44,16 @@ describe("sound references", () => {
       [{ id: "lib-1", path: "/s/dup.wav", name: "dup", source: "user" }],
       {
         bundled: [
-          { id: "pack-1", nameTh: "ระฆัง", nameEn: "bell", category: "notify", durationSec: 1 },
+          {
+            id: "pack-1",
+            path: "/app/sfx/bell.wav",
+            nameTh: "ระฆัง",
+            nameEn: "bell",
+            category: "notify",
+            license: "CC0",
+            source: "Zorvik",
+            durationSec: 1,
+          },
         ],
         scan: [
           {
@@ -52,9 +61,19 @@ describe("sound references", () => {
             name: "whoosh-fast",
             folder: "/home/u/SFX",
             ext: "wav",
+            video: false,
             durationSec: 0.5,
+            size: 4000,
           },
-          { path: "/s/dup.wav", name: "dup", folder: "/s", ext: "wav", durationSec: 1 },
+          {
+            path: "/s/dup.wav",
+            name: "dup",
+            folder: "/s",
+            ext: "wav",
+            video: false,
+            durationSec: 1,
+            size: 8000,
+          },
         ],
       },
     );

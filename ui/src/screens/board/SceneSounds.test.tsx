@@ -39,9 +39,12 @@ function installModel(suggestions: object[]) {
       return [
         {
           id: "cash-register",
+          path: "/app/sfx/cash-register.wav",
           nameTh: "เครื่องคิดเงิน",
           nameEn: "register",
           category: "notify",
+          license: "CC0",
+          source: "Zorvik",
           durationSec: 1,
         },
       ];

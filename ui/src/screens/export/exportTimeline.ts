@@ -1,6 +1,5 @@
 // The timeline one editor export hands over: the clip's cut, its captions in the channel's look
 // and the output frame, assembled by lib/export and reviewed against the clip's target length.
-import type { ExportTimeline as BridgeTimeline } from "../../bridge/commands.gen";
 import { pageError } from "../../bridge/errors";
 import { effectiveSettings } from "../../lib/ai/effective";
 import {
@@ -175,7 +174,7 @@ export async function buildExportTimeline(input: TimelineInput): Promise<BuiltTi
   });
   const reviewed = reviewExportTimeline(timeline, clipLengthTarget(channel, project, clip));
   return {
-    timeline: reviewed.timeline as unknown as BridgeTimeline,
+    timeline: reviewed.timeline,
     notes: [
       ...reviewed.report.issues.map((issue) => issue.message),
       ...voiceFxExportNote(voiceFxSpans(clip)),

@@ -61,7 +61,9 @@ describe("sound folders", () => {
             name: "whoosh 01",
             folder: "C:\\Sfx",
             ext: "wav",
+            video: false,
             durationSec: 1.25,
+            size: 10000,
           },
         ],
         folders: [

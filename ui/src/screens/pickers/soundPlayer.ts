@@ -43,6 +43,7 @@ export class SoundPlayer {
   readonly #fallback: string;
 
   constructor(options: { createAudio?: () => PlayerAudio; failText?: string } = {}) {
+    // The element is the player's audio; only its `onended` also takes the event, never read.
     this.#create = options.createAudio ?? (() => new Audio() as unknown as PlayerAudio);
     this.#fallback = options.failText ?? PICKER_TEXTS.player.failed;
     if (typeof window !== "undefined") window.addEventListener(AUDIO_PREVIEW_EVENT, this.#other);

@@ -65,7 +65,18 @@ describe("the preview's matte and proxy services", () => {
             args: args as Record<string, unknown>,
             settle: (ok) =>
               ok
-                ? resolve({ path: "/p/one/.matte/m1.mp4", key: "k", cached: false })
+                ? resolve({
+                    path: "/p/one/.matte/m1.mp4",
+                    key: "k",
+                    cached: false,
+                    width: 540,
+                    height: 960,
+                    duration: 4,
+                    matteKey: "mk",
+                    matteCached: false,
+                    provider: "cpu",
+                    speedFps: 30,
+                  })
                 : reject({ code: "matte_failed", message: "โมเดลโหลดไม่ได้" }),
           }),
         );

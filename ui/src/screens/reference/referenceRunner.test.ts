@@ -34,7 +34,19 @@ describe("reference steps", () => {
       answer: ({ cmd }) => {
         if (cmd === "reference_clips_dir") return "/data/reference-clips";
         if (cmd === "link_import_fetch")
-          return { path: "/data/reference-clips/footage/a.mp4", title: "ร้าน" };
+          return {
+            path: "/data/reference-clips/footage/a.mp4",
+            fileName: "a.mp4",
+            id: "a",
+            title: "ร้าน",
+            duration: 30,
+            uploader: null,
+            extractor: "youtube",
+            webpageUrl: "https://www.youtube.com/watch?v=a",
+            license: null,
+            size: 1000,
+            cached: false,
+          };
         if (cmd === "reference_analyze") {
           asked();
           return new Promise((resolve) => (settle = resolve));

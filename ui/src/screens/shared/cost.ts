@@ -39,7 +39,7 @@ export function requestEstimate(
   extraInputTokens = 0,
 ): CostEstimate | null {
   const role = request.role ?? roleForPrompt(taskId);
-  const model = (models as unknown as Record<string, unknown>)[role];
+  const model: unknown = models[role];
   if (typeof model !== "string" || model === "") return null;
   if (extraInputTokens <= 0)
     return estimateRequestCost({ ...request, role }, model, expectedOutput);

@@ -72,6 +72,7 @@ export interface CaptureEnv {
 }
 
 export function browserCaptureEnv(): CaptureEnv {
+  // The capture classes are looked up on the global object, where a web view may lack them.
   const scope = globalThis as unknown as {
     navigator?: Navigator;
     MediaRecorder?: CaptureEnv["MediaRecorder"];
