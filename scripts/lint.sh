@@ -120,4 +120,21 @@ check from-chars "whole-text numbers through core (use core::parse_whole_integer
   '(^|[^_[:alnum:]])from_chars\(' \
   src/core/number_text.hpp src/core/number_text.cpp src/media/decimal_text.cpp 'bench/*'
 
+# Projects and storage are the layer just above core: they include only core and their own four
+# folders. When they need a piece an upper layer holds, that piece moves down into core (the open
+# card encodes the storage move counts and the project deletion stops are core's open sessions).
+layer_hits="$(grep -rnE --include='*.cpp' --include='*.hpp' '^#include "[a-z_]+/' \
+  $(for folder in src/storage src/store src/files src/sample; do [ -d "$folder" ] && echo "$folder"; done) \
+  /dev/null || true)"
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  case "${line#*#include \"}" in
+    core/* | storage/* | store/* | files/* | sample/*) ;;
+    *)
+      echo "lint: [layers] projects and storage include only core and their own folders (move the piece down into core): $line"
+      failed=1
+      ;;
+  esac
+done <<<"$layer_hits"
+
 exit "$failed"

@@ -1,6 +1,5 @@
 #include "storage/storage_move.hpp"
 
-#include "cards/card_sessions.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
@@ -8,6 +7,7 @@
 #include "core/folder_walk.hpp"
 #include "core/jobs.hpp"
 #include "core/json.hpp"
+#include "core/open_sessions.hpp"
 #include "core/read_file.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
@@ -295,7 +295,7 @@ std::string move_progress_json(const StorageMoveProgress& progress) {
 
 TextStatus storage_busy_check() {
   const std::size_t running =
-      core::running_job_count() + cards::CardSessionRegistry::instance().size();
+      core::running_job_count() + core::OpenSessionRegistry::instance().size();
   if (running != 0) {
     return std::unexpected(std::string(kMoveBusy));
   }
