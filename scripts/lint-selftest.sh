@@ -49,6 +49,7 @@ expect fails trim src/feature/blank.cpp '  return c == '"' '"' || c == '"'\\t'"'
 expect fails trim src/feature/ends.cpp '  while (!line.empty() && is_blank_char(line.back())) {'
 expect fails trim tools/gen/space.cpp '    if (std::isspace(static_cast<unsigned char>(c))) {'
 expect fails from-chars tests/feature/port_test.cpp '  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);'
+expect fails fopen src/broll/head.cpp '  std::FILE* stream = std::fopen(file.c_str(), "rb");'
 expect fails layers src/storage/move.cpp '#include "cards/card_sessions.hpp"'
 
 # The same lines where their rule allows them.

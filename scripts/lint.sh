@@ -120,6 +120,15 @@ check from-chars "whole-text numbers through core (use core::parse_whole_integer
   '(^|[^_[:alnum:]])from_chars\(' \
   src/core/number_text.hpp src/core/number_text.cpp src/media/decimal_text.cpp 'bench/*'
 
+# A file in src/ is read through core's reader (core/read_file.hpp), which opens it without
+# blocking (a named pipe answers at once), refuses a link in its last name and caps what it reads;
+# a plain fopen does none of these. Core's downloads and HTTP uploads keep their streams of files
+# they opened themselves. FIXME: broll/preview.cpp's look at a preview's first bytes still opens
+# the file itself (core::read_file_head is the reader for it).
+check fopen "files in src/ read through core's reader (use core::read_file / read_file_head)" \
+  '(^|[^_[:alnum:]])(std::)?fopen\(' \
+  'src/core/download*.cpp' src/core/http.cpp src/broll/preview.cpp 'tests/*' 'tools/*' 'bench/*'
+
 # Projects and storage are the layer just above core: they include only core and their own four
 # folders. When they need a piece an upper layer holds, that piece moves down into core (the open
 # card encodes the storage move counts and the project deletion stops are core's open sessions).

@@ -1,9 +1,9 @@
 #include "screenrec/recording.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/jobs.hpp"
 #include "core/record.hpp"
 #include "core/subprocess.hpp"
+#include "core/write_atomic.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/tool_location.hpp"
@@ -193,14 +193,6 @@ std::vector<std::string> poster_args(const std::filesystem::path& video,
           poster.string()};
 }
 
-core::Status write_recording_file(const std::filesystem::path& path, std::string_view bytes,
-                                  std::string_view context) {
-  if (auto written = core::write_file_replace(path, bytes); !written) {
-    return std::unexpected(core::app_error_io(context, written.error().os_text()));
-  }
-  return {};
-}
-
 }  // namespace
 
 const core::record::Table& RecordResult::fields() {
@@ -311,7 +303,7 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
     return std::unexpected(
         recording_browser_error(fmt::format("วาดกรอบภาพไม่สำเร็จ ({})", card.error())));
   }
-  if (auto written = write_recording_file(plan.card_path, *card, "บันทึกกรอบภาพ"); !written) {
+  if (auto written = core::write_atomic(plan.card_path, *card, "บันทึกกรอบภาพ"); !written) {
     return std::unexpected(std::move(written.error()));
   }
 
@@ -394,11 +386,11 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
 
   const auto timeline_path = plan.folder / "timeline.json";
   if (auto written =
-          write_recording_file(timeline_path, serialize_timeline(timeline), "บันทึก timeline");
+          core::write_atomic(timeline_path, serialize_timeline(timeline), "บันทึก timeline");
       !written) {
     return std::unexpected(std::move(written.error()));
   }
-  (void)write_recording_file(plan.folder / "steps.json", serialize_steps(plan.steps), "บันทึก steps");
+  (void)core::write_atomic(plan.folder / "steps.json", serialize_steps(plan.steps), "บันทึก steps");
 
   progress.report("poster", 97, "กำลังทำภาพปก");
   const auto poster = plan.folder / "poster.jpg";
