@@ -7,6 +7,7 @@
 #include "core/http_service.hpp"
 #include "core/number_text.hpp"
 #include "core/scrub_secrets.hpp"
+#include "core/unicode_case.hpp"
 #include "core/utf8.hpp"
 #include "secrets/keychain.hpp"
 
@@ -130,7 +131,7 @@ StockSearch& StockSearch::shared() {
 
 std::string search_cache_key(std::string_view provider_id, const SearchQuery& normalised) {
   std::string key =
-      fmt::format("{}|{}|{}|{:.1f}|{}|{}", provider_id, unicode_lower(normalised.query),
+      fmt::format("{}|{}|{}|{:.1f}|{}|{}", provider_id, core::unicode_lower(normalised.query),
                   display_name(normalised.orientation), normalised.min_duration_sec,
                   normalised.page, normalised.per_page);
   if (normalised.kind == MediaKind::image) {
