@@ -2,7 +2,7 @@
 
 #include "animation/render_request.hpp"
 #include "core/asset_scope.hpp"
-#include "core/clock.hpp"
+#include "core/jobs.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/read_file.hpp"
 #include "core/record.hpp"
@@ -22,7 +22,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace zorvik::animation {
@@ -90,8 +89,7 @@ const core::record::Table& ReferenceImport::fields() {
 }
 
 std::string new_anim_id() {
-  static std::atomic<std::uint64_t> counter{0};
-  return fmt::format("anim-{}-{}", core::unix_millis_now(), counter.fetch_add(1));
+  return core::new_counted_id("anim");
 }
 
 void allow_asset_folder(const fs::path& folder) {

@@ -361,6 +361,20 @@ AppError http_error_to_app(const TransportError& error) {
   return error_with_detail(errors::network(), error.text);
 }
 
+AppError service_error_to_app(const ServiceError& failure, AppError unusable,
+                              std::size_t max_body_bytes) {
+  switch (failure.kind) {
+    case ServiceError::Kind::transport:
+      break;
+    case ServiceError::Kind::too_large:
+      return error_with_detail(std::move(unusable),
+                               "the reply is over " + std::to_string(max_body_bytes) + " bytes");
+    case ServiceError::Kind::unsendable:
+      return error_with_detail(std::move(unusable), failure.transport.text);
+  }
+  return http_error_to_app(failure.transport);
+}
+
 Client::Client(ClientSettings settings, std::unique_ptr<Shared> shared)
     : settings_(std::move(settings)), shared_(std::move(shared)) {}
 
