@@ -49,10 +49,21 @@ expect fails trim src/feature/blank.cpp '  return c == '"' '"' || c == '"'\\t'"'
 expect fails trim src/feature/ends.cpp '  while (!line.empty() && is_blank_char(line.back())) {'
 expect fails trim tools/gen/space.cpp '    if (std::isspace(static_cast<unsigned char>(c))) {'
 expect fails from-chars tests/feature/port_test.cpp '  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);'
+expect fails fopen src/broll/head.cpp '  std::FILE* stream = std::fopen(file.c_str(), "rb");'
+expect fails percent-encoding src/feature/query.cpp "      out += '%';"
+expect fails percent-encoding src/feature/key.cpp '      out += fmt::format("%{:02X}", byte);'
+expect fails percent-encoding src/feature/url.cpp 'std::string url_encode(std::string_view text) {'
+expect fails utf8-encoding src/feature/xml.cpp '    out += static_cast<char>(0xE0 | (cp >> 12));'
+expect fails utf8-encoding src/feature/fonts.cpp '    out.push_back(static_cast<char>(0xc0 | (code >> 6)));'
+expect fails unicode-lower src/feature/lower.cpp '  unicode.toLower(icu::Locale::getRoot());'
+expect fails layers src/storage/move.cpp '#include "cards/card_sessions.hpp"'
 
 # The same lines where their rule allows them.
 expect passes - src/core/atomic_file.cpp '  if (::rename(temp.c_str(), target.c_str()) != 0) {'
 expect passes - tests/feature/reply_test.cpp '  EXPECT_EQ(nlohmann::json::parse(answer.json)["code"], "io");'
+expect passes - src/store/delete.cpp '#include "core/open_sessions.hpp"'
+expect passes - src/cards/encode.cpp '#include "store/project_store.hpp"'
+expect passes - src/core/percent_encoding.cpp "  out += '%';"
 expect passes - src/core/number_text.cpp '  const auto [stop, error] = std::from_chars(text.data(), end, value);'
 
 # And the repository as it stands.

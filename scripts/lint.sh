@@ -120,4 +120,50 @@ check from-chars "whole-text numbers through core (use core::parse_whole_integer
   '(^|[^_[:alnum:]])from_chars\(' \
   src/core/number_text.hpp src/core/number_text.cpp src/media/decimal_text.cpp 'bench/*'
 
+# A file in src/ is read through core's reader (core/read_file.hpp), which opens it without
+# blocking (a named pipe answers at once), refuses a link in its last name and caps what it reads;
+# a plain fopen does none of these. Core's downloads and HTTP uploads keep their streams of files
+# they opened themselves. FIXME: broll/preview.cpp's look at a preview's first bytes still opens
+# the file itself (core::read_file_head is the reader for it).
+check fopen "files in src/ read through core's reader (use core::read_file / read_file_head)" \
+  '(^|[^_[:alnum:]])(std::)?fopen\(' \
+  'src/core/download*.cpp' src/core/http.cpp src/broll/preview.cpp 'tests/*' 'tools/*' 'bench/*'
+
+# Text is percent-encoded by one encoder (core/percent_encoding.hpp: RFC 3986 with a set kept,
+# or the form serializer's); the URL parser (core/http_url.cpp) has an escape set of its own, the
+# URL standard's, and writes each escape through it too. Every copy chose its own set of bytes
+# to keep and its own hexadecimal. The benchmarks' floor server encodes its own paths.
+check percent-encoding "percent-encoding only in core (use core::percent_encode / form_encode)" \
+  "(\\+= |push_back\\(|append\\(1, )'%'|\"%\\{:02[Xx]\\}\"|%%%02[Xx]|^std::string (percent|form|url)_?encode[a-z_]*\\(" \
+  src/core/percent_encoding.?pp src/core/http_url.cpp 'tests/*' 'bench/*'
+
+# Code points become UTF-8 through one encoder (core::append_utf8), which never writes a surrogate
+# or a value past U+10FFFF; the copies wrote whatever they were given.
+check utf8-encoding "UTF-8 written only by core's encoder (use core::append_utf8)" \
+  '0[xX][cC]0 \| |0[xX][eE]0 \| \(|0[xX][fF]0 \| \(|U8_APPEND' \
+  src/core/utf8.cpp 'tests/*'
+
+# Unicode lower-casing is core's (core::unicode_lower, ICU's root locale); ASCII protocol words
+# use core::ascii_lower.
+check unicode-lower "Unicode lower-casing only in core (use core::unicode_lower)" \
+  '\.toLower\(|u_strToLower|u_tolower|towlower\(' \
+  src/core/unicode_case.cpp 'tests/*'
+
+# Projects and storage are the layer just above core: they include only core and their own four
+# folders. When they need a piece an upper layer holds, that piece moves down into core (the open
+# card encodes the storage move counts and the project deletion stops are core's open sessions).
+layer_hits="$(grep -rnE --include='*.cpp' --include='*.hpp' '^#include "[a-z_]+/' \
+  $(for folder in src/storage src/store src/files src/sample; do [ -d "$folder" ] && echo "$folder"; done) \
+  /dev/null || true)"
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  case "${line#*#include \"}" in
+    core/* | storage/* | store/* | files/* | sample/*) ;;
+    *)
+      echo "lint: [layers] projects and storage include only core and their own folders (move the piece down into core): $line"
+      failed=1
+      ;;
+  esac
+done <<<"$layer_hits"
+
 exit "$failed"

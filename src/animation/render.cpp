@@ -1,5 +1,6 @@
 #include "animation/render.hpp"
 
+#include "animation/animation_texts.hpp"
 #include "animation/sandbox/browser_temp.hpp"
 #include "animation/sandbox/page_sandbox.hpp"
 #include "animation/sources.hpp"
@@ -180,7 +181,7 @@ core::Result<RunOutcome> render_sandbox(const RenderPlan& plan, const fs::path& 
   auto started = core::Subprocess::start(std::move(options));
   if (!started) {
     close_page_session(session);
-    return std::unexpected(core::app_error_io("เปิด ffmpeg", started.error().error));
+    return std::unexpected(core::app_error_io(texts::kStartFfmpeg, started.error().error));
   }
   core::Subprocess& encoder = *started;
 
@@ -197,13 +198,13 @@ core::Result<RunOutcome> render_sandbox(const RenderPlan& plan, const fs::path& 
       break;
     }
     if (!encoder.write_stdin(*frame)) {
-      stopped = SandboxError::browser("ส่งภาพให้ ffmpeg ไม่ได้: " +
+      stopped = SandboxError::browser(std::string(texts::kFramesToFfmpegFailed) +
                                       std::make_error_code(std::errc::broken_pipe).message());
       break;
     }
     job.progress.report("animation",
                         3.0 + 95.0 * std::min(1.0, static_cast<double>(i + 1) / plan.frames),
-                        fmt::format("แอนิเมชัน {}/{} เฟรม", i + 1, plan.frames));
+                        fmt::format(texts::kFramesProgress, i + 1, plan.frames));
   }
   RunOutcome outcome{blocked_count(session)};
   close_page_session(session);
@@ -214,7 +215,8 @@ core::Result<RunOutcome> render_sandbox(const RenderPlan& plan, const fs::path& 
   }
   encoder.close_stdin();
   if (!encoder.wait_for(kEncoderFinishLimit)) {
-    return std::unexpected(core::app_error_new("ffmpeg_failed", "ffmpeg ใช้เวลานานเกินไป"));
+    return std::unexpected(
+        core::app_error_new("ffmpeg_failed", std::string(texts::kFfmpegTooSlow)));
   }
   const core::SubprocessResult& ended = encoder.wait();
   if (!ended.success()) {
@@ -285,7 +287,8 @@ core::Result<std::variant<RenderResult, RenderPlan>> prepare_animation_render(
   plan.frames = frame_count(params.fps, params.duration_sec);
   auto folder = files::open_folder_beneath(plan.project, kAnimations, true);
   if (!folder) {
-    return std::unexpected(files::folder_beneath_error(folder.error(), "สร้างโฟลเดอร์ animations"));
+    return std::unexpected(
+        files::folder_beneath_error(folder.error(), texts::kMakeAnimationsFolder));
   }
   plan.animations = folder->path();
   // The stored source is the scene's first version: a later render of the key never rewrites it.
@@ -295,7 +298,7 @@ core::Result<std::variant<RenderResult, RenderPlan>> prepare_animation_render(
     if (auto written =
             core::write_file_replace_in(folder->fd(), folder->path(), html, params.source);
         !written) {
-      return std::unexpected(core::app_error_io("บันทึกโค้ดแอนิเมชัน", written.error().error));
+      return std::unexpected(core::app_error_io(texts::kSaveDocument, written.error().error));
     }
   }
   allow_asset_folder(folder->path());
@@ -315,10 +318,7 @@ core::Result<std::variant<RenderResult, RenderPlan>> prepare_animation_render(
 
   auto browser = screenrec::find_browser();
   if (!browser) {
-    return std::unexpected(core::app_error_new(
-        "no_browser",
-        "ไม่พบเบราว์เซอร์ Microsoft Edge หรือ Google Chrome ในเครื่อง (ใช้สร้างแอนิเมชัน) "
-        "ติดตั้งอย่างใดอย่างหนึ่งแล้วลองใหม่"));
+    return std::unexpected(core::app_error_new("no_browser", std::string(texts::kNoBrowser)));
   }
   plan.browser_path = browser->path;
   auto ffmpeg = media::ffmpeg_path();
@@ -338,19 +338,19 @@ core::Result<std::variant<RenderResult, RenderPlan>> prepare_animation_render(
 
 core::Result<RenderResult> run_animation_render(const RenderPlan& plan,
                                                 const core::JobContext& job) {
-  job.progress.report("animation", 1, std::string("เปิดเบราว์เซอร์แบบปิดเน็ต"));
+  job.progress.report("animation", 1, std::string(texts::kOpeningOfflineBrowser));
   const auto started = std::chrono::steady_clock::now();
   const fs::path profile = plan.profile_root / new_anim_id();
   const fs::path video = plan.animations / (plan.params.key + ".mp4");
   // A name unique to this call, made afresh: two renders of one key never share a part file.
   auto part = core::TempOutput::create(video, "part.mp4", core::TempNaming::fixed);
   if (!part) {
-    return std::unexpected(core::app_error_io("บันทึกไฟล์แอนิเมชัน", part.error()));
+    return std::unexpected(core::app_error_io(texts::kSaveAnimation, part.error()));
   }
   // The browser's own temporary folder goes with the run, whichever way the run ends.
   auto temp = BrowserTempFolder::create();
   if (!temp) {
-    return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ชั่วคราว", temp.error()));
+    return std::unexpected(core::app_error_io(texts::kMakeTempFolder, temp.error()));
   }
   const double limit_secs = render_time_limit_secs(plan.frames);
   core::Result<RunOutcome> run = std::unexpected(core::AppError{});
@@ -362,18 +362,17 @@ core::Result<RenderResult> run_animation_render(const RenderPlan& plan,
     abandoned = limit.finish();
   }
   if (abandoned == Abandoned::cancelled) {
-    run = std::unexpected(core::app_error_new("cancelled", "ยกเลิกงานแล้ว"));
+    run = std::unexpected(core::app_error_new("cancelled", std::string(texts::kCancelled)));
   } else if (abandoned == Abandoned::timed_out) {
     run = std::unexpected(core::app_error_new(
-        "timeout",
-        fmt::format("สร้างแอนิเมชันนานเกิน {} วินาที หยุดให้แล้ว", static_cast<std::uint64_t>(limit_secs))));
+        "timeout", fmt::format(texts::kRenderTooLong, static_cast<std::uint64_t>(limit_secs))));
   }
   remove_profile(profile);
   if (!run) {
     return std::unexpected(std::move(run.error()));
   }
   if (const auto moved = part->commit()) {
-    return std::unexpected(core::app_error_io("บันทึกไฟล์แอนิเมชัน", moved));
+    return std::unexpected(core::app_error_io(texts::kSaveAnimation, moved));
   }
   RenderResult reply = reply_for(plan);
   reply.blocked = run->blocked;

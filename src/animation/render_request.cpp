@@ -1,5 +1,6 @@
 #include "animation/render_request.hpp"
 
+#include "animation/animation_texts.hpp"
 #include "core/ascii_text.hpp"
 #include "core/record.hpp"
 #include "core/utf8.hpp"
@@ -124,17 +125,16 @@ const core::record::Table& RenderResult::fields() {
 core::Status check_render_params(const RenderParams& params) {
   if (!valid_side(params.width) || !valid_side(params.height)) {
     return std::unexpected(core::app_error_new(
-        "invalid_request", fmt::format("ขนาดภาพไม่ถูกต้อง: {}x{}", params.width, params.height)));
+        "invalid_request", fmt::format(texts::kBadSize, params.width, params.height)));
   }
   if (params.fps < 1 || params.fps > 60) {
     return std::unexpected(
-        core::app_error_new("invalid_request", fmt::format("fps ไม่ถูกต้อง: {}", params.fps)));
+        core::app_error_new("invalid_request", fmt::format(texts::kBadFps, params.fps)));
   }
   if (!std::isfinite(params.duration_sec) || params.duration_sec < kMinDuration ||
       params.duration_sec > kMaxDuration) {
     return std::unexpected(core::app_error_new(
-        "invalid_request",
-        fmt::format("ความยาวแอนิเมชันต้องอยู่ระหว่าง {}\u2013{} วินาที", kMinDuration, kMaxDuration)));
+        "invalid_request", fmt::format(texts::kBadDuration, kMinDuration, kMaxDuration)));
   }
   return {};
 }
@@ -160,11 +160,11 @@ double render_time_limit_secs(std::uint32_t frames) {
 std::vector<std::string> lint_animation_document(std::string_view document) {
   std::vector<std::string> problems;
   if (only_white_space(document)) {
-    problems.emplace_back("แอนิเมชันว่างเปล่า");
+    problems.emplace_back(texts::kEmptyDocument);
   }
   if (document.size() > kMaxDocumentBytes) {
-    problems.push_back(fmt::format("แอนิเมชันใหญ่เกินไป ({} KB, ไม่เกิน {} KB)", document.size() / 1024,
-                                   kMaxDocumentBytes / 1024));
+    problems.push_back(
+        fmt::format(texts::kDocumentOverLimit, document.size() / 1024, kMaxDocumentBytes / 1024));
   }
   const std::string copy = lint_copy(document);
   static constexpr std::string_view kLinks[] = {
@@ -173,7 +173,7 @@ std::vector<std::string> lint_animation_document(std::string_view document) {
   };
   for (const std::string_view link : kLinks) {
     if (copy.find(link) != std::string::npos) {
-      problems.push_back(fmt::format("ห้ามอ้างถึงลิงก์ภายนอก ({})", link));
+      problems.push_back(fmt::format(texts::kNoOutsideLinks, link));
     }
   }
   static constexpr std::string_view kLoads[] = {
@@ -182,7 +182,7 @@ std::vector<std::string> lint_animation_document(std::string_view document) {
   };
   for (const std::string_view load : kLoads) {
     if (copy.find(load) != std::string::npos) {
-      problems.push_back(fmt::format("ห้ามโหลดไฟล์ภายนอก ({})", load));
+      problems.push_back(fmt::format(texts::kNoOutsideLoads, load));
     }
   }
   static constexpr std::string_view kTags[] = {
@@ -190,7 +190,7 @@ std::vector<std::string> lint_animation_document(std::string_view document) {
   };
   for (const std::string_view tag : kTags) {
     if (copy.find(tag) != std::string::npos) {
-      problems.push_back(fmt::format("ห้ามใช้แท็ก {}>", tag));
+      problems.push_back(fmt::format(texts::kNoSuchTag, tag));
     }
   }
   const auto tag_text = [&](std::size_t at) {
@@ -200,14 +200,14 @@ std::vector<std::string> lint_animation_document(std::string_view document) {
   };
   for (auto at = copy.find("<script"); at != std::string::npos; at = copy.find("<script", at + 1)) {
     if (script_tag_has_src(tag_text(at))) {
-      problems.emplace_back("ห้ามใช้ <script src> (ต้องเขียนสคริปต์ในไฟล์เดียว)");
+      problems.emplace_back(texts::kNoScriptSrc);
       break;
     }
   }
   for (auto at = copy.find("http-equiv"); at != std::string::npos;
        at = copy.find("http-equiv", at + 1)) {
     if (tag_text(at).find("content-security-policy") == std::string_view::npos) {
-      problems.emplace_back("ห้ามใช้ <meta http-equiv> (เช่น refresh)");
+      problems.emplace_back(texts::kNoMetaRefresh);
       break;
     }
   }
@@ -219,11 +219,12 @@ core::Status check_render_request(const RenderParams& params) {
     return checked;
   }
   if (!valid_animation_key(params.key)) {
-    return std::unexpected(core::app_error_new("invalid_request", "รหัสแอนิเมชันไม่ถูกต้อง"));
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kBadAnimationId)));
   }
   if (params.source.size() > kMaxSourceBytes) {
     return std::unexpected(core::app_error_new(
-        "invalid_request", fmt::format("แอนิเมชันยาวเกินไป ({} KB)", params.source.size() / 1024)));
+        "invalid_request", fmt::format(texts::kSourceTooLong, params.source.size() / 1024)));
   }
   if (const auto problems = lint_animation_document(params.document); !problems.empty()) {
     return std::unexpected(core::app_error_new("invalid_animation",

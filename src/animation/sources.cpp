@@ -1,8 +1,9 @@
 #include "animation/sources.hpp"
 
+#include "animation/animation_texts.hpp"
 #include "animation/render_request.hpp"
 #include "core/asset_scope.hpp"
-#include "core/clock.hpp"
+#include "core/jobs.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/read_file.hpp"
 #include "core/record.hpp"
@@ -22,7 +23,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace zorvik::animation {
@@ -90,8 +90,7 @@ const core::record::Table& ReferenceImport::fields() {
 }
 
 std::string new_anim_id() {
-  static std::atomic<std::uint64_t> counter{0};
-  return fmt::format("anim-{}-{}", core::unix_millis_now(), counter.fetch_add(1));
+  return core::new_counted_id("anim");
 }
 
 void allow_asset_folder(const fs::path& folder) {
@@ -126,18 +125,18 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
   const std::string source = core::trim_unicode(src);
   const std::string ext = files::path_ext_lower(source);
   if (ext != "png" && ext != "jpg" && ext != "jpeg" && ext != "webp") {
-    return std::unexpected(refused("แนบได้เฉพาะรูป .png .jpg .webp"));
+    return std::unexpected(refused(texts::kPictureKinds));
   }
   struct stat info {};
   if (source.empty() || ::stat(source.c_str(), &info) != 0) {
     return std::unexpected(files::file_missing_error(source));
   }
   if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kMaxReferenceBytes) {
-    return std::unexpected(refused("รูปใหญ่เกิน 30 MB"));
+    return std::unexpected(refused(texts::kPictureTooLarge));
   }
   const auto hash = media::quick_file_hash(source);
   if (!hash) {
-    return std::unexpected(core::app_error_io("อ่านรูป", hash.error()));
+    return std::unexpected(core::app_error_io(texts::kReadPicture, hash.error()));
   }
   const std::string id = hash->substr(0, 16);
   ReferenceImport reply;
@@ -145,8 +144,7 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
   const fs::path& folder = project->folder;
   reply.path = (folder / reply.rel_path).string();
 
-  auto refs =
-      files::checked_folder_beneath(folder, kRefsFolder, true, "สร้างโฟลเดอร์ animations/refs");
+  auto refs = files::checked_folder_beneath(folder, kRefsFolder, true, texts::kMakeRefsFolder);
   if (!refs) {
     return std::unexpected(std::move(refs.error()));
   }
@@ -160,7 +158,7 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
     // A name unique to this call, made afresh: two imports of one picture never share it.
     auto part = core::TempOutput::create(output, "part.jpg", core::TempNaming::fixed);
     if (!part) {
-      return std::unexpected(core::app_error_io("บันทึกรูปตัวอย่าง", part.error()));
+      return std::unexpected(core::app_error_io(texts::kSaveReference, part.error()));
     }
     // An absolute path: ffmpeg never reads a name of ours as one of its protocols.
     const std::string input = fs::absolute(source).string();
@@ -175,7 +173,7 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
       return std::unexpected(std::move(ran.error()));
     }
     if (const auto moved = part->commit()) {
-      return std::unexpected(core::app_error_io("บันทึกรูปตัวอย่าง", moved));
+      return std::unexpected(core::app_error_io(texts::kSaveReference, moved));
     }
   }
   allow_asset_folder(*refs);
@@ -194,12 +192,12 @@ core::Result<std::string> read_animation_source(std::string_view project_dir,
   }
   const auto key = animation_file_key(*rel, "html");
   if (!key) {
-    return std::unexpected(refused("อ่านได้เฉพาะไฟล์แอนิเมชันในโฟลเดอร์ animations/"));
+    return std::unexpected(refused(texts::kOnlyAnimationDocuments));
   }
   auto folder = files::open_folder_beneath(project->folder, kAnimationsFolder, false);
   if (!folder) {
     if (folder.error() == std::errc::cross_device_link) {
-      return std::unexpected(files::folder_beneath_error(folder.error(), "อ่านโค้ดแอนิเมชัน"));
+      return std::unexpected(files::folder_beneath_error(folder.error(), texts::kReadDocument));
     }
     return std::unexpected(files::file_missing_error(rel_path));
   }
@@ -210,12 +208,12 @@ core::Result<std::string> read_animation_source(std::string_view project_dir,
       return std::unexpected(files::file_missing_error(rel_path));
     }
     if (error == core::make_error_code(core::FileReadRefusal::too_large)) {
-      return std::unexpected(refused("ไฟล์แอนิเมชันใหญ่เกินไป"));
+      return std::unexpected(refused(texts::kDocumentTooLarge));
     }
-    return std::unexpected(core::app_error_io("อ่านโค้ดแอนิเมชัน", error));
+    return std::unexpected(core::app_error_io(texts::kReadDocument, error));
   }
   if (!core::is_valid_utf8(*text)) {
-    return std::unexpected(core::app_error_io("อ่านโค้ดแอนิเมชัน", std::string("invalid UTF-8")));
+    return std::unexpected(core::app_error_io(texts::kReadDocument, std::string("invalid UTF-8")));
   }
   return std::move(*text);
 }
@@ -233,12 +231,12 @@ core::Result<std::vector<std::string>> animation_snapshots(std::string_view proj
   }
   const auto key = animation_file_key(*rel, "mp4");
   if (!key) {
-    return std::unexpected(refused("อ่านได้เฉพาะวิดีโอแอนิเมชันในโฟลเดอร์ animations/"));
+    return std::unexpected(refused(texts::kOnlyAnimationVideos));
   }
   auto folder = files::open_folder_beneath(project->folder, kAnimationsFolder, false);
   if (!folder || !files::is_regular_file_in(*folder, *key + ".mp4")) {
     if (!folder && folder.error() == std::errc::cross_device_link) {
-      return std::unexpected(files::folder_beneath_error(folder.error(), "อ่านวิดีโอแอนิเมชัน"));
+      return std::unexpected(files::folder_beneath_error(folder.error(), texts::kReadVideo));
     }
     return std::unexpected(files::file_missing_error(rel_path));
   }
@@ -262,14 +260,14 @@ core::Result<std::vector<std::string>> animation_snapshots(std::string_view proj
     // the still's name is replaced, never written through.
     auto part = core::TempOutput::create(output, "part.jpg", core::TempNaming::per_process);
     if (!part) {
-      return std::unexpected(core::app_error_io("บันทึกภาพนิ่ง", part.error()));
+      return std::unexpected(core::app_error_io(texts::kSaveStill, part.error()));
     }
     auto still = grab_still(*program, video, part->path(), time);
     if (!still) {
       return std::unexpected(std::move(still.error()));
     }
     if (const auto moved = part->commit()) {
-      return std::unexpected(core::app_error_io("บันทึกภาพนิ่ง", moved));
+      return std::unexpected(core::app_error_io(texts::kSaveStill, moved));
     }
     written.push_back(output.string());
   }

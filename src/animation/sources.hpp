@@ -26,7 +26,8 @@ struct ReferenceImport {
   static const core::record::Table& fields();
 };
 
-// "anim-<milliseconds since 1970>-<counter>", the counter counting calls of this process.
+// "anim-<milliseconds since 1970>-<n>": a new animation job's identifier, also the name of its
+// browser profile folder (`core::new_counted_id`).
 std::string new_anim_id();
 
 // Lets the front end load the files directly inside `folder` (not its subfolders).

@@ -1,5 +1,6 @@
 #include "animation/style_files.hpp"
 
+#include "animation/animation_texts.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
@@ -14,22 +15,16 @@
 #include <filesystem>
 
 namespace zorvik::animation {
-namespace {
-
-constexpr std::string_view kNotJson = "ไฟล์สไตล์ต้องเป็น .json";
-
-}  // namespace
-
 storage::TextStatus animation_style_check_ext(std::string_view path) {
   const std::string name = std::filesystem::path(path).filename().string();
   const auto dot = name.rfind('.');
   // A name that only starts with a dot (".json") has no extension.
   if (dot == std::string::npos || dot == 0) {
-    return std::unexpected(std::string(kNotJson));
+    return std::unexpected(std::string(texts::kStyleNotJson));
   }
   const std::string_view ext = std::string_view(name).substr(dot + 1);
   if (!core::is_valid_utf8(ext) || !core::ascii_equal_nocase(ext, "json")) {
-    return std::unexpected(std::string(kNotJson));
+    return std::unexpected(std::string(texts::kStyleNotJson));
   }
   return {};
 }
@@ -40,13 +35,13 @@ storage::TextStatus animation_style_export(std::string_view path, std::string_vi
     return ext;
   }
   if (text.size() > kMaxStyleBytes) {
-    return std::unexpected(std::string("สไตล์ใหญ่เกินไป"));
+    return std::unexpected(std::string(texts::kStyleTooLarge));
   }
   if (!core::dialog_returned(trimmed, core::DialogKind::saved)) {
-    return std::unexpected(std::string("บันทึกได้เฉพาะไฟล์ที่เลือกในหน้าต่างบันทึก"));
+    return std::unexpected(std::string(texts::kOnlySaveDialogPick));
   }
   if (auto written = core::write_file_replace(trimmed, text); !written) {
-    return std::unexpected("บันทึกไฟล์ไม่ได้: " + written.error().os_text());
+    return std::unexpected(std::string(texts::kSaveFailed) + written.error().os_text());
   }
   return {};
 }
@@ -58,14 +53,14 @@ storage::TextResult<std::string> animation_style_import(std::string_view path) {
   }
   struct stat info {};
   if (::stat(trimmed.c_str(), &info) != 0) {
-    return std::unexpected(std::string("ไม่พบไฟล์"));
+    return std::unexpected(std::string(texts::kFileMissing));
   }
   if (static_cast<std::uint64_t>(info.st_size) > kMaxStyleBytes) {
-    return std::unexpected(std::string("ไฟล์ใหญ่เกินไป (ไม่เกิน 2 MB)"));
+    return std::unexpected(std::string(texts::kStyleFileTooLarge));
   }
   auto text = core::read_file(trimmed, kMaxStyleBytes, core::LastLink::follow);
   if (!text || !core::is_valid_utf8(*text)) {
-    return std::unexpected(std::string("อ่านไฟล์ไม่ได้"));
+    return std::unexpected(std::string(texts::kReadFailed));
   }
   return std::move(*text);
 }

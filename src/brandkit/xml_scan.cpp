@@ -19,24 +19,6 @@ bool tag_name_end(char c) {
   return xml_space(c) || c == '\f';
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::optional<char32_t> character_reference(std::string_view body) {
   if (body.size() < 2 || body[0] != '#') {
     return std::nullopt;
@@ -154,7 +136,7 @@ std::string decode_xml_entities(std::string_view text) {
       out.append(*named);
       i = amp + semi + 1;
     } else if (const auto cp = character_reference(body)) {
-      append_utf8(out, *cp);
+      core::append_utf8(out, *cp);
       i = amp + semi + 1;
     } else {
       out += '&';

@@ -3,10 +3,12 @@
 #include "broll/broll_texts.hpp"
 #include "broll/stock_text.hpp"
 #include "core/ascii_text.hpp"
+#include "core/core_errors.hpp"
 #include "core/http.hpp"
 #include "core/http_service.hpp"
 #include "core/number_text.hpp"
 #include "core/scrub_secrets.hpp"
+#include "core/unicode_case.hpp"
 #include "core/utf8.hpp"
 #include "secrets/keychain.hpp"
 
@@ -130,7 +132,7 @@ StockSearch& StockSearch::shared() {
 
 std::string search_cache_key(std::string_view provider_id, const SearchQuery& normalised) {
   std::string key =
-      fmt::format("{}|{}|{}|{:.1f}|{}|{}", provider_id, unicode_lower(normalised.query),
+      fmt::format("{}|{}|{}|{:.1f}|{}|{}", provider_id, core::unicode_lower(normalised.query),
                   display_name(normalised.orientation), normalised.min_duration_sec,
                   normalised.page, normalised.per_page);
   if (normalised.kind == MediaKind::image) {
@@ -228,13 +230,9 @@ core::Result<SearchPage> StockSearch::exchange(const StockProvider& client,
   }
   auto sent = core::http::service_send(**http, std::move(service));
   if (!sent) {
-    const auto& failure = sent.error();
-    if (failure.kind == core::http::ServiceError::Kind::transport) {
-      return std::unexpected(core::http::http_error_to_app(failure.transport));
-    }
-    return std::unexpected(core::http::http_error_to_app(
-        {core::http::TransportError::Kind::failed,
-         fmt::format("the reply's body is over {} bytes", core::http::kMaxServiceReplyBytes)}));
+    // A reply too large to read is told as a network failure, as any broken transfer is.
+    return std::unexpected(core::http::service_error_to_app(sent.error(), core::errors::network(),
+                                                            core::http::kMaxServiceReplyBytes));
   }
   ProviderReply reply;
   reply.status = static_cast<std::uint16_t>(sent->head.status);

@@ -10,6 +10,7 @@
 #include "core/core_errors.hpp"
 #include "core/keyed_lock.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
 #include "files/beneath.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/image_checks.hpp"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace zorvik::broll {
 namespace {
@@ -88,17 +88,6 @@ std::uint64_t file_size_or_zero(const std::filesystem::path& file) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   return error ? 0 : size;
-}
-
-std::string first_bytes(const std::filesystem::path& file, std::size_t count) {
-  std::string bytes(count, '\0');
-  std::FILE* stream = std::fopen(file.c_str(), "rb");
-  if (stream == nullptr) {
-    return {};
-  }
-  bytes.resize(std::fread(bytes.data(), 1, count, stream));
-  std::fclose(stream);
-  return bytes;
 }
 
 // The paths of one file of the hit: as the reply names it and where it lies.
@@ -231,7 +220,7 @@ core::Result<BrollDownloadReply> download_photo(const std::filesystem::path& pro
         !fetched) {
       return std::unexpected(std::move(fetched.error()));
     }
-    if (!media::sniff_image_mime(first_bytes(photo.path, 16))) {
+    if (!media::sniff_image_mime(core::read_file_head(photo.path, 16).value_or(""))) {
       core::remove_quietly(photo.path);
       return std::unexpected(core::app_error_new("bad_media", std::string(texts::kPhotoNotImage)));
     }

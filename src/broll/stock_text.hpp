@@ -5,6 +5,7 @@
 
 #include "broll/stock_records.hpp"
 #include "core/app_error.hpp"
+#include "core/percent_encoding.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,14 +21,10 @@ std::string first_chars(std::string_view text, std::size_t max_chars);
 std::size_t char_count(std::string_view text);
 // Split at runs of Unicode white space, empty pieces dropped, joined with one space.
 std::string collapse_white_space(std::string_view text);
-// Full Unicode lower-casing (ICU, root locale).
-std::string unicode_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
-void append_code_point(std::string& out, char32_t cp);
 
-// application/x-www-form-urlencoded: ASCII letters, digits and "*-._" kept, a space as "+",
-// every other byte as "%" and two upper-case hexadecimal digits.
-std::string form_encode(std::string_view text);
+// application/x-www-form-urlencoded: core's encoder.
+using core::form_encode;
 // "name=value&name=value", each part form-encoded, in the order given.
 std::string form_query(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
 

@@ -156,37 +156,35 @@ CardSessionRegistry& CardSessionRegistry::instance() {
 
 bool CardSessionRegistry::add(std::string id, std::shared_ptr<CardSession> session) {
   IdleWatch::instance().start();
-  std::lock_guard lock(mutex_);
-  // try_emplace leaves `session` alone when the id is taken, so it is never dropped under the
-  // lock (its state's output claim would take the lock again).
-  return sessions_.try_emplace(std::move(id), std::move(session)).second;
+  return core::OpenSessionRegistry::instance().add(std::move(id), std::move(session),
+                                                   &cards_cancel_session);
 }
 
 std::shared_ptr<CardSession> CardSessionRegistry::find(std::string_view id) const {
-  std::lock_guard lock(mutex_);
-  const auto it = sessions_.find(id);
-  return it == sessions_.end() ? nullptr : it->second;
+  return std::dynamic_pointer_cast<CardSession>(core::OpenSessionRegistry::instance().find(id));
 }
 
 std::shared_ptr<CardSession> CardSessionRegistry::remove(std::string_view id) {
-  std::lock_guard lock(mutex_);
-  const auto it = sessions_.find(id);
-  if (it == sessions_.end()) {
+  auto& open = core::OpenSessionRegistry::instance();
+  // Only a card session is taken: another owner's entry of that id stays with its owner.
+  if (!find(id)) {
     return nullptr;
   }
-  auto session = std::move(it->second);
-  sessions_.erase(it);
-  return session;
+  return std::dynamic_pointer_cast<CardSession>(open.remove(id));
 }
 
 std::vector<CardSessionEntry> CardSessionRegistry::snapshot() const {
-  std::lock_guard lock(mutex_);
-  return {sessions_.begin(), sessions_.end()};
+  std::vector<CardSessionEntry> cards;
+  for (auto& [id, session] : core::OpenSessionRegistry::instance().snapshot()) {
+    if (auto card = std::dynamic_pointer_cast<CardSession>(session)) {
+      cards.emplace_back(id, std::move(card));
+    }
+  }
+  return cards;
 }
 
 std::size_t CardSessionRegistry::size() const {
-  std::lock_guard lock(mutex_);
-  return sessions_.size();
+  return snapshot().size();
 }
 
 std::optional<OutputClaim> CardSessionRegistry::claim_output(const std::filesystem::path& output) {

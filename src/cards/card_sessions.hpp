@@ -1,8 +1,10 @@
-// The card-encode sessions that are open: a process-wide map from session id to session, the
-// take and the cancel that end a session, the claim that keeps two sessions from writing one
-// card, and the watch that cancels a session nobody has fed for a while.
+// The card-encode sessions that are open: each registered in core's registry of open sessions
+// (where the storage move and the project deletion see it), the take and the cancel that end a
+// session, the claim that keeps two sessions from writing one card, and the watch that cancels a
+// session nobody has fed for a while.
 #pragma once
 
+#include "core/open_sessions.hpp"
 #include "core/subprocess.hpp"
 #include "core/temp_output.hpp"
 
@@ -12,7 +14,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,15 +76,13 @@ struct CardSessionState {
 // One session. Its state is guarded by the session's own lock, which a push holds for its whole
 // write; the state is present while the encode runs and empty once the session has been
 // finished or cancelled. The handle may outlive its registry entry while a command holds it.
-class CardSession {
+class CardSession final : public core::OpenSession {
  public:
   explicit CardSession(CardSessionState state);
-  CardSession(const CardSession&) = delete;
-  CardSession& operator=(const CardSession&) = delete;
 
   // The card file the session writes while its encode runs; nothing once it has ended. Never
   // waits for a push.
-  std::optional<std::filesystem::path> running_output() const;
+  std::optional<std::filesystem::path> running_output() const override;
 
   // The session's lock with its state, for one step of a command.
   struct Locked {
@@ -128,19 +127,21 @@ class SessionStep {
 
 using CardSessionEntry = std::pair<std::string, std::shared_ptr<CardSession>>;
 
-// The process-wide registry, created empty on first use and never destroyed. Its lock is held
-// only for one map operation.
+// The card sessions among core's open sessions, and the claims on card files. Created empty on
+// first use and never destroyed. Its lock is held only for one set operation.
 class CardSessionRegistry {
  public:
   static CardSessionRegistry& instance();
 
-  // False when a session with that id is open already. Starts the idle watch on first use.
+  // False when a session with that id is open already. Registers the session in core's registry
+  // with `cards_cancel_session` as its cancel; starts the idle watch on first use.
   bool add(std::string id, std::shared_ptr<CardSession> session);
+  // The card session of that id; null when no card session has it.
   std::shared_ptr<CardSession> find(std::string_view id) const;
-  // `cards_take_session`: removes the entry; null when no session has that id.
+  // `cards_take_session`: removes the entry; null when no card session has that id.
   std::shared_ptr<CardSession> remove(std::string_view id);
 
-  // Every open session, taken under the lock and handed out after it is released.
+  // Every open card session, as core's registry holds them.
   std::vector<CardSessionEntry> snapshot() const;
   std::size_t size() const;
 
@@ -153,8 +154,7 @@ class CardSessionRegistry {
   void release_output(const std::filesystem::path& output);
 
   mutable std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<CardSession>, std::less<>> sessions_;  // guarded
-  std::set<std::filesystem::path> writing_;                                    // guarded
+  std::set<std::filesystem::path> writing_;  // guarded by mutex_
 };
 
 // Removes the session; false when no session has that id. Otherwise waits for a step that holds

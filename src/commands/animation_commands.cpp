@@ -101,8 +101,8 @@ core::Result<RenderResult> on_render(const RenderArgs& args, CallContext& call) 
     return std::move(*cached);
   }
   auto& plan = std::get<RenderPlan>(*prepared);
-  const std::string id = args.job_id && !args.job_id->empty() ? *args.job_id : new_anim_id();
-  auto job = commands::open_job(call.events(), commands::JobId::as_given(id), plan.project);
+  auto job = commands::open_job(call.events(), commands::JobId::or_new(args.job_id, &new_anim_id),
+                                plan.project);
   // The registered job keeps a storage move off from here on.
   plan.hold.reset();
   if (!job) {

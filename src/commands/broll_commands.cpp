@@ -76,10 +76,10 @@ core::Result<std::string> on_preview(const PreviewArgs& args) {
 
 core::Result<BrollDownloadReply> on_download(const DownloadArgs& args, CallContext& call) {
   // Without an identifier of its own the job is named after the hit, as received.
-  const std::string job_id =
-      args.job_id.value_or("broll-" + args.result.provider + "-" + args.result.id);
-  const auto job = commands::open_project_job(call.events(), args.project_dir,
-                                              commands::JobId::as_given(job_id));
+  const auto job = commands::open_project_job(
+      call.events(), args.project_dir, commands::JobId::or_new(args.job_id, [&] {
+        return "broll-" + args.result.provider + "-" + args.result.id;
+      }));
   if (!job) {
     return std::unexpected(job.error());
   }

@@ -188,10 +188,10 @@ core::Result<animation::CutoutReply> on_cutout(const CutoutArgs& args, CallConte
   if (!plan) {
     return std::unexpected(std::move(plan.error()));
   }
-  const std::string id =
-      args.job_id && !args.job_id->empty() ? *args.job_id : animation::new_animation_job_id();
-  const auto job = commands::open_job(call.events(), commands::JobId::as_given(id),
-                                      core::canonical_or_self(plan->data));
+  const auto job = commands::open_job(
+      call.events(),
+      commands::JobId::or_new(args.job_id, [] { return core::new_counted_id("anim"); }),
+      core::canonical_or_self(plan->data));
   if (!job) {
     return std::unexpected(job.error());
   }

@@ -5,6 +5,9 @@
 namespace zorvik::commands {
 
 std::string JobId::resolve() const {
+  if (make_) {
+    return given_ && !given_->empty() ? std::string(*given_) : make_();
+  }
   if (!prefix_) {
     return std::string(given_.value_or(std::string_view()));
   }

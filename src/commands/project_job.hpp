@@ -36,21 +36,30 @@ namespace zorvik::commands {
 class JobId {
  public:
   // A required `jobId`, used as the call gave it: a malformed one is refused at registration.
-  static JobId as_given(std::string_view id) { return JobId(id, std::nullopt); }
+  static JobId as_given(std::string_view id) { return JobId(id, std::nullopt, {}); }
   // An optional `jobId`: the call's when present and not empty, else
   // "<prefix>-<nanoseconds since 1970>".
   static JobId or_new(const std::optional<std::string>& given, std::string_view prefix) {
-    return JobId(given ? std::optional<std::string_view>(*given) : std::nullopt, prefix);
+    return JobId(given ? std::optional<std::string_view>(*given) : std::nullopt, prefix, {});
+  }
+  // The same with the feature's own maker of a new identifier (one named after what the job
+  // fetches, or unique within the process), called only when the call gave none.
+  static JobId or_new(const std::optional<std::string>& given, std::function<std::string()> make) {
+    return JobId(given ? std::optional<std::string_view>(*given) : std::nullopt, std::nullopt,
+                 std::move(make));
   }
 
   // Made when the job registers, after the checks before it.
   std::string resolve() const;
 
  private:
-  JobId(std::optional<std::string_view> given, std::optional<std::string_view> prefix)
-      : given_(given), prefix_(prefix) {}
+  JobId(std::optional<std::string_view> given, std::optional<std::string_view> prefix,
+        std::function<std::string()> make)
+      : given_(given), prefix_(prefix), make_(std::move(make)) {}
   std::optional<std::string_view> given_;
-  std::optional<std::string_view> prefix_;  // none: `given_` is the identifier as it is
+  // Neither: `given_` is the identifier as it is.
+  std::optional<std::string_view> prefix_;
+  std::function<std::string()> make_;
 };
 
 // A registered job: what its feature is handed, and the registration, which ends with it.

@@ -125,8 +125,8 @@ core::Result<RecordResult> on_record(const RecordArgs& args, CallContext& call) 
   if (!prepared) {
     return std::unexpected(std::move(prepared.error()));
   }
-  const std::string job_id = recording_job_id(args.job_id);
-  const auto job = commands::open_job(call.events(), commands::JobId::as_given(job_id), *project);
+  const auto job = commands::open_job(
+      call.events(), commands::JobId::or_new(args.job_id, &new_recording_job_id), *project);
   if (!job) {
     return std::unexpected(job.error());
   }

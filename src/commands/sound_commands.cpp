@@ -105,10 +105,10 @@ core::Result<AddedTrack> on_music_add(const MusicAddArgs& args, CallContext& cal
     return std::unexpected(std::move(library.error()));
   }
   // Named after the hit, as received, unless the call names the job.
-  const std::string job_id =
-      args.job_id && !args.job_id->empty() ? *args.job_id : music_add_job_id(args.result);
-  const auto job =
-      commands::open_job(call.events(), commands::JobId::as_given(job_id), std::nullopt);
+  const auto job = commands::open_job(
+      call.events(),
+      commands::JobId::or_new(args.job_id, [&] { return music_add_job_id(args.result); }),
+      std::nullopt);
   if (!job) {
     return std::unexpected(job.error());
   }

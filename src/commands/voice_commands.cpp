@@ -142,10 +142,9 @@ ai::AiResult<std::string> on_read_audio(const ReadAudioArgs& args) {
 
 core::Result<DubResult> on_build_dub(DubArgs args, CallContext& call) {
   // Without an identifier of its own, one dub at a time per process.
-  const std::string id =
-      args.job_id && !args.job_id->empty() ? *args.job_id : "dub-" + std::to_string(::getpid());
-  const auto job =
-      commands::open_project_job(call.events(), args.project_dir, commands::JobId::as_given(id));
+  const auto job = commands::open_project_job(
+      call.events(), args.project_dir,
+      commands::JobId::or_new(args.job_id, [] { return "dub-" + std::to_string(::getpid()); }));
   if (!job) {
     return std::unexpected(job.error());
   }

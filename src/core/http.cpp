@@ -3,6 +3,7 @@
 #include "core/ascii_text.hpp"
 #include "core/core_errors.hpp"
 #include "core/http_routing.hpp"
+#include "core/percent_encoding.hpp"
 
 #include <curl/curl.h>
 
@@ -216,22 +217,16 @@ bool has_header(const Headers& headers, std::string_view name) {
   return false;
 }
 
-std::string form_encode(CURL* easy, const FormBody& form) {
+// Names and values percent-encoded as RFC 3986 has it (a space as %20), as curl's own escape did.
+std::string form_body_text(const FormBody& form) {
   std::string encoded;
-  const auto escape = [&](const std::string& text) {
-    char* escaped = curl_easy_escape(easy, text.data(), static_cast<int>(text.size()));
-    if (escaped != nullptr) {
-      encoded += escaped;
-      curl_free(escaped);
-    }
-  };
   for (const auto& field : form.fields) {
     if (!encoded.empty()) {
       encoded += '&';
     }
-    escape(field.name);
+    encoded += percent_encode(field.name);
     encoded += '=';
-    escape(field.value);
+    encoded += percent_encode(field.value);
   }
   return encoded;
 }
@@ -263,7 +258,7 @@ std::expected<std::string, TransportError> set_method_and_body(Transfer& transfe
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, raw->data.data());
     content_type = raw->content_type;
   } else if (const auto* form = std::get_if<FormBody>(&request.body)) {
-    transfer.form_data = form_encode(easy, *form);
+    transfer.form_data = form_body_text(*form);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(transfer.form_data.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.form_data.data());
@@ -364,6 +359,20 @@ AppError http_error_to_app(const TransportError& error) {
     return error_with_detail(errors::http_timeout(), error.text);
   }
   return error_with_detail(errors::network(), error.text);
+}
+
+AppError service_error_to_app(const ServiceError& failure, AppError unusable,
+                              std::size_t max_body_bytes) {
+  switch (failure.kind) {
+    case ServiceError::Kind::transport:
+      break;
+    case ServiceError::Kind::too_large:
+      return error_with_detail(std::move(unusable),
+                               "the reply is over " + std::to_string(max_body_bytes) + " bytes");
+    case ServiceError::Kind::unsendable:
+      return error_with_detail(std::move(unusable), failure.transport.text);
+  }
+  return http_error_to_app(failure.transport);
 }
 
 Client::Client(ClientSettings settings, std::unique_ptr<Shared> shared)

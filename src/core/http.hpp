@@ -132,6 +132,13 @@ struct ServiceError {
 // error's text becomes the detail. (A cancelled request is the caller's to report.)
 AppError http_error_to_app(const TransportError& error);
 
+// A `ServiceError` as an `AppError`, for a caller with no table of its own for it: a failed
+// transfer as `http_error_to_app` has it; a reply whose body passed `max_body_bytes`, or a
+// request whose body could not be written, as the caller's error for a reply it cannot use
+// (`unusable`), with "the reply is over <max_body_bytes> bytes" or the writer's text as detail.
+AppError service_error_to_app(const ServiceError& failure, AppError unusable,
+                              std::size_t max_body_bytes);
+
 // Called once with the final reply's head, before its first body piece (or at the end when
 // the body is empty). Return false to stop the transfer.
 using HeadHandler = std::function<bool(const ResponseHead&)>;

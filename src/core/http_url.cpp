@@ -1,6 +1,7 @@
 #include "core/http_url.hpp"
 
 #include "core/ascii_text.hpp"
+#include "core/percent_encoding.hpp"
 
 #include <curl/curl.h>
 #include <idn2.h>
@@ -67,15 +68,12 @@ std::optional<std::string> ascii_host(std::string_view host) {
 // The part with every byte of `encode` and every byte outside printable ASCII written as %XX
 // (upper-case hexadecimal); what is already percent-encoded stays as it is.
 std::string percent_encoded(std::string_view part, std::string_view encode) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string out;
   out.reserve(part.size());
   for (const char c : part) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte >= 0x7F || encode.find(c) != std::string_view::npos) {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
+      append_percent_escape(out, byte);
     } else {
       out += c;
     }

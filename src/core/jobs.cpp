@@ -153,6 +153,11 @@ std::filesystem::path canonical_or_self(const std::filesystem::path& path) {
   return ec ? path : canonical;
 }
 
+std::string new_counted_id(std::string_view prefix) {
+  static std::atomic<std::uint64_t> made{0};
+  return fmt::format("{}-{}-{}", prefix, unix_millis_now(), made.fetch_add(1) + 1);
+}
+
 std::string job_id_or_generate(const std::optional<std::string>& given, std::string_view prefix) {
   if (given && !given->empty()) {
     return *given;

@@ -70,6 +70,10 @@ AppError cancelled_error();
 
 std::filesystem::path canonical_or_self(const std::filesystem::path& path);
 
+// "<prefix>-<milliseconds since 1970>-<n>", n counting the identifiers this process made (from
+// 1): unique within the process even when two are made in one millisecond.
+std::string new_counted_id(std::string_view prefix);
+
 // `given` when present and not empty, else "<prefix>-<nanoseconds since 1970>".
 std::string job_id_or_generate(const std::optional<std::string>& given, std::string_view prefix);
 

@@ -53,6 +53,11 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
                                                       std::uint64_t max_bytes,
                                                       LastLink last_link = LastLink::refuse);
 
+// The first `count` bytes of the file at `path` (all of it when shorter), opened the same way: for
+// a look at a file's magic bytes, where a named pipe must not block the caller either.
+std::expected<std::string, std::error_code> read_file_head(const std::filesystem::path& path,
+                                                           std::size_t count);
+
 // The same for `name` relative to the open folder `folder_fd`.
 std::expected<std::string, std::error_code> read_file_at(int folder_fd,
                                                          const std::filesystem::path& name,

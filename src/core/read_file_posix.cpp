@@ -121,6 +121,31 @@ std::expected<std::string, std::error_code> read_file_at(int folder_fd,
   return read_opened(folder_fd, name, max_bytes, LastLink::refuse);
 }
 
+std::expected<std::string, std::error_code> read_file_head(const std::filesystem::path& path,
+                                                           std::size_t count) {
+  auto file = open_regular_file(AT_FDCWD, path, LastLink::refuse);
+  if (!file) {
+    return std::unexpected(file.error());
+  }
+  std::string bytes(count, '\0');
+  std::size_t filled = 0;
+  while (filled < count) {
+    const ssize_t got = ::read(file->get(), bytes.data() + filled, count - filled);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::unexpected(last_os_error());
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path,
                                                       std::uint64_t max_bytes, LastLink last_link) {
   return read_opened(AT_FDCWD, path, max_bytes, last_link);

@@ -19,6 +19,10 @@ std::string utf8_lossy(std::string_view bytes);
 // read: a sequence cut short by the end leaves `i` beyond `text.size()`.
 char32_t next_code_point(std::string_view text, std::size_t& i);
 
+// The one UTF-8 encoder: appends the code point's bytes to `out`. A surrogate or a value past
+// U+10FFFF is no character and is written as U+FFFD, so the text stays valid UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
 // The number of code points of valid UTF-8 text.
 std::size_t utf8_length(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "export/export_assets.hpp"
 
 #include "core/utf8.hpp"
+#include "export/export_texts.hpp"
 #include "export/source_facts.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -105,14 +106,13 @@ struct SoundPlacer {
   std::optional<PlacedSound> file_sound(const SfxHits& hits) {
     auto resolved = sound::sfx_resolve_file(*hits.file);
     if (!resolved) {
-      warnings.push_back(fmt::format("{} จึงไม่ได้ใส่", resolved.error().message));
+      warnings.push_back(fmt::format(texts::kLeftOut, resolved.error().message));
       return std::nullopt;
     }
     const std::string resolved_text = path_text(*resolved);
     std::error_code error;
     if (!fs::exists(*resolved, error)) {
-      warnings.push_back(fmt::format("หาไฟล์เสียงประกอบ {} ไม่เจอ (ย้ายหรือลบไปแล้ว?) จึงไม่ได้ใส่",
-                                     path_text(resolved->filename())));
+      warnings.push_back(fmt::format(texts::kSoundEffectMissing, path_text(resolved->filename())));
       return std::nullopt;
     }
     std::string final_path;
@@ -159,7 +159,7 @@ struct SoundPlacer {
       if (!run_ffmpeg_limited({"-f", "lavfi", "-i", sound::builtin_sfx_source(kind), "-c:a",
                                "pcm_s16le", media::ffmpeg_file_arg(target)},
                               "sfx")) {
-        warnings.push_back(fmt::format("สร้างเสียง {} ไม่ได้ จึงไม่ได้ใส่", name));
+        warnings.push_back(fmt::format(texts::kSoundMakeFailed, name));
         return std::nullopt;
       }
     }
@@ -195,8 +195,8 @@ core::Result<std::string> copy_into_folder(const fs::path& source, const fs::pat
   std::error_code error;
   // Only a regular file is copied: a pipe or a device would block or never end.
   if (!fs::is_regular_file(source, error)) {
-    return std::unexpected(
-        core::app_error_new("not_found", fmt::format("ไม่พบไฟล์ {}", path_text(source.filename()))));
+    return std::unexpected(core::app_error_new(
+        "not_found", fmt::format(texts::kFileNotFound, path_text(source.filename()))));
   }
   if (fs::equivalent(source, target, error)) {
     return path_text(target);
@@ -237,8 +237,7 @@ std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
   std::error_code error;
   fs::create_directories(assets_folder, error);
   if (error) {
-    warnings.push_back(
-        fmt::format("สร้างโฟลเดอร์ไฟล์ประกอบไม่ได้ ({}) — ไม่ได้ใส่โลโก้/เสียงประกอบ", error.message()));
+    warnings.push_back(fmt::format(texts::kAssetsFolderFailed, error.message()));
     timeline.logo.reset();
     timeline.sfx.clear();
     return warnings;
@@ -247,7 +246,7 @@ std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
   if (timeline.logo && !timeline.logo->full_frame) {
     const std::string file_name = path_text(fs::path(timeline.logo->path).filename());
     if (!place_logo(assets_folder, timeline)) {
-      warnings.push_back(fmt::format("เตรียมโลโก้ ({}) ไม่ได้ จึงไม่ได้ใส่โลโก้", file_name));
+      warnings.push_back(fmt::format(texts::kLogoPrepareFailed, file_name));
       timeline.logo.reset();
     }
   }
@@ -257,7 +256,7 @@ std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
     if (auto copied = copy_into_folder(image, "hook." + lower_extension(image), assets_folder)) {
       timeline.hook->image = std::move(*copied);
     } else {
-      warnings.emplace_back("หาไฟล์ภาพ Hook ไม่เจอ — ใส่ Hook เป็นข้อความอย่างเดียว");
+      warnings.emplace_back(texts::kHookPictureMissing);
       timeline.hook->image.reset();
     }
   }
@@ -280,7 +279,7 @@ std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
       }
     }
     if (missing > 0) {
-      warnings.push_back(fmt::format("หาภาพซับ {} บรรทัดไม่เจอ — บรรทัดนั้นมีแค่ในไฟล์ .srt", missing));
+      warnings.push_back(fmt::format(texts::kSubtitlePicturesMissing, missing));
     }
   }
 
@@ -289,7 +288,7 @@ std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
     if (auto copied = copy_into_folder(cover, "cover." + lower_extension(cover), assets_folder)) {
       timeline.cover = std::move(*copied);
     } else {
-      warnings.emplace_back("หาไฟล์ปกคลิปไม่เจอ — ใช้เฟรมแรกของคลิปเป็นปก");
+      warnings.emplace_back(texts::kCoverMissing);
       timeline.cover.reset();
     }
   }
@@ -303,7 +302,7 @@ std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
                                        assets_folder)) {
       (*bumper)->path = std::move(*copied);
     } else {
-      warnings.push_back(fmt::format("หาไฟล์การ์ด {} ไม่เจอ", name));
+      warnings.push_back(fmt::format(texts::kCardMissing, name));
     }
   }
 

@@ -1,6 +1,7 @@
 #include "export/export_checks.hpp"
 
 #include "core/app_error.hpp"
+#include "export/export_texts.hpp"
 #include "export/source_facts.hpp"
 #include "render/edl_checks.hpp"
 
@@ -45,18 +46,18 @@ bool end_ok(double value) {
 std::optional<std::string> check_main_clip(const ExportTimeline& timeline, const MainClip& clip,
                                            std::size_t n, double& cut) {
   if (!timeline.sources.contains(clip.source)) {
-    return fmt::format("ช่วงที่ {}: ไม่รู้จักไฟล์ {}", n, clip.source);
+    return fmt::format(texts::kClipUnknownSource, n, clip.source);
   }
   if (!time_ok(clip.start) || !end_ok(clip.end) || !(clip.start < clip.end)) {
-    return fmt::format("ช่วงที่ {}: เวลาไม่ถูกต้อง", n);
+    return fmt::format(texts::kClipBadTime, n);
   }
   cut += clip.end - clip.start;
   if (cut > kMaxTimelineSeconds) {
-    return fmt::format("ช่วงที่ {}: เวลาไม่ถูกต้อง", n);
+    return fmt::format(texts::kClipBadTime, n);
   }
   if (clip.zoom) {
     if (auto message = render::validate_range_zoom(*clip.zoom, clip.end - clip.start)) {
-      return fmt::format("ช่วงที่ {}: {}", n, *message);
+      return fmt::format(texts::kClipProblem, n, *message);
     }
   }
   if (clip.motion) {
@@ -65,7 +66,7 @@ std::optional<std::string> check_main_clip(const ExportTimeline& timeline, const
     const bool bad_focus =
         motion.focus && (!within(motion.focus->x, 0, 1) || !within(motion.focus->y, 0, 1));
     if (bad_zoom || bad_focus) {
-      return fmt::format("ช่วงที่ {}: การเคลื่อนภาพไม่ถูกต้อง", n);
+      return fmt::format(texts::kClipBadMotion, n);
     }
   }
   return std::nullopt;
@@ -75,17 +76,17 @@ std::optional<std::string> check_broll(const ExportTimeline& timeline, const Bro
                                        std::size_t n, double cut) {
   if (core::is_blank(clip.path) || !time_ok(clip.at) || !length_ok(clip.duration) ||
       !time_ok(clip.source_start) || !(clip.at < cut)) {
-    return fmt::format("B-roll ที่ {}: ข้อมูลไม่ถูกต้อง", n);
+    return fmt::format(texts::kBrollBad, n);
   }
   if (clip.cutaway) {
     const Cutaway& cutaway = *clip.cutaway;
     if (!timeline.sources.contains(cutaway.source) || !time_ok(cutaway.start) ||
         !end_ok(cutaway.end) || !(cutaway.start < cutaway.end)) {
-      return fmt::format("B-roll ที่ {}: ช่วงคนพูดไม่ถูกต้อง", n);
+      return fmt::format(texts::kBrollBadSpeakerRange, n);
     }
   }
   if (clip.zoom && !within(*clip.zoom, 1.0, 2.0)) {
-    return fmt::format("B-roll ที่ {}: zoom ต้องอยู่ระหว่าง 1.0–2.0", n);
+    return fmt::format(texts::kBrollBadZoom, n);
   }
   return std::nullopt;
 }
@@ -101,10 +102,10 @@ std::optional<std::string> check_bumper(const std::optional<Bumper>& bumper,
     return std::nullopt;
   }
   if (core::is_blank(bumper->path) || (bumper->duration && !within(*bumper->duration, 0, 600))) {
-    return fmt::format("{}: ข้อมูลไม่ถูกต้อง", label);
+    return fmt::format(texts::kOverlayBad, label);
   }
   if (is_still_path(bumper->path) && !bumper->duration) {
-    return fmt::format("{} เป็นรูปภาพ ต้องระบุความยาว", label);
+    return fmt::format(texts::kOverlayPictureNeedsLength, label);
   }
   return std::nullopt;
 }
@@ -160,19 +161,19 @@ double export_cut_length(const ExportTimeline& timeline) {
 
 std::optional<std::string> validate_export_timeline(const ExportTimeline& timeline) {
   if (timeline.video.empty()) {
-    return "ยังไม่มีช่วงวิดีโอให้ส่งออก";
+    return std::string(texts::kNoClips);
   }
   const std::size_t pieces = timeline.video.size() + timeline.broll.size() + timeline.audio.size() +
                              timeline.captions.size() + timeline.keywords.size();
   if (pieces > kMaxTimelinePieces) {
-    return "ชิ้นงานบนไทม์ไลน์มากเกินไป";
+    return std::string(texts::kTooManyItems);
   }
   if (timeline.width < 1 || timeline.width > 16384 || timeline.height < 1 ||
       timeline.height > 16384) {
-    return "ขนาดภาพไม่ถูกต้อง";
+    return std::string(texts::kBadSize);
   }
   if (!std::isfinite(timeline.fps) || !(timeline.fps > 0) || timeline.fps > 240) {
-    return "เฟรมเรตไม่ถูกต้อง";
+    return std::string(texts::kBadFps);
   }
   double running = -0.0;
   for (std::size_t i = 0; i < timeline.video.size(); ++i) {
@@ -188,23 +189,23 @@ std::optional<std::string> validate_export_timeline(const ExportTimeline& timeli
   }
   for (std::size_t i = 0; i < timeline.audio.size(); ++i) {
     if (!audio_ok(timeline.audio[i])) {
-      return fmt::format("เสียงที่ {}: ข้อมูลไม่ถูกต้อง", i + 1);
+      return fmt::format(texts::kSoundBad, i + 1);
     }
   }
   for (std::size_t i = 0; i < timeline.captions.size(); ++i) {
     const Caption& caption = timeline.captions[i];
     if (!time_ok(caption.start) || !end_ok(caption.end) || !(caption.start < caption.end)) {
-      return fmt::format("ซับบรรทัดที่ {}: เวลาไม่ถูกต้อง", i + 1);
+      return fmt::format(texts::kSubtitleBadTime, i + 1);
     }
   }
   if (const auto& style = timeline.caption_style;
       style && !(positive(style->size_px) && style->size_px <= kMaxTextPx)) {
-    return "สไตล์ซับ: ข้อมูลไม่ถูกต้อง";
+    return std::string(texts::kSubtitleStyleBad);
   }
   for (std::size_t i = 0; i < timeline.keywords.size(); ++i) {
     const StillClip& still = timeline.keywords[i];
     if (!is_still_path(still.path) || !time_ok(still.at) || !length_ok(still.duration)) {
-      return fmt::format("คำเด่นที่ {}: ข้อมูลไม่ถูกต้อง", i + 1);
+      return fmt::format(texts::kHighlightBad, i + 1);
     }
   }
   if (auto message = check_bumper(timeline.intro, "Intro")) {
@@ -216,20 +217,20 @@ std::optional<std::string> validate_export_timeline(const ExportTimeline& timeli
   if (const auto& hook = timeline.hook;
       hook && (core::is_blank(hook->text) || !time_ok(hook->start) || !length_ok(hook->duration) ||
                !(hook->start < cut) || (hook->size_px && !(*hook->size_px <= kMaxTextPx)))) {
-    return "Hook: ข้อมูลไม่ถูกต้อง";
+    return std::string(texts::kHookBad);
   }
   if (timeline.logo &&
       (core::is_blank(timeline.logo->path) || !is_still_path(timeline.logo->path))) {
-    return "โลโก้ต้องเป็นไฟล์รูป";
+    return std::string(texts::kLogoNotPicture);
   }
   if (timeline.music && !music_ok(*timeline.music)) {
-    return "เพลง: ข้อมูลไม่ถูกต้อง";
+    return std::string(texts::kMusicBad);
   }
   if (!fonts_ok(timeline.fonts)) {
-    return "ฟอนต์: ข้อมูลไม่ถูกต้อง";
+    return std::string(texts::kFontBad);
   }
   if (!std::ranges::all_of(timeline.sfx, sfx_ok)) {
-    return "เสียงประกอบ: ข้อมูลไม่ถูกต้อง";
+    return std::string(texts::kSoundEffectBad);
   }
   return std::nullopt;
 }

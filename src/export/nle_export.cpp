@@ -12,6 +12,7 @@
 #include "export/export_checks.hpp"
 #include "export/export_fonts.hpp"
 #include "export/export_model.hpp"
+#include "export/export_texts.hpp"
 #include "export/fcpxml_writer.hpp"
 #include "export/source_probe.hpp"
 #include "export/xmeml_writer.hpp"
@@ -45,7 +46,6 @@ std::string folded_extension(std::string_view path) {
   return core::ascii_lower(name.substr(dot + 1));
 }
 
-constexpr std::string_view kSaveSubtitlesContext = "บันทึกไฟล์ซับ";
 constexpr int kSubtitleNames = 9999;
 
 // "clip.srt", then "clip (2).srt", "clip (3).srt"… beside the project.
@@ -64,7 +64,7 @@ core::Result<std::filesystem::path> write_subtitles_beside(const std::filesystem
                                                            std::string_view text) {
   auto temp = core::TempOutput::create(first, "part.srt", core::TempNaming::per_process);
   if (!temp) {
-    return std::unexpected(core::app_error_io(kSaveSubtitlesContext, temp.error()));
+    return std::unexpected(core::app_error_io(texts::kSaveSubtitles, temp.error()));
   }
   {
     const core::UniqueFd fd(::open(temp->path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -73,7 +73,7 @@ core::Result<std::filesystem::path> write_subtitles_beside(const std::filesystem
       error = core::last_os_error();
     }
     if (error) {
-      return std::unexpected(core::app_error_io(kSaveSubtitlesContext, error));
+      return std::unexpected(core::app_error_io(texts::kSaveSubtitles, error));
     }
   }
   for (int n = 1; n <= kSubtitleNames; ++n) {
@@ -83,11 +83,11 @@ core::Result<std::filesystem::path> write_subtitles_beside(const std::filesystem
       return candidate;
     }
     if (moved != std::errc::file_exists) {
-      return std::unexpected(core::app_error_io(kSaveSubtitlesContext, moved));
+      return std::unexpected(core::app_error_io(texts::kSaveSubtitles, moved));
     }
   }
   return std::unexpected(
-      core::app_error_io(kSaveSubtitlesContext, std::make_error_code(std::errc::file_exists)));
+      core::app_error_io(texts::kSaveSubtitles, std::make_error_code(std::errc::file_exists)));
 }
 
 }  // namespace
@@ -129,10 +129,7 @@ std::optional<std::string> font_install_note(const ExportTimeline& timeline) {
     list += face;
   }
   const auto folder = std::filesystem::path(*paths.begin()).parent_path().string();
-  return fmt::format(
-      "ติดตั้งฟอนต์ของช่อง ({}) ก่อนเปิดไฟล์: ดับเบิลคลิกไฟล์ใน {} แล้วกด Install — "
-      "ไม่อย่างนั้นซับ/Hook จะใช้ฟอนต์อื่น",
-      list, folder);
+  return fmt::format(texts::kInstallFontsFirst, list, folder);
 }
 
 core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_view format,
@@ -146,10 +143,10 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
   } else if (format == "fcp7") {
     expected = "xml";
   } else {
-    return std::unexpected(invalid_request(fmt::format("ไม่รู้จักรูปแบบ {}", format)));
+    return std::unexpected(invalid_request(fmt::format(texts::kUnknownFormat, format)));
   }
   if (!out_path.starts_with('/') || folded_extension(out_path) != expected) {
-    return std::unexpected(invalid_request(fmt::format("ต้องเป็น path เต็มที่ลงท้ายด้วย .{}", expected)));
+    return std::unexpected(invalid_request(fmt::format(texts::kNeedsFullPath, expected)));
   }
 
   NleExportResult result;
@@ -175,7 +172,7 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
   const std::string text = format == "fcp7" ? write_fcp7_xml(model) : write_fcpxml(model);
 
   const std::filesystem::path project(out_path);
-  if (auto written = core::write_atomic(project, text, "บันทึกไฟล์ XML"); !written) {
+  if (auto written = core::write_atomic(project, text, texts::kSaveXml); !written) {
     return std::unexpected(std::move(written.error()));
   }
   result.files.emplace_back(out_path);

@@ -183,26 +183,6 @@ std::string XmlWriter::finish() && {
   return std::move(text_);
 }
 
-std::string percent_encode(std::string_view bytes, std::string_view keep) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                       (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
-                       c == '~' || keep.find(c) != std::string_view::npos;
-    if (plain) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    }
-  }
-  return out;
-}
-
 std::string file_url(std::string_view path, bool localhost) {
   // A backslash is an ordinary file-name character here, not a separator: "back\slash.mp4" is
   // one file, percent-encoded as %5C like any other byte.

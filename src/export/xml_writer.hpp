@@ -3,6 +3,8 @@
 // and the file URLs both documents refer to media by. Nothing here touches the disk.
 #pragma once
 
+#include "core/percent_encoding.hpp"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -49,9 +51,8 @@ class XmlWriter {
 std::string escape_xml(std::string_view text);
 void append_escaped_xml(std::string& out, std::string_view text);
 
-// Every byte other than ASCII letters, digits, "-", ".", "_", "~" and the bytes of `keep` as
-// "%XX" (upper-case hexadecimal).
-std::string percent_encode(std::string_view bytes, std::string_view keep);
+// RFC 3986's percent-encoding with the bytes of `keep` left as they are: core's encoder.
+using core::percent_encode;
 
 // "file://" URL of a path: backslashes become slashes; a network path "\\server\share\x" gives
 // "file://server/share/x"; a drive path "C:\a b" gives "file:///C:/a%20b"; any other path loses

@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/beneath.hpp"
+#include "core/temp_output.hpp"
 #include "files/file_errors.hpp"
 
 #include <fcntl.h>
@@ -46,21 +47,26 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
     const auto size = std::filesystem::file_size(source, ec);
     return ec ? 0 : size;
   }
-  auto part = destination;
-  part.replace_extension(extension + ".part");
-  // The destination's folder is the user's choice from a save dialog; it is not created here.
-  std::filesystem::copy_file(source, part, std::filesystem::copy_options::overwrite_existing, ec);
+  // The destination's folder is the user's choice from a save dialog; it is not created here. Each
+  // call copies into a fresh file of its own beside it ("Clip.<pid>-<n>.part.mp4", created
+  // exclusively), so two copies to one name, or a part file left behind, never meet; it goes
+  // when this returns unless it took the destination's name.
+  auto part =
+      core::TempOutput::create(destination, "part." + extension, core::TempNaming::per_process);
+  if (!part) {
+    return std::unexpected(save_failed_text(part.error().message()));
+  }
+  std::filesystem::copy_file(source, part->path(),
+                             std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
     return std::unexpected(save_failed_text(ec.message()));
   }
-  const auto copied = std::filesystem::file_size(part, ec);
+  const auto copied = std::filesystem::file_size(part->path(), ec);
   if (ec) {
     return std::unexpected(save_failed_text(ec.message()));
   }
-  if (const auto moved = core::move_into_place(part, destination)) {
-    const auto message = moved.message();
-    std::filesystem::remove(part, ec);
-    return std::unexpected(replace_failed_text(message));
+  if (const auto moved = part->commit()) {
+    return std::unexpected(replace_failed_text(moved.message()));
   }
   return copied;
 }

@@ -1,10 +1,8 @@
 #include "linkimport/downloader_failure.hpp"
 
 #include "core/ascii_text.hpp"
+#include "core/unicode_case.hpp"
 #include "core/utf8.hpp"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <array>
 #include <string>
@@ -92,15 +90,6 @@ const std::vector<Row>& failure_table() {
   return rows;
 }
 
-std::string unicode_lower(std::string_view text) {
-  auto value = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  value.toLower(icu::Locale::getRoot());
-  std::string out;
-  value.toUTF8String(out);
-  return out;
-}
-
 // The last `count` characters (code points) of valid UTF-8 text.
 std::string_view last_characters(std::string_view text, std::size_t count) {
   std::size_t seen = 0;
@@ -155,9 +144,9 @@ core::AppError classify_downloader_failure(std::string_view error_text) {
   if (key.empty()) {
     key = last;
   }
-  auto found = match_downloader_failure(unicode_lower(key));
+  auto found = match_downloader_failure(core::unicode_lower(key));
   if (!found) {
-    found = match_downloader_failure(unicode_lower(tail));
+    found = match_downloader_failure(core::unicode_lower(tail));
   }
   core::AppError error = found ? std::move(*found)
                                : core::app_error_new("download_failed",

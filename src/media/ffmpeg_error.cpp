@@ -1,11 +1,10 @@
 #include "media/ffmpeg_error.hpp"
 
 #include "core/app_error.hpp"
+#include "core/unicode_case.hpp"
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <array>
 #include <cctype>
@@ -96,12 +95,7 @@ constexpr std::size_t kDetailMaxChars = 4000;
 
 // Full Unicode lower-casing (root locale): a few non-ASCII letters lower-case into ASCII ones.
 std::string lower_case(std::string_view text) {
-  const std::string valid = core::utf8_lossy(text);
-  std::string lowered;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(lowered);
-  return lowered;
+  return core::unicode_lower(core::utf8_lossy(text));
 }
 
 // " (name) " for the codec ffmpeg named as "(codec name", else a single space.

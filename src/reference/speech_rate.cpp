@@ -1,6 +1,7 @@
 #include "reference/speech_rate.hpp"
 
 #include "core/folder_walk.hpp"
+#include "core/temp_folder.hpp"
 #include "core/test_point.hpp"
 #include "media/source_import.hpp"
 #include "reference/clip_folders.hpp"
@@ -45,12 +46,12 @@ ScratchRuns& scratch_runs() {
   return runs;
 }
 
-// The run's scratch project: removed when the run ends, and `reference-scratch` with it once no
-// other run holds a folder there.
-class ScratchRun {
+// The run's claim on its scratch project (a `core::TempFolder`): the folder is removed when the
+// run ends, and `reference-scratch` with it once no other run holds a folder there.
+class ScratchClaim {
  public:
-  static core::Result<std::unique_ptr<ScratchRun>> open(const fs::path& scratch,
-                                                        const std::string& name) {
+  static core::Result<std::unique_ptr<ScratchClaim>> open(const fs::path& scratch,
+                                                          const std::string& name) {
     ScratchRuns& runs = scratch_runs();
     const std::lock_guard lock(runs.mutex);
     std::error_code ignored;
@@ -66,24 +67,26 @@ class ScratchRun {
       return std::unexpected(core::app_error_io(texts::kMakeTempFolder, made));
     }
     runs.running.insert(name);
-    return std::unique_ptr<ScratchRun>(new ScratchRun(scratch, name));
+    return std::unique_ptr<ScratchClaim>(
+        new ScratchClaim(scratch, name, core::TempFolder::adopt(folder)));
   }
-  ScratchRun(const ScratchRun&) = delete;
-  ScratchRun& operator=(const ScratchRun&) = delete;
-  ~ScratchRun() {
+  ScratchClaim(const ScratchClaim&) = delete;
+  ScratchClaim& operator=(const ScratchClaim&) = delete;
+  ~ScratchClaim() {
     ScratchRuns& runs = scratch_runs();
     const std::lock_guard lock(runs.mutex);
-    (void)core::remove_tree_at(AT_FDCWD, folder());
+    (void)folder_.remove();  // under the lock, before the shared parent may go
     (void)::rmdir(scratch_.c_str());
     runs.running.erase(name_);
   }
-  fs::path folder() const { return scratch_ / name_; }
+  const fs::path& folder() const { return folder_.path(); }
 
  private:
-  ScratchRun(fs::path scratch, std::string name)
-      : scratch_(std::move(scratch)), name_(std::move(name)) {}
+  ScratchClaim(fs::path scratch, std::string name, core::TempFolder folder)
+      : scratch_(std::move(scratch)), name_(std::move(name)), folder_(std::move(folder)) {}
   fs::path scratch_;
   std::string name_;
+  core::TempFolder folder_;
 };
 
 }  // namespace
@@ -135,7 +138,7 @@ core::Result<SpeechRate> reference_speech_rate(std::string_view path_text,
     return std::unexpected(std::move(data.error()));
   }
   // The job's identifier is registered: a plain name that no running job shares.
-  auto run = ScratchRun::open(*data / kReferenceScratchFolder, job.job_id());
+  auto run = ScratchClaim::open(*data / kReferenceScratchFolder, job.job_id());
   if (!run) {
     return std::unexpected(std::move(run.error()));
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/http_service.hpp"
+#include "core/percent_encoding.hpp"
 
 #include <optional>
 #include <string>
@@ -31,8 +32,8 @@ std::string device_name_from(std::string_view computer_name);
 // This machine's device name (COMPUTERNAME, else the host name), computed once per process.
 std::string device_name();
 
-// Letters, digits and "-_.~" kept; every other byte as "%XX" in upper-case hex.
-std::string percent_encode(std::string_view text);
+// RFC 3986's percent-encoding: core's encoder.
+using core::percent_encode;
 
 struct RorovSecretNames {
   std::string device;

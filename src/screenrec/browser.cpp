@@ -9,6 +9,7 @@
 #include "core/utf8.hpp"
 #include "media/tool_location.hpp"
 #include "screenrec/cdp_websocket.hpp"
+#include "screenrec/screenrec_texts.hpp"
 #include "storage/data_dir.hpp"
 
 #include <signal.h>
@@ -265,12 +266,12 @@ std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_browser(
   std::error_code error;
   std::filesystem::create_directories(options.profile_dir, error);
   if (error) {
-    return std::unexpected("สร้างโฟลเดอร์โปรไฟล์เบราว์เซอร์ไม่ได้: " + error.message());
+    return std::unexpected(std::string(texts::kProfileFolderFailed) + error.message());
   }
   // The folder keeps the channel's logins: nobody else on the machine may read it.
   ::chmod(options.profile_dir.c_str(), 0700);
   if (!claim_channel_browser(options.profile_dir)) {
-    return std::unexpected("เบราว์เซอร์ของช่องนี้เปิดอยู่แล้ว (กำลังล็อกอิน สำรวจ หรืออัดอยู่) ปิดอันเดิมก่อน");
+    return std::unexpected(std::string(texts::kBrowserAlreadyOpen));
   }
   ClaimGuard claim(options.profile_dir);
   // A file left by an earlier run is never read as this launch's.
@@ -283,7 +284,8 @@ std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_browser(
   start.kill_grace = 0ms;
   auto started = core::Subprocess::start(std::move(start));
   if (!started) {
-    return std::unexpected("เปิดเบราว์เซอร์ไม่ได้: " + started.error().error.message());
+    return std::unexpected(std::string(texts::kBrowserStartFailed) +
+                           started.error().error.message());
   }
   core::Subprocess process = std::move(*started);
 
@@ -298,13 +300,12 @@ std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_browser(
     if (!left_with_zero && process.wait_for(0ms)) {
       const int code = process.wait().exit_code;
       if (code != 0) {
-        return std::unexpected(
-            fmt::format("เบราว์เซอร์ปิดตัวทันทีหลังเปิด (exit code: {}) อาจมีหน้าต่างของโปรไฟล์นี้ค้างอยู่", code));
+        return std::unexpected(fmt::format(texts::kBrowserExitedAtOnce, code));
       }
       left_with_zero = true;
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      return std::unexpected("เบราว์เซอร์ไม่ตอบสนอง ลองปิดหน้าต่างเบราว์เซอร์ที่ค้างอยู่แล้วลองใหม่");
+      return std::unexpected(std::string(texts::kBrowserNotAnswering));
     }
     std::this_thread::sleep_for(kPortFilePoll);
   }
@@ -313,9 +314,9 @@ std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_browser(
   auto socket = open_devtools_socket(url, kSocketOpenLimit);
   if (!socket) {
     if (socket.error().timed_out) {
-      return std::unexpected("เชื่อมต่อเบราว์เซอร์ไม่ทันเวลา");
+      return std::unexpected(std::string(texts::kBrowserConnectTimeout));
     }
-    return std::unexpected("เชื่อมต่อเบราว์เซอร์ไม่ได้: " + socket.error().text);
+    return std::unexpected(std::string(texts::kBrowserConnectFailed) + socket.error().text);
   }
   auto connection = CdpConnection::create(std::move(*socket));
 
@@ -367,9 +368,8 @@ void kill_process_tree(std::uint32_t pid) {
 }
 
 core::AppError app_data_dir_error(std::string_view lookup_error) {
-  return core::error_with_detail(
-      core::app_error_new("io", "หาโฟลเดอร์ข้อมูลแอป ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์"),
-      std::string(lookup_error));
+  return core::error_with_detail(core::app_error_new("io", std::string(texts::kNoDataFolder)),
+                                 std::string(lookup_error));
 }
 
 core::Result<std::filesystem::path> browser_profile_dir_in(const std::filesystem::path& data_dir,
@@ -385,7 +385,8 @@ core::Result<std::filesystem::path> browser_profile_dir_in(const std::filesystem
     }
   }
   if (cleaned.empty()) {
-    return std::unexpected(core::app_error_new("invalid_request", "รหัสช่องไม่ถูกต้อง"));
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kBadChannelId)));
   }
   return data_dir / "screenrec" / "profiles" / cleaned;
 }

@@ -3,6 +3,7 @@
 #include "core/base64.hpp"
 #include "core/record.hpp"
 #include "screenrec/login.hpp"
+#include "screenrec/screenrec_texts.hpp"
 #include "screenrec/url_guard.hpp"
 
 #include <map>
@@ -16,8 +17,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 constexpr auto kIdleLimit = 900s;
 constexpr auto kStepLimit = 60s;
-constexpr std::string_view kNoBrowser =
-    "ไม่พบเบราว์เซอร์ Microsoft Edge หรือ Google Chrome ในเครื่อง ติดตั้งอย่างใดอย่างหนึ่งแล้วลองใหม่";
 
 struct ExploreSession {
   std::filesystem::path profile_dir;
@@ -34,8 +33,9 @@ std::map<std::string, std::shared_ptr<ExploreSession>>& registry() {
 }
 
 core::AppError closed_error(bool looked_up) {
-  return core::app_error_new("session_closed", looked_up ? "หน้าต่างสำรวจเว็บถูกปิดไปแล้ว"
-                                                         : "หน้าต่างสำรวจเว็บถูกปิดไปแล้ว เริ่มใหม่อีกครั้ง");
+  return core::app_error_new("session_closed", looked_up
+                                                   ? std::string(texts::kExploreClosed)
+                                                   : std::string(texts::kExploreClosedStartAgain));
 }
 
 core::Result<std::shared_ptr<ExploreSession>> get_explore_session(const std::string& id) {
@@ -172,7 +172,8 @@ core::Result<ExploreStepReply> explore_act(const std::string& session_id, const 
     reply.outcome = std::move(*outcome);
   } else {
     // A step abandoned at its limit fails as a whole, whatever its last call said.
-    reply.error = page.expired() ? std::string("ขั้นนี้ใช้เวลานานเกินไป") : std::move(outcome.error());
+    reply.error =
+        page.expired() ? std::string(texts::kStepTookTooLong) : std::move(outcome.error());
   }
   if (auto snapshot = page_snapshot(*page_session, page_session->page())) {
     reply.snapshot = std::move(*snapshot);
@@ -242,11 +243,11 @@ void close_explore_session(const std::string& session_id) {
 }
 
 core::AppError login_busy_error() {
-  return core::app_error_new("busy", "หน้าต่างล็อกอินยังเปิดอยู่ กด \"ล็อกอินเสร็จแล้ว\" ก่อน");
+  return core::app_error_new("busy", std::string(texts::kLoginWindowOpen));
 }
 
 core::AppError no_browser_error() {
-  return core::app_error_new("no_browser", std::string(kNoBrowser));
+  return core::app_error_new("no_browser", std::string(texts::kNoBrowser));
 }
 
 void close_profile_sessions(const std::filesystem::path& profile_dir) {

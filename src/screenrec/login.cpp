@@ -7,6 +7,7 @@
 #include "core/runtime.hpp"
 #include "screenrec/browser.hpp"
 #include "screenrec/explore.hpp"
+#include "screenrec/screenrec_texts.hpp"
 #include "screenrec/session_cookies.hpp"
 #include "screenrec/url_guard.hpp"
 
@@ -120,9 +121,7 @@ core::Status login_open(std::string_view profile, std::string_view url) {
   close_profile_sessions(*profile_dir);
   const auto browser = find_browser();
   if (!browser) {
-    return std::unexpected(core::app_error_new(
-        "no_browser",
-        "ไม่พบเบราว์เซอร์ Microsoft Edge หรือ Google Chrome ในเครื่อง ติดตั้งอย่างใดอย่างหนึ่งแล้วลองใหม่"));
+    return std::unexpected(core::app_error_new("no_browser", std::string(texts::kNoBrowser)));
   }
   LaunchOptions launch;
   launch.browser_path = browser->path;
@@ -224,8 +223,7 @@ core::Status profile_clear(std::string_view profile) {
     }
     std::this_thread::sleep_for(kClearPause);
   }
-  return std::unexpected(
-      core::app_error_new("io", "ลบข้อมูลล็อกอินไม่สำเร็จ ปิดหน้าต่างเบราว์เซอร์ของช่องนี้แล้วลองใหม่"));
+  return std::unexpected(core::app_error_new("io", std::string(texts::kLoginClearFailed)));
 }
 
 }  // namespace zorvik::screenrec

@@ -86,10 +86,7 @@ std::uint32_t clamp_fps(std::uint32_t fps) {
   return std::clamp<std::uint32_t>(fps, 10, 60);
 }
 
-std::string recording_job_id(const std::optional<std::string>& job_id) {
-  if (job_id && !job_id->empty()) {
-    return *job_id;
-  }
+std::string new_recording_job_id() {
   return timestamped_id("screenrec");
 }
 

@@ -31,8 +31,8 @@ struct PreparedRecording {
 core::Result<PreparedRecording> prepare_recording(const std::filesystem::path& project,
                                                   RecordParams params);
 
-// The job's identifier: `job_id` when given and not empty, else "screenrec-<hex nanoseconds>".
-std::string recording_job_id(const std::optional<std::string>& job_id);
+// A new recording job's identifier, for a call that names none: "screenrec-<hex nanoseconds>".
+std::string new_recording_job_id();
 
 // The recording, with the job registered.
 core::Result<RecordResult> record_prepared(const PreparedRecording& prepared,

@@ -1,9 +1,9 @@
 #include "screenrec/recording.hpp"
 
-#include "core/atomic_file.hpp"
 #include "core/jobs.hpp"
 #include "core/record.hpp"
 #include "core/subprocess.hpp"
+#include "core/write_atomic.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/tool_location.hpp"
@@ -12,6 +12,7 @@
 #include "screenrec/page_session.hpp"
 #include "screenrec/pool_task.hpp"
 #include "screenrec/screencast.hpp"
+#include "screenrec/screenrec_texts.hpp"
 #include "screenrec/step.hpp"
 
 #include <fmt/format.h>
@@ -127,8 +128,8 @@ core::Result<StepOutcome> perform_step(const RecordingPlan& plan, const Page& pa
     if (plan.job.cancel.is_set()) {
       return std::unexpected(core::cancelled_error());
     }
-    return std::unexpected(
-        core::app_error_new("step_failed", fmt::format("ขั้นที่ {}: {}", index + 1, outcome.error())));
+    return std::unexpected(core::app_error_new(
+        "step_failed", fmt::format(texts::kStepFailed, index + 1, outcome.error())));
   }
   return std::move(*outcome);
 }
@@ -191,14 +192,6 @@ std::vector<std::string> poster_args(const std::filesystem::path& video,
   return {"-hide_banner", "-loglevel",    "error",     "-y", "-ss",  fmt::format("{:.3f}", time),
           "-i",           video.string(), "-frames:v", "1",  "-q:v", "3",
           poster.string()};
-}
-
-core::Status write_recording_file(const std::filesystem::path& path, std::string_view bytes,
-                                  std::string_view context) {
-  if (auto written = core::write_file_replace(path, bytes); !written) {
-    return std::unexpected(core::app_error_io(context, written.error().os_text()));
-  }
-  return {};
 }
 
 }  // namespace
@@ -304,14 +297,14 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
   }
   const core::JobProgress& progress = plan.job.progress;
   const PageSession& session = *plan.session;
-  progress.report("load", 6, "เปิดหน้าเว็บแล้ว เตรียมกรอบภาพ");
+  progress.report("load", 6, std::string(texts::kPageOpened));
 
   auto card = draw_frame_card(session, plan.bg_from, plan.bg_to, plan.host);
   if (!card) {
     return std::unexpected(
-        recording_browser_error(fmt::format("วาดกรอบภาพไม่สำเร็จ ({})", card.error())));
+        recording_browser_error(fmt::format(texts::kCardDrawFailed, card.error())));
   }
-  if (auto written = write_recording_file(plan.card_path, *card, "บันทึกกรอบภาพ"); !written) {
+  if (auto written = core::write_atomic(plan.card_path, *card, texts::kSaveCard); !written) {
     return std::unexpected(std::move(written.error()));
   }
 
@@ -322,7 +315,7 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
   options.stderr_options = core::OutputOptions::captured();
   auto encoder = core::Subprocess::start(std::move(options));
   if (!encoder) {
-    return std::unexpected(core::app_error_io("เปิด ffmpeg", encoder.error().message()));
+    return std::unexpected(core::app_error_io(texts::kStartFfmpeg, encoder.error().message()));
   }
   Capture capture(std::move(*encoder));
   capture.start(session, plan.fps);
@@ -335,12 +328,12 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
           screencast_params(plan.layout.viewport_w, plan.layout.viewport_h, plan.layout.dpr));
       !started) {
     return std::unexpected(
-        recording_browser_error(fmt::format("เริ่มจับภาพหน้าจอไม่ได้ ({})", started.error())));
+        recording_browser_error(fmt::format(texts::kScreencastStartFailed, started.error())));
   }
   (void)page_eval(control, kHideCursor);
   if (!capture.wait_first_frame()) {
     (void)page_call(control, "Page.stopScreencast", nlohmann::json::object());
-    return std::unexpected(recording_browser_error("เบราว์เซอร์ไม่ส่งภาพหน้าจอมา ลองใหม่อีกครั้ง"));
+    return std::unexpected(recording_browser_error(std::string(texts::kNoScreencastFrames)));
   }
 
   std::vector<TimelineStep> steps;
@@ -357,10 +350,10 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
   }
   if (!*pumped) {
     return std::unexpected(
-        recording_browser_error(fmt::format("จับภาพหน้าจอไม่สำเร็จ ({})", pumped->error())));
+        recording_browser_error(fmt::format(texts::kScreencastFailed, pumped->error())));
   }
   const ScreencastStats stats = **pumped;
-  progress.report("encode", 90, "กำลังบันทึกวิดีโอ");
+  progress.report("encode", 90, std::string(texts::kEncoding));
 
   auto writer = capture.writer_end();
   if (!writer) {
@@ -394,13 +387,14 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
 
   const auto timeline_path = plan.folder / "timeline.json";
   if (auto written =
-          write_recording_file(timeline_path, serialize_timeline(timeline), "บันทึก timeline");
+          core::write_atomic(timeline_path, serialize_timeline(timeline), texts::kSaveTimeline);
       !written) {
     return std::unexpected(std::move(written.error()));
   }
-  (void)write_recording_file(plan.folder / "steps.json", serialize_steps(plan.steps), "บันทึก steps");
+  (void)core::write_atomic(plan.folder / "steps.json", serialize_steps(plan.steps),
+                           texts::kSaveSteps);
 
-  progress.report("poster", 97, "กำลังทำภาพปก");
+  progress.report("poster", 97, std::string(texts::kMakingPoster));
   const auto poster = plan.folder / "poster.jpg";
   if (auto made =
           media::run_ffmpeg(*ffmpeg, poster_args(plan.video_path, poster, poster_time(timeline)),
@@ -408,7 +402,7 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
       !made) {
     return std::unexpected(std::move(made.error()));
   }
-  progress.report("done", 100, "อัดเสร็จแล้ว");
+  progress.report("done", 100, std::string(texts::kRecorded));
 
   RecordResult result;
   result.video = plan.video_path;

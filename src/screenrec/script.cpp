@@ -5,6 +5,7 @@
 #include "core/json_reader.hpp"
 #include "core/record.hpp"
 #include "core/utf8.hpp"
+#include "screenrec/screenrec_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -330,24 +331,24 @@ std::expected<RecordParams, std::string> decode_record_params(const nlohmann::js
 
 std::optional<std::string> check_target(const Target& target, std::string_view prefix) {
   if (!non_blank(target.name) && !non_blank(target.text) && !non_blank(target.role)) {
-    return fmt::format("{}: ต้องระบุบทบาท+ชื่อ หรือข้อความของสิ่งที่จะกด", prefix);
+    return fmt::format(texts::kStepNeedsTarget, prefix);
   }
   if (target.role) {
     if (std::ranges::find(kRoles, *target.role) == kRoles.end()) {
-      return fmt::format("{}: ไม่รู้จักบทบาท \"{}\"", prefix, *target.role);
+      return fmt::format(texts::kStepUnknownRole, prefix, *target.role);
     }
     if (!non_blank(target.name) && !non_blank(target.text)) {
-      return fmt::format("{}: ระบุบทบาทแล้ว ต้องมีชื่อด้วย", prefix);
+      return fmt::format(texts::kStepRoleNeedsName, prefix);
     }
   }
   constexpr std::size_t kNameMax = 200;
   for (const auto* text : {&target.name, &target.text}) {
     if (*text && core::utf8_length(**text) > kNameMax) {
-      return fmt::format("{}: ชื่อยาวเกิน {} ตัวอักษร", prefix, kNameMax);
+      return fmt::format(texts::kStepNameTooLong, prefix, kNameMax);
     }
   }
   if (target.nth && *target.nth > 50) {
-    return fmt::format("{}: ลำดับ (nth) มากเกินไป", prefix);
+    return fmt::format(texts::kStepNthTooLarge, prefix);
   }
   return std::nullopt;
 }
@@ -357,10 +358,10 @@ namespace {
 std::optional<std::string> check_step(const Step& step, std::string_view prefix) {
   constexpr std::size_t kSayMax = 600;
   if (core::utf8_length(step.say) > kSayMax) {
-    return fmt::format("{}: คำพูดยาวเกิน {} ตัวอักษร", prefix, kSayMax);
+    return fmt::format(texts::kStepSayTooLong, prefix, kSayMax);
   }
   if ((step.duration_ms && *step.duration_ms > 120'000) || (step.pad_ms && *step.pad_ms > 15'000)) {
-    return fmt::format("{}: ความยาวของขั้นนี้มากเกินไป", prefix);
+    return fmt::format(texts::kStepTooLong, prefix);
   }
   const Action& action = step.action;
   switch (action.kind) {
@@ -380,7 +381,7 @@ std::optional<std::string> check_step(const Step& step, std::string_view prefix)
         }
       }
       if (core::utf8_length(action.value) > 500) {
-        return fmt::format("{}: ข้อความที่จะพิมพ์ยาวเกิน {} ตัวอักษร", prefix, 500);
+        return fmt::format(texts::kStepTypeTooLong, prefix, 500);
       }
       break;
     case ActionKind::press:
@@ -390,7 +391,7 @@ std::optional<std::string> check_step(const Step& step, std::string_view prefix)
           keys += keys.empty() ? "" : ", ";
           keys += key;
         }
-        return fmt::format("{}: กดปุ่ม \"{}\" ไม่ได้ (ใช้ได้: {})", prefix, action.key, keys);
+        return fmt::format(texts::kStepUnknownKey, prefix, action.key, keys);
       }
       break;
     case ActionKind::scroll:
@@ -399,18 +400,18 @@ std::optional<std::string> check_step(const Step& step, std::string_view prefix)
           return failed;
         }
       } else if (action.dy && (*action.dy > 10'000 || *action.dy < -10'000)) {
-        return fmt::format("{}: เลื่อนหน้าไกลเกินไป", prefix);
+        return fmt::format(texts::kStepScrollTooFar, prefix);
       }
       break;
     case ActionKind::navigate: {
       const std::string trimmed = core::trim_unicode(action.url);
       if (trimmed.empty() || action.url.size() > 2000) {
-        return fmt::format("{}: ลิงก์ไม่ถูกต้อง", prefix);
+        return fmt::format(texts::kStepBadLink, prefix);
       }
       const std::string lower = core::ascii_lower(trimmed);
       if (lower.find(':') != std::string::npos && !lower.starts_with("http://") &&
           !lower.starts_with("https://")) {
-        return fmt::format("{}: เปิดได้เฉพาะลิงก์ http/https", prefix);
+        return fmt::format(texts::kStepLinkNotHttp, prefix);
       }
       break;
     }
@@ -421,10 +422,10 @@ std::optional<std::string> check_step(const Step& step, std::string_view prefix)
         }
       }
       if (action.ms && *action.ms > 15'000) {
-        return fmt::format("{}: รอนานเกิน {} วินาที", prefix, 15);
+        return fmt::format(texts::kStepWaitTooLong, prefix, 15);
       }
       if (!action.ms && !action.target) {
-        return fmt::format("{}: รอต้องระบุเวลา (ms) หรือสิ่งที่รอให้ขึ้น", prefix);
+        return fmt::format(texts::kStepWaitNeedsWhat, prefix);
       }
       break;
   }
@@ -442,13 +443,13 @@ std::optional<std::string> check_step(const Step& step, std::string_view prefix)
 
 std::optional<std::string> validate_steps(const std::vector<Step>& steps) {
   if (steps.empty()) {
-    return "ยังไม่มีขั้นตอน";
+    return std::string(texts::kNoSteps);
   }
   if (steps.size() > kMaxSteps) {
-    return fmt::format("ขั้นตอนมากเกินไป (สูงสุด {} ขั้น)", kMaxSteps);
+    return fmt::format(texts::kTooManySteps, kMaxSteps);
   }
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (auto failed = check_step(steps[i], fmt::format("ขั้นที่ {}", i + 1))) {
+    if (auto failed = check_step(steps[i], fmt::format(texts::kStepNumber, i + 1))) {
       return failed;
     }
   }

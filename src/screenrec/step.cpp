@@ -2,6 +2,7 @@
 
 #include "core/record.hpp"
 #include "core/utf8.hpp"
+#include "screenrec/screenrec_texts.hpp"
 #include "screenrec/snapshot.hpp"
 
 #include <fmt/format.h>
@@ -46,7 +47,7 @@ std::optional<std::string> failure(const std::expected<nlohmann::json, std::stri
 std::optional<std::string> press_key(const Page& page, const std::string& name) {
   const auto key = std::ranges::find(kKeyTable, name, &KeySpec::name);
   if (key == kKeyTable.end()) {
-    return fmt::format("กดปุ่ม {} ไม่ได้", name);
+    return fmt::format(texts::kKeyFailed, name);
   }
   nlohmann::json down = {{"type", key->text.empty() ? "rawKeyDown" : "keyDown"},
                          {"key", key->key},
@@ -151,7 +152,7 @@ std::optional<std::string> perform(const PageSession& session, const Page& page,
           return chosen.error();
         }
         if (!chosen->is_boolean() || !chosen->get<bool>()) {
-          return fmt::format("ไม่มีตัวเลือก \"{}\" ในรายการ", action.value);
+          return fmt::format(texts::kNoSuchOption, action.value);
         }
         return std::nullopt;
       }
@@ -222,7 +223,7 @@ std::optional<std::string> click_element(const PageSession& session, const Page&
     return info.error();
   }
   if (!info->visible) {
-    return "สิ่งที่จะกดถูกซ่อนอยู่หรือมองไม่เห็น";
+    return std::string(texts::kTargetHidden);
   }
   const double x = info->x + info->w * 0.5;
   const double y = info->y + info->h * 0.5;

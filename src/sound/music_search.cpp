@@ -2,6 +2,7 @@
 
 #include "broll/stock_sources.hpp"
 #include "broll/stock_text.hpp"
+#include "core/unicode_case.hpp"
 #include "sound/sound_texts.hpp"
 
 #include <fmt/format.h>
@@ -102,7 +103,7 @@ const core::record::Table& RawAudioPage::fields() {
 
 std::string music_cache_key(const MusicQuery& normalised) {
   return fmt::format("{}|{}|{}|{}|{}", normalised.kind == MusicKind::music ? "Music" : "Sfx",
-                     broll::unicode_lower(normalised.query),
+                     core::unicode_lower(normalised.query),
                      kMusicLengthNames.at(static_cast<std::size_t>(normalised.length) - 1),
                      normalised.page, normalised.page_size);
 }

@@ -4,6 +4,7 @@
 #include "broll/stock_text.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http_redirect.hpp"
+#include "core/unicode_case.hpp"
 #include "sound/sound_texts.hpp"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ std::vector<std::string> music_tags(const std::vector<RawTag>& tags) {
     if (out.size() >= kMaxMusicTags) {
       break;
     }
-    std::string name = broll::unicode_lower(broll::clean_field(tag.name, 40));
+    std::string name = core::unicode_lower(broll::clean_field(tag.name, 40));
     if (name.empty() || std::find(out.begin(), out.end(), name) != out.end()) {
       continue;
     }

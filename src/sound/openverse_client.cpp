@@ -86,13 +86,9 @@ core::Result<std::string> OpenverseAudioClient::get(const std::string& url) {
   const core::http::ReplyLimits limits{.max_body_bytes = kMaxOpenverseReplyBytes + 1};
   auto sent = core::http::service_send(**http, std::move(request), {}, limits);
   if (!sent) {
-    const auto& failure = sent.error();
-    if (failure.kind == core::http::ServiceError::Kind::transport) {
-      return std::unexpected(core::http::http_error_to_app(failure.transport));
-    }
-    return std::unexpected(
-        broll::catalogue_error("provider_error", texts::kUnreadableReply,
-                               fmt::format("the reply is over {} bytes", kMaxOpenverseReplyBytes)));
+    return std::unexpected(core::http::service_error_to_app(
+        sent.error(), core::app_error_new("provider_error", std::string(texts::kUnreadableReply)),
+        kMaxOpenverseReplyBytes));
   }
   const auto retry_after = broll::rate_limit_count(sent->head.header("retry-after"));
   const int status = sent->head.status;

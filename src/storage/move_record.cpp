@@ -1,13 +1,14 @@
 #include "storage/move_record.hpp"
 
+#include "core/atomic_file.hpp"
 #include "core/folder_walk.hpp"
 #include "core/json.hpp"
 #include "core/process_alive.hpp"
 #include "core/read_file.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
-#include "storage/owned_file.hpp"
 #include "storage/paths.hpp"
+#include "storage/storage_errors.hpp"
 #include "storage/storage_move.hpp"
 
 #include <fcntl.h>
@@ -62,8 +63,12 @@ const core::record::Table& MoveRecord::fields() {
 }
 
 TextStatus write_move_record(const std::filesystem::path& data_dir, const MoveRecord& record) {
-  return write_file_replace(data_dir / kMoveRecordFile,
-                            core::to_pretty(core::record::write(record)));
+  if (auto written = core::write_file_replace(data_dir / kMoveRecordFile,
+                                              core::to_pretty(core::record::write(record)));
+      !written) {
+    return std::unexpected(owned_write_failure_text(written.error()));
+  }
+  return {};
 }
 
 void remove_move_record(const std::filesystem::path& data_dir) {

@@ -20,6 +20,20 @@ std::string owned_save_failed_text(std::string_view reason) {
   return fmt::format("บันทึกไฟล์ไม่ได้ ({})", reason);
 }
 
+std::string owned_write_failure_text(const core::FileWriteError& failure) {
+  switch (failure.step) {
+    case core::FileWriteStep::no_parent_folder:
+      return std::string(kNoTargetFolder);
+    case core::FileWriteStep::create_folder:
+      return owned_folder_failed_text(failure.os_text());
+    case core::FileWriteStep::write:
+      return owned_write_failed_text(failure.os_text());
+    case core::FileWriteStep::replace:
+      break;
+  }
+  return owned_save_failed_text(failure.os_text());
+}
+
 std::string move_project_exists_text(std::string_view id) {
   return fmt::format("โฟลเดอร์ที่เลือกมีโปรเจกต์รหัสเดียวกันอยู่แล้ว ({}) เลือกโฟลเดอร์อื่น", id);
 }

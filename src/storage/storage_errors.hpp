@@ -1,6 +1,8 @@
 // The Thai texts of the data folder, the projects root and the files the app owns, in one place.
 #pragma once
 
+#include "core/atomic_file.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +25,9 @@ inline constexpr std::string_view kNoTargetFolder = "ไม่มีโฟลเ
 std::string owned_folder_failed_text(std::string_view reason);
 std::string owned_write_failed_text(std::string_view reason);
 std::string owned_save_failed_text(std::string_view reason);
+// A failure of core's writer (`core::write_file_replace`) of such a file, worded by its step:
+// `kNoTargetFolder`, or one of the three above.
+std::string owned_write_failure_text(const core::FileWriteError& failure);
 
 // Choosing a new projects root (the move plan), in the order the checks run.
 inline constexpr std::string_view kMoveFolderInvalid = "เลือกโฟลเดอร์ไม่ถูกต้อง";

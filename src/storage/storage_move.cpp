@@ -1,6 +1,5 @@
 #include "storage/storage_move.hpp"
 
-#include "cards/card_sessions.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
@@ -8,6 +7,7 @@
 #include "core/folder_walk.hpp"
 #include "core/jobs.hpp"
 #include "core/json.hpp"
+#include "core/open_sessions.hpp"
 #include "core/read_file.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
@@ -15,7 +15,6 @@
 #include "storage/json_repoint.hpp"
 #include "storage/move_flag.hpp"
 #include "storage/move_record.hpp"
-#include "storage/owned_file.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 #include "storage/storage_errors.hpp"
@@ -295,7 +294,7 @@ std::string move_progress_json(const StorageMoveProgress& progress) {
 
 TextStatus storage_busy_check() {
   const std::size_t running =
-      core::running_job_count() + cards::CardSessionRegistry::instance().size();
+      core::running_job_count() + core::OpenSessionRegistry::instance().size();
   if (running != 0) {
     return std::unexpected(std::string(kMoveBusy));
   }
@@ -413,10 +412,10 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
     return fail(busy.error(), placed);
   }
   const fs::path default_root = *data_dir / kDefaultProjectsFolder;
-  if (auto saved = write_file_replace(*data_dir / kStorageSettingFile,
-                                      storage_setting_json(plan.target, default_root));
+  if (auto saved = core::write_file_replace(*data_dir / kStorageSettingFile,
+                                            storage_setting_json(plan.target, default_root));
       !saved) {
-    return fail(move_save_setting_failed_text(saved.error()), placed);
+    return fail(move_save_setting_failed_text(owned_write_failure_text(saved.error())), placed);
   }
   replace_projects_root(plan.target);
   remove_move_record(*data_dir);

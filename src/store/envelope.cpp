@@ -1,9 +1,10 @@
 #include "store/envelope.hpp"
 
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/json.hpp"
 #include "core/read_file.hpp"
-#include "storage/owned_file.hpp"
+#include "storage/storage_errors.hpp"
 #include "store/store_errors.hpp"
 
 namespace zorvik::store {
@@ -79,8 +80,8 @@ TextResult<std::uint64_t> store_write_envelope(const std::filesystem::path& file
   if (!bytes) {
     return std::unexpected(std::string(kDocumentTooLarge));
   }
-  if (auto written = storage::write_file_replace(file, *bytes); !written) {
-    return std::unexpected(written.error());
+  if (auto written = core::write_file_replace(file, *bytes); !written) {
+    return std::unexpected(storage::owned_write_failure_text(written.error()));
   }
   return envelope.saved_at;
 }

@@ -1,8 +1,8 @@
 #include "store/project_delete.hpp"
 
-#include "cards/card_sessions.hpp"
 #include "core/beneath.hpp"
 #include "core/jobs.hpp"
+#include "core/open_sessions.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 #include "store/project_store.hpp"
@@ -17,13 +17,14 @@ namespace zorvik::store {
 namespace fs = std::filesystem;
 namespace {
 
-// Stops every card encode writing into `project` (canonical), one after another, each ended
-// (its encoder collected and its partial file gone) before the next.
-void stop_card_encodes(const fs::path& project) {
-  for (const auto& [session_id, session] : cards::CardSessionRegistry::instance().snapshot()) {
+// Stops every open session (card encodes) writing into `project` (canonical), one after
+// another, each ended (its encoder collected and its partial file gone) before the next.
+void stop_open_sessions(const fs::path& project) {
+  auto& open = core::OpenSessionRegistry::instance();
+  for (const auto& [session_id, session] : open.snapshot()) {
     const auto output = session->running_output();
     if (output && core::path_within(core::canonical_or_self(*output), project)) {
-      cards::cards_cancel_session(session_id);
+      open.cancel(session_id);
     }
   }
 }
@@ -103,7 +104,7 @@ TextResult<ProjectDeleteReport> store_delete_project(std::string_view id,
   }
   report.deleted = true;
 
-  stop_card_encodes(target->canonical);
+  stop_open_sessions(target->canonical);
   report.cancelled_jobs = static_cast<std::uint32_t>(core::cancel_jobs_under(target->canonical));
   core::wait_for_jobs_under(target->canonical, kJobsEndWait);
 

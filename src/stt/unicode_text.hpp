@@ -2,6 +2,8 @@
 // ICU's UTF-8 macros so that the decoding rules are ICU's.
 #pragma once
 
+#include "core/utf8.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,7 @@ namespace zorvik::stt {
 // The code points of the text; an invalid sequence gives U+FFFD.
 std::u32string utf8_code_points(std::string_view text);
 
-void append_utf8(std::string& out, char32_t cp);
+// UTF-8 is written by core's encoder.
+using core::append_utf8;
 
 }  // namespace zorvik::stt

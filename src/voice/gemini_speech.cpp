@@ -4,6 +4,7 @@
 #include "ai/http/provider_http.hpp"
 #include "core/ascii_text.hpp"
 #include "core/base64.hpp"
+#include "core/http_service.hpp"
 #include "core/json.hpp"
 #include "core/number_text.hpp"
 #include "voice/voice_provider.hpp"
@@ -35,22 +36,18 @@ struct Attempt {
 };
 
 ai::ProviderRequest speech_request(std::string_view key, const LineSettings& settings) {
-  const nlohmann::ordered_json part = {{"text", settings.text},
-                                       {"speech_metadata", {{"style", settings.style_prompt}}}};
-  const nlohmann::ordered_json body = {
-      {"contents", nlohmann::ordered_json::array(
-                       {{{"role", "user"}, {"parts", nlohmann::ordered_json::array({part})}}})},
+  const json part = {{"text", settings.text},
+                     {"speech_metadata", {{"style", settings.style_prompt}}}};
+  json body = {
+      {"contents", json::array({{{"role", "user"}, {"parts", json::array({part})}}})},
       {"generationConfig",
-       {{"responseModalities", nlohmann::ordered_json::array({"AUDIO"})},
+       {{"responseModalities", json::array({"AUDIO"})},
         {"speechConfig",
          {{"voiceConfig", {{"prebuiltVoiceConfig", {{"voiceName", settings.voice_id}}}}}}}}}};
-  ai::ProviderRequest request;
-  request.method = core::http::Method::post;
-  request.url = gemini_url("/v1beta/models/" + settings.model + ":generateContent");
-  request.headers.push_back({"content-type", "application/json"});
+  auto request = core::http::json_request(
+      gemini_url("/v1beta/models/" + settings.model + ":generateContent"), std::move(body));
   ai::append_provider_key_headers(request.headers, ai::KeyProvider::gemini, key);
   request.timeout = std::chrono::seconds(120);
-  request.upload = core::http::RawBody{body.dump(), std::string()};
   return request;
 }
 

@@ -7,13 +7,12 @@
 #include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/sha256.hpp"
+#include "core/unicode_case.hpp"
 #include "core/utf8.hpp"
 #include "rorov/exchange.hpp"
 #include "voice/voice_provider.hpp"
 #include "voice/voice_texts.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -193,12 +192,7 @@ bool is_curated_id(std::string_view id) {
 }
 
 std::string lower_name(std::string_view name) {
-  const std::string valid = core::utf8_lossy(name);
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
+  return core::unicode_lower(core::utf8_lossy(name));
 }
 
 std::string key_digest(std::string_view key) {

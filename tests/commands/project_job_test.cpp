@@ -123,6 +123,20 @@ TEST_F(ProjectJobTest, TheIdentifierIsTheCallsOrOneMadeFromThePrefix) {
   const std::regex made("vscan-[0-9]+");
   EXPECT_TRUE(std::regex_match(JobId::or_new(std::nullopt, "vscan").resolve(), made));
   EXPECT_TRUE(std::regex_match(JobId::or_new(std::string(), "vscan").resolve(), made));
+
+  // A feature's own maker runs only when the call names no job.
+  int made_ids = 0;
+  const auto make = [&] {
+    ++made_ids;
+    return core::new_counted_id("anim");
+  };
+  EXPECT_EQ(JobId::or_new(std::string("mine"), make).resolve(), "mine");
+  EXPECT_EQ(made_ids, 0);
+  const auto first = JobId::or_new(std::string(), make).resolve();
+  const auto second = JobId::or_new(std::nullopt, make).resolve();
+  EXPECT_EQ(made_ids, 2);
+  EXPECT_TRUE(std::regex_match(first, std::regex("anim-[0-9]+-[0-9]+"))) << first;
+  EXPECT_NE(first, second) << "two made in one millisecond still differ";
 }
 
 TEST_F(ProjectJobTest, ProgressGoesOutAsMediaProgressUnderTheJob) {

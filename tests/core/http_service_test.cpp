@@ -332,5 +332,32 @@ TEST(ServiceHeaders, PlainHeadersKeepTheirOrderAndLeaveOutValuesBeyondVisibleAsc
             (Headers{{"x-id", "7"}, {"server", "fake"}}));
 }
 
+TEST(ServiceErrorToApp, TransfersAsTheHttpLayerHasThemTheRestAsTheCallersOwnError) {
+  const AppError unusable = app_error_new("provider_error", "อ่านคำตอบไม่ได้");
+  const struct {
+    ServiceError failure;
+    std::string code;
+    std::string detail;
+  } cases[] = {
+      {{ServiceError::Kind::transport, {TransportError::Kind::timeout, "slow"}}, "timeout", "slow"},
+      {{ServiceError::Kind::transport, {TransportError::Kind::failed, "reset"}},
+       "network",
+       "reset"},
+      {{ServiceError::Kind::too_large, {}}, "provider_error", "the reply is over 1024 bytes"},
+      {{ServiceError::Kind::unsendable, {TransportError::Kind::failed, "bad UTF-8"}},
+       "provider_error",
+       "bad UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code + " " + c.detail);
+    const AppError mapped = service_error_to_app(c.failure, unusable, 1024);
+    EXPECT_EQ(std::string(mapped.code), c.code);
+    EXPECT_EQ(mapped.detail, c.detail);
+    if (c.code == "provider_error") {
+      EXPECT_EQ(mapped.message, unusable.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::core::http

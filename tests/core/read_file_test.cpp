@@ -72,6 +72,13 @@ TEST(ReadFile, ReadsRegularFilesAndRefusesEverythingElseAtOnce) {
   ASSERT_TRUE(status) << status.error().message();
   EXPECT_TRUE(status->starts_with("Name:"));
   EXPECT_EQ(read_file("/proc/self/status", 10), std::unexpected(too_large));
+
+  // A look at a file's first bytes opens it the same way: a short file is all there is, and the
+  // pipe is refused at once rather than waited on.
+  EXPECT_EQ(read_file_head(dir / "big.json", 16), std::string(16, 'x'));
+  EXPECT_EQ(read_file_head(dir / "record.json", 16), "{\"a\":1}");
+  EXPECT_EQ(read_file_head(dir / "pipe.json", 16), std::unexpected(not_regular));
+  EXPECT_EQ(read_file_head(dir / "link.json", 16), std::unexpected(not_regular));
 }
 
 }  // namespace

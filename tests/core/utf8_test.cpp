@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,26 @@ TEST(Utf8, NextCodePointWalksEveryLength) {
   std::size_t i = 1;
   next_code_point(std::string_view(cut), i);
   EXPECT_GT(i, cut.size());
+}
+
+TEST(Utf8, EncoderWritesEachLengthAndNeverAnInvalidSequence) {
+  std::string out;
+  for (const char32_t cp :
+       {U'a', U'\u00e9', U'ก', U'😀', char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF},
+        char32_t{0x800}, char32_t{0xFFFF}, char32_t{0x10000}, char32_t{0x10FFFF}}) {
+    out.clear();
+    append_utf8(out, cp);
+    std::size_t i = 0;
+    ASSERT_TRUE(is_valid_utf8(out)) << static_cast<std::uint32_t>(cp);
+    EXPECT_EQ(next_code_point(out, i), cp);
+    EXPECT_EQ(i, out.size());
+  }
+  // A lone surrogate or a value past U+10FFFF is no character: it is written as U+FFFD.
+  for (const char32_t cp : {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}}) {
+    out.clear();
+    append_utf8(out, cp);
+    EXPECT_EQ(out, "\uFFFD") << static_cast<std::uint32_t>(cp);
+  }
 }
 
 }  // namespace

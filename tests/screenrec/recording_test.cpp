@@ -375,8 +375,7 @@ TEST_F(RecordingTest, RefusalsComeBeforeAnyJobBrowserOrFolder) {
   EXPECT_EQ(clamp_fps(24), 24U);
   EXPECT_EQ(clamp_fps(61), 60U);
   EXPECT_EQ(clamp_fps(1000), 60U);
-  EXPECT_EQ(recording_job_id(std::string()).substr(0, 10), "screenrec-");
-  EXPECT_EQ(recording_job_id(std::string("mine")), "mine");
+  EXPECT_EQ(new_recording_job_id().substr(0, 10), "screenrec-");
 }
 
 TEST_F(RecordingTest, TheFrameCardIsAPictureOfTheOutputSizeWithATransparentOpening) {

@@ -1,9 +1,11 @@
 #include "storage/data_dir.hpp"
+
+#include "core/atomic_file.hpp"
 #include "core/jobs.hpp"
 #include "storage/move_flag.hpp"
 #include "storage/open_projects_dir.hpp"
-#include "storage/owned_file.hpp"
 #include "storage/paths.hpp"
+#include "storage/storage_errors.hpp"
 #include "store_test_env.hpp"
 
 #include <sys/stat.h>
@@ -128,28 +130,25 @@ TEST_F(DataFolderTest, SystemOpenerRunsXdgOpenWithTheFolder) {
   EXPECT_EQ(missing.error(), "เปิดโฟลเดอร์ไม่ได้");
 }
 
-TEST_F(DataFolderTest, WriteFileReplaceTexts) {
-  const auto target = temp() / "new" / "deeper" / "file.json";
-  ASSERT_TRUE(write_file_replace(target, "one"));
-  ASSERT_TRUE(write_file_replace(target, "two"));
-  EXPECT_EQ(read(target), "two");
-  EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"file.json"});
-
-  EXPECT_EQ(write_file_replace("/", "x").error(), "ไม่มีโฟลเดอร์ปลายทาง");
+TEST_F(DataFolderTest, OwnedWriteFailuresAreWordedByTheirStep) {
+  // Core's writer, worded the way the owned files (settings, records, documents) report it.
+  const auto text_of = [](const std::filesystem::path& target) {
+    const auto written = core::write_file_replace(target, "x");
+    return written ? std::string() : owned_write_failure_text(written.error());
+  };
+  EXPECT_EQ(text_of("/"), "ไม่มีโฟลเดอร์ปลายทาง");
 
   // A folder where the file should go refuses the rename; nothing is left behind.
   const auto blocked = temp() / "blocked";
   write(blocked / "inside", "keep");
-  const auto refused = write_file_replace(blocked, "x");
-  ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().starts_with("บันทึกไฟล์ไม่ได้ (")) << refused.error();
-  EXPECT_EQ(names_in(temp()), (std::vector<std::string>{"blocked", "new"}));
+  const auto refused = text_of(blocked);
+  EXPECT_TRUE(refused.starts_with("บันทึกไฟล์ไม่ได้ (")) << refused;
+  EXPECT_EQ(names_in(temp()), std::vector<std::string>{"blocked"});
   EXPECT_EQ(read(blocked / "inside"), "keep");
 
   write(temp() / "plain", "x");
-  const auto no_folder = write_file_replace(temp() / "plain" / "sub" / "f", "x");
-  ASSERT_FALSE(no_folder);
-  EXPECT_TRUE(no_folder.error().starts_with("สร้างโฟลเดอร์ไม่ได้ (")) << no_folder.error();
+  const auto no_folder = text_of(temp() / "plain" / "sub" / "f");
+  EXPECT_TRUE(no_folder.starts_with("สร้างโฟลเดอร์ไม่ได้ (")) << no_folder;
 }
 
 TEST_F(DataFolderTest, ComparablePathAppendsMissingNamesToTheResolvedAncestor) {

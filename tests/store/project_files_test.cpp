@@ -243,13 +243,13 @@ TEST_F(ProjectFilesTest, CopyOutUsesTheSourceExtensionForItsPartFile) {
       << result.error();
   EXPECT_EQ(names_in(temp() / "out"), std::vector<std::string>{"Clip.MP4"});
 
+  // A part file some earlier copy left, even one nobody may write, is not in the way: each copy
+  // writes a fresh file of its own and leaves that one alone.
   write(temp() / "out2" / "Clip.mp4.part", "");
   std::filesystem::permissions(temp() / "out2" / "Clip.mp4.part", std::filesystem::perms::none);
-  if (::geteuid() != 0) {  // root writes through any permission
-    EXPECT_TRUE(testing::error_of(files_copy_out(dir(), "render/Clip.MP4",
-                                                 (temp() / "out2" / "Clip.mp4").string()))
-                    .starts_with("บันทึกไฟล์ไม่ได้: "));
-  }
+  EXPECT_EQ(files_copy_out(dir(), "render/Clip.MP4", (temp() / "out2" / "Clip.mp4").string()), 3u);
+  EXPECT_EQ(read(temp() / "out2" / "Clip.mp4"), "abc");
+  EXPECT_EQ(names_in(temp() / "out2"), (std::vector<std::string>{"Clip.mp4", "Clip.mp4.part"}));
 }
 
 TEST_F(ProjectFilesTest, KeepRenderMovesOnceAndAnswersTheSameTwice) {

@@ -5,6 +5,7 @@
 #include "ai/http/provider_http.hpp"
 #include "ai/http/provider_key.hpp"
 #include "core/http.hpp"
+#include "core/percent_encoding.hpp"
 
 #include <fmt/format.h>
 
@@ -13,23 +14,6 @@ namespace zorvik::ai {
 namespace {
 
 using Type = AiErrorKind::Type;
-
-// application/x-www-form-urlencoded: unreserved bytes stay, a space becomes "+", the rest %XX.
-std::string form_encode(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-        (byte >= '0' && byte <= '9') || c == '*' || c == '-' || c == '.' || c == '_') {
-      out += c;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += fmt::format("%{:02X}", byte);
-    }
-  }
-  return out;
-}
 
 // The address of the provider's cheapest authenticated request, after its base address.
 std::string probe_path(KeyProvider provider, std::string_view key) {
@@ -46,7 +30,7 @@ std::string probe_path(KeyProvider provider, std::string_view key) {
       return "/v1/videos/search?query=city&per_page=1";
     case KeyProvider::pixabay:
       // The service takes its key only in the query; the address never goes into an error text.
-      return "/api/?key=" + form_encode(key) + "&q=city&per_page=3";
+      return "/api/?key=" + core::form_encode(key) + "&q=city&per_page=3";
   }
   return "/";
 }

@@ -37,7 +37,7 @@ struct RemoveOnExit {
 };
 
 AiKindResult<LlmResult> run_codex(const LocalRun& run, const LlmRequest& request,
-                                  const ScratchRun& scratch, const std::string& system_text) {
+                                  const ScratchFolders& scratch, const std::string& system_text) {
   std::vector<std::string> images;
   images.reserve(request.loaded_images.size());
   for (const auto& image : request.loaded_images) {
@@ -61,8 +61,8 @@ AiKindResult<LlmResult> run_codex(const LocalRun& run, const LlmRequest& request
 }
 
 AiKindResult<LlmResult> run_claude(const LocalRun& run, const LlmRequest& request,
-                                   const ScratchRun& scratch, const std::string& system_text) {
-  const RemoveOnExit prompt_file{scratch.prompts() /
+                                   const ScratchFolders& scratch, const std::string& system_text) {
+  const RemoveOnExit prompt_file{scratch.prompts /
                                  fmt::format("system-{}-{}.txt", ::getpid(), g_prompt_sequence++)};
   if (auto written = core::write_file_replace(prompt_file.path, system_text, 0600); !written) {
     return std::unexpected(

@@ -88,23 +88,7 @@ std::error_code ensure_private_dir(const std::filesystem::path& folder) {
   return {};
 }
 
-ScratchRun::ScratchRun(std::filesystem::path base, std::filesystem::path prompts,
-                       std::filesystem::path run)
-    : base_(std::move(base)), prompts_(std::move(prompts)), run_(std::move(run)) {}
-
-ScratchRun::ScratchRun(ScratchRun&& other) noexcept
-    : base_(std::move(other.base_)),
-      prompts_(std::move(other.prompts_)),
-      run_(std::exchange(other.run_, {})) {}
-
-ScratchRun::~ScratchRun() {
-  if (!run_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(run_, ignored);
-  }
-}
-
-AiKindResult<ScratchRun> prepare_local_ai_dirs() {
+AiKindResult<ScratchFolders> prepare_local_ai_dirs() {
   static std::atomic<std::uint64_t> next_run{0};
   const std::filesystem::path base = local_ai_work_dir();
   const std::filesystem::path work = base / "work";
@@ -115,13 +99,12 @@ AiKindResult<ScratchRun> prepare_local_ai_dirs() {
     }
   }
   sweep_stale_runs(work);
-  std::string pattern =
-      (work / fmt::format("{}{}-{}-XXXXXX", kRunPrefix, ::getpid(), next_run.fetch_add(1)))
-          .string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    return std::unexpected(scratch_failure(errno_code(errno)));
+  auto run = core::TempFolder::create_in(
+      work, fmt::format("{}{}-{}-", kRunPrefix, ::getpid(), next_run.fetch_add(1)));
+  if (!run) {
+    return std::unexpected(scratch_failure(run.error()));
   }
-  return ScratchRun(base, prompts, std::filesystem::path(pattern));
+  return ScratchFolders{base, prompts, std::move(*run)};
 }
 
 }  // namespace zorvik::ai::local

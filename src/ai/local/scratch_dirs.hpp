@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ai/ai_error.hpp"
+#include "core/temp_folder.hpp"
 
 #include <filesystem>
 
@@ -20,29 +21,18 @@ std::filesystem::path local_ai_work_dir();
 std::error_code ensure_private_dir(const std::filesystem::path& folder);
 
 // The folders of one agent command. The run folder is removed, with what the agent left in it,
-// when this is destroyed.
-class ScratchRun {
- public:
-  ScratchRun(std::filesystem::path base, std::filesystem::path prompts, std::filesystem::path run);
-  ScratchRun(ScratchRun&& other) noexcept;
-  ScratchRun& operator=(ScratchRun&&) = delete;
-  ScratchRun(const ScratchRun&) = delete;
-  ScratchRun& operator=(const ScratchRun&) = delete;
-  ~ScratchRun();
+// when this is dropped.
+struct ScratchFolders {
+  std::filesystem::path base;
+  std::filesystem::path prompts;
+  core::TempFolder run;  // the agent's current folder
 
-  const std::filesystem::path& base() const { return base_; }
-  const std::filesystem::path& prompts() const { return prompts_; }
-  const std::filesystem::path& work() const { return run_; }
-
- private:
-  std::filesystem::path base_;
-  std::filesystem::path prompts_;
-  std::filesystem::path run_;
+  const std::filesystem::path& work() const { return run.path(); }
 };
 
 // Creates the scratch folders and a fresh, empty run folder in "work"; removes the run folders
 // that processes no longer running left behind. `internal` "สร้างโฟลเดอร์ชั่วคราวไม่ได้ (…)" when
 // a folder cannot be made or is not ours.
-AiKindResult<ScratchRun> prepare_local_ai_dirs();
+AiKindResult<ScratchFolders> prepare_local_ai_dirs();
 
 }  // namespace zorvik::ai::local

@@ -51,24 +51,6 @@ constexpr std::array<std::string_view, 21> kTranscriptHeaderPrefixes = {
     "serializationversion:",
     "os:"};
 
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  }
-}
-
 // UTF-16 little-endian; an odd last byte is ignored, unpaired surrogates become U+FFFD.
 std::string decode_utf16le(std::string_view bytes) {
   std::string out;
@@ -82,13 +64,13 @@ std::string decode_utf16le(std::string_view bytes) {
     if (first >= 0xd800 && first <= 0xdbff && i + 3 < bytes.size()) {
       const char16_t second = unit(i + 2);
       if (second >= 0xdc00 && second <= 0xdfff) {
-        append_utf8(out, 0x10000 + ((static_cast<char32_t>(first) - 0xd800) << 10) +
-                             (static_cast<char32_t>(second) - 0xdc00));
+        core::append_utf8(out, 0x10000 + ((static_cast<char32_t>(first) - 0xd800) << 10) +
+                                   (static_cast<char32_t>(second) - 0xdc00));
         i += 2;
         continue;
       }
     }
-    append_utf8(out, first >= 0xd800 && first <= 0xdfff ? U'\uFFFD' : char32_t{first});
+    core::append_utf8(out, first >= 0xd800 && first <= 0xdfff ? U'\uFFFD' : char32_t{first});
   }
   return out;
 }

@@ -12,7 +12,4 @@ namespace zorvik::animation {
 std::filesystem::path cutout_sibling(const std::filesystem::path& picture,
                                      std::string_view fallback, std::string_view infix);
 
-// "anim-" + milliseconds since 1970 + "-" + a counter of the process (from 1).
-std::string new_animation_job_id();
-
 }  // namespace zorvik::animation

@@ -10,11 +10,6 @@
 namespace zorvik::social {
 namespace {
 
-bool is_unreserved_byte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
 // The string at `pointer`, or the empty text.
 std::string text_or_empty(const nlohmann::json& value, std::string_view pointer) {
   return json_text_at(value, pointer).value_or(std::string());
@@ -139,23 +134,6 @@ SocialError google_error(int status, const nlohmann::json& body) {
     return youtube_server_error();
   }
   return youtube_http_error(status, reason);
-}
-
-std::string percent_encode(std::string_view text) {
-  static constexpr std::string_view kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (is_unreserved_byte(byte)) {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0x0F]);
-    }
-  }
-  return out;
 }
 
 std::string form_body(const FormPairs& pairs) {

@@ -5,6 +5,7 @@
 
 #include "core/http.hpp"
 #include "core/http_service.hpp"
+#include "core/percent_encoding.hpp"
 #include "social/client/social_client.hpp"
 #include "social/social_error.hpp"
 
@@ -45,9 +46,8 @@ SocialResult<nlohmann::json> check_tiktok_reply(const SocialResponse& response);
 // The error an unsuccessful Google or YouTube reply stands for; `body` is `parse_json_body`'s.
 SocialError google_error(int status, const nlohmann::json& body);
 
-// Every byte but ASCII letters, digits, "-", ".", "_" and "~" as "%" and two upper-case hex
-// digits (each byte of a multi-byte character on its own).
-std::string percent_encode(std::string_view text);
+// RFC 3986's percent-encoding: core's encoder.
+using core::percent_encode;
 
 // "key=value&…" with each value percent-encoded (keys are plain ASCII and written as they are).
 using FormPairs = std::vector<std::pair<std::string, std::string>>;

@@ -1,0 +1,74 @@
+// Every Thai text of the screen recorder's scripts, browser, recording, exploring and login, in
+// one place. Texts with "{}" are fmt format strings; their arguments are named where they are used.
+#pragma once
+
+#include <string_view>
+
+namespace zorvik::screenrec::texts {
+
+// Checking a script's steps: the step's name ("ขั้นที่ 2") comes first.
+inline constexpr std::string_view kStepNeedsTarget = "{}: ต้องระบุบทบาท+ชื่อ หรือข้อความของสิ่งที่จะกด";
+inline constexpr std::string_view kStepUnknownRole = "{}: ไม่รู้จักบทบาท \"{}\"";
+inline constexpr std::string_view kStepRoleNeedsName = "{}: ระบุบทบาทแล้ว ต้องมีชื่อด้วย";
+inline constexpr std::string_view kStepNameTooLong = "{}: ชื่อยาวเกิน {} ตัวอักษร";
+inline constexpr std::string_view kStepNthTooLarge = "{}: ลำดับ (nth) มากเกินไป";
+inline constexpr std::string_view kStepSayTooLong = "{}: คำพูดยาวเกิน {} ตัวอักษร";
+inline constexpr std::string_view kStepTooLong = "{}: ความยาวของขั้นนี้มากเกินไป";
+inline constexpr std::string_view kStepTypeTooLong = "{}: ข้อความที่จะพิมพ์ยาวเกิน {} ตัวอักษร";
+inline constexpr std::string_view kStepUnknownKey = "{}: กดปุ่ม \"{}\" ไม่ได้ (ใช้ได้: {})";
+inline constexpr std::string_view kStepScrollTooFar = "{}: เลื่อนหน้าไกลเกินไป";
+inline constexpr std::string_view kStepBadLink = "{}: ลิงก์ไม่ถูกต้อง";
+inline constexpr std::string_view kStepLinkNotHttp = "{}: เปิดได้เฉพาะลิงก์ http/https";
+inline constexpr std::string_view kStepWaitTooLong = "{}: รอนานเกิน {} วินาที";
+inline constexpr std::string_view kStepWaitNeedsWhat = "{}: รอต้องระบุเวลา (ms) หรือสิ่งที่รอให้ขึ้น";
+inline constexpr std::string_view kNoSteps = "ยังไม่มีขั้นตอน";
+inline constexpr std::string_view kTooManySteps = "ขั้นตอนมากเกินไป (สูงสุด {} ขั้น)";
+inline constexpr std::string_view kStepNumber = "ขั้นที่ {}";
+
+// Running a step.
+inline constexpr std::string_view kKeyFailed = "กดปุ่ม {} ไม่ได้";
+inline constexpr std::string_view kNoSuchOption = "ไม่มีตัวเลือก \"{}\" ในรายการ";
+inline constexpr std::string_view kTargetHidden = "สิ่งที่จะกดถูกซ่อนอยู่หรือมองไม่เห็น";
+inline constexpr std::string_view kStepTookTooLong = "ขั้นนี้ใช้เวลานานเกินไป";
+
+// Recording: failures, `io` contexts and progress lines.
+inline constexpr std::string_view kStepFailed = "ขั้นที่ {}: {}";
+inline constexpr std::string_view kPageOpened = "เปิดหน้าเว็บแล้ว เตรียมกรอบภาพ";
+inline constexpr std::string_view kCardDrawFailed = "วาดกรอบภาพไม่สำเร็จ ({})";
+inline constexpr std::string_view kSaveCard = "บันทึกกรอบภาพ";
+inline constexpr std::string_view kStartFfmpeg = "เปิด ffmpeg";
+inline constexpr std::string_view kScreencastStartFailed = "เริ่มจับภาพหน้าจอไม่ได้ ({})";
+inline constexpr std::string_view kNoScreencastFrames = "เบราว์เซอร์ไม่ส่งภาพหน้าจอมา ลองใหม่อีกครั้ง";
+inline constexpr std::string_view kScreencastFailed = "จับภาพหน้าจอไม่สำเร็จ ({})";
+inline constexpr std::string_view kEncoding = "กำลังบันทึกวิดีโอ";
+inline constexpr std::string_view kSaveTimeline = "บันทึก timeline";
+inline constexpr std::string_view kSaveSteps = "บันทึก steps";
+inline constexpr std::string_view kMakingPoster = "กำลังทำภาพปก";
+inline constexpr std::string_view kRecorded = "อัดเสร็จแล้ว";
+
+// The browser: launch, connection and the channel's profile. The system's text follows the
+// texts that end in ": ".
+inline constexpr std::string_view kProfileFolderFailed = "สร้างโฟลเดอร์โปรไฟล์เบราว์เซอร์ไม่ได้: ";
+inline constexpr std::string_view kBrowserAlreadyOpen =
+    "เบราว์เซอร์ของช่องนี้เปิดอยู่แล้ว (กำลังล็อกอิน สำรวจ หรืออัดอยู่) ปิดอันเดิมก่อน";
+inline constexpr std::string_view kBrowserStartFailed = "เปิดเบราว์เซอร์ไม่ได้: ";
+inline constexpr std::string_view kBrowserExitedAtOnce =
+    "เบราว์เซอร์ปิดตัวทันทีหลังเปิด (exit code: {}) อาจมีหน้าต่างของโปรไฟล์นี้ค้างอยู่";
+inline constexpr std::string_view kBrowserNotAnswering =
+    "เบราว์เซอร์ไม่ตอบสนอง ลองปิดหน้าต่างเบราว์เซอร์ที่ค้างอยู่แล้วลองใหม่";
+inline constexpr std::string_view kBrowserConnectTimeout = "เชื่อมต่อเบราว์เซอร์ไม่ทันเวลา";
+inline constexpr std::string_view kBrowserConnectFailed = "เชื่อมต่อเบราว์เซอร์ไม่ได้: ";
+inline constexpr std::string_view kNoDataFolder =
+    "หาโฟลเดอร์ข้อมูลแอป ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์";
+inline constexpr std::string_view kBadChannelId = "รหัสช่องไม่ถูกต้อง";
+
+// Exploring and logging in.
+inline constexpr std::string_view kNoBrowser =
+    "ไม่พบเบราว์เซอร์ Microsoft Edge หรือ Google Chrome ในเครื่อง ติดตั้งอย่างใดอย่างหนึ่งแล้วลองใหม่";
+inline constexpr std::string_view kExploreClosed = "หน้าต่างสำรวจเว็บถูกปิดไปแล้ว";
+inline constexpr std::string_view kExploreClosedStartAgain = "หน้าต่างสำรวจเว็บถูกปิดไปแล้ว เริ่มใหม่อีกครั้ง";
+inline constexpr std::string_view kLoginWindowOpen = "หน้าต่างล็อกอินยังเปิดอยู่ กด \"ล็อกอินเสร็จแล้ว\" ก่อน";
+inline constexpr std::string_view kLoginClearFailed =
+    "ลบข้อมูลล็อกอินไม่สำเร็จ ปิดหน้าต่างเบราว์เซอร์ของช่องนี้แล้วลองใหม่";
+
+}  // namespace zorvik::screenrec::texts
