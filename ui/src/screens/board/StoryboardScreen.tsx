@@ -2,44 +2,29 @@
 // scene list (or the word editor), the preview of the scene or the whole clip, the settings of
 // the selected scene, and the timeline along the bottom. Scene moves, deletions and restores go
 // through the cut tools, so the clip is re-planned and each is one step of the project's history.
-import {
-  type KeyboardEvent,
-  type ReactNode,
-  Suspense,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-} from "react";
+import { type KeyboardEvent, Suspense, useEffect, useMemo } from "react";
 import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate, useSearchParams } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { projectStepPath } from "../../app/paths";
 import { stepLabel } from "../../app/steps";
 import { thBoard } from "../../i18n/thBoard";
-import { planSpeech } from "../../lib/board/speech";
-import { clockSeconds } from "../../lib/board/timeline";
 import { clipBrollEntries, type BrollEntry } from "../../lib/broll/layers";
 import { bubbleOfSlot } from "../preview/bubble";
 import { moveScene, removeScene, restoreScene } from "../../lib/cut/edits";
-import type { CutRange, PlanSpeech, ScenePlan } from "../../lib/cut/types";
+import type { CutRange } from "../../lib/cut/types";
 import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/project/types";
 import type { PlaybackRange } from "../../lib/players/rangePlayer";
 import { useStore } from "../../store";
 import { Button, DropdownMenu, Pill } from "../../ui";
-import { ScenePlayer, type PlayerBroll, type PlayerRequest } from "../preview/ScenePlayer";
+import { ScenePlayer, type PlayerBroll } from "../preview/ScenePlayer";
 import { latestJob, useBoardFlow } from "./flowAccess";
 import { Timeline } from "./Timeline";
 import { useCutTools } from "./useCutTools";
 import { WordEditor } from "./WordEditor";
 import { SceneLines } from "./SceneLines";
 import { timelineZooms, ZoomSection, zoomPickOf } from "./ZoomSection";
-import { focusScene } from "./focusScene";
 import { rememberWord } from "../../lib/board/sceneLines";
-import { BrollSlots, slotDefaults } from "./BrollSlots";
-import { channelBrollLook, sceneHasSpeech } from "../../lib/visuals/slots";
-import { SceneCards } from "./SceneCards";
-import { SceneAnimation } from "./SceneAnimation";
 import { useProxies } from "./useProxies";
 import { ScenePreview } from "../preview/usePreviewServices";
 import { useSceneAdder } from "./AddSceneDialog";
@@ -47,48 +32,21 @@ import { ClipSettingsBox, ClipTools } from "./ClipTools";
 import { ElapsedTime, ErrorBox } from "../shared/StatusWidgets";
 import { toDisplayError } from "../../lib/errors/display";
 import { channelContext } from "../../lib/ai/context";
-import { effectiveSettings } from "../../lib/ai/effective";
-import { styleTheme } from "../../lib/style/themes";
-import { framingHint } from "../../lib/output/plan";
 import { playablePath } from "../../lib/preview/proxyQueue";
-import { SceneSounds, timelineSounds } from "./SceneSounds";
+import { timelineSounds } from "./SceneSounds";
 import { musicTrackName } from "./Timeline";
 import { SampleCard } from "./SampleCard";
-import type { SuggestScene } from "../../lib/board/sfxPlace";
-import { reviewMap } from "../../lib/review";
-import type { PlanScene } from "../../lib/cut/types";
-import { ADD_SCENE_TEXTS } from "../../lib/board/addScene";
 import { boardScreenOf, routeClip } from "../../lib/board/route";
-import { AiCostLine } from "../shared/AiCostLine";
-import { sceneRevisePricer } from "./costs";
+import { setPref } from "./boardPrefs";
+import { SceneMenu } from "./SceneMenu";
+import { SceneSettings } from "./SceneSettings";
+import { aiScenesOf, plansOf, replaceSlot } from "./storyboardRules";
+import { Reshoots } from "./Reshoots";
+import { useBoardView, useSpeech } from "./useBoardView";
 import "./storyboard.css";
 
 const T = thBoard.board;
-const PREF = "zorvik.pref.";
-
-function pref(key: string): boolean {
-  try {
-    return localStorage.getItem(PREF + key) === "1";
-  } catch {
-    return false;
-  }
-}
-function setPref(key: string, on: boolean): void {
-  try {
-    localStorage.setItem(PREF + key, on ? "1" : "0");
-  } catch {
-    // Preferences are a comfort; a full or blocked storage changes nothing else.
-  }
-}
-
 const VoiceoverScreens = lazyChunk(() => import("../voiceover"));
-
-function plansOf(clip: Clip): ScenePlan[] {
-  const plans = clip.board?.plans;
-  return Array.isArray(plans)
-    ? (plans as ScenePlan[]).filter((p) => p && Array.isArray(p.ranges))
-    : [];
-}
 
 export function StoryboardScreen({ project, channel }: { project: Project; channel: Channel }) {
   const [params] = useSearchParams();
@@ -127,42 +85,6 @@ export function StoryboardScreen({ project, channel }: { project: Project; chann
   return <FootageStoryboard key={clip.id} project={project} channel={channel} clip={clip} />;
 }
 
-/** The window's width class: three wide columns, narrower ones, or one column. */
-export function layoutOf(width: number): "wide" | "compact" | "narrow" {
-  return width >= 1220 ? "wide" : width >= 1000 ? "compact" : "narrow";
-}
-
-function useLayout(): "wide" | "compact" | "narrow" {
-  const [layout, setLayout] = useState(() => layoutOf(window.innerWidth));
-  useEffect(() => {
-    const read = () => setLayout(layoutOf(window.innerWidth));
-    window.addEventListener("resize", read);
-    return () => window.removeEventListener("resize", read);
-  }, []);
-  return layout;
-}
-
-function useSpeech(projectId: string, project: Project): PlanSpeech | null {
-  const flow = useBoardFlow();
-  const [speech, setSpeech] = useState<PlanSpeech | null>(null);
-  const done = project.footage
-    .filter((f) => f.transcriptStatus === "done")
-    .map((f) => f.id)
-    .join(",");
-  useEffect(() => {
-    let live = true;
-    void flow.loadTranscripts(projectId).then(
-      (loaded) => live && setSpeech(planSpeech(loaded)),
-      () => live && setSpeech(null),
-    );
-    return () => {
-      live = false;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [projectId, done]);
-  return speech;
-}
-
 function FootageStoryboard(props: { project: Project; channel: Channel; clip: Clip }) {
   const { project, channel, clip } = props;
   const navigate = useNavigate();
@@ -174,33 +96,34 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const scenes = clip.scenes ?? [];
   const plans = plansOf(clip);
   const buildJob = latestJob(flow.jobs, project.id, "storyboard", clip.id);
-  const [ratio, setRatio] = useState<Ratio>(clip.ratios[0] ?? "9:16");
-  const [selected, setSelected] = useState<string | null>(
-    () => (scenes.find((s) => s.status !== "approved") ?? scenes[0])?.id ?? null,
-  );
-  const [mode, setMode] = useState<"scene" | "clip">("scene");
-  const [wordView, setWordView] = useState(() => pref("storyboard.textEdit"));
-  const [timelineHidden, setTimelineHidden] = useState(() => pref("storyboard.timelineCollapsed"));
-  const [clipToolsOpen, setClipToolsOpen] = useState(() =>
-    pref("storyboard.textEdit.clipSettingsOpen"),
-  );
-  const layout = useLayout();
-  const [clockAt, setClockAt] = useState<number | null>(null);
-  const [seek, setSeek] = useState<PlayerRequest | null>(null);
-  const [playFrom, setPlayFrom] = useState<PlayerRequest | null>(null);
-  const [jumpTo, setJumpTo] = useState<PlayerRequest | null>(null);
-  const [zoomPick, setZoomPick] = useState<string | null>(null);
-  // After an operation the keyboard follows the scene it changed (once the list shows it).
-  const [focusAsk, setFocusAsk] = useState<{ id: string; selector?: string; n: number } | null>(
-    null,
-  );
-  const askFocus = (id: string, selector?: string) =>
-    setFocusAsk((old) => ({ id, ...(selector ? { selector } : {}), n: (old?.n ?? 0) + 1 }));
-  useEffect(() => {
-    if (focusAsk) focusScene(document, focusAsk.id, focusAsk.selector);
-  }, [focusAsk]);
-  const counter = useRef(0);
-  const request = (t: number): PlayerRequest => ({ n: ++counter.current, t });
+  const view = useBoardView(clip);
+  const {
+    ratio,
+    setRatio,
+    setSelected,
+    mode,
+    setMode,
+    wordView,
+    setWordView,
+    timelineHidden,
+    setTimelineHidden,
+    clipToolsOpen,
+    setClipToolsOpen,
+    layout,
+    clockAt,
+    setClockAt,
+    seek,
+    setSeek,
+    playFrom,
+    setPlayFrom,
+    jumpTo,
+    setJumpTo,
+    zoomPick,
+    setZoomPick,
+    askFocus,
+    request,
+  } = view;
+  const selected = view.selected;
   const busy = buildJob?.status === "running";
   const canUndo = (store.state.history[project.id]?.undo.length ?? 0) > 0;
 
@@ -861,536 +784,5 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
       )}
       {adder.dialog}
     </section>
-  );
-}
-
-/** The board's planned scenes for the sound task: times, text and the heard words in them. */
-function aiScenesOf(
-  clip: Clip,
-  plans: readonly ScenePlan[],
-  speech: PlanSpeech | null,
-  channel: Channel,
-): SuggestScene[] {
-  const map = speech
-    ? reviewMap((clip.board?.scenes ?? []) as PlanScene[], null, {
-        phrases: speech.phrases,
-        transcripts: speech.transcripts,
-        clip,
-        channel,
-      })
-    : null;
-  return plans
-    .filter((p) => p.ranges.length > 0)
-    .map((p) => {
-      const words = (map?.scenes.find((s) => s.sceneId === p.sceneId)?.lines ?? [])
-        .flatMap((l) => l.words)
-        .filter((w) => w.heard && w.outAt !== undefined)
-        .map((w) => ({
-          text: w.text,
-          offset: w.outAt! - p.outStart,
-          source: w.sourceId,
-          at: w.start,
-        }));
-      const display = clip.scenes.find((s) => s.id === p.sceneId);
-      return {
-        id: p.sceneId,
-        beat: p.beat,
-        startSec: p.outStart,
-        durationSec: p.outEnd - p.outStart,
-        text: display?.text || words.map((w) => w.text).join(" "),
-        words,
-      };
-    });
-}
-
-const RATIO_FRAMES: Record<Ratio, { width: number; height: number }> = {
-  "9:16": { width: 1080, height: 1920 },
-  "1:1": { width: 1080, height: 1080 },
-  "4:5": { width: 1080, height: 1350 },
-  "16:9": { width: 1920, height: 1080 },
-};
-
-/** The framing radio group, when the scene's source does not already fit the frame. */
-function Framing(props: {
-  project: Project;
-  scene: DisplayScene;
-  plan: ScenePlan | undefined;
-  ratio: Ratio;
-  onScene(change: (s: DisplayScene) => DisplayScene): void;
-}) {
-  const source = props.plan?.ranges[0]?.source;
-  const media = props.project.footage.find((f) => f.id === source)?.media;
-  const hint = framingHint(media, RATIO_FRAMES[props.ratio]);
-  if (hint.hidden) return <p className="muted">{hint.text}</p>;
-  return (
-    <fieldset className="sb-framing">
-      <legend>{T.framing}</legend>
-      <p className="muted">{hint.text}</p>
-      {(["face", "blur", "split"] as const).map((f) => (
-        <label key={f}>
-          <input
-            type="radio"
-            name={`framing-${props.scene.id}`}
-            checked={(props.scene.framing || "face") === f}
-            onChange={() => props.onScene((s) => ({ ...s, framing: f }))}
-          />{" "}
-          {T.framings[f]}
-        </label>
-      ))}
-    </fieldset>
-  );
-}
-
-function replaceSlot(entries: readonly BrollEntry[], slot: BrollEntry): BrollEntry[] {
-  return entries.map((e) => (e.id === slot.id ? slot : e));
-}
-
-/** The picture suggestions of the board, hidden per project and clip when the creator says so. */
-function Reshoots({ project, clip }: { project: Project; clip: Clip }) {
-  const key = `storyboard.reshootsHidden.${project.id}.${clip.id}`;
-  const [hidden, setHidden] = useState(() => pref(key));
-  const list = (clip.board?.reshoots ?? []) as {
-    beat?: string;
-    note?: string;
-    optional?: boolean;
-  }[];
-  if (list.length === 0) return null;
-  if (hidden) {
-    return (
-      <button
-        type="button"
-        className="chip"
-        onClick={() => {
-          setHidden(false);
-          setPref(key, false);
-        }}
-      >
-        {T.picturesChip(list.length)}
-      </button>
-    );
-  }
-  const optional = list.every((r) => r.optional);
-  return (
-    <div className="sb-reshoots">
-      <strong>{optional ? T.picturesOptional : T.picturesMissing}</strong>
-      <ul>
-        {list.map((r, i) => (
-          <li key={i}>
-            {r.beat} — {r.note}
-          </li>
-        ))}
-      </ul>
-      <Button
-        size="sm"
-        variant="ghost"
-        onClick={() => {
-          setHidden(true);
-          setPref(key, true);
-        }}
-      >
-        {T.hide}
-      </Button>
-    </div>
-  );
-}
-
-/** The scene menu: move up or down, delete after asking; Alt+↑ / Alt+↓ on the button. */
-function SceneMenu(props: {
-  number: number;
-  count: number;
-  hook: boolean;
-  disabled: boolean;
-  onKey(e: KeyboardEvent<HTMLButtonElement>): void;
-  onUp(): void;
-  onDown(): void;
-  onAdd(): void;
-  onDuplicate?(): void;
-  onDelete(): void;
-}) {
-  const [open, setOpen] = useState(false);
-  const [asking, setAsking] = useState(false);
-  return (
-    <div className="sb-menu">
-      <span className="muted">{T.sceneOf(props.number, props.count, props.hook)}</span>
-      <button
-        type="button"
-        className="btn btn-sm btn-ghost"
-        data-scene-menu=""
-        title={T.menu}
-        aria-label={T.menu}
-        aria-haspopup="menu"
-        aria-expanded={open}
-        aria-keyshortcuts="Alt+ArrowUp Alt+ArrowDown"
-        onKeyDown={props.onKey}
-        onClick={() => {
-          setOpen((o) => !o);
-          setAsking(false);
-        }}
-      >
-        ⋯
-      </button>
-      {open && (
-        <div role="menu" className="sb-menu__list">
-          {asking ? (
-            <>
-              <p>{T.deleteConfirm(props.number)}</p>
-              <button
-                type="button"
-                role="menuitem"
-                className="btn btn-sm btn-danger"
-                disabled={props.disabled}
-                onClick={() => {
-                  setOpen(false);
-                  props.onDelete();
-                }}
-              >
-                {T.deleteScene}
-              </button>
-              <button
-                type="button"
-                role="menuitem"
-                className="btn btn-sm"
-                autoFocus
-                onClick={() => setAsking(false)}
-              >
-                {T.cancel}
-              </button>
-            </>
-          ) : (
-            <>
-              <button
-                type="button"
-                role="menuitem"
-                className="btn btn-sm btn-ghost"
-                disabled={props.disabled || props.number === 1}
-                onClick={() => {
-                  setOpen(false);
-                  props.onUp();
-                }}
-              >
-                {T.moveUp}
-              </button>
-              <button
-                type="button"
-                role="menuitem"
-                className="btn btn-sm btn-ghost"
-                disabled={props.disabled || props.number === props.count}
-                onClick={() => {
-                  setOpen(false);
-                  props.onDown();
-                }}
-              >
-                {T.moveDown}
-              </button>
-              <button
-                type="button"
-                role="menuitem"
-                className="btn btn-sm btn-ghost"
-                disabled={props.disabled}
-                aria-label={ADD_SCENE_TEXTS.addAfterAria(props.number)}
-                title={ADD_SCENE_TEXTS.addAfterTitle}
-                onClick={() => {
-                  setOpen(false);
-                  props.onAdd();
-                }}
-              >
-                {ADD_SCENE_TEXTS.addAfter}
-              </button>
-              {props.onDuplicate && (
-                <button
-                  type="button"
-                  role="menuitem"
-                  className="btn btn-sm btn-ghost"
-                  disabled={props.disabled}
-                  onClick={() => {
-                    setOpen(false);
-                    props.onDuplicate?.();
-                  }}
-                >
-                  {ADD_SCENE_TEXTS.duplicate}
-                </button>
-              )}
-              {props.count > 1 && (
-                <button
-                  type="button"
-                  role="menuitem"
-                  className="btn btn-sm btn-ghost"
-                  disabled={props.disabled}
-                  onClick={() => setAsking(true)}
-                >
-                  {T.deleteAsk}
-                </button>
-              )}
-            </>
-          )}
-        </div>
-      )}
-    </div>
-  );
-}
-
-/** The selected scene's settings: the revise chat and what the scene carries. */
-function SceneSettings(props: {
-  project: Project;
-  clip: Clip;
-  scene: DisplayScene;
-  index: number;
-  slots: readonly BrollEntry[];
-  hasBoard: boolean;
-  onScene(change: (s: DisplayScene) => DisplayScene): void;
-  onSlots(next: BrollEntry[]): void;
-  channel: Channel;
-  plan: ScenePlan | undefined;
-  speech: PlanSpeech | null;
-  aiScenes(): SuggestScene[];
-  onSeek(t: number): void;
-  /** Seeks the scene preview to a time inside the scene. */
-  onSceneSeek(offset: number): void;
-  /** The scene preview's time inside the scene. */
-  playhead: number | null;
-  onClip(change: (c: Clip) => Clip): void;
-  ratio: Ratio;
-  lines: ReactNode;
-  zoom: ReactNode;
-}) {
-  const { project, clip, scene } = props;
-  const flow = useBoardFlow();
-  const store = useStore();
-  const navigate = useNavigate();
-  const [text, setText] = useState("");
-  const revising = scene.status === "revising";
-  const own = props.slots.filter((s) => s.sceneId === scene.id && !s.skip);
-  const chosen = own.filter((s) => s.asset).length;
-  // The words the storyboard suggested pictures for, while no slot holds them.
-  const ideas = useMemo(() => {
-    const board = clip.board?.scenes.find((b) => b.id === scene.id) as
-      { broll?: { keyword?: unknown }[] } | undefined;
-    return (Array.isArray(board?.broll) ? board.broll : [])
-      .map((idea) => (typeof idea?.keyword === "string" ? idea.keyword.trim() : ""))
-      .filter((k) => k !== "");
-  }, [clip.board, scene.id]);
-  const brollOn = scene.options?.broll !== false;
-  const matteOn = own.some((s) => s.matte) || !!scene.options?.matte;
-  const option = (key: "subtitles" | "broll" | "zoom" | "matte", on: boolean) =>
-    props.onScene((s) => ({ ...s, options: { ...s.options, [key]: on } }));
-  const lengthSec = useMemo(
-    () => Math.max(0, clockSeconds(scene.end) - clockSeconds(scene.start)),
-    [scene.start, scene.end],
-  );
-
-  return (
-    <div className="sb-settings">
-      <section>
-        <h3>{T.reviseHeading}</h3>
-        <ul className="sb-chat">
-          {(scene.chat ?? []).map((m, i) => (
-            <li key={i}>
-              <strong>{m.from === "user" ? T.you : T.ai}</strong> {m.text}
-            </li>
-          ))}
-        </ul>
-        <form
-          onSubmit={(e) => {
-            e.preventDefault();
-            const instruction = text.trim();
-            if (!instruction || revising) return;
-            setText("");
-            // A sample scene (no board yet) takes the request and answers at once.
-            if (!props.hasBoard) {
-              props.onScene((s) => ({
-                ...s,
-                status: "revising",
-                chat: [
-                  ...(s.chat ?? []),
-                  { from: "user", text: instruction },
-                  { from: "ai", text: T.reviseNoted },
-                ],
-              }));
-              return;
-            }
-            void flow.reviseScene(project.id, clip.id, scene.id, instruction).catch(() => {});
-          }}
-        >
-          <input
-            className="field__input"
-            aria-label={T.reviseHeading}
-            placeholder={T.revisePlaceholder}
-            value={text}
-            disabled={revising}
-            onChange={(e) => setText(e.target.value)}
-          />
-          <Button type="submit" size="sm" disabled={revising || !text.trim()}>
-            {revising ? T.revisingNow : T.send}
-          </Button>
-        </form>
-        {props.hasBoard && props.speech && (
-          <AiCostLine
-            costKey={JSON.stringify([clip.id, scene.id, text.trim(), scene.chat?.length ?? 0])}
-            price={sceneRevisePricer(
-              project,
-              clip,
-              props.channel,
-              scene.id,
-              props.speech,
-              text.trim() || T.reviseDefault,
-              scene.chat,
-            )}
-          />
-        )}
-      </section>
-      {props.lines}
-      <section>
-        <h3>{T.contents}</h3>
-        <Framing
-          project={project}
-          scene={scene}
-          plan={props.plan}
-          ratio={props.ratio}
-          onScene={props.onScene}
-        />
-        <label className="switch">
-          <input
-            type="checkbox"
-            checked={scene.options?.subtitles !== false}
-            onChange={(e) => option("subtitles", e.target.checked)}
-          />{" "}
-          {T.subtitles}{" "}
-          <span className="muted">
-            {T.subtitlesTip(
-              styleTheme(effectiveSettings(props.channel, project, clip).theme.value).name,
-            )}
-          </span>
-        </label>
-        <label className="switch">
-          <input
-            type="checkbox"
-            checked={brollOn}
-            onChange={(e) => option("broll", e.target.checked)}
-          />{" "}
-          {T.broll} <Pill tone="purple">{T.aiSuggests}</Pill>{" "}
-          <span className="muted">
-            {own.length > 0
-              ? T.brollChosen(chosen, own.length, !brollOn)
-              : ideas.length > 0
-                ? T.brollWords(ideas)
-                : T.brollNone}
-          </span>
-        </label>
-        {props.hasBoard && (
-          <BrollSlots
-            sceneId={scene.id}
-            sceneLength={lengthSec}
-            slots={props.slots}
-            brollOn={brollOn}
-            talkingHead={!props.plan || sceneHasSpeech(props.plan, project.footage)}
-            picking={latestJob(flow.jobs, project.id, "broll")?.status === "running"}
-            defaults={slotDefaults(channelBrollLook(props.channel))}
-            onChange={props.onSlots}
-            onAutoPick={() => void flow.autoPickBroll(project.id, clip.id).catch(() => {})}
-            projectId={project.id}
-            ratio={props.ratio}
-            clipId={clip.id}
-            {...(props.plan ? { plan: props.plan } : {})}
-            onSeek={props.onSceneSeek}
-            playhead={props.playhead}
-          />
-        )}
-        {props.hasBoard && (
-          <SceneAnimation
-            project={project}
-            channel={props.channel}
-            clip={clip}
-            scene={scene}
-            index={props.index}
-            sceneSec={lengthSec}
-            sceneStart={props.plan?.outStart ?? 0}
-            slots={props.slots}
-            ratio={props.ratio}
-            onSlots={(change, label) =>
-              store.updateProject(
-                project.id,
-                (p) => ({
-                  ...p,
-                  clips: p.clips.map((c) =>
-                    c.id === clip.id ? { ...c, broll: change(clipBrollEntries(c, p.footage)) } : c,
-                  ),
-                }),
-                { history: true, label },
-              )
-            }
-          />
-        )}
-        {props.hasBoard && (
-          <SceneCards
-            heading={T.cardsHeading}
-            tip={T.cardsTip}
-            clip={clip}
-            sceneId={scene.id}
-            line={scene.text}
-            sceneSec={lengthSec}
-            onClip={props.onClip}
-            channel={props.channel}
-            ratio={props.ratio}
-            project={project}
-          />
-        )}
-        <label className="switch">
-          <input
-            type="checkbox"
-            checked={matteOn}
-            onChange={(e) => {
-              const on = e.target.checked;
-              option("matte", on);
-              props.onSlots(
-                props.slots.map((s) =>
-                  s.sceneId === scene.id
-                    ? { ...s, matte: on, ...(on ? { bubble: false } : {}) }
-                    : s,
-                ),
-              );
-            }}
-          />{" "}
-          {T.matte}
-        </label>
-        {props.hasBoard ? (
-          props.zoom
-        ) : (
-          <label className="switch">
-            <input
-              type="checkbox"
-              checked={scene.options?.zoom !== false}
-              onChange={(e) => option("zoom", e.target.checked)}
-            />{" "}
-            {T.zoom}
-          </label>
-        )}
-        <SceneSounds
-          project={project}
-          channel={props.channel}
-          clip={clip}
-          scene={scene}
-          sceneNumber={props.index + 1}
-          sceneStart={props.plan?.outStart ?? 0}
-          sceneLength={lengthSec}
-          plan={props.plan}
-          aiScenes={props.aiScenes}
-          onSeek={props.onSeek}
-          onClip={props.onClip}
-        />
-        {props.index === 0 && (
-          <button
-            type="button"
-            className="link"
-            onClick={() =>
-              navigate(
-                projectStepPath(project.id, "finish", `?clip=${encodeURIComponent(clip.id)}`),
-              )
-            }
-          >
-            {T.hookAtFinish}
-          </button>
-        )}
-      </section>
-    </div>
   );
 }
