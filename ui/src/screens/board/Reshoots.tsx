@@ -4,7 +4,6 @@ import { useState } from "react";
 import { thBoard } from "../../i18n/thBoard";
 import type { Clip, Project } from "../../lib/project/types";
 import { Button } from "../../ui";
-
 import { pref, setPref } from "./boardPrefs";
 
 const T = thBoard.board;

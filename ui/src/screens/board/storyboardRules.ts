@@ -1,6 +1,6 @@
 // The storyboard's rules: the clip's planned scenes, the scenes the sound task is given, the
 // replacement of one b-roll slot and the window's width class.
-import { type BrollEntry } from "../../lib/broll/layers";
+import type { BrollEntry } from "../../lib/broll/layers";
 import type { PlanSpeech, ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip } from "../../lib/project/types";
 import type { SuggestScene } from "../../lib/board/sfxPlace";
