@@ -1,13 +1,12 @@
 // The frame around every screen. Wide windows: a side navigation (brand, the route's side bar,
 // the account chip at its foot) beside `main#main.main`. Narrow windows (below 900 px): a top
 // bar with a menu button that opens the side bar as a sheet, the route's bar (or the brand) and
-// the account chip. The screen in `main` may still be loading its chunk: the frame is drawn
-// meanwhile.
+// the account chip. The chip is the account screen's, handed in by the shell. The screen in
+// `main` may still be loading its chunk: the frame is drawn meanwhile.
 import { Menu } from "lucide-react";
 import { type MouseEvent, type ReactNode, Suspense, useEffect, useState } from "react";
 import { lazyChunk } from "../ui/lazyChunk";
 import { useLocation } from "react-router";
-import { AccountChip } from "../lib/account/AccountChip";
 import { useNarrow } from "./layout";
 import { ScreenPending } from "./loading";
 import { NAV } from "./vocabulary";
@@ -35,6 +34,8 @@ export interface LayoutProps {
   /** The route's context bar: top of `main`, or the narrow top bar. */
   bar?: ReactNode;
   children?: ReactNode;
+  /** The account chip of the side navigation (`side`) and of the narrow top bar (`bar`). */
+  account(variant: "side" | "bar"): ReactNode;
 }
 
 // The sheet of the narrow layout loads once the layout is narrow, before its button is pressed.
@@ -43,7 +44,7 @@ const OverlayPanel = lazyChunk(() =>
   loadOverlayPanel().then((module) => ({ default: module.OverlayPanel })),
 );
 
-export function Layout({ label, sidebar, bar, children }: LayoutProps) {
+export function Layout({ label, sidebar, bar, children, account }: LayoutProps) {
   const narrow = useNarrow();
   const { pathname } = useLocation();
   const [sheetOpen, setSheetOpen] = useState(false);
@@ -73,7 +74,7 @@ export function Layout({ label, sidebar, bar, children }: LayoutProps) {
             <Menu size={20} aria-hidden="true" />
           </button>
           <div className="top-bar__context">{bar ?? <Brand />}</div>
-          <AccountChip variant="bar" />
+          {account("bar")}
         </header>
         {sheetOpen ? (
           <Suspense fallback={null}>
@@ -96,9 +97,7 @@ export function Layout({ label, sidebar, bar, children }: LayoutProps) {
       <nav className="side-nav" aria-label={label}>
         <Brand />
         <div className="side-nav__body">{sidebar}</div>
-        <div className="side-nav__foot">
-          <AccountChip variant="side" />
-        </div>
+        <div className="side-nav__foot">{account("side")}</div>
       </nav>
       <main id="main" className="main">
         {bar ? <div className="context-bar">{bar}</div> : null}

@@ -8,7 +8,13 @@ import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
 import { registerVisualSource, stockSource } from "../lib/visuals/sources";
 import type { ModelRequest } from "../bridge/llm";
-import { createVoiceoverOperations, type VoiceoverOperations } from "./voiceover";
+import {
+  changeVoScenes,
+  createVoiceoverOperations,
+  pictureChange,
+  selfVoiceChange,
+  type VoiceoverOperations,
+} from "./voiceover";
 
 // A word segmenter of the web view that loses the first character of what it is given: the
 // split of a long sentence then misses a letter.
@@ -607,5 +613,71 @@ describe("recordings as scenes", () => {
     });
     expect(scenes[2]).toMatchObject({ holdSec: 2.5 });
     expect((scenes[2]!.visual as Record<string, unknown>).motion).toBeUndefined();
+  });
+});
+
+describe("the board's edits of its scenes", () => {
+  const board = (scenes: unknown[]): Clip => ({
+    id: "c1",
+    storyOptionId: "voiceover",
+    title: "",
+    ratios: ["9:16"],
+    scenes: [],
+    voiceover: {
+      scenes: scenes as Clip["scenes"],
+      gapSec: 0.25,
+      tailSec: 0.6,
+      warnings: [],
+      createdAt: 1,
+    },
+  });
+  const own = {
+    kind: "video",
+    source: "own",
+    label: "a.mp4",
+    path: "/a.mp4",
+    startSec: 2,
+    durationSec: 9,
+    data: { end: 5.5 },
+  };
+
+  it("merges each change into its scene, a field given as undefined removed, other clips untouched", () => {
+    const other = board([{ id: "a", text: "อื่น" }]);
+    const project = {
+      ...newProject(channel, "p-e", "voiceover", "t"),
+      clips: [
+        board([{ id: "a", text: "หนึ่ง", holdSec: 3, query: "q" }, "stray", { id: "b" }]),
+        { ...other, id: "c2" },
+      ],
+    };
+    const next = changeVoScenes(
+      project,
+      "c1",
+      new Map([["a", { text: "ใหม่", holdSec: undefined }]]),
+    );
+    expect(next.clips[0]!.voiceover!.scenes).toEqual([
+      { id: "a", text: "ใหม่", query: "q" },
+      "stray",
+      { id: "b" },
+    ]);
+    expect(next.clips[1]).toBe(project.clips[1]);
+  });
+
+  it("gives a scene voiced by the creator the length of the clip chosen for it; shots give way", () => {
+    const self = { id: "a", selfVoice: true };
+    expect(pictureChange(self, own)).toEqual({ visual: own, shots: undefined, holdSec: 3.5 });
+    expect(pictureChange({ id: "b" }, own)).toEqual({ visual: own, shots: undefined });
+    // Switching to the creator's voice asks for a clip unless the scene shows one of theirs.
+    expect(selfVoiceChange({ id: "a", visual: own }, true)).toEqual({
+      selfVoice: true,
+      holdSec: 3.5,
+    });
+    expect(
+      selfVoiceChange({ id: "a", visual: { kind: "image", source: "image" } }, true),
+    ).toBeNull();
+    expect(selfVoiceChange({ id: "a", selfVoice: true, holdSec: 3 }, false)).toEqual({
+      selfVoice: undefined,
+      holdSec: undefined,
+    });
   });
 });

@@ -31,7 +31,8 @@ import { useStore } from "../store";
 import { ErrorBoundary } from "../app/ErrorBoundary";
 import { raisedStep, stepGate } from "../app/gate";
 import { GateScreen } from "../app/GateScreen";
-import { Layout, LAYOUT_TEXTS } from "../app/Layout";
+import { Layout as FrameLayout, LAYOUT_TEXTS, type LayoutProps } from "../app/Layout";
+import { AccountChip } from "../screens/account/AccountChip";
 import { releasePendingLeave } from "../app/leaveGuard";
 import {
   ChannelBar,
@@ -55,6 +56,11 @@ import {
 import { furthestStep, WIZARD_STEPS } from "../app/steps";
 import { useLatest } from "../app/useLatest";
 import { useUndoKeys } from "../app/useUndoKeys";
+
+/** The frame of every route, with the account chip in its navigation. */
+function Layout(props: Omit<LayoutProps, "account">) {
+  return <FrameLayout {...props} account={(variant) => <AccountChip variant={variant} />} />;
+}
 
 export function AppRoutes() {
   const { pathname } = useLocation();

@@ -4,7 +4,7 @@ import { type ReactNode, Suspense, useCallback, useEffect, useState } from "reac
 import { lazyChunk } from "../ui/lazyChunk";
 import { HashRouter, useLocation } from "react-router";
 import { aiStatus, isInShell } from "../bridge/start";
-import { AccountProvider } from "../lib/account/AccountProvider";
+import { AccountProvider } from "../screens/account/AccountProvider";
 import { track } from "../lib/analytics/analytics";
 import { AnalyticsHost } from "../lib/analytics/AnalyticsHost";
 import { McpListener } from "../mcp/listener";

@@ -1,6 +1,7 @@
 // The Rorov account on the page: the shared account state with its sign-in state machine, the
-// chip of the navigation, the sign-in dialog (loaded on demand), the account card of the settings
-// and the usage reporters.
+// account context, the avatar's colours and the usage reporters. Its components (the provider, the
+// chip of the navigation, the sign-in dialog, the account card of the settings) are in
+// `screens/account/`.
 export {
   ACCOUNT_EVENT,
   AccountController,
@@ -15,10 +16,7 @@ export {
   type AccountState,
   type SignInPhase,
 } from "./state";
-export { AccountProvider, type AccountProviderProps } from "./AccountProvider";
 export { useAccount, type AccountContextValue, type DialogForm } from "./context";
-export { AccountAvatar } from "./AccountAvatar";
-export { ACCOUNT_SETTINGS_LINK, AccountChip, signedOutLine } from "./AccountChip";
 export { accountColors, accountInitials, accountLabel } from "./avatar";
 export { WELCOME_SEEN_KEY, markWelcomeSeen, shouldWelcome, welcomeSeen } from "./welcome";
 export {

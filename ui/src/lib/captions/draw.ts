@@ -12,6 +12,7 @@ import {
 } from "../style";
 import type { CaptionCue, CaptionState, WordSpan } from "./state";
 import { graphemeBounds } from "./state";
+import { roundRect } from "./canvas";
 
 export type Ctx2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 export type AnyCanvas = HTMLCanvasElement | OffscreenCanvas;
@@ -89,17 +90,6 @@ function laidLines(
     }
     return { y: line.y, x: geometry.centerX - width / 2, width, runs };
   });
-}
-
-function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
-  const radius = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + radius, y);
-  ctx.arcTo(x + w, y, x + w, y + h, radius);
-  ctx.arcTo(x + w, y + h, x, y + h, radius);
-  ctx.arcTo(x, y + h, x, y, radius);
-  ctx.arcTo(x, y, x + w, y, radius);
-  ctx.closePath();
 }
 
 function sizeCanvas(canvas: AnyCanvas, frame: Frame, scale: number): void {

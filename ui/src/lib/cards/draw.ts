@@ -6,6 +6,7 @@ import { backEase, clamp01, easeInOutCubic, easeOutCubic } from "../captions";
 import { splitAccentRuns } from "../style";
 import { formatCount } from "./layout";
 import type { Anim, CardElement, CardScene, TextElement } from "./scene";
+import { roundRect } from "../captions/canvas";
 
 export interface ElementState {
   alpha: number;
@@ -101,17 +102,6 @@ export function frameSignature(scene: CardScene, t: number): string {
     if (el.kind === "rect" && pulseScale(el, t) !== 1) parts.push(`p${t}`);
   }
   return parts.join("|");
-}
-
-function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
-  const radius = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + radius, y);
-  ctx.arcTo(x + w, y, x + w, y + h, radius);
-  ctx.arcTo(x + w, y + h, x, y + h, radius);
-  ctx.arcTo(x, y + h, x, y, radius);
-  ctx.arcTo(x, y, x + w, y, radius);
-  ctx.closePath();
 }
 
 function withAlpha(color: string, alpha: number): string {

@@ -7,6 +7,7 @@ import { fitText, type Measure } from "../cards/text";
 import { loadImage, type LoadedImage } from "../cards/images";
 import { splitAccentRuns } from "../style";
 import { thEdit } from "../../i18n/thEdit";
+import { roundRect } from "../captions/canvas";
 
 export type LayerKind = "text" | "shape" | "sticker" | "arrow" | "emoji" | "image";
 export type FrameShapeKey = "9x16" | "grid" | "16x9" | "4x5" | "1x1";
@@ -521,17 +522,6 @@ function noShadow(ctx: Ctx2D): void {
   ctx.shadowOffsetY = 0;
 }
 
-function roundRectPath(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
-  const radius = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + radius, y);
-  ctx.arcTo(x + w, y, x + w, y + h, radius);
-  ctx.arcTo(x + w, y + h, x, y + h, radius);
-  ctx.arcTo(x, y + h, x, y, radius);
-  ctx.arcTo(x, y, x + w, y, radius);
-  ctx.closePath();
-}
-
 /** The path of a shape in a box. */
 export function shapePath(
   ctx: Ctx2D,
@@ -548,9 +538,9 @@ export function shapePath(
       ctx.rect(x, y, w, h);
       return;
     case "round":
-      return roundRectPath(ctx, x, y, w, h, 0.18 * m);
+      return roundRect(ctx, x, y, w, h, 0.18 * m);
     case "pill":
-      return roundRectPath(ctx, x, y, w, h, m / 2);
+      return roundRect(ctx, x, y, w, h, m / 2);
     case "circle":
       ctx.beginPath();
       ctx.ellipse(x + w / 2, y + h / 2, w / 2, h / 2, 0, 0, Math.PI * 2);
@@ -658,7 +648,7 @@ export function drawLayers(ctx: Ctx2D, laid: readonly LaidLayer[]): void {
         else if (layer.shape === "badge") {
           ctx.beginPath();
           ctx.ellipse(0, 0, w / 2, h / 2, 0, 0, Math.PI * 2);
-        } else roundRectPath(ctx, -w / 2, -h / 2, w, h, 0.18 * Math.min(w, h));
+        } else roundRect(ctx, -w / 2, -h / 2, w, h, 0.18 * Math.min(w, h));
         ctx.fill();
         noShadow(ctx);
         if (item.label) {
@@ -719,7 +709,7 @@ export function drawLayers(ctx: Ctx2D, laid: readonly LaidLayer[]): void {
         const dh = picture.height * scale;
         const short = Math.min(dw, dh);
         if (layer.radius) {
-          roundRectPath(ctx, -dw / 2, -dh / 2, dw, dh, (layer.radius / 100) * short);
+          roundRect(ctx, -dw / 2, -dh / 2, dw, dh, (layer.radius / 100) * short);
           ctx.clip();
         }
         shadow(ctx, layer.shadow, short);

@@ -8,13 +8,7 @@ import { loadLayerPictures } from "./layers";
 import type { TitleLines, TitleTemplate } from "./templates";
 import { titleFonts } from "./templates";
 import { drawGuides, drawTitle, layoutTitle, type TitleAssets, type TitleLayout } from "./title";
-
-function canvasOf(width: number, height: number): HTMLCanvasElement {
-  const canvas = document.createElement("canvas");
-  canvas.width = width;
-  canvas.height = height;
-  return canvas;
-}
+import { canvasOf } from "../captions/canvas";
 
 function ctxOf(canvas: AnyCanvas): Ctx2D {
   const ctx = canvas.getContext("2d") as Ctx2D | null;

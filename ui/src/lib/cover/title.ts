@@ -8,6 +8,7 @@ import { cssFamily } from "../fonts";
 import { splitAccentRuns, textOn, contrastRatio, luminance } from "../style";
 import { drawLayers, layoutLayers, type LaidLayer } from "./layers";
 import type { Decor, LineFx, LineStyle, TitleLines, TitleTemplate } from "./templates";
+import { roundRect } from "../captions/canvas";
 
 export interface Box {
   x: number;
@@ -827,17 +828,6 @@ export function layoutTitle(input: TitleInput): TitleLayout {
     if (s < 0.64 && !layout.hitsUi && !layout.offFrame) return layout;
   }
   return last ?? layoutAt(input, 0.4);
-}
-
-function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
-  const radius = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + radius, y);
-  ctx.arcTo(x + w, y, x + w, y + h, radius);
-  ctx.arcTo(x + w, y + h, x, y + h, radius);
-  ctx.arcTo(x, y + h, x, y, radius);
-  ctx.arcTo(x, y, x + w, y, radius);
-  ctx.closePath();
 }
 
 function star(

@@ -7,6 +7,7 @@ import type { Ctx2D, PngWriter } from "../captions";
 import { cssFamily } from "../fonts";
 import { mixColour } from "../style";
 import { thEdit } from "../../i18n/thEdit";
+import { roundRect } from "../captions/canvas";
 
 export type FrameChoice = "none" | "auto" | "phone" | "browser";
 
@@ -130,17 +131,6 @@ export function deviceLayout(
     };
   }
   return out;
-}
-
-function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
-  const radius = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + radius, y);
-  ctx.arcTo(x + w, y, x + w, y + h, radius);
-  ctx.arcTo(x + w, y + h, x, y + h, radius);
-  ctx.arcTo(x, y + h, x, y, radius);
-  ctx.arcTo(x, y, x + w, y, radius);
-  ctx.closePath();
 }
 
 /** Draws a device frame; the screen stays transparent for the recording under it. */

@@ -14,6 +14,7 @@ import { mixColour, splitAccentRuns } from "../style";
 import { segmentThai } from "../thai";
 import { thEdit } from "../../i18n/thEdit";
 import type { BumperCard, BumperPlan, HookPlan, LogoSettings } from "./plan";
+import { canvasOf, roundRect } from "../captions/canvas";
 
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
@@ -115,24 +116,6 @@ export function hookFrames(text: string, effect: string, length: number, fps: nu
   }
   push({ start: r3(Math.min(reveal, length)), end: r3(length), ...full });
   return frames.filter((f) => f.end > f.start);
-}
-
-function canvasOf(width: number, height: number): HTMLCanvasElement {
-  const c = document.createElement("canvas");
-  c.width = width;
-  c.height = height;
-  return c;
-}
-
-function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
-  const radius = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + radius, y);
-  ctx.arcTo(x + w, y, x + w, y + h, radius);
-  ctx.arcTo(x + w, y + h, x, y + h, radius);
-  ctx.arcTo(x, y + h, x, y, radius);
-  ctx.arcTo(x, y, x + w, y, radius);
-  ctx.closePath();
 }
 
 function breakHook(ctx: Ctx2D, text: string, width: number): string[] {

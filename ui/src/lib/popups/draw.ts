@@ -15,6 +15,7 @@ import { prepareFont, type BrandFontFile } from "../fonts/loader";
 import { luminance, textOn } from "../style";
 import type { PlannedFreeze } from "./freezes";
 import { popupY, type PopupHit, type PopupPlace } from "./keywords";
+import { canvasOf, roundRect } from "../captions/canvas";
 
 export interface PopupPaint {
   accent: string;
@@ -45,24 +46,6 @@ export interface InlinePreview {
 }
 
 const BASE: Readonly<Record<PopupHit["look"], number>> = { big: 150, sticker: 112, label: 108 };
-
-function canvasOf(width: number, height: number): HTMLCanvasElement {
-  const c = document.createElement("canvas");
-  c.width = width;
-  c.height = height;
-  return c;
-}
-
-function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
-  const radius = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + radius, y);
-  ctx.arcTo(x + w, y, x + w, y + h, radius);
-  ctx.arcTo(x + w, y + h, x, y + h, radius);
-  ctx.arcTo(x, y + h, x, y, radius);
-  ctx.arcTo(x, y, x + w, y, radius);
-  ctx.closePath();
-}
 
 /** Draws one frame of a pop-up hit in its state. */
 export function drawPopupFrame(

@@ -22,6 +22,7 @@ import {
 } from "./hookStyles";
 import { baseName, catalogueLine, nthUse, type PictureClip, type Stretch } from "./pictures";
 import { packedTranscripts, type SpeechClip, type StoriesRunOptions } from "./stories";
+import { clipUsage, leavesMostUnused, overusedClips } from "./clipUsage";
 
 export const FOOTAGE_VO_TASK: TaskId = { id: "footage-vo", version: 4 };
 
@@ -109,14 +110,7 @@ export function footageVoSchema(count: number, clipIds: ReadonlySet<string>) {
         }
         uses.set(line.clipId, (uses.get(line.clipId) ?? 0) + 1);
       });
-      for (const [id, n] of uses) {
-        if (n > 2) {
-          problems.push({
-            at,
-            problem: `clip ${id} used ${n} times — use each clip at most 2 times, prefer other clips`,
-          });
-        }
-      }
+      problems.push(...overusedClips(uses, at, "clip"));
     });
     return problems;
   });
@@ -154,28 +148,19 @@ export function footageVoUserMessage(request: FootageVoRequest): string {
   return lines.join("\n").replace(/\n{3,}/g, "\n\n");
 }
 
-function voUsage(concept: VoConceptAnswer, clipIds: readonly string[]) {
-  const skipped = new Set(
-    (concept.skippedClips ?? []).filter((s) => s.reason.trim() !== "").map((s) => s.clipId),
+const voUsage = (concept: VoConceptAnswer, clipIds: readonly string[]) =>
+  clipUsage(
+    concept,
+    concept.lines.map((line) => line.clipId),
+    clipIds,
   );
-  const open = clipIds.filter((id) => !skipped.has(id));
-  const used = new Set(concept.lines.map((line) => line.clipId));
-  return {
-    open,
-    used: open.filter((id) => used.has(id)),
-    unused: open.filter((id) => !used.has(id)),
-  };
-}
 
 export function footageVoNeedsMoreClips(
   concepts: readonly VoConceptAnswer[],
   clipIds: readonly string[],
 ): boolean {
   if (clipIds.length < 2) return false;
-  return concepts.some((concept) => {
-    const { open, used } = voUsage(concept, clipIds);
-    return open.length >= 2 && used.length < Math.ceil(open.length / 2);
-  });
+  return concepts.some((concept) => leavesMostUnused(voUsage(concept, clipIds)));
 }
 
 export function footageVoSecondMessage(

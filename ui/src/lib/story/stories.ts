@@ -43,6 +43,7 @@ import {
   type RepairContext,
   type RepairedConcept,
 } from "./storyRepair";
+import { clipUsage, leavesMostUnused, overusedClips } from "./clipUsage";
 
 export const STORIES_TASK: TaskId = { id: "stories", version: 13 };
 
@@ -205,14 +206,7 @@ export function storiesSchema(options: {
           clipUses.set(visual.clipId, (clipUses.get(visual.clipId) ?? 0) + 1);
         });
       });
-      for (const [id, n] of clipUses) {
-        if (n > 2) {
-          problems.push({
-            at,
-            problem: `visual clip ${id} used ${n} times — use each clip at most 2 times, prefer other clips`,
-          });
-        }
-      }
+      problems.push(...overusedClips(clipUses, at, "visual clip"));
       (concept.skippedClips ?? []).forEach((skipped, k) => {
         if (!options.clipIds.has(skipped.clipId)) {
           problems.push({
@@ -358,18 +352,8 @@ export function storiesUserMessage(request: StoriesRequest): string {
 }
 
 /** Clips of a concept still unused, counting only clips not skipped with a reason. */
-function unusedClips(concept: StoryConcept, clipIds: readonly string[]) {
-  const skipped = new Set(
-    (concept.skippedClips ?? []).filter((s) => s.reason.trim() !== "").map((s) => s.clipId),
-  );
-  const open = clipIds.filter((id) => !skipped.has(id));
-  const used = new Set(conceptClips(concept));
-  return {
-    open,
-    used: open.filter((id) => used.has(id)),
-    unused: open.filter((id) => !used.has(id)),
-  };
-}
+const unusedClips = (concept: StoryConcept, clipIds: readonly string[]) =>
+  clipUsage(concept, conceptClips(concept), clipIds);
 
 /** Whether some concept leaves most of the picture clips it could use unused. */
 export function needsFootageFirst(
@@ -377,10 +361,7 @@ export function needsFootageFirst(
   clipIds: readonly string[],
 ): boolean {
   if (clipIds.length < 2) return false;
-  return concepts.some((concept) => {
-    const { open, used } = unusedClips(concept, clipIds);
-    return open.length >= 2 && used.length < Math.ceil(open.length / 2);
-  });
+  return concepts.some((concept) => leavesMostUnused(unusedClips(concept, clipIds)));
 }
 
 export function footageFirstMessage(

@@ -16,6 +16,7 @@ import type { Phrase } from "../thai";
 import { packedTranscripts, type SpeechClip } from "../story/stories";
 import { PHRASE_RULES } from "../story/stepTasks";
 import { runStep, type StepOptions } from "./common";
+import { aiSceneFields } from "./sceneSchema";
 
 export const REVISE_TASK = { id: "revise", version: 5 } as const;
 
@@ -47,26 +48,7 @@ export const REVISE_INSTRUCTIONS = [
   PHRASE_RULES,
 ].join("\n");
 
-const sceneShape = schema.object({
-  id: schema.id(),
-  beat: schema.string({ min: 1, max: 40, fit: true }),
-  kind: schema.optional(schema.string()),
-  keepPhraseIds: schema.list(schema.id()),
-  captionHighlights: schema.optional(schema.list(schema.string(), { max: 4 })),
-  broll: schema.optional(
-    schema.list(
-      schema.object({
-        keyword: schema.string({ min: 1 }),
-        query: schema.string({ min: 1 }),
-        look: schema.optional(schema.oneOf(["bubble"] as const)),
-        speed: schema.optional(schema.oneOf(["slow", "ramp", "fast"] as const)),
-      }),
-      { max: 3 },
-    ),
-  ),
-  onScreenText: schema.optional(schema.string({ max: 60, fit: true })),
-  note: schema.optional(schema.string()),
-});
+const sceneShape = schema.object(aiSceneFields);
 
 function sceneForPrompt(scene: PlanScene): Record<string, unknown> {
   const clean = (text: unknown, limit: number) => sanitizePromptText(text, limit);

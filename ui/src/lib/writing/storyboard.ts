@@ -37,6 +37,7 @@ import { catalogueLine, nthUse, type PictureClip } from "../story/pictures";
 import { packedTranscripts, type SpeechClip } from "../story/stories";
 import { PHRASE_RULES } from "../story/stepTasks";
 import { runStep, type StepOptions } from "./common";
+import { aiSceneFields } from "./sceneSchema";
 
 export const STORYBOARD_TASK = { id: "storyboard", version: 11 } as const;
 
@@ -110,24 +111,7 @@ export const STORYBOARD_INSTRUCTIONS = [
 ].join("\n");
 
 const sceneChecker = schema.object({
-  id: schema.id(),
-  beat: schema.string({ min: 1, max: 40, fit: true }),
-  kind: schema.optional(schema.string()),
-  keepPhraseIds: schema.list(schema.id()),
-  captionHighlights: schema.optional(schema.list(schema.string(), { max: 4 })),
-  broll: schema.optional(
-    schema.list(
-      schema.object({
-        keyword: schema.string({ min: 1 }),
-        query: schema.string({ min: 1 }),
-        look: schema.optional(schema.oneOf(["bubble"] as const)),
-        speed: schema.optional(schema.oneOf(["slow", "ramp", "fast"] as const)),
-      }),
-      { max: 3 },
-    ),
-  ),
-  onScreenText: schema.optional(schema.string({ max: 60, fit: true })),
-  note: schema.optional(schema.string()),
+  ...aiSceneFields,
   visuals: schema.optional(
     schema.list(
       schema.object({

@@ -25,7 +25,6 @@ import { channelContext, effectiveSettings, type JsonTaskMeta } from "../../lib/
 import { brollCreditLines, clipBrollEntries } from "../../lib/broll/layers";
 import { recordFirstExport } from "../../lib/onboarding/milestones";
 import { SAMPLE_PROJECT_ID } from "../../lib/project/sampleIds";
-import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 import { postingOn } from "../../lib/social/posting";
 import { writePostText } from "../../lib/writing/captions";
@@ -34,9 +33,8 @@ import { useStore } from "../../store";
 import { Button, PageHeader } from "../../ui";
 import { ClipScorePanel } from "../render/ClipScorePanel";
 import { useStaleRatios } from "../render/useCurrentPlans";
-import { ErrorBox } from "../shared/StatusWidgets";
 import { useAiFacts } from "../shared/aiFacts";
-import { chargeNote, withNote } from "../shared/cost";
+import { chargeNote } from "../shared/cost";
 import {
   failureText,
   NO_CAPCUT_INFO,
@@ -49,8 +47,11 @@ import {
 } from "./editorExport";
 import { NLE_FORMATS, thExport as T } from "../../i18n/thExport";
 import { FirstExportBanner } from "./FirstExportBanner";
-import { basePostText, copyKeys, fpsText, renderFacts, shownPostText } from "./postText";
+import { basePostText, copyKeys, renderFacts, shownPostText } from "./postText";
 import "./export.css";
+import { ExportPlaceholder } from "./ExportPlaceholder";
+import { useFlash } from "./useFlash";
+import { PostTextPanel } from "./PostTextPanel";
 
 const PublishSection = lazyChunk(() =>
   import("../publish/PublishSection").then((module) => ({ default: module.PublishSection })),
@@ -63,8 +64,6 @@ const CoverFilesBlock = lazyChunk(() =>
   import("../cover/CoverFilesBlock").then((module) => ({ default: module.CoverFilesBlock })),
 );
 
-const FLASH_MS = 4000;
-
 export function ExportStep({ project, channel }: { project: Project; channel: Channel }) {
   const [params] = useSearchParams();
   const wanted = params.get("clip");
@@ -73,16 +72,6 @@ export function ExportStep({ project, channel }: { project: Project; channel: Ch
     return <ExportPlaceholder project={project} channel={channel} clip={clip} />;
   }
   return <ExportScreen key={clip.id} project={project} channel={channel} clip={clip} />;
-}
-
-function useFlash(): [string | null, (text: string) => void] {
-  const [text, setText] = useState<string | null>(null);
-  useEffect(() => {
-    if (text === null) return;
-    const timer = setTimeout(() => setText(null), FLASH_MS);
-    return () => clearTimeout(timer);
-  }, [text]);
-  return [text, setText];
 }
 
 /** The ratio shown: the first with a render, else the first, else the brief's. */
@@ -553,181 +542,3 @@ async function writeCaption(
   );
   return { caption: result.caption, hashtags: result.hashtags, usage: result.usage };
 }
-
-interface CaptionWriter {
-  written: boolean;
-  /** Answers the charge note of the writing, when one is shown. */
-  write(signal: AbortSignal, onText: (caption: string) => void): Promise<string | null>;
-  onStream(text: string | null): void;
-}
-
-function PostTextPanel({
-  text,
-  onEdit,
-  onFlash,
-  credits = [],
-  writer,
-}: {
-  text: string;
-  onEdit: (text: string) => void;
-  onFlash: (text: string) => void;
-  credits?: readonly string[];
-  writer?: CaptionWriter;
-}) {
-  const [running, setRunning] = useState<AbortController | null>(null);
-  const [failure, setFailure] = useState<unknown>(null);
-  const [status, setStatus] = useState<string | null>(null);
-  const write = () => {
-    if (!writer || running) return;
-    const abort = new AbortController();
-    setRunning(abort);
-    setFailure(null);
-    setStatus(null);
-    writer
-      .write(abort.signal, (caption) => writer.onStream(caption))
-      .then(
-        (charged) => setStatus(withNote(T.written, charged)),
-        (error: unknown) => {
-          const code = (error as { code?: string })?.code;
-          if (!abort.signal.aborted && code !== "cancelled") setFailure(error);
-        },
-      )
-      .finally(() => {
-        writer.onStream(null);
-        setRunning(null);
-      });
-  };
-  const copyCredits = async () => {
-    try {
-      await navigator.clipboard.writeText(credits.join("\n"));
-      onFlash(T.creditsCopied);
-    } catch {
-      onFlash(T.copyFailed(copyKeys(navigator.userAgent)));
-    }
-  };
-  const copy = async () => {
-    try {
-      await navigator.clipboard.writeText(text);
-      onFlash(T.copied);
-    } catch {
-      onFlash(T.copyFailed(copyKeys(navigator.userAgent)));
-    }
-  };
-  return (
-    <section className="card export-step__post" aria-label={T.postHeading}>
-      <h2>{T.postHeading}</h2>
-      <textarea
-        className="field__input"
-        aria-label={T.postHeading}
-        rows={6}
-        value={text}
-        onChange={(event) => onEdit(event.target.value)}
-      />
-      <Button onClick={() => void copy()}>{T.copy}</Button>
-      {writer ? (
-        <div className="export-step__row">
-          {running ? (
-            <>
-              <span role="status">{T.writing}</span>
-              <Button variant="ghost" onClick={() => running.abort()}>
-                {T.stop}
-              </Button>
-            </>
-          ) : (
-            <Button onClick={write}>{writer.written ? T.rewrite : T.write}</Button>
-          )}
-          {status && !running ? <span className="muted">{status}</span> : null}
-        </div>
-      ) : null}
-      {failure !== null ? (
-        <ErrorBox
-          error={toDisplayError(failure)}
-          onRetry={write}
-          onDismiss={() => setFailure(null)}
-        />
-      ) : null}
-      {credits.length ? (
-        <div className="export-step__credits">
-          <h3>{T.creditsHeading}</h3>
-          <pre>{credits.join("\n")}</pre>
-          <Button variant="ghost" onClick={() => void copyCredits()}>
-            {T.copyCredits}
-          </Button>
-          <p className="muted">{T.creditsNote}</p>
-          {credits.some((line) => line.includes("CC BY-SA")) ? (
-            <p className="export-step__warn">{T.ccBySa}</p>
-          ) : null}
-        </div>
-      ) : null}
-    </section>
-  );
-}
-
-function ExportPlaceholder({
-  project,
-  channel,
-  clip,
-}: {
-  project: Project;
-  channel: Channel;
-  clip: Clip | undefined;
-}) {
-  const [flash, setFlash] = useFlash();
-  const P = T.placeholder;
-  const store = useStore();
-  const [learned, setLearned] = useState(false);
-  const learn = () => {
-    store.updateChannel(channel.id, (c) => {
-      const have = new Set(c.learnedRules.map((rule) => rule.text));
-      const added = P.rules
-        .filter((text) => !have.has(text))
-        .map((text, i) => ({
-          id: `rule-${Date.now().toString(36)}-${i}`,
-          text,
-          detail: P.ruleDetail(project.title),
-          enabled: true,
-        }));
-      return { ...c, learnedRules: [...c.learnedRules, ...added] };
-    });
-    setLearned(true);
-  };
-  const caption = clip?.postCaption?.caption ?? P.postText;
-  const [text, setText] = useState(caption);
-  return (
-    <div className="screen export-step">
-      <PageHeader
-        eyebrow={stepLabel(project, "export")}
-        title={T.title(clip?.title ?? project.title)}
-      />
-      {flash ? (
-        <p className="export-step__flash" role="status">
-          {flash}
-        </p>
-      ) : null}
-      <section className="card export-step__use">
-        <div className="export-step__row">
-          <Button onClick={() => setFlash(P.saveFile)}>{T.saveMp4}</Button>
-          <Button onClick={() => setFlash(P.capcut)}>{T.toCapcut}</Button>
-          <Button onClick={() => setFlash(P.srtXml)}>SRT / XML</Button>
-          <Button onClick={() => setFlash(P.language)}>{T.ratio}</Button>
-        </div>
-      </section>
-      <PostTextPanel text={text} onEdit={setText} onFlash={setFlash} />
-      <section className="card export-step__learn" aria-label={P.learnHeading}>
-        <h2>{P.learnHeading}</h2>
-        <ul>
-          {P.rules.map((rule) => (
-            <li key={rule}>{rule}</li>
-          ))}
-        </ul>
-        {learned ? (
-          <p role="status">{P.learned(channel.name)}</p>
-        ) : (
-          <Button onClick={learn}>{P.learn}</Button>
-        )}
-      </section>
-    </div>
-  );
-}
-
-export { fpsText };

@@ -6,44 +6,33 @@ import { isInShell, openDialog } from "../../bridge";
 import { mediaProbe } from "../../bridge/media";
 import {
   musicAdd,
-  musicAllow,
-  musicSearch,
   type AddedTrack,
   type MusicResult,
   type MusicSearchPage,
 } from "../../bridge/music";
 import { errorText } from "../../bridge/errors";
 import type { SourceModels } from "../../bridge/commands.gen";
-import { channelContext } from "../../lib/ai/context";
 import type { CostEstimate } from "../../lib/ai/cost";
 import { stepModelRequest } from "../../lib/writing/common";
 import {
   CHANNEL_MOODS,
-  licenceText,
   MUSIC_MOOD_TASK,
   musicMoodStep,
-  pickMusicMood,
-  trackLength,
   type ChannelMood,
   type MusicMoodRequest,
   type MusicMoodResult,
 } from "../../lib/aimedia/music";
 import { channelAudio, type ChannelAudio, type ChannelTrack } from "../../lib/finish";
-import { moodKeywords, suggestSongs, trackLabel, type SongSuggestion } from "../../lib/music";
-import { previewUrl } from "../../lib/music/sources";
+import { trackLabel } from "../../lib/music";
 import { makeId } from "../../lib/project/ids";
 import type { Channel, Clip, Project } from "../../lib/project/types";
 import { Button, OverlayPanel, ToggleChip } from "../../ui";
 import { MusicSearch } from "../pickers/MusicSearch";
-import { useAiFacts } from "../shared/aiFacts";
-import { AiCostLine } from "../shared/AiCostLine";
-import { chargeNote, requestEstimate } from "../shared/cost";
-import { LicenceTag, PlayButton, RowError } from "../pickers/parts";
+import { requestEstimate } from "../shared/cost";
 import { SoundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
 import {
   downloadedTrack,
   isCurrent,
-  selectionKey,
   selectionLabel,
   startSelection,
   trackFromDownload,
@@ -51,8 +40,11 @@ import {
   type MusicSelection,
 } from "./choice";
 import { thMusic } from "../../i18n/thMusic";
-import { PICKER_TEXTS } from "../pickers/texts";
+import { useMusicAi } from "./useMusicAi";
+import { AiTab, ChannelTab, FilesTab, MusicSettings, TrackRow } from "./MusicTabs";
 import "../pickers/pickers.css";
+
+export { trackPreview } from "./MusicTabs";
 
 const T = thMusic.picker;
 const AUDIO_EXTENSIONS = ["mp3", "wav", "m4a", "aac", "ogg", "flac"];
@@ -84,12 +76,6 @@ export interface MusicPickerProps {
   deps?: MusicPickerDeps;
 }
 
-interface AiState {
-  mood: MusicMoodResult;
-  suggestions: SongSuggestion[];
-  note: string;
-}
-
 let jobCounter = 0;
 
 // A mood answer: the mood, tempo, reason, a few keywords and up to three picks with reasons.
@@ -102,22 +88,6 @@ export function moodEstimate(models: SourceModels, request: MusicMoodRequest): C
 }
 
 /** The channel track's preview: the file let through to the page. */
-export function trackPreview(track: ChannelTrack): Promise<string> {
-  if (!isInShell() || !track.path) return Promise.resolve("");
-  return musicAllow(track.path);
-}
-
-function trackCredit(track: ChannelTrack): { label: string; url?: string; shareAlike?: boolean } {
-  const c = (track.credit ?? {}) as {
-    licenseLabel?: string;
-    licenseUrl?: string;
-    shareAlike?: boolean;
-  };
-  return c.licenseLabel
-    ? { label: c.licenseLabel, url: c.licenseUrl, shareAlike: c.shareAlike }
-    : { label: thMusic.panel.own };
-}
-
 export function MusicPicker(props: MusicPickerProps) {
   const { clip, channel } = props;
   const deps = props.deps ?? {};
@@ -138,9 +108,6 @@ export function MusicPicker(props: MusicPickerProps) {
   const [applyError, setApplyError] = useState<string | null>(null);
   const [downloading, setDownloading] = useState(false);
   const [wish, setWish] = useState("");
-  const [ai, setAi] = useState<AiState | null>(null);
-  const [aiError, setAiError] = useState<string | null>(null);
-  const [asking, setAsking] = useState(false);
   const [fileError, setFileError] = useState<string | null>(null);
   const [reading, setReading] = useState(false);
   const askedFor = useRef<string | null>(null);
@@ -178,71 +145,16 @@ export function MusicPicker(props: MusicPickerProps) {
     setTab(next);
   };
 
-  const moodRequest = (wishText: string): MusicMoodRequest => {
-    const channelMood = (audio.mood in CHANNEL_MOODS ? audio.mood : undefined) as
-      ChannelMood | undefined;
-    return {
-      context: channelContext(channel, props.project, clip),
-      title: clip.title,
-      topic: props.project.brief?.topic ?? "",
-      ...(clip.board?.totalSec ? { durationSec: clip.board.totalSec } : {}),
-      spoken: clip.scenes.map((s) => s.text).filter(Boolean),
-      beats: [],
-      tracks: tracks.map((t) => ({ ...t, title: trackLabel(t) })),
-      ...(channelMood ? { channelMood } : {}),
-      ...(wishText.trim() ? { wish: wishText.trim() } : {}),
-    };
-  };
-  const facts = useAiFacts();
-
-  const askAi = async (wishText: string) => {
-    setAsking(true);
-    setAiError(null);
-    try {
-      const mood = await (deps.moodTask ?? ((r) => pickMusicMood(r)))(moodRequest(wishText));
-      const base = {
-        aiPicks: mood.picks,
-        channelTracks: tracks,
-        keywords: mood.keywords,
-        tempo: mood.tempo,
-        clipSec: clip.board?.totalSec ?? 0,
-      };
-      let results: MusicResult[] = [];
-      let suggestions = suggestSongs({ ...base, results });
-      let note = "";
-      if (mood.picks.length < 3) {
-        for (const word of moodKeywords(mood.keywords)) {
-          if (suggestions.length >= 3) break;
-          try {
-            const page = await (
-              deps.search ?? ((q) => musicSearch({ query: q, length: "any", page: 1 }))
-            )(word);
-            const seen = new Set(results.map((r) => r.id));
-            results = [...results, ...page.results.filter((r) => !seen.has(r.id))];
-            suggestions = suggestSongs({ ...base, results });
-          } catch (failure) {
-            note = T.searchFailed(errorText(failure));
-            break;
-          }
-        }
-      }
-      const charged = chargeNote(facts, mood.usage);
-      setAi({ mood, suggestions, note: [charged, note].filter(Boolean).join(" · ") });
-      const first = suggestions[0];
-      if (first) {
-        const why = { mood: mood.mood, reason: first.reason };
-        setSelection(
-          first.kind === "channel"
-            ? { kind: "track", track: first.track, ai: why }
-            : { kind: "openverse", result: first.result, ai: why },
-        );
-      }
-    } catch (failure) {
-      setAiError(errorText(failure));
-    } finally {
-      setAsking(false);
-    }
-  };
+  const { ai, setAi, aiError, setAiError, asking, askAi, moodRequest } = useMusicAi({
+    project: props.project,
+    channel,
+    clip,
+    tracks,
+    mood: audio.mood,
+    ...(deps.moodTask ? { moodTask: deps.moodTask } : {}),
+    ...(deps.search ? { search: deps.search } : {}),
+    onPick: setSelection,
+  });
 
   const addFile = async () => {
     setFileError(null);
@@ -342,46 +254,17 @@ export function MusicPicker(props: MusicPickerProps) {
     return m?.mode === "track" ? m.trackId : undefined;
   })();
 
-  const trackRow = (track: ChannelTrack) => {
-    const key = `track:${track.id}`;
-    const title = trackLabel(track);
-    const picked = selection?.kind === "track" && selection.track.id === track.id;
-    const credit = trackCredit(track);
-    const tags = (track.tags ?? []).filter((t) => !t.startsWith("speed_")).slice(0, 3);
-    return (
-      <li key={track.id} className="pk-row">
-        <PlayButton
-          state={playing}
-          playKey={key}
-          name={title}
-          onPress={() =>
-            void player.toggle(key, () => trackPreview(track), 1, PICKER_TEXTS.player.musicFailed)
-          }
-        />
-        <div className="pk-row__body">
-          <div className="pk-row__title">
-            {title}
-            {track.id === currentTrackId ? T.inUse : ""}
-          </div>
-          <LicenceTag label={credit.label} url={credit.url} shareAlike={credit.shareAlike} />
-          <div className="muted pk-row__meta">
-            {[track.durationSec ? trackLength(track.durationSec) : T.unknownLength, ...tags].join(
-              " · ",
-            )}
-          </div>
-          <RowError state={playing} playKey={key} />
-        </div>
-        <Button
-          size="sm"
-          aria-pressed={picked}
-          variant={picked ? "primary" : "secondary"}
-          onClick={() => setSelection({ kind: "track", track })}
-        >
-          {picked ? T.picked : T.pick}
-        </Button>
-      </li>
-    );
-  };
+  const trackRow = (track: ChannelTrack) => (
+    <TrackRow
+      key={track.id}
+      track={track}
+      player={player}
+      playing={playing}
+      picked={selection?.kind === "track" && selection.track.id === track.id}
+      inUse={track.id === currentTrackId}
+      onPick={() => setSelection({ kind: "track", track })}
+    />
+  );
 
   const current = selection && isCurrent(selection, clip);
   const withFile = tracks.filter((t) => t.path || t.file);
@@ -437,23 +320,13 @@ export function MusicPicker(props: MusicPickerProps) {
         ))}
       </div>
       {tab === "channel" && (
-        <div>
-          <label className="switch">
-            <input
-              type="radio"
-              name="mp-auto"
-              checked={selection?.kind === "auto"}
-              onChange={() => setSelection({ kind: "auto" })}
-            />{" "}
-            {thMusic.panel.rotation}
-          </label>
-          {!audio.musicEnabled && <p className="muted">{T.channelOff}</p>}
-          {withFile.length === 0 ? (
-            <p className="muted">{T.noTracks}</p>
-          ) : (
-            <ul className="pk-list">{withFile.map(trackRow)}</ul>
-          )}
-        </div>
+        <ChannelTab
+          audio={audio}
+          tracks={withFile}
+          auto={selection?.kind === "auto"}
+          onAuto={() => setSelection({ kind: "auto" })}
+          row={trackRow}
+        />
       )}
       {tab === "search" && (
         <MusicSearch
@@ -471,150 +344,32 @@ export function MusicPicker(props: MusicPickerProps) {
         />
       )}
       {tab === "ai" && (
-        <div>
-          <input
-            className="field__input"
-            aria-label={T.wish}
-            placeholder={T.wish}
-            value={wish}
-            onChange={(e) => setWish(e.target.value)}
-          />{" "}
-          <Button size="sm" disabled={asking} onClick={() => void askAi(wish)}>
-            {asking ? T.asking : ai ? T.askAgain : T.ask}
-          </Button>
-          <p className="muted">{T.aiTip}</p>
-          <AiCostLine
-            costKey={JSON.stringify([clip.id, wish.trim(), tracks.map((t) => t.id)])}
-            price={(models) => moodEstimate(models, moodRequest(wish))}
-          />
-          {aiError && (
-            <p role="alert" className="form-error">
-              {aiError}
-            </p>
-          )}
-          {ai && (
-            <>
-              <p>
-                {T.moodLine(ai.mood.mood, T.tempos[ai.mood.tempo] ?? ai.mood.tempo, ai.mood.reason)}
-              </p>
-              <p className="muted">
-                {T.keywords(ai.mood.keywords.join(", "))}
-                {ai.note ? ` · ${ai.note}` : ""}
-              </p>
-              {ai.suggestions.length === 0 ? (
-                <p className="muted">{T.noSuggestion}</p>
-              ) : (
-                <ol className="pk-list">
-                  {ai.suggestions.map((s, i) => {
-                    const sel: MusicSelection =
-                      s.kind === "channel"
-                        ? {
-                            kind: "track",
-                            track: s.track,
-                            ai: { mood: ai.mood.mood, reason: s.reason },
-                          }
-                        : {
-                            kind: "openverse",
-                            result: s.result,
-                            ai: { mood: ai.mood.mood, reason: s.reason },
-                          };
-                    const picked = selection !== null && selectionKey(selection) === s.key;
-                    const key = `ai:${s.key}`;
-                    return (
-                      <li key={s.key} className="pk-row">
-                        <PlayButton
-                          state={playing}
-                          playKey={key}
-                          name={selectionLabel(sel)}
-                          onPress={() =>
-                            void player.toggle(
-                              key,
-                              () =>
-                                s.kind === "channel" ? trackPreview(s.track) : previewUrl(s.result),
-                              1,
-                              "",
-                            )
-                          }
-                        />
-                        <div className="pk-row__body">
-                          <div className="pk-row__title">{`${i + 1}. ${selectionLabel(sel)}`}</div>
-                          <div className="muted">{s.reason}</div>
-                          <span className="muted">
-                            {s.kind === "channel"
-                              ? T.fromChannel
-                              : T.freeFrom(s.result.sourceLabel || "Openverse")}
-                          </span>{" "}
-                          {s.kind === "openverse" && (
-                            <>
-                              <LicenceTag
-                                label={s.result.licenseLabel}
-                                url={s.result.licenseUrl}
-                                shareAlike={s.result.shareAlike}
-                              />{" "}
-                              <span className="muted">{licenceText(s.result.license)}</span>
-                            </>
-                          )}
-                          <RowError state={playing} playKey={key} />
-                        </div>
-                        <Button
-                          size="sm"
-                          aria-pressed={picked}
-                          variant={picked ? "primary" : "secondary"}
-                          onClick={() => setSelection(sel)}
-                        >
-                          {picked ? T.picked : T.pick}
-                        </Button>
-                      </li>
-                    );
-                  })}
-                </ol>
-              )}
-            </>
-          )}
-          <p className="muted pk-footer">{T.aiNotice}</p>
-        </div>
+        <AiTab
+          clip={clip}
+          tracks={tracks}
+          wish={wish}
+          onWish={setWish}
+          asking={asking}
+          onAsk={() => void askAi(wish)}
+          price={(models) => moodEstimate(models, moodRequest(wish))}
+          ai={ai}
+          error={aiError}
+          selection={selection}
+          onSelect={setSelection}
+          player={player}
+          playing={playing}
+        />
       )}
       {tab === "files" && (
-        <div>
-          <Button size="sm" disabled={reading} onClick={() => void addFile()}>
-            {reading ? T.reading : T.addFile}
-          </Button>
-          <p className="muted">{T.filesNote}</p>
-          {fileError && (
-            <p role="alert" className="form-error">
-              {fileError}
-            </p>
-          )}
-          {own.length === 0 ? (
-            <p className="muted">{T.noOwn}</p>
-          ) : (
-            <ul className="pk-list">{own.map(trackRow)}</ul>
-          )}
-        </div>
+        <FilesTab
+          tracks={own}
+          reading={reading}
+          error={fileError}
+          onAdd={() => void addFile()}
+          row={trackRow}
+        />
       )}
-      <section className="mp-settings" aria-label={T.settings}>
-        <h5>{T.settings}</h5>
-        <label title={T.volumeTip}>
-          {T.volume}{" "}
-          <input
-            type="range"
-            min={0}
-            max={100}
-            step={5}
-            value={audio.musicVolume}
-            onChange={(e) => props.onAudio({ musicVolume: Number(e.target.value) })}
-          />{" "}
-          {audio.musicVolume}%
-        </label>
-        <label className="switch">
-          <input
-            type="checkbox"
-            checked={audio.musicUnderBumpers === true}
-            onChange={(e) => props.onAudio({ musicUnderBumpers: e.target.checked })}
-          />{" "}
-          {T.underBumpers}
-        </label>
-      </section>
+      <MusicSettings audio={audio} onAudio={props.onAudio} />
     </OverlayPanel>
   );
 }

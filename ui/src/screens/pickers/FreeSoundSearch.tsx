@@ -1,14 +1,12 @@
 // The free sound search: short Creative Commons sounds to hear and keep in the channel's library
 // with their credit.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect } from "react";
 import {
   musicAdd,
   type AddedTrack,
   type MusicResult,
   type MusicSearchPage,
 } from "../../bridge/music";
-import { errorText } from "../../bridge/errors";
-import { openInSystemBrowser } from "../../bridge/opener";
 import { licenceText } from "../../lib/aimedia/music";
 import {
   previewUrl,
@@ -18,7 +16,14 @@ import {
 } from "../../lib/music/sources";
 import { Button, ToggleChip } from "../../ui";
 import { usePagedSearch, type SearchLength } from "./pagedSearch";
-import { LicenceTag, PlayButton, RowError } from "./parts";
+import {
+  CatalogueFooter,
+  ResultLicence,
+  ResultPage,
+  SearchStatus,
+  useResultAdd,
+} from "./openResults";
+import { PlayButton, RowError } from "./parts";
 import { soundPlayer, useSoundPlayer, type SoundPlayer } from "./soundPlayer";
 import { PICKER_TEXTS } from "./texts";
 import "./pickers.css";
@@ -57,10 +62,6 @@ export function FreeSoundSearch(props: FreeSoundSearchProps) {
   );
   const paged = usePagedSearch(searchFn, T.emptyQuery);
   const { state } = paged;
-  const [adding, setAdding] = useState<string | null>(null);
-  const [rowErrors, setRowErrors] = useState<Record<string, string>>({});
-  const [notice, setNotice] = useState<string | null>(null);
-
   useEffect(() => {
     paged.setQuery("whoosh");
     void paged.search("whoosh");
@@ -70,25 +71,16 @@ export function FreeSoundSearch(props: FreeSoundSearchProps) {
 
   const kept = new Set(props.library.map((s) => s.id));
 
-  const add = async (r: MusicResult) => {
-    setAdding(r.id);
-    setNotice(null);
-    setRowErrors(({ [r.id]: _gone, ...rest }) => rest);
-    try {
-      const added = await (deps.add ?? musicAdd)({ ...r, kind: "sfx" }, addJobId());
-      const sound = soundFromSearch(added);
-      props.onAdd(sound);
-      setNotice(
-        T.added(sound.name) +
-          (added.licenseChanged ? T.licenceNow(added.credit.licenseLabel) : "") +
-          T.creditTail,
-      );
-    } catch (failure) {
-      setRowErrors((e) => ({ ...e, [r.id]: errorText(failure) }));
-    } finally {
-      setAdding(null);
-    }
-  };
+  const { adding, rowErrors, notice, add } = useResultAdd(async (r) => {
+    const added = await (deps.add ?? musicAdd)({ ...r, kind: "sfx" }, addJobId());
+    const sound = soundFromSearch(added);
+    props.onAdd(sound);
+    return (
+      T.added(sound.name) +
+      (added.licenseChanged ? T.licenceNow(added.credit.licenseLabel) : "") +
+      T.creditTail
+    );
+  });
 
   const trimmed = state.query.trim();
   return (
@@ -126,20 +118,15 @@ export function FreeSoundSearch(props: FreeSoundSearchProps) {
           </ToggleChip>
         ))}
       </div>
-      {state.error && (
-        <p role="alert" className="form-error">
-          {state.error.message}
-          {state.error.hint ? ` · ${state.error.hint}` : ""}
-        </p>
-      )}
-      {notice && <p role="status">{notice}</p>}
-      {state.searching && state.page <= 1 ? (
-        <p className="muted" role="status">
-          {T.searching}
-        </p>
-      ) : !state.error && trimmed && state.results.length === 0 && !state.searching ? (
-        <p className="muted">{T.none}</p>
-      ) : null}
+      <SearchStatus
+        error={state.error}
+        notice={notice}
+        searching={state.searching}
+        page={state.page}
+        query={trimmed}
+        found={state.results.length}
+        texts={T}
+      />
       <ul className="pk-list">
         {state.results.map((r) => {
           const inLibrary = kept.has(`openverse-${r.id}`);
@@ -163,10 +150,7 @@ export function FreeSoundSearch(props: FreeSoundSearchProps) {
                     .filter((p) => p && p.trim())
                     .join(" · ")}
                 </div>
-                <div className="pk-row__licence">
-                  <LicenceTag label={r.licenseLabel} url={r.licenseUrl} shareAlike={r.shareAlike} />{" "}
-                  <span className="muted">{soundLicenceText(r.license)}</span>
-                </div>
+                <ResultLicence r={r} text={soundLicenceText(r.license)} />
                 <RowError state={playing} playKey={key} extra={rowErrors[r.id]} />
               </div>
               <div className="pk-row__actions">
@@ -177,15 +161,7 @@ export function FreeSoundSearch(props: FreeSoundSearchProps) {
                 >
                   {inLibrary ? T.inLibrary : adding === r.id ? T.adding : T.add}
                 </Button>
-                {r.landingUrl && (
-                  <Button
-                    size="sm"
-                    variant="ghost"
-                    onClick={() => void openInSystemBrowser(r.landingUrl)}
-                  >
-                    {T.page}
-                  </Button>
-                )}
+                <ResultPage r={r} label={T.page} />
               </div>
             </li>
           );
@@ -196,18 +172,7 @@ export function FreeSoundSearch(props: FreeSoundSearchProps) {
           {PICKER_TEXTS.music.more}
         </Button>
       )}
-      <p className="muted pk-footer">
-        <a
-          href="https://openverse.org"
-          onClick={(e) => {
-            e.preventDefault();
-            void openInSystemBrowser("https://openverse.org");
-          }}
-        >
-          {T.footerLink}
-        </a>{" "}
-        {T.footer}
-      </p>
+      <CatalogueFooter link={T.footerLink} text={T.footer} />
     </div>
   );
 }

@@ -1,6 +1,6 @@
 // The free-music search: Creative Commons songs from the stock catalogue, each to hear, to add to
 // the channel's music with its licence, or (pick mode) to choose for a clip.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef } from "react";
 import {
   musicAdd,
   musicSearch,
@@ -8,15 +8,20 @@ import {
   type MusicResult,
   type MusicSearchPage,
 } from "../../bridge/music";
-import { errorText } from "../../bridge/errors";
-import { openInSystemBrowser } from "../../bridge/opener";
 import { thAi } from "../../i18n/thAi";
 import { licenceText, MUSIC_MOODS, trackLength } from "../../lib/aimedia/music";
 import type { ChannelTrack } from "../../lib/finish";
 import { previewUrl } from "../../lib/music/sources";
 import { Button, ToggleChip } from "../../ui";
 import { usePagedSearch, type SearchLength } from "./pagedSearch";
-import { LicenceTag, PlayButton, RowError } from "./parts";
+import {
+  CatalogueFooter,
+  ResultLicence,
+  ResultPage,
+  SearchStatus,
+  useResultAdd,
+} from "./openResults";
+import { PlayButton, RowError } from "./parts";
 import { soundPlayer, useSoundPlayer, type SoundPlayer } from "./soundPlayer";
 import { PICKER_TEXTS } from "./texts";
 import "./pickers.css";
@@ -76,9 +81,6 @@ export function MusicSearch(props: MusicSearchProps) {
   );
   const paged = usePagedSearch(searchFn, T.emptyQuery);
   const { state } = paged;
-  const [adding, setAdding] = useState<string | null>(null);
-  const [rowErrors, setRowErrors] = useState<Record<string, string>>({});
-  const [notice, setNotice] = useState<string | null>(null);
   const started = useRef(false);
 
   useEffect(() => {
@@ -93,24 +95,13 @@ export function MusicSearch(props: MusicSearchProps) {
 
   const owned = new Set(props.tracks.map(trackResultId).filter(Boolean) as string[]);
 
-  const add = async (r: MusicResult) => {
-    setAdding(r.id);
-    setNotice(null);
-    setRowErrors(({ [r.id]: _gone, ...rest }) => rest);
-    try {
-      const added = await (deps.add ?? musicAdd)(r, addJobId());
-      props.onAdd?.(added, r);
-      setNotice(
-        added.licenseChanged
-          ? T.licenceChanged(r.title, added.credit.licenseLabel)
-          : (props.addedNotice ?? T.addedNotice)(r.title),
-      );
-    } catch (failure) {
-      setRowErrors((e) => ({ ...e, [r.id]: errorText(failure) }));
-    } finally {
-      setAdding(null);
-    }
-  };
+  const { adding, rowErrors, notice, add } = useResultAdd(async (r) => {
+    const added = await (deps.add ?? musicAdd)(r, addJobId());
+    props.onAdd?.(added, r);
+    return added.licenseChanged
+      ? T.licenceChanged(r.title, added.credit.licenseLabel)
+      : (props.addedNotice ?? T.addedNotice)(r.title);
+  });
 
   const play = (r: MusicResult) =>
     void player.toggle(
@@ -165,20 +156,15 @@ export function MusicSearch(props: MusicSearchProps) {
           </ToggleChip>
         ))}
       </div>
-      {state.error && (
-        <p role="alert" className="form-error">
-          {state.error.message}
-          {state.error.hint ? ` · ${state.error.hint}` : ""}
-        </p>
-      )}
-      {notice && <p role="status">{notice}</p>}
-      {state.searching && state.page <= 1 ? (
-        <p className="muted" role="status">
-          {T.searching}
-        </p>
-      ) : !state.error && trimmed && state.results.length === 0 && !state.searching ? (
-        <p className="muted">{T.none}</p>
-      ) : null}
+      <SearchStatus
+        error={state.error}
+        notice={notice}
+        searching={state.searching}
+        page={state.page}
+        query={trimmed}
+        found={state.results.length}
+        texts={T}
+      />
       <ul className="pk-list">
         {state.results.map((r) => {
           const inChannel = owned.has(r.id);
@@ -193,10 +179,7 @@ export function MusicSearch(props: MusicSearchProps) {
               <div className="pk-row__body">
                 <div className="pk-row__title">{r.title}</div>
                 <div className="muted pk-row__meta">{musicMeta(r)}</div>
-                <div className="pk-row__licence">
-                  <LicenceTag label={r.licenseLabel} url={r.licenseUrl} shareAlike={r.shareAlike} />{" "}
-                  <span className="muted">{licenceText(r.license)}</span>
-                </div>
+                <ResultLicence r={r} text={licenceText(r.license)} />
                 <RowError state={playing} playKey={`music:${r.id}`} extra={rowErrors[r.id]} />
               </div>
               <div className="pk-row__actions">
@@ -221,15 +204,7 @@ export function MusicSearch(props: MusicSearchProps) {
                     {inChannel ? T.added : adding === r.id ? T.adding : (props.addLabel ?? T.add)}
                   </Button>
                 )}
-                {r.landingUrl && (
-                  <Button
-                    size="sm"
-                    variant="ghost"
-                    onClick={() => void openInSystemBrowser(r.landingUrl)}
-                  >
-                    {T.page}
-                  </Button>
-                )}
+                <ResultPage r={r} label={T.page} />
               </div>
             </li>
           );
@@ -240,18 +215,7 @@ export function MusicSearch(props: MusicSearchProps) {
           {T.more}
         </Button>
       )}
-      <p className="muted pk-footer">
-        <a
-          href="https://openverse.org"
-          onClick={(e) => {
-            e.preventDefault();
-            void openInSystemBrowser("https://openverse.org");
-          }}
-        >
-          {T.footerLink}
-        </a>{" "}
-        {T.footer}
-      </p>
+      <CatalogueFooter link={T.footerLink} text={T.footer} />
     </div>
   );
 }

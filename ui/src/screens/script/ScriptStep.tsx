@@ -10,21 +10,19 @@ import { stepLabel } from "../../app/steps";
 import type { Job } from "../../flow/tracker";
 import { scriptWriting } from "../../flow/script";
 import { thFlow } from "../../i18n/thFlow";
-import { thProfile } from "../../i18n/thProfile";
 import { thScript } from "../../i18n/thScript";
 import { channelContext } from "../../lib/ai/context";
 import { effectiveSettings } from "../../lib/ai/effective";
 import { importErrorMessage } from "../../lib/docimport/messages";
 import { readScriptFile } from "../../lib/docimport/scriptFile";
-import { estimateSpeech } from "../../lib/edl/voiceover";
 import { scriptExpectedOutput, scriptStep, SCRIPT_TASK } from "../../lib/writing/script";
 import { stepModelRequest } from "../../lib/writing/common";
 import { toDisplayError } from "../../lib/errors/display";
 import { fitBeatsToTarget } from "../../lib/length/fit";
-import { briefTargetSec, checkLength } from "../../lib/length/presets";
+import { briefTargetSec } from "../../lib/length/presets";
 import { beatTone, scriptForBeats } from "../../lib/project/beats";
 import { makeId } from "../../lib/project/ids";
-import type { Beat, LengthPreset, Project, Ratio, ScriptLine } from "../../lib/project/types";
+import type { Beat, Project, ScriptLine } from "../../lib/project/types";
 import {
   parseScriptText,
   parseScriptWithAi,
@@ -41,33 +39,19 @@ import {
   ScriptWritingStatus,
   SectionPlaceholder,
 } from "../shared/StatusWidgets";
-import { HookStylePicker, hookStyleValue } from "../channel/profile/HookStylePicker";
 import { AiCostLine } from "../shared/AiCostLine";
 import { requestEstimate } from "../shared/cost";
 import "./script.css";
+import { ScriptBrief } from "./ScriptBrief";
+import { spokenLength, structureTotal } from "./scriptRules";
 
 export const SCRIPT_TEXTS = thScript;
 
 const T = SCRIPT_TEXTS;
 const TONE_WORDS = T.toneWords;
-const PRESETS: readonly LengthPreset[] = [15, 30, 60, 90, "custom", "auto"];
-const RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
 const FLASH_LONG_MS = 4000;
 
-/** The structure's total: the sum of the beats' finite lengths. */
-export function structureTotal(beats: readonly Beat[]): number {
-  return beats.reduce(
-    (sum, beat) => sum + (Number.isFinite(beat.durationSec) ? beat.durationSec : 0),
-    0,
-  );
-}
-
-/** The spoken length of the script, or the structure's total when nothing is written. */
-export function spokenLength(script: readonly ScriptLine[], beats: readonly Beat[]): number {
-  const written = script.filter((line) => line.text.trim() !== "");
-  if (written.length === 0) return structureTotal(beats);
-  return Math.round(written.reduce((sum, line) => sum + estimateSpeech(line.text), 0));
-}
+export { spokenLength, structureTotal } from "./scriptRules";
 
 const isVoiceOver = (project: Project): boolean => {
   const speaker = (project.override?.speaker as string | undefined) ?? project.brief.speaker;
@@ -120,7 +104,6 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
 
   const target = briefTargetSec(project.brief);
   const total = structureTotal(project.beats);
-  const fit = checkLength(total, target);
   const spoken = spokenLength(project.script, project.beats);
   const filled = project.script.filter((line) => line.text.trim() !== "").length;
   const aiTemplate = project.templateId === "ai";
@@ -132,21 +115,6 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
       return { ...p, beats, script: scriptForBeats(beats, p.script) };
     });
     setFittedTarget(seconds);
-  };
-
-  const setPreset = (preset: LengthPreset) => {
-    update((p) => ({
-      ...p,
-      brief: { ...p.brief, lengthPreset: preset },
-      override: {
-        ...p.override,
-        lengthSec:
-          preset === "auto" ? "auto" : preset === "custom" ? p.brief.customLengthSec : preset,
-      },
-    }));
-    fitToTarget(
-      briefTargetSec({ lengthPreset: preset, customLengthSec: project.brief.customLengthSec }),
-    );
   };
 
   const pillText = writing
@@ -221,173 +189,13 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
         </div>
       )}
 
-      <section className="script-brief">
-        <label className="field">
-          <span className="field__label">{T.source}</span>
-          <select
-            value={project.scriptSource === "paste" ? "paste" : "ai"}
-            onChange={(event) => update((p) => ({ ...p, scriptSource: event.target.value }))}
-          >
-            <option value="ai">{T.sourceAi}</option>
-            <option value="paste">{T.sourcePaste}</option>
-          </select>
-        </label>
-        <label className="field">
-          <span className="field__label">{T.brief}</span>
-          <textarea
-            className="field__input"
-            rows={3}
-            placeholder={T.briefPlaceholder}
-            value={[project.brief.topic, project.brief.note].filter(Boolean).join("\n")}
-            onChange={(event) => {
-              const text = event.target.value;
-              update((p) => {
-                const firstLine = (p.brief.topic.split("\n")[0] ?? "").trim();
-                const follows = p.title === T.newProject || p.title === firstLine;
-                const override = { ...p.override };
-                if (override.note !== undefined && override.note === p.brief.note)
-                  delete override.note;
-                const nextFirst =
-                  text
-                    .split("\n")
-                    .find((line) => line.trim() !== "")
-                    ?.trim() ?? "";
-                return {
-                  ...p,
-                  brief: { ...p.brief, topic: text, note: "" },
-                  override,
-                  ...(follows && nextFirst ? { title: nextFirst } : {}),
-                };
-              });
-            }}
-          />
-        </label>
-
-        <div className="script-row">
-          <span className="field__label">{T.length}</span>
-          <div className="chips" role="radiogroup" aria-label={T.length}>
-            {PRESETS.map((preset) => (
-              <button
-                key={String(preset)}
-                type="button"
-                role="radio"
-                aria-checked={project.brief.lengthPreset === preset}
-                className={`btn btn-sm${project.brief.lengthPreset === preset ? " btn-primary" : ""}`}
-                onClick={() => setPreset(preset)}
-              >
-                {T.presets[preset]}
-              </button>
-            ))}
-          </div>
-          {project.brief.lengthPreset === "custom" && (
-            <input
-              type="number"
-              min={5}
-              max={600}
-              className="field__input script-custom"
-              aria-label={T.customSec}
-              value={project.brief.customLengthSec || ""}
-              onChange={(event) => {
-                const seconds = Math.min(600, Math.max(0, Number(event.target.value) || 0));
-                update((p) => ({
-                  ...p,
-                  brief: { ...p.brief, customLengthSec: seconds },
-                  override: { ...p.override, lengthSec: seconds > 0 ? seconds : "auto" },
-                }));
-              }}
-              onBlur={() => fitToTarget(briefTargetSec(project.brief))}
-              onKeyDown={(event) => {
-                if (event.key === "Enter") fitToTarget(briefTargetSec(project.brief));
-              }}
-            />
-          )}
-          <span className={`script-total fit-${fit}`}>
-            {target ? T.total(total, target) : T.totalAuto(total)}
-          </span>
-          {target && fit === "over" && (
-            <span className="form-error">
-              {T.over(Math.round(total - target))}{" "}
-              <button type="button" className="btn btn-sm" onClick={() => fitToTarget(target)}>
-                {T.fitTo(target)}
-              </button>
-            </span>
-          )}
-          {target && fit === "short" && (
-            <span className="tone-amber">
-              {T.short(Math.round(target - total))}{" "}
-              <button type="button" className="btn btn-sm" onClick={() => fitToTarget(target)}>
-                {T.fitTo(target)}
-              </button>
-            </span>
-          )}
-          {target && fittedTarget === target && fit === "fit" && (
-            <span className="muted">
-              {T.fitted(target)}
-              {filled > 0 && spoken < 0.9 * target ? T.fittedLonger : ""}
-              {filled > 0 && spoken > 1.1 * target ? T.fittedShorter : ""}
-            </span>
-          )}
-        </div>
-
-        <div className="script-row">
-          <label className="field">
-            <span className="field__label">{T.ratio}</span>
-            <select
-              value={project.brief.ratio}
-              onChange={(event) => {
-                const ratio = event.target.value as Ratio;
-                update((p) => ({
-                  ...p,
-                  brief: { ...p.brief, ratio },
-                  override: { ...p.override, ratios: [ratio] },
-                }));
-              }}
-            >
-              {RATIOS.map((ratio) => (
-                <option key={ratio} value={ratio}>
-                  {ratio}
-                </option>
-              ))}
-            </select>
-          </label>
-          <span className="muted">
-            {project.brief.ratio === channel.style.defaultRatio ? T.ratioChannel : T.ratioProject}
-          </span>
-          <label className="field">
-            <span className="field__label">{T.speaker}</span>
-            <select
-              value={(project.override?.speaker as string | undefined) ?? project.brief.speaker}
-              onChange={(event) => {
-                const speaker = event.target.value as Project["brief"]["speaker"];
-                update((p) => ({
-                  ...p,
-                  brief: { ...p.brief, speaker },
-                  override: { ...p.override, speaker },
-                }));
-              }}
-            >
-              {(["self", "ai-voice", "mixed"] as const).map((speaker) => (
-                <option key={speaker} value={speaker}>
-                  {T.speakers[speaker]}
-                </option>
-              ))}
-            </select>
-          </label>
-        </div>
-        <HookStylePicker
-          label={thProfile.hookType.label}
-          value={project.override?.hookType ?? channel.profile.hookType}
-          onChange={(id) =>
-            update((p) => {
-              // Only a style other than the channel's is the project's own.
-              const override = { ...p.override };
-              if (id === hookStyleValue(channel.profile.hookType)) delete override.hookType;
-              else override.hookType = id;
-              return { ...p, override };
-            })
-          }
-        />
-      </section>
+      <ScriptBrief
+        project={project}
+        channel={channel}
+        update={update}
+        fitToTarget={fitToTarget}
+        fittedTarget={fittedTarget}
+      />
 
       {project.scriptSource === "paste" ? (
         <PastePanel project={project} voiceOver={voiceOver} />

@@ -4,7 +4,7 @@ import { useEffect, useRef } from "react";
 import { Link, useLocation, useSearchParams } from "react-router";
 import { thSettings } from "../../i18n/thSettings";
 import { useAccount } from "../../lib/account";
-import { AccountPanel } from "../../lib/account/AccountPanel";
+import { AccountPanel } from "../account/AccountPanel";
 import { PageHeader } from "../../ui";
 import { ReadinessPanel } from "../home/ReadinessPanel";
 import { TrashRow } from "../manage/TrashRow";

@@ -14,7 +14,7 @@ import { Button } from "../../ui";
 import { MusicPanel } from "../finish/MusicPanel";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { clock } from "./boardRules";
-import { JobList } from "./VoiceoverBoard";
+import { JobList } from "./JobList";
 import "./voiceover.css";
 
 type Rec = Record<string, unknown>;

@@ -3,8 +3,7 @@
 // optional light polish by the AI shown as what it changed, the clip's title, size and pace, the
 // voice and what the video will cost, and the ways on: the whole video in one go, the scenes
 // first, or the creator's own footage.
-import { Suspense, useMemo, useRef, useState } from "react";
-import { lazyChunk } from "../../ui/lazyChunk";
+import { useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
@@ -30,8 +29,7 @@ import { requestEstimate, useAiCost } from "../shared/cost";
 import { CostLine, ErrorBox } from "../shared/StatusWidgets";
 import { clock, pasteCheck } from "./boardRules";
 import { withChannelVoice } from "./VoiceDialog";
-
-const VoicePicker = lazyChunk(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
+import { PasteSettings, PasteVoices, PolishedDiff } from "./PasteParts";
 
 /** A title the flow numbered itself ("คลิปเสียงพากย์ 2"), not the creator's own. */
 function numberedClipTitle(title: string): boolean {
@@ -39,8 +37,6 @@ function numberedClipTitle(title: string): boolean {
   return n !== undefined && title === thVoiceover.clipTitle(Number(n));
 }
 
-const RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
-const PACES = ["slow", "normal", "fast"] as const;
 const PROVIDERS: Record<string, string> = { elevenlabs: "ElevenLabs", gemini: "Gemini" };
 
 /** The words an AI voice reads of a paste: a structured script's spoken parts only. */
@@ -221,42 +217,19 @@ export function PastePanel(props: {
           ))}
         </ol>
       )}
-      <label>
-        {T.paste.titleField}
-        <input
-          value={title}
-          placeholder={T.paste.titlePlaceholder}
-          onChange={(e) => setTitle(e.target.value)}
-        />
-      </label>
-      <label>
-        {T.paste.ratio}
-        <select value={ratio} onChange={(e) => setRatio(e.target.value as Ratio)}>
-          {RATIOS.map((r) => (
-            <option key={r} value={r}>
-              {r}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label>
-        {T.paste.pace}
-        <select
-          value={PACES.includes(pace as never) ? String(pace) : "normal"}
-          onChange={(e) =>
-            updateProject(project.id, (p) => ({
-              ...p,
-              override: { ...p.override, voiceSpeed: e.target.value },
-            }))
-          }
-        >
-          {PACES.map((p) => (
-            <option key={p} value={p}>
-              {T.paste.paces[p]}
-            </option>
-          ))}
-        </select>
-      </label>
+      <PasteSettings
+        title={title}
+        onTitle={setTitle}
+        ratio={ratio}
+        onRatio={setRatio}
+        pace={pace}
+        onPace={(value) =>
+          updateProject(project.id, (p) => ({
+            ...p,
+            override: { ...p.override, voiceSpeed: value },
+          }))
+        }
+      />
       {voice.config && (
         <p title={T.paste.voiceTip}>
           {T.paste.voice(
@@ -288,34 +261,14 @@ export function PastePanel(props: {
         </Button>
       )}
       {polished && (
-        <div className="vo-paste__diff">
-          <p>
-            {polished.diff.map((run, i) =>
-              run.kind === "same" ? (
-                <span key={i}>{run.text}</span>
-              ) : run.kind === "added" ? (
-                <ins key={i}>{run.text}</ins>
-              ) : (
-                <del key={i}>{run.text}</del>
-              ),
-            )}
-          </p>
-          <div className="vo-paste__actions">
-            <Button
-              size="sm"
-              variant="primary"
-              onClick={() => {
-                setText(polished.text);
-                setPolished(null);
-              }}
-            >
-              {T.paste.usePolished}
-            </Button>
-            <Button size="sm" onClick={() => setPolished(null)}>
-              {T.paste.useOriginal}
-            </Button>
-          </div>
-        </div>
+        <PolishedDiff
+          diff={polished.diff}
+          onUse={() => {
+            setText(polished.text);
+            setPolished(null);
+          }}
+          onKeep={() => setPolished(null)}
+        />
       )}
       {cost && check.pieces.length > 0 && (
         <p className="vo-paste__cost">
@@ -329,25 +282,14 @@ export function PastePanel(props: {
         <p className="vo-paste__blocked">{T.paste.blocked + blocks.join(" · ")}</p>
       )}
       {voice.error && (
-        <div className="vo-paste__voices">
-          <Button size="sm" onClick={() => setVoices(!voices)}>
-            {voices ? T.paste.hideVoices : T.paste.pickVoice}
-          </Button>
-          {voices && (
-            <>
-              <p>{T.paste.forChannel(channel.name)}</p>
-              <Suspense fallback={null}>
-                <VoicePicker
-                  value={channel.voice.provider === "elevenlabs" ? channel.voice.voiceId : null}
-                  provider="elevenlabs"
-                  onChange={(voiceId, picked) =>
-                    updateChannel(channel.id, (c) => withChannelVoice(c, voiceId, picked.name))
-                  }
-                />
-              </Suspense>
-            </>
-          )}
-        </div>
+        <PasteVoices
+          channel={channel}
+          open={voices}
+          onOpen={setVoices}
+          onVoice={(voiceId, name) =>
+            updateChannel(channel.id, (c) => withChannelVoice(c, voiceId, name))
+          }
+        />
       )}
       <div className="vo-paste__actions">
         <Button

@@ -8,6 +8,7 @@ import { normalizeCardSpec } from "../../lib/cards/cardRecord";
 import type { PictureZoom as Zoom } from "../../lib/board/pictureZoom";
 import type { CardSpec } from "../../lib/cards/cardRecord";
 import type { Channel, Clip, Ratio } from "../../lib/project/types";
+import type { VoSceneChange, VoSceneRecord } from "../../flow/voiceover";
 import { cardTheme, ratioFrame } from "../../lib/style";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { Button, DropdownMenu, type MenuItem } from "../../ui";
@@ -33,7 +34,7 @@ const MOTIONS = ["zoom-in", "zoom-out", "pan-right", "pan-left", "pan-up", "pan-
 export interface SceneHandlers {
   toggle(id: string, shift: boolean): void;
   /** An edit of the scene's fields; typing edits share a key so they merge. */
-  setScene(id: string, change: Rec, key?: string): void;
+  setScene(id: string, change: VoSceneChange, key?: string): void;
   move(index: number, by: number): void;
   addAfter(index: number): void;
   duplicate(index: number): void;
@@ -53,7 +54,7 @@ export interface SceneHandlers {
 }
 
 export interface SceneCardProps {
-  scene: Rec;
+  scene: VoSceneRecord;
   index: number;
   count: number;
   timing: SceneTiming | undefined;

@@ -1,6 +1,7 @@
 // The voice-over storyboard's rules: which scenes still need a voice or a picture, what the main
 // button says, the scene selection (Shift extends from the last toggled scene) and the edits of
 // the scene list.
+import type { VoSceneRecord } from "../../flow/voiceover";
 import { mismatchAt, scriptPieces } from "../../flow/voiceoverRules";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { estimateSpeech } from "../../lib/edl/voiceover";
@@ -101,7 +102,11 @@ const freshId = (scenes: readonly Rec[]): string => {
   return `s${n}`;
 };
 
-export function moveScene(scenes: readonly Rec[], index: number, by: number): Rec[] {
+export function moveScene(
+  scenes: readonly VoSceneRecord[],
+  index: number,
+  by: number,
+): VoSceneRecord[] {
   const to = Math.min(scenes.length - 1, Math.max(0, index + by));
   const next = [...scenes];
   const [moved] = next.splice(index, 1);
@@ -110,8 +115,11 @@ export function moveScene(scenes: readonly Rec[], index: number, by: number): Re
 }
 
 /** A new empty scene after `index` (at the end for -1). */
-export function addScene(scenes: readonly Rec[], index = -1): { scenes: Rec[]; at: number } {
-  const scene: Rec = {
+export function addScene(
+  scenes: readonly VoSceneRecord[],
+  index = -1,
+): { scenes: VoSceneRecord[]; at: number } {
+  const scene: VoSceneRecord = {
     id: freshId(scenes),
     beat: "POINT",
     kind: "point",
@@ -125,13 +133,13 @@ export function addScene(scenes: readonly Rec[], index = -1): { scenes: Rec[]; a
   return { scenes: next, at };
 }
 
-export function duplicateScene(scenes: readonly Rec[], index: number): Rec[] {
+export function duplicateScene(scenes: readonly VoSceneRecord[], index: number): VoSceneRecord[] {
   const next = [...scenes];
   next.splice(index + 1, 0, { ...scenes[index]!, id: freshId(scenes) });
   return next;
 }
 
-export function deleteScene(scenes: readonly Rec[], index: number): Rec[] {
+export function deleteScene(scenes: readonly VoSceneRecord[], index: number): VoSceneRecord[] {
   return scenes.filter((_, i) => i !== index);
 }
 

@@ -22,7 +22,7 @@ import {
 import { AI_MODE_EVENT } from "../../../app/aiSourceCheck";
 import { thAiSource } from "../../../i18n/thAiSource";
 import { useAccount } from "../../../lib/account";
-import { EndpointEditor } from "../../../lib/account/AccountPanel";
+import { EndpointEditor } from "../../account/AccountPanel";
 import {
   BRAIN_PROVIDERS,
   isBrainProvider,

@@ -2,40 +2,38 @@
 // through the back end: it polls while the agent is missing or signed out, checks again when
 // the window comes back, opens the installer and sign-in consoles, offers the commands to type
 // by hand, and can send what it saw to support.
-import { type ReactNode, useCallback, useEffect, useRef, useState } from "react";
+import { type ReactNode, useState } from "react";
 import {
   aiLocalOpenInstall,
   aiLocalOpenLogin,
-  aiLocalSetupStatus,
-  aiLocalTest,
   crashReport,
   errorText,
-  openInSystemBrowser,
   type InstallMethod,
-  type LocalSetupStatus,
-  type LocalTestResult,
 } from "../../../bridge";
 import { thLocalSetup } from "../../../i18n/thAiSource";
 import { LOCAL_TOOL_INFO, type LocalTool } from "../../../bridge/shapes/aiCatalog";
 import {
-  cachedTest,
-  elapsedClock,
   LOCAL_VENDORS,
   localSetupHelpUrl,
-  plansWithoutAccount,
   problemText,
-  rememberTest,
   setupReport,
-  setupStatusKey,
-  setupView,
   type SetupKind,
   type SetupProblem,
   type SetupStep,
-  type SetupTest,
 } from "../../../lib/ai/localSetup";
 import { Button } from "../../../ui";
 import { Tip } from "../parts";
 import { openChat, openHelp } from "../../../lib/help/open";
+import {
+  CheckStep,
+  InstallStep,
+  LoginStep,
+  ManualInstall,
+  ManualLogin,
+  type StepKit,
+  WizardHead,
+} from "./wizardSteps";
+import { useSetupWatch } from "./useSetupWatch";
 
 const T = thLocalSetup.wizard;
 const COPIED_MS = 2000;
@@ -61,118 +59,18 @@ function osKey(os: string | undefined): "windows" | "macos" | "other" {
 function Wizard({ tool, onError, onState, pollMs = 3000 }: LocalSetupWizardProps) {
   const info = LOCAL_TOOL_INFO[tool];
   const vendor = LOCAL_VENDORS[tool];
-  const [status, setStatus] = useState<LocalSetupStatus | null>(null);
-  const [test, setTest] = useState<SetupTest>(null);
-  const [busy, setBusy] = useState(false);
-  const [installOpenedAt, setInstallOpenedAt] = useState<number | null>(null);
-  const [loginOpenedAt, setLoginOpenedAt] = useState<number | null>(null);
   const [request, setRequest] = useState<"install" | "login" | null>(null);
   const [manualInstall, setManualInstall] = useState(false);
   const [manualLogin, setManualLogin] = useState(false);
   const [hiddenHelp, setHiddenHelp] = useState(false);
   const [method, setMethod] = useState<InstallMethod>("native");
-  const [now, setNow] = useState(() => Date.now());
   const [copied, setCopied] = useState<string | null>(null);
   const [report, setReport] = useState<Report>("idle");
-
-  const alive = useRef(true);
-  const refreshing = useRef(false);
-  const lastKey = useRef<string | null>(null);
-  const errorRef = useRef(onError);
-  errorRef.current = onError;
-
-  const refresh = useCallback(
-    async ({ force = false, retest = false }: { force?: boolean; retest?: boolean } = {}) => {
-      if (refreshing.current) return;
-      refreshing.current = true;
-      if (force) setBusy(true);
-      try {
-        const next = await aiLocalSetupStatus(tool);
-        if (!alive.current) return;
-        setStatus(next);
-        setNow(Date.now());
-        const key = setupStatusKey(next);
-        if (!key) {
-          lastKey.current = null;
-          setTest(null);
-          return;
-        }
-        if (!force && !retest && key === lastKey.current) return;
-        lastKey.current = key;
-        const kept = force || retest ? null : cachedTest(tool, key, Date.now());
-        if (kept) {
-          setTest(kept);
-          return;
-        }
-        setTest("running");
-        let result: LocalTestResult;
-        try {
-          result = await aiLocalTest(tool, "fast");
-        } catch (failure) {
-          result = { ok: false, code: "internal", message: errorText(failure), ms: 0 };
-        }
-        rememberTest(tool, key, Date.now(), result);
-        if (alive.current) setTest(result);
-      } catch (failure) {
-        if (force && alive.current) errorRef.current(errorText(failure));
-      } finally {
-        refreshing.current = false;
-        if (alive.current) setBusy(false);
-      }
-    },
-    [tool],
-  );
-
-  useEffect(() => {
-    alive.current = true;
-    void refresh();
-    return () => {
-      alive.current = false;
-    };
-  }, [refresh]);
-
-  const view = setupView({ tool, status, test, installOpenedAt, loginOpenedAt, now });
+  const watch = useSetupWatch({ tool, onError, ...(onState ? { onState } : {}), pollMs });
+  const { status, test, busy, refresh, view, installOpenedAt, loginOpenedAt, now, alive } = watch;
+  const { setInstallOpenedAt, setLoginOpenedAt } = watch;
   const [install, login, check] = view.steps;
-
-  useEffect(() => {
-    onState?.(tool, view.kind);
-  }, [onState, tool, view.kind]);
-
-  // Poll while the machine reports the agent missing or signed out.
-  const watching = status !== null && (!status.status.installed || !status.status.loggedIn);
-  useEffect(() => {
-    if (!watching) return;
-    const timer = setInterval(() => {
-      if (typeof document !== "undefined" && document.hidden) return;
-      void refresh();
-    }, pollMs);
-    return () => clearInterval(timer);
-  }, [watching, pollMs, refresh]);
-
-  // Coming back to the window: look again, and after a sign-in opened here ask the agent anew.
-  const focusRef = useRef({ ready: view.ready, focus: view.focus, loginOpenedAt });
-  focusRef.current = { ready: view.ready, focus: view.focus, loginOpenedAt };
-  useEffect(() => {
-    const onFocus = () => {
-      const { ready, focus, loginOpenedAt: opened } = focusRef.current;
-      if (ready) return;
-      void refresh({ retest: focus === "login" && opened !== null });
-    };
-    window.addEventListener("focus", onFocus);
-    return () => window.removeEventListener("focus", onFocus);
-  }, [refresh]);
-
-  // The elapsed time of an installer opened here.
-  const clockOn = install.state === "waiting" && installOpenedAt !== null;
-  useEffect(() => {
-    if (!clockOn) return;
-    const timer = setInterval(() => setNow(Date.now()), 1000);
-    return () => clearInterval(timer);
-  }, [clockOn]);
-
   const os = osKey(status?.os);
-  const methods = status?.methods ?? [];
-  const chosen = methods.find((entry) => entry.method === method) ?? methods[0];
   const nodeOk = status?.node.ok === true;
   const loginCommand = status?.loginCommand || status?.status.loginCommand || info.loginCommand;
 
@@ -258,81 +156,20 @@ function Wizard({ tool, onError, onState, pollMs = 3000 }: LocalSetupWizardProps
     </Button>
   );
 
-  const terminalStep = <li>{T.openTerminal[os]}</li>;
-
   const manualInstallSection = (
-    <section className="lsw-manual" aria-label={T.manualInstallTitle(T.osNames[os])}>
-      <h4>{T.manualInstallTitle(T.osNames[os])}</h4>
-      <Button
-        size="sm"
-        variant="ghost"
-        onClick={() => void openHelp(localSetupHelpUrl(tool, "manual", os))}
-      >
-        {os === "windows" ? T.manualVideoWindows : T.manualVideoOther}
-      </Button>
-      <ol>
-        {terminalStep}
-        <li>
-          {os === "windows" ? T.goHome.windows : T.goHome.other}{" "}
-          {commandLine(os === "windows" ? "cd C:\\" : "cd ~")}
-        </li>
-        {chosen ? (
-          <li>
-            {T.pasteCommand} {commandLine(chosen.manual)}
-          </li>
-        ) : null}
-        <li>{T.waitThenLogin(loginCommand)}</li>
-        <li>{T.comeBack}</li>
-      </ol>
-      {method === "native" && methods.some((entry) => entry.method === "npm") ? (
-        <Button size="sm" variant="ghost" onClick={() => setMethod("npm")}>
-          {T.fallback}
-        </Button>
-      ) : null}
-      {method === "npm" ? (
-        <div className="lsw-node">
-          <p>
-            {T.needsNode}
-            {status?.node.found && status.node.version
-              ? T.nodeFound(status.node.version.replace(/^v/, ""))
-              : T.nodeMissing}
-          </p>
-          {!status?.node.found && status?.nodeDownloadUrl ? (
-            <Button size="sm" onClick={() => void openInSystemBrowser(status.nodeDownloadUrl)}>
-              {T.nodeDownload}
-            </Button>
-          ) : null}
-          <Button size="sm" variant="ghost" onClick={() => setMethod("native")}>
-            {T.backToNative}
-          </Button>
-        </div>
-      ) : null}
-      <p>
-        <Button
-          size="sm"
-          variant="ghost"
-          onClick={() => void openHelp(localSetupHelpUrl(tool, "manual", os))}
-        >
-          {T.manual}
-        </Button>
-        <Button size="sm" variant="ghost" onClick={() => void openInSystemBrowser(vendor.setupUrl)}>
-          {T.vendorSetup(vendor.company)}
-        </Button>
-      </p>
-    </section>
+    <ManualInstall
+      tool={tool}
+      os={os}
+      status={status}
+      method={method}
+      onMethod={setMethod}
+      loginCommand={loginCommand}
+      line={commandLine}
+    />
   );
 
   const manualLoginSection = (
-    <section className="lsw-manual" aria-label={T.manualLoginTitle(T.osNames[os])}>
-      <h4>{T.manualLoginTitle(T.osNames[os])}</h4>
-      <ol>
-        {terminalStep}
-        <li>
-          {T.pasteLogin} {commandLine(loginCommand)}
-        </li>
-        <li>{T.browserOpens(vendor.plans)}</li>
-      </ol>
-    </section>
+    <ManualLogin tool={tool} os={os} loginCommand={loginCommand} line={commandLine} />
   );
 
   const problem = (step: SetupStep, asWarning = true) =>
@@ -397,51 +234,7 @@ function Wizard({ tool, onError, onState, pollMs = 3000 }: LocalSetupWizardProps
     return root(<p className="muted">{T.checkingPlan(info.plan)}</p>);
   }
 
-  const large = install.state === "current";
-  const left = view.steps.filter((step) => step.state !== "done").length;
-  const smallState =
-    install.state === "failed"
-      ? T.installFailedState
-      : view.kind === "error"
-        ? T.errorState
-        : T.stepsLeft(left);
-  const guides = (
-    <>
-      <Button
-        size="sm"
-        variant="ghost"
-        onClick={() => void openHelp(localSetupHelpUrl(tool, "video"))}
-      >
-        {T.video}
-      </Button>
-      <Button
-        size="sm"
-        variant="ghost"
-        onClick={() => void openHelp(localSetupHelpUrl(tool, "manual", os))}
-      >
-        {large ? T.guideLong : T.guideShort}
-      </Button>
-    </>
-  );
-
-  const head = large ? (
-    <div className="lsw-head lsw-head--large">
-      <h4>{T.bigHead(info.plan)}</h4>
-      <p>{T.bigLine(info.plan)}</p>
-      <p>
-        {T.need(vendor.plans)}{" "}
-        <Button size="sm" variant="ghost" onClick={() => void openInSystemBrowser(vendor.plansUrl)}>
-          {T.seePlans}
-        </Button>
-      </p>
-      <p>{guides}</p>
-    </div>
-  ) : (
-    <div className="lsw-head">
-      <h4>{T.smallHead(info.plan, smallState)}</h4>
-      <p>{guides}</p>
-    </div>
-  );
+  const head = <WizardHead tool={tool} os={os} view={view} />;
 
   if (install.state === "failed" && install.problem) {
     const failed = install.problem as Extract<SetupProblem, { kind: "install_failed" }>;
@@ -472,175 +265,49 @@ function Wizard({ tool, onError, onState, pollMs = 3000 }: LocalSetupWizardProps
     );
   }
 
-  const marker = (step: SetupStep, n: number) => {
-    const text =
-      step.state === "done"
-        ? T.marks.done
-        : step.state === "waiting"
-          ? T.marks.waiting
-          : step.state === "failed"
-            ? T.marks.failed
-            : step.state === "current"
-              ? T.marks.current
-              : T.marks.todo;
-    const mark =
-      step.state === "done"
-        ? "✓"
-        : step.state === "waiting"
-          ? "…"
-          : step.state === "failed"
-            ? "!"
-            : String(n);
-    return (
-      <span className={`lsw-mark is-${step.state}`} title={text} aria-label={text}>
-        {mark}
-      </span>
-    );
-  };
-
+  const kit: StepKit = { problem, manualInstall: manualInstallSection };
   const installStep = (
-    <li className="lsw-step" data-step="install" data-state={install.state}>
-      {marker(install, 1)}
-      {install.state === "done" ? (
-        <strong>
-          {T.installDone(info.program)}
-          {status.status.version ? ` (v${status.status.version})` : ""}
-        </strong>
-      ) : install.state === "waiting" ? (
-        <div>
-          <strong>{T.installing(info.program)}</strong>
-          <p>
-            {status.installing && installOpenedAt === null
-              ? T.installingBackground
-              : T.installingWindow}
-          </p>
-          {installOpenedAt !== null ? (
-            <p className="muted">{T.elapsed(elapsedClock(now - installOpenedAt))}</p>
-          ) : null}
-          {problem(install)}
-          <Button size="sm" variant="ghost" onClick={() => setHiddenHelp((shown) => !shown)}>
-            {T.noWindow}
-          </Button>
-          {hiddenHelp ? (
-            <p>
-              {T.hiddenWindow}
-              {os === "macos" ? T.dock : T.taskbar}
-              {T.or}{" "}
-              <Button size="sm" disabled={request !== null} onClick={() => void openInstaller()}>
-                {T.reopenWindow}
-              </Button>
-              <Button size="sm" variant="ghost" onClick={() => setManualInstall(true)}>
-                {T.installYourself}
-              </Button>
-            </p>
-          ) : null}
-        </div>
-      ) : (
-        <div>
-          <strong>{T.installTitle(info.plan, info.program)}</strong>
-          {install.state === "current" ? (
-            <>
-              <p>{T.installLine}</p>
-              <Button
-                size="sm"
-                variant="ghost"
-                aria-expanded={manualInstall}
-                onClick={() => setManualInstall((o) => !o)}
-              >
-                {manualInstall ? T.manualInstallHide : T.manualInstallShow}
-              </Button>
-              <Button
-                variant="primary"
-                size="sm"
-                disabled={request !== null || (method === "npm" && !nodeOk)}
-                onClick={() => void openInstaller()}
-              >
-                {T.installButton}
-              </Button>
-            </>
-          ) : null}
-        </div>
-      )}
-      {install.state !== "done" && manualInstall ? manualInstallSection : null}
-    </li>
+    <InstallStep
+      step={install}
+      tool={tool}
+      os={os}
+      status={status}
+      installOpenedAt={installOpenedAt}
+      now={now}
+      blocked={request !== null}
+      canInstall={!(method === "npm" && !nodeOk)}
+      onInstall={() => void openInstaller()}
+      hiddenHelp={hiddenHelp}
+      onHiddenHelp={() => setHiddenHelp((shown) => !shown)}
+      manual={manualInstall}
+      onManual={setManualInstall}
+      kit={kit}
+    />
   );
 
   const loginStep = (
-    <li className="lsw-step" data-step="login" data-state={login.state}>
-      {marker(login, 2)}
-      {login.state === "done" ? (
-        <strong>{T.loginDone(vendor.account)}</strong>
-      ) : login.state === "todo" ? (
-        <div>
-          <strong>{T.loginTitle(vendor.account)}</strong>
-          <p className="muted">{T.loginTodo(vendor.account)}</p>
-        </div>
-      ) : (
-        <div>
-          <strong>{T.loginTitle(vendor.account)}</strong>
-          <ol className="lsw-lines">
-            <li>{T.loginLine1(vendor.web)}</li>
-            <li>{T.loginLine2(plansWithoutAccount(vendor))}</li>
-            <li>{T.loginLine3}</li>
-          </ol>
-          {login.state === "waiting" ? <p>{T.loginWaiting}</p> : null}
-          {problem(login, login.problem?.kind !== "login_slow")}
-          <Button
-            size="sm"
-            variant="ghost"
-            aria-expanded={manualLogin}
-            onClick={() => setManualLogin((o) => !o)}
-          >
-            {manualLogin ? T.manualLoginHide : T.manualLoginShow}
-          </Button>
-          <Button
-            variant="primary"
-            size="sm"
-            disabled={request !== null}
-            onClick={() => void openLogin()}
-          >
-            {login.state === "waiting" ? T.loginReopen : T.loginButton}
-          </Button>
-          {manualLogin ? manualLoginSection : null}
-        </div>
-      )}
-    </li>
+    <LoginStep
+      step={login}
+      tool={tool}
+      blocked={request !== null}
+      onLogin={() => void openLogin()}
+      manual={manualLogin}
+      onManual={setManualLogin}
+      manualSection={manualLoginSection}
+      kit={kit}
+    />
   );
 
-  const usageLimit = check.problem?.kind === "usage_limit";
   const checkStep = (
-    <li className="lsw-step" data-step="check" data-state={check.state}>
-      {marker(check, 3)}
-      {check.state === "done" ? (
-        <strong>{T.checkDone}</strong>
-      ) : check.state === "waiting" ? (
-        <div>
-          <strong>{T.checkWaiting(info.plan)}</strong>
-          <p className="muted">{T.checkWaitingLine}</p>
-        </div>
-      ) : check.state === "failed" ? (
-        <div>
-          <strong>{usageLimit ? T.checkUsageLimit : T.checkFailed(info.plan)}</strong>
-          {problem(check)}
-          {reportState}
-          <Button size="sm" disabled={busy} onClick={() => void refresh({ force: true })}>
-            {busy ? T.checkingBusy : T.retry}
-          </Button>
-          {usageLimit ? (
-            <Button size="sm" onClick={() => void openInSystemBrowser(vendor.plansUrl)}>
-              {T.seePlans}
-            </Button>
-          ) : (
-            reportButton(test !== null && test !== "running" ? test.code : "check_failed")
-          )}
-        </div>
-      ) : (
-        <div>
-          <strong>{T.checkTodo}</strong>
-          <p className="muted">{T.checkTodoLine}</p>
-        </div>
-      )}
-    </li>
+    <CheckStep
+      step={check}
+      tool={tool}
+      busy={busy}
+      onRetry={() => void refresh({ force: true })}
+      reportState={reportState}
+      reportButton={reportButton(test !== null && test !== "running" ? test.code : "check_failed")}
+      kit={kit}
+    />
   );
 
   return root(

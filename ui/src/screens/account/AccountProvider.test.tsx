@@ -6,8 +6,8 @@ import { thAccount } from "../../i18n/thAccount";
 import { draw, settle } from "../../ui/testing";
 import { AccountChip } from "./AccountChip";
 import { AccountProvider } from "./AccountProvider";
-import { OPEN_SIGN_IN_EVENT } from "./state";
-import { resetWelcomeMemory } from "./welcome";
+import { OPEN_SIGN_IN_EVENT } from "../../lib/account/state";
+import { resetWelcomeMemory } from "../../lib/account/welcome";
 
 function Where() {
   return <output data-testid="where">{useLocation().pathname + useLocation().search}</output>;

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { rorovAvatar, type RorovAccountStatus } from "../../bridge/start";
 import { th } from "../../i18n/th";
 import { InitialsAvatar } from "../../ui/marks";
-import { accountColors, accountInitials, accountLabel } from "./avatar";
+import { accountColors, accountInitials, accountLabel } from "../../lib/account/avatar";
 import "./account.css";
 
 const T = th.account;

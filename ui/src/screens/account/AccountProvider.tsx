@@ -13,10 +13,14 @@ import {
 import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate } from "react-router";
 import { AI_CREDITS_EVENT, aiStatus } from "../../bridge/start";
-import { AI_SETTINGS_LINK } from "../ai/badge";
-import { AccountController, OPEN_SIGN_IN_EVENT, type SignInPhase } from "./state";
-import { AccountContext, type AccountContextValue, type DialogForm } from "./context";
-import { markWelcomeSeen, shouldWelcome, welcomeSeen } from "./welcome";
+import { AI_SETTINGS_LINK } from "../../lib/ai/badge";
+import { AccountController, OPEN_SIGN_IN_EVENT, type SignInPhase } from "../../lib/account/state";
+import {
+  AccountContext,
+  type AccountContextValue,
+  type DialogForm,
+} from "../../lib/account/context";
+import { markWelcomeSeen, shouldWelcome, welcomeSeen } from "../../lib/account/welcome";
 
 const SignInDialog = lazyChunk(() => import("./SignInDialog"));
 

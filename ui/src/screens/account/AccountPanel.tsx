@@ -16,9 +16,9 @@ import { th } from "../../i18n/th";
 import { thAccount } from "../../i18n/thAccount";
 import { Button } from "../../ui";
 import { AccountAvatar } from "./AccountAvatar";
-import { useAccount } from "./context";
-import { accountLabel } from "./avatar";
-import { isSignedOutCode } from "./state";
+import { useAccount } from "../../lib/account/context";
+import { accountLabel } from "../../lib/account/avatar";
+import { isSignedOutCode } from "../../lib/account/state";
 
 const T = thAccount.panel;
 

@@ -7,7 +7,7 @@ import { th } from "../../i18n/th";
 import { thAccount } from "../../i18n/thAccount";
 import { Button, OverlayPanel } from "../../ui";
 import { AccountAvatar } from "./AccountAvatar";
-import { type AccountContextValue, type DialogForm, useAccount } from "./context";
+import { type AccountContextValue, type DialogForm, useAccount } from "../../lib/account/context";
 
 const T = thAccount.dialog;
 export const DONE_CLOSE_MS = 1600;

@@ -9,8 +9,8 @@ import { th } from "../../i18n/th";
 import { DropdownMenu, type MenuItem } from "../../ui/DropdownMenu";
 import { StatusDot } from "../../ui/marks";
 import { AccountAvatar } from "./AccountAvatar";
-import { accountLabel } from "./avatar";
-import { type AccountContextValue, useAccount } from "./context";
+import { accountLabel } from "../../lib/account/avatar";
+import { type AccountContextValue, useAccount } from "../../lib/account/context";
 import "./account.css";
 
 const SignOutConfirm = lazyChunk(() =>

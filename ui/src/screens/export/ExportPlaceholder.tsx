@@ -1,0 +1,79 @@
+// The export step before any clip is rendered.
+import { useState } from "react";
+import { stepLabel } from "../../app/steps";
+import type { Channel, Clip, Project } from "../../lib/project/types";
+import { useStore } from "../../store";
+import { Button, PageHeader } from "../../ui";
+import { thExport as T } from "../../i18n/thExport";
+import { fpsText } from "./postText";
+import { PostTextPanel } from "./PostTextPanel";
+import { useFlash } from "./useFlash";
+
+export function ExportPlaceholder({
+  project,
+  channel,
+  clip,
+}: {
+  project: Project;
+  channel: Channel;
+  clip: Clip | undefined;
+}) {
+  const [flash, setFlash] = useFlash();
+  const P = T.placeholder;
+  const store = useStore();
+  const [learned, setLearned] = useState(false);
+  const learn = () => {
+    store.updateChannel(channel.id, (c) => {
+      const have = new Set(c.learnedRules.map((rule) => rule.text));
+      const added = P.rules
+        .filter((text) => !have.has(text))
+        .map((text, i) => ({
+          id: `rule-${Date.now().toString(36)}-${i}`,
+          text,
+          detail: P.ruleDetail(project.title),
+          enabled: true,
+        }));
+      return { ...c, learnedRules: [...c.learnedRules, ...added] };
+    });
+    setLearned(true);
+  };
+  const caption = clip?.postCaption?.caption ?? P.postText;
+  const [text, setText] = useState(caption);
+  return (
+    <div className="screen export-step">
+      <PageHeader
+        eyebrow={stepLabel(project, "export")}
+        title={T.title(clip?.title ?? project.title)}
+      />
+      {flash ? (
+        <p className="export-step__flash" role="status">
+          {flash}
+        </p>
+      ) : null}
+      <section className="card export-step__use">
+        <div className="export-step__row">
+          <Button onClick={() => setFlash(P.saveFile)}>{T.saveMp4}</Button>
+          <Button onClick={() => setFlash(P.capcut)}>{T.toCapcut}</Button>
+          <Button onClick={() => setFlash(P.srtXml)}>SRT / XML</Button>
+          <Button onClick={() => setFlash(P.language)}>{T.ratio}</Button>
+        </div>
+      </section>
+      <PostTextPanel text={text} onEdit={setText} onFlash={setFlash} />
+      <section className="card export-step__learn" aria-label={P.learnHeading}>
+        <h2>{P.learnHeading}</h2>
+        <ul>
+          {P.rules.map((rule) => (
+            <li key={rule}>{rule}</li>
+          ))}
+        </ul>
+        {learned ? (
+          <p role="status">{P.learned(channel.name)}</p>
+        ) : (
+          <Button onClick={learn}>{P.learn}</Button>
+        )}
+      </section>
+    </div>
+  );
+}
+
+export { fpsText };
