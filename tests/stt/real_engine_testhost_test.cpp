@@ -14,6 +14,7 @@
 #include <unicode/utf8.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -131,6 +132,13 @@ bool engine_report(const json& line) {
          line["payload"].value("message", "").starts_with("กำลังถอดเสียงในเครื่อง ");
 }
 
+// Ends the host when the test leaves, before the event stream it is declared after: a stream that
+// is still waiting for its last line would otherwise keep the test from ever finishing.
+struct StopHostFirst {
+  fakes::TestHostProcess& host;
+  ~StopHostFirst() { host.stop(); }
+};
+
 class RealEngine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -166,6 +174,7 @@ TEST_F(RealEngine, TranscribesWithTheEngineOnPathAndReadsItsOutput) {
            lines.back()["payload"]["pct"] == 100;
   });
   events.wait_ready();
+  const StopHostFirst stop_first{*host};
   const auto transcript = host->invoke(
       "media_transcribe",
       {{"projectDir", project(*host).string()}, {"hash", hash}, {"jobId", "real-engine"}});
@@ -227,19 +236,22 @@ TEST_F(RealEngine, ACancelEndsTheEngine) {
   const std::string hash = import_tone(*host, 150);
 
   const int host_pid = host->pid();
+  std::atomic<bool> cancel_sent = false;
   fakes::HostEventStream events(host->port(), [&](const fakes::HostEventStream::Lines& lines) {
     if (!lines.empty() && engine_report(lines.back()) && !engine_children(host_pid).empty()) {
       host->invoke("media_cancel", {{"jobId", "cancel-engine"}});
-      return true;
+      cancel_sent = true;
     }
-    return false;
+    return cancel_sent.load();
   });
   events.wait_ready();
+  const StopHostFirst stop_first{*host};
   const auto answer = host->invoke(
       "media_transcribe",
       {{"projectDir", project(*host).string()}, {"hash", hash}, {"jobId", "cancel-engine"}});
   EXPECT_EQ(answer["ok"], false) << answer.dump();
   EXPECT_EQ(answer["error"]["code"], "cancelled") << answer.dump();
+  ASSERT_TRUE(cancel_sent) << "the engine ended before it reported progress";
   events.lines();
   EXPECT_TRUE(engine_children(host_pid).empty());
   EXPECT_FALSE(fs::exists(project(*host) / "media" / hash / "transcript.json"));
