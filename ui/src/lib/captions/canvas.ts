@@ -1,6 +1,7 @@
 // The canvas helpers every drawing of the page shares: a sized canvas of the document and the
 // path of a rounded rectangle (its corners never rounder than half the box).
-import type { Ctx2D } from "./draw";
+
+export type Ctx2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
 export function canvasOf(width: number, height: number): HTMLCanvasElement {
   const canvas = document.createElement("canvas");

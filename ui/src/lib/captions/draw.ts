@@ -12,9 +12,8 @@ import {
 } from "../style";
 import type { CaptionCue, CaptionState, WordSpan } from "./state";
 import { graphemeBounds } from "./state";
-import { roundRect } from "./canvas";
+import { roundRect, type Ctx2D } from "./canvas";
 
-export type Ctx2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 export type AnyCanvas = HTMLCanvasElement | OffscreenCanvas;
 
 interface Run {

@@ -21,7 +21,8 @@ export type {
   WordSpan,
 } from "./state";
 export { drawCaption, previewScale } from "./draw";
-export type { AnyCanvas, Ctx2D } from "./draw";
+export type { AnyCanvas } from "./draw";
+export type { Ctx2D } from "./canvas";
 export { CAPTION_PROBE, previewCaptionState, renderCaptions } from "./render";
 export type { CaptionPreview, PngWriter, RenderCaptionsInput } from "./render";
 export {
