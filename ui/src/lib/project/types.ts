@@ -366,15 +366,17 @@ export interface VoiceoverBoard extends Open {
   screenFrame?: unknown;
 }
 
+/** A keyword of the clip's own list, as lib/popups writes it (its `PopupKeyword`). */
 export interface KeywordPopup extends Open {
   id: string;
   sceneId: string;
   offsetSec: number;
   word: string;
   text: string;
-  ai: boolean;
-  emoji?: string;
-  emojiAt?: number;
+  ai?: boolean;
+  /** null: the creator took the emoji away. */
+  emoji?: string | null;
+  emojiAt?: "before" | "after";
 }
 
 export interface SfxPlacement {

@@ -29,6 +29,7 @@ import { failureText } from "./editorExport";
 import {
   type DubEntry,
   dubOf,
+  withDubChange,
   dubRendered,
   dubsOf,
   fallbackVoice,
@@ -128,18 +129,7 @@ function DubLanguagePanel(props: {
       project.id,
       (p) => ({
         ...p,
-        clips: p.clips.map((c) =>
-          c.id === clip.id
-            ? {
-                ...c,
-                dubs: (c.dubs ?? []).map((d) =>
-                  (d as unknown as DubEntry).lang === lang
-                    ? (change(d as unknown as DubEntry) as unknown as typeof d)
-                    : d,
-                ),
-              }
-            : c,
-        ),
+        clips: p.clips.map((c) => (c.id === clip.id ? withDubChange(c, lang, change) : c)),
       }),
       options,
     );

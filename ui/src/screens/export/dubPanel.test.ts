@@ -1,13 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { dubLanguage } from "../../lib/dub";
 import { sampleChannel } from "../../lib/project";
-import type { Channel } from "../../lib/project/types";
+import type { Channel, Clip } from "../../lib/project/types";
 import {
+  dubsOf,
   fallbackVoice,
   offeredLanguages,
   originalLevel,
   spanTime,
   voicedCharacters,
+  withDubChange,
 } from "./dubPanel";
 
 describe("the dub panel's rules", () => {
@@ -76,5 +78,24 @@ describe("the dub panel's rules", () => {
     ];
     // Punctuation does not count; the blank does in a spaced language.
     expect(voicedCharacters(segments, dubLanguage("en")!)).toBe(8);
+  });
+
+  it("changes one language's dub and keeps the others, their own fields and unreadable ones", () => {
+    const clip: Clip = {
+      id: "c",
+      storyOptionId: "o",
+      title: "t",
+      ratios: [],
+      scenes: [],
+      dubs: [{ lang: "en", hookText: "Hi", future: 1 }, { lang: "ja" }, { nolang: true }],
+    };
+    const next = withDubChange(clip, "en", (dub) => ({ ...dub, hookText: "Hello" }));
+    expect(next.dubs).toEqual([
+      { lang: "en", hookText: "Hello", future: 1 },
+      { lang: "ja" },
+      { nolang: true },
+    ]);
+    expect(next.dubs?.[1]).toBe(clip.dubs?.[1]);
+    expect(dubsOf(next).map((d) => d.lang)).toEqual(["en", "ja"]);
   });
 });

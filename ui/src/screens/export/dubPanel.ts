@@ -11,7 +11,7 @@ import {
   textUnits,
 } from "../../lib/dub";
 import { scenePlansOf } from "../../lib/output";
-import type { Channel, Clip, Ratio, RenderRecord } from "../../lib/project/types";
+import type { Channel, Clip, Open, Ratio, RenderRecord } from "../../lib/project/types";
 import { DUB_ORIGINAL_LEVELS } from "../../i18n/thExport";
 
 export interface DubVoiceChoice {
@@ -20,8 +20,11 @@ export interface DubVoiceChoice {
   voiceName?: string;
 }
 
-/** A dub record as the panel reads it (fields missing in older documents stay optional). */
-export interface DubEntry {
+/**
+ * A dub record as the panel reads it (fields missing in older documents stay optional); the
+ * fields it does not know are kept as they are.
+ */
+export interface DubEntry extends Open {
   lang: string;
   segments?: DubSegment[];
   hookText?: string;
@@ -34,8 +37,19 @@ export interface DubEntry {
   renders?: Partial<Record<Ratio, RenderRecord>>;
 }
 
-export const dubsOf = (clip: Clip): DubEntry[] =>
-  ((clip.dubs ?? []) as unknown as DubEntry[]).filter((dub) => typeof dub?.lang === "string");
+/** A stored dub the panel can read: one naming its language. */
+const isDubEntry = (dub: Open | null | undefined): dub is DubEntry =>
+  typeof dub === "object" && dub !== null && typeof dub.lang === "string";
+
+export const dubsOf = (clip: Clip): DubEntry[] => (clip.dubs ?? []).filter(isDubEntry);
+
+/** The clip with one language's dub changed; the other dubs (and unreadable ones) as they were. */
+export function withDubChange(clip: Clip, lang: string, change: (dub: DubEntry) => DubEntry): Clip {
+  return {
+    ...clip,
+    dubs: (clip.dubs ?? []).map((d) => (isDubEntry(d) && d.lang === lang ? change(d) : d)),
+  };
+}
 
 export const dubOf = (clip: Clip, lang: string): DubEntry | undefined =>
   dubsOf(clip).find((dub) => dub.lang === lang);

@@ -60,3 +60,9 @@ export function renderFacts(render: RenderRecord): string {
 export function copyKeys(userAgent: string): string {
   return /Mac/i.test(userAgent) ? "⌘C" : "Ctrl+C";
 }
+
+/** The post text with the b-roll credit lines it does not already carry added at its end. */
+export function withBrollCredits(text: string, lines: readonly string[]): string {
+  const missing = lines.filter((line) => !text.includes(line));
+  return missing.length ? `${text}\n${missing.join("\n")}` : text;
+}

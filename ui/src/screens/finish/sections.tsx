@@ -58,7 +58,7 @@ function withHook(clip: Clip, text: string | undefined): Clip {
 
 /** The text the AI wrote for the opening: the first storyboard scene's on-screen text. */
 function aiHookOf(clip: Clip): string {
-  const first = (clip.board?.scenes as unknown as Rec[] | undefined)?.[0];
+  const first = clip.board?.scenes?.[0];
   return typeof first?.onScreenText === "string" ? first.onScreenText.trim() : "";
 }
 

@@ -11,7 +11,8 @@ export interface PlayerAudio {
   volume: number;
   play(): Promise<void>;
   pause(): void;
-  onended: (() => void) | null;
+  /** Takes the element's event, which the player never reads. */
+  onended: ((event: Event) => void) | null;
 }
 
 export interface SoundPlayerState {
@@ -43,8 +44,7 @@ export class SoundPlayer {
   readonly #fallback: string;
 
   constructor(options: { createAudio?: () => PlayerAudio; failText?: string } = {}) {
-    // The element is the player's audio; only its `onended` also takes the event, never read.
-    this.#create = options.createAudio ?? (() => new Audio() as unknown as PlayerAudio);
+    this.#create = options.createAudio ?? (() => new Audio());
     this.#fallback = options.failText ?? PICKER_TEXTS.player.failed;
     if (typeof window !== "undefined") window.addEventListener(AUDIO_PREVIEW_EVENT, this.#other);
   }

@@ -4,7 +4,8 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Montage } from "../../lib/preview/clipPreview";
 import { draw } from "../../ui/testing";
-import { screenPlacement, VoiceoverPlayer } from "./VoiceoverPlayer";
+import { VoiceoverPlayer } from "./VoiceoverPlayer";
+import { screenPlacement } from "./voiceoverPlayerRules";
 import { projectFileUrl } from "./VoiceoverPreview";
 
 afterEach(() => {

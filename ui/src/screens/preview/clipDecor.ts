@@ -170,6 +170,18 @@ export function previewDecor(input: {
 }
 
 /** The decorations every clip kind takes from its finish plan. */
+/** A planned sound as the preview's sound list reads it: a null the plan carries is absent. */
+function sfxRecord(sfx: FinishPlan["sfx"][number]): SfxRecord {
+  return {
+    sound: sfx.sound,
+    at: sfx.at,
+    gain: sfx.gain,
+    ...(sfx.file != null ? { file: sfx.file } : {}),
+    ...(sfx.maxSec != null ? { maxSec: sfx.maxSec } : {}),
+    ...(sfx.gains != null ? { gains: sfx.gains } : {}),
+  };
+}
+
 function fromPlan(
   plan: FinishPlan,
   channel: Channel,
@@ -222,7 +234,7 @@ function fromPlan(
     frame,
     totalSec,
     finish: plan,
-    sounds: sfxHits(plan.sfx as unknown as SfxRecord[]),
+    sounds: sfxHits(plan.sfx.map(sfxRecord)),
     music,
     transitions,
     freezes,

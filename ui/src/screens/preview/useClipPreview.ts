@@ -266,7 +266,7 @@ export function useDecorations(
       props.captionAt = (t) => {
         const index = cues.findIndex((c) => t >= c.start && t < c.end);
         if (index < 0) return null;
-        const cue = cues[index] as unknown as CaptionCue;
+        const cue: CaptionCue = cues[index]!;
         const live = previewCaptionState(cue, captionLook, t);
         return {
           key: `${index}|${live?.state.active ?? -1}`,

@@ -3,10 +3,12 @@
 // words the add dialog lets the creator pick from.
 import type { Channel, Clip } from "../../../lib/project/types";
 import {
+  addKeyword,
   clipKeywords,
   popupSettings,
   type PopupHit,
   type PopupKeyword,
+  type PopupLook,
   type PopupSettings,
   type SpokenWord,
 } from "../../../lib/popups";
@@ -55,9 +57,76 @@ export function editableKeywords(
 
 export function withKeywords(clip: Clip, keywords: readonly PopupKeyword[] | undefined): Clip {
   const next = { ...clip };
-  if (keywords) next.keywords = keywords as unknown as Clip["keywords"];
+  // Copies: the stored list shares no object with the list the caller keeps editing.
+  if (keywords) next.keywords = keywords.map((k) => ({ ...k }));
   else delete next.keywords;
   return next;
+}
+
+/** One keyword's own look; "" gives it back the clip's look. */
+export function setKeywordLook(
+  list: readonly PopupKeyword[],
+  id: string,
+  look: PopupLook | "",
+): PopupKeyword[] {
+  return list.map((k) => {
+    if (k.id !== id) return k;
+    const next = { ...k };
+    if (look) next.look = look;
+    else delete next.look;
+    return next;
+  });
+}
+
+/**
+ * One keyword's emoji: a text of its own, null for none, undefined back to the automatic one;
+ * `after` puts it after the word (before is the default and is not stored).
+ */
+export function setKeywordEmoji(
+  list: readonly PopupKeyword[],
+  id: string,
+  emoji: string | null | undefined,
+  after: boolean,
+): PopupKeyword[] {
+  return list.map((k) => {
+    if (k.id !== id) return k;
+    const next = { ...k };
+    if (emoji === undefined) delete next.emoji;
+    else next.emoji = emoji;
+    if (after) next.emojiAt = "after";
+    else delete next.emojiAt;
+    return next;
+  });
+}
+
+/** One keyword back to the default pop sound (its own sound, or its "no sound", removed). */
+export function keywordToDefaultSound(list: readonly PopupKeyword[], id: string): PopupKeyword[] {
+  return list.map((k) => {
+    if (k.id !== id) return k;
+    const next = { ...k };
+    delete next.sound;
+    return next;
+  });
+}
+
+/**
+ * A keyword added by hand at an output time: placed in the scene playing then (the last scene
+ * past the end), as an offset into it to the millisecond. Nothing when it has no scene or no
+ * text to show.
+ */
+export function addKeywordAt(
+  list: readonly PopupKeyword[],
+  scenes: readonly { sceneId: string; outStart: number; outEnd: number }[],
+  input: { text: string; word?: string; t: number },
+): PopupKeyword[] | undefined {
+  const scene = scenes.find((s) => input.t >= s.outStart && input.t < s.outEnd) ?? scenes.at(-1);
+  if (!scene) return undefined;
+  return addKeyword(list, {
+    sceneId: scene.sceneId,
+    offsetSec: Math.round((input.t - scene.outStart) * 1000) / 1000,
+    text: input.text,
+    ...(input.word !== undefined ? { word: input.word } : {}),
+  });
 }
 
 export const EMOJI_GROUPS: readonly { label: string; emoji: readonly string[] }[] = [

@@ -23,6 +23,8 @@ import {
   suggestKeywords,
 } from "./popupAi";
 import { mergeFinish, setCutTransition, skipSound, swapSound } from "./finishEdit";
+import { addKeywordAt, setKeywordEmoji, setKeywordLook, withKeywords } from "./keywords";
+import type { PopupKeyword } from "../../../lib/popups";
 
 const answer = (value: unknown): ModelAnswer => ({
   text: JSON.stringify(value),
@@ -221,6 +223,52 @@ describe("keyword suggestions", () => {
     );
     const llm = async () => answer({ keywords: [] });
     expect(await suggestKeywords({ ...input, context: "", words: [] }, { llm })).toEqual([]);
+  });
+});
+
+describe("keyword edits by hand", () => {
+  const scenes = [
+    { sceneId: "s1", outStart: 0, outEnd: 4 },
+    { sceneId: "s2", outStart: 4, outEnd: 9.5 },
+  ];
+  const base: PopupKeyword[] = [
+    { id: "k1", sceneId: "s1", offsetSec: 1, word: "ราคา", text: "ราคา", look: "big" },
+    { id: "k2", sceneId: "s2", offsetSec: 2, word: "ฟรี", text: "ฟรี", emoji: "🔥" },
+  ];
+
+  it.each([
+    ["inside the first scene", 1.25, "s1", 1.25],
+    ["on a cut, in the scene that starts there", 4, "s2", 0],
+    ["past the end, in the last scene", 12.3456, "s2", 8.346],
+  ])("places a keyword typed %s", (_name, t, sceneId, offsetSec) => {
+    const next = addKeywordAt(base, scenes, { text: " ส่วนลด ", word: "ส่วนลด", t });
+    expect(next?.slice(0, 2)).toEqual(base);
+    expect(next?.at(-1)).toMatchObject({ sceneId, offsetSec, text: "ส่วนลด", word: "ส่วนลด" });
+  });
+
+  it("adds nothing without a scene or without text to show", () => {
+    expect(addKeywordAt(base, [], { text: "ส่วนลด", word: "", t: 1 })).toBeUndefined();
+    expect(addKeywordAt(base, scenes, { text: "   ", word: "", t: 1 })).toBeUndefined();
+  });
+
+  it("stores only what differs from the defaults and touches one keyword", () => {
+    const looked = setKeywordLook(base, "k1", "");
+    expect(looked[0]).not.toHaveProperty("look");
+    expect(looked[1]).toBe(base[1]);
+    expect(setKeywordEmoji(base, "k2", null, true)[1]).toMatchObject({
+      emoji: null,
+      emojiAt: "after",
+    });
+    const auto = setKeywordEmoji(base, "k2", undefined, false)[1]!;
+    expect(auto).not.toHaveProperty("emoji");
+    expect(auto).not.toHaveProperty("emojiAt");
+  });
+
+  it("stores copies of the list it is given", () => {
+    const clip = withKeywords({ id: "c" } as Clip, base);
+    expect(clip.keywords).toEqual(base);
+    expect(clip.keywords?.[0]).not.toBe(base[0]);
+    expect(withKeywords(clip, undefined)).not.toHaveProperty("keywords");
   });
 });
 

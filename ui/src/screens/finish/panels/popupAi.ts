@@ -6,6 +6,7 @@ import {
   sanitizePromptText,
   schema,
   type AiTask,
+  type Checker,
   type JsonTaskMeta,
   type JsonTaskOptions,
 } from "../../../lib/ai";
@@ -131,8 +132,13 @@ interface RawFreeze {
   reason?: string;
 }
 
-function withFormat<T>(checker: { parse: unknown; describe: () => string }, format: string) {
-  return { ...checker, describe: () => format } as unknown as AiTask<unknown, T>["schema"];
+/** The checker with the answer's format written out for the model in place of its own. */
+export function withFormat<T>(checker: Checker<T>, format: string): Checker<T> {
+  return {
+    optional: checker.optional,
+    parse: (value, path) => checker.parse(value, path),
+    describe: () => format,
+  };
 }
 
 const keywordSchema = schema.object({

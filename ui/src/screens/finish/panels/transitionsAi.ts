@@ -15,6 +15,7 @@ import {
   type TransitionKind,
   type TransitionStyle,
 } from "../../../lib/motion";
+import { withFormat } from "./popupAi";
 import { thFinish } from "../../../i18n/thFinish";
 
 export const TRANSITIONS_TASK = { id: "transitions", version: 3 } as const;
@@ -114,10 +115,7 @@ function transitionsTask(): AiTask<TransitionsRequest, { suggestions: RawSuggest
     ...TRANSITIONS_TASK,
     instructions: INSTRUCTIONS,
     user: transitionsUserMessage,
-    schema: { ...answerSchema, describe: () => ANSWER_FORMAT } as unknown as AiTask<
-      TransitionsRequest,
-      { suggestions: RawSuggestion[] }
-    >["schema"],
+    schema: withFormat(answerSchema, ANSWER_FORMAT),
   };
 }
 
