@@ -181,7 +181,8 @@ export interface ProjectOverride extends Open {
   lengthSec?: number | "auto";
   ratios?: Ratio[];
   note?: string;
-  tone?: string;
+  /** The project's own tone words (the script step keeps a list; one word reads the same). */
+  tone?: string | string[];
   voiceSpeed?: string;
 }
 

@@ -3,7 +3,7 @@
 import { describe, expect, it } from "vitest";
 import { emptyBrandKit, type BrandKit } from "../../lib/brandkit/kit";
 import { addFiles, kitWithAdded, singleToast, type AddDeps, type IncomingFile } from "./addFiles";
-import { pageCounts } from "./BrandKitPanel";
+import { pageCounts } from "./brandkitRules";
 
 const deps = (over: Partial<AddDeps> = {}): AddDeps => ({
   inShell: true,

@@ -6,6 +6,7 @@ import {
   sizeText,
   sortEntries,
   viewerAfterRemoval,
+  withoutEntries,
 } from "./libraryRules";
 
 const entry = (id: string, extra: Partial<LibraryEntry> = {}): LibraryEntry => ({
@@ -62,5 +63,17 @@ describe("library rules", () => {
     expect(viewerAfterRemoval(shown, "c", new Set(["c"]))).toBe("b");
     expect(viewerAfterRemoval(shown, "a", new Set(["b"]))).toBe("a");
     expect(viewerAfterRemoval(shown, "a", new Set(["a", "b", "c"]))).toBeNull();
+  });
+});
+
+describe("withoutEntries", () => {
+  it("drops only the removed ids and keeps whatever else is stored", () => {
+    const stored: unknown[] = [{ id: "a" }, { id: "b" }, "not a record", { name: "no id" }, null];
+    expect(withoutEntries(new Set(["a"]))(stored)).toEqual([
+      { id: "b" },
+      "not a record",
+      { name: "no id" },
+      null,
+    ]);
   });
 });

@@ -58,6 +58,12 @@ export function patchEntry(id: string, patch: Partial<LibraryEntry>) {
     list.map((value) => (isRecord(value) && value.id === id ? { ...value, ...patch } : value));
 }
 
+/** Drops the stored entries of those ids; anything else stored stays. */
+export function withoutEntries(ids: ReadonlySet<string>) {
+  return (list: unknown[]): unknown[] =>
+    list.filter((value) => !(isRecord(value) && typeof value.id === "string" && ids.has(value.id)));
+}
+
 const collator = new Intl.Collator("th", { numeric: true, sensitivity: "base" });
 
 /**

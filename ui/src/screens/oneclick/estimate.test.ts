@@ -1,16 +1,16 @@
 import { describe, expect, it } from "vitest";
 import type { CachedTranscript } from "../../flow/transcription";
-import { DEFAULT_MODELS } from "../../bridge/shapes/aiModels";
+import { TEST_MODELS } from "../../bridge/aiSettings.test-util";
 import { estimateCostFromTokens } from "../../lib/ai/cost";
 import { defaultChannel } from "../../lib/project/defaults";
 import { newProject } from "../../lib/project/newProject";
-import type { SourceModels } from "../../lib/ai";
 import type { FootageItem } from "../../lib/project/types";
 import { proposalEstimate } from "../shared/proposalEstimate";
 import { runEstimate, storiesOfRun } from "./estimate";
 
 const channel = defaultChannel("c1", "ช่องกาแฟ", "ก", ["#111111", "#222222"]);
-const models = { ...DEFAULT_MODELS.anthropic } as unknown as SourceModels;
+// The built-in Claude models, as the settings answer them.
+const models = TEST_MODELS;
 
 const item = (id: string): FootageItem =>
   ({

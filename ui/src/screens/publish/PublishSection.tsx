@@ -7,7 +7,8 @@ import type { Channel, Clip, Project } from "../../lib/project/types";
 import { clipPosts, SOCIAL_REFRESH_EVENT, type PostRecord } from "../../lib/social/posts";
 import { refreshStatus } from "../../lib/social/refresh";
 import { Button } from "../../ui";
-import { PublishDialog, useUploadPercent } from "./PublishDialog";
+import { PublishDialog } from "./PublishDialog";
+import { useUploadPercent } from "./PostStatusView";
 import { thPublish as T } from "../../i18n/thPublish";
 import "./publish.css";
 

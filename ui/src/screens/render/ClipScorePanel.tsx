@@ -25,7 +25,7 @@ import { ErrorBox } from "../shared/StatusWidgets";
 import { useAiFacts } from "../shared/aiFacts";
 import { chargeNote, withNote } from "../shared/cost";
 import type { CachedTranscript } from "../../flow/transcription";
-import { reviewInputs, runClipScore, type ReviewInputs } from "./scoreRun";
+import { reviewInputs, runClipScore, storedScore, type ReviewInputs } from "./scoreRun";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null;
@@ -95,7 +95,7 @@ export function ClipScorePanel(props: Props) {
     }
   }
   const review = isRecord(clip.postReview) ? clip.postReview : null;
-  const score = review && isRecord(review.score) ? (review.score as unknown as ClipScore) : null;
+  const score = review ? storedScore(review.score) : null;
   const old = review && isRecord(review.review) ? review.review : null;
   const stale =
     score !== null && inputs !== null

@@ -24,7 +24,7 @@ const render = (path: string, renderedAt: number) => ({
   captions: 0,
   renderedAt,
 });
-const clip = {
+const clip: Clip = {
   id: "clip-a",
   storyOptionId: "a",
   title: "ร้านกาแฟ",
@@ -48,7 +48,7 @@ const clip = {
       settings: {},
     },
   ],
-} as unknown as Clip;
+};
 
 let store: ProjectStore;
 let board: JobBoard;

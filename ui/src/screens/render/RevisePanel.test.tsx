@@ -18,7 +18,7 @@ import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
 import { aiSettingsAnswer } from "../../bridge/aiSettings.test-util";
 
 const channel = sampleChannel();
-const clip = {
+const clip: Clip = {
   id: "clip-a",
   storyOptionId: "a",
   title: "ร้านกาแฟ",
@@ -36,7 +36,7 @@ const clip = {
       renderedAt: 5,
     },
   },
-} as unknown as Clip;
+};
 
 const PLAN = {
   reply: "ได้เลย",

@@ -117,7 +117,22 @@ describe("the cut-out row of the checklist", () => {
     storyOptionId: "o1",
     title: "คลิป",
     ratios: ["9:16"],
-    scenes: [{ id: "s2", options: { broll: false } }] as unknown as Clip["scenes"],
+    scenes: [
+      {
+        id: "s2",
+        kind: "POINT",
+        tone: "blue",
+        start: "0:04",
+        end: "0:08",
+        text: "",
+        status: "review",
+        tags: [],
+        framing: "face",
+        // The scene whose b-roll is off.
+        options: { subtitles: true, broll: false, matte: false, zoom: false },
+        chat: [],
+      },
+    ],
     board: { scenes: [], plans: [plan("s1", 0), plan("s2", 4)], totalSec: 8, warnings: [] },
     broll,
   });

@@ -24,6 +24,16 @@ import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/proj
 import { clipDigest, type ClipDigest } from "../../lib/revise";
 import type { JsonTaskMeta, JsonTaskOptions } from "../../lib/ai";
 
+/**
+ * The score kept on a clip's review record, or null when the record holds none. Older records may
+ * lack some marks (the panel reads those with care); every score this page wrote has `overall`.
+ */
+export function storedScore(value: unknown): ClipScore | null {
+  if (typeof value !== "object" || value === null) return null;
+  const overall = (value as { overall?: unknown }).overall;
+  return overall === null || typeof overall === "number" ? (value as ClipScore) : null;
+}
+
 /** The record kept on the clip as `postReview`. */
 export interface PostReview {
   score: ClipScore;

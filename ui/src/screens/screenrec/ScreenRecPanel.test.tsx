@@ -7,7 +7,8 @@ import type { ScreenStep } from "../../bridge/screenrec";
 import { fakeModel, type FakeReply } from "../../bridge/fakeModel.test-util";
 import { FakeShell, uninstallShell, type RecordedCall } from "../../bridge/testing";
 import { byText, click, draw, press, settle, typeInto } from "../../ui/testing";
-import ScreenRecPanel, { hostConfirmed, withScheme } from "./ScreenRecPanel";
+import ScreenRecPanel from "./ScreenRecPanel";
+import { hostConfirmed, withScheme } from "./screenrecRules";
 
 afterEach(() => {
   uninstallShell();

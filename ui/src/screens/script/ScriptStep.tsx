@@ -730,7 +730,7 @@ function ChannelStyleBox({
       const next = current.includes(word)
         ? current.filter((entry) => entry !== word)
         : [...current, word];
-      return { ...p, override: { ...p.override, tone: next as unknown as string } };
+      return { ...p, override: { ...p.override, tone: next } };
     });
   return (
     <section className="script-channel">

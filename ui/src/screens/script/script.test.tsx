@@ -116,7 +116,7 @@ describe("the script step", () => {
     await click(byText(container, "button", `สไตล์ช่อง ${channel.name} ▾`));
     await click(byText(container, "button", "ปรับเฉพาะโปรเจกต์นี้"));
     await click(byText(container, "button", "ตลก"));
-    expect(project().override.tone as unknown as string[]).toContain("ตลก");
+    expect(project().override.tone).toContain("ตลก");
     await click(byText(container, "button", "กลับไปใช้ค่าของช่อง"));
     expect(project().override.tone).toBeUndefined();
   });

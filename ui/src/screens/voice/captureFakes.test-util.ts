@@ -2,6 +2,13 @@
 // clock and says how long each take decodes to.
 import { type CaptureEnv } from "./recorder";
 
+/**
+ * A browser object (stream, audio context, node, recorder class) faked with only the members the
+ * code under test uses. The DOM typings ask for every member, so this is the one place a fake is
+ * taken as the real type.
+ */
+export const fake = <T>(members: object): T => members as T;
+
 const RATE = 8000;
 const beep = Float32Array.from(
   { length: RATE },
@@ -46,9 +53,9 @@ export function fakeEnv(overrides: Partial<CaptureEnv> = {}): FakeEnv {
     decoded: [],
     mediaDevices: {
       getUserMedia: async () =>
-        ({
+        fake<MediaStream>({
           getTracks: () => [{ stop: () => (env.tracksStopped += 1) }],
-        }) as unknown as MediaStream,
+        }),
       enumerateDevices: async () =>
         [
           { kind: "audioinput", deviceId: "default", label: "" },
@@ -57,10 +64,10 @@ export function fakeEnv(overrides: Partial<CaptureEnv> = {}): FakeEnv {
           { kind: "videoinput", deviceId: "cam", label: "Camera" },
         ] as MediaDeviceInfo[],
     },
-    MediaRecorder: FakeRecorder as unknown as CaptureEnv["MediaRecorder"],
+    MediaRecorder: fake<CaptureEnv["MediaRecorder"]>(FakeRecorder),
     wavRecorder: async () => new FakeRecorder(null, { mimeType: "audio/wav" }),
     createAudioContext: () =>
-      ({
+      fake<AudioContext>({
         createMediaStreamSource: () => ({ connect: () => {}, disconnect: () => {} }),
         createAnalyser: () => ({ fftSize: 1024, getByteTimeDomainData: () => {} }),
         decodeAudioData: async () => {
@@ -70,7 +77,7 @@ export function fakeEnv(overrides: Partial<CaptureEnv> = {}): FakeEnv {
         },
         resume: async () => {},
         close: async () => {},
-      }) as unknown as AudioContext,
+      }),
     now: () => clock.ms,
     createUrl: () => `blob:take-${++urls}`,
     revokeUrl: (url) => env.revoked.push(url),

@@ -72,13 +72,11 @@ export interface CaptureEnv {
 }
 
 export function browserCaptureEnv(): CaptureEnv {
-  // The capture classes are looked up on the global object, where a web view may lack them.
-  const scope = globalThis as unknown as {
-    navigator?: Navigator;
-    MediaRecorder?: CaptureEnv["MediaRecorder"];
-    AudioContext?: new () => AudioContext;
-    AudioWorkletNode?: unknown;
-  };
+  // The capture classes are looked up on the global object, where a web view may lack them
+  // though the DOM typings say they are always there: read as possibly missing.
+  const scope: Partial<
+    Pick<typeof globalThis, "navigator" | "MediaRecorder" | "AudioContext" | "AudioWorkletNode">
+  > = globalThis;
   const devices = scope.navigator?.mediaDevices;
   const Context = scope.AudioContext;
   return {

@@ -7,7 +7,7 @@ import type { AiStatus, Voice } from "../../bridge";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
 import { setConsent } from "../../lib/analytics";
 import { byText, click, draw, settle, typeInto } from "../../ui/testing";
-import { fakeEnv, FakeRecorder } from "./captureFakes.test-util";
+import { fake, fakeEnv, FakeRecorder } from "./captureFakes.test-util";
 import { CloneVoiceDialog } from "./CloneVoiceDialog";
 import type { CaptureEnv } from "./recorder";
 import { VoicePicker, voiceTags } from "./VoicePicker";
@@ -352,11 +352,13 @@ describe("the clone dialog", () => {
     expect(button("ถัดไป").disabled).toBe(false);
   });
 
-  const cannotStart = class extends FakeRecorder {
-    start() {
-      throw new DOMException("The MediaRecorder is unsupported", "NotSupportedError");
-    }
-  } as unknown as CaptureEnv["MediaRecorder"];
+  const cannotStart = fake<CaptureEnv["MediaRecorder"]>(
+    class extends FakeRecorder {
+      start() {
+        throw new DOMException("The MediaRecorder is unsupported", "NotSupportedError");
+      }
+    },
+  );
 
   it.each([
     ["the web view's recorder", fakeEnv(), "webm"],

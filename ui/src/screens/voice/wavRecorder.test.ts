@@ -1,6 +1,7 @@
 // The page's own recorder against a stand-in audio graph, the test playing the audio thread: the
 // take is every batch up to the thread's "ended", the last one included, in one WAV file.
 import { afterEach, expect, it, vi } from "vitest";
+import { fake } from "./captureFakes.test-util";
 import { createWavRecorder } from "./wavRecorder";
 
 afterEach(() => {
@@ -27,17 +28,17 @@ function fakeGraph() {
       disconnect = () => calls.push("tap off");
     },
   );
-  const context = {
+  const context = fake<AudioContext>({
     state: "running",
     sampleRate: 8000,
     destination: {},
     resume: async () => void calls.push("resume"),
     audioWorklet: { addModule: async () => void (modules += 1) },
-  } as unknown as AudioContext;
-  const source = {
+  });
+  const source = fake<AudioNode>({
     connect: () => calls.push("source→tap"),
     disconnect: () => calls.push("source off"),
-  } as unknown as AudioNode;
+  });
   const thread = (n: number, data: unknown) =>
     (taps[n]!.port.onmessage as (event: { data: unknown }) => void)({ data });
   return { calls, posted, taps, context, source, thread, modules: () => modules };
