@@ -4,18 +4,21 @@
 
 export const BEFORE_CLOSE_HOOK = "__ZORVIK_BEFORE_CLOSE__";
 
-type HookWindow = { [BEFORE_CLOSE_HOOK]?: () => Promise<void> };
+declare global {
+  interface Window {
+    /** Read by the shell off the window by its name before the window closes. */
+    [BEFORE_CLOSE_HOOK]?: () => Promise<void>;
+  }
+}
 
 /** Installs the hook; the answer removes it again (only if it is still this one). */
 export function installBeforeCloseHook(
   flush: () => Promise<void>,
   target: Window = window,
 ): () => void {
-  // The shell reads the hook off the window by its name, a member the DOM types do not know.
-  const holder = target as unknown as HookWindow;
   const hook = () => flush();
-  holder[BEFORE_CLOSE_HOOK] = hook;
+  target[BEFORE_CLOSE_HOOK] = hook;
   return () => {
-    if (holder[BEFORE_CLOSE_HOOK] === hook) delete holder[BEFORE_CLOSE_HOOK];
+    if (target[BEFORE_CLOSE_HOOK] === hook) delete target[BEFORE_CLOSE_HOOK];
   };
 }

@@ -148,6 +148,7 @@ function forwardedOperations(host: FlowHost): FlowOperations {
     for (const member of members) {
       entry[member] = (...args) =>
         load().then((operations) =>
+          // The member by its listed name: the names are checked against the group's keys above.
           (operations[group] as unknown as Record<string, AnyOperation>)[member]!(...args),
         );
     }

@@ -28,6 +28,23 @@ export function invoke<K extends CommandName>(
     .then((reply) => checkReply(cmd, replyValidator(cmd), reply));
 }
 
+/**
+ * As `invoke`, for the few clients that read a reply themselves: `read` turns the reply into the
+ * command's generated type, or the part of it the client keeps, through the generated validators,
+ * and throws what the caller should see when it cannot, as the store answers a document it cannot
+ * read with a Thai text of its own and keeps the readable entries of a listing. Rejections pass
+ * on as sent.
+ */
+export function invokeReading<K extends CommandName, R extends Partial<CommandReplies[K]> | null>(
+  cmd: K,
+  read: (reply: unknown) => R,
+  ...[args]: ArgsOf<K>
+): Promise<R> {
+  return backEnd()
+    .invoke(cmd, (args ?? {}) as InvokeArgs)
+    .then(read);
+}
+
 const validators = new Map<CommandName, z.ZodMiniType>();
 
 /**

@@ -3,18 +3,24 @@
 // ordinary `Error` whose message is that text, the record's message, or the value's JSON text.
 import type {
   ChannelsDocument,
-  CommandReplies,
   ProjectDeleteReport,
   ProjectEntry,
   ProjectList,
-  ProjectLoadError,
   ProjectSaveReply,
   TrashInfo,
 } from "./commands.gen";
 import { errorText, isErrorRecord } from "./errors";
-import { invoke } from "./invoke";
+import { invoke, invokeReading } from "./invoke";
 import { z } from "./reply";
+import {
+  projectEntryValidator,
+  projectLoadErrorValidator,
+  replyValidators,
+} from "./validators.gen";
 import { th } from "../i18n/th";
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null;
 
 function jsonText(value: unknown): string {
   try {
@@ -30,7 +36,7 @@ export function storeError(value: unknown): Error {
   return new Error(errorText(value, jsonText(value)));
 }
 
-async function settled(pending: Promise<unknown>): Promise<unknown> {
+async function settled<T>(pending: Promise<T>): Promise<T> {
   try {
     return await pending;
   } catch (error) {
@@ -41,9 +47,10 @@ async function settled(pending: Promise<unknown>): Promise<unknown> {
 // ---------------------------------------------------------------------------------------------
 // Replies
 //
-// The replies are the generated records. The store checks them at the edge, since a document it
-// cannot read must not reach the screens; each schema is tied to the generated type it reads
-// (`satisfies`), so a field renamed or retyped on either side fails the type check.
+// The replies are the generated records, checked by their generated validators. The store reads
+// three of them itself: a channel document it cannot read fails with the store's own text, a
+// listed project that is not a document joins the listing's errors instead of failing the whole
+// listing, and a project write that is done is not reported as failed for a reply it cannot read.
 
 export type {
   ChannelsDocument,
@@ -53,67 +60,47 @@ export type {
   TrashInfo,
 } from "./commands.gen";
 
-const loadErrorSchema = z.object({
-  id: z.string(),
-  message: z.string(),
-}) satisfies z.ZodMiniType<ProjectLoadError>;
-
-/** A stored document as the store hands it over: its schema version and its data. */
-const storedEnvelope = z.looseObject({
-  schemaVersion: z.number(),
-  savedAt: z.number(),
-  data: z.unknown(),
-}) satisfies z.ZodMiniType<ChannelsDocument>;
-
-const listedProject = z.extend(storedEnvelope, {
-  id: z.string(),
-  dir: z.string(),
-}) satisfies z.ZodMiniType<ProjectEntry>;
-
-const listingSchema = z.object({
-  projects: z.array(z.unknown()),
-  errors: z.array(loadErrorSchema),
-});
-
 /** What a project write answers in every back end (the browser's know no folder). */
 export type SaveReply = Partial<Pick<ProjectSaveReply, "savedAt" | "dir">>;
 
-/** The reply to a project write; fields of the wrong type are left out. */
-const saveReplySchema = z.catch(
-  z.nullable(
-    z.looseObject({
-      savedAt: z.catch(z.optional(z.number()), undefined),
-      dir: z.catch(z.optional(z.string()), undefined),
-    }),
-  ),
-  null,
-) satisfies z.ZodMiniType<SaveReply | null>;
-
-const deleteReportSchema = z.looseObject({
-  deleted: z.boolean(),
-  freedBytes: z.number(),
-  files: z.number(),
-  cancelledJobs: z.number(),
-  sharedRemoved: z.array(z.string()),
-  sharedKept: z.number(),
-  leftovers: z.array(z.string()),
-}) satisfies z.ZodMiniType<ProjectDeleteReport>;
 /** The deletion report of the back end (the browser back ends fill the same fields). */
 export type DeleteReport = ProjectDeleteReport;
 
-const trashInfoSchema = z.looseObject({
-  bytes: z.number(),
-  entries: z.number(),
-  freedBytes: z.number(),
-  leftovers: z.array(z.string()),
-}) satisfies z.ZodMiniType<TrashInfo>;
+/** The listing with its entries left unread: each is read on its own. */
+const rawListing = z.looseObject({
+  projects: z.array(z.unknown()),
+  errors: z.array(projectLoadErrorValidator()),
+}) satisfies z.ZodMiniType<Omit<ProjectList, "projects"> & { projects: unknown[] }>;
 
-const projectDirSchema = z.string() satisfies z.ZodMiniType<CommandReplies["store_project_dir"]>;
+function readChannels(reply: unknown): ChannelsDocument | null {
+  const checked = replyValidators.store_read_channels().safeParse(reply);
+  if (!checked.success) throw new Error(th.store.invalidChannels);
+  return checked.data;
+}
 
-function parsed<S extends z.ZodMiniType>(schema: S, reply: unknown, failure: string): z.output<S> {
-  const result = schema.safeParse(reply);
-  if (!result.success) throw new Error(failure);
-  return result.data;
+function readListing(reply: unknown): ProjectList {
+  const listing = rawListing.safeParse(reply);
+  if (!listing.success) throw new Error(th.store.invalidProject);
+  const entry = projectEntryValidator();
+  const projects: ProjectEntry[] = [];
+  const errors = [...listing.data.errors];
+  for (const raw of listing.data.projects) {
+    const checked = entry.safeParse(raw);
+    if (checked.success) {
+      const { id, dir, schemaVersion, savedAt, data } = checked.data;
+      projects.push({ id, dir, schemaVersion, savedAt, data });
+    } else {
+      const id = isRecord(raw) ? raw.id : undefined;
+      errors.push({ id: typeof id === "string" ? id : "", message: th.store.invalidProject });
+    }
+  }
+  return { projects, errors: errors.map(({ id, message }) => ({ id, message })) };
+}
+
+/** The reply's id is the one written; only its time and folder matter to the store. */
+function readSave(reply: unknown): SaveReply {
+  const checked = replyValidators.store_write_project().safeParse(reply);
+  return checked.success ? { savedAt: checked.data.savedAt, dir: checked.data.dir } : {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,9 +111,8 @@ export async function storeReadChannels(): Promise<{
   schemaVersion: number;
   data: unknown;
 } | null> {
-  const reply = await settled(invoke("store_read_channels"));
-  if (reply === null) return null;
-  const envelope = parsed(storedEnvelope, reply, th.store.invalidChannels);
+  const envelope = await settled(invokeReading("store_read_channels", readChannels));
+  if (envelope === null) return null;
   return { schemaVersion: envelope.schemaVersion, data: envelope.data };
 }
 
@@ -135,24 +121,7 @@ export async function storeReadChannels(): Promise<{
  * under its id rather than failing the whole listing.
  */
 export async function storeListProjects(): Promise<ProjectList> {
-  const listing = parsed(
-    listingSchema,
-    await settled(invoke("store_list_projects")),
-    th.store.invalidProject,
-  );
-  const projects: ProjectEntry[] = [];
-  const errors = [...listing.errors];
-  for (const entry of listing.projects) {
-    const checked = listedProject.safeParse(entry);
-    if (checked.success) {
-      const { id, dir, schemaVersion, savedAt, data } = checked.data;
-      projects.push({ id, dir, schemaVersion, savedAt, data });
-    } else {
-      const id = (entry as { id?: unknown } | null)?.id;
-      errors.push({ id: typeof id === "string" ? id : "", message: th.store.invalidProject });
-    }
-  }
-  return { projects, errors };
+  return settled(invokeReading("store_list_projects", readListing));
 }
 
 export async function storeWriteChannels(schemaVersion: number, data: unknown): Promise<void> {
@@ -164,26 +133,17 @@ export async function storeWriteProject(
   schemaVersion: number,
   data: unknown,
 ): Promise<SaveReply> {
-  const reply = saveReplySchema.parse(
-    await settled(invoke("store_write_project", { id, schemaVersion, data })),
-  );
-  return { savedAt: reply?.savedAt, dir: reply?.dir };
+  // A write the back end did but answered in another shape is still done: the time and
+  // folder are left out rather than the save reported as failed.
+  return settled(invokeReading("store_write_project", readSave, { id, schemaVersion, data }));
 }
 
 export async function storeDeleteProject(id: string): Promise<DeleteReport> {
-  return parsed(
-    deleteReportSchema,
-    await settled(invoke("store_delete_project", { id })),
-    th.errors.badReply,
-  );
+  return settled(invoke("store_delete_project", { id }));
 }
 
 export async function storeProjectDir(id: string): Promise<string> {
-  return parsed(
-    projectDirSchema,
-    await settled(invoke("store_project_dir", { id })),
-    th.errors.badReply,
-  );
+  return settled(invoke("store_project_dir", { id }));
 }
 
 /**
@@ -191,20 +151,14 @@ export async function storeProjectDir(id: string): Promise<string> {
  * there is no trash: outside the app, whose fake back end answers `unsupported`.
  */
 export async function storeTrashInfo(keep: string[]): Promise<TrashInfo | null> {
-  let reply: unknown;
   try {
-    reply = await invoke("store_trash_info", { keep });
+    return await invoke("store_trash_info", { keep });
   } catch (error) {
     if (isErrorRecord(error) && error.code === "unsupported") return null;
     throw storeError(error);
   }
-  return parsed(trashInfoSchema, reply, th.errors.badReply);
 }
 
 export async function storeEmptyTrash(keep: string[]): Promise<TrashInfo> {
-  return parsed(
-    trashInfoSchema,
-    await settled(invoke("store_empty_trash", { keep })),
-    th.errors.badReply,
-  );
+  return settled(invoke("store_empty_trash", { keep }));
 }

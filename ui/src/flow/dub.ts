@@ -7,9 +7,9 @@
 //
 // The render voices the translation, mixes it into one track that replaces the speaker, draws
 // the translated captions and renders the cut with both; the file and its facts live in the dub.
-import { normalizeError, pageError } from "../bridge/errors";
+import { pageError } from "../bridge/errors";
 import { filesEnsureDir } from "../bridge/files";
-import { newJobId, onJobProgress } from "../bridge/jobs";
+import { onJobProgress } from "../bridge/jobs";
 import { mediaRender } from "../bridge/media";
 import type { VoiceProvider } from "../bridge/voice";
 import { thDub } from "../i18n/thDub";
@@ -17,7 +17,6 @@ import { thFlow } from "../i18n/thFlow";
 import { thRender } from "../i18n/thRender";
 import { channelContext } from "../lib/ai/context";
 import { effectiveSettings } from "../lib/ai/effective";
-import { track } from "../lib/analytics";
 import { needsSpans, renderCaptions } from "../lib/captions";
 import { manualCutsOf } from "../lib/cut";
 import { clock } from "../lib/cut/replan";
@@ -51,12 +50,13 @@ import {
   renderSummary,
   scenePlansOf,
 } from "../lib/output";
-import type { Clip, Ratio, RenderRecord, Transcript } from "../lib/project/types";
+import type { Clip, Ratio, Transcript } from "../lib/project/types";
 import { markCutWordsAsSpacing } from "../lib/review";
 import { captionLook } from "../lib/style";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
-import { codecOf, resolutionOf, shownPhase } from "./render";
+import { shownPhase } from "./render";
+import { renderedFile, startRenderJob } from "./renderJob";
 import { runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
@@ -133,9 +133,7 @@ export function createDubRender(
     const language = dubLanguage(lang);
     const channel = channelOf(host, project);
     const abort = new AbortController();
-    const jobId = board.start({
-      id: newJobId("render"),
-      kind: "render",
+    const job = startRenderJob(host, {
       projectId,
       label: thRender.job.label(
         language ? dubName(clip.title, language) : `${clip.title} (${lang})`,
@@ -143,15 +141,12 @@ export function createDubRender(
       ),
       target,
       phase: "voice",
+      status: t.renderStatus,
       abort,
+      usage: true,
     });
-    const startedAt = Date.now();
-    changeProject(host, projectId, (p) => ({
-      ...p,
-      status: { text: t.renderStatus, tone: "cyan" },
-    }));
+    const { jobId } = job;
     let rendering = false;
-    let resolution = "other";
     const unlisten = onJobProgress(jobId, (progress) => {
       // The mix of the voice track reports under the same job; only the render moves the bar.
       if (!rendering) return;
@@ -178,8 +173,7 @@ export function createDubRender(
 
       const plan = await outputPlan(project, channel ?? undefined, clip, ratio);
       board.throwIfCancelled(jobId);
-      resolution = resolutionOf(plan.output.width, plan.output.height);
-      track("render_start", { resolution, fps: plan.output.fps, codec: plan.output.codec });
+      job.planned(plan.output);
       // The cut is checked before any voice is paid for.
       const { edl: cut } = assembleFootage({
         project,
@@ -280,36 +274,23 @@ export function createDubRender(
       board.throwIfCancelled(jobId);
 
       const check = summarizeReview(report);
-      const record: RenderRecord = {
-        outPath: result.outPath,
-        durationSec: result.duration,
-        width: result.width,
-        height: result.height,
-        fps: result.fps,
-        size: result.size,
-        captions: captions.count,
-        introSec: result.introDuration,
-        settingsKey: renderSettingsKey(plan.output),
-        renderedAt: Date.now(),
-      };
+      const record = renderedFile(result, captions.count, renderSettingsKey(plan.output));
       if (channel) record.finishKey = finishKey(channel, clip);
       if (check) record.check = check;
-      changeProject(host, projectId, (p) => ({
-        ...p,
-        clips: p.clips.map((entry) =>
-          entry.id === clipId
-            ? withDub(entry, lang, (old) => ({
-                ...old!,
-                lang,
-                renders: { ...((old?.renders as object | undefined) ?? {}), [ratio]: record },
-              }))
-            : entry,
-        ),
-        status: { text: thRender.job.ready, tone: "green" },
-        step: Math.max(p.step, 6),
-      }));
-      board.succeed(
-        jobId,
+      job.succeed(
+        result,
+        (p) => ({
+          ...p,
+          clips: p.clips.map((entry) =>
+            entry.id === clipId
+              ? withDub(entry, lang, (old) => ({
+                  ...old!,
+                  lang,
+                  renders: { ...((old?.renders as object | undefined) ?? {}), [ratio]: record },
+                }))
+              : entry,
+          ),
+        }),
         [
           captions.count ? t.captionCount(captions.count) : "",
           clock(result.duration),
@@ -317,33 +298,10 @@ export function createDubRender(
           ...plan.notes,
           t.voicedLines(lines),
           ...voiced.notes,
-        ]
-          .filter(Boolean)
-          .join(" · "),
+        ],
       );
-      track("render_success", {
-        duration_s: Math.round(result.duration * 10) / 10,
-        resolution: resolutionOf(result.width, result.height),
-        fps: result.fps,
-        codec: codecOf(result.videoCodec),
-      });
     } catch (thrown) {
-      const error = normalizeError(thrown);
-      const cancelled = error.code === "cancelled" || board.isCancelled(jobId);
-      if (!cancelled) {
-        track("render_fail", {
-          duration_s: Math.round((Date.now() - startedAt) / 100) / 10,
-          resolution,
-          error_code: error.code || "unknown",
-        });
-      }
-      changeProject(host, projectId, (p) => ({
-        ...p,
-        status: cancelled
-          ? { text: thRender.job.cancelled, tone: "plain" }
-          : { text: thRender.job.failed, tone: "red" },
-      }));
-      board.fail(jobId, error);
+      job.fail(thrown);
     } finally {
       unlisten();
     }

@@ -6,13 +6,12 @@
 // queue, so a re-render, a revision and a restore never interleave.
 import { isInShell } from "../bridge";
 import { matteSegment, type MatteSegment } from "../bridge/broll";
-import { normalizeError, pageError } from "../bridge/errors";
+import { pageError } from "../bridge/errors";
 import { filesEnsureDir, filesKeepRender, filesRemoveRenders } from "../bridge/files";
-import { newJobId, onJobProgress, type ProgressEvent } from "../bridge/jobs";
+import { onJobProgress, type ProgressEvent } from "../bridge/jobs";
 import { mediaProbe, mediaRender } from "../bridge/media";
 import { thEdit } from "../i18n/thEdit";
 import { thRender } from "../i18n/thRender";
-import { track } from "../lib/analytics";
 import { clock } from "../lib/cut/replan";
 import { clipLengthTarget, reviewEdl, summarizeReview } from "../lib/edl";
 import { loadedTranscripts } from "../lib/finish/clipView";
@@ -47,6 +46,7 @@ import {
   projectFolder,
 } from "./host";
 import { MATTE_BAND, matteOptions, matteRequests, matteSummary, prepareMattes } from "./matte";
+import { renderedFile, startRenderJob } from "./renderJob";
 import { renderTarget, runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
@@ -81,22 +81,8 @@ export const shownPhase = (phase: string) => (phase === "matte" ? "compose" : ph
 // Share of the bar the page's own preparation takes before the back end reports.
 const PREPARED_PCT = 8;
 
-/** The usage events' name of a frame size: its short side's common name, else "other". */
-export const resolutionOf = (width: number, height: number) => {
-  const short = Math.min(width, height);
-  const named: Record<number, string> = {
-    480: "480p",
-    720: "720p",
-    1080: "1080p",
-    1440: "1440p",
-    2160: "2160p",
-  };
-  return named[short] ?? "other";
-};
-
-/** The usage events' name of a video codec. */
-export const codecOf = (codec: string) =>
-  /hevc|265/i.test(codec) ? "hevc" : /h264|avc/i.test(codec) ? "h264" : "other";
+// The usage events' names of a size and a codec, which the other renders use as well.
+export { codecOf, resolutionOf } from "./renderJob";
 
 function findClip(project: Project, clipId: string): Clip {
   const clip = project.clips.find((c) => c.id === clipId);
@@ -109,21 +95,42 @@ const withClip = (project: Project, clipId: string, change: (clip: Clip) => Clip
   clips: project.clips.map((c) => (c.id === clipId ? change(c) : c)),
 });
 
-export function createRenderOperations(
+interface RenderDeps {
+  loadTranscripts(projectId: string): Promise<Record<string, CachedTranscript>>;
+  reviseScene(
+    projectId: string,
+    clipId: string,
+    sceneId: string,
+    instruction: string,
+  ): Promise<void>;
+}
+
+type TranscriptsOf = (projectId: string) => Promise<Record<string, CachedTranscript>>;
+type RenderOne = (projectId: string, clipId: string, ratio: Ratio) => Promise<void>;
+
+const planOf = (project: Project, channel: Channel | null, clip: Clip, ratio: Ratio) =>
+  outputPlan(project, channel ?? undefined, clip, ratio);
+
+const keyOf = (
+  project: Project,
+  channel: Channel | null,
+  clip: Clip,
+  ratio: Ratio,
+  plan: OutputPlan,
+) =>
+  channel ? computeRenderKey({ ratio, output: plan.output, channel, project, clip }) : undefined;
+
+/**
+ * One revise module per clip: its jobs carry the clip as their target, and its queue keeps the
+ * clip's version moves in order.
+ */
+function createReviseModules(
   host: FlowHost,
-  deps: {
-    loadTranscripts(projectId: string): Promise<Record<string, CachedTranscript>>;
-    reviseScene(
-      projectId: string,
-      clipId: string,
-      sceneId: string,
-      instruction: string,
-    ): Promise<void>;
-  },
-): RenderOperations {
+  deps: RenderDeps,
+  transcriptsOf: TranscriptsOf,
+  render: RenderOne,
+): (projectId: string, clipId: string) => ReviseModule {
   const { board } = host;
-  const transcriptsOf = (projectId: string) =>
-    deps.loadTranscripts(projectId).catch(() => ({}) as Record<string, CachedTranscript>);
 
   /** A flow job around one step of a revision; the cancel button aborts its AI call. */
   const runJob = async <T>(
@@ -163,10 +170,8 @@ export function createRenderOperations(
     smoothStep: () => Promise.reject(pageError("not_ready", thRevise.jobs.notReady)),
   });
 
-  // One revise module per clip: its jobs carry the clip as their target, and its queue keeps
-  // the clip's version moves in order.
   const modules = new Map<string, ReviseModule>();
-  const reviseOf = (projectId: string, clipId: string): ReviseModule => {
+  return (projectId, clipId) => {
     const key = `${projectId}:${clipId}`;
     let module = modules.get(key);
     if (module) return module;
@@ -196,20 +201,20 @@ export function createRenderOperations(
     modules.set(key, module);
     return module;
   };
+}
 
-  const planOf = (project: Project, channel: Channel | null, clip: Clip, ratio: Ratio) =>
-    outputPlan(project, channel ?? undefined, clip, ratio);
+/**
+ * The render of one size of a clip: a voice-over clip goes to its own flow, a footage clip is
+ * decorated, its speakers cut out and the whole rendered under one `render` job.
+ */
+function createClipRender(
+  host: FlowHost,
+  transcriptsOf: TranscriptsOf,
+  reviseOf: (projectId: string, clipId: string) => ReviseModule,
+): RenderOne {
+  const { board } = host;
 
-  const keyOf = (
-    project: Project,
-    channel: Channel | null,
-    clip: Clip,
-    ratio: Ratio,
-    plan: OutputPlan,
-  ) =>
-    channel ? computeRenderKey({ ratio, output: plan.output, channel, project, clip }) : undefined;
-
-  async function render(projectId: string, clipId: string, ratio: Ratio): Promise<void> {
+  return async function render(projectId, clipId, ratio) {
     const target = renderTarget(clipId, ratio);
     if (runningJobOf(board.getView().jobs, projectId, "render", target)) return;
     const first = findClip(latestProject(host, projectId), clipId);
@@ -228,20 +233,15 @@ export function createRenderOperations(
     const project = latestProject(host, projectId);
     const clip = findClip(project, clipId);
     const channel = channelOf(host, project);
-    const jobId = board.start({
-      id: newJobId("render"),
-      kind: "render",
+    const job = startRenderJob(host, {
       projectId,
       label: thRender.job.label(clip.title, ratio),
       target,
       phase: "captions",
+      status: thRender.job.status,
+      usage: true,
     });
-    const startedAt = Date.now();
-    changeProject(host, projectId, (p) => ({
-      ...p,
-      status: { text: thRender.job.status, tone: "cyan" },
-    }));
-    let resolution = "other";
+    const { jobId } = job;
     // The cut-outs and the render run one after the other under this job's id, so a cancel
     // reaches whichever runs. One that was registered only after the cancel went out hears it
     // again at its first report.
@@ -267,12 +267,7 @@ export function createRenderOperations(
       if (!channel) throw notFoundError();
       const plan = await planOf(project, channel, clip, ratio);
       board.throwIfCancelled(jobId);
-      resolution = resolutionOf(plan.output.width, plan.output.height);
-      track("render_start", {
-        resolution,
-        fps: plan.output.fps,
-        codec: plan.output.codec,
-      });
+      job.planned(plan.output);
       // The decoration: planned from the finish plan the finish step shows, its images drawn
       // into the project folder, then listed with the cut.
       const decor = await import("./renderDecor");
@@ -339,71 +334,45 @@ export function createRenderOperations(
       const check = summarizeReview(report);
       const renderKey = keyOf(project, channel, clip, ratio, plan);
       const record: RenderRecord = {
-        outPath: result.outPath,
-        durationSec: result.duration,
-        width: result.width,
-        height: result.height,
-        fps: result.fps,
-        size: result.size,
-        captions: planned.cues.length,
-        introSec: result.introDuration,
+        ...renderedFile(result, planned.cues.length, renderSettingsKey(plan.output)),
         ...decor.decorCredits(planned, channel, clip),
-        settingsKey: renderSettingsKey(plan.output),
-        renderedAt: Date.now(),
       };
       if (renderKey) record.renderKey = renderKey;
       record.finishKey = finishKey(channel, clip);
       if (check) record.check = check;
-      changeProject(host, projectId, (p) => ({
-        ...withClip(p, clipId, (c) => ({
-          ...c,
-          renders: { ...(c.renders ?? {}), [ratio]: record },
-        })),
-        status: { text: thRender.job.ready, tone: "green" },
-        step: Math.max(p.step, 6),
-      }));
-      const summary = renderSummary(result, plan.output);
-      board.succeed(
-        jobId,
+      job.succeed(
+        result,
+        (p) =>
+          withClip(p, clipId, (c) => ({
+            ...c,
+            renders: { ...(c.renders ?? {}), [ratio]: record },
+          })),
         [
           planned.cues.length ? thRender.job.captionCount(planned.cues.length) : "",
           clock(result.duration),
-          summary,
+          renderSummary(result, plan.output),
           ...plan.notes,
           matteSummary(mattes),
           ...broll.warnings,
           ...drawn.warnings,
-        ]
-          .filter(Boolean)
-          .join(" · "),
+        ],
       );
-      track("render_success", {
-        duration_s: Math.round(result.duration * 10) / 10,
-        resolution: resolutionOf(result.width, result.height),
-        fps: result.fps,
-        codec: codecOf(result.videoCodec),
-      });
     } catch (thrown) {
-      const error = normalizeError(thrown);
-      const cancelled = error.code === "cancelled" || board.isCancelled(jobId);
-      if (!cancelled) {
-        track("render_fail", {
-          duration_s: Math.round((Date.now() - startedAt) / 100) / 10,
-          resolution,
-          error_code: error.code || "unknown",
-        });
-      }
-      changeProject(host, projectId, (p) => ({
-        ...p,
-        status: cancelled
-          ? { text: thRender.job.cancelled, tone: "plain" }
-          : { text: thRender.job.failed, tone: "red" },
-      }));
-      board.fail(jobId, error);
+      job.fail(thrown);
     } finally {
       unlisten();
     }
-  }
+  };
+}
+
+export function createRenderOperations(host: FlowHost, deps: RenderDeps): RenderOperations {
+  const { board } = host;
+  const transcriptsOf: TranscriptsOf = (projectId) =>
+    deps.loadTranscripts(projectId).catch(() => ({}) as Record<string, CachedTranscript>);
+  const reviseOf = createReviseModules(host, deps, transcriptsOf, (id, clip, ratio) =>
+    render(id, clip, ratio),
+  );
+  const render = createClipRender(host, transcriptsOf, reviseOf);
 
   return {
     renderClip: render,

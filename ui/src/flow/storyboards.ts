@@ -9,7 +9,7 @@ import { channelContext } from "../lib/ai/context";
 import { effectiveSettings } from "../lib/ai/effective";
 import { clipCutOptions } from "../lib/cut/levels";
 import { replanClip } from "../lib/cut/replan";
-import type { PlanScene, TranscriptMap } from "../lib/cut/types";
+import type { PlanScene } from "../lib/cut/types";
 import { storyClipId } from "../lib/project/ids";
 import type { Channel, Clip, DisplayScene, Project, StoryOption } from "../lib/project/types";
 import { pictureClipOf } from "../lib/story/pictures";
@@ -19,7 +19,7 @@ import type { HookStyleId } from "../lib/story/hookStyles";
 import { buildPhrases } from "../lib/thai/phrases";
 import { reviseScene as reviseSceneStep } from "../lib/writing/revise";
 import {
-  type BoardConcept,
+  boardConceptOf,
   buildStoryboard,
   storyboardScene,
   type StoryboardRequest,
@@ -65,7 +65,7 @@ function speechOf(project: Project, cached: Record<string, CachedTranscript>, wi
       durationSec: transcript.durationSec ?? item.media.durationSec,
     });
   }
-  return { speech, transcripts: transcripts as unknown as TranscriptMap };
+  return { speech, transcripts };
 }
 
 interface Window {
@@ -139,7 +139,7 @@ export function storyboardRequestFor(
   const topUpLength = (clip.topUp as { lengthSec?: number } | undefined)?.lengthSec;
   return {
     context: channelContext(channel, project, clip, { rules: true, brief: true, brand: true }),
-    concept: option.concept as unknown as BoardConcept,
+    concept: boardConceptOf(option.concept),
     footage: speech,
     transcripts,
     options: clipCutOptions(clip, channel),

@@ -343,7 +343,7 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
         update(projectId, (q) => ({
           ...withVoiceover(q, id, (vo) => ({
             ...vo,
-            scenes: keepVoices(sceneList(vo), result.scenes as unknown as Rec[]),
+            scenes: keepVoices(sceneList(vo), result.scenes),
             warnings: result.warnings,
           })),
           status: { text: T.waitVoice, tone: "purple" },
@@ -854,7 +854,7 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
         update(projectId, (q) => ({
           ...withVoiceover(q, clipIdFinal, (vo) => ({
             ...vo,
-            scenes: cut.scenes as unknown as Rec[],
+            scenes: cut.scenes,
             gapSec: 0,
             tailSec: 0,
             ambience: 0,

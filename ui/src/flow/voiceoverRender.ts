@@ -2,10 +2,10 @@
 // the edit list of the board and the back end's render, recorded as the size's render. The same
 // pieces make the clip's timeline for the editor exports and its subtitle cues.
 import type { ExportTimeline as BridgeTimeline } from "../bridge/commands.gen";
-import { normalizeError, pageError } from "../bridge/errors";
+import { pageError } from "../bridge/errors";
 import { filesEnsureDir, filesWritePng } from "../bridge/files";
 import { pageFontDataUrl } from "../bridge/animation";
-import { newJobId, onJobProgress } from "../bridge/jobs";
+import { onJobProgress } from "../bridge/jobs";
 import { mediaRender } from "../bridge/media";
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { effectiveSettings } from "../lib/ai/effective";
@@ -67,9 +67,10 @@ import type { Channel, Clip, Project, Ratio, RenderRecord } from "../lib/project
 import { captionLook, isHexColor, mixColour, type CaptionLook } from "../lib/style";
 import { cardTheme } from "../lib/style/cardTheme";
 import { channelBrandFonts } from "../lib/fonts/brandFonts";
-import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { colorAdjust } from "./renderDecor";
 import { channelLuts, clipColor } from "../lib/finish/color";
+import { renderedFile, startRenderJob } from "./renderJob";
 import { renderTarget, runningJobOf } from "./tracker";
 import { SCENE_CARD_MAX_SEC } from "./voiceoverSources";
 
@@ -372,18 +373,16 @@ export async function renderVoiceover(
   }
   const project = latestProject(host, projectId);
   const clip = project.clips.find((c) => c.id === clipId);
-  const jobId = board.start({
-    id: newJobId("render"),
-    kind: "render",
+  // Voice-over renders send no usage events of their own.
+  const job = startRenderJob(host, {
     projectId,
     label: T.render.label(clip?.title ?? "", ratio),
     target,
     phase: "captions",
+    status: T.render.status,
+    usage: false,
   });
-  changeProject(host, projectId, (p) => ({
-    ...p,
-    status: { text: T.render.status, tone: "cyan" },
-  }));
+  const { jobId } = job;
   const unlisten = onJobProgress(jobId, (progress) =>
     board.progress(jobId, {
       phase: progress.phase === "matte" ? "compose" : progress.phase,
@@ -563,26 +562,12 @@ export async function renderVoiceover(
     board.throwIfCancelled(jobId);
 
     const record: RenderRecord = {
-      outPath: result.outPath,
-      durationSec: result.duration,
-      width: result.width,
-      height: result.height,
-      fps: result.fps,
-      size: result.size,
-      captions: spoken.cues.length,
-      introSec: result.introDuration,
-      settingsKey: renderSettingsKey(plan.output),
+      ...renderedFile(result, spoken.cues.length, renderSettingsKey(plan.output)),
       renderKey: computeRenderKey({ ratio, output: plan.output, channel, project, clip }),
       finishKey: finishKey(channel, clip),
-      renderedAt: Date.now(),
     };
     const check = summarizeReview(report);
     if (check) record.check = check;
-    changeProject(host, projectId, (p) => ({
-      ...withClip(p, clipId, (c) => ({ ...c, renders: { ...(c.renders ?? {}), [ratio]: record } })),
-      status: { text: T.render.ready, tone: "green" },
-      step: Math.max(p.step, 6),
-    }));
     const R = T.render;
     const voiced = scenes.filter((s) => s.voice && s.text.trim() && !s.selfVoice).length;
     const graphicCount = Object.keys(graphics.files).length + graphics.overlays.length;
@@ -604,17 +589,14 @@ export async function renderVoiceover(
       ...brand.warnings,
       ...(voBoard.warnings ?? []),
     ];
-    board.succeed(jobId, parts.filter(Boolean).join(" · "));
+    job.succeed(
+      result,
+      (p) =>
+        withClip(p, clipId, (c) => ({ ...c, renders: { ...(c.renders ?? {}), [ratio]: record } })),
+      parts,
+    );
   } catch (thrown) {
-    const error = normalizeError(thrown);
-    const cancelled = error.code === "cancelled" || board.isCancelled(jobId);
-    changeProject(host, projectId, (p) => ({
-      ...p,
-      status: cancelled
-        ? { text: T.render.cancelled, tone: "plain" }
-        : { text: T.render.failed, tone: "red" },
-    }));
-    board.fail(jobId, error);
+    job.fail(thrown);
   } finally {
     unlisten();
   }

@@ -43,7 +43,7 @@ export function pageAnimationQueue(board: JobBoard): AnimationQueue {
     cancelQueue: () => sceneAnimations.cancelQueue(),
     visualOf(result) {
       const { draft, video } = result as AnimationResult;
-      return animationVisual(draft, video) as unknown as Record<string, unknown>;
+      return animationVisual(draft, video);
     },
   };
 }

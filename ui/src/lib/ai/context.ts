@@ -1,6 +1,6 @@
 // The channel context every AI task reads: who the channel is, what it must and must not say,
 // the creator's brief, what the owner taught it, and (on request) its editing rules and brand kit.
-import type { Channel, Clip, EditingRules, Project } from "../project/types";
+import type { Brief, Channel, Clip, EditingRules, Project } from "../project/types";
 import { performanceBlock } from "../social/performanceBlock";
 import { postingOn } from "../social/posting";
 import { effectiveSettings, type EffectiveSettings } from "./effective";
@@ -38,7 +38,7 @@ const CLIP_KIND_TEXT: Record<string, string> = {
 
 const trimmed = (value: unknown): string => (typeof value === "string" ? value.trim() : "");
 
-function clipTypeText(brief: Record<string, unknown>): string {
+function clipTypeText(brief: Partial<Brief>): string {
   const kind = trimmed(brief.kind);
   if (kind === "") return "";
   if (kind.startsWith("custom:")) return trimmed(brief.kindLabel) || kind.slice("custom:".length);
@@ -138,8 +138,7 @@ export function channelContextLines(
   add("Master prompt from the channel owner (follow strictly):\n", settings.masterPrompt.value);
 
   if (options.brief) {
-    // A stored brief may also hold the clip type (`kind`, `kindLabel`), which `Brief` leaves out.
-    const brief = (project?.brief ?? {}) as unknown as Record<string, unknown>;
+    const brief: Partial<Brief> = project?.brief ?? {};
     add("Topic from the creator: ", trimmed(brief.topic));
     add("Clip type: ", clipTypeText(brief));
   }

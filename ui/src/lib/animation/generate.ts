@@ -804,7 +804,8 @@ export async function renderAnimationSource(
 // ---------------------------------------------------------------------------------------------
 // The result as a scene's visual
 
-export interface AnimationVisual {
+// A type rather than an interface: the scene stores its picture as an open record.
+export type AnimationVisual = {
   source: "animation";
   kind: "video";
   path: string;
@@ -823,7 +824,7 @@ export interface AnimationVisual {
     concept: string;
     [extra: string]: unknown;
   };
-}
+};
 
 export function animationVisual(
   draft: AnimationDraft,

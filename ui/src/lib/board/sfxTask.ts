@@ -118,7 +118,7 @@ function sfxTask(): AiTask<SfxRequest, SfxAnswer> {
         }),
         { max: 80 },
       ),
-    }) as unknown as AiTask<SfxRequest, SfxAnswer>["schema"],
+    }),
   };
 }
 

@@ -102,12 +102,13 @@ export interface Bar {
   value: number;
 }
 
-interface CardCommon {
+// A type rather than an interface, so a card is also an open record (the checker builds one).
+type CardCommon = {
   durationSec: number;
   tone: CardTone;
   /** Words drawn in the accent colour. */
   emphasis?: string[];
-}
+};
 
 export type CardSpec = CardCommon &
   (
@@ -479,7 +480,8 @@ export function checkCardSpec(
   }
 
   if (problems.list.length) return { ok: false, errors: problems.list };
-  return { ok: true, spec: out as unknown as CardSpec };
+  // Built field by field from the template's tables, each required field checked present.
+  return { ok: true, spec: out as CardSpec };
 }
 
 const LEADING_VOWEL = /[\u0E40-\u0E44]$/;

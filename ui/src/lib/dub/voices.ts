@@ -89,7 +89,8 @@ export interface PreviewAudio {
   src: string;
   play(): Promise<void>;
   pause(): void;
-  onended: (() => void) | null;
+  /** Takes the element's `ended` event, which the player never reads. */
+  onended: ((event: Event) => void) | null;
 }
 
 /** Tells the app's other players to stop; detail is the player that starts. */
@@ -164,8 +165,7 @@ export class PreviewPlayer {
       window.dispatchEvent(new CustomEvent(AUDIO_PREVIEW_EVENT, { detail: this }));
     }
     this.#set({ activeKey: key, status: "loading", error: null });
-    // The element is the player's audio; only its `onended` also takes the event, never read.
-    const create = this.#options.createAudio ?? (() => new Audio() as unknown as PreviewAudio);
+    const create = this.#options.createAudio ?? ((): PreviewAudio => new Audio());
     const start = async (src: string) => {
       const audio = create();
       audio.src = src;

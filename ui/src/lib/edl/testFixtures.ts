@@ -66,7 +66,15 @@ export function footageClip(plans: ScenePlan[]): Clip {
 }
 
 export function footageProject(clip: Clip, footage = [footageItem()]): Project {
-  return { id: "p1", channelId: "c1", footage, clips: [clip], override: {} } as unknown as Project;
+  // The edit-list builders read only these fields of a project.
+  const project: Partial<Project> = {
+    id: "p1",
+    channelId: "c1",
+    footage,
+    clips: [clip],
+    override: {},
+  };
+  return project as Project;
 }
 
 export function channel(): Channel {

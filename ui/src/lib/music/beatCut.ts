@@ -23,7 +23,8 @@ export interface BeatShot {
   visual: SceneVisual;
 }
 
-export interface BeatScene {
+// A type rather than an interface: the clip's voice-over board stores its scenes as open records.
+export type BeatScene = {
   id: string;
   beat: string;
   text: string;
@@ -34,7 +35,7 @@ export interface BeatScene {
   shots?: { visual: SceneVisual; sec: number }[];
   holdSec: number;
   subtitles: false;
-}
+};
 
 export interface BeatCut {
   scenes: BeatScene[];

@@ -103,7 +103,7 @@ export function formFromChannel(channel: Channel, speaker: FlowSpeaker = "self")
     popup: popupOf(channel),
     hook: channel.profile?.hookType || "auto",
     brandColor: channel.style.brand?.color ?? "#2563EB",
-    ...(isRecord(logo) ? { logo: logo as FormLogo } : {}),
+    ...(isRecord(logo) ? { logo } : {}),
     music: audio.musicEnabled ? audio.mood : "none",
     matte: channel.style.matteDefault === true,
   };
@@ -141,7 +141,7 @@ export function applyForm(channel: Channel, form: ChannelForm): Channel {
   const popup = isRecord(style.keywordPopup) ? style.keywordPopup : {};
   const audio = isRecord(channel.audio) ? channel.audio : {};
   const brand = { ...style.brand, color: form.brandColor };
-  if (form.logo) brand.logo = form.logo as unknown as Channel["style"]["brand"]["logo"];
+  if (form.logo) brand.logo = { ...form.logo };
   const profile: Channel["profile"] = {
     ...channel.profile,
     about: form.about.trim(),

@@ -65,10 +65,16 @@ export interface HookStyle extends Open {
   font: string;
 }
 
-export interface BrandLogo {
-  file: string;
-  corner: string;
-  opacity: number;
+/**
+ * The channel's logo: its file, and where and how it shows once placed. A logo just picked has
+ * no placement yet (its readers fall back to theirs), and the brand kit adds its own fields.
+ */
+export interface BrandLogo extends Open {
+  file?: string;
+  path?: string;
+  src?: string;
+  corner?: string;
+  opacity?: number;
 }
 
 export interface BrandStyle extends Open {
@@ -174,6 +180,9 @@ export interface Brief {
   customLengthSec: number;
   ratio: Ratio;
   speaker: Speaker;
+  /** The clip type a stored brief may hold (`custom:<text>` beside its own label), unread here. */
+  kind?: unknown;
+  kindLabel?: unknown;
 }
 
 export interface ProjectOverride extends Open {
@@ -380,10 +389,11 @@ export interface KeywordPopup extends Open {
   emojiAt?: "before" | "after";
 }
 
+/** A sound placed on a scene; its sound and anchor are read where they are used (`clipPlacements`). */
 export interface SfxPlacement {
   id: string;
   sceneId: string;
-  ref: string;
+  ref: unknown;
   anchor: unknown;
   volume: number;
 }

@@ -159,7 +159,7 @@ class ClipDraft {
   finishClip(): Clip {
     const clip = this.clip;
     const placements = this.#placements;
-    if (placements.length > 0) clip.sfx = placements as unknown as Clip["sfx"];
+    if (placements.length > 0) clip.sfx = placements;
     else delete clip.sfx;
     if (this.#keywords !== null) clip.keywords = this.#keywords as Clip["keywords"];
     const finish = tidy(this.finish);

@@ -6,14 +6,16 @@ import { thRevise } from "../../i18n/thRevise";
 
 export const VERSIONS_KEPT = 5;
 
-export interface RenderVersion {
+// A type rather than an interface: the clip stores its versions as open records, which a type
+// of known fields is assignable to.
+export type RenderVersion = {
   n: number;
   keptAt: number;
   renders: Partial<Record<Ratio, RenderRecord>>;
   /** The Thai lines of the change that replaced this version. */
   changedAfter?: string[];
   settings: Open;
-}
+};
 
 /** The keys of a clip that a version keeps. */
 const SETTING_KEYS = [
@@ -181,7 +183,7 @@ export async function keepVersion(
   const next: Clip = {
     ...clip,
     renders: live,
-    versions: kept as unknown as Open[],
+    versions: kept,
     renderVersion: Math.max(...all.map((v) => v.n)) + 1,
   };
   const used = pathsInUse(next, kept);
@@ -253,7 +255,7 @@ export async function restoreVersion(
   if (settings.voiceover !== undefined) {
     next.voiceover = keepAlignments(settings.voiceover, current.voiceover) as Clip["voiceover"];
   }
-  next.versions = clipVersions(current).filter((v) => v.n !== n) as unknown as Open[];
+  next.versions = clipVersions(current).filter((v) => v.n !== n);
   next.renders = target.renders;
   next.renderVersion = n;
   return next;

@@ -54,6 +54,44 @@ export interface BoardConcept {
   gaps: readonly { beat: string; suggestion: string; optional?: boolean }[];
 }
 
+type OpenRecord = Record<string, unknown>;
+type ConceptVisual = NonNullable<BoardConcept["beats"][number]["visuals"]>[number];
+const isOpenRecord = (value: unknown): value is OpenRecord =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+const textOf = (value: unknown): string => (typeof value === "string" ? value : "");
+const textsOf = (value: unknown): string[] =>
+  Array.isArray(value) ? value.filter((item): item is string => typeof item === "string") : [];
+
+/**
+ * The concept a story option stores (an open record the stories step wrote) as the storyboard
+ * reads it: beats, picture clips and gaps not of their shape are left out.
+ */
+export function boardConceptOf(value: unknown): BoardConcept {
+  const concept = isOpenRecord(value) ? value : {};
+  const records = (list: unknown) => (Array.isArray(list) ? list.filter(isOpenRecord) : []);
+  return {
+    title: textOf(concept.title),
+    beats: records(concept.beats).map((beat) => {
+      const visuals = records(beat.visuals).flatMap((visual): ConceptVisual[] => {
+        const mode = visual.mode === "cutaway" || visual.mode === "main" ? visual.mode : null;
+        return typeof visual.clipId === "string" && mode ? [{ clipId: visual.clipId, mode }] : [];
+      });
+      return {
+        label: textOf(beat.label),
+        kind: textOf(beat.kind),
+        phraseIds: textsOf(beat.phraseIds),
+        ...(Array.isArray(beat.visuals) ? { visuals } : {}),
+        ...(typeof beat.note === "string" ? { note: beat.note } : {}),
+      };
+    }),
+    gaps: records(concept.gaps).map((gap) => ({
+      beat: textOf(gap.beat),
+      suggestion: textOf(gap.suggestion),
+      ...(typeof gap.optional === "boolean" ? { optional: gap.optional } : {}),
+    })),
+  };
+}
+
 export interface StoryboardRequest {
   context: string;
   concept: BoardConcept;

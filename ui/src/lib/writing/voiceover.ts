@@ -73,7 +73,8 @@ export interface VoiceoverRequest {
   bannedTerms?: readonly string[];
 }
 
-export interface VoiceoverScene {
+// A type rather than an interface: the clip's voice-over board stores its scenes as open records.
+export type VoiceoverScene = {
   id: string;
   beat: string;
   kind: string;
@@ -82,7 +83,7 @@ export interface VoiceoverScene {
   highlights: string[];
   onScreenText?: string;
   visualHint?: string;
-}
+};
 
 export const VOICEOVER_INSTRUCTIONS = [
   "Cut the script into narration lines for an AI voice. Keep the script's words exactly: only cut them into lines of about 2–6 s (≈ 25–120 Thai characters).",

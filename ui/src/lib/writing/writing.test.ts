@@ -12,7 +12,7 @@ import { readPartialJson, scriptPreview } from "./partialJson";
 import { reviseScene } from "./revise";
 import { scriptUserMessage, writeScript } from "./script";
 import { parseScriptText, scriptPartsToBeats, parseScriptWithAi } from "./scriptParse";
-import { buildStoryboard } from "./storyboard";
+import { boardConceptOf, buildStoryboard } from "./storyboard";
 import { splitLongLine, splitVoiceover } from "./voiceover";
 
 afterEach(() => {
@@ -451,5 +451,41 @@ describe("simulated AI", () => {
       seen.slice(0, -1).map((_, i) => 12 * (i + 1)),
     );
     expect(seen).toHaveLength(Math.ceil(Array.from(whole).length / 12));
+  });
+});
+
+describe("boardConceptOf", () => {
+  it("reads a stored concept as written and leaves out what is not of its shape", () => {
+    const stored = {
+      title: "กาแฟ",
+      window: { sourceId: "v1", start: 0, end: 30 },
+      beats: [
+        {
+          label: "HOOK",
+          kind: "hook",
+          phraseIds: ["p1", 2, "p2"],
+          visuals: [{ clipId: "b1", mode: "main" }, { clipId: "b2", mode: "side" }, "x"],
+          note: "เปิด",
+        },
+        "beat",
+        { label: "END", kind: "cta", phraseIds: [] },
+      ],
+      gaps: [{ beat: "END", suggestion: "ถ่ายเพิ่ม", optional: true }, null],
+    };
+    expect(boardConceptOf(stored)).toEqual({
+      title: "กาแฟ",
+      beats: [
+        {
+          label: "HOOK",
+          kind: "hook",
+          phraseIds: ["p1", "p2"],
+          visuals: [{ clipId: "b1", mode: "main" }],
+          note: "เปิด",
+        },
+        { label: "END", kind: "cta", phraseIds: [] },
+      ],
+      gaps: [{ beat: "END", suggestion: "ถ่ายเพิ่ม", optional: true }],
+    });
+    expect(boardConceptOf(undefined)).toEqual({ title: "", beats: [], gaps: [] });
   });
 });
