@@ -9,12 +9,12 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startFakeTikTok } from "./fake_social.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchBrowser, buildHarness, collectProblems, waitFor } from "./harness/app.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -43,19 +43,10 @@ before(async () => {
     else process.env.VITE_ZORVIK_DEV_POSTING = previous;
   }
   const harnessDir = join(folder, "harness");
-  await build({
-    configFile: false,
-    logLevel: "warn",
-    root: join(here, "harness"),
-    build: { outDir: harnessDir, emptyOutDir: true },
-  });
+  await buildHarness(harnessDir);
   appServer = await startStaticServer(outDir, testhost.url);
   harnessServer = await startStaticServer(harnessDir, testhost.url);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -74,15 +65,6 @@ async function projectFile(id) {
   } catch {
     return null;
   }
-}
-
-async function waitFor(read, done) {
-  for (let tries = 0; tries < 200; tries++) {
-    const value = await read();
-    if (done(value)) return value;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return read();
 }
 
 function clip(id, durationSec, outPath, posts = []) {
@@ -205,8 +187,7 @@ async function exportStepOf(clipsOf, clipId) {
   await harness.close();
 
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   await page.goto(
     `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/export?clip=${clipId}`,
   );
