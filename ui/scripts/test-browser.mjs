@@ -17,7 +17,10 @@ import { fileURLToPath } from "node:url";
 const ui = join(dirname(fileURLToPath(import.meta.url)), "..");
 const folder = join(ui, "tests", "browser");
 const timesFile = join(ui, "node_modules", ".cache", "zorvik-browser-times.json");
-const concurrency = Math.max(1, Math.floor(availableParallelism() / 2));
+// ZORVIK_BROWSER_JOBS sets how many files run at once, to measure or to fit a machine.
+const concurrency =
+  Number.parseInt(process.env.ZORVIK_BROWSER_JOBS ?? "", 10) ||
+  Math.max(1, Math.floor(availableParallelism() / 2));
 
 const options = process.argv.slice(2).filter((arg) => arg.startsWith("-"));
 const filters = process.argv.slice(2).filter((arg) => !arg.startsWith("-"));
