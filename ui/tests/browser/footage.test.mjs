@@ -12,7 +12,13 @@ import { promisify } from "node:util";
 import { startStaticServer } from "./static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, buildHarness, distDir, collectProblems } from "./harness/app.mjs";
+import {
+  launchApp,
+  buildHarness,
+  distDir,
+  collectProblems,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 
 const run = promisify(execFile);
 
@@ -82,10 +88,7 @@ async function newProject() {
   return { page, id, problems };
 }
 
-async function projectFile(id) {
-  const file = join(testhost.dataDir, "projects", id, "project.json");
-  return JSON.parse(await readFile(file, "utf8"));
-}
+const projectFile = async (id) => (await projectFileIn(folder, id))?.envelope;
 
 const cards = (page) => page.locator('[role="listbox"] [role="option"]');
 

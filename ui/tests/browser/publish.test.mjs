@@ -4,7 +4,7 @@
 // creator info, upload and publish status answered by the social fake under TikTok's host names
 // over TLS. The export step's section, the dialog's limits and the app-wide upload tracker.
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
@@ -14,7 +14,13 @@ import { startFakeTikTok } from "./fake_social.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-import { launchBrowser, buildHarness, collectProblems, waitFor } from "./harness/app.mjs";
+import {
+  launchBrowser,
+  buildHarness,
+  collectProblems,
+  waitFor,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -58,14 +64,7 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-async function projectFile(id) {
-  const file = join(testhost.dataDir, "projects", id, "project.json");
-  try {
-    return { file, envelope: JSON.parse(await readFile(file, "utf8")) };
-  } catch {
-    return null;
-  }
-}
+const projectFile = (id) => projectFileIn(folder, id);
 
 function clip(id, durationSec, outPath, posts = []) {
   const plan = {
