@@ -6,12 +6,12 @@
 // told: the run ends with a table of the slowest files. The times are kept for the next run,
 // which starts the slowest files first so that none of them is left running alone at the end.
 //
-// Usage: node scripts/test-browser.mjs [node --test options] [file filter…]
+// Usage: node scripts/test-browser.mjs [node --test options, as --name=value] [file filter…]
 // A filter is a part of a file's name (`covers`, `stories.test`); without one every file runs.
 import { spawn } from "node:child_process";
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { availableParallelism } from "node:os";
-import { dirname, join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const ui = join(dirname(fileURLToPath(import.meta.url)), "..");
@@ -23,7 +23,11 @@ const concurrency =
   Math.max(1, Math.floor(availableParallelism() / 2));
 
 const options = process.argv.slice(2).filter((arg) => arg.startsWith("-"));
-const filters = process.argv.slice(2).filter((arg) => !arg.startsWith("-"));
+// A file's path (tests/browser/covers.test.mjs) picks it as its name does.
+const filters = process.argv
+  .slice(2)
+  .filter((arg) => !arg.startsWith("-"))
+  .map((arg) => basename(arg));
 const reporter = options.some((arg) => arg.startsWith("--test-reporter"))
   ? []
   : ["--test-reporter=spec"];
