@@ -7,16 +7,12 @@ import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { build } from "vite";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, buildHarness, distDir, collectProblems } from "./harness/app.mjs";
 
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const KEY = "sk-ant-agent-test-0123456789";
 
 let folder;
@@ -87,27 +83,10 @@ before(async () => {
   provider = await startFakeProvider(join(folder, "provider"), ["api.anthropic.com"]);
   testhost = await startTesthost(folder, provider.hostArgs);
   const harnessDir = join(folder, "harness");
-  await build({
-    configFile: false,
-    logLevel: "warn",
-    root: join(here, "harness"),
-    build: { outDir: harnessDir, emptyOutDir: true },
-  });
+  await buildHarness(harnessDir);
   appServer = await startStaticServer(distDir, testhost.url);
   harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
 });
 
@@ -210,8 +189,7 @@ test("the chat agent edits the open project with the tools and asks before a ren
   });
 
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
+  const problems = collectProblems(page);
   // The chat is switched on for this installation (signed out: the `local` account).
   await page.addInitScript(() => localStorage.setItem("zorvik.pref.proMode.local", "1"));
   await page.goto(`${appServer.url}/?testhost=/#/project/${PROJECT}/storyboard?clip=clip-vo-1`);

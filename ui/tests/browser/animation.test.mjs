@@ -11,11 +11,11 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { build } from "vite";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { collectProblems, launchBrowser, openPage } from "./harness/app.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -33,21 +33,13 @@ before(async () => {
   const outDir = join(folder, "harness");
   await build({ configFile: join(here, "animation", "vite.config.ts"), build: { outDir } });
   server = await startStaticServer(outDir, testhost.url);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--no-first-run",
-      // Chromium re-rasters only what it believes changed, and an antialiased edge that moved by
-      // a fraction of a pixel can leave one row of the frame before behind: the picture then
-      // depends on the frames drawn earlier, whatever the page does. The runtime's own
-      // determinism is what is under test here, so every frame is rastered whole.
-      "--disable-partial-raster",
-    ],
-  });
+  browser = await launchBrowser([
+    // Chromium re-rasters only what it believes changed, and an antialiased edge that moved by
+    // a fraction of a pixel can leave one row of the frame before behind: the picture then
+    // depends on the frames drawn earlier, whatever the page does. The runtime's own
+    // determinism is what is under test here, so every frame is rastered whole.
+    "--disable-partial-raster",
+  ]);
 });
 
 after(async () => {
@@ -58,14 +50,7 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-async function open(query = "") {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
-  await page.goto(`${server.url}/${query}`);
-  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
-  return { page, problems };
-}
+const open = (query = "") => openPage(browser, `${server.url}/${query}`, { ready: true });
 
 const FRAME = { width: 360, height: 640 };
 
@@ -141,8 +126,7 @@ async function scenePage(harness, fragment, extra = {}) {
     { fragment, frame: FRAME, extra },
   );
   const page = await browser.newPage({ viewport: FRAME });
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
+  const problems = collectProblems(page);
   await page.setContent(document);
   const startErrors = await page.evaluate(() => window.__zorvik.ready);
   return { page, problems, startErrors };

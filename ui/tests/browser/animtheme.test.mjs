@@ -9,16 +9,13 @@ import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { recordDialogs, startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
 
 const run = promisify(execFile);
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 
 let folder;
 let testhost;
@@ -29,19 +26,7 @@ before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-animtheme-"));
   testhost = await startTesthost(folder, ["--test-dialogs"]);
   server = await startStaticServer(distDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   // A creator who has seen the sign-in greeting and answered the usage question on an earlier
   // start: both would come up over the screen at any moment.
@@ -74,8 +59,7 @@ async function storedStyle(channelId, done) {
 
 async function openStyle() {
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   await page.goto(`${server.url}/?testhost=/#/`);
   const link = page.locator('a[href^="#/channel/"]').first();
   await link.waitFor();

@@ -13,14 +13,13 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
-import { chromium } from "playwright-core";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { recordDialogs, startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { collectProblems, launchApp, distDir } from "./harness/app.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const FIXTURES = join(here, "..", "..", "src", "lib", "brandkit", "fixtures");
 const SITE_HOST = "brand.example";
 // A documentation address: it passes the back end's guard against local networks.
@@ -167,17 +166,7 @@ before(async () => {
     `${SITE_HOST}=${SITE_ADDRESS}`,
   ]);
   appServer = await startStaticServer(distDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--no-first-run",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   await context.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
@@ -187,12 +176,7 @@ before(async () => {
     );
   });
   page = await context.newPage();
-  problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  page.on("console", (message) => {
-    if (message.type() === "error" && !message.text().startsWith("Failed to load resource"))
-      problems.push(`console: ${message.text()}`);
-  });
+  problems = collectProblems(page, { consoleErrors: true });
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
   await page.addLocatorHandler(consent, () => consent.click());
   const skip = page.getByRole("button", { name: "ใช้งานโดยไม่ล็อกอิน" });

@@ -7,14 +7,11 @@ import { mkdtemp } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, distDir, openPage } from "./harness/app.mjs";
 
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const CHANNEL = "sample-cafe";
 
 let folder;
@@ -26,11 +23,7 @@ before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-channel-"));
   testhost = await startTesthost(folder);
   appServer = await startStaticServer(distDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   await context.addInitScript(() => {
     // The sign-in greeting and the usage question were answered on an earlier start: they
@@ -52,18 +45,8 @@ after(async () => {
 });
 
 /** The page at a route of the app against the test host, with what would show it broken. */
-async function open(route) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  page.on("console", (message) => {
-    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
-      problems.push(`console: ${message.text()}`);
-    }
-  });
-  await page.goto(`${appServer.url}/?testhost=/#${route}`);
-  return { page, problems };
-}
+const open = (route) =>
+  openPage(context, `${appServer.url}/?testhost=/#${route}`, { consoleErrors: true });
 
 async function findFile(dir, name) {
   for (const entry of await readdir(dir, { withFileTypes: true })) {

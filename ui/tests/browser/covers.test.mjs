@@ -9,10 +9,10 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { launchBrowser, openPage } from "./harness/app.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const run = promisify(execFile);
@@ -61,11 +61,7 @@ before(async () => {
   const outDir = join(folder, "covers");
   await build({ configFile: join(here, "covers", "vite.config.ts"), build: { outDir } });
   server = await startStaticServer(outDir, testhost.url);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -75,14 +71,7 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-async function open() {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
-  await page.goto(`${server.url}/?testhost=/`);
-  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
-  return { page, problems };
-}
+const open = () => openPage(browser, `${server.url}/?testhost=/`, { ready: true });
 
 describe("a clip's cover set", () => {
   test("is drawn for every size, saved in the project and revealed in its folder", async () => {

@@ -9,10 +9,10 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { launchBrowser, openPage } from "./harness/app.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -28,11 +28,7 @@ before(async () => {
   const outDir = join(folder, "engines");
   await build({ configFile: join(here, "engines", "vite.config.ts"), build: { outDir } });
   server = await startStaticServer(outDir, testhost.url);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -42,14 +38,7 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-async function open(query = "") {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
-  await page.goto(`${server.url}/${query}`);
-  await page.waitForSelector("body[data-ready=true]", { state: "attached" });
-  return { page, problems };
-}
+const open = (query = "") => openPage(browser, `${server.url}/${query}`, { ready: true });
 
 describe("captions on a canvas", () => {
   test("a bottom caption paints only inside its band, the pop word in the accent colour", async () => {

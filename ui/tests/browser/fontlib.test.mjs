@@ -10,16 +10,13 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
 
 const run = promisify(execFile);
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const CHANNEL = "sample-cafe";
 const LIBRARY_HOST = "download.zorvik.app:443";
 
@@ -74,11 +71,7 @@ before(async () => {
     },
   });
   appServer = await startStaticServer(distDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   await context.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
@@ -99,13 +92,7 @@ after(async () => {
 
 test("font picker: a library family not on the machine shows the library's picture of it", async () => {
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  page.on("console", (message) => {
-    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
-      problems.push(`console: ${message.text()}`);
-    }
-  });
+  const problems = collectProblems(page, { consoleErrors: true });
   await page.goto(`${appServer.url}/?testhost=/#/channel/${CHANNEL}/style`);
   await page.getByRole("navigation", { name: "หมวดการตั้งค่าช่อง" }).waitFor();
   await page.getByRole("link", { name: "ตัวหนังสือ" }).first().click();

@@ -4,12 +4,9 @@ import assert from "node:assert/strict";
 import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
+import { launchBrowser, distDir } from "./harness/app.mjs";
 
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const HEADING = "วันนี้จะทำคลิปเรื่องอะไรดีครับ";
 const ELEMENT_NODE = 1;
 const TEXT_NODE = 3;
@@ -19,11 +16,7 @@ let browser;
 
 before(async () => {
   server = await startStaticServer(distDir);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {

@@ -8,17 +8,19 @@ import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
-import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import {
+  launchApp,
+  buildHarness,
+  distDir,
+  collectProblems,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 
 const run = promisify(execFile);
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 
 let folder;
 let engine;
@@ -33,27 +35,10 @@ before(async () => {
   engine = await fakeSpeechEngine(folder);
   testhost = await startTesthost(folder, ["--test-emit"], engine);
   const harnessDir = join(folder, "harness");
-  await build({
-    configFile: false,
-    logLevel: "warn",
-    root: join(here, "harness"),
-    build: { outDir: harnessDir, emptyOutDir: true },
-  });
+  await buildHarness(harnessDir);
   appServer = await startStaticServer(distDir, testhost.url);
   harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   harness = await context.newPage();
   await harness.goto(`${harnessServer.url}/?testhost=/`);
@@ -90,8 +75,7 @@ async function drop(paths) {
 
 async function newProject() {
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   await page.goto(`${appServer.url}/?testhost=/#/`);
   await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
   await page
@@ -104,10 +88,7 @@ async function newProject() {
   return { page, id, problems };
 }
 
-async function projectFile(id) {
-  const file = join(testhost.dataDir, "projects", id, "project.json");
-  return JSON.parse(await readFile(file, "utf8"));
-}
+const projectFile = async (id) => (await projectFileIn(folder, id))?.envelope;
 
 const cards = (page) => page.locator('[role="listbox"] [role="option"]');
 

@@ -6,14 +6,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { skipOnboarding } from "./first_start.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
+import { launchBrowser, distDir, collectProblems } from "./harness/app.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 
 let folder;
 let provider;
@@ -32,11 +31,7 @@ before(async () => {
     prepare: speech.prepare,
   });
   server = await startStaticServer(distDir, testhost.url);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -49,8 +44,7 @@ after(async () => {
 
 test("the home screen's AI readiness: each row as the back end has it, read again once a key is stored", async () => {
   const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
+  const problems = collectProblems(page);
   await skipOnboarding(page);
   await page.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");

@@ -8,16 +8,13 @@ import { mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from "node:fs/
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
 
 const run = promisify(execFile);
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 
 let folder;
 let testhost;
@@ -28,19 +25,7 @@ before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-library-"));
   testhost = await startTesthost(folder, ["--test-emit"]);
   server = await startStaticServer(distDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   // A creator who has seen the sign-in greeting (it would lead away to the AI settings) and
   // answered the usage question (a modal that comes up at any moment) on an earlier start.
@@ -60,8 +45,7 @@ after(async () => {
 /** Opens the active channel's library; `backEnd` adds the test host to the address. */
 async function openLibrary(backEnd) {
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   const query = backEnd ? "?testhost=/" : "";
   await page.goto(`${server.url}/${query}#/`);
   const link = page.locator('a[href^="#/channel/"]').first();

@@ -7,14 +7,10 @@ import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+import { launchApp, distDir } from "./harness/app.mjs";
 
 let folder;
 let testhost;
@@ -27,19 +23,7 @@ before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-mcp-page-"));
   testhost = await startTesthost(folder, ["--test-emit"]);
   appServer = await startStaticServer(distDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   page = await context.newPage();
   await page.goto(`${appServer.url}/?testhost=/#/`);

@@ -7,13 +7,10 @@ import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { launchBrowser, distDir, collectProblems } from "./harness/app.mjs";
 
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const PREF = "zorvik.pref.onboarding.v1";
 const SAMPLE_PROJECT = "sample-cafe-project";
 const GUIDE = "แนะนำการใช้งาน Zorvik";
@@ -24,11 +21,7 @@ const running = [];
 
 before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-onboarding-"));
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -67,8 +60,7 @@ async function openApp({ server }) {
   // The usage question of a first start is not what these tests are about.
   await context.addInitScript(() => localStorage.setItem("zorvik.pref.zv.analytics.asked", "no"));
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   await page.goto(`${server.url}/?testhost=/#/`);
   await page.waitForFunction((key) => localStorage.getItem(key) !== null, PREF);
   const stored = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), PREF);

@@ -10,18 +10,14 @@ import { access, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
-import { build } from "vite";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, buildHarness, distDir, collectProblems } from "./harness/app.mjs";
 
 const run = promisify(execFile);
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 
 let folder;
 let provider;
@@ -37,27 +33,10 @@ before(async () => {
   engine = await fakeSpeechEngine(folder);
   testhost = await startTesthost(folder, [...provider.hostArgs, "--test-emit"], engine);
   const harnessDir = join(folder, "harness");
-  await build({
-    configFile: false,
-    logLevel: "warn",
-    root: join(here, "harness"),
-    build: { outDir: harnessDir, emptyOutDir: true },
-  });
+  await buildHarness(harnessDir);
   appServer = await startStaticServer(distDir, testhost.url);
   harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   // The usage question was answered on an earlier start: a modal dialog of this test would
   // otherwise cover it, and it them, at whatever moment it comes up.
@@ -219,8 +198,7 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
   ]);
 
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   await page.goto(`${appServer.url}/?testhost=/#/`);
   await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
   await page

@@ -5,25 +5,11 @@ import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { build } from "vite";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
-const CHROMIUM_FLAGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--no-first-run",
-  "--disable-sync",
-];
+import { launchApp, buildHarness, distDir, collectProblems } from "./harness/app.mjs";
 
 let folder;
 let provider;
@@ -37,19 +23,10 @@ before(async () => {
   provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
   testhost = await startTesthost(folder, ["--test-emit", ...provider.hostArgs]);
   const harnessDir = join(folder, "harness");
-  await build({
-    configFile: false,
-    logLevel: "warn",
-    root: join(here, "harness"),
-    build: { outDir: harnessDir, emptyOutDir: true },
-  });
+  await buildHarness(harnessDir);
   appServer = await startStaticServer(distDir, testhost.url);
   harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: CHROMIUM_FLAGS,
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   await context.addInitScript(() => {
     // The sign-in greeting of a fresh installation was seen on an earlier start: it would come
@@ -75,14 +52,8 @@ after(async () => {
 // policy violations.
 async function open(url) {
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  page.on("console", (message) => {
-    // Failed loads are reported below with their address.
-    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
-      problems.push(`console: ${message.text()}`);
-    }
-  });
+  // Failed loads are reported below with their address.
+  const problems = collectProblems(page, { consoleErrors: true });
   page.on("response", (response) => {
     if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`);
   });

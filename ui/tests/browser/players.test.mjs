@@ -10,9 +10,9 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
+import { collectProblems, launchBrowser } from "./harness/app.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -33,16 +33,7 @@ before(async () => {
     join(outDir, "clip.webm"),
   ]); // prettier-ignore
   server = await startStaticServer(outDir);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--no-first-run",
-      "--autoplay-policy=no-user-gesture-required",
-    ],
-  });
+  browser = await launchBrowser(["--autoplay-policy=no-user-gesture-required"]);
 });
 
 after(async () => {
@@ -54,8 +45,7 @@ after(async () => {
 /** Plays two ranges of the file `gap` seconds apart; answers the swaps and the times seen. */
 async function playTwoRanges(gap) {
   const page = await browser.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
+  const problems = collectProblems(page);
   await page.goto(server.url);
   await page.waitForSelector("body[data-ready=true]", { state: "attached" });
   await page.evaluate(
@@ -110,8 +100,7 @@ describe("two-element range player", () => {
 describe("voice-over player", () => {
   test("two video segments follow the clock: the second swaps in and time never goes back", async () => {
     const page = await browser.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
+    const problems = collectProblems(page);
     await page.goto(server.url);
     await page.waitForSelector("body[data-ready=true]", { state: "attached" });
     const video = (start, end) => ({
@@ -166,8 +155,7 @@ describe("voice-over player", () => {
 describe("word editor", () => {
   async function mountWords(sentences) {
     const page = await browser.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
+    const problems = collectProblems(page);
     await page.goto(server.url);
     await page.waitForSelector("body[data-ready=true]", { state: "attached" });
     await page.evaluate((s) => window.players.mountWords(s), sentences);

@@ -4,17 +4,23 @@
 // creator info, upload and publish status answered by the social fake under TikTok's host names
 // over TLS. The export step's section, the dialog's limits and the app-wide upload tracker.
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startFakeTikTok } from "./fake_social.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import {
+  launchBrowser,
+  buildHarness,
+  collectProblems,
+  waitFor,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -43,19 +49,10 @@ before(async () => {
     else process.env.VITE_ZORVIK_DEV_POSTING = previous;
   }
   const harnessDir = join(folder, "harness");
-  await build({
-    configFile: false,
-    logLevel: "warn",
-    root: join(here, "harness"),
-    build: { outDir: harnessDir, emptyOutDir: true },
-  });
+  await buildHarness(harnessDir);
   appServer = await startStaticServer(outDir, testhost.url);
   harnessServer = await startStaticServer(harnessDir, testhost.url);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -67,23 +64,7 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-async function projectFile(id) {
-  const file = join(testhost.dataDir, "projects", id, "project.json");
-  try {
-    return { file, envelope: JSON.parse(await readFile(file, "utf8")) };
-  } catch {
-    return null;
-  }
-}
-
-async function waitFor(read, done) {
-  for (let tries = 0; tries < 200; tries++) {
-    const value = await read();
-    if (done(value)) return value;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return read();
-}
+const projectFile = (id) => projectFileIn(folder, id);
 
 function clip(id, durationSec, outPath, posts = []) {
   const plan = {
@@ -205,8 +186,7 @@ async function exportStepOf(clipsOf, clipId) {
   await harness.close();
 
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   await page.goto(
     `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/export?clip=${clipId}`,
   );

@@ -11,14 +11,13 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const fakeDownloader = fileURLToPath(
   new URL("../../../tests/linkimport/fake_yt_dlp.sh", import.meta.url),
 );
@@ -77,19 +76,7 @@ before(async () => {
     },
   });
   server = await startStaticServer(distDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   // A creator who has seen the sign-in greeting (it would lead away to the AI settings) and
   // answered the usage question (a modal that comes up at any moment) on an earlier start.
@@ -117,8 +104,7 @@ const analysed = (page) =>
 
 test("a link is kept once, analysed again when added again, and a failed re-analysis keeps the result", async () => {
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   await page.goto(`${server.url}/?testhost=/#/`);
   const link = page.locator('a[href^="#/channel/"][href$="/style"]').first();
   await link.waitFor();
@@ -187,8 +173,7 @@ test("a link is kept once, analysed again when added again, and a failed re-anal
 
 test("outside the app a link is kept and the analysis says it needs the app", async () => {
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   await page.goto(`${server.url}/#/`);
   const link = page.locator('a[href^="#/channel/"][href$="/style"]').first();
   await link.waitFor();

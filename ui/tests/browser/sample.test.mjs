@@ -12,12 +12,12 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { build, loadConfigFromFile } from "vite";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -99,19 +99,7 @@ before(async () => {
   provider = await startFakeProvider(join(folder, "provider"), [HOST]);
   testhost = await startTesthost(folder, provider.hostArgs);
   appServer = await startStaticServer(distDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
 });
 
@@ -148,8 +136,7 @@ test("the sample's render and picture are fetched, put in place, and a failure c
   // The sign-in welcome of a first start is not what this test is about.
   await context.addInitScript(() => localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1"));
   const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  const problems = collectProblems(page);
   // The usage question may come up at any moment over the page: answer it then.
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
   await page.addLocatorHandler(consent, () => consent.click());

@@ -9,15 +9,12 @@ import http from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
 
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 const SITE_HOST = "shop.example";
 // A documentation address: it passes the back end's guard against local networks.
 const SITE_ADDRESS = "203.0.113.40";
@@ -99,23 +96,10 @@ before(async () => {
   });
   testhost = await startTesthost(folder, [...provider.hostArgs, ...site.hostArgs]);
   appServer = await startStaticServer(distDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
   page = await context.newPage();
-  problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  problems = collectProblems(page);
   // The sign-in welcome and the usage question may come up at any moment: answer them then.
   const skip = page.getByRole("button", { name: "ใช้งานโดยไม่ล็อกอิน" });
   await page.addLocatorHandler(skip, () => skip.click());

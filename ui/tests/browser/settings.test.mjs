@@ -7,15 +7,11 @@ import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
+import { launchBrowser, distDir, collectProblems } from "./harness/app.mjs";
 
 let folder;
 let provider;
@@ -35,11 +31,7 @@ before(async () => {
     prepare: speech.prepare,
   });
   server = await startStaticServer(distDir, testhost.url);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -53,8 +45,7 @@ after(async () => {
 /** The settings over the real back end, with the greetings of a fresh installation answered. */
 async function openSettings(section) {
   const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
+  const problems = collectProblems(page);
   await skipOnboarding(page);
   await page.addInitScript(() => {
     localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");

@@ -9,10 +9,10 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { launchBrowser, collectProblems } from "./harness/app.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -28,11 +28,7 @@ before(async () => {
   const outDir = join(folder, "engines");
   await build({ configFile: join(here, "engines", "vite.config.ts"), build: { outDir } });
   server = await startStaticServer(outDir, testhost.url);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -51,8 +47,7 @@ test("a sound folder is scanned with its report, and sounds are made playable", 
   const gone = join(folder, "unplugged drive");
 
   const page = await browser.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
+  const problems = collectProblems(page);
   await page.goto(`${server.url}/?testhost=/`);
   await page.waitForSelector("body[data-ready=true]", { state: "attached" });
   const result = await page.evaluate(

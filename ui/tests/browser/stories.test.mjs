@@ -5,22 +5,25 @@
 // concepts; the options reach project.json.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
-import { build } from "vite";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
+import {
+  launchApp,
+  buildHarness,
+  distDir,
+  openPage,
+  waitFor,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 
 const run = promisify(execFile);
-const here = fileURLToPath(new URL(".", import.meta.url));
-const distDir = process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "build", "ui");
 
 let folder;
 let provider;
@@ -34,27 +37,10 @@ before(async () => {
   provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
   testhost = await startTesthost(folder, provider.hostArgs);
   const harnessDir = join(folder, "harness");
-  await build({
-    configFile: false,
-    logLevel: "warn",
-    root: join(here, "harness"),
-    build: { outDir: harnessDir, emptyOutDir: true },
-  });
+  await buildHarness(harnessDir);
   appServer = await startStaticServer(distDir, testhost.url);
   harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-    ],
-  });
+  context = await launchApp(folder);
   await skipOnboarding(context);
 });
 
@@ -67,40 +53,9 @@ after(async () => {
   if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-async function open(url) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  page.on("console", (message) => {
-    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
-      problems.push(`console: ${message.text()}`);
-    }
-  });
-  await page.goto(url);
-  return { page, problems };
-}
+const open = (url) => openPage(context, url, { consoleErrors: true });
 
-async function projectFile(id) {
-  const data = join(folder, "home", "data");
-  for (const entry of await readdir(data)) {
-    const file = join(data, entry, "projects", id, "project.json");
-    try {
-      return { file, envelope: JSON.parse(await readFile(file, "utf8")) };
-    } catch {
-      // Not this folder, or not written yet.
-    }
-  }
-  return null;
-}
-
-async function waitFor(read, done) {
-  for (let tries = 0; tries < 200; tries++) {
-    const value = await read();
-    if (done(value)) return value;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return read();
-}
+const projectFile = (id) => projectFileIn(folder, id);
 
 const HASH = "0123456789abcdef0123456789abcdef";
 const SENTENCES = [

@@ -7,9 +7,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
+import { launchBrowser, collectProblems } from "./harness/app.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -22,11 +22,7 @@ before(async () => {
   const outDir = join(folder, "update");
   await build({ configFile: join(here, "update", "vite.config.ts"), build: { outDir } });
   server = await startStaticServer(outDir);
-  browser = await chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -37,8 +33,7 @@ after(async () => {
 
 async function mounted(forced) {
   const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
+  const problems = collectProblems(page);
   await page.goto(server.url);
   await page.waitForSelector("body[data-ready=true]", { state: "attached" });
   await page.evaluate((f) => window.updates.mount({ forced: f }), forced);

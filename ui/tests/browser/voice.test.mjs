@@ -12,11 +12,11 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { chromium } from "playwright-core";
 import { build } from "vite";
 import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
+import { collectProblems, launchBrowser } from "./harness/app.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -73,18 +73,11 @@ after(async () => {
 
 /** A browser whose microphone plays `wav` (looped), granted without asking. */
 function browserHearing(wav) {
-  return chromium.launch({
-    executablePath: process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--no-first-run",
-      "--use-fake-device-for-media-stream",
-      "--use-fake-ui-for-media-stream",
-      `--use-file-for-fake-audio-capture=${wav}`,
-    ],
-  });
+  return launchBrowser([
+    "--use-fake-device-for-media-stream",
+    "--use-fake-ui-for-media-stream",
+    `--use-file-for-fake-audio-capture=${wav}`,
+  ]);
 }
 
 /** Ten seconds of `source` (an ffmpeg audio source) as 48 kHz mono 16-bit WAV. */
@@ -113,8 +106,7 @@ async function openDialog(browser, { withoutRecorder = false } = {}) {
       };
     });
   }
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(error.message));
+  const problems = collectProblems(page);
   await page.goto(`${server.url}/?testhost=/`);
   await page.waitForSelector("body[data-ready=true]", { state: "attached" });
   await page.evaluate(async () => {

@@ -30,6 +30,7 @@ import {
   type ThemeHeader,
 } from "../../lib/animation/theme";
 import type { ChannelStyle } from "../../lib/project/types";
+import { characterSvg } from "../../lib/animation/characters";
 
 // ---------------------------------------------------------------------------------------------
 // Theme
@@ -235,3 +236,12 @@ export function renameStyle(list: unknown, id: string, name: string): SavedStyle
 export function removeStyle(list: unknown, id: string): SavedStyle[] {
   return resolveSavedStyles(list).filter((s) => s.id !== id);
 }
+
+// The drawing is made to sit inside a page's HTML; a picture of its own is read as XML, which
+// wants the namespace and a value for every attribute (the page's bare `data-head` marks).
+export const characterUrl = (look: number) =>
+  `data:image/svg+xml;charset=utf-8,${encodeURIComponent(
+    characterSvg(look)
+      .replace("<svg ", '<svg xmlns="http://www.w3.org/2000/svg" ')
+      .replace(/ (data-[a-z-]+)(?=[\s/>])/g, ' $1=""'),
+  )}`;

@@ -9,12 +9,8 @@ import { memoryBackend } from "../../store/backends";
 import { writeTemplateFile } from "../../lib/cover/saved";
 import { templateFromPreset, titleTemplate } from "../../lib/cover/templates";
 import { byText, click, draw, settle, typeInto, type Drawn } from "../../ui/testing";
-import {
-  aiPickedStyle,
-  ChannelCoverPanel,
-  COVER_COLOURS,
-  coverColourChoices,
-} from "./ChannelCoverPanel";
+import { ChannelCoverPanel } from "./ChannelCoverPanel";
+import { aiPickedStyle, COVER_COLOURS, coverColourChoices } from "./rules";
 import { matchPresets } from "./CoverGallery";
 import { cachedThumb, queueThumb, rememberThumb } from "./thumbs";
 

@@ -163,3 +163,14 @@ export function scriptCovered(project: Project): number {
   const transcribed = project.footage.filter((item) => item.transcriptStatus === "done").length;
   return Math.min(project.beats.length, transcribed);
 }
+
+/** The next step needs a transcribed clip or a picture clip once media are in. */
+export function readyForStories(project: Project): boolean {
+  return project.footage.some(
+    (item) =>
+      item.media?.hash &&
+      (item.transcriptStatus === "done" ||
+        item.transcriptStatus === "no-audio" ||
+        item.visual?.kind === "visual"),
+  );
+}

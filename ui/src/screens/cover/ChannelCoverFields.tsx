@@ -1,0 +1,45 @@
+// The small fields of the channel cover panel: a row of colour chips and a labelled switch.
+import { ToggleChip } from "../../ui";
+import { sameColor, type ColourChoice } from "./rules";
+
+export function Colours(props: {
+  label: string;
+  value: string;
+  choices: readonly ColourChoice[];
+  onChange: (hex: string) => void;
+}) {
+  return (
+    <div className="field" role="group" aria-label={props.label}>
+      <span>{props.label}</span>{" "}
+      {props.choices.map((c) => (
+        <ToggleChip
+          key={c.color}
+          aria-label={c.name}
+          title={c.name}
+          pressed={sameColor(c.color, props.value)}
+          onClick={() => props.onChange(c.color.toUpperCase())}
+        >
+          <span className="swatch-dot" style={{ background: c.color }} /> {c.name}
+        </ToggleChip>
+      ))}
+    </div>
+  );
+}
+
+export function CoverSwitch(props: {
+  label: string;
+  on: boolean;
+  onChange: (on: boolean) => void;
+  tip?: string | undefined;
+}) {
+  return (
+    <label className="switch" title={props.tip}>
+      <input
+        type="checkbox"
+        checked={props.on}
+        onChange={(e) => props.onChange(e.target.checked)}
+      />{" "}
+      {props.label}
+    </label>
+  );
+}

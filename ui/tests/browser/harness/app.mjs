@@ -1,0 +1,122 @@
+// The one set-up every browser test file shares: Debian's Chromium started with the same flags,
+// pages opened with their errors collected (a test asserts the list empty, so an error on the
+// page fails it), the built page's folder, the bridge-only harness page built for a file, and
+// the project envelopes the back end writes.
+import { readdir, readFile } from "node:fs/promises";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+
+/** The page `npm run build` writes, which the app's own browser tests load. */
+export const distDir =
+  process.env.ZORVIK_UI_OUT_DIR ?? join(here, "..", "..", "..", "..", "build", "ui");
+
+/**
+ * Headless, without the sandbox a container cannot give, without a GPU, and with none of the
+ * browser's own background traffic (updates, sync, first-run pages) beside the page's.
+ */
+export const CHROMIUM_FLAGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--no-first-run",
+  "--disable-sync",
+];
+
+const executablePath = process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium";
+
+/** A browser with the shared flags and a file's own `extraFlags` after them. */
+export function launchBrowser(extraFlags = []) {
+  return chromium.launch({
+    executablePath,
+    headless: true,
+    args: [...CHROMIUM_FLAGS, ...extraFlags],
+  });
+}
+
+/**
+ * A browser with a profile of its own in `folder/profile`, as the app's web view keeps one:
+ * what the page stores in the browser outlives its tabs.
+ */
+export function launchApp(folder, extraFlags = []) {
+  return chromium.launchPersistentContext(join(folder, "profile"), {
+    executablePath,
+    headless: true,
+    args: [...CHROMIUM_FLAGS, ...extraFlags],
+  });
+}
+
+/**
+ * The page's faults as the test's own list: every uncaught error, and with `consoleErrors` every
+ * console error but a failed load (a test that expects one checks it itself).
+ */
+export function collectProblems(page, { consoleErrors = false } = {}) {
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  if (consoleErrors) {
+    page.on("console", (message) => {
+      if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+        problems.push(`console: ${message.text()}`);
+      }
+    });
+  }
+  return problems;
+}
+
+/**
+ * A new tab of `browser` (a browser or a persistent context) at `url`, with its problems
+ * collected from before the page loads. `ready` waits for the harness pages' ready mark.
+ */
+export async function openPage(browser, url, { consoleErrors = false, ready = false } = {}) {
+  const page = await browser.newPage();
+  const problems = collectProblems(page, { consoleErrors });
+  await page.goto(url);
+  if (ready) await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+  return { page, problems };
+}
+
+/** Builds the bridge-only harness page (this folder) into `outDir`. */
+export async function buildHarness(outDir) {
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: here,
+    build: { outDir, emptyOutDir: true },
+  });
+  return outDir;
+}
+
+/**
+ * A project's envelope as the back end wrote it below the host started in `folder`: the file and
+ * its parsed contents, or null while it is not (yet) there.
+ */
+export async function projectFile(folder, id) {
+  const data = join(folder, "home", "data");
+  for (const entry of await readdir(data)) {
+    const file = join(data, entry, "projects", id, "project.json");
+    try {
+      return { file, envelope: JSON.parse(await readFile(file, "utf8")) };
+    } catch {
+      // Not this folder, or not written yet.
+    }
+  }
+  return null;
+}
+
+/**
+ * Reads until `done` holds, `tries` times `every` milliseconds apart, then once more for the
+ * assertion to show: the back end writes what the page sent on its own time.
+ */
+export async function waitFor(read, done, { tries = 200, every = 50 } = {}) {
+  for (let i = 0; i < tries; i++) {
+    const value = await read();
+    if (done(value)) return value;
+    await new Promise((resolve) => setTimeout(resolve, every));
+  }
+  return read();
+}
