@@ -81,15 +81,17 @@ function forward(request, response, backendUrl, forwarded) {
     const target = new URL(request.url, backendUrl);
     const upstream = http.request(
       target,
-      { method: request.method, headers: { ...request.headers, host: target.host } },
+      // A connection of its own per request: a kept-alive socket the test host has already
+      // closed would fail the request it is reused for (a 502 seen only under load).
+      { method: request.method, headers: { ...request.headers, host: target.host }, agent: false },
       (reply) => {
         response.writeHead(reply.statusCode ?? 502, reply.headers);
         reply.pipe(response);
       },
     );
-    upstream.on("error", () => {
+    upstream.on("error", (error) => {
       if (!response.headersSent) response.writeHead(502);
-      response.end();
+      response.end(`upstream: ${error.code ?? error.message}`);
     });
     response.on("close", () => upstream.destroy());
     upstream.end(body);
