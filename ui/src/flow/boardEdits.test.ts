@@ -7,6 +7,7 @@ import type { Clip } from "../lib/project/types";
 import { clipPlacements, type Placement } from "../lib/sound/pacing";
 import {
   chosenSlot,
+  withChannelAudio,
   placementVolume,
   withFoundCuts,
   withPlacements,
@@ -59,6 +60,20 @@ describe("the board's sound edits", () => {
     });
     expect(withSfxDensity({ ...clip, finish: undefined }, "normal").finish).toEqual({
       sfxDensity: "normal",
+    });
+  });
+
+  it("merges a change into the channel's sound settings, or starts them", () => {
+    const channel = { id: "ch1", name: "ร้านกาแฟ", audio: { sfxWhoosh: true, sfxPop: true } };
+    expect(withChannelAudio(channel, { sfxPop: false }).audio).toEqual({
+      sfxWhoosh: true,
+      sfxPop: false,
+    });
+    expect(
+      withChannelAudio<{ id: string; audio?: unknown }>({ id: "ch2" }, { sfxFavorites: ["a"] })
+        .audio,
+    ).toEqual({
+      sfxFavorites: ["a"],
     });
   });
 });

@@ -6,6 +6,7 @@ import type { ManualCut } from "../lib/cut/types";
 import { manualKey } from "../lib/cut/levels";
 import { normalizeEntry, type BrollEntry } from "../lib/broll/layers";
 import type { BrollEntryAsset } from "../lib/visuals/autoBroll";
+import type { ChannelAudio } from "../lib/finish";
 import type { Clip, ClipTightness } from "../lib/project/types";
 import type { Density, Placement } from "../lib/sound/pacing";
 
@@ -35,6 +36,15 @@ export const placementVolume = (
 export const withSfxDensity = (clip: Clip, density: Density): Clip => ({
   ...clip,
   finish: { ...(clip.finish ?? {}), sfxDensity: density },
+});
+
+/** The channel's sound settings with a change merged in (the library, favourites, habits). */
+export const withChannelAudio = <C extends Record<string, unknown>>(
+  channel: C,
+  change: Partial<ChannelAudio>,
+): C => ({
+  ...channel,
+  audio: { ...((channel.audio as object | undefined) ?? {}), ...change },
 });
 
 /**

@@ -17,7 +17,7 @@ import {
   type Placement,
   type PlanSpan,
 } from "../../lib/sound/pacing";
-import { newPlacementId, withPlacements } from "../../flow/boardEdits";
+import { newPlacementId, withChannelAudio, withPlacements } from "../../flow/boardEdits";
 import { useStore } from "../../store";
 import type { AddedSound } from "../pickers/AddSoundDialog";
 import { soundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
@@ -114,10 +114,7 @@ export function useSceneSounds(props: SceneSoundsInput) {
   };
 
   const onAudio = (change: Partial<ChannelAudio>) =>
-    updateChannel(props.channel.id, (c) => ({
-      ...c,
-      audio: { ...((c.audio as object | undefined) ?? {}), ...change },
-    }));
+    updateChannel(props.channel.id, (c) => withChannelAudio(c, change));
 
   const addByHand = (sound: AddedSound) => {
     const added: Placement = {
