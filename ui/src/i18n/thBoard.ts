@@ -89,7 +89,6 @@ export const thBoard = {
     zoom: "ซูม",
     add: "เพิ่ม B-roll",
   },
-  notYet: "ขั้นนี้ยังใช้ไม่ได้ในเวอร์ชันนี้",
   board: {
     noClip: "ยังไม่ได้เลือกเรื่อง",
     toStory: "ไปเลือกเรื่อง",

@@ -39,7 +39,7 @@ export function BrollPickerDialog(props: {
   clipId?: string;
   onClose(): void;
   /** A stock hit, or a file of the creator's (kind "local"). */
-  onChoose(asset: BrollEntryAsset & { kind: "stock" }, found?: string): void;
+  onChoose(asset: BrollEntryAsset, found?: string): void;
 }) {
   const { slot } = props;
   const { projectDir, state } = useStore();
@@ -104,7 +104,7 @@ export function BrollPickerDialog(props: {
           usedElsewhere={new Set(used.keys())}
           usedTitles={used}
           {...(ai ? { ai } : {})}
-          onChoose={(asset, _result, found) => props.onChoose({ ...asset, kind: "stock" }, found)}
+          onChoose={(pick) => props.onChoose(pick.asset, pick.found)}
           onOpenLink={open}
           onChooseLocal={(path, probe) =>
             props.onChoose({
@@ -114,7 +114,7 @@ export function BrollPickerDialog(props: {
               durationSec: probe.duration,
               width: probe.width,
               height: probe.height,
-            } as unknown as BrollEntryAsset & { kind: "stock" })
+            })
           }
         />
       ) : null}

@@ -1,9 +1,6 @@
 // What the story and storyboard screens use of the flow context: its jobs and the operations of
 // those steps. Read through this one hook so the screens name exactly what they rely on.
-import { useMemo } from "react";
 import { useFlow } from "../../app/flow";
-import { pageError } from "../../bridge/errors";
-import { thBoard } from "../../i18n/thBoard";
 import type { CutTools } from "../../lib/cut/tools";
 import type { PageError } from "../../bridge/errors";
 import type { SourceTranscript } from "../../lib/cut/types";
@@ -55,29 +52,9 @@ export interface BoardFlow {
   dismiss(jobId: string): void;
 }
 
-const OPERATIONS = [
-  "openProject",
-  "loadTranscripts",
-  "proposeStories",
-  "findHighlights",
-  "makeHighlightClips",
-  "buildStoryboards",
-  "autoPickBroll",
-  "reviseScene",
-] as const;
-
-/**
- * The flow as these screens use it. An operation the flow does not offer yet answers with a
- * refusal the screens show, instead of breaking the screen that asked.
- */
+/** The flow as these screens use it. */
 export function useBoardFlow(): BoardFlow {
-  const flow = useFlow() as unknown as BoardFlow & Record<string, unknown>;
-  return useMemo(() => {
-    const missing = OPERATIONS.filter((name) => typeof flow[name] !== "function");
-    if (missing.length === 0) return flow;
-    const refuse = () => Promise.reject(pageError("unsupported", thBoard.notYet));
-    return { ...flow, ...Object.fromEntries(missing.map((name) => [name, refuse])) } as BoardFlow;
-  }, [flow]);
+  return useFlow();
 }
 
 /** The newest job of a kind (and target) for a project, running first. */

@@ -3,7 +3,6 @@
 import { Suspense, useMemo, useState } from "react";
 import { lazyChunk } from "../../ui/lazyChunk";
 import { isInShell, openUrl } from "../../bridge";
-import type { BrollAsset } from "../../bridge/broll";
 import type { RecordResult, ScreenStep } from "../../bridge/screenrec";
 import { useFlow } from "../../app/flow";
 import { thEdit } from "../../i18n/thEdit";
@@ -105,10 +104,10 @@ function StockDialog(props: BoardDialogsProps & { sceneId: string }) {
           usedTitles={used}
           ai={ai}
           onOpenLink={(url) => void openUrl(url).catch(() => undefined)}
-          onChoose={(asset, result, found) => {
+          onChoose={(pick) => {
             props.onVisual(
               props.sceneId,
-              visualFromStock(result, asset as unknown as BrollAsset, found),
+              visualFromStock(pick.result, pick.downloaded, pick.found),
             );
             props.onClose();
           }}

@@ -1,0 +1,116 @@
+// The storyboard's clip edits: what they write is what the readers of those records parse back,
+// the rest of the clip rides along, and a chosen picture clears what the automatic pick left.
+import { describe, expect, it } from "vitest";
+import type { BrollEntry } from "../lib/broll/layers";
+import type { ManualCut } from "../lib/cut/types";
+import type { Clip } from "../lib/project/types";
+import { clipPlacements, type Placement } from "../lib/sound/pacing";
+import {
+  chosenSlot,
+  withChannelAudio,
+  placementVolume,
+  withFoundCuts,
+  withPlacements,
+  withSfxDensity,
+  withSlot,
+} from "./boardEdits";
+
+const clip: Clip = {
+  id: "c1",
+  storyOptionId: "o1",
+  title: "กาแฟ",
+  ratios: ["9:16"],
+  scenes: [],
+  finish: { sfxOff: false, musicVolume: 40 },
+};
+
+const placed = (id: string, volume = 70): Placement => ({
+  id,
+  sceneId: "s1",
+  anchor: { type: "offset", sec: 1.5 },
+  ref: { kind: "bundled", id: "cash-register", name: "เครื่องคิดเงิน" },
+  volume,
+});
+
+const slot = (extra: Partial<BrollEntry> = {}): BrollEntry => ({
+  id: "b1",
+  sceneId: "s1",
+  keyword: "กาแฟ",
+  query: "coffee",
+  offsetSec: 0,
+  durationSec: 3,
+  zoom: 1.15,
+  ...extra,
+});
+
+describe("the board's sound edits", () => {
+  it("stores placements the clip's readers parse back unchanged", () => {
+    const list = [placed("a"), { ...placed("b"), ai: true }];
+    const next = withPlacements(clip, placementVolume(list, "b", 35));
+    expect(clipPlacements(next.sfx)).toEqual([list[0], { ...list[1], volume: 35 }]);
+    expect(next.finish).toBe(clip.finish);
+    expect(clipPlacements(withPlacements(next, []).sfx)).toEqual([]);
+  });
+
+  it("keeps the clip's other finish settings beside its density", () => {
+    expect(withSfxDensity(clip, "full").finish).toEqual({
+      sfxOff: false,
+      musicVolume: 40,
+      sfxDensity: "full",
+    });
+    expect(withSfxDensity({ ...clip, finish: undefined }, "normal").finish).toEqual({
+      sfxDensity: "normal",
+    });
+  });
+
+  it("merges a change into the channel's sound settings, or starts them", () => {
+    const channel = { id: "ch1", name: "ร้านกาแฟ", audio: { sfxWhoosh: true, sfxPop: true } };
+    expect(withChannelAudio(channel, { sfxPop: false }).audio).toEqual({
+      sfxWhoosh: true,
+      sfxPop: false,
+    });
+    expect(
+      withChannelAudio<{ id: string; audio?: unknown }>({ id: "ch2" }, { sfxFavorites: ["a"] })
+        .audio,
+    ).toEqual({
+      sfxFavorites: ["a"],
+    });
+  });
+});
+
+describe("the board's b-roll slot edits", () => {
+  const asset = { kind: "stock" as const, path: "/p/broll/a.mp4", label: "Ann", durationSec: 8 };
+
+  it("clears what the automatic pick left when a picture is chosen by hand", () => {
+    const before = slot({ auto: true, skip: true, autoError: "ไม่พบ", found: "AI", ownNote: "x" });
+    expect(chosenSlot(before, asset)).toEqual({ ...slot(), asset });
+    expect(chosenSlot(before, asset, "AI เลือกจากคำ")).toEqual({
+      ...slot(),
+      asset,
+      found: "AI เลือกจากคำ",
+    });
+  });
+
+  it("fits the changed slot to its scene and leaves the others as they are", () => {
+    const other = slot({ id: "b2", offsetSec: 9 });
+    const next = withSlot([slot(), other], slot({ offsetSec: 4, durationSec: 3 }), 5);
+    expect(next).toEqual([slot({ offsetSec: 2, durationSec: 3 }), other]);
+  });
+});
+
+describe("the word tools' cuts", () => {
+  const cut = (firstWord: number, lastWord: number, by = "filler"): ManualCut => ({
+    sourceId: "v1",
+    firstWord,
+    lastWord,
+    text: "เอ่อ",
+    by,
+  });
+
+  it("adds the found word ranges the creator has not cut already after their own", () => {
+    const mine = cut(3, 4, "me");
+    const next = withFoundCuts({ level: 2, manual: [mine] }, [cut(3, 4), cut(9, 9)]);
+    expect(next).toEqual({ level: 2, manual: [mine, cut(9, 9)] });
+    expect(withFoundCuts({ level: 1 }, [cut(1, 1)]).manual).toEqual([cut(1, 1)]);
+  });
+});

@@ -1,0 +1,82 @@
+// The storyboard's edits of a footage clip's own records, as typed operations: the sounds placed
+// in its scenes and its density of AI sounds, the b-roll slot a picture was chosen for, and the
+// word cuts the one-press tools add. The screens hand these to the project's change so every
+// writer of these records goes through the same rules.
+import type { ManualCut } from "../lib/cut/types";
+import { manualKey } from "../lib/cut/levels";
+import { normalizeEntry, type BrollEntry } from "../lib/broll/layers";
+import type { BrollEntryAsset } from "../lib/visuals/autoBroll";
+import type { ChannelAudio } from "../lib/finish";
+import type { Clip, ClipTightness } from "../lib/project/types";
+import type { Density, Placement } from "../lib/sound/pacing";
+
+/** A placement id unique enough within a clip: time and a random tail. */
+export function newPlacementId(): string {
+  let tail = "";
+  while (tail.length < 4) tail += Math.floor(Math.random() * 36).toString(36);
+  return `sfx-${Date.now().toString(36)}-${tail}`;
+}
+
+/** The clip with its placed sounds replaced whole (added, removed or one's level changed). */
+export const withPlacements = (clip: Clip, placements: readonly Placement[]): Clip => ({
+  ...clip,
+  // The project type still describes a placement's sound as a string; what is stored, and what
+  // every reader parses back through `clipPlacements`, is the pacing rules' Placement.
+  sfx: [...placements] as unknown as Clip["sfx"],
+});
+
+/** One placement's level (0-100) changed; the others stay as they are. */
+export const placementVolume = (
+  placements: readonly Placement[],
+  id: string,
+  volume: number,
+): Placement[] => placements.map((p) => (p.id === id ? { ...p, volume } : p));
+
+/** The clip's own density of AI sounds, kept with its finish settings. */
+export const withSfxDensity = (clip: Clip, density: Density): Clip => ({
+  ...clip,
+  finish: { ...(clip.finish ?? {}), sfxDensity: density },
+});
+
+/** The channel's sound settings with a change merged in (the library, favourites, habits). */
+export const withChannelAudio = <C extends Record<string, unknown>>(
+  channel: C,
+  change: Partial<ChannelAudio>,
+): C => ({
+  ...channel,
+  audio: { ...((channel.audio as object | undefined) ?? {}), ...change },
+});
+
+/**
+ * A slot given the picture the creator chose: what the automatic pick left on it (its mark, a
+ * skip, its failure, how it found a picture and why the own clips did not fit) goes with the old
+ * picture, and the AI's note of how it found the new one comes along when it was the AI's pick.
+ */
+export function chosenSlot(slot: BrollEntry, asset: BrollEntryAsset, found?: string): BrollEntry {
+  const {
+    auto: _auto,
+    skip: _skip,
+    autoError: _error,
+    found: _found,
+    ownNote: _note,
+    ...rest
+  } = slot;
+  return { ...rest, asset, ...(found ? { found } : {}) };
+}
+
+/** Word cuts found by a tool added to the creator's own, each word range once. */
+export function withFoundCuts(
+  tightness: ClipTightness,
+  found: readonly ManualCut[],
+): ClipTightness {
+  const old = (tightness.manual as ManualCut[] | undefined) ?? [];
+  const keys = new Set(old.map(manualKey));
+  return { ...tightness, manual: [...old, ...found.filter((c) => !keys.has(manualKey(c)))] };
+}
+
+/** A slot changed in the list: fitted to its scene by the slot rules, in place of its old self. */
+export const withSlot = (
+  slots: readonly BrollEntry[],
+  slot: BrollEntry,
+  sceneLength: number,
+): BrollEntry[] => slots.map((s) => (s.id === slot.id ? normalizeEntry(slot, sceneLength) : s));
