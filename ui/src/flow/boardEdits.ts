@@ -20,9 +20,8 @@ export function newPlacementId(): string {
 /** The clip with its placed sounds replaced whole (added, removed or one's level changed). */
 export const withPlacements = (clip: Clip, placements: readonly Placement[]): Clip => ({
   ...clip,
-  // The project type still describes a placement's sound as a string; what is stored, and what
-  // every reader parses back through `clipPlacements`, is the pacing rules' Placement.
-  sfx: [...placements] as unknown as Clip["sfx"],
+  // Stored as the pacing rules' Placement, which every reader parses back through `clipPlacements`.
+  sfx: [...placements],
 });
 
 /** One placement's level (0-100) changed; the others stay as they are. */
