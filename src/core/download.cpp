@@ -227,12 +227,6 @@ Result<DownloadResult> run_download(const http::Client& client, std::string_view
 
 }  // namespace
 
-std::filesystem::path part_path(const std::filesystem::path& target) {
-  std::filesystem::path part = target;
-  part += ".part";
-  return part;
-}
-
 AppError too_large_error(std::uint64_t limit_bytes, std::uint64_t actual_bytes) {
   return error_with_detail(errors::too_large(limit_bytes), fmt::format("{} bytes", actual_bytes));
 }
