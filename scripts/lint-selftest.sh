@@ -50,6 +50,11 @@ expect fails trim src/feature/ends.cpp '  while (!line.empty() && is_blank_char(
 expect fails trim tools/gen/space.cpp '    if (std::isspace(static_cast<unsigned char>(c))) {'
 expect fails from-chars tests/feature/port_test.cpp '  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);'
 expect fails fopen src/broll/head.cpp '  std::FILE* stream = std::fopen(file.c_str(), "rb");'
+expect fails fopen src/broll/preview.cpp '  std::FILE* stream = std::fopen(file.c_str(), "rb");'
+expect fails part-names src/matte/cut.cpp '  const std::string part_name = key + ".part.mov";'
+expect fails part-names src/stt/resume.cpp '  part += ".part";'
+expect fails part-names src/media/names.cpp '    return {"proxy.mp4", "proxy.json", "proxy.part.mp4"};'
+expect fails part-names src/broll/motion.cpp '  part.replace_extension("part.mp4");'
 expect fails percent-encoding src/feature/query.cpp "      out += '%';"
 expect fails percent-encoding src/feature/key.cpp '      out += fmt::format("%{:02X}", byte);'
 expect fails percent-encoding src/feature/url.cpp 'std::string url_encode(std::string_view text) {'
@@ -64,6 +69,10 @@ expect passes - tests/feature/reply_test.cpp '  EXPECT_EQ(nlohmann::json::parse(
 expect passes - src/store/delete.cpp '#include "core/open_sessions.hpp"'
 expect passes - src/cards/encode.cpp '#include "store/project_store.hpp"'
 expect passes - src/core/percent_encoding.cpp "  out += '%';"
+expect passes - src/core/download.cpp '  part += ".part";'
+expect passes - src/broll/motion.cpp '  // A name such as "<stem>.part.mp4" was shared by two encodes.'
+expect passes - src/sound/add.cpp '  auto temp = core::TempOutput::create(target, "part.wav", core::TempNaming::per_process);'
+expect passes - src/cards/texts.cpp '    "ไฟล์การ์ดต้องไม่ตั้งชื่อลงท้ายด้วย .part (ชื่อแบบนี้ใช้กับไฟล์การ์ดที่กำลังสร้าง)";'
 expect passes - src/core/number_text.cpp '  const auto [stop, error] = std::from_chars(text.data(), end, value);'
 
 # And the repository as it stands.

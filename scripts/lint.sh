@@ -123,11 +123,23 @@ check from-chars "whole-text numbers through core (use core::parse_whole_integer
 # A file in src/ is read through core's reader (core/read_file.hpp), which opens it without
 # blocking (a named pipe answers at once), refuses a link in its last name and caps what it reads;
 # a plain fopen does none of these. Core's downloads and HTTP uploads keep their streams of files
-# they opened themselves. FIXME: broll/preview.cpp's look at a preview's first bytes still opens
-# the file itself (core::read_file_head is the reader for it).
+# they opened themselves.
 check fopen "files in src/ read through core's reader (use core::read_file / read_file_head)" \
   '(^|[^_[:alnum:]])(std::)?fopen\(' \
-  'src/core/download*.cpp' src/core/http.cpp src/broll/preview.cpp 'tests/*' 'tools/*' 'bench/*'
+  'src/core/download*.cpp' src/core/http.cpp 'tests/*' 'tools/*' 'bench/*'
+
+# A temporary output is named by core (core/temp_output.hpp: created exclusively, never through a
+# link, unique per call where asked, removed when dropped; `core::part_path` for a download that
+# resumes): a ".part" name written by hand was shared by concurrent runs and written through
+# whatever lay there. Caught: a string outside a comment holding ".part" before a dot, a quote, a
+# dash or a brace, and a replaced extension that starts with "part". Allowed, each through core's
+# door with a suffix of its own: the channel library's copies, which end in ".part" so that the
+# library never lists a half-copied file, and a kind before the part ("raw.part.jpg",
+# "rgba.part") in the brand kit's and the cut-out's pictures.
+check part-names "temporary outputs named by core (use core::TempOutput / TempOutputAt / part_path)" \
+  '^[[:space:]]*([^/[:space:]].*)?"[^"]*\.part[-".{]|replace_extension\("\.?part' \
+  'src/core/*' src/library/channel_library.cpp src/brandkit/brand_folder.cpp \
+  src/animation/cutout/cutout_image.cpp 'tests/*' 'tools/*' 'bench/*'
 
 # Text is percent-encoded by one encoder (core/percent_encoding.hpp: RFC 3986 with a set kept,
 # or the form serializer's); the URL parser (core/http_url.cpp) has an escape set of its own, the

@@ -1,6 +1,7 @@
 // The Openverse image catalogue: openly licensed images without a key, only under the licences
 // stock accepts, files on the five allowed domains, at most twelve pages of twenty.
 #include "broll/licence.hpp"
+#include "broll/openverse_result.hpp"
 #include "broll/stock_provider.hpp"
 #include "broll/stock_sources.hpp"
 #include "broll/stock_text.hpp"
@@ -23,48 +24,17 @@ constexpr std::uint32_t kOpenverseMaxPage = 12;
 constexpr std::uint32_t kOpenverseMaxPageSize = 20;
 constexpr std::uint64_t kOpenverseMaxFileBytes = 40'000'000;
 
-struct OpenverseTag {
-  std::optional<std::string> name;
-  static const record::Table& fields() {
-    static constexpr record::Field kFields[] = {record::optional<&OpenverseTag::name>("name")};
-    static constexpr record::Table kTable{"OpenverseTag", kFields};
-    return kTable;
-  }
-};
-
+// An image result: the fields every result carries (`work`) and those only images have.
 struct OpenverseImage {
-  std::optional<std::string> id;
-  std::optional<std::string> title;
-  std::optional<std::string> foreign_landing_url;
-  std::optional<std::string> url;
-  std::optional<std::string> creator;
-  std::optional<std::string> creator_url;
-  std::optional<std::string> license;
-  std::optional<std::string> license_version;
-  std::optional<std::string> license_url;
-  std::optional<std::string> source;
+  OpenverseWork work;  // read beside this table, by `read_openverse_result`
   std::optional<std::uint64_t> filesize;
-  std::optional<std::string> filetype;
-  std::optional<std::vector<OpenverseTag>> tags;
   std::optional<std::uint32_t> width;
   std::optional<std::uint32_t> height;
   std::optional<std::string> thumbnail;
   bool mature = false;  // a null `mature` is undecodable
   static const record::Table& fields() {
     static constexpr record::Field kFields[] = {
-        record::optional<&OpenverseImage::id>("id"),
-        record::optional<&OpenverseImage::title>("title"),
-        record::optional<&OpenverseImage::foreign_landing_url>("foreign_landing_url"),
-        record::optional<&OpenverseImage::url>("url"),
-        record::optional<&OpenverseImage::creator>("creator"),
-        record::optional<&OpenverseImage::creator_url>("creator_url"),
-        record::optional<&OpenverseImage::license>("license"),
-        record::optional<&OpenverseImage::license_version>("license_version"),
-        record::optional<&OpenverseImage::license_url>("license_url"),
-        record::optional<&OpenverseImage::source>("source"),
         record::optional<&OpenverseImage::filesize>("filesize"),
-        record::optional<&OpenverseImage::filetype>("filetype"),
-        record::optional<&OpenverseImage::tags>("tags"),
         record::optional<&OpenverseImage::width>("width"),
         record::optional<&OpenverseImage::height>("height"),
         record::optional<&OpenverseImage::thumbnail>("thumbnail"),
@@ -84,7 +54,8 @@ struct OpenverseResponse {
         record::defaulted<&OpenverseResponse::result_count>("result_count"),
         record::defaulted<&OpenverseResponse::page_count>("page_count"),
         record::defaulted<&OpenverseResponse::page>("page"),
-        record::defaulted<&OpenverseResponse::results>("results")};
+        record::defaulted<&OpenverseResponse::results, &read_openverse_results<OpenverseImage>>(
+            "results")};
     static constexpr record::Table kTable{"OpenverseResponse", kFields};
     return kTable;
   }
@@ -96,7 +67,7 @@ bool openverse_link_allowed(const std::optional<std::string>& link) {
 
 // "image/jpeg" or "image/png" from the file type word, or from the address when there is none.
 std::optional<std::string> openverse_file_type(const OpenverseImage& image) {
-  const std::string word = core::ascii_lower(core::trim_unicode(image.filetype.value_or("")));
+  const std::string word = core::ascii_lower(core::trim_unicode(image.work.filetype.value_or("")));
   if (!word.empty()) {
     if (word == "jpg" || word == "jpeg") {
       return "image/jpeg";
@@ -106,7 +77,7 @@ std::optional<std::string> openverse_file_type(const OpenverseImage& image) {
     }
     return std::nullopt;
   }
-  std::string address = core::ascii_lower(image.url.value_or(""));
+  std::string address = core::ascii_lower(image.work.url.value_or(""));
   address = address.substr(0, address.find('?'));
   if (address.ends_with(".jpg") || address.ends_with(".jpeg")) {
     return "image/jpeg";
@@ -132,50 +103,50 @@ std::string openverse_site(const std::optional<std::string>& source) {
 }
 
 std::optional<BrollResult> openverse_hit(const OpenverseImage& image) {
-  const std::string code = core::ascii_lower(core::trim_unicode(image.license.value_or("")));
+  const std::string code = core::ascii_lower(core::trim_unicode(image.work.license.value_or("")));
   const std::uint32_t width = image.width.value_or(0);
   const std::uint32_t height = image.height.value_or(0);
   const auto file_type = openverse_file_type(image);
-  if (!image.id || !is_uuid(*image.id) || !license_is_allowed(code) || image.mature ||
-      !openverse_link_allowed(image.url) || !image.foreign_landing_url ||
-      !image.foreign_landing_url->starts_with("https://") || !file_type || width == 0 ||
+  if (!image.work.id || !is_uuid(*image.work.id) || !license_is_allowed(code) || image.mature ||
+      !openverse_link_allowed(image.work.url) || !image.work.foreign_landing_url ||
+      !image.work.foreign_landing_url->starts_with("https://") || !file_type || width == 0 ||
       height == 0 || image.filesize.value_or(0) > kOpenverseMaxFileBytes) {
     return std::nullopt;
   }
   BrollResult hit;
-  hit.id = core::ascii_lower(*image.id);
+  hit.id = core::ascii_lower(*image.work.id);
   hit.provider = "openverse";
-  for (const auto& tag : image.tags.value_or(std::vector<OpenverseTag>{})) {
+  for (const auto& tag : image.work.tags.value_or(std::vector<OpenverseTag>{})) {
     std::string name = core::trim_unicode(tag.name.value_or(""));
     if (!name.empty()) {
       hit.tags.push_back(std::move(name));
     }
   }
-  hit.thumb_url = openverse_link_allowed(image.thumbnail) ? *image.thumbnail : *image.url;
+  hit.thumb_url = openverse_link_allowed(image.thumbnail) ? *image.thumbnail : *image.work.url;
   hit.width = width;
   hit.height = height;
-  hit.author = first_chars(core::trim_unicode(image.creator.value_or("")), 200);
+  hit.author = first_chars(core::trim_unicode(image.work.creator.value_or("")), 200);
   if (hit.author.empty()) {
     hit.author = "ไม่ระบุชื่อผู้สร้าง";
   }
-  const std::string creator_url = image.creator_url.value_or("");
+  const std::string creator_url = image.work.creator_url.value_or("");
   if (creator_url.starts_with("https://") && creator_url.size() <= 500) {
     hit.author_url = creator_url;
   }
-  const std::string version = image.license_version.value_or("");
+  const std::string version = image.work.license_version.value_or("");
   hit.license = license_label(code, version);
-  hit.page_url = *image.foreign_landing_url;
-  hit.files = {{*image.url, width, height, std::nullopt, std::nullopt, *file_type}};
+  hit.page_url = *image.work.foreign_landing_url;
+  hit.files = {{*image.work.url, width, height, std::nullopt, std::nullopt, *file_type}};
   hit.kind = MediaKind::image;
-  hit.title = first_chars(core::trim_unicode(image.title.value_or("")), 200);
+  hit.title = first_chars(core::trim_unicode(image.work.title.value_or("")), 200);
   if (hit.title.empty()) {
     for (const auto& tag : hit.tags) {
       hit.title += (hit.title.empty() ? "" : ", ") + tag;
     }
   }
-  hit.license_url = license_url(code, version, image.license_url.value_or(""));
+  hit.license_url = license_url(code, version, image.work.license_url.value_or(""));
   hit.share_alike = license_is_share_alike(code);
-  hit.site = openverse_site(image.source);
+  hit.site = openverse_site(image.work.source);
   return hit;
 }
 

@@ -10,15 +10,13 @@
 #include "core/http_redirect.hpp"
 #include "core/keyed_lock.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/read_file.hpp"
 #include "files/beneath.hpp"
 #include "files/project_files.hpp"
 #include "storage/path_text.hpp"
 
 #include <fmt/format.h>
 
-#include <array>
-#include <cstdio>
-#include <cstring>
 #include <thread>
 
 namespace zorvik::broll {
@@ -73,18 +71,15 @@ core::KeyedLocks& preview_locks() {
 }  // namespace
 
 bool media_head_matches(const std::filesystem::path& file, std::string_view kind) {
-  std::array<unsigned char, 12> head{};
-  std::FILE* stream = std::fopen(file.c_str(), "rb");
-  if (stream == nullptr) {
-    return false;
-  }
-  const std::size_t read = std::fread(head.data(), 1, head.size(), stream);
-  std::fclose(stream);
-  if (read < head.size()) {
+  // Through core's reader: the file may be anything a project holds, and a named pipe of that
+  // name must answer "no" at once rather than hold the download's lock for ever.
+  constexpr std::size_t kHeadBytes = 12;
+  const auto head = core::read_file_head(file, kHeadBytes);
+  if (!head || head->size() < kHeadBytes) {
     return false;
   }
   const auto at = [&](std::size_t offset, std::string_view bytes) {
-    return std::memcmp(head.data() + offset, bytes.data(), bytes.size()) == 0;
+    return std::string_view(*head).substr(offset, bytes.size()) == bytes;
   };
   if (at(4, "ftyp")) {
     return true;

@@ -6,11 +6,11 @@
 #include "broll/stock_fetch.hpp"
 #include "broll/stock_sources.hpp"
 #include "core/asset_scope.hpp"
-#include "core/atomic_file.hpp"
 #include "core/core_errors.hpp"
 #include "core/keyed_lock.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/read_file.hpp"
+#include "core/temp_output.hpp"
 #include "files/beneath.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/image_checks.hpp"
@@ -160,7 +160,8 @@ core::Result<BrollDownloadReply> download_clip(const std::filesystem::path& proj
 
 // The motion clip of the photo: reused when one of its name probes as a video, else encoded.
 // Answers its probe and whether it was reused.
-core::Result<std::pair<media::MediaInfo, bool>> motion_clip(const HitFile& photo,
+core::Result<std::pair<media::MediaInfo, bool>> motion_clip(const std::filesystem::path& project,
+                                                            const HitFile& photo,
                                                             const HitFile& motion,
                                                             const OutputSize& output,
                                                             const core::JobContext& job) {
@@ -170,10 +171,21 @@ core::Result<std::pair<media::MediaInfo, bool>> motion_clip(const HitFile& photo
     }
   }
   job.progress.report("motion", 45, std::string(texts::kMakingMotion));
-  std::filesystem::path part = motion.path;
-  part.replace_extension("part.mp4");
+  // A temporary output of this call's own, made and renamed inside the broll folder as opened
+  // beneath the project: ffmpeg overwrites its output, so a shared fixed name would let another
+  // call's encode, or a link left at that name, meet this one.
+  auto folder = files::open_folder_beneath(project, "broll", true);
+  if (!folder) {
+    return std::unexpected(
+        files::folder_beneath_error(folder.error(), core::errors::kCreateDownloadFolder));
+  }
+  auto part = core::TempOutputAt::create(folder->fd(), motion.path.filename(), "part.mp4",
+                                         core::TempNaming::per_process);
+  if (!part) {
+    return std::unexpected(core::app_error_io(texts::kSaveMotion, part.error()));
+  }
   media::FfmpegRun run;
-  run.args = motion_clip_args(photo.path, part, output.width, output.height);
+  run.args = motion_clip_args(photo.path, part->child_path(), output.width, output.height);
   run.step = "broll-motion";
   run.cancel = job.cancel;
   run.progress = true;
@@ -188,10 +200,9 @@ core::Result<std::pair<media::MediaInfo, bool>> motion_clip(const HitFile& photo
                                     std::string(texts::kMotionTooSlow));
   auto ran = media::run_ffmpeg(run);
   if (!ran) {
-    core::remove_quietly(part);
     return std::unexpected(std::move(ran.error()));
   }
-  if (const auto error = core::move_into_place(part, motion.path)) {
+  if (const auto error = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSaveMotion, error));
   }
   job.progress.report("probe", 96, std::string(texts::kCheckingFile));
@@ -240,7 +251,7 @@ core::Result<BrollDownloadReply> download_photo(const std::filesystem::path& pro
   }
   const HitFile motion =
       hit_file(project, motion_clip_name(hit, request.output.width, request.output.height));
-  auto made = motion_clip(photo, motion, request.output, job);
+  auto made = motion_clip(project, photo, motion, request.output, job);
   if (!made) {
     return std::unexpected(std::move(made.error()));
   }

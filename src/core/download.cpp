@@ -1,5 +1,6 @@
 #include "core/download.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/ascii_text.hpp"
@@ -47,9 +48,16 @@ class DownloadRun {
       failure_ = too_large_error(cap_, declared_);
       return false;
     }
-    file_ = std::fopen(part_.c_str(), "wb");
+    // Never through a link: one left at the part's name (in a project folder, say) would lead
+    // the body anywhere, and the rename would then put the link itself in the target's place.
+    const int fd =
+        ::open(part_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (file_ == nullptr) {
       failure_ = app_error_io(errors::kSaveDownload, last_os_error());
+      if (fd >= 0) {
+        ::close(fd);
+      }
       return false;
     }
     part_created_ = true;
@@ -226,12 +234,6 @@ Result<DownloadResult> run_download(const http::Client& client, std::string_view
 }
 
 }  // namespace
-
-std::filesystem::path part_path(const std::filesystem::path& target) {
-  std::filesystem::path part = target;
-  part += ".part";
-  return part;
-}
 
 AppError too_large_error(std::uint64_t limit_bytes, std::uint64_t actual_bytes) {
   return error_with_detail(errors::too_large(limit_bytes), fmt::format("{} bytes", actual_bytes));

@@ -7,6 +7,7 @@
 #include "core/cancel.hpp"
 #include "core/http.hpp"
 #include "core/jobs.hpp"
+#include "core/temp_output.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -25,9 +26,6 @@ struct DownloadResult {
   std::uint64_t bytes = 0;
   std::string sha256_hex;  // lower case
 };
-
-// `target` with ".part" appended to its last component.
-std::filesystem::path part_path(const std::filesystem::path& target);
 
 namespace http {
 struct RedirectRule;

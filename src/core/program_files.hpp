@@ -9,14 +9,14 @@
 //   ".<name>.<pid>.<nanoseconds>.tmp"   core's whole-file writer (`write_file_replace`)
 //   "<stem>.<pid>-<n>.<...>part.<ext>"  a child's output beside its target (`TempOutput`,
 //                                        per-process naming), in the folders marked for it:
-//                                        pictures, stills, the speech audio and the cloud
-//                                        transcription's chunks
+//                                        pictures, stills, the speech audio, the cloud
+//                                        transcription's chunks, the matting's cut-outs and
+//                                        previews and the stock photos' motion clips
 //                                        ("stt_chunk_<i>.<pid>-<n>.part.flac")
 //   ".<milliseconds>-<pid>.thumb.jpg"   a channel library picture while it is made
 // Temporary names without one, which the sweep leaves to their writers: "<name>.part" (downloads,
 // which resume from it, and copies), "<stem>.part.mp4" and "<stem>.part-<n>.mp4" (the render's
-// output and the proxies), "<key>.part.mov" and "<key>.part.mp4" (the matting's cut-outs and
-// previews, overwritten by the next run of their key), the clip downloader's work folders
+// output and the proxies), the clip downloader's work folders
 // ".dl-<job>". The storage move's staging folders ".<id>.zorvik-moving", in the folder it moves
 // the projects to, are named by its record in the data folder ("storage-move.json"), through
 // which the next start removes them.

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -46,6 +48,12 @@ fs::path candidate_path(const fs::path& target, std::string_view suffix, TempNam
 
 fs::path fixed_temp_path(const fs::path& target, std::string_view suffix) {
   return candidate_path(target, suffix, TempNaming::fixed, 0);
+}
+
+fs::path part_path(const fs::path& target) {
+  fs::path part = target;
+  part += ".part";
+  return part;
 }
 
 bool is_fixed_part_name(const fs::path& path) {
@@ -127,6 +135,88 @@ void TempOutput::remove() {
   if (!path_.empty()) {
     remove_quietly(path_);
     path_.clear();
+  }
+}
+
+std::expected<TempOutputAt, std::error_code> TempOutputAt::create(int folder_fd,
+                                                                  const fs::path& target,
+                                                                  std::string_view suffix,
+                                                                  TempNaming naming,
+                                                                  unsigned mode) {
+  UniqueFd folder(::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0));
+  if (!folder) {
+    return std::unexpected(last_os_error());
+  }
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    fs::path candidate = candidate_path(target.filename(), suffix, naming, attempt);
+    const int fd = ::openat(folder.get(), candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      ::close(fd);
+      return TempOutputAt(std::move(folder), target.filename(), std::move(candidate));
+    }
+    if (errno != EEXIST) {
+      return std::unexpected(last_os_error());
+    }
+  }
+  return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+TempOutputAt::TempOutputAt(UniqueFd folder, fs::path target, fs::path name)
+    : folder_(std::move(folder)), target_(std::move(target)), name_(std::move(name)) {}
+
+TempOutputAt::TempOutputAt(TempOutputAt&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      target_(std::move(other.target_)),
+      name_(std::exchange(other.name_, {})) {}
+
+TempOutputAt& TempOutputAt::operator=(TempOutputAt&& other) noexcept {
+  if (this != &other) {
+    remove();
+    folder_ = std::move(other.folder_);
+    target_ = std::move(other.target_);
+    name_ = std::exchange(other.name_, {});
+  }
+  return *this;
+}
+
+TempOutputAt::~TempOutputAt() {
+  remove();
+}
+
+fs::path TempOutputAt::child_path() const {
+  if (name_.empty()) {
+    return {};
+  }
+  return fs::path(fmt::format("/proc/{}/fd/{}", ::getpid(), folder_.get())) / name_;
+}
+
+std::error_code TempOutputAt::commit() {
+  return commit_as(target_);
+}
+
+std::error_code TempOutputAt::commit_as(const fs::path& target) {
+  if (const auto error = move_into_place_at(folder_.get(), name_, folder_.get(), target)) {
+    return error;
+  }
+  target_ = target;
+  name_.clear();
+  return {};
+}
+
+std::error_code TempOutputAt::commit_as_new(const fs::path& target) {
+  if (const auto error = move_into_place_new_at(folder_.get(), name_, folder_.get(), target)) {
+    return error;
+  }
+  target_ = target;
+  name_.clear();
+  return {};
+}
+
+void TempOutputAt::remove() {
+  if (!name_.empty()) {
+    ::unlinkat(folder_.get(), name_.c_str(), 0);
+    name_.clear();
   }
 }
 

@@ -4,6 +4,8 @@
 // target or kept. Committing is one rename through core's move into place.
 #pragma once
 
+#include "core/unique_fd.hpp"
+
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -59,9 +61,56 @@ class TempOutput {
   std::filesystem::path path_;
 };
 
+// The same made inside an open folder (a folder reached beneath a root, `core/beneath.hpp`; an
+// O_PATH descriptor will do): the file is created, renamed and removed relative to the folder's
+// descriptor, which the output holds a copy of, so it stays in that folder whatever the folder's
+// path leads to by the time a step runs. Names are plain file names.
+class TempOutputAt {
+ public:
+  // Creates the file in the folder, as `TempOutput::create` does beside a target named `target`.
+  static std::expected<TempOutputAt, std::error_code> create(int folder_fd,
+                                                             const std::filesystem::path& target,
+                                                             std::string_view suffix,
+                                                             TempNaming naming,
+                                                             unsigned mode = 0666);
+
+  TempOutputAt(TempOutputAt&& other) noexcept;
+  TempOutputAt& operator=(TempOutputAt&& other) noexcept;
+  TempOutputAt(const TempOutputAt&) = delete;
+  TempOutputAt& operator=(const TempOutputAt&) = delete;
+  ~TempOutputAt();
+
+  // The temporary file's name in the folder; empty once committed or removed.
+  const std::filesystem::path& name() const { return name_; }
+  const std::filesystem::path& target() const { return target_; }
+  // The file as a child program that only takes a path opens it: through this process's open
+  // folder ("/proc/<pid>/fd/<fd>/<name>"), so the child lands in the same folder and never
+  // follows a link swapped in on the folder's path. Valid while the output lives.
+  std::filesystem::path child_path() const;
+
+  // As `TempOutput`'s, with the targets named in the same folder.
+  std::error_code commit();
+  std::error_code commit_as(const std::filesystem::path& target);
+  std::error_code commit_as_new(const std::filesystem::path& target);
+  void remove();
+
+ private:
+  TempOutputAt(UniqueFd folder, std::filesystem::path target, std::filesystem::path name);
+
+  UniqueFd folder_;
+  std::filesystem::path target_;
+  std::filesystem::path name_;
+};
+
 // The first name `TempNaming::fixed` tries for `target`: "<stem>.<suffix>" beside it
 // ("/v/clip.mp4" with "part.mp4" gives "/v/clip.part.mp4").
 std::filesystem::path fixed_temp_path(const std::filesystem::path& target, std::string_view suffix);
+
+// The one fixed temporary name of a download, "<target>.part" ("/m/model.bin.part"): `target`
+// with ".part" appended to its last component. Unlike the outputs above it is neither exclusive
+// nor unique, on purpose: the verified download leaves an interrupted body under this name for
+// the next attempt to resume from, and whoever shows or removes that body finds it here.
+std::filesystem::path part_path(const std::filesystem::path& target);
 
 // Whether the file name of `path` is one the fixed naming gives an output whose suffix is "part."
 // and its own extension ("clip.part.mp4", "clip.part-3.mp4"; ASCII case not counted). Where such

@@ -8,6 +8,7 @@
 #include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/sha256.hpp"
+#include "core/temp_output.hpp"
 #include "files/beneath.hpp"
 #include "matte/frame_pipeline.hpp"
 #include "matte/matte_ffmpeg_args.hpp"
@@ -323,7 +324,6 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
       matte_key(matte_key_text(*hash, start, end_used, fps, width, height, ratio));
   const fs::path matte_dir = base / "matte";
   const std::string mov_name = key + ".mov";
-  const std::string part_name = key + ".part.mov";
   const std::string sidecar_name = key + ".json";
 
   // One run per key at a time: a second waits and then finds the first one's file.
@@ -359,8 +359,17 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
   std::optional<media::HwAccel> hwaccel =
       forced ? *forced
              : media::pick_hwaccel(info->video_codec, info->coded_width, info->coded_height);
-  const fs::path part_path = matte_dir / part_name;
-  const auto encoder_args = matte_encode_args(width, height, fps, part_path);
+  // Earlier versions wrote every run of a key to one fixed name, which the next run overwrote;
+  // each run now has a name of its own, so such a leftover is removed here, under the key's lock.
+  ::unlinkat(folder->fd(), core::fixed_temp_path(mov_name, "part.mov").c_str(), 0);
+  // The encoder writes through the open folder: a link put in the folder's place meanwhile
+  // cannot lead the cut-out out of the project. Each attempt overwrites the file.
+  auto part =
+      core::TempOutputAt::create(folder->fd(), mov_name, "part.mov", core::TempNaming::per_process);
+  if (!part) {
+    return std::unexpected(core::app_error_io(texts::kSaveMatte, part.error()));
+  }
+  const auto encoder_args = matte_encode_args(width, height, fps, part->child_path());
   bool gpu = !*force_cpu && !matte_gpu_unavailable();
 
   // 16-18: attempts, with at most one fall-back to the CPU and one to software decoding.
@@ -409,7 +418,6 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
     if (stats) {
       break;
     }
-    core::remove_quietly(part_path);
     const core::AppError& error = stats.error();
     const std::string detail = error.detail.value_or("");
     if (std::string_view(error.code) == "matte_gpu" && gpu) {
@@ -427,9 +435,7 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
   }
 
   // 19: the finished file takes its name in one rename, replacing an earlier one.
-  if (const auto moved =
-          core::move_into_place_at(folder->fd(), part_name, folder->fd(), mov_name)) {
-    core::remove_quietly(part_path);
+  if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSaveMatte, moved));
   }
 

@@ -1,12 +1,12 @@
 #include "matte/matte_preview.hpp"
 
 #include "core/asset_scope.hpp"
-#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/keyed_lock.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/record.hpp"
 #include "core/sha256.hpp"
+#include "core/temp_output.hpp"
 #include "core/utf8.hpp"
 #include "files/beneath.hpp"
 #include "matte/matte_job.hpp"
@@ -18,6 +18,7 @@
 #include "media/probe.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -168,7 +169,6 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
   const std::string length_text = fmt::format("{:.3f}", length);
   const fs::path preview_dir = project / "matte" / "preview";
   const std::string file_name = key + ".mp4";
-  const std::string part_name = key + ".part.mp4";
   const fs::path target = preview_dir / file_name;
 
   MattePreviewResult result;
@@ -200,6 +200,14 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
   if (!folder) {
     return std::unexpected(files::folder_beneath_error(folder.error(), texts::kMakePreviewFolder));
   }
+  // Earlier versions wrote every run of a key to one fixed name, which the next run overwrote;
+  // each run now has a name of its own, so such a leftover is removed here, under the key's lock.
+  ::unlinkat(folder->fd(), core::fixed_temp_path(file_name, "part.mp4").c_str(), 0);
+  auto part = core::TempOutputAt::create(folder->fd(), file_name, "part.mp4",
+                                         core::TempNaming::per_process);
+  if (!part) {
+    return std::unexpected(core::app_error_io(texts::kSavePreview, part.error()));
+  }
   sink("preview", 0.9, std::string(texts::kComposingPreview));
   const std::string fps_text = media::format_fps(matte->fps);
   const bool still = media::is_image_path(broll.string());
@@ -213,7 +221,6 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
   if (still) {
     args.insert(args.end(), {"-loop", "1", "-framerate", fps_text, "-t", length_text});
   }
-  const fs::path part = preview_dir / part_name;
   args.insert(args.end(),
               {"-i",
                media::ffmpeg_file_arg(broll),
@@ -236,7 +243,7 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
                "+faststart",
                "-t",
                length_text,
-               media::ffmpeg_file_arg(part)});
+               media::ffmpeg_file_arg(part->child_path())});
   media::FfmpegRun run;
   run.args = std::move(args);
   run.step = std::string(texts::kStepComposePreview);
@@ -246,14 +253,11 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
     sink("preview", 0.9 + 0.1 * std::min(seconds / length, 1.0), std::nullopt);
   };
   if (auto composed = media::run_ffmpeg(run); !composed) {
-    core::remove_quietly(part);
     return std::unexpected(composed.error());
   }
 
   // 15-16: the finished preview takes its name in one rename.
-  if (const auto moved =
-          core::move_into_place_at(folder->fd(), part_name, folder->fd(), file_name)) {
-    core::remove_quietly(part);
+  if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSavePreview, moved));
   }
   sink("done", 1.0, std::string(texts::kPreviewReady));

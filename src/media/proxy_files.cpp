@@ -81,9 +81,9 @@ const core::record::Table& ProxyReply::fields() {
 
 ProxyFileNames proxy_file_names(ProxyTier tier) {
   if (tier == ProxyTier::quick) {
-    return {"proxy360.mp4", "proxy360.json", "proxy360.part.mp4"};
+    return {"proxy360.mp4", "proxy360.json"};
   }
-  return {"proxy.mp4", "proxy.json", "proxy.part.mp4"};
+  return {"proxy.mp4", "proxy.json"};
 }
 
 std::pair<std::uint32_t, std::uint32_t> proxy_target_size(ProxyTier tier, std::uint32_t width,

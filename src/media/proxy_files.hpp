@@ -28,11 +28,12 @@ enum class ProxyTier {
 std::string_view proxy_tier_name(ProxyTier tier);
 core::record::Words record_words(ProxyTier);
 
-// The tier's file names: the finished video, its metadata and the video while it is encoded.
+// The tier's file names: the finished video and its metadata. While it is encoded the video is
+// a temporary output beside it ("proxy.<pid>-<n>.part.mp4"), which the start-up sweep removes
+// when a killed run left it.
 struct ProxyFileNames {
   std::string_view video;
   std::string_view meta;
-  std::string_view part;
 };
 ProxyFileNames proxy_file_names(ProxyTier tier);
 

@@ -3,6 +3,7 @@
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/quiet_fs.hpp"
+#include "core/temp_output.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
@@ -88,12 +89,16 @@ core::Status run_attempt(const ProxyJob& job, const ProxyLimits& limits,
 // ffmpeg 5.1 copies the source's display matrix into the output when it is told not to rotate
 // (the filter chain already turned the picture), so a turned source's proxy would read as turned
 // again: a remux that sets the rotation to 0 clears it.
-core::Status clear_rotation(const ProxyJob& job, const fs::path& part) {
-  const fs::path upright = fs::path(part).replace_extension(".upright.mp4");
+// The remux is another temporary output of the same video, which then stands in for the first.
+core::Status clear_rotation(const ProxyJob& job, core::TempOutput& part) {
+  auto upright = core::TempOutput::create(part.target(), "part.mp4", core::TempNaming::per_process);
+  if (!upright) {
+    return std::unexpected(core::app_error_io(kSaveProxyContext, upright.error()));
+  }
   auto args = ffmpeg_base_args();
   args.insert(args.end(),
-              {"-i", ffmpeg_file_arg(part), "-map", "0", "-c", "copy", "-metadata:s:v:0",
-               "rotate=0", "-movflags", "+faststart", ffmpeg_file_arg(upright)});
+              {"-i", ffmpeg_file_arg(part.path()), "-map", "0", "-c", "copy", "-metadata:s:v:0",
+               "rotate=0", "-movflags", "+faststart", ffmpeg_file_arg(upright->path())});
   FfmpegRun run;
   run.args = std::move(args);
   run.step = std::string(kProxyStep);
@@ -101,13 +106,9 @@ core::Status clear_rotation(const ProxyJob& job, const fs::path& part) {
   run.priority = job.background ? RunPriority::background : RunPriority::normal;
   auto done = run_ffmpeg(run);
   if (!done) {
-    core::remove_quietly(upright);
     return std::unexpected(std::move(done.error()));
   }
-  if (const auto error = core::move_into_place(upright, part)) {
-    core::remove_quietly(upright);
-    return std::unexpected(core::app_error_io(kSaveProxyContext, error));
-  }
+  part = std::move(*upright);
   return {};
 }
 
@@ -230,10 +231,13 @@ core::Result<ProxyReply> make_proxy(const ProxyJob& job) {
   const auto names = proxy_file_names(job.tier);
   const fs::path video = job.source_folder / names.video;
   const fs::path meta_file = job.source_folder / names.meta;
-  const fs::path part = job.source_folder / names.part;
   // The metadata goes first, so a half-removed pair never reads as a finished proxy.
   core::remove_quietly(meta_file);
   core::remove_quietly(video);
+  auto part = core::TempOutput::create(video, "part.mp4", core::TempNaming::per_process);
+  if (!part) {
+    return std::unexpected(core::app_error_io(kSaveProxyContext, part.error()));
+  }
 
   const std::string display_name = storage::path_text(job.input.filename());
   const bool tone_map = job.info.hdr && ffmpeg_capabilities().has_zscale;
@@ -250,12 +254,11 @@ core::Result<ProxyReply> make_proxy(const ProxyJob& job) {
   for (;;) {
     report(job, "proxy", 0, message);
     auto done = run_attempt(
-        job, limits, proxy_encode_args(job.input, job.info, job.tier, attempt, tone_map, part),
-        message);
+        job, limits,
+        proxy_encode_args(job.input, job.info, job.tier, attempt, tone_map, part->path()), message);
     if (done) {
       break;
     }
-    core::remove_quietly(part);
     const bool ffmpeg_failed = std::strcmp(done.error().code, "ffmpeg_failed") == 0;
     if (ffmpeg_failed && attempt.gpu_frames) {
       attempt.gpu_frames = false;
@@ -267,22 +270,20 @@ core::Result<ProxyReply> make_proxy(const ProxyJob& job) {
   }
 
   if (job.info.rotation != 0) {
-    if (auto cleared = clear_rotation(job, part); !cleared) {
-      core::remove_quietly(part);
+    if (auto cleared = clear_rotation(job, *part); !cleared) {
       return std::unexpected(std::move(cleared.error()));
     }
   }
   const auto [width, height] = proxy_target_size(job.tier, job.info.width, job.info.height);
-  auto probed = probe_media(part, job.cancel);
+  auto probed = probe_media(part->path(), job.cancel);
   if (!probed || !probed->has_video || probed->rotation != 0 || probed->width != width ||
       probed->height != height) {
-    core::remove_quietly(part);
     if (!probed && std::strcmp(probed.error().code, "cancelled") == 0) {
       return std::unexpected(std::move(probed.error()));
     }
     return std::unexpected(proxy_rotated_error());
   }
-  if (const auto error = core::move_into_place(part, video)) {
+  if (const auto error = part->commit()) {
     return std::unexpected(core::app_error_io(kSaveProxyContext, error));
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();

@@ -91,7 +91,7 @@ core::Status run_heic_method(HeicMethod method, const fs::path& imported, const 
 core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
                                                       const fs::path& still_path,
                                                       const core::CancelFlag& cancel) {
-  auto output = still_temp(still_path, "heic.part.jpg");
+  auto output = still_temp(still_path, "part.jpg");
   if (!output) {
     return std::unexpected(std::move(output.error()));
   }

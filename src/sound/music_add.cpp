@@ -1,6 +1,7 @@
 #include "sound/music_add.hpp"
 
 #include "broll/licence.hpp"
+#include "broll/openverse_result.hpp"
 #include "core/ascii_text.hpp"
 #include "core/file_copy.hpp"
 #include "core/quiet_fs.hpp"
@@ -26,7 +27,7 @@ constexpr std::size_t kMaxDisplayNameChars = 120;
 // The error of an item the current rules refuse.
 core::AppError refusal_error(AudioHitRefusal refusal, MusicKind kind, const RawAudio& fresh) {
   const std::string code =
-      core::ascii_lower(core::trim_unicode(fresh.license.value_or(std::string())));
+      core::ascii_lower(core::trim_unicode(fresh.work.license.value_or(std::string())));
   switch (refusal) {
     case AudioHitRefusal::licence_not_allowed: {
       if (kind == MusicKind::sfx && broll::license_is_share_alike(code)) {
@@ -34,7 +35,7 @@ core::AppError refusal_error(AudioHitRefusal refusal, MusicKind kind, const RawA
       }
       const std::string label =
           code.empty() ? std::string(texts::kUnknownLicence)
-                       : broll::license_label(code, fresh.license_version.value_or(""));
+                       : broll::license_label(code, fresh.work.license_version.value_or(""));
       return core::app_error_new("license_changed", std::string(texts::kLicenceNowBefore) + label +
                                                         std::string(texts::kLicenceNowAfter));
     }
@@ -67,7 +68,7 @@ core::Result<Rechecked> recheck_music_result(const MusicResult& selected,
     return std::unexpected(std::move(body.error()));
   }
   // Read by core's reader, whose nesting cap keeps a hostile reply from going deep.
-  auto fresh = core::record::read_text<RawAudio>(*body);
+  auto fresh = broll::read_openverse_result_text<RawAudio>(*body);
   if (!fresh) {
     return std::unexpected(core::error_with_detail(
         core::app_error_new("provider_error", std::string(texts::kUnreadableReply)),

@@ -1,5 +1,6 @@
 #include "sound/music_search.hpp"
 
+#include "broll/openverse_result.hpp"
 #include "broll/stock_sources.hpp"
 #include "broll/stock_text.hpp"
 #include "core/unicode_case.hpp"
@@ -93,7 +94,8 @@ const core::record::Table& MusicSearchPage::fields() {
 const core::record::Table& RawAudioPage::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
-      record::defaulted<&RawAudioPage::results>("results"),
+      record::defaulted<&RawAudioPage::results, &broll::read_openverse_results<RawAudio>>(
+          "results"),
       record::defaulted<&RawAudioPage::page_count>("page_count"),
       record::defaulted<&RawAudioPage::result_count>("result_count"),
   };

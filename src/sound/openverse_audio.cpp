@@ -71,32 +71,13 @@ core::record::Words record_words(MusicKind) {
   return {kMusicKindWords};
 }
 
-const core::record::Table& RawTag::fields() {
-  namespace record = core::record;
-  static constexpr record::Field kFields[] = {record::optional<&RawTag::name>("name")};
-  static constexpr record::Table kTable{"RawTag", kFields};
-  return kTable;
-}
-
 const core::record::Table& RawAudio::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
-      record::optional<&RawAudio::id>("id"),
-      record::optional<&RawAudio::title>("title"),
-      record::optional<&RawAudio::foreign_landing_url>("foreign_landing_url"),
-      record::optional<&RawAudio::url>("url"),
-      record::optional<&RawAudio::creator>("creator"),
-      record::optional<&RawAudio::creator_url>("creator_url"),
-      record::optional<&RawAudio::license>("license"),
-      record::optional<&RawAudio::license_version>("license_version"),
-      record::optional<&RawAudio::license_url>("license_url"),
-      record::optional<&RawAudio::source>("source"),
       record::optional<&RawAudio::category>("category"),
-      record::optional<&RawAudio::filetype>("filetype"),
       record::optional<&RawAudio::duration>("duration"),
       record::optional<&RawAudio::attribution>("attribution"),
       record::optional<&RawAudio::mature>("mature"),
-      record::optional<&RawAudio::tags>("tags"),
   };
   static constexpr record::Table kTable{"RawAudio", kFields};
   return kTable;
@@ -139,16 +120,16 @@ bool music_license_allowed(std::string_view code, MusicKind kind) {
 std::expected<MusicResult, AudioHitRefusal> music_result_from_raw(const RawAudio& raw,
                                                                   MusicKind kind) {
   MusicResult hit;
-  hit.id = core::ascii_lower(broll::clean_field(raw.id, 64));
+  hit.id = core::ascii_lower(broll::clean_field(raw.work.id, 64));
   if (!broll::is_uuid(hit.id)) {
     return std::unexpected(AudioHitRefusal::bad_id);
   }
-  hit.license = core::ascii_lower(broll::clean_field(raw.license, 20));
+  hit.license = core::ascii_lower(broll::clean_field(raw.work.license, 20));
   if (!music_license_allowed(hit.license, kind)) {
     return std::unexpected(AudioHitRefusal::licence_not_allowed);
   }
   const std::string category = core::ascii_lower(broll::clean_field(raw.category, 40));
-  hit.source = broll::clean_field(raw.source, 40);
+  hit.source = broll::clean_field(raw.work.source, 40);
   if (kind == MusicKind::music) {
     if (category != "music") {
       return std::unexpected(AudioHitRefusal::wrong_category);
@@ -168,31 +149,31 @@ std::expected<MusicResult, AudioHitRefusal> music_result_from_raw(const RawAudio
   if (raw.mature.value_or(false)) {
     return std::unexpected(AudioHitRefusal::mature);
   }
-  hit.audio_url = broll::clean_field(raw.url, 1000);
+  hit.audio_url = broll::clean_field(raw.work.url, 1000);
   if (!core::http::https_host_allowed(hit.audio_url, kOpenverseAudioDomains)) {
     return std::unexpected(AudioHitRefusal::bad_audio_url);
   }
 
-  hit.title = broll::clean_field(raw.title, 200);
+  hit.title = broll::clean_field(raw.work.title, 200);
   if (hit.title.empty()) {
     hit.title =
         std::string(kind == MusicKind::music ? texts::kUntitledMusic : texts::kUntitledSound);
   }
-  hit.creator = broll::clean_field(raw.creator, 200);
-  hit.creator_url = https_or_empty(broll::clean_field(raw.creator_url, 500));
-  hit.license_version = broll::clean_field(raw.license_version, 10);
+  hit.creator = broll::clean_field(raw.work.creator, 200);
+  hit.creator_url = https_or_empty(broll::clean_field(raw.work.creator_url, 500));
+  hit.license_version = broll::clean_field(raw.work.license_version, 10);
   hit.license_label = broll::license_label(hit.license, hit.license_version);
   hit.license_url = broll::license_url(hit.license, hit.license_version,
-                                       broll::clean_field(raw.license_url, 300));
-  hit.landing_url = https_or_empty(broll::clean_field(raw.foreign_landing_url, 500));
+                                       broll::clean_field(raw.work.license_url, 300));
+  hit.landing_url = https_or_empty(broll::clean_field(raw.work.foreign_landing_url, 500));
   hit.source_label = source_label(hit.source);
   if (raw.duration && std::isfinite(*raw.duration) && *raw.duration > 0) {
     hit.duration_sec = std::round(*raw.duration / 100) / 10;
   }
-  hit.file_type = broll::clean_field(raw.filetype, 10);
+  hit.file_type = broll::clean_field(raw.work.filetype, 10);
   hit.share_alike = broll::license_is_share_alike(hit.license);
   const std::vector<RawTag> no_tags;
-  const auto& tags = raw.tags ? *raw.tags : no_tags;
+  const auto& tags = raw.work.tags ? *raw.work.tags : no_tags;
   hit.instrumental = instrumental_of(tags);
   hit.tags = music_tags(tags);
   hit.kind = kind;

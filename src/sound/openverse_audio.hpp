@@ -5,6 +5,7 @@
 // first bytes and the too-large error of a track file, which the track download uses.
 #pragma once
 
+#include "broll/openverse_result.hpp"
 #include "core/app_error.hpp"
 #include "core/record.hpp"
 
@@ -26,29 +27,17 @@ inline constexpr std::string_view kOpenverseAudioDomains[] = {"jamendo.com", "wi
 enum class MusicKind { music = 1, sfx };
 core::record::Words record_words(MusicKind);
 
-struct RawTag {
-  std::optional<std::string> name;
-  static const core::record::Table& fields();
-};
+using RawTag = broll::OpenverseTag;
 
-// One Openverse audio result; every member may be absent (null counts as absent).
+// One Openverse audio result: the fields every result carries (`work`) and those only audio has;
+// every member may be absent (null counts as absent). Read with `broll::read_openverse_result`,
+// which reads both from the one object.
 struct RawAudio {
-  std::optional<std::string> id;
-  std::optional<std::string> title;
-  std::optional<std::string> foreign_landing_url;
-  std::optional<std::string> url;
-  std::optional<std::string> creator;
-  std::optional<std::string> creator_url;
-  std::optional<std::string> license;
-  std::optional<std::string> license_version;
-  std::optional<std::string> license_url;
-  std::optional<std::string> source;
+  broll::OpenverseWork work;
   std::optional<std::string> category;
-  std::optional<std::string> filetype;
   std::optional<double> duration;  // milliseconds
   std::optional<std::string> attribution;
   std::optional<bool> mature;
-  std::optional<std::vector<RawTag>> tags;
   static const core::record::Table& fields();
 };
 

@@ -28,11 +28,11 @@ inline constexpr std::array<core::ProgramFolder, 20> kProjectFolders = {{
     {"assets"},               // pictures the page stores
     {"assets/pasted"},        // pasted pictures
     {"cards"},                // title-card videos
-    {"broll"},                // stock footage, their motion clips and the credits file
+    {"broll", true},          // stock footage, their motion clips and the credits file
     {"broll/preview"},        // stock thumbnails and preview clips
     {"broll/ai-check"},       // small frames of stock hits for the AI check
-    {"matte"},                // speaker cut-outs and their records
-    {"matte/preview"},        // cut-outs composed over b-roll
+    {"matte", true},          // speaker cut-outs and their records
+    {"matte/preview", true},  // cut-outs composed over b-roll
     {"voice"},                // spoken voice-over lines and their timing
     {"animations", true},     // rendered animations, their scene pages and stills
     {"animations/refs"},      // reference pictures attached to animation requests

@@ -4,6 +4,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/file_copy.hpp"
+#include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "storage/paths.hpp"
@@ -129,10 +130,10 @@ core::Status download_pack(const EnginePack& pack, const SttPaths& paths,
 }  // namespace
 
 std::uint64_t partial_download_bytes(const std::filesystem::path& destination) {
-  std::filesystem::path part = destination;
-  part += ".part";
+  // The verified download keeps its fixed name so that an interrupted body resumes; the name
+  // comes from core, where that download takes it too.
   std::error_code error;
-  const auto size = std::filesystem::file_size(part, error);
+  const auto size = std::filesystem::file_size(core::part_path(destination), error);
   return error ? 0 : size;
 }
 
@@ -175,8 +176,7 @@ core::Status delete_item(std::string_view id, const SttPaths& paths) {
   std::error_code error;
   if (const auto model = find_model(id)) {
     const fs::path file = model_file_path(paths.stt_folder, *model);
-    fs::path part = file;
-    part += ".part";
+    const fs::path part = core::part_path(file);
     fs::path marker = file;
     marker += ".sha256";
     for (const auto& path : {file, part, marker}) {
@@ -198,9 +198,7 @@ core::Status delete_item(std::string_view id, const SttPaths& paths) {
       }
     }
     const fs::path zip = engine_folder(paths.stt_folder) / (pack->build_tag + ".zip");
-    fs::path part = zip;
-    part += ".part";
-    fs::remove(part, error);
+    fs::remove(core::part_path(zip), error);
     fs::remove(zip, error);
     return {};
   }

@@ -7,6 +7,7 @@
 #include "core/scoped_temp_folder.hpp"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <future>
 #include <thread>
@@ -254,6 +255,12 @@ TEST(PreviewHelpers, MediaHeads) {
     EXPECT_EQ(media_head_matches(file, "video"), c.video) << c.bytes;
   }
   EXPECT_FALSE(media_head_matches(temp.path() / "missing", "thumb"));
+  // A named pipe in the file's place answers "no" at once: nothing ever writes to it, so a
+  // blocking open would hang here.
+  const auto pipe = temp.path() / "pipe.jpg";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(media_head_matches(pipe, "thumb"));
+  EXPECT_FALSE(media_head_matches(pipe, "video"));
 }
 
 }  // namespace

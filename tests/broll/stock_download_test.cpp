@@ -233,6 +233,40 @@ TEST_F(StockDownloadTest, TwoDownloadsOfOneHitTakeTurns) {
   EXPECT_EQ(credits().items.size(), 1u);
 }
 
+TEST_F(StockDownloadTest, MotionClipsMadeAtOnceNeverShareOrFollowATemporaryName) {
+  media_.serve("/at-once.jpeg", FakeMediaHost::jpeg(320, 240), "image/jpeg");
+  const auto hit =
+      testing::pexels_photo("i5", FakeMediaHost::url("images.pexels.com", "/at-once.jpeg"));
+  // A link at the name a motion clip's encode once shared leads out of the project.
+  const fs::path outside = project().parent_path() / "outside.mp4";
+  write(outside, "outside");
+  fs::create_directories(project() / "broll");
+  const fs::path planted = project() / "broll" / "pexels-i5-motion-1080x1920.part.mp4";
+  fs::create_symlink(outside, planted);
+
+  auto first = std::async(std::launch::async, [&] { return download(hit); });
+  auto second = std::async(std::launch::async, [&] { return download(hit, {720, 1280}); });
+  auto third = std::async(std::launch::async, [&] { return download(hit); });
+  const auto a = first.get();
+  const auto b = second.get();
+  const auto c = third.get();
+  ASSERT_TRUE(a && b && c) << (a ? b ? c.error() : b.error() : a.error()).message;
+  EXPECT_EQ(a->rel_path, "broll/pexels-i5-motion-1080x1920.mp4");
+  EXPECT_EQ(b->rel_path, "broll/pexels-i5-motion-720x1280.mp4");
+  for (const auto* made : {&*a, &*b}) {
+    const auto info = media::probe_media(made->path, {});
+    ASSERT_TRUE(info) << made->path;
+    EXPECT_DOUBLE_EQ(info->duration, 8.0);
+  }
+  EXPECT_EQ(media_.requests_of("/at-once.jpeg"), 1u);
+  EXPECT_EQ(read(outside), "outside");
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(names_in(project() / "broll"),
+            (std::vector<std::string>{"credits.json", "pexels-i5-motion-1080x1920.mp4",
+                                      "pexels-i5-motion-1080x1920.part.mp4",
+                                      "pexels-i5-motion-720x1280.mp4", "pexels-i5.jpg"}));
+}
+
 TEST(StockDownloadRules, RenditionChoice) {
   const auto hit_of = [](std::vector<VideoFile> files) {
     return testing::pexels_clip("1", std::move(files));

@@ -90,6 +90,20 @@ TEST_F(DownloadTest, CreatesTheTargetFolderAndAcceptsAnEmptyBody) {
   EXPECT_TRUE(std::filesystem::exists(target_));
 }
 
+TEST_F(DownloadTest, ALinkAtThePartsNameIsNeverWrittenThrough) {
+  server_.get("/file", FakeHttpsServer::reply(200, "body"));
+  std::filesystem::create_directories(target_.parent_path());
+  const auto outside = temp_.path() / "outside.bin";
+  write_file(outside, "outside");
+  std::filesystem::create_symlink(outside, part_path(target_));
+  const auto result = download("/file", 100);
+  ASSERT_FALSE(result);
+  EXPECT_STREQ(result.error().code, "io");
+  EXPECT_EQ(read_file(outside), "outside");
+  EXPECT_TRUE(std::filesystem::is_symlink(part_path(target_)));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target_)));
+}
+
 TEST_F(DownloadTest, AnyStatusButOkFailsBeforeAPartFileExists) {
   for (const int status : {204, 206, 301, 404, 500}) {
     server_.get("/status", FakeHttpsServer::reply(status, status == 204 ? "" : "partial"));

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -85,6 +87,42 @@ TEST(TempOutput, AFolderThatRefusesItGivesTheSystemsError) {
     EXPECT_TRUE(fs::is_regular_file(folder.path() / "a.part.wav"));
   }
   EXPECT_FALSE(fs::exists(folder.path() / "a.part.wav"));
+}
+
+TEST(TempOutputAt, StaysInItsFolderWhenThePathIsSwappedForALink) {
+  ScopedTempFolder folder;
+  fs::create_directories(folder.path() / "cut");
+  fs::create_directories(folder.path() / "outside");
+  const UniqueFd cut(::open((folder.path() / "cut").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(cut);
+  std::ofstream(folder.path() / "outside" / "k.mov") << "outside";
+
+  auto part = TempOutputAt::create(cut.get(), "k.mov", "part.mov", TempNaming::per_process, 0600);
+  ASSERT_TRUE(part) << part.error().message();
+  const std::regex shape("k\\." + std::to_string(::getpid()) + "-[0-9]+\\.part\\.mov");
+  EXPECT_TRUE(std::regex_match(part->name().string(), shape)) << part->name();
+  auto other = TempOutputAt::create(cut.get(), "k.mov", "part.mov", TempNaming::per_process);
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->name(), part->name());
+
+  // The folder's path now leads out; a child program writing to the output's path and the
+  // commit both still land in the folder that was opened.
+  fs::rename(folder.path() / "cut", folder.path() / "moved");
+  fs::create_directory_symlink(folder.path() / "outside", folder.path() / "cut");
+  const std::string command = "printf new > '" + part->child_path().string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_FALSE(part->commit());
+  EXPECT_TRUE(part->name().empty());
+  EXPECT_EQ(text_of(folder.path() / "moved" / "k.mov"), "new");
+  EXPECT_EQ(text_of(folder.path() / "outside" / "k.mov"), "outside");
+
+  // Never over a taken name when asked so; the file stays ours and goes when dropped.
+  EXPECT_EQ(other->commit_as_new("k.mov"), std::errc::file_exists);
+  const fs::path left = folder.path() / "moved" / other->name();
+  EXPECT_TRUE(fs::is_regular_file(left));
+  { const TempOutputAt dropped = std::move(*other); }
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_EQ(part_path("/m/model.bin"), fs::path("/m/model.bin.part"));
 }
 
 }  // namespace

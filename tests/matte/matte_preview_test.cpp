@@ -103,7 +103,10 @@ TEST_F(MattePreviewTest, ComposesAPreviewOverAStillAndReusesIt) {
   EXPECT_EQ(made->duration, 1.0);
   EXPECT_EQ(made->provider, "cpu");
   EXPECT_EQ(made->path, (project() / "matte" / "preview" / (made->key + ".mp4")).string());
-  EXPECT_FALSE(fs::exists(project() / "matte" / "preview" / (made->key + ".part.mp4")));
+  // The run's temporary output is gone once its file took the name.
+  for (const auto& entry : fs::directory_iterator(project() / "matte" / "preview")) {
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+  }
   const auto streams = testing::probe_streams(made->path);
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_EQ(streams[0].width, 360u);

@@ -88,7 +88,10 @@ TEST_F(MatteRunTest, CutsOutAClipAsColourAndAlphaAndReusesIt) {
   EXPECT_EQ(result->rel_path, "matte/" + result->key + ".mov");
   const fs::path mov = project() / "matte" / (result->key + ".mov");
   EXPECT_EQ(result->path, mov.string());
-  EXPECT_FALSE(fs::exists(project() / "matte" / (result->key + ".part.mov")));
+  // The run's temporary output is gone once its file took the name.
+  for (const auto& entry : fs::directory_iterator(project() / "matte")) {
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+  }
 
   // Stream 0 the colour, stream 1 the alpha, 60 frames each.
   const auto streams = testing::probe_streams(mov);

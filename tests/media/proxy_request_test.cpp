@@ -223,8 +223,9 @@ TEST_F(ProxyRequestTest, EncodeWithoutProgressStopsAtTheLimitAndLeavesNothing) {
   EXPECT_EQ(answer.error().message,
             "อ่านไฟล์ต้นฉบับไม่คืบหน้าเลย 1 นาที (ไดรฟ์เครือข่ายหลุด?) จึงหยุดไว้ "
             "ตัวอย่างจะเล่นจากไฟล์ต้นฉบับแทน");
-  for (const char* name : {"proxy.mp4", "proxy.json", "proxy.part.mp4"}) {
-    EXPECT_FALSE(fs::exists(clip.folder / name)) << name;
+  for (const auto& entry : fs::directory_iterator(clip.folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name != "proxy.mp4" && name != "proxy.json" && !name.contains(".part")) << name;
   }
 }
 

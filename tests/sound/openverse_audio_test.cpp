@@ -1,6 +1,7 @@
 // The Openverse audio result's conversion and filter, the recognition of audio files by their
 // first bytes, and the too-large error: tables of inputs and what comes out.
 #include "sound/openverse_audio.hpp"
+#include "broll/openverse_result.hpp"
 #include "core/record.hpp"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ RawAudio raw_audio(const nlohmann::json& changes) {
   for (auto it = raw.begin(); it != raw.end();) {
     it = it->is_null() ? raw.erase(it) : std::next(it);
   }
-  return core::record::read<RawAudio>(raw).value();
+  return broll::read_openverse_result<RawAudio>(raw).value();
 }
 
 TEST(OpenverseAudio, RefusalsInTheirOrder) {
@@ -119,6 +120,41 @@ TEST(OpenverseAudio, TheHitsMembers) {
   EXPECT_EQ(read->instrumental, std::nullopt);
   EXPECT_TRUE(read->tags.empty());
   EXPECT_EQ(read->kind, MusicKind::music);
+}
+
+// The shared fields and audio's own come from the one object: keys only images read are skipped
+// whatever they hold, null is absent, and a value of the wrong type refuses the item by its place.
+TEST(OpenverseAudio, ResultsAreReadWithTheFieldsEveryKindShares) {
+  const nlohmann::json item = {{"id", "0d5c7a1e-1234-4abc-9def-0123456789ab"},
+                               {"title", "Calm"},
+                               {"license", "by"},
+                               {"tags", {{{"name", "piano"}}}},
+                               {"duration", 1500},
+                               {"mature", nullptr},
+                               {"width", "wide"},
+                               {"filesize", "big"}};
+  const auto read = broll::read_openverse_result<RawAudio>(item);
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(read->work.title, "Calm");
+  EXPECT_EQ(read->work.license, "by");
+  ASSERT_TRUE(read->work.tags);
+  EXPECT_EQ(read->work.tags->at(0).name, "piano");
+  EXPECT_EQ(read->duration, 1500);
+  EXPECT_FALSE(read->mature);
+
+  nlohmann::json bad_title = item;
+  bad_title["title"] = 5;
+  nlohmann::json bad_duration = item;
+  bad_duration["duration"] = "long";
+  const auto refused =
+      broll::read_openverse_results<RawAudio>(nlohmann::json::array({item, bad_title}));
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().message().starts_with("[1].title")) << refused.error().message();
+  const auto own = broll::read_openverse_result<RawAudio>(bad_duration);
+  ASSERT_FALSE(own);
+  EXPECT_TRUE(own.error().message().starts_with("duration")) << own.error().message();
+  EXPECT_TRUE(broll::read_openverse_result_text<RawAudio>(item.dump()));
+  EXPECT_FALSE(broll::read_openverse_result_text<RawAudio>(R"({"title":"a","title":"b"})"));
 }
 
 TEST(OpenverseAudio, AudioTypesByTheirFirstBytes) {
