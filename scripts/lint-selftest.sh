@@ -56,6 +56,7 @@ expect fails percent-encoding src/feature/url.cpp 'std::string url_encode(std::s
 expect fails utf8-encoding src/feature/xml.cpp '    out += static_cast<char>(0xE0 | (cp >> 12));'
 expect fails utf8-encoding src/feature/fonts.cpp '    out.push_back(static_cast<char>(0xc0 | (code >> 6)));'
 expect fails unicode-lower src/feature/lower.cpp '  unicode.toLower(icu::Locale::getRoot());'
+expect fails ffmpeg-prelude src/feature/pass.cpp '  run.args = {"-hide_banner", "-nostdin", "-i", input};'
 expect fails layers src/storage/move.cpp '#include "cards/card_sessions.hpp"'
 
 # The same lines where their rule allows them.
@@ -64,6 +65,7 @@ expect passes - tests/feature/reply_test.cpp '  EXPECT_EQ(nlohmann::json::parse(
 expect passes - src/store/delete.cpp '#include "core/open_sessions.hpp"'
 expect passes - src/cards/encode.cpp '#include "store/project_store.hpp"'
 expect passes - src/core/percent_encoding.cpp "  out += '%';"
+expect passes - src/media/ffmpeg_runner.cpp '  return {"-hide_banner", "-nostdin", "-y", "-loglevel", "error"};'
 expect passes - src/core/number_text.cpp '  const auto [stop, error] = std::from_chars(text.data(), end, value);'
 
 # And the repository as it stands.

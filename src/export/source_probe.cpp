@@ -200,13 +200,9 @@ SourceProbeResult probe_export_sources(const ExportTimeline& timeline,
     if (ffprobe && ::stat(path.c_str(), &metadata) == 0 && S_ISREG(metadata.st_mode)) {
       media::FfmpegRun run;
       run.program = *ffprobe;
-      run.args = {"-v",
-                  "error",
-                  "-print_format",
-                  "json",
-                  "-show_format",
-                  "-show_streams",
-                  media::ffmpeg_file_arg(path)};
+      run.args = media::ffprobe_base_args();
+      run.args.insert(run.args.end(),
+                      {"-show_format", "-show_streams", media::ffmpeg_file_arg(path)});
       run.step = "ffprobe";
       run.cancel = cancel;
       run.stdout_limit = media::kProbeOutputLimitBytes;

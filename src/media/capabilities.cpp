@@ -42,8 +42,9 @@ bool any_line(std::string_view text, Visit visit) {
 std::optional<std::string> listing(const std::filesystem::path& ffmpeg, std::string_view flag,
                                    std::string_view step, std::size_t limit) {
   const core::CancelFlag nobody_cancels;
-  auto output =
-      run_ffmpeg(ffmpeg, {"-hide_banner", std::string(flag)}, step, limit, nobody_cancels);
+  auto args = ffmpeg_base_args();
+  args.emplace_back(flag);
+  auto output = run_ffmpeg(ffmpeg, std::move(args), step, limit, nobody_cancels);
   if (!output || output->stdout_truncated) {
     return std::nullopt;
   }

@@ -71,8 +71,13 @@ struct RunState {
 
 }  // namespace
 
-std::vector<std::string> ffmpeg_base_args() {
-  return {"-hide_banner", "-nostdin", "-y", "-loglevel", "error"};
+std::vector<std::string> ffmpeg_base_args(FfmpegLog log) {
+  return {"-hide_banner", "-nostdin", "-y", "-loglevel",
+          log == FfmpegLog::measures ? "info" : "error"};
+}
+
+std::vector<std::string> ffprobe_base_args() {
+  return {"-v", "error", "-print_format", "json"};
 }
 
 std::uint64_t parse_stall_secs(const std::optional<std::string>& text) {
