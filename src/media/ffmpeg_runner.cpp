@@ -318,18 +318,6 @@ core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
   return run_outcome(run, result, std::move(stopped), *tail);
 }
 
-core::Result<RunOutput> run_ffmpeg(const std::filesystem::path& program,
-                                   std::vector<std::string> args, std::string_view step,
-                                   std::size_t stdout_limit, const core::CancelFlag& cancel) {
-  FfmpegRun run;
-  run.program = program;
-  run.args = std::move(args);
-  run.step = std::string(step);
-  run.cancel = cancel;
-  run.stdout_limit = stdout_limit;
-  return run_ffmpeg(run);
-}
-
 core::Result<std::string> run_ffmpeg_with_progress(
     std::vector<std::string> args, std::string_view step, const core::CancelFlag& cancel,
     RunPriority priority, std::size_t stderr_keep,

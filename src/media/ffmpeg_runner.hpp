@@ -128,11 +128,6 @@ std::function<std::optional<core::AppError>()> deadline_watch(
 // or a stall (reason "stalled", with or without progress); the watch's own error.
 core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run);
 
-// Any program with exactly `args`, no progress, normal priority: standard output and the tail.
-core::Result<RunOutput> run_ffmpeg(const std::filesystem::path& program,
-                                   std::vector<std::string> args, std::string_view step,
-                                   std::size_t stdout_limit, const core::CancelFlag& cancel);
-
 // The located ffmpeg in progress mode; answers the stderr tail.
 core::Result<std::string> run_ffmpeg_with_progress(std::vector<std::string> args,
                                                    std::string_view step,

@@ -103,10 +103,14 @@ core::Result<std::optional<std::vector<float>>> decode_sound(const SamplingPlan&
   const double expected = plan.sample_sec * static_cast<double>(kReferenceSampleRate) * 2 +
                           static_cast<double>(kPcmSlackBytes);
   const std::uint64_t limit = saturating_bytes(expected);
-  auto ran = media::run_ffmpeg(*ffmpeg, audio_decode_args(plan, file), texts::kAudioStep,
-                               static_cast<std::size_t>(std::min<std::uint64_t>(
-                                   limit, std::numeric_limits<std::size_t>::max())),
-                               cancel);
+  media::FfmpegRun run;
+  run.program = *ffmpeg;
+  run.args = audio_decode_args(plan, file);
+  run.step = std::string(texts::kAudioStep);
+  run.cancel = cancel;
+  run.stdout_limit = static_cast<std::size_t>(
+      std::min<std::uint64_t>(limit, std::numeric_limits<std::size_t>::max()));
+  auto ran = media::run_ffmpeg(run);
   if (!ran) {
     if (is_cancelled(ran.error())) {
       return std::unexpected(std::move(ran.error()));

@@ -394,10 +394,12 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
 
   progress.report("poster", 97, std::string(texts::kMakingPoster));
   const auto poster = plan.folder / "poster.jpg";
-  if (auto made =
-          media::run_ffmpeg(*ffmpeg, poster_args(plan.video_path, poster, poster_time(timeline)),
-                            "poster", 0, plan.job.cancel);
-      !made) {
+  media::FfmpegRun poster_run;
+  poster_run.program = *ffmpeg;
+  poster_run.args = poster_args(plan.video_path, poster, poster_time(timeline));
+  poster_run.step = "poster";
+  poster_run.cancel = plan.job.cancel;
+  if (auto made = media::run_ffmpeg(poster_run); !made) {
     return std::unexpected(std::move(made.error()));
   }
   progress.report("done", 100, std::string(texts::kRecorded));

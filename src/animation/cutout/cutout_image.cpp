@@ -102,8 +102,12 @@ core::Status write_rgba_png(std::span<const std::uint8_t> rgba, WorkSize size,
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error());
   }
-  auto ran = media::run_ffmpeg(*ffmpeg, rgba_to_png_args(raw->path(), size, part->path()), step, 0,
-                               cancel);
+  media::FfmpegRun run;
+  run.program = *ffmpeg;
+  run.args = rgba_to_png_args(raw->path(), size, part->path());
+  run.step = std::string(step);
+  run.cancel = cancel;
+  auto ran = media::run_ffmpeg(run);
   raw->remove();
   if (!ran) {
     return std::unexpected(std::move(ran.error()));

@@ -29,8 +29,13 @@ core::Result<std::string> decode_rgba(const fs::path& picture, WorkSize size, st
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error());
   }
-  auto output = media::run_ffmpeg(*ffmpeg, mascot_decode_args(picture, size), step,
-                                  std::size_t{size.width} * size.height * 4 + 16, cancel);
+  media::FfmpegRun run;
+  run.program = *ffmpeg;
+  run.args = mascot_decode_args(picture, size);
+  run.step = std::string(step);
+  run.cancel = cancel;
+  run.stdout_limit = std::size_t{size.width} * size.height * 4 + 16;
+  auto output = media::run_ffmpeg(run);
   if (!output) {
     return std::unexpected(std::move(output.error()));
   }

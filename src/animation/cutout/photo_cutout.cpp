@@ -125,8 +125,13 @@ core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobCont
     return std::unexpected(ffmpeg.error());
   }
   const std::size_t frame_bytes = std::size_t{size.width} * size.height * 3;
-  auto decoded = media::run_ffmpeg(*ffmpeg, cutout_decode_args(plan.photo, size), "cutout_decode",
-                                   frame_bytes + 16, job.cancel);
+  media::FfmpegRun run;
+  run.program = *ffmpeg;
+  run.args = cutout_decode_args(plan.photo, size);
+  run.step = "cutout_decode";
+  run.cancel = job.cancel;
+  run.stdout_limit = frame_bytes + 16;
+  auto decoded = media::run_ffmpeg(run);
   if (!decoded) {
     return std::unexpected(std::move(decoded.error()));
   }
