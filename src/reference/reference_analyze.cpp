@@ -76,15 +76,19 @@ bool is_cancelled(const core::AppError& error) {
 core::Status decode_frames(std::vector<std::string> args, double sample_sec,
                            const core::JobContext& job) {
   const auto& progress = job.progress;
-  auto ran = media::run_ffmpeg_with_progress(std::move(args), texts::kFramesStep, job.cancel,
-                                             media::RunPriority::normal, media::kStderrKeepBytes,
-                                             [&progress, sample_sec](double seconds) {
-                                               double done = 0;
-                                               if (std::isfinite(seconds) && sample_sec > 0) {
-                                                 done = std::clamp(seconds / sample_sec, 0.0, 1.0);
-                                               }
-                                               progress.report("frames", 3 + 72 * done);
-                                             });
+  media::FfmpegRun run;
+  run.args = std::move(args);
+  run.step = std::string(texts::kFramesStep);
+  run.cancel = job.cancel;
+  run.progress = true;
+  run.on_progress = [&progress, sample_sec](double seconds) {
+    double done = 0;
+    if (std::isfinite(seconds) && sample_sec > 0) {
+      done = std::clamp(seconds / sample_sec, 0.0, 1.0);
+    }
+    progress.report("frames", 3 + 72 * done);
+  };
+  auto ran = media::run_ffmpeg(run);
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
