@@ -161,6 +161,14 @@ check unicode-lower "Unicode lower-casing only in core (use core::unicode_lower)
   '\.toLower\(|u_strToLower|u_tolower|towlower\(' \
   src/core/unicode_case.cpp 'tests/*'
 
+# Every ffmpeg pass starts with media's one prelude (media::ffmpeg_base_args): the same quiet
+# banner, no keyboard on standard input, overwriting its own temporary, and the log level the
+# failure wording reads. Hand-written copies had each dropped a different one of these. Tests and
+# benchmarks make their fixture media with preludes of their own.
+check ffmpeg-prelude "ffmpeg's prelude only in media's runner (use media::ffmpeg_base_args)" \
+  '[-]hide_banner' \
+  src/media/ffmpeg_runner.cpp src/media/ffmpeg_runner.hpp 'tests/*' 'bench/*'
+
 # Projects and storage are the layer just above core: they include only core and their own four
 # folders. When they need a piece an upper layer holds, that piece moves down into core (the open
 # card encodes the storage move counts and the project deletion stops are core's open sessions).

@@ -37,6 +37,41 @@ inline constexpr std::string_view kNoBrowser =
     "ไม่พบเบราว์เซอร์ Microsoft Edge หรือ Google Chrome ในเครื่อง (ใช้สร้างแอนิเมชัน) "
     "ติดตั้งอย่างใดอย่างหนึ่งแล้วลองใหม่";
 
+// Cutting out a photo or a mascot picture: refusals, progress lines and `io` contexts.
+inline constexpr std::string_view kFindDataFolder = "หาโฟลเดอร์ข้อมูลแอป";
+inline constexpr std::string_view kMascotPictureKinds = "ใช้ได้เฉพาะรูป .png .jpg .webp";
+inline constexpr std::string_view kPhotoKinds = "ใช้ได้เฉพาะรูปถ่าย .png .jpg .webp";
+inline constexpr std::string_view kPictureTooSmall = "รูปเล็กเกินไป";
+inline constexpr std::string_view kPictureReadFailed = "อ่านรูปไม่สำเร็จ";
+inline constexpr std::string_view kBackgroundNotFlat =
+    "พื้นหลังไม่ใช่สีเรียบ ตัดอัตโนมัติไม่ได้ — ลองรูป PNG พื้นใส หรือรูปบนพื้นสีเดียว";
+inline constexpr std::string_view kSaveMascot = "บันทึกรูปมาสคอต";
+inline constexpr std::string_view kDownloadingCutoutModel = "กำลังดาวน์โหลดโมเดลตัดพื้นหลัง";
+inline constexpr std::string_view kPreparingPicture = "กำลังเตรียมรูป";
+inline constexpr std::string_view kPreparingCutoutModel =
+    "กำลังเตรียมโมเดลตัดพื้นหลัง (ครั้งแรกดาวน์โหลด ~15 MB)";
+inline constexpr std::string_view kCuttingBackground = "กำลังตัดพื้นหลัง (ในเครื่องนี้)";
+inline constexpr std::string_view kCutoutFailed = "ตัดพื้นหลังไม่สำเร็จ";
+inline constexpr std::string_view kNoPersonTryAnother =
+    "ไม่พบคนในรูป ลองรูปที่เห็นหน้าและไหล่ชัด ๆ พื้นหลังเรียบ";
+inline constexpr std::string_view kNoPerson = "ไม่พบคนในรูป";
+inline constexpr std::string_view kSaveCutout = "บันทึกรูปตัดพื้นหลัง";
+inline constexpr std::string_view kCutoutDone = "ตัดพื้นหลังเสร็จแล้ว";
+
+// The offline page a render draws in: the browser's own error follows these sentences.
+inline constexpr std::string_view kPageScriptFailed = "สคริปต์ของแอนิเมชันทำงานผิดพลาด";
+inline constexpr std::string_view kPageScriptHung = "สคริปต์ของแอนิเมชันค้าง (ทำงานนานเกินไป)";
+inline constexpr std::string_view kBrowserNotAnswering = "เบราว์เซอร์ไม่ตอบ";
+inline constexpr std::string_view kBrowserSetupFailed = "ตั้งค่าเบราว์เซอร์ไม่สำเร็จ";
+inline constexpr std::string_view kOpenTabFailed = "เปิดแท็บไม่ได้";
+inline constexpr std::string_view kTabNotReady = "เบราว์เซอร์ไม่พร้อมใช้งาน (ตั้งค่าแท็บไม่ทัน)";
+inline constexpr std::string_view kFrameSizeFailed = "ตั้งขนาดภาพไม่ได้";
+inline constexpr std::string_view kLoadAnimationFailed = "โหลดแอนิเมชันไม่ได้";
+inline constexpr std::string_view kLoadAnimationTimedOut =
+    "โหลดแอนิเมชันไม่ทันเวลา (ไม่พบตัวควบคุมเวลา __zorvik)";
+inline constexpr std::string_view kCaptureFrameFailed = "จับภาพเฟรมไม่ได้";
+inline constexpr std::string_view kFrameImageBroken = "ภาพเฟรมเสีย (ข้อมูล base64 ไม่ถูกต้อง)";
+
 // Checking a render request and its document.
 inline constexpr std::string_view kBadSize = "ขนาดภาพไม่ถูกต้อง: {}x{}";
 inline constexpr std::string_view kBadFps = "fps ไม่ถูกต้อง: {}";

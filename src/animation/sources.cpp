@@ -24,6 +24,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace zorvik::animation {
 namespace {
@@ -43,6 +46,17 @@ constexpr std::string_view kStillScale = "scale=-2:'min(960,ih)'";
 // rendered animation (1 fps at the least), and the margin covers the rounding of the length.
 constexpr std::string_view kLastFrameSeek = "-3";
 
+// A pass of `program` with the common prelude and then `rest`; nothing cancels it.
+media::FfmpegRun still_pass(const fs::path& program, std::string_view step,
+                            std::initializer_list<std::string> rest) {
+  media::FfmpegRun run;
+  run.program = program;
+  run.args = media::ffmpeg_base_args();
+  run.args.insert(run.args.end(), rest);
+  run.step = std::string(step);
+  return run;
+}
+
 // The still of `video` at `time` seconds written into `out`, which exists (empty) beforehand.
 // ffmpeg's seek drops every frame that starts before the time asked, so a time past the start
 // of the last frame (a little before the end in a short scene, and always at or past the end)
@@ -52,22 +66,19 @@ constexpr std::string_view kLastFrameSeek = "-3";
 core::Result<void> grab_still(const fs::path& program, const fs::path& video, const fs::path& out,
                               double time) {
   auto ran = media::run_ffmpeg(
-      program,
-      {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss",
-       fmt::format("{:.3f}", std::max(time, 0.0)), "-i", video.string(), "-frames:v", "1", "-vf",
-       std::string(kStillScale), "-q:v", "3", out.string()},
-      kSnapshotStep, 0, core::CancelFlag());
+      still_pass(program, kSnapshotStep,
+                 {"-ss", fmt::format("{:.3f}", std::max(time, 0.0)), "-i", video.string(),
+                  "-frames:v", "1", "-vf", std::string(kStillScale), "-q:v", "3", out.string()}));
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
   if (core::is_non_empty_file(out)) {
     return {};
   }
-  ran = media::run_ffmpeg(program,
-                          {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-sseof",
-                           std::string(kLastFrameSeek), "-i", video.string(), "-vf",
-                           std::string(kStillScale), "-q:v", "3", "-update", "1", out.string()},
-                          kSnapshotStep, 0, core::CancelFlag());
+  ran = media::run_ffmpeg(
+      still_pass(program, kSnapshotStep,
+                 {"-sseof", std::string(kLastFrameSeek), "-i", video.string(), "-vf",
+                  std::string(kStillScale), "-q:v", "3", "-update", "1", out.string()}));
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
@@ -162,13 +173,12 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
     }
     // An absolute path: ffmpeg never reads a name of ours as one of its protocols.
     const std::string input = fs::absolute(source).string();
-    auto ran = media::run_ffmpeg(*program,
-                                 {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
-                                  input, "-frames:v", "1", "-map_metadata", "-1", "-vf",
-                                  "scale='min(1280,iw)':'min(1280,ih)':force_original_aspect_ratio="
-                                  "decrease,format=yuvj420p",
-                                  "-q:v", "3", part->path().string()},
-                                 "reference", 0, core::CancelFlag());
+    auto ran = media::run_ffmpeg(
+        still_pass(*program, "reference",
+                   {"-i", input, "-frames:v", "1", "-map_metadata", "-1", "-vf",
+                    "scale='min(1280,iw)':'min(1280,ih)':force_original_aspect_ratio="
+                    "decrease,format=yuvj420p",
+                    "-q:v", "3", part->path().string()}));
     if (!ran) {
       return std::unexpected(std::move(ran.error()));
     }

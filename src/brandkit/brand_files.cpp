@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "brandkit/brandkit_texts.hpp"
 #include "core/ascii_text.hpp"
 #include "core/base64.hpp"
 #include "core/beneath.hpp"
@@ -47,29 +48,27 @@ bool convertible(std::string_view ext) {
 
 std::string refusal_for(std::string_view ext) {
   if (ext.empty()) {
-    return "ไฟล์นี้ไม่มีนามสกุล จึงไม่รู้ว่าเป็นไฟล์ชนิดไหน";
+    return std::string(texts::kNoExtension);
   }
   if (one_of(ext, {"zip", "rar", "7z"})) {
-    return "ไฟล์บีบอัดไม่รองรับ — แตกไฟล์ก่อน แล้วเลือกไฟล์ข้างในทีละหลายไฟล์ได้";
+    return std::string(texts::kArchiveRefused);
   }
   if (one_of(ext, {"eps", "ps"})) {
-    return "ไฟล์ EPS เปิดในแอปไม่ได้ — Export จาก Illustrator เป็น PDF, SVG หรือ PNG แล้วเพิ่มใหม่";
+    return std::string(texts::kEpsRefused);
   }
   if (one_of(ext, {"ppt", "doc", "pps"})) {
-    return "ไฟล์ Office รุ่นเก่าไม่รองรับ — เปิดแล้วบันทึกเป็น .pptx / .docx หรือ PDF";
+    return std::string(texts::kOldOfficeRefused);
   }
   if (one_of(ext, {"pptm", "docm", "potm", "ppsm", "dotm"})) {
-    return "ไฟล์ที่มีมาโครไม่รองรับ (เพื่อความปลอดภัย) — บันทึกเป็น .pptx / .docx หรือ PDF แล้วเพิ่มใหม่";
+    return std::string(texts::kMacroRefused);
   }
   if (one_of(ext, {"psd", "fig", "cdr", "xd", "indd", "sketch"})) {
-    return "ไฟล์งานออกแบบชนิดนี้เปิดในแอปไม่ได้ — Export เป็น PDF หรือ PNG แล้วเพิ่มใหม่";
+    return std::string(texts::kDesignFileRefused);
   }
   if (one_of(ext, {"pages", "numbers"})) {
-    return "ไฟล์ Pages / Numbers ไม่รองรับ — Export เป็น PDF แล้วเพิ่มใหม่";
+    return std::string(texts::kPagesNumbersRefused);
   }
-  return fmt::format(
-      "ไม่รองรับไฟล์ .{} — รองรับ PDF, PowerPoint, Word, Keynote, OpenDocument, รูปภาพ, ข้อความ และฟอนต์",
-      ext);
+  return fmt::format(texts::kKindRefused, ext);
 }
 
 // The text of a path component, or `fallback` when it is empty or not valid UTF-8.
@@ -98,7 +97,7 @@ bool ai_is_pdf(const fs::path& source) {
 storage::TextResult<fs::path> copy_in(const fs::path& source, const fs::path& folder,
                                       std::string_view slug, std::string_view ext) {
   const auto failed = [](const std::error_code& error) {
-    return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", error.message()));
+    return std::unexpected(fmt::format(texts::kCopyFailed, error.message()));
   };
   auto temp = brand_temp(folder / fmt::format("{}.{}", slug, ext));
   if (!temp) {
@@ -254,7 +253,7 @@ storage::TextResult<BrandFile> brandkit_import_file(const fs::path& data, std::s
     return refuse(kFileGone);
   }
   if (!fs::is_regular_file(status)) {
-    return refuse("ไม่พบไฟล์ อาจถูกย้ายหรือลบไปแล้ว (Keynote แบบโฟลเดอร์ ให้ Export เป็น PDF)");
+    return refuse(texts::kFileGoneKeynoteHint);
   }
   const auto size = fs::file_size(source, error);
   if (error) {
@@ -264,7 +263,7 @@ storage::TextResult<BrandFile> brandkit_import_file(const fs::path& data, std::s
     return refuse(kTooLarge100);
   }
   if ((ext == "txt" || ext == "md") && size > kMaxTextBytes) {
-    return refuse("ไฟล์ข้อความใหญ่เกิน 2 MB — ใส่เฉพาะส่วนที่เป็นกฎของแบรนด์");
+    return refuse(texts::kTextFileTooLarge);
   }
   std::string stored = ext;
   std::optional<std::string> converted_from;
@@ -273,9 +272,7 @@ storage::TextResult<BrandFile> brandkit_import_file(const fs::path& data, std::s
     converted_from = ext;
   } else if (ext == "ai") {
     if (!ai_is_pdf(source)) {
-      return refuse(
-          "ไฟล์ .ai นี้ไม่ได้บันทึกแบบ PDF Compatible — ใน Illustrator ให้ Save As PDF หรือ Export "
-          "เป็น SVG / PNG");
+      return refuse(texts::kAiNotPdfCompatible);
     }
     stored = "pdf";
     converted_from = "ai";
@@ -286,7 +283,7 @@ storage::TextResult<BrandFile> brandkit_import_file(const fs::path& data, std::s
     return std::unexpected(folder.error());
   }
   if (const auto created = storage::create_folder_all(*folder)) {
-    return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", created.message()));
+    return std::unexpected(fmt::format(texts::kMakeFolderFailed, created.message()));
   }
   const std::string file_name = component_text(source.filename(), "file");
   const std::string slug = brand_file_slug(component_text(source.stem(), "file"));
@@ -326,10 +323,10 @@ storage::TextResult<std::string> brandkit_read_file(const fs::path& data, const 
 storage::TextResult<std::string> brand_read_file(const fs::path& data, const fs::path& path) {
   const auto ext = path_ext_lower_utf8(path);
   if (!ext) {
-    return refuse("ไฟล์นี้ไม่ใช่ฟอนต์หรือรูปภาพที่รองรับ");
+    return refuse(texts::kNotFontOrPicture);
   }
   if (!one_of(*ext, {"ttf", "otf", "woff", "woff2", "png", "jpg", "jpeg", "webp", "svg"})) {
-    return refuse("รองรับเฉพาะฟอนต์ .ttf .otf .woff .woff2 และรูป .png .jpg .webp .svg");
+    return refuse(texts::kFontPictureKinds);
   }
   // Only what the kit holds or what the user picked in an open dialog: the page may not read
   // any picture or font on the disk by naming it.
@@ -345,11 +342,10 @@ storage::TextResult<std::string> brand_read_file(const fs::path& data, const fs:
   if (error || !fs::is_regular_file(status)) {
     return refuse(kFileGone);
   }
-  constexpr std::string_view kTooLarge20 = "ไฟล์ใหญ่เกิน 20 MB";
   auto bytes = in_kit ? read_stored(data, *in_kit, kMaxDataUrlBytes)
                       : core::read_file(path, kMaxDataUrlBytes, core::LastLink::refuse);
   if (!bytes) {
-    return read_refusal(bytes.error(), kTooLarge20);
+    return read_refusal(bytes.error(), texts::kFileTooLarge20);
   }
   return fmt::format("data:{};base64,{}", mime_of(*ext), core::base64_encode(*bytes));
 }
@@ -375,7 +371,7 @@ storage::TextResult<bool> brandkit_remove_file(const fs::path& data, const fs::p
     if (error == std::errc::no_such_file_or_directory) {
       return false;
     }
-    return std::unexpected(fmt::format("ลบไฟล์ไม่ได้: {}", error.message()));
+    return std::unexpected(fmt::format(texts::kRemoveFailed, error.message()));
   }
   return true;
 }

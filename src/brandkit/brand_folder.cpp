@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "brandkit/brandkit_texts.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
@@ -33,9 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kSlugChars = 60;
 constexpr auto kConvertLimit = std::chrono::seconds(30);
-constexpr std::string_view kConvertFailed =
-    "แปลงรูปนี้เป็น PNG ไม่ได้ (ไฟล์อาจเสีย หรือเป็นรูปแบบที่อ่านไม่ได้) — ลองบันทึกเป็น PNG หรือ JPG "
-    "แล้วเพิ่มใหม่";
 
 constexpr std::size_t kSniffBytes = 2048;
 constexpr int kPlaceTries = 1000;
@@ -113,7 +111,7 @@ storage::TextResult<core::TempOutput> write_temp(const fs::path& target, std::st
   core::UniqueFd fd(::open(temp->path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
   std::error_code error = fd ? core::write_all(fd.get(), bytes) : core::last_os_error();
   if (error) {
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", error.message()));
+    return std::unexpected(fmt::format(texts::kSaveFileFailed, error.message()));
   }
   return std::move(*temp);
 }
@@ -135,7 +133,7 @@ const core::record::Table& BrandFile::fields() {
 
 storage::TextResult<fs::path> brandkit_dir(const fs::path& data, std::string_view channel) {
   if (!storage::is_project_id(channel)) {
-    return std::unexpected(fmt::format("รหัสช่องไม่ถูกต้อง: {}", channel));
+    return std::unexpected(fmt::format(texts::kBadChannelId, channel));
   }
   return data / "channels" / std::string(channel) / "brandkit";
 }
@@ -243,7 +241,7 @@ storage::TextResult<void> convert_to_png(const fs::path& input, const fs::path& 
   }
   const auto failed = [&output] {
     core::remove_quietly(output);
-    return std::unexpected(std::string(kConvertFailed));
+    return std::unexpected(std::string(texts::kConvertToPngFailed));
   };
   // Left to guess, ffmpeg takes a playlist or a container for what it is whatever the name says,
   // and follows what it names: the bytes must show the claimed kind, which is then named to it.
@@ -265,9 +263,9 @@ storage::TextResult<void> convert_to_png(const fs::path& input, const fs::path& 
   run.args.insert(run.args.end(),
                   {"-i", media::ffmpeg_file_arg(input), "-frames:v", "1", "-update", "1", "-f",
                    "image2", "-c:v", "png", media::ffmpeg_file_arg(output)});
-  run.step = "แปลงรูปเป็น PNG";
+  run.step = std::string(texts::kConvertToPngStep);
   run.watch = media::deadline_watch(std::chrono::steady_clock::now() + kConvertLimit,
-                                    "แปลงรูปเป็น PNG นานเกินไป");
+                                    std::string(texts::kConvertToPngTooSlow));
   const auto ran = media::run_ffmpeg(run);
   if (ran && core::is_non_empty_file(output)) {
     return {};
@@ -278,7 +276,7 @@ storage::TextResult<void> convert_to_png(const fs::path& input, const fs::path& 
 storage::TextResult<core::TempOutput> brand_temp(const fs::path& target, std::string_view suffix) {
   auto temp = core::TempOutput::create(target, suffix, core::TempNaming::per_process, 0644);
   if (!temp) {
-    return std::unexpected(fmt::format("บันทึกไฟล์ไม่ได้: {}", temp.error().message()));
+    return std::unexpected(fmt::format(texts::kSaveFileFailed, temp.error().message()));
   }
   return std::move(*temp);
 }
@@ -296,7 +294,7 @@ storage::TextResult<fs::path> move_into_place(core::TempOutput& temp, const fs::
     }
   }
   temp.remove();
-  return std::unexpected(fmt::format("คัดลอกไฟล์ไม่ได้: {}", error.message()));
+  return std::unexpected(fmt::format(texts::kCopyFailed, error.message()));
 }
 
 std::string normal_image_ext(std::string_view ext) {
@@ -325,7 +323,7 @@ storage::TextResult<BrandFile> save_brand_image(const fs::path& data, std::strin
   const std::string normal = normal_image_ext(ext);
   const auto store = image_store_of(normal);
   if (!store) {
-    return std::unexpected(std::string("ไม่ใช่ไฟล์รูปที่รองรับ"));
+    return std::unexpected(std::string(texts::kNotSupportedPicture));
   }
   if (bytes.size() > kMaxBrandFileBytes) {
     return std::unexpected(std::string(kTooLarge100));
@@ -335,7 +333,7 @@ storage::TextResult<BrandFile> save_brand_image(const fs::path& data, std::strin
     return std::unexpected(folder.error());
   }
   if (const auto error = storage::create_folder_all(*folder)) {
-    return std::unexpected(fmt::format("สร้างโฟลเดอร์ไม่ได้: {}", error.message()));
+    return std::unexpected(fmt::format(texts::kMakeFolderFailed, error.message()));
   }
   const std::string stem = fs::path(std::string(base_name)).stem().string();
   const std::string slug =

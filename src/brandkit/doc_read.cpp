@@ -1,5 +1,6 @@
 #include "brandkit/doc_read.hpp"
 
+#include "brandkit/brandkit_texts.hpp"
 #include "brandkit/doc_zip.hpp"
 #include "core/ascii_text.hpp"
 
@@ -35,7 +36,7 @@ std::string_view last_component(std::string_view name) {
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-std::unexpected<std::string> refuse(std::string_view text) {
+std::unexpected<std::string> refuse_doc(std::string_view text) {
   return std::unexpected(std::string(text));
 }
 
@@ -151,7 +152,7 @@ storage::TextResult<std::string> doc_extract_image(const std::filesystem::path& 
                                        [&](std::string_view p) { return entry.starts_with(p); });
   if (entry.find("..") != std::string_view::npos || entry.starts_with('/') ||
       !listed(kPictureKinds, entry_ext_lower(entry)) || !extractable) {
-    return refuse("ไม่ใช่รูปในไฟล์นี้");
+    return refuse_doc(texts::kNotPictureInFile);
   }
   auto zip = open_doc_zip(*doc);
   if (!zip) {
@@ -190,7 +191,7 @@ storage::TextResult<DocReadResult> brandkit_doc_read(const std::filesystem::path
 
   if (kind == "docx") {
     if (!has_entry(*zip, "word/document.xml")) {
-      return refuse("ไฟล์นี้ไม่ใช่ Word (.docx) ที่สมบูรณ์");
+      return refuse_doc(texts::kBrokenDocx);
     }
     if (const auto body = read_xml_entry(*zip, "word/document.xml", budget)) {
       parse_ooxml_part(*body, scan, true);
@@ -203,7 +204,7 @@ storage::TextResult<DocReadResult> brandkit_doc_read(const std::filesystem::path
     fill_images(result, *zip, "word/media/", kOfficeThumbs);
   } else if (kind == "pptx") {
     if (!has_entry(*zip, "ppt/presentation.xml")) {
-      return refuse("ไฟล์นี้ไม่ใช่ PowerPoint (.pptx) ที่สมบูรณ์");
+      return refuse_doc(texts::kBrokenPptx);
     }
     std::vector<std::string> slides;
     std::vector<std::string> masters;
@@ -238,7 +239,7 @@ storage::TextResult<DocReadResult> brandkit_doc_read(const std::filesystem::path
     fill_images(result, *zip, "ppt/media/", kOfficeThumbs);
   } else if (kind == "odp" || kind == "odt") {
     if (!has_entry(*zip, "content.xml")) {
-      return refuse("ไฟล์นี้ไม่ใช่ OpenDocument ที่สมบูรณ์");
+      return refuse_doc(texts::kBrokenOpenDocument);
     }
     if (const auto styles = read_xml_entry(*zip, "styles.xml", budget)) {
       // Master pages, headers and footers live here: their colours and fonts count, their
@@ -265,11 +266,11 @@ storage::TextResult<DocReadResult> brandkit_doc_read(const std::filesystem::path
     }
     fill_images(result, *zip, "Data/", kKeynoteThumbs);
     if (result.images.empty() && !result.thumbnail && !has_index) {
-      return refuse("ไฟล์ Keynote นี้เป็นรุ่นเก่าหรือไม่สมบูรณ์ — เปิดใน Keynote แล้ว Export เป็น PDF");
+      return refuse_doc(texts::kOldKeynote);
     }
     return result;
   } else {
-    return refuse("ไม่รองรับไฟล์ชนิดนี้");
+    return refuse_doc(texts::kKindNotSupported);
   }
   auto finished = finish_doc_scan(scan, result.fonts);
   result.text = std::move(finished.text);

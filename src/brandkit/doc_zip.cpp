@@ -5,9 +5,12 @@
 #include <zip.h>
 
 #include "brandkit/brand_files.hpp"
+#include "brandkit/brandkit_texts.hpp"
 #include "core/ascii_text.hpp"
 #include "core/beneath.hpp"
 #include "core/utf8.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <limits>
@@ -15,10 +18,7 @@
 namespace zorvik::brandkit {
 namespace {
 
-constexpr std::string_view kNotDoc = "ไฟล์นี้ไม่ใช่สไลด์หรือเอกสาร";
-constexpr std::string_view kEntryTooLarge = "ส่วนประกอบในไฟล์ใหญ่เกินกำหนด";
-
-std::unexpected<std::string> refuse(std::string_view text) {
+std::unexpected<std::string> refuse_zip(std::string_view text) {
   return std::unexpected(std::string(text));
 }
 
@@ -60,7 +60,7 @@ storage::TextResult<BrandDoc> check_brand_doc(const std::filesystem::path& data,
   const auto kind = path_ext_lower_utf8(path);
   if (!kind ||
       (*kind != "pptx" && *kind != "docx" && *kind != "odp" && *kind != "odt" && *kind != "key")) {
-    return refuse(kNotDoc);
+    return refuse_zip(texts::kNotSlidesOrDocument);
   }
   return BrandDoc{std::move(*checked), data / "channels", *kind};
 }
@@ -68,21 +68,21 @@ storage::TextResult<BrandDoc> check_brand_doc(const std::filesystem::path& data,
 storage::TextResult<DocZip> open_doc_zip(const BrandDoc& doc) {
   auto opened = core::open_inside(doc.channels, doc.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (!opened) {
-    return refuse("เปิดไฟล์ไม่ได้");
+    return refuse_zip(texts::kOpenFileFailed);
   }
   int error = 0;
   auto archive = std::make_unique<DocZip::Archive>();
   archive->zip = zip_fdopen(opened->fd.get(), ZIP_RDONLY, &error);
   if (archive->zip == nullptr) {
-    return refuse("ไฟล์เสียหาย หรือไม่ใช่ไฟล์ Office / Keynote ที่บันทึกตามปกติ");
+    return refuse_zip(texts::kDamagedFile);
   }
   (void)opened->fd.release();  // the archive owns the descriptor now
   const zip_int64_t count = zip_get_num_entries(archive->zip, 0);
   if (count < 0) {
-    return refuse("ไฟล์เสียหาย หรือไม่ใช่ไฟล์ Office / Keynote ที่บันทึกตามปกติ");
+    return refuse_zip(texts::kDamagedFile);
   }
   if (static_cast<std::uint64_t>(count) > kMaxDocEntries) {
-    return refuse("ไฟล์นี้มีส่วนประกอบมากผิดปกติ จึงไม่เปิดอ่าน (ป้องกันไฟล์อันตราย)");
+    return refuse_zip(texts::kTooManyEntries);
   }
   DocZip zip(std::move(archive));
   zip.entries_.reserve(static_cast<std::size_t>(count));
@@ -107,7 +107,7 @@ storage::TextResult<DocZip> open_doc_zip(const BrandDoc& doc) {
 
 storage::TextResult<std::string> read_zip_entry(const DocZip& zip, std::string_view name,
                                                 std::uint64_t limit, std::uint64_t& budget) {
-  const std::string missing = "ไม่พบ " + std::string(name) + " ในไฟล์";
+  const std::string missing = fmt::format(texts::kEntryMissing, name);
   const auto found = name.empty() ? zip.entries_.end()
                                   : std::find_if(zip.entries_.begin(), zip.entries_.end(),
                                                  [&](const DocEntry& e) { return e.name == name; });
@@ -115,15 +115,15 @@ storage::TextResult<std::string> read_zip_entry(const DocZip& zip, std::string_v
     return std::unexpected(missing);
   }
   if (found->folder) {
-    return std::unexpected(std::string(name) + " ไม่ใช่ไฟล์");
+    return std::unexpected(fmt::format(texts::kEntryNotAFile, name));
   }
   const std::uint64_t declared = found->size;
   if (declared > limit) {
-    return refuse(kEntryTooLarge);
+    return refuse_zip(texts::kEntryTooLarge);
   }
   if (declared > kRatioFloor &&
       (found->compressed_size == 0 || declared / found->compressed_size > kRatioLimit)) {
-    return refuse("ไฟล์ถูกบีบอัดผิดปกติ (อาจเป็น zip bomb) จึงไม่เปิดอ่าน");
+    return refuse_zip(texts::kZipBomb);
   }
   const auto index = static_cast<zip_uint64_t>(found - zip.entries_.begin());
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(zip.archive_->zip, index, 0));
@@ -139,15 +139,15 @@ storage::TextResult<std::string> read_zip_entry(const DocZip& zip, std::string_v
     const zip_int64_t got = zip_fread(
         file.get(), piece, static_cast<zip_uint64_t>(std::min<std::uint64_t>(room, sizeof piece)));
     if (got < 0) {
-      return refuse("อ่านส่วนประกอบในไฟล์ไม่ได้");
+      return refuse_zip(texts::kReadEntryFailed);
     }
     if (got == 0) {
       break;
     }
     out.append(piece, static_cast<std::size_t>(got));
     if (out.size() > allowed) {
-      return refuse(budget < limit ? std::string_view("ไฟล์นี้มีข้อมูลรวมใหญ่เกินกำหนด จึงหยุดอ่าน")
-                                   : kEntryTooLarge);
+      return refuse_zip(budget < limit ? std::string_view(texts::kTotalTooLarge)
+                                       : texts::kEntryTooLarge);
     }
   }
   budget -= out.size();

@@ -1,5 +1,6 @@
 #include "brandkit/web_fetch.hpp"
 
+#include "brandkit/brandkit_texts.hpp"
 #include "brandkit/web_guard.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http.hpp"
@@ -26,15 +27,15 @@ struct KindRules {
 KindRules rules_of(FetchKind kind) {
   switch (kind) {
     case FetchKind::page:
-      return {"text/html,application/xhtml+xml;q=0.9,*/*;q=0.1", kPageCap, "ลิงก์นี้ไม่ใช่หน้าเว็บ (HTML)",
+      return {"text/html,application/xhtml+xml;q=0.9,*/*;q=0.1", kPageCap, texts::kNotHtmlPage,
               true};
     case FetchKind::css:
-      return {"text/css,*/*;q=0.1", kCssCap, "ไม่ใช่ไฟล์ CSS", false};
+      return {"text/css,*/*;q=0.1", kCssCap, texts::kNotCss, false};
     case FetchKind::image:
       break;
   }
-  return {"image/avif,image/webp,image/png,image/svg+xml,image/*;q=0.8", kImageCap, "ไม่ใช่ไฟล์รูป",
-          false};
+  return {"image/avif,image/webp,image/png,image/svg+xml,image/*;q=0.8", kImageCap,
+          texts::kNotPicture, false};
 }
 
 bool visible_ascii(std::string_view text) {
@@ -58,7 +59,7 @@ bool type_accepted(FetchKind kind, std::string_view media) {
 }
 
 std::string too_large(std::uint64_t cap) {
-  return fmt::format("ไฟล์จากเว็บใหญ่เกิน {} MB", cap / 1'048'576);
+  return fmt::format(texts::kWebFileTooLarge, cap / 1'048'576);
 }
 
 }  // namespace
@@ -83,13 +84,14 @@ storage::TextResult<WebResource> web_fetch(std::string_view link, FetchKind kind
         auto guarded = guard_link(url);
         if (!guarded) {
           failure = guarded.error().kind == GuardRefusal::Kind::addresses
-                        ? replace_all(std::move(guarded.error().text), "อัด", "ดึงข้อมูล")
+                        ? replace_all(std::move(guarded.error().text), texts::kRecordWord,
+                                      texts::kFetchWord)
                         : std::move(guarded.error().text);
           return std::nullopt;
         }
         auto client = core::http::fresh_client(core::http::ClientProfile::guarded_web_hop);
         if (!client) {
-          failure = fmt::format("เตรียมการเชื่อมต่อไม่สำเร็จ: {}", client.error());
+          failure = fmt::format(texts::kConnectionSetupFailed, client.error());
           return std::nullopt;
         }
         hop_client = std::move(*client);
@@ -114,17 +116,17 @@ storage::TextResult<WebResource> web_fetch(std::string_view link, FetchKind kind
                   int index) -> std::optional<std::string> {
         const auto location = head.header("Location");
         if (!location || !visible_ascii(*location)) {
-          failure = "เว็บส่งต่อไปที่อื่นแต่ไม่บอกที่อยู่";
+          failure = std::string(texts::kRedirectWithoutPlace);
           return std::nullopt;
         }
         auto next = core::http::resolve_url(current_text, core::trim_ascii_space(*location));
         if (!next) {
-          failure = "เว็บส่งต่อไปที่ลิงก์ที่ไม่ถูกต้อง";
+          failure = std::string(texts::kRedirectToBadLink);
           return std::nullopt;
         }
         // The target is read first, so a malformed one is told before the count.
         if (index >= kMaxRedirects) {
-          failure = "เว็บส่งต่อหลายทอดเกินไป";
+          failure = std::string(texts::kTooManyRedirects);
           return std::nullopt;
         }
         return next;
@@ -135,7 +137,7 @@ storage::TextResult<WebResource> web_fetch(std::string_view link, FetchKind kind
   bool capped = false;
   const core::http::HeadHandler on_head = [&](const core::http::ResponseHead& head) {
     if (head.status < 200 || head.status > 299) {
-      failure = fmt::format("เว็บตอบกลับ {} — เปิดหน้านี้ไม่ได้", head.status);
+      failure = fmt::format(texts::kWebAnswered, head.status);
       return false;
     }
     const std::string type = head.header("Content-Type").value_or("");
@@ -177,10 +179,10 @@ storage::TextResult<WebResource> web_fetch(std::string_view link, FetchKind kind
   if (end.error && !(capped && end.error->kind == core::http::TransportError::Kind::stopped)) {
     if (end.kind == Kind::transport) {
       return std::unexpected(end.error->kind == core::http::TransportError::Kind::timeout
-                                 ? std::string("เว็บตอบช้าเกินไป ลองใหม่อีกครั้ง")
-                                 : std::string("เชื่อมต่อเว็บนี้ไม่ได้ ตรวจลิงก์และอินเทอร์เน็ตแล้วลองใหม่"));
+                                 ? std::string(texts::kWebTooSlow)
+                                 : std::string(texts::kWebUnreachable));
     }
-    return std::unexpected(std::string("อ่านข้อมูลจากเว็บไม่ครบ ลองใหม่อีกครั้ง"));
+    return std::unexpected(std::string(texts::kWebReadIncomplete));
   }
   return WebResource{current_text, std::move(body)};
 }

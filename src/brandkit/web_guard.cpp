@@ -1,5 +1,6 @@
 #include "brandkit/web_guard.hpp"
 
+#include "brandkit/brandkit_texts.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http_url.hpp"
@@ -12,11 +13,7 @@
 namespace zorvik::brandkit {
 namespace {
 
-constexpr std::string_view kInvalidLink = "ลิงก์ไม่ถูกต้อง ใส่ลิงก์เต็มที่ขึ้นต้นด้วย https://";
-constexpr std::string_view kSchemeOnly = "เปิดได้เฉพาะเว็บที่ขึ้นต้นด้วย https:// หรือ http:// เท่านั้น";
-constexpr std::string_view kNoHost = "ลิงก์ไม่มีชื่อเว็บ";
-
-std::unexpected<std::string> refuse(std::string_view text) {
+std::unexpected<std::string> refuse_link(std::string_view text) {
   return std::unexpected(std::string(text));
 }
 
@@ -138,12 +135,12 @@ storage::TextResult<Parsed> parse_checked(std::string_view text) {
   if (!parts) {
     const auto scheme = leading_scheme(text);
     if (scheme && *scheme != "http" && *scheme != "https") {
-      return refuse(kSchemeOnly);
+      return refuse_link(texts::kSchemeOnly);
     }
-    return refuse(kInvalidLink);
+    return refuse_link(texts::kInvalidLink);
   }
   if (parts->scheme != "http" && parts->scheme != "https") {
-    return refuse(kSchemeOnly);
+    return refuse_link(texts::kSchemeOnly);
   }
   Parsed parsed{std::move(*parts), {}, std::nullopt};
   std::string host = parsed.parts.host;
@@ -151,12 +148,12 @@ storage::TextResult<Parsed> parse_checked(std::string_view text) {
     host = host.substr(1, host.size() - 2);
     parsed.ip = core::parse_ip(host);
     if (!parsed.ip || !parsed.ip->v6) {
-      return refuse(kInvalidLink);
+      return refuse_link(texts::kInvalidLink);
     }
   } else if (ends_in_number(host)) {
     parsed.ip = whatwg_ipv4(host);
     if (!parsed.ip) {
-      return refuse(kInvalidLink);
+      return refuse_link(texts::kInvalidLink);
     }
     host = ipv4_text(*parsed.ip);
   }
@@ -173,16 +170,14 @@ storage::TextStatus web_check_url(std::string_view text) {
     return std::unexpected(parsed.error());
   }
   if (!parsed->parts.user.empty() || !parsed->parts.password.empty()) {
-    return refuse("ห้ามใส่ชื่อผู้ใช้หรือรหัสผ่านไว้ในลิงก์ ให้กด \"เข้าสู่ระบบ\" แล้วล็อกอินในหน้าต่างเบราว์เซอร์เอง");
+    return refuse_link(texts::kNoCredentialsInLink);
   }
   if (parsed->host.empty()) {
-    return refuse(kNoHost);
+    return refuse_link(texts::kNoHost);
   }
   const bool local = parsed->ip ? core::ip_is_local(*parsed->ip) : host_is_local(parsed->host);
   if (local) {
-    return refuse(
-        "ไม่อนุญาตให้อัดเว็บในเครื่องหรือในเครือข่ายภายใน (localhost / IP ภายใน) "
-        "ใช้เว็บที่เปิดจากอินเทอร์เน็ตเท่านั้น");
+    return refuse_link(texts::kLocalSitesRefused);
   }
   return {};
 }
@@ -195,7 +190,7 @@ storage::TextResult<WebLink> web_parse_url(std::string_view text) {
   auto parsed = parse_checked(trimmed);
   auto normal = core::http::normalized_url(trimmed);
   if (!parsed || !normal) {
-    return refuse("ลิงก์ไม่ถูกต้อง");
+    return refuse_link(texts::kBadLink);
   }
   if (const auto hash = normal->find('#'); hash != std::string::npos) {
     normal->resize(hash);
@@ -251,12 +246,12 @@ std::vector<std::string> web_resolve_host(const std::string& host, std::uint16_t
 
 storage::TextStatus web_check_resolved_addrs(const std::vector<std::string>& addresses) {
   if (addresses.empty()) {
-    return refuse("หาเว็บนี้ไม่เจอ ตรวจชื่อเว็บและการเชื่อมต่ออินเทอร์เน็ต");
+    return refuse_link(texts::kSiteNotFound);
   }
   for (const auto& address : addresses) {
     const auto ip = core::parse_ip(address);
     if (!ip || core::ip_is_local(*ip)) {
-      return refuse("ชื่อเว็บนี้ชี้ไปที่เครื่องในเครือข่ายภายใน จึงไม่อนุญาตให้อัด");
+      return refuse_link(texts::kHostPointsInside);
     }
   }
   return {};
@@ -268,7 +263,7 @@ std::expected<GuardedLink, GuardRefusal> guard_link(std::string_view text) {
     return std::unexpected(GuardRefusal{GuardRefusal::Kind::parse, std::move(link.error())});
   }
   if (link->host.empty()) {
-    return std::unexpected(GuardRefusal{GuardRefusal::Kind::parse, std::string(kNoHost)});
+    return std::unexpected(GuardRefusal{GuardRefusal::Kind::parse, std::string(texts::kNoHost)});
   }
   std::vector<std::string> addresses;
   if (link->ip) {

@@ -1,5 +1,6 @@
 #include "brandkit/web_resources.hpp"
 
+#include "brandkit/brandkit_texts.hpp"
 #include "brandkit/web_guard.hpp"
 #include "core/app_error.hpp"
 #include "core/http_url.hpp"
@@ -15,20 +16,15 @@ struct ClosedService {
   std::string_view refusal;
 };
 
-constexpr std::string_view kCloudRefusal =
-    "ลิงก์ไฟล์บนคลาวด์ดึงตรง ๆ ไม่ได้ — ดาวน์โหลดไฟล์มาก่อน แล้วเพิ่มเป็นไฟล์ CI";
-
 // Design tools and cloud drives, whose links need a sign-in and are never fetched.
 constexpr std::array<ClosedService, 7> kClosedServices = {{
-    {"figma.com",
-     "ลิงก์ Figma ต้องล็อกอิน ดึงตรง ๆ ไม่ได้ — ใน Figma กด Export เป็น PDF / PNG / SVG แล้วเพิ่มไฟล์แทน"},
-    {"canva.com",
-     "ลิงก์ Canva ต้องล็อกอิน ดึงตรง ๆ ไม่ได้ — ใน Canva กด แชร์ → ดาวน์โหลด เป็น PDF แล้วเพิ่มไฟล์แทน"},
-    {"drive.google.com", kCloudRefusal},
-    {"docs.google.com", kCloudRefusal},
-    {"dropbox.com", kCloudRefusal},
-    {"onedrive.live.com", kCloudRefusal},
-    {"sharepoint.com", kCloudRefusal},
+    {"figma.com", texts::kFigmaRefusal},
+    {"canva.com", texts::kCanvaRefusal},
+    {"drive.google.com", texts::kCloudRefusal},
+    {"docs.google.com", texts::kCloudRefusal},
+    {"dropbox.com", texts::kCloudRefusal},
+    {"onedrive.live.com", texts::kCloudRefusal},
+    {"sharepoint.com", texts::kCloudRefusal},
 }};
 
 WebText web_text(WebResource resource) {
@@ -57,14 +53,15 @@ bool host_matches_domain(std::string_view host, std::string_view domain) {
 storage::TextResult<WebText> brandkit_web_page(std::string_view url, const FetchLimits& limits) {
   const std::string trimmed = core::trim_unicode(url);
   if (trimmed.empty()) {
-    return std::unexpected(std::string("ใส่ลิงก์เว็บไซต์ของแบรนด์ก่อน"));
+    return std::unexpected(std::string(texts::kBrandSiteFirst));
   }
   const std::string full =
       trimmed.find("://") == std::string::npos ? "https://" + trimmed : trimmed;
   auto link = web_parse_url(full);
   if (!link) {
     return std::unexpected(replace_all(
-        replace_all(std::move(link.error()), "อัดเว็บ", "ดึงข้อมูลจากเว็บ"), "ให้อัด", "ให้ดึงข้อมูล"));
+        replace_all(std::move(link.error()), texts::kRecordSiteWords, texts::kFetchSiteWords),
+        texts::kLetRecordWords, texts::kLetFetchWords));
   }
   for (const auto& service : kClosedServices) {
     if (host_matches_domain(link->host, service.domain)) {
@@ -102,7 +99,7 @@ storage::TextResult<WebImage> fetch_web_image(std::string_view url, const FetchL
   auto ext = recognise_image(fetched->body);
   // TIFF and HEIF pictures are no logo a web page shows.
   if (!ext || *ext == "tiff" || *ext == "heif") {
-    return std::unexpected(std::string("ไฟล์จากเว็บไม่ใช่รูปที่รองรับ"));
+    return std::unexpected(std::string(texts::kWebFileNotPicture));
   }
   return WebImage{std::move(fetched->body), std::move(*ext)};
 }

@@ -8,6 +8,7 @@
 #include "files/beneath.hpp"
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
+#include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
 #include "storage/storage_errors.hpp"
@@ -51,14 +52,10 @@ std::string os_text(const std::error_code& error) {
 }
 
 std::vector<std::string> encoder_args(const CardEncodeRequest& state, const fs::path& part) {
-  std::vector<std::string> args = {"-hide_banner", "-loglevel",
-                                   "error",        "-y",
-                                   "-f",           "rawvideo",
-                                   "-pix_fmt",     "rgba",
-                                   "-s",           fmt::format("{}x{}", state.width, state.height),
-                                   "-framerate",   std::to_string(state.fps),
-                                   "-i",           "pipe:0",
-                                   "-an"};
+  std::vector<std::string> args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+                           fmt::format("{}x{}", state.width, state.height), "-framerate",
+                           std::to_string(state.fps), "-i", "pipe:0", "-an"});
   if (state.alpha) {
     args.insert(args.end(), {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le",
                              "-alpha_bits", "8", "-vendor", "apl0", "-f", "mov"});

@@ -77,7 +77,7 @@ bool starts_with_lower(std::string_view text, std::size_t at, std::string_view l
   return true;
 }
 
-// 1. The profile folder, in its slash and its backslash form.
+// The profile folder, in its slash and its backslash form.
 std::string replace_profile_folder(std::string text, std::string_view profile) {
   while (!profile.empty() && is_slash(profile.back())) {
     profile.remove_suffix(1);
@@ -110,7 +110,7 @@ std::string replace_profile_folder(std::string text, std::string_view profile) {
   return text;
 }
 
-// 2. User folders: the name after a user-folder prefix.
+// User folders: the name after a user-folder prefix.
 std::string replace_user_folders(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -214,7 +214,7 @@ std::optional<std::pair<std::size_t, std::size_t>> opening_mark(std::string_view
   return std::nullopt;
 }
 
-// 3. Quotations that are long or not ASCII keep only their marks.
+// Quotations that are long or not ASCII keep only their marks.
 std::string replace_quotations(std::string_view text) {
   const MarkIndex index(text);
   std::string out;
@@ -316,7 +316,7 @@ std::string path_extension(std::string_view path) {
   return "." + std::string(extension);
 }
 
-// 4. Absolute user paths.
+// Absolute user paths.
 std::string replace_paths(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -348,7 +348,7 @@ std::string replace_paths(std::string_view text) {
   return out;
 }
 
-// 5. The values after credential markers.
+// The values after credential markers.
 std::string replace_credentials(std::string text) {
   for (const auto marker : kCredentialMarkers) {
     const std::string lower = ascii_lower(text);
@@ -418,7 +418,7 @@ bool is_key_like(std::string_view token) {
   return digit && letter;
 }
 
-// 6. Key-like tokens.
+// Key-like tokens.
 std::string replace_key_tokens(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -450,7 +450,7 @@ bool is_domain_char(char c) {
   return is_ascii_alnum(c) || c == '-' || c == '.';
 }
 
-// 7. E-mail addresses.
+// E-mail addresses.
 std::string replace_emails(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -515,6 +515,8 @@ std::optional<std::string> user_profile_folder() {
 
 std::string scrub_secrets(std::string_view text, std::optional<std::string_view> profile_folder,
                           std::size_t cap) {
+  // In the order the header gives: each pass reads what the ones before it left, so the one
+  // folder that is surely the user's goes first and the broadest patterns come last.
   std::string scrubbed = utf8_lossy(text);
   if (profile_folder) {
     scrubbed = replace_profile_folder(std::move(scrubbed), *profile_folder);

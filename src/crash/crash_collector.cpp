@@ -67,7 +67,8 @@ std::optional<Record> read_record_file(const std::filesystem::path& path) {
   return std::move(*record);
 }
 
-// Step 2: panic files with a bad or old time go, and the oldest beyond 50.
+// Panic files with a bad or old time go, and the oldest beyond 50. It runs whether or not
+// reporting is on, so the folder never grows while nothing is sent.
 void tidy_crash_folder(const std::filesystem::path& crash_folder, const CollectorSources& sources,
                        std::uint64_t now_millis) {
   const std::uint64_t oldest = seven_days_before(now_millis);

@@ -4,6 +4,7 @@
 #include "export/capcut_draft.hpp"
 
 #include "core/json.hpp"
+#include "export/export_texts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +204,8 @@ DraftDocuments capcut_build_draft(const ExportModel& model, const DraftContext& 
     main_segments.push_back(
         capcut_video_segment(materials, model.video[i], 0, model.video[i].volume, blurred));
   }
-  tracks.push_back(capcut_track(ids.next_id(), "video", "Zorvik: คนพูด", std::move(main_segments)));
+  tracks.push_back(capcut_track(ids.next_id(), "video", std::string(texts::kTrackSpeaker),
+                                std::move(main_segments)));
 
   const auto picture_track = [&](const std::vector<ExportClip>& clips, std::int64_t index,
                                  std::string_view name) {
@@ -217,13 +219,14 @@ DraftDocuments capcut_build_draft(const ExportModel& model, const DraftContext& 
     tracks.push_back(capcut_track(ids.next_id(), "video", name, std::move(segments)));
   };
   picture_track(model.broll, 1, "B-roll");
-  picture_track(model.cutaways, 2, "คนพูดหน้า B-roll (ซ่อนไว้)");
+  picture_track(model.cutaways, 2, std::string(texts::kTrackMatteOverBroll));
   if (model.logo) {
-    picture_track({*model.logo}, 3, "โลโก้");
+    picture_track({*model.logo}, 3, std::string(texts::kTrackLogo));
   }
-  picture_track(model.keyword_images, 4, "คำเด่น");
+  picture_track(model.keyword_images, 4, std::string(texts::kTrackKeywords));
 
-  static constexpr std::string_view kAudioNames[] = {"เสียงพากย์", "เพลง", "เสียงประกอบ"};
+  static constexpr std::string_view kAudioNames[] = {texts::kTrackVoiceover, texts::kTrackMusic,
+                                                     texts::kTrackSoundEffects};
   for (std::uint8_t role = 0; role < 3; ++role) {
     json segments = json::array();
     for (const ExportClip& clip : model.audio) {
@@ -243,7 +246,8 @@ DraftDocuments capcut_build_draft(const ExportModel& model, const DraftContext& 
   }
   if (!model.captions.empty()) {
     json segments = capcut_caption_segments(materials, model.captions);
-    tracks.push_back(capcut_track(ids.next_id(), "text", "ซับไทย", std::move(segments)));
+    tracks.push_back(capcut_track(ids.next_id(), "text", std::string(texts::kTrackThaiSubtitles),
+                                  std::move(segments)));
   }
 
   const std::int64_t duration = frames_to_us(model.total_frames, model.rate);

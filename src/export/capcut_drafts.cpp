@@ -3,6 +3,7 @@
 #include "core/atomic_file.hpp"
 #include "core/number_text.hpp"
 #include "core/record.hpp"
+#include "export/export_texts.hpp"
 #include "storage/move_plan.hpp"
 #include "storage/paths.hpp"
 
@@ -201,17 +202,11 @@ std::vector<std::string> capcut_warnings(const std::optional<std::string>& versi
   std::vector<std::string> warnings;
   if (version) {
     if (const auto parsed = parse_version(*version); parsed && parsed->front() >= 10) {
-      warnings.push_back(
-          fmt::format("CapCut {} เป็นรุ่นที่มีรายงานว่าบางครั้งไม่ยอมเปิดโปรเจกต์ที่สร้างจากโปรแกรมอื่น "
-                      "ถ้าเปิดไม่ได้ ให้ใช้ไฟล์ XML/SRT แทน",
-                      *version));
+      warnings.push_back(fmt::format(texts::kCapcutVersionMayRefuse, *version));
     }
   }
   if (scan.encrypted > 0) {
-    warnings.push_back(
-        fmt::format("พบโปรเจกต์ CapCut ที่เข้ารหัสไว้ {} อัน (รุ่นใหม่/剪映) — "
-                    "โปรเจกต์ที่ส่งไปอาจเปิดไม่ได้ในรุ่นนี้",
-                    scan.encrypted));
+    warnings.push_back(fmt::format(texts::kCapcutEncryptedDrafts, scan.encrypted));
   }
   return warnings;
 }
@@ -347,7 +342,8 @@ core::Result<std::uint64_t> export_capcut_extra_bytes(
   try {
     return count(timeline, *root);
   } catch (...) {
-    return std::unexpected(core::app_error_io_boxed("นับขนาดฟุตเทจที่จะก๊อป", "background task failed"));
+    return std::unexpected(
+        core::app_error_io_boxed(texts::kCountFootageToCopy, "background task failed"));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "export/export_checks.hpp"
 #include "export/export_fonts.hpp"
 #include "export/export_model.hpp"
+#include "export/export_texts.hpp"
 #include "export/frame_rate.hpp"
 #include "export/source_probe.hpp"
 #include "render/preview_frame.hpp"
@@ -38,8 +39,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kSpaceHeadroom = 268435456;  // 256 MiB
-constexpr std::string_view kDraftsFolderInvalid =
-    "เลือกโฟลเดอร์โปรเจกต์ของ CapCut ไม่ถูกต้อง — ต้องเป็น path เต็มของโฟลเดอร์ที่ตั้งไว้ใน CapCut";
 
 core::AppError capcut_failure(const char* code, std::string message,
                               std::optional<std::string> detail = std::nullopt) {
@@ -60,7 +59,7 @@ std::optional<core::AppError> capcut_root_refusal(const fs::path& root) {
   if (!refused) {
     return std::nullopt;
   }
-  return capcut_failure("invalid_request", std::string(kDraftsFolderInvalid), root.string());
+  return capcut_failure("invalid_request", std::string(texts::kCapcutBadFolder), root.string());
 }
 
 // The nearest of CapCut's editing rates, a tie keeping the smaller.
@@ -289,8 +288,7 @@ std::vector<std::string> copy_media_into_draft(const fs::path& media_folder,
   std::error_code error;
   fs::create_directories(media_folder, error);
   if (error) {
-    return {fmt::format("สร้างโฟลเดอร์ไฟล์ใน draft ไม่ได้ ({}) — ฟุตเทจ/B-roll/เพลงยังอ้างไฟล์เดิม",
-                        error.message())};
+    return {fmt::format(texts::kCapcutMediaFolderFailed, error.message())};
   }
   std::vector<std::string> warnings;
   std::vector<std::pair<std::string, std::string>> placed;
@@ -313,9 +311,7 @@ std::vector<std::string> copy_media_into_draft(const fs::path& media_folder,
     } else {
       std::error_code ignored;
       fs::remove(target, ignored);
-      warnings.push_back(fmt::format(
-          "ก๊อป {} ไปไว้ใน draft ไม่ได้ — CapCut จะอ้างไฟล์เดิม (บน Mac อาจต้องกด Link media หาไฟล์เอง)",
-          file_name));
+      warnings.push_back(fmt::format(texts::kCapcutCopyFailed, file_name));
     }
   }
   for (auto& [id, path] : timeline.sources) {
@@ -351,7 +347,7 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
   const auto found_root = capcut_drafts_root(drafts_dir);
   if (!found_root) {
     return std::unexpected(
-        capcut_failure("invalid_request", "ไม่รู้ว่า CapCut เก็บโปรเจกต์ไว้ที่ไหน เลือกโฟลเดอร์เอง"));
+        capcut_failure("invalid_request", std::string(texts::kCapcutFolderUnknown)));
   }
   const fs::path root = *found_root;
   if (auto refusal = capcut_root_refusal(root)) {
@@ -359,25 +355,22 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
   }
   std::error_code error;
   if (!fs::is_directory(root, error)) {
-    return std::unexpected(capcut_failure("not_found",
-                                          "ไม่พบโฟลเดอร์โปรเจกต์ของ CapCut — เปิด CapCut ครั้งแรกก่อน "
-                                          "หรือเลือกโฟลเดอร์ที่ตั้งไว้ใน CapCut (ตั้งค่า → ตำแหน่งโปรเจกต์)",
-                                          root.string()));
+    return std::unexpected(
+        capcut_failure("not_found", std::string(texts::kCapcutFolderMissing), root.string()));
   }
   if (const std::uint64_t need = export_extra_bytes(timeline, root); need > 0) {
     const storage::FreeSpace free = seams.free_space(root);
     if (free.known && need + kSpaceHeadroom > free.bytes) {
-      return std::unexpected(
-          capcut_failure("disk_full",
-                         fmt::format("พื้นที่ดิสก์ไม่พอ: ต้องก๊อปฟุตเทจเข้า CapCut อีก {} แต่เหลือ {}",
-                                     format_copy_size(need), format_copy_size(free.bytes)),
-                         root.string()));
+      return std::unexpected(capcut_failure(
+          "disk_full",
+          fmt::format(texts::kCapcutNoSpace, format_copy_size(need), format_copy_size(free.bytes)),
+          root.string()));
     }
   }
   CapcutExportResult result;
   auto folder = create_capcut_draft_folder(root, timeline.name);
   if (!folder) {
-    return std::unexpected(core::app_error_io("สร้างโปรเจกต์ CapCut", folder.error()));
+    return std::unexpected(core::app_error_io(texts::kMakeCapcutProject, folder.error()));
   }
   result.draft_name = std::move(folder->name);
   const fs::path draft = std::move(folder->path);
@@ -424,7 +417,7 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
     // A half-written draft would sit in CapCut's list as a broken project.
     std::error_code ignored;
     fs::remove_all(draft, ignored);
-    return std::unexpected(core::app_error_io("สร้างโปรเจกต์ CapCut", written));
+    return std::unexpected(core::app_error_io(texts::kMakeCapcutProject, written));
   }
   return result;
 }

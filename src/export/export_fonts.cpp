@@ -4,6 +4,7 @@
 #include "core/atomic_file.hpp"
 #include "core/read_file.hpp"
 #include "core/utf8.hpp"
+#include "export/export_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -15,8 +16,6 @@
 namespace zorvik::exports {
 
 namespace {
-
-constexpr std::string_view kNoNames = "อ่านชื่อฟอนต์ไม่ได้";
 
 // Mac OS Roman, 0x80 to 0xFF.
 constexpr std::array<char16_t, 128> kMacRoman = {
@@ -76,7 +75,7 @@ struct Decoded {
 std::expected<Decoded, std::string> decode_path_font(const std::string& path) {
   auto bytes = core::read_file(path, kMaxUserFontBytes, core::LastLink::follow);
   if (!bytes) {
-    return std::unexpected(fmt::format("อ่านไฟล์ไม่ได้: {}", bytes.error().message()));
+    return std::unexpected(fmt::format(texts::kReadFileFailed, bytes.error().message()));
   }
   auto sfnt = unwrap_font_container(*bytes);
   if (!sfnt) {
@@ -142,13 +141,13 @@ std::string unique_font_file_name(const Decoded& font, std::set<std::string>& us
 std::expected<FontNames, std::string> read_font_names(const FontTables& font) {
   const auto table = font.tables.find(font_tag("name"));
   if (table == font.tables.end()) {
-    return std::unexpected(std::string(kNoNames));
+    return std::unexpected(std::string(texts::kFontNamesUnreadable));
   }
   const std::string_view name = table->second;
   const auto count = read_be_u16(name, 2);
   const auto storage = read_be_u16(name, 4);
   if (!count || !storage) {
-    return std::unexpected(std::string(kNoNames));
+    return std::unexpected(std::string(texts::kFontNamesUnreadable));
   }
   std::map<std::uint16_t, std::string> kept;
   for (std::size_t i = 0; i < *count; ++i) {
@@ -195,7 +194,7 @@ std::expected<FontNames, std::string> read_font_names(const FontTables& font) {
   };
   const std::string* family = pick(16, 1);
   if (family == nullptr) {
-    return std::unexpected(std::string(kNoNames));
+    return std::unexpected(std::string(texts::kFontNamesUnreadable));
   }
   const std::string* style = pick(17, 2);
   return FontNames{*family, style != nullptr ? *style : "Regular"};
@@ -211,8 +210,7 @@ std::vector<std::string> install_export_fonts(const std::filesystem::path& asset
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    warnings.push_back(
-        fmt::format("สร้างโฟลเดอร์ฟอนต์ไม่ได้ ({}) — ใช้ฟอนต์ของโปรแกรมตัดต่อแทน", error.message()));
+    warnings.push_back(fmt::format(texts::kFontFolderFailed, error.message()));
     timeline.fonts.clear();
     return warnings;
   }
@@ -222,14 +220,13 @@ std::vector<std::string> install_export_fonts(const std::filesystem::path& asset
   for (const ExportFont& font : fonts) {
     auto decoded = font.path ? decode_path_font(*font.path) : decode_data_font(font);
     if (!decoded) {
-      warnings.push_back(fmt::format("ใส่ฟอนต์ {} ไม่ได้ ({}) — โปรแกรมตัดต่อจะใช้ฟอนต์ของมันเอง",
-                                     font.family, decoded.error()));
+      warnings.push_back(fmt::format(texts::kFontNotEmbedded, font.family, decoded.error()));
       continue;
     }
     const std::filesystem::path target = folder / unique_font_file_name(*decoded, used_names);
     if (auto written = core::write_file_replace(target, decoded->data); !written) {
       warnings.push_back(
-          fmt::format("บันทึกฟอนต์ {} ไม่ได้ ({})", font.family, written.error().os_text()));
+          fmt::format(texts::kSaveFontFailed, font.family, written.error().os_text()));
       continue;
     }
     timeline.installed_fonts.insert_or_assign(

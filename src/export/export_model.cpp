@@ -1,6 +1,7 @@
 #include "export/export_model.hpp"
 
 #include "export/export_model_steps.hpp"
+#include "export/export_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -74,7 +75,7 @@ struct ModelBuild {
     const std::int64_t count = frames(length);
     if (count <= 0) {
       model.warnings.push_back(
-          fmt::format("{}: อ่านความยาวไฟล์ {} ไม่ได้ จึงไม่ได้ใส่", label, media_file_name(bumper.path)));
+          fmt::format(texts::kBumperLengthUnread, label, media_file_name(bumper.path)));
       return std::nullopt;
     }
     ExportClip clip;
@@ -173,7 +174,7 @@ struct ModelBuild {
       if (!facts.is_still && facts.duration > 0 &&
           seconds(clip.source_in + count) > facts.duration + 0.05) {
         model.warnings.push_back(
-            fmt::format("B-roll {} สั้นกว่าช่วงที่วางไว้ ท้ายช่วงจะว่าง", media_file_name(clip.path)));
+            fmt::format(texts::kBrollShorterThanSlot, media_file_name(clip.path)));
       }
       if (broll.cutaway) {
         const auto& cut = *broll.cutaway;
@@ -203,10 +204,7 @@ struct ModelBuild {
       model.broll.push_back(std::move(clip));
     }
     if (speakers > 0) {
-      model.warnings.push_back(
-          fmt::format("คนพูดหน้า B-roll (Matte) {} จุด ใส่ไว้เป็นเลเยอร์ที่ปิดอยู่ — เปิดแล้วใช้ \"ลบพื้นหลัง\" "
-                      "ของโปรแกรมตัดต่อ",
-                      speakers));
+      model.warnings.push_back(fmt::format(texts::kMatteLayersOff, speakers));
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include "core/app_error.hpp"
 #include "export/export_checks.hpp"
+#include "export/export_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -102,7 +103,7 @@ struct TitleSteps {
       return std::nullopt;
     }
     const auto label = core::trim_unicode(mark.label);
-    return ExportMarker{"ทรานสิชัน", frame,
+    return ExportMarker{std::string(texts::kMarkerTransition), frame,
                         label.empty() ? mark.kind : fmt::format("{} ({})", label, mark.kind)};
   }
 
@@ -115,12 +116,12 @@ struct TitleSteps {
     if (frame < model.intro_frames || frame >= model.main_end) {
       return std::nullopt;
     }
-    auto note = fmt::format("ภาพหยุด {:.1f} วิ", mark.duration);
+    auto note = fmt::format(texts::kFreezeNote, mark.duration);
     const auto text = core::trim_unicode(mark.text);
     if (!text.empty()) {
       note = fmt::format("{} · {}", note, text);
     }
-    return ExportMarker{"หยุดภาพ", frame, std::move(note)};
+    return ExportMarker{std::string(texts::kMarkerFreeze), frame, std::move(note)};
   }
 
   // "clip.mp4 (29.97 fps)" for a main clip whose probed rate is not the model's.
@@ -150,9 +151,7 @@ struct TitleSteps {
     }
     if (!variable.empty()) {
       model.warnings.push_back(
-          fmt::format("ฟุตเทจเฟรมเรตไม่คงที่ (VFR จากมือถือ): {} — โปรแกรมตัดต่ออาจเลื่อนภาพ 1–2 เฟรม "
-                      "ถ้าเห็นปากไม่ตรงเสียง ให้แปลงเป็นเฟรมเรตคงที่ก่อน",
-                      joined_sorted(std::move(variable))));
+          fmt::format(texts::kVariableFrameRate, joined_sorted(std::move(variable))));
     }
     std::vector<std::string> mismatched;
     const std::size_t first = model.has_intro ? 1 : 0;
@@ -163,8 +162,7 @@ struct TitleSteps {
       }
     }
     if (!mismatched.empty()) {
-      model.warnings.push_back(fmt::format("ไทม์ไลน์ใช้ {} fps แต่บางไฟล์ไม่ตรง: {}",
-                                           fps_text(model.rate),
+      model.warnings.push_back(fmt::format(texts::kFrameRateMismatch, fps_text(model.rate),
                                            joined_sorted(std::move(mismatched))));
     }
   }
@@ -247,7 +245,7 @@ struct TitleSteps {
 
   void style() {
     if (timeline.logo && !timeline.logo->full_frame) {
-      model.warnings.push_back("โลโก้ยังไม่ได้วางบนภาพเต็มจอ ตำแหน่งอาจไม่ตรงกับคลิปที่ render");
+      model.warnings.push_back(std::string(texts::kLogoNotOnFullFrame));
     }
     model.caption_style = timeline.caption_style.value_or(CaptionStyle{});
     model.caption_font = installed_font(timeline, model.caption_style.font_id);

@@ -56,4 +56,73 @@ inline constexpr std::string_view kInstallFontsFirst =
     "ติดตั้งฟอนต์ของช่อง ({}) ก่อนเปิดไฟล์: ดับเบิลคลิกไฟล์ใน {} แล้วกด Install — "
     "ไม่อย่างนั้นซับ/Hook จะใช้ฟอนต์อื่น";
 
+// Track and marker names the editors' projects show, and the subtitle title's prefix (the
+// subtitle's own name follows it).
+inline constexpr std::string_view kTrackSpeaker = "Zorvik: คนพูด";
+inline constexpr std::string_view kTrackMatteOverBroll = "คนพูดหน้า B-roll (ซ่อนไว้)";
+inline constexpr std::string_view kTrackLogo = "โลโก้";
+inline constexpr std::string_view kTrackKeywords = "คำเด่น";
+inline constexpr std::string_view kTrackVoiceover = "เสียงพากย์";
+inline constexpr std::string_view kTrackMusic = "เพลง";
+inline constexpr std::string_view kTrackSoundEffects = "เสียงประกอบ";
+inline constexpr std::string_view kTrackThaiSubtitles = "ซับไทย";
+inline constexpr std::string_view kSubtitleTitlePrefix = "ซับ: ";
+
+// Building the export model: the markers' names, the freeze marker's note (its length in seconds)
+// and the warnings about the timeline's files and frame rates.
+inline constexpr std::string_view kBumperLengthUnread = "{}: อ่านความยาวไฟล์ {} ไม่ได้ จึงไม่ได้ใส่";
+inline constexpr std::string_view kBrollShorterThanSlot = "B-roll {} สั้นกว่าช่วงที่วางไว้ ท้ายช่วงจะว่าง";
+inline constexpr std::string_view kMatteLayersOff =
+    "คนพูดหน้า B-roll (Matte) {} จุด ใส่ไว้เป็นเลเยอร์ที่ปิดอยู่ — เปิดแล้วใช้ \"ลบพื้นหลัง\" ของโปรแกรมตัดต่อ";
+inline constexpr std::string_view kMarkerTransition = "ทรานสิชัน";
+inline constexpr std::string_view kFreezeNote = "ภาพหยุด {:.1f} วิ";
+inline constexpr std::string_view kMarkerFreeze = "หยุดภาพ";
+inline constexpr std::string_view kVariableFrameRate =
+    "ฟุตเทจเฟรมเรตไม่คงที่ (VFR จากมือถือ): {} — โปรแกรมตัดต่ออาจเลื่อนภาพ 1–2 เฟรม ถ้าเห็นปากไม่ตรงเสียง "
+    "ให้แปลงเป็นเฟรมเรตคงที่ก่อน";
+inline constexpr std::string_view kFrameRateMismatch = "ไทม์ไลน์ใช้ {} fps แต่บางไฟล์ไม่ตรง: {}";
+inline constexpr std::string_view kLogoNotOnFullFrame =
+    "โลโก้ยังไม่ได้วางบนภาพเต็มจอ ตำแหน่งอาจไม่ตรงกับคลิปที่ render";
+inline constexpr std::string_view kSourceUnreadable =
+    "อ่านไฟล์ {} ไม่ได้ (ย้าย/ลบไปแล้ว?) — โปรแกรมตัดต่อจะให้หาไฟล์เอง";
+
+// Fonts carried with the export: reading, merging the Thai and Latin parts, and saving them.
+inline constexpr std::string_view kFontNamesUnreadable = "อ่านชื่อฟอนต์ไม่ได้";
+inline constexpr std::string_view kReadFileFailed = "อ่านไฟล์ไม่ได้: {}";
+inline constexpr std::string_view kFontFolderFailed =
+    "สร้างโฟลเดอร์ฟอนต์ไม่ได้ ({}) — ใช้ฟอนต์ของโปรแกรมตัดต่อแทน";
+inline constexpr std::string_view kFontNotEmbedded =
+    "ใส่ฟอนต์ {} ไม่ได้ ({}) — โปรแกรมตัดต่อจะใช้ฟอนต์ของมันเอง";
+inline constexpr std::string_view kSaveFontFailed = "บันทึกฟอนต์ {} ไม่ได้ ({})";
+inline constexpr std::string_view kNotPlainTrueType = "ฟอนต์ไม่ใช่แบบ TrueType ธรรมดา";
+inline constexpr std::string_view kUnitsPerEmDiffer = "unitsPerEm ไม่ตรงกัน";
+inline constexpr std::string_view kBadGlyphCount = "จำนวน glyph ไม่ถูกต้อง";
+inline constexpr std::string_view kBadBase64 = "Base64 ไม่ถูกต้อง";
+inline constexpr std::string_view kUnknownFontFile = "ไม่ใช่ไฟล์ฟอนต์ที่รู้จัก";
+inline constexpr std::string_view kNoFontFile = "ไม่มีไฟล์ฟอนต์";
+inline constexpr std::string_view kFontMergeFailed =
+    "รวมฟอนต์ {} ส่วนภาษาไทยกับตัวเลข/อังกฤษไม่ได้ ({}) — ตัวเลขและภาษาอังกฤษอาจแสดงด้วยฟอนต์อื่น";
+
+// The CapCut draft export: its projects folder, copying the media into the draft, and the
+// versions that may refuse a draft.
+inline constexpr std::string_view kCapcutBadFolder =
+    "เลือกโฟลเดอร์โปรเจกต์ของ CapCut ไม่ถูกต้อง — ต้องเป็น path เต็มของโฟลเดอร์ที่ตั้งไว้ใน CapCut";
+inline constexpr std::string_view kCapcutMediaFolderFailed =
+    "สร้างโฟลเดอร์ไฟล์ใน draft ไม่ได้ ({}) — ฟุตเทจ/B-roll/เพลงยังอ้างไฟล์เดิม";
+inline constexpr std::string_view kCapcutCopyFailed =
+    "ก๊อป {} ไปไว้ใน draft ไม่ได้ — CapCut จะอ้างไฟล์เดิม (บน Mac อาจต้องกด Link media หาไฟล์เอง)";
+inline constexpr std::string_view kCapcutFolderUnknown =
+    "ไม่รู้ว่า CapCut เก็บโปรเจกต์ไว้ที่ไหน เลือกโฟลเดอร์เอง";
+inline constexpr std::string_view kCapcutFolderMissing =
+    "ไม่พบโฟลเดอร์โปรเจกต์ของ CapCut — เปิด CapCut ครั้งแรกก่อน หรือเลือกโฟลเดอร์ที่ตั้งไว้ใน CapCut (ตั้งค่า → "
+    "ตำแหน่งโปรเจกต์)";
+inline constexpr std::string_view kCapcutNoSpace =
+    "พื้นที่ดิสก์ไม่พอ: ต้องก๊อปฟุตเทจเข้า CapCut อีก {} แต่เหลือ {}";
+inline constexpr std::string_view kMakeCapcutProject = "สร้างโปรเจกต์ CapCut";
+inline constexpr std::string_view kCapcutVersionMayRefuse =
+    "CapCut {} เป็นรุ่นที่มีรายงานว่าบางครั้งไม่ยอมเปิดโปรเจกต์ที่สร้างจากโปรแกรมอื่น ถ้าเปิดไม่ได้ ให้ใช้ไฟล์ XML/SRT แทน";
+inline constexpr std::string_view kCapcutEncryptedDrafts =
+    "พบโปรเจกต์ CapCut ที่เข้ารหัสไว้ {} อัน (รุ่นใหม่/剪映) — โปรเจกต์ที่ส่งไปอาจเปิดไม่ได้ในรุ่นนี้";
+inline constexpr std::string_view kCountFootageToCopy = "นับขนาดฟุตเทจที่จะก๊อป";
+
 }  // namespace zorvik::exports::texts

@@ -1,6 +1,7 @@
 // The hook and the captions of a Final Cut Pro XML document: Basic Titles styled from the hook
 // and the caption style, and a switched-off closed caption carrying each caption's plain text.
 #include "export/caption_layout.hpp"
+#include "export/export_texts.hpp"
 #include "export/fcpxml_writer.hpp"
 #include "export/font_style.hpp"
 
@@ -122,7 +123,7 @@ void write_fcpxml_caption(XmlWriter& writer, FcpxmlContext& context, Ratio paren
   writer.open("title", {{"ref", context.title_effect.value_or("")},
                         {"lane", "3"},
                         {"offset", offset},
-                        {"name", "ซับ: " + name},
+                        {"name", std::string(texts::kSubtitleTitlePrefix) + name},
                         {"start", "0s"},
                         {"duration", duration}});
   const double centre = caption_center_y(style.size_px, style.position,

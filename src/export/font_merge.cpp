@@ -1,5 +1,7 @@
 #include "export/font_merge.hpp"
 
+#include "export/export_texts.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <optional>
@@ -9,8 +11,6 @@ namespace zorvik::exports {
 namespace {
 
 using Fail = std::unexpected<std::string>;
-
-constexpr std::string_view kNotPlainTrueType = "ฟอนต์ไม่ใช่แบบ TrueType ธรรมดา";
 
 void push_u16(FontBytes& out, std::uint32_t value) {
   out.push_back(static_cast<char>((value >> 8) & 0xFF));
@@ -601,7 +601,7 @@ std::expected<std::map<FontTag, FontBytes>, std::string> merge_font_pair(const F
     return Fail(other.error());
   }
   if (!plain_truetype(first) || !plain_truetype(*other)) {
-    return Fail(std::string(kNotPlainTrueType));
+    return Fail(std::string(texts::kNotPlainTrueType));
   }
   auto head1 = require_table(first, font_tag("head"));
   if (!head1) {
@@ -620,7 +620,7 @@ std::expected<std::map<FontTag, FontBytes>, std::string> merge_font_pair(const F
     return Fail(units2.error());
   }
   if (*units1 != *units2) {
-    return Fail("unitsPerEm ไม่ตรงกัน");
+    return Fail(std::string(texts::kUnitsPerEmDiffer));
   }
   const bool strip = has_hinting(first) || has_hinting(*other);
   auto glyphs1 = read_glyphs(first);
@@ -634,7 +634,7 @@ std::expected<std::map<FontTag, FontBytes>, std::string> merge_font_pair(const F
   const std::size_t n1 = glyphs1->size();
   const std::size_t n2 = glyphs2->size();
   if (n1 == 0 || n2 == 0 || n1 + n2 > 65536) {
-    return Fail("จำนวน glyph ไม่ถูกต้อง");
+    return Fail(std::string(texts::kBadGlyphCount));
   }
   const auto merged_count = static_cast<std::uint32_t>(n1 + n2 - 1);
   const GlyphRenumbering second_numbers{static_cast<std::uint32_t>(n1 - 1)};

@@ -4,6 +4,7 @@
 
 #include "core/base64.hpp"
 #include "core/utf8.hpp"
+#include "export/export_texts.hpp"
 #include "export/font_merge.hpp"
 #include "export/font_style.hpp"
 
@@ -222,7 +223,7 @@ std::expected<std::vector<FontBytes>, std::string> decode_font_parts(
   for (const std::string& text : texts) {
     auto bytes = core::base64_decode(text);
     if (!bytes) {
-      return std::unexpected("Base64 ไม่ถูกต้อง");
+      return std::unexpected(std::string(texts::kBadBase64));
     }
     parts.push_back(std::move(*bytes));
   }
@@ -232,7 +233,7 @@ std::expected<std::vector<FontBytes>, std::string> decode_font_parts(
 std::expected<FontBytes, std::string> unwrap_font_container(std::string_view bytes) {
   auto tag = read_be_u32(bytes, 0);
   if (!tag) {
-    return std::unexpected("ไม่ใช่ไฟล์ฟอนต์ที่รู้จัก");
+    return std::unexpected(std::string(texts::kUnknownFontFile));
   }
   switch (*tag) {
     case kSfntTrueType:
@@ -244,7 +245,7 @@ std::expected<FontBytes, std::string> unwrap_font_container(std::string_view byt
     case kWoff2:
       return decode_woff2(bytes);
     default:
-      return std::unexpected("ไม่ใช่ไฟล์ฟอนต์ที่รู้จัก");
+      return std::unexpected(std::string(texts::kUnknownFontFile));
   }
 }
 
@@ -389,7 +390,7 @@ std::expected<PreparedFont, std::string> prepare_export_font(std::string family,
                                                              std::uint32_t weight,
                                                              std::vector<FontBytes> parts) {
   if (parts.empty()) {
-    return std::unexpected("ไม่มีไฟล์ฟอนต์");
+    return std::unexpected(std::string(texts::kNoFontFile));
   }
   auto sfnt = unwrap_font_container(parts.front());
   if (!sfnt) {
@@ -408,10 +409,7 @@ std::expected<PreparedFont, std::string> prepare_export_font(std::string family,
       output.tables = std::move(*merged);
       output.version = kSfntTrueType;
     } else {
-      prepared.warning = fmt::format(
-          "รวมฟอนต์ {} ส่วนภาษาไทยกับตัวเลข/อังกฤษไม่ได้ ({}) — "
-          "ตัวเลขและภาษาอังกฤษอาจแสดงด้วยฟอนต์อื่น",
-          family, merged.error());
+      prepared.warning = fmt::format(texts::kFontMergeFailed, family, merged.error());
     }
   }
   if (auto renamed = rename_font_family(output, family, prepared.style); !renamed) {

@@ -2,6 +2,7 @@
 
 #include "core/json.hpp"
 #include "core/utf8.hpp"
+#include "export/export_texts.hpp"
 #include "export/frame_rate.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -200,13 +201,9 @@ SourceProbeResult probe_export_sources(const ExportTimeline& timeline,
     if (ffprobe && ::stat(path.c_str(), &metadata) == 0 && S_ISREG(metadata.st_mode)) {
       media::FfmpegRun run;
       run.program = *ffprobe;
-      run.args = {"-v",
-                  "error",
-                  "-print_format",
-                  "json",
-                  "-show_format",
-                  "-show_streams",
-                  media::ffmpeg_file_arg(path)};
+      run.args = media::ffprobe_base_args();
+      run.args.insert(run.args.end(),
+                      {"-show_format", "-show_streams", media::ffmpeg_file_arg(path)});
       run.step = "ffprobe";
       run.cancel = cancel;
       run.stdout_limit = media::kProbeOutputLimitBytes;
@@ -222,8 +219,7 @@ SourceProbeResult probe_export_sources(const ExportTimeline& timeline,
       }
     }
     if (!facts) {
-      result.warnings.push_back(fmt::format(
-          "อ่านไฟล์ {} ไม่ได้ (ย้าย/ลบไปแล้ว?) — โปรแกรมตัดต่อจะให้หาไฟล์เอง", media_file_name(path)));
+      result.warnings.push_back(fmt::format(texts::kSourceUnreadable, media_file_name(path)));
       facts = default_source_facts(path, !sound_paths.contains(path));
     }
     result.sources.insert_or_assign(path, std::move(*facts));

@@ -1,6 +1,7 @@
 #include "matte/matte_ffmpeg_args.hpp"
 
 #include "media/decimal_text.hpp"
+#include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
 
@@ -9,7 +10,7 @@
 namespace zorvik::matte {
 
 std::vector<std::string> matte_decode_args(const DecodeRequest& request) {
-  std::vector<std::string> args = {"-hide_banner", "-nostdin", "-loglevel", "error"};
+  std::vector<std::string> args = media::ffmpeg_base_args();
   if (request.hwaccel) {
     const auto input = media::hwaccel_input_args(*request.hwaccel, false);
     args.insert(args.end(), input.begin(), input.end());
@@ -47,51 +48,49 @@ std::vector<std::string> matte_decode_args(const DecodeRequest& request) {
 std::vector<std::string> matte_encode_args(std::uint32_t width, std::uint32_t height, double fps,
                                            const std::filesystem::path& output) {
   const std::string rate = media::format_fps(fps);
-  return {"-hide_banner",
-          "-nostdin",
-          "-y",
-          "-loglevel",
-          "error",
-          "-f",
-          "rawvideo",
-          "-pix_fmt",
-          "rgba",
-          "-s",
-          fmt::format("{}x{}", width, height),
-          "-framerate",
-          rate,
-          "-i",
-          "pipe:0",
-          "-filter_complex",
-          "[0:v]split=2[c][a];[c]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[fg];"
-          "[a]alphaextract,format=gray[al]",
-          "-map",
-          "[fg]",
-          "-map",
-          "[al]",
-          "-c:v",
-          "libx264",
-          "-preset",
-          "veryfast",
-          "-crf:v:0",
-          "16",
-          "-crf:v:1",
-          "10",
-          "-pix_fmt:v:0",
-          "yuv420p",
-          "-pix_fmt:v:1",
-          "gray",
-          "-colorspace:v:0",
-          "bt709",
-          "-color_primaries:v:0",
-          "bt709",
-          "-color_trc:v:0",
-          "bt709",
-          "-movflags",
-          "+faststart",
-          "-f",
-          "mov",
-          media::ffmpeg_file_arg(output)};
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(),
+              {"-f",
+               "rawvideo",
+               "-pix_fmt",
+               "rgba",
+               "-s",
+               fmt::format("{}x{}", width, height),
+               "-framerate",
+               rate,
+               "-i",
+               "pipe:0",
+               "-filter_complex",
+               "[0:v]split=2[c][a];[c]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[fg];"
+               "[a]alphaextract,format=gray[al]",
+               "-map",
+               "[fg]",
+               "-map",
+               "[al]",
+               "-c:v",
+               "libx264",
+               "-preset",
+               "veryfast",
+               "-crf:v:0",
+               "16",
+               "-crf:v:1",
+               "10",
+               "-pix_fmt:v:0",
+               "yuv420p",
+               "-pix_fmt:v:1",
+               "gray",
+               "-colorspace:v:0",
+               "bt709",
+               "-color_primaries:v:0",
+               "bt709",
+               "-color_trc:v:0",
+               "bt709",
+               "-movflags",
+               "+faststart",
+               "-f",
+               "mov",
+               media::ffmpeg_file_arg(output)});
+  return args;
 }
 
 }  // namespace zorvik::matte

@@ -269,7 +269,7 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
                               double end, const MatteOptions& options, const StepProgress& progress,
                               const core::CancelFlag& cancel,
                               const std::optional<std::optional<media::HwAccel>>& forced) {
-  // 1-5: the request.
+  // The request's own values are checked before the source is read, so a refusal costs nothing.
   if (!core::is_file(source)) {
     return std::unexpected(core::app_error_new(
         "not_found", fmt::format(fmt::runtime(texts::kMissingFile), source.string())));
@@ -294,7 +294,7 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
     given_ratio = single;
   }
 
-  // 6-9: the source and the run's settings.
+  // The source and the options set the size and the rate; a range past its end stops at the end.
   auto info = media::probe_media(source, cancel);
   if (!info) {
     return std::unexpected(info.error());
@@ -315,7 +315,8 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
   const auto total_frames =
       std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(duration * fps)));
 
-  // 10-11: the key.
+  // The key names the cut-out by all that made it (the source's quick hash, the range, the rate,
+  // the size and the ratio), so the same request finds the same file again.
   const auto hash = media::quick_file_hash(source);
   if (!hash) {
     return std::unexpected(core::app_error_io(texts::kReadSource, hash.error()));
@@ -332,7 +333,7 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
     return std::unexpected(key_lock.error());
   }
 
-  // 12: a cut-out made earlier.
+  // A cut-out made earlier for this key is answered with its kept record, nothing run again.
   if (auto existing = files::open_folder_beneath(base, "matte", false)) {
     if (files::is_regular_file_in(*existing, mov_name)) {
       if (auto text = read_sidecar(*existing, sidecar_name)) {
@@ -346,7 +347,7 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
     }
   }
 
-  // 13-15: the folder, the decoder's options and the encoder.
+  // The folder is made only now, so a request refused or answered from before leaves none.
   auto folder = files::open_folder_beneath(base, "matte", true);
   if (!folder) {
     return std::unexpected(files::folder_beneath_error(folder.error(), texts::kMakeMatteFolder));
@@ -372,7 +373,8 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
   const auto encoder_args = matte_encode_args(width, height, fps, part->child_path());
   bool gpu = !*force_cpu && !matte_gpu_unavailable();
 
-  // 16-18: attempts, with at most one fall-back to the CPU and one to software decoding.
+  // Each fall-back (to the CPU, to software decoding) clears what failed before it retries, so
+  // the loop tries each at most once.
   core::Result<MattePipelineStats> stats = std::unexpected(core::AppError{});
   while (true) {
     progress("download", 0, std::string(texts::kPreparingModel));
@@ -434,12 +436,13 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
     return std::unexpected(error);
   }
 
-  // 19: the finished file takes its name in one rename, replacing an earlier one.
+  // The finished file takes its name in one rename, replacing an earlier one, so a reader never
+  // sees half a cut-out under the key's name.
   if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSaveMatte, moved));
   }
 
-  // 20-21: the record, kept beside the file.
+  // The record is kept beside the file, so a later request can answer from it.
   MatteResult result;
   result.path = (matte_dir / mov_name).string();
   result.rel_path = "matte/" + mov_name;

@@ -132,7 +132,7 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
   if (core::holds_nul(request.source_path) || core::holds_nul(request.broll_path)) {
     return std::unexpected(core::app_error_new("invalid_request", std::string(core::kNulRefusal)));
   }
-  // 5-8: the paths, the size, the zoom and the fit.
+  // The request is checked before the matte runs, so a bad size never costs a cut-out.
   const fs::path source = in_project(project, request.source_path);
   const fs::path broll = in_project(project, request.broll_path);
   if (!core::is_file(broll)) {
@@ -149,7 +149,8 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
   const media::FitMode fit = request.fit.value_or(media::FitMode::crop_center);
   const auto [width, height] = preview_size(request.width, request.height);
 
-  // 9: the matte, its progress in the first nine tenths and its "done" kept back.
+  // The matte reports into the first nine tenths and its "done" is kept back: the preview is not
+  // done until it is composed.
   const media::MatteProgressSink scaled = media::matte_scaled_progress(sink);
   auto matte =
       matte_run(project, source, request.start, request.end, MatteOptions{}, scaled, job.cancel);
@@ -157,7 +158,9 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
     return std::unexpected(matte.error());
   }
 
-  // 10: the preview's key and file.
+  // The preview's key covers the matte and all that is drawn with it (the b-roll's path, length in
+  // bytes and change time, the zoom, the output size and the fit), so a change to any of them
+  // makes a new file.
   const auto [broll_bytes, broll_millis] = file_facts(broll);
   const std::string key_text =
       fmt::format("p2|{}|{}|{}|{}|{:.3f}|{}x{}|{}", matte->key, broll.string(), broll_bytes,
@@ -186,7 +189,7 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
   if (!key_lock) {
     return std::unexpected(key_lock.error());
   }
-  // 11: made before.
+  // A preview made before for this key is answered as it is.
   if (auto existing = files::open_folder_beneath(project, "matte/preview", false);
       existing && files::is_regular_file_in(*existing, file_name)) {
     sink("done", 1.0, std::string(texts::kPreviewReady));
@@ -195,7 +198,7 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
     return result;
   }
 
-  // 12-14: composed into the part file.
+  // Composed into the part file, so a failed or cancelled pass leaves no preview under the key.
   auto folder = files::open_folder_beneath(project, "matte/preview", true);
   if (!folder) {
     return std::unexpected(files::folder_beneath_error(folder.error(), texts::kMakePreviewFolder));
@@ -256,7 +259,7 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
     return std::unexpected(composed.error());
   }
 
-  // 15-16: the finished preview takes its name in one rename.
+  // The finished preview takes its name in one rename, so a reader never sees half of it.
   if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSavePreview, moved));
   }

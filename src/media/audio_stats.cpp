@@ -95,20 +95,10 @@ AudioStats parse_audio_stats(std::string_view stderr_text) {
 }
 
 std::vector<std::string> audio_stats_args(const fs::path& file) {
-  return {"-hide_banner",
-          "-nostdin",
-          "-loglevel",
-          "info",
-          "-vn",
-          "-sn",
-          "-dn",
-          "-i",
-          ffmpeg_file_arg(file),
-          "-af",
-          std::string(kAudioStatsFilter),
-          "-f",
-          "null",
-          "-"};
+  auto args = ffmpeg_base_args(FfmpegLog::measures);
+  args.insert(args.end(), {"-vn", "-sn", "-dn", "-i", ffmpeg_file_arg(file), "-af",
+                           std::string(kAudioStatsFilter), "-f", "null", "-"});
+  return args;
 }
 
 std::chrono::milliseconds audio_stats_limit(double duration) {

@@ -41,9 +41,13 @@ bool any_line(std::string_view text, Visit visit) {
 // listing would silently lose names).
 std::optional<std::string> listing(const std::filesystem::path& ffmpeg, std::string_view flag,
                                    std::string_view step, std::size_t limit) {
-  const core::CancelFlag nobody_cancels;
-  auto output =
-      run_ffmpeg(ffmpeg, {"-hide_banner", std::string(flag)}, step, limit, nobody_cancels);
+  FfmpegRun run;
+  run.program = ffmpeg;
+  run.args = ffmpeg_base_args();
+  run.args.emplace_back(flag);
+  run.step = std::string(step);
+  run.stdout_limit = limit;
+  auto output = run_ffmpeg(run);
   if (!output || output->stdout_truncated) {
     return std::nullopt;
   }

@@ -71,8 +71,13 @@ struct RunState {
 
 }  // namespace
 
-std::vector<std::string> ffmpeg_base_args() {
-  return {"-hide_banner", "-nostdin", "-y", "-loglevel", "error"};
+std::vector<std::string> ffmpeg_base_args(FfmpegLog log) {
+  return {"-hide_banner", "-nostdin", "-y", "-loglevel",
+          log == FfmpegLog::measures ? "info" : "error"};
+}
+
+std::vector<std::string> ffprobe_base_args() {
+  return {"-v", "error", "-print_format", "json"};
 }
 
 std::uint64_t parse_stall_secs(const std::optional<std::string>& text) {
@@ -311,18 +316,6 @@ core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
   auto stopped = watch_child(run, *child, *state);
   const core::SubprocessResult& result = child->wait();
   return run_outcome(run, result, std::move(stopped), *tail);
-}
-
-core::Result<RunOutput> run_ffmpeg(const std::filesystem::path& program,
-                                   std::vector<std::string> args, std::string_view step,
-                                   std::size_t stdout_limit, const core::CancelFlag& cancel) {
-  FfmpegRun run;
-  run.program = program;
-  run.args = std::move(args);
-  run.step = std::string(step);
-  run.cancel = cancel;
-  run.stdout_limit = stdout_limit;
-  return run_ffmpeg(run);
 }
 
 core::Result<std::string> run_ffmpeg_with_progress(

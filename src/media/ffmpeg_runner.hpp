@@ -25,8 +25,22 @@ namespace zorvik::media {
 inline constexpr std::size_t kStderrKeepBytes = 65'536;
 inline constexpr std::uint64_t kDefaultStallSecs = 120;
 
-// "-hide_banner", "-nostdin", "-y", "-loglevel", "error": what most ffmpeg passes start with.
-std::vector<std::string> ffmpeg_base_args();
+// How much a pass has ffmpeg write on standard error.
+enum class FfmpegLog {
+  // Errors only: the text ffmpeg_error.hpp words a failure from, without the stream listing.
+  errors = 1,
+  // "info": the measuring filters (silencedetect, loudnorm, volumedetect, ebur128) print what
+  // they found at this level, and the pass reads it back from the stderr tail.
+  measures,
+};
+
+// What every ffmpeg pass starts with: "-hide_banner", "-nostdin", "-y", "-loglevel" and "error"
+// (or "info" for `FfmpegLog::measures`). "-y" because a pass writes into a temporary its caller
+// has already created, and ffmpeg without standard input would refuse that name.
+std::vector<std::string> ffmpeg_base_args(FfmpegLog log = FfmpegLog::errors);
+
+// What every ffprobe reading starts with: errors only, the answer as JSON on standard output.
+std::vector<std::string> ffprobe_base_args();
 
 // The stall limit in whole seconds from the FFMPEG_STALL_SECS override, read at every call:
 // 120 when unset or not a plain unsigned number, else clamped to 10..3600.
@@ -113,11 +127,6 @@ std::function<std::optional<core::AppError>()> deadline_watch(
 // system's reason as detail); `ffmpeg_failed` for a non-zero exit (worded from the stderr tail)
 // or a stall (reason "stalled", with or without progress); the watch's own error.
 core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run);
-
-// Any program with exactly `args`, no progress, normal priority: standard output and the tail.
-core::Result<RunOutput> run_ffmpeg(const std::filesystem::path& program,
-                                   std::vector<std::string> args, std::string_view step,
-                                   std::size_t stdout_limit, const core::CancelFlag& cancel);
 
 // The located ffmpeg in progress mode; answers the stderr tail.
 core::Result<std::string> run_ffmpeg_with_progress(std::vector<std::string> args,

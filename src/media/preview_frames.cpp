@@ -215,8 +215,11 @@ PreviewPlan plan_image_thumbs(const fs::path& input, const MediaInfo& info,
         {plan.names.filmstrip.front(), kFilmstripFilter}}) {
     auto make = [input, filter = thumb_filter(info, base)](
                     const fs::path& temp, const core::CancelFlag& stop) -> core::Status {
-      auto result =
-          run_ffmpeg({}, frame_args(std::nullopt, input, filter, temp), kReadImageStep, 0, stop);
+      FfmpegRun run;
+      run.args = frame_args(std::nullopt, input, filter, temp);
+      run.step = std::string(kReadImageStep);
+      run.cancel = stop;
+      auto result = run_ffmpeg(run);
       if (!result) {
         core::remove_quietly(temp);
         return std::unexpected(std::move(result.error()));

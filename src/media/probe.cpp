@@ -33,8 +33,8 @@ core::Result<MediaInfo> probe_with(const std::filesystem::path& path,
   }
   FfmpegRun run;
   run.program = *ffprobe;
-  run.args = {"-v",           "error",         "-print_format",      "json",
-              "-show_format", "-show_streams", ffmpeg_file_arg(path)};
+  run.args = ffprobe_base_args();
+  run.args.insert(run.args.end(), {"-show_format", "-show_streams", ffmpeg_file_arg(path)});
   run.step = "ffprobe";
   run.cancel = cancel;
   run.stdout_limit = kProbeOutputLimitBytes;

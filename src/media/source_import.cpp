@@ -128,20 +128,24 @@ OrderedStep speech_audio_step(const fs::path& input, const fs::path& source_fold
     auto args = ffmpeg_base_args();
     args.insert(args.end(), {"-i", ffmpeg_file_arg(input), "-vn", "-sn", "-dn", "-ac", "1", "-ar",
                              "16000", "-c:a", "pcm_s16le", ffmpeg_file_arg(audio->temp->path())});
-    auto ran =
-        run_ffmpeg_with_progress(std::move(args), kExtractAudioStep, stop, RunPriority::normal,
-                                 kStderrKeepBytes, [audio, progress, duration](double seconds) {
-                                   double fraction = 0.4;
-                                   if (std::isfinite(seconds) && duration > 0) {
-                                     fraction += 0.6 * std::clamp(seconds / duration, 0.0, 1.0);
-                                   }
-                                   std::lock_guard lock(audio->mutex);
-                                   if (audio->turn) {
-                                     progress.report("audio", fraction);
-                                   } else {
-                                     audio->held = fraction;
-                                   }
-                                 });
+    FfmpegRun run;
+    run.args = std::move(args);
+    run.step = std::string(kExtractAudioStep);
+    run.cancel = stop;
+    run.progress = true;
+    run.on_progress = [audio, progress, duration](double seconds) {
+      double fraction = 0.4;
+      if (std::isfinite(seconds) && duration > 0) {
+        fraction += 0.6 * std::clamp(seconds / duration, 0.0, 1.0);
+      }
+      std::lock_guard lock(audio->mutex);
+      if (audio->turn) {
+        progress.report("audio", fraction);
+      } else {
+        audio->held = fraction;
+      }
+    };
+    auto ran = run_ffmpeg(run);
     if (!ran) {
       audio->temp.reset();
       return std::unexpected(std::move(ran.error()));

@@ -64,9 +64,11 @@ core::Status commit_still(core::TempOutput& temp) {
 
 core::Status run_heic_method(HeicMethod method, const fs::path& imported, const fs::path& temp,
                              const core::CancelFlag& cancel) {
-  core::Result<RunOutput> result;
+  FfmpegRun run;
+  run.step = std::string(kHeicStep);
+  run.cancel = cancel;
   if (method == HeicMethod::ffmpeg) {
-    result = run_ffmpeg({}, image_convert_args(imported, std::nullopt, temp), kHeicStep, 0, cancel);
+    run.args = image_convert_args(imported, std::nullopt, temp);
   } else {
     // Looked up at every use, like the program would be on the user's search path.
     const auto program = core::find_on_path("heif-convert");
@@ -74,11 +76,11 @@ core::Status run_heic_method(HeicMethod method, const fs::path& imported, const 
       return std::unexpected(ffmpeg_missing_error("heif-convert"));
     }
     // The output's ".jpg" ending selects JPEG; "--" keeps any name from reading as an option.
-    result = run_ffmpeg(
-        *program,
-        {"-q", "92", "--", absolute_or_same(imported).string(), absolute_or_same(temp).string()},
-        kHeicStep, 0, cancel);
+    run.program = *program;
+    run.args = {"-q", "92", "--", absolute_or_same(imported).string(),
+                absolute_or_same(temp).string()};
   }
+  auto result = run_ffmpeg(run);
   if (!result) {
     return std::unexpected(std::move(result.error()));
   }
@@ -282,8 +284,11 @@ core::Status rotate_upright(const fs::path& input, std::string_view filter, cons
   if (!temp) {
     return std::unexpected(std::move(temp.error()));
   }
-  auto result =
-      run_ffmpeg({}, image_convert_args(input, filter, temp->path()), kRotateStep, 0, cancel);
+  FfmpegRun run;
+  run.args = image_convert_args(input, filter, temp->path());
+  run.step = std::string(kRotateStep);
+  run.cancel = cancel;
+  auto result = run_ffmpeg(run);
   if (!result) {
     return std::unexpected(std::move(result.error()));
   }

@@ -52,20 +52,9 @@ core::Result<std::vector<VisualSample>> sample_visuals(const fs::path& input,
   const auto deadline = Clock::now() + limit;
   FfmpegRun run;
   run.program = *program;
-  run.args = {"-hide_banner",
-              "-nostdin",
-              "-loglevel",
-              "error",
-              "-an",
-              "-sn",
-              "-dn",
-              "-i",
-              ffmpeg_file_arg(input),
-              "-vf",
-              visual_scan_filter(sar_fix, blurdetect),
-              "-f",
-              "null",
-              "-"};
+  run.args = ffmpeg_base_args();
+  run.args.insert(run.args.end(), {"-an", "-sn", "-dn", "-i", ffmpeg_file_arg(input), "-vf",
+                                   visual_scan_filter(sar_fix, blurdetect), "-f", "null", "-"});
   run.step = std::string(kVisualScanStep);
   run.cancel = cancel;
   run.stdout_limit = kMetadataLimit;

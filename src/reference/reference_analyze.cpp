@@ -76,15 +76,19 @@ bool is_cancelled(const core::AppError& error) {
 core::Status decode_frames(std::vector<std::string> args, double sample_sec,
                            const core::JobContext& job) {
   const auto& progress = job.progress;
-  auto ran = media::run_ffmpeg_with_progress(std::move(args), texts::kFramesStep, job.cancel,
-                                             media::RunPriority::normal, media::kStderrKeepBytes,
-                                             [&progress, sample_sec](double seconds) {
-                                               double done = 0;
-                                               if (std::isfinite(seconds) && sample_sec > 0) {
-                                                 done = std::clamp(seconds / sample_sec, 0.0, 1.0);
-                                               }
-                                               progress.report("frames", 3 + 72 * done);
-                                             });
+  media::FfmpegRun run;
+  run.args = std::move(args);
+  run.step = std::string(texts::kFramesStep);
+  run.cancel = job.cancel;
+  run.progress = true;
+  run.on_progress = [&progress, sample_sec](double seconds) {
+    double done = 0;
+    if (std::isfinite(seconds) && sample_sec > 0) {
+      done = std::clamp(seconds / sample_sec, 0.0, 1.0);
+    }
+    progress.report("frames", 3 + 72 * done);
+  };
+  auto ran = media::run_ffmpeg(run);
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
@@ -103,10 +107,14 @@ core::Result<std::optional<std::vector<float>>> decode_sound(const SamplingPlan&
   const double expected = plan.sample_sec * static_cast<double>(kReferenceSampleRate) * 2 +
                           static_cast<double>(kPcmSlackBytes);
   const std::uint64_t limit = saturating_bytes(expected);
-  auto ran = media::run_ffmpeg(*ffmpeg, audio_decode_args(plan, file), texts::kAudioStep,
-                               static_cast<std::size_t>(std::min<std::uint64_t>(
-                                   limit, std::numeric_limits<std::size_t>::max())),
-                               cancel);
+  media::FfmpegRun run;
+  run.program = *ffmpeg;
+  run.args = audio_decode_args(plan, file);
+  run.step = std::string(texts::kAudioStep);
+  run.cancel = cancel;
+  run.stdout_limit = static_cast<std::size_t>(
+      std::min<std::uint64_t>(limit, std::numeric_limits<std::size_t>::max()));
+  auto ran = media::run_ffmpeg(run);
   if (!ran) {
     if (is_cancelled(ran.error())) {
       return std::unexpected(std::move(ran.error()));
@@ -205,44 +213,21 @@ std::string frame_filter_graph(const SamplingPlan& plan) {
 
 std::vector<std::string> frame_decode_args(const SamplingPlan& plan, const fs::path& file,
                                            const fs::path& gray_file, const fs::path& colour_file) {
-  return {"-hide_banner",
-          "-nostdin",
-          "-y",
-          "-t",
-          fmt::format("{:.3f}", plan.sample_sec),
-          "-i",
-          media::ffmpeg_file_arg(file),
-          "-an",
-          "-sn",
-          "-filter_complex",
-          frame_filter_graph(plan),
-          "-map",
-          "[g]",
-          "-f",
-          "rawvideo",
-          media::ffmpeg_file_arg(gray_file),
-          "-map",
-          "[c]",
-          "-f",
-          "rawvideo",
-          media::ffmpeg_file_arg(colour_file)};
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(),
+              {"-t", fmt::format("{:.3f}", plan.sample_sec), "-i", media::ffmpeg_file_arg(file),
+               "-an", "-sn", "-filter_complex", frame_filter_graph(plan), "-map", "[g]", "-f",
+               "rawvideo", media::ffmpeg_file_arg(gray_file), "-map", "[c]", "-f", "rawvideo",
+               media::ffmpeg_file_arg(colour_file)});
+  return args;
 }
 
 std::vector<std::string> audio_decode_args(const SamplingPlan& plan, const fs::path& file) {
-  return {"-hide_banner",
-          "-nostdin",
-          "-t",
-          fmt::format("{:.3f}", plan.sample_sec),
-          "-i",
-          media::ffmpeg_file_arg(file),
-          "-vn",
-          "-ac",
-          "1",
-          "-ar",
-          "16000",
-          "-f",
-          "s16le",
-          "pipe:1"};
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(),
+              {"-t", fmt::format("{:.3f}", plan.sample_sec), "-i", media::ffmpeg_file_arg(file),
+               "-vn", "-ac", "1", "-ar", "16000", "-f", "s16le", "pipe:1"});
+  return args;
 }
 
 core::Result<ReferenceTempDir> ReferenceTempDir::create() {

@@ -138,20 +138,12 @@ core::Result<ColorSampleReply> media_color_sample(const std::vector<ColorSampleA
     }
     media::FfmpegRun run;
     run.program = *program;
-    run.args = {"-hide_banner",
-                "-nostdin",
-                "-ss",
-                fmt_secs3(std::max(sample.at, 0.0)),
-                "-i",
-                media::ffmpeg_file_arg(sample.path),
-                "-frames:v",
-                "1",
-                "-an",
-                "-vf",
-                fmt::format("scale={0}:{0}:flags=area,format=rgb24", kSide),
-                "-f",
-                "rawvideo",
-                "pipe:1"};
+    run.args = media::ffmpeg_base_args();
+    run.args.insert(
+        run.args.end(),
+        {"-ss", fmt_secs3(std::max(sample.at, 0.0)), "-i", media::ffmpeg_file_arg(sample.path),
+         "-frames:v", "1", "-an", "-vf",
+         fmt::format("scale={0}:{0}:flags=area,format=rgb24", kSide), "-f", "rawvideo", "pipe:1"});
     run.step = std::string(kSampleStep);
     run.cancel = cancel;
     run.stdout_limit = kFrameBytes + 1;

@@ -239,9 +239,9 @@ std::string joined_parts(const std::vector<std::string>& parts) {
 
 std::vector<std::string> measure_pass_args(const SoundPlan& plan, const fs::path& base,
                                            double fade_ms) {
-  // Level "info", not "error", so that the measurement is printed; nothing is written.
-  std::vector<std::string> args{"-hide_banner", "-nostdin", "-loglevel",
-                                "info",         "-i",       media::ffmpeg_file_arg(base)};
+  // Nothing is written: the measurement is read from what loudnorm prints.
+  auto args = media::ffmpeg_base_args(media::FfmpegLog::measures);
+  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(base)});
   if (plan.audio_graph) {
     args.insert(args.end(), plan.inputs.begin(), plan.inputs.end());
     args.insert(

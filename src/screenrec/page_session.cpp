@@ -7,6 +7,7 @@
 #include "core/runtime.hpp"
 #include "screenrec/page_js.hpp"
 #include "screenrec/request_guard.hpp"
+#include "screenrec/screenrec_texts.hpp"
 #include "screenrec/session_cookies.hpp"
 
 #include <fmt/format.h>
@@ -264,10 +265,7 @@ std::string emulated_user_agent(std::string_view user_agent, std::string_view pr
 }
 
 std::string offsite_message(std::string_view origin) {
-  return fmt::format(
-      "หน้าเว็บพยายามพาไปที่ {} ซึ่งอยู่นอกเว็บที่ตั้งไว้ จึงหยุดไว้ก่อน ถ้าเว็บนี้ใช้ได้ ให้เพิ่มในช่อง "
-      "\"เว็บอื่นที่อนุญาต\" แล้วลองใหม่",
-      origin);
+  return fmt::format(texts::kLeftAllowedSites, origin);
 }
 
 std::string current_page_url(const PageSession& session) {
@@ -314,22 +312,22 @@ std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
   // Before any target is attached: the browser-level interception is what catches the requests
   // of shared and service workers, and of pages that are closing once their own sessions are gone.
   if (auto intercepted = browser_call("Fetch.enable", intercept_params()); !intercepted) {
-    return std::unexpected("ตั้งค่าเบราว์เซอร์ไม่สำเร็จ (" + intercepted.error().text() + ")");
+    return std::unexpected(fmt::format(texts::kBrowserSetupFailed, intercepted.error().text()));
   }
   if (auto attached = browser_call("Target.setAutoAttach", auto_attach_params()); !attached) {
-    return std::unexpected("ตั้งค่าเบราว์เซอร์ไม่สำเร็จ (" + attached.error().text() + ")");
+    return std::unexpected(fmt::format(texts::kBrowserSetupFailed, attached.error().text()));
   }
   if (auto cookies = load_session_cookies(request.profile_dir)) {
     (void)browser_call("Storage.setCookies", {{"cookies", std::move(*cookies)}});
   }
   auto created = browser_call("Target.createTarget", {{"url", "about:blank"}});
   if (!created) {
-    return std::unexpected("เปิดแท็บใหม่ไม่ได้ (" + created.error().text() + ")");
+    return std::unexpected(fmt::format(texts::kNewTabFailed, created.error().text()));
   }
   session->tab_target = json_str(*created, "targetId");
   auto tab = session->targets->wait_ready(session->tab_target, kTabReadyLimit);
   if (!tab) {
-    return std::unexpected("เบราว์เซอร์ไม่พร้อมใช้งาน (ตั้งค่าแท็บไม่ทัน)");
+    return std::unexpected(std::string(texts::kTabNotReady));
   }
   session->tab_session = std::move(*tab);
 
@@ -357,7 +355,7 @@ std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
   metrics["screenHeight"] = layout.viewport_h;
   if (auto sized = page_call(page, "Emulation.setDeviceMetricsOverride", std::move(metrics));
       !sized) {
-    return std::unexpected("ตั้งขนาดหน้าจอไม่สำเร็จ (" + sized.error() + ")");
+    return std::unexpected(fmt::format(texts::kScreenSizeFailed, sized.error()));
   }
   const auto version = browser_call("Browser.getVersion", no_params());
   const nlohmann::json version_value = version ? *version : nlohmann::json::object();
@@ -389,21 +387,21 @@ std::optional<std::string> navigate_page(const PageSession& session, const Page&
   const std::string trimmed = core::trim_unicode(link);
   if (const auto scheme = leading_scheme(trimmed);
       scheme && *scheme != "http" && *scheme != "https") {
-    return "เปิดได้เฉพาะลิงก์ http/https";
+    return std::string(texts::kLinkNotHttp);
   }
   const auto resolved = trimmed.empty() ? std::nullopt : core::http::resolve_url(base, trimmed);
   if (!resolved) {
-    return fmt::format("ลิงก์ \"{}\" ไม่ถูกต้อง", link);
+    return fmt::format(texts::kBadLink, link);
   }
   const auto parts = core::http::parse_url(*resolved, core::http::UrlSchemes::any);
   if (!parts) {
-    return fmt::format("ลิงก์ \"{}\" ไม่ถูกต้อง", link);
+    return fmt::format(texts::kBadLink, link);
   }
   if (parts->scheme != "http" && parts->scheme != "https") {
-    return "เปิดได้เฉพาะลิงก์ http/https";
+    return std::string(texts::kLinkNotHttp);
   }
   if (parts->host.empty() || brandkit::host_is_local(parts->host)) {
-    return "ไม่อนุญาตให้เปิดเว็บในเครือข่ายภายใน";
+    return std::string(texts::kLocalSiteRefused);
   }
   if (!scope_allows(*session.scope, *resolved)) {
     return offsite_message(origin_text(*resolved).value_or(*resolved));
@@ -411,14 +409,14 @@ std::optional<std::string> navigate_page(const PageSession& session, const Page&
   const std::uint64_t baseline = session.main_frame->loads_stopped.load();
   auto navigated = page_call(page, "Page.navigate", {{"url", *resolved}}, kNavigateLimit);
   if (!navigated) {
-    return fmt::format("เปิดหน้าเว็บไม่สำเร็จ ({})", navigated.error());
+    return fmt::format(texts::kOpenPageFailed, navigated.error());
   }
   if (const auto error_text = json_str(*navigated, "errorText"); !error_text.empty()) {
     const auto blocked = session.tally->blocked();
     if (!blocked.empty()) {
       return offsite_message(blocked.back());
     }
-    return fmt::format("เปิดหน้าเว็บไม่สำเร็จ ({}) ตรวจลิงก์และอินเทอร์เน็ต", error_text);
+    return fmt::format(texts::kOpenPageFailedCheckLink, error_text);
   }
   wait_load_settled(session, page, baseline, kNavigateSettleLimit);
   wait_body_text(session, page);

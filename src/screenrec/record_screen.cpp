@@ -11,6 +11,7 @@
 #include "screenrec/login.hpp"
 #include "screenrec/page_session.hpp"
 #include "screenrec/pool_task.hpp"
+#include "screenrec/screenrec_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -25,7 +26,6 @@ namespace zorvik::screenrec {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr std::string_view kRecordFolderContext = "สร้างโฟลเดอร์งานอัดหน้าจอ";
 constexpr auto kOpenLook = 25ms;
 constexpr int kFolderNameTries = 8;
 
@@ -41,7 +41,7 @@ struct RecordingFolder {
 core::Result<RecordingFolder> make_recording_folder(const std::filesystem::path& project) {
   auto parent = files::open_folder_beneath(project, "screenrec", true);
   if (!parent) {
-    return std::unexpected(files::folder_beneath_error(parent.error(), kRecordFolderContext));
+    return std::unexpected(files::folder_beneath_error(parent.error(), texts::kMakeRecordFolder));
   }
   for (int attempt = 0;; ++attempt) {
     std::string name = timestamped_id("rec");
@@ -50,7 +50,7 @@ core::Result<RecordingFolder> make_recording_folder(const std::filesystem::path&
     }
     const int error = errno;
     if (error != EEXIST || attempt + 1 == kFolderNameTries) {
-      return std::unexpected(core::app_error_io(kRecordFolderContext,
+      return std::unexpected(core::app_error_io(texts::kMakeRecordFolder,
                                                 std::error_code(error, std::generic_category())));
     }
   }
@@ -101,9 +101,8 @@ core::Result<PreparedRecording> prepare_recording(const std::filesystem::path& p
     const bool confirmed =
         params.confirm_host && core::ascii_lower(core::trim_unicode(*params.confirm_host)) == host;
     if (!confirmed) {
-      return std::unexpected(core::app_error_new(
-          "confirm_required",
-          fmt::format("โหมดบันทึกจริงต้องยืนยันก่อนทุกครั้ง: พิมพ์ชื่อเว็บ {} ในช่องยืนยัน", host)));
+      return std::unexpected(
+          core::app_error_new("confirm_required", fmt::format(texts::kConfirmHostFirst, host)));
     }
   }
   if (auto refused = validate_steps(params.steps)) {
@@ -162,7 +161,7 @@ core::Result<RecordResult> record_prepared(const PreparedRecording& prepared,
   plan.layout = request.layout;
   plan.fps = clamp_fps(params.fps.value_or(30));
 
-  job.progress.report("launch", 2, "กำลังเปิดเบราว์เซอร์");
+  job.progress.report("launch", 2, std::string(texts::kOpeningBrowser));
   auto session = open_session_or_cancel(request, job.cancel);
   if (!session) {
     return fail(std::move(session.error()));

@@ -189,9 +189,10 @@ core::Status play_steps(const RecordingPlan& plan, const Page& page,
 
 std::vector<std::string> poster_args(const std::filesystem::path& video,
                                      const std::filesystem::path& poster, double time) {
-  return {"-hide_banner", "-loglevel",    "error",     "-y", "-ss",  fmt::format("{:.3f}", time),
-          "-i",           video.string(), "-frames:v", "1",  "-q:v", "3",
-          poster.string()};
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-ss", fmt::format("{:.3f}", time), "-i", video.string(), "-frames:v",
+                           "1", "-q:v", "3", poster.string()});
+  return args;
 }
 
 }  // namespace
@@ -230,55 +231,52 @@ std::vector<std::string> build_encoder_args(const RecordLayout& layout, std::uin
       "[base][card]overlay=0:0:shortest=1,scale=out_range=tv,format=yuv420p[v]",
       rect_number(screen.w), rect_number(screen.h), layout.width, layout.height, rate,
       rect_number(screen.x), rect_number(screen.y));
-  return {"-hide_banner",
-          "-loglevel",
-          "error",
-          "-nostdin",
-          "-y",
-          "-f",
-          "image2pipe",
-          "-framerate",
-          rate,
-          "-c:v",
-          "mjpeg",
-          "-i",
-          "pipe:0",
-          "-loop",
-          "1",
-          "-framerate",
-          rate,
-          "-i",
-          card.string(),
-          "-filter_complex",
-          graph,
-          "-map",
-          "[v]",
-          "-an",
-          "-c:v",
-          "libx264",
-          "-preset",
-          "veryfast",
-          "-crf",
-          "18",
-          "-pix_fmt",
-          "yuv420p",
-          "-r",
-          rate,
-          "-fps_mode",
-          "cfr",
-          "-g",
-          std::to_string(std::uint64_t{fps} * 2),
-          "-color_range",
-          "tv",
-          "-colorspace",
-          "bt709",
-          "-color_primaries",
-          "bt709",
-          "-color_trc",
-          "bt709",
-          "-movflags",
-          "+faststart",
-          video.string()};
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-f",
+                           "image2pipe",
+                           "-framerate",
+                           rate,
+                           "-c:v",
+                           "mjpeg",
+                           "-i",
+                           "pipe:0",
+                           "-loop",
+                           "1",
+                           "-framerate",
+                           rate,
+                           "-i",
+                           card.string(),
+                           "-filter_complex",
+                           graph,
+                           "-map",
+                           "[v]",
+                           "-an",
+                           "-c:v",
+                           "libx264",
+                           "-preset",
+                           "veryfast",
+                           "-crf",
+                           "18",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-r",
+                           rate,
+                           "-fps_mode",
+                           "cfr",
+                           "-g",
+                           std::to_string(std::uint64_t{fps} * 2),
+                           "-color_range",
+                           "tv",
+                           "-colorspace",
+                           "bt709",
+                           "-color_primaries",
+                           "bt709",
+                           "-color_trc",
+                           "bt709",
+                           "-movflags",
+                           "+faststart",
+                           video.string()});
+  return args;
 }
 
 double poster_time(const RecordingTimeline& timeline) {
@@ -396,10 +394,12 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
 
   progress.report("poster", 97, std::string(texts::kMakingPoster));
   const auto poster = plan.folder / "poster.jpg";
-  if (auto made =
-          media::run_ffmpeg(*ffmpeg, poster_args(plan.video_path, poster, poster_time(timeline)),
-                            "poster", 0, plan.job.cancel);
-      !made) {
+  media::FfmpegRun poster_run;
+  poster_run.program = *ffmpeg;
+  poster_run.args = poster_args(plan.video_path, poster, poster_time(timeline));
+  poster_run.step = "poster";
+  poster_run.cancel = plan.job.cancel;
+  if (auto made = media::run_ffmpeg(poster_run); !made) {
     return std::unexpected(std::move(made.error()));
   }
   progress.report("done", 100, std::string(texts::kRecorded));

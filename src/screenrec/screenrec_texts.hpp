@@ -30,6 +30,13 @@ inline constexpr std::string_view kKeyFailed = "กดปุ่ม {} ไม่�
 inline constexpr std::string_view kNoSuchOption = "ไม่มีตัวเลือก \"{}\" ในรายการ";
 inline constexpr std::string_view kTargetHidden = "สิ่งที่จะกดถูกซ่อนอยู่หรือมองไม่เห็น";
 inline constexpr std::string_view kStepTookTooLong = "ขั้นนี้ใช้เวลานานเกินไป";
+// A target as the failure names it, and the failure: the target's description comes first.
+inline constexpr std::string_view kTargetByText = "ข้อความ \"{}\"";
+inline constexpr std::string_view kTargetNotFound = "หา {} บนหน้าเว็บไม่เจอ";
+// Closes a page's snapshot cut at its size limit.
+inline constexpr std::string_view kSnapshotCutNotice = "… (หน้านี้ยาว ตัดส่วนที่เหลือ)\n";
+// The caption of step `n` of `count`: n, count and the step's own words.
+inline constexpr std::string_view kStepCaption = "ขั้นที่ {}/{}: {}";
 
 // Recording: failures, `io` contexts and progress lines.
 inline constexpr std::string_view kStepFailed = "ขั้นที่ {}: {}";
@@ -45,6 +52,10 @@ inline constexpr std::string_view kSaveTimeline = "บันทึก timeline";
 inline constexpr std::string_view kSaveSteps = "บันทึก steps";
 inline constexpr std::string_view kMakingPoster = "กำลังทำภาพปก";
 inline constexpr std::string_view kRecorded = "อัดเสร็จแล้ว";
+inline constexpr std::string_view kMakeRecordFolder = "สร้างโฟลเดอร์งานอัดหน้าจอ";
+inline constexpr std::string_view kConfirmHostFirst =
+    "โหมดบันทึกจริงต้องยืนยันก่อนทุกครั้ง: พิมพ์ชื่อเว็บ {} ในช่องยืนยัน";
+inline constexpr std::string_view kOpeningBrowser = "กำลังเปิดเบราว์เซอร์";
 
 // The browser: launch, connection and the channel's profile. The system's text follows the
 // texts that end in ": ".
@@ -61,6 +72,22 @@ inline constexpr std::string_view kBrowserConnectFailed = "เชื่อมต
 inline constexpr std::string_view kNoDataFolder =
     "หาโฟลเดอร์ข้อมูลแอป ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์";
 inline constexpr std::string_view kBadChannelId = "รหัสช่องไม่ถูกต้อง";
+
+// The page session: setting up the tab and opening links. The browser's own text fills "{}".
+inline constexpr std::string_view kBrowserSetupFailed = "ตั้งค่าเบราว์เซอร์ไม่สำเร็จ ({})";
+inline constexpr std::string_view kNewTabFailed = "เปิดแท็บใหม่ไม่ได้ ({})";
+inline constexpr std::string_view kTabNotReady = "เบราว์เซอร์ไม่พร้อมใช้งาน (ตั้งค่าแท็บไม่ทัน)";
+inline constexpr std::string_view kScreenSizeFailed = "ตั้งขนาดหน้าจอไม่สำเร็จ ({})";
+inline constexpr std::string_view kLinkNotHttp = "เปิดได้เฉพาะลิงก์ http/https";
+inline constexpr std::string_view kBadLink = "ลิงก์ \"{}\" ไม่ถูกต้อง";
+inline constexpr std::string_view kLocalSiteRefused = "ไม่อนุญาตให้เปิดเว็บในเครือข่ายภายใน";
+inline constexpr std::string_view kOpenPageFailed = "เปิดหน้าเว็บไม่สำเร็จ ({})";
+inline constexpr std::string_view kOpenPageFailedCheckLink =
+    "เปิดหน้าเว็บไม่สำเร็จ ({}) ตรวจลิงก์และอินเทอร์เน็ต";
+// The page tried to leave the allowed sites; the origin it went for fills "{}".
+inline constexpr std::string_view kLeftAllowedSites =
+    "หน้าเว็บพยายามพาไปที่ {} ซึ่งอยู่นอกเว็บที่ตั้งไว้ จึงหยุดไว้ก่อน ถ้าเว็บนี้ใช้ได้ ให้เพิ่มในช่อง "
+    "\"เว็บอื่นที่อนุญาต\" แล้วลองใหม่";
 
 // Exploring and logging in.
 inline constexpr std::string_view kNoBrowser =

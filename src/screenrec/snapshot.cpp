@@ -5,6 +5,7 @@
 #include "core/record.hpp"
 #include "core/unicode_case.hpp"
 #include "core/utf8.hpp"
+#include "screenrec/screenrec_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -27,7 +28,6 @@ constexpr std::array<std::string_view, 4> kValueRoles = {"textbox", "searchbox",
                                                          "spinbutton"};
 constexpr std::size_t kMaxLines = 350;
 constexpr std::size_t kMaxBytes = 13'999;
-constexpr std::string_view kCutNotice = "… (หน้านี้ยาว ตัดส่วนที่เหลือ)\n";
 constexpr std::size_t kMaxCandidates = 40;
 
 bool in(std::span<const std::string_view> list, std::string_view word) {
@@ -145,7 +145,7 @@ std::string describe_target(const Target& target) {
     return fmt::format("\"{}\"", *target.name);
   }
   if (target.text) {
-    return fmt::format("ข้อความ \"{}\"", *target.text);
+    return fmt::format(texts::kTargetByText, *target.text);
   }
   return "?";
 }
@@ -278,7 +278,7 @@ std::string snapshot_digest(const nlohmann::json& nodes) {
       }
     }
     if (text.size() + line.size() > kMaxBytes || lines == kMaxLines) {
-      text += kCutNotice;
+      text += texts::kSnapshotCutNotice;
       break;
     }
     text += line;
@@ -401,7 +401,7 @@ std::expected<std::string, std::string> resolve_target(const PageSession& sessio
       }
     }
     if (std::chrono::steady_clock::now() >= deadline || page.expired()) {
-      return std::unexpected(fmt::format("หา {} บนหน้าเว็บไม่เจอ", describe_target(target)));
+      return std::unexpected(fmt::format(texts::kTargetNotFound, describe_target(target)));
     }
     page_pause(page, 300ms);
   }

@@ -4,6 +4,7 @@
 #include "core/clock.hpp"
 #include "core/record.hpp"
 #include "core/utf8.hpp"
+#include "screenrec/screenrec_texts.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -266,7 +267,7 @@ std::string step_progress_message(std::size_t index, std::size_t count, std::str
     ++chars;
   }
   const std::string shown = cut < text.size() ? text.substr(0, cut) + "…" : text;
-  return fmt::format("ขั้นที่ {}/{}: {}", index + 1, count, shown);
+  return fmt::format(texts::kStepCaption, index + 1, count, shown);
 }
 
 double step_progress_pct(std::size_t index, std::size_t count) {

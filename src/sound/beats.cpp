@@ -275,9 +275,9 @@ core::Result<BeatGrid> music_beats(std::string_view path_text) {
   }
   media::FfmpegRun run;
   run.program = *ffmpeg;
-  run.args = {"-hide_banner", "-nostdin", "-t", "600", "-i",    media::ffmpeg_file_arg(path),
-              "-vn",          "-ac",      "1",  "-ar", "11025", "-f",
-              "s16le",        "pipe:1"};
+  run.args = media::ffmpeg_base_args();
+  run.args.insert(run.args.end(), {"-t", "600", "-i", media::ffmpeg_file_arg(path), "-vn", "-ac",
+                                   "1", "-ar", "11025", "-f", "s16le", "pipe:1"});
   run.step = std::string(texts::kBeatsStep);
   run.cancel = core::CancelFlag();
   run.stdout_limit = kDecodedBytesLimit;

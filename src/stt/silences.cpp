@@ -54,17 +54,9 @@ std::vector<SilenceSpan> parse_silence_lines(std::string_view stderr_text) {
 std::vector<SilenceSpan> detect_silences(const std::filesystem::path& audio,
                                          const core::CancelFlag& cancel) {
   media::FfmpegRun run;
-  run.args = {"-hide_banner",
-              "-nostdin",
-              "-loglevel",
-              "info",
-              "-i",
-              media::ffmpeg_file_arg(audio),
-              "-af",
-              "silencedetect=noise=-35dB:d=0.4",
-              "-f",
-              "null",
-              "-"};
+  run.args = media::ffmpeg_base_args(media::FfmpegLog::measures);
+  run.args.insert(run.args.end(), {"-i", media::ffmpeg_file_arg(audio), "-af",
+                                   "silencedetect=noise=-35dB:d=0.4", "-f", "null", "-"});
   run.step = "หาช่วงเงียบ";
   run.cancel = cancel;
   run.progress = true;

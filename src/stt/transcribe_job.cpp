@@ -91,15 +91,19 @@ core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core:
                              media::ffmpeg_file_arg(source->audio), "-ac", "1", "-ar", "16000",
                              "-c:a", "flac", media::ffmpeg_file_arg(chunk)});
     const double length = end - start;
-    auto encoded =
-        media::run_ffmpeg_with_progress(std::move(args), kPrepareAudioStep, job.cancel,
-                                        media::RunPriority::normal, 64 * 1024, [&](double seconds) {
-                                          double f = 0;
-                                          if (std::isfinite(seconds) && length > 0) {
-                                            f = std::clamp(seconds / length, 0.0, 1.0);
-                                          }
-                                          job.progress.report("encode", base + step * 0.2 * f);
-                                        });
+    media::FfmpegRun run;
+    run.args = std::move(args);
+    run.step = std::string(kPrepareAudioStep);
+    run.cancel = job.cancel;
+    run.progress = true;
+    run.on_progress = [&](double seconds) {
+      double f = 0;
+      if (std::isfinite(seconds) && length > 0) {
+        f = std::clamp(seconds / length, 0.0, 1.0);
+      }
+      job.progress.report("encode", base + step * 0.2 * f);
+    };
+    auto encoded = media::run_ffmpeg(run);
     if (!encoded) {
       return std::unexpected(encoded.error());
     }

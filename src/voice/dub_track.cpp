@@ -212,12 +212,16 @@ core::Result<DubResult> build_dub_track(const DubRequest& request, const core::J
                  "[dubout]", "-c:a", "pcm_s16le", "-ar", "48000", "-ac", "2",
                  media::ffmpeg_file_arg(output->path())});
     const double total = request.total_sec;
-    const auto ran = media::run_ffmpeg_with_progress(
-        std::move(args), texts::kDubStep, job.cancel, media::RunPriority::normal,
-        media::kStderrKeepBytes, [&job, batch, share, total, message](double seconds) {
-          const double done = std::isfinite(seconds) ? std::clamp(seconds / total, 0.0, 1.0) : 0;
-          job.progress.report("dub", (static_cast<double>(batch) + done) * share, message);
-        });
+    media::FfmpegRun run;
+    run.args = std::move(args);
+    run.step = std::string(texts::kDubStep);
+    run.cancel = job.cancel;
+    run.progress = true;
+    run.on_progress = [&job, batch, share, total, message](double seconds) {
+      const double done = std::isfinite(seconds) ? std::clamp(seconds / total, 0.0, 1.0) : 0;
+      job.progress.report("dub", (static_cast<double>(batch) + done) * share, message);
+    };
+    const auto ran = media::run_ffmpeg(run);
     if (!ran) {
       return std::unexpected(ran.error());
     }

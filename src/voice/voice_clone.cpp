@@ -92,14 +92,10 @@ ai::AiResult<std::string> convert_sample(const std::filesystem::path& folder,
     return std::unexpected(audio_write_error(mp3.error().message()));
   }
   media::FfmpegRun run;
-  run.args = {"-y",         "-hide_banner",
-              "-loglevel",  "error",
-              "-i",         media::ffmpeg_file_arg(sample->path()),
-              "-vn",        "-ac",
-              "1",          "-ar",
-              "44100",      "-c:a",
-              "libmp3lame", "-b:a",
-              "192k",       media::ffmpeg_file_arg(mp3->path())};
+  run.args = media::ffmpeg_base_args();
+  run.args.insert(run.args.end(),
+                  {"-i", media::ffmpeg_file_arg(sample->path()), "-vn", "-ac", "1", "-ar", "44100",
+                   "-c:a", "libmp3lame", "-b:a", "192k", media::ffmpeg_file_arg(mp3->path())});
   run.step = "voice_clone_mp3";
   // Nothing cancels a clone; the progress output keeps the stall watchdog on a sample that
   // never finishes decoding.

@@ -18,11 +18,26 @@ TEST(MatteFfmpegArgsTest, DecoderReadsTheRangeAsUprightFramesOfTheOutputSize) {
                             .height = 1080,
                             .rotation = 0,
                             .hdr = false};
-  EXPECT_EQ(matte_decode_args(plain),
-            (Args{"-hide_banner", "-nostdin", "-loglevel", "error", "-ss", "0", "-t", "5", "-i",
-                  "file:/v/clip.mp4", "-an", "-sn", "-vf",
-                  "fps=30,scale=1920:1080:flags=bicubic,format=rgb24", "-f", "rawvideo", "-pix_fmt",
-                  "rgb24", "pipe:1"}));
+  EXPECT_EQ(matte_decode_args(plain), (Args{"-hide_banner",
+                                            "-nostdin",
+                                            "-y",
+                                            "-loglevel",
+                                            "error",
+                                            "-ss",
+                                            "0",
+                                            "-t",
+                                            "5",
+                                            "-i",
+                                            "file:/v/clip.mp4",
+                                            "-an",
+                                            "-sn",
+                                            "-vf",
+                                            "fps=30,scale=1920:1080:flags=bicubic,format=rgb24",
+                                            "-f",
+                                            "rawvideo",
+                                            "-pix_fmt",
+                                            "rgb24",
+                                            "pipe:1"}));
 
   // A quarter turn: scaled before it is turned, and ffmpeg does not turn it a second time; the
   // hardware decoder's options come first.
@@ -36,6 +51,7 @@ TEST(MatteFfmpegArgsTest, DecoderReadsTheRangeAsUprightFramesOfTheOutputSize) {
   EXPECT_EQ(matte_decode_args(turned),
             (Args{"-hide_banner",
                   "-nostdin",
+                  "-y",
                   "-loglevel",
                   "error",
                   "-hwaccel",
@@ -81,7 +97,7 @@ TEST(MatteFfmpegArgsTest, DecoderReadsTheRangeAsUprightFramesOfTheOutputSize) {
     request.hdr = item.hdr;
     const Args args = matte_decode_args(request);
     EXPECT_EQ(args[args.size() - 6], item.filter);
-    EXPECT_EQ(args[4] == "-noautorotate", item.rotation != 0);
+    EXPECT_EQ(args[5] == "-noautorotate", item.rotation != 0);
   }
 }
 

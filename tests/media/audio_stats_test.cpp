@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -112,7 +113,11 @@ TEST_F(AudioStatsFileTest, MeasuredLoudnessMatchesFfmpegAndSilenceGivesNulls) {
   // ffmpeg 5.1 refuses framelog=quiet, so the pass must ask for the summary another way.
   const auto runs = fake().runs_of("ffmpeg");
   ASSERT_FALSE(runs.empty());
-  EXPECT_NE(runs.back().args[10].find("framelog=verbose"), std::string::npos);
+  const auto& args = runs.back().args;
+  const auto filter = std::find(args.begin(), args.end(), "-af");
+  ASSERT_NE(filter, args.end());
+  ASSERT_NE(filter + 1, args.end());
+  EXPECT_NE(filter[1].find("framelog=verbose"), std::string::npos);
 
   const auto silent = dir() / "silent.wav";
   testing::run_real_ffmpeg(

@@ -1,5 +1,6 @@
 #include "media/capabilities.hpp"
 
+#include "media/ffmpeg_runner.hpp"
 #include "media/media_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,13 @@ TEST_F(CapabilitiesTest, AsksTheRealFfmpegForItsVersionFiltersAndEncoders) {
   for (const auto& run : fake().runs()) {
     asked.push_back(run.args);
   }
-  EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"-hide_banner", "-version"},
-                                                          {"-hide_banner", "-filters"},
-                                                          {"-hide_banner", "-encoders"}}));
+  const auto listing_of = [](std::string flag) {
+    auto args = ffmpeg_base_args();
+    args.push_back(std::move(flag));
+    return args;
+  };
+  EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{
+                       listing_of("-version"), listing_of("-filters"), listing_of("-encoders")}));
 }
 
 TEST_F(CapabilitiesTest, WithoutFfmpegNothingRunsAndNothingIsClaimed) {

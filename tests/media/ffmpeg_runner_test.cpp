@@ -151,16 +151,29 @@ TEST_F(FfmpegRunnerTest, ExitZeroWithWarningsSucceedsAndReturnsThem) {
   EXPECT_EQ(*tail, "[mp4] Non-monotonous DTS; changing timestamp\n");
 }
 
+// A plain run of `program` keeping up to `limit` bytes of its standard output.
+core::Result<RunOutput> run_capturing(const std::filesystem::path& program,
+                                      std::vector<std::string> args, std::string step,
+                                      std::size_t limit, const core::CancelFlag& cancel) {
+  FfmpegRun run;
+  run.program = program;
+  run.args = std::move(args);
+  run.step = std::move(step);
+  run.cancel = cancel;
+  run.stdout_limit = limit;
+  return run_ffmpeg(run);
+}
+
 TEST_F(FfmpegRunnerTest, CapturesStandardOutputUpToItsLimitAndSaysWhenItWasCut) {
   const core::CancelFlag cancel;
-  const auto whole = run_ffmpeg(fake().program("ffmpeg"), {"-hide_banner", "-filters"}, "filters",
-                                1'048'576, cancel);
+  const auto whole = run_capturing(fake().program("ffmpeg"), {"-hide_banner", "-filters"},
+                                   "filters", 1'048'576, cancel);
   ASSERT_TRUE(whole) << whole.error().message;
   EXPECT_FALSE(whole->stdout_truncated);
   EXPECT_NE(whole->stdout_bytes.find("zscale"), std::string::npos);
 
-  const auto cut =
-      run_ffmpeg(fake().program("ffmpeg"), {"-hide_banner", "-filters"}, "filters", 1000, cancel);
+  const auto cut = run_capturing(fake().program("ffmpeg"), {"-hide_banner", "-filters"}, "filters",
+                                 1000, cancel);
   ASSERT_TRUE(cut) << cut.error().message;
   EXPECT_TRUE(cut->stdout_truncated);
   EXPECT_EQ(cut->stdout_bytes, whole->stdout_bytes.substr(0, 1000));
@@ -169,7 +182,7 @@ TEST_F(FfmpegRunnerTest, CapturesStandardOutputUpToItsLimitAndSaysWhenItWasCut) 
 TEST_F(FfmpegRunnerTest, AProgramThatCannotStartIsMissingByItsFullPath) {
   const core::CancelFlag cancel;
   const auto absent = dir() / "bin" / "ffprobe";
-  const auto result = run_ffmpeg(absent, {"-version"}, "ffprobe", 1024, cancel);
+  const auto result = run_capturing(absent, {"-version"}, "ffprobe", 1024, cancel);
   ASSERT_FALSE(result);
   EXPECT_STREQ(result.error().code, "ffmpeg_missing");
   EXPECT_EQ(result.error().message, "ไม่พบโปรแกรม " + absent.string() +
@@ -181,7 +194,7 @@ TEST_F(FfmpegRunnerTest, ACancelFlagSetBeforehandStartsNothing) {
   core::CancelSource source;
   source.set();
   const auto result =
-      run_ffmpeg(fake().program("ffmpeg"), {"-version"}, "version", 1024, source.flag());
+      run_capturing(fake().program("ffmpeg"), {"-version"}, "version", 1024, source.flag());
   ASSERT_FALSE(result);
   EXPECT_STREQ(result.error().code, "cancelled");
   EXPECT_EQ(result.error().message, "ยกเลิกงานแล้ว");

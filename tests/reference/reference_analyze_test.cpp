@@ -172,13 +172,13 @@ TEST(SamplingPlan, SizesAndRatesFromTheProbe) {
             "[0:v]fps=25,split=2[a][b];[a]scale=114:64:flags=area,format=gray[g];[b]fps=1.0000,"
             "scale=256:144:flags=area,format=rgb24[c]");
   const auto args = frame_decode_args(plan, "/v/in.mp4", "/t/gray.raw", "/t/color.raw");
-  ASSERT_EQ(args.size(), 21u);
-  EXPECT_EQ(args[3], "-t");
-  EXPECT_EQ(args[4], "240.000");
-  EXPECT_EQ(args[6], "file:/v/in.mp4");
-  EXPECT_EQ(args[15], "file:/t/gray.raw");
+  ASSERT_EQ(args.size(), 23u);
+  EXPECT_EQ(args[5], "-t");
+  EXPECT_EQ(args[6], "240.000");
+  EXPECT_EQ(args[8], "file:/v/in.mp4");
+  EXPECT_EQ(args[17], "file:/t/gray.raw");
   const auto sound = audio_decode_args(plan, "/v/in.mp4");
-  EXPECT_EQ(sound.size(), 14u);
+  EXPECT_EQ(sound.size(), 17u);
   EXPECT_EQ(sound.back(), "pipe:1");
 }
 
@@ -300,7 +300,7 @@ TEST_F(ReferenceAnalyzeTest, AFailedHardwareDecodeIsRetriedInSoftware) {
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_NE(std::find(runs[0].args.begin(), runs[0].args.end(), "-hwaccel"), runs[0].args.end());
   EXPECT_EQ(std::find(runs[1].args.begin(), runs[1].args.end(), "-hwaccel"), runs[1].args.end());
-  EXPECT_EQ(runs[1].args.size(), 3u + 21u);  // the runner's "-progress pipe:1 -nostats" first
+  EXPECT_EQ(runs[1].args.size(), 3u + 23u);  // the runner's "-progress pipe:1 -nostats" first
   std::vector<double> frames;
   for (const auto& event : job.events()) {
     if (event.phase == "frames") {

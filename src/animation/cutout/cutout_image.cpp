@@ -29,21 +29,12 @@ std::uint32_t scaled_even_side(std::uint32_t side, double scale) {
 
 std::vector<std::string> decode_args(const fs::path& picture, WorkSize size,
                                      std::string_view format) {
-  return {"-hide_banner",
-          "-loglevel",
-          "error",
-          "-nostdin",
-          "-i",
-          media::ffmpeg_file_arg(picture),
-          "-frames:v",
-          "1",
-          "-vf",
-          fmt::format("scale={}:{}:flags=bicubic,format={}", size.width, size.height, format),
-          "-f",
-          "rawvideo",
-          "-pix_fmt",
-          std::string(format),
-          "pipe:1"};
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(),
+              {"-i", media::ffmpeg_file_arg(picture), "-frames:v", "1", "-vf",
+               fmt::format("scale={}:{}:flags=bicubic,format={}", size.width, size.height, format),
+               "-f", "rawvideo", "-pix_fmt", std::string(format), "pipe:1"});
+  return args;
 }
 
 // Opaque extent of row `y` over columns x0..x1-1: (first, one past the last), or none.
@@ -83,26 +74,12 @@ std::vector<std::string> mascot_decode_args(const fs::path& picture, WorkSize si
 }
 
 std::vector<std::string> rgba_to_png_args(const fs::path& raw, WorkSize size, const fs::path& png) {
-  return {"-hide_banner",
-          "-loglevel",
-          "error",
-          "-nostdin",
-          "-y",
-          "-f",
-          "rawvideo",
-          "-pix_fmt",
-          "rgba",
-          "-s",
-          fmt::format("{}x{}", size.width, size.height),
-          "-i",
-          media::ffmpeg_file_arg(raw),
-          "-frames:v",
-          "1",
-          "-c:v",
-          "png",
-          "-pix_fmt",
-          "rgba",
-          media::ffmpeg_file_arg(png)};
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(),
+              {"-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+               fmt::format("{}x{}", size.width, size.height), "-i", media::ffmpeg_file_arg(raw),
+               "-frames:v", "1", "-c:v", "png", "-pix_fmt", "rgba", media::ffmpeg_file_arg(png)});
+  return args;
 }
 
 core::Status write_rgba_png(std::span<const std::uint8_t> rgba, WorkSize size,
@@ -125,8 +102,12 @@ core::Status write_rgba_png(std::span<const std::uint8_t> rgba, WorkSize size,
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error());
   }
-  auto ran = media::run_ffmpeg(*ffmpeg, rgba_to_png_args(raw->path(), size, part->path()), step, 0,
-                               cancel);
+  media::FfmpegRun run;
+  run.program = *ffmpeg;
+  run.args = rgba_to_png_args(raw->path(), size, part->path());
+  run.step = std::string(step);
+  run.cancel = cancel;
+  auto ran = media::run_ffmpeg(run);
   raw->remove();
   if (!ran) {
     return std::unexpected(std::move(ran.error()));

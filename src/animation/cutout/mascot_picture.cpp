@@ -1,5 +1,6 @@
 #include "animation/cutout/mascot_picture.hpp"
 
+#include "animation/animation_texts.hpp"
 #include "animation/cutout/cutout_files.hpp"
 #include "animation/cutout/cutout_image.hpp"
 #include "brandkit/brand_files.hpp"
@@ -28,8 +29,13 @@ core::Result<std::string> decode_rgba(const fs::path& picture, WorkSize size, st
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error());
   }
-  auto output = media::run_ffmpeg(*ffmpeg, mascot_decode_args(picture, size), step,
-                                  std::size_t{size.width} * size.height * 4 + 16, cancel);
+  media::FfmpegRun run;
+  run.program = *ffmpeg;
+  run.args = mascot_decode_args(picture, size);
+  run.step = std::string(step);
+  run.cancel = cancel;
+  run.stdout_limit = std::size_t{size.width} * size.height * 4 + 16;
+  auto output = media::run_ffmpeg(run);
   if (!output) {
     return std::unexpected(std::move(output.error()));
   }
@@ -65,7 +71,7 @@ core::Result<MascotPictureReply> animation_mascot_picture(std::string_view chann
                                                           std::string_view src, bool clear) {
   const auto data = storage::resolve_app_data_dir();
   if (!data) {
-    return std::unexpected(core::app_error_io("หาโฟลเดอร์ข้อมูลแอป", data.error()));
+    return std::unexpected(core::app_error_io(texts::kFindDataFolder, data.error()));
   }
   const std::string source = core::trim_unicode(src);
   fs::path picture;
@@ -77,7 +83,8 @@ core::Result<MascotPictureReply> animation_mascot_picture(std::string_view chann
       return std::unexpected(core::app_error_new("invalid_request", imported.error()));
     }
     if (imported->kind != "image") {
-      return std::unexpected(core::app_error_new("invalid_request", "ใช้ได้เฉพาะรูป .png .jpg .webp"));
+      return std::unexpected(
+          core::app_error_new("invalid_request", std::string(texts::kMascotPictureKinds)));
     }
     picture = imported->path;
   }
@@ -102,7 +109,8 @@ core::Result<MascotPictureReply> animation_mascot_picture(std::string_view chann
         .path = picture.string(), .transparent = has_transparency(bytes), .cleared = 0};
   }
   if (info->width < kMinClearSide || info->height < kMinClearSide) {
-    return std::unexpected(core::app_error_new("invalid_request", "รูปเล็กเกินไป"));
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kPictureTooSmall)));
   }
   const WorkSize size = working_size(info->width, info->height, kClearCap);
   auto pixels = decode_rgba(picture, size, "mascot_decode", cancel);
@@ -110,7 +118,8 @@ core::Result<MascotPictureReply> animation_mascot_picture(std::string_view chann
     return std::unexpected(std::move(pixels.error()));
   }
   if (pixels->size() != std::size_t{size.width} * size.height * 4) {
-    return std::unexpected(core::app_error_new("cutout_failed", "อ่านรูปไม่สำเร็จ"));
+    return std::unexpected(
+        core::app_error_new("cutout_failed", std::string(texts::kPictureReadFailed)));
   }
   Rgba rgba(pixels->begin(), pixels->end());
   if (has_transparency(rgba)) {
@@ -118,10 +127,11 @@ core::Result<MascotPictureReply> animation_mascot_picture(std::string_view chann
   }
   const auto [share, count] = clear_flat_background(rgba, size.width, size.height);
   if (share < kMinCleared) {
-    return std::unexpected(core::app_error_new(
-        "busy_background", "พื้นหลังไม่ใช่สีเรียบ ตัดอัตโนมัติไม่ได้ — ลองรูป PNG พื้นใส หรือรูปบนพื้นสีเดียว"));
+    return std::unexpected(
+        core::app_error_new("busy_background", std::string(texts::kBackgroundNotFlat)));
   }
-  if (auto written = write_rgba_png(rgba, size, cleared_path, "mascot_png", "บันทึกรูปมาสคอต", cancel);
+  if (auto written =
+          write_rgba_png(rgba, size, cleared_path, "mascot_png", texts::kSaveMascot, cancel);
       !written) {
     return std::unexpected(std::move(written.error()));
   }

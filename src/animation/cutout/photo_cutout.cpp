@@ -1,5 +1,6 @@
 #include "animation/cutout/photo_cutout.hpp"
 
+#include "animation/animation_texts.hpp"
 #include "animation/cutout/cutout_files.hpp"
 #include "animation/cutout/cutout_image.hpp"
 #include "brandkit/brand_files.hpp"
@@ -96,7 +97,9 @@ core::Result<std::pair<fs::path, bool>> cutout_model(const core::JobContext& job
   if (!matte::matte_model_installed(*path, spec.size)) {
     auto fetched = matte::fetch_matte_model(
         spec, *path,
-        [&job](double fraction) { report(job, fraction * 0.5 + 0.1, "กำลังดาวน์โหลดโมเดลตัดพื้นหลัง"); },
+        [&job](double fraction) {
+          report(job, fraction * 0.5 + 0.1, std::string(texts::kDownloadingCutoutModel));
+        },
         job.cancel);
     if (!fetched) {
       return std::unexpected(std::move(fetched.error()));
@@ -112,31 +115,37 @@ core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobCont
     return std::unexpected(std::move(info.error()));
   }
   if (info->width < kMinPhotoSide || info->height < kMinPhotoSide) {
-    return std::unexpected(core::app_error_new("invalid_request", "รูปเล็กเกินไป"));
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kPictureTooSmall)));
   }
   const WorkSize size = working_size(info->width, info->height, kCutoutCap);
-  report(job, 0.05, "กำลังเตรียมรูป");
+  report(job, 0.05, std::string(texts::kPreparingPicture));
   const auto ffmpeg = media::ffmpeg_path();
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error());
   }
   const std::size_t frame_bytes = std::size_t{size.width} * size.height * 3;
-  auto decoded = media::run_ffmpeg(*ffmpeg, cutout_decode_args(plan.photo, size), "cutout_decode",
-                                   frame_bytes + 16, job.cancel);
+  media::FfmpegRun run;
+  run.program = *ffmpeg;
+  run.args = cutout_decode_args(plan.photo, size);
+  run.step = "cutout_decode";
+  run.cancel = job.cancel;
+  run.stdout_limit = frame_bytes + 16;
+  auto decoded = media::run_ffmpeg(run);
   if (!decoded) {
     return std::unexpected(std::move(decoded.error()));
   }
   if (decoded->stdout_bytes.size() != frame_bytes) {
     return std::unexpected(cutout_failed(
-        "อ่านรูปไม่สำเร็จ",
+        std::string(texts::kPictureReadFailed),
         fmt::format("{} bytes, expected {}", decoded->stdout_bytes.size(), frame_bytes)));
   }
-  report(job, 0.10, "กำลังเตรียมโมเดลตัดพื้นหลัง (ครั้งแรกดาวน์โหลด ~15 MB)");
+  report(job, 0.10, std::string(texts::kPreparingCutoutModel));
   auto model = cutout_model(job);
   if (!model) {
     return std::unexpected(std::move(model.error()));
   }
-  report(job, 0.65, "กำลังตัดพื้นหลัง (ในเครื่องนี้)");
+  report(job, 0.65, std::string(texts::kCuttingBackground));
   // One thread of the blocking pool; it cannot be interrupted, so the flag is read after it.
   auto done = std::make_shared<std::promise<std::expected<Rgba, std::string>>>();
   auto result = done->get_future();
@@ -150,7 +159,8 @@ core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobCont
       });
   auto rgba = result.get();
   if (!rgba) {
-    return std::unexpected(cutout_failed("ตัดพื้นหลังไม่สำเร็จ", std::move(rgba.error())));
+    return std::unexpected(
+        cutout_failed(std::string(texts::kCutoutFailed), std::move(rgba.error())));
   }
   if (auto live = core::check_cancelled(job.cancel); !live) {
     return std::unexpected(std::move(live.error()));
@@ -158,11 +168,11 @@ core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobCont
   const double coverage = alpha_cleanup_coverage(*rgba);
   if (coverage < 0.02 || coverage > 0.97) {
     return std::unexpected(
-        core::app_error_new("no_person", "ไม่พบคนในรูป ลองรูปที่เห็นหน้าและไหล่ชัด ๆ พื้นหลังเรียบ"));
+        core::app_error_new("no_person", std::string(texts::kNoPersonTryAnother)));
   }
   const auto found = alpha_bounding_box(*rgba, size.width, size.height);
   if (!found) {
-    return std::unexpected(core::app_error_new("no_person", "ไม่พบคนในรูป"));
+    return std::unexpected(core::app_error_new("no_person", std::string(texts::kNoPerson)));
   }
   CropBox box = frame_head_and_shoulders(*rgba, size.width, *found);
   const auto margin = static_cast<std::uint32_t>(
@@ -176,11 +186,11 @@ core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobCont
     fade_bottom_alpha(cut, cut_size.width, cut_size.height);
   }
   if (auto written =
-          write_rgba_png(cut, cut_size, plan.cutout, "cutout_png", "บันทึกรูปตัดพื้นหลัง", job.cancel);
+          write_rgba_png(cut, cut_size, plan.cutout, "cutout_png", texts::kSaveCutout, job.cancel);
       !written) {
     return std::unexpected(std::move(written.error()));
   }
-  report(job, 1.0, "ตัดพื้นหลังเสร็จแล้ว");
+  report(job, 1.0, std::string(texts::kCutoutDone));
   return CutoutReply{.path = plan.photo.string(),
                      .cutout_path = plan.cutout.string(),
                      .error = std::nullopt,
@@ -219,7 +229,7 @@ float cutout_downsample_ratio(std::uint32_t longer) {
 core::Result<CutoutPlan> plan_photo_cutout(std::string_view channel_id, std::string_view src) {
   const auto data = storage::resolve_app_data_dir();
   if (!data) {
-    return std::unexpected(core::app_error_io("หาโฟลเดอร์ข้อมูลแอป", data.error()));
+    return std::unexpected(core::app_error_io(texts::kFindDataFolder, data.error()));
   }
   auto imported =
       brandkit::brandkit_import_file(*data, channel_id, fs::path(core::trim_unicode(src)));
@@ -231,8 +241,7 @@ core::Result<CutoutPlan> plan_photo_cutout(std::string_view channel_id, std::str
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   });
   if (imported->kind != "image" || (lower.size() > 3 && lower.ends_with(".svg"))) {
-    return std::unexpected(
-        core::app_error_new("invalid_request", "ใช้ได้เฉพาะรูปถ่าย .png .jpg .webp"));
+    return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kPhotoKinds)));
   }
   const fs::path photo = imported->path;
   return CutoutPlan{

@@ -1,5 +1,6 @@
 #include "animation/sandbox/page_sandbox.hpp"
 
+#include "animation/animation_texts.hpp"
 #include "core/base64.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
@@ -66,12 +67,12 @@ core::AppError sandbox_error_to_app(const SandboxError& error) {
       return core::app_error_new("browser", error.text);
     case SandboxError::Kind::page:
       return core::error_with_detail(
-          core::app_error_new("page_error", "สคริปต์ของแอนิเมชันทำงานผิดพลาด"),
+          core::app_error_new("page_error", std::string(texts::kPageScriptFailed)),
           fmt::format("{}", fmt::join(error.texts, "\n")));
     case SandboxError::Kind::cancelled:
       break;
   }
-  return core::app_error_new("cancelled", "ยกเลิกงานแล้ว");
+  return core::app_error_new("cancelled", std::string(texts::kCancelled));
 }
 
 std::vector<std::string> sandbox_switches() {
@@ -124,9 +125,10 @@ SandboxResult<nlohmann::json> sandbox_evaluate(SandboxSession& session, std::str
                                    std::move(params), session.tab_session, limit);
   if (!reply) {
     if (reply.error().message == screenrec::kCallTimeout) {
-      return std::unexpected(SandboxError::page({"สคริปต์ของแอนิเมชันค้าง (ทำงานนานเกินไป)"}));
+      return std::unexpected(SandboxError::page({std::string(texts::kPageScriptHung)}));
     }
-    return std::unexpected(SandboxError::browser(with_cdp_error("เบราว์เซอร์ไม่ตอบ", reply.error())));
+    return std::unexpected(
+        SandboxError::browser(with_cdp_error(texts::kBrowserNotAnswering, reply.error())));
   }
   if (!reply->is_object()) {
     return nlohmann::json();
@@ -192,16 +194,17 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
                        {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
       !attached) {
     return std::unexpected(
-        SandboxError::browser(with_cdp_error("ตั้งค่าเบราว์เซอร์ไม่สำเร็จ", attached.error())));
+        SandboxError::browser(with_cdp_error(texts::kBrowserSetupFailed, attached.error())));
   }
   auto created = browser_call("Target.createTarget", {{"url", "about:blank"}});
   if (!created) {
-    return std::unexpected(SandboxError::browser(with_cdp_error("เปิดแท็บไม่ได้", created.error())));
+    return std::unexpected(
+        SandboxError::browser(with_cdp_error(texts::kOpenTabFailed, created.error())));
   }
   const std::string tab(json_str(*created, "targetId"));
   auto ready = session->filter->targets.wait_ready(tab, kTabReadyLimit);
   if (!ready) {
-    return std::unexpected(SandboxError::browser("เบราว์เซอร์ไม่พร้อมใช้งาน (ตั้งค่าแท็บไม่ทัน)"));
+    return std::unexpected(SandboxError::browser(std::string(texts::kTabNotReady)));
   }
   session->tab_session = std::move(*ready);
   const auto tab_call = [&](std::string_view method, nlohmann::json params) {
@@ -214,14 +217,15 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
                                                                    {"deviceScaleFactor", 1},
                                                                    {"mobile", false}});
       !sized) {
-    return std::unexpected(SandboxError::browser(with_cdp_error("ตั้งขนาดภาพไม่ได้", sized.error())));
+    return std::unexpected(
+        SandboxError::browser(with_cdp_error(texts::kFrameSizeFailed, sized.error())));
   }
   (void)tab_call("Emulation.setEmulatedMedia",
                  {{"features", nlohmann::json::array({{{"name", "prefers-reduced-motion"},
                                                        {"value", "no-preference"}}})}});
   if (auto navigated = tab_call("Page.navigate", {{"url", kPageUrl}}); !navigated) {
     return std::unexpected(
-        SandboxError::browser(with_cdp_error("โหลดแอนิเมชันไม่ได้", navigated.error())));
+        SandboxError::browser(with_cdp_error(texts::kLoadAnimationFailed, navigated.error())));
   }
 
   const std::string probe = fmt::format(
@@ -236,8 +240,7 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
       break;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      return std::unexpected(
-          SandboxError::browser("โหลดแอนิเมชันไม่ทันเวลา (ไม่พบตัวควบคุมเวลา __zorvik)"));
+      return std::unexpected(SandboxError::browser(std::string(texts::kLoadAnimationTimedOut)));
     }
     std::this_thread::sleep_for(kProbePause);
   }
@@ -268,11 +271,12 @@ SandboxResult<std::string> capture_frame(SandboxSession& session, double t) {
                                    {"optimizeForSpeed", true}},
                                   session.tab_session, kScreenshotLimit);
   if (!shot) {
-    return std::unexpected(SandboxError::browser(with_cdp_error("จับภาพเฟรมไม่ได้", shot.error())));
+    return std::unexpected(
+        SandboxError::browser(with_cdp_error(texts::kCaptureFrameFailed, shot.error())));
   }
   auto png = core::base64_decode(json_str(*shot, "data"));
   if (!png) {
-    return std::unexpected(SandboxError::browser("ภาพเฟรมเสีย (ข้อมูล base64 ไม่ถูกต้อง)"));
+    return std::unexpected(SandboxError::browser(std::string(texts::kFrameImageBroken)));
   }
   return std::move(*png);
 }
