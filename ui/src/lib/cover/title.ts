@@ -308,7 +308,28 @@ export function listItems(text: string): string[] {
     .slice(0, 5);
 }
 
-function layoutAt(input: TitleInput, s: number): TitleLayout {
+/** What every layout step reads: the frame, its zones, the template's look and the scale. */
+interface TitleScope {
+  input: TitleInput;
+  t: TitleTemplate;
+  text: TitleLines;
+  measure: Measure;
+  W: number;
+  H: number;
+  zones: FrameZones;
+  /** The frame's title unit (before the scale). */
+  c: number;
+  s: number;
+  band: Box;
+  look: TitleTemplate["look"];
+  panelPad: number;
+  arrange: string;
+  gap: number;
+  leftAligned: boolean;
+}
+
+/** The title's band on the frame (inside the panel's padding) and the look's settings. */
+function titleScope(input: TitleInput, s: number): TitleScope {
   const { frame, template: t, text, measure } = input;
   const W = frame.width;
   const H = frame.height;
@@ -328,10 +349,110 @@ function layoutAt(input: TitleInput, s: number): TitleLayout {
   const align = look?.align ?? "center";
   const arrange = look?.arrange ?? "stack";
   const gap = look?.gap ?? 0.06;
-  const accents = text.accent;
+  const leftAligned = align === "left" || arrange === "list";
+  return {
+    input,
+    t,
+    text,
+    measure,
+    W,
+    H,
+    zones,
+    c,
+    s,
+    band,
+    look,
+    panelPad,
+    arrange,
+    gap,
+    leftAligned,
+  };
+}
+
+/** The rows of one line of text fitted to `width` (one, or two when a plain line wraps). */
+function lineRows(
+  sc: TitleScope,
+  which: 1 | 2 | 3,
+  content: string,
+  style: LineStyle,
+  width: number,
+  kind: TitleRow["kind"] = "line",
+): TitleRow[] | undefined {
+  const { t, look, c, s, measure } = sc;
+  const accents = sc.text.accent;
+  const fx = (look?.fx?.[`line${which}` as const] ?? {}) as LineFx;
+  let body = content.replace(/\s+/g, " ").trim();
+  if (!body) return undefined;
+  if (fx.upper) body = body.toUpperCase();
+  const size = (style.size / 100) * c * s;
+  const fitted = fitLine(body, size, width, style, fx, measure, kind === "line");
+  const group: TitleRow[] = [];
+  for (const line of fitted.lines) {
+    const font = fontOf(style, fitted.px);
+    const runs = runsOf(line, accents, style.color, t.accentColor, look?.accent2, font, measure);
+    const w = runs.reduce((sum, r) => sum + r.width, 0);
+    const box =
+      fx.box && fx.box.shape !== "marker" ? 2 * (VPAD[fx.box.shape] ?? 0.06) * fitted.px : 0;
+    const height = 1.3 * fitted.px + box + ((fx.extrude?.depth ?? 0) / 100) * fitted.px;
+    group.push({
+      kind,
+      line: which,
+      runs,
+      font,
+      px: fitted.px,
+      style,
+      fx,
+      x: 0,
+      y: 0,
+      width: w,
+      height,
+    });
+  }
+  return group;
+}
+
+interface LaidText {
+  rows: TitleRow[];
+  /** The rows of each line, in order: the gaps go between them. */
+  groups: TitleRow[][];
+  big?: TitleRow;
+  vsBadge?: TitleLayout["vsBadge"];
+}
+
+/** The big glyph of the `number` arrangement, sized to at most 42 % of the band's width. */
+function bigRow(sc: TitleScope, glyph: string): TitleRow {
+  const { t, look, c, s, band, measure } = sc;
+  const style = { ...t.line1, color: look?.big?.color ?? t.accentColor };
+  if (look?.big?.stroke) style.stroke = look.big.stroke;
+  let px = Math.min(2.7 * (t.line1.size / 100) * c * s, 0.85 * band.h);
+  const fx: LineFx = {
+    ...(look?.big?.extrude ? { extrude: look.big.extrude } : {}),
+    ...(look?.big?.gradient ? { gradient: look.big.gradient } : {}),
+  };
+  while (px > 8 && measure(glyph, fontOf(style, px)) + overhang(style, fx, px) > 0.42 * band.w)
+    px *= 0.95;
+  const font = fontOf(style, px);
+  const gw = measure(glyph, font);
+  return {
+    kind: "big",
+    line: 1,
+    runs: [{ text: glyph, color: style.color, accent: false, width: gw, x: 0 }],
+    font,
+    px,
+    style,
+    fx,
+    x: 0,
+    y: 0,
+    width: gw,
+    height: 0.98 * px,
+  };
+}
+
+/** The title's lines as rows, by the look's arrangement (stack, number, vs or list). */
+function titleRows(sc: TitleScope): LaidText {
+  const { t, text, look, c, s, band, arrange } = sc;
   const rows: TitleRow[] = [];
   const groups: TitleRow[][] = [];
-
   const addLine = (
     which: 1 | 2 | 3,
     content: string,
@@ -339,34 +460,8 @@ function layoutAt(input: TitleInput, s: number): TitleLayout {
     width: number,
     kind: TitleRow["kind"] = "line",
   ) => {
-    const fx = (look?.fx?.[`line${which}` as const] ?? {}) as LineFx;
-    let body = content.replace(/\s+/g, " ").trim();
-    if (!body) return;
-    if (fx.upper) body = body.toUpperCase();
-    const size = (style.size / 100) * c * s;
-    const fitted = fitLine(body, size, width, style, fx, measure, kind === "line");
-    const group: TitleRow[] = [];
-    for (const line of fitted.lines) {
-      const font = fontOf(style, fitted.px);
-      const runs = runsOf(line, accents, style.color, t.accentColor, look?.accent2, font, measure);
-      const w = runs.reduce((sum, r) => sum + r.width, 0);
-      const box =
-        fx.box && fx.box.shape !== "marker" ? 2 * (VPAD[fx.box.shape] ?? 0.06) * fitted.px : 0;
-      const height = 1.3 * fitted.px + box + ((fx.extrude?.depth ?? 0) / 100) * fitted.px;
-      group.push({
-        kind,
-        line: which,
-        runs,
-        font,
-        px: fitted.px,
-        style,
-        fx,
-        x: 0,
-        y: 0,
-        width: w,
-        height,
-      });
-    }
+    const group = lineRows(sc, which, content, style, width, kind);
+    if (!group) return;
     groups.push(group);
     rows.push(...group);
   };
@@ -376,31 +471,8 @@ function layoutAt(input: TitleInput, s: number): TitleLayout {
   let big: TitleRow | undefined;
   if (arrange === "number" && bigGlyph(text.line1, text.line2)) {
     const g = bigGlyph(text.line1, text.line2)!;
-    const style = { ...t.line1, color: look?.big?.color ?? t.accentColor };
-    if (look?.big?.stroke) style.stroke = look.big.stroke;
-    let px = Math.min(2.7 * (t.line1.size / 100) * c * s, 0.85 * band.h);
-    const fx: LineFx = {
-      ...(look?.big?.extrude ? { extrude: look.big.extrude } : {}),
-      ...(look?.big?.gradient ? { gradient: look.big.gradient } : {}),
-    };
-    while (px > 8 && measure(g.glyph, fontOf(style, px)) + overhang(style, fx, px) > 0.42 * band.w)
-      px *= 0.95;
-    const font = fontOf(style, px);
-    const gw = measure(g.glyph, font);
-    big = {
-      kind: "big",
-      line: 1,
-      runs: [{ text: g.glyph, color: style.color, accent: false, width: gw, x: 0 }],
-      font,
-      px,
-      style,
-      fx,
-      x: 0,
-      y: 0,
-      width: gw,
-      height: 0.98 * px,
-    };
-    const colW = band.w - gw - overhang(style, fx, px) - 0.035 * c * s;
+    big = bigRow(sc, g.glyph);
+    const colW = band.w - big.width - overhang(big.style, big.fx, big.px) - 0.035 * c * s;
     addLine(1, g.line1, t.line1, colW);
     addLine(2, g.line2, t.line2, colW);
     if (line3) addLine(3, line3, t.line3, colW);
@@ -433,69 +505,84 @@ function layoutAt(input: TitleInput, s: number): TitleLayout {
     addLine(2, text.line2, t.line2, band.w);
     if (line3) addLine(3, line3, t.line3, band.w);
   }
+  return { rows, groups, ...(big ? { big } : {}), ...(vsBadge ? { vsBadge } : {}) };
+}
 
-  // Heights with the gaps between groups, the name tag and the badge.
+/** The rows' height with the gaps between lines, the versus badge and the big glyph's stroke. */
+function textHeight(sc: TitleScope, { groups, vsBadge, big }: LaidText): number {
   let total = 0;
   groups.forEach((group, gi) => {
     for (const row of group) total += row.height;
-    if (gi < groups.length - 1) total += (look ? gap : 0.06) * group[group.length - 1]!.px;
+    if (gi < groups.length - 1) total += (sc.look ? sc.gap : 0.06) * group[group.length - 1]!.px;
   });
   if (vsBadge) total += 0.62 * vsBadge.d;
   if (big)
     total = Math.max(total, big.height + 2 * ((big.style.stroke?.width ?? 0) / 100) * big.px);
+  return total;
+}
 
-  let nameTag: TitleLayout["nameTag"];
+/** The speaker's name tag under the title, shrunk (to 55 %) to fit the band. */
+function nameTagOf(sc: TitleScope): TitleLayout["nameTag"] {
+  const { t, text, c, s, band, measure } = sc;
   const nameText =
     t.nameTag.enabled && (text.nameTag ?? "").trim()
       ? `${t.nameTag.prefix} ${text.nameTag!.trim()}`.trim()
       : "";
-  if (nameText) {
-    let px = 0.04 * c * s;
-    const font = (p: number) => fontOf(t.line2, p, 700);
-    while (px > 0.55 * 0.04 * c * s && measure(nameText, font(px)) + 1.4 * px > band.w) px *= 0.95;
-    const w = measure(nameText, font(px)) + 1.4 * px;
-    nameTag = {
-      x: 0,
-      y: 0,
-      w,
-      h: 1.7 * px,
-      text: nameText,
-      font: font(px),
-      px,
-      bg: t.nameTag.bg,
-      color: t.nameTag.color,
-    };
-    total += 0.5 * px + nameTag.h;
+  if (!nameText) return undefined;
+  let px = 0.04 * c * s;
+  const font = (p: number) => fontOf(t.line2, p, 700);
+  while (px > 0.55 * 0.04 * c * s && measure(nameText, font(px)) + 1.4 * px > band.w) px *= 0.95;
+  const w = measure(nameText, font(px)) + 1.4 * px;
+  return {
+    x: 0,
+    y: 0,
+    w,
+    h: 1.7 * px,
+    text: nameText,
+    font: font(px),
+    px,
+    bg: t.nameTag.bg,
+    color: t.nameTag.color,
+  };
+}
+
+/** The channel's badge: its logo when one is at hand, else its label (shrunk to 60 %). */
+function badgeOf(sc: TitleScope): TitleLayout["badge"] {
+  const { t, input, c, s, band, measure } = sc;
+  if (!t.badge.enabled) return undefined;
+  const unit = c * s;
+  if (t.badge.useLogo && input.hasLogo) {
+    const h = 0.07 * unit;
+    const w = Math.min(band.w, h * (input.logoAspect ?? 1));
+    return { x: 0, y: 0, w, h, bg: t.badge.bg, color: t.badge.color, logo: true };
   }
-  let badge: TitleLayout["badge"];
-  if (t.badge.enabled) {
-    const unit = c * s;
-    if (t.badge.useLogo && input.hasLogo) {
-      const h = 0.07 * unit;
-      const w = Math.min(band.w, h * (input.logoAspect ?? 1));
-      badge = { x: 0, y: 0, w, h, bg: t.badge.bg, color: t.badge.color, logo: true };
-    } else {
-      const label = (t.badge.text || input.channelName || "").toUpperCase();
-      if (label) {
-        let px = 0.03 * unit;
-        const font = (p: number) => fontOf(t.line2, p, 700);
-        while (px > 0.6 * 0.03 * unit && measure(label, font(px)) > 0.8 * band.w) px *= 0.95;
-        badge = {
-          x: 0,
-          y: 0,
-          w: measure(label, font(px)) + 1.6 * px,
-          h: 1.8 * px,
-          text: label,
-          font: font(px),
-          px,
-          bg: t.badge.bg,
-          color: t.badge.color,
-          logo: false,
-        };
-      }
-    }
-    if (badge) total += 0.025 * unit + badge.h;
-  }
+  const label = (t.badge.text || input.channelName || "").toUpperCase();
+  if (!label) return undefined;
+  let px = 0.03 * unit;
+  const font = (p: number) => fontOf(t.line2, p, 700);
+  while (px > 0.6 * 0.03 * unit && measure(label, font(px)) > 0.8 * band.w) px *= 0.95;
+  return {
+    x: 0,
+    y: 0,
+    w: measure(label, font(px)) + 1.6 * px,
+    h: 1.8 * px,
+    text: label,
+    font: font(px),
+    px,
+    bg: t.badge.bg,
+    color: t.badge.color,
+    logo: false,
+  };
+}
+
+/** The room a top burst and a tag above the title take (the tag shrunk to 70 % of the band). */
+function decorRoom(sc: TitleScope): {
+  burstRow: number;
+  tag?: Decor;
+  tagRow: number;
+  tagPx: number;
+} {
+  const { t, input, look, c, s, band, measure } = sc;
   const decorDefs = look?.decor ?? [];
   const burst = decorDefs.find((d) => d.kind === "burst");
   const burstRow = burst && t.position === "top" && !input.split ? 2.3 * 0.07 * c * s : 0;
@@ -511,113 +598,93 @@ function layoutAt(input: TitleInput, s: number): TitleLayout {
       tagPx *= 0.95;
     tagRow = 1.7 * tagPx + 0.35 * tagPx;
   }
-  total += burstRow + tagRow;
+  return { burstRow, ...(tag ? { tag } : {}), tagRow, tagPx };
+}
 
-  // Vertical place of the block.
-  let top: number;
-  if (t.position === "middle" || input.split) top = band.y + (band.h - total) / 2;
-  else if (t.position === "lower") top = band.y + band.h - total;
-  else top = band.y;
-
-  const leftAligned = align === "left" || arrange === "list";
-  let y = top + burstRow;
-  const decor: TitleLayout["decor"] = [];
-  if (tag) {
-    const w = measure(tag.text!, fontOf(t.line2, tagPx, 700)) + 1.3 * tagPx;
-    decor.push({
-      kind: "tag",
-      x: leftAligned ? band.x : band.x + (band.w - w) / 2,
-      y,
-      w,
-      h: 1.7 * tagPx,
-      text: tag.text!,
-      bg: tag.bg ?? "#E11D48",
-      color: tag.color ?? "#FFFFFF",
-      font: fontOf(t.line2, tagPx, 700),
-    });
-    y += tagRow;
+/** The big glyph and the column of lines beside it placed from `y`; answers the new `y`. */
+function placeBeside(sc: TitleScope, big: TitleRow, rows: readonly TitleRow[], y: number): number {
+  const { c, s, band, leftAligned } = sc;
+  const colTotal = rows.reduce((sum, r) => sum + r.height, 0);
+  const blockH = Math.max(colTotal, big.height);
+  const colW = Math.max(...rows.map((r) => r.width), 0);
+  const blockW = big.width + overhang(big.style, big.fx, big.px) + 0.035 * c * s + colW;
+  const bigX = leftAligned ? band.x : band.x + (band.w - blockW) / 2;
+  big.x = bigX + overhang(big.style, big.fx, big.px) / 2;
+  big.y = y + blockH / 2;
+  let ry = y + (blockH - colTotal) / 2;
+  const colX = bigX + big.width + overhang(big.style, big.fx, big.px) + 0.035 * c * s;
+  for (const row of rows) {
+    row.x = colX + overhang(row.style, row.fx, row.px) / 2;
+    row.y = ry + row.height / 2;
+    ry += row.height;
   }
-  let bigX = band.x;
-  if (big) {
-    const colTotal = rows.reduce((sum, r) => sum + r.height, 0);
-    const blockH = Math.max(colTotal, big.height);
-    const colW = Math.max(...rows.map((r) => r.width), 0);
-    const blockW = big.width + overhang(big.style, big.fx, big.px) + 0.035 * c * s + colW;
-    bigX = leftAligned ? band.x : band.x + (band.w - blockW) / 2;
-    big.x = bigX + overhang(big.style, big.fx, big.px) / 2;
-    big.y = y + blockH / 2;
-    let ry = y + (blockH - colTotal) / 2;
-    const colX = bigX + big.width + overhang(big.style, big.fx, big.px) + 0.035 * c * s;
-    for (const row of rows) {
-      row.x = colX + overhang(row.style, row.fx, row.px) / 2;
-      row.y = ry + row.height / 2;
-      ry += row.height;
+  return y + blockH;
+}
+
+/** The box behind a placed row: across the frame, a marker stroke low on the text, or around it. */
+function rowBox(row: TitleRow, W: number): TitleRow["box"] {
+  const fxBox = row.fx.box!;
+  const pad = (fxBox.full ? 0.2 : (PADDING[fxBox.shape] ?? 0.36)) * row.px;
+  const bh = fxBox.shape === "marker" ? 0.6 * row.px : row.height;
+  const by =
+    fxBox.shape === "marker" ? row.y - 0.3 * row.px + 0.12 * row.px : row.y - row.height / 2;
+  return fxBox.full
+    ? {
+        x: 0,
+        y: row.y - row.height / 2,
+        w: W,
+        h: row.height,
+        color: fxBox.color,
+        shape: "rect",
+      }
+    : {
+        x: row.x - pad - ((row.style.stroke?.width ?? 0) / 200) * row.px,
+        y: by,
+        w: row.width + 2 * pad + ((row.style.stroke?.width ?? 0) / 100) * row.px,
+        h: bh,
+        color: fxBox.color,
+        shape: fxBox.shape,
+        ...(fxBox.border ? { border: fxBox.border } : {}),
+      };
+}
+
+/** The lines stacked from `y` with their boxes, bullets and the versus badge; answers the new `y`. */
+function placeStack(sc: TitleScope, { groups, vsBadge }: LaidText, y: number): number {
+  const { band, leftAligned, look, gap, W } = sc;
+  groups.forEach((group, gi) => {
+    for (const row of group) {
+      const over = overhang(row.style, row.fx, row.px) / 2;
+      const indent = row.bullet ? 1.45 * row.px : 0;
+      row.x = leftAligned ? band.x + over + indent : band.x + (band.w - row.width) / 2;
+      row.y = y + row.height / 2;
+      if (row.bullet) {
+        row.bullet.x = band.x + row.bullet.d / 2;
+        row.bullet.y = row.y;
+      }
+      if (row.fx.box) row.box = rowBox(row, W);
+      y += row.height;
     }
-    y += blockH;
-  } else {
-    groups.forEach((group, gi) => {
-      for (const row of group) {
-        const over = overhang(row.style, row.fx, row.px) / 2;
-        const indent = row.bullet ? 1.45 * row.px : 0;
-        row.x = leftAligned ? band.x + over + indent : band.x + (band.w - row.width) / 2;
-        row.y = y + row.height / 2;
-        if (row.bullet) {
-          row.bullet.x = band.x + row.bullet.d / 2;
-          row.bullet.y = row.y;
-        }
-        if (row.fx.box) {
-          const pad = (row.fx.box.full ? 0.2 : (PADDING[row.fx.box.shape] ?? 0.36)) * row.px;
-          const bh = row.fx.box.shape === "marker" ? 0.6 * row.px : row.height;
-          const by =
-            row.fx.box.shape === "marker"
-              ? row.y - 0.3 * row.px + 0.12 * row.px
-              : row.y - row.height / 2;
-          row.box = row.fx.box.full
-            ? {
-                x: 0,
-                y: row.y - row.height / 2,
-                w: W,
-                h: row.height,
-                color: row.fx.box.color,
-                shape: "rect",
-              }
-            : {
-                x: row.x - pad - ((row.style.stroke?.width ?? 0) / 200) * row.px,
-                y: by,
-                w: row.width + 2 * pad + ((row.style.stroke?.width ?? 0) / 100) * row.px,
-                h: bh,
-                color: row.fx.box.color,
-                shape: row.fx.box.shape,
-                ...(row.fx.box.border ? { border: row.fx.box.border } : {}),
-              };
-        }
-        y += row.height;
-      }
-      if (vsBadge && gi === 0) {
-        vsBadge.x = leftAligned ? band.x + vsBadge.d / 2 : band.x + band.w / 2;
-        vsBadge.y = y + 0.31 * vsBadge.d;
-        y += 0.62 * vsBadge.d;
-      }
-      if (gi < groups.length - 1) y += (look ? gap : 0.06) * group[group.length - 1]!.px;
-    });
-  }
-  if (nameTag) {
-    y += 0.5 * nameTag.px;
-    nameTag.x = leftAligned ? band.x : band.x + (band.w - nameTag.w) / 2;
-    nameTag.y = y;
-    y += nameTag.h;
-  }
-  if (badge) {
-    y += 0.025 * c * s;
-    badge.x = leftAligned ? band.x : band.x + (band.w - badge.w) / 2;
-    badge.y = y;
-    y += badge.h;
-  }
+    if (vsBadge && gi === 0) {
+      vsBadge.x = leftAligned ? band.x + vsBadge.d / 2 : band.x + band.w / 2;
+      vsBadge.y = y + 0.31 * vsBadge.d;
+      y += 0.62 * vsBadge.d;
+    }
+    if (gi < groups.length - 1) y += (look ? gap : 0.06) * group[group.length - 1]!.px;
+  });
+  return y;
+}
 
-  // The block: everything drawn, with strokes.
+/** The block: everything drawn, with strokes, from `top` down to `bottom`. */
+function blockOf(
+  sc: TitleScope,
+  rows: readonly TitleRow[],
+  extras: readonly ({ x: number; w: number } | undefined)[],
+  top: number,
+  bottom: number,
+): Box {
   const xs: number[] = [];
   const xe: number[] = [];
-  for (const row of [...rows, ...(big ? [big] : [])]) {
+  for (const row of rows) {
     const over = overhang(row.style, row.fx, row.px) / 2;
     xs.push(row.box ? Math.min(row.box.x, row.x - over) : row.x - over);
     xe.push(
@@ -626,40 +693,52 @@ function layoutAt(input: TitleInput, s: number): TitleLayout {
         : row.x + row.width + over,
     );
   }
-  for (const extra of [nameTag, badge, ...decor].filter(Boolean) as { x: number; w: number }[]) {
+  for (const extra of extras.filter(Boolean) as { x: number; w: number }[]) {
     xs.push(extra.x);
     xe.push(extra.x + extra.w);
   }
-  const block: Box = xs.length
-    ? { x: Math.min(...xs), y: top, w: Math.max(...xe) - Math.min(...xs), h: y - top }
-    : { x: band.x, y: top, w: 0, h: 0 };
+  return xs.length
+    ? { x: Math.min(...xs), y: top, w: Math.max(...xe) - Math.min(...xs), h: bottom - top }
+    : { x: sc.band.x, y: top, w: 0, h: 0 };
+}
 
-  let panel: TitleLayout["panel"];
-  if (look?.panel) {
-    const px = panelPad;
-    let pw = Math.max(block.w + 2 * px, 0.6 * (band.w + 2 * px));
-    const left = leftAligned ? block.x - px : block.x + block.w / 2 - pw / 2;
-    const x = Math.max(band.x - px, left);
-    pw = Math.min(pw, band.x + band.w + px - x + px);
-    panel = {
-      x,
-      y: block.y - 0.8 * px,
-      w: pw,
-      h: block.h + 1.6 * px,
-      shape: look.panel.shape,
-      color: look.panel.color,
-      ...(look.panel.border ? { border: look.panel.border } : {}),
-      rotate: look.panel.rotate ?? 0,
-      tailUp: t.position !== "top",
-    };
-    block.x = Math.min(block.x, panel.x);
-    block.y = panel.y - (look.panel.shape === "bubble" && panel.tailUp ? 1.5 * px : 0);
-    block.w = Math.max(block.x + block.w, panel.x + panel.w) - block.x;
-    block.h = panel.h + (look.panel.shape === "bubble" ? 1.5 * px : 0);
-  }
+/** The look's panel around the block (at least 60 % of the band); the block grows to hold it. */
+function panelAround(sc: TitleScope, block: Box): TitleLayout["panel"] {
+  const { look, t, band, leftAligned } = sc;
+  if (!look?.panel) return undefined;
+  const px = sc.panelPad;
+  let pw = Math.max(block.w + 2 * px, 0.6 * (band.w + 2 * px));
+  const left = leftAligned ? block.x - px : block.x + block.w / 2 - pw / 2;
+  const x = Math.max(band.x - px, left);
+  pw = Math.min(pw, band.x + band.w + px - x + px);
+  const panel = {
+    x,
+    y: block.y - 0.8 * px,
+    w: pw,
+    h: block.h + 1.6 * px,
+    shape: look.panel.shape,
+    color: look.panel.color,
+    ...(look.panel.border ? { border: look.panel.border } : {}),
+    rotate: look.panel.rotate ?? 0,
+    tailUp: t.position !== "top",
+  };
+  block.x = Math.min(block.x, panel.x);
+  block.y = panel.y - (look.panel.shape === "bubble" && panel.tailUp ? 1.5 * px : 0);
+  block.w = Math.max(block.x + block.w, panel.x + panel.w) - block.x;
+  block.h = panel.h + (look.panel.shape === "bubble" ? 1.5 * px : 0);
+  return panel;
+}
 
+/** The look's decorations placed around the finished block (the tag is placed before). */
+function decorAround(
+  sc: TitleScope,
+  rows: readonly TitleRow[],
+  block: Box,
+  decor: TitleLayout["decor"],
+): void {
+  const { t, input, look, c, s, band, zones, W, H, leftAligned } = sc;
   const unit = c * s;
-  for (const d of decorDefs) {
+  for (const d of look?.decor ?? []) {
     if (d.kind === "rules") {
       const w = Math.min(band.w / 2, Math.max(block.w / 2, band.w / 4));
       const thick = Math.max(2, 0.004 * unit);
@@ -744,8 +823,14 @@ function layoutAt(input: TitleInput, s: number): TitleLayout {
       });
     }
   }
+}
 
-  // What the block runs into.
+/** What the block runs into: the speaker (a tall frame's head room too), the platforms' buttons, the frame's edge. */
+function blockHits(
+  sc: TitleScope,
+  block: Box,
+): Pick<TitleLayout, "overlapsSubject" | "hitsUi" | "offFrame"> {
+  const { input, zones, W, H } = sc;
   let overlapsSubject = false;
   if (input.avoid) {
     const a = input.avoid;
@@ -762,18 +847,26 @@ function layoutAt(input: TitleInput, s: number): TitleLayout {
       : false;
   const offFrame =
     block.x < -0.5 || block.y < -0.5 || block.x + block.w > W + 0.5 || block.y + block.h > H + 0.5;
+  return { overlapsSubject, hitsUi, offFrame };
+}
 
+/** The darkening behind the title, from its edge of the frame to just past the block. */
+function scrimOf(sc: TitleScope, block: Box): TitleLayout["scrim"] {
+  const { t, input, c, H } = sc;
   const fromTop = t.position === "top" || !!input.split;
-  const scrim = t.scrim
+  return t.scrim
     ? fromTop
       ? { from: 0, to: Math.min(H, block.y + block.h + 0.12 * c), fromTop: true }
       : { from: Math.max(0, block.y - 0.12 * c), to: H, fromTop: false }
     : undefined;
+}
 
-  const allRows = big ? [big, ...rows] : rows;
-  const layers = t.layers?.length
+/** The designer's own layers of the template, laid out with the title's text. */
+function titleLayers(sc: TitleScope): LaidLayer[] {
+  const { t, text, measure } = sc;
+  return t.layers?.length
     ? layoutLayers(
-        frame,
+        sc.input.frame,
         t.layers,
         {
           line1: text.line1,
@@ -785,25 +878,82 @@ function layoutAt(input: TitleInput, s: number): TitleLayout {
         measure,
       )
     : [];
+}
+
+function layoutAt(input: TitleInput, s: number): TitleLayout {
+  const sc = titleScope(input, s);
+  const { t, look, c, band, leftAligned } = sc;
+  const laid = titleRows(sc);
+  const { rows, big } = laid;
+
+  // Heights with the gaps between groups, the name tag, the badge and the decorations above.
+  let total = textHeight(sc, laid);
+  const nameTag = nameTagOf(sc);
+  if (nameTag) total += 0.5 * nameTag.px + nameTag.h;
+  const badge = badgeOf(sc);
+  if (badge) total += 0.025 * (c * s) + badge.h;
+  const { burstRow, tag, tagRow, tagPx } = decorRoom(sc);
+  total += burstRow + tagRow;
+
+  // Vertical place of the block.
+  let top: number;
+  if (t.position === "middle" || input.split) top = band.y + (band.h - total) / 2;
+  else if (t.position === "lower") top = band.y + band.h - total;
+  else top = band.y;
+
+  let y = top + burstRow;
+  const decor: TitleLayout["decor"] = [];
+  if (tag) {
+    const w = sc.measure(tag.text!, fontOf(t.line2, tagPx, 700)) + 1.3 * tagPx;
+    decor.push({
+      kind: "tag",
+      x: leftAligned ? band.x : band.x + (band.w - w) / 2,
+      y,
+      w,
+      h: 1.7 * tagPx,
+      text: tag.text!,
+      bg: tag.bg ?? "#E11D48",
+      color: tag.color ?? "#FFFFFF",
+      font: fontOf(t.line2, tagPx, 700),
+    });
+    y += tagRow;
+  }
+  y = big ? placeBeside(sc, big, rows, y) : placeStack(sc, laid, y);
+  if (nameTag) {
+    y += 0.5 * nameTag.px;
+    nameTag.x = leftAligned ? band.x : band.x + (band.w - nameTag.w) / 2;
+    nameTag.y = y;
+    y += nameTag.h;
+  }
+  if (badge) {
+    y += 0.025 * c * s;
+    badge.x = leftAligned ? band.x : band.x + (band.w - badge.w) / 2;
+    badge.y = y;
+    y += badge.h;
+  }
+
+  const block = blockOf(sc, [...rows, ...(big ? [big] : [])], [nameTag, badge, ...decor], top, y);
+  const panel = panelAround(sc, block);
+  decorAround(sc, rows, block, decor);
+  const scrim = scrimOf(sc, block);
+  const layers = titleLayers(sc);
   return {
-    frame,
+    frame: input.frame,
     scale: s,
     band,
-    rows: allRows,
+    rows: big ? [big, ...rows] : rows,
     underline: t.accentUnderline,
     accentColor: t.accentColor,
     accentBox: look?.accentFx === "box",
     ...(nameTag ? { nameTag } : {}),
     ...(badge ? { badge } : {}),
-    ...(vsBadge ? { vsBadge } : {}),
+    ...(laid.vsBadge ? { vsBadge: laid.vsBadge } : {}),
     ...(panel ? { panel } : {}),
     decor,
     ...(scrim ? { scrim } : {}),
     dim: look?.dim ?? 0,
     block,
-    overlapsSubject,
-    hitsUi,
-    offFrame,
+    ...blockHits(sc, block),
     layers,
     hideBase: t.hideBase === true && layers.length > 0,
   };
