@@ -112,10 +112,10 @@ ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSetti
   request.method = core::http::Method::post;
   request.url = elevenlabs_url("/v1/text-to-speech/" + settings.voice_id +
                                "/with-timestamps?output_format=mp3_44100_128");
-  request.headers.push_back({"content-type", "application/json"});
   ai::append_provider_key_headers(request.headers, ai::KeyProvider::elevenlabs, key);
   request.timeout = std::chrono::seconds(120);
-  request.upload = core::http::RawBody{record::write(body).dump(), std::string()};
+  // Written in the record's member order, which a JSON value would sort.
+  request.upload = core::http::RawBody{record::write_text(body), "application/json"};
 
   const auto reply = voice_provider_send(std::move(request));
   if (!reply) {

@@ -60,6 +60,7 @@ TEST_F(Synthesize, ElevenLabsLinesAreSpokenOnceAndThenReused) {
   EXPECT_EQ(calls[0].path, "/v1/text-to-speech/EXAVITQu4vr4xnSDxMaL/with-timestamps");
   EXPECT_EQ(calls[0].query, "output_format=mp3_44100_128");
   EXPECT_EQ(calls[0].header("xi-api-key"), eleven_.key());
+  EXPECT_EQ(calls[0].header("content-type"), "application/json");
   EXPECT_EQ(calls[0].body, R"({"text":"สวัสดีครับ","model_id":"eleven_v4_turbo","language_code":"en",)"
                            R"("voice_settings":{"stability":0.0,"speed":1.2}})");
 
