@@ -133,4 +133,12 @@ std::vector<std::string> join_args(const std::filesystem::path& picture_list,
   return args;
 }
 
+std::vector<std::string> sound_join_args(const std::filesystem::path& sound_list,
+                                         const std::filesystem::path& base) {
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", media::ffmpeg_file_arg(sound_list),
+                           "-map", "0:a:0", "-dn", "-c", "copy", media::ffmpeg_file_arg(base)});
+  return args;
+}
+
 }  // namespace zorvik::render

@@ -85,6 +85,24 @@ std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::
 core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
                                                         const SegmentCutContext& context);
 
+// The body's picture drawn inside the composition: per segment its source input (and its frame
+// image), its picture chain exactly its frames long, and all of them joined on the frame grid
+// into "[body_cuts]", as the cuts and their join would give it without loss. The inputs are
+// numbered from `first_input`; `contexts` holds one context per segment. A missing frame image or a
+// stabilisation command file that cannot be written fails as the segment's cut would.
+struct BodyPicture {
+  std::vector<std::string> inputs;  // "-ss", ..., "-i", ... for each input in order
+  std::string graph;                // ending in "[body_cuts]"
+  std::size_t input_count = 0;
+};
+core::Result<BodyPicture> body_picture_graph(const std::vector<Segment>& segments,
+                                             const std::vector<SegmentCutContext>& contexts,
+                                             std::size_t first_input);
+
+// The join of the sound files alone into `base` (the picture drawn in the composition).
+std::vector<std::string> sound_join_args(const std::filesystem::path& sound_list,
+                                         const std::filesystem::path& base);
+
 // "segments.ffconcat": the header, then per segment its picture file and its length (six
 // decimals), so the join keeps each segment's exact duration.
 std::string picture_list_text(const std::vector<std::filesystem::path>& pictures,
