@@ -54,9 +54,12 @@ std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::
     return 0;
   }
   const std::size_t wave_start = index / cores * cores;
-  const std::size_t in_wave = std::min(cores, segments - std::min(wave_start, segments));
-  return static_cast<std::uint32_t>(
-      std::clamp<std::size_t>(cores / std::max<std::size_t>(1, in_wave), 1, 64));
+  const std::size_t in_wave =
+      std::max<std::size_t>(1, std::min(cores, segments - std::min(wave_start, segments)));
+  // The processors a wave cannot share out evenly go to its first cuts, so none is left idle.
+  const std::size_t spare = cores % in_wave;
+  const std::size_t extra = index - wave_start < spare ? 1 : 0;
+  return static_cast<std::uint32_t>(std::clamp<std::size_t>(cores / in_wave + extra, 1, 64));
 }
 
 std::optional<PixelBox> fit_crop(const PxRect& crop, std::uint32_t width, std::uint32_t height) {

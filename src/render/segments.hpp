@@ -73,8 +73,9 @@ struct SegmentCutContext {
 std::size_t cut_children(std::size_t segments, std::size_t cores);
 
 // The encoder threads of cut `index`: the cuts are taken as if in waves of one per processor,
-// and each cut of a wave gets the processors of its wave shared out (so the last, smaller wave
-// of a long list gets more each). A function of the list and the machine only, never of how
+// and each cut of a wave gets the processors of its wave shared out, those an even share leaves
+// going to its first cuts so that none stays idle (and the last, smaller wave of a long list
+// gets more each). A function of the list and the machine only, never of how
 // many children happen to run: the same segment gets the same arguments, and so the same bytes,
 // however its render is scheduled. 0 (ffmpeg's own choice) for a lone cut.
 std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::size_t cores);

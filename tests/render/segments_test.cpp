@@ -121,8 +121,10 @@ TEST(Segments, SideBySideCutsShareTheProcessorsWaveByWave) {
   };
   for (const auto& [segments, cores, children, threads] : {
            Case{1, 8, 1, {0}},                              // alone: ffmpeg's own choice
-           Case{3, 8, 3, {2, 2, 2}},                        // 8 / 3 each, rounded down
+           Case{3, 8, 3, {3, 3, 2}},                        // every processor given out
            Case{10, 8, 8, {1, 1, 1, 1, 1, 1, 1, 1, 4, 4}},  // the last two share the machine
+           Case{12, 15, 12, {2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+           Case{11, 4, 4, {1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1}},
            Case{5, 2, 2, {1, 1, 1, 1, 2}},
            Case{4, 1, 1, {1, 1, 1, 1}},
            Case{2, 0, 1, {1, 1}},  // an unknown count of processors counts as one
