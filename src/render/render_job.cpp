@@ -770,6 +770,20 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   }
 
   plan.cut_picture = cut_picture_of(job, plan);
+  if (plan.cut_picture == CutPicture::lossless) {
+    // Pictures without loss take far more room than the finished file: a volume too small is
+    // refused now rather than found full halfway through the cuts.
+    std::uint64_t samples = 0;
+    for (const Segment& segment : plan.segments) {
+      samples += segment.samples;
+    }
+    if (auto room = require_work_space(
+            job.work_dir,
+            lossless_cut_bytes(plan.body_frames, edl.output.width, edl.output.height, samples));
+        !room) {
+      return std::unexpected(std::move(room.error()));
+    }
+  }
   if (auto body = cut_and_join(job, plan); !body) {
     return std::unexpected(std::move(body.error()));
   }

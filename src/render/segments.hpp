@@ -104,6 +104,17 @@ core::Result<BodyPicture> body_picture_graph(const std::vector<Segment>& segment
 std::vector<std::string> sound_join_args(const std::filesystem::path& sound_list,
                                          const std::filesystem::path& base);
 
+// The work folder's bytes that cuts written without loss take, with their join into "base.mov"
+// beside them: about a quarter of the raw 4:2:0 pictures (`frames` of `width`×`height`) and the
+// 16-bit stereo sound (`samples`), twice.
+std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint32_t width, std::uint32_t height,
+                                 std::uint64_t samples);
+
+// Refuses, before anything is written, a work folder whose volume has fewer than `needed` bytes
+// free: `disk_full`, "พื้นที่ว่างในเครื่องไม่พอสำหรับไฟล์ชั่วคราวของการตัดต่อ ...". A volume whose
+// free space cannot be read is let through (the passes report a full disk themselves).
+core::Status require_work_space(const std::filesystem::path& work_dir, std::uint64_t needed);
+
 // "segments.ffconcat": the header, then per segment its picture file and its length (six
 // decimals), so the join keeps each segment's exact duration.
 std::string picture_list_text(const std::vector<std::filesystem::path>& pictures,

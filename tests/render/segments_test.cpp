@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,21 @@ TEST(Segments, SideBySideCutsShareTheProcessorsWaveByWave) {
     }
     EXPECT_EQ(got, threads) << segments << " on " << cores;
   }
+}
+
+TEST(Segments, LosslessCutsAreRefusedOnAVolumeWithoutRoomForThem) {
+  // A 60 s 1080x1920 body at 30 fps: a quarter of its raw pictures and its sound, twice.
+  EXPECT_EQ(lossless_cut_bytes(1800, 1080, 1920, 2'880'000), 2'822'400'000u);
+  const auto folder = std::filesystem::temp_directory_path();
+  EXPECT_TRUE(require_work_space(folder, 0));
+  // A folder not made yet is measured on the volume it would be made on.
+  EXPECT_TRUE(require_work_space(folder / "not-yet" / "job", 1));
+  const auto refused = require_work_space(folder, std::numeric_limits<std::uint64_t>::max());
+  ASSERT_FALSE(refused);
+  EXPECT_STREQ(refused.error().code, "disk_full");
+  EXPECT_NE(refused.error().message.find("พื้นที่ว่างในเครื่องไม่พอสำหรับไฟล์ชั่วคราวของการตัดต่อ"),
+            std::string::npos)
+      << refused.error().message;
 }
 
 TEST(Segments, ThePlainCutOfARange) {
