@@ -242,6 +242,10 @@ core::Result<BodyPicture> body_picture_graph(const std::vector<Segment>& segment
     if (!chain) {
       return std::unexpected(std::move(chain.error()));
     }
+    // Only one range is decoded at a time, but every decoder of the graph is open at once: a
+    // decoder with ffmpeg's own thread count per processor each held a queue of frames (2.3 GB
+    // for twelve 1080p ranges) and ran slower than two threads each (1.1 GB).
+    body.inputs.insert(body.inputs.end(), {"-threads", "2"});
     add_source_input(body.inputs, segment);
     body.inputs.insert(body.inputs.end(), frame_inputs.begin(), frame_inputs.end());
     const std::string suffix = fmt::format("_body{}", k);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zorvik::render {
@@ -158,15 +159,32 @@ TEST_F(CutsInCompositionTest, GivesTheOutputOfLosslessCutsJoinedFirst) {
   }
 }
 
-TEST_F(CutsInCompositionTest, ASourceAbove1080pIsCutWithoutLossFirst) {
+TEST_F(CutsInCompositionTest, ASourceAbove1080pOrALongListIsCutWithoutLossFirst) {
   const auto large = media::testing::make_clip(
       dir() / "large.mp4", {.width = 1922, .height = 1080, .seconds = 1, .rate = 25});
-  edl_ = testing::plain_edl({{"s1", large}}, {{"s1", 0, 0.4}, {"s1", 0.5, 0.9}}, 160, 90, 25);
-  edl_.output.quality = OutputQuality::standard;
-  const auto result = render("big", true);
-  ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
-  EXPECT_TRUE(fs::exists(work("big") / "seg_0001.mp4"));
-  EXPECT_EQ(testing::decoded_frame_count(dir() / "big.mp4"), 20u);
+  std::vector<std::tuple<std::string, double, double>> many;
+  for (int k = 0; k < 25; ++k) {
+    many.emplace_back("s1", 0.12 * k, 0.12 * k + 0.08);
+  }
+  struct Case {
+    const char* name;
+    fs::path source;
+    std::vector<std::tuple<std::string, double, double>> ranges;
+    std::uint64_t frames;
+  };
+  const std::vector<Case> cases = {
+      {"big", large, {{"s1", 0, 0.4}, {"s1", 0.5, 0.9}}, 20},
+      {"many", dir() / "source.mp4", many, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edl_ = testing::plain_edl({{"s1", c.source}}, c.ranges, 160, 90, 25);
+    edl_.output.quality = OutputQuality::standard;
+    const auto result = render(c.name, true);
+    ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
+    EXPECT_TRUE(fs::exists(work(c.name) / "seg_0001.mp4"));
+    EXPECT_EQ(testing::decoded_frame_count(dir() / (std::string(c.name) + ".mp4")), c.frames);
+  }
 }
 
 TEST_F(CutsInCompositionTest, ACancelWhileTheGraphRunsEndsEveryChildAndLeavesNoOutput) {
