@@ -2,7 +2,8 @@
 // the job's work folder (cut every range, join them into "base.mov", measure loudness, compose
 // and encode into the temporary output), then the finished file renamed over the target and
 // probed. When the composition encodes the picture again it draws every range from its source
-// itself, and the cuts and "base.mov" carry the sound alone. The segments are cut side by side
+// itself (sources up to 1080p, at most 24 ranges, no face bubble), and the cuts and "base.mov"
+// carry the sound alone. The segments are cut side by side
 // (bounded by the processors) with the results, the progress and the failure taken in range
 // order; the sound's later passes may run beside the composition; every other pass runs alone. The
 // cancel flag is checked between steps and watched by the runner during each child.
