@@ -10,7 +10,8 @@
 #     its one command
 #   the full-feature list (music ducked, a sound effect, captions, two transitions, a look, a
 #     b-roll overlay, a freeze)  vs the same ffmpeg passes run alone from the render's own argument
-#     lists (the cuts side by side as the render runs them, every later pass after the other)
+#     lists (the cuts side by side as the render runs them, every later pass after the other), and
+#     vs one hand-written ffmpeg command doing the same as far as one command can
 # Run by run.sh, or alone: ZORVIK_BUILD_DIR=build bench/render/page.sh
 set -euo pipefail
 # shellcheck source=bench/lib.sh
@@ -43,61 +44,22 @@ src4k="$work/source4k.mp4"
 make_source "$src1080" 1920x1080 $((minutes * 60))
 if wants 4k; then make_source "$src4k" 3840x2160 $((minutes_4k * 60)); fi
 
-mkdir -p "$work/wrappers" "$work/runs" "$work/out" "$work/cues"
-cat >"$work/wrappers/ffmpeg" <<WRAPPER
-#!/usr/bin/env bash
-start=\$(date +%s%N)
-"$real_ffmpeg" "\$@"
-status=\$?
-end=\$(date +%s%N)
-{ printf '%s\0' "\$start" "\$end" "\$status"; printf '%s\0' "\$@"; } >"\$ZORVIK_BENCH_TOOL_LOG/\$start.\$\$"
-exit \$status
-WRAPPER
-ln -s "$(command -v ffprobe)" "$work/wrappers/ffprobe"
-chmod +x "$work/wrappers/ffmpeg"
-
-host_pids=()
-end_hosts() {
-  local pid
-  for pid in "${host_pids[@]}"; do
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  bench_cleanup
-}
-trap end_hosts EXIT
-project="$work/host/data/com.velquorin.zorvik/projects/bench"
-mkdir -p "$project"
-start_host() {
-  local name="$1"
-  shift
-  local fifo="$work/$name.port" fd
-  mkfifo "$fifo"
-  exec {fd}<>"$fifo"
-  env XDG_DATA_HOME="$work/host/data" XDG_CACHE_HOME="$work/host/cache" \
-    XDG_CONFIG_HOME="$work/host/config" HOME="$work/host" \
-    "$@" "$build/tests/testhost/zorvik-testhost" --port 0 >"$fifo" &
-  host_pids+=($!)
-  host_pid=$!
-  local announced
-  read -r announced <&"$fd"
-  port="${announced##*:}"
-}
-start_host plain
+mkdir -p "$work/out" "$work/cues"
+bench_tool_wrappers
+bench_start_host plain
 plain_port=$port
 plain_pid=$host_pid
-start_host wrapped env ZORVIK_FFMPEG_DIR="$work/wrappers" ZORVIK_BENCH_TOOL_LOG="$work/runs"
+bench_start_host wrapped env ZORVIK_FFMPEG_DIR="$work/wrappers" ZORVIK_BENCH_TOOL_LOG="$work/runs"
 wrapped_port=$port
-
-ms_now() { date +%s%3N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The peak, over samples every 0.1 s, of the summed resident memory of the plain host's children
 # (the ffmpeg runs), in MiB, written to $work/peak while a render runs.
+# (ps fails while the host has no child: under pipefail and errexit that ended the sampler at its
+# first sample, before any child had started, so the peak read 0.)
 sample_children() {
   local peak=0 now
   while :; do
-    now=$(ps --ppid "$plain_pid" -o rss= 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
+    now=$({ ps --ppid "$plain_pid" -o rss= 2>/dev/null || true; } | awk '{ s += $1 } END { print s + 0 }')
     ((now > peak)) && peak=$now && echo $((peak / 1024)) >"$work/peak"
     sleep 0.1
   done
@@ -303,12 +265,42 @@ full_floor_once() {
   done
   echo $(($(ms_now) - started))
 }
+# The full-feature list as one hand-written command: the same cuts and fit, the render's own look
+# table (kept from the run above), the flash and the fade as brightness envelopes (a crossfade
+# needs both sides of its cut, which one concat input cannot give), the b-roll laid over 20..23 s,
+# the frame at 40 s held for a second, the caption cues, the music ducked under the speech spans,
+# the two hits and one-pass loudness normalisation, with the same final encoder settings.
+full_look="$(find "$project/.render" -name look.cube -print -quit)"
+full_one_once() {
+  local started graph="$floor_graph"
+  if [ -n "$full_look" ]; then
+    graph="${graph/\[vc\]/,lut3d=file=${full_look}[vc]}"
+  fi
+  graph+=";[vc]eq=eval=frame:brightness='0.4*max(0,1-abs(t-5)/0.15)-0.6*max(0,1-abs(t-30)/0.5)'[vt]"
+  graph+=";[vt]split=2[vm][vf];[vf]trim=start_frame=1200:end_frame=1201,setpts=PTS-STARTPTS,"
+  graph+="loop=loop=29:size=1,setpts=N/30/TB+40/TB[fz];[vm][fz]overlay=eof_action=pass:enable='between(t,40,41)'[vz]"
+  graph+=";[2:v]scale=1080:1920:force_original_aspect_ratio=increase,crop=1080:1920,setsar=1,"
+  graph+="setpts=PTS-STARTPTS+20/TB[br];[vz][br]overlay=eof_action=pass:enable='between(t,20,23)'[vb]"
+  graph+=";[1:v]format=rgba[cap];[vb][cap]overlay=0:0:eof_action=pass,format=yuv420p[v]"
+  graph+=";[3:a]aresample=48000,volume=eval=frame:volume='if(between(t,1,6)+between(t,9,15),0.15,0.4)'[mu]"
+  graph+=";[4:a]aresample=48000,volume=0.8,asplit=2[h1][h2];[h1]adelay=2000:all=1[ha];[h2]adelay=8000:all=1[hb]"
+  graph+=";[ac][mu][ha][hb]amix=inputs=4:duration=first:normalize=0,loudnorm=I=-14:TP=-1:LRA=11,aresample=48000[a]"
+  started=$(ms_now)
+  timeout 1800 "$real_ffmpeg" -hide_banner -loglevel error -nostdin -y "${floor_inputs[@]}" \
+    -f concat -safe 0 -i "$cue_list" -i "$features/broll.mp4" -stream_loop -1 -i "$features/music.wav" \
+    -i "$features/hit.wav" -filter_complex "$graph" -map '[v]' -map '[a]' "${encoder[@]}" \
+    "${audio_out[@]}" -movflags +faststart "$work/out/full-one.mp4" >&2 ||
+    { echo "the full-feature list's one command failed" >&2; exit 1; }
+  echo $(($(ms_now) - started))
+}
 ours=()
 floor=()
+one=()
 for ((n = 0; n < runs; n++)); do
   ours+=("$(render "$plain_port" "full-$n" "$full_edl" '{"quality":"final"}')")
   floor+=("$(full_floor_once)")
-  echo "full-feature run $n: media_render ${ours[-1]} ms, its passes alone ${floor[-1]} ms, load $(cut -d' ' -f1 /proc/loadavg)" >&2
+  one+=("$(full_one_once)")
+  echo "full-feature run $n: media_render ${ours[-1]} ms, its passes alone ${floor[-1]} ms, one command ${one[-1]} ms, load $(cut -d' ' -f1 /proc/loadavg)" >&2
 done
 echo "full-feature list passes:" >&2
 for file in "${full_runs[@]}"; do
@@ -316,5 +308,7 @@ for file in "${full_runs[@]}"; do
 done
 printf 'ROW\tmedia_render full-feature list (music ducked, a sound effect, captions, two transitions, a look, a b-roll, a freeze) vs its passes alone\t%s\t%s\tms\t<= 1.05x\n' \
   "$(printf '%s\n' "${ours[@]}" | median)" "$(printf '%s\n' "${floor[@]}" | median)"
+printf 'ROW\tmedia_render full-feature list vs one hand-written ffmpeg command (look table, flash and fade as envelopes, b-roll, freeze, captions, ducked music, hits, loudness)\t%s\t%s\tms\treport\n' \
+  "$(printf '%s\n' "${ours[@]}" | median)" "$(printf '%s\n' "${one[@]}" | median)"
 fi
 echo "page lists: load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)" >&2

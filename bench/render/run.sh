@@ -25,59 +25,14 @@ bench_run 600 ffmpeg -hide_banner -loglevel error -nostdin -y \
   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" \
   -c:v libx264 -preset ultrafast -g 60 -pix_fmt yuv420p -c:a aac -shortest "$source_clip"
 
-# A wrapper that runs the real ffmpeg and logs, per run, its start and end (ns), its exit status
-# and its arguments, NUL-separated; only the hosts that measure passes use it.
-mkdir -p "$work/wrappers" "$work/runs"
-cat >"$work/wrappers/ffmpeg" <<WRAPPER
-#!/usr/bin/env bash
-start=\$(date +%s%N)
-"$real_ffmpeg" "\$@"
-status=\$?
-end=\$(date +%s%N)
-{ printf '%s\0' "\$start" "\$end" "\$status"; printf '%s\0' "\$@"; } >"\$ZORVIK_BENCH_TOOL_LOG/\$start.\$\$"
-exit \$status
-WRAPPER
-ln -s "$(command -v ffprobe)" "$work/wrappers/ffprobe"
-chmod +x "$work/wrappers/ffmpeg"
-
-# Hosts, each with its data folder in the work folder; all ended with the script.
-host_pids=()
-end_hosts() {
-  local pid
-  for pid in "${host_pids[@]}"; do
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  bench_cleanup
-}
-trap end_hosts EXIT
-project="$work/host/data/com.velquorin.zorvik/projects/bench"
-mkdir -p "$project" "$work/out"
-# start_host NAME [COMMAND PREFIX...]: starts a host sharing the one data folder, sets $port.
-start_host() {
-  local name="$1"
-  shift
-  local fifo="$work/$name.port" fd
-  mkfifo "$fifo"
-  # Held open for the host's life, so its later output never meets a closed pipe.
-  exec {fd}<>"$fifo"
-  env XDG_DATA_HOME="$work/host/data" XDG_CACHE_HOME="$work/host/cache" \
-    XDG_CONFIG_HOME="$work/host/config" HOME="$work/host" \
-    "$@" "$build/tests/testhost/zorvik-testhost" --port 0 >"$fifo" &
-  host_pids+=($!)
-  local announced
-  read -r announced <&"$fd"
-  port="${announced##*:}"
-}
-start_host plain
+mkdir -p "$work/out"
+bench_tool_wrappers
+bench_start_host plain
 plain_port=$port
-start_host narrow taskset -c 0,1
+bench_start_host narrow taskset -c 0,1
 narrow_port=$port
-start_host wrapped env ZORVIK_FFMPEG_DIR="$work/wrappers" ZORVIK_BENCH_TOOL_LOG="$work/runs"
+bench_start_host wrapped env ZORVIK_FFMPEG_DIR="$work/wrappers" ZORVIK_BENCH_TOOL_LOG="$work/runs"
 wrapped_port=$port
-
-ms_now() { date +%s%3N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # render PORT JOB EDL [OPTIONS]: one media_render; prints its wall time in ms.
 render() {

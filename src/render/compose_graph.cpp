@@ -280,7 +280,7 @@ std::string compose_overlay_graph(std::uint32_t width, std::uint32_t height,
                                   bool has_captions, std::size_t caption_input, media::FitMode fit,
                                   const std::string& speaker_look) {
   std::vector<std::string> out;
-  std::string cur = "[0:v]";
+  std::string cur = plan.body_label;
   for (std::size_t i = 0; i < layers.size(); ++i) {
     add_layer(out, cur, i, layers[i], plan, width, height, fit, speaker_look);
   }

@@ -40,6 +40,9 @@ struct ComposePlan {
   double fps = 0;
   // The body's frame count; 0 when unknown. The freeze stage cuts its picture to it.
   std::uint64_t body_frames = 0;
+  // The body's picture: the composition's first input, or the pad of the segments drawn in the
+  // same graph.
+  std::string body_label = "[0:v]";
 };
 
 // The graph's statements joined by ";". `caption_input` is read only with `has_captions`;

@@ -293,6 +293,18 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   }
 
   std::vector<std::string> parts;
+  std::optional<std::string> body_pad;
+  std::string body_graph;
+  if (context.body_picture) {
+    auto body = context.body_picture(counter.next);
+    if (!body) {
+      return std::unexpected(std::move(body.error()));
+    }
+    args.insert(args.end(), body->inputs.begin(), body->inputs.end());
+    body_graph = std::move(body->graph);
+    plan.body_label = "[body_cuts]";
+    body_pad = "[body_cuts]";
+  }
   const auto pad = composed_picture_pad(picture, sound.mode == ComposeSoundMode::graph);
   if (pad) {
     parts.push_back(compose_overlay_graph(output.width, output.height, layers, plan,
@@ -300,7 +312,10 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
                                           output.fit, picture.colour.body));
   }
   parts.insert(parts.end(), sound.parts.begin(), sound.parts.end());
-  const std::string label = sound.picture.value_or(pad.value_or("0:v:0"));
+  if (!body_graph.empty()) {
+    parts.push_back(std::move(body_graph));
+  }
+  const std::string label = sound.picture.value_or(pad.value_or(body_pad.value_or("0:v:0")));
   if (!parts.empty()) {
     args.insert(args.end(), {"-filter_complex", fmt::format("{}", fmt::join(parts, ";"))});
   }

@@ -15,6 +15,7 @@
 #include "render/final_encode.hpp"
 #include "render/looks.hpp"
 #include "render/loudnorm.hpp"
+#include "render/segments.hpp"
 #include "render/timeline.hpp"
 
 #include <cstddef>
@@ -90,6 +91,10 @@ struct ComposeContext {
   bool loudnorm = true;
   std::optional<LoudnormMeasure> measure;
   core::CancelFlag cancel;
+  // When set, the body's picture is drawn in the composition's own graph from the segments'
+  // sources (inputs numbered from the one given, after every other input) and "base.mov" holds
+  // only the body's sound.
+  std::function<core::Result<BodyPicture>(std::size_t first_input)> body_picture;
 };
 
 // Builds the image layers (hook, keyword, caption, each a run of its own) and answers the

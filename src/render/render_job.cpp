@@ -227,6 +227,37 @@ core::Status plan_segments(const RenderJob& job, Plan& plan) {
   return {};
 }
 
+// The largest source picture whose ranges the composition draws itself: one graph decodes its
+// ranges one after another, which beats cutting them side by side up to 1080p but not beyond
+// (from 4K, one decoder at a time is slower than the side-by-side cuts and holds several
+// gigabytes of frames).
+constexpr std::uint64_t kMaxPixelsInComposition = 1920ULL * 1080ULL;
+// The most ranges the composition draws itself: each is an input of its own, open for the whole
+// run, and their decoders' memory adds up (about 60 MB each at 1080p); a longer list is cut side
+// by side, at most one range per processor at a time.
+constexpr std::size_t kMaxRangesInComposition = 24;
+
+// How the cuts hand the composition their picture. When it encodes the picture again, it draws
+// the segments from their sources in its own graph, so nothing is written twice; but a face
+// bubble reads the body's finished picture again at its own time, which needs the joined file,
+// and sources above 1080p and long lists are cut side by side without loss first.
+CutPicture cut_picture_of(const RenderJob& job, const Plan& plan) {
+  if (composition_copies_picture(plan.picture, plan.sound.has_bumpers, job.edl->output)) {
+    return CutPicture::encoded;
+  }
+  if (!job.cuts_in_composition) {
+    return CutPicture::lossless;
+  }
+  const bool bubble = std::ranges::any_of(plan.picture.broll, [](const BrollEntry& entry) {
+    return entry.overlay->bubble.has_value();
+  });
+  const bool large = std::ranges::any_of(plan.segments, [](const Segment& segment) {
+    return std::uint64_t{segment.info->width} * segment.info->height > kMaxPixelsInComposition;
+  });
+  const bool many = plan.segments.size() > kMaxRangesInComposition;
+  return bubble || large || many ? CutPicture::lossless : CutPicture::in_composition;
+}
+
 // A runner callback that turns ffmpeg's output time into the job's percentage.
 std::function<void(double)> reporter(const RenderJob& job, std::string phase, std::string message,
                                      double base, double span, double done_before, double whole,
@@ -339,6 +370,19 @@ class FirstCutGate {
   bool open_ = false;
 };
 
+SegmentCutContext cut_context(const RenderJob& job, const Plan& plan, const Segment& segment) {
+  const auto stab = plan.stabilisation.find(segment.range->source);
+  return SegmentCutContext{.project_dir = job.project_dir,
+                           .work_dir = job.work_dir,
+                           .edl = job.edl,
+                           .quality = job.quality,
+                           .colour_chain = plan.picture.colour.body,
+                           .has_zscale = plan.has_zscale,
+                           .stab = stab == plan.stabilisation.end() ? nullptr : &stab->second,
+                           .encoder_threads = 0,
+                           .picture = plan.cut_picture};
+}
+
 // Removes what a cut that was not kept may have left: a failed, stopped or cancelled child's
 // half-written files.
 void remove_segment_files(const fs::path& work_dir, std::size_t index) {
@@ -359,16 +403,8 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
   std::vector<media::OrderedStep> steps;
   steps.reserve(count);
   for (const Segment& segment : plan.segments) {
-    const auto stab = plan.stabilisation.find(segment.range->source);
-    SegmentCutContext context{.project_dir = job.project_dir,
-                              .work_dir = job.work_dir,
-                              .edl = job.edl,
-                              .quality = job.quality,
-                              .colour_chain = plan.picture.colour.body,
-                              .has_zscale = plan.has_zscale,
-                              .stab = stab == plan.stabilisation.end() ? nullptr : &stab->second,
-                              .encoder_threads = cut_encoder_threads(segment.index, count, cores),
-                              .picture = plan.cut_picture};
+    SegmentCutContext context = cut_context(job, plan, segment);
+    context.encoder_threads = cut_encoder_threads(segment.index, count, cores);
     const std::size_t index = segment.index;
     steps.push_back(media::OrderedStep{
         .run = [&segment, &progress, &gate, index,
@@ -420,10 +456,13 @@ core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
   }
 
   const fs::path picture_list = job.work_dir / "segments.ffconcat";
-  if (auto written = core::write_atomic(picture_list, picture_list_text(pictures, lengths),
-                                        texts::kPictureListContext);
-      !written) {
-    return written;
+  // When the composition draws the picture from the sources, only the sound is joined.
+  if (plan.cut_picture != CutPicture::in_composition) {
+    if (auto written = core::write_atomic(picture_list, picture_list_text(pictures, lengths),
+                                          texts::kPictureListContext);
+        !written) {
+      return written;
+    }
   }
   const fs::path sound_list = job.work_dir / "sound.ffconcat";
   if (auto written =
@@ -432,7 +471,9 @@ core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
     return written;
   }
   job.progress.report("concat", kJoinStart, std::string(texts::kJoining));
-  return run_pass(join_args(picture_list, sound_list, job.work_dir / "base.mov"),
+  return run_pass(plan.cut_picture == CutPicture::in_composition
+                      ? sound_join_args(sound_list, job.work_dir / "base.mov")
+                      : join_args(picture_list, sound_list, job.work_dir / "base.mov"),
                   std::string(texts::kJoinStep), job.cancel,
                   reporter(job, "concat", std::string(texts::kJoining), kJoinStart, kJoinSpan, 0,
                            plan.body_duration, INFINITY));
@@ -478,6 +519,22 @@ struct ComposeStep {
   std::filesystem::path picture;  // "picture.mp4"
 };
 
+// The segments drawn inside the composition, when the cuts wrote their sound alone.
+std::function<core::Result<BodyPicture>(std::size_t)> body_picture_of(const RenderJob& job,
+                                                                      const Plan& plan) {
+  if (plan.cut_picture != CutPicture::in_composition) {
+    return nullptr;
+  }
+  return [&job, &plan](std::size_t first_input) {
+    std::vector<SegmentCutContext> contexts;
+    contexts.reserve(plan.segments.size());
+    for (const Segment& segment : plan.segments) {
+      contexts.push_back(cut_context(job, plan, segment));
+    }
+    return body_picture_graph(plan.segments, contexts, first_input);
+  };
+}
+
 core::Status compose_picture(const ComposeStep& step, bool picture_only,
                              const std::optional<LoudnormMeasure>& measure,
                              const core::CancelFlag& stop) {
@@ -519,7 +576,8 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
                                        .encoder = plan.encoder,
                                        .loudnorm = edl.audio.loudnorm,
                                        .measure = measure,
-                                       .cancel = stop});
+                                       .cancel = stop,
+                                       .body_picture = body_picture_of(job, plan)});
   if (!compose_args) {
     return std::unexpected(std::move(compose_args.error()));
   }
@@ -540,7 +598,7 @@ core::Status measure_mix_compose(const RenderJob& job, Plan& plan,
   const bool measuring = edl.audio.loudnorm && job.quality != RenderQuality::draft;
   const bool one_at_a_time = job.max_children == 1;
   const bool body_after = measuring && !plan.sound.audio_graph &&
-                          plan.cut_picture == CutPicture::lossless && !one_at_a_time;
+                          plan.cut_picture != CutPicture::encoded && !one_at_a_time;
   const bool beside = plan.sound.separate_mix || body_after;
   const ComposeStep step{
       .job = job, .plan = plan, .part = part, .picture = job.work_dir / "picture.mp4"};
@@ -716,9 +774,21 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
     plan.stabilisation = collect_stab_data(edl.stabilize, probed, job.project_dir);
   }
 
-  plan.cut_picture = composition_copies_picture(plan.picture, plan.sound.has_bumpers, edl.output)
-                         ? CutPicture::encoded
-                         : CutPicture::lossless;
+  plan.cut_picture = cut_picture_of(job, plan);
+  if (plan.cut_picture == CutPicture::lossless) {
+    // Pictures without loss take far more room than the finished file: a volume too small is
+    // refused now rather than found full halfway through the cuts.
+    std::uint64_t samples = 0;
+    for (const Segment& segment : plan.segments) {
+      samples += segment.samples;
+    }
+    if (auto room = require_work_space(
+            job.work_dir,
+            lossless_cut_bytes(plan.body_frames, edl.output.width, edl.output.height, samples));
+        !room) {
+      return std::unexpected(std::move(room.error()));
+    }
+  }
   if (auto body = cut_and_join(job, plan); !body) {
     return std::unexpected(std::move(body.error()));
   }

@@ -1,9 +1,12 @@
 // The render job: one validated list into one MP4 through a fixed sequence of ffmpeg passes in
 // the job's work folder (cut every range, join them into "base.mov", measure loudness, compose
 // and encode into the temporary output), then the finished file renamed over the target and
-// probed. The segments are cut side by side (bounded by the processors) with the results, the
-// progress and the failure taken in range order; every later pass runs alone. The cancel flag is
-// checked between steps and watched by the runner during each child.
+// probed. When the composition encodes the picture again it draws every range from its source
+// itself (sources up to 1080p, at most 24 ranges, no face bubble), and the cuts and "base.mov"
+// carry the sound alone. The segments are cut side by side
+// (bounded by the processors) with the results, the progress and the failure taken in range
+// order; the sound's later passes may run beside the composition; every other pass runs alone. The
+// cancel flag is checked between steps and watched by the runner during each child.
 #pragma once
 
 #include "core/app_error.hpp"
@@ -49,6 +52,10 @@ struct RenderJob {
   // on it. 1 also runs the sound's passes one after the other with the composition, which then
   // carries the body's own sound itself.
   std::size_t max_children = 0;
+  // When the composition encodes the picture again, whether it draws the segments from their
+  // sources in its own graph (the cuts then write the sound alone); false writes each cut's
+  // picture without loss and joins them first, as a face bubble needs.
+  bool cuts_in_composition = true;
 };
 
 // Blocks until the render has finished, failed or been cancelled; the work folder is left for

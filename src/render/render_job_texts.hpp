@@ -22,6 +22,9 @@ inline constexpr std::string_view kSourceNotListed = "ช่วงที่ {} �
 inline constexpr std::string_view kSourceHasNoPicture = "ไฟล์ {} ไม่มีภาพ";
 inline constexpr std::string_view kRangeAfterEnd = "ช่วงที่ {} เริ่มหลังจากคลิปจบแล้ว";
 inline constexpr std::string_view kFrameImageMissing = "ไม่พบภาพกรอบของช่วงที่ {}: {} (กดตัดต่อใหม่)";
+inline constexpr std::string_view kNoRoomForCuts =
+    "พื้นที่ว่างในเครื่องไม่พอสำหรับไฟล์ชั่วคราวของการตัดต่อ ต้องใช้ประมาณ {:.1f} GB แต่เหลือ {:.1f} GB "
+    "(ลบไฟล์ที่ไม่ใช้แล้วลองใหม่)";
 
 // I/O contexts.
 inline constexpr std::string_view kWorkFolderContext = "สร้างโฟลเดอร์ชั่วคราว";

@@ -36,6 +36,11 @@ void segment_output_args(std::vector<std::string>& args, std::uint64_t frames,
                          RenderQuality quality, const std::filesystem::path& video_path,
                          const std::filesystem::path& sound_path, std::uint32_t threads,
                          CutPicture picture) {
+  if (picture == CutPicture::in_composition) {
+    args.insert(args.end(), {"-map", "[a]", "-vn", "-c:a", "pcm_s16le", "-ar", "48000", "-ac", "2",
+                             "-map_metadata", "-1", "-dn", media::ffmpeg_file_arg(sound_path)});
+    return;
+  }
   args.insert(args.end(),
               {"-map", "[vp]", "-frames:v", std::to_string(frames), "-an", "-c:v", "libx264"});
   if (picture == CutPicture::lossless) {

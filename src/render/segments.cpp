@@ -2,7 +2,9 @@
 
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "render/render_job_texts.hpp"
 #include "render/timeline.hpp"
+#include "storage/paths.hpp"
 
 #include <fmt/format.h>
 
@@ -54,9 +56,12 @@ std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::
     return 0;
   }
   const std::size_t wave_start = index / cores * cores;
-  const std::size_t in_wave = std::min(cores, segments - std::min(wave_start, segments));
-  return static_cast<std::uint32_t>(
-      std::clamp<std::size_t>(cores / std::max<std::size_t>(1, in_wave), 1, 64));
+  const std::size_t in_wave =
+      std::max<std::size_t>(1, std::min(cores, segments - std::min(wave_start, segments)));
+  // The processors a wave cannot share out evenly go to its first cuts, so none is left idle.
+  const std::size_t spare = cores % in_wave;
+  const std::size_t extra = index - wave_start < spare ? 1 : 0;
+  return static_cast<std::uint32_t>(std::clamp<std::size_t>(cores / in_wave + extra, 1, 64));
 }
 
 std::optional<PixelBox> fit_crop(const PxRect& crop, std::uint32_t width, std::uint32_t height) {
@@ -131,6 +136,32 @@ std::vector<std::string> join_args(const std::filesystem::path& picture_list,
                            "-dn",   "-c",
                            "copy",  media::ffmpeg_file_arg(base)});
   return args;
+}
+
+std::vector<std::string> sound_join_args(const std::filesystem::path& sound_list,
+                                         const std::filesystem::path& base) {
+  auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", media::ffmpeg_file_arg(sound_list),
+                           "-map", "0:a:0", "-dn", "-c", "copy", media::ffmpeg_file_arg(base)});
+  return args;
+}
+
+std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint32_t width, std::uint32_t height,
+                                 std::uint64_t samples) {
+  const std::uint64_t raw_frame = std::uint64_t{width} * height * 3 / 2;
+  return 2 * (frames * (raw_frame / 4) + samples * 4);
+}
+
+core::Status require_work_space(const std::filesystem::path& work_dir, std::uint64_t needed) {
+  const storage::FreeSpace free = storage::disk_free_bytes(work_dir);
+  if (!free.known || free.bytes >= needed) {
+    return {};
+  }
+  constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
+  return std::unexpected(core::app_error_new(
+      "disk_full",
+      fmt::format(fmt::runtime(texts::kNoRoomForCuts), static_cast<double>(needed) / kGigabyte,
+                  static_cast<double>(free.bytes) / kGigabyte)));
 }
 
 }  // namespace zorvik::render

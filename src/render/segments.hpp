@@ -73,8 +73,9 @@ struct SegmentCutContext {
 std::size_t cut_children(std::size_t segments, std::size_t cores);
 
 // The encoder threads of cut `index`: the cuts are taken as if in waves of one per processor,
-// and each cut of a wave gets the processors of its wave shared out (so the last, smaller wave
-// of a long list gets more each). A function of the list and the machine only, never of how
+// and each cut of a wave gets the processors of its wave shared out, those an even share leaves
+// going to its first cuts so that none stays idle (and the last, smaller wave of a long list
+// gets more each). A function of the list and the machine only, never of how
 // many children happen to run: the same segment gets the same arguments, and so the same bytes,
 // however its render is scheduled. 0 (ffmpeg's own choice) for a lone cut.
 std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::size_t cores);
@@ -84,6 +85,35 @@ std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::
 // written is `io`.
 core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
                                                         const SegmentCutContext& context);
+
+// The body's picture drawn inside the composition: per segment its source input (and its frame
+// image), its picture chain exactly its frames long, and all of them joined on the frame grid
+// into "[body_cuts]", as the cuts and their join would give it without loss. The inputs are
+// numbered from `first_input`; `contexts` holds one context per segment. A missing frame image or a
+// stabilisation command file that cannot be written fails as the segment's cut would.
+struct BodyPicture {
+  std::vector<std::string> inputs;  // "-ss", ..., "-i", ... for each input in order
+  std::string graph;                // ending in "[body_cuts]"
+  std::size_t input_count = 0;
+};
+core::Result<BodyPicture> body_picture_graph(const std::vector<Segment>& segments,
+                                             const std::vector<SegmentCutContext>& contexts,
+                                             std::size_t first_input);
+
+// The join of the sound files alone into `base` (the picture drawn in the composition).
+std::vector<std::string> sound_join_args(const std::filesystem::path& sound_list,
+                                         const std::filesystem::path& base);
+
+// The work folder's bytes that cuts written without loss take, with their join into "base.mov"
+// beside them: about a quarter of the raw 4:2:0 pictures (`frames` of `width`×`height`) and the
+// 16-bit stereo sound (`samples`), twice.
+std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint32_t width, std::uint32_t height,
+                                 std::uint64_t samples);
+
+// Refuses, before anything is written, a work folder whose volume has fewer than `needed` bytes
+// free: `disk_full`, "พื้นที่ว่างในเครื่องไม่พอสำหรับไฟล์ชั่วคราวของการตัดต่อ ...". A volume whose
+// free space cannot be read is let through (the passes report a full disk themselves).
+core::Status require_work_space(const std::filesystem::path& work_dir, std::uint64_t needed);
 
 // "segments.ffconcat": the header, then per segment its picture file and its length (six
 // decimals), so the join keeps each segment's exact duration.

@@ -12,6 +12,9 @@
 #include "render/timeline.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <optional>
@@ -48,10 +51,13 @@ bool wants_motion(const Range& range) {
   return range.motion || range.focus || (range.motion_zoom && *range.motion_zoom > 1);
 }
 
-}  // namespace
-
-core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
-                                                        const SegmentCutContext& context) {
+// The picture chain of a segment into "[v]", over the source as input 0 ("[0:v:0]") and, for a
+// range in a frame image, the image as input `frame_input`, whose arguments go to
+// `frame_inputs`.
+core::Result<std::string> segment_picture_chain(const Segment& segment,
+                                                const SegmentCutContext& context,
+                                                std::size_t frame_input,
+                                                std::vector<std::string>& frame_inputs) {
   const Range& range = *segment.range;
   const media::MediaInfo& info = *segment.info;
   const OutputSpec& output = context.edl->output;
@@ -77,27 +83,11 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
     }
   }
 
-  const std::string audio_label = segment_audio_label(segment);
-  const bool silence = audio_label == "[1:a]";
-  std::vector<std::string> args = media::ffmpeg_base_args();
   if (segment.still) {
-    args.insert(args.end(), {"-i", media::ffmpeg_file_arg(segment.source)});
-  } else {
-    args.insert(args.end(), {"-ss", fmt_secs3(segment.start), "-t", reach, "-i",
-                             media::ffmpeg_file_arg(segment.source)});
+    return media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
+                                segment.frames, true, false, context.colour_chain);
   }
-  std::size_t inputs = 1;
-  if (silence) {
-    args.insert(args.end(), {"-f", "lavfi", "-t", reach, "-i", std::string(kSilence)});
-    ++inputs;
-  }
-
-  std::string picture;
-  if (segment.still) {
-    picture =
-        media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
-                             segment.frames, true, false, context.colour_chain);
-  } else if (range.frame) {
+  if (range.frame) {
     const fs::path image = media::ffmpeg_path_arg(range.frame->image, context.project_dir);
     std::error_code error;
     if (!fs::is_regular_file(image, error)) {
@@ -109,50 +99,170 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
     const std::string page = media::motion_filter(input.label, "page", screen.w, screen.h, fps,
                                                   motion_params(range, input), segment.frames,
                                                   false, hdr, context.colour_chain);
-    args.insert(args.end(), {"-loop", "1", "-framerate", rate, "-t", reach, "-i",
-                             media::ffmpeg_file_arg(image)});
-    picture = fmt::format(
+    frame_inputs.insert(frame_inputs.end(), {"-loop", "1", "-framerate", rate, "-t", reach, "-i",
+                                             media::ffmpeg_file_arg(image)});
+    return fmt::format(
         "{};[{}:v]scale={}:{},format=rgba[frame];[page]pad={}:{}:{}:{}:color=black[placed];"
         "[placed][frame]overlay=0:0:shortest=1,fps={},setsar=1,{}[v]",
-        page, inputs, width, height, width, height, screen.x, screen.y, rate,
+        page, frame_input, width, height, width, height, screen.x, screen.y, rate,
         media::kOutputConversion);
+  }
+  if (!range.crop && context.stab != nullptr) {
+    auto crop = stab_sendcmd_filter(*context.stab, info.width, info.height, segment.start,
+                                    segment.reach, stab_cmd_path(context.work_dir, segment.index));
+    if (!crop) {
+      return std::unexpected(std::move(crop.error()));
+    }
+    if (*crop) {
+      input.label += (*crop)->prefix;
+      input.width = (*crop)->width;
+      input.height = (*crop)->height;
+    }
+  }
+  if (wants_motion(range)) {
+    return media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
+                                segment.frames, false, hdr, context.colour_chain);
+  }
+  return media::range_zoom_chain(input.label, width, height, fps, output.fit, hdr,
+                                 context.colour_chain, range.zoom);
+}
+
+// The source input of a segment: a still image whole, a video from its start for its reach.
+void add_source_input(std::vector<std::string>& args, const Segment& segment) {
+  if (segment.still) {
+    args.insert(args.end(), {"-i", media::ffmpeg_file_arg(segment.source)});
   } else {
-    if (!range.crop && context.stab != nullptr) {
-      auto crop =
-          stab_sendcmd_filter(*context.stab, info.width, info.height, segment.start, segment.reach,
-                              stab_cmd_path(context.work_dir, segment.index));
-      if (!crop) {
-        return std::unexpected(std::move(crop.error()));
-      }
-      if (*crop) {
-        input.label += (*crop)->prefix;
-        input.width = (*crop)->width;
-        input.height = (*crop)->height;
-      }
+    args.insert(args.end(), {"-ss", fmt_secs3(segment.start), "-t", fmt_secs3(segment.reach), "-i",
+                             media::ffmpeg_file_arg(segment.source)});
+  }
+}
+
+// `graph` with its input labels renumbered from `first` ("[0:v:0]" → "[<first>:v:0]") and every
+// other label given `suffix`, so that the chains of several segments live in one graph. An
+// escaped bracket (in a file name) is text, not a label.
+std::string relabel_chain(std::string_view graph, std::size_t first, std::string_view suffix) {
+  std::string out;
+  out.reserve(graph.size() + 64);
+  std::size_t i = 0;
+  while (i < graph.size()) {
+    const char c = graph[i];
+    if (c == '\\' && i + 1 < graph.size()) {
+      out.append(graph.substr(i, 2));
+      i += 2;
+      continue;
     }
-    if (wants_motion(range)) {
-      picture =
-          media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
-                               segment.frames, false, hdr, context.colour_chain);
+    const std::size_t close = c == '[' ? graph.find(']', i) : std::string_view::npos;
+    const std::string_view name =
+        close == std::string_view::npos ? std::string_view{} : graph.substr(i + 1, close - i - 1);
+    const bool label = !name.empty() && std::ranges::all_of(name, [](char k) {
+      return (k >= '0' && k <= '9') || (k >= 'a' && k <= 'z') || (k >= 'A' && k <= 'Z') ||
+             k == '_' || k == ':';
+    });
+    if (!label) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    if (name[0] >= '0' && name[0] <= '9') {
+      const std::size_t colon = name.find(':');
+      std::size_t number = 0;
+      for (const char k : name.substr(0, colon)) {
+        number = number * 10 + static_cast<std::size_t>(k - '0');
+      }
+      out += fmt::format("[{}{}]", first + number,
+                         colon == std::string_view::npos ? "" : name.substr(colon));
     } else {
-      picture = media::range_zoom_chain(input.label, width, height, fps, output.fit, hdr,
-                                        context.colour_chain, range.zoom);
+      out += fmt::format("[{}{}]", name, suffix);
     }
+    i = close + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
+                                                        const SegmentCutContext& context) {
+  const std::string reach = fmt_secs3(segment.reach);
+  const std::string audio_label = segment_audio_label(segment);
+  const bool silence = audio_label == "[1:a]";
+  std::vector<std::string> args = media::ffmpeg_base_args();
+  add_source_input(args, segment);
+  std::size_t inputs = 1;
+  if (silence) {
+    args.insert(args.end(), {"-f", "lavfi", "-t", reach, "-i", std::string(kSilence)});
+    ++inputs;
+  }
+  const std::string sound =
+      segment_audio_chain(audio_label, segment.samples, context.edl->audio.fade_ms);
+  if (context.picture == CutPicture::in_composition) {
+    // The picture is drawn by the composition's own graph: the cut writes the sound alone, but
+    // what its picture needs is checked here, so that a range fails in its own turn.
+    std::vector<std::string> unused;
+    if (auto picture = segment_picture_chain(segment, context, inputs, unused); !picture) {
+      return std::unexpected(std::move(picture.error()));
+    }
+    args.insert(args.end(), {"-filter_complex", sound});
+    segment_output_args(args, segment.frames, context.quality, {},
+                        context.work_dir / segment_file_name(segment.index, ".wav"), 0,
+                        context.picture);
+    return args;
+  }
+  auto picture = segment_picture_chain(segment, context, inputs, args);
+  if (!picture) {
+    return std::unexpected(std::move(picture.error()));
   }
 
   // The endless clone of the last frame (and the endless silence of the sound chain) make sure
   // both outputs can always be cut to their exact length. The picture is also trimmed inside the
   // graph: ffmpeg 5.1 never finishes a run whose graph still feeds an endless stream after its
   // output has all its frames, while another output of the same graph is open.
-  const std::string graph = fmt::format(
-      "{};[v]tpad=stop_mode=clone:stop=-1,trim=end_frame={}[vp];{}", picture, segment.frames,
-      segment_audio_chain(audio_label, segment.samples, context.edl->audio.fade_ms));
+  const std::string graph =
+      fmt::format("{};[v]tpad=stop_mode=clone:stop=-1,trim=end_frame={}[vp];{}", *picture,
+                  segment.frames, sound);
   args.insert(args.end(), {"-filter_complex", graph});
   segment_output_args(args, segment.frames, context.quality,
                       context.work_dir / segment_file_name(segment.index, ".mp4"),
                       context.work_dir / segment_file_name(segment.index, ".wav"),
                       context.encoder_threads, context.picture);
   return args;
+}
+
+core::Result<BodyPicture> body_picture_graph(const std::vector<Segment>& segments,
+                                             const std::vector<SegmentCutContext>& contexts,
+                                             std::size_t first_input) {
+  BodyPicture body;
+  std::vector<std::string> chains;
+  std::string joined;
+  std::size_t next = first_input;
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    const Segment& segment = segments[k];
+    std::vector<std::string> frame_inputs;
+    auto chain = segment_picture_chain(segment, contexts[k], 1, frame_inputs);
+    if (!chain) {
+      return std::unexpected(std::move(chain.error()));
+    }
+    // Only one range is decoded at a time, but every decoder of the graph is open at once: a
+    // decoder with ffmpeg's own thread count per processor each held a queue of frames (2.3 GB
+    // for twelve 1080p ranges) and ran slower than two threads each (1.1 GB).
+    body.inputs.insert(body.inputs.end(), {"-threads", "2"});
+    add_source_input(body.inputs, segment);
+    body.inputs.insert(body.inputs.end(), frame_inputs.begin(), frame_inputs.end());
+    const std::string suffix = fmt::format("_body{}", k);
+    // Each segment exactly its frames long and from 0, as its own cut would write it.
+    chains.push_back(fmt::format(
+        "{};[v{}]tpad=stop_mode=clone:stop=-1,trim=end_frame={},setpts=PTS-STARTPTS[body_cut{}]",
+        relabel_chain(*chain, next, suffix), suffix, segment.frames, k));
+    joined += fmt::format("[body_cut{}]", k);
+    next += frame_inputs.empty() ? 1 : 2;
+  }
+  // On the frame grid from 0, as the join of the cuts gives it.
+  const std::string rate = media::format_fps(contexts.front().edl->output.fps);
+  chains.push_back(fmt::format("{}concat=n={}:v=1:a=0,settb=1/({}),setpts=N,fps={}[body_cuts]",
+                               joined, segments.size(), rate, rate));
+  body.graph = fmt::format("{}", fmt::join(chains, ";"));
+  body.input_count = next - first_input;
+  return body;
 }
 
 }  // namespace zorvik::render

@@ -157,7 +157,8 @@ TEST(ComposePass, TheSoundSideFillsItsSlot) {
                                .encoder = {},
                                .loudnorm = true,
                                .measure = std::nullopt,
-                               .cancel = core::CancelFlag()};
+                               .cancel = core::CancelFlag(),
+                               .body_picture = nullptr};
   const ComposeSound sound{
       .mode = ComposeSoundMode::graph,
       .inputs = {"-stream_loop", "-1", "-t", "3.000", "-i", "file:/m.mp3", "-i", "file:/intro.mp4"},

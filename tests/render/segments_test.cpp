@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,8 +123,10 @@ TEST(Segments, SideBySideCutsShareTheProcessorsWaveByWave) {
   };
   for (const auto& [segments, cores, children, threads] : {
            Case{1, 8, 1, {0}},                              // alone: ffmpeg's own choice
-           Case{3, 8, 3, {2, 2, 2}},                        // 8 / 3 each, rounded down
+           Case{3, 8, 3, {3, 3, 2}},                        // every processor given out
            Case{10, 8, 8, {1, 1, 1, 1, 1, 1, 1, 1, 4, 4}},  // the last two share the machine
+           Case{12, 15, 12, {2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+           Case{11, 4, 4, {1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1}},
            Case{5, 2, 2, {1, 1, 1, 1, 2}},
            Case{4, 1, 1, {1, 1, 1, 1}},
            Case{2, 0, 1, {1, 1}},  // an unknown count of processors counts as one
@@ -135,6 +139,21 @@ TEST(Segments, SideBySideCutsShareTheProcessorsWaveByWave) {
     }
     EXPECT_EQ(got, threads) << segments << " on " << cores;
   }
+}
+
+TEST(Segments, LosslessCutsAreRefusedOnAVolumeWithoutRoomForThem) {
+  // A 60 s 1080x1920 body at 30 fps: a quarter of its raw pictures and its sound, twice.
+  EXPECT_EQ(lossless_cut_bytes(1800, 1080, 1920, 2'880'000), 2'822'400'000u);
+  const auto folder = std::filesystem::temp_directory_path();
+  EXPECT_TRUE(require_work_space(folder, 0));
+  // A folder not made yet is measured on the volume it would be made on.
+  EXPECT_TRUE(require_work_space(folder / "not-yet" / "job", 1));
+  const auto refused = require_work_space(folder, std::numeric_limits<std::uint64_t>::max());
+  ASSERT_FALSE(refused);
+  EXPECT_STREQ(refused.error().code, "disk_full");
+  EXPECT_NE(refused.error().message.find("พื้นที่ว่างในเครื่องไม่พอสำหรับไฟล์ชั่วคราวของการตัดต่อ"),
+            std::string::npos)
+      << refused.error().message;
 }
 
 TEST(Segments, ThePlainCutOfARange) {
