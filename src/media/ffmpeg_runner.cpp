@@ -318,23 +318,4 @@ core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
   return run_outcome(run, result, std::move(stopped), *tail);
 }
 
-core::Result<std::string> run_ffmpeg_with_progress(
-    std::vector<std::string> args, std::string_view step, const core::CancelFlag& cancel,
-    RunPriority priority, std::size_t stderr_keep,
-    std::function<void(double seconds)> on_progress) {
-  FfmpegRun run;
-  run.args = std::move(args);
-  run.step = std::string(step);
-  run.cancel = cancel;
-  run.progress = true;
-  run.on_progress = std::move(on_progress);
-  run.priority = priority;
-  run.stderr_keep = stderr_keep;
-  auto output = run_ffmpeg(run);
-  if (!output) {
-    return std::unexpected(std::move(output.error()));
-  }
-  return std::move(output->stderr_tail);
-}
-
 }  // namespace zorvik::media

@@ -128,11 +128,4 @@ std::function<std::optional<core::AppError>()> deadline_watch(
 // or a stall (reason "stalled", with or without progress); the watch's own error.
 core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run);
 
-// The located ffmpeg in progress mode; answers the stderr tail.
-core::Result<std::string> run_ffmpeg_with_progress(std::vector<std::string> args,
-                                                   std::string_view step,
-                                                   const core::CancelFlag& cancel,
-                                                   RunPriority priority, std::size_t stderr_keep,
-                                                   std::function<void(double seconds)> on_progress);
-
 }  // namespace zorvik::media

@@ -269,11 +269,22 @@ std::function<void(double)> reporter(const RenderJob& job, std::string phase, st
   };
 }
 
+media::FfmpegRun progress_run(std::vector<std::string> args, std::string step,
+                              const core::CancelFlag& cancel,
+                              std::function<void(double)> on_progress) {
+  media::FfmpegRun run;
+  run.args = std::move(args);
+  run.step = std::move(step);
+  run.cancel = cancel;
+  run.progress = true;
+  run.on_progress = std::move(on_progress);
+  return run;
+}
+
 core::Status run_pass(std::vector<std::string> args, std::string step,
                       const core::CancelFlag& cancel, std::function<void(double)> on_progress) {
-  auto ran =
-      media::run_ffmpeg_with_progress(std::move(args), step, cancel, media::RunPriority::normal,
-                                      media::kStderrKeepBytes, std::move(on_progress));
+  auto ran = media::run_ffmpeg(
+      progress_run(std::move(args), std::move(step), cancel, std::move(on_progress)));
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
@@ -487,16 +498,15 @@ core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& j
                                                               const core::CancelFlag& stop,
                                                               bool report) {
   auto args = measure_pass_args(plan.sound, job.work_dir / "base.mov", job.edl->audio.fade_ms);
-  auto tail = media::run_ffmpeg_with_progress(
-      std::move(args), std::string(texts::kMeasureStep), stop, media::RunPriority::normal,
-      media::kStderrKeepBytes,
-      report ? reporter(job, "measure", std::string(texts::kMeasuring), kMeasureStart, kMeasureSpan,
-                        0, plan.total_duration, INFINITY)
-             : nullptr);
-  if (!tail) {
-    return std::unexpected(std::move(tail.error()));
+  auto ran = media::run_ffmpeg(
+      progress_run(std::move(args), std::string(texts::kMeasureStep), stop,
+                   report ? reporter(job, "measure", std::string(texts::kMeasuring), kMeasureStart,
+                                     kMeasureSpan, 0, plan.total_duration, INFINITY)
+                          : nullptr));
+  if (!ran) {
+    return std::unexpected(std::move(ran.error()));
   }
-  return parse_loudnorm_json(*tail);
+  return parse_loudnorm_json(ran->stderr_tail);
 }
 
 core::Status mix_sound(const RenderJob& job, const Plan& plan,

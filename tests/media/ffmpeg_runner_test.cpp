@@ -110,9 +110,9 @@ class FfmpegRunnerTest : public MediaTest {};
 TEST_F(FfmpegRunnerTest, ProgressRunHandsOverSecondsDoneAndPutsProgressArgumentsFirst) {
   std::vector<double> seconds;
   const core::CancelFlag cancel;
-  const auto tail = run_ffmpeg_with_progress(encode_args(dir() / "out.mp4", "2"), "encode", cancel,
-                                             RunPriority::normal, kStderrKeepBytes,
-                                             [&](double value) { seconds.push_back(value); });
+  const auto tail = testing::run_with_progress(encode_args(dir() / "out.mp4", "2"), "encode",
+                                               cancel, RunPriority::normal, kStderrKeepBytes,
+                                               [&](double value) { seconds.push_back(value); });
   ASSERT_TRUE(tail) << tail.error().message;
   ASSERT_FALSE(seconds.empty());
   EXPECT_TRUE(std::is_sorted(seconds.begin(), seconds.end()));
@@ -130,8 +130,8 @@ TEST_F(FfmpegRunnerTest, ANonZeroExitIsWordedFromTheStderrTail) {
   const core::CancelFlag cancel;
   auto args = ffmpeg_base_args();
   args.insert(args.end(), {"-i", "file:" + (dir() / "absent.mp4").string(), "-f", "null", "-"});
-  const auto result = run_ffmpeg_with_progress(args, "ตัดคลิป", cancel, RunPriority::normal,
-                                               kStderrKeepBytes, nullptr);
+  const auto result = testing::run_with_progress(args, "ตัดคลิป", cancel, RunPriority::normal,
+                                                 kStderrKeepBytes, nullptr);
   ASSERT_FALSE(result);
   EXPECT_STREQ(result.error().code, "ffmpeg_failed");
   EXPECT_STREQ(result.error().reason, "file_missing");
@@ -145,8 +145,8 @@ TEST_F(FfmpegRunnerTest, ExitZeroWithWarningsSucceedsAndReturnsThem) {
   behaviour.stderr_text = "[mp4] Non-monotonous DTS; changing timestamp\n";
   fake().behave("ffmpeg", behaviour);
   const core::CancelFlag cancel;
-  const auto tail = run_ffmpeg_with_progress({"-version"}, "encode", cancel, RunPriority::normal,
-                                             kStderrKeepBytes, nullptr);
+  const auto tail = testing::run_with_progress({"-version"}, "encode", cancel, RunPriority::normal,
+                                               kStderrKeepBytes, nullptr);
   ASSERT_TRUE(tail) << tail.error().message;
   EXPECT_EQ(*tail, "[mp4] Non-monotonous DTS; changing timestamp\n");
 }
@@ -207,11 +207,11 @@ TEST_F(FfmpegRunnerTest, CancelDuringALongEncodeEndsItAndLeavesNoProcess) {
   std::atomic<int> blocks = 0;
   // Ten minutes of output; the cancel comes with the first progress block, while ffmpeg runs.
   const auto result =
-      run_ffmpeg_with_progress(encode_args(dir() / "long.mp4", "600"), "encode", source.flag(),
-                               RunPriority::normal, kStderrKeepBytes, [&](double) {
-                                 ++blocks;
-                                 source.set();
-                               });
+      testing::run_with_progress(encode_args(dir() / "long.mp4", "600"), "encode", source.flag(),
+                                 RunPriority::normal, kStderrKeepBytes, [&](double) {
+                                   ++blocks;
+                                   source.set();
+                                 });
   ASSERT_FALSE(result);
   EXPECT_STREQ(result.error().code, "cancelled");
   EXPECT_GE(blocks.load(), 1);
@@ -273,7 +273,7 @@ TEST_F(FfmpegRunnerTest, BackgroundPassesRunAtLowerPriority) {
   const core::CancelFlag cancel;
   for (const auto priority : {RunPriority::normal, RunPriority::background}) {
     ASSERT_TRUE(
-        run_ffmpeg_with_progress({}, "encode", cancel, priority, kStderrKeepBytes, nullptr));
+        testing::run_with_progress({}, "encode", cancel, priority, kStderrKeepBytes, nullptr));
   }
   const auto runs = fake().runs();
   ASSERT_EQ(runs.size(), 2u);
@@ -288,8 +288,8 @@ TEST_F(FfmpegRunnerTest, AnInputThatNeverDeliversStallsAfterTheLimit) {
   args.insert(args.end(), {"-f", "s16le", "-ar", "48000", "-ac", "1", "-i",
                            "file:" + fifo.path().string(), "-f", "null", "-"});
   const core::CancelFlag cancel;
-  const auto result = run_ffmpeg_with_progress(args, "หาช่วงเงียบ", cancel, RunPriority::normal,
-                                               kStderrKeepBytes, nullptr);
+  const auto result = testing::run_with_progress(args, "หาช่วงเงียบ", cancel, RunPriority::normal,
+                                                 kStderrKeepBytes, nullptr);
   ASSERT_FALSE(result);
   EXPECT_STREQ(result.error().code, "ffmpeg_failed");
   EXPECT_STREQ(result.error().reason, "stalled");
@@ -305,11 +305,11 @@ TEST_F(FfmpegRunnerTest, ProgressBlocksThatDoNotMoveStillStall) {
   fake().behave("ffmpeg", behaviour);
   std::atomic<int> calls = 0;
   const core::CancelFlag cancel;
-  const auto result = run_ffmpeg_with_progress({}, "seek", cancel, RunPriority::normal,
-                                               kStderrKeepBytes, [&](double seconds) {
-                                                 EXPECT_EQ(seconds, 0.0);
-                                                 ++calls;
-                                               });
+  const auto result = testing::run_with_progress({}, "seek", cancel, RunPriority::normal,
+                                                 kStderrKeepBytes, [&](double seconds) {
+                                                   EXPECT_EQ(seconds, 0.0);
+                                                   ++calls;
+                                                 });
   ASSERT_FALSE(result);
   EXPECT_STREQ(result.error().reason, "stalled");
   // Every block reached the caller although none counted as movement.
@@ -357,8 +357,8 @@ TEST_F(FfmpegRunnerTest, AFailureDetailHoldsNoMemoryAddresses) {
   args.insert(args.end(), {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-af",
                            "atrim=duration=-1", "-t", "1", "-f", "null", "-"});
   const core::CancelFlag cancel;
-  const auto result = run_ffmpeg_with_progress(args, "รวมเสียงพากย์", cancel, RunPriority::normal,
-                                               kStderrKeepBytes, nullptr);
+  const auto result = testing::run_with_progress(args, "รวมเสียงพากย์", cancel, RunPriority::normal,
+                                                 kStderrKeepBytes, nullptr);
   ASSERT_FALSE(result);
   ASSERT_TRUE(result.error().detail);
   EXPECT_NE(result.error().detail->find("atrim"), std::string::npos) << *result.error().detail;

@@ -476,4 +476,23 @@ bool process_group_ends(pid_t group) {
   return true;
 }
 
+core::Result<std::string> run_with_progress(std::vector<std::string> args, std::string_view step,
+                                            const core::CancelFlag& cancel, RunPriority priority,
+                                            std::size_t stderr_keep,
+                                            std::function<void(double seconds)> on_progress) {
+  FfmpegRun run;
+  run.args = std::move(args);
+  run.step = std::string(step);
+  run.cancel = cancel;
+  run.progress = true;
+  run.on_progress = std::move(on_progress);
+  run.priority = priority;
+  run.stderr_keep = stderr_keep;
+  auto output = run_ffmpeg(run);
+  if (!output) {
+    return std::unexpected(std::move(output.error()));
+  }
+  return std::move(output->stderr_tail);
+}
+
 }  // namespace zorvik::media::testing

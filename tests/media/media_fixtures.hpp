@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/scoped_temp_folder.hpp"
+#include "media/ffmpeg_runner.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -172,5 +174,12 @@ class MediaTest : public ::testing::Test {
  private:
   zorvik::testing::ScopedTempFolder temp_;
 };
+
+// The located ffmpeg in progress mode, answering the stderr tail: the shape most runner tests
+// take of `run_ffmpeg`.
+core::Result<std::string> run_with_progress(std::vector<std::string> args, std::string_view step,
+                                            const core::CancelFlag& cancel, RunPriority priority,
+                                            std::size_t stderr_keep,
+                                            std::function<void(double seconds)> on_progress);
 
 }  // namespace zorvik::media::testing

@@ -131,8 +131,8 @@ TEST_F(ToolCacheDeathTest, RunsAndProbesWithoutTheToolsFailAsMissing) {
           ScopedEnv over("ZORVIK_FFMPEG_DIR", temp.path().string());
           ScopedEnv path("PATH", (temp.path() / "empty").string());
           const core::CancelFlag cancel;
-          const auto run = run_ffmpeg_with_progress({"-version"}, "encode", cancel,
-                                                    RunPriority::normal, kStderrKeepBytes, nullptr);
+          const auto run = testing::run_with_progress(
+              {"-version"}, "encode", cancel, RunPriority::normal, kStderrKeepBytes, nullptr);
           const auto probe = probe_media(clip, cancel);
           ok = !run && run.error().message.starts_with("ไม่พบโปรแกรม ffmpeg ") && !probe &&
                std::string(probe.error().code) == "ffmpeg_missing" &&
