@@ -31,10 +31,11 @@ void remove_work_folder(const fs::path& render_folder, const fs::path& work_dir)
 
 core::Result<RenderResult> media_render(const MediaRenderRequest& request, const fs::path& project,
                                         const core::JobContext& job) {
-  // 1-3, the project, the job and its progress reporter, are the command's job step.
+  // The project, the job and its progress reporter come from the command's job step.
   const core::JobProgress& progress = job.progress;
 
-  // 4-6: the matting model's place, the list and the quality.
+  // The list and its quality are checked before the render waits in the queue, so a bad list
+  // fails at once instead of after the renders ahead of it.
   matte::matte_init_model_dir();
   if (auto failed = validate_edl(request.edl)) {
     return std::unexpected(
@@ -48,14 +49,14 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   }
   const bool keep_temp = request.options && request.options->keep_temp;
 
-  // 7: the queue. The permit is released last, after the cleanup below.
+  // One render at a time. The permit is released last, after the cleanup below.
   auto permit = RenderQueue::instance().acquire(
       job.cancel, [&progress] { progress.report("probe", 0, std::string(texts::kQueueWait)); });
   if (!permit) {
     return std::unexpected(std::move(permit.error()));
   }
 
-  // 8: a fresh work folder, reached without leaving the project through a link.
+  // A fresh work folder, reached without leaving the project through a link.
   const auto render_folder =
       files::checked_folder_beneath(project, ".render", true, texts::kWorkFolderContext);
   if (!render_folder) {
@@ -73,7 +74,6 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   }
   const fs::path out_path(request.out_path);
 
-  // 9: the job.
   auto result = render_edl(RenderJob{.project_dir = project,
                                      .out_path = out_path,
                                      .work_dir = work_dir,
@@ -82,13 +82,13 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
                                      .cancel = job.cancel,
                                      .progress = progress});
 
-  // 10: cleanup, then the permit goes to the next render.
+  // Cleanup, then the permit goes to the next render.
   if (!keep_temp) {
     remove_work_folder(*render_folder, work_dir);
   }
   permit->release();
 
-  // 11: the page may load the new file.
+  // The page may load the new file.
   if (result) {
     core::asset_scope_allow_file(result->out_path);
   }

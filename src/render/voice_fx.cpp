@@ -136,7 +136,7 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
   std::vector<std::string> statements;
   std::vector<std::string> bus{"[0:a:0]"};
 
-  // 1. The dub over the body's own sound, lowered.
+  // The dub over the body's own sound, lowered.
   if (dub) {
     statements.push_back(fmt::format("[0:a:0]volume={}[orig]",
                                      media::fmt_secs_ms(std::clamp(dub->original_gain, 0.0, 1.0))));
@@ -145,7 +145,7 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
     bus = {"[orig]", "[dub]"};
   }
 
-  // 2. Voice-over lines, each delayed to its place.
+  // Voice-over lines, each delayed to its place.
   for (std::size_t q = 0; q < voice.size(); ++q) {
     const auto& line = voice[q];
     if (!std::isfinite(line.at) || !(line.at < length)) {
@@ -158,7 +158,7 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
     bus.push_back(fmt::format("[vo{}]", q));
   }
 
-  // 3-4. Voice effects over windows of the mixed speech, crossfaded with a dry copy that falls
+  // Voice effects over windows of the mixed speech, crossfaded with a dry copy that falls
   // silent inside them. Each window rings out into silence added after it, so that its tail is
   // there to fade.
   const auto windows = effect_windows(voice_fx, length);
@@ -204,13 +204,13 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
     bus = {"[vsp]"};
   }
 
-  // 5. The music bed.
+  // The music bed.
   if (music && music->music) {
     statements.push_back(music_duck_chain(*music->music, music->input, length));
     bus.push_back("[mus]");
   }
 
-  // 6. Sound effects: one source per entry, split into its hits.
+  // Sound effects: one source per entry, split into its hits.
   for (std::size_t j = 0; j < sfx.size(); ++j) {
     const Sfx& entry = *sfx[j].sfx;
     std::vector<SfxHit> hits;
@@ -257,7 +257,7 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
     }
   }
 
-  // 7. One pad.
+  // One pad.
   if (bus.size() >= 2) {
     statements.push_back(mix_of(bus, total_text, "[amain]"));
   } else if (bus.front() == "[vsp]") {
