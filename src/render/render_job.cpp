@@ -227,20 +227,18 @@ core::Status plan_segments(const RenderJob& job, Plan& plan) {
   return {};
 }
 
-// The largest source picture whose ranges the composition draws itself: one graph decodes its
-// ranges one after another, which beats cutting them side by side up to 1080p but not beyond
-// (from 4K, one decoder at a time is slower than the side-by-side cuts and holds several
-// gigabytes of frames).
-constexpr std::uint64_t kMaxPixelsInComposition = 1920ULL * 1080ULL;
 // The most ranges the composition draws itself: each is an input of its own, open for the whole
-// run, and their decoders' memory adds up (about 60 MB each at 1080p); a longer list is cut side
-// by side, at most one range per processor at a time.
+// run, and their decoders' memory adds up (about 60 MB each at 1080p, 250 MB above it with four
+// threads); a longer list is cut side by side, at most one range per processor at a time. Twelve
+// 4K ranges drawn in the graph held 3.0 GB, half the side-by-side lossless cuts' 5.9 GB, and ran
+// faster.
 constexpr std::size_t kMaxRangesInComposition = 24;
+constexpr std::size_t kMaxLargeRangesInComposition = 12;
 
 // How the cuts hand the composition their picture. When it encodes the picture again, it draws
 // the segments from their sources in its own graph, so nothing is written twice; but a face
 // bubble reads the body's finished picture again at its own time, which needs the joined file,
-// and sources above 1080p and long lists are cut side by side without loss first.
+// and long lists are cut side by side without loss first.
 CutPicture cut_picture_of(const RenderJob& job, const Plan& plan) {
   if (composition_copies_picture(plan.picture, plan.sound.has_bumpers, job.edl->output)) {
     return CutPicture::encoded;
@@ -251,11 +249,10 @@ CutPicture cut_picture_of(const RenderJob& job, const Plan& plan) {
   const bool bubble = std::ranges::any_of(plan.picture.broll, [](const BrollEntry& entry) {
     return entry.overlay->bubble.has_value();
   });
-  const bool large = std::ranges::any_of(plan.segments, [](const Segment& segment) {
-    return std::uint64_t{segment.info->width} * segment.info->height > kMaxPixelsInComposition;
-  });
-  const bool many = plan.segments.size() > kMaxRangesInComposition;
-  return bubble || large || many ? CutPicture::lossless : CutPicture::in_composition;
+  const bool large = std::ranges::any_of(plan.segments, above_1080p);
+  const bool many =
+      plan.segments.size() > (large ? kMaxLargeRangesInComposition : kMaxRangesInComposition);
+  return bubble || many ? CutPicture::lossless : CutPicture::in_composition;
 }
 
 // A runner callback that turns ffmpeg's output time into the job's percentage.

@@ -50,6 +50,11 @@ std::size_t cut_children(std::size_t segments, std::size_t cores) {
   return std::max<std::size_t>(1, std::min(segments, cores));
 }
 
+bool above_1080p(const Segment& segment) {
+  return segment.info != nullptr &&
+         std::uint64_t{segment.info->width} * segment.info->height > 1920ULL * 1080ULL;
+}
+
 std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::size_t cores) {
   cores = std::max<std::size_t>(1, cores);
   if (segments <= 1) {

@@ -80,6 +80,10 @@ std::size_t cut_children(std::size_t segments, std::size_t cores);
 // however its render is scheduled. 0 (ffmpeg's own choice) for a lone cut.
 std::uint32_t cut_encoder_threads(std::size_t index, std::size_t segments, std::size_t cores);
 
+// Whether the range's source picture is larger than 1080p (1920 x 1080 pixels): such a range
+// drawn inside the composition decodes with more threads, and fewer of them fit its graph.
+bool above_1080p(const Segment& segment);
+
 // The arguments of the cut (after nothing: they begin with `ffmpeg_base_args`). A range in a
 // frame image whose image is missing is `not_found`; a stabilisation command file that cannot be
 // written is `io`.

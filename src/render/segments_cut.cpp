@@ -244,8 +244,9 @@ core::Result<BodyPicture> body_picture_graph(const std::vector<Segment>& segment
     }
     // Only one range is decoded at a time, but every decoder of the graph is open at once: a
     // decoder with ffmpeg's own thread count per processor each held a queue of frames (2.3 GB
-    // for twelve 1080p ranges) and ran slower than two threads each (1.1 GB).
-    body.inputs.insert(body.inputs.end(), {"-threads", "2"});
+    // for twelve 1080p ranges) and ran slower than two threads each (1.1 GB). A 4K range decodes
+    // too slowly on two (twelve of them: 22.9 s with two, 20.4 s with four, 3.0 GB).
+    body.inputs.insert(body.inputs.end(), {"-threads", above_1080p(segment) ? "4" : "2"});
     add_source_input(body.inputs, segment);
     body.inputs.insert(body.inputs.end(), frame_inputs.begin(), frame_inputs.end());
     const std::string suffix = fmt::format("_body{}", k);

@@ -159,22 +159,28 @@ TEST_F(CutsInCompositionTest, GivesTheOutputOfLosslessCutsJoinedFirst) {
   }
 }
 
-TEST_F(CutsInCompositionTest, ASourceAbove1080pOrALongListIsCutWithoutLossFirst) {
+TEST_F(CutsInCompositionTest, ALongListIsCutWithoutLossFirstSoonerFromASourceAbove1080p) {
   const auto large = media::testing::make_clip(
-      dir() / "large.mp4", {.width = 1922, .height = 1080, .seconds = 1, .rate = 25});
-  std::vector<std::tuple<std::string, double, double>> many;
-  for (int k = 0; k < 25; ++k) {
-    many.emplace_back("s1", 0.12 * k, 0.12 * k + 0.08);
-  }
+      dir() / "large.mp4", {.width = 1922, .height = 1080, .seconds = 2, .rate = 25});
+  const auto ranges_of = [](int count) {
+    std::vector<std::tuple<std::string, double, double>> ranges;
+    for (int k = 0; k < count; ++k) {
+      ranges.emplace_back("s1", 0.12 * k, 0.12 * k + 0.08);
+    }
+    return ranges;
+  };
   struct Case {
     const char* name;
     fs::path source;
     std::vector<std::tuple<std::string, double, double>> ranges;
     std::uint64_t frames;
+    bool lossless_cuts;
   };
   const std::vector<Case> cases = {
-      {"big", large, {{"s1", 0, 0.4}, {"s1", 0.5, 0.9}}, 20},
-      {"many", dir() / "source.mp4", many, 50},
+      {"big-few", large, {{"s1", 0, 0.4}, {"s1", 0.5, 0.9}}, 20, false},
+      {"big-many", large, ranges_of(13), 26, true},
+      {"many", dir() / "source.mp4", ranges_of(25), 50, true},
+      {"some", dir() / "source.mp4", ranges_of(24), 48, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +188,7 @@ TEST_F(CutsInCompositionTest, ASourceAbove1080pOrALongListIsCutWithoutLossFirst)
     edl_.output.quality = OutputQuality::standard;
     const auto result = render(c.name, true);
     ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
-    EXPECT_TRUE(fs::exists(work(c.name) / "seg_0001.mp4"));
+    EXPECT_EQ(fs::exists(work(c.name) / "seg_0001.mp4"), c.lossless_cuts);
     EXPECT_EQ(testing::decoded_frame_count(dir() / (std::string(c.name) + ".mp4")), c.frames);
   }
 }
