@@ -72,22 +72,38 @@ bool is_fixed_part_name(const fs::path& path) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::expected<TempOutput, std::error_code> TempOutput::create(const fs::path& target,
-                                                              std::string_view suffix,
-                                                              TempNaming naming, unsigned mode) {
+namespace {
+
+// Creates, empty and exclusively, the first free name `naming` gives beside `target`, relative
+// to `folder_fd` (AT_FDCWD for a whole path), and answers that name.
+std::expected<fs::path, std::error_code> create_first_free(int folder_fd, const fs::path& target,
+                                                           std::string_view suffix,
+                                                           TempNaming naming, unsigned mode) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     fs::path candidate = candidate_path(target, suffix, naming, attempt);
-    const int fd =
-        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::openat(folder_fd, candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       ::close(fd);
-      return TempOutput(target, std::move(candidate));
+      return candidate;
     }
     if (errno != EEXIST) {
       return std::unexpected(last_os_error());
     }
   }
   return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+}  // namespace
+
+std::expected<TempOutput, std::error_code> TempOutput::create(const fs::path& target,
+                                                              std::string_view suffix,
+                                                              TempNaming naming, unsigned mode) {
+  auto path = create_first_free(AT_FDCWD, target, suffix, naming, mode);
+  if (!path) {
+    return std::unexpected(path.error());
+  }
+  return TempOutput(target, std::move(*path));
 }
 
 TempOutput::TempOutput(fs::path target, fs::path path)
@@ -147,19 +163,11 @@ std::expected<TempOutputAt, std::error_code> TempOutputAt::create(int folder_fd,
   if (!folder) {
     return std::unexpected(last_os_error());
   }
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    fs::path candidate = candidate_path(target.filename(), suffix, naming, attempt);
-    const int fd = ::openat(folder.get(), candidate.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      ::close(fd);
-      return TempOutputAt(std::move(folder), target.filename(), std::move(candidate));
-    }
-    if (errno != EEXIST) {
-      return std::unexpected(last_os_error());
-    }
+  auto name = create_first_free(folder.get(), target.filename(), suffix, naming, mode);
+  if (!name) {
+    return std::unexpected(name.error());
   }
-  return std::unexpected(std::make_error_code(std::errc::file_exists));
+  return TempOutputAt(std::move(folder), target.filename(), std::move(*name));
 }
 
 TempOutputAt::TempOutputAt(UniqueFd folder, fs::path target, fs::path name)
