@@ -12,6 +12,7 @@ import { SoundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
 import { PICKER_TEXTS } from "../pickers/texts";
 import { clipMusic, toggleNoMusic, withMusic, type ClipMusic } from "../music/choice";
 import { thMusic } from "../../i18n/thMusic";
+import { withChannelAudio } from "../../flow/boardEdits";
 import type { FinishPanelProps } from "./panelProps";
 
 // The picker and its search load when the creator opens it.
@@ -76,10 +77,7 @@ export function MusicPanel(props: FinishPanelProps & { mood?: string }) {
       { label },
     );
   const setAudio = (change: Partial<ChannelAudio>) =>
-    updateChannel(channel.id, (c) => ({
-      ...c,
-      audio: { ...((c.audio as object | undefined) ?? {}), ...change },
-    }));
+    updateChannel(channel.id, (c) => withChannelAudio(c, change));
 
   const used = renderMusic(clip.renders?.[props.ratio]);
   const stale = used !== undefined && musicDiffers(channel, clip, used);
