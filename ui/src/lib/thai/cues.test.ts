@@ -82,6 +82,35 @@ describe("cue building", () => {
     expect(cues.map((c) => c.text)).toEqual(["เราไปเที่ยวทะเลกันมานะ"]);
   });
 
+  it("keeps every word and its order when a filler between two words is dropped", () => {
+    const words = spoken(["วันนี้", "จะ", "ทำ", "กาแฟ", "เย็น", "แบบ", "ง่ายๆ", "ที่", "บ้าน"]);
+    const cues = buildCues([words], cueOptions({ lineBreak: "sentence" }));
+    expect(cues.map((c) => c.text).join("")).toBe("วันนี้จะทำกาแฟเย็นง่ายๆที่บ้าน");
+    // "แบบ" that names a kind of thing stays.
+    const kind = spoken(["ทำ", "แบบ", "เดียวกัน", "ทุก", "วัน"]);
+    expect(buildCues([kind], cueOptions({ lineBreak: "sentence" }))[0]!.text).toBe(
+      "ทำแบบเดียวกันทุกวัน",
+    );
+  });
+
+  it.each([
+    ["word", ["สอนทำกาแฟเย็น", "แบบง่ายๆที่บ้านกัน", "ครับ"]],
+    ["phrase", ["สอนทำกาแฟเย็นแบบง่ายๆที่บ้านกัน", "ครับ"]],
+  ])("shares one long transcript word's time among the %s cues cut from it", (lineBreak, texts) => {
+    // A cloud transcript writes this clause as one word of 2.1 s.
+    const words = [{ text: "สอนทำกาแฟเย็นแบบง่ายๆที่บ้านกันครับ", start: 10, end: 12.1 }];
+    const opts = cueOptions({ lineBreak });
+    const cues = buildCues([words], opts);
+    expect(cues.map((c) => c.text)).toEqual(texts);
+    expect(cues[0]!.start).toBe(10);
+    for (let i = 0; i < cues.length; i++) {
+      const c = cues[i]!;
+      // Every cue stays up long enough to be read, and starts after the one before it.
+      expect(c.end - c.start).toBeGreaterThanOrEqual(opts.style.minCueSec - 1e-9);
+      if (i > 0) expect(c.start).toBeGreaterThan(cues[i - 1]!.start + 0.25);
+    }
+  });
+
   it("gives each cue its minimum length without overlapping the next", () => {
     const groups = [
       [{ text: "หนึ่ง", start: 0, end: 0.1 }],

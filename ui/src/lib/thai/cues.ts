@@ -196,14 +196,32 @@ export function cueTokens(words: CueGroup, opts: Omit<CueOptions, "style">): Cue
   const inFiller = (p: Piece): boolean =>
     matches.some((m) => Math.min(p.to, m.end) - Math.max(p.from, m.start) > (p.to - p.from) / 2);
 
+  const spanOf = new Map(stream.spans.map((s) => [s.word, s] as const));
+  // A transcript word may hold several Thai words (a cloud transcript often writes a whole clause
+  // as one). Each piece then takes its share of the word's time by its characters: with the whole
+  // word's times every cue cut from inside it would start at the same instant, and all but the
+  // last would be squeezed to a flash the viewer never reads.
+  const timeAt = (word: number, at: number): number => {
+    const w = words[word]!;
+    const span = spanOf.get(word)!;
+    if (at <= span.start) return w.start;
+    if (at >= span.end) return w.end;
+    const whole = textLength(text.slice(span.start, span.end));
+    const share =
+      whole > 0
+        ? textLength(text.slice(span.start, at)) / whole
+        : (at - span.start) / (span.end - span.start);
+    return Math.round((w.start + (w.end - w.start) * share) * 1000) / 1000;
+  };
+
   let tokens: CueToken[] = [];
   let lastEnd = 0;
   for (const p of pieces) {
     if (!isSpace(p) && inFiller(p)) continue;
     const a = owner[p.from] ?? -1;
     const b = owner[p.to - 1] ?? -1;
-    const start = a >= 0 ? words[a]!.start : lastEnd;
-    const end = b >= 0 ? words[b]!.end : start;
+    const start = a >= 0 ? timeAt(a, p.from) : lastEnd;
+    const end = b >= 0 ? timeAt(b, p.to) : start;
     if (!isSpace(p)) lastEnd = end;
     tokens.push({ text: p.text, kind: p.kind, start, end });
   }
