@@ -149,6 +149,143 @@ describe("review map and selections", () => {
   });
 });
 
+describe("review map of a transcript in pieces", () => {
+  // Words as a speech engine may write them: a Thai word cut into pieces, a word followed by its
+  // ๆ as a sliver of 3 ms.
+  const pieces = (): Word[] => [
+    w("ร้าน", 0.5, 0.8),
+    w("กา", 0.85, 1.0),
+    w("แฟ", 1.0, 1.2),
+    w("นี้", 1.25, 1.5),
+    w("อร่อย", 1.55, 1.9),
+    w("มาก", 1.95, 2.2),
+    w("ๆ", 2.2, 2.203),
+    w("ครับ", 2.25, 2.6),
+  ];
+  const mapOf = (words: Word[], tightness: Clip["tightness"]) => {
+    const transcripts = { v1: transcript(words, 4) };
+    const phrases = buildPhrases(words, "v1");
+    const scenes = [
+      scene(
+        "sc1",
+        "เนื้อหา",
+        phrases.map((p) => p.id),
+      ),
+    ];
+    const ctx = { phrases, transcripts, channel: channel(), clip: clip(tightness) };
+    return { map: reviewMap(scenes, null, ctx), transcripts };
+  };
+  const shown = (map: ReturnType<typeof reviewMap>) =>
+    map.scenes[0]!.lines.flatMap((l) => l.words).map((d) => [d.id, d.to, d.text, d.heard]);
+
+  it.each([
+    [
+      "every piece heard",
+      pieces(),
+      { level: 1 },
+      [
+        ["v1:0", 0, "ร้าน", true],
+        ["v1:1", 2, "กาแฟ", true],
+        ["v1:3", 3, "นี้", true],
+        ["v1:4", 4, "อร่อย", true],
+        ["v1:5", 6, "มากๆ", true],
+        ["v1:7", 7, "ครับ", true],
+      ],
+    ],
+    [
+      // The plan still plays the 3 ms sliver ๆ, but not the word it belongs to.
+      "a dropped word whose sliver still plays",
+      pieces(),
+      { level: 3, smooth: { dropped: [{ sourceId: "v1", firstWord: 5, lastWord: 5 }], at: 1 } },
+      [
+        ["v1:0", 0, "ร้าน", true],
+        ["v1:1", 2, "กาแฟ", true],
+        ["v1:3", 3, "นี้", true],
+        ["v1:4", 4, "อร่อย", true],
+        ["v1:5", 6, "มากๆ", false],
+        ["v1:7", 7, "ครับ", true],
+      ],
+    ],
+    [
+      // Two pieces both under 5 ms: either one playing is enough.
+      "a word of slivers only",
+      [w("ร้าน", 0.5, 0.8), w("กา", 0.85, 0.853), w("แฟ", 0.853, 0.855), w("ดี", 0.9, 1.2)],
+      { level: 1 },
+      [
+        ["v1:0", 0, "ร้าน", true],
+        ["v1:1", 2, "กาแฟ", true],
+        ["v1:3", 3, "ดี", true],
+      ],
+    ],
+    [
+      // An older manual cut of one piece keeps that piece apart, struck out.
+      "a manual cut over one piece",
+      pieces(),
+      { level: 1, manual: [{ sourceId: "v1", firstWord: 2, lastWord: 2, text: "แฟ" }] },
+      [
+        ["v1:0", 0, "ร้าน", true],
+        ["v1:1", 1, "กา", true],
+        ["v1:2", 2, "แฟ", false],
+        ["v1:3", 3, "นี้", true],
+        ["v1:4", 4, "อร่อย", true],
+        ["v1:5", 6, "มากๆ", true],
+        ["v1:7", 7, "ครับ", true],
+      ],
+    ],
+  ])("groups the pieces into Thai words: %s", (_name, words, tightness, expected) => {
+    const { map } = mapOf(words, tightness);
+    expect(shown(map)).toEqual(expected);
+    expect([map.heard, map.total]).toEqual([expected.filter((e) => e[3]).length, expected.length]);
+  });
+
+  it("gives the cut word its reason, its output time when heard, and cuts all its pieces", () => {
+    const { map, transcripts } = mapOf(pieces(), {
+      level: 3,
+      smooth: {
+        dropped: [{ sourceId: "v1", firstWord: 5, lastWord: 5, reason: "ไม่จำเป็น" }],
+        at: 1,
+      },
+    });
+    const words = map.scenes[0]!.lines.flatMap((l) => l.words);
+    expect(words[4]!.cut).toEqual({ kind: "smooth", label: "AI ตัดให้ลื่น", reason: "ไม่จำเป็น" });
+    expect(words[1]!.outAt).toBeGreaterThan(words[0]!.outAt!);
+    expect(selectionToCuts(map, ["v1:1"], transcripts)).toEqual([
+      { sourceId: "v1", firstWord: 1, lastWord: 2, text: "กาแฟ", by: "me" },
+    ]);
+  });
+
+  it("suggests a hesitation sound written in two pieces", () => {
+    const words = [
+      w("ร้าน", 0.5, 0.8),
+      w("นี้", 0.85, 1.1),
+      w("เอ", 1.3, 1.45),
+      w("่อ", 1.45, 1.6),
+      w("อร่อย", 1.8, 2.2),
+      w("มาก", 2.25, 2.6),
+    ];
+    const keeps = channel();
+    keeps.rules = { ...keeps.rules, removeFillers: false };
+    const transcripts = { v1: transcript(words, 4) };
+    const phrases = buildPhrases(words, "v1");
+    const scenes = [
+      scene(
+        "sc1",
+        "เนื้อหา",
+        phrases.map((p) => p.id),
+      ),
+    ];
+    const map = reviewMap(scenes, null, {
+      phrases,
+      transcripts,
+      channel: keeps,
+      clip: clip({ level: 1 }),
+    });
+    expect(shown(map).map((d) => d[2])).toEqual(["ร้าน", "นี้", "เอ่อ", "อร่อย", "มาก"]);
+    const found = suggestFillerCuts(map, transcripts);
+    expect(found.map((c) => [c.firstWord, c.lastWord, c.reason])).toEqual([[2, 3, "เสียง เอ่อ/อืม"]]);
+  });
+});
+
 describe("cut report and level estimates", () => {
   it("lists manual and filler cuts with context, the trimmed sentences and a summary", () => {
     const words: Word[] = [

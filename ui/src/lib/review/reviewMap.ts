@@ -11,14 +11,15 @@ import {
   timelineMap,
   trimDropsOf,
   type CutOptions,
+  type CutRange,
   type ManualCut,
   type PlanScene,
   type ScenePlan,
   type TranscriptMap,
   type WordSpan,
 } from "../cut";
-import { joinWords, type Phrase } from "../thai";
-import type { ClipTightness } from "../project/types";
+import { joinWords, thaiWordGroups, type Phrase } from "../thai";
+import type { ClipTightness, Word } from "../project/types";
 import { kindLabel } from "./cutReport";
 import {
   inRanges,
@@ -29,6 +30,7 @@ import {
   round3,
   wordReasons,
   type ReviewContext,
+  type WordReason,
 } from "./plans";
 
 export interface WordCut {
@@ -81,9 +83,92 @@ function inManual(manual: readonly ManualCut[], sourceId: string, index: number)
 }
 
 /**
- * The map of the storyboard: a loose plan (the channel's base cut) gives the words shown, the
- * tight plan (the clip's level) decides which are heard. `plans` are accepted for the caller's
- * convenience; the map plans both itself so that it always matches the options.
+ * The shown words of a phrase (spoken, in the loose plan) as runs of neighbours: a run ends at a
+ * word not shown and at the edge of a manual cut, so a display word is never half cut by hand.
+ */
+function shownRuns(
+  words: readonly Word[],
+  phrase: Phrase,
+  looseRanges: readonly CutRange[],
+  manual: readonly ManualCut[],
+): number[][] {
+  const runs: number[][] = [];
+  let run: number[] = [];
+  let runCut = false;
+  for (let i = phrase.firstWord; i <= phrase.lastWord && i < words.length; i++) {
+    const w = words[i]!;
+    if (!isSpoken(w) || !inRanges(looseRanges, phrase.sourceId, mid(w))) {
+      if (run.length) runs.push(run);
+      run = [];
+      continue;
+    }
+    const cut = inManual(manual, phrase.sourceId, i);
+    if (run.length && cut !== runCut) {
+      runs.push(run);
+      run = [];
+    }
+    runCut = cut;
+    run.push(i);
+  }
+  if (run.length) runs.push(run);
+  return runs;
+}
+
+function displayWord(sourceId: string, words: readonly Word[], from: number, to: number) {
+  let text = "";
+  for (let i = from; i <= to; i++) text += words[i]!.text.trim();
+  const display: DisplayWord = {
+    id: `${sourceId}:${from}`,
+    sourceId,
+    from,
+    to,
+    text: from === to ? words[from]!.text : text,
+    start: words[from]!.start,
+    end: words[to]!.end,
+    heard: false,
+  };
+  return display;
+}
+
+/** Words shorter than this are timing slivers of a speech engine, not something heard. */
+const HEARD_MIN_SEC = 0.005;
+
+/**
+ * The word of `from`..`to` that makes the display word heard: the first one lasting at least
+ * 0.005 s (any of them when none does) that the tight plan plays.
+ */
+function heardWord(
+  words: readonly Word[],
+  from: number,
+  to: number,
+  plays: (w: Word) => boolean,
+): Word | null {
+  const all = words.slice(from, to + 1);
+  const lasting = all.filter((w) => w.end - w.start >= HEARD_MIN_SEC);
+  return (lasting.length ? lasting : all).find(plays) ?? null;
+}
+
+const REASON_RANK: Readonly<Record<string, number>> = { manual: 3, smooth: 2 };
+
+/** Why a display word is cut: its words' reasons, manual before smoothing before the rest. */
+function strongestReason(
+  reasons: ReadonlyMap<number, WordReason>,
+  from: number,
+  to: number,
+): WordReason | undefined {
+  let best: WordReason | undefined;
+  for (let i = from; i <= to; i++) {
+    const r = reasons.get(i);
+    if (r && (!best || (REASON_RANK[r.kind] ?? 1) > (REASON_RANK[best.kind] ?? 1))) best = r;
+  }
+  return best;
+}
+
+/**
+ * The map of the storyboard: a loose plan (the channel's base cut) gives the words shown, grouped
+ * into Thai words, and the tight plan (the clip's level) decides which are heard. `plans` are
+ * accepted for the caller's convenience; the map plans both itself so that it always matches the
+ * options.
  */
 export function reviewMap(
   scenes: readonly PlanScene[],
@@ -127,42 +212,34 @@ export function reviewMap(
       if (!phrase) continue;
       const words = ctx.transcripts[phrase.sourceId]?.words ?? [];
       const line: ReviewLine = { phraseId: id, sourceId: phrase.sourceId, words: [] };
-      for (let i = phrase.firstWord; i <= phrase.lastWord && i < words.length; i++) {
-        const w = words[i]!;
-        if (!isSpoken(w) || !inRanges(looseRanges, phrase.sourceId, mid(w))) continue;
-        const display: DisplayWord = {
-          id: `${phrase.sourceId}:${i}`,
-          sourceId: phrase.sourceId,
-          from: i,
-          to: i,
-          text: w.text,
-          start: w.start,
-          end: w.end,
-          heard: false,
-        };
-        // One transcript word per display word: it is heard when the tight plan plays its middle.
-        if (
-          !inManual(manual, phrase.sourceId, i) &&
-          inRanges(tightRanges, phrase.sourceId, mid(w))
-        ) {
-          display.heard = true;
-          const at = timeline.outputTime(phrase.sourceId, mid(w));
-          if (at !== null) display.outAt = round3(at);
-        } else {
-          const drop = trimmed.get(id);
-          if (drop) {
-            display.cut = { kind: "sentence", label: kindLabel("sentence") };
-            if (drop.reason) display.cut.reason = drop.reason;
+      for (const run of shownRuns(words, phrase, looseRanges, manual)) {
+        for (const group of thaiWordGroups(run.map((i) => words[i]!))) {
+          const from = run[group.first]!;
+          const to = run[group.last]!;
+          const display = displayWord(phrase.sourceId, words, from, to);
+          const played = inManual(manual, phrase.sourceId, from)
+            ? null
+            : heardWord(words, from, to, (w) => inRanges(tightRanges, phrase.sourceId, mid(w)));
+          if (played) {
+            display.heard = true;
+            const at = timeline.outputTime(phrase.sourceId, mid(played));
+            if (at !== null) display.outAt = round3(at);
           } else {
-            const reason = reasonsOf(phrase.sourceId).get(i);
-            const kind = reason?.kind ?? "other";
-            display.cut = { kind, label: kindLabel(kind) };
-            if (reason?.reason) display.cut.reason = reason.reason;
+            const drop = trimmed.get(id);
+            if (drop) {
+              display.cut = { kind: "sentence", label: kindLabel("sentence") };
+              if (drop.reason) display.cut.reason = drop.reason;
+            } else {
+              const reason = strongestReason(reasonsOf(phrase.sourceId), from, to);
+              const kind = reason?.kind ?? "other";
+              display.cut = { kind, label: kindLabel(kind) };
+              if (reason?.reason) display.cut.reason = reason.reason;
+            }
           }
+          line.words.push(display);
+          map.total += 1;
+          if (display.heard) map.heard += 1;
         }
-        line.words.push(display);
-        map.total += 1;
-        if (display.heard) map.heard += 1;
       }
       if (line.words.length > 0) out.lines.push(line);
     }

@@ -30,19 +30,26 @@ const S = thReview.suggest;
 const QUOTE_CHARS = 18;
 const SIMILAR_SHARE = 0.6;
 
-/** Heard words of the scenes that are not cold opens, with the number of their scene. */
+const wordKey = (sourceId: string, index: number) => `${sourceId}:${index}`;
+
+/**
+ * Heard transcript words of the scenes that are not cold opens (every word of a heard display
+ * word), by "{sourceId}:{index}", with the number of their scene.
+ */
 function heardWords(map: ReviewMap): Map<string, number> {
   const heard = new Map<string, number>();
   for (const scene of map.scenes) {
     if (scene.coldOpenOf !== undefined) continue;
     for (const line of scene.lines) {
-      for (const word of line.words) if (word.heard) heard.set(word.id, scene.number);
+      for (const word of line.words) {
+        if (!word.heard) continue;
+        for (let i = word.from; i <= word.to; i++)
+          heard.set(wordKey(word.sourceId, i), scene.number);
+      }
     }
   }
   return heard;
 }
-
-const wordKey = (sourceId: string, index: number) => `${sourceId}:${index}`;
 
 function isSpokenWord(w: Word): boolean {
   return (w.type === undefined || w.type === "word") && w.text.trim() !== "";

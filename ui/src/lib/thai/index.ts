@@ -62,8 +62,10 @@ export {
   isSpokenWord,
   isTimedWord,
   joinWords,
+  thaiWordGroups,
   wordType,
 } from "./words";
+export type { WordGroup } from "./words";
 export {
   findFillers,
   findRedoMarker,

@@ -6,6 +6,7 @@ import {
   joinWords,
   segmentThai,
   textLength,
+  thaiWordGroups,
   tokenize,
 } from "./index";
 
@@ -88,4 +89,50 @@ describe("joining and cleaning", () => {
     expect(words[1]!.speakerId).toBeUndefined();
     expect(joinWords(words)).toBe("วันนี้เรา (laughs) AI tools");
   });
+});
+
+describe("thaiWordGroups", () => {
+  const grouped = (texts: string[]) =>
+    thaiWordGroups(texts.map((text) => ({ text }))).map((g) =>
+      texts.slice(g.first, g.last + 1).join("|"),
+    );
+
+  it.each([
+    // A speech engine's pieces of one Thai word become one word again.
+    [
+      ["กา", "แฟ", "เย็น", "แบบ", "ง่าย", "ๆ"],
+      ["กา|แฟ", "เย็น", "แบบ", "ง่าย|ๆ"],
+    ],
+    [
+      ["ประ", "ชา", "สัม", "พันธ์", "ร้าน"],
+      ["ประ|ชา|สัม|พันธ์", "ร้าน"],
+    ],
+    // A tone mark cut off its consonant, and a filler in two pieces.
+    [
+      ["ที", "่", "บ้าน"],
+      ["ที|่", "บ้าน"],
+    ],
+    [
+      ["เอ", "่อ", "ร้าน", "นี้", "อร่อย"],
+      ["เอ|่อ", "ร้าน", "นี้", "อร่อย"],
+    ],
+    // Whole words stay apart, and "วันนี้" is never cut up.
+    [
+      ["วันนี้", "เรา", "จะ", "มา", "คุย", "กัน"],
+      ["วันนี้", "เรา", "จะ", "มา", "คุย", "กัน"],
+    ],
+    [
+      ["สวัสดี", "ครับ", "ตัด", "ต่อ"],
+      ["สวัสดี", "ครับ", "ตัด", "ต่อ"],
+    ],
+    // One word holding a whole clause stays one; Latin words and numbers never join.
+    [
+      ["สอนทำกาแฟเย็น", "แบบ", "ง่ายๆ"],
+      ["สอนทำกาแฟเย็น", "แบบ", "ง่ายๆ"],
+    ],
+    [
+      ["We", "love", "ไทย", "100", "บาท"],
+      ["We", "love", "ไทย", "100", "บาท"],
+    ],
+  ])("%j → %j", (texts, groups) => expect(grouped(texts)).toEqual(groups));
 });

@@ -1,6 +1,7 @@
 // Helpers over the words of a transcript.
 
-import { joinTokens, tokenize } from "./tokenize";
+import { isThaiChar } from "./chars";
+import { joinTokens, rawTokens, tokenize } from "./tokenize";
 import type { BackendTranscript, BackendWord, Token, Transcript, Word, WordType } from "./types";
 
 type WordLike = Pick<Word, "start" | "end"> & { type?: string | null };
@@ -87,4 +88,50 @@ function previousWord(tokens: readonly Token[], i: number): Token | undefined {
 function nextWord(tokens: readonly Token[], i: number): Token | undefined {
   for (let k = i + 1; k < tokens.length; k++) if (tokens[k]!.kind !== "space") return tokens[k];
   return undefined;
+}
+
+/** A run of words `first`..`last` (indexes into the list given). */
+export interface WordGroup {
+  first: number;
+  last: number;
+}
+
+const MAIYAMOK = "ๆ";
+
+/**
+ * Neighbouring spoken words grouped into Thai words. A speech engine may cut one Thai word into
+ * pieces ("กา" + "แฟ", "ง่าย" + "ๆ"); the words are read as one text and cut by the platform's
+ * segmenter, and two neighbours stay apart only where the segmenter puts a word edge between
+ * them. Only Thai text joins (a Latin word or a number next to Thai keeps the two apart), and one
+ * word holding several Thai words stays one group. The words given are taken to
+ * follow one another; the caller splits the list wherever they do not.
+ */
+export function thaiWordGroups(words: readonly { text: string }[]): WordGroup[] {
+  const texts = words.map((w) => w.text.trim());
+  let text = "";
+  const ends: number[] = [];
+  for (const t of texts) {
+    text += t;
+    ends.push(text.length);
+  }
+  const edges = new Set<number>();
+  for (const tok of rawTokens(text)) {
+    if (!tok.text.startsWith(MAIYAMOK)) edges.add(tok.index);
+  }
+  const groups: WordGroup[] = [];
+  for (let i = 0; i < texts.length; i++) {
+    const prev = groups[groups.length - 1];
+    const before = texts[i - 1] ?? "";
+    const here = texts[i]!;
+    const joins =
+      prev !== undefined &&
+      before !== "" &&
+      here !== "" &&
+      isThaiChar(before[before.length - 1]!) &&
+      isThaiChar(here[0]!) &&
+      !edges.has(ends[i - 1]!);
+    if (joins) prev.last = i;
+    else groups.push({ first: i, last: i });
+  }
+  return groups;
 }

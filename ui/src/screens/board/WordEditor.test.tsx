@@ -123,6 +123,25 @@ describe("word editor", () => {
     expect(store.state.projects[0]!.clips[0]!.tightness?.manual).toBeUndefined();
   });
 
+  it("shows a Thai word written in pieces as one word, and cuts all of its pieces", async () => {
+    // A speech engine wrote "กาแฟ" as กา + แฟ and "มากๆ" with its ๆ apart.
+    const { word, area, drawn, store } = await setUp([
+      ["ร้าน", "กา", "แฟ", "นี้", "อร่อย", "มาก", "ๆ"],
+    ]);
+    const shown = [...drawn.container.querySelectorAll<HTMLElement>("button.te-word")];
+    expect(shown.map((b) => b.textContent)).toEqual(["ร้าน", "กาแฟ", "นี้", "อร่อย", "มากๆ"]);
+    await click(word("กาแฟ"));
+    await press(area, "Delete");
+    expect(word("กาแฟ").dataset.cut).toBe("manual");
+    expect(word("กาแฟ").getAttribute("aria-label")).toBe("กาแฟ (ลบในข้อความ)");
+    expect(word("นี้").dataset.cut).toBeUndefined();
+    expect(drawn.container.querySelector("[role=status]")?.textContent).toContain(
+      "✓ ลบ “กาแฟ” แล้ว",
+    );
+    const manual = store.state.projects[0]!.clips[0]!.tightness?.manual as unknown[];
+    expect(manual).toEqual([{ sourceId: "v1", firstWord: 1, lastWord: 2, text: "กาแฟ", by: "me" }]);
+  });
+
   it("selecting every word of a one-scene clip and pressing Delete cuts nothing and warns", async () => {
     const { word, area, drawn, store } = await setUp([["สวัสดี", "ครับ", "วันนี้"]]);
     await click(word("สวัสดี"));
