@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, sampleChannel } from "../lib/project";
-import type { Clip, FootageItem, Project, StartMode } from "../lib/project/types";
-import { gateFixLabel, raisedStep, reachedStep, stepGate } from "./gate";
+import type { Clip, FootageItem, Project, StartMode, WizardStep } from "../lib/project/types";
+import { gateFixLabel, raisedStep, reachedStep, stepDone, stepGate } from "./gate";
 import { clampStep, furthestStep, projectSteps, startStep, stepLabel } from "./steps";
 
 const channel = sampleChannel();
@@ -115,6 +115,36 @@ describe("step gate", () => {
       "← ไปขั้น เลือกเรื่อง",
     );
     expect(gateFixLabel(project("script"), "render")).toBe("← ไปขั้นที่ 6: ตัดต่อ");
+  });
+});
+
+describe("steps ticked as done", () => {
+  const done = (p: Project, current: WizardStep | null) =>
+    projectSteps(p).filter((step) => stepDone(p, step, current));
+  const chosen = { id: "s-1", selected: true } as Project["storyOptions"][number];
+
+  it.each<[string, Project, WizardStep | null, WizardStep[]]>([
+    [
+      "a voice-over project on its storyboard: footage and story were passed by",
+      project("voiceover", { step: 4 }),
+      "storyboard",
+      ["script"],
+    ],
+    [
+      "a voice-over project with pictures of its own and a chosen story",
+      project("voiceover", { step: 6, footage: [footageItem], storyOptions: [chosen] }),
+      "render",
+      ["script", "footage", "story", "storyboard", "finish"],
+    ],
+    [
+      "a footage project: every step before the furthest, but the open one",
+      project("footage", { step: 5 }),
+      "footage",
+      ["story", "storyboard"],
+    ],
+    ["a project at its first step", project("script", { step: 1 }), null, []],
+  ])("%s", (_, p, current, expected) => {
+    expect(done(p, current)).toEqual(expected);
   });
 });
 

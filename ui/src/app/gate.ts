@@ -87,6 +87,25 @@ export function stepGate(project: GateProject, step: WizardStep): GateDecision {
 }
 
 /**
+ * Whether the step list ticks `step` as done while `current` is open: a step before the
+ * furthest one reached, except the open one. A project that needs no footage (the voice-over
+ * road) goes from its script straight to the storyboard, passing the footage and story steps
+ * by: those count as done only for what the project really holds there, footage of its own or
+ * a chosen story, so the list never ticks a step whose page says nothing was done.
+ */
+export function stepDone(
+  project: GateProject & Pick<Project, "step" | "storyOptions">,
+  step: WizardStep,
+  current: WizardStep | null,
+): boolean {
+  if (step === current || stepNumber(step) >= recordedStep(project.step)) return false;
+  if (needsFootage(project)) return true;
+  if (step === "footage") return (project.footage ?? []).length > 0;
+  if (step === "story") return (project.storyOptions ?? []).some((option) => option.selected);
+  return true;
+}
+
+/**
  * The label of the gate screen's way out: "← ไปขั้นที่ n: <name>" when the fixing step is one
  * of the project's steps, else "← ไปขั้น <name>".
  */

@@ -13,6 +13,7 @@ import { onJobProgress } from "../bridge/jobs";
 import { mediaRender } from "../bridge/media";
 import type { VoiceProvider } from "../bridge/voice";
 import { thDub } from "../i18n/thDub";
+import { thEdit } from "../i18n/thEdit";
 import { thFlow } from "../i18n/thFlow";
 import { thRender } from "../i18n/thRender";
 import { channelContext } from "../lib/ai/context";
@@ -263,7 +264,7 @@ export function createDubRender(
       const { edl, report } = reviewEdl(assembled);
       if (report.blocking) {
         const issue = report.issues.find((i) => i.level === "error")!;
-        throw pageError("quality", issue.message, { hint: thRender.job.qualityHint });
+        throw pageError("quality", issue.message, { hint: thEdit.review.blockingHint });
       }
       board.progress(jobId, { pct: CAPTIONED_PCT });
       board.throwIfCancelled(jobId);

@@ -118,6 +118,37 @@ describe("one-click video from a pasted script", () => {
   });
 });
 
+describe("rendering", () => {
+  const voiced = (id: string, text: string) => ({
+    id,
+    beat: "POINT",
+    kind: "point",
+    text,
+    highlights: [],
+    query: "coffee",
+    voice: { path: `/p/voice/${id}.mp3`, durationSec: 9, key: "k" },
+    // A picture of its own: no text card to draw.
+    visual: { kind: "image", source: "image", path: `/p/${id}.png`, width: 1080, height: 1920 },
+  });
+
+  it("stops a narration over twice the target length with the review's hint", async () => {
+    const base = newProject(channel, "p1", "voiceover", "ทดสอบ");
+    await start({
+      brief: { ...base.brief, lengthPreset: 15 },
+      override: { ...base.override, lengthSec: 15 },
+      clips: [
+        voClip([voiced("a", "หนึ่ง"), voiced("b", "สอง"), voiced("c", "สาม"), voiced("d", "สี่")]),
+      ],
+    });
+    await vo.render("p1", "c1", "9:16");
+    const render = jobs().find((j) => j.kind === "render")!;
+    expect(render.status).toBe("error");
+    expect(render.error).toMatchObject({ code: "quality", hint: 'แก้แล้วกด "ตัดต่อ" อีกครั้ง' });
+    expect(render.error!.message).toMatch(/^คลิปยาว /);
+    expect(shell.calls.some((call) => call.cmd === "media_render")).toBe(false);
+  });
+});
+
 describe("voicing", () => {
   it("voices the missing lines once; a second run is up to date; a changed line is voiced again", async () => {
     await start({

@@ -7,6 +7,7 @@ import { filesEnsureDir, filesWritePng } from "../bridge/files";
 import { pageFontDataUrl } from "../bridge/animation";
 import { onJobProgress } from "../bridge/jobs";
 import { mediaRender } from "../bridge/media";
+import { thEdit } from "../i18n/thEdit";
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { effectiveSettings } from "../lib/ai/effective";
 import { renderCaptions } from "../lib/captions/render";
@@ -72,6 +73,7 @@ import { colorAdjust } from "./renderDecor";
 import { channelLuts, clipColor } from "../lib/finish/color";
 import { renderedFile, startRenderJob } from "./renderJob";
 import { renderTarget, runningJobOf } from "./tracker";
+import { voiceLengthTarget } from "./voiceoverRules";
 import { SCENE_CARD_MAX_SEC } from "./voiceoverSources";
 
 type Rec = Record<string, unknown>;
@@ -547,10 +549,16 @@ export async function renderVoiceover(
       speed,
       ...(isRecord(voBoard.montage) ? { montage: voBoard.montage as never } : {}),
     });
-    const { edl, report } = reviewEdl(assembled);
+    // Held against the same length as the storyboard's voice length check, so a script the
+    // board says is too long to cut stops here with the review's own words.
+    const length = voiceLengthTarget(project, channel, clip);
+    const { edl, report } = reviewEdl(
+      assembled,
+      length ? { ...length, kind: "voiceover" } : undefined,
+    );
     if (report.blocking) {
       const issue = report.issues.find((i) => i.level === "error")!;
-      throw pageError("quality", issue.message, { hint: T.render.qualityHint });
+      throw pageError("quality", issue.message, { hint: thEdit.review.blockingHint });
     }
     board.progress(jobId, { pct: PREPARED_PCT });
     board.throwIfCancelled(jobId);

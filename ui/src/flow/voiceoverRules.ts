@@ -264,6 +264,23 @@ export interface LengthTarget {
   auto: boolean;
 }
 
+/**
+ * The length a voice-over clip aims at: its own trim target, else none for a pasted script or a
+ * project whose script leads (the words set the length), else the length setting in effect.
+ */
+export function voiceLengthTarget(
+  project: Project,
+  channel: Channel | null,
+  clip: Clip,
+): LengthTarget | null {
+  const trim = clip.tightness?.trim?.targetSec;
+  if (typeof trim === "number" && trim > 0) return { sec: trim, auto: false };
+  if (clip.pastedScript !== undefined || project.startMode === "pasted-script") return null;
+  if (project.startMode === "script") return null;
+  const sec = effectiveSettings(channel, project, clip).lengthSec.value;
+  return typeof sec === "number" && sec > 0 ? { sec, auto: false } : null;
+}
+
 export interface LengthCheck {
   state: "over" | "short" | "fit";
   blocking: boolean;

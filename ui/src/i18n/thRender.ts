@@ -6,7 +6,6 @@ export const thRender = {
     ready: "พร้อมส่งออก",
     cancelled: "ยกเลิกการตัดต่อ",
     failed: "ตัดต่อไม่สำเร็จ",
-    qualityHint: "แก้ตามที่บอกแล้วกดตัดต่ออีกครั้ง",
     voiceoverLater: "คลิปเสียงพากย์ยังตัดต่อที่หน้านี้ไม่ได้",
     voiceoverLaterHint: "เปิด Storyboard ของคลิปนี้แล้วตัดต่อจากที่นั่น",
     captions: (done: number, total: number) => `วาดซับ ${done}/${total} บรรทัด`,

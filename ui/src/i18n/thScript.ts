@@ -76,11 +76,13 @@ export const thScript = {
   pastePlaceholder: "วางบทของคุณที่นี่ · มีเวลา คำกำกับภาพ หรือข้อความบนจอก็วางได้ AI แยกให้",
   openFile: "เปิดไฟล์",
   usePaste: "ใส่บทนี้",
+  pasteToBoard: "ทำ Storyboard",
   noSpeech: "ไม่พบคำพูดในบท",
   pasted: "วางบทแล้ว",
   aiSplit: "AI แยกบท",
   skip: "ข้าม",
   shoot: "ไปถ่ายต่อ",
+  voiceAndPictures: "ทำเสียงพากย์ + ภาพ",
   montage: "ใช้บทนี้กับฟุตเทจยังไง",
   montageRoles: {
     narration: "อ่านบทเป็นเสียงพากย์",

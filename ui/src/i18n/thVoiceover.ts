@@ -74,7 +74,6 @@ export const thVoiceover = {
     recutFailed: "ตัดภาพตามจังหวะเพลงใหม่ไม่สำเร็จ",
     recutHint: 'เปิด Storyboard แล้วกด "ตัดใหม่ตามเพลง"',
     status: "กำลังตัดต่อ",
-    qualityHint: "แก้ตามที่แจ้งใน Storyboard แล้วตัดต่อใหม่",
     captions: (n: number) => `ซับ ${n} ท่อน`,
     shots: (n: number) => `${n} ช็อต`,
     voiceLines: (n: number) => `เสียงพากย์ ${n} บรรทัด`,

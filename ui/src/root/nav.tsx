@@ -20,7 +20,7 @@ import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useStore } from "../store";
 import { DropdownMenu, type MenuItem } from "../ui/DropdownMenu";
 import { InitialsAvatar } from "../ui/marks";
-import { stepGate } from "../app/gate";
+import { stepDone, stepGate } from "../app/gate";
 import {
   channelPath,
   HOME_PATH,
@@ -29,7 +29,7 @@ import {
   stepOfPath,
   type ChannelPage,
 } from "../app/paths";
-import { projectSteps, recordedStep, stepLabel, stepNumber } from "../app/steps";
+import { projectSteps, stepLabel } from "../app/steps";
 import { NAV, NAV_TEXTS, stepName } from "../app/vocabulary";
 
 const linkClass = ({ isActive }: { isActive: boolean }) =>
@@ -253,8 +253,7 @@ function StepLink({
   current: WizardStep | null;
 }) {
   const gate = stepGate(project, step);
-  // A step before the furthest one reached is done, unless it is the one open now.
-  const done = step !== current && stepNumber(step) < recordedStep(project.step);
+  const done = stepDone(project, step, current);
   const name =
     step === "story" && project.startMode === "longform" ? NAV_TEXTS.highlights : stepName(step);
   return (

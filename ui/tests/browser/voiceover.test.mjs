@@ -3,7 +3,9 @@
 // host name; the render is real ffmpeg. A voice-over clip (a scene with a picture, one that
 // becomes a text card, a graphic card, a screen recording in a browser frame, and a freeze frame)
 // gets its voice from the storyboard's main button, then renders from the render step; the MP4
-// lasts as long as the board's timing of the voiced lines.
+// lasts as long as the board's timing of the voiced lines. A new script project goes from the
+// script step's own button through the AI's plan (a fake of OpenAI's API, also under its real
+// host name) and its voice to a rendered short.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, mkdtemp, readFile, readdir, rm } from "node:fs/promises";
@@ -11,7 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { promisify } from "node:util";
-import { startFakeProvider } from "./fake_provider.mjs";
+import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
@@ -20,6 +22,7 @@ import { launchApp, buildHarness, distDir, openPage } from "./harness/app.mjs";
 const run = promisify(execFile);
 const VOICE_ID = "EXAVITQu4vr4xnSDxMaL";
 const KEY = "sk_voiceover_test_0123";
+const OPENAI_KEY = "sk-voiceover-plan-0123";
 
 let folder;
 let provider;
@@ -28,6 +31,8 @@ let appServer;
 let harnessServer;
 let context;
 let speech;
+// What the model answers; nothing until a test says.
+let modelAnswer = () => ({ status: 404, body: "" });
 
 before(async () => {
   folder = await mkdtemp(join(tmpdir(), "zorvik-voiceover-"));
@@ -38,8 +43,12 @@ before(async () => {
     ...["-c:a", "libmp3lame", "-b:a", "64k", mp3],
   ]);
   speech = (await readFile(mp3)).toString("base64");
-  provider = await startFakeProvider(join(folder, "provider"), ["api.elevenlabs.io"]);
+  provider = await startFakeProvider(join(folder, "provider"), [
+    "api.elevenlabs.io",
+    "api.openai.com",
+  ]);
   provider.answerWith((request) => {
+    if (request.headers.host?.startsWith("api.openai.com")) return modelAnswer(request);
     if (request.headers["xi-api-key"] !== KEY) return { status: 401, body: "{}" };
     if (
       request.method === "POST" &&
@@ -340,5 +349,156 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   assert.ok(record.captions > 0, "the narration got captions");
   assert.deepEqual([record.width, record.height], [720, 1280]);
   assert.deepEqual([...board.problems, ...step.problems], []);
+  await step.page.close();
+});
+
+const taskOf = (request) =>
+  /## Task \(([^)]+)\)/.exec(JSON.parse(request.body).instructions ?? "")?.[1];
+
+/** Every text of a request's input, one after another. */
+function inputText(value) {
+  if (typeof value === "string") return value;
+  if (Array.isArray(value)) return value.map(inputText).join("\n");
+  if (value && typeof value === "object") return Object.values(value).map(inputText).join("\n");
+  return "";
+}
+
+/** The voice-over lines step as a model would do it: each beat's words as one stock line. */
+function narrationLines(request) {
+  const text = inputText(JSON.parse(request.body).input);
+  const beats = [...text.matchAll(/^- "([^"]+)" · [^·]+ · [^·]+ · (.+)$/gmu)];
+  return {
+    lines: beats.map(([, beatId, words]) => ({
+      beatId,
+      text: words.trim(),
+      query: "coffee shop morning",
+      visual: "stock",
+      highlights: [],
+    })),
+  };
+}
+
+const SCRIPT = ["กาแฟคั่วเองทุกเช้าที่ร้านเล็ก ๆ", "แวะมาชิมกันนะครับ"];
+
+test("voice-over: a new script project goes from the script step's button to a rendered short", async () => {
+  modelAnswer = (request) => {
+    if (request.url !== "/v1/responses" || taskOf(request) !== "voiceover") {
+      return { status: 404, body: "" };
+    }
+    const stream = JSON.parse(request.body).stream === true;
+    return openAiTextReply(JSON.stringify(narrationLines(request)), { stream });
+  };
+  const harness = await context.newPage();
+  await harness.goto(`${harnessServer.url}/?testhost=/`);
+  await harness.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.evaluate(
+    async ([voiceKey, modelKey]) => {
+      const bridge = window.zorvikBridge;
+      await bridge.secretSet("key.elevenlabs", voiceKey);
+      await bridge.secretSet("key.openai", modelKey);
+      await bridge.aiSetBrain("openai");
+      await bridge.aiSetMode("custom");
+    },
+    [KEY, OPENAI_KEY],
+  );
+
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "เริ่มจากสคริปต์" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/script$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  // The title follows the clip's brief while it is still the new project's.
+  await first.page.getByLabel("โจทย์ของคลิป").fill("กาแฟคั่วเอง");
+  const created = await savedWhen(first.page, id, (d) => d.title === "กาแฟคั่วเอง", "new project");
+  await first.page.close();
+  assert.equal(created.startMode, "voiceover");
+  // The channel has no voice picked yet: this project's own, and no length to aim at.
+  await harness.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [
+      id,
+      {
+        ...created,
+        brief: { ...created.brief, lengthPreset: "auto" },
+        override: { ...created.override, voiceId: VOICE_ID, lengthSec: "auto" },
+      },
+    ],
+  );
+  await harness.close();
+
+  const script = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/script`,
+  );
+  const { page } = script;
+  await page.getByLabel("วิธีได้บท").selectOption({ label: "วางบทของฉัน" });
+  await page.getByRole("textbox", { name: "บทของฉัน" }).fill(SCRIPT.join("\n\n"));
+  await page.getByRole("button", { name: "ทำ Storyboard", exact: true }).click();
+  await page.waitForURL(/#\/project\/[^/]+\/storyboard\?clip=/);
+  await page.getByRole("heading", { name: "Storyboard เสียงพากย์ · กาแฟคั่วเอง" }).waitFor();
+  await page.getByText(/^2 ฉาก · ~/).waitFor();
+  // The road passed the footage and story steps by: the list does not tick them.
+  const stepLink = (name) => page.locator("a.step-link", { hasText: name });
+  assert.match((await stepLink("สคริปต์").getAttribute("class")) ?? "", /is-done/);
+  assert.doesNotMatch((await stepLink("ฟุตเทจ").getAttribute("class")) ?? "", /is-done/);
+  assert.doesNotMatch((await stepLink("เลือกเรื่อง").getAttribute("class")) ?? "", /is-done/);
+  const planned = provider.requests.filter((r) => r.url === "/v1/responses");
+  assert.equal(planned.map(taskOf)[0], "voiceover");
+  assert.equal(planned[0].headers.authorization, `Bearer ${OPENAI_KEY}`);
+
+  // Nothing voiced and no pictures yet: the board's main button makes both.
+  const main = page.getByRole("button", { name: "สร้างเสียง + หาภาพ", exact: true });
+  await main.waitFor();
+  await page.waitForFunction(
+    () =>
+      [...document.querySelectorAll("button")].find((x) => x.textContent === "สร้างเสียง + หาภาพ")
+        ?.disabled === false,
+  );
+  await main.click();
+  const voiced = await savedWhen(
+    page,
+    id,
+    (d) => {
+      const scenes = d.clips[0]?.voiceover?.scenes ?? [];
+      return scenes.length === 2 && scenes.every((s) => s.voice?.path);
+    },
+    "voicing",
+  );
+  const clip = voiced.clips[0];
+  assert.deepEqual(
+    clip.voiceover.scenes.map((s) => s.text),
+    SCRIPT,
+  );
+  const spoken = provider.requests
+    .filter((r) => r.url.includes("/with-timestamps"))
+    .map((r) => JSON.parse(r.body).text);
+  assert.deepEqual(spoken.slice(-2), SCRIPT);
+  await page.close();
+
+  const step = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/render?clip=${encodeURIComponent(clip.id)}`,
+  );
+  await step.page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  const rendered = await savedWhen(
+    step.page,
+    id,
+    (d) => Object.values(d.clips[0]?.renders ?? {}).some((r) => r?.outPath),
+    "render",
+  );
+  assert.equal(rendered.status.text, "พร้อมส่งออก");
+  const record = Object.values(rendered.clips[0].renders).find((r) => r?.outPath);
+  await access(record.outPath);
+  const expected = boardLength(rendered.clips[0].voiceover) + (record.introSec ?? 0);
+  const length = await duration(record.outPath);
+  assert.ok(Math.abs(length - expected) <= 0.1, `length ${length} s, board ${expected} s`);
+  assert.ok(record.captions > 0, "the narration got captions");
+  assert.deepEqual([...script.problems, ...step.problems], []);
   await step.page.close();
 });

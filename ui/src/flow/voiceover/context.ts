@@ -4,10 +4,10 @@ import { normalizeError, pageError } from "../../bridge/errors";
 import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { effectiveSettings } from "../../lib/ai/effective";
 import { speedValue } from "../../lib/dub/voices";
-import type { Channel, Clip, Project, VoiceoverBoard } from "../../lib/project/types";
+import type { Clip, Project, VoiceoverBoard } from "../../lib/project/types";
 import { changeProject, channelOf, type FlowHost, latestProject } from "../host";
 import type { JobBoard } from "../board";
-import { emptyVoiceover, sceneText, voiceLengthCheck, type LengthTarget } from "../voiceoverRules";
+import { emptyVoiceover, sceneText, voiceLengthCheck, voiceLengthTarget } from "../voiceoverRules";
 
 export type Rec = Record<string, unknown>;
 export const isRecord = (v: unknown): v is Rec =>
@@ -125,19 +125,6 @@ export function createVoiceoverContext(host: FlowHost): VoiceoverContext {
     }
   }
 
-  const lengthTarget = (
-    project: Project,
-    channel: Channel | null,
-    clip: Clip,
-  ): LengthTarget | null => {
-    const trim = clip.tightness?.trim?.targetSec;
-    if (typeof trim === "number" && trim > 0) return { sec: trim, auto: false };
-    if (clip.pastedScript !== undefined || project.startMode === "pasted-script") return null;
-    if (project.startMode === "script") return null;
-    const sec = effectiveSettings(channel, project, clip).lengthSec.value;
-    return typeof sec === "number" && sec > 0 ? { sec, auto: false } : null;
-  };
-
   const lengthMessage = (projectId: string, clipId: string): string | null => {
     const project = latestProject(host, projectId);
     const clip = project.clips.find((c) => c.id === clipId);
@@ -145,7 +132,8 @@ export function createVoiceoverContext(host: FlowHost): VoiceoverContext {
     const channel = channelOf(host, project);
     const speed = speedValue(effectiveSettings(channel, project, clip).voiceSpeed.value);
     return (
-      voiceLengthCheck(clip.voiceover, lengthTarget(project, channel, clip), speed)?.message ?? null
+      voiceLengthCheck(clip.voiceover, voiceLengthTarget(project, channel, clip), speed)?.message ??
+      null
     );
   };
 

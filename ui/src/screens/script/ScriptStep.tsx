@@ -3,7 +3,7 @@
 // straight into the project document; AI work runs as the flow's jobs.
 import { type FormEvent, useEffect, useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
-import { useFlow } from "../../app/flow";
+import { type FlowValue, useFlow } from "../../app/flow";
 import { channelPath, projectStepPath } from "../../app/paths";
 import type { StepScreenProps } from "../../app/stepScreenProps";
 import { stepLabel } from "../../app/steps";
@@ -57,6 +57,21 @@ const isVoiceOver = (project: Project): boolean => {
   const speaker = (project.override?.speaker as string | undefined) ?? project.brief.speaker;
   return project.startMode === "pasted-script" || speaker === "ai-voice" || speaker === "mixed";
 };
+
+/**
+ * Plans the voice-over from the script as the project now holds it and opens that clip's
+ * storyboard, which shows the plan running and, when it fails, its error with a retry.
+ */
+async function planVoiceover(
+  flow: FlowValue,
+  project: Project,
+  open: (path: string) => void,
+): Promise<void> {
+  const clipId = await flow.voiceover.ensureClip(project.id, project.title || project.brief.topic);
+  // The storyboard shows this job's progress and its failure; nothing is left to do here.
+  flow.voiceover.plan(project.id, clipId).catch(() => undefined);
+  open(projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(clipId)}`));
+}
 
 /** The estimate of writing the whole script as the write button would. */
 function scriptWritingEstimate(
@@ -132,6 +147,7 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
           : T.pill.partial;
 
   const [refusal, setRefusal] = useState<ReturnType<typeof toDisplayError> | null>(null);
+  const [leaveError, setLeaveError] = useState<ReturnType<typeof toDisplayError> | null>(null);
   const writeWhole = (instruction?: string) =>
     flow
       .writeScript(projectId, instruction)
@@ -296,7 +312,23 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
 
       {!voiceOver && <MontageCard project={project} onChange={(change) => update(change)} />}
 
-      {!voiceOver && (
+      {voiceOver ? (
+        <div className="script-leave">
+          <button
+            type="button"
+            className="btn btn-primary"
+            disabled={filled === 0 || writing}
+            onClick={() =>
+              planVoiceover(flow, project, navigate).catch((error: unknown) =>
+                setLeaveError(toDisplayError(error)),
+              )
+            }
+          >
+            {T.voiceAndPictures}
+          </button>
+          {leaveError && <ErrorBox error={leaveError} onDismiss={() => setLeaveError(null)} />}
+        </div>
+      ) : (
         <div className="script-leave">
           <button
             type="button"
@@ -611,6 +643,7 @@ function MontageCard({
 
 function PastePanel({ project, voiceOver }: { project: Project; voiceOver: boolean }) {
   const flow = useFlow();
+  const navigate = useNavigate();
   const { updateProject, channelById } = useStore();
   const [text, setText] = useState(project.pastedScript ?? "");
   const [problem, setProblem] = useState<string | null>(null);
@@ -652,6 +685,8 @@ function PastePanel({ project, voiceOver }: { project: Project; voiceOver: boole
         }),
         { history: true, label: T.pasted, toast: true },
       );
+      // The plan reads the beats and script just stored.
+      if (voiceOver) await planVoiceover(flow, project, navigate);
     } catch (error) {
       setProblem(toDisplayError(error).message);
     } finally {
@@ -691,16 +726,14 @@ function PastePanel({ project, voiceOver }: { project: Project; voiceOver: boole
             }}
           />
         </label>
-        {!voiceOver && (
-          <button
-            type="button"
-            className="btn btn-primary"
-            disabled={busy || text.trim() === ""}
-            onClick={() => void apply()}
-          >
-            {T.usePaste}
-          </button>
-        )}
+        <button
+          type="button"
+          className="btn btn-primary"
+          disabled={busy || text.trim() === ""}
+          onClick={() => void apply()}
+        >
+          {voiceOver ? T.pasteToBoard : T.usePaste}
+        </button>
       </div>
       {problem && (
         <div role="alert" className="form-error">

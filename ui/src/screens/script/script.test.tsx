@@ -1,11 +1,12 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { secretSet } from "../../bridge/secrets";
 import { resetAiSettingsMock } from "../../bridge/testing";
 import { aiSetMode } from "../../lib/ai";
-import { MemoryRouter, Route, Routes } from "react-router";
+import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { FlowProvider } from "../../app/flow";
+import { JobBoard } from "../../flow/board";
 import { newProject, sampleChannel } from "../../lib/project";
-import type { Project } from "../../lib/project/types";
+import type { Project, StartMode } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider, useStore } from "../../store";
 import { act } from "react";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
@@ -14,6 +15,7 @@ import { ScriptStep } from "./ScriptStep";
 const channel = sampleChannel();
 let drawn: Drawn | undefined;
 let store: ProjectStore;
+let board: JobBoard;
 
 afterEach(async () => {
   await drawn?.unmount();
@@ -21,7 +23,13 @@ afterEach(async () => {
   resetAiSettingsMock();
 });
 
-async function open(change: Partial<Project>) {
+/** Where the page went: the path and query the router shows now. */
+function Where() {
+  const location = useLocation();
+  return <output data-testid="where">{location.pathname + location.search}</output>;
+}
+
+async function open(change: Partial<Project>, mode: StartMode = "script") {
   const map = new Map<string, string>();
   map.set(
     "zorvik.channels",
@@ -31,10 +39,11 @@ async function open(change: Partial<Project>) {
       data: { channels: [channel], activeChannelId: channel.id },
     }),
   );
-  const p = { ...newProject(channel, "p1", "script", "กาแฟ"), ...change };
+  const p = { ...newProject(channel, "p1", mode, "กาแฟ"), ...change };
   map.set("zorvik.project.p1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
   store = new ProjectStore({ backend: memoryBackend(map), inShell: false, storage: null });
   await store.start();
+  board = new JobBoard({ observe: () => undefined });
   const Screen = () => {
     const { state } = useStore();
     const project = state.projects.find((entry) => entry.id === "p1")!;
@@ -43,10 +52,11 @@ async function open(change: Partial<Project>) {
   };
   drawn = await draw(
     <StoreProvider store={store}>
-      <FlowProvider>
-        <MemoryRouter>
+      <FlowProvider board={board}>
+        <MemoryRouter initialEntries={["/project/p1/script"]}>
+          <Where />
           <Routes>
-            <Route path="*" element={<Screen />} />
+            <Route path="/project/:id/script" element={<Screen />} />
           </Routes>
         </MemoryRouter>
       </FlowProvider>
@@ -57,6 +67,33 @@ async function open(change: Partial<Project>) {
 }
 
 const project = () => store.state.projects.find((entry) => entry.id === "p1")!;
+const where = (container: HTMLElement) =>
+  container.querySelector('[data-testid="where"]')!.textContent;
+const buttonNamed = (container: HTMLElement, name: string) =>
+  [...container.querySelectorAll("button")].find((button) => button.textContent === name);
+
+async function fill(area: HTMLTextAreaElement, text: string) {
+  await act(async () => {
+    const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!;
+    setValue.call(area, text);
+    area.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+
+/** The voice-over clip the step made, once its plan job is on the board. */
+async function plannedClip(container: HTMLElement) {
+  // The voice-over operations load with their first call, which can take a while here.
+  const job = await vi.waitFor(() => {
+    const found = Object.values(board.getView().jobs).find((entry) => entry.kind === "storyboard");
+    expect(found).toBeDefined();
+    return found!;
+  }, 15_000);
+  expect(job.label).toBe("AI แบ่งบทเป็นฉากเสียงพากย์");
+  const clip = project().clips.find((entry) => entry.id === job.target)!;
+  expect(clip.voiceover).toBeDefined();
+  expect(where(container)).toBe(`/project/p1/storyboard?clip=${encodeURIComponent(clip.id)}`);
+  return clip;
+}
 
 describe("the script step", () => {
   it("prices writing the whole script beside the write button, by the target length", async () => {
@@ -131,5 +168,57 @@ describe("the script step", () => {
     expect(radio("ตัวเลข").getAttribute("aria-checked")).toBe("true");
     await click(radio("อัตโนมัติ"));
     expect(project().override.hookType).toBeUndefined();
+  });
+
+  it("leaves a footage project for the footage step, a voice-over one for no footage step", async () => {
+    const own = await open({});
+    expect(buttonNamed(own, "ข้าม")).toBeDefined();
+    expect(buttonNamed(own, "ไปถ่ายต่อ")).toBeDefined();
+    expect(own.textContent).toContain("ใช้บทนี้กับฟุตเทจยังไง");
+    expect(buttonNamed(own, "ทำเสียงพากย์ + ภาพ")).toBeUndefined();
+    await click(buttonNamed(own, "ไปถ่ายต่อ")!);
+    expect(where(own)).toBe("/project/p1/footage");
+    await drawn?.unmount();
+
+    const voiced = await open({}, "voiceover");
+    expect(buttonNamed(voiced, "ข้าม")).toBeUndefined();
+    expect(buttonNamed(voiced, "ไปถ่ายต่อ")).toBeUndefined();
+    expect(voiced.textContent).not.toContain("ใช้บทนี้กับฟุตเทจยังไง");
+  });
+
+  it("plans a voice-over from the written script and opens its storyboard", async () => {
+    const container = await open({ templateId: "custom" }, "voiceover");
+    const leave = buttonNamed(container, "ทำเสียงพากย์ + ภาพ")!;
+    // Nothing written yet: nothing to voice.
+    expect(leave.disabled).toBe(true);
+    const first = project().script[0]!;
+    await fill(
+      container.querySelector<HTMLTextAreaElement>(`[data-beat="${first.beatId}"] textarea`)!,
+      "กาแฟคั่วเองทุกเช้า",
+    );
+    expect(leave.disabled).toBe(false);
+    await click(leave);
+    const clip = await plannedClip(container);
+    expect(clip.title).toBe("กาแฟ");
+    expect(project().step).toBeGreaterThanOrEqual(4);
+  });
+
+  it("stores a pasted script and plans its voice-over from the paste panel's button", async () => {
+    const container = await open({ scriptSource: "paste" }, "voiceover");
+    expect(buttonNamed(container, "ใส่บทนี้")).toBeUndefined();
+    const main = buttonNamed(container, "ทำ Storyboard")!;
+    expect(main.disabled).toBe(true);
+    await fill(
+      container.querySelector<HTMLTextAreaElement>('textarea[placeholder^="วางบทของคุณ"]')!,
+      "กาแฟคั่วเองทุกเช้า หอมทั้งร้าน\n\nแวะมาชิมกันนะครับ",
+    );
+    await click(main);
+    await plannedClip(container);
+    const said = project()
+      .script.map((line) => line.text)
+      .join(" ");
+    expect(said).toContain("กาแฟคั่วเองทุกเช้า");
+    expect(said).toContain("แวะมาชิมกันนะครับ");
+    expect(project().pastedScript).toContain("แวะมาชิมกันนะครับ");
   });
 });
