@@ -1,6 +1,6 @@
 // A channel's title template in Debian's Chromium against the real back end (`zorvik-testhost`):
 // a decorated template recoloured by the name of its colour slot, seen in the channel's cover
-// preview and in `channels.json`.
+// preview and in `channels.json`; and the cover designer's tall stage kept inside its dialog.
 import assert from "node:assert/strict";
 import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -125,4 +125,39 @@ describe("a decorated title template's colours", () => {
     assert.deepEqual(problems, []);
     await page.close();
   });
+});
+
+describe("the cover designer", () => {
+  for (const [width, height] of [
+    [1280, 800],
+    [1920, 1080],
+  ]) {
+    test(`keeps its 9:16 stage inside the dialog at ${width}×${height}`, async () => {
+      const { page, problems } = await openCoverCard();
+      await page.setViewportSize({ width, height });
+      await page.getByRole("button", { name: "ออกแบบเอง / ปรับทุกชิ้น", exact: true }).click();
+      const dialog = page.getByRole("dialog", { name: "ออกแบบปกเอง" });
+      const stage = dialog.getByRole("application", { name: "พื้นที่ออกแบบปก" });
+      await stage.waitFor();
+      const box = await stage.evaluate((el) => {
+        const body = el.closest(".ov-body");
+        const panel = el.closest(".ov-panel");
+        const rect = (e) => {
+          const r = e.getBoundingClientRect();
+          return { top: r.top, bottom: r.bottom, width: r.width, height: r.height };
+        };
+        return { stage: rect(el), body: rect(body), panel: rect(panel), scroll: body.scrollTop };
+      });
+      assert.equal(box.scroll, 0);
+      assert.ok(box.panel.bottom <= height, `dialog ends at ${box.panel.bottom}`);
+      assert.ok(box.stage.top >= box.body.top, `stage starts at ${box.stage.top}`);
+      assert.ok(
+        box.stage.bottom <= box.body.bottom,
+        `stage ends at ${box.stage.bottom}, the dialog's body at ${box.body.bottom}`,
+      );
+      assert.ok(Math.abs(box.stage.width / box.stage.height - 9 / 16) < 0.01);
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
 });
