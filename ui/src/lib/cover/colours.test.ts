@@ -65,6 +65,13 @@ describe("the colour slots a template lists", () => {
     expect(labels(key)).toEqual(expected);
   });
 
+  it("lists none while designer layers hide the basic lines", () => {
+    const template = templateFromPreset("news");
+    const layer = templateFromPreset("stack3").layers!.slice(0, 1);
+    expect(templateColourSlots({ ...template, layers: layer, hideBase: true })).toEqual([]);
+    expect(templateColourSlots({ ...template, layers: layer })).toHaveLength(4);
+  });
+
   it("shows the colours the drawing takes by default, and two decorations of a kind apart", () => {
     const stored = titleTemplate({
       preset: "bignum",

@@ -201,10 +201,12 @@ function slotLabel(template: TitleTemplate, key: string): string | undefined {
 /**
  * The colour slots of a decorated look the creator can recolour, in the order they are drawn
  * from, each with its Thai label and the colour it shows now. The lines' own colours, the accent
- * and the name tag have their own fields; a template without a look has none here.
+ * and the name tag have their own fields; a template without a look (or whose look is hidden
+ * under its designer layers) has none here.
  */
 export function templateColourSlots(template: TitleTemplate): ColourSlot[] {
-  if (!template.look) return [];
+  // Designer layers that hide the basic lines hide the look with them: nothing of it shows.
+  if (!template.look || (template.hideBase && template.layers?.length)) return [];
   const slots: ColourSlot[] = [];
   mapTemplateColours(template, (colour, key) => {
     const label = slotLabel(template, key);
