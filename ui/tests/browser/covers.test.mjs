@@ -133,6 +133,50 @@ describe("a clip's cover set", () => {
   });
 });
 
+/** How many pixels of a picture file are within a few steps of `rgb` (decoded by ffmpeg). */
+async function pixelsNear(path, rgb) {
+  const { stdout } = await run(
+    "ffmpeg",
+    ["-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+    { encoding: "buffer", maxBuffer: 64 * 1024 * 1024 },
+  );
+  let n = 0;
+  for (let i = 0; i < stdout.length; i += 3) {
+    if ([0, 1, 2].every((c) => Math.abs(stdout[i + c] - rgb[c]) <= 12)) n++;
+  }
+  return n;
+}
+
+describe("a recoloured title template", () => {
+  test("draws the slot's new colour into every saved cover", async () => {
+    const { page, problems } = await open();
+    const files = await page.evaluate(async (dir) => {
+      const { saveCoverSet, renderCoverJpeg, gridPreview, templateFromPreset, recolourTemplate } =
+        window.covers;
+      const picture = document.createElement("canvas");
+      picture.width = 1280;
+      picture.height = 720;
+      picture.getContext("2d").fillRect(0, 0, 1280, 720);
+      const set = await saveCoverSet({
+        projectDir: dir,
+        clipId: "clip-3",
+        template: recolourTemplate(templateFromPreset("split2"), "look.fx.line1.box", "#10B981"),
+        lines: { line1: "ทีมใช้ AI", line2: "แต่ไม่คิดต่อ ทำยังไงดี?", accent: [] },
+        picture,
+        render: renderCoverJpeg,
+        grid: gridPreview,
+      });
+      return set.files;
+    }, projectDir);
+    assert.deepEqual(problems, []);
+    for (const size of ["9x16", "16x9", "4x5", "1x1"]) {
+      // Line 1's box runs across the whole width of the cover.
+      const green = await pixelsNear(files[size], [0x10, 0xb9, 0x81]);
+      assert.ok(green > 20_000, `${size}: ${green} green pixels`);
+    }
+  });
+});
+
 describe("cover pictures in the page", () => {
   test("an uploaded 4000 × 3000 picture is kept at 900 × 675, and a thumbnail fits its store", async () => {
     const { page, problems } = await open();

@@ -2,8 +2,9 @@
 // samples; it reads nothing but the kit and the cover templates.
 import { brandColorOf, type BrandKit } from "./kit";
 import { hexIsBlackOrWhite, nearestColor } from "./color";
+import { mapTemplateColours } from "../cover/colours";
 import { templateFromPreset, type LineStyle, type TitleTemplate } from "../cover/templates";
-import { contrastRatio, isHexColor } from "../style/colors";
+import { contrastRatio } from "../style/colors";
 
 /** White or near-black, whichever contrasts more with the background. */
 export function contrastingText(background: string): string {
@@ -12,26 +13,13 @@ export function contrastingText(background: string): string {
     : "#111111";
 }
 
-type Rec = Record<string, unknown>;
-
-function snapColors(value: unknown, snap: (hex: string) => string): unknown {
-  if (typeof value === "string") return isHexColor(value) ? snap(value) : value;
-  if (Array.isArray(value)) return value.map((v) => snapColors(v, snap));
-  if (value && typeof value === "object") {
-    const out: Rec = {};
-    for (const [k, v] of Object.entries(value as Rec)) out[k] = snapColors(v, snap);
-    return out;
-  }
-  return value;
-}
-
 /**
  * A cover in the kit: heading and body fonts on its lines, the primary colour for coloured
  * lines, the accent for the accent and the name tag; a cover with a look also gets its
  * template's own brand treatment, then every colour of it moves to the nearest kit colour.
  */
 export function brandCover(cover: TitleTemplate, kit: BrandKit): TitleTemplate {
-  const t: TitleTemplate = structuredClone(cover);
+  let t: TitleTemplate = structuredClone(cover);
   const primary = brandColorOf(kit, "primary")?.hex;
   const secondary = brandColorOf(kit, "secondary")?.hex;
   const accent = brandColorOf(kit, "accent")?.hex ?? secondary ?? primary;
@@ -63,12 +51,9 @@ export function brandCover(cover: TitleTemplate, kit: BrandKit): TitleTemplate {
       hexIsBlackOrWhite(hex) || palette.length === 0
         ? hex
         : (nearestColor(hex, palette)?.color.hex ?? hex);
-    t.look = snapColors(t.look, snap) as typeof t.look;
-    t.accentColor = snap(t.accentColor);
-    for (const line of lines) {
-      line.color = snap(line.color);
-      if (line.stroke) line.stroke = { ...line.stroke, color: snap(line.stroke.color) };
-    }
+    // The look's colours, the accent and the lines' letters and outlines move to the kit.
+    const snapped = /^(look\.|accent$|line[123]\.(color|stroke)$)/;
+    t = mapTemplateColours(t, (hex, key) => (snapped.test(key) ? snap(hex) : hex));
     const fx = t.look?.fx;
     const panel = t.look?.panel?.color;
     (["line1", "line2", "line3"] as const).forEach((key) => {

@@ -31,6 +31,8 @@ export type {
   TextLayout,
   TextSource,
 } from "./layers";
+export { mapTemplateColours, recolourTemplate, templateColourSlots } from "./colours";
+export type { ColourMap, ColourSlot } from "./colours";
 export {
   COVER_SIZES,
   PRESET_KEYS,

@@ -184,14 +184,16 @@ interface PresetDef {
   layers?: unknown[];
 }
 
+const LAYER_NAMES = thEdit.titles.layerNames;
+
 const L = (
-  text: string,
+  id: keyof typeof LAYER_NAMES,
   source: string,
   place: [number, number, number, number, number?],
   style: Record<string, unknown>,
 ) => ({
-  id: text,
-  name: text,
+  id,
+  name: LAYER_NAMES[id],
   kind: "text",
   source,
   place: { x: place[0], y: place[1], w: place[2], h: place[3], rot: place[4] ?? 0 },
@@ -495,7 +497,7 @@ const PRESETS: Readonly<Record<PresetKey, PresetDef>> = {
       L("nbB", "line2", [0.5, 0.705, 0.86, 0.08], { weight: 500, size: 7, color: "#F2F2F2" }),
       {
         id: "nbBar",
-        name: "nbBar",
+        name: LAYER_NAMES.nbBar,
         kind: "shape",
         shape: "rect",
         fill: "#FFC400",
@@ -520,7 +522,7 @@ const PRESETS: Readonly<Record<PresetKey, PresetDef>> = {
     layers: [
       {
         id: "tnPanel",
-        name: "tnPanel",
+        name: LAYER_NAMES.tnPanel,
         kind: "shape",
         shape: "rect",
         fill: "#3B5BFD",
@@ -530,7 +532,7 @@ const PRESETS: Readonly<Record<PresetKey, PresetDef>> = {
       },
       {
         id: "tnTag",
-        name: "tnTag",
+        name: LAYER_NAMES.tnTag,
         kind: "sticker",
         shape: "tag",
         text: "#1",
@@ -568,7 +570,7 @@ const PRESETS: Readonly<Record<PresetKey, PresetDef>> = {
       }),
       {
         id: "scBg",
-        name: "scBg",
+        name: LAYER_NAMES.scBg,
         kind: "shape",
         shape: "scroll",
         fill: "#F6E3B4",
@@ -598,7 +600,7 @@ const PRESETS: Readonly<Record<PresetKey, PresetDef>> = {
     layers: [
       {
         id: "coDiv",
-        name: "coDiv",
+        name: LAYER_NAMES.coDiv,
         kind: "shape",
         shape: "rect",
         fill: W,

@@ -1,11 +1,13 @@
 // The channel cover settings the full panel shows beyond the compact form: the accent, the
-// backdrop, the extra lines (third line, name tag, badge), each line's letters and a preview.
+// decorated look's colours, the backdrop, the extra lines (third line, name tag, badge), each
+// line's letters and a preview.
 import type { TitleTemplate } from "../../lib/cover/templates";
 import type { Channel } from "../../lib/project/types";
 import { thCover } from "../../i18n/thCover";
 import { Button } from "../../ui";
 import { CoverCanvas } from "./CoverCanvas";
 import { Colours, CoverSwitch } from "./ChannelCoverFields";
+import { CoverColourSlots } from "./CoverColourSlots";
 import { CoverLineEditor } from "./CoverLineEditor";
 import { SAMPLE_LINES } from "./rules";
 import type { ChannelCoverState } from "./useChannelCover";
@@ -33,6 +35,7 @@ export function ChannelCoverExtras(props: {
         on={template.accentUnderline}
         onChange={(on) => patch({ accentUnderline: on })}
       />
+      <CoverColourSlots template={template} choices={colours} onChange={cover.setCover} />
       <CoverSwitch
         label={`${T.background}: ${T.scrim}`}
         on={template.scrim}

@@ -1,4 +1,5 @@
 // The small fields of the channel cover panel: a row of colour chips and a labelled switch.
+import { thCover } from "../../i18n/thCover";
 import { ToggleChip } from "../../ui";
 import { sameColor, type ColourChoice } from "./rules";
 
@@ -7,6 +8,8 @@ export function Colours(props: {
   value: string;
   choices: readonly ColourChoice[];
   onChange: (hex: string) => void;
+  /** Offers any colour beside the chips. */
+  other?: boolean;
 }) {
   return (
     <div className="field" role="group" aria-label={props.label}>
@@ -22,6 +25,15 @@ export function Colours(props: {
           <span className="swatch-dot" style={{ background: c.color }} /> {c.name}
         </ToggleChip>
       ))}
+      {props.other && (
+        <input
+          type="color"
+          aria-label={`${props.label} · ${thCover.channel.otherColour}`}
+          title={thCover.channel.otherColour}
+          value={props.value.toLowerCase()}
+          onChange={(e) => props.onChange(e.target.value.toUpperCase())}
+        />
+      )}
     </div>
   );
 }

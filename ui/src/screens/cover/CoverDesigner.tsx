@@ -34,7 +34,9 @@ import { browserPick, readUpload } from "./upload";
 import type { BrandPicture } from "./pictures";
 import { PLACEHOLDER_SUBJECT } from "./placeholder";
 import { CoverStage } from "./CoverStage";
+import { CoverColourSlots } from "./CoverColourSlots";
 import { CoverLayerList, CoverLayerProperties } from "./CoverLayers";
+import { COVER_COLOURS } from "./rules";
 import "./cover.css";
 
 const T = thCover.designer;
@@ -346,6 +348,11 @@ export default function CoverDesigner(props: CoverDesignerProps) {
           )}
         </div>
         <div className="cd-side">
+          <CoverColourSlots
+            template={template}
+            choices={COVER_COLOURS}
+            onChange={(next) => commit(next)}
+          />
           <CoverLayerList
             template={template}
             selected={selected}

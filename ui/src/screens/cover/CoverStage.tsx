@@ -28,6 +28,9 @@ import {
 } from "./designer";
 import { drawPlaceholder } from "./placeholder";
 
+/** The dialog's height around the stage: its margins, head, this bar, padding and footer. */
+const STAGE_CHROME = "17.5rem";
+
 const T = thCover.designer;
 
 type DragMode = "move" | "rotate" | "scale" | "w" | "h";
@@ -214,7 +217,12 @@ export function CoverStage(props: {
         role="application"
         aria-label={T.stage}
         onKeyDown={props.onKey}
-        style={{ aspectRatio: `${size.width} / ${size.height}` }}
+        style={{
+          aspectRatio: `${size.width} / ${size.height}`,
+          // A tall size is as high as the dialog leaves room for: the whole stage stays in view
+          // beside the dialog's head, this bar and its footer, never scrolled half out.
+          width: `min(100%, calc((100dvh - ${STAGE_CHROME}) * ${size.width / size.height}))`,
+        }}
       >
         <canvas
           ref={canvasRef}

@@ -180,5 +180,8 @@ describe("leaving the designer", () => {
     expect(layerLabel(text({ source: "line2" }))).toBe("บรรทัด 2 ของคลิป");
     expect(layerLabel(text({ name: "ชื่อ", text: "x" }))).toBe("ชื่อ");
     expect(layerLabel({ kind: "arrow" } as CoverLayer)).toBe("ลูกศร");
+    // A layer template's piece stored under its old id-like name.
+    expect(layerLabel({ kind: "shape", id: "nbBar", name: "nbBar" } as CoverLayer)).toBe("แถบชื่อ");
+    expect(layerLabel({ kind: "shape", id: "L1", name: "nbBar" } as CoverLayer)).toBe("nbBar");
   });
 });

@@ -117,16 +117,30 @@ export function mascotLabel(name: string | undefined): string {
   return clean ? [...clean].slice(0, 16).join("") : T.mascot;
 }
 
+const PRESET_LAYER_NAMES: Readonly<Record<string, string>> = thEdit.titles.layerNames;
+
+/**
+ * A layer's own name. The layer templates once named their pieces by id ("s3a", "nbBar"); such a
+ * piece, still stored that way in a channel, shows the name its template gives it now.
+ */
+function ownName(layer: CoverLayer): string | undefined {
+  const name = layer.name;
+  return name !== undefined && name === layer.id && Object.hasOwn(PRESET_LAYER_NAMES, name)
+    ? PRESET_LAYER_NAMES[name]
+    : name;
+}
+
 /** How the layer list names a layer. */
 export function layerLabel(layer: CoverLayer): string {
   const kind = thEdit.cover.layerKinds[layer.kind];
-  if (layer.kind === "emoji") return `${layer.char} ${layer.name ?? kind}`;
+  const name = ownName(layer);
+  if (layer.kind === "emoji") return `${layer.char} ${name ?? kind}`;
   if (layer.kind === "text") {
-    if (layer.name) return layer.name;
+    if (name) return name;
     if (layer.source === "custom") return layer.text.trim() || kind;
     return thEdit.cover.textSources[layer.source];
   }
-  return layer.name ?? kind;
+  return name ?? kind;
 }
 
 /** Whether a layer has the width and height handles (texts and emoji keep their proportions). */

@@ -4,6 +4,7 @@ import "virtual:shipped-fonts/interface.css";
 import * as clients from "../../../src/bridge/covers";
 import { INTERNALS_NAME } from "../../../src/bridge/internals";
 import { installTesthostFromLocation, type TesthostInternals } from "../../../src/bridge/testhost";
+import { recolourTemplate } from "../../../src/lib/cover/colours";
 import { gridPreview, renderCoverJpeg } from "../../../src/lib/cover/render";
 import { templateFromPreset } from "../../../src/lib/cover/templates";
 import { saveCoverSet } from "../../../src/screens/cover/saveCovers";
@@ -17,6 +18,7 @@ const viaTesthost = installTesthostFromLocation();
   renderCoverJpeg,
   gridPreview,
   templateFromPreset,
+  recolourTemplate,
   drawThumbnail,
   readUpload,
 };
