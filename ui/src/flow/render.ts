@@ -191,8 +191,13 @@ function createReviseModules(
       recut: (id, clip) => cutTools.arrange(id, clip, (c) => c),
       setColdOpen: (id, clip, on, sceneId) => cutTools.setColdOpen(id, clip, on, sceneId),
       reviseScene: deps.reviseScene,
-      // New voice-over lines come with the voice-over clips' own flow.
-      voiceLines: () => Promise.reject(pageError("not_ready", thRender.job.voiceoverLater)),
+      // The changed lines are voiced by the voice-over clips' own flow, which stores each new
+      // voice on its scene; it reports a failure (its own job shows why) as false.
+      voiceLines: async (id, clip, sceneIds) => {
+        const { createVoiceoverOperations } = await import("./voiceover");
+        const voiced = await createVoiceoverOperations(host).synthesize(id, clip, [...sceneIds]);
+        if (!voiced) throw pageError("voice_failed", thRevise.jobs.voiceFailed);
+      },
       render: (id, clip, ratios) => {
         for (const ratio of ratios) void render(id, clip, ratio).catch(() => undefined);
       },
