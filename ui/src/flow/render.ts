@@ -12,12 +12,12 @@ import { onJobProgress, type ProgressEvent } from "../bridge/jobs";
 import { mediaProbe, mediaRender } from "../bridge/media";
 import { thEdit } from "../i18n/thEdit";
 import { thRender } from "../i18n/thRender";
-import { clock } from "../lib/cut/replan";
 import { clipLengthTarget, reviewEdl, summarizeReview } from "../lib/edl";
 import { loadedTranscripts } from "../lib/finish/clipView";
 import { finishKey } from "../lib/finish";
 import {
   computeRenderKey,
+  renderLength,
   outputPlan,
   renderOutputPath,
   renderSettingsKey,
@@ -354,7 +354,7 @@ function createClipRender(
           })),
         [
           planned.cues.length ? thRender.job.captionCount(planned.cues.length) : "",
-          clock(result.duration),
+          renderLength(result.duration),
           renderSummary(result, plan.output),
           ...plan.notes,
           matteSummary(mattes),
