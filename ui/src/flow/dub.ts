@@ -20,7 +20,6 @@ import { channelContext } from "../lib/ai/context";
 import { effectiveSettings } from "../lib/ai/effective";
 import { needsSpans, renderCaptions } from "../lib/captions";
 import { manualCutsOf } from "../lib/cut";
-import { clock } from "../lib/cut/replan";
 import {
   dubCaptionCue,
   dubCaptionLook,
@@ -45,6 +44,7 @@ import { rangeWordGroups } from "../lib/edl/footage";
 import { estimateSpeech } from "../lib/edl/voiceover";
 import { finishKey } from "../lib/finish";
 import {
+  renderLength,
   outputPlan,
   renderOutputPath,
   renderSettingsKey,
@@ -294,7 +294,7 @@ export function createDubRender(
         }),
         [
           captions.count ? t.captionCount(captions.count) : "",
-          clock(result.duration),
+          renderLength(result.duration),
           renderSummary(result, plan.output),
           ...plan.notes,
           t.voicedLines(lines),

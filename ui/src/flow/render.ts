@@ -12,12 +12,12 @@ import { onJobProgress, type ProgressEvent } from "../bridge/jobs";
 import { mediaProbe, mediaRender } from "../bridge/media";
 import { thEdit } from "../i18n/thEdit";
 import { thRender } from "../i18n/thRender";
-import { clock } from "../lib/cut/replan";
 import { clipLengthTarget, reviewEdl, summarizeReview } from "../lib/edl";
 import { loadedTranscripts } from "../lib/finish/clipView";
 import { finishKey } from "../lib/finish";
 import {
   computeRenderKey,
+  renderLength,
   outputPlan,
   renderOutputPath,
   renderSettingsKey,
@@ -191,8 +191,13 @@ function createReviseModules(
       recut: (id, clip) => cutTools.arrange(id, clip, (c) => c),
       setColdOpen: (id, clip, on, sceneId) => cutTools.setColdOpen(id, clip, on, sceneId),
       reviseScene: deps.reviseScene,
-      // New voice-over lines come with the voice-over clips' own flow.
-      voiceLines: () => Promise.reject(pageError("not_ready", thRender.job.voiceoverLater)),
+      // The changed lines are voiced by the voice-over clips' own flow, which stores each new
+      // voice on its scene; it reports a failure (its own job shows why) as false.
+      voiceLines: async (id, clip, sceneIds) => {
+        const { createVoiceoverOperations } = await import("./voiceover");
+        const voiced = await createVoiceoverOperations(host).synthesize(id, clip, [...sceneIds]);
+        if (!voiced) throw pageError("voice_failed", thRevise.jobs.voiceFailed);
+      },
       render: (id, clip, ratios) => {
         for (const ratio of ratios) void render(id, clip, ratio).catch(() => undefined);
       },
@@ -349,7 +354,7 @@ function createClipRender(
           })),
         [
           planned.cues.length ? thRender.job.captionCount(planned.cues.length) : "",
-          clock(result.duration),
+          renderLength(result.duration),
           renderSummary(result, plan.output),
           ...plan.notes,
           matteSummary(mattes),

@@ -9,9 +9,13 @@ import type { Clip, Project } from "../lib/project/types";
 import type { RenderVersion } from "../lib/revise";
 import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
+import type { Job } from "./tracker";
 import { createFlowOperations, type FlowOperations } from "./operations";
 
-const channel = sampleChannel();
+const channel = {
+  ...sampleChannel(),
+  voice: { ...sampleChannel().voice, voiceId: "EXAVITQu4vr4xnSDxMaL", provider: "elevenlabs" },
+};
 let store: ProjectStore;
 let board: JobBoard;
 let flow: FlowOperations;
@@ -34,23 +38,25 @@ const display = (id: string) => ({
   chat: [],
 });
 
-async function start(renders?: Clip["renders"]) {
-  const clip = {
-    id: "c1",
-    storyOptionId: "o1",
-    title: "กาแฟ",
-    ratios: ["9:16"],
-    scenes: [display("sc1"), display("sc2")],
-    board: {
-      scenes: [
-        { id: "sc1", beat: "HOOK", kind: "hook", keepPhraseIds: [] },
-        { id: "sc2", beat: "POINT", kind: "point", keepPhraseIds: [] },
-      ],
-      plans: [],
-      totalSec: 6,
-    },
-    ...(renders ? { renders } : {}),
-  } as unknown as Clip;
+async function start(renders?: Clip["renders"], given?: Clip) {
+  const clip =
+    given ??
+    ({
+      id: "c1",
+      storyOptionId: "o1",
+      title: "กาแฟ",
+      ratios: ["9:16"],
+      scenes: [display("sc1"), display("sc2")],
+      board: {
+        scenes: [
+          { id: "sc1", beat: "HOOK", kind: "hook", keepPhraseIds: [] },
+          { id: "sc2", beat: "POINT", kind: "point", keepPhraseIds: [] },
+        ],
+        plans: [],
+        totalSec: 6,
+      },
+    } as unknown as Clip);
+  if (renders) clip.renders = renders;
   const map = new Map<string, string>();
   map.set(
     "zorvik.channels",
@@ -145,5 +151,129 @@ describe("clip revisions through the flow", () => {
     const versions = clipNow().versions as RenderVersion[] | undefined;
     expect(versions).toHaveLength(1);
     expect(versions?.[0]?.renders["9:16"]?.outPath).toContain("render/c1/v1");
+  });
+});
+
+describe("a voice-over line changed by request", () => {
+  const rendered = {
+    outPath: "projects/p1/render/c1/c1_9x16.mp4",
+    durationSec: 4,
+    width: 1080,
+    height: 1920,
+    size: 1,
+    captions: 2,
+  };
+  const line = (id: string, text: string) => ({
+    id,
+    beat: id === "a" ? "HOOK" : "CLOSER",
+    text,
+    voice: {
+      path: `/p/voice/c1_${id}.mp3`,
+      durationSec: 1.5,
+      key: `old-${id}`,
+      provider: "elevenlabs",
+    },
+  });
+  const voClip = () =>
+    ({
+      id: "c1",
+      storyOptionId: "voiceover",
+      title: "กาแฟ",
+      ratios: ["9:16"],
+      scenes: [],
+      voiceover: {
+        scenes: [line("a", "กาแฟคั่วเองทุกเช้า"), line("b", "แวะมาชิมกันนะ")],
+        gapSec: 0.25,
+        tailSec: 0.6,
+        warnings: [],
+        createdAt: 1,
+      },
+    }) as unknown as Clip;
+  const plan = {
+    ops: [
+      { op: "editVoLine", sceneId: "a", text: "กาแฟหอมทุกเช้า" },
+      { op: "editVoLine", sceneId: "b", text: "มาชิมได้ทุกวัน" },
+    ],
+    reply: "แก้บทพากย์ให้ครับ",
+  };
+
+  /** The shell of the model, with the voice service answering `speak` for each line's text. */
+  function voiceService(speak: (text: string) => boolean) {
+    const model = fakeModel([plan]);
+    const answer = model.shell.answer;
+    model.shell.answer = async (call) => {
+      if (call.cmd === "files_keep_render")
+        return `${(call.args as { relDir: string }).relDir}/c1_9x16.mp4`;
+      if (call.cmd !== "voice_synthesize") return answer(call);
+      const [asked] = (call.args as { lines: { id: string; text: string }[] }).lines;
+      if (!speak(asked!.text)) throw { code: "provider_error", message: "ElevenLabs ตอบ 500" };
+      return [
+        {
+          id: asked!.id,
+          path: `/p/voice/${asked!.id}.mp3`,
+          durationSec: 1.2,
+          cached: false,
+          alignment: null,
+          chargedMc: null,
+        },
+      ];
+    };
+    const spoken = () =>
+      model.shell.calls
+        .filter((call) => call.cmd === "voice_synthesize")
+        .map((call) => (call.args as { lines: { text: string }[] }).lines[0]!.text);
+    return { spoken };
+  }
+
+  const texts = () => clipNow().voiceover!.scenes.map((s) => s.text);
+
+  it("voices the new lines through the voice service, keeps them and renders again", async () => {
+    await start({ "9:16": rendered }, voClip());
+    const service = voiceService(() => true);
+    await flow.revise.plan("p1", "c1", "แก้บทพากย์");
+
+    expect(await flow.revise.apply("p1", "c1")).toEqual({ rendering: ["9:16"] });
+
+    expect(service.spoken()).toEqual(["กาแฟหอมทุกเช้า", "มาชิมได้ทุกวัน"]);
+    expect(texts()).toEqual(["กาแฟหอมทุกเช้า", "มาชิมได้ทุกวัน"]);
+    expect(clipNow().voiceover!.scenes.map((s) => (s.voice as { key: string }).key)).not.toContain(
+      "old-a",
+    );
+    const jobs = () => Object.values(board.getView().jobs);
+    expect(jobs().map((j) => [j.kind, j.target, j.status])).toContainEqual(["voice", "c1", "done"]);
+    // The render starts once the revision's turn in the clip's queue is over.
+    const render = await new Promise<Job>((resolve) => {
+      const look = () => {
+        const found = jobs().find((j) => j.kind === "render" && j.status !== "running");
+        if (found) resolve(found);
+      };
+      board.subscribe(look);
+      look();
+    });
+    expect(render.target).toBe("c1:9:16");
+  });
+
+  it("keeps the earlier text of each line the voice service could not voice", async () => {
+    await start({ "9:16": rendered }, voClip());
+    // The first line is voiced, the second fails.
+    const service = voiceService((text) => text === "กาแฟหอมทุกเช้า");
+    await flow.revise.plan("p1", "c1", "แก้บทพากย์");
+
+    await expect(flow.revise.apply("p1", "c1")).rejects.toMatchObject({
+      code: "voice_failed",
+      message: "สร้างเสียงพากย์ใหม่ไม่สำเร็จ",
+    });
+
+    expect(service.spoken()).toEqual(["กาแฟหอมทุกเช้า", "มาชิมได้ทุกวัน"]);
+    // The voiced line keeps the text its new voice speaks; the other is as it was.
+    expect(texts()).toEqual(["กาแฟหอมทุกเช้า", "แวะมาชิมกันนะ"]);
+    expect((clipNow().voiceover!.scenes[1]!.voice as { key: string }).key).toBe("old-b");
+    const jobs = Object.values(board.getView().jobs);
+    expect(jobs.find((j) => j.kind === "clip-revise" && j.status === "error")?.error?.message).toBe(
+      "สร้างเสียงพากย์ใหม่ไม่สำเร็จ",
+    );
+    expect(jobs.some((j) => j.kind === "render")).toBe(false);
+    // The plan waits for another try.
+    expect(plans()["p1:c1"]).toBeDefined();
   });
 });

@@ -11,7 +11,6 @@ import { thEdit } from "../i18n/thEdit";
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { effectiveSettings } from "../lib/ai/effective";
 import { renderCaptions } from "../lib/captions/render";
-import { clock } from "../lib/cut/replan";
 import { speedValue } from "../lib/dub/voices";
 import {
   boardScenes,
@@ -59,6 +58,7 @@ import { BEAT_CUT_MUSIC } from "../lib/music/beatCut";
 import { musicStatus, trackLabel } from "../lib/music/choice";
 import {
   computeRenderKey,
+  renderLength,
   outputPlan,
   renderOutputPath,
   renderSettingsKey,
@@ -582,7 +582,7 @@ export async function renderVoiceover(
     const track = musicStatus(channel, clip).track;
     const parts = [
       voBoard.beatCut ? R.shots(voBoard.beatCut.shots.length) : R.captions(spoken.cues.length),
-      clock(result.duration),
+      renderLength(result.duration),
       renderSummary(result, plan.output),
       ...plan.notes,
       voiced > 0 ? R.voiceLines(voiced) : "",

@@ -307,15 +307,22 @@ export interface FinishInput {
 
 const LATIN_RUN = /[A-Za-z0-9][A-Za-z0-9.%+-]*/;
 
-function plainHook(input: FinishInput, channel: Channel, clip: Clip): HookPlan | null {
-  if (input.totalSec <= 0.5) return null;
+/**
+ * The opening hook's text: the clip's own, else the first storyboard scene's on-screen text,
+ * else the clip title, white space collapsed. The hook drawn, the finish key and the finish
+ * summary all read it here, so what the summary names is what the render burns in.
+ */
+export function hookTextOf(clip: Clip): string {
   const board = clip.board?.scenes as Rec[] | undefined;
-  const first = input.scenes[0];
   const onScreen =
     typeof board?.[0]?.onScreenText === "string" ? (board[0]!.onScreenText as string) : "";
-  const text = (clip.hookText?.trim() || onScreen.trim() || clip.title || "")
-    .replace(/\s+/g, " ")
-    .trim();
+  return (clip.hookText?.trim() || onScreen.trim() || clip.title || "").replace(/\s+/g, " ").trim();
+}
+
+function plainHook(input: FinishInput, channel: Channel, clip: Clip): HookPlan | null {
+  if (input.totalSec <= 0.5) return null;
+  const first = input.scenes[0];
+  const text = hookTextOf(clip);
   const hookStyle = channel.style.hook;
   const font = resolveFont(hookStyle?.font ?? "Kanit", undefined, 700);
   const accent =
@@ -636,7 +643,8 @@ export function finishKey(channel: Channel, clip: Clip): string {
   const finish = (clip.finish ?? {}) as Rec & TransitionFinish;
   const audio = channelAudio(channel);
   const template = titleTemplate(channel.style.cover);
-  const lines = titleLines(clip, "");
+  const hookText = hookTextOf(clip);
+  const lines = titleLines(clip, hookText);
   const bumper = (b: BumperPlan) =>
     b === null ? null : b.kind === "card" ? { card: b.card } : { file: b.file };
   const logo = channelLogo(channel);
@@ -646,7 +654,7 @@ export function finishKey(channel: Channel, clip: Clip): string {
   const key: Rec = {
     opening: template?.enabled
       ? [lines.line1, lines.line2, lines.line3 ?? "", lines.nameTag ?? "", lines.accent]
-      : (clip.hookText ?? ""),
+      : hookText,
     intro: bumper(bumperOf(channel, clip, "intro")),
     outro: bumper(bumperOf(channel, clip, "outro")),
     logo: logoOn ? [logo!.corner, logo!.sizePct ?? null] : null,

@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import { defaultChannel } from "../project/defaults";
 import type { Clip, FootageItem, Project } from "../project/types";
 import {
+  renderLength,
+  renderFacts,
   computeRenderKey,
   effectiveExportSettings,
   estimateRenderSize,
@@ -250,5 +252,29 @@ describe("stabilisation, keys and paths", () => {
     expect(framingHint({ width: 1920, height: 1080 }, { width: 1080, height: 1920 }).text).toBe(
       "จัดภาพ (ฟุตเทจแนวนอน → คลิปแนวตั้ง)",
     );
+  });
+});
+
+describe("a render's length and file line", () => {
+  it.each([
+    [3.5, "0:04"],
+    [3.49, "0:03"],
+    [59.5, "1:00"],
+    [125, "2:05"],
+    [-1, "0:00"],
+    [Number.NaN, "0:00"],
+  ])("%s s reads %s", (seconds, text) => expect(renderLength(seconds)).toBe(text));
+
+  it("writes the file line with the frame rate as a whole number or two decimals", () => {
+    const record = {
+      outPath: "/p/a.mp4",
+      durationSec: 3.5,
+      width: 1080,
+      height: 1920,
+      size: 2_460_000,
+      captions: 0,
+    };
+    expect(renderFacts(record)).toBe("0:04 · 1080×1920 · 30fps · 2.5 MB");
+    expect(renderFacts({ ...record, fps: 29.97 })).toBe("0:04 · 1080×1920 · 29.97fps · 2.5 MB");
   });
 });

@@ -1,7 +1,13 @@
 // The finishing choices of a clip as a list (shown before rendering and offered to edit
 // requests): the opening text, intro, outro, music, sound effects, transitions and logo, each
 // marked when it changed since the clip was rendered.
-import { finishKey, type BumperPlan, type FinishPlan, type FinishScene } from "../finish";
+import {
+  finishKey,
+  hookTextOf,
+  type BumperPlan,
+  type FinishPlan,
+  type FinishScene,
+} from "../finish";
 import {
   cutPoints,
   effectiveTransitionStyle,
@@ -10,7 +16,7 @@ import {
   type TransitionFinish,
 } from "../motion";
 import { clipPlacements } from "../sound";
-import { titleTemplate } from "../cover";
+import { titleLines, titleTemplate } from "../cover";
 import type { Channel, Clip, RenderRecord } from "../project/types";
 import { thEdit } from "../../i18n/thEdit";
 import { thRevise } from "../../i18n/thRevise";
@@ -70,9 +76,11 @@ export function finishSummary(input: {
   const { channel, clip, finish, render } = input;
   const clipFinish = (clip.finish ?? {}) as Record<string, unknown> & TransitionFinish;
   const cover = titleTemplate(channel.style.cover)?.enabled === true;
-  const opening = cover
-    ? collapse([clip.cover?.line1 ?? "", clip.cover?.line2 ?? ""].join(" "))
-    : collapse(clip.hookText ?? "");
+  // The opening with the finish plan's fallbacks (the storyboard's first on-screen text, the
+  // title): the text the render burns in, named even before the clip has a length.
+  const hookText = hookTextOf(clip);
+  const lines = titleLines(clip, hookText);
+  const opening = cover ? collapse([lines.line1, lines.line2].join(" ")) : hookText;
 
   const track = finish.track;
   const credit = (track?.credit ?? {}) as { title?: unknown };

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ModelAnswer, ModelRequest } from "../ai";
 import { defaultChannel } from "../project/defaults";
-import type { Clip, Project } from "../project/types";
+import type { Clip, Project, RenderRecord } from "../project/types";
 import {
   applyOps,
   askRevision,
@@ -570,5 +570,49 @@ describe("finish summary", () => {
       render,
     });
     expect(after.filter((r) => r.changed).map((r) => r.id)).toEqual(["opening"]);
+  });
+
+  // Without text of the clip's own, the opening is the storyboard's first on-screen text, else
+  // the title: the summary names it, and a change of it marks the opening changed.
+  it.each([
+    { on: "no cover", cover: undefined, onScreen: "", shown: "กาแฟ 30 บาท", label: "ข้อความ Hook" },
+    { on: "no cover", cover: undefined, onScreen: "ร้านลับ", shown: "ร้านลับ", label: "ข้อความ Hook" },
+    {
+      on: "a cover",
+      cover: { enabled: true, preset: "talk" },
+      onScreen: "",
+      shown: "กาแฟ 30 บาท",
+      label: "ปก / ข้อความเปิดคลิป",
+    },
+  ])("follows the hook's fallback on a channel with $on, on-screen text $onScreen", async (c) => {
+    const { finishPlan, finishKey } = await import("../finish");
+    const { finishSummary } = await import(".");
+    const base = channel();
+    const ch = c.cover ? { ...base, style: { ...base.style, cover: c.cover } } : base;
+    const plain = footageClip();
+    const board = {
+      ...plain.board!,
+      scenes: plain.board!.scenes.map((s, i) => (i === 0 ? { ...s, onScreenText: c.onScreen } : s)),
+    };
+    const clip: Clip = { ...plain, title: "กาแฟ  30 บาท", board };
+    const scenes = [
+      { sceneId: "sc1", outStart: 0, outEnd: 5, ranges: [], beat: "HOOK", highlights: [] },
+    ];
+    const summary = (of: Clip, render?: RenderRecord) =>
+      finishSummary({
+        channel: ch,
+        clip: of,
+        finish: finishPlan({ channel: ch, clip: of, totalSec: 5, scenes, words: [], pops: [] }),
+        scenes,
+        totalSec: 5,
+        ...(render ? { render } : {}),
+      })[0]!;
+    const plan = finishPlan({ channel: ch, clip, totalSec: 5, scenes, words: [], pops: [] });
+    expect(plan.hook?.text.replace(/\s+/g, " ")).toBe(c.shown);
+    expect(summary(clip)).toMatchObject({ label: c.label, value: c.shown });
+
+    const render = { ...clip.renders!["9:16"]!, finishKey: finishKey(ch, clip) };
+    const renamed = { ...clip, title: "ชาเย็น" };
+    expect(summary(renamed, render).changed).toBe(c.onScreen === "");
   });
 });

@@ -171,6 +171,34 @@ function ratiosOf(project: Project, clip: Clip): Ratio[] {
   return clip.ratios.length > 0 ? [...clip.ratios] : [project.brief.ratio];
 }
 
+/**
+ * The clip after a failed voicing of `sceneIds`: each of those voice-over lines whose voice is
+ * still the one it had before the change goes back to its earlier text, on the board and in
+ * the scene list; a line voiced before the failure keeps its new text with its new voice.
+ */
+function unvoicedBack(clip: Clip, before: Clip, sceneIds: readonly string[]): Clip {
+  if (!clip.voiceover) return clip;
+  const earlier = new Map((before.voiceover?.scenes ?? []).map((s) => [String(s.id), s]));
+  const back = new Set<string>();
+  const scenes = clip.voiceover.scenes.map((scene) => {
+    const id = String(scene.id);
+    const old = earlier.get(id);
+    if (!old || !sceneIds.includes(id)) return scene;
+    if (JSON.stringify(scene.voice ?? null) !== JSON.stringify(old.voice ?? null)) return scene;
+    back.add(id);
+    return { ...scene, text: old.text };
+  });
+  if (back.size === 0) return clip;
+  const shown = new Map((before.scenes ?? []).map((s) => [s.id, s.text]));
+  return {
+    ...clip,
+    voiceover: { ...clip.voiceover, scenes },
+    scenes: (clip.scenes ?? []).map((s) =>
+      back.has(s.id) && shown.has(s.id) ? { ...s, text: shown.get(s.id)! } : s,
+    ),
+  };
+}
+
 export function createReviseModule(deps: ReviseDeps): ReviseModule {
   const plans = new Map<string, RevisionPlan>();
   const queue = serialQueue();
@@ -295,6 +323,8 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
             try {
               await deps.voiceLines(projectId, clipId, result.voiceLines);
             } catch {
+              // A line that got no new voice keeps the text its voice still speaks.
+              store(projectId, clipId, (c) => unvoicedBack(c, latest, result.voiceLines));
               throw pageError("voice_failed", J.voiceFailed, { hint: J.voiceFailedHint });
             }
           }

@@ -6,7 +6,7 @@ import { assetUrl } from "../../bridge/assets";
 import { isInShell } from "../../bridge";
 import { useFlow } from "../../app/flow";
 import { dubRenderTarget } from "../../flow/dub";
-import { clock } from "../../lib/cut/replan";
+import { renderLength } from "../../lib/output";
 import {
   type DubCaptionMode,
   dubLanguage,
@@ -349,7 +349,7 @@ function DubLanguagePanel(props: {
             />
           ) : null}
           <p className="muted">
-            {T.facts(clock(render.durationSec), render.width, render.height) +
+            {T.facts(renderLength(render.durationSec), render.width, render.height) +
               (render.savedTo ? thExport.rowSavedTo(render.savedTo) : "")}
           </p>
           <div className="export-step__row">

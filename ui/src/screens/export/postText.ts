@@ -37,24 +37,8 @@ export function shownPostText(base: string, clip: Clip): string {
   return text;
 }
 
-/** A frame rate as a whole number when it is one (within 0.01), else with two decimals. */
-export function fpsText(fps: number | undefined): string {
-  const rate = typeof fps === "number" && fps > 0 ? fps : 30;
-  return Math.abs(rate - Math.round(rate)) < 0.01 ? String(Math.round(rate)) : rate.toFixed(2);
-}
-
-const clock = (sec: number) => {
-  const s = Math.max(0, Math.round(sec));
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
-};
-
-/** "<m:ss> · <w>×<h> · <fps>fps · <x.x> MB" (sizes in units of 10^6 bytes). */
-export function renderFacts(render: RenderRecord): string {
-  const fps = typeof render.fps === "number" ? render.fps : undefined;
-  return `${clock(render.durationSec)} · ${render.width}×${render.height} · ${fpsText(fps)}fps · ${(
-    render.size / 1e6
-  ).toFixed(1)} MB`;
-}
+// The file line and frame rate are the ones every screen shows for a render.
+export { fpsText, renderFacts } from "../../lib/output";
 
 /** The copy keys the user's system uses. */
 export function copyKeys(userAgent: string): string {

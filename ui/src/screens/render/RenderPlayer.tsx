@@ -3,7 +3,7 @@
 import { assetUrl } from "../../bridge/assets";
 import type { Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
-import { clock } from "../../lib/cut/replan";
+import { renderLength, renderFacts } from "../../lib/output";
 import type { Clip, Ratio, RenderRecord } from "../../lib/project/types";
 import { Button } from "../../ui";
 import type { ClipRenderState } from "./useClipRender";
@@ -36,15 +36,11 @@ export function RenderPlayer({ state, clip }: { state: ClipRenderState; clip: Cl
         row.rendered && <div className="render-step__version">{T.latest(state.liveN)}</div>
       )}
       {shown ? (
-        <div className="render-step__file">
-          {clock(shown.durationSec)} · {shown.width}×{shown.height}
-          {typeof shown.fps === "number" ? ` · ${Math.round(shown.fps)}fps` : ""} ·{" "}
-          {(shown.size / 1e6).toFixed(1)} MB
-        </div>
+        <div className="render-step__file">{renderFacts(shown)}</div>
       ) : (
         typeof clip.board?.totalSec === "number" && (
           <div className="render-step__file">
-            {clock(clip.board.totalSec)} · {ratio}
+            {renderLength(clip.board.totalSec)} · {ratio}
           </div>
         )
       )}

@@ -15,9 +15,9 @@ import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
 
 const channel = sampleChannel();
-const render = (path: string, renderedAt: number) => ({
+const render = (path: string, renderedAt: number, durationSec = 12) => ({
   outPath: path,
-  durationSec: 12,
+  durationSec,
   width: 1080,
   height: 1920,
   size: 3_400_000,
@@ -31,7 +31,7 @@ const clip: Clip = {
   ratios: ["9:16"],
   scenes: [],
   board: { scenes: [], plans: [], totalSec: 12, warnings: [] },
-  renders: { "9:16": render("/p/render/clip-a/clip-a_9x16.mp4", 3) },
+  renders: { "9:16": render("/p/render/clip-a/clip-a_9x16.mp4", 3, 3.5) },
   renderVersion: 3,
   versions: [
     {
@@ -105,6 +105,10 @@ describe("render step", () => {
       [...root.querySelectorAll("[data-version]")].map((li) => li.getAttribute("data-version")),
     ).toEqual(["2", "1"]);
     expect(root.textContent).toContain("หลังเวอร์ชันนี้แก้: ตัดต่อใหม่");
+    // The file line the export step shows too: 3.5 s reads 0:04 on both.
+    expect(root.querySelector(".render-step__file")?.textContent).toBe(
+      "0:04 · 1080×1920 · 30fps · 3.4 MB",
+    );
     expect(root.querySelector('select[aria-label="ขนาดคลิป"]')).toBeNull();
     expect(root.querySelector('[aria-label^="เอาขนาด 9:16 ออก"]')).toBeNull();
     // Version 2 has no 9:16 file to show.

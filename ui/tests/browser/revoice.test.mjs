@@ -1,0 +1,301 @@
+// Changing a voice-over line by request on the render step, end to end: the built page in
+// Debian's Chromium against the real back end (`zorvik-testhost`), whose model calls go over real
+// TLS to a fake of OpenAI's API and whose speech calls to a fake of ElevenLabs, both under their
+// real host names; the renders are real ffmpeg. The AI turns the request into a new text for one
+// line; when ElevenLabs refuses it the line keeps its old text and the Thai error shows, and when
+// it speaks, the clip has the new text, the new voice and a new render.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { access, mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { promisify } from "node:util";
+import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
+import { launchApp, buildHarness, distDir, openPage } from "./harness/app.mjs";
+
+const run = promisify(execFile);
+const VOICE_ID = "EXAVITQu4vr4xnSDxMaL";
+const KEY = "sk_revoice_test_0123";
+const OLD_LINE = "แวะมาชิมกันนะครับ";
+const NEW_LINE = "มาชิมได้ทุกวันเลยนะ";
+
+let folder;
+let provider;
+let testhost;
+let appServer;
+let harnessServer;
+let context;
+let speech;
+/** Whether ElevenLabs speaks the new line (it always speaks the others). */
+let speaksNewLine = false;
+
+/** ElevenLabs' answer with timestamps: 1.6 s of tone as MP3 and an even alignment. */
+function elevenLabs(request) {
+  if (request.headers["xi-api-key"] !== KEY) return { status: 401, body: "{}" };
+  if (
+    request.method === "POST" &&
+    /^\/v1\/text-to-speech\/[^/]+\/with-timestamps/.test(request.url)
+  ) {
+    const text = JSON.parse(request.body).text;
+    if (text === NEW_LINE && !speaksNewLine) {
+      return {
+        status: 400,
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ detail: { status: "invalid_text", message: "Text is invalid" } }),
+      };
+    }
+    const chars = [...text];
+    const alignment = {
+      characters: chars,
+      character_start_times_seconds: chars.map((_, i) => (1.5 * i) / chars.length),
+      character_end_times_seconds: chars.map((_, i) => (1.5 * (i + 1)) / chars.length),
+    };
+    return {
+      status: 200,
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ audio_base64: speech, alignment, normalized_alignment: alignment }),
+    };
+  }
+  if (request.url.startsWith("/v1/user")) {
+    return { status: 200, body: JSON.stringify({ subscription: { tier: "free" } }) };
+  }
+  return { status: 404, body: "{}" };
+}
+
+/** OpenAI's answer to the revision task: a new text for the closing line. */
+function openAi(request) {
+  if (request.url !== "/v1/responses") return { status: 404, body: "" };
+  const body = JSON.parse(request.body);
+  if (!/## Task \(clip-revise/.test(body.instructions ?? "")) return { status: 404, body: "" };
+  const plan = {
+    ops: [{ op: "editVoLine", sceneId: "p2", text: NEW_LINE }],
+    reply: "แก้บทพากย์ฉากสุดท้ายให้ครับ",
+  };
+  return openAiTextReply(JSON.stringify(plan), { stream: body.stream === true });
+}
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-revoice-"));
+  const mp3 = join(folder, "line.mp3");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", "sine=frequency=330:duration=1.6"],
+    ...["-c:a", "libmp3lame", "-b:a", "64k", mp3],
+  ]);
+  speech = (await readFile(mp3)).toString("base64");
+  provider = await startFakeProvider(join(folder, "provider"), [
+    "api.elevenlabs.io",
+    "api.openai.com",
+  ]);
+  provider.answerWith((request) =>
+    request.headers.host?.startsWith("api.openai.com") ? openAi(request) : elevenLabs(request),
+  );
+  testhost = await startTesthost(folder, provider.hostArgs);
+  const harnessDir = join(folder, "harness");
+  await buildHarness(harnessDir);
+  appServer = await startStaticServer(distDir, testhost.url);
+  harnessServer = await startStaticServer(harnessDir, testhost.url);
+  context = await launchApp(folder);
+  await skipOnboarding(context);
+});
+
+after(async () => {
+  await context?.close();
+  await appServer?.close();
+  await harnessServer?.close();
+  await testhost?.stop();
+  await provider?.close();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+async function open(url) {
+  const { page, problems } = await openPage(context, url);
+  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
+  await page.addLocatorHandler(consent, () => consent.click());
+  return { page, problems };
+}
+
+async function readProject(id) {
+  try {
+    const file = join(testhost.dataDir, "projects", id, "project.json");
+    return JSON.parse(await readFile(file, "utf8")).data;
+  } catch {
+    return null;
+  }
+}
+
+/** Polls the saved project until `done` holds (each poll a file read, never a fixed wait). */
+async function savedWhen(page, id, done, what) {
+  for (let i = 0; i < 2400; i++) {
+    await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+    const data = await readProject(id);
+    if (data && done(data)) return data;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`${what}: not saved`);
+}
+
+const spokenTexts = () =>
+  provider.requests
+    .filter((r) => r.url.includes("/with-timestamps"))
+    .map((r) => JSON.parse(r.body).text);
+
+test("re-voicing a line from the render step: a refused voice keeps the old text, a spoken one renders again", async () => {
+  const harness = await context.newPage();
+  await harness.goto(`${harnessServer.url}/?testhost=/`);
+  await harness.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.evaluate(async (key) => {
+    const bridge = window.zorvikBridge;
+    await bridge.secretSet("key.elevenlabs", key);
+    await bridge.secretSet("key.openai", "sk-revoice-0123");
+    await bridge.aiSetBrain("openai");
+    await bridge.aiSetMode("custom");
+  }, KEY);
+
+  const first = await open(`${appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.getByLabel("ชื่อโปรเจกต์").fill("กาแฟเช้า");
+  const created = await savedWhen(first.page, id, (d) => d.title === "กาแฟเช้า", "new project");
+  await first.page.close();
+
+  const photo = join(testhost.dataDir, "projects", id, "photo.png");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", "testsrc2=size=720x1280:rate=1:duration=1"],
+    ...["-frames:v", "1", photo],
+  ]);
+  const picture = { kind: "image", source: "image", label: "photo.png", path: photo };
+  const scene = (id, beat, text) => ({
+    id,
+    beat,
+    kind: beat.toLowerCase(),
+    text,
+    highlights: [],
+    query: "coffee",
+    visual: { ...picture, width: 720, height: 1280 },
+  });
+  const clip = {
+    id: "clip-vo-1",
+    storyOptionId: "voiceover",
+    title: "กาแฟคั่วเอง",
+    ratios: ["9:16"],
+    export: { resolution: 720, fps: 30 },
+    scenes: [],
+    voiceover: {
+      scenes: [scene("p1", "HOOK", "กาแฟคั่วเองทุกเช้า"), scene("p2", "CLOSER", OLD_LINE)],
+      gapSec: 0.25,
+      tailSec: 0.6,
+      warnings: [],
+      createdAt: 1,
+    },
+  };
+  await harness.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [
+      id,
+      {
+        ...created,
+        step: 4,
+        startMode: "voiceover",
+        override: { ...created.override, speaker: "ai-voice", voiceId: VOICE_ID },
+        clips: [clip],
+      },
+    ],
+  );
+  await harness.close();
+
+  // Voiced from the storyboard, then rendered once.
+  const board = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/storyboard?clip=clip-vo-1`,
+  );
+  const main = board.page.getByRole("button", { name: /^ทำส่วนที่ขาด \(\d+\)$/ });
+  await board.page.waitForFunction(() =>
+    [...document.querySelectorAll("button")].some(
+      (b) => b.textContent?.startsWith("ทำส่วนที่ขาด") && !b.disabled,
+    ),
+  );
+  await main.click();
+  const voiced = await savedWhen(
+    board.page,
+    id,
+    (d) => d.clips[0]?.voiceover?.scenes?.every((s) => s.voice?.path),
+    "voicing",
+  );
+  const oldVoice = voiced.clips[0].voiceover.scenes[1].voice;
+  await board.page.close();
+
+  const step = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/render?clip=clip-vo-1`,
+  );
+  const { page } = step;
+  await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  const rendered = await savedWhen(
+    page,
+    id,
+    (d) => d.clips[0]?.renders?.["9:16"]?.outPath,
+    "first render",
+  );
+  const firstRender = rendered.clips[0].renders["9:16"];
+
+  // The request, planned by the AI.
+  const box = page.getByRole("textbox", { name: "อยากแก้อะไรในคลิปนี้?" });
+  await box.fill("ประโยคปิดท้ายชวนให้มาชิมทุกวัน");
+  await page.getByRole("button", { name: "แก้ไข", exact: true }).click();
+  await page.getByText("คุณขอ: “ประโยคปิดท้ายชวนให้มาชิมทุกวัน”").waitFor();
+  await page.getByText("AI: แก้บทพากย์ฉากสุดท้ายให้ครับ").waitFor();
+  const apply = page.getByRole("button", { name: "ตกลง ตัดต่อใหม่" });
+
+  // ElevenLabs refuses the new line: the Thai error shows, the line keeps its text and voice.
+  await apply.click();
+  await page.getByText("สร้างเสียงพากย์ใหม่ไม่สำเร็จ").first().waitFor();
+  assert.ok(spokenTexts().includes(NEW_LINE), "the new line went to ElevenLabs");
+  const refused = await savedWhen(
+    page,
+    id,
+    (d) => (d.clips[0].versions ?? []).length === 1,
+    "refused voicing",
+  );
+  const kept = refused.clips[0].voiceover.scenes[1];
+  assert.equal(kept.text, OLD_LINE);
+  assert.deepEqual(kept.voice, oldVoice);
+  assert.equal(refused.clips[0].renders?.["9:16"], undefined, "nothing rendered after the failure");
+
+  // ElevenLabs speaks it: the new text with its new voice, and a new render of the clip.
+  speaksNewLine = true;
+  await apply.click();
+  const redone = await savedWhen(
+    page,
+    id,
+    (d) =>
+      d.clips[0].renders?.["9:16"]?.outPath && d.clips[0].voiceover.scenes[1].text === NEW_LINE,
+    "re-voiced render",
+  );
+  const line = redone.clips[0].voiceover.scenes[1];
+  assert.notEqual(line.voice.key, oldVoice.key);
+  await access(line.voice.path);
+  assert.equal(redone.clips[0].voiceover.scenes[0].text, "กาแฟคั่วเองทุกเช้า");
+  const again = redone.clips[0].renders["9:16"];
+  assert.ok(again.renderedAt > firstRender.renderedAt, "a new render");
+  await access(again.outPath);
+  // The first render stays as the kept version, its file moved beside the new one.
+  const [version] = redone.clips[0].versions;
+  await access(version.renders["9:16"].outPath);
+  assert.deepEqual(version.changedAfter, [
+    `แก้บทพากย์ฉาก 2 (CLOSER) เป็น “${NEW_LINE}” (สร้างเสียงพากย์บรรทัดนี้ใหม่)`,
+  ]);
+  assert.deepEqual(step.problems, []);
+  await page.close();
+});
