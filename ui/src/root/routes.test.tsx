@@ -1,5 +1,5 @@
 import { act } from "react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
 import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, FootageItem, Project } from "../lib/project/types";
@@ -217,7 +217,10 @@ describe("undo keys on a project route", () => {
     expect(chatItem().getAttribute("aria-checked")).toBe("false");
     await click(chatItem());
     // The panel's chunk and its readiness answer arrive in their own time.
-    for (let i = 0; i < 200 && !container.querySelector(".chat-readiness"); i++) await settle(5);
+    await vi.waitFor(
+      () => expect(container.querySelector(".chat-readiness")).not.toBeNull(),
+      30_000,
+    );
     expect(container.querySelector("h2")?.textContent).toBe("แชตกับ AI");
     // Outside the app the AI is Rorov's, which the chat does not use.
     expect(container.querySelector(".chat-readiness")?.textContent).toMatch(/^แชตนี้ใช้ AI ของคุณเอง/);

@@ -91,7 +91,12 @@ async function plannedClip(container: HTMLElement) {
   expect(job.label).toBe("AI แบ่งบทเป็นฉากเสียงพากย์");
   const clip = project().clips.find((entry) => entry.id === job.target)!;
   expect(clip.voiceover).toBeDefined();
-  expect(where(container)).toBe(`/project/p1/storyboard?clip=${encodeURIComponent(clip.id)}`);
+  // The step moves on once the plan has started, which is a moment after the job appears.
+  await vi.waitFor(
+    () =>
+      expect(where(container)).toBe(`/project/p1/storyboard?clip=${encodeURIComponent(clip.id)}`),
+    15_000,
+  );
   return clip;
 }
 
