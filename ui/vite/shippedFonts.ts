@@ -9,7 +9,15 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Plugin } from "vite";
-import { SHIPPED_FONTS, fontsourcePackage, type ShippedFamily } from "../src/lib/fonts/shipped.ts";
+import {
+  EMOJI_FAMILY,
+  EMOJI_FILE,
+  EMOJI_IN_TEXT_FAMILY,
+  SHIPPED_FONTS,
+  emojiRange,
+  fontsourcePackage,
+  type ShippedFamily,
+} from "../src/lib/fonts/shipped.ts";
 
 const SHEETS = new Map<string, (family: ShippedFamily) => boolean>([
   ["virtual:shipped-fonts/interface.css", (family) => family.interface === true],
@@ -58,6 +66,27 @@ function shippedFontFaces(
   return rules.join("\n");
 }
 
+// The colour emoji face as its two families (src/lib/fonts/shipped.ts), one file for both. It
+// answers every weight, so that no bold is synthesised over its colour glyphs in bold text.
+function emojiFontFaces(resolve: (specifier: string) => string): string {
+  resolve(EMOJI_FILE);
+  return [
+    [EMOJI_FAMILY, emojiRange(false)],
+    [EMOJI_IN_TEXT_FAMILY, emojiRange(true)],
+  ]
+    .map(
+      ([family, range]) => `@font-face {
+  font-family: "${family}";
+  font-style: normal;
+  font-weight: 100 900;
+  font-display: swap;
+  src: url("${EMOJI_FILE}") format("woff2");
+  unicode-range: ${range};
+}`,
+    )
+    .join("\n");
+}
+
 // The faces of the first screen, fetched with index.html rather than once the style sheet has
 // been read and text has been laid out: the interface's body text and its headings, in Thai.
 export const PRELOADED_FACES = [
@@ -97,10 +126,15 @@ export function shippedFonts(): Plugin {
       return SHEETS.has(id) ? `\0${id}` : undefined;
     },
     load(id) {
-      const wanted = id.startsWith("\0") ? SHEETS.get(id.slice(1)) : undefined;
-      return wanted
-        ? shippedFontFaces(SHIPPED_FONTS.filter(wanted), (specifier) => require.resolve(specifier))
-        : undefined;
+      const sheet = id.startsWith("\0") ? id.slice(1) : undefined;
+      const wanted = sheet ? SHEETS.get(sheet) : undefined;
+      if (!wanted) return undefined;
+      const resolve = (specifier: string) => require.resolve(specifier);
+      const faces = shippedFontFaces(SHIPPED_FONTS.filter(wanted), resolve);
+      // Emoji come with the interface's faces: its own texts have some ("Rorov Magic ✨").
+      return sheet === "virtual:shipped-fonts/interface.css"
+        ? `${faces}\n${emojiFontFaces(resolve)}`
+        : faces;
     },
   };
 }

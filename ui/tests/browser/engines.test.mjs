@@ -3,7 +3,7 @@
 // the real render of `zorvik-testhost`, with real ffmpeg.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
+import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -221,10 +221,10 @@ describe("cards and cover layers on a canvas", () => {
   });
 });
 
-async function makeClip(path, seconds) {
+async function makeClip(path, seconds, picture = "testsrc2=size=360x640:rate=30") {
   await run("ffmpeg", [
     "-hide_banner", "-loglevel", "error", "-y",
-    "-f", "lavfi", "-i", `testsrc2=size=360x640:rate=30:duration=${seconds}`,
+    "-f", "lavfi", "-i", `${picture}:duration=${seconds}`,
     "-f", "lavfi", "-i", `sine=frequency=440:sample_rate=48000:duration=${seconds}`,
     "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path,
   ]); // prettier-ignore
@@ -440,6 +440,213 @@ describe("a title card streamed to the back end's encoder", () => {
     assert.equal(result.second.cached, true);
     assert.equal(result.second.path, result.first.path);
     assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+// What a machine without an emoji font of its own draws for an emoji is a box or a plain outline,
+// in the colour of the text around it; the page's own colour emoji draws it in its colours.
+// Pixels of a picture (RGB or RGBA) by hue, in 20° steps: only those of a clear colour count (not
+// the grey of a text, its white outline or its shadow).
+function colourfulHues(pixels, channels) {
+  const hues = new Map();
+  for (let i = 0; i + channels <= pixels.length; i += channels) {
+    if (channels === 4 && pixels[i + 3] < 200) continue;
+    const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+    const max = Math.max(r, g, b);
+    const min = Math.min(r, g, b);
+    if (max < 90 || max - min < 0.5 * max) continue;
+    const hue =
+      max === r
+        ? (60 * ((g - b) / (max - min)) + 360) % 360
+        : max === g
+          ? 60 * ((b - r) / (max - min)) + 120
+          : 60 * ((r - g) / (max - min)) + 240;
+    const bin = 20 * Math.floor(hue / 20);
+    hues.set(bin, (hues.get(bin) ?? 0) + 1);
+  }
+  return hues;
+}
+
+/** The hues that colour at least `least` pixels, as "hue°: count". */
+function clearHues(hues, least) {
+  return [...hues].filter(([, count]) => count >= least).map(([hue, count]) => `${hue}°: ${count}`);
+}
+
+async function decodedPixels(input, width, height, args = []) {
+  const { stdout } = await run(
+    "ffmpeg",
+    ["-hide_banner", "-loglevel", "error", ...args, "-i", input, "-frames:v", "1",
+      "-f", "rawvideo", "-pix_fmt", "rgba", "-"],
+    { encoding: "buffer", maxBuffer: width * height * 4 + 1024 },
+  ); // prettier-ignore
+  return stdout;
+}
+
+// A big pop-up in grey with 🔥 before its word: the one thing of colour it holds is the emoji.
+const FIRE_HIT = {
+  id: "kw-s1-5",
+  sceneId: "s1",
+  t: 0.5,
+  end: 1.9,
+  text: "ลดราคา",
+  word: "ลดราคา",
+  look: "big",
+  motion: "pop",
+  emoji: "🔥",
+};
+const GREY_PAINT = { accent: "#9CA3AF", font: "Kanit", place: "middle", emoji: "auto" };
+
+describe("keyword pop-ups' emoji", () => {
+  test("are drawn in colour with the page's own emoji face, loaded before the frame is drawn", async () => {
+    // The machine itself has no emoji font: what is drawn in colour comes from the page.
+    const { stdout: machineFonts } = await run("fc-list", [":", "family"]);
+    assert.deepEqual(
+      machineFonts.split("\n").filter((family) => /emoji/i.test(family)),
+      [],
+    );
+    const { page, problems } = await open();
+    const drawn = await page.evaluate(
+      async ({ hit, paint }) => {
+        const { popups, fonts } = window.engines;
+        const before = document.fonts.check("64px 'ZV Emoji'", "🔥");
+        const frame = { width: 540, height: 960 };
+        const canvas = document.createElement("canvas");
+        canvas.width = frame.width;
+        canvas.height = frame.height;
+        const { previews } = await popups.renderPopupFrames({
+          clipId: "c1",
+          frame,
+          fps: 30,
+          hits: [hit],
+          paint,
+          inline: true,
+          canvas,
+        });
+        return {
+          before,
+          after: document.fonts.check("64px 'ZV Emoji'", "🔥"),
+          inText: document.fonts.check(`64px ${fonts.cssFamily("Kanit")}`, "🔥"),
+          previews: previews.length,
+          png: canvas.toDataURL("image/png"),
+        };
+      },
+      { hit: FIRE_HIT, paint: GREY_PAINT },
+    );
+    assert.equal(drawn.before, false, "the emoji face is not loaded before the drawing asks");
+    assert.equal(drawn.after, true);
+    assert.equal(drawn.inText, true);
+    assert.equal(drawn.previews, 1);
+    const png = join(folder, "fire-popup.png");
+    await writeFile(png, Buffer.from(drawn.png.split(",")[1], "base64"));
+    const hues = colourfulHues(await decodedPixels(png, 540, 960), 4);
+    // Twemoji's fire: its red-orange outer flame and its yellow heart.
+    const clear = clearHues(hues, 150);
+    assert.ok(clear.length >= 2, `hues of the pop-up: ${clearHues(hues, 1).join(", ")}`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("reach the rendered video in colour, through the edit-list builder and real ffmpeg", async () => {
+    const video = join(folder, "grey.mp4");
+    await makeClip(video, 4, "color=c=0x808080:size=360x640:rate=30");
+    const { page, problems } = await open("?testhost=/");
+    const result = await page.evaluate(
+      async ({ videoPath, hit, paint }) => {
+        const { bridge, edl, popups } = window.engines;
+        const projectDir = await bridge.storeProjectDir("emoji-e2e");
+        const [imported] = await bridge.mediaImport(
+          projectDir,
+          [videoPath],
+          bridge.newJobId("import"),
+        );
+        if (!imported.ok) throw new Error(JSON.stringify(imported.error));
+        const plans = [
+          {
+            sceneId: "s1",
+            beat: "HOOK",
+            ranges: [{ source: "f1", start: 0.5, end: 3.5 }],
+            outStart: 0,
+            outEnd: 3,
+            highlights: [],
+            brollSlots: [],
+          },
+        ];
+        const clip = {
+          id: "clip-emoji",
+          storyOptionId: "s",
+          title: "emoji",
+          ratios: ["9:16"],
+          scenes: [
+            {
+              id: "s1",
+              kind: "HOOK",
+              tone: "plain",
+              start: "0:00",
+              end: "0:00",
+              text: "",
+              status: "review",
+              tags: [],
+              framing: "face",
+              options: { subtitles: false, broll: false, matte: false, zoom: false },
+              chat: [],
+            },
+          ],
+          board: { scenes: [], plans, totalSec: 3, warnings: [] },
+        };
+        const footage = [
+          {
+            id: "f1",
+            name: "grey.mp4",
+            duration: "0:04",
+            note: "",
+            beatTag: { text: "", tone: "plain" },
+            transcriptStatus: "done",
+            sourceState: "ok",
+            media: {
+              ...imported.media.info,
+              path: imported.media.path,
+              hash: imported.media.hash,
+              durationSec: 4,
+              hasAudio: true,
+            },
+          },
+        ];
+        const project = { id: "emoji-e2e", channelId: "c1", footage, clips: [clip], override: {} };
+        const frame = { width: 360, height: 640 };
+        const { overlays } = await popups.renderPopupFrames({
+          projectDir,
+          clipId: clip.id,
+          frame,
+          fps: 30,
+          hits: [hit],
+          paint,
+        });
+        const { edl: list } = edl.assembleFootage({
+          project,
+          clip,
+          ratio: "9:16",
+          output: { width: 360, height: 640, fps: 30 },
+          branding: { overlays },
+        });
+        const rendered = await bridge.mediaRender(
+          projectDir,
+          list,
+          `${projectDir}/render/${clip.id}/${clip.id}_9x16.mp4`,
+          { quality: "final" },
+          bridge.newJobId("render"),
+        );
+        return { rendered, keywords: list.overlays.filter((o) => o.kind === "keyword").length };
+      },
+      { videoPath: video, hit: FIRE_HIT, paint: GREY_PAINT },
+    );
+    assert.deepEqual(problems, []);
+    assert.ok(result.keywords > 0, "the list carries the pop-up's frames");
+    // A second into the clip the pop-up has popped in and holds still.
+    const pixels = await decodedPixels(result.rendered.outPath, 360, 640, ["-ss", "1.3"]);
+    const hues = colourfulHues(pixels, 4);
+    const clear = clearHues(hues, 40);
+    assert.ok(clear.length >= 2, `hues of the frame: ${clearHues(hues, 1).join(", ")}`);
     await page.close();
   });
 });

@@ -1,12 +1,15 @@
 // The page's text is drawn with the faces the page carries, not with whatever the machine has:
 // a machine without a Thai font (a fresh Debian) would otherwise show every Thai letter as a box.
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { promisify } from "node:util";
 import { startStaticServer } from "./static_server.mjs";
 import { launchBrowser, distDir } from "./harness/app.mjs";
 
+const run = promisify(execFile);
 const HEADING = "วันนี้จะทำคลิปเรื่องอะไรดีครับ";
 const ELEMENT_NODE = 1;
 const TEXT_NODE = 3;
@@ -128,13 +131,56 @@ describe("web fonts", () => {
     await context.close();
   });
 
-  test("the build carries only the Thai and Latin subsets, as woff2", async () => {
+  test("the build carries only the Thai and Latin subsets and the one emoji face, as woff2", async () => {
     const fonts = (await readdir(join(distDir, "assets"))).filter((name) =>
       /\.(woff2?|ttf|otf)$/.test(name),
     );
     assert.ok(fonts.length > 0);
-    const strays = fonts.filter((name) => !/-(thai|latin)-\d00-normal-[\w-]{8}\.woff2$/.test(name));
+    const emoji = fonts.filter((name) => /^twemoji-[\w-]{8}\.woff2$/.test(name));
+    assert.equal(emoji.length, 1);
+    const strays = fonts.filter(
+      (name) => !emoji.includes(name) && !/-(thai|latin)-\d00-normal-[\w-]{8}\.woff2$/.test(name),
+    );
     assert.deepEqual(strays, []);
     assert.ok(fonts.some((name) => name.startsWith("noto-sans-thai-thai-400-normal-")));
+  });
+
+  test("emoji in the page's text are drawn in colour with the face the page carries", async () => {
+    // The machine has no emoji font of its own: only the page's face can draw them.
+    const { stdout } = await run("fc-list", [":", "family"]);
+    assert.deepEqual(
+      stdout.split("\n").filter((family) => /emoji/i.test(family)),
+      [],
+    );
+    const { page, failed } = await openHome();
+    // The one-click card's button, and a play button's sign, in the page's own text styles.
+    const ready = await page.evaluate(async () => {
+      for (const [id, text] of [
+        ["emoji-text", "Rorov Magic ✨ ทำคลิปให้เลย"],
+        ["emoji-sign", "▶"],
+      ]) {
+        const line = document.createElement("p");
+        line.id = id;
+        line.textContent = text;
+        document.body.append(line);
+      }
+      await document.fonts.ready;
+      return document.fonts.check("16px 'ZV Emoji In Text'", "✨");
+    });
+    assert.equal(ready, true, "the emoji face has loaded for the text");
+    const drawn = await drawnFonts(page);
+    const fontsOf = (text) =>
+      drawn
+        .find((entry) => entry.text === text)
+        ?.fonts.map(
+          ({ familyName, isCustomFont }) => `${familyName}${isCustomFont ? "" : " (machine)"}`,
+        )
+        .sort();
+    // "Twemoji Mozilla" is the face's own name for itself.
+    assert.deepEqual(fontsOf("Rorov Magic ✨ ทำคลิปให้เลย"), ["Noto Sans Thai", "Twemoji Mozilla"]);
+    // A sign that text draws as text by default keeps the look of the text around it.
+    assert.ok(!fontsOf("▶").includes("Twemoji Mozilla"), fontsOf("▶").join(", "));
+    assert.deepEqual(failed, []);
+    await page.close();
   });
 });

@@ -2,7 +2,7 @@
 // stored list with its repairs, laying layers out on a frame of any size, hit tests, and drawing.
 
 import type { Ctx2D } from "../captions";
-import { cssFamily } from "../fonts";
+import { EMOJI_CSS_FAMILY, cssFamily } from "../fonts";
 import { fitText, type Measure } from "../cards/text";
 import { loadImage, type LoadedImage } from "../cards/images";
 import { splitAccentRuns } from "../style";
@@ -695,7 +695,7 @@ export function drawLayers(ctx: Ctx2D, laid: readonly LaidLayer[]): void {
       }
       case "emoji":
         shadow(ctx, layer.shadow, h);
-        ctx.font = `${Math.round(0.86 * h)}px "Segoe UI Emoji","Apple Color Emoji","Noto Color Emoji",sans-serif`;
+        ctx.font = `${Math.round(0.86 * h)}px ${EMOJI_CSS_FAMILY}`;
         ctx.textAlign = "center";
         ctx.textBaseline = "middle";
         ctx.fillText(layer.char, 0, 0.04 * h);

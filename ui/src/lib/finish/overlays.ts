@@ -8,7 +8,7 @@ import type { Ctx2D, PngWriter } from "../captions";
 import { graphemeBounds } from "../captions";
 import { loadImage, type LoadedImage } from "../cards";
 import { renderTitleImage } from "../cover";
-import { cssFamily } from "../fonts";
+import { DEFAULT_FONT, cssFamily } from "../fonts";
 import { prepareFont, type BrandFontFile } from "../fonts/loader";
 import { mixColour, splitAccentRuns } from "../style";
 import { segmentThai } from "../thai";
@@ -207,7 +207,7 @@ function initialsAvatar(
   roundRect(ctx, 0, 0, size, size, 0.28 * size);
   ctx.fill();
   ctx.fillStyle = "#FFFFFF";
-  ctx.font = `700 ${Math.round(0.38 * size)}px 'Prompt', sans-serif`;
+  ctx.font = `700 ${Math.round(0.38 * size)}px ${cssFamily(DEFAULT_FONT)}`;
   ctx.textAlign = "center";
   ctx.textBaseline = "middle";
   ctx.fillText(initials, size / 2, size / 2);
@@ -274,7 +274,7 @@ export function drawBumperCard(
         ctx.arc(cx, y + d / 2, d / 2, 0, Math.PI * 2);
         ctx.fill();
         ctx.fillStyle = brand;
-        ctx.font = `700 ${Math.round(0.09 * c)}px 'Prompt', sans-serif`;
+        ctx.font = `700 ${Math.round(0.09 * c)}px ${cssFamily(DEFAULT_FONT)}`;
         ctx.textAlign = "center";
         ctx.textBaseline = "middle";
         ctx.fillText(initials, cx, y + d / 2);

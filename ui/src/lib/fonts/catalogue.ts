@@ -2,7 +2,7 @@
 // the library the back end downloads), the resolution of a name and weight to a face that
 // exists, and the CSS family string a drawing sets.
 
-import { SHIPPED_FONTS } from "./shipped";
+import { EMOJI_FAMILY, EMOJI_IN_TEXT_FAMILY, SHIPPED_FONTS } from "./shipped";
 import { thEdit } from "../../i18n/thEdit";
 
 export type FontCategory = "readable" | "formal" | "handwritten" | "display";
@@ -187,11 +187,20 @@ export function resolveFont(
   return { font: family.family, weight: nearestWeight(family.weights, wanted ?? defaultWeight) };
 }
 
-/** The CSS family list a drawing sets for a font name (Prompt behind it for missing glyphs). */
+/**
+ * The CSS family list a drawing sets for a font name: Prompt behind it for missing glyphs, then
+ * the page's own colour emoji for the emoji in the text.
+ */
 export function cssFamily(name: string): string {
-  if (isBrandFont(name)) return `'${brandFamily(name)}', 'Prompt', sans-serif`;
-  return `'${name}', 'Prompt', sans-serif`;
+  const family = isBrandFont(name) ? brandFamily(name) : name;
+  return `'${family}', 'Prompt', '${EMOJI_IN_TEXT_FAMILY}', sans-serif`;
 }
+
+/**
+ * The CSS family list of an emoji drawn alone (a pop-up's emoji, a cover's emoji layer): the
+ * page's own colour emoji first, the machine's after it for an emoji newer than the page's.
+ */
+export const EMOJI_CSS_FAMILY = `'${EMOJI_FAMILY}', 'Noto Color Emoji', 'Apple Color Emoji', 'Segoe UI Emoji', sans-serif`;
 
 export interface FontFace3 {
   font: string;

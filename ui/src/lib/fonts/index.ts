@@ -2,10 +2,17 @@
 // resolution, CSS families) and the loading of faces. The loader reaches the back end: import
 // it (./loader) from the code that draws, never from the page's start.
 export { loadShippedFontFaces } from "./load";
-export { fontsourcePackage, SHIPPED_FONTS, type ShippedFamily } from "./shipped";
+export {
+  EMOJI_FAMILY,
+  EMOJI_IN_TEXT_FAMILY,
+  fontsourcePackage,
+  SHIPPED_FONTS,
+  type ShippedFamily,
+} from "./shipped";
 export {
   BRAND_PREFIX,
   DEFAULT_FONT,
+  EMOJI_CSS_FAMILY,
   FONT_CATEGORIES,
   THAI_FAMILIES,
   brandFamily,

@@ -28,7 +28,7 @@ import {
   type FontLibraryIndex,
 } from "./library";
 import { loadShippedFontFaces } from "./load";
-import { SHIPPED_FONTS } from "./shipped";
+import { EMOJI_FAMILY, EMOJI_IN_TEXT_FAMILY, SHIPPED_FONTS } from "./shipped";
 
 /** The probe text a face is loaded with: Thai, Latin and digits. */
 export const FONT_PROBE = "กขคที่เรื่องขึ้นปู่ AI 0123";
@@ -103,6 +103,7 @@ export const fontStore = {
     attempts.clear();
     listeners.clear();
     failureListeners.clear();
+    emojiFaces = undefined;
   },
 };
 
@@ -320,10 +321,33 @@ export function loadBrandFont(font: BrandFontFile): Promise<BrandFontState> {
   return work;
 }
 
+let emojiFaces: Promise<void> | undefined;
+
+/**
+ * Makes the page's colour emoji face ready to draw in both its families, once: a canvas draws
+ * with the faces loaded at the moment it draws, and an emoji whose face is still on its way is
+ * drawn as a box into the image. One emoji fetches the face's one file. A page that does not
+ * declare the face (or cannot load it) is asked again the next time.
+ */
+export function loadEmojiFaces(): Promise<void> {
+  emojiFaces ??= (async () => {
+    const loaded = await Promise.all(
+      [EMOJI_FAMILY, EMOJI_IN_TEXT_FAMILY].map((family) =>
+        document.fonts.load(`64px '${family}'`, "🔥"),
+      ),
+    );
+    if (loaded.some((faces) => faces.length === 0)) throw new Error("no emoji face");
+  })().catch(() => {
+    emojiFaces = undefined;
+  });
+  return emojiFaces;
+}
+
 /**
  * Loads what a drawing needs: a brand font from its file (among `brandFonts`), others through
- * the catalogue; then the browser is asked for the face at `px` with the probe text. Failures
- * never stop the drawing.
+ * the catalogue; then the browser is asked for the face at `px` with the probe text. The colour
+ * emoji face is made ready beside it, for the emoji a text may hold. Failures never stop the
+ * drawing.
  */
 export async function prepareFont(
   font: string,
@@ -332,6 +356,7 @@ export async function prepareFont(
   px = 64,
   probe = FONT_PROBE,
 ): Promise<void> {
+  const emoji = loadEmojiFaces();
   try {
     if (isBrandFont(font)) {
       const file = brandFonts.find((b) => b.id === font);
@@ -343,6 +368,8 @@ export async function prepareFont(
     await document.fonts.load(`${weight} ${px}px "${font}"`, probe);
   } catch {
     // A face that does not load leaves the drawing to the fallback family.
+  } finally {
+    await emoji;
   }
 }
 

@@ -56,3 +56,38 @@ export const SHIPPED_FONTS: readonly ShippedFamily[] = [
 export function fontsourcePackage(family: string): string {
   return `@fontsource/${family.toLowerCase().replace(/ /g, "-")}`;
 }
+
+// The colour emoji face that ships inside the page: Twemoji as COLR/CPAL colour layers (version
+// 0), which WebKitGTK and Chromium both draw in colour. A machine without an emoji font of its own
+// (a fresh Debian) would otherwise draw ✨ and a pop-up's 🔥 as boxes, on screen and in the images
+// a render burns in. The build declares the one file as two families, with the interface's faces:
+// - `EMOJI_FAMILY`, for what is drawn as an emoji alone (a pop-up's emoji, a cover's emoji
+//   layer): every emoji code point, so "❤️" and "1️⃣" are drawn by it too;
+// - `EMOJI_IN_TEXT_FAMILY`, named last before the generic family in every family list of text
+//   (`cssFamily`, styles.css): only the code points drawn as emoji by default, so that text signs
+//   the face also has ("▶" on a play button, "⚠", the digits of a keycap) keep the look of the
+//   text around them.
+export const EMOJI_FILE = "twemoji-colr-font/twemoji.woff2";
+export const EMOJI_FAMILY = "ZV Emoji";
+export const EMOJI_IN_TEXT_FAMILY = "ZV Emoji In Text";
+
+// The joiner, the keycap mark, the emoji variation selector and the tag characters: the parts of
+// emoji sequences that are no emoji themselves.
+const SEQUENCE_PARTS = /[\u200D\u20E3\uFE0F\u{E0020}-\u{E007F}]/u;
+
+/** The CSS unicode-range of a family of the emoji face (see above). */
+export function emojiRange(inText: boolean): string {
+  const emoji = inText ? /\p{Emoji_Presentation}/u : /\p{Emoji}/u;
+  const ranges: [number, number][] = [];
+  for (let code = 0; code <= 0xe007f; code++) {
+    const char = String.fromCodePoint(code);
+    if (!emoji.test(char) && !SEQUENCE_PARTS.test(char)) continue;
+    const last = ranges.at(-1);
+    if (last && last[1] === code - 1) last[1] = code;
+    else ranges.push([code, code]);
+  }
+  const hex = (code: number) => code.toString(16).toUpperCase().padStart(4, "0");
+  return ranges
+    .map(([from, to]) => (from === to ? `U+${hex(from)}` : `U+${hex(from)}-${hex(to)}`))
+    .join(", ");
+}

@@ -10,7 +10,7 @@ import {
   type PngWriter,
   type PopupState,
 } from "../captions";
-import { cssFamily } from "../fonts";
+import { EMOJI_CSS_FAMILY, cssFamily } from "../fonts";
 import { prepareFont, type BrandFontFile } from "../fonts/loader";
 import { luminance, textOn } from "../style";
 import type { PlannedFreeze } from "./freezes";
@@ -152,7 +152,7 @@ export function drawPopupFrame(
   const drawEmoji = () => {
     if (!emoji) return;
     ctx.save();
-    ctx.font = `${1.25 * 0.72 * size}px "Noto Color Emoji","Apple Color Emoji","Segoe UI Emoji",sans-serif`;
+    ctx.font = `${1.25 * 0.72 * size}px ${EMOJI_CSS_FAMILY}`;
     ctx.fillText(emoji.emoji, x, 0);
     x += 1.25 * 0.72 * size + 0.22 * size;
     ctx.restore();

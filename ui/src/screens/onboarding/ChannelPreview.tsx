@@ -11,6 +11,7 @@ import {
   previewTopic,
   type ChannelForm,
 } from "../../lib/onboarding/channelForm";
+import { EMOJI_IN_TEXT_FAMILY } from "../../lib/fonts/shipped";
 import { channelInitials } from "../../lib/project/channels";
 import { styleTheme } from "../../lib/style/themes";
 import samplePoster from "./media/sample-poster.jpg";
@@ -48,7 +49,7 @@ function subtitleStyle(themeId: string): { line: CSSProperties; accent?: string 
   const theme = styleTheme(themeId);
   const sub = theme.subtitle;
   const line: CSSProperties = {
-    fontFamily: `"${sub.font}", sans-serif`,
+    fontFamily: `"${sub.font}", "${EMOJI_IN_TEXT_FAMILY}", sans-serif`,
     fontWeight: sub.weight,
     color: sub.color,
   };

@@ -20,6 +20,7 @@ import {
   type FormField,
   type PopupChoice,
 } from "../../lib/onboarding/channelForm";
+import { EMOJI_IN_TEXT_FAMILY } from "../../lib/fonts/shipped";
 import { hasProviderKey } from "../../lib/onboarding/aiChoice";
 import { type OnboardingFlow } from "../../lib/onboarding/state";
 import { goToChapter, updateFlow } from "../../lib/onboarding/flow";
@@ -364,7 +365,7 @@ function WordsPage({ form, change }: PageProps) {
                 style={{
                   background: theme.background,
                   color: theme.subtitle.color,
-                  fontFamily: `"${theme.subtitle.font}", sans-serif`,
+                  fontFamily: `"${theme.subtitle.font}", "${EMOJI_IN_TEXT_FAMILY}", sans-serif`,
                   fontWeight: theme.subtitle.weight,
                 }}
               >

@@ -16,6 +16,7 @@ import * as cover from "../../../src/lib/cover";
 import * as edl from "../../../src/lib/edl";
 import * as fonts from "../../../src/lib/fonts";
 import * as loader from "../../../src/lib/fonts/loader";
+import * as popups from "../../../src/lib/popups";
 import * as defaults from "../../../src/lib/project/defaults";
 import * as style from "../../../src/lib/style";
 import * as sounds from "../../../src/screens/pickers/soundSources";
@@ -28,6 +29,7 @@ const viaTesthost = installTesthostFromLocation();
   cover,
   edl,
   fonts: { ...fonts, ...loader },
+  popups,
   defaults,
   style,
   sounds,
