@@ -144,6 +144,8 @@ describe("saving a clip", () => {
     expect(saveFileName('a\\b*c?"d<e>|f', "16:9", "srt", "en")).toBe("a b c d e f_16x9_en.srt");
     expect(saveFileName(" :/: ", "1:1", "mp4")).toBe("clip_1x1.mp4");
     expect(saveFileName("ก".repeat(70), "9:16", "mp4")).toBe(`${"ก".repeat(60)}_9x16.mp4`);
+    // "ที่" from the 60th character goes whole: the name never ends in a bare "ท".
+    expect(saveFileName(`${"ก".repeat(59)}ที่นี่`, "9:16", "mp4")).toBe(`${"ก".repeat(59)}_9x16.mp4`);
   });
 
   it("writes a voice-over clip's subtitles after the render's intro", async () => {

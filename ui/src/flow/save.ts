@@ -13,6 +13,7 @@ import { voiceoverCaptions } from "../lib/edl/voiceover";
 import type { Channel, Clip, Project, Ratio, RenderRecord, Transcript } from "../lib/project/types";
 import { ratioFrame } from "../lib/style";
 import { cueStyle } from "../lib/thai/cues";
+import { cutToLimit } from "../lib/thai/graphemes";
 import type { SubtitleCue } from "../lib/thai/types";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import type { CachedTranscript } from "./transcription";
@@ -34,11 +35,13 @@ export interface SaveOperations {
 // Characters no file system on the user's side takes in a name.
 const FORBIDDEN = /[\\/:*?"<>|]+/g;
 
-/** `<title>_<ratio with x>[_<lang>].<ext>`; "clip" for a title with nothing left. */
+/**
+ * `<title>_<ratio with x>[_<lang>].<ext>`; "clip" for a title with nothing left. The title is cut
+ * between whole characters, so a Thai syllable at the limit never loses its marks in the name.
+ */
 export function saveFileName(title: string, ratio: string, ext: string, lang?: string): string {
   const clean =
-    [...title.replace(FORBIDDEN, " ").replace(/\s+/g, " ").trim()].slice(0, 60).join("").trim() ||
-    "clip";
+    cutToLimit(title.replace(FORBIDDEN, " ").replace(/\s+/g, " ").trim(), 60).trim() || "clip";
   return `${clean}_${ratio.replace(/:/g, "x")}${lang ? `_${lang}` : ""}.${ext}`;
 }
 

@@ -46,8 +46,8 @@ export function ColorSwatches({
         aria-label={`${label} · ${COLOR_TEXTS.typed}`}
         aria-invalid={parsed === null}
         spellCheck={false}
-        maxLength={7}
-        onChange={(event) => setTyped(event.target.value)}
+        // A colour code is "#" and six ASCII hex digits; longer text is never a valid colour.
+        onChange={(event) => setTyped(event.target.value.slice(0, 7))}
         onBlur={apply}
         onKeyDown={(event) => {
           if (event.key === "Enter") apply();

@@ -29,6 +29,8 @@ describe("cutting text to a limit", () => {
     ["an emoji with a modifier is one character", "a👍🏽b", 2, "a"],
     ["a flag is never split", "🇹🇭🇹🇭", 3, "🇹🇭"],
     ["a limit of nothing keeps nothing", "กขค", 0, ""],
+    ['"ที่" from the 80th character is dropped whole', "ก".repeat(79) + "ที่", 80, "ก".repeat(79)],
+    ['"ที่" that fits is kept whole', "ก".repeat(77) + "ที่", 80, "ก".repeat(77) + "ที่"],
     ["Latin text cuts at the limit", "abcdef", 4, "abcd"],
   ])("%s", (_name, text, limit, expected) => {
     expect(cutToLimit(text, limit)).toBe(expected);

@@ -35,6 +35,7 @@ import {
 import { AiCostLine } from "../shared/AiCostLine";
 import { requestEstimate } from "../shared/cost";
 import { errorText } from "../../bridge/errors";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const clock = (sec: number): string => {
   const s = Math.max(0, Math.floor(sec));
@@ -341,11 +342,10 @@ export function AddSceneDialog(props: AddSceneDialogProps) {
             {typing && (
               <input
                 type="text"
-                maxLength={MAX_TYPED_BEAT}
                 placeholder={T.typePlaceholder}
                 aria-label={T.typeOwn}
                 value={typed}
-                onChange={(e) => setTyped(e.target.value)}
+                onChange={(e) => setTyped(cutToLimit(e.target.value, MAX_TYPED_BEAT))}
               />
             )}
           </div>

@@ -8,6 +8,7 @@ import { Button } from "../../ui";
 import type { AnimationDialogProps } from "./animationDialogProps";
 import { MAX_GUIDANCE, MAX_PICTURES } from "./animationDialogRules";
 import type { AnimationDialogState } from "./useAnimationDialog";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
@@ -98,10 +99,9 @@ export function AnimationChoices({
         <span className="field__label">{T.guidance}</span>
         <textarea
           className="field__input"
-          maxLength={MAX_GUIDANCE}
           placeholder={T.guidancePlaceholder}
           value={dialog.guidance}
-          onChange={(e) => dialog.setGuidance(e.target.value)}
+          onChange={(e) => dialog.setGuidance(cutToLimit(e.target.value, MAX_GUIDANCE))}
         />
       </label>
       <ReferencePictures dialog={dialog} />

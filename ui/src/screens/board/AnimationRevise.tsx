@@ -4,6 +4,7 @@ import { Button } from "../../ui";
 import type { AnimationDialogProps } from "./animationDialogProps";
 import { MAX_STYLE_NAME } from "./animationDialogRules";
 import type { AnimationDialogState } from "./useAnimationDialog";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
@@ -63,10 +64,9 @@ export function AnimationStyleSave({
         <span className="field__label">{T.styleName}</span>
         <input
           className="field__input"
-          maxLength={MAX_STYLE_NAME}
           placeholder={T.styleNamePlaceholder}
           value={dialog.styleName}
-          onChange={(e) => dialog.setStyleName(e.target.value)}
+          onChange={(e) => dialog.setStyleName(cutToLimit(e.target.value, MAX_STYLE_NAME))}
         />
       </label>
       <Button size="sm" disabled={dialog.working} onClick={() => void dialog.saveStyle()}>

@@ -11,6 +11,7 @@ import {
   withTweaks,
 } from "../../lib/animation";
 import { Button } from "../../ui";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
@@ -38,9 +39,10 @@ export function ManualTweaks(props: {
           <span className="field__label">{slot.key}</span>
           <input
             className="field__input"
-            maxLength={200}
             value={texts[slot.key] ?? ""}
-            onChange={(e) => setTexts((t) => ({ ...t, [slot.key]: e.target.value }))}
+            onChange={(e) =>
+              setTexts((t) => ({ ...t, [slot.key]: cutToLimit(e.target.value, 200) }))
+            }
           />
         </label>
       ))}

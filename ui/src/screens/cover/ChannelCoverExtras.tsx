@@ -11,6 +11,7 @@ import { CoverColourSlots } from "./CoverColourSlots";
 import { CoverLineEditor } from "./CoverLineEditor";
 import { SAMPLE_LINES } from "./rules";
 import type { ChannelCoverState } from "./useChannelCover";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thCover.channel;
 
@@ -58,13 +59,12 @@ export function ChannelCoverExtras(props: {
           <input
             className="field__input"
             aria-label={T.nameTag}
-            maxLength={20}
             value={template.nameTag.prefix}
             onChange={(e) =>
               patch({
                 nameTag: {
                   ...template.nameTag,
-                  prefix: [...e.target.value].slice(0, 20).join(""),
+                  prefix: cutToLimit(e.target.value, 20),
                 },
               })
             }

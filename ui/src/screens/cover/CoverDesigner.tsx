@@ -38,6 +38,7 @@ import { CoverColourSlots } from "./CoverColourSlots";
 import { CoverLayerList, CoverLayerProperties } from "./CoverLayers";
 import { COVER_COLOURS } from "./rules";
 import "./cover.css";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thCover.designer;
 const NAME_MAX = 40;
@@ -297,9 +298,8 @@ export default function CoverDesigner(props: CoverDesignerProps) {
                 className="field__input"
                 aria-label={T.templateName}
                 placeholder={thCover.saved.defaultName}
-                maxLength={NAME_MAX}
                 value={name}
-                onChange={(e) => setName([...e.target.value].slice(0, NAME_MAX).join(""))}
+                onChange={(e) => setName(cutToLimit(e.target.value, NAME_MAX))}
               />
               <Button onClick={() => void saveTemplate()}>{T.saveTemplate}</Button>
             </>

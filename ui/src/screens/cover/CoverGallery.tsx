@@ -24,6 +24,7 @@ import { thEdit } from "../../i18n/thEdit";
 import { Button, OverlayPanel } from "../../ui";
 import { cachedThumb, drawThumbnail, queueThumb, thumbKey, type ThumbInput } from "./thumbs";
 import "./cover.css";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const G = thCover.gallery;
 const C = thCover.channel;
@@ -249,10 +250,11 @@ export function CoverGallery(props: CoverGalleryProps) {
                         className="field__input"
                         aria-label={G.newName}
                         placeholder={G.newName}
-                        maxLength={40}
                         autoFocus
                         value={renaming.name}
-                        onChange={(e) => setRenaming({ id: t.id, name: e.target.value })}
+                        onChange={(e) =>
+                          setRenaming({ id: t.id, name: cutToLimit(e.target.value, 40) })
+                        }
                       />
                       <Button size="sm" type="submit">
                         {G.renameOk}

@@ -19,6 +19,7 @@ import { thEdit } from "../../i18n/thEdit";
 import { Button, ToggleChip } from "../../ui";
 import { FontPicker, type BrandFontOption } from "../style/FontPicker";
 import { DESIGNER_EMOJI } from "./designer";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const P = thCover.designer.props;
 const SOURCES: readonly TextSource[] = ["line1", "line2", "line3", "nameTag", "custom"];
@@ -145,10 +146,9 @@ function TextProps(props: {
           <span>{P.customText}</span>
           <input
             className="field__input"
-            maxLength={200}
             value={layer.text}
             onChange={(e) =>
-              onChange({ ...layer, text: [...e.target.value].slice(0, 200).join("") }, key("text"))
+              onChange({ ...layer, text: cutToLimit(e.target.value, 200) }, key("text"))
             }
           />
         </label>
@@ -422,10 +422,9 @@ function StickerProps(props: { layer: StickerLayer; onChange: Change<StickerLaye
         <span>{P.stickerText}</span>
         <input
           className="field__input"
-          maxLength={24}
           value={layer.text}
           onChange={(e) =>
-            onChange({ ...layer, text: [...e.target.value].slice(0, 24).join("") }, key("text"))
+            onChange({ ...layer, text: cutToLimit(e.target.value, 24) }, key("text"))
           }
         />
       </label>

@@ -33,6 +33,7 @@ import { clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish"
 import { useAiFacts } from "../shared/aiFacts";
 import { chargeNote, withNote } from "../shared/cost";
 import "./panels/panels.css";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thFinish.freeze;
 
@@ -133,8 +134,11 @@ export function FreezePanel(props: FinishPanelProps) {
             <input
               aria-label={T.callout}
               placeholder={T.calloutPlaceholder}
-              maxLength={24}
               defaultValue={f.text ?? ""}
+              onChange={(e) => {
+                const cut = cutToLimit(e.currentTarget.value, 24);
+                if (cut !== e.currentTarget.value) e.currentTarget.value = cut;
+              }}
               onBlur={(e) => {
                 const text = cleanCallout(e.currentTarget.value);
                 if (text !== f.text) edit(f.id, { text }, T.calloutEdit);

@@ -21,6 +21,7 @@ import { promptNeedsRetranscribe } from "../../lib/review/vocabulary";
 import { clockOf, FOOTAGE_TEXTS as T } from "./footageRules";
 import { StabilizeGroup } from "./StabilizeGroup";
 import { type StabilizeState } from "./stabilizer";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 function useProxy(folder: string | null, item: FootageItem, inShell: boolean) {
   const queue = inShell ? proxyQueue() : null;
@@ -459,10 +460,9 @@ export function ClipKind({ project, item }: { project: Project; item: FootageIte
           <input
             className="field__input"
             aria-label={T.kind.describe}
-            maxLength={140}
             placeholder={T.kind.describePlaceholder}
             value={text}
-            onChange={(event) => setText(event.target.value)}
+            onChange={(event) => setText(cutToLimit(event.target.value, 140))}
             onBlur={save}
           />
           <div className="muted">

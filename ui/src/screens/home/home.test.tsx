@@ -147,7 +147,10 @@ describe("home screen", () => {
     const root = await open([]);
     await click(byText(root, "button", "เริ่มจากสคริปต์"));
     const field = document.querySelector<HTMLInputElement>('[role="dialog"] input')!;
-    expect(field.maxLength).toBe(80);
+    // A name running past 80 characters is cut in the field between whole characters: "ที่"
+    // from the 80th character goes whole, never leaving "ท" behind.
+    await typeInto(field, "ก".repeat(79) + "ที่");
+    expect(field.value).toBe("ก".repeat(79));
     await typeInto(field, "  รีวิวกาแฟ  ");
     await press(field, "Enter");
     const made = store.getView().state.projects[0];

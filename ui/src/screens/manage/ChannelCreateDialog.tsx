@@ -15,6 +15,7 @@ import { Button } from "../../ui/Button";
 import { InitialsAvatar } from "../../ui/marks";
 import { OverlayPanel } from "../../ui/OverlayPanel";
 import { ChannelColors } from "./ChannelColors";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thManage.channel;
 
@@ -65,8 +66,7 @@ export function ChannelCreateDialog({ onClose }: { onClose: () => void }) {
             <input
               className="field__input"
               value={name}
-              maxLength={MAX_CHANNEL_NAME}
-              onChange={(event) => setName(event.target.value)}
+              onChange={(event) => setName(cutToLimit(event.target.value, MAX_CHANNEL_NAME))}
             />
           </label>
         </div>

@@ -35,6 +35,7 @@ import { pickFile } from "../style/pickImage";
 import { withChannelVoice } from "../voiceover/VoiceDialog";
 import { ChapterFrame } from "./ChapterFrame";
 import { ChannelPreview } from "./ChannelPreview";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const VoicePicker = lazyChunk(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
 
@@ -182,10 +183,9 @@ function AboutPage({ form, change, marked }: PageProps & { marked: FormField[] }
         <input
           className="field__input"
           value={form.name}
-          maxLength={NAME_MAX}
           placeholder={C.namePlaceholder}
           aria-invalid={marked.includes("name") || undefined}
-          onChange={(e) => change({ name: e.target.value })}
+          onChange={(e) => change({ name: cutToLimit(e.target.value, NAME_MAX) })}
         />
       </label>
       <label className="field">

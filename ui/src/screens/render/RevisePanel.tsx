@@ -19,6 +19,7 @@ import { chargeNote, estimateLine, withNote } from "../shared/cost";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { usePricingTranscripts } from "../shared/usePricing";
 import { revisePlanEstimate, sceneRevisionsEstimate } from "./reviseCost";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thRender.revise;
 const REQUEST_MAX = 600;
@@ -205,10 +206,9 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
         className="field__input"
         aria-label={T.heading}
         rows={3}
-        maxLength={REQUEST_MAX}
         placeholder={T.placeholder}
         value={text}
-        onChange={(event) => setText(event.target.value)}
+        onChange={(event) => setText(cutToLimit(event.target.value, REQUEST_MAX))}
       />
       <div className="render-step__chips">
         {T.examples.map((example) => (

@@ -21,6 +21,7 @@ import { formatBytes } from "../../lib/output/settings";
 import { proxyQueue } from "../../lib/preview/proxyQueue";
 import { Button, OverlayPanel, ToggleChip } from "../../ui";
 import { SettingRow, Switch, Tag } from "./parts";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const G = thSettings.general;
 
@@ -219,10 +220,9 @@ function DiagnosticsDialog({ onClose }: { onClose: () => void }) {
             <textarea
               className="field__input"
               rows={3}
-              maxLength={NOTE_MAX}
               placeholder={D.placeholder}
               value={note}
-              onChange={(event) => setNote(event.target.value)}
+              onChange={(event) => setNote(cutToLimit(event.target.value, NOTE_MAX))}
             />
           </label>
           <details>

@@ -221,10 +221,9 @@ export function BriefCard(props: {
             <input
               className="field__input"
               autoFocus
-              maxLength={60}
               placeholder={T.kindPlaceholder}
               value={adding}
-              onChange={(event) => setAdding(event.target.value)}
+              onChange={(event) => setAdding(cutToLimit(event.target.value, 60))}
               onKeyDown={(event) => {
                 if (event.key === "Escape") setAdding(null);
                 if (event.key === "Enter") {

@@ -15,6 +15,7 @@ import { parseColor, toHex } from "../../lib/style/colors";
 import { trackLength } from "../../lib/aimedia/music";
 import { Button, ToggleChip } from "../../ui";
 import { pickFile, type PickedFile } from "./pickImage";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 export const BUMPER_TEXTS = {
   title: { intro: "Intro (ต้นคลิป)", outro: "Outro (ท้ายคลิป)" },
@@ -318,10 +319,12 @@ export function BumperControl(props: {
             {T.mainText}{" "}
             <input
               className="field__input"
-              maxLength={60}
               value={card.title}
               onChange={(e) =>
-                props.onChange({ ...value, card: { ...card, title: e.target.value.slice(0, 60) } })
+                props.onChange({
+                  ...value,
+                  card: { ...card, title: cutToLimit(e.target.value, 60) },
+                })
               }
             />
           </label>
@@ -329,12 +332,11 @@ export function BumperControl(props: {
             {card.template === "website" ? T.website : T.subText}{" "}
             <input
               className="field__input"
-              maxLength={60}
               value={card.subtitle}
               onChange={(e) =>
                 props.onChange({
                   ...value,
-                  card: { ...card, subtitle: e.target.value.slice(0, 60) },
+                  card: { ...card, subtitle: cutToLimit(e.target.value, 60) },
                 })
               }
             />

@@ -19,6 +19,7 @@ import {
   type TemplateBeat,
 } from "./rules";
 import { BeatBar } from "./BeatBar";
+import { cutToLimit } from "../../../lib/thai/graphemes";
 
 const T = thProfile.editor;
 const QUICK_TARGETS = [15, 30, 45, 60, 90];
@@ -112,10 +113,9 @@ export function TemplateEditor(props: TemplateEditorProps) {
           <span className="field__label">{T.name}</span>
           <input
             className="field__input"
-            maxLength={60}
             value={draft.name}
             aria-invalid={tried && draft.name.trim() === "" ? true : undefined}
-            onChange={(event) => setDraft({ ...draft, name: event.target.value })}
+            onChange={(event) => setDraft({ ...draft, name: cutToLimit(event.target.value, 60) })}
           />
         </label>
         <label className="ch-field">
@@ -165,10 +165,9 @@ export function TemplateEditor(props: TemplateEditorProps) {
               <input
                 className="field__input"
                 aria-label={T.beatLabel(i + 1)}
-                maxLength={30}
                 value={beat.label}
                 aria-invalid={tried && beat.label.trim() === "" ? true : undefined}
-                onChange={(event) => setBeat(i, { label: event.target.value })}
+                onChange={(event) => setBeat(i, { label: cutToLimit(event.target.value, 30) })}
               />
               <input
                 type="number"
@@ -216,11 +215,10 @@ export function TemplateEditor(props: TemplateEditorProps) {
             <textarea
               className="field__input"
               rows={2}
-              maxLength={200}
               aria-label={T.purpose(i + 1)}
               placeholder={T.purposePlaceholder}
               value={beat.purpose ?? ""}
-              onChange={(event) => setBeat(i, { purpose: event.target.value })}
+              onChange={(event) => setBeat(i, { purpose: cutToLimit(event.target.value, 200) })}
             />
             <div role="radiogroup" aria-label={T.colour(i + 1)} className="swatches">
               {BEAT_COLOURS.map((colour) => {

@@ -6,6 +6,7 @@ import { thFinish } from "../../../i18n/thFinish";
 import { Button, OverlayPanel, ToggleChip } from "../../../ui";
 import { EMOJI_GROUPS, matchingWords } from "./keywords";
 import { clockText } from "./useClipFinish";
+import { cutToLimit } from "../../../lib/thai/graphemes";
 
 const E = thFinish.emoji;
 const A = thFinish.addKeyword;
@@ -78,10 +79,9 @@ export function EmojiDialog(props: {
         {E.typed}
         <input
           value={typed}
-          maxLength={32}
           placeholder={E.typedPlaceholder}
           onChange={(e) => {
-            const value = e.currentTarget.value;
+            const value = cutToLimit(e.currentTarget.value, 32);
             setTyped(value);
             const emoji = validEmoji(value);
             if (emoji) setPicked(emoji);
@@ -138,10 +138,9 @@ export function AddKeywordDialog(props: {
       <input
         aria-label={A.word}
         value={text}
-        maxLength={24}
         placeholder={A.wordPlaceholder}
         onChange={(e) => {
-          setText(e.currentTarget.value);
+          setText(cutToLimit(e.currentTarget.value, 24));
           setSpoken(null);
         }}
       />
