@@ -1,14 +1,14 @@
-// The usage reporters of the application shell: inside the app only, and only while the user's
-// switch `zv.usage.share` is on and they agreed to usage data, the app ping and (signed in) the
-// usage counters go to the Rorov account service on their schedule.
+// The usage reporters of the application shell: inside the app only, once the user answered the
+// usage question and while their switch `zv.usage.share` ("ตัวเลขสถิติ" in the settings) is on,
+// the app ping and (signed in) the usage counters go to the Rorov account service on their
+// schedule. The switch alone decides, so the settings show what is really sent; refusing the
+// first-start question switches it off.
 import { useEffect } from "react";
 import { isInShell, rorovAppPing, rorovUsageReport } from "../bridge";
 import { startUsageReporters, useAccount, usageCounts } from "../lib/account";
-import { hasAnalyticsConsent, readBoolPref } from "../lib/analytics";
+import { hasAnsweredConsent, PREF_USAGE_SHARE, readBoolPref } from "../lib/analytics";
 import { lastEditAt, useStore } from "../store";
 import { useLatest } from "./useLatest";
-
-export const PREF_USAGE_SHARE = "zv.usage.share";
 
 export function UsageReporters() {
   const { state } = useStore();
@@ -17,7 +17,7 @@ export function UsageReporters() {
   useEffect(() => {
     if (!isInShell()) return;
     return startUsageReporters({
-      enabled: () => readBoolPref(PREF_USAGE_SHARE, true) && hasAnalyticsConsent(),
+      enabled: () => hasAnsweredConsent() && readBoolPref(PREF_USAGE_SHARE, true),
       signedIn: () => latest.current.signedIn,
       counts: () =>
         usageCounts(latest.current.state.channels, latest.current.state.projects, lastEditAt()),

@@ -166,6 +166,52 @@ test("crash reports, diagnostics and usage data: each switch reaches its setting
   await page.close();
 });
 
+test("refusing the first-start usage question: the settings show both usage switches off, and nothing leaves", async () => {
+  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
+  const problems = collectProblems(page);
+  await skipOnboarding(page);
+  // The page's own timers run on a clock the test moves: the question's delay and the usage
+  // reporters' first ping pass without waiting.
+  await page.clock.install();
+  const before = { track: calls("analytics_track").length, ping: calls("rorov_app_ping").length };
+  const cleared = calls("analytics_clear").length;
+  await page.goto(`${server.url}/?testhost=/#/`);
+  await page.getByText("วันนี้จะทำคลิปเรื่องอะไรดีครับ").waitFor();
+  await page.clock.runFor(4_500);
+  const question = page.getByRole("dialog", { name: "ข้อมูลการใช้งาน" });
+  await question.getByRole("button", { name: "ไม่อนุญาต", exact: true }).click();
+  await question.waitFor({ state: "detached" });
+  // Past the first app ping and the first usage report of the reporters' schedule.
+  await page.clock.runFor(30_000);
+
+  await page.evaluate(() => {
+    window.location.hash = "#/settings?section=gen";
+  });
+  await page.getByRole("heading", { name: "ตั้งค่า", exact: true }).waitFor();
+  const counts = page.getByRole("switch", { name: "ตัวเลขสถิติ" });
+  const events = page.getByRole("switch", { name: "กิจกรรมในแอป" });
+  await counts.waitFor();
+  assert.equal(await counts.isChecked(), false);
+  assert.equal(await events.isChecked(), false);
+  await page.clock.runFor(30_000);
+  // Nothing went to the analytics queue or to the account service, and what was queued is gone.
+  assert.equal(calls("analytics_track").length, before.track);
+  assert.equal(calls("rorov_app_ping").length, before.ping);
+  assert.equal(calls("analytics_clear").length, cleared + 1);
+
+  // Switching the counts on again in the settings is what sends them: the switch tells the truth.
+  await counts.click();
+  const ping = page.waitForResponse((response) =>
+    response.url().includes("/invoke/rorov_app_ping"),
+  );
+  await page.clock.runFor(3_600_000);
+  await ping;
+  assert.equal(calls("rorov_app_ping").length, before.ping + 1);
+  assert.equal(calls("analytics_track").length, before.track);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test("a Whisper install without an engine pack for this machine shows the refusal and reads the status again", async () => {
   const { page, problems } = await openSettings("stt");
   const card = page.getByRole("region", { name: "ถอดเสียงเป็นข้อความ" });

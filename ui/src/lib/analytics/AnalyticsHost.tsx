@@ -4,7 +4,7 @@ import { Suspense, useEffect, useRef, useState } from "react";
 import { lazyChunk } from "../../ui/lazyChunk";
 import { useLocation } from "react-router";
 import { isInShell } from "../../bridge/start";
-import { hasAnsweredConsent, setConsent, startAnalytics, trackScreen } from "./analytics";
+import { answerUsageQuestion, hasAnsweredConsent, startAnalytics, trackScreen } from "./analytics";
 
 // The question, its texts and its style load while the user's first seconds pass.
 const loadConsentDialog = () => import("./ConsentDialog");
@@ -51,7 +51,7 @@ export function AnalyticsHost({ readMode }: AnalyticsHostProps) {
     <Suspense fallback={null}>
       <ConsentDialog
         onAnswer={(agreed) => {
-          setConsent(agreed);
+          answerUsageQuestion(agreed);
           setAsking(false);
         }}
       />

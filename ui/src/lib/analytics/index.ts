@@ -1,6 +1,7 @@
 export {
   track,
   setConsent,
+  answerUsageQuestion,
   hasAnalyticsConsent,
   hasAnsweredConsent,
   startAnalytics,
@@ -31,6 +32,7 @@ export {
   PREF_ASKED,
   PREF_EVENTS,
   PREF_FIRST,
+  PREF_USAGE_SHARE,
   readPref,
   writePref,
   readBoolPref,

@@ -8,6 +8,11 @@ const PREFIX = "zorvik.pref.";
 export const PREF_EVENTS = "zv.analytics.events";
 /** "yes" or "no" once the user answered the consent question. */
 export const PREF_ASKED = "zv.analytics.asked";
+/**
+ * "1" while the usage counts and the app ping may go to the Rorov account service (the default),
+ * "0" once switched off in the settings or refused at the first-start question.
+ */
+export const PREF_USAGE_SHARE = "zv.usage.share";
 /** "sent" after the first-open event, "existing" when consent came on an installation in use. */
 export const PREF_FIRST = "zv.analytics.first";
 

@@ -14,9 +14,14 @@ import {
 import { mediaProxyClear, mediaProxyUsage, type ProxyUsage } from "../../bridge/media";
 import { matteUsesGpu, systemInfoCached, type MachineInfo } from "../../bridge/system";
 import { THEMES, useTheme } from "../../app/theme";
-import { PREF_USAGE_SHARE } from "../../app/usageReporters";
 import { thSettings } from "../../i18n/thSettings";
-import { PREF_EVENTS, readBoolPref, setConsent, writeBoolPref } from "../../lib/analytics";
+import {
+  PREF_EVENTS,
+  PREF_USAGE_SHARE,
+  readBoolPref,
+  setConsent,
+  writeBoolPref,
+} from "../../lib/analytics";
 import { formatBytes } from "../../lib/output/settings";
 import { proxyQueue } from "../../lib/preview/proxyQueue";
 import { Button, OverlayPanel, ToggleChip } from "../../ui";
