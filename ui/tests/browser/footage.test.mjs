@@ -96,6 +96,12 @@ test("a dropped clip is imported once and transcribed by the local engine", asyn
   await sttEngine("whisper");
   const clip = await makeClip("talk.mp4");
   const { page, id, problems } = await newProject();
+  // The drop zone says where the audio goes with the engine the app runs, not the cloud's line.
+  await page
+    .getByTestId("drop-zone")
+    .getByText("ไฟล์อยู่ในเครื่องคุณ ถอดเสียงในเครื่อง ไม่ส่งไฟล์ออกนอกเครื่อง")
+    .waitFor();
+  assert.equal(await page.getByText("ส่งขึ้น cloud แค่เสียงเพื่อถอดความ").count(), 0);
 
   await drop([clip]);
   await page.getByText("ถอดโดย Whisper ในเครื่อง · test-model").waitFor({ timeout: 60_000 });

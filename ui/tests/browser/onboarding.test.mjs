@@ -80,6 +80,18 @@ describe("the guide opens by itself only on a fresh installation", () => {
     const guide = page.getByRole("dialog", { name: GUIDE });
     await guide.waitFor();
     assert.equal(await guide.locator(".onb-position").textContent(), "1 จาก 5");
+    // The box keeps its top as the next chapter's content and its messages change its height.
+    const box = page.locator(".onb-box");
+    const edges = async () => {
+      const { y, height } = await box.boundingBox();
+      return { top: Math.round(y), height: Math.round(height) };
+    };
+    const first = await edges();
+    await guide.getByRole("button", { name: "ต่อไป", exact: true }).click();
+    await page.locator(".onb-position").filter({ hasNotText: "1 จาก 5" }).waitFor();
+    const second = await edges();
+    assert.notEqual(second.height, first.height);
+    assert.equal(second.top, first.top);
     seeded = {
       channels: await readDoc(join(run.testhost.dataDir, "channels.json")),
       sample: await readDoc(join(run.testhost.dataDir, "projects", SAMPLE_PROJECT, "project.json")),

@@ -58,6 +58,11 @@ export function ExportUseCard({ clip, state }: { clip: Clip; state: ExportScreen
             {T.chooseFolder}
           </Button>
         ) : null}
+        {state.choosing ? (
+          <span className="muted" role="status">
+            {state.choosing}
+          </span>
+        ) : null}
       </div>
       <div className="export-step__row">
         <strong>{T.otherApps}</strong>

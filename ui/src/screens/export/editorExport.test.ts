@@ -132,6 +132,10 @@ describe("CapCut drafts", () => {
   it("without a drafts folder it asks for one; a cancelled dialog ends quietly", async () => {
     const d = deps({ openDialog: vi.fn(async () => null) });
     expect(await sendToCapcut(d, NO_CAPCUT_INFO, false)).toBeUndefined();
+    expect(d.openDialog).toHaveBeenCalledWith({
+      title: "เลือกโฟลเดอร์โปรเจกต์ของ CapCut (CapCut → ตั้งค่า → ตำแหน่งโปรเจกต์)",
+      directory: true,
+    });
     expect(d.build).not.toHaveBeenCalled();
   });
 

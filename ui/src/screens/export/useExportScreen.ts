@@ -70,6 +70,9 @@ export function useExportScreen({ project, channel, clip }: ExportScreenProps) {
   // The last export's result; a dub's is shown in the dub panel.
   const [result, setResult] = useState<(ExportResult & { lang?: string }) | null>(null);
   const [info, setInfo] = useState<CapcutInfo>(NO_CAPCUT_INFO);
+  // The folder a chooser open now asks for: a system chooser may show no title of its own (a
+  // desktop without window decorations), so the page names the folder beside the button too.
+  const [choosing, setChoosing] = useState<string | null>(null);
 
   useEffect(() => {
     if (!inShell) return;
@@ -102,7 +105,14 @@ export function useExportScreen({ project, channel, clip }: ExportScreenProps) {
         transcripts: await flow.loadTranscripts(project.id),
       }),
     saveDialog,
-    openDialog: (options) => openDialog(options),
+    openDialog: async (options) => {
+      setChoosing(options.title ?? null);
+      try {
+        return await openDialog(options);
+      } finally {
+        setChoosing(null);
+      }
+    },
     ask,
     exportNle,
     exportCapcut,
@@ -219,6 +229,7 @@ export function useExportScreen({ project, channel, clip }: ExportScreenProps) {
     result,
     mainResult,
     info,
+    choosing,
     notes: [...new Set([...(mainResult?.notes ?? []), ...info.warnings])],
     renderJob,
     stale,

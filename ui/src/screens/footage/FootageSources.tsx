@@ -1,6 +1,7 @@
 // Where footage comes from on the footage step: the drop zone and file picker, the one-click
 // card, the channel library, a screen recording and a link.
-import { Suspense } from "react";
+import { Suspense, useEffect, useState } from "react";
+import { sttStatus } from "../../bridge/media";
 import { lazyChunk } from "../../ui/lazyChunk";
 import type { Channel, Project } from "../../lib/project/types";
 import { MagicCard } from "../oneclick/MagicCard";
@@ -13,6 +14,27 @@ const ScreenRecPanel = lazyChunk(() => import("../screenrec/ScreenRecPanel"));
 // The channel library's cards load the first time its dialog opens.
 const LibraryPickDialog = lazyChunk(() => import("../library/LibraryPickDialog"));
 
+/**
+ * Whether the clips of this channel are transcribed on this machine: the channel's own engine,
+ * else the engine the app will run (an "auto" choice without a cloud key runs Whisper).
+ */
+function useLocalTranscription(channelEngine: string | undefined, inShell: boolean): boolean {
+  const [effective, setEffective] = useState<string | null>(null);
+  const own = channelEngine === "whisper" || channelEngine === "elevenlabs";
+  useEffect(() => {
+    if (own || !inShell) return;
+    let live = true;
+    sttStatus().then(
+      (status) => live && setEffective(status.effective),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [own, inShell]);
+  return (own ? channelEngine : effective) === "whisper";
+}
+
 export function FootageSources(props: {
   project: Project;
   channel: Channel;
@@ -21,11 +43,12 @@ export function FootageSources(props: {
   const { project, channel } = props;
   const { flow, projectId, projectDir, dragging, inShell, importJobs, showFlash } = props.state;
   const { libraryOpen, setLibraryOpen, screenRec, setScreenRec } = props.state;
+  const local = useLocalTranscription(channel.sttEngine, inShell);
   return (
     <>
       <DropZone
         dragging={dragging}
-        whisper={(channel.sttEngine ?? "") === "whisper"}
+        whisper={local}
         onPick={() => void flow.pickAndImport(projectId)}
       />
       <MagicCard project={project} />
