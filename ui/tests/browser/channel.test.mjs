@@ -82,6 +82,32 @@ async function savedChannel(done) {
 const heading = (page) => page.locator("h1.page-top__title");
 
 describe("channel style screen", () => {
+  test("a tip near the window's right edge opens inside the window at 1280 px", async () => {
+    const { page, problems } = await open(`/channel/${CHANNEL}/style?section=text`);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const preview = page.getByRole("complementary", { name: "ตัวอย่างสด" });
+    const mark = preview.getByRole("button", { name: "คำอธิบาย" });
+    await mark.hover();
+    const tip = page.getByRole("tooltip");
+    await tip.waitFor();
+    // Placed once measured: the bubble is shown where the placement rule put it.
+    await page.waitForFunction(
+      () => document.querySelector('[role="tooltip"]')?.style.visibility !== "hidden",
+    );
+    const box = await tip.boundingBox();
+    const markBox = await mark.boundingBox();
+    // A bubble of the tip's width starting at its mark, as the old tip did, would end past 1280.
+    assert.ok(markBox.x + box.width > 1280, JSON.stringify({ markBox, box }));
+    assert.ok(box.x >= 8 && box.x + box.width <= 1280 - 8, JSON.stringify(box));
+    assert.ok(box.y >= 8 && box.y + box.height <= 800 - 8, JSON.stringify(box));
+    assert.match(await tip.innerText(), /\S/);
+    // Escape closes it.
+    await page.keyboard.press("Escape");
+    await tip.waitFor({ state: "detached" });
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test("lays out the sections, searches the settings and opens a card from its link", async () => {
     const { page, problems } = await open(`/channel/${CHANNEL}/style`);
     await heading(page).filter({ hasText: "ทั่วไป" }).waitFor();

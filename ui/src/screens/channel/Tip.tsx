@@ -1,25 +1,14 @@
-// A card's or a field's tip: a small info mark whose text shows while it is hovered or focused,
-// and which names the text as its description for screen readers.
-import { Info } from "lucide-react";
-import { type ReactNode, useId } from "react";
+// A card's or a field's tip: the page's info tooltip, whose bubble is placed beside its mark and
+// kept inside the window (a tip near the right edge opens leftwards instead of running off it).
+import type { ReactNode } from "react";
 import { thProfile } from "../../i18n/thProfile";
+import { InfoTip } from "../help/InfoTip";
 import "./controls.css";
 
 export function Tip({ children }: { children: ReactNode }) {
-  const id = useId();
   return (
     <span className="ch-tip">
-      <button
-        type="button"
-        className="ch-tip__mark"
-        aria-label={thProfile.tip}
-        aria-describedby={id}
-      >
-        <Info size={14} aria-hidden="true" />
-      </button>
-      <span role="tooltip" id={id} className="ch-tip__body">
-        {children}
-      </span>
+      <InfoTip text={children} label={thProfile.tip} className="ch-tip__mark" />
     </span>
   );
 }

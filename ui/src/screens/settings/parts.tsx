@@ -1,16 +1,12 @@
 // The small pieces every settings section is made of: a row with its title, tip and controls,
 // a tag, and a switch.
 import clsx from "clsx";
-import { Info } from "lucide-react";
 import type { ReactNode } from "react";
+import { InfoTip } from "../help/InfoTip";
 
-/** An info mark whose text shows on hover and is read out with the title. */
+/** A row's tip: the page's info tooltip, its bubble kept inside the window. */
 export function Tip({ text }: { text: string }) {
-  return (
-    <span className="set-tip" title={text} role="note" aria-label={text}>
-      <Info size={14} aria-hidden="true" />
-    </span>
-  );
+  return <InfoTip text={text} className="set-tip" />;
 }
 
 export function Tag({
