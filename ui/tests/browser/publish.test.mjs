@@ -221,6 +221,20 @@ test("publishing: connect TikTok, the account's length limit, branded content an
   const form = page.getByRole("dialog");
   const privacy = form.getByRole("combobox", { name: "ใครดูได้" });
   await privacy.locator('option[value="SELF_ONLY"]').waitFor({ state: "attached" });
+  // A field's name sits above its control and its count on a line of its own below it.
+  const caption = form.locator("label.field").filter({ hasText: "แคปชัน" });
+  const [name, box, count] = await Promise.all([
+    caption.locator(".field__label").boundingBox(),
+    caption.locator("textarea").boundingBox(),
+    caption.locator(".field__input ~ span").boundingBox(),
+  ]);
+  assert.ok(name.y + name.height <= box.y, JSON.stringify({ name, box }));
+  assert.ok(box.y + box.height <= count.y, JSON.stringify({ box, count }));
+  const [privacyName, privacyBox] = await Promise.all([
+    form.getByText("ใครดูได้", { exact: true }).boundingBox(),
+    privacy.boundingBox(),
+  ]);
+  assert.ok(privacyName.y + privacyName.height <= privacyBox.y);
   await privacy.selectOption("SELF_ONLY");
   await form.getByLabel("เปิดเผยคอนเทนต์เชิงพาณิชย์").check();
   const branded = form.getByLabel(/คอนเทนต์ที่มีผู้สนับสนุน \(Branded content\)/);
