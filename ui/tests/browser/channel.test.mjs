@@ -82,6 +82,21 @@ async function savedChannel(done) {
 const heading = (page) => page.locator("h1.page-top__title");
 
 describe("channel style screen", () => {
+  test("the video file settings put each setting on a line of its own", async () => {
+    const { page, problems } = await open(`/channel/${CHANNEL}/style?section=export`);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const file = page.getByRole("region", { name: "ตั้งค่าไฟล์วิดีโอ" });
+    const sizes = file.getByText(/9:16 = 1080×1920/);
+    await sizes.waitFor();
+    const fps = file.getByText("เฟรมเรต (fps)", { exact: false }).first();
+    const [sizesBox, fpsBox] = await Promise.all([sizes.boundingBox(), fps.boundingBox()]);
+    // The frame size note ends its line; the frame rate starts the next one.
+    assert.ok(sizesBox.y + sizesBox.height <= fpsBox.y, JSON.stringify({ sizesBox, fpsBox }));
+    assert.doesNotMatch(await file.innerText(), /1080×1920เฟรมเรต/);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test("a tip near the window's right edge opens inside the window at 1280 px", async () => {
     const { page, problems } = await open(`/channel/${CHANNEL}/style?section=text`);
     await page.setViewportSize({ width: 1280, height: 800 });

@@ -20,6 +20,7 @@ import {
   type Resolution,
 } from "../../lib/output";
 import { Button, ToggleChip } from "../../ui";
+import "./fileSettings.css";
 
 export const FILE_TEXTS = {
   title: "ตั้งค่าไฟล์วิดีโอ",
