@@ -112,6 +112,11 @@ describe("tightness section", () => {
       <TightnessSection project={project} channel={channel} clip={clip} tools={cut} busy={false} />,
     );
     const root = drawn.container;
+    // The section's heading names the control once; the levels' own label is not drawn again.
+    expect(root.textContent!.split("ระดับความกระชับ")).toHaveLength(2);
+    expect(root.querySelector('[role="radiogroup"]')!.getAttribute("aria-label")).toBe(
+      "ระดับความกระชับ",
+    );
     expect(root.textContent).toContain("ตัดส่วนซ้ำ · ตอนนี้ยาว 20 วิ (ตั้งไว้ 45 วิ) · ตัด 2 ประโยค");
     const field = root.querySelector<HTMLInputElement>('.sb-tight__trim input[type="number"]')!;
     expect(field.value).toBe("45");

@@ -301,6 +301,7 @@ export function TightnessSection({
       </header>
       <CutLevelControl
         label={T.tightness}
+        showLabel={false}
         level={current}
         tweaks={own ? t?.tweaks : storedTweaks(channel.rules?.cutTweaks)}
         estimates={estimates.map((e) => ({

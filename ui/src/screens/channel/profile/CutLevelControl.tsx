@@ -73,6 +73,8 @@ export function CutLevelControl(props: {
   estimates?: readonly LevelEstimateText[];
   /** `fill` stretches the levels over the width; `wrap` lets them wrap as chips. */
   fit?: "fill" | "wrap";
+  /** False where a heading beside the control already shows the label. */
+  showLabel?: boolean;
   disabled?: boolean;
   onLevel: (level: LevelNumber) => void;
   onTweaks: (tweaks: CutTweaks | undefined) => void;
@@ -89,9 +91,11 @@ export function CutLevelControl(props: {
   return (
     <div className={clsx("ch-cut-level", `ch-cut-level--${props.fit ?? "fill"}`)}>
       <div role="radiogroup" aria-label={props.label} className="ch-cut-level__levels">
-        <span className="field__label" aria-hidden="true">
-          {props.label}
-        </span>
+        {props.showLabel !== false ? (
+          <span className="field__label" aria-hidden="true">
+            {props.label}
+          </span>
+        ) : null}
         {TIGHTNESS_LEVELS.map((l) => {
           const e = props.estimates?.find((x) => x.level === l.level);
           return (
