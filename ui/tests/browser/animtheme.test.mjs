@@ -145,6 +145,45 @@ describe("the channel's cast", () => {
   });
 });
 
+/** Whether `text` is drawn whole inside the control (its padding, and a select's arrow, aside). */
+function fitsInside(element, text) {
+  const style = getComputedStyle(element);
+  const ctx = document.createElement("canvas").getContext("2d");
+  ctx.font = style.font;
+  const arrow = element.tagName === "SELECT" ? 20 : 0;
+  const room =
+    element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - arrow;
+  return ctx.measureText(text).width <= room;
+}
+
+describe("the visual section at 1280 px", () => {
+  test("cast look names and the cover gallery's search hint are shown whole", async () => {
+    const { page, problems } = await openStyle();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const looks = page.getByRole("combobox", { name: "หน้าตา" });
+    await looks.first().waitFor();
+    // Every member's select is wide enough for the longest look, whichever is chosen.
+    const cut = await looks.evaluateAll((selects, fits) => {
+      const fitsInside = new Function(`return ${fits}`)();
+      return selects.flatMap((select) =>
+        [...select.options].map((o) => o.text).filter((name) => !fitsInside(select, name)),
+      );
+    }, fitsInside.toString());
+    assert.deepEqual(cut, []);
+
+    await page.getByRole("button", { name: /^(เลือก|เปลี่ยน)แบบปก \(\d+ แบบ\)$/ }).click();
+    const search = page.getByRole("searchbox", { name: "ค้นหาแบบ เช่น ข่าว, สติกเกอร์" });
+    await search.waitFor();
+    const whole = await search.evaluate(
+      (input, fits) => new Function(`return ${fits}`)()(input, input.placeholder),
+      fitsInside.toString(),
+    );
+    assert.equal(whole, true);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
 const SOURCE =
   '<div class="zv-safe"><h1 data-zv-edit="title">สวัสดี</h1></div>\n<style>@keyframes pop{from{opacity:0}to{opacity:1}}h1{animation:pop 1s}</style>';
 
