@@ -250,6 +250,25 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
     greeted,
   );
   assert.equal((await stat(mp4)).size, (await stat(rendered)).size);
+
+  // No CapCut on this machine: sending opens the folder chooser, and while it is open the page
+  // names the folder to pick beside the button (a chooser may show no title of its own).
+  const FOLDER = "เลือกโฟลเดอร์โปรเจกต์ของ CapCut (CapCut → ตั้งค่า → ตำแหน่งโปรเจกต์)";
+  await testhost.answerDialog("open", null);
+  let hold;
+  const opened = new Promise((resolve) => (hold = resolve));
+  await page.route(
+    (url) => decodeURIComponent(url.pathname) === "/invoke/plugin:dialog|open",
+    (route) => hold(route),
+    { times: 1 },
+  );
+  await page.getByRole("button", { name: "ส่งไป CapCut" }).click();
+  const chooser = await opened;
+  const hint = page.getByRole("region", { name: "เอาคลิปไปใช้" }).getByRole("status");
+  await hint.filter({ hasText: FOLDER }).waitFor();
+  await chooser.fallback();
+  await hint.filter({ hasText: FOLDER }).waitFor({ state: "detached" });
+  assert.deepEqual(asked.at(-1), { title: FOLDER, directory: true });
   assert.deepEqual(problems, []);
   await page.close();
 });
