@@ -5,6 +5,7 @@ import { filesWritePng } from "../../bridge";
 import type { PxRect, RangeFrame } from "../../bridge/commands.gen";
 import type { Ctx2D, PngWriter } from "../captions";
 import { cssFamily } from "../fonts";
+import { prepareFont } from "../fonts/loader";
 import { mixColour } from "../style";
 import { thEdit } from "../../i18n/thEdit";
 import { roundRect } from "../captions/canvas";
@@ -255,6 +256,9 @@ export async function renderDeviceFrames(input: {
   const labels = stepLabels(input.scenes);
   const write = input.write ?? filesWritePng;
   const { width: W, height: H } = input.frame;
+  // Step labels are measured for the layout: a face still loading would size them in the
+  // fallback and draw them in the real one.
+  if (labels.size > 0) await prepareFont(input.font, 700);
   for (const scene of input.scenes) {
     const rect = recordingScreen(scene);
     if (!rect) continue;
