@@ -71,6 +71,9 @@ inline constexpr std::string_view kLoadAnimationTimedOut =
     "โหลดแอนิเมชันไม่ทันเวลา (ไม่พบตัวควบคุมเวลา __zorvik)";
 inline constexpr std::string_view kCaptureFrameFailed = "จับภาพเฟรมไม่ได้";
 inline constexpr std::string_view kFrameImageBroken = "ภาพเฟรมเสีย (ข้อมูล base64 ไม่ถูกต้อง)";
+// A page error the model reads back with the page's own errors, so in their language.
+inline constexpr std::string_view kPageLeft =
+    "navigation / pop-ups are not allowed (the page left its own address)";
 
 // Checking a render request and its document.
 inline constexpr std::string_view kBadSize = "ขนาดภาพไม่ถูกต้อง: {}x{}";

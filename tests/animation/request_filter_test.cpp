@@ -144,8 +144,10 @@ TEST(RequestFilter, ServesOnlyThePageDocumentAndCountsEveryRefusal) {
                request.frame);
     const json answer = run.socket->next_sent();
     EXPECT_EQ(answer["method"], "Fetch.failRequest") << request.url;
-    EXPECT_EQ(answer["params"], json({{"requestId", "R" + std::to_string(count)},
-                                      {"errorReason", "BlockedByClient"}}));
+    // A refused document is an aborted navigation, so the tab stays on the page it shows.
+    EXPECT_EQ(answer["params"],
+              json({{"requestId", "R" + std::to_string(count)},
+                    {"errorReason", request.type == "Document" ? "Aborted" : "BlockedByClient"}}));
     EXPECT_EQ(answer["sessionId"], request.session);
     EXPECT_EQ(run.state->blocked.load(), ++count);
   }

@@ -1,7 +1,7 @@
 // A scene page rendered by real Chromium that tries every way out it has towards a listening
 // socket on this machine: fetch, XHR, a picture, a WebSocket, a name to resolve, WebRTC to a
 // relay, and a navigation. None may open a connection to it, and the render still ends with its
-// video.
+// video. A page that navigates stays where it is, or fails saying it left.
 #include "animation/render.hpp"
 
 #include "core/scoped_temp_folder.hpp"
@@ -175,6 +175,71 @@ TEST_F(SandboxNetwork, NoWayOutOfTheScenePageReachesAServerOnThisMachine) {
                         << rendered.error().detail.value_or("");
   EXPECT_EQ(rendered->frames, 5u);
   EXPECT_GT(rendered->size, 0u);
+}
+
+// A page that tries to leave at its second frame, in the way `how` says.
+std::string leaving_page(std::uint16_t port, std::string_view how) {
+  return "<!doctype html><body style=\"margin:0;background:#345\"><script>"
+         "var port=" +
+         std::to_string(port) +
+         ";var web='ht'+'tp:/'+'/';var base=web+'127.0.0.1:'+port;var tried=false;"
+         "window.__zorvik={errors:[],ready:Promise.resolve(),seek:function(t){"
+         "if(t>=0.1&&!tried){tried=true;" +
+         std::string(how) +
+         "}return [];}};"
+         "</script></body>";
+}
+
+TEST_F(SandboxNetwork, APageThatNavigatesStaysOnItsPageOrFailsSayingItLeft) {
+  struct Case {
+    std::string_view how;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"window.location=base+'/window';", true},
+      {"top.location=base+'/top';", true},
+      {"document.location=base+'/document';", true},
+      {"location.href=web+'elsewhere.test/';", true},
+      {"window.open(base+'/pop');", true},
+      // Navigations that ask for nothing: the filter never sees them.
+      {"location='about:blank';", false},
+      {"location=URL.createObjectURL(new Blob(['<p>x</p>'],{type:'text/html'}));", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how));
+    QueuedConnections server;
+    ASSERT_NE(server.port(), 0);
+    RenderParams params;
+    params.key = "leave-01";
+    params.document = leaving_page(server.port(), c.how);
+    params.source = "<div>leave</div>";
+    params.width = 64;
+    params.height = 48;
+    params.fps = 10;
+    params.duration_sec = 0.5;
+    params.force = true;
+    auto prepared = prepare_animation_render(project_.string(), params);
+    ASSERT_TRUE(prepared) << prepared.error().message;
+    auto& plan = std::get<RenderPlan>(*prepared);
+    plan.hold.reset();
+    core::CancelSource cancel;
+    auto sink = std::make_shared<const core::JobProgress::Sink>([](const core::ProgressEvent&) {});
+    const auto rendered = run_animation_render(
+        plan, core::JobContext{core::JobProgress("leave", sink), cancel.flag()});
+    for (const auto& line : server.drain()) {
+      ADD_FAILURE() << "the page reached the server: " << line;
+    }
+    if (c.stays) {
+      ASSERT_TRUE(rendered) << rendered.error().code << " " << rendered.error().message << " "
+                            << rendered.error().detail.value_or("");
+      EXPECT_EQ(rendered->frames, 5u);
+    } else {
+      ASSERT_FALSE(rendered);
+      EXPECT_EQ(rendered.error().code, "page_error");
+      EXPECT_EQ(rendered.error().detail.value_or(""),
+                "navigation / pop-ups are not allowed (the page left its own address)");
+    }
+  }
 }
 
 }  // namespace

@@ -256,10 +256,33 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
   return session;
 }
 
+namespace {
+
+// Whether the tab still shows the served page. A navigation out is refused by the filter, but one
+// that needs no request (about:blank, a blob: address the page made) still replaces the page.
+bool page_still_there(SandboxSession& session) {
+  const auto value = sandbox_evaluate(
+      session, fmt::format("location.href === '{}' && !!window.__zorvik", kPageUrl), kProbeLimit);
+  return value && *value == nlohmann::json(true);
+}
+
+SandboxError page_left() {
+  return SandboxError::page({std::string(texts::kPageLeft)});
+}
+
+}  // namespace
+
 SandboxResult<std::string> capture_frame(SandboxSession& session, double t) {
-  auto sought = sandbox_evaluate(session, seek_expression(t), kSeekLimit);
+  auto sought =
+      sandbox_evaluate(session,
+                       fmt::format("location.href === '{}' && window.__zorvik ? {} : false",
+                                   kPageUrl, seek_expression(t)),
+                       kSeekLimit);
   if (!sought) {
     return std::unexpected(std::move(sought.error()));
+  }
+  if (*sought == nlohmann::json(false)) {
+    return std::unexpected(page_left());
   }
   if (auto errors = json_string_list(*sought); !errors.empty()) {
     return std::unexpected(SandboxError::page(std::move(errors)));
@@ -270,6 +293,10 @@ SandboxResult<std::string> capture_frame(SandboxSession& session, double t) {
                                    {"captureBeyondViewport", false},
                                    {"optimizeForSpeed", true}},
                                   session.tab_session, kScreenshotLimit);
+  // The picture is the page's only while the page is still there once it is taken.
+  if (!page_still_there(session)) {
+    return std::unexpected(page_left());
+  }
   if (!shot) {
     return std::unexpected(
         SandboxError::browser(with_cdp_error(texts::kCaptureFrameFailed, shot.error())));

@@ -64,9 +64,13 @@ void answer_paused_request(const screenrec::CdpEvent& event, screenrec::CdpConne
     return;
   }
   state.blocked.fetch_add(1);
-  (void)screenrec::cdp_enqueue(connection, "Fetch.failRequest",
-                               {{"requestId", request_id}, {"errorReason", "BlockedByClient"}},
-                               event.session_id);
+  // A navigation refused as blocked would commit the browser's error page in place of the scene;
+  // one that is aborted leaves the scene where it is.
+  const bool document = json_str(event.params, "resourceType") == "Document";
+  (void)screenrec::cdp_enqueue(
+      connection, "Fetch.failRequest",
+      {{"requestId", request_id}, {"errorReason", document ? "Aborted" : "BlockedByClient"}},
+      event.session_id);
 }
 
 void attach_session(screenrec::CdpConnection& connection, screenrec::TargetTable& targets,

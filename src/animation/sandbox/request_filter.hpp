@@ -1,7 +1,8 @@
 // What stands between the render sandbox's browser and the network. Every target the browser
 // creates is attached paused and let run only once all of its requests are intercepted; the one
 // request for the page document (the tab's main frame asking for the page address) is answered
-// from memory with a locked-down content policy, and every other request is refused and counted.
+// from memory with a locked-down content policy, and every other request is refused and counted
+// (a document as an aborted navigation, so the tab stays on the scene).
 // The browser's targets, and which of them are ready, are kept in a `screenrec::TargetTable` that
 // the page session waits on.
 #pragma once

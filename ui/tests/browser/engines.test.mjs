@@ -1,6 +1,7 @@
 // The engines of the edit in Debian's Chromium: captions, cards and cover layers drawn on a real
 // canvas with the page's own fonts, and a fixture project taken through the edit-list builder to
-// the real render of `zorvik-testhost`, with real ffmpeg.
+// the real render of `zorvik-testhost`, with real ffmpeg; the page's file helpers on a picture and
+// a video that ffmpeg makes.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
@@ -647,6 +648,77 @@ describe("keyword pop-ups' emoji", () => {
     const hues = colourfulHues(pixels, 4);
     const clear = clearHues(hues, 40);
     assert.ok(clear.length >= 2, `hues of the frame: ${clearHues(hues, 1).join(", ")}`);
+    await page.close();
+  });
+});
+
+describe("the page's file helpers on real media", () => {
+  test("a picture becomes a 320 px PNG, a video gives its length and its poster a third in, and a broken picture says so in Thai", async () => {
+    const png = join(folder, "wide.png");
+    const webm = join(folder, "red-then-blue.webm");
+    await run("ffmpeg", [
+      ...["-hide_banner", "-loglevel", "error", "-y"],
+      ...["-f", "lavfi", "-i", "color=green:s=800x400", "-frames:v", "1", png],
+    ]);
+    // Red for its first 0.6 s and blue after: a poster taken at a third of 1.5 s is red, one taken
+    // at half of it would be blue.
+    await run("ffmpeg", [
+      ...["-hide_banner", "-loglevel", "error", "-y"],
+      ...["-f", "lavfi", "-i", "color=red:s=320x240:r=10:d=0.6"],
+      ...["-f", "lavfi", "-i", "color=blue:s=320x240:r=10:d=0.9"],
+      ...["-filter_complex", "[0][1]concat=n=2:v=1:a=0", "-c:v", "libvpx", "-b:v", "200k", webm],
+    ]);
+    const { page, problems } = await open();
+    const seen = await page.evaluate(
+      async ({ png, webm }) => {
+        const { style } = window.engines;
+        const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        const look = async (src) => {
+          const image = new Image();
+          image.src = src;
+          await image.decode();
+          const canvas = document.createElement("canvas");
+          canvas.width = image.naturalWidth;
+          canvas.height = image.naturalHeight;
+          const context = canvas.getContext("2d");
+          context.drawImage(image, 0, 0);
+          const [r, g, b] = context.getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
+          return { width: image.naturalWidth, height: image.naturalHeight, rgb: [r, g, b] };
+        };
+        const thumbnail = await style.imageThumbnail(`data:image/png;base64,${png}`);
+        const file = new File([bytes(webm)], "red-then-blue.webm", { type: "video/webm" });
+        const info = await style.mediaInfo(file);
+        const broken = await style
+          .imageThumbnail(`data:image/png;base64,${btoa("not a picture")}`)
+          .then(
+            () => "drawn",
+            (error) => error.message,
+          );
+        return {
+          thumbnail: { type: thumbnail.slice(0, 22), ...(await look(thumbnail)) },
+          durationSec: info.durationSec,
+          poster: { type: info.poster.slice(0, 23), ...(await look(info.poster)) },
+          broken,
+        };
+      },
+      {
+        png: (await readFile(png)).toString("base64"),
+        webm: (await readFile(webm)).toString("base64"),
+      },
+    );
+    assert.deepEqual(
+      { ...seen.thumbnail, rgb: undefined },
+      { type: "data:image/png;base64,", width: 320, height: 160, rgb: undefined },
+    );
+    assert.ok(seen.thumbnail.rgb[1] > 100 && seen.thumbnail.rgb[0] < 50, `${seen.thumbnail.rgb}`);
+    assert.ok(Math.abs(seen.durationSec - 1.5) < 0.05, `duration ${seen.durationSec}`);
+    assert.equal(seen.poster.type, "data:image/jpeg;base64,");
+    assert.equal(seen.poster.width, 240);
+    assert.equal(seen.poster.height, 180);
+    const [r, , b] = seen.poster.rgb;
+    assert.ok(r > 200 && b < 60, `the poster is red, taken at 0.5 s: ${seen.poster.rgb}`);
+    assert.equal(seen.broken, "เปิดรูปไม่ได้");
+    assert.deepEqual(problems, []);
     await page.close();
   });
 });

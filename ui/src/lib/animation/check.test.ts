@@ -92,6 +92,53 @@ describe("the animation source check", () => {
     expect(result.errors).toContain(message);
   });
 
+  const NAVIGATION = "navigation / pop-ups are not allowed";
+  const EVAL = "eval / new Function is not allowed";
+  const BUILT =
+    "names built in brackets on window, document or globalThis are not allowed — write every name plainly";
+  it.each([
+    ["window.location = '#x'", NAVIGATION],
+    ["top.location='#x'", NAVIGATION],
+    ["document.location = '#x'", NAVIGATION],
+    ["self . location = '#x'", NAVIGATION],
+    ["window.top.location = '#x'", NAVIGATION],
+    ["parent.location.href = '#x'", NAVIGATION],
+    ["window['location'] = '#x'", NAVIGATION],
+    ["top.open('#x')", NAVIGATION],
+    ["open('#x')", NAVIGATION],
+    ["Function('return 1')()", EVAL],
+    ["window.Function('return 1')()", EVAL],
+    ["(function(){}).constructor('return 1')()", EVAL],
+    ["[]['constructor']['constructor']('return 1')()", EVAL],
+    ["(0, eval)('1')", EVAL],
+    ["window['fetch']('/x')", "fetch() is not allowed (no network)"],
+    ["self[`eval`]('1')", EVAL],
+    ["globalThis['fet'+'ch']('/x')", BUILT],
+    ["window[name]('/x')", BUILT],
+    ["window.top[atob('ZmV0Y2g=')]('/x')", BUILT],
+    ["document[key]", BUILT],
+    ["self['fe' + 'tch']('/x')", BUILT],
+    ["frames[String.fromCharCode(101)]", BUILT],
+  ])("<script>%s</script> is refused", (code, message) => {
+    const result = checkAnimationSource(page(`<script>${code}</script>`));
+    expect(result.ok).toBe(false);
+    expect(result.errors).toContain(message);
+  });
+
+  it.each([
+    "if (location == '#x' || window.location === top.location) {}",
+    "var myLocation = 1; state.location = 2; el.dataset.location = 3;",
+    "function open(x) { return x; } dialog.open(); document.open;",
+    "var isFunction = typeof f === 'function'; myFunction(1); Function.prototype.call;",
+    "var evaluate = 1; class A { constructor(x) { this.x = x; } }",
+    "var frames = [1, 2]; frames[0] + frames[i]; var top = [0]; top[i + 1];",
+    "window[0]; document['body']; window['ZV'].timeline(function(){});",
+    "var parent = {}; parent[k] = 1; self.x = 1;",
+  ])("<script>%s</script> passes", (code) => {
+    const result = checkAnimationSource(page(`<script>${code}</script>`));
+    expect(result.errors).toEqual([]);
+  });
+
   it("passes a plain fragment, SVG namespaces included, and leaves look-alike words alone", () => {
     const result = checkAnimationSource(
       page(

@@ -55,6 +55,24 @@ const STORAGE_NAMES = ["localStorage", "sessionStorage", "indexedDB", "document.
 
 const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
+// The objects a page reaches the browser's own features through, written alone or as a chain
+// (`window.top.location`): a name on one of them is what the rules below look for.
+const WINDOW_NAMES = "window|self|top|parent|globalThis|frames|opener";
+const GLOBAL_NAMES = `${WINDOW_NAMES}|document|navigator|location`;
+const chainOf = (names: string) => `(?<![\\w$.])(?:${names})(?:\\s*\\.\\s*(?:${names}))*`;
+const WINDOW_CHAIN = chainOf(WINDOW_NAMES);
+const GLOBAL_CHAIN = chainOf(GLOBAL_NAMES);
+
+/** `x['name']` written `x.name`, so that each rule looks for one spelling of a name. */
+const plainMembers = (text: string) =>
+  text.replace(/\[\s*(["'`])([A-Za-z_$][\w$]*)\1\s*\]/g, ".$2");
+
+// After an opening bracket: anything but one string literal or a number before the closing one.
+const NOT_LITERAL = `(?!\\s*(?:\\d+|"[^"\\\\]*"|'[^'\\\\]*'|\`[^\`\\\\$]*\`)\\s*\\])`;
+
+export const BUILT_NAME =
+  "names built in brackets on window, document or globalThis are not allowed — write every name plainly";
+
 interface Rule {
   test: readonly RegExp[];
   message: string;
@@ -106,14 +124,21 @@ export const FORBIDDEN_RULES: readonly Rule[] = [
   })),
   {
     test: [
-      /\bwindow\s*\.\s*open\s*\(/,
+      new RegExp(`${WINDOW_CHAIN}\\s*\\.\\s*open\\s*\\(`),
+      /(?<![\w$.]|\bfunction\s+)open\s*\(/,
       /(?:^|[^.\w$-])location\s*=(?!=)/,
+      new RegExp(`${GLOBAL_CHAIN}\\s*\\.\\s*location\\s*=(?!=)`),
       /\blocation\s*\.\s*href\s*=(?!=)/,
       /\blocation\s*\.\s*(?:assign|replace)\s*\(/,
     ],
     message: "navigation / pop-ups are not allowed",
   },
-  { test: [/\beval\s*\(/, /\bnew\s+Function\s*\(/], message: "eval / new Function is not allowed" },
+  {
+    // `Function(…)` compiles code with or without `new`, and so does any function's
+    // constructor; `(0, eval)(…)` is eval too.
+    test: [/(?<![\w$-])eval(?![\w$-])/, /(?<![\w$])Function\s*\(/, /\.\s*constructor\s*\(/],
+    message: "eval / new Function is not allowed",
+  },
   {
     test: [/\bset(?:Timeout|Interval)\s*\(\s*["'`]/],
     message: "setTimeout / setInterval with a code string is not allowed — pass a function",
@@ -122,6 +147,20 @@ export const FORBIDDEN_RULES: readonly Rule[] = [
   {
     test: [/<audio(?=[\s/>])/i, /\b(?:webkit)?AudioContext\b/, /\bspeechSynthesis\b/],
     message: "audio is not allowed (the clip has its own voice-over)",
+  },
+  {
+    // `globalThis['fet' + 'ch']` gets past a search for the name; a literal name in brackets is
+    // read as written and an index is no name. `self`, `top`, `parent` and `frames` are also
+    // the names of a page's own variables (`frames[i]`), so on those only a name built from text
+    // or a call counts.
+    test: [
+      new RegExp(
+        `(?<![\\w$.])(?:window|globalThis)(?:\\s*\\.\\s*(?:${GLOBAL_NAMES}))*\\s*\\[${NOT_LITERAL}`,
+      ),
+      new RegExp(`(?<![\\w$.])(?:document|navigator)\\s*\\[${NOT_LITERAL}`),
+      new RegExp(`${GLOBAL_CHAIN}\\s*\\[${NOT_LITERAL}[^\\]]*["'\`(]`),
+    ],
+    message: BUILT_NAME,
   },
 ];
 
@@ -179,7 +218,7 @@ export function checkAnimationSource(reply: string): AnimationSourceCheck {
   if (!/<[a-zA-Z!/]/.test(source)) return { ok: false, source, errors: [NO_HTML] };
   const errors: string[] = [];
   if (source.length > MAX_SOURCE_CHARS) errors.push(tooLongMessage(source.length));
-  const text = source.replace(W3C_XMLNS, "");
+  const text = plainMembers(source.replace(W3C_XMLNS, ""));
   for (const rule of FORBIDDEN_RULES) {
     if (rule.test.some((pattern) => pattern.test(text))) errors.push(rule.message);
   }

@@ -25,7 +25,7 @@ const cue = (start: number, end: number, text: string): SubtitleCue => ({
 describe("footage export timeline", () => {
   it("is named Zorvik without a title or dub, with absolute paths and base caption images", () => {
     const clip = { ...footageClip(plans), title: "  " };
-    const timeline = footageExportTimeline({
+    const { timeline } = footageExportTimeline({
       project: footageProject(clip),
       clip,
       ratio: "9:16",
@@ -67,7 +67,7 @@ describe("footage export timeline", () => {
       duration: k === 2 ? 0.8 : 0.1,
       kind: "keyword",
     }));
-    const timeline = footageExportTimeline({
+    const { timeline } = footageExportTimeline({
       project: footageProject(clip),
       clip,
       ratio: "9:16",
@@ -93,9 +93,60 @@ describe("footage export timeline", () => {
 });
 
 describe("reviewing an export", () => {
-  it("ends a caption at the clip's end and removes one that starts after it", () => {
+  // The builder ends and drops the cues itself: the review sees only what it changed.
+  it.each([
+    [
+      "a cue running past the end and one starting after it",
+      [cue(5, 8, "ต่อท้าย"), cue(6.5, 7, "หลังจบ")],
+      [{ start: 5, end: 6, text: "ต่อท้าย" }],
+      ["ซับ 1 ชิ้นยาวเกินคลิป → ตัดให้จบพร้อมวิดีโอ", "ซับ 1 ชิ้นเริ่มหลังคลิปจบ → เอาออก"],
+    ],
+    [
+      "two cues after the end, one exactly at it",
+      [cue(2, 3, "ใน"), cue(6, 6.8, "ที่ขอบ"), cue(7, 9, "หลัง")],
+      [{ start: 2, end: 3, text: "ใน" }],
+      ["ซับ 2 ชิ้นเริ่มหลังคลิปจบ → เอาออก"],
+    ],
+    [
+      "a cue inside the slack of the end, and an empty one",
+      [cue(5.9995, 7, "ท้ายสุด"), cue(6.5, 7, "  ")],
+      [],
+      ["ซับ 1 ชิ้นเริ่มหลังคลิปจบ → เอาออก"],
+    ],
+    [
+      "cues inside the clip",
+      [cue(0, 1, "หนึ่ง"), cue(5, 6, "สอง")],
+      [
+        { start: 0, end: 1, text: "หนึ่ง" },
+        { start: 5, end: 6, text: "สอง" },
+      ],
+      [],
+    ],
+  ])("notes what the clip's end did to %s", (_name, cues, captions, fixes) => {
     const clip = footageClip(plans);
-    const timeline = footageExportTimeline({ project: footageProject(clip), clip, ratio: "9:16" });
+    const built = footageExportTimeline({
+      project: footageProject(clip),
+      clip,
+      ratio: "9:16",
+      cues,
+    });
+    const { timeline: reviewed, report } = reviewExportTimeline(
+      built.timeline,
+      undefined,
+      built.changes,
+    );
+    expect(reviewed.captions).toEqual(captions);
+    expect(report.fixes).toEqual(fixes);
+    expect(report.blocking).toBe(false);
+  });
+
+  it("ends a caption handed to it at the clip's end and removes one that starts after it", () => {
+    const clip = footageClip(plans);
+    const { timeline } = footageExportTimeline({
+      project: footageProject(clip),
+      clip,
+      ratio: "9:16",
+    });
     const { timeline: reviewed, report } = reviewExportTimeline({
       ...timeline,
       captions: [
@@ -108,7 +159,6 @@ describe("reviewing an export", () => {
       "ซับ 1 ชิ้นยาวเกินคลิป → ตัดให้จบพร้อมวิดีโอ",
       "ซับ 1 ชิ้นเริ่มหลังคลิปจบ → เอาออก",
     ]);
-    expect(report.blocking).toBe(false);
   });
 
   it("notes voice effects that do not go with an export", () => {

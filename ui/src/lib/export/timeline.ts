@@ -74,6 +74,20 @@ export function captionStyle(look: CaptionLook, fonts: readonly ExportFont[]): C
   return out;
 }
 
+/**
+ * What a builder changed on its way to the timeline: captions ended at the clip's end and those
+ * left out because they start after it. The review reports them, as it never sees those cues.
+ */
+export interface ExportBuildChanges {
+  captions: { cut: number; removed: number };
+}
+
+/** An export timeline with what its builder changed. */
+export interface BuiltExport {
+  timeline: ExportTimeline;
+  changes: ExportBuildChanges;
+}
+
 /** One caption per cue, ended at the clip's end, with its pop words and its image. */
 export function exportCaptions(
   cues: readonly SubtitleCue[],
@@ -82,6 +96,7 @@ export function exportCaptions(
   images: readonly CaptionImageOverlay[],
   total: number,
   projectDir?: string | null,
+  changes?: ExportBuildChanges,
 ): ExportCaption[] {
   const popTexts = pops.map((p) => p.text);
   const out: ExportCaption[] = [];
@@ -89,7 +104,14 @@ export function exportCaptions(
     const start = r3(cue.start);
     const end = r3(Math.min(cue.end, total));
     const text = cue.lines.join("\n").trim();
-    if (!text || end <= start) continue;
+    if (!text) continue;
+    if (end <= start) {
+      // Left out because of the clip's end only when the cue had a length of its own.
+      if (changes && r3(cue.end) > start) changes.captions.removed += 1;
+      continue;
+    }
+    // One starting within the review's slack of the end is the review's to remove and count.
+    if (changes && cue.end > total + 0.001 && start < total - 0.001) changes.captions.cut += 1;
     const caption: ExportCaption = { start, end, text };
     const found = look?.emphasis === "none" ? [] : popWordsInCue(text, popTexts);
     if (found.length) caption.pops = found;
@@ -243,8 +265,9 @@ export interface FootageExportInput {
   dub?: { trackPath: string; originalGain: number; lang: string; name?: string };
 }
 
-/** The export timeline of a footage clip. */
-export function footageExportTimeline(input: FootageExportInput): ExportTimeline {
+/** The export timeline of a footage clip, with the captions its clip's end cut or left out. */
+export function footageExportTimeline(input: FootageExportInput): BuiltExport {
+  const changes: ExportBuildChanges = { captions: { cut: 0, removed: 0 } };
   const { edl } = assembleFootage({
     project: input.project,
     clip: input.clip,
@@ -314,6 +337,7 @@ export function footageExportTimeline(input: FootageExportInput): ExportTimeline
       input.captionImages ?? [],
       total,
       dir,
+      changes,
     ),
   };
   if (input.look) timeline.captionStyle = captionStyle(input.look, fonts);
@@ -332,7 +356,7 @@ export function footageExportTimeline(input: FootageExportInput): ExportTimeline
             : "9x16";
     if (cover?.[sizeId]) timeline.cover = absolutePath(dir, cover[sizeId]!);
   }
-  return timeline;
+  return { timeline, changes };
 }
 
 export interface VoiceoverExportInput {
@@ -448,10 +472,14 @@ export function voiceoverExportTimeline(input: VoiceoverExportInput): ExportTime
 
 const secText = (x: number) => thEdit.review.seconds(Math.round(x));
 
-/** The timeline trimmed to its length and its music repaired; notes but never a block. */
+/**
+ * The timeline trimmed to its length and its music repaired; notes but never a block. `built`
+ * carries what the builder already changed, so its notes are the same as the review's own.
+ */
 export function reviewExportTimeline(
   timeline: ExportTimeline,
   target?: LengthTarget,
+  built?: ExportBuildChanges,
 ): { timeline: ExportTimeline; report: ReviewReport } {
   const total = r3(timeline.video.reduce((s, v) => s + v.end - v.start, 0));
   const counter = new Map<string, { cut: number; removed: number }>();
@@ -481,6 +509,8 @@ export function reviewExportTimeline(
     broll: trim(timeline.broll ?? [], names.broll),
     audio: trim(timeline.audio ?? [], names.audio),
   };
+  for (let i = 0; i < (built?.captions.cut ?? 0); i++) count(names.caption, "cut");
+  for (let i = 0; i < (built?.captions.removed ?? 0); i++) count(names.caption, "removed");
   next.captions = (timeline.captions ?? []).flatMap((c) => {
     if (c.start >= total - 0.001) {
       count(names.caption, "removed");

@@ -1,5 +1,6 @@
 // The style chunk of the drawings: colours, themes, the caption look and geometry, the card
-// theme, frame sizes and the names of drawn files, stable JSON and hashes.
+// theme, frame sizes and the names of drawn files, stable JSON and hashes; and the page's file
+// helpers (picking, reading, thumbnails, a video's length and poster).
 export {
   contrastRatio,
   ensureContrast,
@@ -39,3 +40,16 @@ export type { CardFont, CardLogo, CardPalette, CardTheme, PaletteName } from "./
 export { captionBasePath, captionImagePath, ratioFrame } from "./frames";
 export type { Frame } from "./frames";
 export { hash53, stableJson } from "./hash";
+export {
+  AUDIO_EXTENSIONS,
+  FONT_EXTENSIONS,
+  IMAGE_EXTENSIONS,
+  VIDEO_EXTENSIONS,
+  imageThumbnail,
+  mediaInfo,
+  pickFile,
+  pickFiles,
+  posterTime,
+  readFileAsDataUrl,
+} from "./files";
+export type { MediaInfo, PickedItem, PickOptions } from "./files";

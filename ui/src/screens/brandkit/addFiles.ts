@@ -17,6 +17,7 @@ import {
 import { BRAND_PREFIX } from "../../lib/fonts/catalogue";
 import { loadBrandFont } from "../../lib/fonts/loader";
 import { makeId } from "../../lib/project/ids";
+import { readFileAsDataUrl } from "../../lib/style/files";
 import { thBrand } from "../../i18n/thBrand";
 
 const T = thBrand.panel;
@@ -79,20 +80,11 @@ export const LOGO_LABELS: Record<BrandLogoVariant, string> = {
   icon: T.logos.icon.label,
 };
 
-function readAsDataUrl(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error(A.failed));
-    reader.readAsDataURL(file);
-  });
-}
-
 export const pageAddDeps = (channelId: string, inShell: boolean): AddDeps => ({
   inShell,
   channelId,
   importFile: brandkitImport,
-  readBrowserFile: readAsDataUrl,
+  readBrowserFile: (file) => readFileAsDataUrl({ file }),
   transparency: async ({ path, src }) => {
     const url = src ?? (path ? await brandReadFile(path) : undefined);
     if (!url) return 0;

@@ -3,12 +3,12 @@
 import { Film } from "lucide-react";
 import { useEffect, useState } from "react";
 import { assetUrl } from "../../bridge";
-import { coverFrames } from "../../bridge/covers";
 import { thChannelStyle } from "../../i18n/thChannelStyle";
 import { cssFamily, resolveFont } from "../../lib/fonts";
 import { defaultBumperCard, type BumperCard } from "../../lib/finish";
 import type { Channel, SubtitleStyle } from "../../lib/project/types";
 import { parseColor } from "../../lib/style/colors";
+import { mediaInfo } from "../../lib/style/files";
 import { InitialsAvatar } from "../../ui";
 import { brandFontOptions } from "../../lib/fonts/brandFonts";
 import { EndCardPreview, type BumperValue } from "../style/BumperControl";
@@ -71,21 +71,16 @@ function subtitleFontOf(subtitle: Partial<SubtitleStyle>): { font: string; weigh
   return { font: r.font, weight: r.weight };
 }
 
-// Posters of bumper clips, per path, for the page's life.
-const posters = new Map<string, Promise<string | undefined>>();
+// A bumper clip's poster, as the channel's intro and outro controls show it (kept per path).
 function usePoster(path: string | undefined): string | undefined {
   const [poster, setPoster] = useState<string | undefined>();
   useEffect(() => {
     setPoster(undefined);
     if (!path) return;
-    let known = posters.get(path);
-    if (!known) {
-      known = coverFrames([{ path, t: 0.5 }], 200).then(
-        (r) => r[0]?.data,
-        () => undefined,
-      );
-      posters.set(path, known);
-    }
+    const known = mediaInfo(path, "video").then(
+      (info) => info.poster,
+      () => undefined,
+    );
     let live = true;
     void known.then((data) => live && setPoster(data));
     return () => {

@@ -208,6 +208,39 @@ describe("the export timeline", () => {
     expect((t.captions ?? []).map((c) => c.start)).toEqual(texts.length ? [0.5, 6] : []);
   });
 
+  it("tells what the clip's end did to the captions among the notes", async () => {
+    const dub = {
+      lang: "en",
+      captions: "translated",
+      originalGain: 0,
+      segments: [
+        { id: "s1", start: 0.5, end: 2, source: "กาแฟสด", text: "Fresh coffee", budget: 19 },
+        { id: "s2", start: 9, end: 12, source: "ทุกเช้า", text: "every morning", budget: 25 },
+      ],
+      track: {
+        path: "/p/render/clip-1/dub_en.wav",
+        placements: [
+          { id: "s1", at: 0.5, tempo: 1, length: 1.2, slip: 0, kind: "fit" },
+          { id: "s2", at: 10.5, tempo: 1, length: 1.5, slip: 0, kind: "fit" },
+        ],
+      },
+    };
+    const clip = { ...twoScenes(), title: "กาแฟ", dubs: [dub] };
+    const built = await buildExportTimeline({
+      project: footageProject(clip),
+      channel: channel(),
+      clip,
+      ratio: "9:16",
+      lang: "en",
+      format: "capcut",
+      projectDir: "/p",
+      transcripts: {},
+      outputDeps: { probeFps: async () => 30, hasHevc: async () => true },
+    });
+    expect((built.timeline.captions ?? []).map((c) => c.text)).toEqual(["Fresh coffee"]);
+    expect(built.notes).toContain("ซับ 1 ชิ้นเริ่มหลังคลิปจบ → เอาออก");
+  });
+
   it("carries the clip's captions from its transcripts, with absolute sources", async () => {
     const clip = twoScenes();
     const project = footageProject(clip);

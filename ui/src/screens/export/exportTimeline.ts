@@ -150,7 +150,7 @@ export async function buildExportTimeline(input: TimelineInput): Promise<BuiltTi
         pops: [],
       }
     : footageCaptions(clip, channel, ratio, transcripts, settings.subtitles.value);
-  const timeline = footageExportTimeline({
+  const built = footageExportTimeline({
     project,
     channel,
     clip,
@@ -172,11 +172,17 @@ export async function buildExportTimeline(input: TimelineInput): Promise<BuiltTi
         }
       : {}),
   });
-  const reviewed = reviewExportTimeline(timeline, clipLengthTarget(channel, project, clip));
+  const reviewed = reviewExportTimeline(
+    built.timeline,
+    clipLengthTarget(channel, project, clip),
+    built.changes,
+  );
+  // What the review changed is worth knowing before editing on, beside what it warns of.
   return {
     timeline: reviewed.timeline,
     notes: [
       ...reviewed.report.issues.map((issue) => issue.message),
+      ...reviewed.report.fixes,
       ...voiceFxExportNote(voiceFxSpans(clip)),
     ],
   };

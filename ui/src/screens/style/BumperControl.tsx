@@ -1,8 +1,6 @@
 // The channel's intro and outro: none, the creator's own clip, or a card the app makes from the
 // brand colour and heading font, with a small preview of the card.
 import { useEffect, useState } from "react";
-import { coverFrames } from "../../bridge/covers";
-import { mediaProbe } from "../../bridge/media";
 import { errorText } from "../../bridge/errors";
 import { thEdit } from "../../i18n/thEdit";
 import {
@@ -12,6 +10,7 @@ import {
   type BumperTemplate,
 } from "../../lib/finish";
 import { parseColor, toHex } from "../../lib/style/colors";
+import { mediaInfo, posterTime, VIDEO_EXTENSIONS } from "../../lib/style/files";
 import { trackLength } from "../../lib/aimedia/music";
 import { Button, ToggleChip } from "../../ui";
 import { pickFile, type PickedFile } from "./pickImage";
@@ -42,7 +41,6 @@ export const BUMPER_TEXTS = {
   previewLabel: (title: string, subtitle: string) => `ตัวอย่างการ์ด: ${title} ${subtitle}`,
 } as const;
 const T = BUMPER_TEXTS;
-const VIDEO_EXTENSIONS = ["mp4", "mov", "m4v", "webm", "mkv"];
 
 export type BumperSlot = "intro" | "outro";
 export interface BumperValue {
@@ -68,16 +66,15 @@ export interface BumperDeps {
 
 async function probeClip(path: string, deps: BumperDeps | undefined): Promise<Probed> {
   // A clip that cannot be probed is kept all the same, without its length or picture.
-  const seconds = await (deps?.probe ?? ((p) => mediaProbe(p).then((i) => i.duration)))(path).catch(
-    () => undefined,
-  );
+  if (!deps?.probe && !deps?.poster) return mediaInfo(path, "video").catch(() => ({}));
+  const seconds = await (deps.probe ?? ((p) => mediaInfo(p).then((i) => i.durationSec)))(
+    path,
+  ).catch(() => undefined);
   const out: Probed = {};
   if (seconds && seconds > 0) out.durationSec = seconds;
-  const at = out.durationSec ? Math.min(1, out.durationSec / 2) : 0;
   const poster = await (
-    deps?.poster ??
-    ((p: string, t: number) => coverFrames([{ path: p, t }], 200).then((r) => r[0]?.data))
-  )(path, at).catch(() => undefined);
+    deps.poster ?? ((p: string) => mediaInfo(p, "video").then((i) => i.poster))
+  )(path, posterTime(out.durationSec ?? 0)).catch(() => undefined);
   if (poster) out.poster = poster;
   return out;
 }
