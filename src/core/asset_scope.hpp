@@ -1,6 +1,6 @@
 // The web view's asset scope: the files and folders the front end may load through the asset
 // protocol. Features only ever add to it. The desktop shell installs the real scope at start-up
-// (the test host, which serves no assets, installs none); until one is installed, additions go
+// (`asset_scope_set.hpp`; the test host installs the same); until one is installed, additions go
 // nowhere, so work started without a front end (tests, start-up tasks) needs no scope at all.
 #pragma once
 

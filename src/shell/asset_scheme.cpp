@@ -35,13 +35,13 @@ void handle_asset_request(ShellCore& core, WebKitURISchemeRequest* request) {
   const auto file = core.scope->resolve(*decoded);
   if (!file) {
     switch (file.error()) {
-      case AssetRefusal::bad_path:
+      case core::AssetRefusal::bad_path:
         finish_request(request, 400, "text/plain", "bad request", cors);
         return;
-      case AssetRefusal::not_found:
+      case core::AssetRefusal::not_found:
         finish_request(request, 404, "text/plain", "not found", cors);
         return;
-      case AssetRefusal::forbidden:
+      case core::AssetRefusal::forbidden:
         finish_request(request, 403, "text/plain", "forbidden", cors);
         return;
     }

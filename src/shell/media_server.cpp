@@ -83,7 +83,7 @@ std::optional<std::pair<std::string_view, std::string_view>> split_path(std::str
   return std::pair{path.substr(1, slash - 1), path.substr(slash + 1)};
 }
 
-void serve(const AssetScopeSet& scope, const std::string& token,
+void serve(const core::AssetScopeSet& scope, const std::string& token,
            const core::LoopbackRequest& request, core::LoopbackResponse& response) {
   response.set_header("Access-Control-Allow-Origin", std::string(webassets::k_page_origin));
   response.set_header("Cache-Control", "no-store");
@@ -96,9 +96,9 @@ void serve(const AssetScopeSet& scope, const std::string& token,
   // hold a "%".
   const auto file = scope.resolve(parts->second);
   if (!file) {
-    response.status = file.error() == AssetRefusal::forbidden   ? 403
-                      : file.error() == AssetRefusal::not_found ? 404
-                                                                : 400;
+    response.status = file.error() == core::AssetRefusal::forbidden   ? 403
+                      : file.error() == core::AssetRefusal::not_found ? 404
+                                                                      : 400;
     return;
   }
   const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -162,7 +162,7 @@ struct MediaServer::Impl {
 };
 
 std::expected<std::unique_ptr<MediaServer>, std::string> MediaServer::start(
-    std::shared_ptr<const AssetScopeSet> scope) {
+    std::shared_ptr<const core::AssetScopeSet> scope) {
   std::unique_ptr<MediaServer> media(new MediaServer());
   media->token_ = random_token();
   if (media->token_.empty()) {

@@ -5,7 +5,7 @@
 // apply: one range is served (206), so media can seek; several are answered with the whole file.
 #pragma once
 
-#include "shell/asset_scope_set.hpp"
+#include "core/asset_scope_set.hpp"
 
 #include <expected>
 #include <memory>
@@ -16,7 +16,7 @@ namespace zorvik::shell {
 class MediaServer {
  public:
   static std::expected<std::unique_ptr<MediaServer>, std::string> start(
-      std::shared_ptr<const AssetScopeSet> scope);
+      std::shared_ptr<const core::AssetScopeSet> scope);
   ~MediaServer();
   MediaServer(const MediaServer&) = delete;
   MediaServer& operator=(const MediaServer&) = delete;

@@ -2,7 +2,7 @@
 // reach it only through `post_to_main` with a weak reference.
 #pragma once
 
-#include "shell/asset_scope_set.hpp"
+#include "core/asset_scope_set.hpp"
 #include "shell/event_router.hpp"
 #include "shell/media_server.hpp"
 #include "shell/shell.hpp"
@@ -50,7 +50,7 @@ struct ShellCore : std::enable_shared_from_this<ShellCore> {
   std::size_t open_windows = 0;
 
   EventRouter events;
-  std::shared_ptr<AssetScopeSet> scope = std::make_shared<AssetScopeSet>();
+  std::shared_ptr<core::AssetScopeSet> scope = std::make_shared<core::AssetScopeSet>();
   std::unique_ptr<MediaServer> media_server;  // null when it could not start
   // The page's policy with the media server's origin beside the asset scheme's.
   std::string content_security_policy;

@@ -484,6 +484,18 @@ std::optional<LoopbackReply> loopback_post(
                        response->get_header_value("Content-Type")};
 }
 
+std::optional<LoopbackReply> loopback_get(int port, const std::string& path,
+                                          std::chrono::seconds read_timeout) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(read_timeout);
+  const auto response = client.Get(path);
+  if (!response) {
+    return std::nullopt;
+  }
+  return LoopbackReply{response->status, response->body,
+                       response->get_header_value("Content-Type")};
+}
+
 bool loopback_stream(int port, const std::string& path,
                      const std::function<bool(const char* data, std::size_t size)>& receive,
                      std::chrono::seconds read_timeout) {

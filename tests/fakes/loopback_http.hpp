@@ -24,6 +24,10 @@ std::optional<LoopbackReply> loopback_post(
     std::chrono::seconds read_timeout,
     const std::vector<std::pair<std::string, std::string>>& headers = {});
 
+// GETs `path` whole; nothing when no reply came.
+std::optional<LoopbackReply> loopback_get(int port, const std::string& path,
+                                          std::chrono::seconds read_timeout);
+
 // GETs `path`, handing each piece of the body to `receive` until it answers false or the body
 // ends; false when the request failed before `receive` stopped it.
 bool loopback_stream(int port, const std::string& path,

@@ -46,7 +46,7 @@ TEST(MediaServer, ServesRangesOfAllowedFilesToTheTokenOnly) {
   std::ofstream(root / "media" / "clip 1.mp4", std::ios::binary) << content;
   std::ofstream(root / "private" / "notes.txt", std::ios::binary) << "secret";
 
-  auto scope = std::make_shared<AssetScopeSet>();
+  auto scope = std::make_shared<core::AssetScopeSet>();
   scope->allow_directory(root / "media", core::DirectoryScope::entries);
   auto server = MediaServer::start(scope);
   ASSERT_TRUE(server.has_value()) << server.error();
@@ -97,7 +97,7 @@ class ServedFile : public ::testing::Test {
       content_ += static_cast<char>('a' + i * 7 % 26);
     const auto file = root / "clip.webm";
     std::ofstream(file, std::ios::binary) << content_;
-    auto scope = std::make_shared<AssetScopeSet>();
+    auto scope = std::make_shared<core::AssetScopeSet>();
     scope->allow_file(file);
     auto server = MediaServer::start(scope);
     ASSERT_TRUE(server.has_value()) << server.error();

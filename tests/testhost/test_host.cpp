@@ -1,13 +1,16 @@
 #include "testhost/test_host.hpp"
 
 #include "commands/dispatch.hpp"
+#include "core/asset_scope_set.hpp"
 #include "core/dialog_paths.hpp"
 #include "core/json.hpp"
 #include "core/number_text.hpp"
 #include "core/raw_body.hpp"
+#include "core/read_file.hpp"
 #include "core/test_points.hpp"
 #include "testhost/event_hub.hpp"
 #include "testhost/main_thread.hpp"
+#include "webassets/mime_types.hpp"
 
 #include <httplib.h>
 
@@ -111,6 +114,30 @@ struct DialogAnswers {
   }
 };
 
+// Test media are small; a file is read whole, so one past this is refused rather than held.
+constexpr std::uint64_t kMaxAssetBytes = 256ULL << 20;
+
+// GET /asset/<percent-encoded absolute path>: a local file, when the asset scope allows it, with
+// the scope's own resolution and refusals, as the shell serves the page's pictures and media.
+void serve_asset(const core::AssetScopeSet& scope, const httplib::Request& request,
+                 httplib::Response& response) {
+  const auto file = scope.resolve(request.matches[1].str());
+  if (!file) {
+    response.status = file.error() == core::AssetRefusal::forbidden   ? 403
+                      : file.error() == core::AssetRefusal::not_found ? 404
+                                                                      : 400;
+    return;
+  }
+  auto bytes = core::read_file(*file, kMaxAssetBytes, core::LastLink::follow);
+  if (!bytes) {
+    response.status = 404;
+    return;
+  }
+  response.set_header("Cache-Control", "no-store");
+  response.set_content("", 0, std::string(webassets::mime_type_for(file->string())));
+  response.body = std::move(*bytes);
+}
+
 bool is_raw_body(const httplib::Request& request) {
   return request.get_header_value("Content-Type").starts_with("application/octet-stream");
 }
@@ -123,10 +150,17 @@ struct TestHost::Impl {
   std::shared_ptr<AnswerBoard> board = std::make_shared<AnswerBoard>();
   MainThread main_thread;
   httplib::Server server;
+  // The page's local files, installed as the process's asset scope for the host's life.
+  std::shared_ptr<core::AssetScopeSet> scope = std::make_shared<core::AssetScopeSet>();
   // Set with --test-dialogs: the shell's file dialogs, answered by the test.
   std::unique_ptr<DialogAnswers> dialogs;
 
-  explicit Impl(const commands::CommandRegistry& commands) : registry(commands) {}
+  explicit Impl(const commands::CommandRegistry& commands) : registry(commands) {
+    core::install_asset_scope(scope);
+  }
+  ~Impl() { core::install_asset_scope(nullptr); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   // A file dialog of the page, answered as the test said; false for any other call.
   bool answer_dialog(const std::string& name, httplib::Response& response) {
@@ -312,6 +346,10 @@ TestHost::TestHost(const commands::CommandRegistry& registry, TestRoutes test_ro
   server.Get("/events", [this](const httplib::Request&, httplib::Response& response) {
     impl_->events(response);
   });
+  server.Get(R"(/asset/(.*))",
+             [this](const httplib::Request& request, httplib::Response& response) {
+               serve_asset(*impl_->scope, request, response);
+             });
   if (test_routes.emit) {
     server.Post("/test/emit", [this](const httplib::Request& request, httplib::Response& response) {
       impl_->emit(request, response);

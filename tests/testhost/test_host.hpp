@@ -3,6 +3,9 @@
 //   POST /invoke/<command>  JSON object body (or application/octet-stream for a raw body) ->
 //                           {"ok":true,"value":<result>} or {"ok":false,"error":<rejection>}
 //   GET  /events            server-sent events, one JSON line each (see EventHub)
+//   GET  /asset/<path>      a local file (the percent-encoded absolute path) that the asset
+//                           scope allows: the host installs the process's scope, as the shell
+//                           does, and serves what the page's pictures and media name
 //   POST /test/emit         {"event":<name>,"payload":<value>}, only with --test-emit
 //   POST /test/pause        {"point":<name>}: threads that reach the test point stop there,
 //   POST /test/resume       {"point":<name>}: and go on again; only with --test-points, which

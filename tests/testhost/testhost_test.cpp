@@ -1,4 +1,5 @@
 #include "commands/dispatch.hpp"
+#include "core/asset_scope.hpp"
 #include "core/jobs.hpp"
 #include "fakes/loopback_http.hpp"
 #include "testhost/event_hub.hpp"
@@ -11,11 +12,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -365,6 +368,65 @@ TEST(TestHostInProcess, StoppingDoesNotWaitForARunningLongCommand) {
   server.join();
   EXPECT_EQ(call.get(), 503);
   release.set_value();
+}
+
+// "/asset/" and the path percent-encoded whole, as the page's bridge writes a file's URL.
+std::string asset_path(const std::filesystem::path& file) {
+  std::string url = "/asset/";
+  for (const unsigned char c : file.string()) {
+    if (std::isalnum(c) != 0 || c == '-' || c == '_' || c == '.') {
+      url += static_cast<char>(c);
+    } else {
+      constexpr std::string_view kHex = "0123456789ABCDEF";
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+TEST(TestHostInProcess, ServesOnlyTheFilesTheAssetScopeAllows) {
+  TempFolder temp;
+  const auto project = temp.path() / "โปรเจกต์ 1";
+  std::filesystem::create_directories(project / "src");
+  const auto write = [](const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  };
+  write(project / "src" / "poster.jpg", "poster");
+  write(temp.path() / "outside.png", "outside");
+  std::filesystem::create_symlink(temp.path() / "outside.png", project / "src" / "link.png");
+
+  commands::CommandRegistry registry;
+  TestHost host(registry, {});
+  const auto port = host.bind(0);
+  ASSERT_TRUE(port);
+  std::thread server([&] { host.serve(); });
+  const auto get = [&](const std::string& path) {
+    const auto reply = fakes::loopback_get(*port, path, std::chrono::seconds(30));
+    return reply ? *reply : fakes::LoopbackReply{};
+  };
+
+  // Nothing is allowed before the folder is opened: the page's picture fails as in the app.
+  EXPECT_EQ(get(asset_path(project / "src" / "poster.jpg")).status, 403);
+
+  core::asset_scope_allow_directory(project, core::DirectoryScope::recursive);
+  const auto poster = get(asset_path(project / "src" / "poster.jpg"));
+  EXPECT_EQ(poster.status, 200);
+  EXPECT_EQ(poster.body, "poster");
+  EXPECT_EQ(poster.content_type, "image/jpeg");
+  // A file made below the folder later needs no further allowance.
+  write(project / "src" / "frame-1.png", "frame");
+  EXPECT_EQ(get(asset_path(project / "src" / "frame-1.png")).body, "frame");
+
+  // Outside the folder, through a link out of it, up with "..", or missing: refused.
+  EXPECT_EQ(get(asset_path(temp.path() / "outside.png")).status, 403);
+  EXPECT_EQ(get(asset_path(project / "src" / "link.png")).status, 403);
+  EXPECT_EQ(get(asset_path(project / "src" / ".." / ".." / "outside.png")).status, 400);
+  EXPECT_EQ(get(asset_path(project / "missing.jpg")).status, 404);
+
+  host.stop();
+  server.join();
 }
 
 TEST(EventHub, DropsEventsWhileNobodyListens) {

@@ -1,5 +1,6 @@
 // Local files as URLs the web view can load.
 import { backEnd } from "./connection";
+import { invoke } from "./invoke";
 
 // URLs of media that ship inside the page (the sample video and its poster): never converted.
 const builtInAssets = new Set<string>();
@@ -32,4 +33,23 @@ export function assetUrl(path: string): string {
     return path;
   }
   return backEnd().convertFileSrc(path, "asset");
+}
+
+// The back end's asset scope only grows for the life of the process, so a folder once opened to
+// the page stays open: each is asked for once per page, and every caller waits on that one call.
+// A failed call is forgotten, so that the next caller asks again.
+const openedFolders = new Map<string, Promise<void>>();
+
+/** Opens a project's folder (and everything made below it later) to the page's pictures and media. */
+export function mediaAllowProject(projectDir: string): Promise<void> {
+  let pending = openedFolders.get(projectDir);
+  if (!pending) {
+    const call = invoke("media_allow_project", { projectDir }).then(() => undefined);
+    pending = call;
+    openedFolders.set(projectDir, call);
+    call.catch(() => {
+      if (openedFolders.get(projectDir) === call) openedFolders.delete(projectDir);
+    });
+  }
+  return pending;
 }

@@ -78,10 +78,6 @@ export function mediaProbe(path: string): Promise<MediaInfo> {
   return invoke("media_probe", { path });
 }
 
-export async function mediaAllowProject(projectDir: string): Promise<void> {
-  await invoke("media_allow_project", { projectDir });
-}
-
 export function mediaProjectThumb(
   projectDir: string,
   video: string | null,

@@ -139,8 +139,8 @@ export function createTesthostInternals(
     unregisterCallback(id) {
       callbacks.delete(id);
     },
-    // The test host serves no local files; paths pass through.
-    convertFileSrc: (path) => path,
+    // The test host serves the files its asset scope allows, as the shell's media server does.
+    convertFileSrc: (path) => `${base}/asset/${encodeURIComponent(path)}`,
     metadata: {
       currentWindow: { label: "main" },
       currentWebview: { label: "main", windowLabel: "main" },

@@ -4,7 +4,7 @@ import { openDialog } from "../bridge/dialog";
 import { normalizeError, pageError } from "../bridge/errors";
 import { onJobProgress } from "../bridge/jobs";
 import { linkImportFetch } from "../bridge/linkImport";
-import { mediaAllowProject } from "../bridge/media";
+import { mediaAllowProject } from "../bridge/assets";
 import { mediaCheckSources, mediaImport, mediaRelink } from "../bridge/mediaSources";
 import type { SourceEntry } from "../bridge/media";
 import { thFlow } from "../i18n/thFlow";

@@ -31,6 +31,8 @@ import { useStore } from "../store";
 import { ErrorBoundary } from "../app/ErrorBoundary";
 import { raisedStep, stepGate } from "../app/gate";
 import { GateScreen } from "../app/GateScreen";
+import { ScreenPending } from "../app/loading";
+import { useProjectMediaOpen } from "../app/projectMedia";
 import { Layout as FrameLayout, LAYOUT_TEXTS, type LayoutProps } from "../app/Layout";
 import { AccountChip } from "../screens/account/AccountChip";
 import { releasePendingLeave } from "../app/leaveGuard";
@@ -197,18 +199,24 @@ function ProjectRoute() {
 }
 
 function ProjectFrame({ project, channel }: ProjectContext) {
-  const { undo, redo } = useStore();
+  const { undo, redo, projectDir } = useStore();
   const { pathname } = useLocation();
   useUndoKeys(project.id, { undo, redo });
   useEffect(() => void loadShippedFontFaces(), []);
   useLookFonts(channel, project);
+  // Every page of the project may show its pictures: none is drawn before its folder is open.
+  const mediaOpen = useProjectMediaOpen(project.id, projectDir);
   return (
     <Layout
       label={LAYOUT_TEXTS.projectMenu}
       sidebar={<ProjectSidebar project={project} channel={channel} />}
       bar={<ProjectBar project={project} step={stepOfPath(pathname)} />}
     >
-      <Outlet context={{ project, channel } satisfies ProjectContext} />
+      {mediaOpen ? (
+        <Outlet context={{ project, channel } satisfies ProjectContext} />
+      ) : (
+        <ScreenPending />
+      )}
     </Layout>
   );
 }

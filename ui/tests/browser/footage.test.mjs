@@ -214,3 +214,60 @@ async function engineRuns() {
     return 0;
   }
 }
+
+// Every picture of the page once it has settled: each <img> done loading, with its address and
+// its width as drawn from the file (0 for a picture that failed).
+async function settledPictures(page, atLeast) {
+  await page.waitForFunction(
+    (count) => {
+      const images = [...document.querySelectorAll("main img")];
+      return images.length >= count && images.every((image) => image.complete);
+    },
+    atLeast,
+    { timeout: 30_000 },
+  );
+  return page.evaluate(() =>
+    [...document.querySelectorAll("main img")].map((image) => ({
+      src: image.src,
+      width: image.naturalWidth,
+    })),
+  );
+}
+
+// Last in the file: it restarts the back end, and the tests above use the first one.
+test("after a restart the first view of the footage step draws every picture", async () => {
+  await sttEngine("whisper");
+  const clip = await makeClip("reopen.mp4", 950);
+  const { page, id } = await newProject();
+  await drop([clip]);
+  await page.getByText("ถอดโดย Whisper ในเครื่อง · test-model").waitFor({ timeout: 60_000 });
+  await page.locator(".clip-panel img").first().waitFor();
+  const before = await settledPictures(page, 2);
+  assert.deepEqual(
+    before.filter((picture) => picture.width === 0),
+    [],
+  );
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  await page.close();
+
+  // A new start of the app: a new back end over the same data folder (its asset scope empty
+  // again) and a fresh page, which opens the project's footage step straight away.
+  await testhost.stop();
+  await appServer.close();
+  testhost = await startTesthost(folder, ["--test-emit"], engine);
+  appServer = await startStaticServer(distDir, testhost.url);
+  const reopened = await context.newPage();
+  const problems = collectProblems(reopened);
+  await reopened.goto(`${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/footage`);
+  await reopened.getByText("reopen.mp4").first().waitFor();
+  const again = await settledPictures(reopened, before.length);
+  // The same pictures (the card's poster, the clip's filmstrip), every one of them loaded.
+  const files = (pictures) => pictures.map((picture) => new URL(picture.src).pathname).sort();
+  assert.deepEqual(files(again), files(before));
+  assert.deepEqual(
+    again.filter((picture) => picture.width === 0),
+    [],
+  );
+  assert.deepEqual(problems, []);
+  await reopened.close();
+});

@@ -187,3 +187,64 @@ test("the sample's render and picture are fetched, put in place, and a failure c
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+// After the test above: the sample's files are in place, and the app starts again.
+test("after a restart the sample's storyboard draws the pictures it downloaded", async () => {
+  await testhost.stop();
+  await appServer.close();
+  testhost = await startTesthost(folder, provider.hostArgs);
+  appServer = await startStaticServer(join(folder, "ui"), testhost.url);
+  const page = await context.newPage();
+  const problems = collectProblems(page);
+  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
+  await page.addLocatorHandler(consent, () => consent.click());
+  // The tour's stop on the storyboard, the first page this start of the app draws.
+  await page.goto(`${appServer.url}/?testhost=/#/project/${PROJECT}/storyboard`);
+
+  const saved = await projectFile();
+  const picture = saved.footage.find((item) => item.name === "cafe-01.jpg").media.path;
+  // The local file an image shows, or null for the page's own pictures (and one with no source).
+  const assetFile = (src) => {
+    if (!src) return null;
+    const url = new URL(src);
+    return url.pathname.startsWith("/asset/")
+      ? decodeURIComponent(url.pathname.slice("/asset/".length))
+      : null;
+  };
+  await page.waitForFunction(
+    () => {
+      const images = [...document.querySelectorAll("main img")];
+      return (
+        images.some((image) => image.src.includes("cafe-01.jpg")) &&
+        images.every((image) => image.complete)
+      );
+    },
+    null,
+    { timeout: 30_000 },
+  );
+  const images = await page.evaluate(() =>
+    [...document.querySelectorAll("main img")].map((image) => ({
+      src: image.src,
+      width: image.naturalWidth,
+    })),
+  );
+  assert.ok(
+    images.some((image) => assetFile(image.src) === picture),
+    JSON.stringify(images),
+  );
+  // Every picture whose file is there is drawn; only the ones the manifest lacks are missing.
+  const broken = [];
+  for (const image of images) {
+    const file = assetFile(image.src);
+    const there =
+      file !== null &&
+      (await stat(file).then(
+        () => true,
+        () => false,
+      ));
+    if (there && image.width === 0) broken.push(file);
+  }
+  assert.deepEqual(broken, []);
+  assert.deepEqual(problems, []);
+  await page.close();
+});

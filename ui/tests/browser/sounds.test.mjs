@@ -69,9 +69,15 @@ test("a sound folder is scanned with its report, and sounds are made playable", 
   assert.equal(byPath[sfx]?.exists, true);
   assert.equal(byPath[sfx]?.count, 1);
   assert.equal(byPath[gone]?.exists, false);
-  // Outside the desktop window paths stay paths: each names a sound file the back end wrote or
-  // allowed.
-  for (const path of [result.builtin, result.local]) {
+  // Each is the address of a sound file the back end wrote or allowed: the test host serves it
+  // through its asset scope, as the window's media server does.
+  for (const url of [result.builtin, result.local]) {
+    const { pathname } = new URL(url);
+    assert.ok(pathname.startsWith("/asset/"), url);
+    const path = decodeURIComponent(pathname.slice("/asset/".length));
+    const served = await fetch(url);
+    assert.equal(served.status, 200, path);
+    assert.equal(Buffer.from(await served.arrayBuffer()).length, (await stat(path)).size, path);
     assert.ok((await stat(path)).size > 0, path);
   }
   assert.deepEqual(problems, []);

@@ -1,6 +1,6 @@
 // Serves a built page over loopback with the page's content security policy, and passes
-// /invoke/* and /events through to the test host, so the page talks to the back end on its
-// own origin. Every request passed through is recorded for the test's assertions.
+// /invoke/*, /events and /asset/* (the local files the asset scope allows) through to the test
+// host, so the page talks to the back end and loads its pictures on its own origin. Every request passed through is recorded for the test's assertions.
 import { createReadStream } from "node:fs";
 import { stat } from "node:fs/promises";
 import http from "node:http";
@@ -36,7 +36,12 @@ export async function startStaticServer(folder, backendUrl) {
   const forwarded = [];
   const server = http.createServer(async (request, response) => {
     const url = new URL(request.url, "http://127.0.0.1");
-    if (backendUrl && (url.pathname.startsWith("/invoke/") || url.pathname === "/events")) {
+    if (
+      backendUrl &&
+      (url.pathname.startsWith("/invoke/") ||
+        url.pathname === "/events" ||
+        url.pathname.startsWith("/asset/"))
+    ) {
       forward(request, response, backendUrl, forwarded);
       return;
     }

@@ -61,11 +61,13 @@ export function StoryboardScreen({ project, channel }: { project: Project; chann
   }
   if (!clip) {
     return (
-      <div className="storyboard-empty card">
-        <p>{T.noClip}</p>
-        <Button variant="primary" onClick={() => navigate(projectStepPath(project.id, "story"))}>
-          {T.toStory}
-        </Button>
+      <div className="screen">
+        <div className="storyboard-empty card">
+          <p>{T.noClip}</p>
+          <Button variant="primary" onClick={() => navigate(projectStepPath(project.id, "story"))}>
+            {T.toStory}
+          </Button>
+        </div>
       </div>
     );
   }
@@ -210,7 +212,10 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   );
 
   return (
-    <section className={`storyboard is-${view.layout}`} aria-label={T.title(title)}>
+    <section
+      className={`screen screen--wide storyboard is-${view.layout}`}
+      aria-label={T.title(title)}
+    >
       <StoryboardHead
         project={project}
         clip={clip}

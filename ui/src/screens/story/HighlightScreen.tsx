@@ -27,7 +27,7 @@ export function HighlightScreen({ project, channel }: { project: Project; channe
     choice.count === "auto" ? T.tipAuto(MAX_HIGHLIGHTS) : T.tipCount(Number(choice.count));
 
   return (
-    <section className="story-step" aria-label={thBoard.story.highlightsHeading}>
+    <section className="screen story-step" aria-label={thBoard.story.highlightsHeading}>
       <header className="story-step__head">
         <h2>{thBoard.story.highlightsHeading}</h2>
       </header>

@@ -91,7 +91,7 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
   const reason = running ? T.waitFirst : count.stories === 0 ? T.noneChosen : null;
 
   return (
-    <section className="story-step" aria-label={T.heading}>
+    <section className="screen story-step" aria-label={T.heading}>
       <header className="story-step__head">
         <h2>{T.heading}</h2>
         <Button disabled={!canPropose} onClick={() => propose()}>

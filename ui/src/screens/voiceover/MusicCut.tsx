@@ -87,7 +87,7 @@ export function MusicCut(props: { project: Project; channel: Channel; clipId: st
   const hasFootage = project.footage.some((f) => f.media?.path);
 
   return (
-    <div className="vo-board music-cut">
+    <div className="screen screen--wide vo-board music-cut">
       <div className="vo-board__head">
         <h2>
           {clip && clip.title !== T.music.header

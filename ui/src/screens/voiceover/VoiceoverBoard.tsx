@@ -152,7 +152,7 @@ export function VoiceoverBoard(props: {
 
   if (!clip || scenes.length === 0) {
     return (
-      <div className="vo-board">
+      <div className="screen screen--wide vo-board">
         <h2>{header}</h2>
         {tabs}
         <EmptyBoard
@@ -248,7 +248,7 @@ export function VoiceoverBoard(props: {
   };
 
   return (
-    <div className="vo-board">
+    <div className="screen screen--wide vo-board">
       <BoardTitle
         header={header}
         busy={busy}

@@ -1,6 +1,6 @@
 // The asset scheme's gate: a request path is resolved before the scope is asked, so "..",
 // links and non-files never slip through, and byte ranges are read the way media players ask.
-#include "shell/asset_scope_set.hpp"
+#include "core/asset_scope_set.hpp"
 
 #include "core/scoped_temp_folder.hpp"
 
@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-namespace zorvik::shell {
+namespace zorvik::core {
 namespace {
 
 using testing::ScopedTempFolder;
@@ -34,8 +34,8 @@ TEST(AssetScope, ResolvesBeforeItChecks) {
   fs::create_directories(root / "music" / "folder.mp3");
 
   AssetScopeSet scope;
-  scope.allow_directory(root / "music", core::DirectoryScope::entries);
-  scope.allow_directory(root / "project", core::DirectoryScope::recursive);
+  scope.allow_directory(root / "music", DirectoryScope::entries);
+  scope.allow_directory(root / "project", DirectoryScope::recursive);
   scope.allow_file(root / "single" / "poster.png");
 
   struct Case {
@@ -74,7 +74,7 @@ TEST(AssetScope, AFolderAllowedBeforeItExists) {
   ScopedTempFolder temp;
   const auto root = fs::canonical(temp.path());
   AssetScopeSet scope;
-  scope.allow_directory(root / "sfx", core::DirectoryScope::entries);
+  scope.allow_directory(root / "sfx", DirectoryScope::entries);
   write(root / "sfx" / "pop.wav");
   EXPECT_TRUE(scope.resolve((root / "sfx" / "pop.wav").string()).has_value());
 }
@@ -91,7 +91,7 @@ TEST(AssetScope, AnAllowedLinkKeepsTheTargetItHadWhenAllowed) {
 
   AssetScopeSet scope;
   scope.allow_file(root / "clip-link.mp4");
-  scope.allow_directory(root / "folder-link", core::DirectoryScope::entries);
+  scope.allow_directory(root / "folder-link", DirectoryScope::entries);
 
   fs::remove(root / "clip-link.mp4");
   fs::remove(root / "folder-link");
@@ -110,4 +110,4 @@ TEST(AssetScope, AnAllowedLinkKeepsTheTargetItHadWhenAllowed) {
 }
 
 }  // namespace
-}  // namespace zorvik::shell
+}  // namespace zorvik::core

@@ -1,6 +1,6 @@
-#include "shell/asset_scope_set.hpp"
+#include "core/asset_scope_set.hpp"
 
-namespace zorvik::shell {
+namespace zorvik::core {
 namespace {
 
 // The allowed path with links followed as far as it exists now, so that it compares with the
@@ -24,12 +24,10 @@ void AssetScopeSet::allow_file(const std::filesystem::path& file) {
   files_.insert(std::move(resolved));
 }
 
-void AssetScopeSet::allow_directory(const std::filesystem::path& folder,
-                                    core::DirectoryScope scope) {
+void AssetScopeSet::allow_directory(const std::filesystem::path& folder, DirectoryScope scope) {
   auto resolved = resolved_entry(folder);
   std::lock_guard lock(mutex_);
-  (scope == core::DirectoryScope::recursive ? tree_folders_ : entry_folders_)
-      .insert(std::move(resolved));
+  (scope == DirectoryScope::recursive ? tree_folders_ : entry_folders_).insert(std::move(resolved));
 }
 
 std::expected<std::filesystem::path, AssetRefusal> AssetScopeSet::resolve(
@@ -63,4 +61,4 @@ std::expected<std::filesystem::path, AssetRefusal> AssetScopeSet::resolve(
   return std::unexpected(AssetRefusal::forbidden);
 }
 
-}  // namespace zorvik::shell
+}  // namespace zorvik::core

@@ -1,5 +1,6 @@
-// The shell's asset scope: the files and folders the page may load through the asset scheme,
-// and the rules by which a requested path is let through. A requested path is resolved first
+// The asset scope that the shell installs, and the test host beside it: the files and folders
+// the page may load through the asset scheme, and the rules by which a requested path is let
+// through. A requested path is resolved first
 // (absolute, no ".." component, links followed, a regular file) and only then compared with
 // the scope, so neither a ".." nor a link inside an allowed folder reaches outside it. An allowed
 // path is resolved once, when it is allowed: a link re-pointed later opens nothing new.
@@ -14,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::shell {
+namespace zorvik::core {
 
 enum class AssetRefusal {
   bad_path = 1,  // not absolute, holds "..", a NUL or an invalid escape
@@ -22,10 +23,10 @@ enum class AssetRefusal {
   forbidden,     // outside the scope
 };
 
-class AssetScopeSet final : public core::AssetScope {
+class AssetScopeSet final : public AssetScope {
  public:
   void allow_file(const std::filesystem::path& file) override;
-  void allow_directory(const std::filesystem::path& folder, core::DirectoryScope scope) override;
+  void allow_directory(const std::filesystem::path& folder, DirectoryScope scope) override;
 
   // The real file behind a request path (the percent-decoded path of the URL), when the scope
   // allows it.
@@ -40,4 +41,4 @@ class AssetScopeSet final : public core::AssetScope {
   std::set<std::filesystem::path> tree_folders_;   // everything below them
 };
 
-}  // namespace zorvik::shell
+}  // namespace zorvik::core
