@@ -5,7 +5,7 @@
 // gets its voice from the storyboard's main button, then renders from the render step; the MP4
 // lasts as long as the board's timing of the voiced lines. A new script project goes from the
 // script step's own button through the AI's plan (a fake of OpenAI's API, also under its real
-// host name) and its voice to a rendered short.
+// host name) and its voice to a rendered short, moving on only with the page's own buttons.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, mkdtemp, readFile, readdir, rm } from "node:fs/promises";
@@ -378,16 +378,12 @@ function narrationLines(request) {
   };
 }
 
-const SCRIPT = ["กาแฟคั่วเองทุกเช้าที่ร้านเล็ก ๆ", "แวะมาชิมกันนะครับ"];
-
-test("voice-over: a new script project goes from the script step's button to a rendered short", async () => {
-  modelAnswer = (request) => {
-    if (request.url !== "/v1/responses" || taskOf(request) !== "voiceover") {
-      return { status: 404, body: "" };
-    }
-    const stream = JSON.parse(request.body).stream === true;
-    return openAiTextReply(JSON.stringify(narrationLines(request)), { stream });
-  };
+/**
+ * A new "เริ่มจากสคริปต์" project made from the home screen, its brief (and so its title) set; the
+ * model and voice keys are stored and the project gets the fake's voice, as a channel without a
+ * voice picked yet would need.
+ */
+async function newScriptProject(brief) {
   const harness = await context.newPage();
   await harness.goto(`${harnessServer.url}/?testhost=/`);
   await harness.waitForFunction(() => document.body.dataset.ready === "true");
@@ -411,8 +407,8 @@ test("voice-over: a new script project goes from the script step's button to a r
   await first.page.waitForURL(/#\/project\/[^/]+\/script$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   // The title follows the clip's brief while it is still the new project's.
-  await first.page.getByLabel("โจทย์ของคลิป").fill("กาแฟคั่วเอง");
-  const created = await savedWhen(first.page, id, (d) => d.title === "กาแฟคั่วเอง", "new project");
+  await first.page.getByLabel("โจทย์ของคลิป").fill(brief);
+  const created = await savedWhen(first.page, id, (d) => d.title === brief, "new project");
   await first.page.close();
   assert.equal(created.startMode, "voiceover");
   // The channel has no voice picked yet: this project's own, and no length to aim at.
@@ -433,6 +429,20 @@ test("voice-over: a new script project goes from the script step's button to a r
     ],
   );
   await harness.close();
+  return id;
+}
+
+const SCRIPT = ["กาแฟคั่วเองทุกเช้าที่ร้านเล็ก ๆ", "แวะมาชิมกันนะครับ"];
+
+test("voice-over: a new script project goes from the script step's button to a rendered short", async () => {
+  modelAnswer = (request) => {
+    if (request.url !== "/v1/responses" || taskOf(request) !== "voiceover") {
+      return { status: 404, body: "" };
+    }
+    const stream = JSON.parse(request.body).stream === true;
+    return openAiTextReply(JSON.stringify(narrationLines(request)), { stream });
+  };
+  const id = await newScriptProject("กาแฟคั่วเอง");
 
   const script = await open(
     `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/script`,
@@ -480,14 +490,24 @@ test("voice-over: a new script project goes from the script step's button to a r
     .filter((r) => r.url.includes("/with-timestamps"))
     .map((r) => JSON.parse(r.body).text);
   assert.deepEqual(spoken.slice(-2), SCRIPT);
-  await page.close();
 
-  const step = await open(
-    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/render?clip=${encodeURIComponent(clip.id)}`,
+  // From here on the page's own buttons lead: the board's next step, then the finish step's render.
+  const next = page.getByRole("button", { name: "ถัดไป: ตกแต่ง", exact: true });
+  await next.click();
+  await page.waitForURL(
+    new RegExp(`#/project/[^/]+/finish\\?clip=${encodeURIComponent(clip.id)}$`),
   );
-  await step.page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  await page.getByRole("heading", { name: "ตกแต่ง · กาแฟคั่วเอง" }).waitFor();
+  const toRender = page.getByRole("button", { name: "ไปตัดต่อ", exact: true }).first();
+  await page.waitForFunction(
+    () =>
+      [...document.querySelectorAll("button")].find((x) => x.textContent === "ไปตัดต่อ")?.disabled ===
+      false,
+  );
+  await toRender.click();
+  await page.waitForURL(new RegExp(`#/project/[^/]+/render\\?clip=${encodeURIComponent(clip.id)}`));
   const rendered = await savedWhen(
-    step.page,
+    page,
     id,
     (d) => Object.values(d.clips[0]?.renders ?? {}).some((r) => r?.outPath),
     "render",
@@ -499,6 +519,9 @@ test("voice-over: a new script project goes from the script step's button to a r
   const length = await duration(record.outPath);
   assert.ok(Math.abs(length - expected) <= 0.1, `length ${length} s, board ${expected} s`);
   assert.ok(record.captions > 0, "the narration got captions");
-  assert.deepEqual([...script.problems, ...step.problems], []);
-  await step.page.close();
+  // The render step's own way on: the export step of this clip.
+  await page.getByRole("button", { name: "เสร็จแล้ว ไปส่งออก" }).first().click();
+  await page.waitForURL(new RegExp(`#/project/[^/]+/export\\?clip=${encodeURIComponent(clip.id)}`));
+  assert.deepEqual(script.problems, []);
+  await page.close();
 });
