@@ -5,7 +5,9 @@
 // gets its voice from the storyboard's main button, then renders from the render step; the MP4
 // lasts as long as the board's timing of the voiced lines. A new script project goes from the
 // script step's own button through the AI's plan (a fake of OpenAI's API, also under its real
-// host name) and its voice to a rendered short, moving on only with the page's own buttons.
+// host name) and its voice to a rendered short, moving on only with the page's own buttons. A
+// written script leaves by "ทำเสียงพากย์ + ภาพ" while the model fails: the storyboard shows the
+// failure in Thai with a retry, which reaches the scenes.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, mkdtemp, readFile, readdir, rm } from "node:fs/promises";
@@ -522,6 +524,85 @@ test("voice-over: a new script project goes from the script step's button to a r
   // The render step's own way on: the export step of this clip.
   await page.getByRole("button", { name: "เสร็จแล้ว ไปส่งออก" }).first().click();
   await page.waitForURL(new RegExp(`#/project/[^/]+/export\\?clip=${encodeURIComponent(clip.id)}`));
+  assert.deepEqual(script.problems, []);
+  await page.close();
+});
+
+const WRITTEN = ["ขนมปังอบใหม่ทุกเช้า", "มาก่อนแปดโมงได้ราคาพิเศษ"];
+
+test("voice-over: a written script's leave button shows a failed plan in Thai, and its retry reaches the scenes", async () => {
+  // The model first fails as OpenAI's API does when it breaks; the retry gets the lines.
+  let failing = true;
+  modelAnswer = (request) => {
+    if (request.url !== "/v1/responses" || taskOf(request) !== "voiceover") {
+      return { status: 404, body: "" };
+    }
+    if (failing) {
+      return {
+        status: 500,
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({
+          error: {
+            message: "The server had an error while processing your request.",
+            type: "server_error",
+            param: null,
+            code: null,
+          },
+        }),
+      };
+    }
+    const stream = JSON.parse(request.body).stream === true;
+    return openAiTextReply(JSON.stringify(narrationLines(request)), { stream });
+  };
+  const id = await newScriptProject("ขนมปังอบใหม่");
+  const asked = () =>
+    provider.requests.filter((r) => r.url === "/v1/responses" && taskOf(r) === "voiceover").length;
+  const before = asked();
+
+  const script = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/script`,
+  );
+  const { page } = script;
+  // The AI writes unless told otherwise; the creator types the sections themselves.
+  const leave = page.getByRole("button", { name: "ทำเสียงพากย์ + ภาพ", exact: true });
+  await leave.waitFor();
+  assert.equal(await leave.isDisabled(), true, "nothing written yet");
+  const sections = page.locator("article.script-card textarea");
+  for (const [i, text] of WRITTEN.entries()) await sections.nth(i).fill(text);
+  await savedWhen(
+    page,
+    id,
+    (d) => WRITTEN.every((text, i) => d.script[i]?.text === text),
+    "written script",
+  );
+  await leave.click();
+  await page.waitForURL(/#\/project\/[^/]+\/storyboard\?clip=/);
+  await page.getByRole("heading", { name: "Storyboard เสียงพากย์ · ขนมปังอบใหม่" }).waitFor();
+
+  // The failure shows once, in Thai, with the way to try again.
+  const failed = page.getByRole("alert");
+  await failed.first().waitFor();
+  assert.equal(await failed.count(), 1, (await failed.allInnerTexts()).join(" | "));
+  const message = await failed.locator(".error-box__message").innerText();
+  assert.match(message, /[\u0E00-\u0E7F]/u, message);
+  assert.doesNotMatch(message, /server had an error/);
+  assert.ok(asked() > before, "the plan asked the model");
+  failing = false;
+  await failed.getByRole("button", { name: "ลองใหม่", exact: true }).click();
+  await page.getByText(/^2 ฉาก · ~/).waitFor();
+  await page.getByText('แบ่งเป็นฉากแล้ว ตรวจข้อความ แล้วกด "สร้างเสียง + หาภาพ"').waitFor();
+  // The failed job went with the retry: nothing is left to dismiss.
+  assert.equal(await page.getByRole("alert").count(), 0);
+  const planned = await savedWhen(
+    page,
+    id,
+    (d) => (d.clips[0]?.voiceover?.scenes ?? []).length === 2,
+    "plan",
+  );
+  assert.deepEqual(
+    planned.clips[0].voiceover.scenes.map((s) => s.text),
+    WRITTEN,
+  );
   assert.deepEqual(script.problems, []);
   await page.close();
 });

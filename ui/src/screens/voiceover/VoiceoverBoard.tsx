@@ -151,6 +151,22 @@ export function VoiceoverBoard(props: {
   );
 
   if (!clip || scenes.length === 0) {
+    // The AI's cut of the script into lines; its job shows the progress and, when it fails, the
+    // error with a retry, so only a clip that cannot be made is this board's own failure.
+    const plan = () =>
+      run(async () => {
+        const title = project.title || project.brief.topic;
+        const id = await flow.voiceover.ensureClip(project.id, title, clip?.id);
+        const planned = await flow.voiceover.plan(project.id, id).then(
+          () => true,
+          () => false,
+        );
+        if (!planned) return;
+        setNotice(T.planned);
+        openClip(id);
+      });
+    // Pasted-script projects plan from their paste panel, which has its own buttons.
+    const canPlan = hasScript && !pasted;
     return (
       <div className="vo-board">
         <h2>{header}</h2>
@@ -163,13 +179,7 @@ export function VoiceoverBoard(props: {
           busy={busy}
           planning={running.some((j) => j.kind === "storyboard")}
           hasScript={hasScript}
-          onPlan={() =>
-            run(async () => {
-              const id = await flow.voiceover.plan(project.id, clip?.id);
-              setNotice(T.planned);
-              openClip(id);
-            })
-          }
+          onPlan={plan}
           onStartScreen={() =>
             run(async () => {
               const id = await flow.voiceover.ensureClip(project.id, undefined, clip?.id);
@@ -178,17 +188,21 @@ export function VoiceoverBoard(props: {
             })
           }
         />
-        {failure && (
-          <ErrorBox
-            error={failure}
-            onDismiss={() => setFailure(null)}
-            {...(hasScript && !pasted
-              ? { onRetry: () => run(() => flow.voiceover.plan(project.id, clip?.id)) }
-              : {})}
-          />
-        )}
+        {failure && <ErrorBox error={failure} onDismiss={() => setFailure(null)} />}
         <BoardNotice text={notice} />
-        <JobList jobs={listed} onCancel={flow.cancel} onDismiss={flow.dismiss} />
+        <JobList
+          jobs={listed}
+          onCancel={flow.cancel}
+          onDismiss={flow.dismiss}
+          retryOf={(job) =>
+            canPlan && job.kind === "storyboard"
+              ? () => {
+                  flow.dismiss(job.id);
+                  plan();
+                }
+              : undefined
+          }
+        />
         {dialogs}
         {voiceChooser}
       </div>
