@@ -5,7 +5,8 @@
 // gets its voice from the storyboard's main button, then renders from the render step; the MP4
 // lasts as long as the board's timing of the voiced lines. A new script project goes from the
 // script step's own button through the AI's plan (a fake of OpenAI's API, also under its real
-// host name) and its voice to a rendered short, moving on only with the page's own buttons. A
+// host name) and its voice, picked from the board's voice list, to a rendered short, moving on
+// only with the page's own buttons. A
 // written script leaves by "ทำเสียงพากย์ + ภาพ" while the model fails: the storyboard shows the
 // failure in Thai with a retry, which reaches the scenes.
 import assert from "node:assert/strict";
@@ -66,6 +67,21 @@ before(async () => {
         status: 200,
         headers: { "Content-Type": "application/json" },
         body: JSON.stringify({ audio_base64: speech, alignment, normalized_alignment: alignment }),
+      };
+    }
+    if (request.method === "GET" && request.url.startsWith("/v2/voices")) {
+      const voice = {
+        voice_id: VOICE_ID,
+        name: "ผู้บรรยายทดสอบ",
+        category: "premade",
+        labels: { gender: "female", age: "young", accent: "thai" },
+        preview_url: null,
+        verified_languages: [{ language: "th", model_id: "eleven_v3", accent: "thai" }],
+      };
+      return {
+        status: 200,
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ voices: [voice], has_more: false, next_page_token: null }),
       };
     }
     if (request.url.startsWith("/v1/user")) {
@@ -381,9 +397,9 @@ function narrationLines(request) {
 }
 
 /**
- * A new "เริ่มจากสคริปต์" project made from the home screen, its brief (and so its title) set; the
- * model and voice keys are stored and the project gets the fake's voice, as a channel without a
- * voice picked yet would need.
+ * A new "เริ่มจากสคริปต์" project made from the home screen, its brief (and so its title) set and
+ * its length left to the AI on the script step; the model and voice keys are stored as the
+ * settings screen would.
  */
 async function newScriptProject(brief) {
   const harness = await context.newPage();
@@ -399,6 +415,7 @@ async function newScriptProject(brief) {
     },
     [KEY, OPENAI_KEY],
   );
+  await harness.close();
 
   const first = await open(`${appServer.url}/?testhost=/#/`);
   await first.page.getByRole("button", { name: "เริ่มจากสคริปต์" }).click();
@@ -410,28 +427,16 @@ async function newScriptProject(brief) {
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   // The title follows the clip's brief while it is still the new project's.
   await first.page.getByLabel("โจทย์ของคลิป").fill(brief);
-  const created = await savedWhen(first.page, id, (d) => d.title === brief, "new project");
-  await first.page.close();
-  assert.equal(created.startMode, "voiceover");
-  // The channel has no voice picked yet: this project's own, and no length to aim at.
-  await harness.evaluate(
-    ([projectId, document]) =>
-      window.zorvikBridge.invoke("store_write_project", {
-        id: projectId,
-        schemaVersion: 4,
-        data: document,
-      }),
-    [
-      id,
-      {
-        ...created,
-        brief: { ...created.brief, lengthPreset: "auto" },
-        override: { ...created.override, voiceId: VOICE_ID, lengthSec: "auto" },
-      },
-    ],
+  // Two short lines aim at no length: the AI picks it.
+  await first.page.getByRole("radio", { name: "ให้ AI เลือก", exact: true }).click();
+  const created = await savedWhen(
+    first.page,
+    id,
+    (d) => d.title === brief && d.override?.lengthSec === "auto",
+    "new project",
   );
-  await harness.close();
-  return id;
+  assert.equal(created.startMode, "voiceover");
+  return { id, ...first };
 }
 
 const SCRIPT = ["กาแฟคั่วเองทุกเช้าที่ร้านเล็ก ๆ", "แวะมาชิมกันนะครับ"];
@@ -444,12 +449,8 @@ test("voice-over: a new script project goes from the script step's button to a r
     const stream = JSON.parse(request.body).stream === true;
     return openAiTextReply(JSON.stringify(narrationLines(request)), { stream });
   };
-  const id = await newScriptProject("กาแฟคั่วเอง");
-
-  const script = await open(
-    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/script`,
-  );
-  const { page } = script;
+  const script = await newScriptProject("กาแฟคั่วเอง");
+  const { id, page } = script;
   await page.getByLabel("วิธีได้บท").selectOption({ label: "วางบทของฉัน" });
   await page.getByRole("textbox", { name: "บทของฉัน" }).fill(SCRIPT.join("\n\n"));
   await page.getByRole("button", { name: "ทำ Storyboard", exact: true }).click();
@@ -464,6 +465,14 @@ test("voice-over: a new script project goes from the script step's button to a r
   const planned = provider.requests.filter((r) => r.url === "/v1/responses");
   assert.equal(planned.map(taskOf)[0], "voiceover");
   assert.equal(planned[0].headers.authorization, `Bearer ${OPENAI_KEY}`);
+
+  // The channel has no voice yet: the board's banner leads to the voice list to pick one.
+  await page.getByText("AI ยังสร้างเสียงพากย์ไม่ได้จนกว่าจะเลือกเสียงให้ช่องนี้", { exact: false }).waitFor();
+  await page.getByRole("button", { name: "เลือกเสียงพากย์", exact: true }).click();
+  const voices = page.getByRole("dialog", { name: "เลือกเสียงพากย์ของช่องนี้" });
+  await voices.getByRole("radio", { name: "ผู้บรรยายทดสอบ" }).check();
+  await voices.getByRole("button", { name: "ใช้เสียงนี้", exact: true }).click();
+  await voices.waitFor({ state: "detached" });
 
   // Nothing voiced and no pictures yet: the board's main button makes both.
   const main = page.getByRole("button", { name: "สร้างเสียง + หาภาพ", exact: true });
@@ -492,6 +501,12 @@ test("voice-over: a new script project goes from the script step's button to a r
     .filter((r) => r.url.includes("/with-timestamps"))
     .map((r) => JSON.parse(r.body).text);
   assert.deepEqual(spoken.slice(-2), SCRIPT);
+  // In the voice picked from the board's list.
+  const voicedWith = provider.requests
+    .filter((r) => r.url.includes("/with-timestamps"))
+    .slice(-2)
+    .map((r) => r.url.split("/")[3]);
+  assert.deepEqual(voicedWith, [VOICE_ID, VOICE_ID]);
 
   // From here on the page's own buttons lead: the board's next step, then the finish step's render.
   const next = page.getByRole("button", { name: "ถัดไป: ตกแต่ง", exact: true });
@@ -554,15 +569,11 @@ test("voice-over: a written script's leave button shows a failed plan in Thai, a
     const stream = JSON.parse(request.body).stream === true;
     return openAiTextReply(JSON.stringify(narrationLines(request)), { stream });
   };
-  const id = await newScriptProject("ขนมปังอบใหม่");
   const asked = () =>
     provider.requests.filter((r) => r.url === "/v1/responses" && taskOf(r) === "voiceover").length;
   const before = asked();
-
-  const script = await open(
-    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/script`,
-  );
-  const { page } = script;
+  const script = await newScriptProject("ขนมปังอบใหม่");
+  const { id, page } = script;
   // The AI writes unless told otherwise; the creator types the sections themselves.
   const leave = page.getByRole("button", { name: "ทำเสียงพากย์ + ภาพ", exact: true });
   await leave.waitFor();
