@@ -591,19 +591,29 @@ test("voice-over: a written script's leave button shows a failed plan in Thai, a
   await page.getByRole("heading", { name: "Storyboard เสียงพากย์ · ขนมปังอบใหม่" }).waitFor();
 
   // The failure shows once, in Thai, with the way to try again.
-  const failed = page.getByRole("alert");
+  // Error boxes only: once there are scenes, the voice banner (a channel with no voice) is one too.
+  const failed = page.locator(".error-box[role=alert]");
   await failed.first().waitFor();
   assert.equal(await failed.count(), 1, (await failed.allInnerTexts()).join(" | "));
   const message = await failed.locator(".error-box__message").innerText();
   assert.match(message, /[\u0E00-\u0E7F]/u, message);
   assert.doesNotMatch(message, /server had an error/);
   assert.ok(asked() > before, "the plan asked the model");
+  const retry = failed.getByRole("button", { name: "ลองใหม่", exact: true });
+  // Tried again while the model still fails: the failed job goes, and the new failure shows once
+  // (the board's own start of the plan leaves it to the job).
+  const once = asked();
+  await retry.click();
+  await failed.first().waitFor();
+  assert.ok(asked() > once, "the retry asked the model again");
+  assert.equal(await failed.count(), 1, (await failed.allInnerTexts()).join(" | "));
+  assert.equal(await failed.locator(".error-box__message").innerText(), message);
   failing = false;
-  await failed.getByRole("button", { name: "ลองใหม่", exact: true }).click();
+  await retry.click();
   await page.getByText(/^2 ฉาก · ~/).waitFor();
   await page.getByText('แบ่งเป็นฉากแล้ว ตรวจข้อความ แล้วกด "สร้างเสียง + หาภาพ"').waitFor();
   // The failed job went with the retry: nothing is left to dismiss.
-  assert.equal(await page.getByRole("alert").count(), 0);
+  assert.equal(await failed.count(), 0, (await failed.allInnerTexts()).join(" | "));
   const planned = await savedWhen(
     page,
     id,
