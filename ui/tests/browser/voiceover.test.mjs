@@ -624,6 +624,14 @@ test("voice-over: a written script's leave button shows a failed plan in Thai, a
     planned.clips[0].voiceover.scenes.map((s) => s.text),
     WRITTEN,
   );
+
+  // A new cut of the script that fails shows once too, and the scenes stay.
+  failing = true;
+  await page.getByRole("button", { name: "เพิ่มเติม", exact: true }).click();
+  await page.getByRole("menuitem", { name: "แบ่งฉากใหม่จากสคริปต์" }).click();
+  await failed.first().waitFor();
+  assert.equal(await failed.count(), 1, (await failed.allInnerTexts()).join(" | "));
+  await page.getByText(/^2 ฉาก · ~/).waitFor();
   assert.deepEqual(script.problems, []);
   await page.close();
 });

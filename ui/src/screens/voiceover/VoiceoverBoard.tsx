@@ -120,6 +120,13 @@ export function VoiceoverBoard(props: {
   const openClip = (id: string) =>
     navigate(projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(id)}`));
   const tabs = <ClipTabs project={project} clip={clip} />;
+  // The AI's cut of the script into lines, true once planned. Its job shows the failure, as the
+  // voice and picture jobs' do, so the board keeps no copy of it.
+  const planLines = (clipId: string) =>
+    flow.voiceover.plan(project.id, clipId).then(
+      () => true,
+      () => false,
+    );
 
   const dialogs = dialog && clip && (
     <Suspense fallback={null}>
@@ -151,17 +158,13 @@ export function VoiceoverBoard(props: {
   );
 
   if (!clip || scenes.length === 0) {
-    // The AI's cut of the script into lines; its job shows the progress and, when it fails, the
-    // error with a retry, so only a clip that cannot be made is this board's own failure.
+    // Only a clip that cannot be made is this board's own failure; a failed plan's job offers
+    // its retry below.
     const plan = () =>
       run(async () => {
         const title = project.title || project.brief.topic;
         const id = await flow.voiceover.ensureClip(project.id, title, clip?.id);
-        const planned = await flow.voiceover.plan(project.id, id).then(
-          () => true,
-          () => false,
-        );
-        if (!planned) return;
+        if (!(await planLines(id))) return;
         setNotice(T.planned);
         openClip(id);
       });
@@ -305,7 +308,7 @@ export function VoiceoverBoard(props: {
           ownFootage: () => edits.ownFootage(ids),
           screenAll: () => setDialog({ kind: "screen", sceneIds: ids }),
           screenNew: () => setDialog({ kind: "screen", sceneIds: [] }),
-          replan: () => run(() => flow.voiceover.plan(project.id, clip.id)),
+          replan: () => run(() => planLines(clip.id)),
           animateFill: () => run(() => flow.voiceover.animateScenes(project.id, clip.id)),
           stopAnimations: () => stopWaiting(sceneAnimations),
           animateAll: () => animations.ask(allAnimationTargets(scenes)),
