@@ -6,7 +6,7 @@
 import { Suspense, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate } from "react-router";
-import { type Job, useFlow } from "../../app/flow";
+import { type FlowValue, type Job, useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
 import { normalizeError, type PageError } from "../../bridge/errors";
 import { voSceneRecords } from "../../flow/voiceover";
@@ -54,6 +54,28 @@ function clipJobs(all: Record<string, Job>, projectId: string, clipId: string | 
   // Animation runs show in the batch line and on their scenes.
   const listed = jobs.filter((j) => j.kind !== "animation");
   return { running, listed, busy: running.some((j) => BUSY_KINDS.has(j.kind)) };
+}
+
+/**
+ * The AI's cut of the script into lines, true once planned. Its job shows the failure, as the
+ * voice and picture jobs' do, so the board keeps no copy of it.
+ */
+function planLines(flow: FlowValue, projectId: string, clipId: string): Promise<boolean> {
+  return flow.voiceover.plan(projectId, clipId).then(
+    () => true,
+    () => false,
+  );
+}
+
+/** The retry of a failed plan: its job goes and the clip is planned again; other jobs have none. */
+function planRetry(flow: FlowValue, plan: (() => void) | null) {
+  return (job: Job) =>
+    plan && job.kind === "storyboard"
+      ? () => {
+          flow.dismiss(job.id);
+          plan();
+        }
+      : undefined;
 }
 
 export function VoiceoverBoard(props: {
@@ -120,13 +142,6 @@ export function VoiceoverBoard(props: {
   const openClip = (id: string) =>
     navigate(projectStepPath(project.id, "storyboard", `?clip=${encodeURIComponent(id)}`));
   const tabs = <ClipTabs project={project} clip={clip} />;
-  // The AI's cut of the script into lines, true once planned. Its job shows the failure, as the
-  // voice and picture jobs' do, so the board keeps no copy of it.
-  const planLines = (clipId: string) =>
-    flow.voiceover.plan(project.id, clipId).then(
-      () => true,
-      () => false,
-    );
 
   const dialogs = dialog && clip && (
     <Suspense fallback={null}>
@@ -164,12 +179,10 @@ export function VoiceoverBoard(props: {
       run(async () => {
         const title = project.title || project.brief.topic;
         const id = await flow.voiceover.ensureClip(project.id, title, clip?.id);
-        if (!(await planLines(id))) return;
+        if (!(await planLines(flow, project.id, id))) return;
         setNotice(T.planned);
         openClip(id);
       });
-    // Pasted-script projects plan from their paste panel, which has its own buttons.
-    const canPlan = hasScript && !pasted;
     return (
       <div className="vo-board">
         <h2>{header}</h2>
@@ -197,14 +210,8 @@ export function VoiceoverBoard(props: {
           jobs={listed}
           onCancel={flow.cancel}
           onDismiss={flow.dismiss}
-          retryOf={(job) =>
-            canPlan && job.kind === "storyboard"
-              ? () => {
-                  flow.dismiss(job.id);
-                  plan();
-                }
-              : undefined
-          }
+          // Pasted-script projects plan from their paste panel, which has its own buttons.
+          retryOf={planRetry(flow, hasScript && !pasted ? plan : null)}
         />
         {dialogs}
         {voiceChooser}
@@ -308,7 +315,7 @@ export function VoiceoverBoard(props: {
           ownFootage: () => edits.ownFootage(ids),
           screenAll: () => setDialog({ kind: "screen", sceneIds: ids }),
           screenNew: () => setDialog({ kind: "screen", sceneIds: [] }),
-          replan: () => run(() => planLines(clip.id)),
+          replan: () => run(() => planLines(flow, project.id, clip.id)),
           animateFill: () => run(() => flow.voiceover.animateScenes(project.id, clip.id)),
           stopAnimations: () => stopWaiting(sceneAnimations),
           animateAll: () => animations.ask(allAnimationTargets(scenes)),
