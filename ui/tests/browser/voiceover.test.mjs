@@ -5,7 +5,10 @@
 // gets its voice from the storyboard's main button, then renders from the render step; the MP4
 // lasts as long as the board's timing of the voiced lines. A new script project goes from the
 // script step's own button through the AI's plan (a fake of OpenAI's API, also under its real
-// host name) and its voice to a rendered short.
+// host name) and its voice, picked from the board's voice list, to a rendered short, moving on
+// only with the page's own buttons. A
+// written script leaves by "ทำเสียงพากย์ + ภาพ" while the model fails: the storyboard shows the
+// failure in Thai with a retry, which reaches the scenes.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, mkdtemp, readFile, readdir, rm } from "node:fs/promises";
@@ -64,6 +67,21 @@ before(async () => {
         status: 200,
         headers: { "Content-Type": "application/json" },
         body: JSON.stringify({ audio_base64: speech, alignment, normalized_alignment: alignment }),
+      };
+    }
+    if (request.method === "GET" && request.url.startsWith("/v2/voices")) {
+      const voice = {
+        voice_id: VOICE_ID,
+        name: "ผู้บรรยายทดสอบ",
+        category: "premade",
+        labels: { gender: "female", age: "young", accent: "thai" },
+        preview_url: null,
+        verified_languages: [{ language: "th", model_id: "eleven_v3", accent: "thai" }],
+      };
+      return {
+        status: 200,
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ voices: [voice], has_more: false, next_page_token: null }),
       };
     }
     if (request.url.startsWith("/v1/user")) {
@@ -378,16 +396,12 @@ function narrationLines(request) {
   };
 }
 
-const SCRIPT = ["กาแฟคั่วเองทุกเช้าที่ร้านเล็ก ๆ", "แวะมาชิมกันนะครับ"];
-
-test("voice-over: a new script project goes from the script step's button to a rendered short", async () => {
-  modelAnswer = (request) => {
-    if (request.url !== "/v1/responses" || taskOf(request) !== "voiceover") {
-      return { status: 404, body: "" };
-    }
-    const stream = JSON.parse(request.body).stream === true;
-    return openAiTextReply(JSON.stringify(narrationLines(request)), { stream });
-  };
+/**
+ * A new "เริ่มจากสคริปต์" project made from the home screen, its brief (and so its title) set and
+ * its length left to the AI on the script step; the model and voice keys are stored as the
+ * settings screen would.
+ */
+async function newScriptProject(brief) {
   const harness = await context.newPage();
   await harness.goto(`${harnessServer.url}/?testhost=/`);
   await harness.waitForFunction(() => document.body.dataset.ready === "true");
@@ -401,6 +415,7 @@ test("voice-over: a new script project goes from the script step's button to a r
     },
     [KEY, OPENAI_KEY],
   );
+  await harness.close();
 
   const first = await open(`${appServer.url}/?testhost=/#/`);
   await first.page.getByRole("button", { name: "เริ่มจากสคริปต์" }).click();
@@ -411,33 +426,31 @@ test("voice-over: a new script project goes from the script step's button to a r
   await first.page.waitForURL(/#\/project\/[^/]+\/script$/);
   const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
   // The title follows the clip's brief while it is still the new project's.
-  await first.page.getByLabel("โจทย์ของคลิป").fill("กาแฟคั่วเอง");
-  const created = await savedWhen(first.page, id, (d) => d.title === "กาแฟคั่วเอง", "new project");
-  await first.page.close();
+  await first.page.getByLabel("โจทย์ของคลิป").fill(brief);
+  // Two short lines aim at no length: the AI picks it.
+  await first.page.getByRole("radio", { name: "ให้ AI เลือก", exact: true }).click();
+  const created = await savedWhen(
+    first.page,
+    id,
+    (d) => d.title === brief && d.override?.lengthSec === "auto",
+    "new project",
+  );
   assert.equal(created.startMode, "voiceover");
-  // The channel has no voice picked yet: this project's own, and no length to aim at.
-  await harness.evaluate(
-    ([projectId, document]) =>
-      window.zorvikBridge.invoke("store_write_project", {
-        id: projectId,
-        schemaVersion: 4,
-        data: document,
-      }),
-    [
-      id,
-      {
-        ...created,
-        brief: { ...created.brief, lengthPreset: "auto" },
-        override: { ...created.override, voiceId: VOICE_ID, lengthSec: "auto" },
-      },
-    ],
-  );
-  await harness.close();
+  return { id, ...first };
+}
 
-  const script = await open(
-    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/script`,
-  );
-  const { page } = script;
+const SCRIPT = ["กาแฟคั่วเองทุกเช้าที่ร้านเล็ก ๆ", "แวะมาชิมกันนะครับ"];
+
+test("voice-over: a new script project goes from the script step's button to a rendered short", async () => {
+  modelAnswer = (request) => {
+    if (request.url !== "/v1/responses" || taskOf(request) !== "voiceover") {
+      return { status: 404, body: "" };
+    }
+    const stream = JSON.parse(request.body).stream === true;
+    return openAiTextReply(JSON.stringify(narrationLines(request)), { stream });
+  };
+  const script = await newScriptProject("กาแฟคั่วเอง");
+  const { id, page } = script;
   await page.getByLabel("วิธีได้บท").selectOption({ label: "วางบทของฉัน" });
   await page.getByRole("textbox", { name: "บทของฉัน" }).fill(SCRIPT.join("\n\n"));
   await page.getByRole("button", { name: "ทำ Storyboard", exact: true }).click();
@@ -452,6 +465,14 @@ test("voice-over: a new script project goes from the script step's button to a r
   const planned = provider.requests.filter((r) => r.url === "/v1/responses");
   assert.equal(planned.map(taskOf)[0], "voiceover");
   assert.equal(planned[0].headers.authorization, `Bearer ${OPENAI_KEY}`);
+
+  // The channel has no voice yet: the board's banner leads to the voice list to pick one.
+  await page.getByText("AI ยังสร้างเสียงพากย์ไม่ได้จนกว่าจะเลือกเสียงให้ช่องนี้", { exact: false }).waitFor();
+  await page.getByRole("button", { name: "เลือกเสียงพากย์", exact: true }).click();
+  const voices = page.getByRole("dialog", { name: "เลือกเสียงพากย์ของช่องนี้" });
+  await voices.getByRole("radio", { name: "ผู้บรรยายทดสอบ" }).check();
+  await voices.getByRole("button", { name: "ใช้เสียงนี้", exact: true }).click();
+  await voices.waitFor({ state: "detached" });
 
   // Nothing voiced and no pictures yet: the board's main button makes both.
   const main = page.getByRole("button", { name: "สร้างเสียง + หาภาพ", exact: true });
@@ -480,14 +501,30 @@ test("voice-over: a new script project goes from the script step's button to a r
     .filter((r) => r.url.includes("/with-timestamps"))
     .map((r) => JSON.parse(r.body).text);
   assert.deepEqual(spoken.slice(-2), SCRIPT);
-  await page.close();
+  // In the voice picked from the board's list.
+  const voicedWith = provider.requests
+    .filter((r) => r.url.includes("/with-timestamps"))
+    .slice(-2)
+    .map((r) => r.url.split("/")[3]);
+  assert.deepEqual(voicedWith, [VOICE_ID, VOICE_ID]);
 
-  const step = await open(
-    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/render?clip=${encodeURIComponent(clip.id)}`,
+  // From here on the page's own buttons lead: the board's next step, then the finish step's render.
+  const next = page.getByRole("button", { name: "ถัดไป: ตกแต่ง", exact: true });
+  await next.click();
+  await page.waitForURL(
+    new RegExp(`#/project/[^/]+/finish\\?clip=${encodeURIComponent(clip.id)}$`),
   );
-  await step.page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  await page.getByRole("heading", { name: "ตกแต่ง · กาแฟคั่วเอง" }).waitFor();
+  const toRender = page.getByRole("button", { name: "ไปตัดต่อ", exact: true }).first();
+  await page.waitForFunction(
+    () =>
+      [...document.querySelectorAll("button")].find((x) => x.textContent === "ไปตัดต่อ")?.disabled ===
+      false,
+  );
+  await toRender.click();
+  await page.waitForURL(new RegExp(`#/project/[^/]+/render\\?clip=${encodeURIComponent(clip.id)}`));
   const rendered = await savedWhen(
-    step.page,
+    page,
     id,
     (d) => Object.values(d.clips[0]?.renders ?? {}).some((r) => r?.outPath),
     "render",
@@ -499,6 +536,102 @@ test("voice-over: a new script project goes from the script step's button to a r
   const length = await duration(record.outPath);
   assert.ok(Math.abs(length - expected) <= 0.1, `length ${length} s, board ${expected} s`);
   assert.ok(record.captions > 0, "the narration got captions");
-  assert.deepEqual([...script.problems, ...step.problems], []);
-  await step.page.close();
+  // The render step's own way on: the export step of this clip.
+  await page.getByRole("button", { name: "เสร็จแล้ว ไปส่งออก" }).first().click();
+  await page.waitForURL(new RegExp(`#/project/[^/]+/export\\?clip=${encodeURIComponent(clip.id)}`));
+  assert.deepEqual(script.problems, []);
+  await page.close();
+});
+
+const WRITTEN = ["ขนมปังอบใหม่ทุกเช้า", "มาก่อนแปดโมงได้ราคาพิเศษ"];
+
+test("voice-over: a written script's leave button shows a failed plan in Thai, and its retry reaches the scenes", async () => {
+  // The model first fails as OpenAI's API does when it breaks; the retry gets the lines.
+  let failing = true;
+  modelAnswer = (request) => {
+    if (request.url !== "/v1/responses" || taskOf(request) !== "voiceover") {
+      return { status: 404, body: "" };
+    }
+    if (failing) {
+      return {
+        status: 500,
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({
+          error: {
+            message: "The server had an error while processing your request.",
+            type: "server_error",
+            param: null,
+            code: null,
+          },
+        }),
+      };
+    }
+    const stream = JSON.parse(request.body).stream === true;
+    return openAiTextReply(JSON.stringify(narrationLines(request)), { stream });
+  };
+  const asked = () =>
+    provider.requests.filter((r) => r.url === "/v1/responses" && taskOf(r) === "voiceover").length;
+  const before = asked();
+  const script = await newScriptProject("ขนมปังอบใหม่");
+  const { id, page } = script;
+  // The AI writes unless told otherwise; the creator types the sections themselves.
+  const leave = page.getByRole("button", { name: "ทำเสียงพากย์ + ภาพ", exact: true });
+  await leave.waitFor();
+  assert.equal(await leave.isDisabled(), true, "nothing written yet");
+  const sections = page.locator("article.script-card textarea");
+  for (const [i, text] of WRITTEN.entries()) await sections.nth(i).fill(text);
+  await savedWhen(
+    page,
+    id,
+    (d) => WRITTEN.every((text, i) => d.script[i]?.text === text),
+    "written script",
+  );
+  await leave.click();
+  await page.waitForURL(/#\/project\/[^/]+\/storyboard\?clip=/);
+  await page.getByRole("heading", { name: "Storyboard เสียงพากย์ · ขนมปังอบใหม่" }).waitFor();
+
+  // The failure shows once, in Thai, with the way to try again.
+  // Error boxes only: once there are scenes, the voice banner (a channel with no voice) is one too.
+  const failed = page.locator(".error-box[role=alert]");
+  await failed.first().waitFor();
+  assert.equal(await failed.count(), 1, (await failed.allInnerTexts()).join(" | "));
+  const message = await failed.locator(".error-box__message").innerText();
+  assert.match(message, /[\u0E00-\u0E7F]/u, message);
+  assert.doesNotMatch(message, /server had an error/);
+  assert.ok(asked() > before, "the plan asked the model");
+  const retry = failed.getByRole("button", { name: "ลองใหม่", exact: true });
+  // Tried again while the model still fails: the failed job goes, and the new failure shows once
+  // (the board's own start of the plan leaves it to the job).
+  const once = asked();
+  await retry.click();
+  await failed.first().waitFor();
+  assert.ok(asked() > once, "the retry asked the model again");
+  assert.equal(await failed.count(), 1, (await failed.allInnerTexts()).join(" | "));
+  assert.equal(await failed.locator(".error-box__message").innerText(), message);
+  failing = false;
+  await retry.click();
+  await page.getByText(/^2 ฉาก · ~/).waitFor();
+  await page.getByText('แบ่งเป็นฉากแล้ว ตรวจข้อความ แล้วกด "สร้างเสียง + หาภาพ"').waitFor();
+  // The failed job went with the retry: nothing is left to dismiss.
+  assert.equal(await failed.count(), 0, (await failed.allInnerTexts()).join(" | "));
+  const planned = await savedWhen(
+    page,
+    id,
+    (d) => (d.clips[0]?.voiceover?.scenes ?? []).length === 2,
+    "plan",
+  );
+  assert.deepEqual(
+    planned.clips[0].voiceover.scenes.map((s) => s.text),
+    WRITTEN,
+  );
+
+  // A new cut of the script that fails shows once too, and the scenes stay.
+  failing = true;
+  await page.getByRole("button", { name: "เพิ่มเติม", exact: true }).click();
+  await page.getByRole("menuitem", { name: "แบ่งฉากใหม่จากสคริปต์" }).click();
+  await failed.first().waitFor();
+  assert.equal(await failed.count(), 1, (await failed.allInnerTexts()).join(" | "));
+  await page.getByText(/^2 ฉาก · ~/).waitFor();
+  assert.deepEqual(script.problems, []);
+  await page.close();
 });

@@ -6,7 +6,7 @@
 import { Suspense, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate } from "react-router";
-import { type Job, useFlow } from "../../app/flow";
+import { type FlowValue, type Job, useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
 import { normalizeError, type PageError } from "../../bridge/errors";
 import { voSceneRecords } from "../../flow/voiceover";
@@ -54,6 +54,28 @@ function clipJobs(all: Record<string, Job>, projectId: string, clipId: string | 
   // Animation runs show in the batch line and on their scenes.
   const listed = jobs.filter((j) => j.kind !== "animation");
   return { running, listed, busy: running.some((j) => BUSY_KINDS.has(j.kind)) };
+}
+
+/**
+ * The AI's cut of the script into lines, true once planned. Its job shows the failure, as the
+ * voice and picture jobs' do, so the board keeps no copy of it.
+ */
+function planLines(flow: FlowValue, projectId: string, clipId: string): Promise<boolean> {
+  return flow.voiceover.plan(projectId, clipId).then(
+    () => true,
+    () => false,
+  );
+}
+
+/** The retry of a failed plan: its job goes and the clip is planned again; other jobs have none. */
+function planRetry(flow: FlowValue, plan: (() => void) | null) {
+  return (job: Job) =>
+    plan && job.kind === "storyboard"
+      ? () => {
+          flow.dismiss(job.id);
+          plan();
+        }
+      : undefined;
 }
 
 export function VoiceoverBoard(props: {
@@ -151,6 +173,16 @@ export function VoiceoverBoard(props: {
   );
 
   if (!clip || scenes.length === 0) {
+    // Only a clip that cannot be made is this board's own failure; a failed plan's job offers
+    // its retry below.
+    const plan = () =>
+      run(async () => {
+        const title = project.title || project.brief.topic;
+        const id = await flow.voiceover.ensureClip(project.id, title, clip?.id);
+        if (!(await planLines(flow, project.id, id))) return;
+        setNotice(T.planned);
+        openClip(id);
+      });
     return (
       <div className="screen screen--wide vo-board">
         <h2>{header}</h2>
@@ -163,13 +195,7 @@ export function VoiceoverBoard(props: {
           busy={busy}
           planning={running.some((j) => j.kind === "storyboard")}
           hasScript={hasScript}
-          onPlan={() =>
-            run(async () => {
-              const id = await flow.voiceover.plan(project.id, clip?.id);
-              setNotice(T.planned);
-              openClip(id);
-            })
-          }
+          onPlan={plan}
           onStartScreen={() =>
             run(async () => {
               const id = await flow.voiceover.ensureClip(project.id, undefined, clip?.id);
@@ -178,17 +204,15 @@ export function VoiceoverBoard(props: {
             })
           }
         />
-        {failure && (
-          <ErrorBox
-            error={failure}
-            onDismiss={() => setFailure(null)}
-            {...(hasScript && !pasted
-              ? { onRetry: () => run(() => flow.voiceover.plan(project.id, clip?.id)) }
-              : {})}
-          />
-        )}
+        {failure && <ErrorBox error={failure} onDismiss={() => setFailure(null)} />}
         <BoardNotice text={notice} />
-        <JobList jobs={listed} onCancel={flow.cancel} onDismiss={flow.dismiss} />
+        <JobList
+          jobs={listed}
+          onCancel={flow.cancel}
+          onDismiss={flow.dismiss}
+          // Pasted-script projects plan from their paste panel, which has its own buttons.
+          retryOf={planRetry(flow, hasScript && !pasted ? plan : null)}
+        />
         {dialogs}
         {voiceChooser}
       </div>
@@ -291,7 +315,7 @@ export function VoiceoverBoard(props: {
           ownFootage: () => edits.ownFootage(ids),
           screenAll: () => setDialog({ kind: "screen", sceneIds: ids }),
           screenNew: () => setDialog({ kind: "screen", sceneIds: [] }),
-          replan: () => run(() => flow.voiceover.plan(project.id, clip.id)),
+          replan: () => run(() => planLines(flow, project.id, clip.id)),
           animateFill: () => run(() => flow.voiceover.animateScenes(project.id, clip.id)),
           stopAnimations: () => stopWaiting(sceneAnimations),
           animateAll: () => animations.ask(allAnimationTargets(scenes)),
