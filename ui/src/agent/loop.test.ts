@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Executor } from "../mcp/tools/executor";
 import { MAX_RESULT, MAX_ROUNDS, runTurn, type Approval, type TurnInput } from "./loop";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, FootageItem, Project, StartMode, WizardStep } from "../lib/project/types";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The bridge is the page's only door to the back end: no other module may touch the injected
 // object, open a connection of its own, name a command, or get hold of the call function.
 import { readdirSync, readFileSync, statSync } from "node:fs";

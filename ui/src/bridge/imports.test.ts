@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The bridge's modules import one another in one direction: the generated typings import
 // nothing, and nothing the connection reaches (the fake back end and what it uses, loaded at once
 // or on demand) leads back to the connection through a client. Type imports count: a circle of types is a circle of modules.

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { onJobProgress, newJobId, newStreamId, type JobPrefix, type ProgressEvent } from "./jobs";
 import { mediaCancel } from "./media";

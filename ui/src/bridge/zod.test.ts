@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Every schema runs without eval: zod is imported through bridge/zod.ts only, which turns its
 // compiled parsers off (the page's content security policy would report them).
 import { readdirSync, readFileSync, statSync } from "node:fs";

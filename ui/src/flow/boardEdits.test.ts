@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The storyboard's clip edits: what they write is what the readers of those records parse back,
 // the rest of the clip rides along, and a chosen picture clears what the automatic pick left.
 import { describe, expect, it } from "vitest";

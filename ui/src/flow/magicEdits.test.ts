@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { newProject, sampleChannel } from "../lib/project";
 import type { Project, StoryOption } from "../lib/project/types";

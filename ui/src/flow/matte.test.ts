@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The cut-outs a render makes before itself: which ones, with the render's own options, their
 // share of the bar, a cancel, a failure, and the summary line.
 import { describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // A clip's finish settings, through the finish plan and the drawn files, into the render's edit
 // list and its record: what each setting puts into the list, and what the list leaves out.
 import { describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The one outcome every render of a size shares: the project's status and step, the job's end
 // and summary, and the usage events of the renders that send them.
 import { beforeEach, describe, expect, it, vi } from "vitest";

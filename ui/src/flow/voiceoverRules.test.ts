@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { normalizeError } from "../bridge/errors";
 import type { FootageItem, VoiceoverBoard } from "../lib/project/types";

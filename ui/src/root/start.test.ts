@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The page's start reaches the modules it needs file by file: an index that re-exports others
 // would carry into the start-up chunk every module of it that two screens share.
 import { existsSync, readFileSync, statSync } from "node:fs";

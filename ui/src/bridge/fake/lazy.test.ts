@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import "./answers";
 import { lazyTables } from "./lazy";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Channel, Clip, Project } from "../project/types";
 import { bannedTerms, containsBannedTerm, projectBannedTerms } from "./banned";

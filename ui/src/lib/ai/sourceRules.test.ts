@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { AiStatus, SourceModels } from "../../bridge";
 import { modelsAtDefaults } from "./modelSummary";

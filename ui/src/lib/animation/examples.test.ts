@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { defaultChannel } from "../project/defaults";
 import { editableTexts, extractSet } from "./blocks";

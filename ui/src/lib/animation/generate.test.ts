@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import type { ModelAnswer, ModelRequest } from "../../bridge/llm";
 import { pageError } from "../../bridge/errors";

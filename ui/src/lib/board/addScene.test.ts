@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { addScene } from "../cut/edits";
 import type { BoardScene, Clip, FootageItem } from "../project/types";

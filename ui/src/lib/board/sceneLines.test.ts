@@ -1,3 +1,4 @@
+// @vitest-environment node
 // A scene's subtitle lines and what a picked sentence does to the clip.
 import { describe, expect, it } from "vitest";
 import { transcript, w } from "../cut/testFixtures";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { ModelAnswer, ModelRequest } from "../ai";
 import type { SoundEntry } from "../sound/catalogue";

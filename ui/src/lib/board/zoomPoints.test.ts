@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Zoom points of a scene: listed where they play, marked when their words were cut, added at the
 // playhead inside the scene, and anchored again to the source when moved.
 import { describe, expect, it } from "vitest";

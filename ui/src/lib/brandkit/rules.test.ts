@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The brand-rules task's checks and quote check, the review and the kit it makes, a kit applied
 // to a channel's style and cover, and the CI check.
 import { describe, expect, it } from "vitest";

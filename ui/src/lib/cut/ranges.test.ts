@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Channel, ClipTightness } from "../project/types";
 import { sourceDrops } from "./drops";

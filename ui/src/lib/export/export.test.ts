@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { channel, footageClip, footageProject, plan, voiceoverBoard } from "../edl/testFixtures";
 import { finishPlan } from "../finish";

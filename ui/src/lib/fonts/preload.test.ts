@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { FontFamily, LibraryWeight } from "./catalogue";
 import { documentLibraryFiles } from "./preload";

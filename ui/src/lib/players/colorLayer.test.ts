@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { colorLayer, LOOK_TABLES, type FilterStep } from "./colorLayer";
 

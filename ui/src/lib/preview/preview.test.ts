@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { ProgressEvent } from "../../bridge/jobs";
 import type { ProxyReply } from "../../bridge/media";

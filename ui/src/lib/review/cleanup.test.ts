@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { PlanScene, SmoothRequest, TrimRequest } from "../cut";
 import { talk, transcript, w } from "../cut/testFixtures";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { Channel, Transcript, Word } from "../project/types";
 import { defaultChannel } from "../project/defaults";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import type { ModelAnswer, ModelRequest } from "../ai";
 import { defaultChannel } from "../project/defaults";

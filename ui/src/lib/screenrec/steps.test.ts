@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { ScreenStep } from "../../bridge/screenrec";
 import { readySteps, recordingSeconds, speechMs, stepMs, stepProblem, tidyStep } from "./steps";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import { channelContext } from "../ai/context";
 import type { Channel, Project } from "../project/types";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import type { Channel, Project } from "../project/types";
 import { clipPosts, type PostRecord } from "./posts";

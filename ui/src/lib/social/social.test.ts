@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { socialError } from "../../bridge/social";
 import { postAfterStatus, RESTARTED_MESSAGE, uploadPercent, type PostRecord } from "./posts";

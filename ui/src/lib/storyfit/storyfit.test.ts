@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { cutOptions, type PlanScene, type TranscriptMap } from "../cut";
 import type { Phrase } from "../thai";

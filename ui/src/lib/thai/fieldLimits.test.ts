@@ -1,3 +1,4 @@
+// @vitest-environment node
 // A text field's own `maxLength` counts UTF-16 units and cuts inside a character (a Thai
 // consonant keeps its place and loses its vowel and tone marks), so no field of the page may
 // carry one: each cuts in its change handler with `cutToLimit`.

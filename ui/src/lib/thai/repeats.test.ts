@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { collapseRepeats, transliterate, transliterationTable, type TimedToken } from "./index";
 

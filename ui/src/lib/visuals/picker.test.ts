@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { pageError } from "../../bridge";
 import { type BrollResult, type SearchPage, type SearchQuery } from "../../bridge/broll";

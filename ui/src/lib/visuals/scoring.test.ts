@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { BrollResult } from "../../bridge/broll";
 import { bestVideoFile, orientationOf, scoreStockVideos } from "./scoring";

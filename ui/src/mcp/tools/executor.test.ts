@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { JobBoard } from "../../flow/board";
 import type { JobKind } from "../../flow/tracker";

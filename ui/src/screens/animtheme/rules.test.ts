@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { loadAnimationAssets } from "../../lib/animation/assets";
 import { resolveAnimationTheme } from "../../lib/animation/theme";

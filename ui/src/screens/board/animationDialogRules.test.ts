@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The request the animation dialog's choices make: a choice that says nothing is left out, a saved
 // style goes as a reference and never as a recipe, free mode without a theme drops the theme, and
 // pictures go only to a source that sees them.

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Adding files to a brand kit: what each file becomes for each target, the rows and toasts that
 // report it, the logos a new one replaces, and the browser's size limit.
 import { describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { FootageItem } from "../../lib/project/types";
 import { advanceDemo, gridHeading, transcriptionPill, voiceOverRecommended } from "./footageRules";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The shake-removal runner: which clip goes next, one at a time, progress of its own phase only,
 // failures remembered per clip and mode, and leaving the screen cancelling the running job.
 import { describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Which settings section the navigation highlights while scrolling, and a clip's name in the list.
 import { describe, expect, it } from "vitest";
 import { clipNavTitle, jobOfClip } from "./clipTitle";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { AiStatus, LocalStatus } from "../../lib/ai";
 import { readiness, sourceText, type MagicAi } from "./magicAi";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { ReferenceAnalysis } from "../../bridge/reference";
 import { defaultChannel } from "../../lib/project/defaults";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { TEST_MODELS } from "../../bridge/aiSettings.test-util";
 import type { EditOp } from "../../lib/revise";

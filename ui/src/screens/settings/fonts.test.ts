@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { FontLibraryIndex } from "../../lib/fonts/library";
 import { SHIPPED_FONTS } from "../../lib/fonts/shipped";

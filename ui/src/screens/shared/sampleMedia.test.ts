@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { ImportItem, SourceEntry } from "../../bridge/media";
 import { newProject, sampleChannel, sampleProject } from "../../lib/project";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The takes' arithmetic: level checks on generated audio, the one-to-three-minute window, the
 // recorder's type and extension, auto-stopping at exactly three minutes, and the page's own WAV
 // recorder where the web view's records nothing.

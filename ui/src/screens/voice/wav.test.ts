@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The WAV file of a take: the header a reader needs (sizes, rate, layout), the samples' 16-bit
 // form with clipping, and the chunks laid one after another.
 import { describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The page's own recorder against a stand-in audio graph, the test playing the audio thread: the
 // take is every batch up to the thread's "ended", the last one included, in one WAV file.
 import { afterEach, expect, it, vi } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { colorName } from "../../../lib/style/colorNames";
 import { defaultChannel } from "../../../lib/project/defaults";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { ModelAnswer } from "../../../lib/ai";
 import type { Clip, Project } from "../../../lib/project/types";
