@@ -204,4 +204,70 @@ describe("step help menu", () => {
     await settle();
     expect(shell.opened("help_window_open")).toEqual(["https://zorvik.app/help/step-story.html"]);
   });
+
+  it.each([
+    ["story", "Hook คืออะไร", "ประโยค 3 วินาทีแรกที่ทำให้คนหยุดดู"],
+    ["storyboard", "Storyboard คืออะไร", "ลำดับฉากของคลิป: แต่ละฉากใช้ช่วงไหนของคลิป พูดอะไร ขึ้นจออะไร"],
+    ["finish", "คำเด่น คืออะไร", "Keyword pop-up: คำสำคัญตัวใหญ่เด้งขึ้นกลางจอตอนพูดถึง"],
+    ["footage", null, null],
+  ])("on the %s step the term's info button is %s", async (step, label, text) => {
+    drawn = await draw(
+      <MemoryRouter initialEntries={[`/project/p1/${step}`]}>
+        <StepHelpMenu />
+      </MemoryRouter>,
+    );
+    await click(drawn.container.querySelector("button")!);
+    const tips = document.querySelectorAll("[role=menu] .info-tip__button");
+    if (!label) {
+      expect(tips).toHaveLength(0);
+      return;
+    }
+    expect([...tips].map((tip) => tip.getAttribute("aria-label"))).toEqual([label]);
+    await click(tips[0]);
+    expect(document.querySelector("[role=tooltip]")?.textContent).toBe(text);
+  });
+
+  it("closes the term's tooltip before the menu, and a press in the menu keeps the menu", async () => {
+    drawn = await draw(
+      <MemoryRouter initialEntries={["/project/p1/story"]}>
+        <StepHelpMenu />
+      </MemoryRouter>,
+    );
+    const button = drawn.container.querySelector("button")!;
+    const menu = () => document.querySelector("[role=menu]");
+    const tip = () => document.querySelector("[role=tooltip]");
+    const info = () => menu()!.querySelector<HTMLElement>(".info-tip__button")!;
+
+    // Escape on the open tooltip closes it alone; the next Escape closes the menu.
+    await click(button);
+    await click(info());
+    await act(async () => info().focus());
+    expect(tip()).not.toBeNull();
+    const first = await press(info(), "Escape");
+    expect(first.defaultPrevented).toBe(true);
+    expect(tip()).toBeNull();
+    expect(menu()).not.toBeNull();
+    await press(info(), "Escape");
+    expect(menu()).toBeNull();
+    expect(document.activeElement).toBe(button);
+
+    // The arrows still walk the menu's items from the term's button.
+    await click(button);
+    await click(info());
+    await act(async () => info().focus());
+    await press(info(), "ArrowDown");
+    expect(document.activeElement).toBe(items()[0]);
+    expect(tip()).toBeNull();
+
+    // A press elsewhere in the menu closes the tooltip and keeps the menu; one outside both.
+    await click(info());
+    expect(tip()).not.toBeNull();
+    await act(async () => void menu()!.dispatchEvent(new Event("pointerdown", { bubbles: true })));
+    expect(tip()).toBeNull();
+    expect(menu()).not.toBeNull();
+    await act(
+      async () => void document.body.dispatchEvent(new Event("pointerdown", { bubbles: true })),
+    );
+    expect(menu()).toBeNull();
+  });
 });

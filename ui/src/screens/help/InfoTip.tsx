@@ -52,16 +52,20 @@ export function InfoTip({ text, label = thHelp.tooltip.label, className }: InfoT
 
   useEffect(() => {
     if (!opened) return;
+    // Taken before anything else sees it, and marked handled: an open tip inside a menu or a
+    // dialog closes first, and the menu or dialog stays until the next Escape.
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpened(null);
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      event.preventDefault();
+      setOpened(null);
     };
     const onPress = (event: PointerEvent) => {
       if (!button.current?.contains(event.target as Node)) setOpened(null);
     };
-    document.addEventListener("keydown", onKey);
+    document.addEventListener("keydown", onKey, true);
     document.addEventListener("pointerdown", onPress, true);
     return () => {
-      document.removeEventListener("keydown", onKey);
+      document.removeEventListener("keydown", onKey, true);
       document.removeEventListener("pointerdown", onPress, true);
     };
   }, [opened]);
