@@ -44,10 +44,12 @@ describe("chat address", () => {
 
 class HelpShell extends FakeShell {
   helpFailure: unknown = null;
+  browserFails = false;
   constructor() {
     super();
     this.answer = (call: RecordedCall) => {
       if (call.cmd === "help_window_open" && this.helpFailure) throw this.helpFailure;
+      if (call.cmd === "plugin:opener|open_url" && this.browserFails) throw "no browser";
       return null;
     };
   }
@@ -92,6 +94,18 @@ describe("help opener", () => {
     await openHelp(page);
     expect(shell.opened("plugin:opener|open_url")).toEqual([page]);
     expect(document.querySelector(".help-offline")).toBeNull();
+  });
+
+  it("says once that the browser did not open, however often it fails", async () => {
+    shell.helpFailure = "url not allowed";
+    shell.browserFails = true;
+    await openHelp(page);
+    await openHelp(page);
+    const notices = [...document.querySelectorAll("[role=status]")];
+    expect(notices.map((notice) => notice.textContent)).toEqual([
+      "เปิดเบราว์เซอร์ไม่ได้ ตรวจอินเทอร์เน็ตแล้วลองอีกครั้ง",
+    ]);
+    notices[0].remove();
   });
 
   it("shows the offline notice, whose browser button opens the same page", async () => {
