@@ -164,6 +164,13 @@ describe("info tooltip", () => {
     await act(async () => button.focus());
     await act(async () => button.blur());
     expect(tip()).toBeNull();
+
+    // A press dragged off the button, with no focus nor click after it: the keyboard's next
+    // focus opens the tooltip.
+    await pointer(button, "pointerdown");
+    await pointer(button, "pointerout");
+    await act(async () => button.focus());
+    expect(tip()).not.toBeNull();
   });
 });
 

@@ -80,7 +80,12 @@ export function InfoTip({ text, label = thHelp.tooltip.label, className }: InfoT
         aria-expanded={opened !== null}
         aria-describedby={opened ? id : undefined}
         onPointerEnter={() => setOpened((now) => now ?? "hover")}
-        onPointerLeave={() => setOpened((now) => (now === "hover" ? null : now))}
+        onPointerLeave={() => {
+          // A press dragged off the button never clicks (and where a press does not focus a
+          // button, no focus follows it): the next focus is the keyboard's again.
+          pressed.current = false;
+          setOpened((now) => (now === "hover" ? null : now));
+        }}
         onPointerDown={() => {
           pressed.current = true;
         }}
