@@ -44,10 +44,12 @@ describe("chat address", () => {
 
 class HelpShell extends FakeShell {
   helpFailure: unknown = null;
+  browserFails = false;
   constructor() {
     super();
     this.answer = (call: RecordedCall) => {
       if (call.cmd === "help_window_open" && this.helpFailure) throw this.helpFailure;
+      if (call.cmd === "plugin:opener|open_url" && this.browserFails) throw "no browser";
       return null;
     };
   }
@@ -92,6 +94,18 @@ describe("help opener", () => {
     await openHelp(page);
     expect(shell.opened("plugin:opener|open_url")).toEqual([page]);
     expect(document.querySelector(".help-offline")).toBeNull();
+  });
+
+  it("says once that the browser did not open, however often it fails", async () => {
+    shell.helpFailure = "url not allowed";
+    shell.browserFails = true;
+    await openHelp(page);
+    await openHelp(page);
+    const notices = [...document.querySelectorAll("[role=status]")];
+    expect(notices.map((notice) => notice.textContent)).toEqual([
+      "เปิดเบราว์เซอร์ไม่ได้ ตรวจอินเทอร์เน็ตแล้วลองอีกครั้ง",
+    ]);
+    notices[0].remove();
   });
 
   it("shows the offline notice, whose browser button opens the same page", async () => {
@@ -150,6 +164,13 @@ describe("info tooltip", () => {
     await act(async () => button.focus());
     await act(async () => button.blur());
     expect(tip()).toBeNull();
+
+    // A press dragged off the button, with no focus nor click after it: the keyboard's next
+    // focus opens the tooltip.
+    await pointer(button, "pointerdown");
+    await pointer(button, "pointerout");
+    await act(async () => button.focus());
+    expect(tip()).not.toBeNull();
   });
 });
 
@@ -203,5 +224,71 @@ describe("step help menu", () => {
     await click(byText(document.body, "[role=menuitem]", "คู่มือขั้นนี้"));
     await settle();
     expect(shell.opened("help_window_open")).toEqual(["https://zorvik.app/help/step-story.html"]);
+  });
+
+  it.each([
+    ["story", "Hook คืออะไร", "ประโยค 3 วินาทีแรกที่ทำให้คนหยุดดู"],
+    ["storyboard", "Storyboard คืออะไร", "ลำดับฉากของคลิป: แต่ละฉากใช้ช่วงไหนของคลิป พูดอะไร ขึ้นจออะไร"],
+    ["finish", "คำเด่น คืออะไร", "Keyword pop-up: คำสำคัญตัวใหญ่เด้งขึ้นกลางจอตอนพูดถึง"],
+    ["footage", null, null],
+  ])("on the %s step the term's info button is %s", async (step, label, text) => {
+    drawn = await draw(
+      <MemoryRouter initialEntries={[`/project/p1/${step}`]}>
+        <StepHelpMenu />
+      </MemoryRouter>,
+    );
+    await click(drawn.container.querySelector("button")!);
+    const tips = document.querySelectorAll("[role=menu] .info-tip__button");
+    if (!label) {
+      expect(tips).toHaveLength(0);
+      return;
+    }
+    expect([...tips].map((tip) => tip.getAttribute("aria-label"))).toEqual([label]);
+    await click(tips[0]);
+    expect(document.querySelector("[role=tooltip]")?.textContent).toBe(text);
+  });
+
+  it("closes the term's tooltip before the menu, and a press in the menu keeps the menu", async () => {
+    drawn = await draw(
+      <MemoryRouter initialEntries={["/project/p1/story"]}>
+        <StepHelpMenu />
+      </MemoryRouter>,
+    );
+    const button = drawn.container.querySelector("button")!;
+    const menu = () => document.querySelector("[role=menu]");
+    const tip = () => document.querySelector("[role=tooltip]");
+    const info = () => menu()!.querySelector<HTMLElement>(".info-tip__button")!;
+
+    // Escape on the open tooltip closes it alone; the next Escape closes the menu.
+    await click(button);
+    await click(info());
+    await act(async () => info().focus());
+    expect(tip()).not.toBeNull();
+    const first = await press(info(), "Escape");
+    expect(first.defaultPrevented).toBe(true);
+    expect(tip()).toBeNull();
+    expect(menu()).not.toBeNull();
+    await press(info(), "Escape");
+    expect(menu()).toBeNull();
+    expect(document.activeElement).toBe(button);
+
+    // The arrows still walk the menu's items from the term's button.
+    await click(button);
+    await click(info());
+    await act(async () => info().focus());
+    await press(info(), "ArrowDown");
+    expect(document.activeElement).toBe(items()[0]);
+    expect(tip()).toBeNull();
+
+    // A press elsewhere in the menu closes the tooltip and keeps the menu; one outside both.
+    await click(info());
+    expect(tip()).not.toBeNull();
+    await act(async () => void menu()!.dispatchEvent(new Event("pointerdown", { bubbles: true })));
+    expect(tip()).toBeNull();
+    expect(menu()).not.toBeNull();
+    await act(
+      async () => void document.body.dispatchEvent(new Event("pointerdown", { bubbles: true })),
+    );
+    expect(menu()).toBeNull();
   });
 });

@@ -52,16 +52,20 @@ export function InfoTip({ text, label = thHelp.tooltip.label, className }: InfoT
 
   useEffect(() => {
     if (!opened) return;
+    // Taken before anything else sees it, and marked handled: an open tip inside a menu or a
+    // dialog closes first, and the menu or dialog stays until the next Escape.
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpened(null);
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      event.preventDefault();
+      setOpened(null);
     };
     const onPress = (event: PointerEvent) => {
       if (!button.current?.contains(event.target as Node)) setOpened(null);
     };
-    document.addEventListener("keydown", onKey);
+    document.addEventListener("keydown", onKey, true);
     document.addEventListener("pointerdown", onPress, true);
     return () => {
-      document.removeEventListener("keydown", onKey);
+      document.removeEventListener("keydown", onKey, true);
       document.removeEventListener("pointerdown", onPress, true);
     };
   }, [opened]);
@@ -76,7 +80,12 @@ export function InfoTip({ text, label = thHelp.tooltip.label, className }: InfoT
         aria-expanded={opened !== null}
         aria-describedby={opened ? id : undefined}
         onPointerEnter={() => setOpened((now) => now ?? "hover")}
-        onPointerLeave={() => setOpened((now) => (now === "hover" ? null : now))}
+        onPointerLeave={() => {
+          // A press dragged off the button never clicks (and where a press does not focus a
+          // button, no focus follows it): the next focus is the keyboard's again.
+          pressed.current = false;
+          setOpened((now) => (now === "hover" ? null : now));
+        }}
         onPointerDown={() => {
           pressed.current = true;
         }}

@@ -1,5 +1,5 @@
-// The "?" beside a wizard step: a small menu with the step's term explained, its hint again,
-// its page of the manual and the chat with the team.
+// The "?" beside a wizard step: a small menu with the step's term explained (with its info
+// button, "<name> คืออะไร"), its hint again, its page of the manual and the chat with the team.
 import { useEffect, useId, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { useLocation } from "react-router";
@@ -11,6 +11,7 @@ import { coachMarkOf } from "../../lib/onboarding/coach";
 import { askCoachMark } from "../../lib/onboarding/state";
 import { placeStepMenu } from "../../lib/help/placement";
 import { HELP_PAGES, helpPageUrl } from "../../lib/help/site";
+import { InfoTip } from "./InfoTip";
 import "../../lib/help/help.css";
 
 const T = thHelp.step;
@@ -89,6 +90,8 @@ export function StepHelpMenu({ step: given, page }: StepHelpMenuProps) {
     else if (event.key === "Home") go(0);
     else if (event.key === "End") go(items.length - 1);
     else if (event.key === "Escape") {
+      // An Escape the term's open tooltip took closes that tooltip alone.
+      if (event.nativeEvent.defaultPrevented) return;
       event.preventDefault();
       event.stopPropagation();
       close(true);
@@ -129,6 +132,11 @@ export function StepHelpMenu({ step: given, page }: StepHelpMenuProps) {
               {term ? (
                 <p className="step-help__term">
                   <strong>{thHelp.terms[term].name}</strong>
+                  <InfoTip
+                    text={thHelp.terms[term].text}
+                    label={T.whatIs(thHelp.terms[term].name)}
+                    className="step-help__term-tip"
+                  />
                   {" · "}
                   {thHelp.terms[term].text}
                 </p>
