@@ -142,7 +142,13 @@ export interface ReviseDeps {
     sceneId: string,
     instruction: string,
   ): Promise<void>;
-  voiceLines(projectId: string, clipId: string, sceneIds: readonly string[]): Promise<void>;
+  /** Voices the changed lines; aborting `signal` (the revision's cancel) stops that work too. */
+  voiceLines(
+    projectId: string,
+    clipId: string,
+    sceneIds: readonly string[],
+    signal?: AbortSignal,
+  ): Promise<void>;
   /** Starts the renders of these ratios (the flow's render queue). */
   render(projectId: string, clipId: string, ratios: readonly Ratio[]): void;
   files: {
@@ -318,16 +324,24 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
               rewrites[i]!.instruction,
             );
           }
+          const stopIfCancelled = () => {
+            if (job.signal?.aborted) throw cancelledError();
+          };
           if (result.voiceLines.length > 0) {
+            stopIfCancelled();
             job.progress(60, J.voicing(result.voiceLines.length));
             try {
-              await deps.voiceLines(projectId, clipId, result.voiceLines);
+              await deps.voiceLines(projectId, clipId, result.voiceLines, job.signal);
             } catch {
+              // A cancel keeps what is stored: the new text stays and its line waits for a
+              // voice (the Storyboard's button for missing voice lines).
+              stopIfCancelled();
               // A line that got no new voice keeps the text its voice still speaks.
               store(projectId, clipId, (c) => unvoicedBack(c, latest, result.voiceLines));
               throw pageError("voice_failed", J.voiceFailed, { hint: J.voiceFailedHint });
             }
           }
+          stopIfCancelled();
           plans.delete(key(projectId, clipId));
           if (result.musicMood !== undefined) {
             job.progress(100, J.musicPick);
