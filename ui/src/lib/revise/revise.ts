@@ -293,8 +293,13 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
           const view = await deps.view(projectId, clip, ratios[0]!);
           const digest = clipDigest(view);
           const lines = ops.map((op) => opLine(op, digest));
+          // The cancel stops the work at the next step: nothing more is changed or started.
+          const stopIfCancelled = () => {
+            if (job.signal?.aborted) throw cancelledError();
+          };
           job.progress(5, J.keeping);
           await keep(projectId, clipId, lines);
+          stopIfCancelled();
 
           const latest = find(projectId, clipId).clip;
           const result = applyOps(latest, ops, {
@@ -307,12 +312,13 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
           });
           store(projectId, clipId, () => result.clip);
           if (result.recut && result.clip.board) await deps.recut(projectId, clipId);
+          stopIfCancelled();
           if (result.coldOpen) {
             await deps.setColdOpen(projectId, clipId, result.coldOpen.on, result.coldOpen.sceneId);
           }
           const rewrites = result.reviseScenes;
           for (let i = 0; i < rewrites.length; i++) {
-            if (job.signal?.aborted) throw cancelledError();
+            stopIfCancelled();
             job.progress(
               20 + Math.round((40 * i) / rewrites.length),
               J.reviseScene(i + 1, rewrites.length),
@@ -324,9 +330,6 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
               rewrites[i]!.instruction,
             );
           }
-          const stopIfCancelled = () => {
-            if (job.signal?.aborted) throw cancelledError();
-          };
           if (result.voiceLines.length > 0) {
             stopIfCancelled();
             job.progress(60, J.voicing(result.voiceLines.length));
