@@ -102,6 +102,7 @@ interface RenderDeps {
     clipId: string,
     sceneId: string,
     instruction: string,
+    signal?: AbortSignal,
   ): Promise<void>;
 }
 

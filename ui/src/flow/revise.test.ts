@@ -131,6 +131,36 @@ describe("clip revisions through the flow", () => {
     expect(plans()).toEqual({});
   });
 
+  it("cancelling the change while the AI reworks a scene cancels that scene's job too", async () => {
+    await start();
+    let reworking: () => void = () => undefined;
+    const asked = new Promise<void>((resolve) => (reworking = resolve));
+    const rework = {
+      ops: [{ op: "reviseScene", sceneId: "sc1", instruction: "สั้นลง" }],
+      reply: "ได้",
+    };
+    const model = fakeModel([
+      rework,
+      () => {
+        reworking();
+        return new Promise<string>(() => undefined);
+      },
+    ]);
+    await flow.revise.plan("p1", "c1", "ฉากแรกสั้นลง");
+
+    const applying = flow.revise.apply("p1", "c1");
+    await asked;
+    const jobs = () => Object.values(board.getView().jobs);
+    const change = jobs().find((j) => j.kind === "clip-revise" && j.status === "running")!;
+    board.cancel(change.id);
+
+    await expect(applying).rejects.toMatchObject({ code: "cancelled" });
+    expect(jobs().find((j) => j.kind === "revise")?.status).toBe("cancelled");
+    expect(jobs().some((j) => j.kind === "render")).toBe(false);
+    // The AI's reply was never waited for: the stream was cancelled.
+    expect(model.shell.calls.some((call) => call.cmd === "llm_stream_cancel")).toBe(true);
+  });
+
   it("keeps the live render of a size as a version before it is rendered again", async () => {
     await start({
       "9:16": {

@@ -136,11 +136,13 @@ export interface ReviseDeps {
   /** Re-plans the clip's board after its arrangement or tightness changed. */
   recut(projectId: string, clipId: string): Promise<void>;
   setColdOpen(projectId: string, clipId: string, on: boolean, sceneId?: string): Promise<unknown>;
+  /** Reworks one scene; aborting `signal` (the revision's cancel) cancels that job too. */
   reviseScene(
     projectId: string,
     clipId: string,
     sceneId: string,
     instruction: string,
+    signal?: AbortSignal,
   ): Promise<void>;
   /** Voices the changed lines; aborting `signal` (the revision's cancel) stops that work too. */
   voiceLines(
@@ -328,6 +330,7 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
               clipId,
               rewrites[i]!.sceneId,
               rewrites[i]!.instruction,
+              job.signal,
             );
           }
           if (result.voiceLines.length > 0) {
