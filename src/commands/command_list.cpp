@@ -178,7 +178,7 @@ constexpr Row kRows[] = {
     {"voice_delete",                 long_running, ai_error,     "voiceId:path"},
     {"voice_list",                   long_running, ai_error,     "refresh?:bool, provider?:text"},
     {"voice_preview",                long_running, ai_error,     "voiceId:path, text?:text, modelId?:path, provider?:text, style?:text, language?:text"},
-    {"voice_synthesize",             long_running, ai_error,     "projectDir:path, lines:array, voiceId:path, modelId?:path, speed?:number, stability?:number, provider?:text, style?:text, language?:text"},
+    {"voice_synthesize",             long_running, ai_error,     "projectDir:path, lines:array, voiceId:path, modelId?:path, speed?:number, stability?:number, provider?:text, style?:text, language?:text, jobId?:path"},
 
     // Background matting
     {"matte_download_model",         long_running, app_error,    "jobId?:path"},

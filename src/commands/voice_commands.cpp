@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -31,6 +32,7 @@ struct SynthesizeArgs {
   std::optional<std::string> provider;
   std::optional<std::string> style;
   std::optional<std::string> language;
+  std::optional<std::string> job_id;
   static constexpr auto fields() {
     return std::tuple(arg::path("projectDir", &SynthesizeArgs::project_dir),
                       arg::array("lines", &SynthesizeArgs::lines),
@@ -40,7 +42,8 @@ struct SynthesizeArgs {
                       arg::number("stability", &SynthesizeArgs::stability),
                       arg::text("provider", &SynthesizeArgs::provider),
                       arg::text("style", &SynthesizeArgs::style),
-                      arg::text("language", &SynthesizeArgs::language));
+                      arg::text("language", &SynthesizeArgs::language),
+                      arg::path("jobId", &SynthesizeArgs::job_id));
   }
 };
 
@@ -101,7 +104,16 @@ struct DubArgs {
   }
 };
 
-ai::AiResult<std::vector<SynthesizedLine>> on_synthesize(SynthesizeArgs args) {
+ai::AiResult<std::vector<SynthesizedLine>> on_synthesize(SynthesizeArgs args, CallContext& call) {
+  // Under the page's job identifier `media_cancel` reaches the call (and a storage move's cancel
+  // of the project's jobs); the project folder itself is checked by the feature, in its order.
+  const auto job = commands::open_job(call.events(), commands::JobId::or_new(args.job_id, "voice"),
+                                      std::filesystem::path(args.project_dir));
+  if (!job) {
+    return std::unexpected(ai::AiError{job.error().code, job.error().message});
+  }
+  VoiceContext context = VoiceContext::for_app();
+  context.cancel = job->context().cancel;
   const SynthesizeRequest request{.project_dir = std::move(args.project_dir),
                                   .lines = std::move(args.lines),
                                   .voice_id = std::move(args.voice_id),
@@ -110,8 +122,9 @@ ai::AiResult<std::vector<SynthesizedLine>> on_synthesize(SynthesizeArgs args) {
                                   .stability = args.stability,
                                   .provider = std::move(args.provider),
                                   .style = std::move(args.style),
-                                  .language = std::move(args.language)};
-  return voice_synthesize(request, VoiceContext::for_app());
+                                  .language = std::move(args.language),
+                                  .progress = job->context().progress};
+  return voice_synthesize(request, context);
 }
 
 ai::AiResult<std::string> on_preview(PreviewArgs args) {

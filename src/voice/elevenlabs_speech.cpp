@@ -105,7 +105,8 @@ double mp3_duration(std::size_t bytes) {
   return std::round(static_cast<double>(bytes) * 8.0 / 128'000.0 * 1000.0) / 1000.0;
 }
 
-ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings) {
+ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings,
+                                           const core::CancelFlag& cancel) {
   const SpeechRequestBody body{settings.text, settings.model, settings.language,
                                VoiceSettings{settings.stability, settings.speed}};
   ai::ProviderRequest request;
@@ -117,7 +118,7 @@ ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSetti
   // Written in the record's member order, which a JSON value would sort.
   request.upload = core::http::RawBody{record::write_text(body), "application/json"};
 
-  const auto reply = voice_provider_send(std::move(request));
+  const auto reply = voice_provider_send(std::move(request), cancel);
   if (!reply) {
     return std::unexpected(ai::ai_error(reply.error(), kElevenLabsName));
   }

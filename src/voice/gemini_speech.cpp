@@ -144,9 +144,9 @@ ai::AiKindResult<InlineAudio> read_speech_reply(std::string_view body) {
   return InlineAudio{std::move(*decoded), std::move(audio->mime_type)};
 }
 
-ai::AiKindResult<InlineAudio> attempt(const ai::ProviderRequest& request,
-                                      std::string& failed_body) {
-  auto reply = ai::ai_http_send(request);
+ai::AiKindResult<InlineAudio> attempt(const ai::ProviderRequest& request, std::string& failed_body,
+                                      const core::CancelFlag& cancel) {
+  auto reply = ai::ai_http_send(request, cancel);
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }
@@ -252,7 +252,7 @@ ai::AiResult<SpokenAudio> gemini_speak(std::string_view key, const LineSettings&
   const ai::ProviderRequest request = speech_request(key, settings);
   for (int attempt_number = 1;; ++attempt_number) {
     std::string failed_body;
-    auto audio = attempt(request, failed_body);
+    auto audio = attempt(request, failed_body, context.cancel);
     if (audio) {
       return gemini_audio_to_wav(audio->data, audio->mime_type);
     }
@@ -267,6 +267,10 @@ ai::AiResult<SpokenAudio> gemini_speak(std::string_view key, const LineSettings&
       wait = std::max(wait, *delay);
     }
     context.sleep(wait);
+    // A cancel during the wait is not worth another attempt.
+    if (context.cancel.is_set()) {
+      return std::unexpected(gemini_tts_error(ai::AiErrorKind::of(Type::cancelled)));
+    }
   }
 }
 

@@ -145,7 +145,8 @@ ChunkBudget relay_chunk_budget(std::size_t characters, std::string_view model) {
   return {estimate, budget};
 }
 
-ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSettings& settings) {
+ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSettings& settings,
+                                      const core::CancelFlag& cancel) {
   const auto endpoints = ai::rorov_endpoints_for_app();
   if (!endpoints) {
     return std::unexpected(endpoints.error());
@@ -173,6 +174,9 @@ ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSe
   SpokenAudio spoken;
   spoken.charged_mc = 0;
   for (const auto& chunk : chunks) {
+    if (cancel.is_set()) {
+      return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::cancelled)));
+    }
     ChunkBudget budget = relay_chunk_budget(core::utf8_length(chunk), *model);
     const std::string body =
         record::write(RelaySpeechBody{chunk, settings.voice_id, *model, "mp3_44100_128"}).dump();

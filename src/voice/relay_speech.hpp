@@ -46,6 +46,9 @@ struct ChunkBudget {
 // more, rounded up, from 5,000 to 1,000,000.
 ChunkBudget relay_chunk_budget(std::size_t characters, std::string_view model);
 
-ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSettings& settings);
+// A set `cancel` stops before the next chunk (one under way finishes: the relay's exchange
+// cannot be closed midway).
+ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSettings& settings,
+                                      const core::CancelFlag& cancel = {});
 
 }  // namespace zorvik::voice

@@ -12,6 +12,7 @@ VoiceContext VoiceContext::for_app() {
       .unix_secs = [] { return core::now_unix_secs(); },
       .sleep = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); },
       .rorov_session = nullptr,
+      .cancel = {},
   };
 }
 

@@ -3,6 +3,8 @@
 // relay speech draws its tickets from.
 #pragma once
 
+#include "core/cancel.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,9 @@ struct VoiceContext {
   std::function<std::uint64_t()> unix_secs;              // core::now_unix_secs in the app
   std::function<void(std::chrono::milliseconds)> sleep;  // a real wait in the app
   std::shared_ptr<rorov::RorovSession> rorov_session;    // null: the process's session
+  // Set when the page cancels the call's job: no further line is spoken or saved, and a
+  // request to the provider that is under way is closed.
+  core::CancelFlag cancel;
 
   // The process's clock, waits and session.
   static VoiceContext for_app();

@@ -153,11 +153,11 @@ ai::AiResult<SpokenAudio> speak(const ResolvedVoiceProvider& provider, const Lin
     case VoiceProvider::gemini:
       return gemini_speak(provider.key, settings, context);
     case VoiceProvider::elevenlabs:
-      return elevenlabs_speak(provider.key, settings);
+      return elevenlabs_speak(provider.key, settings, context.cancel);
     case VoiceProvider::relay:
       break;
   }
-  return relay_speak(context.session(), settings);
+  return relay_speak(context.session(), settings, context.cancel);
 }
 
 }  // namespace
@@ -352,6 +352,10 @@ ai::AiResult<SynthesizedLine> synthesize_voice(const ResolvedVoiceProvider& prov
   auto audio = speak(provider, settings, context);
   if (!audio) {
     return std::unexpected(std::move(audio.error()));
+  }
+  // A voice that arrives after its call was cancelled is not kept: the page has moved on.
+  if (context.cancel.is_set()) {
+    return std::unexpected(cancelled_voice_error());
   }
   return save_voice_line(files, *audio);
 }

@@ -98,7 +98,17 @@ ai::AiResult<std::vector<SynthesizedLine>> voice_synthesize(const SynthesizeRequ
   }
   std::vector<SynthesizedLine> results;
   results.reserve(request.lines.size());
+  const auto report = [&request](std::size_t done) {
+    if (request.progress) {
+      request.progress->report(
+          "voice", 100.0 * static_cast<double>(done) / static_cast<double>(request.lines.size()));
+    }
+  };
+  report(0);
   for (const auto& line : request.lines) {
+    if (context.cancel.is_set()) {
+      return std::unexpected(cancelled_voice_error());
+    }
     LineSettings line_settings = settings->line;
     line_settings.text = line.text;
     const std::string key = voice_cache_key(settings->provider.provider, line_settings);
@@ -113,6 +123,7 @@ ai::AiResult<std::vector<SynthesizedLine>> voice_synthesize(const SynthesizeRequ
     }
     spoken->id = line.id;
     results.push_back(std::move(*spoken));
+    report(results.size());
   }
   return results;
 }

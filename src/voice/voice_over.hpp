@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ai/ai_error.hpp"
+#include "core/jobs.hpp"
 #include "voice/voice_context.hpp"
 #include "voice/voice_line.hpp"
 
@@ -38,6 +39,10 @@ struct SynthesizeRequest {
   std::optional<std::string> provider;
   std::optional<std::string> style;
   std::optional<std::string> language;
+  // Under a job: reported before the first line and after each one (phase "voice", the share
+  // of lines done), so the page learns the job is registered and can resend a cancel it sent
+  // before.
+  std::optional<core::JobProgress> progress;
 };
 
 ai::AiResult<std::vector<SynthesizedLine>> voice_synthesize(const SynthesizeRequest& request,

@@ -109,8 +109,9 @@ std::string gemini_url(std::string_view path) {
   return std::string(ai::provider_facts(ai::KeyProvider::gemini).base_address) + std::string(path);
 }
 
-ai::AiKindResult<ai::HttpReply> voice_provider_send(ai::ProviderRequest request) {
-  auto reply = ai::ai_http_send(std::move(request));
+ai::AiKindResult<ai::HttpReply> voice_provider_send(ai::ProviderRequest request,
+                                                    core::CancelFlag cancel) {
+  auto reply = ai::ai_http_send(std::move(request), std::move(cancel));
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }

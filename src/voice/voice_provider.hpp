@@ -55,6 +55,7 @@ std::string gemini_url(std::string_view path);
 
 // Sends an ElevenLabs request on the providers' client; a 2xx reply, else the failure's kind
 // (`elevenlabs_reply_error` for a status outside 200..299).
-ai::AiKindResult<ai::HttpReply> voice_provider_send(ai::ProviderRequest request);
+ai::AiKindResult<ai::HttpReply> voice_provider_send(ai::ProviderRequest request,
+                                                    core::CancelFlag cancel = {});
 
 }  // namespace zorvik::voice

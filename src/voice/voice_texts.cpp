@@ -16,6 +16,10 @@ ai::AiError internal_error(std::string detail) {
   return ai::ai_error(ai::AiErrorKind::internal(std::move(detail)), kElevenLabsName);
 }
 
+ai::AiError cancelled_voice_error() {
+  return ai::ai_error(ai::AiErrorKind::of(ai::AiErrorKind::Type::cancelled), kElevenLabsName);
+}
+
 ai::AiError audio_write_error(std::string_view os_text) {
   return internal_error(fmt::format(texts::kWriteAudio, os_text));
 }

@@ -123,6 +123,9 @@ ai::AiError invalid_request_error(std::string_view message);
 // `internal` for "ElevenLabs" (the name never shows): "เกิดข้อผิดพลาดในแอป: <detail>".
 ai::AiError internal_error(std::string detail);
 
+// `cancelled` "ยกเลิกแล้ว": the call's job was cancelled (no provider name shows).
+ai::AiError cancelled_voice_error();
+
 // A voice file that could not be written or read: `internal` with the detail
 // "เขียนไฟล์เสียงไม่ได้ (<the system's text>)".
 ai::AiError audio_write_error(std::string_view os_text);

@@ -2,6 +2,7 @@
 // carries, the files a line leaves in the project, their reuse, Gemini's retries and audio, and
 // the relay's chunks, tickets and charges.
 #include "core/base64.hpp"
+#include "core/cancel.hpp"
 #include "core/record.hpp"
 #include "fakes/providers/speech_audio.hpp"
 #include "secrets/keychain.hpp"
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include <regex>
+#include <thread>
 
 namespace zorvik::voice {
 namespace {
@@ -182,6 +185,44 @@ TEST_F(Synthesize, ElevenLabsTimingIsKeptOnlyWhenWholeAndBadRepliesWriteNothing)
   for (const auto& entry : fs::directory_iterator(project() / "voice")) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("F1-")) << entry.path();
   }
+}
+
+// The page's cancel of the call's job: a request under way is closed and its line is not saved,
+// and the lines after it are never asked for.
+TEST_F(Synthesize, ACancelClosesTheRequestUnderWayAndKeepsNoVoice) {
+  set_mode(ai::AiMode::custom);
+  store_key("key.elevenlabs", eleven_.key());
+  std::promise<void> arrived;
+  std::once_flag told;
+  eleven_.server().post(
+      "/v1/text-to-speech/.*", [&](const fakes::FakeRequest&, fakes::FakeResponse& response) {
+        std::call_once(told, [&] { arrived.set_value(); });
+        if (!eleven_.server().hold()) {
+          response.status = 200;
+          response.set_content(fakes::FakeElevenLabs::speech_reply("x").dump(), "application/json");
+        }
+      });
+  core::CancelSource cancel;
+  VoiceContext cancellable = context();
+  cancellable.cancel = cancel.flag();
+  const auto request = request_for(project(), {{"L1", "สวัสดีครับ"}, {"L2", "ทดสอบ"}});
+  ai::AiResult<std::vector<SynthesizedLine>> result;
+  std::thread call([&] { result = voice_synthesize(request, cancellable); });
+  arrived.get_future().wait();
+  cancel.set();
+  call.join();
+  eleven_.server().release_held();
+
+  ASSERT_FALSE(result);
+  EXPECT_STREQ(result.error().code, "cancelled");
+  EXPECT_EQ(requests_to(eleven_.server(), "/v1/text-to-speech/").size(), 1u);
+  EXPECT_FALSE(fs::exists(project() / "voice") && !fs::is_empty(project() / "voice"));
+
+  // A flag already set asks for nothing.
+  const auto again = voice_synthesize(request, cancellable);
+  ASSERT_FALSE(again);
+  EXPECT_STREQ(again.error().code, "cancelled");
+  EXPECT_EQ(requests_to(eleven_.server(), "/v1/text-to-speech/").size(), 1u);
 }
 
 TEST_F(Synthesize, ArgumentsAreRefusedBeforeAnythingIsSpoken) {

@@ -77,7 +77,8 @@ VoiceContext VoiceTest::context() {
                             std::lock_guard lock(waits->mutex);
                             waits->list.push_back(wait);
                           },
-                      .rorov_session = session_};
+                      .rorov_session = session_,
+                      .cancel = {}};
 }
 
 std::vector<std::chrono::milliseconds> VoiceTest::waits() const {

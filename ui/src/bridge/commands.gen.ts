@@ -235,6 +235,7 @@ export interface CommandArgs {
     provider?: string | null;
     style?: string | null;
     language?: string | null;
+    jobId?: string | null;
   };
   matte_download_model: { jobId?: string | null };
   matte_preview: { projectDir: string; request: PreviewRequest; jobId?: string | null };

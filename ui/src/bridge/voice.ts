@@ -45,6 +45,8 @@ export interface SynthesizeRequest extends VoiceSettings {
   lines: { id: string; text: string }[];
   speed?: number | null;
   stability?: number | null;
+  /** The page's job: `media_cancel` with it stops the call, and it reports its lines on it. */
+  jobId?: string | null;
 }
 
 /** Each line said by the voice into an audio file of the project, in the order asked. */
@@ -59,6 +61,7 @@ export function voiceSynthesize(request: SynthesizeRequest): Promise<Synthesized
     provider: request.provider ?? null,
     style: request.style ?? null,
     language: request.language ?? null,
+    jobId: request.jobId ?? null,
   });
 }
 

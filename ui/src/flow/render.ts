@@ -6,7 +6,7 @@
 // queue, so a re-render, a revision and a restore never interleave.
 import { isInShell } from "../bridge";
 import { matteSegment, type MatteSegment } from "../bridge/broll";
-import { pageError } from "../bridge/errors";
+import { cancelledError, pageError } from "../bridge/errors";
 import { filesEnsureDir, filesKeepRender, filesRemoveRenders } from "../bridge/files";
 import { onJobProgress, type ProgressEvent } from "../bridge/jobs";
 import { mediaProbe, mediaRender } from "../bridge/media";
@@ -102,6 +102,7 @@ interface RenderDeps {
     clipId: string,
     sceneId: string,
     instruction: string,
+    signal?: AbortSignal,
   ): Promise<void>;
 }
 
@@ -192,10 +193,18 @@ function createReviseModules(
       setColdOpen: (id, clip, on, sceneId) => cutTools.setColdOpen(id, clip, on, sceneId),
       reviseScene: deps.reviseScene,
       // The changed lines are voiced by the voice-over clips' own flow, which stores each new
-      // voice on its scene; it reports a failure (its own job shows why) as false.
-      voiceLines: async (id, clip, sceneIds) => {
+      // voice on its scene; it reports a failure (its own job shows why) as false. The
+      // revision's cancel cancels that voice job, and its back-end call with it.
+      voiceLines: async (id, clip, sceneIds, signal) => {
         const { createVoiceoverOperations } = await import("./voiceover");
-        const voiced = await createVoiceoverOperations(host).synthesize(id, clip, [...sceneIds]);
+        const voiced = await createVoiceoverOperations(host).synthesize(
+          id,
+          clip,
+          [...sceneIds],
+          false,
+          signal ? { signal } : {},
+        );
+        if (signal?.aborted) throw cancelledError();
         if (!voiced) throw pageError("voice_failed", thRevise.jobs.voiceFailed);
       },
       render: (id, clip, ratios) => {

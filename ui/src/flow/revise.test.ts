@@ -38,7 +38,7 @@ const display = (id: string) => ({
   chat: [],
 });
 
-async function start(renders?: Clip["renders"], given?: Clip) {
+async function start(renders?: Clip["renders"], given?: Clip, cancelThroughShell = false) {
   const clip =
     given ??
     ({
@@ -70,7 +70,11 @@ async function start(renders?: Clip["renders"], given?: Clip) {
   map.set("zorvik.project.p1", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: p }));
   store = new ProjectStore({ backend: memoryBackend(map), inShell: true, storage: null });
   await store.start();
-  board = new JobBoard({ observe: () => undefined, cancelCommand: async () => undefined });
+  board = new JobBoard({
+    observe: () => undefined,
+    // Through the shell, the board's cancels go out as the back end's `media_cancel`.
+    ...(cancelThroughShell ? {} : { cancelCommand: async () => undefined }),
+  });
   flow = createFlowOperations({ board, store, inShell: false });
 }
 
@@ -125,6 +129,36 @@ describe("clip revisions through the flow", () => {
     await expect(planning).rejects.toMatchObject({ code: "cancelled" });
     expect(board.getView().jobs[job!.id]?.status).toBe("cancelled");
     expect(plans()).toEqual({});
+  });
+
+  it("cancelling the change while the AI reworks a scene cancels that scene's job too", async () => {
+    await start();
+    let reworking: () => void = () => undefined;
+    const asked = new Promise<void>((resolve) => (reworking = resolve));
+    const rework = {
+      ops: [{ op: "reviseScene", sceneId: "sc1", instruction: "สั้นลง" }],
+      reply: "ได้",
+    };
+    const model = fakeModel([
+      rework,
+      () => {
+        reworking();
+        return new Promise<string>(() => undefined);
+      },
+    ]);
+    await flow.revise.plan("p1", "c1", "ฉากแรกสั้นลง");
+
+    const applying = flow.revise.apply("p1", "c1");
+    await asked;
+    const jobs = () => Object.values(board.getView().jobs);
+    const change = jobs().find((j) => j.kind === "clip-revise" && j.status === "running")!;
+    board.cancel(change.id);
+
+    await expect(applying).rejects.toMatchObject({ code: "cancelled" });
+    expect(jobs().find((j) => j.kind === "revise")?.status).toBe("cancelled");
+    expect(jobs().some((j) => j.kind === "render")).toBe(false);
+    // The AI's reply was never waited for: the stream was cancelled.
+    expect(model.shell.calls.some((call) => call.cmd === "llm_stream_cancel")).toBe(true);
   });
 
   it("keeps the live render of a size as a version before it is rendered again", async () => {
@@ -276,4 +310,71 @@ describe("a voice-over line changed by request", () => {
     // The plan waits for another try.
     expect(plans()["p1:c1"]).toBeDefined();
   });
+  /**
+   * The voice service holding its answer to the first line until `media_cancel` names that
+   * call's job; then it answers as `after` says: the back end's cancelled error, or the line
+   * that was spoken just as the cancel went out.
+   */
+  function heldVoice(after: "cancelled" | "spoken") {
+    const model = fakeModel([plan]);
+    const answer = model.shell.answer;
+    const cancels: string[] = [];
+    const held = new Map<string, () => void>();
+    let asked: (jobId: string) => void = () => undefined;
+    const askedNow = new Promise<string>((resolve) => (asked = resolve));
+    model.shell.answer = async (call) => {
+      if (call.cmd === "files_keep_render")
+        return `${(call.args as { relDir: string }).relDir}/c1_9x16.mp4`;
+      if (call.cmd === "media_cancel") {
+        const { jobId } = call.args as { jobId: string };
+        cancels.push(jobId);
+        held.get(jobId)?.();
+        return held.has(jobId);
+      }
+      if (call.cmd !== "voice_synthesize") return answer(call);
+      const { jobId, lines } = call.args as { jobId: string; lines: { id: string }[] };
+      const released = new Promise<void>((resolve) => held.set(jobId, resolve));
+      asked(jobId);
+      await released;
+      if (after === "cancelled") throw { code: "cancelled", message: "ยกเลิกแล้ว" };
+      const path = `/p/voice/${lines[0]!.id}.mp3`;
+      return [{ id: lines[0]!.id, path, durationSec: 1.2, cached: false, alignment: null }];
+    };
+    const spoken = () => model.shell.calls.filter((call) => call.cmd === "voice_synthesize");
+    return { askedNow, cancels, spoken };
+  }
+
+  it.each(["cancelled", "spoken"] as const)(
+    "cancelling the revision while it voices cancels the voice job in the back end (service: %s)",
+    async (after) => {
+      await start({ "9:16": rendered }, voClip(), true);
+      const service = heldVoice(after);
+      await flow.revise.plan("p1", "c1", "แก้บทพากย์");
+
+      const applying = flow.revise.apply("p1", "c1");
+      const voiceJobId = await service.askedNow;
+      const jobs = () => Object.values(board.getView().jobs);
+      const revision = jobs().find((j) => j.kind === "clip-revise" && j.status === "running")!;
+      board.cancel(revision.id);
+
+      await expect(applying).rejects.toMatchObject({ code: "cancelled" });
+      // The voice call was told to stop under the job id it runs with.
+      expect(service.cancels).toContain(voiceJobId);
+      expect(board.getView().jobs[voiceJobId]).toMatchObject({
+        kind: "voice",
+        status: "cancelled",
+      });
+      expect(board.getView().jobs[revision.id]?.status).toBe("cancelled");
+      // Nothing more is voiced, no voice is stored, no render starts.
+      expect(service.spoken()).toHaveLength(1);
+      expect(clipNow().voiceover!.scenes.map((s) => (s.voice as { key: string }).key)).toEqual([
+        "old-a",
+        "old-b",
+      ]);
+      expect(jobs().some((j) => j.kind === "render")).toBe(false);
+      // A cancel keeps what was stored: the changed lines wait for their voices.
+      expect(texts()).toEqual(["กาแฟหอมทุกเช้า", "มาชิมได้ทุกวัน"]);
+      expect(jobs().some((j) => j.status === "error")).toBe(false);
+    },
+  );
 });

@@ -33,12 +33,16 @@ import type { CachedTranscript } from "./transcription";
 export interface StoryboardOperations {
   /** Clip records for the selected stories, then a storyboard for each clip without one. */
   buildStoryboards(projectId: string): Promise<void>;
-  /** The AI rewrites one scene of a clip's board by the creator's message. */
+  /**
+   * The AI rewrites one scene of a clip's board by the creator's message; aborting `signal`
+   * (the cancel of the work that asked for it) cancels the scene's job.
+   */
   reviseScene(
     projectId: string,
     clipId: string,
     sceneId: string,
     instruction: string,
+    signal?: AbortSignal,
   ): Promise<void>;
 }
 
@@ -262,7 +266,8 @@ export function createStoryboardOperations(
       for (const clipId of built) await buildOne(projectId, clipId);
     },
 
-    async reviseScene(projectId, clipId, sceneId, instruction) {
+    async reviseScene(projectId, clipId, sceneId, instruction, signal) {
+      if (signal?.aborted) return;
       const t = thFlow.revise;
       const project = latestProject(host, projectId);
       const clip = project.clips.find((entry) => entry.id === clipId);
@@ -311,6 +316,8 @@ export function createStoryboardOperations(
         target: `${clipId}:${sceneId}`,
         abort,
       });
+      const cancelOuter = () => board.cancel(jobId);
+      signal?.addEventListener("abort", cancelOuter, { once: true });
       const channel = channelOf(host, project);
       const revised = await runJob(board, jobId, async () => {
         const cached = await loadTranscripts(projectId);
@@ -375,6 +382,7 @@ export function createStoryboardOperations(
         );
         return { value: true, message: result.reply };
       });
+      signal?.removeEventListener("abort", cancelOuter);
       if (revised === undefined) {
         const job = board.getView().jobs[jobId];
         setScene((scene) => ({

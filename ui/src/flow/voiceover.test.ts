@@ -131,6 +131,45 @@ describe("rendering", () => {
     visual: { kind: "image", source: "image", path: `/p/${id}.png`, width: 1080, height: 1920 },
   });
 
+  it("a cancel reaches the render in the back end, again once the render first reports", async () => {
+    await start({ clips: [voClip([voiced("a", "หนึ่ง"), voiced("b", "สอง")])] });
+    const answer = shell.answer;
+    let rendering: (jobId: string) => void = () => undefined;
+    const renderAsked = new Promise<string>((resolve) => (rendering = resolve));
+    let stop: () => void = () => undefined;
+    shell.answer = async (call) => {
+      if (call.cmd === "media_cancel") return false;
+      if (call.cmd === "files_ensure_dir") return "/p/render/c1";
+      if (call.cmd !== "media_render") return answer(call);
+      rendering((call.args as { jobId: string }).jobId);
+      await new Promise<void>((resolve) => (stop = resolve));
+      throw { code: "cancelled", message: "ยกเลิกแล้ว" };
+    };
+    const running = vo.render("p1", "c1", "9:16");
+    const jobId = await renderAsked;
+    const cancels = () =>
+      shell.calls
+        .filter((c) => c.cmd === "media_cancel")
+        .map((c) => (c.args as { jobId: string }).jobId);
+    // The back end had not registered the render yet: the first cancel finds nothing.
+    board.cancel(jobId);
+    await vi.waitFor(() => expect(cancels()).toEqual([jobId]));
+    for (const call of shell.calls) {
+      const args = call.args as { event?: string; handler?: number };
+      if (call.cmd === "plugin:event|listen" && args.event === "media://progress")
+        shell.call(args.handler!, {
+          event: "media://progress",
+          id: 0,
+          payload: { jobId, phase: "compose", pct: 0 },
+        });
+    }
+    await vi.waitFor(() => expect(cancels()).toEqual([jobId, jobId]));
+    stop();
+    await running.catch(() => undefined);
+    expect(board.getView().jobs[jobId]?.status).toBe("cancelled");
+    expect(project().clips[0]!.renders).toBeUndefined();
+  });
+
   it("stops a narration over twice the target length with the review's hint", async () => {
     const base = newProject(channel, "p1", "voiceover", "ทดสอบ");
     await start({

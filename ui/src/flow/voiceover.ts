@@ -22,7 +22,7 @@ import { createOutputOperations } from "./voiceover/output";
 import { createPictureOperations } from "./voiceover/pictures";
 import { createSceneOperations } from "./voiceover/scenes";
 import { createScreenOperations } from "./voiceover/screen";
-import { createVoiceOperations, type VoiceConfig } from "./voiceover/voice";
+import { createVoiceOperations, type VoiceConfig, type VoiceOperations } from "./voiceover/voice";
 
 export type { VoiceConfig } from "./voiceover/voice";
 export { ONE_CLICK_STEPS, type OneClickStep, stepStartPct } from "./voiceover/oneclick";
@@ -46,7 +46,7 @@ export interface VoiceoverOperations {
   fromFootage(projectId: string, storyOptionId: string): Promise<string>;
   fromBeats(projectId: string, clipId?: string): Promise<string>;
   setAmbience(projectId: string, clipId: string, value: number): Promise<void>;
-  synthesize(projectId: string, clipId: string, only?: string[], force?: boolean): Promise<boolean>;
+  synthesize: VoiceOperations["synthesize"];
   visuals(projectId: string, clipId: string, only?: string[], kind?: string): Promise<boolean>;
   makeAll(projectId: string, clipId: string, options?: { animate?: boolean }): Promise<void>;
   animateScenes(projectId: string, clipId: string): Promise<boolean>;

@@ -385,13 +385,20 @@ export async function renderVoiceover(
     usage: false,
   });
   const { jobId } = job;
-  const unlisten = onJobProgress(jobId, (progress) =>
+  // A cancel that went out before the back end registered the render is lost there; the
+  // render's first report says it is registered, so the cancel is sent once more.
+  let cancelResent = false;
+  const unlisten = onJobProgress(jobId, (progress) => {
+    if (!cancelResent && board.isCancelled(jobId)) {
+      cancelResent = true;
+      board.cancel(jobId);
+    }
     board.progress(jobId, {
       phase: progress.phase === "matte" ? "compose" : progress.phase,
       pct: PREPARED_PCT + ((100 - PREPARED_PCT) * progress.pct) / 100,
       message: progress.message,
-    }),
-  );
+    });
+  });
   try {
     if (!clip?.voiceover) throw pageError("not_found", T.notFound);
     const channel = channelOf(host, project);

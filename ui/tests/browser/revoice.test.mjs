@@ -2,11 +2,13 @@
 // Debian's Chromium against the real back end (`zorvik-testhost`), whose model calls go over real
 // TLS to a fake of OpenAI's API and whose speech calls to a fake of ElevenLabs, both under their
 // real host names; the renders are real ffmpeg. The AI turns the request into a new text for one
-// line; when ElevenLabs refuses it the line keeps its old text and the Thai error shows, and when
-// it speaks, the clip has the new text, the new voice and a new render.
+// line; when ElevenLabs refuses it the line keeps its old text and the Thai error shows; when the
+// creator cancels while ElevenLabs still holds its answer, the voice call is closed in the back
+// end, no voice is kept and nothing renders; and when it speaks, the clip has the new text, the
+// new voice and a new render.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { access, mkdtemp, readFile, rm } from "node:fs/promises";
+import { access, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -32,15 +34,21 @@ let context;
 let speech;
 /** Whether ElevenLabs speaks the new line (it always speaks the others). */
 let speaksNewLine = false;
+/** While set, ElevenLabs holds its answer to the new line: told on arrival, answered on release. */
+let holdNewLine = null;
 
 /** ElevenLabs' answer with timestamps: 1.6 s of tone as MP3 and an even alignment. */
-function elevenLabs(request) {
+async function elevenLabs(request) {
   if (request.headers["xi-api-key"] !== KEY) return { status: 401, body: "{}" };
   if (
     request.method === "POST" &&
     /^\/v1\/text-to-speech\/[^/]+\/with-timestamps/.test(request.url)
   ) {
     const text = JSON.parse(request.body).text;
+    if (text === NEW_LINE && holdNewLine) {
+      holdNewLine.arrived();
+      await holdNewLine.released;
+    }
     if (text === NEW_LINE && !speaksNewLine) {
       return {
         status: 400,
@@ -143,7 +151,7 @@ const spokenTexts = () =>
     .filter((r) => r.url.includes("/with-timestamps"))
     .map((r) => JSON.parse(r.body).text);
 
-test("re-voicing a line from the render step: a refused voice keeps the old text, a spoken one renders again", async () => {
+test("re-voicing a line from the render step: a refused voice keeps the old text, a cancel stops the voice call, a spoken one renders again", async () => {
   const harness = await context.newPage();
   await harness.goto(`${harnessServer.url}/?testhost=/`);
   await harness.waitForFunction(() => document.body.dataset.ready === "true");
@@ -273,8 +281,47 @@ test("re-voicing a line from the render step: a refused voice keeps the old text
   assert.deepEqual(kept.voice, oldVoice);
   assert.equal(refused.clips[0].renders?.["9:16"], undefined, "nothing rendered after the failure");
 
-  // ElevenLabs speaks it: the new text with its new voice, and a new render of the clip.
+  // Cancelled while ElevenLabs holds its answer: the back end drops the call, no voice is kept,
+  // nothing renders, and the changed line keeps the text it was given, waiting for its voice.
   speaksNewLine = true;
+  let arrived;
+  const asked = new Promise((resolve) => (arrived = resolve));
+  let release;
+  holdNewLine = { arrived, released: new Promise((resolve) => (release = resolve)) };
+  const voiceFolder = join(testhost.dataDir, "projects", id, "voice");
+  const voicesBefore = (await readdir(voiceFolder)).sort();
+  await apply.click();
+  await asked;
+  await page
+    .locator(".render-step__revise-ask")
+    .first()
+    .getByRole("button", { name: "ยกเลิก", exact: true })
+    .click();
+  await page.locator(".render-step__flash").getByText("ยกเลิกแล้ว").waitFor();
+  const cancelled = await savedWhen(
+    page,
+    id,
+    (d) => d.clips[0].voiceover.scenes[1].text === NEW_LINE,
+    "cancelled voicing",
+  );
+  holdNewLine = null;
+  release();
+  assert.deepEqual(cancelled.clips[0].voiceover.scenes[1].voice, oldVoice);
+  assert.equal(
+    cancelled.clips[0].renders?.["9:16"],
+    undefined,
+    "nothing rendered after the cancel",
+  );
+  // The back end closed the held request: the answer sent after the cancel is kept nowhere.
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  assert.deepEqual((await readdir(voiceFolder)).sort(), voicesBefore);
+  assert.equal(
+    (await readProject(id)).clips[0].voiceover.scenes[1].voice.key,
+    oldVoice.key,
+    "no voice stored after the cancel",
+  );
+
+  // ElevenLabs speaks it: the new text with its new voice, and a new render of the clip.
   await apply.click();
   const redone = await savedWhen(
     page,

@@ -1,6 +1,7 @@
 // The voice of a voice-over clip: which provider and voice speak it, and each line voiced and
 // stored on its scene the moment it is ready.
 import { pageError } from "../../bridge/errors";
+import { onJobProgress } from "../../bridge/jobs";
 import { mediaProbe } from "../../bridge/media";
 import { secretHas } from "../../bridge/secrets";
 import { voiceSynthesize } from "../../bridge/voice";
@@ -20,9 +21,23 @@ export interface VoiceConfig {
   speed: number;
 }
 
+/** How a caller that started the voicing follows it: its own cancel reaches the voice job. */
+export interface VoicingOptions {
+  /** Aborting it cancels the voice job (its back-end call with it). */
+  signal?: AbortSignal;
+  /** Told the voice job's id as it starts. */
+  started?: (jobId: string) => void;
+}
+
 export interface VoiceOperations {
   voiceConfig(projectId: string, clipId?: string): Promise<VoiceConfig>;
-  synthesize(projectId: string, clipId: string, only?: string[], force?: boolean): Promise<boolean>;
+  synthesize(
+    projectId: string,
+    clipId: string,
+    only?: string[],
+    force?: boolean,
+    options?: VoicingOptions,
+  ): Promise<boolean>;
 }
 
 export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
@@ -73,13 +88,33 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
     clipId: string,
     only?: string[],
     force = false,
+    options: VoicingOptions = {},
   ): Promise<boolean> {
     const clip = findClip(projectId, clipId);
     if (runningJobOf(board.getView().jobs, projectId, "voice", clipId)) return false;
+    const { signal } = options;
+    if (signal?.aborted) return false;
+    let stopFollowing = () => {};
     try {
       return await job(
         { kind: "voice", projectId, label: T.voice.label, target: clipId, phase: "voice" },
         async (jobId) => {
+          options.started?.(jobId);
+          const cancelOuter = () => board.cancel(jobId);
+          signal?.addEventListener("abort", cancelOuter, { once: true });
+          // A cancel that went out before the back end registered the call is lost there; the
+          // call's first report says it is registered, so the cancel is sent once more.
+          let resent = false;
+          const unlisten = onJobProgress(jobId, () => {
+            if (!resent && board.isCancelled(jobId)) {
+              resent = true;
+              board.cancel(jobId);
+            }
+          });
+          stopFollowing = () => {
+            signal?.removeEventListener("abort", cancelOuter);
+            unlisten();
+          };
           const config = await voiceConfig(projectId, clipId);
           const scenes = sceneList(clip.voiceover);
           if (scenes.length === 0) throw pageError("invalid_request", T.noScenes);
@@ -109,7 +144,9 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
               ...(config.style ? { style: config.style } : {}),
               speed: config.speed,
               language: "th",
+              jobId,
             });
+            resent = false;
             if (!line) throw pageError("internal", T.voice.missingLine(String(scene.id)));
             board.throwIfCancelled(jobId);
             let duration = line.durationSec;
@@ -136,6 +173,8 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
       );
     } catch {
       return false;
+    } finally {
+      stopFollowing();
     }
   }
 

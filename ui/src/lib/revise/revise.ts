@@ -136,13 +136,21 @@ export interface ReviseDeps {
   /** Re-plans the clip's board after its arrangement or tightness changed. */
   recut(projectId: string, clipId: string): Promise<void>;
   setColdOpen(projectId: string, clipId: string, on: boolean, sceneId?: string): Promise<unknown>;
+  /** Reworks one scene; aborting `signal` (the revision's cancel) cancels that job too. */
   reviseScene(
     projectId: string,
     clipId: string,
     sceneId: string,
     instruction: string,
+    signal?: AbortSignal,
   ): Promise<void>;
-  voiceLines(projectId: string, clipId: string, sceneIds: readonly string[]): Promise<void>;
+  /** Voices the changed lines; aborting `signal` (the revision's cancel) stops that work too. */
+  voiceLines(
+    projectId: string,
+    clipId: string,
+    sceneIds: readonly string[],
+    signal?: AbortSignal,
+  ): Promise<void>;
   /** Starts the renders of these ratios (the flow's render queue). */
   render(projectId: string, clipId: string, ratios: readonly Ratio[]): void;
   files: {
@@ -287,8 +295,13 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
           const view = await deps.view(projectId, clip, ratios[0]!);
           const digest = clipDigest(view);
           const lines = ops.map((op) => opLine(op, digest));
+          // The cancel stops the work at the next step: nothing more is changed or started.
+          const stopIfCancelled = () => {
+            if (job.signal?.aborted) throw cancelledError();
+          };
           job.progress(5, J.keeping);
           await keep(projectId, clipId, lines);
+          stopIfCancelled();
 
           const latest = find(projectId, clipId).clip;
           const result = applyOps(latest, ops, {
@@ -301,12 +314,13 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
           });
           store(projectId, clipId, () => result.clip);
           if (result.recut && result.clip.board) await deps.recut(projectId, clipId);
+          stopIfCancelled();
           if (result.coldOpen) {
             await deps.setColdOpen(projectId, clipId, result.coldOpen.on, result.coldOpen.sceneId);
           }
           const rewrites = result.reviseScenes;
           for (let i = 0; i < rewrites.length; i++) {
-            if (job.signal?.aborted) throw cancelledError();
+            stopIfCancelled();
             job.progress(
               20 + Math.round((40 * i) / rewrites.length),
               J.reviseScene(i + 1, rewrites.length),
@@ -316,18 +330,24 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
               clipId,
               rewrites[i]!.sceneId,
               rewrites[i]!.instruction,
+              job.signal,
             );
           }
           if (result.voiceLines.length > 0) {
+            stopIfCancelled();
             job.progress(60, J.voicing(result.voiceLines.length));
             try {
-              await deps.voiceLines(projectId, clipId, result.voiceLines);
+              await deps.voiceLines(projectId, clipId, result.voiceLines, job.signal);
             } catch {
+              // A cancel keeps what is stored: the new text stays and its line waits for a
+              // voice (the Storyboard's button for missing voice lines).
+              stopIfCancelled();
               // A line that got no new voice keeps the text its voice still speaks.
               store(projectId, clipId, (c) => unvoicedBack(c, latest, result.voiceLines));
               throw pageError("voice_failed", J.voiceFailed, { hint: J.voiceFailedHint });
             }
           }
+          stopIfCancelled();
           plans.delete(key(projectId, clipId));
           if (result.musicMood !== undefined) {
             job.progress(100, J.musicPick);

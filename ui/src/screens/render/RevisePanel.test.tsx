@@ -74,12 +74,16 @@ beforeAll(async () => {
   await stepScreen("render").preload();
 }, 60_000);
 
-async function open(replies: readonly FakeReply[], options: { ownKey?: boolean } = {}) {
+async function open(
+  replies: readonly FakeReply[],
+  options: { ownKey?: boolean; keepHeld?: Promise<void> } = {},
+) {
   const model = fakeModel(replies);
   const answer = model.shell.answer;
   // The version store moves the live file; nothing else of the back end answers here.
   model.shell.answer = async (call) => {
     if (call.cmd === "files_keep_render") {
+      await options.keepHeld;
       const { relDir } = call.args as { relDir: string };
       return `/p/${relDir}/clip-a_9x16.mp4`;
     }
@@ -186,6 +190,40 @@ describe("revision requests", () => {
       expect((after.finish as { logo?: boolean } | undefined)?.logo).toBe(false);
       expect(after.versions).toHaveLength(1);
       expect(root.querySelector(".render-step__plan")).toBeNull();
+    },
+  );
+  it(
+    "cancels the change while it is carried out: the clip stays as it was and nothing renders",
+    { timeout: 20_000 },
+    async () => {
+      let release: () => void = () => undefined;
+      const keepHeld = new Promise<void>((resolve) => (release = resolve));
+      const model = await open([{ reply: "ได้เลย", ops: [{ op: "setLogo", on: false }] }], {
+        keepHeld,
+      });
+      const root = drawn!.container;
+      const box = root.querySelector<HTMLTextAreaElement>(
+        'textarea[aria-label="อยากแก้อะไรในคลิปนี้?"]',
+      )!;
+      await act(async () => {
+        Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(
+          box,
+          "เอาโลโก้ออก",
+        );
+        box.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      await click(byText(root, "button", "แก้ไข"));
+      await until(() => root.querySelector(".render-step__plan") !== null);
+      await click(byText(root, "button", "ตกลง ตัดต่อใหม่"));
+      // The old render is being kept as a version: the change's job runs, with its cancel.
+      const ask = root.querySelector(".render-step__revise-ask")!;
+      await until(() => [...ask.querySelectorAll("button")].some((b) => b.textContent === "ยกเลิก"));
+      await click(byText(ask as HTMLElement, "button", "ยกเลิก"));
+      release();
+      await until(() => root.querySelector(".render-step__flash")?.textContent === "ยกเลิกแล้ว");
+      expect((storedClip().finish as { logo?: boolean } | undefined)?.logo).toBeUndefined();
+      expect(model.shell.calls.some((call) => call.cmd === "media_render")).toBe(false);
+      expect(root.textContent).not.toContain("กำลังตัดต่อใหม่ 9:16");
     },
   );
 });

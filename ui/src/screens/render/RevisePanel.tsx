@@ -135,14 +135,15 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
     },
   }));
 
-  const planJob: Job | undefined = Object.values(flow.jobs).find(
+  // The clip's running change, planned or carried out: its "ยกเลิก" shows while it runs.
+  const reviseJob: Job | undefined = Object.values(flow.jobs).find(
     (j) =>
       j.projectId === projectId &&
       j.kind === "clip-revise" &&
       j.target === clipId &&
       j.status === "running",
   );
-  const planning = planJob !== undefined && !applying;
+  const planning = reviseJob !== undefined && !applying;
 
   const ask = () => {
     const request = text.trim();
@@ -226,8 +227,8 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
         <Button variant="primary" disabled={planning || !text.trim()} onClick={ask}>
           {planning ? T.planning : T.ask}
         </Button>
-        {planning && planJob && (
-          <Button size="sm" onClick={() => flow.cancel(planJob.id)}>
+        {reviseJob && (
+          <Button size="sm" onClick={() => flow.cancel(reviseJob.id)}>
             {T.cancel}
           </Button>
         )}
