@@ -103,6 +103,7 @@ describe("the channel's cast", () => {
     assert.deepEqual(asked, [
       {
         title: "เลือกรูปมาสคอต (PNG พื้นใส ท่าปกติ)",
+        multiple: false,
         filters: [{ name: "รูปภาพ", extensions: ["png", "jpg", "webp", "svg"] }],
       },
     ]);
