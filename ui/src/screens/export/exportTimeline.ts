@@ -175,7 +175,8 @@ export async function buildExportTimeline(input: TimelineInput): Promise<BuiltTi
     clip,
     ratio as Ratio,
     loadedTranscripts(input.transcripts),
-    settings.subtitles.value,
+    // A dub's captions are its own lines: the Thai captions' pop words time no sound there.
+    dub ? false : settings.subtitles.value,
     {
       hookAccent: exportHookAccent(settings.theme.value, channel, base.accent),
       ...(dub ? { noPopups: true } : {}),
