@@ -18,7 +18,13 @@ import {
   type TimedCard,
 } from "../lib/cards";
 import { assembleFootage, type Branding } from "../lib/edl";
-import { channelAudio, renderBrandOverlays, type FinishPlan } from "../lib/finish";
+import {
+  channelAudio,
+  renderBrandOverlays,
+  type BrandOverlays,
+  type FinishPlan,
+} from "../lib/finish";
+import type { BrandFontFile } from "../lib/fonts/loader";
 import { clipFinishView, type ClipFinishView } from "../lib/finish/clipView";
 import { brandColorOf, decorAccent, popupPaint } from "../lib/finish/paint";
 import { zoomIntensity, type Span, type ZoomIntensity } from "../lib/motion";
@@ -160,6 +166,65 @@ export function planDecor(input: DecorInput): DecorPlan {
   };
 }
 
+/** What the branding of a clip is drawn from: its finish plan, frame and the channel's look. */
+export interface BrandingDraw {
+  /** Without a folder nothing is written and no pop-up is drawn; the overlays are still named. */
+  projectDir: string | null;
+  channel: Channel;
+  clip: Clip;
+  /** The id the images are filed under: the clip's own, or a dub's beside it. */
+  imageClipId: string;
+  frame: { width: number; height: number };
+  fps: number;
+  totalSec: number;
+  finish: FinishPlan;
+  brandFonts: readonly BrandFontFile[];
+  isCancelled?: () => boolean;
+}
+
+/**
+ * The hook, logo and bumper images and the keyword pop-ups' frames of a clip, written under
+ * render/<image clip id>/. The render and the editor exports both take them from here, so an
+ * editor receives the pictures the MP4 shows.
+ */
+export async function drawBranding(
+  input: BrandingDraw,
+): Promise<{ brand: BrandOverlays; popups: Overlay[] }> {
+  const { projectDir, channel, clip, frame, fps, finish, brandFonts, isCancelled } = input;
+  const brand = await renderBrandOverlays({
+    projectDir,
+    clipId: input.imageClipId,
+    frame,
+    fps,
+    totalSec: input.totalSec,
+    hook: finish.hook,
+    ...(finish.logo ? { logo: finish.logo } : {}),
+    initials: channel.initials,
+    avatarColor: channel.color,
+    intro: finish.intro,
+    outro: finish.outro,
+    brandColor: brandColorOf(channel),
+    cardFont: finish.hookFont.font,
+    brandFonts,
+  });
+  if (isCancelled?.()) throw jobCancelledError();
+  const popups =
+    projectDir && finish.popups.length
+      ? (
+          await renderPopupFrames({
+            projectDir,
+            clipId: input.imageClipId,
+            frame,
+            fps,
+            hits: finish.popups,
+            paint: popupPaint(channel, clip, finish, brandFonts),
+            ...(isCancelled ? { isCancelled } : {}),
+          })
+        ).overlays
+      : [];
+  return { brand, popups };
+}
+
 export interface DrawContext {
   projectDir: string;
   channel: Channel;
@@ -196,37 +261,18 @@ export async function drawDecor(plan: DecorPlan, ctx: DrawContext): Promise<Draw
       ctx.progress((CAPTIONS_SHARE * done) / count, T.captions(done, count)),
   });
 
-  const brand = await renderBrandOverlays({
+  const { brand, popups } = await drawBranding({
     projectDir,
-    clipId: clip.id,
+    channel,
+    clip,
+    imageClipId: clip.id,
     frame,
     fps,
     totalSec: plan.view.totalSec,
-    hook: finish.hook,
-    ...(finish.logo ? { logo: finish.logo } : {}),
-    initials: channel.initials,
-    avatarColor: channel.color,
-    intro: finish.intro,
-    outro: finish.outro,
-    brandColor: brandColorOf(channel),
-    cardFont: finish.hookFont.font,
+    finish,
     brandFonts,
+    isCancelled,
   });
-  if (isCancelled()) throw jobCancelledError();
-
-  const popups = finish.popups.length
-    ? (
-        await renderPopupFrames({
-          projectDir,
-          clipId: clip.id,
-          frame,
-          fps,
-          hits: finish.popups,
-          paint: popupPaint(channel, clip, finish, brandFonts),
-          isCancelled,
-        })
-      ).overlays
-    : [];
 
   const callouts = finish.freezes.length
     ? (

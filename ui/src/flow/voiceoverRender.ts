@@ -25,12 +25,11 @@ import { assembleVoiceover } from "../lib/edl/voiceover";
 import { reviewEdl, summarizeReview } from "../lib/edl";
 import {
   cardOverlays,
-  cardRelPath,
   clipCards,
   normalizeCardSpec,
   placeCards,
   renderCards,
-  CARD_TEMPLATE_INFO,
+  renderedCardFiles,
   type CardOverlay,
   type CardSpec,
 } from "../lib/cards";
@@ -259,12 +258,14 @@ async function voiceoverCards(input: {
       ...(input.isCancelled ? { isCancelled: input.isCancelled } : {}),
       ...(input.onProgress ? { onProgress: input.onProgress } : {}),
     });
-  } else if (input.projectDir) {
-    for (const card of all) {
-      const alpha = CARD_TEMPLATE_INFO[card.spec.template].overlay;
-      const rel = cardRelPath(card.spec, theme, input.frame, input.fps, alpha);
-      files[card.id] = `${input.projectDir}/${rel}`;
-    }
+  } else {
+    files = renderedCardFiles({
+      theme,
+      frame: input.frame,
+      fps: input.fps,
+      projectDir: input.projectDir,
+      cards: all,
+    });
   }
   const out: RenderedCards["files"] = {};
   for (const card of own) {
@@ -638,15 +639,17 @@ export function voiceoverSrtCues(project: Project, channel: Channel, clip: Clip,
 export async function captionExportFont(
   look: Pick<CaptionLook, "font" | "weight">,
   brandFonts: readonly BrandFontFile[],
+  /** `caption`, or `hook` for the opening title's font. */
+  id: "caption" | "hook" = "caption",
 ): Promise<ExportFont | null> {
   const { font, weight } = look;
   try {
     if (isBrandFont(font)) {
       const path = brandFonts.find((f) => f.id === font)?.path;
-      return path ? { id: "caption", family: font.slice(BRAND_PREFIX.length), weight, path } : null;
+      return path ? { id, family: font.slice(BRAND_PREFIX.length), weight, path } : null;
     }
     const library = await exportFontData(font, weight);
-    if (library) return { id: "caption", family: library.family, weight, data: [library.base64] };
+    if (library) return { id, family: library.family, weight, data: [library.base64] };
     const shipped = await shippedFontFiles(font, weight);
     if (shipped && shipped.urls.length > 0) {
       const data = await Promise.all(
@@ -654,7 +657,7 @@ export async function captionExportFont(
           .slice(0, 4)
           .map(async (url) => (await pageFontDataUrl(url)).replace(/^data:[^,]*,/u, "")),
       );
-      return { id: "caption", family: shipped.family, weight, data };
+      return { id, family: shipped.family, weight, data };
     }
   } catch {
     // A font that cannot be read stays out of the export.

@@ -1,7 +1,9 @@
 // The export step end to end: the built page in Debian's Chromium against the real back end
 // (`zorvik-testhost`). A project whose clip is cut from a real (ffmpeg-made) video with a stored
 // transcript is handed to an editor as XML: the page builds the timeline, `export_nle` writes the
-// project and its subtitles, and the file is well-formed for xmllint. A translated dub is voiced
+// project and its subtitles, and the file is well-formed for xmllint. A clip with a hook, a logo
+// and a keyword pop-up goes to FCPXML, xmeml and a CapCut draft, and the written files are read
+// for the hook's title and picture, the logo, the pop-up and the caption pictures. A translated dub is voiced
 // (by a fake of ElevenLabs' speech API), mixed by the back end and rendered over the cut; the
 // cover block bakes the cover still into the opening of a copy of the render. The native save
 // dialog is the one piece answered by the test, as a user would.
@@ -621,6 +623,131 @@ test("export: the cover block bakes the cover still into the opening of a copy",
   assert.ok(!(later[0] > 200 && later[1] < 60 && later[2] < 60), `frame at 1 s ${later}`);
   // The render itself is unchanged.
   assert.ok(Math.abs((await probe(rendered)).duration - 2) <= 0.1);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("export: a footage clip's editor files carry its hook, logo, pop-up and caption pictures", async () => {
+  const { id, projectDir, data } = await newProject();
+  const video = join(projectDir, "talk.mp4");
+  await makeVideo(video, 6, 440);
+  const rendered = join(projectDir, "render", "clip-a", "clip-a_9x16.mp4");
+  await mkdir(join(projectDir, "render", "clip-a"), { recursive: true });
+  await run("ffmpeg", ["-v", "error", "-y", "-i", video, "-t", "4.8", "-c", "copy", rendered]);
+  const mediaDir = join(projectDir, "media", HASH);
+  await mkdir(mediaDir, { recursive: true });
+  await writeFile(join(mediaDir, "transcript.json"), JSON.stringify(transcript()));
+  const logo = join(folder, "logo.png");
+  await run("ffmpeg", [
+    ...["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:size=64x64", "-frames:v", "1"],
+    logo,
+  ]);
+  // The page keeps a logo picked outside the shell as data, as the channel screen does.
+  const logoSrc = `data:image/png;base64,${(await readFile(logo)).toString("base64")}`;
+  await withHarness(
+    async ([channelId, src]) => {
+      const bridge = window.zorvikBridge;
+      await bridge.secretSet("key.elevenlabs", "el-export-2");
+      const stored = await bridge.invoke("store_read_channels", {});
+      const channels = stored.data.channels.map((c) =>
+        c.id !== channelId
+          ? c
+          : {
+              ...c,
+              style: {
+                ...c.style,
+                brand: { ...c.style.brand, logo: { src, corner: "tr", opacity: 100 } },
+              },
+            },
+      );
+      await bridge.invoke("store_write_channels", {
+        schemaVersion: stored.schemaVersion,
+        data: { ...stored.data, channels },
+      });
+    },
+    [data.channelId, logoSrc],
+  );
+  const clip = {
+    ...clipRecord(rendered),
+    ratios: ["9:16"],
+    renders: { "9:16": renderRecord(rendered, 360, 640, 4.8) },
+    hookText: "กาแฟร้านลับ 3 นาที",
+    keywords: [{ id: "k1", sceneId: "s2", offsetSec: 0.3, word: "ร้าน", text: "ร้านลับ" }],
+  };
+  await writeProject(id, { ...data, footage: [footageItem(video)], clips: [clip] });
+
+  const handed = join(folder, "handed-finish");
+  await mkdir(handed, { recursive: true });
+  const { page, problems } = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/export?clip=clip-a`,
+  );
+  const saveAs = async (button, file) => {
+    await testhost.answerDialog("save", join(handed, file));
+    await page.getByRole("button", { name: button, exact: true }).click();
+    const result = page.getByRole("status").filter({ hasText: file });
+    await result.waitFor({ timeout: 60_000 });
+    assert.match(await result.innerText(), /^บันทึกแล้ว/);
+    return readFile(join(handed, file), "utf8");
+  };
+  const isPng = async (path) =>
+    assert.equal((await readFile(path)).subarray(1, 4).toString("latin1"), "PNG", path);
+  const popups = join(projectDir, "render", "clip-a", "popups");
+  const popupPath = new RegExp(
+    `${popups.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}/[^"<]+/p00_\\d{3}\\.png`,
+  );
+  const assets = join(handed, "finish_assets");
+
+  // Final Cut Pro: the hook as an editable title with its accent run, the logo and the pop-up
+  // as pictures, and the hook's face installed beside the project.
+  const fcpxml = await saveAs("FCPXML", "finish.fcpxml");
+  assert.match(fcpxml, /<title [^>]*name="Hook: กาแฟร้านลับ 3 นาที"/);
+  assert.match(fcpxml, /<text-style ref="hook">กาแฟร้านลับ <\/text-style>/);
+  assert.match(fcpxml, /<text-style ref="hook-accent">3<\/text-style>/);
+  assert.ok(fcpxml.includes(`src="file://${join(assets, "logo.png")}"`), "no logo asset");
+  const popupInFcp = popupPath.exec(fcpxml)?.[0];
+  assert.ok(popupInFcp, "no pop-up picture in the FCPXML");
+  await isPng(join(assets, "logo.png"));
+  await isPng(popupInFcp);
+  assert.ok((await readdir(join(assets, "fonts"))).includes("Kanit-Bold.ttf"), "no hook font");
+
+  // xmeml styles no text: the hook, the logo, the pop-up and every caption travel as pictures.
+  const xmeml = await saveAs("XML", "finish.xml");
+  assert.ok(xmeml.includes(`file://localhost${join(assets, "hook.png")}`), "no hook picture");
+  assert.ok(xmeml.includes(`file://localhost${join(assets, "logo.png")}`), "no logo picture");
+  assert.match(xmeml, popupPath);
+  const captions = [
+    ...xmeml.matchAll(/<pathurl>file:\/\/localhost([^<]+\/captions\/\d{3}\.png)</g),
+  ];
+  assert.ok(captions.length >= 3, `caption pictures: ${captions.length}`);
+  for (const [, path] of captions) await isPng(path);
+  await isPng(join(assets, "hook.png"));
+  await run("xmllint", ["--noout", join(handed, "finish.fcpxml"), join(handed, "finish.xml")]);
+
+  // CapCut: the hook as a text in the hook's face, the logo and the pop-up as pictures.
+  const drafts = join(folder, "capcut-drafts");
+  await mkdir(drafts, { recursive: true });
+  await testhost.answerDialog("open", drafts);
+  await page.getByRole("button", { name: "ส่งไป CapCut" }).click();
+  await page
+    .getByRole("status")
+    .filter({ hasText: "ส่งไป CapCut แล้ว" })
+    .waitFor({ timeout: 60_000 });
+  const [draftName] = await readdir(drafts);
+  const draft = JSON.parse(await readFile(join(drafts, draftName, "draft_content.json"), "utf8"));
+  const texts = draft.materials.texts.map((t) => JSON.parse(t.content));
+  const hook = texts.find((t) => t.text === "กาแฟร้านลับ 3 นาที");
+  assert.ok(hook, `texts: ${texts.map((t) => t.text).join(" | ")}`);
+  assert.match(hook.styles[0].font.path, /Kanit-Bold\.ttf$/);
+  const pictures = draft.materials.videos.filter((v) => v.type === "photo").map((v) => v.path);
+  assert.ok(
+    pictures.some((p) => p.endsWith("/logo.png")),
+    `pictures: ${pictures}`,
+  );
+  assert.ok(
+    pictures.some((p) => /p00_\d{3}\.png$/.test(p)),
+    `pictures: ${pictures}`,
+  );
+  for (const path of pictures) await isPng(path);
   assert.deepEqual(problems, []);
   await page.close();
 });

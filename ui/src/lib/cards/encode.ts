@@ -158,6 +158,28 @@ export function cardRelPath(
 const nextTask = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
 
 /**
+ * The videos a render left for the cards, found by their content's name: nothing is drawn or
+ * encoded, so a card the render never made points at a file that is not there. Without a
+ * project folder there is nothing to find.
+ */
+export function renderedCardFiles(input: {
+  theme: CardTheme;
+  frame: { width: number; height: number };
+  fps: number;
+  projectDir: string | null;
+  cards: readonly { id: string; spec: CardSpec }[];
+}): Record<string, string> {
+  const out: Record<string, string> = {};
+  if (!input.projectDir) return out;
+  for (const card of input.cards) {
+    const alpha = CARD_TEMPLATE_INFO[card.spec.template].overlay;
+    const rel = cardRelPath(card.spec, input.theme, input.frame, input.fps, alpha);
+    out[card.id] = `${input.projectDir}/${rel}`;
+  }
+  return out;
+}
+
+/**
  * Encodes a card into a video of the project (or draws it without sending when there is no
  * project folder or way to the encoder). At most 8 frames, and never more than one 4K frame's
  * bytes, go in one push; a frame equal to the one before travels as a repeat count. A failure or

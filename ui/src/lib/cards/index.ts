@@ -50,6 +50,7 @@ export {
   backEndCardTransport,
   cardRelPath,
   encodeCard,
+  renderedCardFiles,
   prepareCard,
   renderCards,
 } from "./encode";

@@ -13,7 +13,7 @@ import {
 import type { SpokenWord } from "../popups";
 import type { Channel, Clip, Ratio, Transcript } from "../project/types";
 import { thFinish } from "../../i18n/thFinish";
-import { finishPlan, type FinishPlan, type FinishScene } from "./plan";
+import { finishPlan, type FinishInput, type FinishPlan, type FinishScene } from "./plan";
 
 export interface ClipFinishView {
   scenes: FinishScene[];
@@ -40,6 +40,8 @@ export function clipFinishView(
   transcripts: Transcripts | undefined,
   /** Whether the clip shows captions; their pop words also time the pop sounds. */
   captionsOn = true,
+  /** The editor exports' hook accent and their dubs without pop-ups. */
+  options: Pick<FinishInput, "hookAccent" | "noPopups"> = {},
 ): ClipFinishView {
   const plans = scenePlansOf(clip);
   const boardScenes = (clip.board?.scenes ?? []) as { id: string; beat?: string }[];
@@ -73,6 +75,7 @@ export function clipFinishView(
     scenes,
     words,
     pops: pops.map((p) => ({ text: p.text, start: p.start, end: p.end })),
+    ...options,
   });
   const finish = (clip.finish ?? {}) as TransitionFinish;
   const cuts = planTransitions(

@@ -4,7 +4,7 @@
 import type { BrandFontFile } from "../fonts/loader";
 import { popupSettings, type PopupPaint } from "../popups";
 import type { Channel, Clip } from "../project/types";
-import { isHexColor } from "../style";
+import { isHexColor, styleTheme } from "../style";
 import type { FinishPlan } from "./plan";
 
 type Rec = Record<string, unknown>;
@@ -41,4 +41,18 @@ export function popupPaint(
     place: settings.place,
     emoji: settings.emoji,
   };
+}
+
+/**
+ * The hook's accent in an editor export: the theme's accent, else white when the channel's
+ * captions stress no word (an accent would stand out only in the title), else the captions' own.
+ */
+export function exportHookAccent(
+  themeId: unknown,
+  channel: Channel,
+  captionAccent: string,
+): string {
+  const theme = styleTheme(themeId).accent;
+  if (isHexColor(theme)) return theme;
+  return channel.style.subtitle?.emphasis === "none" ? "#FFFFFF" : captionAccent;
 }

@@ -249,7 +249,7 @@ describe("the export timeline", () => {
       text: i % 2 ? "ร้าน" : "กาแฟ",
       start: i * 0.4,
       end: i * 0.4 + 0.35,
-      type: "word",
+      type: "word" as const,
     }));
     const built = await buildExportTimeline({
       project,
