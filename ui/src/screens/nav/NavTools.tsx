@@ -3,7 +3,7 @@
 // the project's clip list and the project's delete item.
 import clsx from "clsx";
 import { Pencil, Plus, Trash2 } from "lucide-react";
-import { type KeyboardEvent, useEffect, useState } from "react";
+import { type KeyboardEvent, useEffect, useRef, useState } from "react";
 import { Link, useLocation, useNavigate, useSearchParams } from "react-router";
 import { AI_MODE_EVENT } from "../../app/aiSourceCheck";
 import { useFlow } from "../../app/flow";
@@ -176,6 +176,12 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
   const activeId = params.get("clip") ?? project.clips[0]?.id ?? null;
   const [renaming, setRenaming] = useState<string | null>(null);
   const [asking, setAsking] = useState<string | null>(null);
+  // The active clip's delete button: the question it opens gives the focus back to it.
+  const deleteButton = useRef<HTMLButtonElement>(null);
+  const keepClip = () => {
+    setAsking(null);
+    deleteButton.current?.focus();
+  };
 
   const rename = (clip: Clip, title: string) => {
     setRenaming(null);
@@ -249,6 +255,7 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
                     <Pencil size={14} aria-hidden="true" />
                   </button>
                   <button
+                    ref={deleteButton}
                     type="button"
                     className="btn btn-ghost btn-sm"
                     aria-label={C.delete}
@@ -260,7 +267,18 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
                 </span>
               ) : null}
               {asking === clip.id ? (
-                <div className="nav-clip__ask" role="alertdialog" aria-label={C.deleteAsk}>
+                // The question takes the focus on its safe answer, and Escape answers it so.
+                <div
+                  className="nav-clip__ask"
+                  role="alertdialog"
+                  aria-label={C.deleteAsk}
+                  onKeyDown={(event) => {
+                    if (event.key !== "Escape") return;
+                    event.preventDefault();
+                    event.stopPropagation();
+                    keepClip();
+                  }}
+                >
                   <p>{C.deleteAsk}</p>
                   <button
                     type="button"
@@ -272,7 +290,8 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
                   <button
                     type="button"
                     className="btn btn-secondary btn-sm"
-                    onClick={() => setAsking(null)}
+                    autoFocus
+                    onClick={keepClip}
                   >
                     {C.deleteNo}
                   </button>
