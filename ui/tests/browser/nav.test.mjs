@@ -1,8 +1,9 @@
-// The side navigation's dialogs in Debian's Chromium against the real back end (`zorvik-testhost`),
-// walked as a user: a new channel, the channel's name and its deletion (from the channel page the
-// navigation opens), the project's clip list (rename and delete) and the project's deletion. Each dialog's texts, Escape and "ยกเลิก" leaving
-// the files as they were with the focus back on the control that opened it, and the action read
-// back from the data folder.
+// The side navigation's dialogs and menus in Debian's Chromium against the real back end
+// (`zorvik-testhost`), walked as a user: a new channel, the channel's name and its deletion (from
+// the channel page the navigation opens, with and without projects), the clip list's rename and
+// delete, the help menu and the project's deletion. Each dialog's texts, Escape and "ยกเลิก"
+// leaving the files as they were with the focus back on the control that opened it, and the
+// action read back from the data folder.
 import assert from "node:assert/strict";
 import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -58,6 +59,51 @@ const focused = (locator) => locator.evaluate((element) => document.activeElemen
 /** The store writes a settled state after its delay: the window's close hook flushes it now. */
 const flush = (page) => page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
 
+/** A new channel from the side navigation; the page is left on its style screen. */
+async function newChannel(page, name) {
+  await page.getByRole("button", { name: "สร้างช่องใหม่" }).click();
+  const dialog = page.getByRole("dialog", { name: "สร้างช่องใหม่" });
+  await dialog.getByLabel("ชื่อช่อง").fill(name);
+  await dialog.getByRole("button", { name: "สร้างช่อง" }).click();
+  await page.waitForURL(/#\/channel\/[^/]+\/style/);
+  return decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+}
+
+/** A titled footage project of the active channel, once its file holds the title. */
+async function newProject(page, title) {
+  await page.evaluate(() => (location.hash = "#/"));
+  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
+  await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+  // A titled project is kept (an untouched new one is thrown away on leaving).
+  await page.getByLabel("ชื่อโปรเจกต์").fill(title);
+  const saved = await waitFor(
+    () => projectFile(folder, id),
+    (found) => found?.envelope?.data?.title === title,
+  );
+  assert.ok(saved, `${title} is on disk`);
+  return { id, file: saved.file };
+}
+
+/** The channel's delete dialog, opened from its name card. */
+async function askChannelDeletion(page, channelId) {
+  await page.evaluate(
+    (hash) => (location.hash = hash),
+    `#/channel/${channelId}/style?section=general`,
+  );
+  await page
+    .locator(".manage-channel-form", { hasText: "ชื่อและสีของช่อง" })
+    .getByRole("button", { name: "ลบช่องนี้" })
+    .click();
+  const dialog = page.getByRole("dialog", { name: "ลบช่องนี้?" });
+  await dialog.waitFor();
+  return dialog;
+}
+
 describe("side navigation dialogs", () => {
   test("a new channel: Escape and cancel add nothing, the create button adds it and opens its style", async () => {
     const { page, problems } = await open("/");
@@ -109,12 +155,7 @@ describe("side navigation dialogs", () => {
 
   test("a channel's name: Escape restores it, Enter saves it; its deletion asks first", async () => {
     const { page, problems } = await open("/");
-    await page.getByRole("button", { name: "สร้างช่องใหม่" }).click();
-    const createDialog = page.getByRole("dialog", { name: "สร้างช่องใหม่" });
-    await createDialog.getByLabel("ชื่อช่อง").fill("ช่องชั่วคราว");
-    await createDialog.getByRole("button", { name: "สร้างช่อง" }).click();
-    await page.waitForURL(/#\/channel\/[^/]+\/style/);
-    const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+    const id = await newChannel(page, "ช่องชั่วคราว");
     await page.evaluate((hash) => (location.hash = hash), `#/channel/${id}/style?section=general`);
 
     const card = page.locator(".manage-channel-form", { hasText: "ชื่อและสีของช่อง" });
@@ -227,23 +268,80 @@ describe("side navigation dialogs", () => {
     await page.close();
   });
 
+  test("a channel with a project: its deletion moves the project, or deletes it with the channel", async () => {
+    const { page, problems } = await open("/");
+    const moving = await newChannel(page, "ช่องย้ายงาน");
+    const moved = await newProject(page, "งานที่ย้าย");
+    assert.equal((await projectFile(folder, moved.id)).envelope.data.channelId, moving);
+
+    const dialog = await askChannelDeletion(page, moving);
+    const text = await dialog.innerText();
+    for (const line of [
+      "ช่องย้ายงาน",
+      "สไตล์ เสียง และการตั้งค่า AI ของช่องนี้จะหายไป",
+      "ช่องนี้มี 1 โปรเจกต์ จะทำอย่างไรกับโปรเจกต์?",
+    ]) {
+      assert.ok(text.includes(line), `${line} in ${text}`);
+    }
+    assert.equal(await dialog.getByRole("radio", { name: "ย้ายไปช่อง" }).isChecked(), true);
+    const target = await dialog.getByLabel("ช่องที่จะย้ายไป").inputValue();
+    assert.notEqual(target, moving);
+    // Choosing to delete the projects shows what goes with them and names the button so.
+    await dialog.getByRole("radio", { name: "ลบโปรเจกต์ทั้งหมดด้วย" }).check();
+    assert.ok((await dialog.innerText()).includes("ลบถาวร กู้คืนไม่ได้"));
+    assert.equal(await dialog.getByRole("button", { name: "ลบช่องและโปรเจกต์ถาวร" }).count(), 1);
+    await dialog.getByRole("radio", { name: "ย้ายไปช่อง" }).check();
+    await dialog.getByRole("button", { name: "ลบช่อง", exact: true }).click();
+    await page.waitForURL((url) => url.hash === "#/");
+    const after = await waitFor(
+      () => projectFile(folder, moved.id),
+      (found) => found?.envelope?.data?.channelId === target,
+    );
+    assert.equal(after.envelope.data.channelId, target);
+    assert.equal(after.envelope.data.title, "งานที่ย้าย");
+    assert.ok(
+      !(await channelsUntil((list) => !list.some((c) => c.id === moving))).some(
+        (c) => c.id === moving,
+      ),
+    );
+
+    const going = await newChannel(page, "ช่องลบทั้งหมด");
+    const deleted = await newProject(page, "งานที่ลบ");
+    const second = await askChannelDeletion(page, going);
+    await second.getByRole("radio", { name: "ลบโปรเจกต์ทั้งหมดด้วย" }).check();
+    await second.getByRole("button", { name: "ลบช่องและโปรเจกต์ถาวร" }).click();
+    await page.waitForURL((url) => url.hash === "#/");
+    const gone = await waitFor(
+      () => projectFile(folder, deleted.id),
+      (found) => found === null,
+    );
+    assert.equal(gone, null);
+    // The project moved before is still there.
+    assert.equal((await projectFile(folder, moved.id))?.envelope?.data?.title, "งานที่ย้าย");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("the help menu holds the chat and the manual; Escape closes it and gives the focus back", async () => {
+    const { page, problems } = await open("/");
+    const button = page.getByRole("button", { name: "ช่วยเหลือ", exact: true });
+    await button.click();
+    const menu = page.getByRole("menu", { name: "ช่วยเหลือ", exact: true });
+    await menu.waitFor();
+    // The test host answers no shell plug-in but the file dialogs: the version line, which the
+    // shell's `version` gives, is not drawn here.
+    assert.deepEqual(await menu.getByRole("menuitem").allInnerTexts(), ["แชทกับเรา", "คู่มือการใช้งาน"]);
+    await page.keyboard.press("Escape");
+    await menu.waitFor({ state: "detached" });
+    assert.equal(await focused(button), true);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test("the project's deletion: Escape and cancel keep its folder, the confirm removes it and goes home", async () => {
     const { page, problems } = await open("/");
-    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-    await page
-      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-      .getByRole("button", { name: "สร้าง" })
-      .click();
-    await page.waitForURL(/#\/project\/[^/]+\/footage$/);
-    const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
-    // A titled project is kept (an untouched new one is thrown away on leaving).
-    await page.getByLabel("ชื่อโปรเจกต์").fill("ทริปเชียงใหม่");
-    const saved = await waitFor(
-      () => projectFile(folder, id),
-      (found) => found?.envelope?.data?.title === "ทริปเชียงใหม่",
-    );
-    assert.ok(saved, "the project is on disk");
-    const projectDir = join(saved.file, "..");
+    const { id, file } = await newProject(page, "ทริปเชียงใหม่");
+    const projectDir = join(file, "..");
 
     const item = page.getByRole("button", { name: "ลบโปรเจกต์", exact: true });
     await item.click();
