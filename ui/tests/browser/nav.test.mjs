@@ -224,9 +224,14 @@ describe("side navigation dialogs", () => {
     await field.fill("ชื่อที่ไม่เก็บ");
     await field.press("Escape");
     await field.waitFor({ state: "detached" });
+    // Enter and Escape give the focus back to the rename button, as the dialogs do.
+    assert.equal(await focused(renameButton), true);
+    assert.equal(await list.innerText(), "กาแฟแก้วโปรดตอนเ… · 9:16");
     await renameButton.click();
     await field.fill("ลาเต้เย็น");
     await field.press("Enter");
+    await field.waitFor({ state: "detached" });
+    assert.equal(await focused(renameButton), true);
     const renamed = await waitFor(
       () => projectFile(folder, id),
       (found) => found?.envelope?.data?.clips?.[0]?.title === "ลาเต้เย็น",

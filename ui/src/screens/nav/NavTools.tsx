@@ -182,6 +182,15 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
     setAsking(null);
     deleteButton.current?.focus();
   };
+  // A rename ended with Enter or Escape gives the focus back to the rename button, drawn again
+  // once the field is gone; one ended by leaving the field leaves the focus where it went.
+  const renameButton = useRef<HTMLButtonElement>(null);
+  const refocusRename = useRef(false);
+  useEffect(() => {
+    if (renaming !== null || !refocusRename.current) return;
+    refocusRename.current = false;
+    renameButton.current?.focus();
+  }, [renaming]);
 
   const rename = (clip: Clip, title: string) => {
     setRenaming(null);
@@ -232,6 +241,7 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
                   clip={clip}
                   onDone={(title) => rename(clip, title)}
                   onCancel={() => setRenaming(null)}
+                  onKeyEnd={() => (refocusRename.current = true)}
                 />
               ) : (
                 <Link
@@ -246,6 +256,7 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
               {active && renaming !== clip.id ? (
                 <span className="nav-clip__tools">
                   <button
+                    ref={renameButton}
                     type="button"
                     className="btn btn-ghost btn-sm"
                     aria-label={C.rename}
@@ -315,10 +326,13 @@ function RenameField({
   clip,
   onDone,
   onCancel,
+  onKeyEnd,
 }: {
   clip: Clip;
   onDone: (title: string) => void;
   onCancel: () => void;
+  /** Told before the field ends by Enter or Escape. */
+  onKeyEnd: () => void;
 }) {
   const [value, setValue] = useState(clip.title);
   const [ended, setEnded] = useState(false);
@@ -331,10 +345,12 @@ function RenameField({
   const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "Enter" && !event.nativeEvent.isComposing) {
       event.preventDefault();
+      onKeyEnd();
       finish(true);
     } else if (event.key === "Escape") {
       event.preventDefault();
       event.stopPropagation();
+      onKeyEnd();
       finish(false);
     }
   };
