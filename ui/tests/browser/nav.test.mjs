@@ -1,9 +1,9 @@
 // The side navigation's dialogs and menus in Debian's Chromium against the real back end
 // (`zorvik-testhost`), walked as a user: a new channel, the channel's name and its deletion (from
 // the channel page the navigation opens, with and without projects), the clip list's rename and
-// delete, the help menu and the project's deletion. Each dialog's texts, Escape and "ยกเลิก"
-// leaving the files as they were with the focus back on the control that opened it, and the
-// action read back from the data folder.
+// delete, the help menu and the project's deletion (from its navigation and its home card). Each
+// dialog's texts, Escape and "ยกเลิก" leaving the files as they were with the focus back on the
+// control that opened it, and the action read back from the data folder.
 import assert from "node:assert/strict";
 import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -339,6 +339,50 @@ describe("side navigation dialogs", () => {
     await page.keyboard.press("Escape");
     await menu.waitFor({ state: "detached" });
     assert.equal(await focused(button), true);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("a project card's menu deletes it from home, and the delete notice tells how it went", async () => {
+    const { page, problems } = await open("/");
+    const { id, file } = await newProject(page, "งานจากหน้าแรก");
+    await page.evaluate(() => (location.hash = "#/"));
+    const menuButton = page.getByRole("button", { name: "ตัวเลือกของโปรเจกต์ งานจากหน้าแรก" });
+    await menuButton.click();
+    await page.getByRole("menuitem", { name: "ลบโปรเจกต์…" }).click();
+    const dialog = page.getByRole("dialog", { name: "ลบโปรเจกต์นี้ถาวร?" });
+    await dialog.waitFor();
+    assert.ok((await dialog.innerText()).includes("งานจากหน้าแรก"));
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(await focused(menuButton), true);
+    await flush(page);
+    assert.ok((await stat(join(file, ".."))).isDirectory());
+
+    await menuButton.click();
+    await page.getByRole("menuitem", { name: "ลบโปรเจกต์…" }).click();
+    await dialog.getByRole("button", { name: "ลบถาวร" }).click();
+    await dialog.waitFor({ state: "detached" });
+    const notice = page.locator(".notice-delete");
+    await notice.and(page.locator(".is-done")).waitFor();
+    // The label is the project's title, then what was freed.
+    assert.match(
+      await notice.locator(".notice__text").innerText(),
+      /^งานจากหน้าแรก ลบแล้ว( คืนพื้นที่ \d[\d.]* (KB|MB|GB))?$/,
+    );
+    assert.equal(
+      await page.getByRole("button", { name: "ตัวเลือกของโปรเจกต์ งานจากหน้าแรก" }).count(),
+      0,
+    );
+    assert.equal(
+      await waitFor(
+        () => projectFile(folder, id),
+        (found) => found === null,
+      ),
+      null,
+    );
+    await notice.getByRole("button", { name: "ปิดข้อความ" }).click();
+    await notice.waitFor({ state: "detached" });
     assert.deepEqual(problems, []);
     await page.close();
   });
