@@ -1,9 +1,10 @@
 // The side navigation's dialogs and menus in Debian's Chromium against the real back end
 // (`zorvik-testhost`), walked as a user: a new channel, the channel's name and its deletion (from
 // the channel page the navigation opens, with and without projects), the clip list's rename and
-// delete, the help menu and the project's deletion (from its navigation and its home card). Each
-// dialog's texts, Escape and "ยกเลิก" leaving the files as they were with the focus back on the
-// control that opened it, and the action read back from the data folder.
+// delete, the step bar's chat switch, the help menu and the project's deletion (from its
+// navigation and its home card). Each dialog's texts, Escape and "ยกเลิก" leaving the files as
+// they were with the focus back on the control that opened it, and the action read back from the
+// data folder.
 import assert from "node:assert/strict";
 import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -323,6 +324,24 @@ describe("side navigation dialogs", () => {
     assert.equal(gone, null);
     // The project moved before is still there.
     assert.equal((await projectFile(folder, moved.id))?.envelope?.data?.title, "งานที่ย้าย");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("the step bar's menu switches the chat on in the step's place and off again", async () => {
+    const { page, problems } = await open("/project/sample-cafe-project/footage");
+    const menuButton = page.getByRole("button", { name: "ตัวเลือกเพิ่มเติม" });
+    const chat = page.getByRole("heading", { name: "แชตกับ AI", exact: true });
+    const item = page.getByRole("menuitemcheckbox", { name: "แชตกับ AI ช่วยแก้โปรเจกต์" });
+    await menuButton.click();
+    assert.equal(await item.getAttribute("aria-checked"), "false");
+    await item.click();
+    await chat.waitFor();
+    await menuButton.click();
+    assert.equal(await item.getAttribute("aria-checked"), "true");
+    await item.click();
+    await chat.waitFor({ state: "detached" });
+    assert.equal(await focused(menuButton), true);
     assert.deepEqual(problems, []);
     await page.close();
   });
