@@ -6,7 +6,6 @@ import {
   storeWriteProject,
 } from "./store";
 import { FakeStoreShell, uninstallShell } from "./testing";
-import { th } from "../i18n/th";
 
 afterEach(() => uninstallShell());
 
@@ -29,30 +28,25 @@ describe("store replies the store reads itself", () => {
       projects: [good],
       errors: [
         { id: "p-c", message: "อ่านไม่ได้" },
-        { id: "p-b", message: th.store.invalidProject },
-        { id: "", message: th.store.invalidProject },
+        { id: "p-b", message: "ไฟล์โปรเจกต์ไม่ถูกต้อง" },
+        { id: "", message: "ไฟล์โปรเจกต์ไม่ถูกต้อง" },
       ],
     });
   });
 
   it.each([
-    [
-      "a listing without its lists",
-      "store_list_projects",
-      { projects: [] },
-      th.store.invalidProject,
-    ],
+    ["a listing without its lists", "store_list_projects", { projects: [] }, "ไฟล์โปรเจกต์ไม่ถูกต้อง"],
     [
       "a channel document without its version",
       "store_read_channels",
       { data: [] },
-      th.store.invalidChannels,
+      "ไฟล์ช่องไม่ถูกต้อง",
     ],
     [
       "a deletion report of another shape",
       "store_delete_project",
       { deleted: true },
-      th.errors.badReply,
+      "ข้อมูลที่ได้จากแอปไม่ถูกต้อง ลองใหม่อีกครั้ง",
     ],
   ] as const)("fails %s with the store's text", async (_name, cmd, reply, text) => {
     answering(cmd, reply);

@@ -3,7 +3,6 @@
 // and summary, and the usage events of the renders that send them.
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { pageError } from "../bridge/errors";
-import { thRender } from "../i18n/thRender";
 import { newProject, sampleChannel } from "../lib/project";
 import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
@@ -72,7 +71,7 @@ describe("render job outcome", () => {
 
     expect(project()).toMatchObject({
       title: "ทำแล้ว",
-      status: { text: thRender.job.ready, tone: "green" },
+      status: { text: "พร้อมส่งออก", tone: "green" },
       step: 6,
     });
     expect(jobOf(job.jobId)).toMatchObject({ status: "done", message: "สามบรรทัด · 0:06" });
@@ -87,8 +86,8 @@ describe("render job outcome", () => {
   });
 
   it.each([
-    ["a failure", pageError("quality", "ตัดไม่ได้"), false, thRender.job.failed, "red"],
-    ["a cancel", pageError("cancelled", "ยกเลิก"), true, thRender.job.cancelled, "plain"],
+    ["a failure", pageError("quality", "ตัดไม่ได้"), false, "ตัดต่อไม่สำเร็จ", "red"],
+    ["a cancel", pageError("cancelled", "ยกเลิก"), true, "ยกเลิกการตัดต่อ", "plain"],
   ])(
     "ends %s with its status, reporting only a real failure",
     (_name, error, cancel, text, tone) => {

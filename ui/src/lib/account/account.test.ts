@@ -3,15 +3,11 @@ import type { RorovAccountStatus, RorovSignInPoll } from "../../bridge";
 import { resetRorovMock, uninstallShell } from "../../bridge/testing";
 import { checkEndpoint } from "../../bridge/fake/rorov";
 import { rorovGetEndpoints, rorovSetEndpoints } from "../../bridge";
-import { th } from "../../i18n/th";
-import { thAccount } from "../../i18n/thAccount";
 import type { Project } from "../project/types";
 import { SAMPLE_PROJECT_ID } from "../project/sample";
 import { AccountController, type AccountClient, signInDeadline } from "./state";
 import { startUsageReporters, usageCounts } from "./usage";
 import { markWelcomeSeen, resetWelcomeMemory, shouldWelcome, welcomeSeen } from "./welcome";
-
-const T = th.account;
 
 function status(change: Partial<RorovAccountStatus> = {}): RorovAccountStatus {
   return {
@@ -117,7 +113,7 @@ describe("sign-in state machine", () => {
     expect(account.state.phase.kind).toBe("waiting");
     await advance(2000);
     expect(account.state.phase).toEqual({ kind: "idle" });
-    expect(account.state.error).toBe(T.timedOut);
+    expect(account.state.error).toBe("หมดเวลาเข้าสู่ระบบแล้ว (เกิน 10 นาที) กดเข้าสู่ระบบด้วย Google อีกครั้ง");
     const polls = script.pollCalls.length;
     await advance(60_000);
     expect(script.pollCalls.length).toBe(polls);
@@ -168,9 +164,9 @@ describe("sign-in state machine", () => {
     [
       "another state without a message",
       { state: "expired", message: null, status: null },
-      T.signInFailed,
+      "เข้าสู่ระบบไม่สำเร็จ ลองใหม่อีกครั้ง",
     ],
-    ["a failing poll", new Error("network"), T.signInFailed],
+    ["a failing poll", new Error("network"), "เข้าสู่ระบบไม่สำเร็จ ลองใหม่อีกครั้ง"],
   ] as const)("ends on %s", async (_name, answer, text) => {
     const script = scriptedClient();
     const account = new AccountController(script.client, { announce: () => {} });
@@ -192,7 +188,7 @@ describe("sign-in state machine", () => {
     expect(account.state).toMatchObject({ phase: { kind: "idle" }, error: "ต่ออินเทอร์เน็ตไม่ได้" });
     vi.mocked(script.client.signInStart).mockRejectedValueOnce("");
     await account.signIn();
-    expect(account.state.error).toBe(T.startFailed);
+    expect(account.state.error).toBe("เริ่มเข้าสู่ระบบไม่สำเร็จ ลองใหม่อีกครั้ง");
   });
 
   it("marks the session expired when a reload finds a signed-out code, until the next sign-in", async () => {
@@ -222,16 +218,16 @@ describe("sign-in state machine", () => {
     const account = new AccountController(script.client, { announce: () => {} });
     vi.mocked(script.client.status).mockRejectedValueOnce(new Error(""));
     await account.reload();
-    expect(account.state.error).toBe(T.statusFailed);
+    expect(account.state.error).toBe("อ่านสถานะบัญชี Rorov ไม่สำเร็จ");
     vi.mocked(script.client.refresh).mockRejectedValueOnce(new Error("x"));
     await account.refresh();
-    expect(account.state).toMatchObject({ error: T.refreshFailed, loading: false });
+    expect(account.state).toMatchObject({ error: "อ่านสถานะบัญชีไม่สำเร็จ", loading: false });
     vi.mocked(script.client.signOut).mockRejectedValueOnce(new Error("x"));
     expect(await account.signOut()).toBe(false);
-    expect(account.state.error).toBe(T.signOutFailed);
+    expect(account.state.error).toBe("ออกจากระบบไม่สำเร็จ ลองใหม่อีกครั้ง");
     vi.mocked(script.client.devSignIn).mockRejectedValueOnce(new Error("x"));
     await account.devSignIn("a@example.com");
-    expect(account.state.error).toBe(T.devSignInFailed);
+    expect(account.state.error).toBe("ล็อกอินทดสอบไม่สำเร็จ");
     account.clearError();
     expect(account.state.error).toBeNull();
   });
@@ -268,7 +264,10 @@ describe("the page-local account mock", () => {
     ["  https://staging.example.com/fn/  ", "https://staging.example.com/fn"],
     ["   ", undefined],
   ])("checks the address %s", (input, stored) => {
-    if (stored === null) expect(() => checkEndpoint(input)).toThrow(thAccount.mock.endpointRefused);
+    if (stored === null)
+      expect(() => checkEndpoint(input)).toThrow(
+        "ที่อยู่เซิร์ฟเวอร์ต้องขึ้นต้นด้วย https:// (หรือ http://localhost สำหรับทดสอบในเครื่อง)",
+      );
     else expect(checkEndpoint(input)).toBe(stored);
   });
 
@@ -277,7 +276,7 @@ describe("the page-local account mock", () => {
     expect(saved.saved).toEqual({ accountApi: "http://127.0.0.1:54321" });
     expect(saved.effective.accountApiSource).toBe("settings");
     await expect(rorovSetEndpoints("http://10.0.0.2", "")).rejects.toThrow(
-      thAccount.mock.endpointRefused,
+      "ที่อยู่เซิร์ฟเวอร์ต้องขึ้นต้นด้วย https:// (หรือ http://localhost สำหรับทดสอบในเครื่อง)",
     );
     const back = await rorovSetEndpoints("", "");
     expect(back.effective).toMatchObject({ accountApiSource: "default", relaySource: "default" });

@@ -8,7 +8,6 @@ import {
   AnalyticsHost,
   checkEvent,
   CONSENT_DELAY_MS,
-  CONSENT_TEXTS,
   readBoolPref,
   screenOfPath,
   UsageAnalytics,
@@ -213,7 +212,9 @@ describe("AnalyticsHost", () => {
     await act(async () => {
       vi.advanceTimersByTime(1);
     });
-    expect(container.querySelector("[role=dialog]")?.textContent).toContain(CONSENT_TEXTS.body);
+    expect(container.querySelector("[role=dialog]")?.textContent).toContain(
+      "ช่วยพัฒนา Zorvik ด้วยการส่งสถิติการใช้งาน (หน้าไหน กดอะไร สำเร็จหรือไม่) ผูกกับบัญชีแบบไม่ระบุชื่อ · ไม่ส่งชื่อโปรเจกต์ บท ไฟล์ หรือข้อความ",
+    );
     expect(shell.calls).toEqual([]);
 
     const agree = Array.from(container.querySelectorAll("button")).find(

@@ -3,7 +3,6 @@ import {
   DocxError,
   documentText,
   importErrorMessage,
-  IMPORT_MESSAGES,
   MAX_ENTRY_BYTES,
   readDocument,
   readScriptFile,
@@ -194,7 +193,9 @@ describe("ZIP reader", () => {
     expect(bytes.length).toBeLessThan(1024 * 1024);
     const error = await failure(readZipEntryText(bytes, "bomb.bin"));
     expect(error).toMatchObject({ code: "too_large" });
-    expect(importErrorMessage(error)).toBe(IMPORT_MESSAGES.corrupt);
+    expect(importErrorMessage(error)).toBe(
+      "เปิดไฟล์ Word นี้ไม่ได้ (ไฟล์อาจเสีย) ลองบันทึกใหม่ใน Word หรือคัดลอกข้อความมาวาง",
+    );
     // Building and inflating 64 MiB is slow on a loaded machine; the default limit is too tight.
   }, 60_000);
 });
@@ -203,12 +204,12 @@ describe("ZIP reader", () => {
 
 describe("readDocument", () => {
   it.each([
-    ["script.doc", "old_doc"],
-    ["script.DOCX", "encrypted"],
-  ])("reads OLE bytes named %s as %s", async (name, code) => {
+    ["script.doc", "old_doc", 'ไฟล์ .doc แบบเก่าเปิดไม่ได้ ใน Word กด "บันทึกเป็น" แล้วเลือก .docx ก่อน'],
+    ["script.DOCX", "encrypted", "ไฟล์นี้ตั้งรหัสผ่านไว้ เอารหัสผ่านออกใน Word ก่อน แล้วเปิดใหม่"],
+  ])("reads OLE bytes named %s as %s", async (name, code, message) => {
     const error = await failure(readScriptFile(fileOf(name, OLE)));
     expect(error).toMatchObject({ code });
-    expect(importErrorMessage(error)).toBe(IMPORT_MESSAGES[code as "old_doc" | "encrypted"]);
+    expect(importErrorMessage(error)).toBe(message);
   });
 
   it("names the messages exactly", () => {

@@ -7,7 +7,6 @@ import type { Channel, Clip, Word } from "../project/types";
 import { defaultChannel } from "../project/defaults";
 import type { ModelAnswer, ModelRequest } from "../ai";
 import { PipelineError } from "../ai";
-import { thReview } from "../../i18n/thReview";
 import {
   bridgeSafeDrops,
   cutReport,
@@ -404,7 +403,7 @@ describe("suggestions", () => {
     expect(summarizeFillerCuts(found)).toBe("AI ลบ 2 จุดแล้ว · คำติดปาก 1 · พูดซ้ำ 1");
     expect(summarizeFillerCuts([])).toBe("AI ดูแล้ว ไม่มีคำที่ควรลบ");
     expect(whisperFillerHint({ v1: { model: "whisper-large-v3" } })).toBe(
-      thReview.suggest.whisperHint,
+      "ไม่พบ · Whisper ไม่เขียน เอ่อ/อืม — ลอง ElevenLabs Scribe",
     );
     expect(whisperFillerHint({ v1: { model: "scribe_v1" } })).toBeNull();
   });
@@ -444,11 +443,11 @@ describe("vocabulary", () => {
     ch.name = "กาแฟดี";
     ch.rules = { ...ch.rules, vocabulary: ["Zorvik", "ดริป"] };
     expect(recognitionPrompt(ch)).toBe(
-      `${thReview.recognitionSample} เรื่องของ กาแฟดี, Zorvik, ดริป ครับ`,
+      `โอเค คือแบบ เราก็แบบ อื้ม ทำอะไรแบบนี้ใช่ป่ะ เออ แบบว่า เรื่องของ กาแฟดี, Zorvik, ดริป ครับ`,
     );
     ch.name = "ก".repeat(250);
     ch.rules = { ...ch.rules, vocabulary: [] };
-    expect(recognitionPrompt(ch)).toBe(thReview.recognitionSample);
+    expect(recognitionPrompt(ch)).toBe("โอเค คือแบบ เราก็แบบ อื้ม ทำอะไรแบบนี้ใช่ป่ะ เออ แบบว่า");
     ch.rules = { ...ch.rules, whisperPrompt: false };
     expect(recognitionPrompt(ch)).toBeNull();
   });
@@ -553,7 +552,7 @@ describe("AI step smooth", () => {
       },
       { llm: fake.llm },
     );
-    expect(result.reply).toBe(thReview.smooth.nothing);
+    expect(result.reply).toBe("ไม่มีคำติดปากหรือประโยคซ้ำที่ต้องให้ AI ตัดสินใจครับ");
     expect(fake.requests).toHaveLength(0);
   });
 

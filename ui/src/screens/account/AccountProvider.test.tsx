@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { HashRouter, useLocation } from "react-router";
 import { resetRorovMock, uninstallShell } from "../../bridge/testing";
-import { th } from "../../i18n/th";
-import { thAccount } from "../../i18n/thAccount";
 import { draw, settle } from "../../ui/testing";
 import { AccountChip } from "./AccountChip";
 import { AccountProvider } from "./AccountProvider";
@@ -45,32 +43,32 @@ describe("account provider", () => {
 
   it("welcomes a signed-out Rorov user once; skipping leads to the AI settings", async () => {
     const first = await draw(app());
-    await until(shows(thAccount.dialog.welcomeTitle));
-    expect(document.body.textContent).toContain(thAccount.dialog.welcomeTitle);
-    expect(byText(th.account.chipSignIn)).toBeDefined();
+    await until(shows("ยินดีต้อนรับสู่ Zorvik"));
+    expect(document.body.textContent).toContain("ยินดีต้อนรับสู่ Zorvik");
+    expect(byText("เข้าสู่ระบบ")).toBeDefined();
     await settle();
-    byText(thAccount.dialog.skipWelcome)!.click();
+    byText("ใช้งานโดยไม่ล็อกอิน")!.click();
     await settle();
-    expect(document.body.textContent).not.toContain(thAccount.dialog.welcomeTitle);
+    expect(document.body.textContent).not.toContain("ยินดีต้อนรับสู่ Zorvik");
     expect(document.querySelector("[data-testid=where]")?.textContent).toBe("/settings?section=ai");
     await first.unmount();
 
     resetWelcomeMemory();
     await draw(app());
     await settle();
-    expect(document.body.textContent).not.toContain(thAccount.dialog.welcomeTitle);
+    expect(document.body.textContent).not.toContain("ยินดีต้อนรับสู่ Zorvik");
 
     window.dispatchEvent(new Event(OPEN_SIGN_IN_EVENT));
-    await until(shows(thAccount.dialog.signInTitle));
-    expect(document.body.textContent).toContain(thAccount.dialog.signInTitle);
-    expect(byText(thAccount.dialog.skipLater)).toBeDefined();
+    await until(shows("เข้าสู่ระบบ Zorvik"));
+    expect(document.body.textContent).toContain("เข้าสู่ระบบ Zorvik");
+    expect(byText("ไว้ทีหลัง")).toBeDefined();
   });
 
   it("shows no welcome outside the Rorov mode", async () => {
     await draw(app("custom"));
-    await until(shows(th.account.chipWithGoogle));
+    await until(shows("ด้วยบัญชี Google"));
     await settle(50);
-    expect(document.body.textContent).not.toContain(thAccount.dialog.welcomeTitle);
-    expect(byText(th.account.chipWithGoogle)).toBeDefined();
+    expect(document.body.textContent).not.toContain("ยินดีต้อนรับสู่ Zorvik");
+    expect(byText("ด้วยบัญชี Google")).toBeDefined();
   });
 });

@@ -3,7 +3,7 @@
 // the project's clip list and the project's delete item.
 import clsx from "clsx";
 import { Pencil, Plus, Trash2 } from "lucide-react";
-import { type KeyboardEvent, useEffect, useState } from "react";
+import { type KeyboardEvent, useEffect, useRef, useState } from "react";
 import { Link, useLocation, useNavigate, useSearchParams } from "react-router";
 import { AI_MODE_EVENT } from "../../app/aiSourceCheck";
 import { useFlow } from "../../app/flow";
@@ -176,6 +176,21 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
   const activeId = params.get("clip") ?? project.clips[0]?.id ?? null;
   const [renaming, setRenaming] = useState<string | null>(null);
   const [asking, setAsking] = useState<string | null>(null);
+  // The active clip's delete button: the question it opens gives the focus back to it.
+  const deleteButton = useRef<HTMLButtonElement>(null);
+  const keepClip = () => {
+    setAsking(null);
+    deleteButton.current?.focus();
+  };
+  // A rename ended with Enter or Escape gives the focus back to the rename button, drawn again
+  // once the field is gone; one ended by leaving the field leaves the focus where it went.
+  const renameButton = useRef<HTMLButtonElement>(null);
+  const refocusRename = useRef(false);
+  useEffect(() => {
+    if (renaming !== null || !refocusRename.current) return;
+    refocusRename.current = false;
+    renameButton.current?.focus();
+  }, [renaming]);
 
   const rename = (clip: Clip, title: string) => {
     setRenaming(null);
@@ -226,6 +241,7 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
                   clip={clip}
                   onDone={(title) => rename(clip, title)}
                   onCancel={() => setRenaming(null)}
+                  onKeyEnd={() => (refocusRename.current = true)}
                 />
               ) : (
                 <Link
@@ -240,6 +256,7 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
               {active && renaming !== clip.id ? (
                 <span className="nav-clip__tools">
                   <button
+                    ref={renameButton}
                     type="button"
                     className="btn btn-ghost btn-sm"
                     aria-label={C.rename}
@@ -249,6 +266,7 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
                     <Pencil size={14} aria-hidden="true" />
                   </button>
                   <button
+                    ref={deleteButton}
                     type="button"
                     className="btn btn-ghost btn-sm"
                     aria-label={C.delete}
@@ -260,7 +278,18 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
                 </span>
               ) : null}
               {asking === clip.id ? (
-                <div className="nav-clip__ask" role="alertdialog" aria-label={C.deleteAsk}>
+                // The question takes the focus on its safe answer, and Escape answers it so.
+                <div
+                  className="nav-clip__ask"
+                  role="alertdialog"
+                  aria-label={C.deleteAsk}
+                  onKeyDown={(event) => {
+                    if (event.key !== "Escape") return;
+                    event.preventDefault();
+                    event.stopPropagation();
+                    keepClip();
+                  }}
+                >
                   <p>{C.deleteAsk}</p>
                   <button
                     type="button"
@@ -272,7 +301,8 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
                   <button
                     type="button"
                     className="btn btn-secondary btn-sm"
-                    onClick={() => setAsking(null)}
+                    autoFocus
+                    onClick={keepClip}
                   >
                     {C.deleteNo}
                   </button>
@@ -296,10 +326,13 @@ function RenameField({
   clip,
   onDone,
   onCancel,
+  onKeyEnd,
 }: {
   clip: Clip;
   onDone: (title: string) => void;
   onCancel: () => void;
+  /** Told before the field ends by Enter or Escape. */
+  onKeyEnd: () => void;
 }) {
   const [value, setValue] = useState(clip.title);
   const [ended, setEnded] = useState(false);
@@ -312,10 +345,12 @@ function RenameField({
   const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "Enter" && !event.nativeEvent.isComposing) {
       event.preventDefault();
+      onKeyEnd();
       finish(true);
     } else if (event.key === "Escape") {
       event.preventDefault();
       event.stopPropagation();
+      onKeyEnd();
       finish(false);
     }
   };
