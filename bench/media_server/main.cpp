@@ -4,7 +4,7 @@
 #include "common/floor_server.hpp"
 #include "common/http_client.hpp"
 #include "common/stats.hpp"
-#include "shell/asset_scope_set.hpp"
+#include "core/asset_scope_set.hpp"
 #include "shell/media_server.hpp"
 
 #include <fcntl.h>
@@ -76,7 +76,7 @@ int run(const fs::path& work) {
   fs::create_directories(work);
   const fs::path file = fs::canonical(work) / "clip.mp4";
   make_file(file, size);
-  auto scope = std::make_shared<shell::AssetScopeSet>();
+  auto scope = std::make_shared<core::AssetScopeSet>();
   scope->allow_file(file);
   auto server = shell::MediaServer::start(scope);
   if (!server) {
