@@ -17,10 +17,12 @@ import { fileURLToPath } from "node:url";
 const ui = join(dirname(fileURLToPath(import.meta.url)), "..");
 const folder = join(ui, "tests", "browser");
 const timesFile = join(ui, "node_modules", ".cache", "zorvik-browser-times.json");
-// ZORVIK_BROWSER_JOBS sets how many files run at once, to measure or to fit a machine.
+// ZORVIK_BROWSER_JOBS sets how many files run at once, to measure or to fit a machine. Two at
+// least: much of a file's time is real time (recording, playback, a fake's answers), so on two
+// cores two files at a time took 11 minutes where one at a time took 16.
 const concurrency =
   Number.parseInt(process.env.ZORVIK_BROWSER_JOBS ?? "", 10) ||
-  Math.max(1, Math.floor(availableParallelism() / 2));
+  Math.max(2, Math.floor(availableParallelism() / 2));
 
 const options = process.argv.slice(2).filter((arg) => arg.startsWith("-"));
 // A file's path (tests/browser/covers.test.mjs) picks it as its name does.
