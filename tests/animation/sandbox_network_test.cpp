@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorvik::animation {
@@ -144,6 +145,29 @@ class SandboxNetwork : public ::testing::Test {
   }
   void TearDown() override { storage::forget_projects_root_for_testing(); }
 
+  // Renders `document` as a 64 x 48, 10 fps, half-second scene in the real sandbox.
+  core::Result<RenderResult> render_scene(std::string key, std::string document, bool force) {
+    RenderParams params;
+    params.key = std::move(key);
+    params.document = std::move(document);
+    params.source = "<div>" + params.key + "</div>";
+    params.width = 64;
+    params.height = 48;
+    params.fps = 10;
+    params.duration_sec = 0.5;
+    params.force = force;
+    auto prepared = prepare_animation_render(project_.string(), params);
+    if (!prepared) {
+      return std::unexpected(prepared.error());
+    }
+    auto& plan = std::get<RenderPlan>(*prepared);
+    plan.hold.reset();
+    core::CancelSource cancel;
+    auto sink = std::make_shared<const core::JobProgress::Sink>([](const core::ProgressEvent&) {});
+    return run_animation_render(plan,
+                                core::JobContext{core::JobProgress("net", sink), cancel.flag()});
+  }
+
   ScopedTempFolder temp_;
   fs::path project_;
 };
@@ -151,22 +175,7 @@ class SandboxNetwork : public ::testing::Test {
 TEST_F(SandboxNetwork, NoWayOutOfTheScenePageReachesAServerOnThisMachine) {
   QueuedConnections server;
   ASSERT_NE(server.port(), 0);
-  RenderParams params;
-  params.key = "escape-01";
-  params.document = escaping_page(server.port(), 0.4);
-  params.source = "<div>escape</div>";
-  params.width = 64;
-  params.height = 48;
-  params.fps = 10;
-  params.duration_sec = 0.5;
-  auto prepared = prepare_animation_render(project_.string(), params);
-  ASSERT_TRUE(prepared) << prepared.error().message;
-  auto& plan = std::get<RenderPlan>(*prepared);
-  plan.hold.reset();
-  core::CancelSource cancel;
-  auto sink = std::make_shared<const core::JobProgress::Sink>([](const core::ProgressEvent&) {});
-  const auto rendered =
-      run_animation_render(plan, core::JobContext{core::JobProgress("net", sink), cancel.flag()});
+  const auto rendered = render_scene("escape-01", escaping_page(server.port(), 0.4), false);
   // The browser is gone: whatever it opened is queued by now.
   for (const auto& line : server.drain()) {
     ADD_FAILURE() << "the page reached the server: " << line;
@@ -209,23 +218,7 @@ TEST_F(SandboxNetwork, APageThatNavigatesStaysOnItsPageOrFailsSayingItLeft) {
     SCOPED_TRACE(std::string(c.how));
     QueuedConnections server;
     ASSERT_NE(server.port(), 0);
-    RenderParams params;
-    params.key = "leave-01";
-    params.document = leaving_page(server.port(), c.how);
-    params.source = "<div>leave</div>";
-    params.width = 64;
-    params.height = 48;
-    params.fps = 10;
-    params.duration_sec = 0.5;
-    params.force = true;
-    auto prepared = prepare_animation_render(project_.string(), params);
-    ASSERT_TRUE(prepared) << prepared.error().message;
-    auto& plan = std::get<RenderPlan>(*prepared);
-    plan.hold.reset();
-    core::CancelSource cancel;
-    auto sink = std::make_shared<const core::JobProgress::Sink>([](const core::ProgressEvent&) {});
-    const auto rendered = run_animation_render(
-        plan, core::JobContext{core::JobProgress("leave", sink), cancel.flag()});
+    const auto rendered = render_scene("leave-01", leaving_page(server.port(), c.how), true);
     for (const auto& line : server.drain()) {
       ADD_FAILURE() << "the page reached the server: " << line;
     }
