@@ -4,7 +4,6 @@
 #include "core/breadcrumbs.hpp"
 #include "core/current_executable.hpp"
 #include "core/data_folder.hpp"
-#include "core/env.hpp"
 #include "core/program_files.hpp"
 #include "core/scrub_secrets.hpp"
 #include "core/subprocess.hpp"
@@ -18,6 +17,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -249,34 +250,41 @@ void install_signal_handlers() {
   }
 }
 
-// A folder only this user can enter, for the socket until the child is connected.
-std::optional<std::filesystem::path> private_socket_folder() {
-  std::vector<std::filesystem::path> bases;
-  if (const auto runtime = core::absolute_env_path("XDG_RUNTIME_DIR")) {
-    bases.push_back(*runtime);
+// The socket lives in the abstract namespace, so no file is left behind however the application
+// ends (a socket file would stay whenever it is killed before its reporter connects). Anyone
+// could reach an abstract name, so each side checks the other's process id: the application
+// takes only its own child, the child only its parent; the random name only keeps two
+// applications from meeting.
+std::optional<std::string> reporter_socket_name() {
+  std::array<unsigned char, 16> bytes{};
+  if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    return std::nullopt;
   }
-  if (const auto temp = core::absolute_env_path("TMPDIR")) {
-    bases.push_back(*temp);
+  std::string name = "zorvik-crash-";
+  for (const unsigned char byte : bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    name += kDigits[byte >> 4];
+    name += kDigits[byte & 0xf];
   }
-  bases.emplace_back("/tmp");
-  for (const auto& base : bases) {
-    std::string name = (base / "zorvik-crash-XXXXXX").string();
-    // Leaves room in the socket address for "/s".
-    if (name.size() + 2 >= sizeof(sockaddr_un{}.sun_path)) {
-      continue;
-    }
-    if (::mkdtemp(name.data()) != nullptr) {
-      return std::filesystem::path(name);
-    }
-  }
-  return std::nullopt;
+  return name;
 }
 
-sockaddr_un socket_address(const std::filesystem::path& path) {
+struct SocketAddress {
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  return address;
+  socklen_t length = 0;
+};
+
+// An abstract address: a NUL, then the name, with a length that counts only what is used.
+std::optional<SocketAddress> socket_address(std::string_view name) {
+  SocketAddress out;
+  out.address.sun_family = AF_UNIX;
+  if (name.empty() || name.size() + 1 > sizeof out.address.sun_path ||
+      name.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::memcpy(out.address.sun_path + 1, name.data(), name.size());
+  out.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return out;
 }
 
 std::optional<pid_t> peer_pid(int socket) {
@@ -294,8 +302,7 @@ void client_failed(const std::string& why) {
 }
 
 // Waits for the child on its own thread, so the application's start never waits for it.
-void accept_child(core::UniqueFd listener, std::filesystem::path folder, pid_t child) {
-  const auto socket_path = folder / "s";
+void accept_child(core::UniqueFd listener, pid_t child) {
   core::UniqueFd connection;
   const auto deadline = std::chrono::steady_clock::now() + kConnectWait;
   while (!connection && std::chrono::steady_clock::now() < deadline) {
@@ -311,9 +318,7 @@ void accept_child(core::UniqueFd listener, std::filesystem::path folder, pid_t c
       connection = std::move(candidate);
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove(socket_path, ignored);
-  std::filesystem::remove(folder, ignored);
+  listener.reset();
   if (!connection) {
     client_failed("the reporter process did not connect");
     return;
@@ -333,30 +338,26 @@ void start_client() {
     client_failed(executable.error());
     return;
   }
-  const auto folder = private_socket_folder();
-  if (!folder) {
-    client_failed("no private folder for its socket");
+  const auto name = reporter_socket_name();
+  const auto address = name ? socket_address(*name) : std::nullopt;
+  if (!address) {
+    client_failed("no name for its socket");
     return;
   }
-  const auto socket_path = *folder / "s";
   core::UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-  const sockaddr_un address = socket_address(socket_path);
   if (!listener ||
-      ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address->address),
+             address->length) != 0 ||
       ::listen(listener.get(), 1) != 0) {
-    std::error_code ignored;
-    std::filesystem::remove_all(*folder, ignored);
     client_failed(std::strerror(errno));
     return;
   }
   core::SubprocessOptions options;
   options.program = executable->string();
-  options.environment.set = {{kReporterSocketVariable, socket_path.string()}};
+  options.environment.set = {{kReporterSocketVariable, *name}};
   options.kill_grace = std::chrono::milliseconds(0);
   auto child = core::Subprocess::start(std::move(options));
   if (!child) {
-    std::error_code ignored;
-    std::filesystem::remove_all(*folder, ignored);
     client_failed(child.error().message());
     return;
   }
@@ -365,7 +366,7 @@ void start_client() {
   new core::Subprocess(std::move(*child));
   core::set_breadcrumb_forwarder(forward_breadcrumb);
   install_signal_handlers();
-  std::thread(accept_child, std::move(listener), *folder, pid).detach();
+  std::thread(accept_child, std::move(listener), pid).detach();
 }
 
 // ---- The child's side. ----
@@ -546,19 +547,22 @@ bool is_crash_reporter_process() {
 }
 
 int run_crash_reporter() {
-  const char* path = std::getenv(kReporterSocketVariable);
+  const char* name = std::getenv(kReporterSocketVariable);
   const auto app_folder = core::app_data_folder();
-  if (path == nullptr || !app_folder) {
+  const auto address = name != nullptr ? socket_address(name) : std::nullopt;
+  if (!address || !app_folder) {
     return EXIT_FAILURE;
   }
+  // Read before the connect: once the parent has gone, the name could be anyone's.
+  const pid_t parent = ::getppid();
   core::UniqueFd socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-  const sockaddr_un address = socket_address(path);
   if (!socket ||
-      ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address->address),
+                address->length) != 0) {
     return EXIT_FAILURE;
   }
   const auto application = peer_pid(socket.get());
-  if (!application) {
+  if (!application || *application != parent) {
     return EXIT_FAILURE;
   }
   std::deque<std::string> trail;

@@ -117,8 +117,13 @@ TEST_F(NativeCrashTest, ASignalSentByAnotherProcessHasNoFaultingAddress) {
   EXPECT_TRUE(!file.contains("address") || file["address"].is_null()) << file.dump();
 }
 
+// Killed at once, before its reporter has connected: nothing of the reporter's is left behind.
 TEST_F(NativeCrashTest, AKilledRunIsReportedOnceAsAnUncleanExit) {
   auto options = probe("hold");
+  const fs::path scratch = temp_.path() / "scratch";
+  fs::create_directories(scratch);
+  options.environment.set.emplace_back("TMPDIR", scratch.string());
+  options.environment.set.emplace_back("XDG_RUNTIME_DIR", scratch.string());
   options.stdin_mode = core::StdinMode::pipe;
   std::promise<void> ready;
   options.stdout_options = core::OutputOptions::lines([&ready](std::string_view line) {
@@ -132,6 +137,7 @@ TEST_F(NativeCrashTest, AKilledRunIsReportedOnceAsAnUncleanExit) {
   child->kill_group(core::KillMode::immediate);
   EXPECT_EQ(child->wait().term_signal, SIGKILL);
   EXPECT_FALSE(fs::exists(app_folder() / "crash" / "minidumps"));
+  EXPECT_TRUE(fs::is_empty(scratch));
 
   next_start();
   collect_crash_reports(default_collector_sources(app_folder() / "crash"), core::unix_millis_now());
