@@ -130,13 +130,19 @@ TEST(CrashStart, OtherVersionsTheSamePidAndBrokenMarkersAreNotKept) {
               ? std::string(R"({"version":"0.1.45","pid":7,"started":1,"trail":[]})")
           : kind == Marker::not_a_session ? std::string("{}")
                                           : std::string();
-      ScopedTempFolder temp;
-      write(temp.path() / "crash" / "session.json", text);
-      start_crash_session(temp.path(), "com.velquorin.zorvik");
-      const auto* state = core::crash_session_state();
-      const bool marker_ok =
-          core::parse_session(read_all(temp.path() / "crash" / "session.json")).has_value();
-      ::_exit(state != nullptr && !state->previous_session() && marker_ok ? 0 : 1);
+      bool decided = false;
+      {
+        // Gone before the _exit, which runs no destructor.
+        ScopedTempFolder temp;
+        write(temp.path() / "crash" / "session.json", text);
+        start_crash_session(temp.path(), "com.velquorin.zorvik");
+        const auto* state = core::crash_session_state();
+        const bool marker_ok =
+            core::parse_session(read_all(temp.path() / "crash" / "session.json")).has_value();
+        decided = state != nullptr && !state->previous_session() && marker_ok;
+        core::end_crash_session(temp.path() / "crash");
+      }
+      ::_exit(decided ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

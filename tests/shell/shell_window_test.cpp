@@ -11,6 +11,7 @@
 #include "page_run.hpp"
 #include "shell/context_menu.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_home.hpp"
 #include "shell/xvfb_display.hpp"
 
 #include <glib.h>
@@ -31,6 +32,7 @@ namespace zorvik::shell {
 namespace {
 
 using ::zorvik::testing::ScopedTempFolder;
+using ::zorvik::testing::use_window_test_home;
 using ::zorvik::testing::XvfbDisplay;
 
 struct CloseRun {
@@ -131,12 +133,7 @@ CloseRun close_window(const std::string& setup, int requests, std::chrono::milli
 class ShellWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-      const auto folder = home_.path() / name;
-      std::filesystem::create_directories(folder);
-      ::setenv(name, folder.c_str(), 1);
-    }
-    ::setenv("HOME", home_.path().c_str(), 1);
+    use_window_test_home(home_.path());
   }
 
   ScopedTempFolder home_;

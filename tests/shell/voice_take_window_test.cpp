@@ -4,6 +4,7 @@
 // take off the audio graph, and the web view decodes it to the length it ran.
 #include "core/scoped_temp_folder.hpp"
 #include "page_run.hpp"
+#include "shell/window_home.hpp"
 #include "shell/xvfb_display.hpp"
 #include "webassets/assets.hpp"
 
@@ -18,6 +19,7 @@ namespace zorvik::shell {
 namespace {
 
 using ::zorvik::testing::ScopedTempFolder;
+using ::zorvik::testing::use_window_test_home;
 using ::zorvik::testing::XvfbDisplay;
 
 // The embedded chunk of the page's own recorder.
@@ -33,12 +35,7 @@ std::string recorder_chunk() {
 class VoiceTakeWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-      const auto folder = home_.path() / name;
-      std::filesystem::create_directories(folder);
-      ::setenv(name, folder.c_str(), 1);
-    }
-    ::setenv("HOME", home_.path().c_str(), 1);
+    use_window_test_home(home_.path());
   }
 
   ScopedTempFolder home_;

@@ -5,6 +5,7 @@
 #include "core/event_sink.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_home.hpp"
 #include "shell/xvfb_display.hpp"
 
 #include <glib.h>
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::zorvik::testing::ScopedTempFolder;
+using ::zorvik::testing::use_window_test_home;
 using ::zorvik::testing::XvfbDisplay;
 
 std::string read_text(const fs::path& file) {
@@ -115,12 +117,7 @@ void end_run(App& app, int code) {
 class WebWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
-      const auto folder = home_.path() / name;
-      fs::create_directories(folder);
-      ::setenv(name, folder.c_str(), 1);
-    }
-    ::setenv("HOME", home_.path().c_str(), 1);
+    use_window_test_home(home_.path());
     // The stand-in for the desktop's opener.
     const auto bin = home_.path() / "bin";
     fs::create_directories(bin);
