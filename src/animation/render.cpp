@@ -1,7 +1,6 @@
 #include "animation/render.hpp"
 
 #include "animation/animation_texts.hpp"
-#include "animation/sandbox/browser_temp.hpp"
 #include "animation/sandbox/page_sandbox.hpp"
 #include "animation/sources.hpp"
 #include "core/atomic_file.hpp"
@@ -12,6 +11,7 @@
 #include "media/ffmpeg_runner.hpp"
 #include "media/tool_location.hpp"
 #include "screenrec/browser.hpp"
+#include "screenrec/browser_temp.hpp"
 #include "storage/data_dir.hpp"
 
 #include <fcntl.h>
@@ -345,7 +345,7 @@ core::Result<RenderResult> run_animation_render(const RenderPlan& plan,
     return std::unexpected(core::app_error_io(texts::kSaveAnimation, part.error()));
   }
   // The browser's own temporary folder goes with the run, whichever way the run ends.
-  auto temp = BrowserTempFolder::create();
+  auto temp = screenrec::BrowserTempFolder::create();
   if (!temp) {
     return std::unexpected(core::app_error_io(texts::kMakeTempFolder, temp.error()));
   }

@@ -29,8 +29,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -556,9 +556,8 @@ int run_crash_reporter() {
   // Read before the connect: once the parent has gone, the name could be anyone's.
   const pid_t parent = ::getppid();
   core::UniqueFd socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-  if (!socket ||
-      ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address->address),
-                address->length) != 0) {
+  if (!socket || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address->address),
+                           address->length) != 0) {
     return EXIT_FAILURE;
   }
   const auto application = peer_pid(socket.get());

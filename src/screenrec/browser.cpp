@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -229,8 +230,10 @@ std::vector<std::string> browser_arguments(const LaunchOptions& options) {
 
 BrowserHandle::BrowserHandle(std::filesystem::path profile_dir,
                              std::optional<std::uint32_t> owned_pid,
-                             std::shared_ptr<CdpConnection> connection, core::Subprocess process)
-    : profile_dir_(std::move(profile_dir)),
+                             std::shared_ptr<CdpConnection> connection, core::Subprocess process,
+                             std::optional<BrowserTempFolder> temp)
+    : temp_(std::move(temp)),
+      profile_dir_(std::move(profile_dir)),
       owned_pid_(owned_pid),
       connection_(std::move(connection)),
       process_(std::move(process)) {}
@@ -281,6 +284,16 @@ std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_browser(
   start.program = options.browser_path;
   start.args = browser_arguments(options);
   start.environment.set = options.environment;
+  std::optional<BrowserTempFolder> temp;
+  if (std::ranges::none_of(options.environment,
+                           [](const auto& variable) { return variable.first == "TMPDIR"; })) {
+    auto made = BrowserTempFolder::create();
+    if (!made) {
+      return std::unexpected(std::string(texts::kBrowserStartFailed) + made.error().message());
+    }
+    start.environment.set.emplace_back("TMPDIR", made->path().string());
+    temp.emplace(std::move(*made));
+  }
   start.kill_grace = 0ms;
   auto started = core::Subprocess::start(std::move(start));
   if (!started) {
@@ -326,7 +339,7 @@ std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_browser(
   }
   claim.hand_over();
   return std::make_shared<BrowserHandle>(options.profile_dir, owned_pid, std::move(connection),
-                                         std::move(process));
+                                         std::move(process), std::move(temp));
 }
 
 void close_browser(BrowserHandle& handle) {

@@ -6,6 +6,7 @@
 
 #include "core/app_error.hpp"
 #include "core/subprocess.hpp"
+#include "screenrec/browser_temp.hpp"
 #include "screenrec/cdp.hpp"
 
 #include <cstdint>
@@ -52,7 +53,8 @@ struct LaunchOptions {
   std::uint32_t height = 900;
   std::optional<std::string> start_url;  // a visible browser's first page
   bool headless = true;
-  // Variables set for the browser and what it starts (TMPDIR, for one), over our own.
+  // Variables set for the browser and what it starts, over our own. Without TMPDIR here the
+  // launch makes the browser a private one that goes with its handle.
   std::vector<std::pair<std::string, std::string>> environment;
 };
 
@@ -64,7 +66,8 @@ std::vector<std::string> browser_arguments(const LaunchOptions& options);
 class BrowserHandle {
  public:
   BrowserHandle(std::filesystem::path profile_dir, std::optional<std::uint32_t> owned_pid,
-                std::shared_ptr<CdpConnection> connection, core::Subprocess process);
+                std::shared_ptr<CdpConnection> connection, core::Subprocess process,
+                std::optional<BrowserTempFolder> temp = std::nullopt);
   ~BrowserHandle();
   BrowserHandle(const BrowserHandle&) = delete;
   BrowserHandle& operator=(const BrowserHandle&) = delete;
@@ -82,6 +85,8 @@ class BrowserHandle {
   friend bool browser_exited(BrowserHandle& handle);
   std::optional<core::Subprocess> take_process();
 
+  // First, so that it goes last: after the browser has been killed.
+  std::optional<BrowserTempFolder> temp_;
   std::filesystem::path profile_dir_;
   std::optional<std::uint32_t> owned_pid_;
   std::shared_ptr<CdpConnection> connection_;

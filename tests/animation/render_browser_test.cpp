@@ -3,7 +3,6 @@
 // from its video, and pages that break the contract or hang fail with their codes.
 #include "animation/render.hpp"
 
-#include "animation/sandbox/browser_temp.hpp"
 #include "animation/sandbox/page_sandbox.hpp"
 #include "animation/sources.hpp"
 #include "screenrec/browser.hpp"
@@ -298,33 +297,6 @@ TEST(AnimationSandbox, SwitchesSeeksAndPageTexts) {
   EXPECT_EQ(page.detail, "a\nb");
   EXPECT_STREQ(sandbox_error_to_app(SandboxError::browser("x")).code, "browser");
   EXPECT_EQ(sandbox_error_to_app(SandboxError::cancelled()).message, "ยกเลิกงานแล้ว");
-}
-
-TEST(AnimationBrowserTemp, OnlyFoldersOfGoneProcessesAreSwept) {
-  ScopedTempFolder base;
-  // An id above every pid the kernel hands out: no process has it.
-  const std::string gone = "zva-4194305-";
-  const std::string ours = "zva-" + std::to_string(::getpid()) + "-";
-  fs::create_directories(base.path() / (gone + "a1") / "org.chromium.Chromium.x");
-  fs::create_directories(base.path() / (ours + "b2"));
-  fs::create_directories(base.path() / "zva-1-c3");
-  fs::create_directories(base.path() / "zva-x-d4");
-  fs::create_directories(base.path() / "elsewhere");
-  fs::create_symlink(base.path() / "elsewhere", base.path() / (gone + "e5"));
-  EXPECT_EQ(remove_stale_browser_temp_folders(base.path()), 1u);
-  EXPECT_FALSE(fs::exists(base.path() / (gone + "a1")));
-  for (const std::string& kept : {ours + "b2", std::string("zva-1-c3"), std::string("zva-x-d4"),
-                                  gone + "e5", std::string("elsewhere")}) {
-    EXPECT_TRUE(fs::exists(fs::symlink_status(base.path() / kept))) << kept;
-  }
-
-  auto folder = BrowserTempFolder::create();
-  ASSERT_TRUE(folder) << folder.error().message();
-  const fs::path made = folder->path();
-  EXPECT_EQ((fs::status(made).permissions() & fs::perms::all), fs::perms::owner_all);
-  fs::create_directories(made / "org.chromium.Chromium.y");
-  { const BrowserTempFolder gone_with_scope = std::move(*folder); }
-  EXPECT_FALSE(fs::exists(made));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "screenrec/browser.hpp"
+#include "screenrec/browser_temp.hpp"
 
 #include "core/scoped_temp_folder.hpp"
 
@@ -6,10 +7,13 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace zorvik::screenrec {
@@ -125,8 +129,27 @@ bool group_gone(pid_t group) {
   return false;
 }
 
+// Puts TMPDIR back when the test ends.
+struct SavedTempDir {
+  std::optional<std::string> value = std::getenv("TMPDIR") != nullptr
+                                         ? std::optional<std::string>(std::getenv("TMPDIR"))
+                                         : std::nullopt;
+  ~SavedTempDir() {
+    if (value) {
+      ::setenv("TMPDIR", value->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+};
+
+// Closed or killed, the browser leaves nothing in the temporary folder.
 TEST(LaunchBrowser, RealChromiumAnswersAndOwnsItsProfileUntilReleased) {
   ScopedTempFolder temp;
+  SavedTempDir saved;
+  const auto system_temp = temp.path() / "tmp";
+  std::filesystem::create_directories(system_temp);
+  ::setenv("TMPDIR", system_temp.c_str(), 1);
   const auto browser = find_browser();
   ASSERT_TRUE(browser) << "Debian's chromium is needed";
   LaunchOptions options;
@@ -168,6 +191,36 @@ TEST(LaunchBrowser, RealChromiumAnswersAndOwnsItsProfileUntilReleased) {
   again->reset();
   EXPECT_TRUE(group_gone(second_group));
   EXPECT_FALSE(channel_browser_claimed(options.profile_dir));
+  EXPECT_TRUE(std::filesystem::is_empty(system_temp));
+}
+
+TEST(BrowserTemp, OnlyFoldersOfGoneProcessesAreSwept) {
+  ScopedTempFolder base;
+  // An id above every pid the kernel hands out: no process has it.
+  const std::string gone = "zva-4194305-";
+  const std::string ours = "zva-" + std::to_string(::getpid()) + "-";
+  std::filesystem::create_directories(base.path() / (gone + "a1") / "org.chromium.Chromium.x");
+  std::filesystem::create_directories(base.path() / (ours + "b2"));
+  std::filesystem::create_directories(base.path() / "zva-1-c3");
+  std::filesystem::create_directories(base.path() / "zva-x-d4");
+  std::filesystem::create_directories(base.path() / "elsewhere");
+  std::filesystem::create_symlink(base.path() / "elsewhere", base.path() / (gone + "e5"));
+  EXPECT_EQ(remove_stale_browser_temp_folders(base.path()), 1u);
+  EXPECT_FALSE(std::filesystem::exists(base.path() / (gone + "a1")));
+  for (const std::string& kept : {ours + "b2", std::string("zva-1-c3"), std::string("zva-x-d4"),
+                                  gone + "e5", std::string("elsewhere")}) {
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(base.path() / kept)))
+        << kept;
+  }
+
+  auto folder = BrowserTempFolder::create();
+  ASSERT_TRUE(folder) << folder.error().message();
+  const std::filesystem::path made = folder->path();
+  EXPECT_EQ((std::filesystem::status(made).permissions() & std::filesystem::perms::all),
+            std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(made / "org.chromium.Chromium.y");
+  { const BrowserTempFolder gone_with_scope = std::move(*folder); }
+  EXPECT_FALSE(std::filesystem::exists(made));
 }
 
 TEST(LaunchBrowser, AProgramThatFailsAtOnceIsReported) {

@@ -132,9 +132,7 @@ CloseRun close_window(const std::string& setup, int requests, std::chrono::milli
 
 class ShellWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    use_window_test_home(home_.path());
-  }
+  void SetUp() override { use_window_test_home(home_.path()); }
 
   ScopedTempFolder home_;
   XvfbDisplay display_;

@@ -34,9 +34,7 @@ std::string recorder_chunk() {
 
 class VoiceTakeWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    use_window_test_home(home_.path());
-  }
+  void SetUp() override { use_window_test_home(home_.path()); }
 
   ScopedTempFolder home_;
   XvfbDisplay display_;

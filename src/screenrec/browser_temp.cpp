@@ -1,4 +1,4 @@
-#include "animation/sandbox/browser_temp.hpp"
+#include "screenrec/browser_temp.hpp"
 
 #include "core/folder_walk.hpp"
 #include "core/number_text.hpp"
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-namespace zorvik::animation {
+namespace zorvik::screenrec {
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,4 +98,4 @@ BrowserTempFolder::~BrowserTempFolder() {
   }
 }
 
-}  // namespace zorvik::animation
+}  // namespace zorvik::screenrec

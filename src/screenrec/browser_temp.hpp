@@ -1,15 +1,15 @@
-// The render browser's own temporary folder, given to it as TMPDIR. A browser that is killed
-// (a cancelled or timed-out render) never removes what it made there (its
-// "org.chromium.Chromium.*" socket folder, for one), so each render's browser gets a fresh
-// private folder that the render removes whatever way it ends; folders of earlier processes that
-// died before they could remove theirs are swept when the next one is made.
+// A browser's own temporary folder, given to it as TMPDIR. A browser that is killed (a cancelled
+// recording or render, a handle released without closing) never removes what it made there (its
+// "org.chromium.Chromium.*" socket folder, for one), so each browser gets a fresh private folder
+// that its owner removes whatever way it ends; folders of earlier processes that died before they
+// could remove theirs are swept when the next one is made.
 #pragma once
 
 #include <expected>
 #include <filesystem>
 #include <system_error>
 
-namespace zorvik::animation {
+namespace zorvik::screenrec {
 
 class BrowserTempFolder {
  public:
@@ -37,4 +37,4 @@ class BrowserTempFolder {
 // process is gone; answers how many.
 std::size_t remove_stale_browser_temp_folders(const std::filesystem::path& base);
 
-}  // namespace zorvik::animation
+}  // namespace zorvik::screenrec
