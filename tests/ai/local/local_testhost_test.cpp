@@ -28,6 +28,12 @@ class LocalAgentsThroughTestHost : public testing::LocalAgentTest {
     host_ = std::move(*started);
   }
 
+  // The host goes first: it still writes into the folders the base removes.
+  void TearDown() override {
+    host_.reset();
+    LocalAgentTest::TearDown();
+  }
+
   json invoke(const std::string& command, const json& args = json::object()) {
     return host_->invoke(command, args);
   }
