@@ -4,10 +4,14 @@
 #include "animation/cutout/mascot_picture.hpp"
 #include "animation/cutout/photo_cutout.hpp"
 #include "cards/cards_test_support.hpp"
+#include "core/program_files.hpp"
+#include "core/temp_output.hpp"
 #include "matte/tiny_onnx.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -101,6 +105,17 @@ TEST(CutoutImage, HeadAndShouldersFraming) {
   Rgba slim = filled(w, h, {0, 0, 0, 0});
   paint(slim, w, {45, 5, 55, 95}, {255, 255, 255, 255});
   EXPECT_EQ(frame_head_and_shoulders(slim, w, {45, 5, 55, 95}), (CropBox{45, 5, 55, 95}));
+}
+
+// A writer killed between its two steps leaves its raw pixels behind: the start-up sweep must
+// know them as a dead process's.
+TEST(CutoutImage, TheRawPixelsFileIsOneTheSweepKnows) {
+  const auto temp = core::TempOutput::create(fs::temp_directory_path() / "photo-cutout-1.png",
+                                             kRawPixelsSuffix, core::TempNaming::per_process);
+  ASSERT_TRUE(temp) << temp.error().message();
+  const auto owner = core::program_temp_owner(temp->path().filename().string(), true);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->pid, ::getpid());
 }
 
 TEST(CutoutImage, FlatBackgroundFloodFill) {

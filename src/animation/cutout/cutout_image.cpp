@@ -86,7 +86,8 @@ core::Status write_rgba_png(std::span<const std::uint8_t> rgba, WorkSize size,
                             const fs::path& target, std::string_view step, std::string_view context,
                             const core::CancelFlag& cancel) {
   // Both files are this call's own, so calls for one target never share them.
-  auto raw = core::TempOutput::create(target, "rgba.part", core::TempNaming::per_process, 0600);
+  auto raw =
+      core::TempOutput::create(target, kRawPixelsSuffix, core::TempNaming::per_process, 0600);
   if (!raw) {
     return std::unexpected(core::app_error_io(context, raw.error()));
   }

@@ -45,6 +45,10 @@ std::vector<std::string> mascot_decode_args(const std::filesystem::path& picture
 std::vector<std::string> rgba_to_png_args(const std::filesystem::path& raw, WorkSize size,
                                           const std::filesystem::path& png);
 
+// The ending of the raw pixels' file: a shape the start-up sweep knows, so that a writer killed
+// between the two steps leaves nothing for good.
+inline constexpr std::string_view kRawPixelsSuffix = "part.rgba";
+
 // Writes `rgba` as the PNG `target` (".png") through ffmpeg: the raw pixels to a file of this
 // call's own beside it, ffmpeg to another, renamed over the target. `io` failures carry
 // `context`; ffmpeg's as `run_ffmpeg` words them with `step`.
