@@ -324,6 +324,7 @@ describe("voicing a dub", () => {
         style:
           "Speak natural, friendly English like a short-video narrator, clear and at a lively pace.",
         language: "en",
+        jobId: "dub-1",
       }),
     );
     expect(messages).toEqual([

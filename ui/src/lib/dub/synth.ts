@@ -85,6 +85,8 @@ export async function synthesizeDub(
       provider: request.provider,
       style,
       language: language.code,
+      // A cancel of the job then stops the line under way, not only the lines after it.
+      jobId: request.jobId,
     });
     if (!line || line.id !== lineId) throw pageError("internal", D.missingLine(segment.id));
     if (!line.cached) made += 1;
