@@ -36,14 +36,9 @@ import {
 import { renderDeviceFrames, type RecordingScene } from "../lib/finish/devices";
 import { pxRectOf } from "../lib/finish/rect";
 import { voiceoverExportTimeline } from "../lib/export";
-import { finishKey, finishPlan, renderBrandOverlays } from "../lib/finish";
-import { brandColorOf, decorAccent, popupPaint } from "../lib/finish/paint";
-import {
-  freezeSettings,
-  freezesForEdl,
-  renderFreezeCallouts,
-  renderPopupFrames,
-} from "../lib/popups";
+import { finishKey, finishPlan } from "../lib/finish";
+import { brandColorOf, decorAccent } from "../lib/finish/paint";
+import { freezeSettings, freezesForEdl, renderFreezeCallouts } from "../lib/popups";
 import type { Branding } from "../lib/edl";
 import { BRAND_PREFIX, isBrandFont } from "../lib/fonts/catalogue";
 import {
@@ -68,7 +63,7 @@ import { captionLook, isHexColor, mixColour, type CaptionLook } from "../lib/sty
 import { cardTheme } from "../lib/style/cardTheme";
 import { channelBrandFonts } from "../lib/fonts/brandFonts";
 import { channelOf, type FlowHost, latestProject, projectFolder } from "./host";
-import { colorAdjust } from "./renderDecor";
+import { colorAdjust, drawBranding } from "./renderDecor";
 import { channelLuts, clipColor } from "../lib/finish/color";
 import { renderedFile, startRenderJob } from "./renderJob";
 import { renderTarget, runningJobOf } from "./tracker";
@@ -446,38 +441,19 @@ export async function renderVoiceover(
       words: spoken.words.map((w) => ({ text: w.text, start: w.start, end: w.end })),
       pops: spoken.pops.map((p) => ({ text: p.text, start: p.start, end: p.end })),
     });
-    const brand = await renderBrandOverlays({
+    // The finish's branding and pop-ups, drawn as the footage render draws them.
+    const { brand, popups } = await drawBranding({
       projectDir: dir,
-      clipId,
+      channel,
+      clip,
+      imageClipId: clipId,
       frame,
       fps: plan.output.fps,
       totalSec: total,
-      hook: finish.hook,
-      ...(finish.logo ? { logo: finish.logo } : {}),
-      initials: channel.initials,
-      avatarColor: channel.color,
-      intro: finish.intro,
-      outro: finish.outro,
-      brandColor: brandColorOf(channel),
-      cardFont: finish.hookFont.font,
+      finish,
       brandFonts,
+      isCancelled: () => board.isCancelled(jobId),
     });
-    board.throwIfCancelled(jobId);
-
-    // The finish's pop-ups and freeze callouts, drawn as the footage render draws them.
-    const popups = finish.popups.length
-      ? (
-          await renderPopupFrames({
-            projectDir: dir,
-            clipId,
-            frame,
-            fps: plan.output.fps,
-            hits: finish.popups,
-            paint: popupPaint(channel, clip, finish, brandFonts),
-            isCancelled: () => board.isCancelled(jobId),
-          })
-        ).overlays
-      : [];
     const callouts = finish.freezes.length
       ? (
           await renderFreezeCallouts({
