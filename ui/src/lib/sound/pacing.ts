@@ -295,8 +295,13 @@ export function paceSounds(input: {
   for (const hit of visit) {
     if (hit.kind !== "manual") {
       const close = kept.some((k) => Math.abs(k.at - hit.at) < rule.gap);
-      const crowded = [...kept, hit].some(
-        (a) => [...kept, hit].filter((b) => b.at >= a.at && b.at < a.at + 10).length > rule.per10,
+      // Only the windows that would hold this hit count: manual sounds crowding one stretch of
+      // the clip must not silence automatic sounds everywhere else.
+      const around = kept.filter((k) => Math.abs(k.at - hit.at) < 10);
+      const crowded = [...around, hit].some(
+        (a) =>
+          a.at <= hit.at &&
+          [...around, hit].filter((b) => b.at >= a.at && b.at < a.at + 10).length > rule.per10,
       );
       if (close || crowded) {
         dropped.push({ at: hit.at, kind: hit.kind, sound: entries[hit.entry]!.sfx.sound });

@@ -186,6 +186,28 @@ describe("pacing", () => {
     });
     expect(paced.sfx[0]!.at).toEqual([0, 1.5, 3]);
   });
+
+  it.each([
+    // manual sounds, automatic pops and cuts elsewhere, what stays of the automatic ones
+    ["four manual sounds in one window", [1, 2, 3, 4], [30, 60, 90, 300], [45, 120], 6],
+    ["three manual sounds", [1, 2, 3], [30, 60, 90, 300], [45, 120], 6],
+    ["manual sounds filling the window of a pop", [20, 21, 22, 23], [25, 60], [45], 2],
+  ])(
+    "drops an automatic sound only where its own window is full: %s",
+    (_, manual, pops, cuts, n) => {
+      const paced = paceSounds({
+        density: "normal",
+        groups: [
+          { kind: "cut", sfx: [cut(cuts)] },
+          { kind: "manual", sfx: [{ sound: "ding", at: manual, gain: 1 }] },
+          { kind: "pop", sfx: [{ sound: "pop", at: pops, gain: 1 }] },
+        ],
+      });
+      const kept = paced.sfx.filter((s) => s.sound !== "ding").flatMap((s) => s.at);
+      expect(kept).toHaveLength(n);
+      expect(paced.sfx.find((s) => s.sound === "ding")!.at).toEqual(manual);
+    },
+  );
 });
 
 describe("sound library store", () => {

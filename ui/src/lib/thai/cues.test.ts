@@ -6,6 +6,7 @@ import {
   cueOptions,
   cueStyle,
   cueTokens,
+  graphemes,
   layoutLines,
   segmentThai,
   textLength,
@@ -125,6 +126,35 @@ describe("cue building", () => {
       ["สาม", 2, 0.22, 0.62],
     ]);
   });
+});
+
+describe("emoji of several code points", () => {
+  // A family, a skin tone, a flag and a keycap are each one character on screen.
+  const TEXT = "ลองดู ตัวอย่าง 👨‍👩‍👧 ครอบครัว เที่ยวทะเล👍🏽สนุกมาก🇹🇭 ไปกันอีกนะ 1️⃣ วันเต็มๆ 👩🏻‍💻 ทำงานจากที่บ้าน";
+  const whole = new Set(graphemes(TEXT));
+
+  it.each(["word", "phrase", "sentence"])(
+    "never starts or ends a %s line or cue inside one",
+    (lineBreak) => {
+      for (const [frameWidth, frameHeight] of [
+        [1080, 1920],
+        [1920, 1080],
+        [1080, 1080],
+      ]) {
+        const opts = cueOptions({ lineBreak, frameWidth, frameHeight, size: 72, verbatim: true });
+        const cues = buildCues([sentence(TEXT, 0, 0.2)], opts);
+        expect(cues.length).toBeGreaterThan(1);
+        for (const cue of cues) {
+          for (const piece of [cue.text, ...cue.lines]) {
+            for (const g of graphemes(piece))
+              expect(whole.has(g), `${piece} holds ${g}`).toBe(true);
+          }
+        }
+        const shown = cues.map((c) => c.lines.join("")).join("");
+        expect(shown.replace(/ /g, "")).toBe(TEXT.replace(/ /g, ""));
+      }
+    },
+  );
 });
 
 describe("cueStyle", () => {

@@ -22,6 +22,19 @@ describe("textLength", () => {
 });
 
 describe("tokenize", () => {
+  it("keeps emoji of several code points whole", () => {
+    expect(tokenize("ดู👨‍👩‍👧 👍🏽 🇹🇭 1️⃣").map((t) => t.text)).toEqual([
+      "ดู",
+      "👨‍👩‍👧",
+      " ",
+      "👍🏽",
+      " ",
+      "🇹🇭",
+      " ",
+      "1️⃣",
+    ]);
+  });
+
   it("classifies mixed text and keeps numbers, Latin words and keep-terms whole", () => {
     const tokens = tokenize("ซีอีโอใช้ AI 4K ราคา 1,500.50% e-mail!", ["ซีอีโอ"]);
     expect(tokens.map((t) => [t.text, t.kind])).toEqual([

@@ -3,10 +3,16 @@
 import type { Token, TokenKind } from "./types";
 
 let segmenter: Intl.Segmenter | undefined;
+let clusterSegmenter: Intl.Segmenter | undefined;
 
 function thaiSegmenter(): Intl.Segmenter {
   segmenter ??= new Intl.Segmenter("th", { granularity: "word" });
   return segmenter;
+}
+
+function graphemeSegmenter(): Intl.Segmenter {
+  clusterSegmenter ??= new Intl.Segmenter("th", { granularity: "grapheme" });
+  return clusterSegmenter;
 }
 
 const SPACE_RE = /\s+/y;
@@ -120,6 +126,29 @@ export function rawTokens(text: string, keepTerms?: readonly string[]): Token[] 
     }
     const cp = text.codePointAt(i)!;
     push(String.fromCodePoint(cp), "punct");
+  }
+  return wholeClusters(text, out);
+}
+
+/**
+ * Joins tokens so that every token starts and ends on a user-perceived character's edge: an
+ * emoji family, a skin tone, a flag or a keycap is several code points, and a cut between them
+ * would put a stray joiner or half a flag on a caption line. A keep-term that ends before a
+ * consonant's tone mark takes the mark with it likewise.
+ */
+function wholeClusters(text: string, tokens: Token[]): Token[] {
+  if (tokens.length < 2) return tokens;
+  const edges = new Set<number>();
+  for (const part of graphemeSegmenter().segment(text)) edges.add(part.index);
+  const out: Token[] = [];
+  for (const t of tokens) {
+    const prev = out[out.length - 1];
+    if (prev && !edges.has(t.index)) {
+      const kind = prev.kind === "space" ? t.kind : prev.kind;
+      out[out.length - 1] = { ...prev, text: prev.text + t.text, kind };
+      continue;
+    }
+    out.push(t);
   }
   return out;
 }
