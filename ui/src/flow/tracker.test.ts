@@ -35,8 +35,10 @@ describe("job records", () => {
     let state = started("a");
     state = progressJob(state, "j1", { phase: "b", pct: 40, message: "m", waitSince: 5, etaAt: 9 });
     state = progressJob(state, "j1", { phase: "a", pct: 20 });
+    // A late event of an earlier phase leaves the phase where it is.
+    state = progressJob(state, "j1", { phase: "c", pct: 30 });
     expect(state.jobs.j1).toMatchObject({
-      phase: "a",
+      phase: "b",
       phases: ["a", "b"],
       pct: 40,
       message: "m",

@@ -110,7 +110,11 @@ export function progressJob(state: JobsState, id: string, progress: JobProgress)
   const job = state.jobs[id];
   if (!job || job.status !== "running") return state;
   const next: Job = { ...job };
-  if (progress.phase) {
+  // Events can arrive out of order; one whose percentage lies behind what is shown is older than
+  // the phase on screen, and taking its phase would move the checklist backwards.
+  const behind =
+    typeof progress.pct === "number" && Number.isFinite(progress.pct) && progress.pct < job.pct;
+  if (progress.phase && !behind) {
     next.phase = progress.phase;
     if (!job.phases.includes(progress.phase)) next.phases = [...job.phases, progress.phase];
   }

@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
 import { useFlow } from "../../app/flow";
+import { projectJobLine } from "../../flow/timing";
 import { projectPath, projectStepPath } from "../../app/paths";
 import { assetUrl } from "../../bridge";
 import { mediaProjectThumb } from "../../bridge/media";
@@ -78,10 +79,8 @@ export function ProjectTile({ project, channel }: { project: Project; channel: C
   const sample = project.id === SAMPLE_PROJECT_ID;
   const latest = latestRender(project);
   const render = latest && showable(latest.outPath) ? latest : undefined;
-  const running = Object.values(jobs).find(
-    (job) => job.status === "running" && job.projectId === project.id,
-  );
-  const status = running ? running.message || running.label : (project.status?.text ?? "");
+  const running = projectJobLine(jobs, project.id);
+  const status = running ? running.text : (project.status?.text ?? "");
   const to = sample ? projectStepPath(project.id, "export") : projectPath(project.id);
   const colors = channel.color ?? DEFAULT_GRADIENT;
   const gradient = `linear-gradient(160deg, ${colors[0]}, ${colors[1]})`;
@@ -122,7 +121,7 @@ export function ProjectTile({ project, channel }: { project: Project; channel: C
             </span>
           ))}
           {status ? (
-            <span className={`home-tile__tag tone-${running ? "blue" : project.status.tone}`}>
+            <span className={`home-tile__tag tone-${running ? running.tone : project.status.tone}`}>
               {status}
             </span>
           ) : null}

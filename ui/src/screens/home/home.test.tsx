@@ -3,6 +3,7 @@
 import { MemoryRouter, useLocation } from "react-router";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { FlowProvider } from "../../app/flow";
+import { JobBoard } from "../../flow/board";
 import type { AiStatus } from "../../bridge/commands.gen";
 import { FakeShell, uninstallShell, type RecordedCall } from "../../bridge/testing";
 import { newProject, sampleChannel, sampleProject } from "../../lib/project";
@@ -51,7 +52,7 @@ function status(signedIn: boolean): AiStatus {
   };
 }
 
-async function open(projects: Project[], active = cafe.id) {
+async function open(projects: Project[], active = cafe.id, board?: JobBoard) {
   const map = new Map<string, string>();
   const list = { channels: [cafe, other], activeChannelId: active };
   map.set("zorvik.channels", JSON.stringify({ schemaVersion: 4, savedAt: 1, data: list }));
@@ -62,7 +63,7 @@ async function open(projects: Project[], active = cafe.id) {
   await store.start();
   drawn = await draw(
     <StoreProvider store={store}>
-      <FlowProvider>
+      <FlowProvider board={board}>
         <MemoryRouter>
           <HomeScreen />
           <LocationProbe />
@@ -128,6 +129,26 @@ describe("home screen", () => {
     // Each tile is named by its title and status, and the sample opens at its export step.
     const link = root.querySelector<HTMLAnchorElement>(".home-tile__link")!;
     expect(link.getAttribute("aria-label")).toMatch(/^งาน [a-e] · /);
+  });
+
+  it("shows a project's render, with its percentage, before its other running jobs", async () => {
+    const board = new JobBoard();
+    const root = await open([project("a")], cafe.id, board);
+    const tag = () => root.querySelector(".home-tile__tag:last-child")!;
+    const render = board.start({ kind: "render", projectId: "a", label: "ตัดต่อ คลิป · 9:16" });
+    board.start({ kind: "storyboard", projectId: "a", label: "วาง Storyboard" });
+    board.progress(render, { phase: "compose", pct: 42 });
+    await settle();
+    expect([tag().textContent, tag().className]).toEqual([
+      "ตัดต่อ คลิป · 9:16 42%",
+      "home-tile__tag tone-cyan",
+    ]);
+    board.succeed(render);
+    await settle();
+    expect([tag().textContent, tag().className]).toEqual([
+      "วาง Storyboard",
+      "home-tile__tag tone-purple",
+    ]);
   });
 
   it("offers the first clip and the sample of another channel to an empty channel", async () => {
