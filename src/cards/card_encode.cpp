@@ -56,32 +56,21 @@ std::vector<std::string> encoder_args(const CardEncodeRequest& state, const fs::
   args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgba", "-s",
                            fmt::format("{}x{}", state.width, state.height), "-framerate",
                            std::to_string(state.fps), "-i", "pipe:0", "-an"});
+  // Both kinds are BT.709 in limited range and say so, as HD video is read: an overlay card
+  // then matches its opaque twin and the brand colour it was drawn in.
+  // The ProRes encoder takes its tags from the frames, so the frames carry them.
+  args.insert(args.end(), {"-vf",
+                           "scale=out_color_matrix=bt709:out_range=tv,setparams=range=tv:"
+                           "colorspace=bt709:color_primaries=bt709:color_trc=bt709"});
   if (state.alpha) {
     args.insert(args.end(), {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le",
                              "-alpha_bits", "8", "-vendor", "apl0", "-f", "mov"});
   } else {
-    args.insert(args.end(), {"-vf",
-                             "scale=out_color_matrix=bt709:out_range=tv",
-                             "-c:v",
-                             "libx264",
-                             "-preset",
-                             "veryfast",
-                             "-crf",
-                             "16",
-                             "-tune",
-                             "animation",
-                             "-pix_fmt",
-                             "yuv420p",
-                             "-colorspace",
-                             "bt709",
-                             "-color_primaries",
-                             "bt709",
-                             "-color_trc",
-                             "bt709",
-                             "-movflags",
-                             "+faststart",
-                             "-f",
-                             "mp4"});
+    args.insert(args.end(),
+                {"-c:v",        "libx264",   "-preset",          "veryfast", "-crf",
+                 "16",          "-tune",     "animation",        "-pix_fmt", "yuv420p",
+                 "-colorspace", "bt709",     "-color_primaries", "bt709",    "-color_trc",
+                 "bt709",       "-movflags", "+faststart",       "-f",       "mp4"});
   }
   args.push_back(media::ffmpeg_file_arg(part));
   return args;

@@ -4,6 +4,7 @@
 #include "core/beneath.hpp"
 #include "core/desktop_open.hpp"
 #include "core/temp_output.hpp"
+#include "cover/clip_colour.hpp"
 #include "cover/cover_frames.hpp"
 #include "files/beneath.hpp"
 #include "files/path_guard.hpp"
@@ -203,6 +204,13 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
   const std::string x = fmt::format("{:.3f}", std::isnan(cover_seconds) ? 0.1 : cover_seconds);
   const std::uint32_t w = bake_side(request.width);
   const std::uint32_t h = bake_side(request.height);
+  const auto ffprobe = media::ffprobe_path();
+  if (!ffprobe) {
+    return std::unexpected(ffprobe.error());
+  }
+  // The cover is converted into the clip's own colour space: platforms often show these first
+  // frames as the thumbnail, and a cover in another matrix would shift every colour of it.
+  const ClipColour colour = clip_colour(*ffprobe, *video);
   std::vector<std::string> args = media::ffmpeg_base_args();
   args.insert(args.end(),
               {"-i",
@@ -215,9 +223,9 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
                media::ffmpeg_file_arg(*picture),
                "-filter_complex",
                fmt::format("[1:v]scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1},"
-                           "setsar=1,format=yuv420p[c];[0:v][c]overlay=0:0:eof_action=pass:"
-                           "enable='lt(t,{2})'[v]",
-                           w, h, x),
+                           "setsar=1,scale=out_color_matrix={3}:out_range={4},format=yuv420p[c];"
+                           "[0:v][c]overlay=0:0:eof_action=pass:enable='lt(t,{2})'[v]",
+                           w, h, x, colour.matrix, colour.range),
                "-map",
                "[v]",
                "-map",

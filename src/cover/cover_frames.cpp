@@ -120,9 +120,10 @@ core::Result<std::string> grab_frame(std::string_view path, double t, std::uint3
   args.insert(args.end(),
               {"-ss", seek_text(t), "-i", media::ffmpeg_file_arg(file), "-frames:v", "1", "-an",
                "-sn", "-vf",
-               fmt::format("scale='2*round(iw*sar/2)':ih,setsar=1,scale='min({0},iw)':'min({0},ih)'"
-                           ":force_original_aspect_ratio=decrease:force_divisible_by=2",
-                           side),
+               media::jpeg_frame_filter(fmt::format(
+                   "scale='2*round(iw*sar/2)':ih,setsar=1,scale='min({0},iw)':'min({0},ih)'"
+                   ":force_original_aspect_ratio=decrease:force_divisible_by=2",
+                   side)),
                "-q:v", std::to_string(q), "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   auto jpeg =
       run_ffmpeg_with_timeout(timeout, kGrabStep, std::move(args), *ffmpeg, kGrabStdoutLimit);

@@ -12,6 +12,7 @@
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/paths.hpp"
@@ -313,8 +314,9 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
                    "showwavespic=s=480x240:colors=0xA78BFA:scale=sqrt[w];[bg][w]overlay=0:120:"
                    "format=auto,format=yuvj420p"});
     } else {
-      args.insert(args.end(),
-                  {"-vf", "scale='if(gt(iw,ih),-2,360)':'if(gt(iw,ih),360,-2)',format=yuvj420p"});
+      args.insert(
+          args.end(),
+          {"-vf", media::jpeg_frame_filter("scale='if(gt(iw,ih),-2,360)':'if(gt(iw,ih),360,-2)'")});
     }
     args.insert(args.end(), {"-frames:v", "1", "-q:v", "4", "-f", "image2", temp.string()});
 

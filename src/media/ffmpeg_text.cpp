@@ -79,6 +79,15 @@ std::string zoom_crop_filter(std::uint32_t width, std::uint32_t height, double z
                      width, height);
 }
 
+std::string jpeg_frame_filter(std::string_view chain) {
+  constexpr std::string_view kToJpeg =
+      "scale=in_color_matrix=auto:out_color_matrix=bt601:out_range=pc,format=yuvj420p";
+  if (chain.empty()) {
+    return std::string(kToJpeg);
+  }
+  return std::string(chain) + "," + std::string(kToJpeg);
+}
+
 std::string fmt_secs_ms(double seconds) {
   if (!std::isfinite(seconds)) {
     return "0";

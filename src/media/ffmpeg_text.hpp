@@ -30,6 +30,12 @@ std::string scale_fit_filter(std::uint32_t width, std::uint32_t height, FitMode 
 // a zoom of at most 1.0005 (or NaN).
 std::string zoom_crop_filter(std::uint32_t width, std::uint32_t height, double zoom);
 
+// The filters that end every chain writing a frame as a JPEG picture: a JPEG's pixels are
+// BT.601 in full range, and a video frame's values are converted from the matrix its tags name
+// (BT.709 for HD) rather than copied, which would shift every colour. Appended after `chain`
+// with a comma; `chain` may be empty.
+std::string jpeg_frame_filter(std::string_view chain);
+
 // Seconds with at most three decimals ("0", "1.5", "12.345"). "0" for NaN and infinities.
 std::string fmt_secs_ms(double seconds);
 

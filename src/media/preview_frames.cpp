@@ -43,8 +43,8 @@ std::vector<std::string> frame_args(std::optional<double> seek, const fs::path& 
     args.insert(args.end(), {"-ss", seek_text(*seek)});
   }
   args.insert(args.end(),
-              {"-i", ffmpeg_file_arg(input), "-frames:v", "1", "-an", "-vf", std::string(filter),
-               "-q:v", "4", "-update", "1", ffmpeg_file_arg(temp)});
+              {"-i", ffmpeg_file_arg(input), "-frames:v", "1", "-an", "-vf",
+               jpeg_frame_filter(filter), "-q:v", "4", "-update", "1", ffmpeg_file_arg(temp)});
   return args;
 }
 

@@ -270,9 +270,7 @@ std::vector<std::string> image_convert_args(const fs::path& input,
     args.emplace_back("-noautorotate");
   }
   args.insert(args.end(), {"-i", ffmpeg_file_arg(input), "-frames:v", "1", "-an", "-sn", "-dn"});
-  if (filter) {
-    args.insert(args.end(), {"-vf", std::string(*filter)});
-  }
+  args.insert(args.end(), {"-vf", jpeg_frame_filter(filter.value_or(std::string_view()))});
   args.insert(args.end(), {"-q:v", "2", "-update", "1", "-f", "image2", "-c:v", "mjpeg",
                            ffmpeg_file_arg(output)});
   return args;

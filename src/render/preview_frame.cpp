@@ -33,7 +33,8 @@ std::vector<std::string> preview_frame_args(const std::string& path, double t,
   auto args = media::ffmpeg_base_args();
   args.insert(args.end(), {"-ss", media::seek_text(std::isfinite(t) ? std::max(t, 0.0) : 0.0), "-i",
                            media::ffmpeg_file_arg(path), "-frames:v", "1", "-an", "-vf",
-                           fmt::format("scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2", width),
+                           media::jpeg_frame_filter(fmt::format(
+                               "scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2", width)),
                            "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   return args;
 }

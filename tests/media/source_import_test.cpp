@@ -1,4 +1,5 @@
 #include "media/source_import.hpp"
+#include "media/ffmpeg_text.hpp"
 
 #include "core/clock.hpp"
 #include "core/read_file.hpp"
@@ -452,11 +453,11 @@ TEST_F(SideBySideImportTest, MakesTheSameFilesAndReportsAsOneAtATime) {
 TEST_F(SideBySideImportTest, AFailedChildLeavesWhatOneAtATimeWould) {
   const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 2, .rate = 10});
   const struct {
-    const char* fails;  // an argument only the failing runs have
+    std::string fails;  // an argument only the failing runs have
     std::vector<std::string> left;
   } cases[] = {
-      {"scale=640:640:force_original_aspect_ratio=decrease", {}},
-      {"scale=-2:160", {"poster.jpg"}},
+      {jpeg_frame_filter("scale=640:640:force_original_aspect_ratio=decrease"), {}},
+      {jpeg_frame_filter("scale=-2:160"), {"poster.jpg"}},
       {"pcm_s16le",
        {"filmstrip_0.jpg", "filmstrip_1.jpg", "filmstrip_2.jpg", "filmstrip_3.jpg",
         "filmstrip_4.jpg", "filmstrip_5.jpg", "poster.jpg"}},

@@ -1,4 +1,5 @@
 #include "media/still.hpp"
+#include "media/ffmpeg_text.hpp"
 
 #include "media/media_fixtures.hpp"
 #include "source_test_support.hpp"
@@ -69,7 +70,7 @@ TEST(StillExifTest, FiltersAndArguments) {
                                       "-sn",
                                       "-dn",
                                       "-vf",
-                                      "hflip",
+                                      jpeg_frame_filter("hflip"),
                                       "-q:v",
                                       "2",
                                       "-update",
@@ -117,8 +118,9 @@ TEST_F(StillTest, TurnedJpegGetsAnUprightStill) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_NE(std::find(runs[0].args.begin(), runs[0].args.end(), "-noautorotate"),
             runs[0].args.end());
-  EXPECT_NE(std::find(runs[0].args.begin(), runs[0].args.end(), "transpose=clock"),
-            runs[0].args.end());
+  EXPECT_NE(
+      std::find(runs[0].args.begin(), runs[0].args.end(), jpeg_frame_filter("transpose=clock")),
+      runs[0].args.end());
   // Only the still is left: no temporary file.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 

@@ -1,0 +1,56 @@
+#include "cover/clip_colour.hpp"
+
+#include "core/json.hpp"
+#include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace zorvik::cover {
+
+ClipColour colour_from_tags(std::string_view color_space, std::string_view color_range,
+                            unsigned height) {
+  ClipColour colour;
+  if (color_space == "bt709") {
+    colour.matrix = "bt709";
+  } else if (color_space == "smpte170m" || color_space == "bt470bg") {
+    colour.matrix = "bt601";
+  } else if (color_space == "bt2020nc" || color_space == "bt2020c") {
+    colour.matrix = "bt2020";
+  } else {
+    colour.matrix = height >= 720 ? "bt709" : "bt601";
+  }
+  colour.range = color_range == "pc" || color_range == "jpeg" ? "pc" : "tv";
+  return colour;
+}
+
+ClipColour clip_colour(const std::filesystem::path& ffprobe, const std::filesystem::path& clip) {
+  media::FfmpegRun run;
+  run.program = ffprobe;
+  run.args = media::ffprobe_base_args();
+  run.args.insert(run.args.end(), {"-select_streams", "v:0", "-show_entries",
+                                   "stream=color_space,color_range,height", "-of", "json",
+                                   media::ffmpeg_file_arg(clip)});
+  run.step = "ffprobe";
+  run.stdout_limit = 65'536;
+  const auto output = media::run_ffmpeg(run);
+  if (!output) {
+    return {};
+  }
+  const auto json = core::parse_json(output->stdout_bytes);
+  if (!json || !json->is_object() || !json->contains("streams") || !(*json)["streams"].is_array() ||
+      (*json)["streams"].empty() || !(*json)["streams"][0].is_object()) {
+    return {};
+  }
+  const auto& stream = (*json)["streams"][0];
+  const auto text = [&](const char* key) {
+    const auto found = stream.find(key);
+    return found != stream.end() && found->is_string() ? found->get<std::string>() : std::string();
+  };
+  const auto height = stream.find("height");
+  const unsigned lines =
+      height != stream.end() && height->is_number_unsigned() ? height->get<unsigned>() : 0;
+  return colour_from_tags(text("color_space"), text("color_range"), lines);
+}
+
+}  // namespace zorvik::cover
