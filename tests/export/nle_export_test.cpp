@@ -138,7 +138,7 @@ TEST_F(NleExportTest, WritesTheProjectAndTheSubtitlesShiftedByTheIntro) {
   EXPECT_EQ(second->files.back(), (folder_.path() / "final.srt").string());
 }
 
-TEST_F(NleExportTest, SubtitlesNeverReplaceAFileAlreadyBesideTheProject) {
+TEST_F(NleExportTest, SubtitlesNeverReplaceAFileTheProjectDidNotName) {
   auto edit = timeline();
   Caption line;
   line.start = 0.5;
@@ -157,11 +157,15 @@ TEST_F(NleExportTest, SubtitlesNeverReplaceAFileAlreadyBesideTheProject) {
   EXPECT_EQ(result->files, (std::vector<std::string>{out.string(), written.string()}));
   EXPECT_EQ(whole_file(mine), "แก้เอง");
   EXPECT_EQ(whole_file(written), "1\r\n00:00:00,500 --> 00:00:01,000\r\nใหม่\r\n\r\n");
+  exported(out);
 
-  // Exporting again leaves the earlier subtitles too; no temporary file stays behind.
+  // Exporting again over the same project replaces the subtitles it named, with it; the user's
+  // file keeps its place and no temporary file stays behind.
+  edit.captions[0].text = "แก้ครั้งสอง";
   const auto again = export_nle(edit, "fcpxml", out.string());
   ASSERT_TRUE(again.has_value()) << again.error().message;
-  EXPECT_EQ(again->files.back(), (folder_.path() / "ทดสอบ (4).srt").string());
+  EXPECT_EQ(again->files.back(), written.string());
+  EXPECT_EQ(whole_file(written), "1\r\n00:00:00,500 --> 00:00:01,000\r\nแก้ครั้งสอง\r\n\r\n");
   EXPECT_EQ(whole_file(mine), "แก้เอง");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder_.path())) {
@@ -169,7 +173,85 @@ TEST_F(NleExportTest, SubtitlesNeverReplaceAFileAlreadyBesideTheProject) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"talk.mp4", "ทดสอบ (2).srt", "ทดสอบ (3).srt",
-                                             "ทดสอบ (4).srt", "ทดสอบ.fcpxml", "ทดสอบ.srt"}));
+                                             "ทดสอบ.fcpxml", "ทดสอบ.srt"}));
+
+  // The plain name, exported twice: one file with the new captions, never "again (2).srt" (a
+  // name holding "--", which no XML comment could carry).
+  const fs::path plain = folder_.path() / "again--take.xml";
+  ASSERT_TRUE(export_nle(edit, "fcp7", plain.string()).has_value());
+  edit.captions[0].text = "รอบสาม";
+  const auto third = export_nle(edit, "fcp7", plain.string());
+  ASSERT_TRUE(third.has_value()) << third.error().message;
+  EXPECT_EQ(third->files.back(), (folder_.path() / "again--take.srt").string());
+  EXPECT_THAT(whole_file(folder_.path() / "again--take.srt"), HasSubstr("รอบสาม"));
+  EXPECT_FALSE(fs::exists(folder_.path() / "again--take (2).srt"));
+  exported(plain);
+
+  // A file the user chose to replace that names subtitles no export of it takes names nothing.
+  const fs::path planted = folder_.path() / "planted.xml";
+  ASSERT_TRUE(core::write_file_replace(planted,
+                                       "<?xml version=\"1.0\"?>\n"
+                                       "<?zorvik-export-files subtitles=\"ทดสอบ.srt\""
+                                       " ?>\n<xmeml/>\n")
+                  .has_value());
+  ASSERT_TRUE(core::write_file_replace(folder_.path() / "planted.srt", "ของฉัน").has_value());
+  const auto fourth = export_nle(edit, "fcp7", planted.string());
+  ASSERT_TRUE(fourth.has_value()) << fourth.error().message;
+  EXPECT_EQ(fourth->files.back(), (folder_.path() / "planted (2).srt").string());
+  EXPECT_EQ(whole_file(folder_.path() / "planted.srt"), "ของฉัน");
+  EXPECT_EQ(whole_file(mine), "แก้เอง");
+}
+
+TEST_F(NleExportTest, TheAssetsFolderOfAnotherExportKeepsItsFiles) {
+  const fs::path red = folder_.path() / "red.png";
+  const fs::path blue = folder_.path() / "blue.png";
+  ASSERT_TRUE(core::write_file_replace(red, "red").has_value());
+  ASSERT_TRUE(core::write_file_replace(blue, "blue").has_value());
+  auto edit = timeline();
+  edit.cover = red.string();
+  const fs::path first_assets = folder_.path() / "talk_assets";
+  const fs::path second_assets = folder_.path() / "talk_assets (2)";
+
+  const fs::path fcpxml = folder_.path() / "talk.fcpxml";
+  const auto first = export_nle(edit, "fcpxml", fcpxml.string());
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  EXPECT_EQ(first->assets_dir, first_assets.string());
+  exported(fcpxml);
+
+  // Another project of the same stem: its assets go beside the first's, which keep theirs.
+  edit.cover = blue.string();
+  const fs::path xml = folder_.path() / "talk.xml";
+  const auto second = export_nle(edit, "fcp7", xml.string());
+  ASSERT_TRUE(second.has_value()) << second.error().message;
+  EXPECT_EQ(second->assets_dir, second_assets.string());
+  EXPECT_EQ(whole_file(first_assets / "cover.png"), "red");
+  EXPECT_EQ(whole_file(second_assets / "cover.png"), "blue");
+  exported(xml);
+
+  // Each project exported again reuses its own folder.
+  edit.cover = red.string();
+  const auto third = export_nle(edit, "fcp7", xml.string());
+  ASSERT_TRUE(third.has_value()) << third.error().message;
+  EXPECT_EQ(third->assets_dir, second_assets.string());
+  EXPECT_EQ(whole_file(second_assets / "cover.png"), "red");
+  edit.cover = blue.string();
+  const auto fourth = export_nle(edit, "fcpxml", fcpxml.string());
+  ASSERT_TRUE(fourth.has_value()) << fourth.error().message;
+  EXPECT_EQ(fourth->assets_dir, first_assets.string());
+  EXPECT_EQ(whole_file(first_assets / "cover.png"), "blue");
+  EXPECT_FALSE(fs::exists(folder_.path() / "talk_assets (3)"));
+
+  // A folder the user made under the name is never written into; an export without assets
+  // makes no folder.
+  fs::create_directory(folder_.path() / "mine_assets");
+  const auto mine = export_nle(edit, "fcp7", (folder_.path() / "mine.xml").string());
+  ASSERT_TRUE(mine.has_value()) << mine.error().message;
+  EXPECT_EQ(mine->assets_dir, (folder_.path() / "mine_assets (2)").string());
+  EXPECT_TRUE(fs::is_empty(folder_.path() / "mine_assets"));
+  const auto bare = export_nle(timeline(), "fcp7", (folder_.path() / "bare.xml").string());
+  ASSERT_TRUE(bare.has_value()) << bare.error().message;
+  EXPECT_FALSE(bare->assets_dir.has_value());
+  EXPECT_FALSE(fs::exists(folder_.path() / "bare_assets"));
 }
 
 TEST_F(NleExportTest, AClipUsedWholeEndsAtItsMediasLastFrame) {
