@@ -215,7 +215,7 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   await result.waitFor({ timeout: 30_000 });
   assert.match(
     await result.innerText(),
-    /^บันทึกแล้ว \+ ซับ ชิมกาแฟ\.srt( \+ ไฟล์ประกอบ ชิมกาแฟ_assets)? \(30 fps\): .*ชิมกาแฟ\.xml$/,
+    /^บันทึกแล้ว \+ ซับ ชิมกาแฟ\.srt \+ ไฟล์ประกอบ ชิมกาแฟ_assets \(30 fps\): .*ชิมกาแฟ\.xml$/,
   );
   assert.deepEqual(asked, [
     {
