@@ -299,6 +299,36 @@ std::string xmeml_range_errors(std::string_view document) {
   return errors;
 }
 
+std::string capcut_range_errors(const nlohmann::json& content) {
+  std::map<std::string, std::int64_t> lengths;  // material id to duration, photos left out
+  for (const char* kind : {"videos", "audios"}) {
+    for (const auto& material : content["materials"][kind]) {
+      if (material.value("type", "") != "photo" && material.contains("duration")) {
+        lengths.emplace(material["id"].get<std::string>(),
+                        material["duration"].get<std::int64_t>());
+      }
+    }
+  }
+  std::string errors;
+  for (const auto& track : content["tracks"]) {
+    for (const auto& segment : track["segments"]) {
+      const auto found = lengths.find(segment.value("material_id", ""));
+      if (found == lengths.end() || !segment.contains("source_timerange") ||
+          !segment["source_timerange"].is_object()) {
+        continue;
+      }
+      const auto& range = segment["source_timerange"];
+      const auto start = range["start"].get<std::int64_t>();
+      const auto end = start + range["duration"].get<std::int64_t>();
+      if (start < 0 || end > found->second) {
+        add_line(errors, fmt::format("segment {} runs {}..{} us of a {} us material",
+                                     segment.value("id", ""), start, end, found->second));
+      }
+    }
+  }
+  return errors;
+}
+
 std::string model_range_errors(const ExportModel& model) {
   std::string errors;
   const auto check = [&](const ExportClip& clip, std::string_view track) {
