@@ -45,6 +45,10 @@ constexpr std::string_view kStillScale = "scale=-2:'min(960,ih)'";
 // How far before the end the last frame is looked for: a frame lasts at most a second in a
 // rendered animation (1 fps at the least), and the margin covers the rounding of the length.
 constexpr std::string_view kLastFrameSeek = "-3";
+// The latest time a still is sought at: past the end of any rendered animation (they last
+// seconds), so a later time gives the last frame all the same, written as a number ffmpeg reads
+// (1e308 s would be 309 digits it refuses).
+constexpr double kLatestSeek = 86400;
 
 // A pass of `program` with the common prelude and then `rest`; nothing cancels it.
 media::FfmpegRun still_pass(const fs::path& program, std::string_view step,
@@ -65,10 +69,10 @@ media::FfmpegRun still_pass(const fs::path& program, std::string_view step,
 // failure, never an empty still.
 core::Result<void> grab_still(const fs::path& program, const fs::path& video, const fs::path& out,
                               double time) {
-  auto ran = media::run_ffmpeg(
-      still_pass(program, kSnapshotStep,
-                 {"-ss", fmt::format("{:.3f}", std::max(time, 0.0)), "-i", video.string(),
-                  "-frames:v", "1", "-vf", std::string(kStillScale), "-q:v", "3", out.string()}));
+  auto ran = media::run_ffmpeg(still_pass(
+      program, kSnapshotStep,
+      {"-ss", fmt::format("{:.3f}", std::clamp(time, 0.0, kLatestSeek)), "-i", video.string(),
+       "-frames:v", "1", "-vf", std::string(kStillScale), "-q:v", "3", out.string()}));
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }

@@ -58,7 +58,9 @@ bool is_sound_of_video(std::string_view extension) {
          extension == "mkv";
 }
 
-bool assets_needed(const ExportTimeline& t) {
+}  // namespace
+
+bool export_assets_needed(const ExportTimeline& t) {
   if (t.cover || (t.logo && !t.logo->full_frame) || (t.hook && t.hook->image) || !t.sfx.empty()) {
     return true;
   }
@@ -69,6 +71,15 @@ bool assets_needed(const ExportTimeline& t) {
   }
   return (t.intro && is_still_path(t.intro->path)) || (t.outro && is_still_path(t.outro->path));
 }
+
+std::vector<std::string> drop_unplaced_assets(ExportTimeline& timeline,
+                                              const std::error_code& error) {
+  timeline.logo.reset();
+  timeline.sfx.clear();
+  return {fmt::format(texts::kAssetsFolderFailed, error.message())};
+}
+
+namespace {
 
 bool place_logo(const fs::path& folder, ExportTimeline& timeline) {
   LogoImage& logo = *timeline.logo;
@@ -231,16 +242,13 @@ core::Status run_ffmpeg_limited(std::vector<std::string> args, std::string_view 
 std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
                                                ExportTimeline& timeline) {
   std::vector<std::string> warnings;
-  if (!assets_needed(timeline)) {
+  if (!export_assets_needed(timeline)) {
     return warnings;
   }
   std::error_code error;
   fs::create_directories(assets_folder, error);
   if (error) {
-    warnings.push_back(fmt::format(texts::kAssetsFolderFailed, error.message()));
-    timeline.logo.reset();
-    timeline.sfx.clear();
-    return warnings;
+    return drop_unplaced_assets(timeline, error);
   }
 
   if (timeline.logo && !timeline.logo->full_frame) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace zorvik::exports {
@@ -38,6 +39,14 @@ struct BuiltinSoundTiming {
   double lead = 0;
 };
 BuiltinSoundTiming builtin_sound_timing(SfxSound sound);
+
+// Whether the timeline has anything `prepare_export_assets` places in the assets folder.
+bool export_assets_needed(const ExportTimeline& timeline);
+
+// When the assets folder cannot be made: the logo and the sound effects, which only it could
+// carry, are dropped; the warning naming `error`.
+std::vector<std::string> drop_unplaced_assets(ExportTimeline& timeline,
+                                              const std::error_code& error);
 
 // Places the timeline's assets in `assets_folder` (made only when something goes there), rewrites
 // the timeline, empties `sfx` into `audio`; the warnings in the order they arose.

@@ -110,15 +110,35 @@ std::optional<std::string> check_bumper(const std::optional<Bumper>& bumper,
   return std::nullopt;
 }
 
+// A fade in milliseconds: not negative, at most a day (one longer than the bed is shortened to
+// fit it).
+bool fade_ok(double ms) {
+  return time_ok(ms / 1000);
+}
+
+// A speech span's bound in cut time: within a day either side of the cut's start.
+bool span_bound_ok(double value) {
+  return std::isfinite(value) && std::abs(value) <= kMaxTimelineSeconds;
+}
+
 bool music_ok(const Music& music) {
   if (core::is_blank(music.file) || !within(music.gain, 0, 2) ||
       (music.duck_gain && !within(*music.duck_gain, 0, 2)) || music.speech.size() > 20000 ||
-      !std::isfinite(music.fade_in_ms) || !std::isfinite(music.fade_out_ms)) {
+      !fade_ok(music.fade_in_ms) || !fade_ok(music.fade_out_ms)) {
     return false;
   }
   return std::ranges::all_of(music.speech, [](const render::TimeSpan& span) {
-    return std::isfinite(span.start) && std::isfinite(span.end);
+    return span_bound_ok(span.start) && span_bound_ok(span.end);
   });
+}
+
+// A mark sits inside the cut; a freeze holds its frame for a length no longer than the cut.
+bool transition_ok(const TransitionMark& mark, double cut) {
+  return time_ok(mark.at) && mark.at < cut;
+}
+
+bool freeze_ok(const FreezeMark& mark, double cut) {
+  return time_ok(mark.at) && mark.at < cut && positive(mark.duration) && mark.duration <= cut;
 }
 
 bool fonts_ok(const std::vector<ExportFont>& fonts) {
@@ -231,6 +251,16 @@ std::optional<std::string> validate_export_timeline(const ExportTimeline& timeli
   }
   if (!std::ranges::all_of(timeline.sfx, sfx_ok)) {
     return std::string(texts::kSoundEffectBad);
+  }
+  for (std::size_t i = 0; i < timeline.transitions.size(); ++i) {
+    if (!transition_ok(timeline.transitions[i], cut)) {
+      return fmt::format(texts::kTransitionBad, i + 1);
+    }
+  }
+  for (std::size_t i = 0; i < timeline.freezes.size(); ++i) {
+    if (!freeze_ok(timeline.freezes[i], cut)) {
+      return fmt::format(texts::kFreezeBad, i + 1);
+    }
   }
   return std::nullopt;
 }

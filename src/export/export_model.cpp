@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <optional>
 #include <utility>
 
 namespace zorvik::exports {
@@ -59,6 +60,20 @@ struct ModelBuild {
     return fit_scales(contain, facts.width, facts.height, model.width, model.height, zoom);
   }
 
+  // The whole frames at the model's rate a file really supplies, counted within the file's own
+  // frames: a 150-frame clip at 25 fps gives 150 frames at 25 and 179 at 29.97, never one that
+  // would end past its last frame. None for a still or a file whose length is unknown.
+  std::optional<std::int64_t> supplied_frames(const SourceFacts& facts) const {
+    if (facts.is_still || !(facts.duration > 0)) {
+      return std::nullopt;
+    }
+    double length = facts.duration;
+    if (facts.has_video && facts.rate) {
+      length = frames_to_seconds(media_frame_count(length, *facts.rate), *facts.rate);
+    }
+    return std::max<std::int64_t>(media_frame_count(length, model.rate), 0);
+  }
+
   // An intro or outro from `at`: its length is the bumper's own (a sound or video file shorter
   // than that plays for its own length), else the file's. Nothing without a length.
   std::optional<ExportClip> place_bumper(std::string_view label, const Bumper& bumper,
@@ -72,7 +87,10 @@ struct ModelBuild {
         length = facts.duration;
       }
     }
-    const std::int64_t count = frames(length);
+    std::int64_t count = frames(length);
+    if (const auto supplied = supplied_frames(facts)) {
+      count = std::min(count, *supplied);
+    }
     if (count <= 0) {
       model.warnings.push_back(
           fmt::format(texts::kBumperLengthUnread, label, media_file_name(bumper.path)));
@@ -93,6 +111,10 @@ struct ModelBuild {
   void place_main_clips() {
     const std::int64_t offset = model.intro_frames;
     double running = 0;
+    // Each clip starts where the one before ended: a clip held to one frame, or cut to the frames
+    // its file supplies, moves the next one's start, and the running total gives that neighbour
+    // the frame back at its end.
+    std::int64_t next_start = offset;
     const bool contain = timeline.fit != FitMode::crop_center;
     for (const auto& main : timeline.video) {
       const auto source = timeline.sources.find(main.source);
@@ -101,21 +123,24 @@ struct ModelBuild {
       }
       ExportClip clip;
       clip.path = source->second;
-      clip.start = offset + frames(running);
+      clip.start = next_start;
       running += main.end - main.start;
       clip.end = std::max(offset + frames(running), clip.start + 1);
-      const std::int64_t count = clip.end - clip.start;
+      std::int64_t count = clip.end - clip.start;
       SourceFacts scratch;
       const auto& facts = facts_of(probe, clip.path, scratch);
       const std::int64_t wanted = frames(main.start);
       clip.source_in = wanted;
-      if (facts.duration > 0) {
-        const std::int64_t available = media_frame_count(facts.duration, model.rate);
-        if (available < wanted + count) {
-          clip.source_in = std::max<std::int64_t>(available - count, 0);
+      if (const auto supplied = supplied_frames(facts)) {
+        if (*supplied <= 0) {
+          continue;  // shorter than one frame: nothing of it can be shown
         }
+        count = std::min(count, *supplied);
+        clip.end = clip.start + count;
+        clip.source_in = std::min(wanted, *supplied - count);
       }
       clip.source_out = clip.source_in + count;
+      next_start = clip.end;
       const auto& motion = main.motion;
       const bool moves =
           motion && (motion->kind || motion->focus || (motion->zoom && *motion->zoom > 1));
@@ -160,7 +185,6 @@ struct ModelBuild {
       if (clip.start >= clip.end) {
         continue;
       }
-      const std::int64_t count = clip.end - clip.start;
       const double zoom = broll.zoom ? *broll.zoom : (broll.cutaway ? 1.15 : 1.0);
       SourceFacts scratch;
       const auto& facts = facts_of(probe, clip.path, scratch);
@@ -169,13 +193,21 @@ struct ModelBuild {
       clip.fit_scale = covered.fit_scale;
       clip.zoom = zoom;
       clip.source_in = frames(broll.source_start);
-      clip.source_out = clip.source_in + count;
       clip.volume = 0;
       if (!facts.is_still && facts.duration > 0 &&
-          seconds(clip.source_in + count) > facts.duration + 0.05) {
+          seconds(clip.source_in + (clip.end - clip.start)) > facts.duration + 0.05) {
         model.warnings.push_back(
             fmt::format(texts::kBrollShorterThanSlot, media_file_name(clip.path)));
       }
+      // The slot's tail stays empty rather than the clip running past its file's last frame.
+      if (const auto supplied = supplied_frames(facts)) {
+        clip.end = std::min(clip.end, clip.start + *supplied - clip.source_in);
+        if (clip.start >= clip.end) {
+          continue;
+        }
+      }
+      const std::int64_t count = clip.end - clip.start;
+      clip.source_out = clip.source_in + count;
       if (broll.cutaway) {
         const auto& cut = *broll.cutaway;
         const auto source = timeline.sources.find(cut.source);
@@ -190,16 +222,18 @@ struct ModelBuild {
         speaker.scale = fitted.scale;
         speaker.fit_scale = fitted.fit_scale;
         speaker.source_in = frames(cut.start);
-        if (!speaker_facts.is_still && speaker_facts.duration > 0) {
-          const std::int64_t latest = std::max<std::int64_t>(
-              media_frame_count(speaker_facts.duration, model.rate) - count, 0);
-          speaker.source_in = std::min(speaker.source_in, latest);
+        if (const auto supplied = supplied_frames(speaker_facts)) {
+          speaker.source_in =
+              std::min(speaker.source_in, std::max<std::int64_t>(*supplied - count, 0));
+          speaker.end = std::min(speaker.end, speaker.start + *supplied - speaker.source_in);
         }
-        speaker.source_out = speaker.source_in + count;
+        speaker.source_out = speaker.source_in + (speaker.end - speaker.start);
         speaker.volume = 0;
         speaker.enabled = false;
-        model.cutaways.push_back(std::move(speaker));
-        ++speakers;
+        if (speaker.start < speaker.end) {
+          model.cutaways.push_back(std::move(speaker));
+          ++speakers;
+        }
       }
       model.broll.push_back(std::move(clip));
     }
@@ -218,11 +252,10 @@ struct ModelBuild {
       clip.end = std::min(model.main_end, offset + frames(audio.at + audio.duration));
       SourceFacts scratch;
       const auto& facts = facts_of(probe, clip.path, scratch);
-      if (facts.duration > 0) {
+      if (const auto supplied = supplied_frames(facts)) {
         // The whole frames the file really supplies: a 0.12 s sound rounds to 4 frames at 30 fps
         // (0.133 s), which would run past its end; it gets 3.
-        clip.end = std::min(clip.end, at + media_frame_count(facts.duration, model.rate) -
-                                          frames(audio.source_start));
+        clip.end = std::min(clip.end, at + *supplied - frames(audio.source_start));
       }
       if (clip.start >= clip.end) {
         continue;
@@ -272,11 +305,13 @@ struct ModelBuild {
                                            music.fade_out_ms, speech);
     SourceFacts scratch;
     const auto& facts = facts_of(probe, music.file, scratch);
-    // Each piece plays the file from its start for at most the frames it really supplies.
-    const std::int64_t piece =
-        facts.duration > 1
-            ? std::max<std::int64_t>(1, media_frame_count(facts.duration, model.rate))
-            : b - a;
+    // Each piece plays the file from its start for at most the frames it really supplies; a file
+    // shorter than one frame gives no bed.
+    const auto supplied = supplied_frames(facts);
+    if (supplied && *supplied <= 0) {
+      return;
+    }
+    const std::int64_t piece = supplied ? *supplied : b - a;
     constexpr int kMaxPieces = 200;
     std::int64_t start = a;
     for (int made = 0; made < kMaxPieces && start < b; ++made) {

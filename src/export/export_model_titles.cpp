@@ -92,8 +92,8 @@ struct TitleSteps {
     return cue;
   }
 
-  // Marks are not checked before the export: one at no frame of the main part (never finite,
-  // negative, or beyond any timeline, where its frame would overflow) is left out.
+  // The checks keep marks inside the cut; one that still lands on no frame of the main part (a
+  // model built from an unchecked timeline, where its frame could overflow) is left out.
   std::optional<ExportMarker> transition_marker(const TransitionMark& mark) const {
     if (!std::isfinite(mark.at) || mark.at < 0 || mark.at > kMaxTimelineSeconds) {
       return std::nullopt;

@@ -29,6 +29,8 @@ inline constexpr std::string_view kLogoNotPicture = "โลโก้ต้อง
 inline constexpr std::string_view kMusicBad = "เพลง: ข้อมูลไม่ถูกต้อง";
 inline constexpr std::string_view kFontBad = "ฟอนต์: ข้อมูลไม่ถูกต้อง";
 inline constexpr std::string_view kSoundEffectBad = "เสียงประกอบ: ข้อมูลไม่ถูกต้อง";
+inline constexpr std::string_view kTransitionBad = "ทรานสิชันที่ {}: เวลาไม่ถูกต้อง";
+inline constexpr std::string_view kFreezeBad = "จุดหยุดภาพที่ {}: ข้อมูลไม่ถูกต้อง";
 
 // Gathering the timeline's files: warnings (the export goes on without the file) and failures.
 inline constexpr std::string_view kLeftOut = "{} จึงไม่ได้ใส่";

@@ -14,6 +14,7 @@
 #include "export/export_model.hpp"
 #include "export/export_texts.hpp"
 #include "export/fcpxml_writer.hpp"
+#include "export/nle_companions.hpp"
 #include "export/source_probe.hpp"
 #include "export/xmeml_writer.hpp"
 #include "media/srt.hpp"
@@ -21,9 +22,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <set>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorvik::exports {
@@ -46,27 +50,21 @@ std::string folded_extension(std::string_view path) {
   return core::ascii_lower(name.substr(dot + 1));
 }
 
-constexpr int kSubtitleNames = 9999;
-
-// "clip.srt", then "clip (2).srt", "clip (3).srt"… beside the project.
-std::filesystem::path subtitle_name(const std::filesystem::path& first, int n) {
-  if (n == 1) {
-    return first;
-  }
-  return first.parent_path() / fmt::format("{} ({}).srt", first.stem().string(), n);
-}
-
-// The save dialog confirmed only the project's name, so the subtitles never replace a file that
-// is already there (a hand-edited .srt of the same name): they are written whole beside it and
-// moved in under the first free name by a move that never replaces, so a file that appears in
-// the meantime is not replaced either.
-core::Result<std::filesystem::path> write_subtitles_beside(const std::filesystem::path& first,
-                                                           std::string_view text) {
-  auto temp = core::TempOutput::create(first, "part.srt", core::TempNaming::per_process);
-  if (!temp) {
-    return std::unexpected(core::app_error_io(texts::kSaveSubtitles, temp.error()));
-  }
-  {
+// The subtitles are written whole beside the project and moved in only once complete. A file the
+// user or another export made under their name keeps it: they take the first free name, by a
+// move that never replaces, so a file that appears in the meantime is kept too. Only the
+// subtitles the project being replaced named (`owned`, still a regular file) are replaced.
+class SubtitleWrite {
+ public:
+  static core::Result<SubtitleWrite> prepare(const std::filesystem::path& project,
+                                             std::string_view text,
+                                             const std::optional<std::string>& owned) {
+    auto first = project;
+    first.replace_extension("srt");
+    auto temp = core::TempOutput::create(first, "part.srt", core::TempNaming::per_process);
+    if (!temp) {
+      return std::unexpected(core::app_error_io(texts::kSaveSubtitles, temp.error()));
+    }
     const core::UniqueFd fd(::open(temp->path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     std::error_code error = fd ? core::write_all(fd.get(), text) : core::last_os_error();
     if (!error && ::fsync(fd.get()) != 0) {
@@ -75,20 +73,67 @@ core::Result<std::filesystem::path> write_subtitles_beside(const std::filesystem
     if (error) {
       return std::unexpected(core::app_error_io(texts::kSaveSubtitles, error));
     }
-  }
-  for (int n = 1; n <= kSubtitleNames; ++n) {
-    const auto candidate = subtitle_name(first, n);
-    const std::error_code moved = temp->commit_as_new(candidate);
-    if (!moved) {
-      return candidate;
+    SubtitleWrite write(project.parent_path(), subtitles_stem(project), std::move(*temp));
+    struct stat info {};
+    if (owned && ::lstat((write.folder_ / *owned).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      write.name_ = *owned;
+      write.replace_ = true;
+    } else {
+      write.name_ = write.first_free(1);
     }
-    if (moved != std::errc::file_exists) {
-      return std::unexpected(core::app_error_io(texts::kSaveSubtitles, moved));
-    }
+    return write;
   }
-  return std::unexpected(
-      core::app_error_io(texts::kSaveSubtitles, std::make_error_code(std::errc::file_exists)));
-}
+
+  // The name the subtitles are meant to take, for the project to name.
+  const std::string& name() const { return name_; }
+
+  // Moves them in: the path they took, which is `name()` unless that was taken meanwhile.
+  core::Result<std::filesystem::path> commit() {
+    if (replace_) {
+      if (const std::error_code moved = temp_.commit_as(folder_ / name_)) {
+        return std::unexpected(core::app_error_io(texts::kSaveSubtitles, moved));
+      }
+      return folder_ / name_;
+    }
+    for (int n = number_; n <= kCompanionNames; ++n) {
+      const std::string candidate = numbered_name(stem_, n, ".srt");
+      const std::error_code moved = temp_.commit_as_new(folder_ / candidate);
+      if (!moved) {
+        name_ = candidate;
+        return folder_ / candidate;
+      }
+      if (moved != std::errc::file_exists) {
+        return std::unexpected(core::app_error_io(texts::kSaveSubtitles, moved));
+      }
+    }
+    return std::unexpected(
+        core::app_error_io(texts::kSaveSubtitles, std::make_error_code(std::errc::file_exists)));
+  }
+
+ private:
+  SubtitleWrite(std::filesystem::path folder, std::string stem, core::TempOutput temp)
+      : folder_(std::move(folder)), stem_(std::move(stem)), temp_(std::move(temp)) {}
+
+  // The first name from the n-th on that nothing holds now.
+  std::string first_free(int n) {
+    for (; n < kCompanionNames; ++n) {
+      struct stat info {};
+      if (::lstat((folder_ / numbered_name(stem_, n, ".srt")).c_str(), &info) != 0 &&
+          errno == ENOENT) {
+        break;
+      }
+    }
+    number_ = n;
+    return numbered_name(stem_, n, ".srt");
+  }
+
+  std::filesystem::path folder_;
+  std::string stem_;
+  core::TempOutput temp_;
+  std::string name_;
+  int number_ = 1;
+  bool replace_ = false;
+};
 
 }  // namespace
 
@@ -99,6 +144,7 @@ const core::record::Table& NleExportResult::fields() {
       record::written<&NleExportResult::fps>("fps"),
       record::written<&NleExportResult::drop_frame>("dropFrame"),
       record::written<&NleExportResult::warnings>("warnings"),
+      record::written<&NleExportResult::assets_dir>("assetsDir"),
   };
   static constexpr record::Table kTable{"NleExportResult", kFields};
   return kTable;
@@ -150,14 +196,26 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
   }
 
   NleExportResult result;
-  const auto assets = nle_assets_dir(out_path);
+  const std::filesystem::path project(out_path);
+  // What the project now there named was written by its earlier export: replaced with it.
+  const Companions earlier = companions_named_by(project);
+  Companions written;
   auto& warnings = result.warnings;
   const auto append = [&warnings](std::vector<std::string> more) {
     warnings.insert(warnings.end(), std::make_move_iterator(more.begin()),
                     std::make_move_iterator(more.end()));
   };
-  append(prepare_export_assets(assets, timeline));
-  append(install_export_fonts(assets, timeline));
+  if (export_assets_needed(timeline) || !timeline.fonts.empty()) {
+    if (auto assets = claim_assets_folder(project, earlier.assets)) {
+      append(prepare_export_assets(*assets, timeline));
+      append(install_export_fonts(*assets, timeline));
+      written.assets = assets->filename().string();
+      result.assets_dir = assets->string();
+    } else {
+      append(drop_unplaced_assets(timeline, assets.error()));
+      timeline.fonts.clear();
+    }
+  }
   if (format == "fcpxml") {
     if (auto note = font_install_note(timeline)) {
       warnings.push_back(std::move(*note));
@@ -171,12 +229,7 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
   append(std::move(model.warnings));
   const std::string text = format == "fcp7" ? write_fcp7_xml(model) : write_fcpxml(model);
 
-  const std::filesystem::path project(out_path);
-  if (auto written = core::write_atomic(project, text, texts::kSaveXml); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
-  result.files.emplace_back(out_path);
-
+  std::optional<SubtitleWrite> subtitles;
   if (!timeline.captions.empty()) {
     const double shift = static_cast<double>(model.intro_frames) / actual_fps(rate);
     std::vector<media::SrtCue> cues;
@@ -184,13 +237,36 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
     for (const auto& caption : timeline.captions) {
       cues.push_back({caption.start + shift, caption.end + shift, caption.text});
     }
-    auto subtitles = project;
-    subtitles.replace_extension("srt");
-    auto written = write_subtitles_beside(subtitles, media::build_srt(cues));
-    if (!written) {
-      return std::unexpected(std::move(written.error()));
+    auto prepared = SubtitleWrite::prepare(project, media::build_srt(cues), earlier.subtitles);
+    if (!prepared) {
+      return std::unexpected(std::move(prepared.error()));
     }
-    result.files.push_back(written->string());
+    subtitles.emplace(std::move(*prepared));
+    written.subtitles = subtitles->name();
+  }
+
+  if (auto saved = core::write_atomic(project, with_companions(text, written), texts::kSaveXml);
+      !saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  result.files.emplace_back(out_path);
+
+  if (subtitles) {
+    const std::string planned = subtitles->name();
+    auto moved = subtitles->commit();
+    if (!moved) {
+      return std::unexpected(std::move(moved.error()));
+    }
+    if (subtitles->name() != planned) {
+      // Another file took the name between the look and the move: the project names the one
+      // the subtitles took.
+      written.subtitles = subtitles->name();
+      if (auto saved = core::write_atomic(project, with_companions(text, written), texts::kSaveXml);
+          !saved) {
+        return std::unexpected(std::move(saved.error()));
+      }
+    }
+    result.files.push_back(moved->string());
   }
   result.fps = fps_text(rate);
   result.drop_frame = is_drop_frame(rate);

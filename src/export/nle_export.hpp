@@ -1,10 +1,11 @@
 // `export_nle`: a finished edit handed to a desktop editor as a Final Cut Pro XML 1.9 project
 // ("fcpxml") or an xmeml project for Premiere Pro and DaVinci Resolve ("fcp7"), with the assets
 // folder beside it (pictures, sound effects, the channel's fonts) and, when the edit has
-// captions, a SubRip file of the same name (the next free name, "clip (2).srt", when a file
-// already holds it: the user confirmed only the project's name). Only an invalid request or a file
-// that cannot be written fails it; everything else the user should know is a Thai line in
-// `warnings`.
+// captions, a SubRip file of the same name. The user confirmed only the project's name: a folder
+// or subtitles of those names that the project being replaced did not name keep them, and the
+// export takes the next free ones ("clip_assets (2)", "clip (2).srt"; nle_companions.hpp). Only
+// an invalid request or a file that cannot be written fails it; everything else the user should
+// know is a Thai line in `warnings`.
 #pragma once
 
 #include "core/app_error.hpp"
@@ -27,6 +28,9 @@ struct NleExportResult {
   std::string fps;                 // "29.97", "25"
   bool drop_frame = false;
   std::vector<std::string> warnings;
+  // The assets folder when the export put anything there: "clip_assets", or the next free name
+  // ("clip_assets (2)") when that one holds another export's files.
+  std::optional<std::string> assets_dir;
   static const core::record::Table& fields();
 };
 

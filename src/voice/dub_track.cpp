@@ -136,7 +136,8 @@ std::string dub_batch_graph(std::span<const DubPiece> pieces, bool from_previous
       graph += ",atempo=" + media::fmt_secs_ms(std::clamp(piece.tempo, 0.5, 2.0));
     }
     if (piece.max_dur) {
-      const double d = *piece.max_dur;
+      // No line sounds past the track's end: a longer limit (1e308 s) is the time left.
+      const double d = std::min(*piece.max_dur, std::max(total_sec - piece.at, 0.0));
       const double fade = std::min(d / 2, 0.04);
       graph += fmt::format(",atrim=duration={},afade=t=out:st={}:d={}", three_decimals(d),
                            three_decimals(std::max(d - fade, 0.0)), three_decimals(fade));

@@ -1,5 +1,6 @@
 // Stills of a short rendered animation taken with real ffmpeg: a time in the last frame, at the
-// end or far past it gives the last frame, never an empty picture over the earlier still.
+// end or far past it (up to the largest finite number) gives the last frame, never an empty
+// picture over the earlier still.
 #include "animation/sources.hpp"
 
 #include "core/scoped_temp_folder.hpp"
@@ -87,6 +88,14 @@ TEST_F(AnimationStills, TimesInTheLastFrameOrPastTheEndGiveTheLastFrame) {
     for (int c = 0; c < 3; ++c) {
       EXPECT_NEAR(centre[c], expected[c], 24) << still << " channel " << c;
     }
+  }
+  // The largest finite time is past the end too.
+  const auto latest = animation_snapshots(project_.string(), "animations/short-01.mp4", {1e308});
+  ASSERT_TRUE(latest) << latest.error().message << " " << latest.error().detail.value_or("");
+  ASSERT_EQ(latest->size(), 1u);
+  const auto centre = still_centre(latest->front());
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(centre[c], blue[c], 24) << "channel " << c;
   }
   for (const auto& entry : fs::directory_iterator(project_ / "animations")) {
     EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();

@@ -1,5 +1,7 @@
 #include "export/capcut_draft.hpp"
 
+#include "export/media_range_check.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -125,6 +127,7 @@ std::string read_text(const std::string& path) {
 TEST(CapcutDraft, GoldenModelGivesTheCheckedInDocuments) {
   CountingIds ids;
   const DraftDocuments docs = capcut_build_draft(golden_model(), golden_context(), ids);
+  EXPECT_EQ(testing::capcut_range_errors(docs.content), "");
   const std::string content = docs.content.dump();
   const std::string meta = docs.meta.dump();
   const std::string dir = ZORVIK_EXPORT_TEST_DATA;

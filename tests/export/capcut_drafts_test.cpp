@@ -54,7 +54,7 @@ class LocalAppData {
 };
 
 TEST(CapcutDrafts, InfoOnAFixtureTreeCountsDraftsAndWarns) {
-  testing::ScopedTempFolder temp;
+  zorvik::testing::ScopedTempFolder temp;
   const fs::path apps = temp.path() / "CapCut" / "Apps";
   for (const char* version : {"6.7.0", "10.2.1", "9.99", "junk", "1.2.3.4.5.6"}) {
     fs::create_directories(apps / version);
@@ -93,7 +93,7 @@ TEST(CapcutDrafts, InfoWithoutLocalAppDataOrDraftsFolder) {
     EXPECT_EQ(info.scan, DraftScan{});
     EXPECT_TRUE(info.warnings.empty());
   }
-  testing::ScopedTempFolder temp;
+  zorvik::testing::ScopedTempFolder temp;
   fs::create_directories(temp.path() / "CapCut" / "Apps" / "6.7.0");
   const LocalAppData env(temp.path());
   const CapcutInfo info = export_capcut_info();
@@ -115,7 +115,7 @@ TEST(CapcutDrafts, ParseVersion) {
 }
 
 TEST(CapcutDrafts, DraftFilesAreWholeAndInfoEqualsContent) {
-  testing::ScopedTempFolder temp;
+  zorvik::testing::ScopedTempFolder temp;
   DraftDocuments docs{{{"b", 1}, {"a", "ก"}}, {{"draft_id", "X"}}};
   ASSERT_FALSE(capcut_write_draft_files(temp.path(), docs, std::string("JPEGBYTES")));
   EXPECT_EQ(slurp(temp.path() / "draft_content.json"), "{\"a\":\"ก\",\"b\":1}");
@@ -133,7 +133,7 @@ TEST(CapcutDrafts, DraftFilesAreWholeAndInfoEqualsContent) {
 }
 
 TEST(CapcutDrafts, CollectedMediaAndBytesToCopy) {
-  testing::ScopedTempFolder temp;
+  zorvik::testing::ScopedTempFolder temp;
   put_file(temp.path() / "a.mp4", std::string(1000, 'a'));
   put_file(temp.path() / "b.mp4", std::string(300, 'b'));
   put_file(temp.path() / "skip" / "logo.png", "png");

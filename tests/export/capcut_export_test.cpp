@@ -6,6 +6,7 @@
 #include "core/read_file.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "export/capcut_drafts.hpp"
+#include "export/media_range_check.hpp"
 #include "media/media_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ TEST_F(CapcutExportTest, SameVolumeDraftLinksTheFootageAndIsComplete) {
   const std::string content = capcut_whole_file(draft / "draft_content.json");
   EXPECT_EQ(capcut_whole_file(draft / "draft_info.json"), content);
   const auto doc = nlohmann::json::parse(content);
+  EXPECT_EQ(testing::capcut_range_errors(doc), "");
   const auto meta = nlohmann::json::parse(capcut_whole_file(draft / "draft_meta_info.json"));
   EXPECT_EQ(meta["draft_id"], doc["id"]);
   const fs::path linked = draft / "assets" / "media" / "01-talk.mp4";
@@ -129,6 +131,7 @@ TEST_F(CapcutExportTest, ABackslashIsPartOfTheFileName) {
   EXPECT_EQ(inode_of(placed), inode_of(odd));
   const auto doc =
       nlohmann::json::parse(capcut_whole_file(fs::path(result->draft_dir) / "draft_content.json"));
+  EXPECT_EQ(testing::capcut_range_errors(doc), "");
   ASSERT_EQ(doc["materials"]["videos"].size(), 1U);
   EXPECT_EQ(doc["materials"]["videos"][0]["path"], placed.string());
   EXPECT_EQ(doc["materials"]["videos"][0]["material_name"], "01-back\\slash.mp4");
@@ -149,6 +152,7 @@ TEST_F(CapcutExportTest, AShortSoundEndsWithinItsFile) {
   ASSERT_TRUE(result.has_value()) << result.error().message;
   const auto doc =
       nlohmann::json::parse(capcut_whole_file(fs::path(result->draft_dir) / "draft_content.json"));
+  EXPECT_EQ(testing::capcut_range_errors(doc), "");
   ASSERT_EQ(doc["materials"]["audios"].size(), 1U);
   EXPECT_EQ(doc["materials"]["audios"][0]["duration"], 120000);
   const nlohmann::json* segment = nullptr;

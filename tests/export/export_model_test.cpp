@@ -1,5 +1,7 @@
 #include "export/export_model.hpp"
 
+#include "export/media_range_check.hpp"
+
 #include <gtest/gtest.h>
 
 namespace zorvik::exports {
@@ -87,6 +89,13 @@ FreezeMark freeze(double at, double duration, std::string text) {
   return mark;
 }
 
+// Every model a test builds keeps each clip inside its file.
+ExportModel built(const ExportTimeline& timeline, const SourceTable& probe, FrameRate rate) {
+  auto model = build_export_model(timeline, probe, rate);
+  EXPECT_EQ(testing::model_range_errors(model), "");
+  return model;
+}
+
 ExportTimeline base_timeline() {
   ExportTimeline timeline;
   timeline.name = "clip";
@@ -100,7 +109,7 @@ ExportTimeline base_timeline() {
 TEST(ExportModel, ClipBoundariesComeFromTheRunningTotal) {
   auto timeline = base_timeline();
   timeline.video = {main_clip("a", 0, 1.01), main_clip("a", 2, 3.01), main_clip("b", 4, 5.01)};
-  auto model = build_export_model(timeline, {}, kRate30);
+  auto model = built(timeline, {}, kRate30);
   ASSERT_EQ(model.video.size(), 3u);
   const std::int64_t starts[] = {0, 30, 61};
   const std::int64_t ends[] = {30, 61, 91};
@@ -116,7 +125,7 @@ TEST(ExportModel, ClipBoundariesComeFromTheRunningTotal) {
   timeline.intro = bumper("/m/intro.mp4", 10.0);
   timeline.broll = {broll_clip("/m/broll.mp4", 1.0, 2.0)};
   SourceTable probe = {{"/m/intro.mp4", video_facts("/m/intro.mp4", 12)}};
-  model = build_export_model(timeline, probe, kRate30);
+  model = built(timeline, probe, kRate30);
   ASSERT_EQ(model.video.size(), 4u);
   EXPECT_TRUE(model.has_intro);
   EXPECT_EQ(model.intro_frames, 300);
@@ -131,13 +140,73 @@ TEST(ExportModel, MainClipsStayInsideTheirMediaAndTakeTheirVolume) {
   timeline.video = {main_clip("a", 9, 11), main_clip("b", 0, 0.01), main_clip("b", 0.01, 1, true)};
   timeline.main_volume = 1.7;
   const SourceTable probe = {{"/m/a.mp4", video_facts("/m/a.mp4", 10)}};
-  const auto model = build_export_model(timeline, probe, kRate30);
+  const auto model = built(timeline, probe, kRate30);
   ASSERT_EQ(model.video.size(), 3u);
   EXPECT_EQ(model.video[0].source_in, 240);                 // not 270: the file ends at frame 300
   EXPECT_EQ(model.video[0].volume, 1);                      // 1.7 clamped
   EXPECT_EQ(model.video[1].end - model.video[1].start, 1);  // shorter than half a frame
-  EXPECT_EQ(model.video[2].start, 60);
+  EXPECT_EQ(model.video[2].start, 61);  // after the one-frame clip, never over it
   EXPECT_EQ(model.video[2].volume, 0);  // muted
+}
+
+TEST(ExportModel, NoClipRunsPastItsMediasLastFrame) {
+  constexpr FrameRate kPal{25, false};
+  // A 150-frame clip used whole, its end rounded up by the page: 150 frames, not 151; the next
+  // clip takes the frame back, so the cut ends where the running total says.
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 6.02), main_clip("b", 0, 2)};
+  SourceTable probe = {{"/m/a.mp4", video_facts("/m/a.mp4", 6, 1920, 1080, kPal)},
+                       {"/m/b.mp4", video_facts("/m/b.mp4", 10, 1920, 1080, kPal)}};
+  auto model = built(timeline, probe, kPal);
+  ASSERT_EQ(model.video.size(), 2u);
+  EXPECT_EQ(model.video[0].end, 150);
+  EXPECT_EQ(model.video[0].source_out, 150);
+  EXPECT_EQ(model.video[1].start, 150);
+  EXPECT_EQ(model.main_end, 201);
+
+  // The same file in a 29.97 export: the 179 frames its 150 own ones cover, not 180.
+  model = built(timeline, probe, FrameRate{30, true});
+  EXPECT_EQ(model.video[0].end, 179);
+
+  // A 3.0 s outro of 90 frames at 30 fps: 71 frames at 23.976 and 89 at 29.97 (2.96 s, 2.97 s),
+  // never 72 or 90 (3.003 s); a picture card keeps its length.
+  timeline.video = {main_clip("b", 0, 2)};
+  timeline.outro = bumper("/m/outro.mp4", 3.0);
+  timeline.intro = bumper("/m/card.png", 3.0);
+  probe["/m/outro.mp4"] = video_facts("/m/outro.mp4", 3);
+  probe["/m/card.png"] = default_source_facts("/m/card.png", true);
+  for (const auto& [rate, frames] :
+       {std::pair{FrameRate{24, true}, 71}, std::pair{FrameRate{30, true}, 89},
+        std::pair{FrameRate{30, false}, 90}}) {
+    model = built(timeline, probe, rate);
+    ASSERT_TRUE(model.has_outro);
+    EXPECT_EQ(model.video.back().end - model.video.back().start, frames) << rate.timebase;
+    EXPECT_EQ(model.intro_frames, seconds_to_frames(3.0, rate));
+  }
+
+  // B-roll and music stop at their files' ends; a speaker layer too.
+  timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 20)};
+  timeline.broll = {broll_clip("/m/short.mp4", 1, 5, cutaway("b", 0, 5))};
+  render::Music music;
+  music.file = "/m/jingle.wav";
+  music.gain = 1;
+  timeline.music = music;
+  SourceFacts jingle;
+  jingle.path = music.file;
+  jingle.duration = 0.5;
+  jingle.has_audio = true;
+  probe = {{"/m/a.mp4", video_facts("/m/a.mp4", 30)},
+           {"/m/b.mp4", video_facts("/m/b.mp4", 2)},
+           {"/m/short.mp4", video_facts("/m/short.mp4", 3)},
+           {music.file, jingle}};
+  model = built(timeline, probe, kRate30);
+  ASSERT_EQ(model.broll.size(), 1u);
+  EXPECT_EQ(model.broll[0].end - model.broll[0].start, 90);
+  ASSERT_EQ(model.cutaways.size(), 1u);
+  EXPECT_EQ(model.cutaways[0].end - model.cutaways[0].start, 60);
+  ASSERT_FALSE(model.audio.empty());
+  EXPECT_EQ(model.audio[0].end - model.audio[0].start, 15);  // pieces of the 0.5 s file
 }
 
 TEST(ExportModel, BrollIsCutAtTheMainEndAndCutawaysAreDisabledSpeakers) {
@@ -146,7 +215,7 @@ TEST(ExportModel, BrollIsCutAtTheMainEndAndCutawaysAreDisabledSpeakers) {
   timeline.broll = {broll_clip("/m/x.mp4", 8, 5, cutaway("a", 1, 6)), broll_clip("/m/y.mp4", 10, 2),
                     broll_clip("/m/short.mp4", 0, 4)};
   const SourceTable probe = {{"/m/short.mp4", video_facts("/m/short.mp4", 2)}};
-  const auto model = build_export_model(timeline, probe, kRate30);
+  const auto model = built(timeline, probe, kRate30);
   ASSERT_EQ(model.broll.size(), 2u);
   EXPECT_EQ(model.broll[0].end, 300);
   EXPECT_EQ(model.broll[0].zoom, 1.15);
@@ -173,7 +242,7 @@ TEST(ExportModel, MusicBedRepeatsTheFileInPieces) {
   song.duration = 30;
   song.has_audio = true;
   SourceTable probe = {{"/m/song.mp3", song}};
-  auto model = build_export_model(timeline, probe, kRate30);
+  auto model = built(timeline, probe, kRate30);
   ASSERT_EQ(model.audio.size(), 4u);
   const std::int64_t lengths[] = {900, 900, 900, 300};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -190,7 +259,7 @@ TEST(ExportModel, MusicBedRepeatsTheFileInPieces) {
 
   probe["/m/song.mp3"].duration = 1.5;        // pieces of 45 frames
   timeline.video = {main_clip("a", 0, 400)};  // 12000 frames: more than 200 pieces of 45
-  model = build_export_model(timeline, probe, kRate30);
+  model = built(timeline, probe, kRate30);
   EXPECT_EQ(model.audio.size(), 200u);
 }
 
@@ -220,7 +289,7 @@ TEST(ExportModel, SoundClipsEndWithinTheirMedia) {
     sound.has_audio = true;
     sound.sample_rate = 48000;
     const SourceTable probe = {{hit.path, sound}};
-    const auto model = build_export_model(timeline, probe, kRate30);
+    const auto model = built(timeline, probe, kRate30);
     if (c.frames == 0) {
       EXPECT_TRUE(model.audio.empty()) << c.length;
       continue;
@@ -241,7 +310,7 @@ TEST(ExportModel, SoundClipsEndWithinTheirMedia) {
   song.path = music.file;
   song.duration = 10.02;
   song.has_audio = true;
-  const auto model = build_export_model(timeline, {{music.file, song}}, kRate30);
+  const auto model = built(timeline, {{music.file, song}}, kRate30);
   ASSERT_EQ(model.audio.size(), 3U);
   EXPECT_EQ(model.audio[0].source_out, 300);
   EXPECT_EQ(model.audio[1].start, 300);
@@ -264,7 +333,7 @@ TEST(ExportModel, MusicUnderBumpersDucksOnlyUnderSoundingOnes) {
   card.has_audio = false;
   const SourceTable probe = {{"/m/card.png", card},
                              {"/m/outro.mp4", video_facts("/m/outro.mp4", 3)}};
-  const auto model = build_export_model(timeline, probe, kRate30);
+  const auto model = built(timeline, probe, kRate30);
   EXPECT_EQ(model.intro_frames, 60);
   EXPECT_EQ(model.total_frames, 60 + 600 + 90);
   ASSERT_EQ(model.audio.size(), 1u);
@@ -297,7 +366,7 @@ TEST(ExportModel, CaptionsHookLogoKeywordsAndMarkers) {
   SourceTable probe = {{"/m/intro.mp4", video_facts("/m/intro.mp4", 12)},
                        {"/m/a.mp4", video_facts("/m/a.mp4", 60, 1920, 1080, {30, true})}};
   probe["/m/a.mp4"].vfr = true;
-  const auto model = build_export_model(timeline, probe, kRate30);
+  const auto model = built(timeline, probe, kRate30);
 
   ASSERT_EQ(model.captions.size(), 2u);
   EXPECT_EQ(model.captions[0].text, "one");
@@ -332,7 +401,7 @@ TEST(ExportModel, BumperWithoutLengthIsLeftOutWithAWarning) {
   auto timeline = base_timeline();
   timeline.video = {main_clip("a", 0, 1)};
   timeline.intro = bumper("/m/gone.mp4", std::nullopt);
-  const auto model = build_export_model(timeline, {}, kRate30);
+  const auto model = built(timeline, {}, kRate30);
   EXPECT_FALSE(model.has_intro);
   EXPECT_EQ(model.warnings,
             std::vector<std::string>{"Intro: อ่านความยาวไฟล์ gone.mp4 ไม่ได้ จึงไม่ได้ใส่"});

@@ -385,6 +385,57 @@ TEST(ExportTimelineChecks, AbsurdTimesAndSizesAreRefused) {
          t.sfx = {hits(SfxSound::pop, {1, huge})};
        },
        "เสียงประกอบ: ข้อมูลไม่ถูกต้อง"},
+      // Music fades and speech spans, transitions and freezes, bound by the cut (2 s) or a day.
+      {[](ExportTimeline& t) {
+         t.music.emplace();
+         t.music->file = "/s.mp3";
+         t.music->fade_in_ms = huge;
+       },
+       "เพลง: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.music.emplace();
+         t.music->file = "/s.mp3";
+         t.music->fade_out_ms = -1;
+       },
+       "เพลง: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.music.emplace();
+         t.music->file = "/s.mp3";
+         t.music->fade_in_ms = 20000;  // longer than the bed: shortened to fit it
+         t.music->speech = {{-0.2, 1.5}};
+       },
+       "ok"},
+      {[](ExportTimeline& t) {
+         t.music.emplace();
+         t.music->file = "/s.mp3";
+         t.music->speech = {{0, huge}};
+       },
+       "เพลง: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.transitions = {TransitionMark{1, "fade", ""}, TransitionMark{huge, "fade", ""}};
+       },
+       "ทรานสิชันที่ 2: เวลาไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.transitions = {TransitionMark{2, "fade", ""}};
+       },
+       "ทรานสิชันที่ 1: เวลาไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.freezes = {FreezeMark{1, huge, ""}};
+       },
+       "จุดหยุดภาพที่ 1: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.freezes = {FreezeMark{huge, 1, ""}};
+       },
+       "จุดหยุดภาพที่ 1: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.freezes = {FreezeMark{1, 0, ""}};
+       },
+       "จุดหยุดภาพที่ 1: ข้อมูลไม่ถูกต้อง"},
+      {[](ExportTimeline& t) {
+         t.transitions = {TransitionMark{1.5, "whip", "Whip"}};
+         t.freezes = {FreezeMark{1, 0.5, "wow"}};
+       },
+       "ok"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     ExportTimeline timeline = valid();

@@ -1,5 +1,6 @@
 #include "export/fcpxml_writer.hpp"
 
+#include "export/media_range_check.hpp"
 #include "export/xml_check.hpp"
 
 #include <gmock/gmock.h>
@@ -51,10 +52,12 @@ void finish(ExportModel& model) {
 }
 
 // Every document a test writes is checked against Final Cut Pro's document type, which its
-// importer enforces: a document that does not match is refused whole.
+// importer enforces (a document that does not match is refused whole), and every clip in it
+// against its asset's length.
 std::string written(const ExportModel& model) {
   auto text = write_fcpxml(model);
   EXPECT_EQ(testing::fcpxml_dtd_errors(text), "");
+  EXPECT_EQ(testing::fcpxml_range_errors(text), "");
   return text;
 }
 
@@ -310,6 +313,7 @@ std::pair<std::size_t, std::size_t> line_holding(const std::string& text, std::s
 TEST(ExportFcpxml, TheDocumentTypeCatchesWhatTheImporterRefuses) {
   const auto text = write_fcpxml(everything());
   ASSERT_EQ(testing::fcpxml_dtd_errors(text), "");
+  EXPECT_EQ(testing::fcpxml_range_errors(text), "");
 
   // The b-roll's zoom written before its conform, the line above it.
   std::string swapped = text;

@@ -7,15 +7,18 @@
 #include "core/read_file.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "export/export_model.hpp"
+#include "export/media_range_check.hpp"
 #include "export/source_probe.hpp"
 #include "export/xml_check.hpp"
 #include "export/xml_writer.hpp"
 #include "media/media_fixtures.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace zorvik::exports {
@@ -27,6 +30,23 @@ using ::testing::HasSubstr;
 std::string whole_file(const fs::path& file) {
   auto bytes = core::read_file(file, 64 * 1024 * 1024);
   return bytes ? std::move(*bytes) : std::string();
+}
+
+// A project an export wrote, checked as each editor reads it: FCPXML against Final Cut Pro's
+// document type, xmeml as well-formed XML, and every clip in either inside its media.
+std::string exported(const fs::path& file) {
+  auto text = whole_file(file);
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".fcpxml") {
+    EXPECT_EQ(testing::fcpxml_dtd_errors(text), "") << file;
+    EXPECT_EQ(testing::fcpxml_range_errors(text), "") << file;
+  } else {
+    EXPECT_EQ(testing::xmllint_errors(text), "") << file;
+    EXPECT_EQ(testing::xmeml_range_errors(text), "") << file;
+  }
+  return text;
 }
 
 class NleExportTest : public media::testing::MediaTest {
@@ -104,8 +124,7 @@ TEST_F(NleExportTest, WritesTheProjectAndTheSubtitlesShiftedByTheIntro) {
   EXPECT_EQ(result->files, (std::vector<std::string>{out.string(), srt.string()}));
   EXPECT_EQ(result->fps, "30");
   EXPECT_FALSE(result->drop_frame);
-  const auto project = whole_file(out);
-  EXPECT_EQ(testing::xmllint_errors(project), "");
+  const auto project = exported(out);
   EXPECT_THAT(project, HasSubstr("<name>intro.mp4</name>"));
   // 90 intro frames at 30 fps: the caption moves 3 s later.
   EXPECT_EQ(whole_file(srt), "1\r\n00:00:04,000 --> 00:00:04,500\r\nสวัสดี\r\nครับ\r\n\r\n");
@@ -115,11 +134,11 @@ TEST_F(NleExportTest, WritesTheProjectAndTheSubtitlesShiftedByTheIntro) {
   const fs::path fcpxml = folder_.path() / "final.fcpxml";
   const auto second = export_nle(edit, "fcpxml", fcpxml.string());
   ASSERT_TRUE(second.has_value()) << second.error().message;
-  EXPECT_EQ(testing::fcpxml_dtd_errors(whole_file(fcpxml)), "");
+  exported(fcpxml);
   EXPECT_EQ(second->files.back(), (folder_.path() / "final.srt").string());
 }
 
-TEST_F(NleExportTest, SubtitlesNeverReplaceAFileAlreadyBesideTheProject) {
+TEST_F(NleExportTest, SubtitlesNeverReplaceAFileTheProjectDidNotName) {
   auto edit = timeline();
   Caption line;
   line.start = 0.5;
@@ -138,11 +157,15 @@ TEST_F(NleExportTest, SubtitlesNeverReplaceAFileAlreadyBesideTheProject) {
   EXPECT_EQ(result->files, (std::vector<std::string>{out.string(), written.string()}));
   EXPECT_EQ(whole_file(mine), "แก้เอง");
   EXPECT_EQ(whole_file(written), "1\r\n00:00:00,500 --> 00:00:01,000\r\nใหม่\r\n\r\n");
+  exported(out);
 
-  // Exporting again leaves the earlier subtitles too; no temporary file stays behind.
+  // Exporting again over the same project replaces the subtitles it named, with it; the user's
+  // file keeps its place and no temporary file stays behind.
+  edit.captions[0].text = "แก้ครั้งสอง";
   const auto again = export_nle(edit, "fcpxml", out.string());
   ASSERT_TRUE(again.has_value()) << again.error().message;
-  EXPECT_EQ(again->files.back(), (folder_.path() / "ทดสอบ (4).srt").string());
+  EXPECT_EQ(again->files.back(), written.string());
+  EXPECT_EQ(whole_file(written), "1\r\n00:00:00,500 --> 00:00:01,000\r\nแก้ครั้งสอง\r\n\r\n");
   EXPECT_EQ(whole_file(mine), "แก้เอง");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder_.path())) {
@@ -150,7 +173,114 @@ TEST_F(NleExportTest, SubtitlesNeverReplaceAFileAlreadyBesideTheProject) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"talk.mp4", "ทดสอบ (2).srt", "ทดสอบ (3).srt",
-                                             "ทดสอบ (4).srt", "ทดสอบ.fcpxml", "ทดสอบ.srt"}));
+                                             "ทดสอบ.fcpxml", "ทดสอบ.srt"}));
+
+  // The plain name, exported twice: one file with the new captions, never "again (2).srt" (a
+  // name holding "--", which no XML comment could carry).
+  const fs::path plain = folder_.path() / "again--take.xml";
+  ASSERT_TRUE(export_nle(edit, "fcp7", plain.string()).has_value());
+  edit.captions[0].text = "รอบสาม";
+  const auto third = export_nle(edit, "fcp7", plain.string());
+  ASSERT_TRUE(third.has_value()) << third.error().message;
+  EXPECT_EQ(third->files.back(), (folder_.path() / "again--take.srt").string());
+  EXPECT_THAT(whole_file(folder_.path() / "again--take.srt"), HasSubstr("รอบสาม"));
+  EXPECT_FALSE(fs::exists(folder_.path() / "again--take (2).srt"));
+  exported(plain);
+
+  // A file the user chose to replace that names subtitles no export of it takes names nothing.
+  const fs::path planted = folder_.path() / "planted.xml";
+  ASSERT_TRUE(core::write_file_replace(planted,
+                                       "<?xml version=\"1.0\"?>\n"
+                                       "<?zorvik-export-files subtitles=\"ทดสอบ.srt\""
+                                       " ?>\n<xmeml/>\n")
+                  .has_value());
+  ASSERT_TRUE(core::write_file_replace(folder_.path() / "planted.srt", "ของฉัน").has_value());
+  const auto fourth = export_nle(edit, "fcp7", planted.string());
+  ASSERT_TRUE(fourth.has_value()) << fourth.error().message;
+  EXPECT_EQ(fourth->files.back(), (folder_.path() / "planted (2).srt").string());
+  EXPECT_EQ(whole_file(folder_.path() / "planted.srt"), "ของฉัน");
+  EXPECT_EQ(whole_file(mine), "แก้เอง");
+}
+
+TEST_F(NleExportTest, TheAssetsFolderOfAnotherExportKeepsItsFiles) {
+  const fs::path red = folder_.path() / "red.png";
+  const fs::path blue = folder_.path() / "blue.png";
+  ASSERT_TRUE(core::write_file_replace(red, "red").has_value());
+  ASSERT_TRUE(core::write_file_replace(blue, "blue").has_value());
+  auto edit = timeline();
+  edit.cover = red.string();
+  const fs::path first_assets = folder_.path() / "talk_assets";
+  const fs::path second_assets = folder_.path() / "talk_assets (2)";
+
+  const fs::path fcpxml = folder_.path() / "talk.fcpxml";
+  const auto first = export_nle(edit, "fcpxml", fcpxml.string());
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  EXPECT_EQ(first->assets_dir, first_assets.string());
+  exported(fcpxml);
+
+  // Another project of the same stem: its assets go beside the first's, which keep theirs.
+  edit.cover = blue.string();
+  const fs::path xml = folder_.path() / "talk.xml";
+  const auto second = export_nle(edit, "fcp7", xml.string());
+  ASSERT_TRUE(second.has_value()) << second.error().message;
+  EXPECT_EQ(second->assets_dir, second_assets.string());
+  EXPECT_EQ(whole_file(first_assets / "cover.png"), "red");
+  EXPECT_EQ(whole_file(second_assets / "cover.png"), "blue");
+  exported(xml);
+
+  // Each project exported again reuses its own folder.
+  edit.cover = red.string();
+  const auto third = export_nle(edit, "fcp7", xml.string());
+  ASSERT_TRUE(third.has_value()) << third.error().message;
+  EXPECT_EQ(third->assets_dir, second_assets.string());
+  EXPECT_EQ(whole_file(second_assets / "cover.png"), "red");
+  edit.cover = blue.string();
+  const auto fourth = export_nle(edit, "fcpxml", fcpxml.string());
+  ASSERT_TRUE(fourth.has_value()) << fourth.error().message;
+  EXPECT_EQ(fourth->assets_dir, first_assets.string());
+  EXPECT_EQ(whole_file(first_assets / "cover.png"), "blue");
+  EXPECT_FALSE(fs::exists(folder_.path() / "talk_assets (3)"));
+
+  // A folder the user made under the name is never written into; an export without assets
+  // makes no folder.
+  fs::create_directory(folder_.path() / "mine_assets");
+  const auto mine = export_nle(edit, "fcp7", (folder_.path() / "mine.xml").string());
+  ASSERT_TRUE(mine.has_value()) << mine.error().message;
+  EXPECT_EQ(mine->assets_dir, (folder_.path() / "mine_assets (2)").string());
+  EXPECT_TRUE(fs::is_empty(folder_.path() / "mine_assets"));
+  const auto bare = export_nle(timeline(), "fcp7", (folder_.path() / "bare.xml").string());
+  ASSERT_TRUE(bare.has_value()) << bare.error().message;
+  EXPECT_FALSE(bare->assets_dir.has_value());
+  EXPECT_FALSE(fs::exists(folder_.path() / "bare_assets"));
+}
+
+TEST_F(NleExportTest, AClipUsedWholeEndsAtItsMediasLastFrame) {
+  const auto whole = media::testing::make_clip(
+      folder_.path() / "whole.mp4", {.width = 160, .height = 90, .seconds = 6, .rate = 25});
+  const auto outro = media::testing::make_clip(
+      folder_.path() / "outro.mp4", {.width = 160, .height = 90, .seconds = 3, .rate = 30});
+  auto edit = timeline();
+  edit.sources = {{"w", whole.string()}};
+  MainClip clip;
+  clip.source = "w";
+  clip.end = 6.02;  // the page's three decimals past the 150th frame
+  edit.video = {clip};
+  Bumper ending;
+  ending.path = outro.string();
+  ending.duration = 3.0;
+  edit.outro = ending;
+  for (const double fps : {0.0, 23.976, 29.97}) {
+    edit.fixed_fps = fps > 0;
+    edit.fps = fps > 0 ? fps : 25;
+    for (const auto* name : {"whole.fcpxml", "whole.xml"}) {
+      const fs::path out = folder_.path() / name;
+      const auto result =
+          export_nle(edit, out.extension() == ".xml" ? "fcp7" : "fcpxml", out.string());
+      ASSERT_TRUE(result.has_value()) << result.error().message;
+      SCOPED_TRACE(fmt::format("{} at {} fps", name, result->fps));
+      exported(out);
+    }
+  }
 }
 
 TEST_F(NleExportTest, AProjectFileThatCannotBeWrittenFails) {
@@ -192,6 +322,7 @@ TEST_F(NleExportTest, TheExportRateFollowsTheProbedFootage) {
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(result->fps, "25");
   EXPECT_FALSE(result->drop_frame);
+  exported(out);
   bool mismatch = false;
   for (const auto& warning : result->warnings) {
     mismatch = mismatch || warning == "ไทม์ไลน์ใช้ 25 fps แต่บางไฟล์ไม่ตรง: ntsc.mp4 (29.97 fps)";
@@ -211,14 +342,12 @@ TEST_F(NleExportTest, AnEmbeddedDropFrameTimecodeStartsTheAsset) {
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(result->fps, "29.97");
   EXPECT_TRUE(result->drop_frame);
-  const auto text = whole_file(out);
-  EXPECT_EQ(testing::fcpxml_dtd_errors(text), "");
+  const auto text = exported(out);
   EXPECT_THAT(text, HasSubstr("name=\"timed.mov\" start=\"8999991/2500s\""));
   EXPECT_THAT(text, HasSubstr("tcFormat=\"DF\">"));
   const fs::path xml = folder_.path() / "timed.xml";
   ASSERT_TRUE(export_nle(edit, "fcp7", xml.string()).has_value());
-  const auto xmeml = whole_file(xml);
-  EXPECT_EQ(testing::xmllint_errors(xmeml), "");
+  const auto xmeml = exported(xml);
   EXPECT_THAT(xmeml, HasSubstr("<string>01:00:00;00</string>"));
   EXPECT_THAT(xmeml, HasSubstr("<frame>107892</frame>"));
 }
@@ -235,14 +364,14 @@ TEST_F(NleExportTest, ABackslashIsPartOfTheFileName) {
   const auto first = export_nle(edit, "fcpxml", fcpxml.string());
   ASSERT_TRUE(first.has_value()) << first.error().message;
   EXPECT_TRUE(first->warnings.empty()) << first->warnings.front();
-  const auto project = whole_file(fcpxml);
+  const auto project = exported(fcpxml);
   EXPECT_THAT(project, HasSubstr("name=\"back\\slash.mp4\""));
   EXPECT_THAT(project, HasSubstr("src=\"file:///" + url_path + "\""));
 
   const fs::path xml = folder_.path() / "odd.xml";
   const auto second = export_nle(edit, "fcp7", xml.string());
   ASSERT_TRUE(second.has_value()) << second.error().message;
-  const auto xmeml = whole_file(xml);
+  const auto xmeml = exported(xml);
   EXPECT_THAT(xmeml, HasSubstr("<name>back\\slash.mp4</name>"));
   EXPECT_THAT(xmeml, HasSubstr("<pathurl>file://localhost/" + url_path + "</pathurl>"));
 }
@@ -259,7 +388,7 @@ TEST_F(NleExportTest, AShortSoundEndsWithinItsFile) {
   const fs::path out = folder_.path() / "hit.fcpxml";
   const auto result = export_nle(edit, "fcpxml", out.string());
   ASSERT_TRUE(result.has_value()) << result.error().message;
-  const auto text = whole_file(out);
+  const auto text = exported(out);
   // The file lasts 3/25 s; its clip takes the 3 whole frames in it (1/10 s), not 4 (2/15 s).
   EXPECT_THAT(text, HasSubstr("name=\"hit.wav\" start=\"0s\" duration=\"3/25s\""));
   EXPECT_THAT(text, HasSubstr("lane=\"-3\" offset=\"1/2s\" name=\"hit.wav\" start=\"0s\" "

@@ -3,6 +3,7 @@
 // Final Cut Pro XML and as xmeml, and the files land beside each other as the editors expect.
 #include "core/read_file.hpp"
 #include "core/scoped_temp_folder.hpp"
+#include "export/media_range_check.hpp"
 #include "export/xml_check.hpp"
 #include "fakes/testhost_process.hpp"
 #include "media/media_fixtures.hpp"
@@ -88,6 +89,8 @@ TEST(TestHostExport, AnExportOfImportedClipsWritesBothProjectsTheSubtitlesAndThe
   EXPECT_TRUE(font_note) << reply.dump();
   const auto fcpxml_text = host_file(fcpxml);
   EXPECT_EQ(testing::fcpxml_dtd_errors(fcpxml_text), "");
+  EXPECT_EQ(testing::fcpxml_range_errors(fcpxml_text), "");
+  EXPECT_EQ(reply["assetsDir"], (out_dir / "talk_assets").string());
   EXPECT_THAT(fcpxml_text, HasSubstr("<project name=\"ทดสอบ &amp; export\">"));
   EXPECT_THAT(fcpxml_text,
               HasSubstr("src=\"file://" + media_folder.path().string() + "/wide%20clip.mp4\""));
@@ -105,6 +108,7 @@ TEST(TestHostExport, AnExportOfImportedClipsWritesBothProjectsTheSubtitlesAndThe
     font_files += entry.path().extension() == ".ttf" ? 1 : 0;
   }
   EXPECT_EQ(font_files, 1u);
+  const auto logo_bytes = host_file(out_dir / "talk_assets" / "logo.png");
 
   const fs::path xmeml = out_dir / "talk.xml";
   const auto second = host.invoke(
@@ -112,6 +116,12 @@ TEST(TestHostExport, AnExportOfImportedClipsWritesBothProjectsTheSubtitlesAndThe
   ASSERT_EQ(second["ok"], true) << second.dump();
   const auto xmeml_text = host_file(xmeml);
   EXPECT_EQ(testing::xmllint_errors(xmeml_text), "");
+  EXPECT_EQ(testing::xmeml_range_errors(xmeml_text), "");
+  // The second project of the stem writes beside the first's folder, never into it.
+  EXPECT_EQ(second["value"]["assetsDir"], (out_dir / "talk_assets (2)").string());
+  EXPECT_EQ(host_file(out_dir / "talk_assets" / "logo.png"), logo_bytes);
+  EXPECT_TRUE(fs::exists(out_dir / "talk_assets (2)" / "logo.png"));
+  EXPECT_THAT(xmeml_text, HasSubstr("talk_assets%20%282%29/logo.png</pathurl>"));
   EXPECT_THAT(xmeml_text, HasSubstr("<pathurl>file://localhost" + media_folder.path().string() +
                                     "/%E0%B8%AD%E0%B8%B7%E0%B9%88%E0%B8%99.mov</pathurl>"));
   EXPECT_THAT(xmeml_text, HasSubstr("<name>pop.wav</name>"));

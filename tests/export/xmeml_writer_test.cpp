@@ -1,5 +1,6 @@
 #include "export/xmeml_writer.hpp"
 
+#include "export/media_range_check.hpp"
 #include "export/xml_check.hpp"
 
 #include <gmock/gmock.h>
@@ -46,6 +47,7 @@ ExportModel xmeml_model() {
 std::string xmeml_text(const ExportModel& model) {
   auto text = write_fcp7_xml(model);
   EXPECT_EQ(testing::xmllint_errors(text), "");
+  EXPECT_EQ(testing::xmeml_range_errors(text), "");
   return text;
 }
 

@@ -280,6 +280,29 @@ TEST(DubGraph, ChainsFollowTheirPieces) {
   EXPECT_TRUE(
       graph.ends_with("[bed][d0][d1]amix=inputs=3:duration=first:normalize=0:"
                       "dropout_transition=0,atrim=duration=10.000[dubout]"));
+
+  // A limit past the track's end is the time left, faded out before the end.
+  const std::vector<DubPiece> endless = {{"c", 9, 1, 1e308}};
+  EXPECT_NE(dub_batch_graph(endless, false, 10)
+                .find(",atrim=duration=1.000,afade=t=out:st=0.960:d=0.040,"),
+            std::string::npos);
+}
+
+TEST_F(Dub, ALimitPastTheEndSoundsUntilTheEnd) {
+  const auto line = media::testing::make_wav(dir() / "line.wav", 1.0, 48000, 1);
+  const fs::path out = project() / "render" / "dub" / "long.wav";
+  TestJob job;
+  const DubRequest request{.project = fs::canonical(project()),
+                           .pieces = {DubPiece{line.string(), 1.5, 1.0, 1e308}},
+                           .total_sec = 2.0,
+                           .out_path = out.string()};
+  const auto result = build_dub_track(request, job.context());
+  ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
+  EXPECT_NEAR(result->duration, 2.0, 0.01);
+  const auto tenths = loudness_by_tenth(read_file(out));
+  ASSERT_EQ(tenths.size(), 20u);
+  EXPECT_EQ(tenths[14], 0);
+  EXPECT_GT(tenths[16], 1000);
 }
 
 }  // namespace

@@ -1704,6 +1704,7 @@ export interface NleExportResult {
   fps: string;
   dropFrame: boolean;
   warnings: string[];
+  assetsDir: string | null;
 }
 
 export interface BrollResultInput {

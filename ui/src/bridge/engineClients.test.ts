@@ -86,7 +86,13 @@ describe("libraries and exports", () => {
             ],
             skipped: 0,
           },
-          export_nle: { files: ["/o/a.fcpxml"], fps: "30", dropFrame: false, warnings: [] },
+          export_nle: {
+            files: ["/o/a.fcpxml"],
+            fps: "30",
+            dropFrame: false,
+            warnings: [],
+            assetsDir: null,
+          },
         })[cmd],
     );
     expect(await fontLibInstalled()).toEqual(["kanit/Kanit-Black.ttf"]);

@@ -1285,6 +1285,7 @@ export const nleExportResultValidator = (): z.ZodMiniType<T.NleExportResult> =>
     fps: z.string(),
     dropFrame: z.boolean(),
     warnings: z.array(z.string()),
+    assetsDir: z.nullable(z.string()),
   });
 
 export const brollResultInputValidator = (): z.ZodMiniType<T.BrollResultInput> =>

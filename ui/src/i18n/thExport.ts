@@ -11,6 +11,7 @@ export const thExport = {
   savedSrt: (path: string) => `บันทึกซับแล้ว: ${path}`,
   savedNle: "บันทึกแล้ว",
   withSrt: (name: string) => ` + ซับ ${name}`,
+  withAssets: (name: string) => ` + ไฟล์ประกอบ ${name}`,
   dropFrame: " drop-frame",
   capcutSent: (name: string) =>
     `ส่งไป CapCut แล้ว: "${name}" — เปิด CapCut แล้วเลือกโปรเจกต์นี้ (ถ้ายังไม่เห็น ให้ปิดแล้วเปิด CapCut ใหม่)`,

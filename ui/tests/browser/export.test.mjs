@@ -213,7 +213,10 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   await page.getByRole("button", { name: "XML", exact: true }).click();
   const result = page.getByRole("status").filter({ hasText: "บันทึกแล้ว" });
   await result.waitFor({ timeout: 30_000 });
-  assert.match(await result.innerText(), /^บันทึกแล้ว \+ ซับ ชิมกาแฟ\.srt \(30 fps\): .*ชิมกาแฟ\.xml$/);
+  assert.match(
+    await result.innerText(),
+    /^บันทึกแล้ว \+ ซับ ชิมกาแฟ\.srt \+ ไฟล์ประกอบ ชิมกาแฟ_assets \(30 fps\): .*ชิมกาแฟ\.xml$/,
+  );
   assert.deepEqual(asked, [
     {
       title: "บันทึก XML (Premiere / DaVinci)",
@@ -710,17 +713,26 @@ test("export: a footage clip's editor files carry its hook, logo, pop-up and cap
   await isPng(popupInFcp);
   assert.ok((await readdir(join(assets, "fonts"))).includes("Kanit-Bold.ttf"), "no hook font");
 
-  // xmeml styles no text: the hook, the logo, the pop-up and every caption travel as pictures.
+  // xmeml styles no text: the hook, the logo, the pop-up and every caption travel as pictures,
+  // in a folder of their own beside the FCPXML's, which keeps its files.
+  const logoBytes = await readFile(join(assets, "logo.png"));
   const xmeml = await saveAs("XML", "finish.xml");
-  assert.ok(xmeml.includes(`file://localhost${join(assets, "hook.png")}`), "no hook picture");
-  assert.ok(xmeml.includes(`file://localhost${join(assets, "logo.png")}`), "no logo picture");
+  const xmlAssets = join(handed, "finish_assets (2)");
+  const xmlAssetsUrl = `file://localhost${encodeURI(xmlAssets).replace(/[()]/g, (c) => `%${c.charCodeAt(0).toString(16).toUpperCase()}`)}`;
+  assert.match(
+    await page.getByRole("status").filter({ hasText: "finish.xml" }).innerText(),
+    /\+ ไฟล์ประกอบ finish_assets \(2\) /,
+  );
+  assert.deepEqual(await readFile(join(assets, "logo.png")), logoBytes);
+  assert.ok(xmeml.includes(`${xmlAssetsUrl}/hook.png`), "no hook picture");
+  assert.ok(xmeml.includes(`${xmlAssetsUrl}/logo.png`), "no logo picture");
   assert.match(xmeml, popupPath);
   const captions = [
     ...xmeml.matchAll(/<pathurl>file:\/\/localhost([^<]+\/captions\/\d{3}\.png)</g),
   ];
   assert.ok(captions.length >= 3, `caption pictures: ${captions.length}`);
-  for (const [, path] of captions) await isPng(path);
-  await isPng(join(assets, "hook.png"));
+  for (const [, path] of captions) await isPng(decodeURIComponent(path));
+  await isPng(join(xmlAssets, "hook.png"));
   await run("xmllint", ["--noout", join(handed, "finish.fcpxml"), join(handed, "finish.xml")]);
 
   // CapCut: the hook as a text in the hook's face, the logo and the pop-up as pictures.

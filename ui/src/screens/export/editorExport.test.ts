@@ -31,6 +31,7 @@ function deps(patch: Partial<EditorExportDeps> = {}): EditorExportDeps {
       fps: "29.97",
       dropFrame: true,
       warnings: ["review note", "font note"],
+      assetsDir: null,
     })),
     exportCapcut: vi.fn(async () => ({
       draftDir: "/drafts/x",
@@ -71,17 +72,20 @@ describe("editor project files", () => {
     expect(d.track).toHaveBeenCalledWith("export", { kind: "premiere" });
   });
 
-  it("names subtitles that went under the next free name", async () => {
+  it("names subtitles and an assets folder that went under the next free name", async () => {
     const d = deps({
       exportNle: vi.fn(async (_t, _f, out: string) => ({
         files: [out, "/out/clip_9x16 (2).srt"],
         fps: "25",
         dropFrame: false,
         warnings: [],
+        assetsDir: "/out/clip_9x16_assets (2)",
       })),
     });
     const done = await saveEditorProject(d, "fcp7", { title: "ร้าน", ratio: "9:16" });
-    expect(done?.message).toBe("บันทึกแล้ว + ซับ clip_9x16 (2).srt (25 fps): /out/clip_9x16.xml");
+    expect(done?.message).toBe(
+      "บันทึกแล้ว + ซับ clip_9x16 (2).srt + ไฟล์ประกอบ clip_9x16_assets (2) (25 fps): /out/clip_9x16.xml",
+    );
   });
 
   it("a cancelled save dialog builds nothing and says nothing", async () => {

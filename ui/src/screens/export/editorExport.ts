@@ -69,15 +69,19 @@ export function defaultExportName(
   return `${clean}_${ratio.replace(/:/g, "x")}${lang ? `_${lang}` : ""}.${ext}`;
 }
 
+const baseName = (path: string) => path.slice(path.lastIndexOf("/") + 1);
+
 /**
- * The message after an editor project was written. The subtitles are named: when a file already
- * held the project's .srt name they went under the next free one ("clip (2).srt").
+ * The message after an editor project was written. The subtitles and the assets folder are
+ * named: when another file or export already held the project's .srt or `_assets` name they went
+ * under the next free one ("clip (2).srt", "clip_assets (2)").
  */
 export function nleMessage(result: NleExport): string {
   const subtitles = result.files[1];
   return (
     T.savedNle +
-    (subtitles ? T.withSrt(subtitles.slice(subtitles.lastIndexOf("/") + 1)) : "") +
+    (subtitles ? T.withSrt(baseName(subtitles)) : "") +
+    (result.assetsDir ? T.withAssets(baseName(result.assetsDir)) : "") +
     ` (${result.fps} fps` +
     (result.dropFrame ? T.dropFrame : "") +
     `): ${result.files[0] ?? ""}`
