@@ -217,9 +217,10 @@ void StockSearch::keep_spacing(const StockProvider& client) {
 
 core::Result<SearchPage> StockSearch::exchange(const StockProvider& client,
                                                const SearchQuery& query,
-                                               const ProviderRequest& request) {
+                                               const ProviderRequest& request, bool carries_key) {
   keep_spacing(client);
-  auto http = core::http::http_client();
+  auto http = core::http::http_client(carries_key ? core::http::ClientProfile::general_no_redirect
+                                                  : core::http::ClientProfile::general);
   if (!http) {
     return std::unexpected(std::move(http.error()));
   }
@@ -260,12 +261,13 @@ core::Result<SearchPage> StockSearch::search(const SearchQuery& query) {
     return std::move(*page);
   }
   const ProviderRequest request = provider.build_search_request(*normalised);
-  auto page = exchange(provider, *normalised, request);
+  const bool carries_key = !client->key.empty();
+  auto page = exchange(provider, *normalised, request, carries_key);
   if (!page) {
     const std::string_view code = page.error().code;
     if (code == "network" || code == "timeout" || code == "provider_error") {
       clock_->wait_until(clock_->now() + kSearchRetryWait);
-      page = exchange(provider, *normalised, request);
+      page = exchange(provider, *normalised, request, carries_key);
     }
   }
   if (!page) {

@@ -61,8 +61,10 @@ class StockSearch {
   void store(const std::string& key, const SearchPage& page, std::chrono::seconds lifetime);
   // Reserves the catalogue's next slot and waits for it.
   void keep_spacing(const StockProvider& client);
+  // A request that carries the user's key follows no redirect: the key and the query never reach
+  // another host. A redirect is then answered as the catalogue's own status.
   core::Result<SearchPage> exchange(const StockProvider& client, const SearchQuery& query,
-                                    const ProviderRequest& request);
+                                    const ProviderRequest& request, bool carries_key);
 
   std::shared_ptr<const SearchClock> clock_;
   std::size_t capacity_;

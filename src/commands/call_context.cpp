@@ -1,6 +1,7 @@
 #include "commands/call_context.hpp"
 
 #include "core/json.hpp"
+#include "core/json_reader.hpp"
 #include "core/number_text.hpp"
 #include "core/utf8.hpp"
 
@@ -97,8 +98,24 @@ std::string integer_range_failure(std::string_view value, std::string_view min,
   return fmt::format("invalid value {}: expected an integer from {} to {}", value, min, max);
 }
 
+std::string wrong_type_failure(const nlohmann::json& value, std::string_view expected) {
+  return core::json_reader::invalid_type_text(value, expected);
+}
+
 std::string not_a_number_failure(const nlohmann::json& value) {
-  return fmt::format("type must be number, but is {}", value.type_name());
+  return wrong_type_failure(value, "a number");
+}
+
+std::string text_list_failure(const nlohmann::json& value) {
+  if (!value.is_array()) {
+    return wrong_type_failure(value, "a sequence");
+  }
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (!value[i].is_string()) {
+      return fmt::format("[{}]: {}", i, wrong_type_failure(value[i], "a string"));
+    }
+  }
+  return {};
 }
 
 }  // namespace detail
@@ -228,17 +245,15 @@ std::optional<std::string> CallContext::value_failure(const ArgSpec& arg,
   }
   if (arg.type == ArgType::path) {
     // The same text the handler's reading as a text would give.
-    if (auto text = detail::reader_failure([&] { (void)value.get<std::string>(); });
-        !text.empty()) {
-      return text;
+    if (!value.is_string()) {
+      return detail::wrong_type_failure(value, "a string");
     }
     if (holds_nul(value)) {
       return std::string(core::kNulRefusal);
     }
   }
   if (arg.type == ArgType::path_list) {
-    if (auto text = detail::reader_failure([&] { (void)value.get<std::vector<std::string>>(); });
-        !text.empty()) {
+    if (auto text = detail::text_list_failure(value); !text.empty()) {
       return text;
     }
     for (std::size_t i = 0; i < value.size(); ++i) {

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace zorvik::commands {
 
@@ -64,7 +65,13 @@ std::string reader_failure(Convert convert) {
 
 std::string integer_range_failure(std::string_view value, std::string_view min,
                                   std::string_view max);
+// A value of the wrong JSON kind, in the one reader's words: "invalid type: integer `5`, expected
+// a string".
+std::string wrong_type_failure(const nlohmann::json& value, std::string_view expected);
 std::string not_a_number_failure(const nlohmann::json& value);
+// The first item of a list of texts that is not one ("[1]: invalid type: ..."), or the list
+// itself when it is not a list; empty when every item is a text.
+std::string text_list_failure(const nlohmann::json& value);
 
 // Integers decode only from JSON integers inside the range of T; the JSON reader alone would
 // wrap -1 into a huge unsigned count or cut 1.5 down to 1.
@@ -81,7 +88,7 @@ std::expected<T, std::string> decode_integer(const nlohmann::json& value) {
       return static_cast<T>(number);
     }
   } else if (!value.is_number()) {
-    return std::unexpected(not_a_number_failure(value));
+    return std::unexpected(wrong_type_failure(value, "an integer"));
   }
   return std::unexpected(integer_range_failure(value.dump(),
                                                std::to_string(std::numeric_limits<T>::min()),
@@ -213,6 +220,21 @@ class CallContext {
           return std::unexpected(detail::not_a_number_failure(value));
         }
         return value.get<T>();
+      } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!value.is_string()) {
+          return std::unexpected(detail::wrong_type_failure(value, "a string"));
+        }
+        return value.get<std::string>();
+      } else if constexpr (std::is_same_v<T, bool>) {
+        if (!value.is_boolean()) {
+          return std::unexpected(detail::wrong_type_failure(value, "a boolean"));
+        }
+        return value.get<bool>();
+      } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        if (auto text = detail::text_list_failure(value); !text.empty()) {
+          return std::unexpected(std::move(text));
+        }
+        return value.get<std::vector<std::string>>();
       } else {
         std::optional<T> out;
         std::string failure = detail::reader_failure([&] { out.emplace(value.get<T>()); });

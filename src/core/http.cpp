@@ -637,7 +637,9 @@ ClientSettings provider_client_settings() {
   settings.connect_timeout = std::chrono::seconds(10);
   settings.read_timeout = std::chrono::seconds(0);
   settings.total_timeout = std::chrono::seconds(60);
-  settings.max_redirects = 10;
+  // Every provider call carries the user's key and often the user's content: a redirect would
+  // take both to whatever host it names. A redirect is answered as the provider's own status.
+  settings.max_redirects = 0;
   settings.protocols = "http,https";
   settings.redirect_protocols = "https";
   return settings;

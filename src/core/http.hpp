@@ -208,8 +208,8 @@ enum class ClientProfile : std::uint8_t {
   // arrives for 60 s, so a slow download of a gigabyte that keeps moving is never cut (its part
   // file stays for the next attempt either way).
   verified_download,
-  // Uploads that run for minutes: the provider profile with connect 15 s and no limit of its own
-  // on the whole request (each upload sets one from its size).
+  // Uploads that run for minutes: the provider profile (no redirect followed) with connect 15 s
+  // and no limit of its own on the whole request (each upload sets one from its size).
   upload,
   // A quick look at whether a page answers: the general user agent, connect 5 s, overall 8 s, at
   // most 10 redirects, which may lead to HTTP.
@@ -234,7 +234,8 @@ ClientSettings client_settings(ClientProfile profile);
 ClientSettings general_client_settings();
 
 // Connect 10 s, overall 60 s (a request may set its own), "Zorvik/<version>"; HTTP and HTTPS,
-// at most 10 redirects and only to HTTPS, so an API key never follows a redirect in the clear.
+// and no redirect followed: every call carries the user's key, and most the user's content, so
+// neither may be taken to a host the call did not name.
 ClientSettings provider_client_settings();
 
 // A new client of a profile, shared with nothing; the build failure's text.

@@ -45,7 +45,8 @@ core::http::ServiceRequest rorov_request(const RorovSession& session, std::strin
 namespace {
 
 ai::AiKindResult<RorovReply> send_with(core::http::ServiceRequest request,
-                                       std::optional<std::string> body_text, std::size_t max_body) {
+                                       std::optional<std::string> body_text, std::size_t max_body,
+                                       const core::CancelFlag& cancel) {
   auto client = core::http::profile_client(core::http::ClientProfile::api_no_redirect);
   if (!client) {
     return std::unexpected(ai::AiErrorKind::internal(client.error()));
@@ -56,7 +57,7 @@ ai::AiKindResult<RorovReply> send_with(core::http::ServiceRequest request,
   // Every body is kept as it came, error bodies too, up to the one cap.
   const core::http::ReplyLimits limits{
       .max_body_bytes = max_body, .error_body_bytes = std::nullopt, .clean_utf8 = false};
-  auto sent = core::http::service_send(**client, std::move(request), {}, limits);
+  auto sent = core::http::service_send(**client, std::move(request), cancel, limits);
   if (!sent) {
     return std::unexpected(ai::classify_service_error(sent.error()));
   }
@@ -70,13 +71,14 @@ ai::AiKindResult<RorovReply> send_with(core::http::ServiceRequest request,
 }  // namespace
 
 ai::AiKindResult<RorovReply> rorov_send(const core::http::ServiceRequest& request,
-                                        std::size_t max_body) {
-  return send_with(request, std::nullopt, max_body);
+                                        std::size_t max_body, const core::CancelFlag& cancel) {
+  return send_with(request, std::nullopt, max_body, cancel);
 }
 
 ai::AiKindResult<RorovReply> rorov_send_text(const core::http::ServiceRequest& request,
-                                             std::string body_text, std::size_t max_body) {
-  return send_with(request, std::move(body_text), max_body);
+                                             std::string body_text, std::size_t max_body,
+                                             const core::CancelFlag& cancel) {
+  return send_with(request, std::move(body_text), max_body, cancel);
 }
 
 std::optional<std::string> find_header(const core::http::Headers& headers, std::string_view name) {

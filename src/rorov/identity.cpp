@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -44,10 +43,7 @@ std::string read_machine_guid() {
   return {};
 }
 
-std::string computer_name() {
-  if (const char* name = std::getenv("COMPUTERNAME"); name != nullptr) {
-    return core::is_valid_utf8(name) ? std::string(name) : std::string();
-  }
+std::string host_name() {
   std::array<char, 256> host{};
   if (::gethostname(host.data(), host.size() - 1) == 0) {
     std::string name(host.data());
@@ -96,13 +92,13 @@ std::string device_name_from(std::string_view name) {
   });
   const std::string cut = first_chars(core::trim_unicode(kept), 64);
   if (cut.empty()) {
-    return "Windows";
+    return std::string(kSystemName);
   }
-  return "Windows \u00B7 " + cut;
+  return std::string(kSystemName) + " \u00B7 " + cut;
 }
 
 std::string device_name() {
-  static const std::string name = device_name_from(computer_name());
+  static const std::string name = device_name_from(host_name());
   return name;
 }
 

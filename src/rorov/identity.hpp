@@ -25,11 +25,16 @@ bool is_machine_id(std::string_view text);
 // SHA-256 of "zorvik/device/v1:" + text, as 64 lower-case hex digits.
 std::string device_id(std::string_view device_token);
 
-// "Windows · <cleaned computer name>" or "Windows": control characters dropped, trimmed, at
-// most 64 characters.
-std::string device_name_from(std::string_view computer_name);
+// The system this build runs on, as the service's devices list names it: "Linux".
+inline constexpr std::string_view kSystemName = "Linux";
+// The same in the reports' `os` member.
+inline constexpr std::string_view kSystemId = "linux";
 
-// This machine's device name (COMPUTERNAME, else the host name), computed once per process.
+// "Linux · <cleaned host name>" or "Linux": control characters dropped, trimmed, at most 64
+// characters.
+std::string device_name_from(std::string_view host_name);
+
+// This machine's device name (its host name), computed once per process.
 std::string device_name();
 
 // RFC 3986's percent-encoding: core's encoder.

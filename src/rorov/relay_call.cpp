@@ -300,8 +300,10 @@ ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
     if (attempt > 1) {
       budget.ceiling_mc = std::min(budget.ceiling_mc * 2, kMaxRelayMc);
     }
+    // A stopped stream ends at once, also while its ticket is fetched or waited for.
     auto ticket =
-        rorov_relay_ticket(session, endpoints, "llm", model, budget.budget_mc, budget.ceiling_mc);
+        rorov_relay_ticket(session, endpoints, "llm", model, budget.budget_mc, budget.ceiling_mc,
+                           stream ? stream->cancel : core::CancelFlag());
     if (!ticket) {
       return std::unexpected(std::move(ticket.error()));
     }

@@ -39,7 +39,7 @@ int report_version(const R&) {
 }
 template <typename R>
 std::string_view report_os(const R&) {
-  return "windows";
+  return kSystemId;
 }
 
 // The body of POST /pellacor/ping.

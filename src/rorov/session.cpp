@@ -55,6 +55,14 @@ void RorovSession::sleep_for(std::chrono::seconds wait) const {
   }
 }
 
+bool RorovSession::sleep_for(std::chrono::seconds wait, const core::CancelFlag& cancel) const {
+  if (clocks.sleep) {
+    clocks.sleep(wait);
+    return !cancel.is_set();
+  }
+  return !cancel.wait_for(wait);
+}
+
 std::optional<std::string> RorovSession::secret(std::string_view name) const {
   return key_store->read(name);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ai/ai_error.hpp"
+#include "core/cancel.hpp"
 #include "core/record.hpp"
 #include "secrets/secret_store.hpp"
 
@@ -120,6 +121,8 @@ struct RorovSession {
 
   std::uint64_t now_unix() const;
   void sleep_for(std::chrono::seconds wait) const;
+  // The same wait, ended early by `cancel`; false when it was.
+  bool sleep_for(std::chrono::seconds wait, const core::CancelFlag& cancel) const;
 
   // Key-store access: a read failure, an absent entry and a blank value all give none.
   std::optional<std::string> secret(std::string_view name) const;

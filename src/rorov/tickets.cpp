@@ -163,7 +163,8 @@ ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
                                         const ai::ResolvedEndpoints& endpoints,
                                         std::string_view kind,
                                         const std::optional<std::string>& model,
-                                        std::uint64_t min_mc, std::uint64_t ceiling_mc) {
+                                        std::uint64_t min_mc, std::uint64_t ceiling_mc,
+                                        const core::CancelFlag& cancel) {
   if (ai::rorov_endpoints_are_builtin(endpoints)) {
     return std::unexpected(
         ai::ai_error(ai::AiErrorKind::of(Type::rorov_not_connected), kServiceName));
@@ -215,7 +216,7 @@ ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
       rorov_request(session, base + "/pellacor/ticket", nlohmann::json(record::write(asked)),
                     std::nullopt, *account, false);
 
-  auto reply = rorov_send(request);
+  auto reply = rorov_send(request, kMaxReplyBytes, cancel);
   if (reply && reply->status == 429 &&
       read_error_body(core::utf8_lossy(reply->body)).code == "inflight") {
     const auto retry_at = read_error_body(core::utf8_lossy(reply->body)).retry_at;
@@ -226,8 +227,10 @@ ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
       }
     }
     if (wait <= 30) {
-      session.sleep_for(std::chrono::seconds(std::max<std::int64_t>(wait, 1)));
-      reply = rorov_send(request);
+      if (!session.sleep_for(std::chrono::seconds(std::max<std::int64_t>(wait, 1)), cancel)) {
+        return std::unexpected(ai::ai_error(ai::AiErrorKind::of(Type::cancelled), kServiceName));
+      }
+      reply = rorov_send(request, kMaxReplyBytes, cancel);
     }
   }
   if (!reply) {

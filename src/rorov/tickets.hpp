@@ -17,12 +17,15 @@
 namespace zorvik::rorov {
 
 // A ticket of `kind` ("llm", "tts") with at least `min_mc` budget. Refused with
-// `rorov_not_connected` while either endpoint is the built-in one.
+// `rorov_not_connected` while either endpoint is the built-in one. The request and the wait
+// after an "inflight" answer end at once with `cancelled` when `cancel` is set: the call that
+// needs the ticket has been stopped.
 ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
                                         const ai::ResolvedEndpoints& endpoints,
                                         std::string_view kind,
                                         const std::optional<std::string>& model,
-                                        std::uint64_t min_mc, std::uint64_t ceiling_mc);
+                                        std::uint64_t min_mc, std::uint64_t ceiling_mc,
+                                        const core::CancelFlag& cancel = {});
 
 // True for 401 "expired" or "ticket" and for 402 "budget".
 bool ticket_rejected(std::uint16_t status, std::string_view body);

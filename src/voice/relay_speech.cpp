@@ -184,8 +184,9 @@ ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSe
       if (attempt > 1) {
         budget.budget_mc = std::min(budget.budget_mc * 2, kMaxRelayChunkMc);
       }
+      // A cancel stops the ticket's request and its wait as it stops the speech itself.
       const auto ticket = rorov::rorov_relay_ticket(session, *endpoints, "tts", *model,
-                                                    budget.estimate_mc, budget.budget_mc);
+                                                    budget.estimate_mc, budget.budget_mc, cancel);
       if (!ticket) {
         return std::unexpected(ticket.error());
       }
@@ -196,7 +197,7 @@ ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSe
       request.headers.push_back({"content-type", "application/json"});
       request.headers.push_back({"accept", "audio/mpeg"});
       rorov::relay_request_headers(request, ticket->token, session.client_version, std::nullopt);
-      const auto reply = rorov::rorov_send_text(request, body);
+      const auto reply = rorov::rorov_send_text(request, body, rorov::kMaxReplyBytes, cancel);
       if (!reply) {
         return std::unexpected(relay_kind_error(reply.error()));
       }

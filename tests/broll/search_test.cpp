@@ -209,6 +209,22 @@ TEST_F(SearchTest, TheKeyInAnAddressNeverReachesAnError) {
   EXPECT_NE(page.error().detail->find("[key]"), std::string::npos);
 }
 
+TEST_F(SearchTest, AKeyedSearchFollowsNoRedirect) {
+  // The key rides in a header (Pexels) or in the address (Pixabay): a redirect would take it,
+  // with the user's query, to the host it names.
+  store_key("key.pexels", pexels_.key());
+  store_key("key.pixabay", pixabay_.key());
+  const std::string target = media_.server().url("/steal?key=" + pixabay_.key());
+  pexels_.server().get(".*", fakes::FakeHttpsServer::redirect(target, 307));
+  pixabay_.server().get(".*", fakes::FakeHttpsServer::redirect(target, 302));
+  for (const char* source : {"pexels", "pixabay"}) {
+    const auto page = search("night sky", source);
+    ASSERT_FALSE(page) << source;
+    EXPECT_STREQ(page.error().code, "provider_error") << source;
+  }
+  EXPECT_TRUE(media_.server().requests().empty());
+}
+
 TEST_F(SearchTest, AFullCacheMakesRoomByTheEarliestExpiry) {
   // The rule of the 300-page cache, on a cache of three pages.
   StockSearch small(clock_, 3);

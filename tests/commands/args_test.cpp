@@ -70,8 +70,8 @@ TEST(CommandArgs, TheStructIsFilledOrTheFirstFailureRejectsInTheDecodersWords) {
   const Answer wrong = dispatch_and_wait(args_registry(), "media_project_thumb",
                                          json{{"projectDir", "/p"}, {"at", "x"}});
   EXPECT_EQ(wrong.outcome, ReplyOutcome::rejected);
-  EXPECT_EQ(wrong.json, json("invalid args `at` for command `media_project_thumb`: type must be "
-                             "number, but is string")
+  EXPECT_EQ(wrong.json, json("invalid args `at` for command `media_project_thumb`: invalid type: "
+                             "string \"x\", expected a number")
                             .dump());
 
   EXPECT_EQ(dispatch_and_wait(args_registry(), "llm_complete", json{{"request", {{"n", 7}}}}).json,

@@ -194,11 +194,10 @@ TEST(DeclaredChecks, NulIsRefusedInPathsAndKeptInFreeText) {
        refusal("paths", "files_remove_renders", "[1]: " + nul_text)},
       // A path that is not a text is refused in the reader's words, as the handler would.
       {"media_write_srt", R"({"cues":[],"outPath":5})",
-       refusal("outPath", "media_write_srt",
-               "[json.exception.type_error.302] type must be string, but is number")},
+       refusal("outPath", "media_write_srt", "invalid type: integer `5`, expected a string")},
       {"files_remove_renders", R"({"projectDir":"/p","paths":["a",1]})",
        refusal("paths", "files_remove_renders",
-               "[json.exception.type_error.302] type must be string, but is number")},
+               "[1]: invalid type: integer `1`, expected a string")},
       {"media_transcribe", R"({"projectDir":"/p","hash":"h","jobId":"j\u0000"})",
        refusal("jobId", "media_transcribe", nul_text)},
       // Free text keeps whatever its own cleaning does with it.

@@ -150,18 +150,17 @@ TEST(Dispatch, ArgumentFailuresRejectWithTheirText) {
        "invalid args `msg` for command `files_dev_log`: command files_dev_log expected a value "
        "for key msg but the IPC call used a bytes payload"},
       {"secret_has", json{{"name", nullptr}},
-       "invalid args `name` for command `secret_has`: [json.exception.type_error.302] type must "
-       "be string, but is null"},
+       "invalid args `name` for command `secret_has`: invalid type: null, expected a string"},
       {"media_probe", json{{"path", 42}},
-       "invalid args `path` for command `media_probe`: [json.exception.type_error.302] type "
-       "must be string, but is number"},
+       "invalid args `path` for command `media_probe`: invalid type: integer `42`, expected a "
+       "string"},
       // The first failure in parameter order is the one reported.
       {"media_transcribe", json{{"hash", 1}},
        "invalid args `projectDir` for command `media_transcribe`: command media_transcribe "
        "missing required key projectDir"},
       {"media_transcribe", json{{"projectDir", "/p"}, {"hash", "h"}, {"force", "yes"}},
-       "invalid args `force` for command `media_transcribe`: [json.exception.type_error.302] "
-       "type must be boolean, but is string"},
+       "invalid args `force` for command `media_transcribe`: invalid type: string \"yes\", "
+       "expected a boolean"},
       {"store_write_project", json{{"id", "p"}, {"schemaVersion", -1}, {"data", 1}},
        "invalid args `schemaVersion` for command `store_write_project`: invalid value -1: "
        "expected an integer from 0 to 4294967295"},
@@ -169,8 +168,8 @@ TEST(Dispatch, ArgumentFailuresRejectWithTheirText) {
        "invalid args `schemaVersion` for command `store_write_project`: invalid value 1.5: "
        "expected an integer from 0 to 4294967295"},
       {"store_write_project", json{{"id", "p"}, {"schemaVersion", true}, {"data", 1}},
-       "invalid args `schemaVersion` for command `store_write_project`: type must be number, "
-       "but is boolean"},
+       "invalid args `schemaVersion` for command `store_write_project`: invalid type: boolean "
+       "`true`, expected an integer"},
       {"store_write_project", json{{"id", "p"}, {"schemaVersion", 1}},
        "invalid args `data` for command `store_write_project`: command store_write_project "
        "missing required key data"},

@@ -46,8 +46,8 @@ TEST(MediaCancel, RejectsAMissingOrMistypedId) {
                  "required key jobId")
                 .dump());
   EXPECT_EQ(cancel(json{{"jobId", 7}}).json,
-            json("invalid args `jobId` for command `media_cancel`: "
-                 "[json.exception.type_error.302] type must be string, but is number")
+            json("invalid args `jobId` for command `media_cancel`: invalid type: integer `7`, "
+                 "expected a string")
                 .dump());
 }
 

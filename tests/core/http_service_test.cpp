@@ -72,10 +72,10 @@ TEST(ClientProfiles, EachKeepsItsLimitsAndEveryAgentCarriesTheProjectVersion) {
   } cases[] = {
       {ClientProfile::general, general, 15s, 60s, 0ms, 5, "https", "https"},
       {ClientProfile::general_no_redirect, general, 15s, 60s, 0ms, 0, "https", "https"},
-      {ClientProfile::provider, plain, 10s, 0s, 60s, 10, "http,https", "https"},
+      {ClientProfile::provider, plain, 10s, 0s, 60s, 0, "http,https", "https"},
       {ClientProfile::api_no_redirect, plain, 10s, 0s, 0ms, 0, "http,https", "https"},
       {ClientProfile::verified_download, plain, 20s, 60s, 0ms, 10, "https", "https"},
-      {ClientProfile::upload, plain, 15s, 0s, 0ms, 10, "http,https", "https"},
+      {ClientProfile::upload, plain, 15s, 0s, 0ms, 0, "http,https", "https"},
       {ClientProfile::reachability_probe, general, 5s, 0s, 8s, 10, "https", "http,https"},
       {ClientProfile::error_collector, plain, 10s, 0s, 20s, 0, "https", "https"},
       {ClientProfile::analytics_delivery, plain, 8s, 0s, 15s, 0, "https", "https"},

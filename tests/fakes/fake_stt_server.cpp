@@ -35,13 +35,18 @@ FakeSttServer::FakeSttServer(Answer answer) : answer_(std::move(answer)) {
                         return true;
                       });
                   std::size_t index = 0;
+                  std::string location;
                   {
                     const std::lock_guard lock(mutex_);
                     index = uploads_.size();
                     uploads_.push_back(upload);
+                    location = location_;
                   }
                   const auto [status, body] = answer_(upload, index);
                   response.status = status;
+                  if (!location.empty()) {
+                    response.set_header("Location", location);
+                  }
                   response.set_content(body, "application/json");
                 });
   const int port = server_->bind_to_any_port("127.0.0.1");
@@ -61,6 +66,11 @@ FakeSttServer::~FakeSttServer() {
   core::http::testing::clear_test_routing();
   server_->stop();
   thread_.join();
+}
+
+void FakeSttServer::send_on_to(std::string location) {
+  const std::lock_guard lock(mutex_);
+  location_ = std::move(location);
 }
 
 std::vector<SttUpload> FakeSttServer::uploads() const {

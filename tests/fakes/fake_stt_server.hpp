@@ -35,6 +35,8 @@ class FakeSttServer {
   FakeSttServer& operator=(const FakeSttServer&) = delete;
 
   std::vector<SttUpload> uploads() const;
+  // Every answer from now on also names `location` (for a 3xx status, where it sends the upload).
+  void send_on_to(std::string location);
 
  private:
   Answer answer_;
@@ -42,6 +44,7 @@ class FakeSttServer {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<SttUpload> uploads_;
+  std::string location_;  // guarded by mutex_
 };
 
 }  // namespace zorvik::fakes

@@ -80,8 +80,8 @@ TEST_F(MediaCommandsTest, ProbeRejectsWithTheAppErrorAndAllowsNothing) {
   const auto mistyped = call("media_probe", {{"path", 7}});
   ASSERT_EQ(mistyped.outcome, ReplyOutcome::rejected);
   EXPECT_EQ(json::parse(mistyped.json),
-            "invalid args `path` for command `media_probe`: "
-            "[json.exception.type_error.302] type must be string, but is number");
+            "invalid args `path` for command `media_probe`: invalid type: integer `7`, expected a "
+            "string");
 }
 
 TEST_F(MediaCommandsTest, EngineInfoReportsTheLocatedToolsAndWhatFfmpegOffers) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
+
 namespace zorvik::rorov {
 namespace {
 
@@ -19,12 +23,16 @@ TEST(RorovIdentity, MachineIdHashesTheTrimmedLowerCaseGuid) {
 }
 
 TEST(RorovIdentity, DeviceNamesAndTheirHeaderForm) {
-  EXPECT_EQ(device_name_from(""), "Windows");
-  EXPECT_EQ(device_name_from(" \t\x01\x7f "), "Windows");
-  EXPECT_EQ(device_name_from("PC"), "Windows \u00B7 PC");
-  EXPECT_EQ(percent_encode(device_name_from("PC")), "Windows%20%C2%B7%20PC");
+  EXPECT_EQ(device_name_from(""), "Linux");
+  EXPECT_EQ(device_name_from(" \t\x01\x7f "), "Linux");
+  EXPECT_EQ(device_name_from("vm"), "Linux \u00B7 vm");
+  EXPECT_EQ(percent_encode(device_name_from("PC")), "Linux%20%C2%B7%20PC");
   EXPECT_EQ(percent_encode("ก"), "%E0%B8%81");
-  EXPECT_EQ(device_name_from(std::string(100, 'x')), "Windows \u00B7 " + std::string(64, 'x'));
+  EXPECT_EQ(device_name_from(std::string(100, 'x')), "Linux \u00B7 " + std::string(64, 'x'));
+  // This machine is named by its host name.
+  std::array<char, 256> host{};
+  ASSERT_EQ(::gethostname(host.data(), host.size() - 1), 0);
+  EXPECT_EQ(device_name(), device_name_from(host.data()));
   // The device identifier: SHA-256 of "zorvik/device/v1:" and the token.
   EXPECT_EQ(device_id("tok"), "3f52781a4e233b80145ee8eb4af32f363fcbd063c8eebecc470c20cf62b41087");
   EXPECT_NE(device_id("a"), device_id("b"));

@@ -9,7 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace zorvik::rorov {
 namespace {
@@ -77,6 +81,58 @@ TEST_F(Relay, AStreamedCallFollowsNoRedirect) {
   for (const auto& request : fake_.requests()) {
     EXPECT_NE(request.host, fakes::FakeRorov::kForeignHost) << request.path;
   }
+}
+
+TEST_F(Relay, StoppingAStreamWhileItsTicketIsFetchedEndsItAtOnce) {
+  sign_in_directly();
+  fake_.hold_next("/pellacor/ticket");
+  const ai::RelayCall relay = [this](const ai::ResolvedEndpoints& resolved,
+                                     const ai::LlmRequest& request,
+                                     const ai::RelayCallStream* stream) {
+    return rorov_llm_call(*session_, resolved, request, stream);
+  };
+  auto channel = std::make_shared<fakes::RecordingChannel>();
+  std::optional<ai::AiResult<ai::LlmResult>> result;
+  std::thread call([&] { result = ai::llm_stream(greeting(), "relay-stop", channel, relay); });
+  ASSERT_TRUE(fake_.wait_until_held());
+  EXPECT_TRUE(ai::cancel_stream("relay-stop"));
+  call.join();
+  ASSERT_TRUE(result && !*result);
+  EXPECT_EQ(std::string(result->error().code), "cancelled");
+  EXPECT_EQ(result->error().message, "ยกเลิกแล้ว");
+  EXPECT_TRUE(fake_.requests_to("/v1/pellacor/llm").empty());
+}
+
+TEST_F(Relay, StoppingAStreamWhileItWaitsOutABusyTicketEndsItWithoutASecondRequest) {
+  sign_in_directly();
+  fake_.fail_next("/pellacor/ticket", 429, json{{"code", "inflight"}});
+  // The wait lasts until the test has stopped the call.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool waiting = false;
+  bool stopped = false;
+  session_->clocks.sleep = [&](std::chrono::seconds) {
+    std::unique_lock lock(mutex);
+    waiting = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return stopped; });
+  };
+  core::CancelSource stop;
+  const RelayStream stream{stop.flag(), [](std::string_view) {}};
+  std::optional<ai::AiResult<ai::LlmResult>> result;
+  std::thread call([&] { result = rorov_llm_call(*session_, endpoints(), greeting(), &stream); });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return waiting; });
+    stop.set();
+    stopped = true;
+  }
+  changed.notify_all();
+  call.join();
+  ASSERT_TRUE(result && !*result);
+  EXPECT_EQ(std::string(result->error().code), "cancelled");
+  EXPECT_EQ(fake_.requests_to("/pellacor/ticket").size(), 1u) << "no retry after the stop";
+  EXPECT_TRUE(fake_.requests_to("/v1/pellacor/llm").empty());
 }
 
 TEST_F(Relay, PersistedTicketsAreReusedByAFreshClient) {

@@ -18,7 +18,7 @@ TEST_F(Reports, PingsAreThrottledPerWindowAndRetriedAfterNoReply) {
   const auto sent = fake_.requests_to("/pellacor/ping");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body, R"({"v":1,"device":")" + std::string(64, 'c') +
-                              R"(","os":"windows","signedIn":false,"open":true})");
+                              R"(","os":"linux","signedIn":false,"open":true})");
   EXPECT_EQ(sent[0].header("x-rorov-app"), "0.1.45");
   EXPECT_EQ(sent[0].header("x-rorov-machine"), "");
 
@@ -55,7 +55,7 @@ TEST_F(Reports, UsageReportsSendClampedCountsOfASignedInAccount) {
   EXPECT_EQ(sent[0].body,
             R"({"v":1,"channels":0,"projects":100000,"clips":0,"rendersTotal":0,)"
             R"("sampleRenders":0,"lastEditAt":"2026-03-04T05:06:07.890Z","appVersion":"0.1.45",)"
-            R"("os":"windows"})");
+            R"("os":"linux"})");
   EXPECT_EQ(sent[0].header("x-rorov-account"), fakes::FakeRorov::kAccountToken);
   EXPECT_EQ(rorov_usage_report(*session_, endpoints(), counts, false),
             (ReportResult{false, "throttled"}));

@@ -131,6 +131,19 @@ TEST_F(CloudTest, ServiceAnswersMapToTheirErrors) {
   EXPECT_EQ(cloud_timeout(10485760), std::chrono::seconds(500));
 }
 
+// The upload carries the key and the user's voice: a redirect is answered as the service's
+// status and never followed, not even back to the service itself.
+TEST_F(CloudTest, ARedirectIsAnsweredNotFollowed) {
+  import_source(2);
+  store_key("k");
+  fakes::FakeSttServer server([](const fakes::SttUpload&, std::size_t) {
+    return std::pair{307, std::string()};
+  });
+  server.send_on_to("https://api.elevenlabs.io/v1/speech-to-text?again");
+  EXPECT_STREQ(transcribe({.force = true, .engine = "scribe"}).error().code, "http_error");
+  EXPECT_EQ(server.uploads().size(), 1u);
+}
+
 // The detail of an audio piece that cannot be read back is the system's own reason.
 TEST_F(CloudTest, AnUnreadableAudioPieceNamesTheSystemsError) {
   import_source(2);

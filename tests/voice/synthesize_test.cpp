@@ -225,6 +225,27 @@ TEST_F(Synthesize, ACancelClosesTheRequestUnderWayAndKeepsNoVoice) {
   EXPECT_EQ(requests_to(eleven_.server(), "/v1/text-to-speech/").size(), 1u);
 }
 
+TEST_F(Synthesize, AProviderThatSendsTheLineElsewhereIsAnsweredNotFollowed) {
+  // The request carries the key and the user's words: neither may reach the host a redirect
+  // names (here the relay's, the second host these tests reach).
+  set_mode(ai::AiMode::custom);
+  store_key("key.elevenlabs", eleven_.key());
+  store_key("key.gemini", gemini_.key());
+  const std::string elsewhere = std::string(fakes::FakeRorov::kRelay) + "/steal";
+  eleven_.server().on("POST", ".*", fakes::FakeHttpsServer::redirect(elsewhere, 307));
+  gemini_.server().on("POST", ".*", fakes::FakeHttpsServer::redirect(elsewhere, 308));
+  for (const char* provider : {"elevenlabs", "gemini"}) {
+    auto request =
+        request_for(project(), {{"R1", "ความลับ"}},
+                    std::string_view(provider) == "gemini" ? "Kore" : "EXAVITQu4vr4xnSDxMaL");
+    request.provider = provider;
+    const auto result = voice_synthesize(request, context());
+    ASSERT_FALSE(result) << provider;
+    EXPECT_EQ(result.error().code, std::string("http_error")) << provider;
+  }
+  EXPECT_TRUE(rorov_.requests().empty());
+}
+
 TEST_F(Synthesize, ArgumentsAreRefusedBeforeAnythingIsSpoken) {
   set_mode(ai::AiMode::custom);
   store_key("key.elevenlabs", eleven_.key());

@@ -11,10 +11,13 @@
 #include "ai/stream_event.hpp"
 #include "ai/stream_registry.hpp"
 #include "core/app_error.hpp"
+#include "core/heap_release.hpp"
 #include "storage/data_dir.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace zorvik::ai {
 
@@ -41,28 +44,39 @@ std::size_t request_bytes(const AgentRequest& request) {
   return total;
 }
 
-// Loads the pictures of every message, in order; the first refusal ends the turn.
-AiKindResult<void> load_message_images(AgentRequest& request) {
-  const bool any = std::ranges::any_of(request.messages,
-                                       [](const AgentMessage& m) { return !m.images.empty(); });
-  if (!any) {
-    return {};
+// Loads the pictures the provider is sent: those of the user's messages (an assistant's turn
+// goes back without them), held to the limits as one call. Answers the bytes loaded.
+AiKindResult<std::size_t> load_message_images(AgentRequest& request) {
+  std::vector<AgentMessage*> senders;
+  for (auto& message : request.messages) {
+    if (!message.is_assistant() && !message.images.empty()) {
+      senders.push_back(&message);
+    }
+  }
+  if (senders.empty()) {
+    return 0;
   }
   auto root = storage::projects_root();
   if (!root) {
     return std::unexpected(AiErrorKind::internal(std::move(root.error())));
   }
-  for (auto& message : request.messages) {
-    if (message.images.empty()) {
-      continue;
-    }
-    auto loaded = load_image_attachments(message.images, *root);
-    if (!loaded) {
-      return std::unexpected(std::move(loaded.error()));
-    }
-    message.loaded_images = std::move(*loaded);
+  std::vector<const std::vector<std::string>*> lists;
+  lists.reserve(senders.size());
+  for (const auto* message : senders) {
+    lists.push_back(&message->images);
   }
-  return {};
+  auto loaded = load_image_lists(lists, *root);
+  if (!loaded) {
+    return std::unexpected(std::move(loaded.error()));
+  }
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < senders.size(); ++i) {
+    for (const auto& image : (*loaded)[i]) {
+      bytes += image.base64.size();
+    }
+    senders[i]->loaded_images = std::move((*loaded)[i]);
+  }
+  return bytes;
 }
 
 // Reads the streamed reply to its end, sending each piece of visible text as it is parsed.
@@ -109,8 +123,11 @@ std::optional<AiErrorKind> validate_agent_request(const AgentRequest& request) {
   return std::nullopt;
 }
 
-AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& stream_id,
-                                    core::Channel* channel, const AgentTurnOptions& options) {
+namespace {
+
+AiResult<AgentReply> run_turn(AgentRequest request, const std::string& stream_id,
+                              core::Channel* channel, const AgentTurnOptions& options,
+                              std::size_t& picture_bytes) {
   auto config = load_ai_settings_for_app();
   if (!config) {
     return std::unexpected(ai_error(AiErrorKind::internal(std::move(config.error())), ""));
@@ -135,8 +152,13 @@ AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& str
     return fail(std::move(key.error()));
   }
   const std::string model = role_model_or_default(config->role_models, *source, AiRole::main);
-  if (auto loaded = load_message_images(request); !loaded) {
-    return fail(std::move(loaded.error()));
+  // A request the checks below refuse reads no picture: they look at the paths only.
+  if (!validate_agent_request(request)) {
+    auto loaded = load_message_images(request);
+    if (!loaded) {
+      return fail(std::move(loaded.error()));
+    }
+    picture_bytes = *loaded;
   }
 
   // From here until the turn ends (or is dropped) a cancel through the registry reaches it.
@@ -170,6 +192,18 @@ AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& str
     reply->model = model;
   }
   return std::move(*reply);
+}
+
+}  // namespace
+
+AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& stream_id,
+                                    core::Channel* channel, const AgentTurnOptions& options) {
+  std::size_t picture_bytes = 0;
+  auto reply = run_turn(std::move(request), stream_id, channel, options, picture_bytes);
+  // The pictures, their text and the request body made of them are freed by now; what the
+  // allocator kept of them goes back to the system.
+  core::release_after_request(picture_bytes);
+  return reply;
 }
 
 }  // namespace zorvik::ai

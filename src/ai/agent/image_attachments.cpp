@@ -56,18 +56,21 @@ std::expected<std::string, int> read_capped(int fd, std::uint64_t limit) {
   return bytes;
 }
 
-AiKindResult<LoadedImage> load_one(const std::string& listed, const std::filesystem::path& root,
-                                   std::uint64_t& total_bytes) {
+// Opens the listed picture inside the root, refusing what the checks before reading refuse.
+AiKindResult<core::OpenedInside> open_checked(const std::string& listed,
+                                              const std::filesystem::path& root,
+                                              std::string_view& media_type, std::uint64_t& size) {
   const std::filesystem::path path(listed);
   if (!path.is_absolute()) {
     return std::unexpected(refuse(texts::kImageNotAbsolute));
   }
-  const auto media_type = media_type_for_extension(files::path_ext_lower(path));
-  if (!media_type) {
+  const auto type = media_type_for_extension(files::path_ext_lower(path));
+  if (!type) {
     return std::unexpected(refuse(texts::kImageBadExtension));
   }
+  media_type = *type;
   // Non-blocking, so that a FIFO given a picture's name cannot hold the call at open.
-  const auto opened = core::open_inside(root, path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  auto opened = core::open_inside(root, path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (!opened) {
     return std::unexpected(refuse(opened.error() == core::InsideRefusal::outside
                                       ? texts::kImageOutsideProjects
@@ -77,13 +80,37 @@ AiKindResult<LoadedImage> load_one(const std::string& listed, const std::filesys
   if (::fstat(opened->fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return std::unexpected(refuse(texts::kImageUnreadable));
   }
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  size = static_cast<std::uint64_t>(info.st_size);
   if (size == 0 || size > kMaxImageBytes) {
     return std::unexpected(refuse(texts::kImageBadSize));
+  }
+  return std::move(*opened);
+}
+
+// Every check but the reading, with the size added to the call's running total.
+AiKindResult<void> check_one(const std::string& listed, const std::filesystem::path& root,
+                             std::uint64_t& total_bytes) {
+  std::string_view media_type;
+  std::uint64_t size = 0;
+  if (auto opened = open_checked(listed, root, media_type, size); !opened) {
+    return std::unexpected(std::move(opened.error()));
   }
   total_bytes += size;
   if (total_bytes > kMaxImagesTotalBytes) {
     return std::unexpected(refuse(texts::kImagesTotalTooLarge));
+  }
+  return {};
+}
+
+// Opens the picture again and reads it; the bytes read count against the call's total, so a file
+// grown since it was checked is still held to the limits.
+AiKindResult<LoadedImage> load_one(const std::string& listed, const std::filesystem::path& root,
+                                   std::uint64_t& total_bytes) {
+  std::string_view media_type;
+  std::uint64_t size = 0;
+  auto opened = open_checked(listed, root, media_type, size);
+  if (!opened) {
+    return std::unexpected(std::move(opened.error()));
   }
   auto bytes = read_capped(opened->fd.get(), kMaxImageBytes);
   if (!bytes) {
@@ -92,42 +119,70 @@ AiKindResult<LoadedImage> load_one(const std::string& listed, const std::filesys
   if (bytes->empty() || bytes->size() > kMaxImageBytes) {
     return std::unexpected(refuse(texts::kImageBadSize));
   }
+  total_bytes += bytes->size();
+  if (total_bytes > kMaxImagesTotalBytes) {
+    return std::unexpected(refuse(texts::kImagesTotalTooLarge));
+  }
   const auto sniffed = media::sniff_image_mime(*bytes);
   if (!sniffed) {
     return std::unexpected(refuse(texts::kNotAnImage));
   }
-  if (*sniffed != *media_type) {
+  if (*sniffed != media_type) {
     return std::unexpected(refuse(texts::kImageTypeMismatch));
   }
-  return LoadedImage{listed, std::string(*media_type), core::base64_encode(*bytes)};
+  return LoadedImage{listed, std::string(media_type), core::base64_encode(*bytes)};
 }
 
 }  // namespace
 
-AiKindResult<std::vector<LoadedImage>> load_image_attachments(
-    const std::vector<std::string>& paths, const std::filesystem::path& projects_root) {
-  if (paths.size() > kMaxImagesPerMessage) {
-    return std::unexpected(refuse(texts::kTooManyImages));
+AiKindResult<std::vector<std::vector<LoadedImage>>> load_image_lists(
+    const std::vector<const std::vector<std::string>*>& lists,
+    const std::filesystem::path& projects_root) {
+  std::vector<std::vector<LoadedImage>> loaded(lists.size());
+  bool any = false;
+  for (const auto* paths : lists) {
+    if (paths->size() > kMaxImagesPerMessage) {
+      return std::unexpected(refuse(texts::kTooManyImages));
+    }
+    any = any || !paths->empty();
   }
-  std::vector<LoadedImage> images;
-  if (paths.empty()) {
-    return images;
+  if (!any) {
+    return loaded;
   }
   std::error_code error;
   const auto root = std::filesystem::canonical(projects_root, error);
   if (error || !std::filesystem::is_directory(root, error)) {
     return std::unexpected(refuse(texts::kNoProjectsRoot));
   }
-  std::uint64_t total_bytes = 0;
-  images.reserve(paths.size());
-  for (const auto& path : paths) {
-    auto image = load_one(path, root, total_bytes);
-    if (!image) {
-      return std::unexpected(std::move(image.error()));
+  std::uint64_t checked_bytes = 0;
+  for (const auto* paths : lists) {
+    for (const auto& path : *paths) {
+      if (auto checked = check_one(path, root, checked_bytes); !checked) {
+        return std::unexpected(std::move(checked.error()));
+      }
     }
-    images.push_back(std::move(*image));
   }
-  return images;
+  std::uint64_t read_bytes = 0;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    loaded[i].reserve(lists[i]->size());
+    for (const auto& path : *lists[i]) {
+      auto image = load_one(path, root, read_bytes);
+      if (!image) {
+        return std::unexpected(std::move(image.error()));
+      }
+      loaded[i].push_back(std::move(*image));
+    }
+  }
+  return loaded;
+}
+
+AiKindResult<std::vector<LoadedImage>> load_image_attachments(
+    const std::vector<std::string>& paths, const std::filesystem::path& projects_root) {
+  auto loaded = load_image_lists({&paths}, projects_root);
+  if (!loaded) {
+    return std::unexpected(std::move(loaded.error()));
+  }
+  return std::move(loaded->front());
 }
 
 }  // namespace zorvik::ai

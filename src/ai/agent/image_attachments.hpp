@@ -31,4 +31,13 @@ inline constexpr std::uint64_t kMaxImagesTotalBytes = 16 * 1024 * 1024;
 AiKindResult<std::vector<LoadedImage>> load_image_attachments(
     const std::vector<std::string>& paths, const std::filesystem::path& projects_root);
 
+// The pictures of every message of one call, one list per message, each in the order listed.
+// The limits hold for the call as a whole: at most 32 pictures per message, 4 MiB each and 16 MiB
+// for all of them together. Every picture is checked (its place, name, kind and size, and the
+// running total) before any is read, so a call that breaks a limit reads nothing; the first
+// refusal, in message order, is the answer.
+AiKindResult<std::vector<std::vector<LoadedImage>>> load_image_lists(
+    const std::vector<const std::vector<std::string>*>& lists,
+    const std::filesystem::path& projects_root);
+
 }  // namespace zorvik::ai

@@ -26,7 +26,7 @@ struct PreparedCall {
 };
 
 // Settings, model choice, role defaults and pictures, in that order; failures come before any
-// registration or event.
+// registration or event. A request that its adapter's checks will refuse reads no picture.
 AiResult<PreparedCall> prepare_call(LlmRequest request) {
   auto config = load_ai_settings_for_app();
   if (!config) {
@@ -34,8 +34,10 @@ AiResult<PreparedCall> prepare_call(LlmRequest request) {
   }
   std::string model = choose_call_model(*config, request);
   apply_role_defaults(*config, request);
-  if (auto attached = attach_request_images(request); !attached) {
-    return std::unexpected(ai_error(std::move(attached.error()), ""));
+  if (!validate_llm_request(request)) {
+    if (auto attached = attach_request_images(request); !attached) {
+      return std::unexpected(ai_error(std::move(attached.error()), ""));
+    }
   }
   return PreparedCall{std::move(*config), std::move(request), std::move(model)};
 }

@@ -4,6 +4,8 @@
 #include "ai/agent/agent_test_harness.hpp"
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace zorvik::ai::agent_testing {
 namespace {
@@ -44,6 +46,53 @@ TEST_F(AgentImagesTest, PicturesInsideTheProjectsGoAlongOthersAreRefused) {
   request["messages"][0]["images"] = json::array({(projects_root() / "p1" / "frame.jpg").string()});
   EXPECT_EQ(call(request).value, rejection("invalid_request", "นามสกุลไฟล์ไม่ตรงกับชนิดรูป"));
   EXPECT_EQ(anthropic_.requests().size(), 1u);
+}
+
+TEST_F(AgentImagesTest, TheRequestsLimitsComeBeforeAnyPictureIsRead) {
+  // Read, this one would be refused as no picture at all: each answer below shows it was not.
+  const auto unread = write(projects_root() / "p1" / "notes.png", "not a picture");
+  EXPECT_EQ(call(json{{"messages", json::array({{{"role", "user"}, {"images", {unread}}}})}}).value,
+            rejection("invalid_request", "ไฟล์นี้ไม่ใช่รูปภาพ"));
+  // Pictures of the largest size one may have (sparse files: nothing is written but the head).
+  std::vector<std::string> big;
+  for (int i = 0; i < 5; ++i) {
+    const auto path = write(projects_root() / "p1" / ("big" + std::to_string(i) + ".png"),
+                            std::string("\x89PNG\r\n\x1A\n", 8));
+    std::filesystem::resize_file(path, 4 * 1024 * 1024);
+    big.push_back(path);
+  }
+  const auto user = [](json images) {
+    return json{{"role", "user"}, {"text", "ดูรูป"}, {"images", std::move(images)}};
+  };
+  const json answer = {{"role", "assistant"}, {"text", "ครับ"}};
+
+  json too_many = json::array({user({unread})});
+  for (int i = 1; i <= 120; ++i) {
+    too_many.push_back(i % 2 == 1 ? answer : user(json::array()));
+  }
+  EXPECT_EQ(call(json{{"messages", too_many}}).value,
+            rejection("invalid_request", "บทสนทนายาวเกินไป เริ่มแชตใหม่"));
+
+  // Each message keeps to its own 16 MiB; the request as a whole does not.
+  const json over = json::array(
+      {user({unread}), answer, user({big[0], big[1]}), answer, user({big[2], big[3], big[4]})});
+  EXPECT_EQ(call(json{{"messages", over}}).value,
+            rejection("invalid_request", "รูปทั้งหมดรวมกันใหญ่เกินไปสำหรับการส่งครั้งเดียว"));
+  EXPECT_TRUE(anthropic_.requests().empty());
+
+  // 16 MiB for the request passes. An assistant's pictures are not sent, so not read either.
+  json assistant_with_picture = answer;
+  assistant_with_picture["images"] = json::array({unread});
+  const json whole =
+      json::array({user({big[0], big[1]}), assistant_with_picture, user({big[2], big[3]})});
+  const auto sent = call(json{{"messages", whole}});
+  ASSERT_TRUE(sent.resolved) << sent.value;
+  const auto body = anthropic_.json_bodies().at(0);
+  EXPECT_EQ(body["messages"][0]["content"].size(), 3u);  // two pictures and the text
+  EXPECT_EQ(body["messages"][1]["content"].size(), 1u);  // the text alone
+  EXPECT_EQ(
+      body["messages"][2]["content"][1]["source"]["data"].get_ref<const std::string&>().size(),
+      (4u * 1024 * 1024 + 2) / 3 * 4);
 }
 
 // The validation rules with their limits, as a table of request → first broken rule.

@@ -240,6 +240,10 @@ TEST_F(ModelCalls, PicturesGoWithTheFirstMessageAndBadOnesStopBeforeAnyEvent) {
   EXPECT_EQ(result_text(refused), "invalid_request: ส่งได้เฉพาะรูปในโฟลเดอร์โปรเจกต์ของแอป");
   EXPECT_TRUE(channel->messages().empty());
   EXPECT_FALSE(cancel_stream("pictures")) << "never registered";
+
+  // A request its checks refuse reads no picture: the refusal is the request's, not the picture's.
+  request.messages.assign(201, request.messages.front());
+  EXPECT_EQ(result_text(llm_complete(request)), "invalid_request: คำขอมีข้อความมากเกินไป");
 }
 
 TEST_F(ModelCalls, LocalAndRelaySourcesAnswerTheirErrorsUntilTheyExist) {

@@ -124,8 +124,8 @@ TEST_F(CliProcess, CancelEndsTheChildAndItsGrandchildThatHoldsThePipes) {
   runner.join();
   ASSERT_TRUE(out && !*out);
   EXPECT_EQ(out->error(), AiErrorKind::of(Type::cancelled));
-  EXPECT_TRUE(ends_within(child, std::chrono::milliseconds(200)));
-  EXPECT_TRUE(ends_within(grandchild, std::chrono::milliseconds(200)));
+  EXPECT_TRUE(ends_within(child, testing::kPatience));
+  EXPECT_TRUE(ends_within(grandchild, testing::kPatience));
 }
 
 }  // namespace

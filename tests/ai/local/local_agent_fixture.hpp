@@ -7,6 +7,7 @@
 #include "ai/settings_test_env.hpp"
 
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -35,6 +36,43 @@ inline bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
   const int ready = ::poll(&entry, 1, static_cast<int>(limit.count()));
   ::close(fd);
   return ready == 1;
+}
+
+// How long a test waits for something that must happen soon before it fails: only a bound for a
+// fault, never a measure of speed.
+inline constexpr std::chrono::minutes kPatience{1};
+
+// Whether `path` is gone, or goes within `limit`: the wait wakes on every removal in its folder.
+inline bool gone_within(const std::filesystem::path& path, std::chrono::milliseconds limit) {
+  const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (fd < 0) {
+    return false;
+  }
+  // Watched before the first look, so a removal between the two is not missed.
+  const bool watched = ::inotify_add_watch(fd, path.parent_path().c_str(),
+                                           IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF) >= 0;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool gone = false;
+  while (true) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) && !error) {
+      gone = true;
+      break;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!watched || left.count() <= 0) {
+      break;
+    }
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(left.count())) > 0) {
+      char events[4096];
+      while (::read(fd, events, sizeof events) > 0) {
+      }
+    }
+  }
+  ::close(fd);
+  return gone;
 }
 
 class LocalAgentTest : public ai::testing::SettingsTest {

@@ -119,8 +119,8 @@ TEST_F(LocalInstall, SecondInstallIsBusyAndCancelEndsTheInstallerTree) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->code, "cancelled");
   EXPECT_EQ(first->message, "ยกเลิกการติดตั้งแล้ว กดติดตั้งใหม่ได้ทุกเมื่อ");
-  EXPECT_TRUE(ends_within(child, std::chrono::milliseconds(200)));
-  EXPECT_TRUE(ends_within(grandchild, std::chrono::milliseconds(200)));
+  EXPECT_TRUE(ends_within(child, testing::kPatience));
+  EXPECT_TRUE(ends_within(grandchild, testing::kPatience));
   EXPECT_FALSE(install_running());
   EXPECT_EQ(env_value("npm", "CODEX_NON_INTERACTIVE"), "1");
 }

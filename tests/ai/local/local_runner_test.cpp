@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -182,8 +183,19 @@ TEST_F(LocalRunner, CancellingAStreamedTurnEndsTheAgentAndItsGrandchild) {
   call.join();
   ASSERT_TRUE(result && !*result);
   EXPECT_EQ(std::string(result->error().code), "cancelled");
-  EXPECT_TRUE(ends_within(child, std::chrono::milliseconds(200)));
-  EXPECT_TRUE(ends_within(grandchild, std::chrono::milliseconds(200)));
+  EXPECT_TRUE(ends_within(child, testing::kPatience));
+  EXPECT_TRUE(ends_within(grandchild, testing::kPatience));
+  // The call answers as soon as it is stopped; the run's own clean-up (the agent reaped, then its
+  // prompt file and its folder removed) goes on behind it. Both are gone before the test's
+  // folders go, which would otherwise race that clean-up.
+  const auto args = calls("claude").at(0);
+  const auto prompt = std::ranges::find(args, "--system-prompt-file");
+  ASSERT_NE(prompt, args.end());
+  ASSERT_NE(prompt + 1, args.end());
+  EXPECT_TRUE(testing::gone_within(*(prompt + 1), testing::kPatience));
+  std::string run_folder = read(records() / "claude.cwd");
+  run_folder = run_folder.substr(0, run_folder.find('\n'));
+  EXPECT_TRUE(testing::gone_within(run_folder, testing::kPatience));
 }
 
 }  // namespace

@@ -77,6 +77,16 @@ void FakeRorov::redirect_next(std::string suffix, int status, std::string locati
   failures_.push_back({std::move(suffix), status, json::object(), 1, std::move(location)});
 }
 
+void FakeRorov::hold_next(std::string suffix) {
+  const std::lock_guard lock(mutex_);
+  failures_.push_back({std::move(suffix), 0, json::object(), 1, {}, true});
+}
+
+bool FakeRorov::wait_until_held(int count) const {
+  std::unique_lock lock(mutex_);
+  return held_changed_.wait_for(lock, std::chrono::minutes(1), [&] { return held_ >= count; });
+}
+
 void FakeRorov::set_usage(std::optional<std::uint64_t> charged_mc,
                           std::optional<std::uint64_t> budget_left) {
   const std::lock_guard lock(mutex_);
@@ -100,8 +110,16 @@ std::vector<std::string> FakeRorov::device_tokens() const {
 }
 
 bool FakeRorov::answer_failure(const FakeRequest& request, FakeResponse& response) {
-  const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   for (auto it = failures_.begin(); it != failures_.end(); ++it) {
+    if (request.path.ends_with(it->suffix) && it->hold) {
+      failures_.erase(it);
+      ++held_;
+      lock.unlock();
+      held_changed_.notify_all();
+      server_.hold();
+      return true;  // gives up without an answer
+    }
     if (request.path.ends_with(it->suffix)) {
       write_json(response, it->status, it->body);
       if (!it->location.empty()) {

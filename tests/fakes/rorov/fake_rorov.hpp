@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -49,6 +50,10 @@ class FakeRorov {
   void fail_next(std::string suffix, int status, nlohmann::json body, int count = 1);
   // The next request whose path ends with `suffix` is sent on to `location` with `status`.
   void redirect_next(std::string suffix, int status, std::string location);
+  // The next request whose path ends with `suffix` gets no answer until the server stops.
+  void hold_next(std::string suffix);
+  // Blocks until `count` requests are held (a minute at most: false then).
+  bool wait_until_held(int count = 1) const;
   // Relayed streams end with a usage event carrying these numbers; none when not set.
   void set_usage(std::optional<std::uint64_t> charged_mc, std::optional<std::uint64_t> budget_left);
   // The text the relayed model answers, in pieces.
@@ -66,12 +71,15 @@ class FakeRorov {
     nlohmann::json body;
     int count;
     std::string location{};  // a redirect's target when not empty
+    bool hold = false;       // no answer at all
   };
   bool answer_failure(const FakeRequest& request, FakeResponse& response);
   void route();
 
   FakeHttpsServer server_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable held_changed_;
+  int held_ = 0;  // guarded by mutex_
   int pow_bits_ = 8;
   int pending_polls_ = 1;
   int polls_seen_ = 0;
