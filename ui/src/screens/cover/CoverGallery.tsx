@@ -24,7 +24,7 @@ import { thEdit } from "../../i18n/thEdit";
 import { Button, OverlayPanel } from "../../ui";
 import { cachedThumb, drawThumbnail, queueThumb, thumbKey, type ThumbInput } from "./thumbs";
 import "./cover.css";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 const G = thCover.gallery;
 const C = thCover.channel;
@@ -253,7 +253,10 @@ export function CoverGallery(props: CoverGalleryProps) {
                         autoFocus
                         value={renaming.name}
                         onChange={(e) =>
-                          setRenaming({ id: t.id, name: cutToLimit(e.target.value, 40) })
+                          setRenaming({
+                            id: t.id,
+                            name: limitEdit(renaming.name, e.target.value, 40),
+                          })
                         }
                       />
                       <Button size="sm" type="submit">
