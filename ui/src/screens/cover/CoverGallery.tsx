@@ -2,6 +2,7 @@
 // covers with the sample headline, to pick, to open in the designer, to search, and (for the
 // channel's templates) to copy, rename and delete; plus a random style, the AI's pick and the
 // import of a template file.
+import { Copy } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { ask } from "../../bridge/dialog";
 import {
@@ -288,7 +289,7 @@ export function CoverGallery(props: CoverGalleryProps) {
                       title={G.duplicate(t.name)}
                       onClick={() => props.onTemplates(duplicateTemplate(props.templates, t.id))}
                     >
-                      ⧉
+                      <Copy size={14} aria-hidden="true" />
                     </Button>
                     <Button
                       size="sm"
