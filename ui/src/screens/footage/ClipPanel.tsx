@@ -7,7 +7,7 @@ import { builtOnFootage, clipsUsingFootage } from "../../flow/footage";
 import type { Job } from "../../flow/tracker";
 import { transcriptModelLabel } from "../../flow/transcription";
 import { thBoard } from "../../i18n/thBoard";
-import { toDisplayError } from "../../lib/errors/display";
+import { type DisplayError, toDisplayError } from "../../lib/errors/display";
 import {
   playablePath,
   projectProxies,
@@ -35,6 +35,20 @@ function useProxy(folder: string | null, item: FootageItem, inShell: boolean) {
 }
 const noSubscribe = () => () => undefined;
 const NO_PROXIES: Readonly<Record<string, ProxyEntry>> = Object.freeze({});
+
+/**
+ * A failed transcription as the panel shows it: besides trying again, the way to the speech
+ * settings (another engine, a key, the local model) when the failure names no better place.
+ */
+function transcriptFailure(lastJob: Job | undefined, item: FootageItem): DisplayError {
+  const shown = toDisplayError(
+    lastJob?.status === "error" && lastJob.error
+      ? lastJob.error
+      : { code: "error", message: item.transcriptError || T.detail.failed },
+  );
+  if (!shown.link) shown.link = { to: "/settings?section=stt", label: T.detail.sttSettings };
+  return shown;
+}
 
 export function ClipPanel({
   project,
@@ -383,14 +397,7 @@ export function TranscriptState({
       );
     case "error":
       return (
-        <ErrorBox
-          error={toDisplayError(
-            lastJob?.status === "error" && lastJob.error
-              ? lastJob.error
-              : { code: "error", message: item.transcriptError || T.detail.failed },
-          )}
-          onRetry={onRequeue}
-        />
+        <ErrorBox error={transcriptFailure(lastJob, item)} onRetry={onRequeue} />
       );
     case "no-audio":
       return <div className="muted">{T.detail.noAudio}</div>;
