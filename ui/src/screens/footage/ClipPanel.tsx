@@ -396,9 +396,7 @@ export function TranscriptState({
         </div>
       );
     case "error":
-      return (
-        <ErrorBox error={transcriptFailure(lastJob, item)} onRetry={onRequeue} />
-      );
+      return <ErrorBox error={transcriptFailure(lastJob, item)} onRetry={onRequeue} />;
     case "no-audio":
       return <div className="muted">{T.detail.noAudio}</div>;
     default:
