@@ -13,7 +13,7 @@ import { after, before, describe, test } from "node:test";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, openPage, projectFile, waitFor } from "./harness/app.mjs";
+import { launchApp, distDir, hasFocus, openPage, projectFile, waitFor } from "./harness/app.mjs";
 
 let folder;
 let testhost;
@@ -54,8 +54,7 @@ async function savedChannels() {
 
 const channelsUntil = (done) => waitFor(savedChannels, (channels) => channels && done(channels));
 
-/** Whether the element that has the focus is `locator`'s element. */
-const focused = (locator) => locator.evaluate((element) => document.activeElement === element);
+const focused = hasFocus;
 
 /** The store writes a settled state after its delay: the window's close hook flushes it now. */
 const flush = (page) => page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());

@@ -72,8 +72,10 @@ describe("editing a field at its limit", () => {
     const kept = limitEdit(before, next, 60);
     expect(kept).toBe(before.slice(0, 5) + "ที่" + before.slice(5));
     expect(codePointCount(kept)).toBeLessThanOrEqual(60);
-    // Pasted over a selection that would be cut: the field keeps what it had.
-    expect(limitEdit(before, "ข" + pasted.repeat(10), 60)).toBe(before);
+    // Pasted over everything: what fits of the pasted text.
+    const over = limitEdit(before, pasted.repeat(10), 60);
+    expect(pasted.repeat(10).startsWith(over)).toBe(true);
+    expect(codePointCount(over)).toBeGreaterThan(55);
     // A deletion from text that is already too long shortens it as before.
     expect(limitEdit("ก".repeat(70), "ก".repeat(69), 60)).toBe("ก".repeat(60));
   });

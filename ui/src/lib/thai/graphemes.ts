@@ -37,8 +37,8 @@ export function cutToLimit(text: string, limit: number): string {
  * The value of a text field after an edit, kept within `limit` code points. An edit that fits is
  * taken as it is. One that does not keeps the text before and after the edit and cuts only what
  * was inserted, between whole user-perceived characters, so a full field never loses its end and a
- * tone mark never lands on the consonant before. A keystroke that does not fit (or an insertion
- * over a selection that would be cut) leaves the field as it was.
+ * tone mark never lands on the consonant before. A keystroke that does not fit leaves the field
+ * as it was.
  */
 export function limitEdit(previous: string, next: string, limit: number): string {
   if (codePointCount(next) <= limit) return next;
@@ -60,7 +60,7 @@ export function limitEdit(previous: string, next: string, limit: number): string
   if (inserted === "") return cutToLimit(next, limit);
   const room = limit - (before.length - removed);
   const kept = room > 0 ? cutToLimit(inserted, room) : "";
-  if (kept !== inserted && (removed > 0 || codePointCount(inserted) <= 1)) {
+  if (kept !== inserted && codePointCount(inserted) <= 1) {
     return codePointCount(previous) <= limit ? previous : cutToLimit(previous, limit);
   }
   return before.slice(0, start).join("") + kept + before.slice(before.length - end).join("");
