@@ -76,6 +76,8 @@ describe("editing a field at its limit", () => {
     const over = limitEdit(before, pasted.repeat(10), 60);
     expect(pasted.repeat(10).startsWith(over)).toBe(true);
     expect(codePointCount(over)).toBeGreaterThan(55);
+    // Pasted over a text that ends in the same tone mark: the mark stays with its own consonant.
+    expect(limitEdit("โปรเจกต์ใหม่", "ก".repeat(79) + "ที่", 80)).toBe("ก".repeat(79));
     // A deletion from text that is already too long shortens it as before.
     expect(limitEdit("ก".repeat(70), "ก".repeat(69), 60)).toBe("ก".repeat(60));
   });

@@ -54,6 +54,15 @@ export function limitEdit(previous: string, next: string, limit: number): string
   ) {
     end++;
   }
+  // Text kept after the edit starts a character of its own: a shared trailing tone mark of a
+  // character the edit typed ("…ใหม่" replaced by "…ที่") belongs to what was inserted.
+  const edges = new Set<number>();
+  let at = 0;
+  for (const cluster of graphemes(next)) {
+    edges.add(at);
+    at += codePointCount(cluster);
+  }
+  while (end > 0 && !edges.has(after.length - end)) end--;
   const removed = before.length - start - end;
   const inserted = after.slice(start, after.length - end).join("");
   // Text kept from before that is already too long is cut as before: deleting shortens it.
