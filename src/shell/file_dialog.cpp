@@ -4,9 +4,21 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 namespace zorvik::shell {
 namespace {
+
+// The user's videos folder when the desktop names one that exists, else the home folder.
+std::string default_save_folder() {
+  const char* videos = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
+  std::error_code error;
+  if (videos != nullptr && std::filesystem::is_directory(videos, error)) {
+    return videos;
+  }
+  return g_get_home_dir();
+}
 
 GtkFileChooserNative* create_dialog(const FileDialogRequest& request, GtkWindow* parent) {
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -24,14 +36,15 @@ GtkFileChooserNative* create_dialog(const FileDialogRequest& request, GtkWindow*
     gtk_file_chooser_set_select_multiple(chooser, request.multiple);
   } else {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (request.default_path) {
-      const std::filesystem::path path(*request.default_path);
-      if (path.has_parent_path() && !path.parent_path().empty()) {
-        gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
-      }
-      if (path.has_filename()) {
-        gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
-      }
+    const std::filesystem::path path(request.default_path.value_or(std::string()));
+    if (path.is_absolute() && path.has_parent_path()) {
+      gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+    } else {
+      // Without a folder the chooser would open in the program's working folder.
+      gtk_file_chooser_set_current_folder(chooser, default_save_folder().c_str());
+    }
+    if (path.has_filename()) {
+      gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
     }
   }
   if (!request.directory || request.save) {

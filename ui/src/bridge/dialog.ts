@@ -35,9 +35,42 @@ export async function openDialog(options: OpenDialogOptions = {}): Promise<strin
   return Array.isArray(picked) ? picked : [picked];
 }
 
-/** The chosen path; null when the user cancelled (and always in a plain browser). */
+const LAST_SAVE_FOLDER = "zorvik.pref.zv.lastSaveFolder";
+
+function lastSaveFolder(): string | null {
+  try {
+    return localStorage.getItem(LAST_SAVE_FOLDER);
+  } catch {
+    return null;
+  }
+}
+
+function rememberSaveFolder(path: string): void {
+  const cut = path.lastIndexOf("/");
+  if (cut <= 0) return;
+  try {
+    localStorage.setItem(LAST_SAVE_FOLDER, path.slice(0, cut));
+  } catch {
+    // Without storage the next dialog opens in the videos folder, which is fine.
+  }
+}
+
+/**
+ * The chosen path; null when the user cancelled (and always in a plain browser). A default that
+ * is a bare file name opens where the last save went; the shell opens the user's videos folder
+ * when there was none.
+ */
 export async function saveDialog(options: SaveDialogOptions = {}): Promise<string | null> {
-  return ((await invokePlugin("dialog", "save", { options })) as string | null) ?? null;
+  const folder = lastSaveFolder();
+  const named = options.defaultPath;
+  const asked =
+    named !== undefined && !named.includes("/") && folder
+      ? { ...options, defaultPath: `${folder}/${named}` }
+      : options;
+  const chosen =
+    ((await invokePlugin("dialog", "save", { options: asked })) as string | null) ?? null;
+  if (chosen) rememberSaveFolder(chosen);
+  return chosen;
 }
 
 /** True when the user chose Yes (or the custom OK button; a plain browser asks itself). */

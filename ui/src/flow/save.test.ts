@@ -73,6 +73,15 @@ const rendered = (title: string): Project => {
 };
 
 describe("saving a clip", () => {
+  it("opens the next save dialog where the last save went", async () => {
+    const flow = await flowWith(rendered("กาแฟ"));
+    await flow.saveRender("p1", "c1", "9:16");
+    await flow.saveRender("p1", "c1", "9:16");
+    const [first, second] = calls("plugin:dialog|save");
+    expect(first!.args).toMatchObject({ options: { defaultPath: "กาแฟ_9x16.mp4" } });
+    expect(second!.args).toMatchObject({ options: { defaultPath: "/home/me/กาแฟ_9x16.mp4" } });
+  });
+
   it("proposes a safe name, copies the render and records where it went", async () => {
     const flow = await flowWith(rendered("ร้าน/กาแฟ: ตอน   เช้า"));
     const saved = await flow.saveRender("p1", "c1", "9:16");

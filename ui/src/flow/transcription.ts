@@ -10,7 +10,7 @@ import { mediaTranscribe } from "../bridge/mediaSources";
 import { thFlow } from "../i18n/thFlow";
 import type { FootageItem, Project, TranscriptLine, Word } from "../lib/project/types";
 import { recognitionPrompt } from "../lib/review/vocabulary";
-import { speechFacts } from "../lib/story/pictures";
+import { speechFacts, spokenWordCount } from "../lib/story/pictures";
 import { findWordFillers } from "../lib/thai/fillers";
 import { buildPhrases } from "../lib/thai/phrases";
 import { fromBackendTranscript } from "../lib/thai/words";
@@ -61,10 +61,6 @@ const clock = (sec: number): string => {
   const whole = Math.max(0, Math.floor(sec));
   return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, "0")}`;
 };
-
-/** Spoken words (not pauses or sounds). */
-export const spokenWordCount = (words: readonly Word[]): number =>
-  words.filter((word) => (word.type ?? "word") === "word" && word.text.trim() !== "").length;
 
 /** The lines the footage step shows: one per phrase, its fillers marked. */
 export function transcriptLines(

@@ -4,7 +4,7 @@ import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { stepLabel } from "../app/steps";
 import { stepName } from "../app/vocabulary";
 import { th } from "../i18n/th";
-import { cutToLimit } from "../lib/thai/graphemes";
+import { limitEdit } from "../lib/thai/graphemes";
 import { useStore } from "../store";
 import { PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
@@ -38,7 +38,7 @@ export function StepScreen({
           className="field__input"
           value={project.title}
           onChange={(event) => {
-            const title = cutToLimit(event.target.value, MAX_TITLE_CHARS);
+            const title = limitEdit(project.title, event.target.value, MAX_TITLE_CHARS);
             updateProject(project.id, (p) => ({ ...p, title }), { label: th.history.titleEdit });
           }}
         />

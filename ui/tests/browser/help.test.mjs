@@ -9,7 +9,7 @@ import { after, before, test } from "node:test";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, openPage } from "./harness/app.mjs";
+import { launchApp, distDir, openPage, hasFocus } from "./harness/app.mjs";
 
 let folder;
 let testhost;
@@ -83,10 +83,7 @@ test("the story step's help menu explains Hook in an info tooltip kept inside th
   assert.equal(await menu.count(), 1);
   await page.keyboard.press("Escape");
   await menu.waitFor({ state: "detached" });
-  assert.equal(
-    await page.evaluate(() => document.activeElement?.getAttribute("aria-label")),
-    "ช่วยเหลือขั้นนี้",
-  );
+  assert.equal(await hasFocus(page.locator('[aria-label="ช่วยเหลือขั้นนี้"]').first()), true);
 
   assert.deepEqual(problems, []);
   await page.close();

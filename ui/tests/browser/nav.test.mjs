@@ -13,7 +13,7 @@ import { after, before, describe, test } from "node:test";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, openPage, projectFile, waitFor } from "./harness/app.mjs";
+import { launchApp, distDir, hasFocus, openPage, projectFile, waitFor } from "./harness/app.mjs";
 
 let folder;
 let testhost;
@@ -54,8 +54,7 @@ async function savedChannels() {
 
 const channelsUntil = (done) => waitFor(savedChannels, (channels) => channels && done(channels));
 
-/** Whether the element that has the focus is `locator`'s element. */
-const focused = (locator) => locator.evaluate((element) => document.activeElement === element);
+const focused = hasFocus;
 
 /** The store writes a settled state after its delay: the window's close hook flushes it now. */
 const flush = (page) => page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
@@ -207,6 +206,34 @@ describe("side navigation dialogs", () => {
       left.some((c) => c.id === id),
       false,
     );
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("Thai typed key by key at the title's limit keeps the text and its marks", async () => {
+    const { page, problems } = await open("/");
+    const { id } = await newProject(page, "ชื่อชั่วคราว");
+    const title = page.getByLabel("ชื่อโปรเจกต์");
+    const typeAt = async (start, caret, keys) => {
+      await title.fill(start);
+      await title.evaluate((field, at) => field.setSelectionRange(at, at), caret);
+      await title.pressSequentially(keys);
+      return title.inputValue();
+    };
+    const k79 = "ก".repeat(79);
+    // One place left: the consonant fits, its vowel and tone mark do not, and nothing moves.
+    assert.equal(await typeAt(k79, 79, "ที่"), `${k79}ท`);
+    // Typing in the middle of a full field loses nothing of its end.
+    const full = "ก".repeat(70) + "สามโลกก่อน";
+    assert.equal(await typeAt(full, 10, "อย่าง"), full);
+    // An emoji with a skin tone, with two places left.
+    const k78 = "ก".repeat(78);
+    assert.equal(await typeAt(k78, 78, "👍🏽"), `${k78}👍🏽`);
+    const saved = await waitFor(
+      () => projectFile(folder, id),
+      (found) => found?.envelope?.data?.title === `${k78}👍🏽`,
+    );
+    assert.ok(saved, "the title on disk is the one the field shows");
     assert.deepEqual(problems, []);
     await page.close();
   });

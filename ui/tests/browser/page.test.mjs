@@ -9,7 +9,7 @@ import { startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, buildHarness, distDir, collectProblems } from "./harness/app.mjs";
+import { launchApp, buildHarness, distDir, collectProblems, hasFocus } from "./harness/app.mjs";
 
 let folder;
 let provider;
@@ -234,7 +234,7 @@ describe("projects saved through the page", () => {
     await menu.waitFor();
     await page.keyboard.press("Escape");
     await menu.waitFor({ state: "detached" });
-    assert.equal(await menuButton.evaluate((button) => document.activeElement === button), true);
+    assert.equal(await hasFocus(menuButton), true);
 
     assert.deepEqual(await policyViolations(page), []);
     assert.deepEqual(problems, []);

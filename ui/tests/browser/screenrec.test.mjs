@@ -13,7 +13,7 @@ import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
+import { launchApp, distDir, collectProblems, hasFocus } from "./harness/app.mjs";
 
 const SITE_HOST = "shop.example";
 // A documentation address: it passes the back end's guard against local networks.
@@ -208,12 +208,7 @@ test("a rehearsal recording of the site sends it no POST and becomes footage of 
   await panel().getByText("ลองทำครบ 2 ขั้น (ไม่มีข้อมูลถูกบันทึก) ตรวจแล้วกด อัดเลย หรือ ปรับ").waitFor(SLOW);
   assert.equal(await panel().getByRole("img", { name: "หน้าจอล่าสุดที่ AI เห็น" }).count(), 1);
   // Focus moves on to recording.
-  assert.equal(
-    await panel()
-      .getByRole("button", { name: "อัดเลย" })
-      .evaluate((b) => b === document.activeElement),
-    true,
-  );
+  assert.equal(await hasFocus(panel().getByRole("button", { name: "อัดเลย" })), true);
 
   await panel().getByRole("button", { name: "อัดเลย" }).click();
   await panel().getByText("อัดเสร็จแล้ว · นำเข้าเป็นฟุตเทจแล้ว").waitFor(RECORDING);

@@ -238,12 +238,11 @@ test("storyboard: a never-cut board is recut, then two words lifted to open the 
     page.locator(".sb-scene").evaluateAll((cards) => cards.map((c) => c.dataset.sceneId));
   assert.deepEqual((await order()).slice(1), ["s2", "s1", "s3"]);
   // The keyboard stays on the moved scene's menu button.
-  assert.equal(
-    await page.evaluate(() =>
+  const focusedScene = () =>
+    page.evaluate(() =>
       document.activeElement?.closest("[data-scene-id]")?.getAttribute("data-scene-id"),
-    ),
-    "s1",
-  );
+    );
+  assert.equal(await waitFor(focusedScene, (scene) => scene === "s1"), "s1");
   await notice.getByRole("button", { name: "เลิกทำ" }).click();
   await page.waitForFunction(
     () =>

@@ -107,6 +107,28 @@ describe("a decorated title template's colours", () => {
       "กล่องบรรทัด 2",
       "สีคำเด่นที่ 2",
     ]);
+    // Each chip shows its colour in a dot, and the chips of a slot sit side by side.
+    const first = page.getByRole("group", { name: "กล่องบรรทัด 1", exact: true });
+    const chips = await first.locator("button").evaluateAll((buttons) =>
+      buttons.map((button) => {
+        const dot = button.querySelector(".swatch-dot");
+        const box = dot?.getBoundingClientRect();
+        return {
+          top: button.getBoundingClientRect().top,
+          width: button.getBoundingClientRect().width,
+          dot: dot ? getComputedStyle(dot).backgroundColor : null,
+          dotSize: box ? Math.round(box.width) : 0,
+        };
+      }),
+    );
+    assert.ok(chips.length >= 2, "the slot offers chips");
+    for (const chip of chips) {
+      assert.ok(chip.dot && chip.dot !== "rgba(0, 0, 0, 0)", `a dot of colour: ${chip.dot}`);
+      assert.ok(chip.dotSize >= 10, `a dot to see: ${chip.dotSize} px`);
+    }
+    const slotWidth = (await first.boundingBox()).width;
+    assert.ok(chips[0].width < slotWidth / 2, "a chip is not as wide as its slot");
+    assert.equal(chips[1].top, chips[0].top, "the first two chips share a row");
     await page
       .getByRole("group", { name: "กล่องบรรทัด 1", exact: true })
       .getByLabel("กล่องบรรทัด 1 · สีอื่น", { exact: true })

@@ -9,7 +9,7 @@ import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { startStaticServer } from "./static_server.mjs";
-import { launchBrowser, collectProblems } from "./harness/app.mjs";
+import { launchBrowser, collectProblems, hasFocus } from "./harness/app.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -87,7 +87,7 @@ describe("update notice", () => {
     const dialog = page.getByRole("dialog", { name: "มีเวอร์ชันใหม่ 0.3.0" });
     await dialog.waitFor();
     // "Later" takes the focus first.
-    assert.equal(await page.evaluate(() => document.activeElement?.textContent), "ไว้ทีหลัง");
+    assert.equal(await hasFocus(dialog.getByRole("button", { name: "ไว้ทีหลัง" })), true);
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
     assert.deepEqual(problems, []);

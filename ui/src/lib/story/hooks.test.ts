@@ -17,6 +17,7 @@ import {
   motionClass,
   nthUse,
   speechFacts,
+  spokenWordCount,
 } from "./pictures";
 
 const threePoints = [
@@ -151,6 +152,18 @@ describe("picture clips", () => {
     // The same words in a ten-minute clip are under 20 % and under 8 s: pictures.
     expect(speechFacts(words, 600).kind).toBe("visual");
     expect(speechFacts([], 10)).toEqual({ kind: "visual", speechSec: 0, words: 0 });
+  });
+
+  it("counts a transcript's words one way: its letter and digit segments", () => {
+    // A cloud transcript writes a clause as one word; pauses and sounds are not words.
+    const words = [
+      { text: "สวัสดีครับ", start: 0, end: 1 },
+      { text: "", start: 1, end: 1.2, type: "spacing" as const },
+      { text: "(หัวเราะ)", start: 1.2, end: 1.5, type: "audio_event" as const },
+      { text: "AI 2 ตัว", start: 1.5, end: 2 },
+    ];
+    expect(spokenWordCount(words)).toBe(5);
+    expect(speechFacts(words, 10).words).toBe(spokenWordCount(words));
   });
 
   it("keeps the steady stretch of a clip that shakes at both ends", () => {

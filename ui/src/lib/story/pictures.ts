@@ -39,6 +39,18 @@ export interface SpeechFacts {
 }
 
 /**
+ * The number of spoken words of a transcript: the letter or digit segments of its spoken words'
+ * text. Every count of a clip's words the page shows is this one.
+ */
+export function spokenWordCount(words: readonly Word[]): number {
+  const text = words
+    .filter((word) => (word.type ?? "word") === "word")
+    .map((word) => word.text)
+    .join(" ");
+  return tokenize(text).filter((token) => token.kind !== "space" && token.kind !== "punct").length;
+}
+
+/**
  * The speech facts of a clip from its transcript: spoken seconds (the union of the words, gaps
  * under 0.25 s merged), the number of spoken words, and the kind that follows from them.
  */
@@ -58,13 +70,7 @@ export function speechFacts(words: readonly Word[], clipSec: number): SpeechFact
     current = { ...span };
   }
   if (current) speech += current.end - current.start;
-  const text = words
-    .filter((word) => (word.type ?? "word") === "word")
-    .map((word) => word.text)
-    .join(" ");
-  const count = tokenize(text).filter(
-    (token) => token.kind !== "space" && token.kind !== "punct",
-  ).length;
+  const count = spokenWordCount(words);
   const speechSec = round2(speech);
   const isSpeech = speechSec >= 3 && count >= 6 && (speechSec >= 0.2 * clipSec || speechSec >= 8);
   return { kind: isSpeech ? "speech" : "visual", speechSec, words: count };

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { codePointCount, cutToLimit, graphemes } from "./graphemes";
+import { codePointCount, cutToLimit, graphemes, limitEdit } from "./graphemes";
 
 // 104 code points of Thai whose 80th is the consonant of "ทั้": its vowel and tone mark come after.
 const LONG_TITLE =
@@ -35,5 +35,50 @@ describe("cutting text to a limit", () => {
     ["Latin text cuts at the limit", "abcdef", 4, "abcd"],
   ])("%s", (_name, text, limit, expected) => {
     expect(cutToLimit(text, limit)).toBe(expected);
+  });
+});
+
+/** Types `text` key by key (one code point a key) at `at`, through `limitEdit`. */
+function typeKeys(start: string, at: number, text: string, limit: number): string {
+  let value = start;
+  let caret = Array.from(start.slice(0, at)).length;
+  for (const key of text) {
+    const points = Array.from(value);
+    const next = [...points.slice(0, caret), key, ...points.slice(caret)].join("");
+    const kept = limitEdit(value, next, limit);
+    if (kept !== value) caret += 1;
+    value = kept;
+  }
+  return value;
+}
+
+describe("editing a field at its limit", () => {
+  const FULL60 = "ก".repeat(50) + "สามโลกก่อน"; // 60 code points
+
+  it("keeps the text as it was when a typed key does not fit", () => {
+    // One place left: "ที่" typed key by key keeps "ท" and never moves the tone mark back.
+    expect(typeKeys("ก".repeat(59), 59, "ที่", 60)).toBe("ก".repeat(59) + "ท");
+    // Typing in the middle of a full field loses nothing of its end.
+    expect(typeKeys(FULL60, 10, "อย่าง", 60)).toBe(FULL60);
+    // An emoji with a skin tone from the picker is one insertion: whole or not at all.
+    expect(limitEdit("ก".repeat(59), "ก".repeat(59) + "👍🏽", 60)).toBe("ก".repeat(59));
+    expect(limitEdit("ก".repeat(58), "ก".repeat(58) + "👍🏽", 60)).toBe("ก".repeat(58) + "👍🏽");
+  });
+
+  it("cuts pasted text between whole characters and keeps what stood around it", () => {
+    const before = "ก".repeat(55);
+    const pasted = "ที่นี่เลย";
+    const next = before.slice(0, 5) + pasted + before.slice(5);
+    const kept = limitEdit(before, next, 60);
+    expect(kept).toBe(before.slice(0, 5) + "ที่" + before.slice(5));
+    expect(codePointCount(kept)).toBeLessThanOrEqual(60);
+    // Pasted over everything: what fits of the pasted text.
+    const over = limitEdit(before, pasted.repeat(10), 60);
+    expect(pasted.repeat(10).startsWith(over)).toBe(true);
+    expect(codePointCount(over)).toBeGreaterThan(55);
+    // Pasted over a text that ends in the same tone mark: the mark stays with its own consonant.
+    expect(limitEdit("โปรเจกต์ใหม่", "ก".repeat(79) + "ที่", 80)).toBe("ก".repeat(79));
+    // A deletion from text that is already too long shortens it as before.
+    expect(limitEdit("ก".repeat(70), "ก".repeat(69), 60)).toBe("ก".repeat(60));
   });
 });

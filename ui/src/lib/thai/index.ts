@@ -32,7 +32,7 @@ export type {
 } from "./types";
 
 export { hasThai, isThaiChar, stripMarks, textLength } from "./chars";
-export { codePointCount, cutToLimit, graphemes } from "./graphemes";
+export { codePointCount, cutToLimit, graphemes, limitEdit } from "./graphemes";
 export {
   CONJUNCTIONS,
   CONTINUATION_OPENERS,

@@ -8,7 +8,7 @@ import { Button } from "../../ui";
 import type { AnimationDialogProps } from "./animationDialogProps";
 import { MAX_GUIDANCE, MAX_PICTURES } from "./animationDialogRules";
 import type { AnimationDialogState } from "./useAnimationDialog";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
@@ -101,7 +101,9 @@ export function AnimationChoices({
           className="field__input"
           placeholder={T.guidancePlaceholder}
           value={dialog.guidance}
-          onChange={(e) => dialog.setGuidance(cutToLimit(e.target.value, MAX_GUIDANCE))}
+          onChange={(e) =>
+            dialog.setGuidance(limitEdit(dialog.guidance, e.target.value, MAX_GUIDANCE))
+          }
         />
       </label>
       <ReferencePictures dialog={dialog} />

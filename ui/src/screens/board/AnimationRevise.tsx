@@ -4,7 +4,7 @@ import { Button } from "../../ui";
 import type { AnimationDialogProps } from "./animationDialogProps";
 import { MAX_STYLE_NAME } from "./animationDialogRules";
 import type { AnimationDialogState } from "./useAnimationDialog";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
@@ -66,7 +66,9 @@ export function AnimationStyleSave({
           className="field__input"
           placeholder={T.styleNamePlaceholder}
           value={dialog.styleName}
-          onChange={(e) => dialog.setStyleName(cutToLimit(e.target.value, MAX_STYLE_NAME))}
+          onChange={(e) =>
+            dialog.setStyleName(limitEdit(dialog.styleName, e.target.value, MAX_STYLE_NAME))
+          }
         />
       </label>
       <Button size="sm" disabled={dialog.working} onClick={() => void dialog.saveStyle()}>

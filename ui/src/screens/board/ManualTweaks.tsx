@@ -11,7 +11,7 @@ import {
   withTweaks,
 } from "../../lib/animation";
 import { Button } from "../../ui";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
@@ -41,7 +41,10 @@ export function ManualTweaks(props: {
             className="field__input"
             value={texts[slot.key] ?? ""}
             onChange={(e) =>
-              setTexts((t) => ({ ...t, [slot.key]: cutToLimit(e.target.value, 200) }))
+              setTexts((t) => ({
+                ...t,
+                [slot.key]: limitEdit(texts[slot.key] ?? "", e.target.value, 200),
+              }))
             }
           />
         </label>

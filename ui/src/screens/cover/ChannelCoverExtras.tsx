@@ -11,7 +11,7 @@ import { CoverColourSlots } from "./CoverColourSlots";
 import { CoverLineEditor } from "./CoverLineEditor";
 import { SAMPLE_LINES } from "./rules";
 import type { ChannelCoverState } from "./useChannelCover";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 const T = thCover.channel;
 
@@ -64,7 +64,7 @@ export function ChannelCoverExtras(props: {
               patch({
                 nameTag: {
                   ...template.nameTag,
-                  prefix: cutToLimit(e.target.value, 20),
+                  prefix: limitEdit(template.nameTag.prefix, e.target.value, 20),
                 },
               })
             }

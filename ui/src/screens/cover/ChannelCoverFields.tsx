@@ -12,8 +12,8 @@ export function Colours(props: {
   other?: boolean;
 }) {
   return (
-    <div className="field" role="group" aria-label={props.label}>
-      <span>{props.label}</span>{" "}
+    <div className="field colour-chips" role="group" aria-label={props.label}>
+      <span className="colour-chips__label">{props.label}</span>
       {props.choices.map((c) => (
         <ToggleChip
           key={c.color}

@@ -38,7 +38,7 @@ import { CoverColourSlots } from "./CoverColourSlots";
 import { CoverLayerList, CoverLayerProperties } from "./CoverLayers";
 import { COVER_COLOURS } from "./rules";
 import "./cover.css";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 const T = thCover.designer;
 const NAME_MAX = 40;
@@ -299,7 +299,7 @@ export default function CoverDesigner(props: CoverDesignerProps) {
                 aria-label={T.templateName}
                 placeholder={thCover.saved.defaultName}
                 value={name}
-                onChange={(e) => setName(cutToLimit(e.target.value, NAME_MAX))}
+                onChange={(e) => setName(limitEdit(name, e.target.value, NAME_MAX))}
               />
               <Button onClick={() => void saveTemplate()}>{T.saveTemplate}</Button>
             </>

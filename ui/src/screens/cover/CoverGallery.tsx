@@ -2,6 +2,7 @@
 // covers with the sample headline, to pick, to open in the designer, to search, and (for the
 // channel's templates) to copy, rename and delete; plus a random style, the AI's pick and the
 // import of a template file.
+import { Copy } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { ask } from "../../bridge/dialog";
 import {
@@ -24,7 +25,7 @@ import { thEdit } from "../../i18n/thEdit";
 import { Button, OverlayPanel } from "../../ui";
 import { cachedThumb, drawThumbnail, queueThumb, thumbKey, type ThumbInput } from "./thumbs";
 import "./cover.css";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 const G = thCover.gallery;
 const C = thCover.channel;
@@ -253,7 +254,10 @@ export function CoverGallery(props: CoverGalleryProps) {
                         autoFocus
                         value={renaming.name}
                         onChange={(e) =>
-                          setRenaming({ id: t.id, name: cutToLimit(e.target.value, 40) })
+                          setRenaming({
+                            id: t.id,
+                            name: limitEdit(renaming.name, e.target.value, 40),
+                          })
                         }
                       />
                       <Button size="sm" type="submit">
@@ -285,7 +289,7 @@ export function CoverGallery(props: CoverGalleryProps) {
                       title={G.duplicate(t.name)}
                       onClick={() => props.onTemplates(duplicateTemplate(props.templates, t.id))}
                     >
-                      ⧉
+                      <Copy size={14} aria-hidden="true" />
                     </Button>
                     <Button
                       size="sm"

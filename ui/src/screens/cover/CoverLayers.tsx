@@ -1,6 +1,7 @@
 // The side of the cover designer: the pieces to add, the base headline's switch and the layer
 // list (top piece first: select, reorder, hide, copy, remove); and the properties of the selected
 // piece (its own, then opacity, turn, shadow and the pin to the size shown).
+import { Copy } from "lucide-react";
 import { pinLayer, placementFor, reorderLayer, rotateLayer } from "../../lib/cover/edit";
 import { MAX_LAYERS, type CoverLayer } from "../../lib/cover/layers";
 import type { TitleTemplate } from "../../lib/cover/templates";
@@ -153,7 +154,7 @@ export function CoverLayerList(props: {
                   disabled={full}
                   onClick={() => props.onDuplicate(layer.id)}
                 >
-                  ⧉
+                  <Copy size={14} aria-hidden="true" />
                 </Button>
                 <Button
                   size="sm"

@@ -33,7 +33,11 @@ import { clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish"
 import { useAiFacts } from "../shared/aiFacts";
 import { chargeNote, withNote } from "../shared/cost";
 import "./panels/panels.css";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
+
+// What each callout field showed after its last edit: the field is not controlled, and an edit
+// past the limit is measured against the text before it.
+const shownBefore = new WeakMap<HTMLInputElement, string>();
 
 const T = thFinish.freeze;
 
@@ -136,8 +140,10 @@ export function FreezePanel(props: FinishPanelProps) {
               placeholder={T.calloutPlaceholder}
               defaultValue={f.text ?? ""}
               onChange={(e) => {
-                const cut = cutToLimit(e.currentTarget.value, 24);
-                if (cut !== e.currentTarget.value) e.currentTarget.value = cut;
+                const input = e.currentTarget;
+                const kept = limitEdit(shownBefore.get(input) ?? f.text ?? "", input.value, 24);
+                if (kept !== input.value) input.value = kept;
+                shownBefore.set(input, kept);
               }}
               onBlur={(e) => {
                 const text = cleanCallout(e.currentTarget.value);

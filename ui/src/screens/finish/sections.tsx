@@ -18,7 +18,7 @@ import type { Clip, Project } from "../../lib/project/types";
 import { hookStyleOf, hookStyleText } from "../../lib/story/hookStyles";
 import { proposeHooks, type HookOption } from "../../lib/story/stepTasks";
 import { styleTheme } from "../../lib/style";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
@@ -106,7 +106,7 @@ export function HookSection({ project, channel, clip, flash }: FinishPanelProps)
           value={current}
           placeholder={aiHook || T.hookPlaceholder}
           onChange={(e) => {
-            const text = cutToLimit(e.target.value, HOOK_MAX_CHARS);
+            const text = limitEdit(current, e.target.value, HOOK_MAX_CHARS);
             edit((c) => withHook(c, text), T.hookEdit);
           }}
         />

@@ -7,7 +7,7 @@ import { builtOnFootage, clipsUsingFootage } from "../../flow/footage";
 import type { Job } from "../../flow/tracker";
 import { transcriptModelLabel } from "../../flow/transcription";
 import { thBoard } from "../../i18n/thBoard";
-import { toDisplayError } from "../../lib/errors/display";
+import { type DisplayError, toDisplayError } from "../../lib/errors/display";
 import {
   playablePath,
   projectProxies,
@@ -21,7 +21,7 @@ import { promptNeedsRetranscribe } from "../../lib/review/vocabulary";
 import { clockOf, FOOTAGE_TEXTS as T } from "./footageRules";
 import { StabilizeGroup } from "./StabilizeGroup";
 import { type StabilizeState } from "./stabilizer";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 function useProxy(folder: string | null, item: FootageItem, inShell: boolean) {
   const queue = inShell ? proxyQueue() : null;
@@ -35,6 +35,20 @@ function useProxy(folder: string | null, item: FootageItem, inShell: boolean) {
 }
 const noSubscribe = () => () => undefined;
 const NO_PROXIES: Readonly<Record<string, ProxyEntry>> = Object.freeze({});
+
+/**
+ * A failed transcription as the panel shows it: besides trying again, the way to the speech
+ * settings (another engine, a key, the local model) when the failure names no better place.
+ */
+function transcriptFailure(lastJob: Job | undefined, item: FootageItem): DisplayError {
+  const shown = toDisplayError(
+    lastJob?.status === "error" && lastJob.error
+      ? lastJob.error
+      : { code: "error", message: item.transcriptError || T.detail.failed },
+  );
+  if (!shown.link) shown.link = { to: "/settings?section=stt", label: T.detail.sttSettings };
+  return shown;
+}
 
 export function ClipPanel({
   project,
@@ -382,16 +396,7 @@ export function TranscriptState({
         </div>
       );
     case "error":
-      return (
-        <ErrorBox
-          error={toDisplayError(
-            lastJob?.status === "error" && lastJob.error
-              ? lastJob.error
-              : { code: "error", message: item.transcriptError || T.detail.failed },
-          )}
-          onRetry={onRequeue}
-        />
-      );
+      return <ErrorBox error={transcriptFailure(lastJob, item)} onRetry={onRequeue} />;
     case "no-audio":
       return <div className="muted">{T.detail.noAudio}</div>;
     default:
@@ -462,7 +467,7 @@ export function ClipKind({ project, item }: { project: Project; item: FootageIte
             aria-label={T.kind.describe}
             placeholder={T.kind.describePlaceholder}
             value={text}
-            onChange={(event) => setText(cutToLimit(event.target.value, 140))}
+            onChange={(event) => setText(limitEdit(text, event.target.value, 140))}
             onBlur={save}
           />
           <div className="muted">

@@ -1,6 +1,7 @@
 // The footage step's smaller parts: an import job's line, the voice cards, the drop zone, the
 // link form and a clip's card in the list.
 import { type FormEvent, useEffect, useState } from "react";
+import { Link } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { linkImportStatus } from "../../bridge/linkImport";
 import { useFlow } from "../../app/flow";
@@ -10,6 +11,8 @@ import { linkImportUrl } from "../../bridge/shapes/linkUrl";
 import type { FootageItem, Project, StoryMode } from "../../lib/project/types";
 import { ErrorBox, JobProgressRow } from "../shared/StatusWidgets";
 import { FOOTAGE_TEXTS as T, voiceOverRecommended } from "./footageRules";
+
+const STT_SETTINGS_PATH = "/settings?section=stt";
 
 const MODES: readonly StoryMode[] = ["speech", "footage-vo", "music"];
 
@@ -97,13 +100,16 @@ export function VoiceCards({
   );
 }
 
+/** Where a dropped clip's sound is transcribed: here, in the cloud, or nowhere yet. */
+export type SttPlace = "local" | "cloud" | "none";
+
 export function DropZone({
   dragging,
-  whisper,
+  place,
   onPick,
 }: {
   dragging: boolean;
-  whisper: boolean;
+  place: SttPlace;
   onPick: () => void;
 }) {
   return (
@@ -115,7 +121,15 @@ export function DropZone({
       <strong>{T.drop.zone}</strong>
       <span className="muted">{T.drop.formats}</span>
       <span className="muted">
-        {whisper ? T.drop.local : T.drop.cloud}
+        {place === "none" ? (
+          <>
+            {T.drop.noEngine} <Link to={STT_SETTINGS_PATH}>{T.drop.sttSettings}</Link>
+          </>
+        ) : place === "local" ? (
+          T.drop.local
+        ) : (
+          T.drop.cloud
+        )}
         {T.drop.pictures}
       </span>
       <button type="button" className="btn btn-primary" onClick={onPick}>

@@ -6,7 +6,7 @@ import { lazyChunk } from "../../ui/lazyChunk";
 import type { Channel, Project } from "../../lib/project/types";
 import { MagicCard } from "../oneclick/MagicCard";
 import { FOOTAGE_TEXTS as T } from "./footageRules";
-import { DropZone, LinkForm } from "./FootageParts";
+import { DropZone, LinkForm, type SttPlace } from "./FootageParts";
 import type { FootageStepState } from "./useFootageStep";
 
 // The recording panel and its AI loop load the first time the panel opens.
@@ -15,11 +15,12 @@ const ScreenRecPanel = lazyChunk(() => import("../screenrec/ScreenRecPanel"));
 const LibraryPickDialog = lazyChunk(() => import("../library/LibraryPickDialog"));
 
 /**
- * Whether the clips of this channel are transcribed on this machine: the channel's own engine,
- * else the engine the app will run (an "auto" choice without a cloud key runs Whisper).
+ * Where the clips of this channel are transcribed: the channel's own engine, else the engine the
+ * app will run (an "auto" choice without a cloud key runs Whisper), or none when no engine is
+ * ready. Outside the shell nothing is asked, and the cloud's tip stands.
  */
-function useLocalTranscription(channelEngine: string | undefined, inShell: boolean): boolean {
-  const [effective, setEffective] = useState<string | null>(null);
+function useTranscriptionPlace(channelEngine: string | undefined, inShell: boolean): SttPlace {
+  const [effective, setEffective] = useState<string | null | undefined>(undefined);
   const own = channelEngine === "whisper" || channelEngine === "elevenlabs";
   useEffect(() => {
     if (own || !inShell) return;
@@ -32,7 +33,9 @@ function useLocalTranscription(channelEngine: string | undefined, inShell: boole
       live = false;
     };
   }, [own, inShell]);
-  return (own ? channelEngine : effective) === "whisper";
+  const engine = own ? channelEngine : effective;
+  if (engine === "whisper") return "local";
+  return engine === null ? "none" : "cloud";
 }
 
 export function FootageSources(props: {
@@ -43,12 +46,12 @@ export function FootageSources(props: {
   const { project, channel } = props;
   const { flow, projectId, projectDir, dragging, inShell, importJobs, showFlash } = props.state;
   const { libraryOpen, setLibraryOpen, screenRec, setScreenRec } = props.state;
-  const local = useLocalTranscription(channel.sttEngine, inShell);
+  const place = useTranscriptionPlace(channel.sttEngine, inShell);
   return (
     <>
       <DropZone
         dragging={dragging}
-        whisper={local}
+        place={place}
         onPick={() => void flow.pickAndImport(projectId)}
       />
       <MagicCard project={project} />

@@ -10,7 +10,7 @@ import { projectStepPath } from "../../app/paths";
 import type { StepScreenProps } from "../../app/stepScreenProps";
 import { th } from "../../i18n/th";
 import type { FootageItem } from "../../lib/project/types";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import { answeringModels, useAiFacts } from "../shared/aiFacts";
@@ -139,7 +139,7 @@ export function useFootageStep({ project, channel }: StepScreenProps) {
   const { heading, kinds } = gridHeading(project.footage);
 
   const setTitle = (value: string) => {
-    const title = cutToLimit(value, MAX_TITLE_CHARS);
+    const title = limitEdit(project.title, value, MAX_TITLE_CHARS);
     updateProject(projectId, (p) => ({ ...p, title }), { label: th.history.titleEdit });
   };
 

@@ -88,7 +88,6 @@ export function ChapterFrame(props: ChapterFrameProps) {
           type="button"
           className="btn btn-ghost btn-sm onb-close"
           aria-label={F.close}
-          title={F.close}
           onClick={() => closeOnboarding()}
         >
           <X size={18} aria-hidden="true" />

@@ -107,7 +107,6 @@ export function CoachMarkView({ mark }: { mark: CoachMark }) {
         type="button"
         className="btn btn-ghost btn-sm onb-coach__close"
         aria-label={C.close}
-        title={C.close}
         onClick={() => clearCoachMark()}
       >
         <X size={14} aria-hidden="true" />

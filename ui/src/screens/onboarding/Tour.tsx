@@ -100,11 +100,11 @@ export function Tour({ mode }: { mode: FlowMode }) {
       >
         <div className="onb-tour__head">
           <span className="onb-tour__position">{T.position(index + 1, stops.length)}</span>
+          {/* No title: the desktop web view keeps a native tooltip up after its button is gone. */}
           <button
             type="button"
             className="btn btn-ghost btn-sm"
             aria-label={T.close}
-            title={T.close}
             onClick={() => leave(false)}
           >
             <X size={16} aria-hidden="true" />

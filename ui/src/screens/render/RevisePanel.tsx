@@ -19,7 +19,7 @@ import { chargeNote, estimateLine, withNote } from "../shared/cost";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { usePricingTranscripts } from "../shared/usePricing";
 import { revisePlanEstimate, sceneRevisionsEstimate } from "./reviseCost";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 const T = thRender.revise;
 const REQUEST_MAX = 600;
@@ -209,7 +209,7 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
         rows={3}
         placeholder={T.placeholder}
         value={text}
-        onChange={(event) => setText(cutToLimit(event.target.value, REQUEST_MAX))}
+        onChange={(event) => setText(limitEdit(text, event.target.value, REQUEST_MAX))}
       />
       <div className="render-step__chips">
         {T.examples.map((example) => (

@@ -5,6 +5,8 @@ import { thProfile } from "../../i18n/thProfile";
 import { thScript } from "../../i18n/thScript";
 import { briefTargetSec, checkLength } from "../../lib/length/presets";
 import type { Channel, LengthPreset, Project, Ratio } from "../../lib/project/types";
+import { cutToLimit } from "../../lib/thai/graphemes";
+import { MAX_TITLE_CHARS } from "../StepScreen";
 import { HookStylePicker, hookStyleValue } from "../channel/profile/HookStylePicker";
 
 export const SCRIPT_TEXTS = thScript;
@@ -65,16 +67,21 @@ export function ScriptBrief(props: {
           onChange={(event) => {
             const text = event.target.value;
             update((p) => {
+              // The title follows the brief's first line, as far as a title may run.
               const firstLine = (p.brief.topic.split("\n")[0] ?? "").trim();
-              const follows = p.title === T.newProject || p.title === firstLine;
+              const follows =
+                p.title === T.newProject ||
+                p.title === cutToLimit(firstLine, MAX_TITLE_CHARS).trim();
               const override = { ...p.override };
               if (override.note !== undefined && override.note === p.brief.note)
                 delete override.note;
-              const nextFirst =
+              const nextFirst = cutToLimit(
                 text
                   .split("\n")
                   .find((line) => line.trim() !== "")
-                  ?.trim() ?? "";
+                  ?.trim() ?? "",
+                MAX_TITLE_CHARS,
+              ).trim();
               return {
                 ...p,
                 brief: { ...p.brief, topic: text, note: "" },

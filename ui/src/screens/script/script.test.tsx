@@ -191,6 +191,20 @@ describe("the script step", () => {
     expect(voiced.textContent).not.toContain("ใช้บทนี้กับฟุตเทจยังไง");
   });
 
+  it("takes the brief's first line as the title, as far as a title may run", async () => {
+    const container = await open({ title: "โปรเจกต์ใหม่" });
+    const brief = container.querySelector<HTMLTextAreaElement>(".field textarea")!;
+    const long = "รีวิวร้านกาแฟเปิดใหม่ย่านอารีย์ที่คนต่อคิวยาวเหยียด".repeat(4);
+    await fill(brief, `${long}\nรายละเอียดเพิ่มเติม`);
+    const title = project().title;
+    expect(Array.from(title).length).toBeLessThanOrEqual(80);
+    expect(long.startsWith(title)).toBe(true);
+    expect(title.length).toBeGreaterThan(60);
+    // The cut title still follows the line as it is written on.
+    await fill(brief, `ร้านใหม่\nรายละเอียดเพิ่มเติม`);
+    expect(project().title).toBe("ร้านใหม่");
+  });
+
   it("plans a voice-over from the written script and opens its storyboard", async () => {
     const container = await open({ templateId: "custom" }, "voiceover");
     const leave = buttonNamed(container, "ทำเสียงพากย์ + ภาพ")!;

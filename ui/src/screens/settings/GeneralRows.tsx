@@ -26,7 +26,7 @@ import { formatBytes } from "../../lib/output/settings";
 import { proxyQueue } from "../../lib/preview/proxyQueue";
 import { Button, OverlayPanel, ToggleChip } from "../../ui";
 import { SettingRow, Switch, Tag } from "./parts";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { limitEdit } from "../../lib/thai/graphemes";
 
 const G = thSettings.general;
 
@@ -227,7 +227,7 @@ function DiagnosticsDialog({ onClose }: { onClose: () => void }) {
               rows={3}
               placeholder={D.placeholder}
               value={note}
-              onChange={(event) => setNote(cutToLimit(event.target.value, NOTE_MAX))}
+              onChange={(event) => setNote(limitEdit(note, event.target.value, NOTE_MAX))}
             />
           </label>
           <details>

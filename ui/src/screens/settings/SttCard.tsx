@@ -245,6 +245,10 @@ export function SttCard({ onEngine }: { onEngine?: (engine: SttEngine) => void }
               {status.gpu.active ? T.onGpu : T.onCpu}
               {speed ? <span className="muted"> · {speed}</span> : null}
             </p>
+          ) : status.binaryOk ? (
+            <p className="muted" data-testid="stt-engine-only">
+              {T.engineOnly(status.whisperCpp)}
+            </p>
           ) : null}
           {toInstall.length > 0 ? (
             <div className="set-install">

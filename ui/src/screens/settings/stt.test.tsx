@@ -177,6 +177,20 @@ describe("speech-to-text card", () => {
     byText(drawn.container, "button", "ติดตั้ง Whisper · 700 MB");
   });
 
+  it("says when the engine is there and only its model is missing", async () => {
+    shell.status = sttStatus({ binaryOk: true, whisperCpp: "1.9.1", engine: "whisper" });
+    drawn = await draw(<SttCard />);
+    await settle();
+    expect(drawn.container.querySelector("[data-testid=stt-engine-only]")?.textContent).toBe(
+      "ติดตั้งโปรแกรมถอดเสียงในเครื่องแล้ว (whisper.cpp 1.9.1) เหลือแค่ดาวน์โหลดโมเดล",
+    );
+    await drawn.unmount();
+    shell.status = sttStatus({ engine: "whisper" });
+    drawn = await draw(<SttCard />);
+    await settle();
+    expect(drawn.container.querySelector("[data-testid=stt-engine-only]")).toBeNull();
+  });
+
   it("shows a refused item's text and reads the status again", async () => {
     shell.refuse.set("cpu-pack", { code: "invalid_request", message: "ชุดนี้ใช้กับเครื่องนี้ไม่ได้" });
     drawn = await draw(<SttCard />);

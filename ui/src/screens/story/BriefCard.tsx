@@ -8,7 +8,7 @@ import { briefHeadline, briefText, suggestLength, withBriefText } from "../../li
 import { clock } from "../../lib/cut/replan";
 import type { Channel, LengthPreset, Project } from "../../lib/project/types";
 import { setBriefLength } from "../../lib/story/storyStep";
-import { cutToLimit } from "../../lib/thai/graphemes";
+import { cutToLimit, limitEdit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { currentVoiceMode } from "../footage/footageRules";
 import { Button, ToggleChip } from "../../ui";
@@ -223,7 +223,7 @@ export function BriefCard(props: {
               autoFocus
               placeholder={T.kindPlaceholder}
               value={adding}
-              onChange={(event) => setAdding(cutToLimit(event.target.value, 60))}
+              onChange={(event) => setAdding(limitEdit(adding, event.target.value, 60))}
               onKeyDown={(event) => {
                 if (event.key === "Escape") setAdding(null);
                 if (event.key === "Enter") {

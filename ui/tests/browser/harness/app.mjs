@@ -120,3 +120,14 @@ export async function waitFor(read, done, { tries = 200, every = 50 } = {}) {
   }
   return read();
 }
+
+/**
+ * Whether `locator`'s element has the focus, once the page has given it back: a closed dialog or
+ * menu returns the focus in an effect after it is gone, so this waits for that (or gives up).
+ */
+export function hasFocus(locator) {
+  return waitFor(
+    () => locator.evaluate((element) => document.activeElement === element),
+    (has) => has,
+  );
+}

@@ -19,7 +19,7 @@ import {
   type TemplateBeat,
 } from "./rules";
 import { BeatBar } from "./BeatBar";
-import { cutToLimit } from "../../../lib/thai/graphemes";
+import { limitEdit } from "../../../lib/thai/graphemes";
 
 const T = thProfile.editor;
 const QUICK_TARGETS = [15, 30, 45, 60, 90];
@@ -115,7 +115,9 @@ export function TemplateEditor(props: TemplateEditorProps) {
             className="field__input"
             value={draft.name}
             aria-invalid={tried && draft.name.trim() === "" ? true : undefined}
-            onChange={(event) => setDraft({ ...draft, name: cutToLimit(event.target.value, 60) })}
+            onChange={(event) =>
+              setDraft({ ...draft, name: limitEdit(draft.name, event.target.value, 60) })
+            }
           />
         </label>
         <label className="ch-field">
@@ -167,7 +169,9 @@ export function TemplateEditor(props: TemplateEditorProps) {
                 aria-label={T.beatLabel(i + 1)}
                 value={beat.label}
                 aria-invalid={tried && beat.label.trim() === "" ? true : undefined}
-                onChange={(event) => setBeat(i, { label: cutToLimit(event.target.value, 30) })}
+                onChange={(event) =>
+                  setBeat(i, { label: limitEdit(beat.label, event.target.value, 30) })
+                }
               />
               <input
                 type="number"
@@ -218,7 +222,9 @@ export function TemplateEditor(props: TemplateEditorProps) {
               aria-label={T.purpose(i + 1)}
               placeholder={T.purposePlaceholder}
               value={beat.purpose ?? ""}
-              onChange={(event) => setBeat(i, { purpose: cutToLimit(event.target.value, 200) })}
+              onChange={(event) =>
+                setBeat(i, { purpose: limitEdit(beat.purpose ?? "", event.target.value, 200) })
+              }
             />
             <div role="radiogroup" aria-label={T.colour(i + 1)} className="swatches">
               {BEAT_COLOURS.map((colour) => {
