@@ -5,7 +5,7 @@ import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, Project } from "../lib/project/types";
 import { historyMessages, loadChat, storedChat, turnMessages, userMessage } from "./conversation";
 import { MAX_CONTEXT, projectContext, systemPrompt } from "./prompt";
-import { flattenMessage } from "./providers";
+import { flattenMessage, TURN_IMAGES, withRecentImages } from "./providers";
 import { readinessOf } from "./readiness";
 import { costNote, stepLabel } from "./steps";
 import type { ChatEntry } from "./types";
@@ -282,5 +282,26 @@ describe("step labels and cost notes", () => {
     [{ message: "เสียง — ถาม" }, "ใช้ AI / เสียงของคุณ", "เสียง"],
   ])("%j costs %s", (answer, cost, note) => {
     expect(costNote(answer)).toEqual({ cost, note });
+  });
+});
+
+describe("the pictures of a turn", () => {
+  it("sends only the newest pictures of the conversation, each file once", () => {
+    const shot = (n: number) => `/p/shots/${n}.jpg`;
+    const messages = Array.from({ length: 6 }, (_, i) => ({
+      role: "user" as const,
+      text: `ข้อความ ${i}`,
+      images: [shot(i * 2), shot(i * 2 + 1), shot(11)],
+    }));
+    const sent = withRecentImages(messages);
+    expect(sent.map((m) => m.text)).toEqual(messages.map((m) => m.text));
+    const all = sent.flatMap((m) => m.images ?? []);
+    expect(all).toHaveLength(TURN_IMAGES);
+    expect(new Set(all).size).toBe(all.length);
+    // The newest message keeps all of its own.
+    expect(sent[5]!.images).toEqual([shot(10), shot(11)]);
+    expect(sent[0]!.images).toBeUndefined();
+    // The conversation itself is left as it was.
+    expect(messages[0]!.images).toHaveLength(3);
   });
 });

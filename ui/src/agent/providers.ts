@@ -7,10 +7,35 @@ import type { LoopMessage, Provider, ToolCall, ToolDefinition } from "./types";
 
 export const MAX_TOKENS = 4096;
 const TEXT_IMAGES = 4;
+/** Pictures one agent turn carries at most: the newest ones, each once. */
+export const TURN_IMAGES = 8;
 const FENCE = "```";
 
 const isObject = (v: unknown): v is Record<string, unknown> =>
   typeof v === "object" && v !== null && !Array.isArray(v);
+
+/**
+ * The conversation with only its newest pictures: every turn sends the whole conversation, and
+ * the back end holds a turn's pictures together to one size bound, so a long chat would carry
+ * every screenshot it ever took until the turn is refused. Newest first, each file once, at most
+ * `TURN_IMAGES`; the messages and their text are kept as they are.
+ */
+export function withRecentImages(messages: readonly LoopMessage[]): LoopMessage[] {
+  const seen = new Set<string>();
+  const out = messages.map((m) => ({ ...m }));
+  for (let i = out.length - 1; i >= 0; i--) {
+    const message = out[i]!;
+    if (!message.images?.length) continue;
+    const kept = message.images.filter((path) => {
+      if (seen.has(path) || seen.size >= TURN_IMAGES) return false;
+      seen.add(path);
+      return true;
+    });
+    if (kept.length) message.images = kept;
+    else delete message.images;
+  }
+  return out;
+}
 
 export const nativeProvider: Provider = {
   async turn(system, messages, tools, { onText, signal }) {
@@ -23,7 +48,7 @@ export const nativeProvider: Provider = {
           inputSchema: t.inputSchema,
         })),
         maxTokens: MAX_TOKENS,
-        messages: messages.map((m) => ({
+        messages: withRecentImages(messages).map((m) => ({
           role: m.role,
           text: m.text,
           images: m.images ?? [],
