@@ -220,6 +220,9 @@ core::Status on_write_srt(const WriteSrtArgs& args) {
     return std::unexpected(
         core::app_error_new("invalid_request", "ไฟล์ซับไตเติลต้องเป็น path เต็มที่ลงท้ายด้วย .srt"));
   }
+  if (auto picked = check_srt_picked(target); !picked) {
+    return picked;
+  }
   if (const auto error = write_srt_file(target, build_srt(args.cues))) {
     return std::unexpected(core::app_error_io("บันทึกไฟล์ซับไตเติล", error));
   }

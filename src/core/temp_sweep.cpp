@@ -48,6 +48,19 @@ bool is_folder(int folder_fd, const dirent& entry) {
          S_ISDIR(info.st_mode);
 }
 
+// A name that carries its own time was made by a writer that wrote the file at once: its last
+// write lies just after that time. A file of the same shape whose time does not fit (a user's
+// ".notes.123.456.tmp", written years after "456 ns past 1970") is not the program's, wherever
+// it lies. Coarse file-system clocks get a few seconds before the time; the writes themselves,
+// whole files from memory, an hour after it.
+constexpr std::uint64_t kNamedBeforeWriteNanos = 5'000'000'000ULL;
+constexpr std::uint64_t kWriteAfterNameNanos = 3'600'000'000'000ULL;
+
+bool written_when_named(std::uint64_t named_at, std::uint64_t written_at) {
+  return written_at + kNamedBeforeWriteNanos >= named_at &&
+         written_at <= named_at + kWriteAfterNameNanos;
+}
+
 // A temporary file of the program whose writer is gone, from its name and what its folder says
 // of it (links not followed).
 bool is_stale_temp(std::string_view name, const struct stat& info, bool part_outputs) {
@@ -55,10 +68,14 @@ bool is_stale_temp(std::string_view name, const struct stat& info, bool part_out
   if (!owner || !S_ISREG(info.st_mode)) {
     return false;
   }
-  // A name without its own time was made no later than the file was last written.
-  const auto named_at = owner->named_at_nanos.value_or(
+  const std::uint64_t written_at =
       static_cast<std::uint64_t>(std::max<std::int64_t>(info.st_mtim.tv_sec, 0)) * 1'000'000'000 +
-      static_cast<std::uint64_t>(info.st_mtim.tv_nsec));
+      static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+  if (owner->named_at_nanos && !written_when_named(*owner->named_at_nanos, written_at)) {
+    return false;
+  }
+  // A name without its own time was made no later than the file was last written.
+  const auto named_at = owner->named_at_nanos.value_or(written_at);
   return !process_may_still_run(owner->pid, named_at);
 }
 

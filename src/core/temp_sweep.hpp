@@ -14,7 +14,8 @@ namespace zorvik::core {
 
 // Sweeps `root`, the folders that `within` leads to from it ("*" for each folder there, empty for
 // none) and the folders of `folders` below each of those. Only regular files with one of the
-// program's temporary names are removed, and only when their writer cannot still be running: no
+// program's temporary names are removed (a name that carries a time must fit the file's last
+// write, as the writer's own names do), and only when their writer cannot still be running: no
 // process has the id in the name, or the one that has it started clearly after the file was
 // named (ids are handed on, above all after a restart). Nothing else is walked, and no link below
 // `root` is followed, not even one that stays inside. Answers how many files were removed.

@@ -25,6 +25,7 @@ void crash_reporting_init() {
     std::_Exit(status);
   }
   if (!load_crash_settings(*app_folder)) {
+    skip_native_crash_reporting();
     return;
   }
   start_native_crash_reporting();

@@ -3,6 +3,7 @@
 #include "core/atomic_file.hpp"
 #include "core/crash_session.hpp"
 #include "core/read_file.hpp"
+#include "crash/native_reporter.hpp"
 #include "crash/panic_file.hpp"
 
 #include <nlohmann/json.hpp>
@@ -78,8 +79,13 @@ CrashSettingsReply crash_settings_reply() {
     return {};
   }
   const bool enabled = state->enabled.load();
+  // On, but the reporter child of fatal signals is not there: off at this launch's start (it
+  // starts at the next launch), or gone and not to be started again in this run.
+  const auto native = native_reporter_state();
+  const bool native_missing =
+      native == NativeReporterState::skipped || native == NativeReporterState::failed;
   return CrashSettingsReply{.enabled = enabled,
-                            .active = enabled,
+                            .active = enabled && !native_missing,
                             .pending = list_panic_files(state->crash_folder()).size()};
 }
 

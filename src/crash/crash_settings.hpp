@@ -28,8 +28,11 @@ bool crash_reporting_active();
 
 // The settings commands' reply.
 struct CrashSettingsReply {
-  bool enabled = false;       // the flag; false while the crash session state does not exist
-  bool active = false;        // `crash_reporting_active`
+  bool enabled = false;  // the flag; false while the crash session state does not exist
+  // `crash_reporting_active`, and false while the reporter child of fatal signals is missing:
+  // turned on at a launch that started with reporting off (it takes full effect after a
+  // restart), or the child died twice in this run. The program's own reports go out either way.
+  bool active = false;
   std::uint64_t pending = 0;  // panic files waiting in the crash folder; 0 without the state
 
   bool operator==(const CrashSettingsReply&) const = default;

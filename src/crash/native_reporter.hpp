@@ -1,14 +1,19 @@
 // The out-of-process crash reporter for fatal signals. The application starts a child of its own
-// executable with `_SENTRY_CRASH_REPORTER_SERVER` naming a local socket (in a private folder, gone
-// once the child is connected); the child keeps the breadcrumbs it is handed. On a fatal signal
-// the application's handler (on an alternate stack, async-signal-safe calls only) sends the
-// signal, the faulting address and the raw stack over the open socket and waits, bounded, for the
-// child's word that `crash/minidumps/zorvik-<time>-<pid>.json` is written; the child names the
-// stack's modules from the application's memory map, so no allocation happens in the handler.
-// The next start's collector sends the file. The child dies with the application.
+// executable with `_SENTRY_CRASH_REPORTER_SERVER` naming a socket in the abstract namespace; the
+// child keeps the breadcrumbs it is handed. On a fatal signal the application's handler (on an
+// alternate stack, async-signal-safe calls only) sends the signal, the faulting address and the
+// raw stack over the open socket and waits, bounded, for the child's word that
+// `crash/minidumps/zorvik-<time>-<pid>.json` is written; the child names the stack's modules from
+// the application's memory map, so no allocation happens in the handler. The next start's
+// collector sends the file. The child dies with the application; one that dies while the
+// application runs is reaped and started once more, with the trail so far.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace zorvik::crash {
@@ -29,8 +34,25 @@ int run_crash_reporter();
 // without native crash reports and is written to standard error only.
 void start_native_crash_reporting();
 
-// Waits until the child is connected (or the start failed); answers whether it is. For tests and
-// the crash probe: the application never waits for it.
-bool wait_for_native_reporter(std::chrono::milliseconds limit);
+// Where the reporter child stands in this run.
+enum class NativeReporterState : std::uint8_t {
+  unused = 1,  // never asked for (no endpoint in the build, or a process that is not the app)
+  skipped,     // crash reporting was off at the start: the child starts at the next launch
+  starting,    // started (or started again after it died), not yet connected
+  connected,   // connected and watched
+  failed,      // could not start, or died a second time: no native crash reports in this run
+};
+NativeReporterState native_reporter_state();
+
+// The start found crash reporting off: nothing is started, and turning it on takes effect at the
+// next launch.
+void skip_native_crash_reporting();
+
+// The connected child's process id.
+std::optional<pid_t> native_reporter_child();
+
+// Waits until a child other than `other_than` is connected (or the reporter has failed for good);
+// answers whether one is. For tests and the crash probe: the application never waits for it.
+bool wait_for_native_reporter(std::chrono::milliseconds limit, pid_t other_than = 0);
 
 }  // namespace zorvik::crash

@@ -37,7 +37,10 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <expected>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -93,12 +96,15 @@ CrashMessage crash_message;    // written only by the first failing thread
 void* raw_frames[kMaxFrames];  // the same
 alignas(16) char alternate_stack[kAltStackBytes];
 
-enum class ClientState : std::uint8_t { starting = 1, connected, failed };
+// Times the reporter child is started in one run: once at the start, once more when it dies
+// while the application runs. A child that dies again stays gone: something kills it on sight.
+constexpr int kReporterStarts = 2;
 
 struct ClientStart {
   std::mutex mutex;
   std::condition_variable changed;
-  ClientState state = ClientState::starting;  // guarded by mutex
+  NativeReporterState state = NativeReporterState::unused;  // guarded by mutex
+  pid_t child = 0;                                          // the connected child; guarded by mutex
 };
 
 ClientStart& client_start() {
@@ -106,11 +112,12 @@ ClientStart& client_start() {
   return *start;
 }
 
-void set_client_state(ClientState state) {
+void set_client_state(NativeReporterState state, pid_t child = 0) {
   auto& start = client_start();
   {
     std::lock_guard lock(start.mutex);
     start.state = state;
+    start.child = child;
   }
   start.changed.notify_all();
 }
@@ -298,11 +305,63 @@ std::optional<pid_t> peer_pid(int socket) {
 
 void client_failed(const std::string& why) {
   std::fprintf(stderr, "zorvik: the crash reporter did not start: %s\n", why.c_str());
-  set_client_state(ClientState::failed);
+  set_client_state(NativeReporterState::failed);
+}
+
+// The listening socket and the child started to connect to it.
+struct LaunchedChild {
+  core::UniqueFd listener;
+  std::unique_ptr<core::Subprocess> child;
+};
+
+std::expected<LaunchedChild, std::string> launch_child(const std::filesystem::path& executable) {
+  const auto name = reporter_socket_name();
+  const auto address = name ? socket_address(*name) : std::nullopt;
+  if (!address) {
+    return std::unexpected(std::string("no name for its socket"));
+  }
+  core::UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  if (!listener ||
+      ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address->address),
+             address->length) != 0 ||
+      ::listen(listener.get(), 1) != 0) {
+    return std::unexpected(std::string(std::strerror(errno)));
+  }
+  core::SubprocessOptions options;
+  options.program = executable.string();
+  options.environment.set = {{kReporterSocketVariable, *name}};
+  options.kill_grace = std::chrono::milliseconds(0);
+  auto child = core::Subprocess::start(std::move(options));
+  if (!child) {
+    return std::unexpected(child.error().message());
+  }
+  return LaunchedChild{std::move(listener), std::make_unique<core::Subprocess>(std::move(*child))};
+}
+
+// Puts a new child's connection in place. The first one takes the handlers' socket number; a
+// later one is moved onto that same number (dup2 swaps it in one step), so a handler that has
+// read the number meanwhile reaches either the old child (gone: the send fails) or the new one,
+// never a descriptor of something else. The new child gets the trail kept so far.
+void install_connection(core::UniqueFd connection) {
+  auto trail = core::crash_trail_lock();
+  flush_pending(connection.get());
+  const int current = connected_socket.load();
+  if (current < 0) {
+    connected_socket.store(connection.release());
+    return;
+  }
+  const auto micros =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+  for (const auto& line : trail.trail) {
+    send_packet(connection.get(), breadcrumb_packet(line, micros));
+  }
+  (void)::dup2(connection.get(), current);
 }
 
 // Waits for the child on its own thread, so the application's start never waits for it.
-void accept_child(core::UniqueFd listener, pid_t child) {
+core::UniqueFd accept_child(core::UniqueFd listener, pid_t child) {
   core::UniqueFd connection;
   const auto deadline = std::chrono::steady_clock::now() + kConnectWait;
   while (!connection && std::chrono::steady_clock::now() < deadline) {
@@ -318,55 +377,55 @@ void accept_child(core::UniqueFd listener, pid_t child) {
       connection = std::move(candidate);
     }
   }
-  listener.reset();
-  if (!connection) {
-    client_failed("the reporter process did not connect");
-    return;
+  return connection;
+}
+
+// The reporter's life beside the application, on a thread of its own: the child is connected,
+// then watched (waited for, so it is reaped), and started once more when it dies; a second death,
+// or a start that fails, leaves the run without native crash reports and the settings say so.
+// The thread and the child are never destroyed: a crash may come during exit.
+void keep_reporter(std::filesystem::path executable, LaunchedChild first) {
+  LaunchedChild launched = std::move(first);
+  for (int start = 1;; ++start) {
+    const pid_t pid = launched.child->pid();
+    auto connection = accept_child(std::move(launched.listener), pid);
+    if (!connection) {
+      client_failed("the reporter process did not connect");
+      return;
+    }
+    install_connection(std::move(connection));
+    set_client_state(NativeReporterState::connected, pid);
+    const auto& ended = launched.child->wait();
+    std::fprintf(stderr, "zorvik: the crash reporter ended (status %d)\n", ended.exit_code);
+    if (start >= kReporterStarts) {
+      set_client_state(NativeReporterState::failed);
+      return;
+    }
+    set_client_state(NativeReporterState::starting);
+    auto next = launch_child(executable);
+    if (!next) {
+      client_failed(next.error());
+      return;
+    }
+    launched = std::move(*next);
   }
-  {
-    // Under the trail's lock, so no breadcrumb slips between the waiting ones and the next.
-    auto trail = core::crash_trail_lock();
-    flush_pending(connection.get());
-    connected_socket.store(connection.release());
-  }
-  set_client_state(ClientState::connected);
 }
 
 void start_client() {
+  set_client_state(NativeReporterState::starting);
   const auto executable = core::current_executable();
   if (!executable) {
     client_failed(executable.error());
     return;
   }
-  const auto name = reporter_socket_name();
-  const auto address = name ? socket_address(*name) : std::nullopt;
-  if (!address) {
-    client_failed("no name for its socket");
+  auto launched = launch_child(*executable);
+  if (!launched) {
+    client_failed(launched.error());
     return;
   }
-  core::UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-  if (!listener ||
-      ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address->address),
-             address->length) != 0 ||
-      ::listen(listener.get(), 1) != 0) {
-    client_failed(std::strerror(errno));
-    return;
-  }
-  core::SubprocessOptions options;
-  options.program = executable->string();
-  options.environment.set = {{kReporterSocketVariable, *name}};
-  options.kill_grace = std::chrono::milliseconds(0);
-  auto child = core::Subprocess::start(std::move(options));
-  if (!child) {
-    client_failed(child.error().message());
-    return;
-  }
-  const pid_t pid = child->pid();
-  // Kept for the life of the process: its end would kill the child.
-  new core::Subprocess(std::move(*child));
   core::set_breadcrumb_forwarder(forward_breadcrumb);
   install_signal_handlers();
-  std::thread(accept_child, std::move(listener), pid).detach();
+  std::thread(keep_reporter, *executable, std::move(*launched)).detach();
 }
 
 // ---- The child's side. ----
@@ -613,11 +672,38 @@ void start_native_crash_reporting() {
   });
 }
 
-bool wait_for_native_reporter(std::chrono::milliseconds limit) {
+void skip_native_crash_reporting() {
+  auto& start = client_start();
+  std::lock_guard lock(start.mutex);
+  if (start.state == NativeReporterState::unused) {
+    start.state = NativeReporterState::skipped;
+  }
+}
+
+NativeReporterState native_reporter_state() {
+  auto& start = client_start();
+  std::lock_guard lock(start.mutex);
+  return start.state;
+}
+
+std::optional<pid_t> native_reporter_child() {
+  auto& start = client_start();
+  std::lock_guard lock(start.mutex);
+  if (start.state != NativeReporterState::connected) {
+    return std::nullopt;
+  }
+  return start.child;
+}
+
+bool wait_for_native_reporter(std::chrono::milliseconds limit, pid_t other_than) {
   auto& start = client_start();
   std::unique_lock lock(start.mutex);
-  start.changed.wait_for(lock, limit, [&] { return start.state != ClientState::starting; });
-  return start.state == ClientState::connected;
+  const auto settled = [&] {
+    return start.state == NativeReporterState::failed ||
+           (start.state == NativeReporterState::connected && start.child != other_than);
+  };
+  start.changed.wait_for(lock, limit, settled);
+  return start.state == NativeReporterState::connected && start.child != other_than;
 }
 
 }  // namespace zorvik::crash

@@ -2,6 +2,7 @@
 
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
+#include "core/dialog_paths.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/unique_fd.hpp"
 
@@ -83,6 +84,13 @@ std::string build_srt(std::span<const SrtCue> cues) {
                         srt_time(cue->end), cue_lines(cue->text));
   }
   return text;
+}
+
+core::Status check_srt_picked(const std::filesystem::path& path) {
+  if (!core::dialog_returned(path, core::DialogKind::saved)) {
+    return std::unexpected(core::app_error_new("invalid_request", std::string(kSrtNotPickedText)));
+  }
+  return {};
 }
 
 std::error_code write_srt_file(const std::filesystem::path& path, std::string_view text) {

@@ -2,6 +2,7 @@
 // caption command and by the editor exports.
 #pragma once
 
+#include "core/app_error.hpp"
 #include "core/record.hpp"
 
 #include <filesystem>
@@ -29,6 +30,12 @@ std::string srt_time(double seconds);
 // The usable cues sorted by start (stable), numbered from 1, each line ended by CR LF, each
 // block followed by an empty line. No usable cue gives the empty text.
 std::string build_srt(std::span<const SrtCue> cues);
+
+// The caption command writes only where the user chose: a path a save dialog of this run returned
+// (compared absolute and lexically normal). Anything else is `invalid_request` with this text,
+// and nothing is written.
+inline constexpr std::string_view kSrtNotPickedText = "บันทึกไฟล์ซับไตเติลได้เฉพาะที่ที่เลือกในหน้าต่างบันทึก";
+core::Status check_srt_picked(const std::filesystem::path& path);
 
 // Writes `text` as the whole content of `path` through core's writer (a sibling file renamed over
 // it). The folder must exist: none is created.

@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <mutex>
 #include <optional>
 
 namespace zorvik::storage {
@@ -48,6 +50,17 @@ std::optional<MoveRecord> read_move_record(const std::filesystem::path& file) {
 
 }  // namespace
 
+const core::record::Table& PlacedFolder::fields() {
+  namespace record = core::record;
+  static constexpr record::Field kFields[] = {
+      record::required<&PlacedFolder::id, record::read_path>("id"),
+      record::required<&PlacedFolder::device, record::read_u64>("device"),
+      record::required<&PlacedFolder::inode, record::read_u64>("inode"),
+  };
+  static constexpr record::Table kTable{"PlacedFolder", kFields};
+  return kTable;
+}
+
 const core::record::Table& MoveRecord::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
@@ -57,6 +70,8 @@ const core::record::Table& MoveRecord::fields() {
       // Process ids fit 32 bits; one that does not is no record of this program's.
       record::required<&MoveRecord::pid, record::read_u32>("pid"),
       record::required<&MoveRecord::written_at_unix_nanos>("writtenAt"),
+      // Absent from the records of a move that died before its renames.
+      record::defaulted<&MoveRecord::placed>("placed"),
   };
   static constexpr record::Table kTable{"MoveRecord", kFields};
   return kTable;
@@ -75,7 +90,66 @@ void remove_move_record(const std::filesystem::path& data_dir) {
   ::unlink((data_dir / kMoveRecordFile).c_str());
 }
 
+namespace {
+
+// One sweep at a time: the start-up's and a new move's would otherwise meet on the same record.
+std::mutex& sweep_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// A real folder named `name` in `folder`, and removed whole.
+bool remove_folder_named(int folder, const std::string& name,
+                         const std::optional<PlacedFolder>& only = std::nullopt) {
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode)) {
+    return false;
+  }
+  if (only && (static_cast<std::uint64_t>(info.st_dev) != only->device ||
+               static_cast<std::uint64_t>(info.st_ino) != only->inode)) {
+    return false;  // another folder than the one the move put there
+  }
+  return !core::remove_tree_at(folder, name);
+}
+
+// The sweep of a record whose move no longer runs; the caller holds the sweep's lock.
+std::size_t sweep_dead_record(const std::filesystem::path& file,
+                              const std::optional<MoveRecord>& record) {
+  std::size_t removed = 0;
+  const core::UniqueFd target(
+      record ? ::open(record->target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+  if (target) {
+    const auto root = projects_root();
+    const bool switched = root && comparable_path(*root) == comparable_path(record->target);
+    for (const auto& id : record->project_ids) {
+      if (!is_project_id(id)) {
+        continue;  // the record names staging folders only, never anything else of the target
+      }
+      removed += remove_folder_named(target.get(), staging_path({}, id)) ? 1 : 0;
+    }
+    // Once the target is the projects root the folders in place are the projects themselves.
+    if (!switched) {
+      for (const auto& placed : record->placed) {
+        if (is_project_id(placed.id) &&
+            std::ranges::find(record->project_ids, placed.id) != record->project_ids.end()) {
+          removed += remove_folder_named(target.get(), placed.id, placed) ? 1 : 0;
+        }
+      }
+    }
+    // Only when nothing else is in it, and never once it became the projects root (a move of no
+    // projects that died after its switch).
+    if (record->created_target && !switched) {
+      ::rmdir(record->target.c_str());
+    }
+  }
+  ::unlink(file.c_str());
+  return removed;
+}
+
+}  // namespace
+
 std::size_t remove_dead_move_staging(const std::filesystem::path& data_dir) {
+  const std::lock_guard lock(sweep_mutex());
   const auto file = data_dir / kMoveRecordFile;
   if (!exists_no_follow(file)) {
     return 0;
@@ -85,31 +159,23 @@ std::size_t remove_dead_move_staging(const std::filesystem::path& data_dir) {
       core::process_may_still_run(static_cast<pid_t>(record->pid), record->written_at_unix_nanos)) {
     return 0;
   }
-  std::size_t removed = 0;
-  const core::UniqueFd target(
-      record ? ::open(record->target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
-  if (target) {
-    for (const auto& id : record->project_ids) {
-      if (!is_project_id(id)) {
-        continue;  // the record names staging folders only, never anything else of the target
-      }
-      const auto name = staging_path({}, id);
-      struct stat info {};
-      if (::fstatat(target.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISDIR(info.st_mode) && !core::remove_tree_at(target.get(), name)) {
-        ++removed;
-      }
-    }
-    // Only when nothing else is in it, and never once it became the projects root (a move of no
-    // projects that died after its switch).
-    const auto root = projects_root();
-    if (record->created_target &&
-        (!root || comparable_path(*root) != comparable_path(record->target))) {
-      ::rmdir(record->target.c_str());
-    }
+  return sweep_dead_record(file, record);
+}
+
+TextStatus sweep_before_move(const std::filesystem::path& data_dir) {
+  const std::lock_guard lock(sweep_mutex());
+  const auto file = data_dir / kMoveRecordFile;
+  if (!exists_no_follow(file)) {
+    return {};
   }
-  ::unlink(file.c_str());
-  return removed;
+  const auto record = read_move_record(file);
+  // This process runs one move at a time, so a record of its own is a leftover of an earlier one.
+  if (record && record->pid != ::getpid() &&
+      core::process_may_still_run(static_cast<pid_t>(record->pid), record->written_at_unix_nanos)) {
+    return std::unexpected(std::string(kMoveAlreadyRunning));
+  }
+  (void)sweep_dead_record(file, record);
+  return {};
 }
 
 }  // namespace zorvik::storage

@@ -17,8 +17,18 @@ namespace zorvik::storage {
 
 inline constexpr char kMoveRecordFile[] = "storage-move.json";
 
-// `target`, `projects`, `createdTarget`, `pid` and `writtenAt`, in that order, two-space
-// indented; every member is required when it is read back.
+// A project folder the move is putting in place in the target (its staging folder renamed to the
+// project's id): the id and the folder's identity, so that nothing but that very folder is ever
+// taken for it. `id`, `device`, `inode`.
+struct PlacedFolder {
+  std::string id;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  static const core::record::Table& fields();
+};
+
+// `target`, `projects`, `createdTarget`, `pid`, `writtenAt` and `placed`, in that order, two-space
+// indented; every member but `placed` is required when it is read back.
 struct MoveRecord {
   std::string target;                    // as `path_text` writes the target folder
   std::vector<std::string> project_ids;  // each staged as `.<id>.zorvik-moving` in the target
@@ -27,6 +37,10 @@ struct MoveRecord {
   // second instance of the program) is left alone.
   std::int64_t pid = 0;
   std::uint64_t written_at_unix_nanos = 0;
+  // Written again, flushed, before the staging folders are renamed into place: a move that dies
+  // between those renames and the setting's write leaves full copies under the projects' own
+  // names, which only this list tells from the user's folders.
+  std::vector<PlacedFolder> placed;
   static const core::record::Table& fields();
 };
 
@@ -38,9 +52,17 @@ TextStatus write_move_record(const std::filesystem::path& data_dir, const MoveRe
 void remove_move_record(const std::filesystem::path& data_dir);
 
 // At start-up: when the record names a move whose process is gone, removes the staging folders
-// it names from the target (real folders only, through descriptors, whatever their depth), the
-// target itself when that move made it and nothing else is in it, and then the record. A record
-// that cannot be read is removed. Answers how many staging folders were removed.
+// it names from the target (real folders only, through descriptors, whatever their depth); when
+// that move never switched (the projects root is not its target), the folders it put in place
+// too, each only while it is the very folder named (its device and inode); the target itself
+// when that move made it and nothing else is in it; and then the record. A record that cannot be
+// read is removed. Answers how many folders were removed. Sweeps run one at a time.
 std::size_t remove_dead_move_staging(const std::filesystem::path& data_dir);
+
+// What a new move does before it writes its own record: the last move's sweep, so that a record
+// still naming staging folders is never overwritten (the start-up sweep may not have run yet). A
+// record of a move that may still run in another process of the program refuses the new move
+// with "กำลังย้ายที่เก็บงานอยู่แล้ว".
+TextStatus sweep_before_move(const std::filesystem::path& data_dir);
 
 }  // namespace zorvik::storage

@@ -327,15 +327,20 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
   if (auto busy = storage_busy_check(); !busy) {
     return std::unexpected(busy.error());
   }
+  const auto data_dir = resolve_app_data_dir();
+  if (!data_dir) {
+    return std::unexpected(data_dir.error());
+  }
+  // What a killed move left (its staging, or copies it had put in place) goes before the target
+  // is looked at, and before this move's record takes the place of the one that names it.
+  if (auto swept = sweep_before_move(*data_dir); !swept) {
+    return std::unexpected(swept.error());
+  }
   const auto resolved = resolve_move_target(folder, hooks.read_info);
   if (!resolved) {
     return std::unexpected(resolved.error());
   }
   const MovePlan& plan = *resolved;
-  const auto data_dir = resolve_app_data_dir();
-  if (!data_dir) {
-    return std::unexpected(data_dir.error());
-  }
   if (auto short_of_space = move_space_refusal(plan)) {
     return std::unexpected(std::move(*short_of_space));
   }
@@ -354,13 +359,13 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
   }
   // Written before the first staging folder exists: a move that dies from here on leaves a
   // record by which the next start removes its staging folders.
-  if (auto recorded =
-          write_move_record(*data_dir, {.target = path_text(plan.target),
-                                        .project_ids = plan.project_ids,
-                                        .created_target = created_target,
-                                        .pid = ::getpid(),
-                                        .written_at_unix_nanos = core::unix_nanos_now()});
-      !recorded) {
+  MoveRecord record{.target = path_text(plan.target),
+                    .project_ids = plan.project_ids,
+                    .created_target = created_target,
+                    .pid = ::getpid(),
+                    .written_at_unix_nanos = core::unix_nanos_now(),
+                    .placed = {}};
+  if (auto recorded = write_move_record(*data_dir, record); !recorded) {
     rollback_move(plan, created_target, {});
     return std::unexpected(recorded.error());
   }
@@ -384,6 +389,24 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
     }
   }
   progress.whole("finish");
+
+  // The record names each staging folder by its identity before any is renamed: a move that dies
+  // between the renames and the setting's write leaves copies under the projects' own names,
+  // which the next start removes by it (the rename keeps the folder's identity).
+  for (const auto& id : plan.project_ids) {
+    struct stat info {};
+    if (::fstatat(target_fd.get(), staging_path({}, id).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return fail(move_check_failed_text(move_errno_text()), {});
+    }
+    record.placed.push_back({.id = id,
+                             .device = static_cast<std::uint64_t>(info.st_dev),
+                             .inode = static_cast<std::uint64_t>(info.st_ino)});
+  }
+  if (!plan.project_ids.empty()) {
+    if (auto recorded = write_move_record(*data_dir, record); !recorded) {
+      return fail(recorded.error(), {});
+    }
+  }
 
   std::vector<fs::path> placed;
   for (const auto& id : plan.project_ids) {

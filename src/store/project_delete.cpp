@@ -3,13 +3,16 @@
 #include "core/beneath.hpp"
 #include "core/jobs.hpp"
 #include "core/open_sessions.hpp"
+#include "core/unique_fd.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
 #include "store/project_store.hpp"
 #include "store/shared_media.hpp"
 #include "store/storage_roots.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -57,6 +60,45 @@ void remove_shared_file(const fs::path& file, const fs::path& data_dir, const Re
   if (!storage::metadata_readable(file)) {
     report.shared_removed.push_back(storage::path_text(file));
   }
+}
+
+// Takes the project out of the listing before anything of it goes: without `project.json` the
+// folder is an orphan, so a deletion cut short (a kill, a power loss) leaves what the clean-up
+// removes, never a listed project with part of its footage. The folder is reached through
+// descriptors below its allowed root, as the removal reaches it, and synced so that the name is
+// gone on disk before the first file goes.
+// Answers what went with it.
+std::expected<TreeSize, std::error_code> unlist_project(const DeleteTarget& target,
+                                                        const RemovalHooks& hooks) {
+  const auto os_error = [] {
+    return std::unexpected(std::error_code(errno, std::generic_category()));
+  };
+  const core::UniqueFd root(::open(target.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root) {
+    return os_error();
+  }
+  const auto folder = core::open_folder_beneath(
+      root.get(), target.canonical.lexically_relative(target.root), false);
+  if (!folder) {
+    return std::unexpected(folder.error());
+  }
+  struct stat info {};
+  if (::fstatat(folder->get(), kProjectFile, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return TreeSize{};  // not listed already
+  }
+  if (hooks.before_unlink) {
+    if (auto refused = hooks.before_unlink(target.canonical / kProjectFile)) {
+      return std::unexpected(refused);
+    }
+  }
+  if (::unlinkat(folder->get(), kProjectFile, 0) != 0) {
+    return errno == ENOENT ? std::expected<TreeSize, std::error_code>(TreeSize{}) : os_error();
+  }
+  (void)::fsync(folder->get());
+  if (S_ISLNK(info.st_mode)) {
+    return TreeSize{};  // a link counts nothing, as in the removal
+  }
+  return TreeSize{.bytes = static_cast<std::uint64_t>(info.st_size), .files = 1};
 }
 
 }  // namespace
@@ -112,12 +154,19 @@ TextResult<ProjectDeleteReport> store_delete_project(std::string_view id,
   auto shared = choose_shared_files(roots->data_dir, roots->projects_root, id);
   report.shared_kept = shared.kept;
 
+  const auto unlisted = unlist_project(*target, hooks);
+  if (!unlisted) {
+    // Still listed, and so still whole: nothing else of it is removed.
+    report.deleted = false;
+    report.leftovers.push_back(storage::path_text(target->canonical / kProjectFile));
+    return report;
+  }
   auto removed = remove_tree(allowed, folder, hooks);
   if (!removed) {
     return std::unexpected(std::move(removed.error()));
   }
-  report.freed_bytes = removed->bytes;
-  report.files = removed->files;
+  report.freed_bytes = unlisted->bytes + removed->bytes;
+  report.files = unlisted->files + removed->files;
   report.leftovers = std::move(removed->leftovers);
   // A folder that is still there was not deleted, whatever was removed from it; the leftovers
   // name what stays, the folder itself when nothing in it could be named.

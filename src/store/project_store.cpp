@@ -9,6 +9,8 @@
 #include "store/project_folders.hpp"
 #include "store/store_errors.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace zorvik::store {
@@ -85,12 +87,25 @@ TextStatus validate_project_id(std::string_view id) {
   return {};
 }
 
+namespace {
+
+// The entry itself is a link (not followed), whatever it leads to.
+bool is_link(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+}  // namespace
+
 TextResult<std::filesystem::path> ensure_project_dir(const std::filesystem::path& root,
                                                      std::string_view id) {
   if (auto valid = validate_project_id(id); !valid) {
     return std::unexpected(valid.error());
   }
   const auto folder = root / id;
+  if (is_link(folder)) {
+    return std::unexpected(project_folder_link_text(storage::path_text(folder)));
+  }
   if (const auto error = storage::create_folder_all(folder / kMediaFolder)) {
     return std::unexpected(project_folder_failed_text(error.message()));
   }
@@ -140,7 +155,12 @@ void walk_projects(const std::filesystem::path& root, Found&& found, Failed&& fa
     }
     std::error_code type_error;
     if (!it->is_directory(type_error) || type_error) {
-      continue;  // a link counts when it leads to a folder
+      continue;
+    }
+    // A link to a folder is no project of this root: it is named, and nothing is read through it.
+    if (it->is_symlink(type_error)) {
+      failed(name, project_folder_link_text(storage::path_text(it->path())));
+      continue;
     }
     core::test_point(kProjectListReadPoint);
     auto envelope = store_read_envelope(it->path() / kProjectFile, kProjectKind);
@@ -275,6 +295,9 @@ TextResult<std::optional<ProjectEntry>> store_read_project(std::string_view id) 
   }
   if (auto valid = validate_project_id(id); !valid) {
     return std::unexpected(valid.error());
+  }
+  if (is_link(*root / id)) {
+    return std::unexpected(project_folder_link_text(storage::path_text(*root / id)));
   }
   auto envelope = store_read_envelope(*root / id / kProjectFile, kProjectKind);
   if (!envelope) {

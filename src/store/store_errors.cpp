@@ -24,6 +24,10 @@ std::string project_folder_failed_text(std::string_view reason) {
   return fmt::format("สร้างโฟลเดอร์โปรเจกต์ไม่ได้ ({})", reason);
 }
 
+std::string project_folder_link_text(std::string_view path) {
+  return fmt::format("{} เป็นทางลัด (symlink) ไปที่อื่น ใช้เป็นโฟลเดอร์โปรเจกต์ไม่ได้", path);
+}
+
 std::string removal_unsafe_path_text(std::string_view path) {
   return fmt::format("ไม่ลบ: path ไม่ปลอดภัย ({})", path);
 }

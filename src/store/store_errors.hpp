@@ -19,6 +19,10 @@ std::string bad_project_id_text(std::string_view id);
 // A new project's folder that could not be made.
 std::string project_folder_failed_text(std::string_view reason);
 
+// A project folder that is a link: the store neither lists, reads, writes nor deletes through
+// one (where it leads is not the projects root's to say).
+std::string project_folder_link_text(std::string_view path);
+
 // The guarded removal's refusals, in the order its checks run: a path that is relative or holds
 // "..", one that is not there (with the operating system's text), a link, one whose real place
 // cannot be read (the operating system's text) and one outside every folder it may remove from.

@@ -1,10 +1,17 @@
 #include "stt/catalogue.hpp"
 
+#include "core/ascii_text.hpp"
 #include "core/env.hpp"
+#include "core/subprocess.hpp"
 #include "platform/gpu.hpp"
 
 #include <sys/stat.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace zorvik::stt {
 namespace {
@@ -220,6 +227,69 @@ std::optional<WhisperLocation> locate_whisper_cli(const SttPaths& paths, bool us
     }
   }
   return cpu;
+}
+
+namespace {
+
+// What identifies one engine file: a new build in the same place is asked again.
+using EngineIdentity = std::tuple<std::string, dev_t, ino_t, off_t, std::int64_t, long>;
+
+constexpr std::size_t kMaxVersionText = 64;
+
+// The text after "version:" on the first line that has one, when it is short printable ASCII.
+std::optional<std::string> version_in(std::string_view output) {
+  while (!output.empty()) {
+    const auto end = output.find('\n');
+    const std::string_view line = output.substr(0, end);
+    output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
+    const auto at = line.find("version:");
+    if (at == std::string_view::npos) {
+      continue;
+    }
+    const auto text = core::trim_ascii_space(line.substr(at + std::string_view("version:").size()));
+    if (text.empty() || text.size() > kMaxVersionText ||
+        std::ranges::any_of(text, [](char c) { return c < 0x20 || c > 0x7e; })) {
+      return std::nullopt;
+    }
+    return std::string(text);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> engine_version(const fs::path& engine) {
+  struct stat info {};
+  if (::stat(engine.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  const EngineIdentity identity{engine.string(), info.st_dev,         info.st_ino,
+                                info.st_size,    info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+  static std::mutex mutex;
+  static std::map<EngineIdentity, std::optional<std::string>> known;
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto found = known.find(identity); found != known.end()) {
+      return found->second;
+    }
+  }
+  core::SubprocessOptions options;
+  options.program = engine.string();
+  options.args = {"--version"};
+  options.stdout_options = core::OutputOptions::captured(4096);
+  options.stderr_options = core::OutputOptions::captured(4096);
+  options.timeout = std::chrono::seconds(2);
+  options.kill_grace = std::chrono::milliseconds(0);
+  std::optional<std::string> version;
+  if (const auto ran = core::run(std::move(options)); ran && !ran->timed_out) {
+    version = version_in(ran->stdout_text);
+    if (!version) {
+      version = version_in(ran->stderr_text);
+    }
+  }
+  const std::lock_guard lock(mutex);
+  known.insert_or_assign(identity, version);
+  return version;
 }
 
 }  // namespace zorvik::stt

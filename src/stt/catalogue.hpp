@@ -55,6 +55,8 @@ struct Catalogue {
 const Catalogue& catalogue();
 const Catalogue& pinned_catalogue();
 
+// The version of the engine the packs install; the status shows it while no engine is found or
+// the one found does not tell its own.
 inline constexpr std::string_view kEngineVersion = "1.9.5 (b5454)";
 inline constexpr std::string_view kEngineFileName = "whisper-cli";
 inline constexpr std::string_view kCpuPackTag = "cpu-b5454";
@@ -107,6 +109,11 @@ GpuFacts gpu_facts();
 // fallback. A pack counts only as `engine_pack_installed` says, so the status and the run agree.
 std::optional<WhisperLocation> locate_whisper_cli(const SttPaths& paths, bool use_gpu,
                                                   const GpuProbeFn& probe = gpu_facts);
+
+// The version the engine at `engine` tells with `--version` (its line "whisper.cpp version:
+// 1.9.1" gives "1.9.1"), asked once per file (path, size and change time) and within two
+// seconds; none when it tells nothing of the kind.
+std::optional<std::string> engine_version(const std::filesystem::path& engine);
 
 namespace detail {
 // Defined only by the test-catalogue library; unresolved (null) in the app.

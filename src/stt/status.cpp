@@ -73,6 +73,12 @@ SttStatus build_stt_status(const SttPaths& paths, bool key_present, const GpuPro
     out.binary_source = location->source;
   }
   out.whisper_cpp = std::string(kEngineVersion);
+  if (location) {
+    // The engine that would run tells its own version; the packs' one is only what they install.
+    if (auto version = engine_version(location->path)) {
+      out.whisper_cpp = std::move(*version);
+    }
+  }
   out.threads = local_thread_count();
   const fs::path models = models_folder(paths.stt_folder);
   out.models_dir = models.string();

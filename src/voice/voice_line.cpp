@@ -3,6 +3,7 @@
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
+#include "core/beneath.hpp"
 #include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/utf8.hpp"
@@ -101,10 +102,25 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t basis) {
   return hash;
 }
 
+// Each way the folder can refuse the files, said in Thai: a link (leading out of the root or
+// not), a file in its place, a folder the user may not write.
 ai::AiError line_folder_error(const LineFiles& files, const std::error_code& error) {
+  const std::string folder = files.folder.string();
   if (error == std::errc::cross_device_link) {
-    return audio_write_error(
-        fmt::format(texts::kFolderLeadsOut, files.folder.string(), files.root.string()));
+    std::error_code unresolved;
+    const auto root = std::filesystem::canonical(files.root, unresolved);
+    const auto target = std::filesystem::canonical(files.root / files.folder, unresolved);
+    if (!unresolved && target != root && core::path_within(target, root)) {
+      return audio_write_error(fmt::format(texts::kFolderIsLink, folder));
+    }
+    return audio_write_error(fmt::format(texts::kFolderLeadsOut, folder, files.root.string()));
+  }
+  if (error == std::errc::not_a_directory) {
+    return audio_write_error(fmt::format(texts::kFolderIsFile, folder, files.root.string()));
+  }
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+      error == std::errc::read_only_file_system) {
+    return audio_write_error(fmt::format(texts::kFolderNoPermission, folder));
   }
   return audio_write_error(error.message());
 }

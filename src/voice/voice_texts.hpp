@@ -32,6 +32,13 @@ inline constexpr char kWriteAudio[] = "เขียนไฟล์เสีย�
 // In place of the system's text for a folder of voice files that is a link leading out of the
 // folder it should lie in: the folder's name, then that folder.
 inline constexpr char kFolderLeadsOut[] = "โฟลเดอร์ {} เป็นลิงก์ที่ชี้ออกไปนอก {}";
+// The same for a link that stays inside that folder: voice files are never written through a
+// link, wherever it leads.
+inline constexpr char kFolderIsLink[] = "โฟลเดอร์ {} เป็นลิงก์ แอปไม่เขียนไฟล์เสียงผ่านลิงก์";
+// A file where the folder of voice files should be: its name, then the folder it is in.
+inline constexpr char kFolderIsFile[] = "{} ใน {} เป็นไฟล์ ไม่ใช่โฟลเดอร์ ย้ายหรือเปลี่ยนชื่อไฟล์นี้แล้วลองใหม่";
+// The folder of voice files cannot be written: its name.
+inline constexpr char kFolderNoPermission[] = "ไม่มีสิทธิ์เขียนในโฟลเดอร์ {}";
 inline constexpr std::string_view kNoCacheFolder = "ไม่พบโฟลเดอร์แคชของแอป";
 
 // Models and languages.

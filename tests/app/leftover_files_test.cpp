@@ -3,6 +3,7 @@
 // look in the wrong place, and whatever lies behind a link inside a project stay.
 #include "app/leftover_files.hpp"
 
+#include "core/clock.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "core/temp_output.hpp"
 
@@ -35,8 +36,10 @@ TEST(StartUp, LeftoverTempFilesGoFromTheListedFoldersAndEveryProjectFolder) {
   int status = 0;
   ASSERT_EQ(::waitpid(gone, &status, 0), gone);
   const std::string pid = std::to_string(gone);
+  // Named as the writer names them, with the time it begins (the files are planted right after).
+  const std::string named = std::to_string(core::unix_nanos_now());
   const auto writer_temp = [&](std::string_view target) {
-    return "." + std::string(target) + "." + pid + ".1770000000000000000.tmp";
+    return "." + std::string(target) + "." + pid + "." + named + ".tmp";
   };
 
   testing::ScopedTempFolder temp;
@@ -49,7 +52,8 @@ TEST(StartUp, LeftoverTempFilesGoFromTheListedFoldersAndEveryProjectFolder) {
       cache / writer_temp("index.json"),
       cache / "updates" / writer_temp("latest.json"),
       data / "stt" / "engine" / "cpu-b1" / writer_temp(".engine-ok"),
-      data / "channels" / "c1" / "library" / (".1770000000000-" + pid + ".thumb.jpg"),
+      data / "channels" / "c1" / "library" /
+          ("." + std::to_string(core::unix_nanos_now() / 1'000'000) + "-" + pid + ".thumb.jpg"),
       data / "looks" / writer_temp("0123456789abcdef0123456789abcdef.cube"),
       project / "cards" / writer_temp("card.json"),
       project / "assets" / "pasted" / writer_temp("scene_1.png"),
@@ -73,6 +77,9 @@ TEST(StartUp, LeftoverTempFilesGoFromTheListedFoldersAndEveryProjectFolder) {
       source / "poster.part.jpg",
       source / "stt_chunk_0.flac",
       source / ("notes." + pid + ".tmp"),
+      // The writer's shape, but a time its last write does not fit: a user's file.
+      project / "media" / ".notes.123.456.tmp",
+      project / "render" / ("." + std::string("cut.json.") + pid + ".1770000000000000000.tmp"),
       data / "stt" / "models" / "ggml-base.bin.part",
       // A folder the cache folder's list does not name.
       cache / "webkit" / writer_temp("state.json"),

@@ -7,6 +7,7 @@
 #include "app/shell_callbacks.hpp"
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
+#include "core/clock.hpp"
 #include "core/crash_session.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "crash/session_start.hpp"
@@ -114,8 +115,10 @@ TEST(StartUp, LeftoverTempFilesGoFromTheDataFolderAndEachProject) {
   }
   int status = 0;
   ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+  // Named as the writer names them, with the time it begins (the file is written right after).
   const auto leftover = [gone](std::string_view target) {
-    return "." + std::string(target) + "." + std::to_string(gone) + ".1770000000000000000.tmp";
+    return "." + std::string(target) + "." + std::to_string(gone) + "." +
+           std::to_string(core::unix_nanos_now()) + ".tmp";
   };
   ScopedTempFolder temp;
   const auto data = temp.path() / "data";

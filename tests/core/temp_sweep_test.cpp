@@ -95,11 +95,15 @@ TEST(RemoveStaleTempFiles, AKilledWritersLeftoversGoWhatMayBeLiveOrUnrelatedStay
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << "x";
   };
-  // Left behind: the killed writer's, and one named in 1970 by a process with our id (the id
-  // has been handed on to us since).
+  // Left behind: the killed writer's, and one a process with our id named and wrote a day ago
+  // (the id has been handed on to us since).
   touch(root / temp_name("channels.json", dead, now));
   touch(project / "media" / "h1" / temp_name("source.json", dead, now));
-  touch(project / temp_name("project.json", ::getpid(), 1000));
+  constexpr std::uint64_t kDay = 86'400'000'000'000ULL;
+  const auto yesterday = project / temp_name("project.json", ::getpid(), now - kDay);
+  touch(yesterday);
+  std::filesystem::last_write_time(
+      yesterday, std::filesystem::last_write_time(yesterday) - std::chrono::hours(24));
   // Kept: a writer that may still run, names of other shapes, what is not a regular file, what
   // lies outside the named folders or behind a link.
   const std::vector<std::string> kept_names = {
@@ -109,6 +113,9 @@ TEST(RemoveStaleTempFiles, AKilledWritersLeftoversGoWhatMayBeLiveOrUnrelatedStay
       ".project.json.12x." + std::to_string(now) + ".tmp",
       "." + std::to_string(dead) + "." + std::to_string(now) + ".tmp",
       ".project.json.0." + std::to_string(now) + ".tmp",
+      // The writer's shape with a time the file's last write does not fit: a user's file.
+      temp_name("notes", dead, 456),
+      temp_name("cut.json", dead, now - kDay),
   };
   for (const auto& name : kept_names) {
     touch(project / name);

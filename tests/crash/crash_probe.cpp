@@ -5,14 +5,25 @@
 //   hold       prints "ready" and waits for the end of its standard input (tests kill it)
 //   watched    the same once its reporter is connected (tests send it a fatal signal)
 //   terminate  lets an exception escape a thread
+//   reporter   prints "child <pid>" once its reporter is connected, then takes lines on its
+//              standard input: "next <pid>" waits for a reporter other than that one and prints
+//              "child <pid>" or "none", then "settings <the settings reply>"; "segv" adds a
+//              breadcrumb and writes through a null pointer
+//   switch-on  prints the settings reply, turns reporting on and prints the reply again
 #include "core/breadcrumbs.hpp"
 #include "core/data_folder.hpp"
+#include "core/record.hpp"
 #include "crash/crash_client.hpp"
+#include "crash/crash_settings.hpp"
 #include "crash/native_reporter.hpp"
 #include "crash/session_start.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
+#include <iostream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -45,6 +56,35 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     while (std::getchar() != EOF) {
     }
+    return 0;
+  }
+  if (action == "reporter") {
+    if (!crash::wait_for_native_reporter(std::chrono::seconds(60))) {
+      return 3;
+    }
+    std::cout << "child " << *crash::native_reporter_child() << std::endl;
+    for (std::string line; std::getline(std::cin, line);) {
+      if (line.starts_with("next ")) {
+        const pid_t gone = std::stoi(line.substr(5));
+        if (crash::wait_for_native_reporter(std::chrono::seconds(60), gone)) {
+          std::cout << "child " << *crash::native_reporter_child() << std::endl;
+        } else {
+          std::cout << "none" << std::endl;
+        }
+        std::cout << "settings " << core::record::write(crash::crash_settings_reply()).dump()
+                  << std::endl;
+      } else if (line == "segv") {
+        core::add_breadcrumb("about to fault");
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+      }
+    }
+    return 0;
+  }
+  if (action == "switch-on") {
+    std::cout << core::record::write(crash::crash_settings_reply()).dump() << std::endl;
+    const auto on = crash::set_crash_reporting_enabled(true);
+    std::cout << (on ? core::record::write(*on).dump() : on.error()) << std::endl;
     return 0;
   }
   if (action == "terminate") {

@@ -15,9 +15,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/types.h>
+
+#include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
+#include <fstream>
 #include <future>
+#include <mutex>
+#include <string>
 
 namespace zorvik::crash {
 namespace {
@@ -145,6 +153,111 @@ TEST_F(NativeCrashTest, AKilledRunIsReportedOnceAsAnUncleanExit) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["source"], "unclean-exit");
   EXPECT_EQ(events[0]["message"], "App closed unexpectedly after \"app start 0.1.45\"");
+}
+
+// The lines a probe prints, for a test to wait on the next one.
+class ProbeLines {
+ public:
+  core::OutputOptions output() {
+    return core::OutputOptions::lines([this](std::string_view line) {
+      {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(line);
+      }
+      changed_.notify_all();
+    });
+  }
+  // The next line; "" when the probe printed none for a minute (it is stuck or gone).
+  std::string next() {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::minutes(1), [&] { return !lines_.empty(); })) {
+      return "";
+    }
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> lines_;
+};
+
+pid_t child_in(const std::string& line) {
+  return line.starts_with("child ") ? std::stoi(line.substr(6)) : 0;
+}
+
+// A reporter child that dies while the application runs is reaped and started once more, with
+// the trail so far, so the next fatal crash is still written; one that dies again is gone for
+// the run, and the settings say reporting is not active.
+TEST_F(NativeCrashTest, AReporterChildThatDiesIsStartedOnceMoreThenReportedGone) {
+  {
+    ProbeLines lines;
+    auto options = probe("reporter");
+    options.stdin_mode = core::StdinMode::pipe;
+    options.stdout_options = lines.output();
+    auto run = core::Subprocess::start(std::move(options));
+    ASSERT_TRUE(run);
+    const pid_t first = child_in(lines.next());
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::kill(first, SIGSEGV), 0);
+    ASSERT_TRUE(run->write_stdin("next " + std::to_string(first) + "\n"));
+    const pid_t second = child_in(lines.next());
+    ASSERT_GT(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(lines.next(), R"(settings {"enabled":true,"active":true,"pending":0})");
+    EXPECT_TRUE(::kill(first, 0) != 0 && errno == ESRCH) << "the dead child was reaped";
+    ASSERT_TRUE(run->write_stdin("segv\n"));
+    EXPECT_EQ(run->wait().term_signal, SIGSEGV);
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(app_folder() / "crash" / "minidumps")) {
+      files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    const json file = json::parse(read_all(files[0]));
+    EXPECT_EQ(file["signal"], "SIGSEGV");
+    EXPECT_EQ(file["trail"], json({"app start 0.1.45", "about to fault"}));
+  }
+
+  ProbeLines lines;
+  auto options = probe("reporter");
+  options.stdin_mode = core::StdinMode::pipe;
+  options.stdout_options = lines.output();
+  auto run = core::Subprocess::start(std::move(options));
+  ASSERT_TRUE(run);
+  pid_t child = child_in(lines.next());
+  for (int death = 1; death <= 2; ++death) {
+    ASSERT_GT(child, 0) << death;
+    ASSERT_EQ(::kill(child, SIGSEGV), 0);
+    ASSERT_TRUE(run->write_stdin("next " + std::to_string(child) + "\n"));
+    const std::string after = lines.next();
+    const std::string settings = lines.next();
+    child = child_in(after);
+    if (death == 2) {
+      EXPECT_EQ(after, "none");
+      EXPECT_EQ(settings, R"(settings {"enabled":true,"active":false,"pending":0})");
+    }
+  }
+  run->close_stdin();
+  EXPECT_EQ(run->wait().exit_code, 0);
+}
+
+// Turned on at a launch that began with reporting off: the program's own reports go out at once,
+// but no reporter child watches for fatal signals until the next launch, and the settings say so.
+TEST_F(NativeCrashTest, TurningReportingOnTakesFullEffectAtTheNextLaunch) {
+  fs::create_directories(app_folder());
+  std::ofstream(app_folder() / "crash-settings.json") << R"({"enabled": false})";
+  auto options = probe("switch-on");
+  options.stdout_options = core::OutputOptions::captured();
+  const auto run = core::run(std::move(options));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->exit_code, 0) << run->stderr_text;
+  EXPECT_EQ(run->stdout_text, R"({"enabled":false,"active":false,"pending":0})"
+                              "\n"
+                              R"({"enabled":true,"active":false,"pending":0})"
+                              "\n");
 }
 
 // An uncaught exception leaves a panic file, and the abort that follows is not a second report.

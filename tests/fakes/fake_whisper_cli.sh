@@ -8,8 +8,14 @@
 #               "oom", "hang" (prints progress, then waits to be killed), "nooutput",
 #               "folderoutput" (a folder where the output file belongs)
 #   output.json written instead of the built-in output when present
+#   version     what "--version" tells (default 1.9.1)
 #   runs.log    one line per run: the arguments, separated by single spaces
 here="$(cd "$(dirname "$0")" && pwd)"
+# The version line, as the engine prints it; not a run, so not logged.
+if [ "$1" = "--version" ]; then
+  echo "whisper.cpp version: $(cat "$here/version" 2>/dev/null || echo 1.9.1)"
+  exit 0
+fi
 echo "$*" >> "$here/runs.log"
 out=""
 while [ $# -gt 0 ]; do

@@ -1,5 +1,6 @@
 #include "media/srt.hpp"
 
+#include "core/dialog_paths.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "source_test_support.hpp"
 
@@ -65,9 +66,20 @@ TEST(SrtTest, EqualStartsKeepTheirGivenOrder) {
             "3\r\n00:00:01,000 --> 00:00:03,000\r\na\r\n\r\n");
 }
 
+// What a save dialog of this run returned, as the shell records it.
+void picked(std::initializer_list<fs::path> paths) {
+  std::vector<std::string> texts;
+  for (const auto& path : paths) {
+    texts.push_back(path.string());
+  }
+  core::record_dialog_paths(texts, core::DialogKind::saved);
+}
+
 TEST(SrtTest, CommandWritesTheFileAndAnswersNull) {
   const zorvik::testing::ScopedTempFolder temp;
   const auto out = temp.path() / "subs.SRT";
+  const auto empty = temp.path() / "empty.srt";
+  picked({out, empty});
   const auto answer = call_source_command(
       "media_write_srt",
       {{"cues",
@@ -79,7 +91,6 @@ TEST(SrtTest, CommandWritesTheFileAndAnswersNull) {
   EXPECT_EQ(read_bytes(out), "1\r\n00:00:00,000 --> 00:00:02,500\r\nalpha\r\nbeta\r\n\r\n");
 
   // An empty list still writes the file, empty.
-  const auto empty = temp.path() / "empty.srt";
   EXPECT_EQ(
       call_source_command("media_write_srt", {{"cues", json::array()}, {"outPath", empty.string()}})
           .json,
@@ -101,9 +112,27 @@ TEST(SrtTest, CommandRefusesBadPathsAndReportsWriteFailures) {
   }
   EXPECT_TRUE(fs::is_empty(temp.path()));
 
-  const auto answer = call_source_command(
-      "media_write_srt",
-      {{"cues", json::array()}, {"outPath", (temp.path() / "absent" / "a.srt").string()}});
+  // Only where a save dialog answered: another absolute .srt path, a file picked in an open
+  // dialog and a path that only looks like a pick (another spelling of a picked folder's file)
+  // are refused, and nothing is written.
+  picked({temp.path() / "chosen" / "a.srt"});
+  core::record_dialog_paths(std::vector<std::string>{(temp.path() / "opened.srt").string()},
+                            core::DialogKind::opened);
+  const json not_picked = {{"code", "invalid_request"},
+                           {"message", "บันทึกไฟล์ซับไตเติลได้เฉพาะที่ที่เลือกในหน้าต่างบันทึก"}};
+  for (const fs::path& out :
+       {temp.path() / "other.srt", temp.path() / "opened.srt", temp.path() / "chosen" / "b.srt"}) {
+    const auto refused =
+        call_source_command("media_write_srt", {{"cues", json::array()}, {"outPath", out}});
+    ASSERT_EQ(refused.outcome, ReplyOutcome::rejected) << out;
+    EXPECT_EQ(json::parse(refused.json), not_picked) << out;
+  }
+  EXPECT_TRUE(fs::is_empty(temp.path()));
+
+  const auto absent = temp.path() / "absent" / "a.srt";
+  picked({absent});
+  const auto answer = call_source_command("media_write_srt",
+                                          {{"cues", json::array()}, {"outPath", absent.string()}});
   ASSERT_EQ(answer.outcome, ReplyOutcome::rejected);
   const auto error = json::parse(answer.json);
   EXPECT_EQ(error["code"], "io");
@@ -114,6 +143,7 @@ TEST(SrtTest, CommandRefusesBadPathsAndReportsWriteFailures) {
 TEST(SrtTest, CuesThatDoNotDecodeAreArgumentErrors) {
   const zorvik::testing::ScopedTempFolder temp;
   const auto out = (temp.path() / "a.srt").string();
+  picked({out});
   for (const json& cue :
        {json{{"end", 1}, {"text", "x"}}, json{{"start", "0"}, {"end", 1}, {"text", "x"}}}) {
     const auto answer =

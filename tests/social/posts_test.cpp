@@ -94,6 +94,45 @@ TEST_F(PostsTest, AYouTubeUploadSurvivesServerTroubleAndResumesWhereYouTubeSaysI
                     }));
 }
 
+// A 308 that confirms more than the file holds counts the whole file as sent, no more; the
+// status query then tells where the upload stands, and it resumes there.
+TEST_F(PostsTest, AYouTubeRangePastTheEndIsHeldToTheFileAndTheStatusSaysWhereToResume) {
+  const auto clip = make_clip(20 * kMiB);
+  const std::string id = connect_directly(SocialPlatform::youtube);
+  fake_.add_youtube_chunk_faults({{308, 8 * kMiB, "bytes=0-99999999999"}});
+  const auto job = run_job(request_for(SocialPlatform::youtube, id, clip));
+
+  ASSERT_EQ(job->state, "done") << (job->error ? job->error->message : "");
+  EXPECT_EQ(job->sent, 20 * kMiB);
+  EXPECT_TRUE(fake_.youtube_received() == read_all(clip));
+  std::vector<std::string> ranges;
+  for (const auto& sent : fake_.server().requests()) {
+    if (sent.method == "PUT") {
+      ranges.push_back(sent.header("content-range"));
+    }
+  }
+  EXPECT_EQ(ranges, (std::vector<std::string>{
+                        "bytes 0-8388607/20971520",  // answered "bytes=0-99999999999"
+                        "bytes */20971520",          // 8 MiB there
+                        "bytes 8388608-16777215/20971520",
+                        "bytes 16777216-20971519/20971520",
+                    }));
+}
+
+// A server that confirms the end after every status query that names a point below it ends the
+// job, in a bounded number of requests.
+TEST_F(PostsTest, AYouTubeServerThatKeepsConfirmingPastTheEndEndsTheUpload) {
+  const auto clip = make_clip(1000);
+  const std::string id = connect_directly(SocialPlatform::youtube);
+  fake_.add_youtube_chunk_faults(std::vector<Fault>(10, Fault{308, 0, "bytes=0-5000"}));
+  const auto job = run_job(request_for(SocialPlatform::youtube, id, clip));
+  EXPECT_EQ(job->state, "failed");
+  EXPECT_EQ(job->error->message, "YouTube ตอบกลับผิดปกติ (รหัส 308)");
+  EXPECT_LE(job->sent, 1000U);
+  // The session, then six chunks each followed by its status query.
+  EXPECT_EQ(fake_.requests_to("/upload/youtube/v3/videos").size(), 1U + 6 * 2);
+}
+
 TEST_F(PostsTest, SixFailedChunksInARowEndTheYouTubeUpload) {
   const auto clip = make_clip(1000);
   const std::string id = connect_directly(SocialPlatform::youtube);

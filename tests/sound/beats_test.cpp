@@ -92,6 +92,26 @@ TEST_F(MusicBeats, AClickTrackAt120Bpm) {
   EXPECT_EQ(music_beats(clicks.string())->beats, grid->beats);
 }
 
+// The tempo prior and the window of lags hold across the tempos music has: a slow track is not
+// doubled, a fast one not halved, each within 0.3 %, its beats one period apart.
+TEST_F(MusicBeats, ClickTracksFromSlowToFastKeepTheirTempo) {
+  for (const double bpm : {60.0, 90.0, 120.0, 174.0}) {
+    const double period = 60.0 / bpm;
+    const fs::path clicks = temp() / ("clicks-" + std::to_string(static_cast<int>(bpm)) + ".wav");
+    ASSERT_TRUE(testing::make_media(clicks,
+                                    "aevalsrc=exprs='lt(mod(t," + std::to_string(period) +
+                                        "),0.01)*sin(2*PI*1000*t)':" + "s=44100:d=16",
+                                    {}));
+    const auto grid = music_beats(clicks.string());
+    ASSERT_TRUE(grid) << bpm << " " << grid.error().message;
+    EXPECT_NEAR(grid->bpm, bpm, bpm * 0.003) << bpm;
+    ASSERT_GE(grid->beats.size(), static_cast<std::size_t>(16 / period) - 2) << bpm;
+    for (std::size_t i = 1; i < grid->beats.size(); ++i) {
+      EXPECT_NEAR(grid->beats[i] - grid->beats[i - 1], period, 0.02) << bpm << " " << i;
+    }
+  }
+}
+
 TEST_F(MusicBeats, SilenceShortFilesAndMissingOnes) {
   const fs::path silence = temp() / "silence.wav";
   ASSERT_TRUE(testing::make_media(silence, "anullsrc=r=44100:cl=mono", {"-t", "5"}));

@@ -68,9 +68,10 @@ TEST_F(StorageMoveFlushTest, TheStagingIsFlushedOnceWhateverTheNumberOfFiles) {
     const auto moved = storage_move(chosen.string(), events);
     ASSERT_TRUE(moved) << moved.error();
     EXPECT_EQ(g_syncfs.load(), 1);
-    // The move's own records (its staging record and `storage.json`, each file and folder) and
-    // the folder the project is renamed into: a handful, never one per file.
-    EXPECT_LE(g_fsyncs.load(), 6);
+    // The move's own records (its staging record, written again before the renames, and
+    // `storage.json`, each file and folder) and the folder the project is renamed into: a
+    // handful, never one per file.
+    EXPECT_LE(g_fsyncs.load(), 8);
     EXPECT_EQ(nlohmann::json::parse(read(chosen / "Zorvik" / "p1" / "media" / "m7.json"))["path"],
               (chosen / "Zorvik" / "p1" / "media").string());
   }

@@ -3,8 +3,10 @@
 #include "storage/storage_move.hpp"
 #include "cards/card_sessions.hpp"
 #include "core/base64.hpp"
+#include "core/clock.hpp"
 #include "core/folder_walk.hpp"
 #include "core/jobs.hpp"
+#include "core/subprocess.hpp"
 #include "core/test_points.hpp"
 #include "files/project_files.hpp"
 #include "storage/data_dir.hpp"
@@ -462,6 +464,100 @@ TEST_F(StorageMoveTest, TheStagingOfAKilledMoveIsRemovedAtTheNextStart) {
   testing::RecordingSink events;
   EXPECT_TRUE(storage_move((temp() / "disk").string(), events)) << "and a new move runs";
   EXPECT_FALSE(fs::exists(data_dir() / kMoveRecordFile)) << "a finished move keeps no record";
+}
+
+// Runs a move to `folder` in a child process that is killed, as the user's system would end the
+// program, when `kill_at` says so; answers once the child is gone.
+void killed_move(const fs::path& folder, const std::function<void(MoveHooks&)>& kill_at) {
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    MoveHooks hooks;
+    kill_at(hooks);
+    testing::RecordingSink events;
+    (void)storage_move(folder.string(), events, hooks);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// Killed once every project is in place in the target but before the setting names it: the
+// copies under the projects' own names go at the next start with the staging (each only while it
+// is the folder the move put there), the old root stays in use, and a new move there runs.
+TEST_F(StorageMoveTest, CopiesPutInPlaceByAMoveKilledBeforeItsSwitchAreRemoved) {
+  make_projects();
+  const auto before = snapshot(default_root());
+  const fs::path target = temp() / "disk" / "Zorvik";
+  killed_move(temp() / "disk",
+              [](MoveHooks& hooks) { hooks.before_switch = [] { ::kill(::getpid(), SIGKILL); }; });
+  ASSERT_TRUE(fs::is_directory(target / "p1"));
+  ASSERT_TRUE(fs::is_directory(target / "p2"));
+
+  // A folder in the target that is not the one the move put there stays, whatever its name.
+  auto record = json::parse(read(data_dir() / kMoveRecordFile));
+  ASSERT_EQ(record["placed"].size(), 2u);
+  for (auto& placed : record["placed"]) {
+    if (placed["id"] == "p2") {
+      placed["inode"] = placed["inode"].get<std::uint64_t>() + 1;
+    }
+  }
+  write(data_dir() / kMoveRecordFile, record.dump());
+
+  forget_projects_root_for_testing();  // the next start
+  EXPECT_EQ(remove_dead_move_staging(data_dir()), 1u);
+  EXPECT_FALSE(fs::exists(target / "p1"));
+  EXPECT_TRUE(fs::is_directory(target / "p2"));
+  EXPECT_EQ(projects_root(), default_root());
+  EXPECT_EQ(snapshot(default_root()), before);
+
+  (void)core::remove_tree_at(AT_FDCWD, target / "p2");
+  testing::RecordingSink events;
+  const auto moved = storage_move((temp() / "disk").string(), events);
+  ASSERT_TRUE(moved) << moved.error();
+  EXPECT_EQ(moved->projects, 2u);
+}
+
+// A new move that begins before the start-up sweep has read the record of a killed one sweeps
+// it first, so the killed move's staging never stays for good; a record of a move that another
+// running instance makes refuses the new move.
+TEST_F(StorageMoveTest, ANewMoveSweepsWhatAKilledOneLeftBeforeItWritesItsOwnRecord) {
+  make_projects();
+  const fs::path first = temp() / "first" / "Zorvik";
+  killed_move(temp() / "first", [](MoveHooks& hooks) {
+    hooks.before_file = [staged = 0](const fs::path&) mutable {
+      if (++staged == 3) {
+        ::kill(::getpid(), SIGKILL);
+      }
+      return std::error_code();
+    };
+  });
+  ASSERT_TRUE(fs::exists(staging_path(first, "p1")));
+  const std::string killed_record = read(data_dir() / kMoveRecordFile);
+
+  // Another instance of the program, mid-move: its record names a process that runs.
+  core::SubprocessOptions sleeper;
+  sleeper.program = "sleep";
+  sleeper.args = {"600"};
+  auto other = core::Subprocess::start(std::move(sleeper));
+  ASSERT_TRUE(other);
+  auto record = json::parse(killed_record);
+  record["pid"] = other->pid();
+  record["writtenAt"] = core::unix_nanos_now();
+  write(data_dir() / kMoveRecordFile, record.dump());
+  testing::RecordingSink events;
+  EXPECT_EQ(storage_move((temp() / "second").string(), events).error(), "กำลังย้ายที่เก็บงานอยู่แล้ว");
+  EXPECT_TRUE(fs::exists(staging_path(first, "p1")));
+  other->kill_group(core::KillMode::immediate);
+  (void)other->wait();
+
+  write(data_dir() / kMoveRecordFile, killed_record);
+  const auto moved = storage_move((temp() / "second").string(), events);
+  ASSERT_TRUE(moved) << moved.error();
+  EXPECT_FALSE(fs::exists(temp() / "first" / "Zorvik")) << "the killed move's staging went first";
+  EXPECT_FALSE(fs::exists(data_dir() / kMoveRecordFile));
+  EXPECT_TRUE(fs::is_directory(temp() / "second" / "Zorvik" / "p1"));
 }
 
 // Points reached in this process, for a test to wait on one without timing.

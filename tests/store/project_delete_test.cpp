@@ -6,15 +6,21 @@
 #include "cards/test_encoder.hpp"
 #include "core/jobs.hpp"
 #include "storage/move_flag.hpp"
+#include "store/project_store.hpp"
 #include "store/trash.hpp"
 #include "store_test_env.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -256,6 +262,65 @@ TEST_F(ProjectDeleteTest, AHeldFileIsReportedAndItsFolderLeftForTheCleanUp) {
   ASSERT_TRUE(emptied) << emptied.error();
   EXPECT_EQ(emptied->freed_bytes, 7u);
   EXPECT_FALSE(fs::exists(project("p1")));
+}
+
+// Every file below `folder` with its bytes.
+std::map<std::string, std::string> files_below(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().lexically_relative(folder).string()] =
+          std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return files;
+}
+
+// A deletion killed at any point, in a child process as the user's system would end the program:
+// the next start lists the project whole or not at all, and what is left of it is an orphan the
+// clean-up removes.
+TEST_F(ProjectDeleteTest, ADeletionKilledAtAnyPointLeavesTheProjectWholeOrUnlisted) {
+  for (const int kill_at : {1, 2, 3, 10, 25, 40, 41}) {
+    make_project("p1", json{{"title", "ชิมกาแฟ"}});
+    for (int i = 0; i < 40; ++i) {
+      write(project("p1") / "media" / ("h" + std::to_string(i)) / "source.json",
+            json{{"n", i}}.dump());
+    }
+    const auto whole = files_below(project("p1"));
+
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      RemovalHooks hooks;
+      hooks.before_unlink = [kill_at, unlinks = 0](const fs::path&) mutable {
+        if (++unlinks == kill_at) {
+          ::kill(::getpid(), SIGKILL);
+        }
+        return std::error_code();
+      };
+      (void)store_delete_project("p1", hooks);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << kill_at;
+
+    storage::forget_projects_root_for_testing();  // the next start
+    const auto listed = list_projects(default_root());
+    EXPECT_TRUE(listed.errors.empty()) << kill_at;
+    if (kill_at == 1) {
+      ASSERT_EQ(listed.projects.size(), 1u);
+      EXPECT_EQ(files_below(project("p1")), whole) << "killed before anything went";
+      ASSERT_TRUE(store_delete_project("p1"));
+    } else {
+      EXPECT_TRUE(listed.projects.empty()) << kill_at;
+      const auto emptied = store_empty_trash({});
+      ASSERT_TRUE(emptied) << emptied.error();
+      EXPECT_TRUE(emptied->leftovers.empty()) << kill_at;
+    }
+    EXPECT_FALSE(fs::exists(project("p1"))) << kill_at;
+  }
 }
 
 }  // namespace

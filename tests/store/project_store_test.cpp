@@ -1,5 +1,6 @@
 #include "store/project_store.hpp"
 #include "storage/move_flag.hpp"
+#include "store/project_delete.hpp"
 #include "store_test_env.hpp"
 
 namespace zorvik::store {
@@ -151,15 +152,22 @@ TEST_F(ProjectStoreTest, ListingOrderAndErrors) {
   for (const auto& entry : list->projects) {
     ids.push_back(entry.id);
   }
-  EXPECT_EQ(ids, (std::vector<std::string>{"newest", "linked", "A", "Ab", "b", "bare", "chan"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"newest", "A", "Ab", "b", "bare", "chan"}));
   const auto& chan = list->projects.back();
   EXPECT_EQ(chan.schema_version, 2u);
   EXPECT_EQ(chan.saved_at, 0u);
-  EXPECT_EQ(list->projects[5].data, nlohmann::json::parse(R"({"title": "old"})"));
+  EXPECT_EQ(list->projects[4].data, nlohmann::json::parse(R"({"title": "old"})"));
   EXPECT_EQ(list->projects[0].dir, (root / "newest").string());
-  ASSERT_EQ(list->errors.size(), 1u);
-  EXPECT_EQ(list->errors[0].id, "broken");
-  EXPECT_TRUE(list->errors[0].message.starts_with("ไฟล์เสีย อ่าน JSON ไม่ได้ ("));
+  // The broken file, and the link that is named rather than read through.
+  ASSERT_EQ(list->errors.size(), 2u);
+  const bool broken_first = list->errors[0].id == "broken";
+  const auto& broken = list->errors[broken_first ? 0 : 1];
+  const auto& linked = list->errors[broken_first ? 1 : 0];
+  EXPECT_EQ(broken.id, "broken");
+  EXPECT_TRUE(broken.message.starts_with("ไฟล์เสีย อ่าน JSON ไม่ได้ ("));
+  EXPECT_EQ(linked.id, "linked");
+  EXPECT_EQ(linked.message,
+            (root / "linked").string() + " เป็นทางลัด (symlink) ไปที่อื่น ใช้เป็นโฟลเดอร์โปรเจกต์ไม่ได้");
 
   EXPECT_EQ(core::record::write(list->projects[0]).dump(),
             R"({"id":"newest","dir":")" + (root / "newest").string() +
@@ -205,6 +213,45 @@ TEST_F(ProjectStoreTest, ProjectCommands) {
   EXPECT_EQ(store_project_dir("fresh"), (default_root() / "fresh").string());
   EXPECT_TRUE(std::filesystem::is_directory(default_root() / "fresh" / "media"));
   EXPECT_EQ(store_list_projects()->projects.size(), 1u);  // a folder without project.json
+}
+
+// A project folder that is a link, out of the projects root or back into it, is handled one way
+// by listing, reading, writing and deleting alike: named as a link, and nothing goes through it.
+TEST_F(ProjectStoreTest, AProjectFolderThatIsALinkIsNamedAndNothingGoesThroughIt) {
+  namespace fs = std::filesystem;
+  const auto outside = temp() / "outside";
+  const std::string document =
+      R"({"schemaVersion":1,"kind":"project","savedAt":5,"data":{"title":"x"}})";
+  write(outside / "project.json", document);
+  ASSERT_TRUE(store_write_project("p1", 1, nlohmann::json::object()));
+  fs::create_directory_symlink(outside, default_root() / "away");
+  fs::create_directory_symlink(default_root() / "p1", default_root() / "alias");
+
+  const auto listed = store_list_projects();
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->projects.size(), 1u);
+  EXPECT_EQ(listed->projects[0].id, "p1");
+  std::vector<std::string> named;
+  for (const auto& error : listed->errors) {
+    named.push_back(error.id);
+    EXPECT_EQ(error.message, (default_root() / error.id).string() +
+                                 " เป็นทางลัด (symlink) ไปที่อื่น ใช้เป็นโฟลเดอร์โปรเจกต์ไม่ได้");
+  }
+  std::ranges::sort(named);
+  EXPECT_EQ(named, (std::vector<std::string>{"alias", "away"}));
+  EXPECT_EQ(store_list_projects_json_text().value(), list_projects_json_text(default_root()));
+
+  for (const std::string id : {"away", "alias"}) {
+    const std::string says =
+        (default_root() / id).string() + " เป็นทางลัด (symlink) ไปที่อื่น ใช้เป็นโฟลเดอร์โปรเจกต์ไม่ได้";
+    EXPECT_EQ(testing::error_of(store_read_project(id)), says);
+    EXPECT_EQ(testing::error_of(store_write_project(id, 1, nlohmann::json::object())), says);
+    EXPECT_EQ(testing::error_of(store_project_dir(id)), says);
+    EXPECT_EQ(testing::error_of(store_delete_project(id)),
+              "ไม่ลบ: " + (default_root() / id).string() + " เป็นทางลัด (symlink) ไปที่อื่น");
+  }
+  EXPECT_EQ(read(outside / "project.json"), document);
+  EXPECT_FALSE(fs::exists(outside / "media"));
 }
 
 TEST_F(ProjectStoreTest, ChannelsLiveInTheDataFolder) {

@@ -181,23 +181,30 @@ TEST_F(StoreFileBytes, TheListingTextIsTheListingRecord) {
   EXPECT_EQ(list_projects_json_text(temp() / "no-root"), R"({"projects":[],"errors":[]})");
 }
 
-// The move's staging record, as a killed move leaves it for the next start.
+// The move's staging record, as a killed move leaves it for the next start: before its renames
+// it names the folders it puts in place.
 TEST_F(StoreFileBytes, TheMoveRecord) {
-  ASSERT_TRUE(
-      storage::write_move_record(data_dir(), {.target = "/ดิสก์/Zorvik",
-                                              .project_ids = {"p1", "p_2"},
-                                              .created_target = true,
-                                              .pid = 4321,
-                                              .written_at_unix_nanos = 1700000000123456789}));
-  EXPECT_EQ(
-      read(data_dir() / storage::kMoveRecordFile),
-      "{\n  \"target\": \"/ดิสก์/Zorvik\",\n  \"projects\": [\n    \"p1\",\n    \"p_2\"\n  ],\n"
-      "  \"createdTarget\": true,\n  \"pid\": 4321,\n  \"writtenAt\": 1700000000123456789\n}");
-  ASSERT_TRUE(storage::write_move_record(data_dir(),
-                                         storage::MoveRecord{.target = "/t", .project_ids = {}}));
+  ASSERT_TRUE(storage::write_move_record(
+      data_dir(), {.target = "/ดิสก์/Zorvik",
+                   .project_ids = {"p1", "p_2"},
+                   .created_target = true,
+                   .pid = 4321,
+                   .written_at_unix_nanos = 1700000000123456789,
+                   .placed = {{.id = "p1", .device = 2049, .inode = 1234567}}}));
+  EXPECT_EQ(read(data_dir() / storage::kMoveRecordFile),
+            "{\n  \"target\": \"/ดิสก์/Zorvik\",\n  \"projects\": [\n    \"p1\",\n    \"p_2\"\n  ],\n"
+            "  \"createdTarget\": true,\n  \"pid\": 4321,\n  \"writtenAt\": 1700000000123456789,\n"
+            "  \"placed\": [\n    {\n      \"id\": \"p1\",\n      \"device\": 2049,\n"
+            "      \"inode\": 1234567\n    }\n  ]\n}");
+  ASSERT_TRUE(storage::write_move_record(data_dir(), storage::MoveRecord{.target = "/t",
+                                                                         .project_ids = {},
+                                                                         .created_target = false,
+                                                                         .pid = 0,
+                                                                         .written_at_unix_nanos = 0,
+                                                                         .placed = {}}));
   EXPECT_EQ(read(data_dir() / storage::kMoveRecordFile),
             "{\n  \"target\": \"/t\",\n  \"projects\": [],\n  \"createdTarget\": false,\n"
-            "  \"pid\": 0,\n  \"writtenAt\": 0\n}");
+            "  \"pid\": 0,\n  \"writtenAt\": 0,\n  \"placed\": []\n}");
 }
 
 }  // namespace

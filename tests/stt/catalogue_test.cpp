@@ -146,6 +146,30 @@ TEST_F(CatalogueTest, APackWithoutItsInstallRecordIsNoCandidate) {
   EXPECT_EQ(locate_whisper_cli(stt_paths, true, cuda)->source, "cpu-pack");
 }
 
+// The engine's own word on its version, while the packs' version stands for an engine that
+// tells none; a new file in the same place is asked again.
+TEST_F(CatalogueTest, TheEngineTellsItsOwnVersion) {
+  const auto engine = engine_at(root() / "engine");
+  EXPECT_EQ(engine_version(engine.path()), "1.9.1");
+  std::ofstream(root() / "engine" / "version") << "1.7.6";
+  fs::copy_file(ZORVIK_FAKE_WHISPER, root() / "engine" / "other", fs::copy_options::none);
+  fs::rename(root() / "engine" / "other", engine.path());  // another file, as an update leaves it
+  EXPECT_EQ(engine_version(engine.path()), "1.7.6");
+  EXPECT_TRUE(engine.runs().empty()) << "asking is no run";
+
+  // Silent, far too long, or not printable: no version.
+  for (const std::string& said : {std::string(""), std::string(100, '9'), std::string("1.\x01")}) {
+    const auto folder = root() / ("silent" + std::to_string(said.size()));
+    const auto other = engine_at(folder);
+    std::ofstream(folder / "version") << said;
+    EXPECT_EQ(engine_version(other.path()), std::nullopt) << said;
+  }
+  EXPECT_EQ(engine_version(root() / "absent" / "whisper-cli"), std::nullopt);
+
+  auto stt_paths = paths();
+  EXPECT_EQ(build_stt_status(stt_paths, false, no_gpu).whisper_cpp, "1.9.5 (b5454)");
+}
+
 TEST_F(CatalogueTest, StatusReportsWhatIsThere) {
   pinned();
   auto stt_paths = paths();
@@ -157,7 +181,8 @@ TEST_F(CatalogueTest, StatusReportsWhatIsThere) {
   EXPECT_EQ(status.binary_source, "cpu-pack");
   EXPECT_TRUE(status.gpu.needs_pack);
   EXPECT_FALSE(status.gpu.active);
-  EXPECT_EQ(status.models.size(), 2u);  // the retired model only once installed
+  EXPECT_EQ(status.whisper_cpp, "1.9.1");  // what the engine found tells
+  EXPECT_EQ(status.models.size(), 2u);     // the retired model only once installed
   EXPECT_EQ(status.packs.size(), 2u);
   EXPECT_EQ(build_stt_status(stt_paths, true, no_gpu).effective, "elevenlabs");
 

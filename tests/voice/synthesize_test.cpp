@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
 
@@ -288,20 +289,37 @@ TEST_F(Synthesize, ArgumentsAreRefusedBeforeAnythingIsSpoken) {
   EXPECT_EQ(no_key.error().message, "ยังไม่ได้บันทึก key ของ ElevenLabs");
 }
 
-TEST_F(Synthesize, AVoiceFolderLeadingOutOfTheProjectFailsBeforeAnythingIsSpoken) {
+// Each way the voice folder can refuse the files is named in Thai, before anything is paid for.
+TEST_F(Synthesize, AVoiceFolderThatCannotTakeTheFilesFailsBeforeAnythingIsSpoken) {
   set_mode(ai::AiMode::custom);
   store_key("key.elevenlabs", eleven_.key());
   fs::create_directories(dir() / "elsewhere");
-  fs::create_directory_symlink(dir() / "elsewhere", project() / "voice");
-  const auto failed = voice_synthesize(request_for(project(), {{"L1", "สวัสดี"}}), context());
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().code, std::string("internal"));
-  EXPECT_EQ(failed.error().message,
-            "เกิดข้อผิดพลาดในแอป: เขียนไฟล์เสียงไม่ได้ (โฟลเดอร์ voice "
-            "เป็นลิงก์ที่ชี้ออกไปนอก " +
-                fs::canonical(project()).string() + ")");
+  const std::string root = fs::canonical(project()).string();
+  const struct {
+    std::function<void()> make;
+    std::string says;
+  } cases[] = {
+      {[&] { fs::create_directory_symlink(dir() / "elsewhere", project() / "voice"); },
+       "โฟลเดอร์ voice เป็นลิงก์ที่ชี้ออกไปนอก " + root},
+      {[&] {
+         fs::create_directories(project() / "media");
+         fs::create_directory_symlink(project() / "media", project() / "voice");
+       },
+       "โฟลเดอร์ voice เป็นลิงก์ แอปไม่เขียนไฟล์เสียงผ่านลิงก์"},
+      {[&] { std::ofstream(project() / "voice") << "not a folder"; },
+       "voice ใน " + root + " เป็นไฟล์ ไม่ใช่โฟลเดอร์ ย้ายหรือเปลี่ยนชื่อไฟล์นี้แล้วลองใหม่"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(project() / "voice");
+    c.make();
+    const auto failed = voice_synthesize(request_for(project(), {{"L1", "สวัสดี"}}), context());
+    ASSERT_FALSE(failed) << c.says;
+    EXPECT_EQ(failed.error().code, std::string("internal"));
+    EXPECT_EQ(failed.error().message, "เกิดข้อผิดพลาดในแอป: เขียนไฟล์เสียงไม่ได้ (" + c.says + ")");
+  }
   EXPECT_TRUE(requests_to(eleven_.server(), "/v1/").empty()) << "nothing was paid for";
   EXPECT_TRUE(fs::is_empty(dir() / "elsewhere"));
+  EXPECT_TRUE(fs::is_empty(project() / "media"));
 }
 
 TEST_F(Synthesize, GeminiStereoWavBecomesMonoAndPassingFailuresAreRetried) {

@@ -18,6 +18,8 @@ namespace zorvik::social {
 namespace {
 
 constexpr unsigned kMaxYouTubeRecoveries = 5;
+// Times the status query may take the upload back below a confirmed end.
+constexpr unsigned kMaxYouTubeCorrections = 5;
 constexpr std::size_t kMaxTitleChars = 100;
 constexpr std::size_t kMaxDescriptionBytes = 5000;
 constexpr std::size_t kMaxTagsLength = 500;
@@ -85,6 +87,12 @@ core::http::ServiceRequest status_query(const std::string& url, const std::strin
   return social_request(
       core::http::Method::put, url,
       {bearer_header(access), {"content-range", fmt::format("bytes */{}", total)}}, std::string());
+}
+
+// The offset a 308 confirms, never past the end of the file: a range beyond it would count more
+// bytes as sent than the file holds.
+std::uint64_t confirmed_offset(const SocialResponse& reply, std::uint64_t total) {
+  return std::min(offset_after_range(reply), total);
 }
 
 SocialResult<SocialResponse> send_status_query(const UploadJob& upload, const std::string& url) {
@@ -277,13 +285,16 @@ SocialResult<PostResult> youtube_upload(const UploadJob& upload) {
 
   std::uint64_t offset = 0;
   unsigned recoveries = 0;
+  unsigned corrections = 0;
   for (;;) {
     if (upload.cancelled()) {
       return std::unexpected(youtube_post_cancelled_error());
     }
     if (offset >= upload.total) {
       // YouTube confirmed every byte but has not answered the last chunk: nothing is left to
-      // send, so its own status decides.
+      // send, so its own status decides. A status that names a point below the end is where the
+      // upload really stands (the confirmation before it was wrong): the upload resumes there, a
+      // bounded number of times, so a server that keeps contradicting itself ends the job.
       auto status = send_status_query(upload, upload_url);
       if (!status) {
         return std::unexpected(std::move(status.error()));
@@ -294,7 +305,14 @@ SocialResult<PostResult> youtube_upload(const UploadJob& upload) {
       if (status->head.status == 404) {
         return std::unexpected(youtube_upload_expired_error());
       }
-      return std::unexpected(google_error(status->head.status, parse_json_body(status->body)));
+      const std::uint64_t stands = confirmed_offset(*status, upload.total);
+      if (status->head.status != 308 || stands >= upload.total ||
+          corrections++ >= kMaxYouTubeCorrections) {
+        return std::unexpected(google_error(status->head.status, parse_json_body(status->body)));
+      }
+      offset = stands;
+      upload.report_sent(offset);
+      continue;
     }
     const std::uint64_t end = std::min(upload.total, offset + kYouTubeChunkBytes);
     auto bytes = read_file_range(upload, offset, end - offset);
@@ -315,7 +333,7 @@ SocialResult<PostResult> youtube_upload(const UploadJob& upload) {
     if (reply) {
       const int status = reply->head.status;
       if (status == 308) {
-        offset = offset_after_range(*reply);
+        offset = confirmed_offset(*reply, upload.total);
         recoveries = 0;
         upload.report_sent(offset);
         continue;
@@ -351,7 +369,7 @@ SocialResult<PostResult> youtube_upload(const UploadJob& upload) {
         client, status_query(upload_url, query_tokens->access, upload.total), kApiTimeout);
     if (status) {
       if (status->head.status == 308) {
-        offset = offset_after_range(*status);
+        offset = confirmed_offset(*status, upload.total);
       } else if (success_or_created(status->head.status)) {
         return finished_upload(upload, *status);
       } else if (status->head.status == 404) {

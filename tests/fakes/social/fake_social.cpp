@@ -564,6 +564,12 @@ void FakeSocial::route_youtube() {
                              "Backend Error"));
           return;
         }
+        if (fault && !fault->range.empty()) {
+          response.status = 308;
+          response.set_header("Range", fault->range);
+          response.set_content("", "text/plain");
+          return;
+        }
         session.received.size() == session.total ? finished() : incomplete();
       });
 }

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorvik::fakes {
@@ -79,10 +80,15 @@ class FakeSocial {
   void add_youtube_video(nlohmann::json item);
   void set_analytics_row(const std::string& video_id, nlohmann::json row);
   // The next chunk PUTs of a YouTube session, one fault each: a 5xx (or 404) after keeping
-  // `keep` bytes of the chunk, or a 308 confirming only `keep` bytes of it.
+  // `keep` bytes of the chunk, or a 308 confirming only `keep` bytes of it. A 308 with `range`
+  // carries that value as its `Range` header, whatever was kept (a server confirming what it
+  // does not hold).
   struct ChunkFault {
-    int status = 503;
-    std::uint64_t keep = 0;
+    ChunkFault(int fault_status = 503, std::uint64_t kept = 0, std::string range_value = {})
+        : status(fault_status), keep(kept), range(std::move(range_value)) {}
+    int status;
+    std::uint64_t keep;
+    std::string range;
   };
   void add_youtube_chunk_faults(std::vector<ChunkFault> faults);
   // The bytes the latest YouTube session holds, and its metadata.
