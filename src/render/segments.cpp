@@ -103,9 +103,9 @@ std::string segment_audio_label(const Segment& segment) {
   }
   if (segment.range != nullptr && segment.range->gain && std::isfinite(*segment.range->gain) &&
       *segment.range->gain < 1) {
-    return fmt::format("[0:a:0]volume={:.3f},", std::max(*segment.range->gain, 0.0));
+    return fmt::format("[0:a:0]atrim=start=0,volume={:.3f},", std::max(*segment.range->gain, 0.0));
   }
-  return "[0:a:0]";
+  return "[0:a:0]atrim=start=0,";
 }
 
 std::string picture_list_text(const std::vector<std::filesystem::path>& pictures,

@@ -31,7 +31,7 @@ struct Segment {
   std::uint32_t frames = 0;
   std::uint64_t samples = 0;
   double length = 0;  // frames ÷ the snapped output rate
-  double reach = 0;   // length + 0.5: how much of the source the cut reads
+  double reach = 0;   // length + 0.5: how long the silence, a frame image and stabilisation last
 };
 
 // "seg_" + index (at least four digits) + extension (".mp4", ".wav").
@@ -52,7 +52,9 @@ std::optional<PixelBox> fit_crop(const PxRect& crop, std::uint32_t width, std::u
 PixelBox fit_screen(const PxRect& screen, std::uint32_t width, std::uint32_t height);
 
 // The sound input of a segment: "[1:a]" (a generated silence input) for a still image, a source
-// without sound or a muted range; "[0:a:0]volume=<g>," for a gain below 1; "[0:a:0]" otherwise.
+// without sound or a muted range; otherwise the source's sound from the start on (the input is
+// read from the keyframe before it: "[0:a:0]atrim=start=0,"), then "volume=<g>," for a gain
+// below 1.
 std::string segment_audio_label(const Segment& segment);
 
 // Everything the cut of one segment depends on besides the segment itself.
