@@ -41,10 +41,13 @@ core::AppError picture_refusal(std::string message) {
 }
 
 // "-loop 1 -framerate <fps> -t <seconds> -i <file>": a still shown for a time.
+// One frame longer than its time: the layer goes in a little before the first frame it covers
+// (`overlay_frames`), and must still be there at the last.
 void add_looped_still(std::vector<std::string>& args, const fs::path& file, double fps,
                       double seconds) {
+  const double frame = fps > 0 ? 1 / fps : 0.04;
   args.insert(args.end(), {"-loop", "1", "-framerate", media::format_fps(fps), "-t",
-                           fmt_secs3(seconds), "-i", media::ffmpeg_file_arg(file)});
+                           fmt_secs3(seconds + frame), "-i", media::ffmpeg_file_arg(file)});
 }
 
 void add_concat_input(std::vector<std::string>& args, const fs::path& list) {
@@ -225,8 +228,10 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
     if (entry.still) {
       add_looped_still(args, entry.file, fps, overlay.duration);
     } else if (overlay.file_start && *overlay.file_start > 0) {
-      args.insert(args.end(), {"-ss", fmt_secs3(*overlay.file_start), "-i",
+      // From the keyframe before, so that the frame showing at the start is not dropped.
+      args.insert(args.end(), {"-noaccurate_seek", "-ss", fmt_secs3(*overlay.file_start), "-i",
                                media::ffmpeg_file_arg(entry.file)});
+      layer.from_seek = true;
     } else {
       args.insert(args.end(), {"-i", media::ffmpeg_file_arg(entry.file)});
     }
@@ -237,8 +242,11 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
       layer.matte_input = counter.take();
     } else if (overlay.bubble) {
       const double frame = fps > 0 ? 1 / fps : 0.04;
+      // From half a frame before the first frame the bubble covers, so that ffmpeg's exact seek
+      // keeps that frame whatever the rounding of its time.
+      const OverlayFrames span = overlay_frames(overlay.start_in_output, overlay.duration, fps);
       args.insert(args.end(),
-                  {"-ss", fmt_secs3(overlay.start_in_output), "-t",
+                  {"-ss", fmt::format("{:.5f}", span.seek), "-t",
                    fmt_secs3(overlay.duration + frame), "-i", media::ffmpeg_file_arg(base)});
       plan.bubble_inputs.emplace_back(i, counter.take());
     }

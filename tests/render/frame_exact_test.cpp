@@ -2,7 +2,8 @@
 // starts on the source frame showing at its start and shows every later one once (at a rate
 // change, the one on screen at each output frame's time), in the three ways the body is built
 // (the cuts copied into the output, cut without loss first, drawn inside the composition), at
-// 25, 29.97, 30 and variable rate, from the page's millisecond starts on and off the frame grid.
+// 25, 29.97, 30 and variable rate, from the page's millisecond starts on and off the frame grid;
+// b-roll and logos cover exactly the frames their times name.
 #include "core/jobs.hpp"
 #include "render/render_job.hpp"
 #include "render/render_test_support.hpp"
@@ -67,6 +68,11 @@ class FrameExactTest : public RenderTest {
   }
 };
 
+// The page writes times to the millisecond.
+double page_time(double seconds) {
+  return std::round(seconds * 1000) / 1000;
+}
+
 TEST_F(FrameExactTest, EveryRangeStartsOnTheFrameShowingAtItsStartAndShowsEachFrameOnce) {
   struct Case {
     const char* name;
@@ -114,6 +120,66 @@ TEST_F(FrameExactTest, EveryRangeStartsOnTheFrameShowingAtItsStartAndShowsEachFr
         EXPECT_EQ(runs[k], expected) << "range from " << starts[k];
         EXPECT_LE(std::abs(static_cast<double>(runs[k].size()) - 0.3 * rate), 1.0)
             << "range from " << starts[k];
+      }
+    }
+  }
+}
+
+TEST_F(FrameExactTest, BrollAndLogosCoverExactlyTheFramesTheirTimesName) {
+  const fs::path logo = dir() / "logo.png";
+  media::testing::run_real_ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=black:s=24x16", "-frames:v", "1", logo.string()});
+  struct Case {
+    const char* name;
+    std::string rate;
+    double fps;
+  };
+  for (const Case& c : {Case{"30", "30", 30}, Case{"2997", "30000/1001", 29.97}}) {
+    const double rate = snap_fps(c.fps);
+    const fs::path source = testing::make_numbered_clip(dir() / fmt::format("main{}.mp4", c.name),
+                                                        {.rate = c.rate, .seconds = 3});
+    const fs::path cutaway = testing::make_numbered_clip(
+        dir() / fmt::format("cutaway{}.mp4", c.name), {.rate = c.rate, .seconds = 1, .level = 255});
+    // (first frame, frame count) of two b-rolls and a logo, given to the render as the page
+    // gives them: in seconds to the millisecond.
+    const std::vector<std::pair<int, int>> broll = {{11, 12}, {60, 15}};
+    const std::pair<int, int> logo_frames = {30, 16};
+    const auto overlay = [&](const fs::path& file, OverlayKind kind, std::pair<int, int> span) {
+      Overlay item;
+      item.file = file.string();
+      item.kind = kind;
+      item.start_in_output = page_time(span.first / rate);
+      item.duration = page_time(span.second / rate);
+      if (kind == OverlayKind::logo) {
+        item.y = 90 - 16;
+      }
+      return item;
+    };
+    for (const Flow flow : {Flow::lossless, Flow::in_composition}) {
+      SCOPED_TRACE(fmt::format("{} fps, {}", c.name, flow_name(flow)));
+      Edl edl = testing::plain_edl({{"s1", source}}, {{"s1", 0, 3}}, 160, 90, c.fps);
+      edl.audio.loudnorm = false;
+      for (const auto& span : broll) {
+        edl.overlays.push_back(overlay(cutaway, OverlayKind::broll, span));
+      }
+      edl.overlays.push_back(overlay(logo, OverlayKind::logo, logo_frames));
+      const auto frames =
+          render(edl, flow, fmt::format("overlays-{}-{}", c.name, static_cast<int>(flow)));
+      ASSERT_EQ(frames.size(), static_cast<std::size_t>(std::lround(3 * rate)));
+      for (int f = 0; f < static_cast<int>(frames.size()); ++f) {
+        const NumberedFrame& frame = frames[static_cast<std::size_t>(f)];
+        const auto covering = std::ranges::find_if(
+            broll, [f](auto span) { return f >= span.first && f < span.first + span.second; });
+        if (covering != broll.end()) {
+          // The b-roll from its own first frame on.
+          EXPECT_GT(frame.level, 200) << "frame " << f;
+          EXPECT_EQ(frame.number, f - covering->first) << "frame " << f;
+        } else {
+          EXPECT_LT(frame.level, 200) << "frame " << f;
+          EXPECT_EQ(frame.number, f) << "frame " << f;
+        }
+        const bool logo_on = f >= logo_frames.first && f < logo_frames.first + logo_frames.second;
+        EXPECT_EQ(frame.corner < 40, logo_on) << "frame " << f << " corner " << frame.corner;
       }
     }
   }
