@@ -126,6 +126,7 @@ TEST_F(FrameExactTest, EveryRangeStartsOnTheFrameShowingAtItsStartAndShowsEachFr
 }
 
 TEST_F(FrameExactTest, BrollAndLogosCoverExactlyTheFramesTheirTimesName) {
+  constexpr int kFileStart = 11;  // 0.367 s at 30 fps: just after the frame
   const fs::path logo = dir() / "logo.png";
   media::testing::run_real_ffmpeg(
       {"-f", "lavfi", "-i", "color=c=black:s=24x16", "-frames:v", "1", logo.string()});
@@ -162,6 +163,8 @@ TEST_F(FrameExactTest, BrollAndLogosCoverExactlyTheFramesTheirTimesName) {
       for (const auto& span : broll) {
         edl.overlays.push_back(overlay(cutaway, OverlayKind::broll, span));
       }
+      // The second from inside its file: from the frame showing at its file start.
+      edl.overlays[1].file_start = page_time(kFileStart / rate);
       edl.overlays.push_back(overlay(logo, OverlayKind::logo, logo_frames));
       const auto frames =
           render(edl, flow, fmt::format("overlays-{}-{}", c.name, static_cast<int>(flow)));
@@ -173,7 +176,9 @@ TEST_F(FrameExactTest, BrollAndLogosCoverExactlyTheFramesTheirTimesName) {
         if (covering != broll.end()) {
           // The b-roll from its own first frame on.
           EXPECT_GT(frame.level, 200) << "frame " << f;
-          EXPECT_EQ(frame.number, f - covering->first) << "frame " << f;
+          EXPECT_EQ(frame.number,
+                    f - covering->first + (covering == broll.begin() ? 0 : kFileStart))
+              << "frame " << f;
         } else {
           EXPECT_LT(frame.level, 200) << "frame " << f;
           EXPECT_EQ(frame.number, f) << "frame " << f;
