@@ -25,9 +25,6 @@ constexpr std::string_view kFreezeImageMissing = "ไม่พบไฟล์ข
 constexpr std::string_view kOverlayFileMissing = "ไม่พบไฟล์ของ overlay ที่ {}: {}";
 constexpr std::string_view kMatting = "กำลังตัดพื้นหลังผู้พูด {}/{}";
 
-constexpr double kMatteStart = 70;
-constexpr double kMatteSpan = 12;
-
 const std::vector<std::string> kComposeAacArgs{"-c:a", "aac",   "-b:a", "192k",
                                                "-ar",  "48000", "-ac",  "2"};
 
@@ -145,9 +142,9 @@ core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
   return {};
 }
 
-core::Status run_speaker_mattes(const Edl& edl, const fs::path& project_dir,
+core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& project_dir,
                                 const core::CancelFlag& cancel, const core::JobProgress& progress,
-                                PicturePlan& plan) {
+                                double start, double span, PicturePlan& plan) {
   const std::size_t m = plan.matte_count();
   if (m == 0) {
     return {};
@@ -175,8 +172,8 @@ core::Status run_speaker_mattes(const Edl& edl, const fs::path& project_dir,
       // The checks refuse such a list; met here only when a caller skipped them.
       return std::unexpected(picture_refusal(fmt::format("overlay: {}", ref.source)));
     }
-    const double base = kMatteStart + kMatteSpan * static_cast<double>(k - 1) / m;
-    const double share = kMatteSpan / static_cast<double>(m);
+    const double base = start + span * static_cast<double>(k - 1) / m;
+    const double share = span / static_cast<double>(m);
     const std::string message = fmt::format(fmt::runtime(kMatting), k, m);
     const matte::StepProgress report = [progress, base, share, message](
                                            std::string_view, double fraction,

@@ -194,6 +194,13 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
   const std::string audio_label = segment_audio_label(segment);
   const bool silence = audio_label == "[1:a]";
   std::vector<std::string> args = media::ffmpeg_base_args();
+  if (context.picture != CutPicture::in_composition && context.encoder_threads > 0 &&
+      !segment.still) {
+    // The decoder gets the cut's share of the machine too: with ffmpeg's own choice, one thread
+    // per processor each holding frames, side-by-side 4K cuts took memory growing with the
+    // square of the processor count.
+    args.insert(args.end(), {"-threads", std::to_string(context.encoder_threads)});
+  }
   add_source_input(args, segment);
   std::size_t inputs = 1;
   if (silence) {

@@ -1,6 +1,8 @@
 #include "render/segments.hpp"
 
+#include "media/media_fixtures.hpp"
 #include "media/media_info.hpp"
+#include "render/segment_outputs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 
 namespace zorvik::render {
 namespace {
+
+namespace fs = std::filesystem;
 
 using Args = std::vector<std::string>;
 
@@ -143,9 +147,48 @@ TEST(Segments, SideBySideCutsShareTheProcessorsWaveByWave) {
   }
 }
 
+class LosslessCutTest : public media::testing::MediaTest {};
+
+TEST_F(LosslessCutTest, APictureOfNoiseWrittenAsTheCutWritesItStaysUnderTheBound) {
+  // Noise, the worst case, through the lossless cut's own output arguments.
+  const fs::path picture = dir() / "seg_0000.mp4";
+  std::vector<std::string> args = {
+      "-f",
+      "lavfi",
+      "-i",
+      "nullsrc=s=160x90:r=30:d=0.4,geq=lum='random(1)*255':cb='random(2)*255':cr='random(3)*255'",
+      "-f",
+      "lavfi",
+      "-i",
+      "anullsrc=r=48000:cl=stereo",
+      "-filter_complex",
+      "[0:v]format=yuv420p[vp];[1:a]atrim=end_sample=19200[a]"};
+  segment_output_args(args, 12, RenderQuality::final, picture, dir() / "seg_0000.wav", 0,
+                      CutPicture::lossless);
+  media::testing::run_real_ffmpeg(args);
+  const std::uint64_t bytes = fs::file_size(picture);
+  const std::uint64_t bound = 12 * lossless_frame_bound(160, 90);
+  EXPECT_LE(bytes, bound);
+  // A bound, not a guess far above what noise takes.
+  EXPECT_GE(bytes, bound * 8 / 10);
+  // The list's need: its pictures once, its two largest cuts beside them, its sound twice.
+  EXPECT_EQ(lossless_cut_bytes(100, 12, 160, 90, 48000),
+            124 * lossless_frame_bound(160, 90) + 2 * 48000 * 4);
+}
+
+TEST(Segments, SideBySideCutsFitTheFreeMemory) {
+  const std::uint64_t gib = 1ULL << 30;
+  // 4K sources on one thread each: a few hundred megabytes a cut.
+  const std::uint64_t per_cut = cut_memory_bytes(3840, 2160, 1920, 1080, 1);
+  EXPECT_GT(per_cut, 132'000'000u);
+  EXPECT_LT(per_cut, 400'000'000u);
+  EXPECT_EQ(cut_children(24, 16, std::nullopt, per_cut), 16u);
+  EXPECT_EQ(cut_children(24, 16, 64 * gib, per_cut), 16u);
+  EXPECT_EQ(cut_children(24, 16, 2 * gib, per_cut), 2 * gib / 4 * 3 / per_cut);
+  EXPECT_EQ(cut_children(24, 16, 0, per_cut), 1u);
+}
+
 TEST(Segments, LosslessCutsAreRefusedOnAVolumeWithoutRoomForThem) {
-  // A 60 s 1080x1920 body at 30 fps: a quarter of its raw pictures and its sound, twice.
-  EXPECT_EQ(lossless_cut_bytes(1800, 1080, 1920, 2'880'000), 2'822'400'000u);
   const auto folder = std::filesystem::temp_directory_path();
   EXPECT_TRUE(require_work_space(folder, 0));
   // A folder not made yet is measured on the volume it would be made on.
