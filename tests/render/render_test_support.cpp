@@ -133,6 +133,12 @@ std::uint64_t decoded_samples(const fs::path& file, std::uint32_t channels) {
 
 }  // namespace
 
+std::string stream_profile(const fs::path& file) {
+  const auto facts = ffprobe({"-v", "error", "-select_streams", "v:0", "-show_entries",
+                              "stream=profile", "-of", "json", file.string()});
+  return facts.at("streams").at(0).at("profile").get<std::string>();
+}
+
 std::uint64_t decoded_frame_count(const fs::path& file) {
   const auto facts =
       ffprobe({"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",

@@ -84,6 +84,9 @@ struct StreamFacts {
 };
 StreamFacts stream_facts(const std::filesystem::path& file);
 
+// The profile ffprobe names for the first video stream ("High").
+std::string stream_profile(const std::filesystem::path& file);
+
 // The frames of the first video stream that decoding gives (ffprobe -count_frames).
 std::uint64_t decoded_frame_count(const std::filesystem::path& file);
 
