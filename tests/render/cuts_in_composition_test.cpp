@@ -240,9 +240,18 @@ TEST_F(CutsInCompositionTest, ALongListIsCutWithoutLossFirstSoonerFromASourceAbo
 TEST_F(CutsInCompositionTest, ACancelWhileTheGraphRunsEndsEveryChildAndLeavesNoOutput) {
   core::CancelSource cancel;
   std::atomic<bool> once = false;
-  // Cancelled once the composition's own child reports its output time.
+  std::atomic<double> composing = -1;
+  // Cancelled once the composition's own child reports its output time: the first figure above
+  // the one its start reported.
   const auto result = render("cancel", true, cancel.flag(), [&](const core::ProgressEvent& event) {
-    if (event.phase == "compose" && event.pct > 70 && !once.exchange(true)) {
+    if (event.phase != "compose") {
+      return;
+    }
+    double start = -1;
+    if (composing.compare_exchange_strong(start, event.pct)) {
+      return;
+    }
+    if (event.pct > start && !once.exchange(true)) {
       cancel.set();
     }
   });
