@@ -6,6 +6,8 @@
 #     H.264 "standard", loudness on  vs one hand-written ffmpeg command doing the same cuts, crop,
 #     caption burn-in and loudness normalisation with the same final encoder settings
 #   the same from a 4K source (and the peak memory of the render's children, sampled)
+#   the lossless fall-back (25 ranges of 2 s, over the 24 drawn in the composition): the peak of
+#     the render's temporary disk, sampled, and that peak scaled to a 10-minute list
 #   the plain 8-range 1080p list (no overlays, quality final, H.264 "standard", loudness on)  vs
 #     its one command
 #   the full-feature list (music ducked, a sound effect, captions, two transitions, a look, a
@@ -17,8 +19,8 @@ set -euo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "$0")/../lib.sh"
 runs="${ZORVIK_BENCH_RUNS:-3}"
-# ZORVIK_BENCH_PAGE_ROWS: some of "page 4k plain full" (default all).
-rows="${ZORVIK_BENCH_PAGE_ROWS:-page 4k plain full}"
+# ZORVIK_BENCH_PAGE_ROWS: some of "page 4k disk plain full" (default all).
+rows="${ZORVIK_BENCH_PAGE_ROWS:-page 4k disk plain full}"
 wants() { [[ " $rows " == *" $1 "* ]]; }
 minutes=10
 minutes_4k=2
@@ -207,6 +209,33 @@ peaks=()
 page_row "media_render page short from a 4K source (otherwise as above)" "$src4k" "$page4k_edl" 1 peak
 printf 'ROW\tmedia_render page short from a 4K source: peak memory of its children (sampled)\t%s\t-\tMiB\treport\n' \
   "$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n 1)"
+fi
+
+if wants disk; then
+# The peak, over samples every 0.2 s, of the bytes in the project's work folders while a render
+# runs, written to $work/disk.
+sample_disk() {
+  local peak=0 now
+  while :; do
+    now=$({ du -sb "$project/.render" 2>/dev/null || true; } | awk '{ s += $1 } END { print s + 0 }')
+    ((now > peak)) && peak=$now && echo "$peak" >"$work/disk"
+    sleep 0.2
+  done
+}
+build_ranges "$src1080" $((minutes * 60)) 25 2 1080 1920
+disk_edl="{\"version\":1,\"sources\":{\"s1\":\"$src1080\"},\"ranges\":[$ranges_json],$page_output}"
+rm -f "$work/disk"
+sample_disk &
+disk_sampler=$!
+disk_ms=$(render "$plain_port" "disk-$RANDOM" "$disk_edl" '{"quality":"final"}')
+kill "$disk_sampler" 2>/dev/null || true
+wait "$disk_sampler" 2>/dev/null || true
+disk_peak=$(cat "$work/disk" 2>/dev/null || echo 0)
+echo "lossless fall-back: 25 ranges of 2 s (1500 frames) in $disk_ms ms, peak work folder $disk_peak bytes" >&2
+printf 'ROW\tlossless fall-back, 25 ranges of 2 s at 1080x1920: peak temporary disk (sampled)\t%s\t-\tMiB\treport\n' \
+  "$((disk_peak / 1048576))"
+printf 'ROW\tthe same scaled to a 10-minute list (18000 frames) of this footage\t%s\t-\tMiB\treport\n' \
+  "$((disk_peak * 18000 / 1500 / 1048576))"
 fi
 
 if wants plain; then

@@ -8,6 +8,14 @@
 
 namespace zorvik::media {
 
+std::string seek_frame_grid(double fps) {
+  // The rate filter takes the end of its input for the start of the last frame, which its
+  // rounding then drops: one clone goes in after the last frame so that frame keeps its place.
+  return fmt::format(
+      "tpad=stop_mode=clone:stop=1,fps={}:start_time=0.0005:round=up,setpts=PTS-STARTPTS,",
+      format_fps(fps));
+}
+
 std::string fit_video_chain(std::string_view input_label, std::string_view output_label,
                             std::uint32_t width, std::uint32_t height, double fps, FitMode fit,
                             bool hdr, const std::optional<std::string>& extra) {

@@ -23,6 +23,14 @@ inline constexpr std::string_view kOutputConversion =
     "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:color_primaries=bt709:"
     "color_trc=bt709";
 
+// The first filters of a source read from a seek ("-noaccurate_seek -ss <start>"), which hands
+// over every frame from the keyframe before the start, the start itself at time 0. Each output
+// frame shows the source frame on screen at its own time (the last one whose time is not after
+// it), so the frame showing at the start comes first and no frame shows twice at the same rate;
+// the start counts half a millisecond later, as the page writes frame times to the millisecond.
+// From time 0 on the output grid, so the rate filters after it leave it unchanged. Ends with ",".
+std::string seek_frame_grid(double fps);
+
 // `input_label`, the tone mapping when `hdr`, the fit of the picture into width×height by
 // `fit`, then `extra` (filters already joined with commas), "fps=<fps>:start_time=0", "setsar=1"
 // and the output conversion, ending in "[<output_label>]". Blur-pad blurs an eighth-size copy

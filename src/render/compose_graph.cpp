@@ -1,6 +1,7 @@
 #include "render/compose_graph.hpp"
 
 #include "media/ffmpeg_text.hpp"
+#include "media/fit_chain.hpp"
 #include "media/range_zoom.hpp"
 #include "render/transition_graph.hpp"
 
@@ -31,16 +32,25 @@ std::int64_t round_offset(double value) {
              : 0;
 }
 
+std::uint64_t nearest_frame(double seconds, double rate) {
+  const double frame = std::round(seconds * rate);
+  return frame > 0 ? static_cast<std::uint64_t>(std::min(frame, 1e15)) : 0;
+}
+
 // "[<input>:v]" with "scale=W:H,setsar=1," when the input's pixels are not square.
-std::string layer_source(const OverlayLayer& layer) {
-  return media::filter_with_scale(fmt::format("[{}:v]", layer.input), layer.pre_scale);
+std::string layer_source(const OverlayLayer& layer, double fps) {
+  std::string input = fmt::format("[{}:v]", layer.input);
+  if (layer.from_seek && fps > 0) {
+    input += media::seek_frame_grid(fps);
+  }
+  return media::filter_with_scale(input, layer.pre_scale);
 }
 
 // The face bubble of layer `i`: a disc (or rounded square) of the speaker's face that springs
 // open, with a white border and a soft shadow, in a corner of the frame.
 void add_bubble(std::vector<std::string>& out, std::string& cur, std::size_t i,
                 std::size_t bubble_input, const Overlay& overlay, std::uint32_t width,
-                std::uint32_t height) {
+                std::uint32_t height, double fps) {
   const FaceBubble& bubble = *overlay.bubble;
   const double w = width;
   const double h = height;
@@ -89,16 +99,15 @@ void add_bubble(std::vector<std::string>& out, std::string& cur, std::size_t i,
   const auto plane = [&](char c) {
     return fmt::format("{}ld(3)*{}(X,Y)+(1-ld(3))*255*ld(4)", prefix, c);
   };
-  const std::string st = fmt_secs3(overlay.start_in_output);
-  const std::string en = fmt_secs3(overlay.start_in_output + overlay.duration);
+  const OverlayFrames span = overlay_frames(overlay.start_in_output, overlay.duration, fps);
   out.push_back(
       fmt::format("[{}:v]setpts=PTS-STARTPTS,crop={}:{}:{}:{},scale={}:{},setsar=1,format=gbrap,"
-                  "geq=r='{}':g='{}':b='{}':a='{}',setpts=PTS-STARTPTS+{}/TB[fb{}]",
+                  "geq=r='{}':g='{}':b='{}':a='{}',{}[fb{}]",
                   bubble_input, side, side, cx, cy, canvas, canvas, plane('r'), plane('g'),
-                  plane('b'), alpha, st, i));
+                  plane('b'), alpha, span.timing, i));
   out.push_back(fmt::format(
-      "{}[fb{}]overlay={}:{}:format=auto:enable='between(t,{},{})':eof_action=pass[vf{}]", cur, i,
-      x, y, st, en, i));
+      "{}[fb{}]overlay={}:{}:format=auto:enable='between(t,{},{})':eof_action=repeat[vf{}]", cur, i,
+      x, y, span.from, span.to, i));
   cur = fmt::format("[vf{}]", i);
 }
 
@@ -107,10 +116,10 @@ void add_layer(std::vector<std::string>& out, std::string& cur, std::size_t i,
                const OverlayLayer& layer, const ComposePlan& plan, std::uint32_t width,
                std::uint32_t height, media::FitMode fit, const std::string& speaker_look) {
   const Overlay& overlay = *layer.overlay;
-  const std::string st = fmt_secs3(overlay.start_in_output);
-  const std::string en = fmt_secs3(overlay.start_in_output + overlay.duration);
-  const std::string du = fmt_secs3(overlay.duration);
-  const std::string src = layer_source(layer);
+  const OverlayFrames span = overlay_frames(overlay.start_in_output, overlay.duration, plan.fps);
+  const std::string& st = span.timing;
+  const std::string& du = span.length;
+  const std::string src = layer_source(layer, plan.fps);
   const std::string speed = speed_filter(overlay.duration, overlay.speed, plan.fps);
   const double zoom = overlay.zoom ? *overlay.zoom
                       : overlay.kind == OverlayKind::broll && overlay.matte_of.has_value() ? 1.15
@@ -127,10 +136,9 @@ void add_layer(std::vector<std::string>& out, std::string& cur, std::size_t i,
         "[cc{0}][{1}:v:1]alphamerge,trim=duration={2},setpts=PTS-STARTPTS,{3},setsar=1[cf{0}]", i,
         layer.matte_input, du, media::scale_fit_filter(width, height, fit)));
     out.push_back(
-        fmt::format("[cb{0}][cf{0}]overlay=0:0:format=auto{1},setpts=PTS-STARTPTS+{2}/TB[b{0}]", i,
-                    zoom_crop, st));
-    out.push_back(fmt::format("{}[b{}]overlay=0:0:enable='between(t,{},{})':eof_action=pass[v{}]",
-                              cur, i, st, en, i));
+        fmt::format("[cb{0}][cf{0}]overlay=0:0:format=auto{1},{2}[b{0}]", i, zoom_crop, st));
+    out.push_back(fmt::format("{}[b{}]overlay=0:0:enable='between(t,{},{})':eof_action=repeat[v{}]",
+                              cur, i, span.from, span.to, i));
     cur = fmt::format("[v{}]", i);
     return;
   }
@@ -145,16 +153,17 @@ void add_layer(std::vector<std::string>& out, std::string& cur, std::size_t i,
     size = fmt::format("scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1}{2}", width,
                        height, zoom_crop);
   }
-  out.push_back(fmt::format("{}{}setpts=PTS-STARTPTS+{}/TB,{},{}setsar=1[b{}]", src, speed, st,
-                            size, plan.broll_look.empty() ? "" : plan.broll_look + ",", i));
-  out.push_back(fmt::format("{}[b{}]overlay={}:{}:enable='between(t,{},{})':eof_action=pass[v{}]",
-                            cur, i, overlay.x.value_or(0), overlay.y.value_or(0), st, en, i));
+  out.push_back(fmt::format("{}{}{},{},{}setsar=1[b{}]", src, speed, st, size,
+                            plan.broll_look.empty() ? "" : plan.broll_look + ",", i));
+  out.push_back(fmt::format("{}[b{}]overlay={}:{}:enable='between(t,{},{})':eof_action=repeat[v{}]",
+                            cur, i, overlay.x.value_or(0), overlay.y.value_or(0), span.from,
+                            span.to, i));
   cur = fmt::format("[v{}]", i);
   if (overlay.bubble) {
     const auto entry =
         std::ranges::find(plan.bubble_inputs, i, &std::pair<std::size_t, std::size_t>::first);
     if (entry != plan.bubble_inputs.end()) {
-      add_bubble(out, cur, i, entry->second, overlay, width, height);
+      add_bubble(out, cur, i, entry->second, overlay, width, height, plan.fps);
     }
   }
 }
@@ -213,16 +222,15 @@ void add_freezes(std::vector<std::string>& out, std::string& cur, const ComposeP
     if (!freeze.image_input) {
       continue;
     }
-    const std::string a = fmt_secs3(static_cast<double>(freeze.start_frame) / rate);
-    const std::string b =
-        fmt_secs3(static_cast<double>(freeze.start_frame + freeze.frame_count) / rate - 0.5 / rate);
+    const OverlayFrames span =
+        overlay_frames(static_cast<double>(freeze.start_frame) / rate,
+                       static_cast<double>(freeze.frame_count) / rate, plan.fps);
+    out.push_back(
+        fmt::format("[{}:v]scale={}:{},format=rgba,fade=t=in:st=0:d=0.1:alpha=1,{}[fzc{}]",
+                    *freeze.image_input, width, height, span.timing, k));
     out.push_back(fmt::format(
-        "[{}:v]scale={}:{},format=rgba,fade=t=in:st=0:d=0.1:alpha=1,setpts=PTS-STARTPTS+{}/TB"
-        "[fzc{}]",
-        *freeze.image_input, width, height, a, k));
-    out.push_back(fmt::format(
-        "{}[fzc{}]overlay=0:0:format=auto:enable='between(t,{},{})':eof_action=pass[fzo{}]", cur, k,
-        a, b, k));
+        "{}[fzc{}]overlay=0:0:format=auto:enable='between(t,{},{})':eof_action=repeat[fzo{}]", cur,
+        k, span.from, span.to, k));
     cur = fmt::format("[fzo{}]", k);
   }
 }
@@ -238,18 +246,36 @@ void add_logos(std::vector<std::string>& out, std::string& cur, const ComposePla
     } else if (overlay->h) {
       size = fmt::format("scale=-1:{},", *overlay->h);
     }
-    const std::string st = fmt_secs3(overlay->start_in_output);
-    const std::string en = fmt_secs3(overlay->start_in_output + overlay->duration);
-    out.push_back(
-        fmt::format("[{}:v]{}format=rgba,setpts=PTS-STARTPTS+{}/TB[lg{}]", input, size, st, j));
+    const OverlayFrames span =
+        overlay_frames(overlay->start_in_output, overlay->duration, plan.fps);
+    out.push_back(fmt::format("[{}:v]{}format=rgba,{}[lg{}]", input, size, span.timing, j));
     out.push_back(fmt::format(
-        "{}[lg{}]overlay={}:{}:format=auto:enable='between(t,{},{})':eof_action=pass[gl{}]", cur, j,
-        overlay->x.value_or(0), overlay->y.value_or(0), st, en, j));
+        "{}[lg{}]overlay={}:{}:format=auto:enable='between(t,{},{})':eof_action=repeat[gl{}]", cur,
+        j, overlay->x.value_or(0), overlay->y.value_or(0), span.from, span.to, j));
     cur = fmt::format("[gl{}]", j);
   }
 }
 
 }  // namespace
+
+OverlayFrames overlay_frames(double start, double duration, double fps) {
+  OverlayFrames frames;
+  double rate = snap_fps(fps);
+  if (!(rate > 0)) {
+    rate = 25;  // never met: the composition always has a rate
+  }
+  frames.first = nearest_frame(std::isfinite(start) ? start : 0, rate);
+  frames.end = std::max(
+      frames.first, nearest_frame(std::isfinite(start + duration) ? start + duration : 0, rate));
+  const double first = static_cast<double>(frames.first);
+  frames.from = fmt_num5((first - 0.5) / rate);
+  frames.to = fmt_num5((static_cast<double>(frames.end) - 0.5) / rate);
+  frames.timing = fmt::format("settb=AVTB,setpts=PTS-STARTPTS+{}/TB,trim=end={}",
+                              frames.first == 0 ? "0" : fmt_num5((first - 0.25) / rate), frames.to);
+  frames.length = fmt_num5(static_cast<double>(frames.end - frames.first) / rate);
+  frames.seek = frames.first == 0 ? 0 : (first - 0.5) / rate;
+  return frames;
+}
 
 std::string speed_filter(double duration, const std::optional<OverlaySpeed>& speed, double fps) {
   if (!speed) {

@@ -25,6 +25,9 @@ struct OverlayLayer {
   std::size_t input = 0;  // the overlay's own file
   // Scaled to first, with square pixels (a file whose pixels are not square).
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pre_scale;
+  // Read from a seek into the file ("-noaccurate_seek -ss <fileStart>"): its frames are picked
+  // from the one showing at the seek (`media::seek_frame_grid`).
+  bool from_seek = false;
 };
 
 struct ComposePlan {
@@ -44,6 +47,30 @@ struct ComposePlan {
   // same graph.
   std::string body_label = "[0:v]";
 };
+
+// The frames an overlay from `start` for `duration` seconds covers at `fps`: from the frame
+// nearest its start up to, not including, the frame nearest its end, as the editor exports place
+// it (for the page's times, written to the millisecond from frame times, exactly the frames whose
+// time lies in [start, start + duration)). The layer is placed a quarter frame before its first
+// frame, in microseconds (the overlay filter takes a layer frame at the body frame nearest its
+// time when the body counts whole frames, at the first one not before it otherwise: a quarter
+// frame early gives the same frame both ways), and cut where its window ends, so that no layer
+// frame read ahead falls outside the window (which the filter also evaluates at them). The window
+// lies half a frame before each bound, so no rounding of a time moves a bound onto a frame; the
+// layer's last frame is held to the window's end (`eof_action=repeat`), as the filter would
+// otherwise drop it once the layer ends.
+struct OverlayFrames {
+  std::uint64_t first = 0;
+  std::uint64_t end = 0;  // after the last
+  std::string from;       // the window "between(t,<from>,<to>)"
+  std::string to;
+  // The layer's timing, from its own first frame: "settb=AVTB,setpts=PTS-STARTPTS+<s>/TB,
+  // trim=end=<to>".
+  std::string timing;
+  std::string length;  // (end - first) frames in seconds
+  double seek = 0;     // half a frame before `first` (0 at the start): a seek to it keeps it
+};
+OverlayFrames overlay_frames(double start, double duration, double fps);
 
 // The graph's statements joined by ";". `caption_input` is read only with `has_captions`;
 // `speaker_look` is the body's colour text, given to cut-out speakers so they match it.

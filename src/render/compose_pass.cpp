@@ -25,9 +25,6 @@ constexpr std::string_view kFreezeImageMissing = "ไม่พบไฟล์ข
 constexpr std::string_view kOverlayFileMissing = "ไม่พบไฟล์ของ overlay ที่ {}: {}";
 constexpr std::string_view kMatting = "กำลังตัดพื้นหลังผู้พูด {}/{}";
 
-constexpr double kMatteStart = 70;
-constexpr double kMatteSpan = 12;
-
 const std::vector<std::string> kComposeAacArgs{"-c:a", "aac",   "-b:a", "192k",
                                                "-ar",  "48000", "-ac",  "2"};
 
@@ -41,10 +38,13 @@ core::AppError picture_refusal(std::string message) {
 }
 
 // "-loop 1 -framerate <fps> -t <seconds> -i <file>": a still shown for a time.
+// One frame longer than its time: the layer goes in a little before the first frame it covers
+// (`overlay_frames`), and must still be there at the last.
 void add_looped_still(std::vector<std::string>& args, const fs::path& file, double fps,
                       double seconds) {
+  const double frame = fps > 0 ? 1 / fps : 0.04;
   args.insert(args.end(), {"-loop", "1", "-framerate", media::format_fps(fps), "-t",
-                           fmt_secs3(seconds), "-i", media::ffmpeg_file_arg(file)});
+                           fmt_secs3(seconds + frame), "-i", media::ffmpeg_file_arg(file)});
 }
 
 void add_concat_input(std::vector<std::string>& args, const fs::path& list) {
@@ -142,9 +142,9 @@ core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
   return {};
 }
 
-core::Status run_speaker_mattes(const Edl& edl, const fs::path& project_dir,
+core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& project_dir,
                                 const core::CancelFlag& cancel, const core::JobProgress& progress,
-                                PicturePlan& plan) {
+                                double start, double span, PicturePlan& plan) {
   const std::size_t m = plan.matte_count();
   if (m == 0) {
     return {};
@@ -172,8 +172,8 @@ core::Status run_speaker_mattes(const Edl& edl, const fs::path& project_dir,
       // The checks refuse such a list; met here only when a caller skipped them.
       return std::unexpected(picture_refusal(fmt::format("overlay: {}", ref.source)));
     }
-    const double base = kMatteStart + kMatteSpan * static_cast<double>(k - 1) / m;
-    const double share = kMatteSpan / static_cast<double>(m);
+    const double base = start + span * static_cast<double>(k - 1) / m;
+    const double share = span / static_cast<double>(m);
     const std::string message = fmt::format(fmt::runtime(kMatting), k, m);
     const matte::StepProgress report = [progress, base, share, message](
                                            std::string_view, double fraction,
@@ -225,8 +225,10 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
     if (entry.still) {
       add_looped_still(args, entry.file, fps, overlay.duration);
     } else if (overlay.file_start && *overlay.file_start > 0) {
-      args.insert(args.end(), {"-ss", fmt_secs3(*overlay.file_start), "-i",
+      // From the keyframe before, so that the frame showing at the start is not dropped.
+      args.insert(args.end(), {"-noaccurate_seek", "-ss", fmt_secs3(*overlay.file_start), "-i",
                                media::ffmpeg_file_arg(entry.file)});
+      layer.from_seek = true;
     } else {
       args.insert(args.end(), {"-i", media::ffmpeg_file_arg(entry.file)});
     }
@@ -237,8 +239,11 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
       layer.matte_input = counter.take();
     } else if (overlay.bubble) {
       const double frame = fps > 0 ? 1 / fps : 0.04;
+      // From half a frame before the first frame the bubble covers, so that ffmpeg's exact seek
+      // keeps that frame whatever the rounding of its time.
+      const OverlayFrames span = overlay_frames(overlay.start_in_output, overlay.duration, fps);
       args.insert(args.end(),
-                  {"-ss", fmt_secs3(overlay.start_in_output), "-t",
+                  {"-ss", fmt::format("{:.5f}", span.seek), "-t",
                    fmt_secs3(overlay.duration + frame), "-i", media::ffmpeg_file_arg(base)});
       plan.bubble_inputs.emplace_back(i, counter.take());
     }

@@ -65,10 +65,10 @@ core::Status plan_picture(const Edl& edl, const std::filesystem::path& project_d
                           const core::CancelFlag& cancel, PicturePlan& plan);
 
 // Pass 4: the speaker matte of every b-roll with `matteOf`, in order, through the matting
-// library, reporting "matte" from 70 to 82 ("กำลังตัดพื้นหลังผู้พูด k/m").
+// library, reporting "matte" from `start` over `span` points ("กำลังตัดพื้นหลังผู้พูด k/m").
 core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& project_dir,
                                 const core::CancelFlag& cancel, const core::JobProgress& progress,
-                                PicturePlan& plan);
+                                double start, double span, PicturePlan& plan);
 
 // The picture pad the composition's own graph leaves, "[vout]", when it draws anything over the
 // body or joins bumpers to it (`bumpers`); none while the picture is the body's "0:v:0". The

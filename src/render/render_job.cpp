@@ -1,5 +1,6 @@
 #include "render/render_job.hpp"
 
+#include "core/crash_session.hpp"
 #include "core/temp_output.hpp"
 #include "core/write_atomic.hpp"
 #include "media/capabilities.hpp"
@@ -40,17 +41,47 @@ namespace {
 // The temporary output beside the target ("clip.part.mp4").
 constexpr std::string_view kPartSuffix = "part.mp4";
 
-// The progress scale: cutting fills 0..60, joining 60..63, measuring 63..70, the speaker
-// mattes 70..82 when there are any, composing the rest up to 99.
-constexpr double kCutSpan = 60;
-constexpr double kJoinStart = 60;
-constexpr double kJoinSpan = 3;
-constexpr double kMeasureStart = 63;
-constexpr double kMeasureSpan = 7;
-constexpr double kComposeStart = 70;
-constexpr double kComposeSpan = 29;
-constexpr double kComposeAfterMatteStart = 82;
-constexpr double kComposeAfterMatteSpan = 17;
+// The progress scale, its phases weighted by their share of the time in each way the body is
+// built. Cuts that encode the picture (the composition then only copies it) take most of it:
+// cutting fills 0..60, joining 60..63, measuring 63..70, the speaker mattes 70..82 when there are
+// any, composing the rest up to 99. When the composition encodes the picture again it takes most
+// of the time (the page's short list: lossless cuts 6.2 s, join 0.5 s, composition 25 s; drawn
+// inside the composition, the sound's cuts 0.6 s, its join 0.5 s, the composition 19 s), so
+// the bar leaves it the most room.
+struct ProgressScale {
+  double cut_span = 60;
+  double join_start = 60;
+  double join_span = 3;
+  double measure_start = 63;
+  double measure_span = 7;
+  double matte_span = 12;  // from the measure's end
+  // After the measure, and after the mattes when there are any; up to 99.
+  double compose_start() const { return measure_start + measure_span; }
+};
+
+ProgressScale progress_scale(CutPicture picture) {
+  switch (picture) {
+    case CutPicture::encoded:
+      break;
+    case CutPicture::lossless:
+      return ProgressScale{.cut_span = 20,
+                           .join_start = 20,
+                           .join_span = 2,
+                           .measure_start = 22,
+                           .measure_span = 5,
+                           .matte_span = 12};
+    case CutPicture::in_composition:
+      return ProgressScale{.cut_span = 4,
+                           .join_start = 4,
+                           .join_span = 2,
+                           .measure_start = 6,
+                           .measure_span = 5,
+                           .matte_span = 12};
+  }
+  return ProgressScale{};
+}
+
+constexpr double kComposeEnd = 99;
 
 core::AppError invalid_edl(std::string message) {
   return core::app_error_new("invalid_edl", std::move(message));
@@ -85,6 +116,7 @@ struct Plan {
   PicturePlan picture;
   SoundPlan sound;
   CutPicture cut_picture = CutPicture::encoded;
+  ProgressScale scale;
 };
 
 std::string lower_ascii(std::string text) {
@@ -332,7 +364,7 @@ class CutProgress {
  private:
   void report_locked() {
     const double own = std::min(ahead_[turn_], plan_.segments[turn_].length);
-    last_ = std::max(last_, kCutSpan * fraction(finished_ + own, plan_.body_duration));
+    last_ = std::max(last_, plan_.scale.cut_span * fraction(finished_ + own, plan_.body_duration));
     job_.progress.report("extract", last_,
                          fmt::format(fmt::runtime(texts::kCutting), std::max(started_, turn_) + 1,
                                      plan_.segments.size()));
@@ -446,7 +478,23 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
         },
         .discard = [work_dir = job.work_dir, index] { remove_segment_files(work_dir, index); }});
   }
-  const std::size_t limit = job.max_children == 0 ? cut_children(count, cores) : job.max_children;
+  // As many as the processors allow, and the memory free now: the largest cut counted for each.
+  std::uint64_t per_cut = 0;
+  if (plan.cut_picture != CutPicture::in_composition) {
+    const OutputSpec& output = job.edl->output;
+    for (const Segment& segment : plan.segments) {
+      per_cut =
+          std::max(per_cut, cut_memory_bytes(segment.info->width, segment.info->height,
+                                             output.width, output.height,
+                                             cut_encoder_threads(segment.index, count, cores)));
+    }
+  }
+  const auto memory = core::memory_figures();
+  const std::size_t limit =
+      job.max_children == 0
+          ? cut_children(count, cores,
+                         memory ? std::optional(memory->available_bytes) : std::nullopt, per_cut)
+          : job.max_children;
   return media::run_steps_in_order(std::move(steps), limit, job.cancel);
 }
 
@@ -478,13 +526,49 @@ core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
       !written) {
     return written;
   }
-  job.progress.report("concat", kJoinStart, std::string(texts::kJoining));
-  return run_pass(plan.cut_picture == CutPicture::in_composition
-                      ? sound_join_args(sound_list, job.work_dir / "base.mov")
-                      : join_args(picture_list, sound_list, job.work_dir / "base.mov"),
-                  std::string(texts::kJoinStep), job.cancel,
-                  reporter(job, "concat", std::string(texts::kJoining), kJoinStart, kJoinSpan, 0,
-                           plan.body_duration, INFINITY));
+  job.progress.report("concat", plan.scale.join_start, std::string(texts::kJoining));
+  auto report = reporter(job, "concat", std::string(texts::kJoining), plan.scale.join_start,
+                         plan.scale.join_span, 0, plan.body_duration, INFINITY);
+  // Pictures without loss are as large as the joined copy: each goes once the join is two
+  // segments past it (the concat reader has closed it by then), so the two copies never stand
+  // side by side whole. A removal that fails (a reader still holding the file on a system that
+  // refuses it) is tried again later.
+  std::vector<double> ends;
+  double at = 0;
+  for (const Segment& segment : plan.segments) {
+    at += segment.length;
+    ends.push_back(at);
+  }
+  std::size_t removed = 0;
+  const auto remove_joined = [&pictures, &removed](std::size_t upto) {
+    for (std::size_t k = removed; k < upto; ++k) {
+      std::error_code error;
+      fs::remove(pictures[k], error);
+      if (error && fs::exists(pictures[k])) {
+        return;
+      }
+      removed = k + 1;
+    }
+  };
+  const bool lossless = plan.cut_picture == CutPicture::lossless;
+  auto ran = run_pass(plan.cut_picture == CutPicture::in_composition
+                          ? sound_join_args(sound_list, job.work_dir / "base.mov")
+                          : join_args(picture_list, sound_list, job.work_dir / "base.mov"),
+                      std::string(texts::kJoinStep), job.cancel, [&, lossless](double seconds) {
+                        report(seconds);
+                        if (lossless) {
+                          // Segment k + 2 has begun: segment k is behind the reader.
+                          std::size_t passed = 0;
+                          while (passed + 1 < ends.size() && ends[passed + 1] < seconds) {
+                            ++passed;
+                          }
+                          remove_joined(passed);
+                        }
+                      });
+  if (ran && lossless) {
+    remove_joined(pictures.size());
+  }
+  return ran;
 }
 
 // The measure pass on the body's sound alone ("-vn", or a graph that maps only the sound). With
@@ -495,11 +579,11 @@ core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& j
                                                               const core::CancelFlag& stop,
                                                               bool report) {
   auto args = measure_pass_args(plan.sound, job.work_dir / "base.mov", job.edl->audio.fade_ms);
-  auto ran = media::run_ffmpeg(
-      progress_run(std::move(args), std::string(texts::kMeasureStep), stop,
-                   report ? reporter(job, "measure", std::string(texts::kMeasuring), kMeasureStart,
-                                     kMeasureSpan, 0, plan.total_duration, INFINITY)
-                          : nullptr));
+  auto ran = media::run_ffmpeg(progress_run(
+      std::move(args), std::string(texts::kMeasureStep), stop,
+      report ? reporter(job, "measure", std::string(texts::kMeasuring), plan.scale.measure_start,
+                        plan.scale.measure_span, 0, plan.total_duration, INFINITY)
+             : nullptr));
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
@@ -548,13 +632,15 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
   const RenderJob& job = step.job;
   const Edl& edl = *job.edl;
   Plan& plan = step.plan;
-  if (auto matted = run_speaker_mattes(edl, job.project_dir, stop, job.progress, plan.picture);
+  const ProgressScale& scale = plan.scale;
+  if (auto matted = run_speaker_mattes(edl, job.project_dir, stop, job.progress,
+                                       scale.compose_start(), scale.matte_span, plan.picture);
       !matted) {
     return matted;
   }
   const bool matted = plan.picture.matte_count() > 0;
-  const double compose_start = matted ? kComposeAfterMatteStart : kComposeStart;
-  const double compose_span = matted ? kComposeAfterMatteSpan : kComposeSpan;
+  const double compose_start = scale.compose_start() + (matted ? scale.matte_span : 0);
+  const double compose_span = kComposeEnd - compose_start;
   if (plan.sound.separate_mix) {
     job.progress.report("compose", compose_start, std::string(texts::kMixing));
   }
@@ -611,7 +697,7 @@ core::Status measure_mix_compose(const RenderJob& job, Plan& plan,
       .job = job, .plan = plan, .part = part, .picture = job.work_dir / "picture.mp4"};
   std::optional<LoudnormMeasure> measure;
   if (measuring) {
-    job.progress.report("measure", kMeasureStart, std::string(texts::kMeasuring));
+    job.progress.report("measure", plan.scale.measure_start, std::string(texts::kMeasuring));
   }
   if (!beside) {
     if (measuring) {
@@ -782,6 +868,7 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
   }
 
   plan.cut_picture = cut_picture_of(job, plan);
+  plan.scale = progress_scale(plan.cut_picture);
   if (plan.cut_picture == CutPicture::lossless) {
     // Pictures without loss take far more room than the finished file: a volume too small is
     // refused now rather than found full halfway through the cuts.
@@ -789,9 +876,13 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
     for (const Segment& segment : plan.segments) {
       samples += segment.samples;
     }
+    std::uint64_t largest = 0;
+    for (const Segment& segment : plan.segments) {
+      largest = std::max<std::uint64_t>(largest, segment.frames);
+    }
     if (auto room = require_work_space(
-            job.work_dir,
-            lossless_cut_bytes(plan.body_frames, edl.output.width, edl.output.height, samples));
+            job.work_dir, lossless_cut_bytes(plan.body_frames, largest, edl.output.width,
+                                             edl.output.height, samples));
         !room) {
       return std::unexpected(std::move(room.error()));
     }

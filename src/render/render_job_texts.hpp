@@ -23,7 +23,7 @@ inline constexpr std::string_view kSourceHasNoPicture = "ไฟล์ {} ไม�
 inline constexpr std::string_view kRangeAfterEnd = "ช่วงที่ {} เริ่มหลังจากคลิปจบแล้ว";
 inline constexpr std::string_view kFrameImageMissing = "ไม่พบภาพกรอบของช่วงที่ {}: {} (กดตัดต่อใหม่)";
 inline constexpr std::string_view kNoRoomForCuts =
-    "พื้นที่ว่างในเครื่องไม่พอสำหรับไฟล์ชั่วคราวของการตัดต่อ ต้องใช้ประมาณ {:.1f} GB แต่เหลือ {:.1f} GB "
+    "พื้นที่ว่างในเครื่องไม่พอสำหรับไฟล์ชั่วคราวของการตัดต่อ ต้องใช้ประมาณ {:.1f} GiB แต่เหลือ {:.1f} GiB "
     "(ลบไฟล์ที่ไม่ใช้แล้วลองใหม่)";
 
 // I/O contexts.

@@ -103,9 +103,9 @@ std::string segment_audio_label(const Segment& segment) {
   }
   if (segment.range != nullptr && segment.range->gain && std::isfinite(*segment.range->gain) &&
       *segment.range->gain < 1) {
-    return fmt::format("[0:a:0]volume={:.3f},", std::max(*segment.range->gain, 0.0));
+    return fmt::format("[0:a:0]atrim=start=0,volume={:.3f},", std::max(*segment.range->gain, 0.0));
   }
-  return "[0:a:0]";
+  return "[0:a:0]atrim=start=0,";
 }
 
 std::string picture_list_text(const std::vector<std::filesystem::path>& pictures,
@@ -151,10 +151,33 @@ std::vector<std::string> sound_join_args(const std::filesystem::path& sound_list
   return args;
 }
 
-std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint32_t width, std::uint32_t height,
-                                 std::uint64_t samples) {
+std::uint64_t lossless_frame_bound(std::uint32_t width, std::uint32_t height) {
   const std::uint64_t raw_frame = std::uint64_t{width} * height * 3 / 2;
-  return 2 * (frames * (raw_frame / 4) + samples * 4);
+  return raw_frame * 17 / 10 + 1024;
+}
+
+std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint64_t largest, std::uint32_t width,
+                                 std::uint32_t height, std::uint64_t samples) {
+  return (frames + 2 * largest) * lossless_frame_bound(width, height) + 2 * samples * 4;
+}
+
+std::uint64_t cut_memory_bytes(std::uint32_t source_width, std::uint32_t source_height,
+                               std::uint32_t width, std::uint32_t height, std::uint32_t threads) {
+  const std::uint64_t source = std::uint64_t{source_width} * source_height * 3 / 2;
+  const std::uint64_t output = std::uint64_t{width} * height * 3 / 2;
+  const std::uint64_t t = std::max<std::uint32_t>(threads, 1);
+  return source * (8 + 3 * t) + output * (8 + 2 * t) + (32ULL << 20);
+}
+
+std::size_t cut_children(std::size_t segments, std::size_t cores,
+                         std::optional<std::uint64_t> available, std::uint64_t per_cut) {
+  const std::size_t by_cores = cut_children(segments, cores);
+  if (!available || per_cut == 0) {
+    return by_cores;
+  }
+  const std::uint64_t fit = *available / 4 * 3 / per_cut;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(std::min<std::uint64_t>(fit, by_cores)),
+                                 1, by_cores);
 }
 
 core::Status require_work_space(const std::filesystem::path& work_dir, std::uint64_t needed) {

@@ -31,7 +31,7 @@ struct Segment {
   std::uint32_t frames = 0;
   std::uint64_t samples = 0;
   double length = 0;  // frames ÷ the snapped output rate
-  double reach = 0;   // length + 0.5: how much of the source the cut reads
+  double reach = 0;   // length + 0.5: how long the silence, a frame image and stabilisation last
 };
 
 // "seg_" + index (at least four digits) + extension (".mp4", ".wav").
@@ -52,7 +52,9 @@ std::optional<PixelBox> fit_crop(const PxRect& crop, std::uint32_t width, std::u
 PixelBox fit_screen(const PxRect& screen, std::uint32_t width, std::uint32_t height);
 
 // The sound input of a segment: "[1:a]" (a generated silence input) for a still image, a source
-// without sound or a muted range; "[0:a:0]volume=<g>," for a gain below 1; "[0:a:0]" otherwise.
+// without sound or a muted range; otherwise the source's sound from the start on (the input is
+// read from the keyframe before it: "[0:a:0]atrim=start=0,"), then "volume=<g>," for a gain
+// below 1.
 std::string segment_audio_label(const Segment& segment);
 
 // Everything the cut of one segment depends on besides the segment itself.
@@ -108,15 +110,33 @@ core::Result<BodyPicture> body_picture_graph(const std::vector<Segment>& segment
 std::vector<std::string> sound_join_args(const std::filesystem::path& sound_list,
                                          const std::filesystem::path& base);
 
-// The work folder's bytes that cuts written without loss take, with their join into "base.mov"
-// beside them: about a quarter of the raw 4:2:0 pictures (`frames` of `width`×`height`) and the
-// 16-bit stereo sound (`samples`), twice.
-std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint32_t width, std::uint32_t height,
-                                 std::uint64_t samples);
+// The most bytes one picture of `width`×`height` written without loss can take: pure noise, the
+// worst case, takes 1.57 times its raw 4:2:0 size at 1080p (1.61 at 160×90, where the headers
+// weigh more), so 1.7 times.
+std::uint64_t lossless_frame_bound(std::uint32_t width, std::uint32_t height);
+
+// The work folder's bytes that cuts written without loss need at most: every picture once in
+// "base.mov" (each cut's picture is removed once the join has passed it) with the two largest cuts
+// still beside it, and the 16-bit stereo sound (`samples`) twice, in the cuts and in the join.
+// `largest` is the frame count of the longest segment.
+std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint64_t largest, std::uint32_t width,
+                                 std::uint32_t height, std::uint64_t samples);
+
+// The memory one cut takes at most, from the sizes of its source and output pictures and the
+// threads its decoder and encoder run: each thread holds a few frames (a 4K source decoded on one
+// thread took 132 MB, with ffmpeg's own choice of threads on 15 processors 530 MB).
+std::uint64_t cut_memory_bytes(std::uint32_t source_width, std::uint32_t source_height,
+                               std::uint32_t width, std::uint32_t height, std::uint32_t threads);
+
+// How many cuts run at once when `available` bytes of memory are free (none: unknown) and one
+// takes `per_cut`: `cut_children`, and no more than three quarters of the memory hold, at least
+// one.
+std::size_t cut_children(std::size_t segments, std::size_t cores,
+                         std::optional<std::uint64_t> available, std::uint64_t per_cut);
 
 // Refuses, before anything is written, a work folder whose volume has fewer than `needed` bytes
-// free: `disk_full`, "พื้นที่ว่างในเครื่องไม่พอสำหรับไฟล์ชั่วคราวของการตัดต่อ ...". A volume whose
-// free space cannot be read is let through (the passes report a full disk themselves).
+// free: `disk_full`, "พื้นที่ว่างในเครื่องไม่พอสำหรับไฟล์ชั่วคราวของการตัดต่อ ..." (both figures in GiB). A
+// volume whose free space cannot be read is let through (the passes report a full disk themselves).
 core::Status require_work_space(const std::filesystem::path& work_dir, std::uint64_t needed);
 
 // "segments.ffconcat": the header, then per segment its picture file and its length (six

@@ -72,7 +72,9 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
   if (info.sar[0] != info.sar[1]) {
     square = std::pair{info.width, info.height};
   }
-  PictureInput input{.label = media::filter_with_scale("[0:v:0]", square),
+  const std::string source =
+      segment.still ? std::string("[0:v:0]") : "[0:v:0]" + media::seek_frame_grid(fps);
+  PictureInput input{.label = media::filter_with_scale(source, square),
                      .width = info.width,
                      .height = info.height};
   if (!segment.still && range.crop) {
@@ -127,12 +129,17 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
                                  context.colour_chain, range.zoom);
 }
 
-// The source input of a segment: a still image whole, a video from its start for its reach.
+// The source input of a segment: a still image whole, a video from the keyframe before its
+// start, that start at time 0. ffmpeg's own exact seek would drop the frame on screen at the
+// start when it began a little earlier; the picture chain picks the frames itself
+// (`media::seek_frame_grid`) and the sound is cut at 0 (`segment_audio_label`). The chains end
+// themselves at the segment's length, so the input needs no duration: one given here would count
+// from the keyframe.
 void add_source_input(std::vector<std::string>& args, const Segment& segment) {
   if (segment.still) {
     args.insert(args.end(), {"-i", media::ffmpeg_file_arg(segment.source)});
   } else {
-    args.insert(args.end(), {"-ss", fmt_secs3(segment.start), "-t", fmt_secs3(segment.reach), "-i",
+    args.insert(args.end(), {"-noaccurate_seek", "-ss", fmt_secs3(segment.start), "-i",
                              media::ffmpeg_file_arg(segment.source)});
   }
 }
@@ -187,6 +194,13 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
   const std::string audio_label = segment_audio_label(segment);
   const bool silence = audio_label == "[1:a]";
   std::vector<std::string> args = media::ffmpeg_base_args();
+  if (context.picture != CutPicture::in_composition && context.encoder_threads > 0 &&
+      !segment.still) {
+    // The decoder gets the cut's share of the machine too: with ffmpeg's own choice, one thread
+    // per processor each holding frames, side-by-side 4K cuts took memory growing with the
+    // square of the processor count.
+    args.insert(args.end(), {"-threads", std::to_string(context.encoder_threads)});
+  }
   add_source_input(args, segment);
   std::size_t inputs = 1;
   if (silence) {

@@ -63,10 +63,10 @@ TEST(ComposeGraph, BrollPlacementZoomAndSpeed) {
   const ComposePlan plan = plan_at(30);
   const std::string graph = compose_overlay_graph(1080, 1920, {layer_of(&placed, 1)}, plan, false,
                                                   0, media::FitMode::crop_center, "");
-  EXPECT_EQ(graph,
-            "[1:v]setpts=PTS-STARTPTS+1.000/TB,scale=640:-2,setsar=1[b0];"
-            "[0:v][b0]overlay=20:-10:enable='between(t,1.000,3.000)':eof_action=pass[v0];"
-            "[v0]format=yuv420p[vout]");
+  // Which frames it covers is seen in the output (frame_exact_test.cpp).
+  EXPECT_TRUE(contains(graph, ",scale=640:-2,setsar=1[b0];")) << graph;
+  EXPECT_TRUE(contains(graph, "[0:v][b0]overlay=20:-10:")) << graph;
+  EXPECT_FALSE(contains(graph, "crop=")) << graph;
 
   // With a speaker cut-out and no zoom of its own, the picture is zoomed by 1.15 after the
   // speaker is laid on it; the same b-roll without `matteOf` is not zoomed.
@@ -77,13 +77,13 @@ TEST(ComposeGraph, BrollPlacementZoomAndSpeed) {
                             media::FitMode::fit, "eq=contrast=1.1");
   EXPECT_TRUE(contains(with_matte, "[2:v:0]eq=contrast=1.1,setsar=1[cc0]")) << with_matte;
   EXPECT_TRUE(contains(with_matte,
-                       "[cc0][2:v:1]alphamerge,trim=duration=2.000,"
+                       "[cc0][2:v:1]alphamerge,trim=duration=2,"
                        "setpts=PTS-STARTPTS,scale=1080:1920:force_original_aspect_"
                        "ratio=decrease"))
       << with_matte;
   EXPECT_TRUE(contains(with_matte,
                        "[cb0][cf0]overlay=0:0:format=auto,scale=1242:2208,"
-                       "crop=1080:1920,setpts=PTS-STARTPTS+0.000/TB[b0]"))
+                       "crop=1080:1920,"))
       << with_matte;
   const Overlay plain = broll(0, 2);
   EXPECT_FALSE(contains(compose_overlay_graph(1080, 1920, {layer_of(&plain, 1)}, plan, false, 0,
@@ -172,8 +172,8 @@ TEST(ComposePass, TheSoundSideFillsItsSlot) {
   const std::string text = fmt::format("{}", fmt::join(*args, " "));
   EXPECT_TRUE(contains(text,
                        "-i file:/p/.render/j/base.mov -stream_loop -1 -t 3.000 -i "
-                       "file:/m.mp3 -i file:/intro.mp4 -loop 1 -framerate 25 -t 1.000 -i "
-                       "file:/v/b.png -filter_complex [3:v]setpts="))
+                       "file:/m.mp3 -i file:/intro.mp4 -loop 1 -framerate 25 -t 1.040 -i "
+                       "file:/v/b.png -filter_complex [3:v]settb=AVTB,setpts="))
       << text;
   EXPECT_TRUE(contains(text,
                        "[v0]format=yuv420p[vout];[vout]null[vbody];[x][vbody]concat[vcat]"
@@ -272,9 +272,8 @@ TEST_F(RenderTest, LayersOnlyInsideTheirBoxesAndTimes) {
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
   const auto printed = said.find("COMPOSE ARGS: [\"-hide_banner\",\"-nostdin\",\"-y\"");
   ASSERT_NE(printed, std::string::npos) << said;
-  EXPECT_NE(
-      said.find("\"-filter_complex\",\"[1:v]setpts=PTS-STARTPTS+1.000/TB,scale=60:30,", printed),
-      std::string::npos)
+  EXPECT_NE(said.find("\"-filter_complex\",\"[1:v]settb=AVTB,setpts=PTS-STARTPTS+", printed),
+            std::string::npos)
       << said;
   const auto frames = testing::decode_rgb(out);
   ASSERT_EQ(frames.count(), 50u);

@@ -1,11 +1,13 @@
 // The ranges drawn from their sources inside the composition's own graph, when it encodes the
-// picture again: the output is the one of lossless cuts joined first (frames, length, samples,
+// picture again (each flow is held to its sources frame by frame in frame_exact_test.cpp): the
+// output is the one of lossless cuts joined first (frames, length, samples,
 // loudness, the picture itself, where the captions show), only the sound is cut into the work
 // folder, a cancel while the graph runs ends every child and leaves no output, and a failing
 // range is still the failure reported.
 #include "core/cancel.hpp"
 #include "core/jobs.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/probe.hpp"
 #include "render/render_job.hpp"
 #include "render/render_test_support.hpp"
 
@@ -16,7 +18,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -40,6 +44,31 @@ Overlay drawn_overlay(const fs::path& file, OverlayKind kind, double start, doub
   overlay.start_in_output = start;
   overlay.duration = duration;
   return overlay;
+}
+
+// The progress of one render: where the composition began, the highest figure, and whether any
+// figure came below an earlier one.
+struct BarWatch {
+  std::mutex mutex;
+  double composing = -1;
+  double last = 0;
+  bool back = false;
+  std::function<void(const core::ProgressEvent&)> sink() {
+    return [this](const core::ProgressEvent& event) {
+      std::lock_guard lock(mutex);
+      if (event.phase == "compose" && composing < 0) {
+        composing = event.pct;
+      }
+      back = back || event.pct < last;
+      last = std::max(last, event.pct);
+    };
+  }
+};
+
+// Whether the joined body carries a picture (the cuts were joined without loss) or the sound alone.
+bool has_picture(const fs::path& base) {
+  const auto info = media::probe_media(base, core::CancelFlag());
+  return info && info->has_video;
 }
 
 bool red_cue(const std::array<int, 3>& pixel) {
@@ -119,13 +148,27 @@ class CutsInCompositionTest : public RenderTest {
 };
 
 TEST_F(CutsInCompositionTest, GivesTheOutputOfLosslessCutsJoinedFirst) {
-  const auto joined = render("joined", false);
+  // Where the bar stands as the composition starts: it takes most of the time either way, so it
+  // gets most of the bar, and the bar never goes back.
+  BarWatch joined_bar;
+  BarWatch drawn_bar;
+  const auto joined = render("joined", false, {}, joined_bar.sink());
   ASSERT_TRUE(joined) << joined.error().message << " " << joined.error().detail.value_or("");
-  const auto drawn = render("drawn", true);
+  const auto drawn = render("drawn", true, {}, drawn_bar.sink());
   ASSERT_TRUE(drawn) << drawn.error().message << " " << drawn.error().detail.value_or("");
-  // Only the lossless flow wrote the segments' pictures; both cut the sound.
-  EXPECT_TRUE(fs::exists(work("joined") / "seg_0000.mp4"));
-  EXPECT_FALSE(fs::exists(work("drawn") / "seg_0000.mp4"));
+  for (const BarWatch* bar : {&joined_bar, &drawn_bar}) {
+    EXPECT_FALSE(bar->back);
+    EXPECT_EQ(bar->last, 100);
+  }
+  EXPECT_GE(joined_bar.composing, 0);
+  EXPECT_LE(joined_bar.composing, 30);
+  EXPECT_GE(drawn_bar.composing, 0);
+  EXPECT_LE(drawn_bar.composing, 15);
+  // Only the lossless flow joined the segments' pictures (and removed each once joined); both
+  // cut the sound.
+  EXPECT_TRUE(has_picture(work("joined") / "base.mov"));
+  EXPECT_FALSE(fs::exists(work("joined") / "seg_0000.mp4"));
+  EXPECT_FALSE(has_picture(work("drawn") / "base.mov"));
   EXPECT_TRUE(fs::exists(work("drawn") / "seg_0002.wav"));
 
   const fs::path one = dir() / "joined.mp4";
@@ -188,7 +231,8 @@ TEST_F(CutsInCompositionTest, ALongListIsCutWithoutLossFirstSoonerFromASourceAbo
     edl_.output.quality = OutputQuality::standard;
     const auto result = render(c.name, true);
     ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
-    EXPECT_EQ(fs::exists(work(c.name) / "seg_0001.mp4"), c.lossless_cuts);
+    EXPECT_EQ(has_picture(work(c.name) / "base.mov"), c.lossless_cuts);
+    EXPECT_FALSE(fs::exists(work(c.name) / "seg_0001.mp4"));
     EXPECT_EQ(testing::decoded_frame_count(dir() / (std::string(c.name) + ".mp4")), c.frames);
   }
 }
@@ -196,9 +240,18 @@ TEST_F(CutsInCompositionTest, ALongListIsCutWithoutLossFirstSoonerFromASourceAbo
 TEST_F(CutsInCompositionTest, ACancelWhileTheGraphRunsEndsEveryChildAndLeavesNoOutput) {
   core::CancelSource cancel;
   std::atomic<bool> once = false;
-  // Cancelled once the composition's own child reports its output time.
+  std::atomic<double> composing = -1;
+  // Cancelled once the composition's own child reports its output time: the first figure above
+  // the one its start reported.
   const auto result = render("cancel", true, cancel.flag(), [&](const core::ProgressEvent& event) {
-    if (event.phase == "compose" && event.pct > 70 && !once.exchange(true)) {
+    if (event.phase != "compose") {
+      return;
+    }
+    double start = -1;
+    if (composing.compare_exchange_strong(start, event.pct)) {
+      return;
+    }
+    if (event.pct > start && !once.exchange(true)) {
       cancel.set();
     }
   });

@@ -61,7 +61,7 @@ TEST_F(RenderTest, BrollWithTheSpeakerInFront) {
     movies += entry.path().extension() == ".mov" ? 1 : 0;
   }
   EXPECT_EQ(movies, 1u);
-  // The matte fills 70 to 82; the composition reports from 82.
+  // The matte fills its twelve points of the bar; the composition reports from where it ended.
   double matte_low = 100;
   double matte_high = 0;
   double compose_first = -1;
@@ -75,9 +75,8 @@ TEST_F(RenderTest, BrollWithTheSpeakerInFront) {
       compose_first = pct;
     }
   }
-  EXPECT_EQ(matte_low, 70);
-  EXPECT_EQ(matte_high, 82);
-  EXPECT_EQ(compose_first, 82);
+  EXPECT_EQ(matte_high - matte_low, 12);
+  EXPECT_EQ(compose_first, matte_high);
 
   // At the b-roll's first frame the cut-out is still transparent (the b-roll shows); from its
   // fourth frame on it is opaque (the speaker shows in front); before and after, the body.

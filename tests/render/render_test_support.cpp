@@ -3,6 +3,7 @@
 #include "core/subprocess.hpp"
 #include "storage/data_dir.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -131,6 +132,12 @@ std::uint64_t decoded_samples(const fs::path& file, std::uint32_t channels) {
 }
 
 }  // namespace
+
+std::string stream_profile(const fs::path& file) {
+  const auto facts = ffprobe({"-v", "error", "-select_streams", "v:0", "-show_entries",
+                              "stream=profile", "-of", "json", file.string()});
+  return facts.at("streams").at(0).at("profile").get<std::string>();
+}
 
 std::uint64_t decoded_frame_count(const fs::path& file) {
   const auto facts =
@@ -288,6 +295,76 @@ RgbFrames decode_rgb(const fs::path& file) {
   return RgbFrames{.bytes = std::move(result->stdout_text),
                    .width = stream.at("width").get<std::uint32_t>(),
                    .height = stream.at("height").get<std::uint32_t>()};
+}
+
+fs::path make_numbered_clip(const fs::path& file, const NumberedClip& clip) {
+  std::string picture = fmt::format(
+      "nullsrc=s=160x90:r={}:d={},geq=lum='255*mod(floor(N/pow(2,floor(X/16))),2)*lt(Y,45)+{}*"
+      "gte(Y,45)':cb=128:cr=128",
+      clip.rate, clip.seconds, clip.level);
+  if (clip.variable) {
+    // Off the grid by 0 to 14 ms in a pattern of six, in a time base fine enough to keep it.
+    picture += ",settb=1/90000,setpts='PTS+(0.005*mod(N,3)+0.004*mod(N,2))/TB'";
+  }
+  std::vector<std::string> args = {
+      "-f", "lavfi", "-i", picture,
+      "-f", "lavfi", "-i", fmt::format("sine=frequency=440:sample_rate=48000:d={}", clip.seconds)};
+  if (clip.variable) {
+    args.insert(args.end(), {"-fps_mode", "passthrough", "-video_track_timescale", "90000"});
+  }
+  args.insert(args.end(), {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-bf", "0", "-crf",
+                           "12", "-pix_fmt", "yuv420p", "-c:a", "aac", file.string()});
+  media::testing::run_real_ffmpeg(args);
+  return file;
+}
+
+std::vector<NumberedFrame> read_numbered_frames(const fs::path& file) {
+  core::SubprocessOptions options;
+  options.program = media::testing::real_ffmpeg().string();
+  options.args = {"-v",    "error", "-nostdin", "-i",       file.string(), "-map",
+                  "0:v:0", "-f",    "rawvideo", "-pix_fmt", "gray",        "-"};
+  options.stdout_options = core::OutputOptions::captured(64 * 1024 * 1024);
+  auto result = core::run(std::move(options));
+  if (!result || !result->success()) {
+    throw std::runtime_error("decoding the picture failed");
+  }
+  constexpr std::size_t kWidth = 160;
+  constexpr std::size_t kFrame = kWidth * 90;
+  const std::string& bytes = result->stdout_text;
+  const auto at = [&](std::size_t frame, std::size_t x, std::size_t y) {
+    return static_cast<int>(static_cast<unsigned char>(bytes[frame * kFrame + y * kWidth + x]));
+  };
+  std::vector<NumberedFrame> frames;
+  for (std::size_t f = 0; f < bytes.size() / kFrame; ++f) {
+    NumberedFrame frame{.number = 0, .level = at(f, 100, 67), .corner = at(f, 8, 84)};
+    for (std::size_t bit = 0; bit < 10; ++bit) {
+      if (at(f, bit * 16 + 8, 22) > 128) {
+        frame.number |= 1 << bit;
+      }
+    }
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+std::vector<double> video_frame_times(const fs::path& file) {
+  const auto probed = ffprobe({"-v", "error", "-select_streams", "v:0", "-show_entries",
+                               "frame=pts_time", "-of", "json", file.string()});
+  std::vector<double> times;
+  for (const auto& frame : probed.at("frames")) {
+    times.push_back(std::stod(frame.at("pts_time").get<std::string>()));
+  }
+  return times;
+}
+
+int frame_on_screen(const std::vector<double>& times, double seconds) {
+  int shown = 0;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (times[i] <= seconds + 0.0005 + 1e-9) {
+      shown = static_cast<int>(i);
+    }
+  }
+  return shown;
 }
 
 }  // namespace zorvik::render::testing

@@ -84,6 +84,9 @@ struct StreamFacts {
 };
 StreamFacts stream_facts(const std::filesystem::path& file);
 
+// The profile ffprobe names for the first video stream ("High").
+std::string stream_profile(const std::filesystem::path& file);
+
 // The frames of the first video stream that decoding gives (ffprobe -count_frames).
 std::uint64_t decoded_frame_count(const std::filesystem::path& file);
 
@@ -113,5 +116,35 @@ struct RgbFrames {
                     std::uint32_t from_row) const;
 };
 RgbFrames decode_rgb(const std::filesystem::path& file);
+
+// A 160x90 clip whose every frame carries its own number (from 0) as a barcode: the top half is
+// ten boxes 16 pixels wide, box b white when bit b of the number is set, else black. The bottom
+// half is grey at `level`, so that two numbered clips laid over each other can be told apart. H.264
+// without B-frames (the first frame at time 0) and a 440 Hz tone.
+struct NumberedClip {
+  std::string rate = "30";  // an ffmpeg rate: "25", "30000/1001"
+  double seconds = 3.5;
+  bool variable = false;  // frames moved off the grid by 0 to 14 ms, each by its own amount
+  int level = 128;
+};
+std::filesystem::path make_numbered_clip(const std::filesystem::path& file,
+                                         const NumberedClip& clip);
+
+// What each decoded frame of a numbered clip's render shows: the number its barcode carries, the
+// grey of its bottom half and of its bottom left corner (0..255).
+struct NumberedFrame {
+  int number = 0;
+  int level = 0;
+  int corner = 0;
+};
+std::vector<NumberedFrame> read_numbered_frames(const std::filesystem::path& file);
+
+// The presentation time of each frame of the first video stream, in decoding's order, as ffprobe
+// reads them.
+std::vector<double> video_frame_times(const std::filesystem::path& file);
+
+// The number of the source frame on screen at `seconds` (the last one whose time is not after
+// it), allowing the half millisecond by which a time written to the millisecond can fall short.
+int frame_on_screen(const std::vector<double>& times, double seconds);
 
 }  // namespace zorvik::render::testing
