@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/beneath.hpp"
+#include "core/dialog_paths.hpp"
 #include "core/temp_output.hpp"
 #include "files/file_errors.hpp"
 
@@ -42,6 +43,11 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
   const auto extension = path_ext_lower(source);
   if ((extension != "mp4" && extension != "srt") || path_ext_lower(destination) != extension) {
     return std::unexpected(destination_extension_text(extension));
+  }
+  // A copy leaves the project only for the place the user chose in a save dialog: the page's
+  // word alone never names a file outside every project to be written over.
+  if (!core::dialog_returned(destination, core::DialogKind::saved)) {
+    return std::unexpected(std::string(kCopyNotPicked));
   }
   if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == source) {
     const auto size = std::filesystem::file_size(source, ec);

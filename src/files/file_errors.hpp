@@ -27,6 +27,7 @@ std::string save_failed_text(std::string_view reason);
 inline constexpr std::string_view kCopySourceMissing = "ไม่พบไฟล์ที่จะบันทึก ลองตัดต่อใหม่อีกครั้ง";
 inline constexpr std::string_view kCopyOnlyFromProject = "บันทึกได้เฉพาะไฟล์ในโปรเจกต์";
 inline constexpr std::string_view kDestinationNotAbsolute = "ต้องเลือกที่บันทึกเป็น path เต็ม";
+inline constexpr std::string_view kCopyNotPicked = "บันทึกไฟล์ได้เฉพาะที่ที่เลือกในหน้าต่างบันทึก";
 std::string destination_extension_text(std::string_view extension);
 std::string replace_failed_text(std::string_view reason);
 

@@ -4,6 +4,7 @@
 
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"
+#include "core/dialog_paths.hpp"
 #include "storage/move_test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ TEST_F(StoreReplyBytesTest, ProjectFileCommandsAnswerTextsNumbersAndFlags) {
       text(project / "assets/a.png"));
   write(project / "render/clip/out.mp4", "render");
   std::filesystem::create_directories(temp() / "out");
+  const std::vector<std::string> picked = {(temp() / "out" / "a.mp4").string()};
+  core::record_dialog_paths(picked, core::DialogKind::saved);
   EXPECT_EQ(call("files_copy_out", {{"projectDir", dir},
                                     {"src", "render/clip/out.mp4"},
                                     {"dest", (temp() / "out" / "a.mp4").string()}}),

@@ -1,4 +1,5 @@
 #include "files/project_files.hpp"
+#include "core/dialog_paths.hpp"
 #include "files/beneath.hpp"
 #include "storage/move_flag.hpp"
 #include "store_test_env.hpp"
@@ -198,6 +199,18 @@ TEST_F(ProjectFilesTest, CopyOut) {
   std::filesystem::create_symlink(temp() / "outside.mp4", project() / "render/link.mp4");
   const auto out = temp() / "out";
   std::filesystem::create_directories(out);
+  // A copy goes only where a save dialog of this run pointed.
+  const std::vector<std::string> picked = {
+      (out / "a.MP4").string(), (out / "s.srt").string(),    (out / "a.mov").string(),
+      (out / "o.mp4").string(), (out / "no/a.mp4").string(), (project() / "render/a.mp4").string()};
+  core::record_dialog_paths(picked, core::DialogKind::saved);
+  const auto unpicked = files_copy_out(dir(), "render/a.mp4", (out / "b.mp4").string());
+  ASSERT_FALSE(unpicked);
+  EXPECT_EQ(unpicked.error(), "บันทึกไฟล์ได้เฉพาะที่ที่เลือกในหน้าต่างบันทึก");
+  EXPECT_FALSE(std::filesystem::exists(out / "b.mp4"));
+  const std::vector<std::string> opened = {(out / "b.mp4").string()};
+  core::record_dialog_paths(opened, core::DialogKind::opened);
+  EXPECT_FALSE(files_copy_out(dir(), "render/a.mp4", (out / "b.mp4").string()));
 
   EXPECT_EQ(files_copy_out(dir(), "render/a.mp4", (out / "a.MP4").string()), 11u);
   EXPECT_EQ(read(out / "a.MP4"), "video bytes");
@@ -236,6 +249,8 @@ TEST_F(ProjectFilesTest, CopyOut) {
 TEST_F(ProjectFilesTest, CopyOutUsesTheSourceExtensionForItsPartFile) {
   write(project() / "render/Clip.MP4", "abc");
   std::filesystem::create_directories(temp() / "out" / "Clip.MP4" / "busy");  // refuses the rename
+  const std::vector<std::string> picked = {(temp() / "out" / "Clip.MP4").string()};
+  core::record_dialog_paths(picked, core::DialogKind::saved);
   const auto result =
       files_copy_out(dir(), "render/Clip.MP4", (temp() / "out" / "Clip.MP4").string());
   ASSERT_FALSE(result);
