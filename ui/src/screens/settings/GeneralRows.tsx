@@ -130,6 +130,11 @@ export function CrashRow() {
         disabled={saving}
         onChange={(on) => void change(on)}
       />
+      {settings.enabled && !settings.active ? (
+        <span className="muted" role="status">
+          {C.afterRestart}
+        </span>
+      ) : null}
       {error ? (
         <span className="form-error" role="alert">
           {error}

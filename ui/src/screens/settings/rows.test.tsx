@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { FakeShell, uninstallShell, type RecordedCall } from "../../bridge/testing";
 import { memoryBackend, StoreProvider } from "../../store";
 import { byText, click, draw, type Drawn, findByText, settle } from "../../ui/testing";
+import { CrashRow } from "./GeneralRows";
 import { McpRow } from "./McpRow";
 import { sectionScrollTop } from "./scroll";
 import { StorageRow } from "./StorageRow";
@@ -173,4 +174,24 @@ describe("section scroll", () => {
   ] as const)("%s", (_name, section, given, expected) => {
     expect(sectionScrollTop(section, given)).toBe(expected);
   }); // prettier-ignore
+});
+
+describe("crash reports switch", () => {
+  it("says that switching on takes effect when the app starts again", async () => {
+    let enabled = false;
+    shell({
+      crash_settings: () => ({ enabled, active: false, pending: 0 }),
+      crash_set_enabled: (args) => {
+        enabled = args.enabled === true;
+        return { enabled, active: false, pending: 0 };
+      },
+    });
+    drawn = await draw(<CrashRow />);
+    await settle();
+    const note = () => drawn!.container.querySelector("[role=status]")?.textContent ?? null;
+    expect(note()).toBeNull();
+    await click(drawn.container.querySelector("[role=switch], input[type=checkbox]")!);
+    await settle();
+    expect(note()).toBe("รายงานตอนแอปปิดตัวผิดปกติจะเริ่มทำงานเมื่อเปิดแอปใหม่");
+  });
 });
