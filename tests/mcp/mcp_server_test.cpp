@@ -300,6 +300,45 @@ TEST_F(McpSlowClients, SilentConnectionsGiveWayToARealRequestButNotToACallUnderW
   }
 }
 
+// Heads that carry the token and then no body hold places as silent connections do: they give
+// way to a newcomer too.
+TEST_F(McpSlowClients, HeadsWithTheTokenAndNoBodyGiveWayToARealRequest) {
+  const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                           token_ + "\r\nContent-Length: 40\r\n\r\n";
+  std::vector<int> waiting;
+  for (std::size_t i = 0; i < kMaxConnections + 8; ++i) {
+    const int fd = testing::connect_to(port_);
+    ASSERT_GE(fd, 0);
+    testing::send_all(fd, head);
+    waiting.push_back(fd);
+  }
+  const int fd = testing::connect_to(port_);
+  ASSERT_GE(fd, 0);
+  testing::send_all(fd, post(kPing, token_));
+  const auto reply = split_reply(read_guarded(fd, std::chrono::seconds(60)));
+  ::close(fd);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  for (const int waiting_fd : waiting) {
+    ::close(waiting_fd);
+  }
+}
+
+// A head with the token whose body never begins is answered at the head's deadline, not the
+// whole request's.
+TEST_F(ServerTest, AHeadWhoseBodyNeverBeginsIsAnsweredAtTheHeadDeadline) {
+  start(McpTimings{.request_deadline = std::chrono::seconds(120),
+                   .head_deadline = std::chrono::milliseconds(300)});
+  const int fd = testing::connect_to(port_);
+  ASSERT_GE(fd, 0);
+  testing::send_all(fd, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token_ +
+                            "\r\nContent-Length: 10\r\n\r\n");
+  const auto reply = split_reply(read_guarded(fd, std::chrono::seconds(60)));
+  ::close(fd);
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.body, "timeout");
+}
+
 TEST_F(ServerTest, AConnectionWithoutAHeadIsAnsweredAtTheHeadDeadline) {
   start(McpTimings{.request_deadline = std::chrono::seconds(120),
                    .head_deadline = std::chrono::milliseconds(300)});
