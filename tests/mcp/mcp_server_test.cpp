@@ -132,9 +132,11 @@ TEST(McpSettings, ATakenPortFallsBackToAFreeOneAndIsSaved) {
   ::close(taken);
 }
 
+// The endpoint with its real deadlines, which no answer here comes near, so a busy machine does
+// not fail a request by its clock.
 class McpEndpoint : public ServerTest {
  protected:
-  void SetUp() override { start(McpTimings{.request_deadline = std::chrono::milliseconds(500)}); }
+  void SetUp() override { start(); }
 };
 
 TEST_F(McpEndpoint, RefusesEachBadRequestWithItsOwnAnswer) {
@@ -237,8 +239,9 @@ TEST_F(McpEndpoint, TakesABodyOfExactlyTheLimitAndIgnoresBytesBeyondTheLength) {
   EXPECT_EQ(extra.status, 200);
 }
 
-TEST_F(McpEndpoint, AnswersARequestThatNeverCompletes) {
-  // Head sent, the body never: the deadline (shortened here) answers.
+TEST_F(ServerTest, AnswersARequestThatNeverCompletes) {
+  start(McpTimings{.request_deadline = std::chrono::milliseconds(500)});
+  // Head sent, the body begun and never finished: the deadline (shortened here) answers.
   const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
                            token_ + "\r\nContent-Length: 10\r\n\r\n{";
   const auto timed_out = split_reply(http_exchange(port_, head));
