@@ -128,6 +128,13 @@ check fopen "files in src/ read through core's reader (use core::read_file / rea
   '(^|[^_[:alnum:]])(std::)?fopen\(' \
   'src/core/download*.cpp' src/core/http.cpp 'tests/*' 'tools/*' 'bench/*'
 
+# A local file is served from the descriptor the asset scope opened once, below its allowed
+# folder and through no link (core::AssetScopeSet::open); mapping it again by its name would serve
+# whatever a rename put there since the check.
+check map-by-name "serve local files from the scope's descriptor (g_mapped_file_new_from_fd)" \
+  '(^|[^_[:alnum:]])g_mapped_file_new\(' \
+  'tests/*' 'tools/*' 'bench/*'
+
 # A temporary output is named by core (core/temp_output.hpp: created exclusively, never through a
 # link, unique per call where asked, removed when dropped; `core::part_path` for a download that
 # resumes): a ".part" name written by hand was shared by concurrent runs and written through

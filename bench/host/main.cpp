@@ -1,6 +1,7 @@
 // zorvik-bench-host: the test host's command path against its floors.
 //   rtt   --testhost BIN --work DIR   quick command round trip, 1 and 8 keep-alive clients
 //   store --testhost BIN --work DIR   store_list_projects, store_read_project, store_write_project
+//   store-write --testhost BIN --work DIR   store_write_project alone
 //   memory --testhost BIN --work DIR --no-release LIB
 //                                     the host's resident size over a series of large requests,
 //                                     with its memory release and without (LIB preloaded, which
@@ -393,11 +394,18 @@ struct MemoryFigures {
   double after_mib = 0;  // VmRSS once the series is over
 };
 
-// `rounds` rounds of `clients` connections at once, each sending one of the two large bodies, on
-// a fresh host.
+// One large request of a series: `media_snap_range` (refused for its length once read when it
+// holds many words) or `media_timeline_words`.
+struct LargeRequest {
+  std::string command;
+  std::string body;
+};
+
+// `rounds` rounds of `clients` connections at once on a fresh host, request n of the series
+// sending `requests[n % size]`.
 MemoryFigures large_request_series(const fs::path& testhost, const fs::path& root,
                                    const std::map<std::string, std::string>& extra_env, int rounds,
-                                   int clients, const std::string& snap, const std::string& words) {
+                                   int clients, const std::vector<LargeRequest>& requests) {
   auto env = host_env(root);
   env.insert(extra_env.begin(), extra_env.end());
   HostProcess host(testhost, env);
@@ -405,16 +413,18 @@ MemoryFigures large_request_series(const fs::path& testhost, const fs::path& roo
   for (int r = 0; r < rounds; ++r) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
-      threads.emplace_back([&, c] {
+      const auto& request = requests[static_cast<std::size_t>(r * clients + c) % requests.size()];
+      threads.emplace_back([&] {
         // A new connection each round: the host serves it on whichever thread is free.
         HttpClient client(host.port());
-        if (c % 2 == 0) {
-          const auto reply = invoke(client, "media_snap_range", snap, 256);
-          if (reply.status != 200 || !reply.body.starts_with(R"({"ok":false)")) {
+        const auto reply = invoke(client, request.command, request.body, 256);
+        if (request.command == "media_snap_range") {
+          // Answered, or refused for its length once read: either way the body was parsed.
+          if (reply.status != 200 || !reply.body.starts_with(R"({"ok":)")) {
             throw std::runtime_error("media_snap_range: " + reply.body.substr(0, 200));
           }
         } else {
-          expect_ok(invoke(client, "media_timeline_words", words, 256), "media_timeline_words");
+          expect_ok(reply, request.command);
         }
       });
     }
@@ -430,48 +440,81 @@ MemoryFigures large_request_series(const fs::path& testhost, const fs::path& roo
   return figures;
 }
 
-void memory(const fs::path& testhost, const fs::path& work, const fs::path& no_release) {
-  const fs::path root = work / "memory";
-  const fs::path project = host_projects_root(root) / "bench-memory";
-  fs::create_directories(project);
-  const std::string snap = snap_body(quick() ? 40'000 : 100'000);
-  const std::string words = words_body(project, 9'000);
-  const int rounds = quick() ? 3 : 6;
-  const int clients = 8;
-  std::fprintf(stderr, "bodies: media_snap_range %zu bytes, media_timeline_words %zu bytes\n",
-               snap.size(), words.size());
+// The series with the release and without it (the trim preloaded away), alternating, and the
+// rows of its peak and settled resident size.
+void memory_rows(const fs::path& testhost, const fs::path& root, const fs::path& no_release,
+                 int rounds, int clients, const std::vector<LargeRequest>& requests,
+                 const std::string& what) {
   const std::map<std::string, std::string> without = {{"LD_PRELOAD", no_release.string()}};
   std::vector<double> ours_peak;
   std::vector<double> ours_after;
   std::vector<double> base_peak;
   std::vector<double> base_after;
   for (int run = 0; run < (quick() ? 1 : 2); ++run) {
-    std::fprintf(stderr, "with the release:\n");
-    const auto ours = large_request_series(testhost, root, {}, rounds, clients, snap, words);
-    std::fprintf(stderr, "without it:\n");
-    const auto base = large_request_series(testhost, root, without, rounds, clients, snap, words);
+    std::fprintf(stderr, "%s, with the release:\n", what.c_str());
+    const auto ours = large_request_series(testhost, root, {}, rounds, clients, requests);
+    std::fprintf(stderr, "%s, without it:\n", what.c_str());
+    const auto base = large_request_series(testhost, root, without, rounds, clients, requests);
     ours_peak.push_back(ours.peak_mib);
     ours_after.push_back(ours.after_mib);
     base_peak.push_back(base.peak_mib);
     base_after.push_back(base.after_mib);
   }
-  // For the choice of the release: the same series with the arenas limited instead.
-  std::fprintf(stderr, "without the release, two arenas (glibc tunable):\n");
-  auto arenas = without;
-  arenas.emplace("GLIBC_TUNABLES", "glibc.malloc.arena_max=2");
-  (void)large_request_series(testhost, root, arenas, rounds, clients, snap, words);
-
   const std::string series =
-      std::to_string(rounds * clients) + " large requests, " + std::to_string(clients) + " at once";
+      std::to_string(rounds * clients) + " " + what + ", " + std::to_string(clients) + " at once";
   row("test host peak RSS over " + series + " (floor: without the release)", median(ours_peak),
       median(base_peak), "MiB", "-");
   row("test host RSS after " + series + " (floor: without the release)", median(ours_after),
       median(base_after), "MiB", "-");
 }
 
+// A `media_snap_range` body of at most `bytes` bytes and nearly that.
+std::string snap_body_of_size(std::size_t bytes) {
+  constexpr std::size_t kSample = 16'000;
+  std::size_t words = bytes * kSample / snap_body(kSample).size();
+  std::string body = snap_body(words);
+  while (body.size() > bytes && words > 100) {
+    words -= 100;
+    body = snap_body(words);
+  }
+  return body;
+}
+
+void memory(const fs::path& testhost, const fs::path& work, const fs::path& no_release) {
+  const fs::path root = work / "memory";
+  const fs::path project = host_projects_root(root) / "bench-memory";
+  fs::create_directories(project);
+  const std::vector<LargeRequest> large = {
+      {"media_snap_range", snap_body(quick() ? 40'000 : 100'000)},
+      {"media_timeline_words", words_body(project, 9'000)}};
+  std::fprintf(stderr, "bodies: media_snap_range %zu bytes, media_timeline_words %zu bytes\n",
+               large[0].body.size(), large[1].body.size());
+  const int rounds = quick() ? 3 : 6;
+  const int clients = 8;
+  memory_rows(testhost, root, no_release, rounds, clients, large, "large requests");
+
+  // Bodies under the size that counted as large on its own: 0.5 to 1 MiB, spread evenly.
+  std::vector<LargeRequest> middling;
+  for (int i = 0; i < 10; ++i) {
+    const std::size_t bytes = (512u << 10) + static_cast<std::size_t>(i) * (511u << 10) / 9;
+    middling.push_back({"media_snap_range", snap_body_of_size(bytes)});
+  }
+  std::fprintf(stderr, "bodies: media_snap_range %zu to %zu bytes\n", middling.front().body.size(),
+               middling.back().body.size());
+  memory_rows(testhost, root, no_release, 6, 10, middling, "requests of 0.5-1 MiB");
+
+  // For the choice of the release: the same series with the arenas limited instead.
+  const std::map<std::string, std::string> arenas = {
+      {"LD_PRELOAD", no_release.string()}, {"GLIBC_TUNABLES", "glibc.malloc.arena_max=2"}};
+  std::fprintf(stderr, "without the release, two arenas (glibc tunable):\n");
+  (void)large_request_series(testhost, root, arenas, rounds, clients, large);
+  (void)large_request_series(testhost, root, arenas, 6, 10, middling);
+}
+
 int run(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: %s rtt|store|memory --testhost BIN --work DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s rtt|store|store-write|memory --testhost BIN --work DIR\n",
+                 argv[0]);
     return 2;
   }
   const std::string what = argv[1];
@@ -492,6 +535,8 @@ int run(int argc, char** argv) {
   } else if (what == "store") {
     store_write(testhost, work);
     store_list(testhost, work);
+  } else if (what == "store-write") {
+    store_write(testhost, work);
   } else if (what == "memory") {
     memory(testhost, work, no_release);
   } else {

@@ -4,9 +4,9 @@
 #include "core/record.hpp"
 #include "core/utf8.hpp"
 
-#include <unicode/uchar.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -91,30 +91,28 @@ struct CodePoint {
   char32_t value;
 };
 
-// A mark that belongs to the character before it (Thai vowel and tone marks, accents, joiners):
-// a cut before it would leave it on its own.
-bool extends_previous(char32_t cp) {
-  const auto kind = static_cast<UGraphemeClusterBreak>(
-      u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_GRAPHEME_CLUSTER_BREAK));
-  return kind == U_GCB_EXTEND || kind == U_GCB_SPACING_MARK || kind == U_GCB_ZWJ;
+// The code point index whose byte offset is `byte` (one of them: every index's offset is).
+std::size_t index_of(const std::vector<CodePoint>& points, std::size_t byte) {
+  const auto found = std::ranges::lower_bound(points, byte, {}, &CodePoint::at);
+  return static_cast<std::size_t>(found - points.begin());
 }
 
-// The first `index` characters of the run starting at `begin`, moved back to a character that
-// starts a cluster.
-std::size_t head_end(const std::vector<CodePoint>& points, std::size_t begin, std::size_t index) {
-  while (index > begin + 1 && extends_previous(points[index].value)) {
-    --index;
-  }
-  return index;
+// The first `index` characters of the run starting at `begin`, moved back to the start of a
+// user-perceived character (a Thai vowel stays with its letter, an emoji sequence or a flag
+// whole); a run that is one long cluster is cut at its code points.
+std::size_t head_end(std::string_view text, const std::vector<CodePoint>& points, std::size_t begin,
+                     std::size_t index) {
+  const std::size_t cluster = grapheme_floor(text, points[index].at);
+  return cluster > points[begin].at ? index_of(points, cluster) : index;
 }
 
-// Where the kept tail of a run ending at `end` starts, moved forward past marks of a letter that
-// was cut away.
-std::size_t tail_start(const std::vector<CodePoint>& points, std::size_t index, std::size_t end) {
-  while (index + 1 < end && extends_previous(points[index].value)) {
-    ++index;
-  }
-  return index;
+// Where the kept tail of a run ending at `end` starts, moved forward to the start of the next
+// user-perceived character when `index` falls inside one that was cut away.
+std::size_t tail_start(std::string_view text, const std::vector<CodePoint>& points,
+                       std::size_t index, std::size_t end) {
+  const std::size_t end_byte = end < points.size() ? points[end].at : text.size();
+  const std::size_t cluster = grapheme_ceil(text, points[index].at);
+  return cluster < end_byte ? index_of(points, cluster) : index;
 }
 
 }  // namespace
@@ -130,7 +128,7 @@ std::string cap_chars(std::string_view text, std::size_t max_chars) {
     return valid;
   }
   // Keep max_chars - 1 characters, the cut moved back to the start of a cluster, and the "…".
-  const std::size_t cut = head_end(points, 0, max_chars - 1);
+  const std::size_t cut = head_end(valid, points, 0, max_chars - 1);
   valid.resize(points[cut].at);
   valid.append(kEllipsis);
   return valid;
@@ -161,9 +159,9 @@ std::string shorten_echoes(std::string_view text) {
     if (space || end - i <= kMaxRunChars) {
       append(i, end);
     } else {
-      append(i, head_end(points, i, i + kRunHeadChars));
+      append(i, head_end(valid, points, i, i + kRunHeadChars));
       out.append(kEllipsis);
-      append(tail_start(points, end - kRunTailChars, end), end);
+      append(tail_start(valid, points, end - kRunTailChars, end), end);
     }
     i = end;
   }

@@ -38,12 +38,17 @@ bool leaves_by_name(const std::filesystem::path& rel) {
   return false;
 }
 
+// Whether links below the root are followed while they stay below it, or none at all.
+enum class Links { stay_below = 1, none };
+
 // openat2 beneath `root`; -1 with errno set. ENOSYS or EPERM switch to the walk for good.
-int open_with_openat2(int root, const std::filesystem::path& rel, int flags, unsigned mode) {
+int open_with_openat2(int root, const std::filesystem::path& rel, int flags, unsigned mode,
+                      Links links) {
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & O_CREAT) != 0 ? mode : 0;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  how.resolve =
+      RESOLVE_BENEATH | (links == Links::none ? RESOLVE_NO_SYMLINKS : 0) | RESOLVE_NO_MAGICLINKS;
   for (int attempt = 0; attempt < kRaceRetries; ++attempt) {
     const long fd = ::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
     if (fd >= 0) {
@@ -109,9 +114,10 @@ int open_by_walk(int root, const std::filesystem::path& rel, int flags, unsigned
   return fd;
 }
 
-int open_below(int root, const std::filesystem::path& rel, int flags, unsigned mode) {
+int open_below(int root, const std::filesystem::path& rel, int flags, unsigned mode,
+               Links links = Links::stay_below) {
   if (!walk_without_openat2.load()) {
-    const int fd = open_with_openat2(root, rel.empty() ? "." : rel, flags, mode);
+    const int fd = open_with_openat2(root, rel.empty() ? "." : rel, flags, mode, links);
     if (fd >= 0 || !walk_without_openat2.load()) {
       return fd;
     }
@@ -140,6 +146,18 @@ std::expected<UniqueFd, std::error_code> open_beneath(int root_fd, const std::fi
     return std::unexpected(os_error(EXDEV));
   }
   UniqueFd fd(open_below(root_fd, rel, flags, mode));
+  if (!fd) {
+    return std::unexpected(os_error(errno));
+  }
+  return fd;
+}
+
+std::expected<UniqueFd, std::error_code> open_beneath_without_links(
+    int root_fd, const std::filesystem::path& rel, int flags) {
+  if (leaves_by_name(rel)) {
+    return std::unexpected(os_error(EXDEV));
+  }
+  UniqueFd fd(open_below(root_fd, rel, flags, 0, Links::none));
   if (!fd) {
     return std::unexpected(os_error(errno));
   }

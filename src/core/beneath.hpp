@@ -23,6 +23,12 @@ bool path_within(const std::filesystem::path& child, const std::filesystem::path
 std::expected<UniqueFd, std::error_code> open_beneath(int root_fd, const std::filesystem::path& rel,
                                                       int flags, unsigned mode = 0);
 
+// The same, following no link at all on the way, not even one that stays below the root (a link
+// there is ELOOP, or EXDEV from the walk): for a file checked by its real path, which has none,
+// so a link swapped in after the check is refused rather than followed. No O_CREAT.
+std::expected<UniqueFd, std::error_code> open_beneath_without_links(
+    int root_fd, const std::filesystem::path& rel, int flags);
+
 // The folder `rel` below the open folder `root_fd`, opened as O_PATH; with `create`, each
 // missing folder on the way is made first, inside the folder already reached.
 std::expected<UniqueFd, std::error_code> open_folder_beneath(int root_fd,

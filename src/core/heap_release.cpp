@@ -2,14 +2,30 @@
 
 #include <malloc.h>
 
+#include <atomic>
+
 namespace zorvik::core {
+namespace {
+
+// Since the last release, of all threads.
+std::atomic<std::size_t> bytes_since_release{0};
+
+}  // namespace
 
 void release_free_memory() {
   ::malloc_trim(0);
 }
 
 void release_after_request(std::size_t request_bytes) {
-  if (request_bytes >= kLargeRequestBytes) {
+  const std::size_t total = bytes_since_release.fetch_add(request_bytes) + request_bytes;
+  if (total < kReleaseDueBytes) {
+    return;
+  }
+  // One release for the bytes counted so far; a thread that counts meanwhile starts the next.
+  std::size_t expected = total;
+  while (expected >= kReleaseDueBytes && !bytes_since_release.compare_exchange_weak(expected, 0)) {
+  }
+  if (expected >= kReleaseDueBytes) {
     release_free_memory();
   }
 }

@@ -1,21 +1,31 @@
-// Giving memory back after a large request. The allocator keeps what a thread freed in that
-// thread's own arena, at its peak, for the thread's next use: a server whose threads each parsed
-// one large body once holds all of those peaks for good. After a large request the free pages of
-// every arena go back to the system.
+// Giving memory back after requests. The allocator keeps what a thread freed in that thread's
+// own arena, at its peak, for the thread's next use: a server whose threads each parsed one large
+// body once holds all of those peaks for good, and so does one whose threads each parsed a few
+// bodies just under any size called large (60 bodies of 0.5-1 MiB left a host at 384 MiB). So the
+// bytes of every request body are counted, whatever its size, across all threads, and once those
+// since the last release reach `kReleaseDueBytes` the free pages of every arena go back to the
+// system, on the thread that ended the request, right after its memory was freed (a release
+// later, or from another thread, finds much of it merged into arena tops it cannot return).
+//
+// A release is not free: it takes every arena's lock in turn, and the next request faults its
+// pages in again. After every megabyte, a series of 5 MB project saves ran a fifth slower than
+// the same work without releases; after every 8 MiB it runs within a few per cent of it, and
+// the host keeps at most the peaks of the requests of the last 8 MiB (the bench's host row).
 #pragma once
 
 #include <cstddef>
 
 namespace zorvik::core {
 
-// A request body from this size up is large: its parse costs several times its bytes.
-inline constexpr std::size_t kLargeRequestBytes = 1024 * 1024;
+// Request bytes since the last release that make the next one due.
+inline constexpr std::size_t kReleaseDueBytes = 8 * 1024 * 1024;
 
 // Returns the free pages of every allocator arena to the system (glibc's malloc_trim). Takes
-// each arena's lock in turn; call it once the large request's memory has been freed.
+// each arena's lock in turn.
 void release_free_memory();
 
-// `release_free_memory` when `request_bytes` is at least `kLargeRequestBytes`.
+// Counts a finished request of `request_bytes` (its body), called once the request's memory has
+// been freed; releases when the bytes since the last release reach `kReleaseDueBytes`.
 void release_after_request(std::size_t request_bytes);
 
 }  // namespace zorvik::core

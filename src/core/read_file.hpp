@@ -53,6 +53,10 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
                                                       std::uint64_t max_bytes,
                                                       LastLink last_link = LastLink::refuse);
 
+// The rest of the regular file already open as `fd`, from its current offset, at most
+// `max_bytes` (by the size it has now and by what is read).
+std::expected<std::string, std::error_code> read_open_file(int fd, std::uint64_t max_bytes);
+
 // The first `count` bytes of the file at `path` (all of it when shorter), opened the same way: for
 // a look at a file's magic bytes, where a named pipe must not block the caller either.
 std::expected<std::string, std::error_code> read_file_head(const std::filesystem::path& path,

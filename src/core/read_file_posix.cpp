@@ -83,8 +83,14 @@ std::expected<std::string, std::error_code> read_opened(int folder_fd,
   if (!file) {
     return std::unexpected(file.error());
   }
+  return read_open_file(file->get(), max_bytes);
+}
+
+}  // namespace
+
+std::expected<std::string, std::error_code> read_open_file(int fd, std::uint64_t max_bytes) {
   struct stat info {};
-  if (::fstat(file->get(), &info) != 0) {
+  if (::fstat(fd, &info) != 0) {
     return std::unexpected(last_os_error());
   }
   if (static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)) > max_bytes) {
@@ -94,7 +100,7 @@ std::expected<std::string, std::error_code> read_opened(int folder_fd,
   bytes.reserve(static_cast<std::size_t>(info.st_size));
   std::array<char, 65536> buffer{};
   for (;;) {
-    const ssize_t got = ::read(file->get(), buffer.data(), buffer.size());
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -112,8 +118,6 @@ std::expected<std::string, std::error_code> read_opened(int folder_fd,
     bytes.append(buffer.data(), static_cast<std::size_t>(got));
   }
 }
-
-}  // namespace
 
 std::expected<std::string, std::error_code> read_file_at(int folder_fd,
                                                          const std::filesystem::path& name,

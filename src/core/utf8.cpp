@@ -1,7 +1,58 @@
 #include "core/utf8.hpp"
 
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
+#include <climits>
+
 namespace zorvik::core {
 namespace {
+
+// The start of the code point holding byte `at`.
+std::size_t code_point_floor(std::string_view text, std::size_t at) {
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+    --at;
+  }
+  return at;
+}
+
+// ICU's extended grapheme cluster breaks over `text` (its indices are byte offsets), or none.
+class GraphemeBreaks {
+ public:
+  explicit GraphemeBreaks(std::string_view text) {
+    if (text.size() >= static_cast<std::size_t>(INT32_MAX)) {
+      return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    utext_ = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    breaks_ = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    if (U_SUCCESS(status)) {
+      ubrk_setUText(breaks_, utext_, &status);
+    }
+    ok_ = U_SUCCESS(status);
+  }
+  ~GraphemeBreaks() {
+    if (breaks_ != nullptr) {
+      ubrk_close(breaks_);
+    }
+    if (utext_ != nullptr) {
+      utext_close(utext_);
+    }
+  }
+  GraphemeBreaks(const GraphemeBreaks&) = delete;
+  GraphemeBreaks& operator=(const GraphemeBreaks&) = delete;
+
+  bool ok() const { return ok_; }
+  bool is_break(std::size_t at) const { return ubrk_isBoundary(breaks_, static_cast<int32_t>(at)); }
+  // -1 (UBRK_DONE) when there is none.
+  int32_t before(std::size_t at) const { return ubrk_preceding(breaks_, static_cast<int32_t>(at)); }
+  int32_t after(std::size_t at) const { return ubrk_following(breaks_, static_cast<int32_t>(at)); }
+
+ private:
+  UText* utext_ = nullptr;
+  UBreakIterator* breaks_ = nullptr;
+  bool ok_ = false;
+};
 
 // Length of the valid sequence at `pos`, or 0 when the bytes there do not start one. When 0,
 // `bad_length` holds how many bytes form the maximal invalid prefix (at least 1).
@@ -125,16 +176,51 @@ std::string utf8_truncate_with_ellipsis(std::string_view text, std::size_t limit
       ++kept;
     }
   }
+  // Back to the start of its cluster, unless the first cluster alone is longer than the limit.
+  if (const std::size_t cluster = grapheme_floor(text, pos); cluster > 0) {
+    pos = cluster;
+  }
   return std::string(text.substr(0, pos)) + "\xE2\x80\xA6";
+}
+
+std::size_t grapheme_floor(std::string_view text, std::size_t at) {
+  if (at >= text.size()) {
+    return text.size();
+  }
+  at = code_point_floor(text, at);
+  const GraphemeBreaks breaks(text);
+  if (!breaks.ok() || breaks.is_break(at)) {
+    return at;
+  }
+  const int32_t before = breaks.before(at);
+  return before == UBRK_DONE ? 0 : static_cast<std::size_t>(before);
+}
+
+std::size_t grapheme_ceil(std::string_view text, std::size_t at) {
+  if (at >= text.size()) {
+    return text.size();
+  }
+  at = code_point_floor(text, at);
+  const GraphemeBreaks breaks(text);
+  if (!breaks.ok() || breaks.is_break(at)) {
+    return at;
+  }
+  const int32_t after = breaks.after(at);
+  return after == UBRK_DONE ? text.size() : static_cast<std::size_t>(after);
 }
 
 std::string cut_at_char_boundary(std::string text, std::size_t limit) {
   if (text.size() <= limit) {
     return text;
   }
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-    --cut;
+  std::size_t cut = code_point_floor(text, limit);
+  // Whole clusters where the text before the cut reads as characters; one cluster longer than
+  // the limit is cut at its code points rather than dropped whole.
+  if (is_valid_utf8(std::string_view(text).substr(0, cut))) {
+    const std::size_t cluster = grapheme_floor(text, cut);
+    if (cluster > 0) {
+      cut = cluster;
+    }
   }
   text.resize(cut);
   return text;

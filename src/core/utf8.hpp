@@ -26,12 +26,22 @@ void append_utf8(std::string& out, char32_t cp);
 // The number of code points of valid UTF-8 text.
 std::size_t utf8_length(std::string_view text);
 
-// Valid UTF-8 text cut to at most `limit` code points: a longer text keeps its first
-// `limit` - 1 code points followed by "…". A limit of 0 gives empty text.
+// Where a user-perceived character (an extended grapheme cluster, as ICU and the page's
+// `Intl.Segmenter` divide text) starts, in valid UTF-8 text: at byte `at` or the nearest such
+// start before it (floor) or after it (ceil, `text.size()` at the end). A cut there leaves no
+// mark without its letter, no half of a flag, no joiner dangling from an emoji sequence.
+// Without ICU's answer they fall back to the start of the code point.
+std::size_t grapheme_floor(std::string_view text, std::size_t at);
+std::size_t grapheme_ceil(std::string_view text, std::size_t at);
+
+// Valid UTF-8 text cut to at most `limit` code points: a longer text keeps at most its first
+// `limit` - 1 code points, cut between whole user-perceived characters, followed by "…". A limit
+// of 0 gives empty text.
 std::string utf8_truncate_with_ellipsis(std::string_view text, std::size_t limit);
 
 // `text` cut to at most `limit` bytes, the cut moved back to the start of a character (no
-// continuation byte is left at the end); shorter text comes back whole.
+// continuation byte is left at the end) and, in valid UTF-8, of a user-perceived character;
+// shorter text comes back whole.
 std::string cut_at_char_boundary(std::string text, std::size_t limit);
 
 // Names from outside (paths, file names, ids) are refused when they hold U+0000, where the

@@ -216,14 +216,24 @@ Response serve_request(core::LoopbackStream& stream, McpState& state) {
     return std::move(*refused);
   }
   const bool enabled = state.config_copy().enabled;
-  // A caller with the token: no longer a connection the listener may close to make room.
-  stream.begin_request();
 
+  // A head with the token and then nothing holds a place as an idle connection does: until its
+  // body begins it keeps the head's short deadline, and the listener may still close it to make
+  // room. Once the body is coming it is a request under way, with the whole request's deadline.
   const std::size_t body_start = head_end + kHeadEnd.size();
-  while (buffer.size() - body_start < head->body_length) {
+  bool begun = false;
+  while (true) {
+    if (!begun && (buffer.size() > body_start || head->body_length == 0)) {
+      begun = true;
+      stream.begin_request();
+    }
+    if (buffer.size() - body_start >= head->body_length) {
+      break;
+    }
     const std::size_t wanted =
         std::min(kReadPieceBytes, head->body_length - (buffer.size() - body_start));
-    const auto got = stream.read_some(std::span<char>(piece, wanted), deadline);
+    const auto got =
+        stream.read_some(std::span<char>(piece, wanted), begun ? deadline : head_deadline);
     if (!got) {
       return read_failure(got.error());
     }

@@ -32,7 +32,7 @@ void handle_asset_request(ShellCore& core, WebKitURISchemeRequest* request) {
     finish_request(request, 400, "text/plain", "bad request", cors);
     return;
   }
-  const auto file = core.scope->resolve(*decoded);
+  const auto file = core.scope->open(*decoded);
   if (!file) {
     switch (file.error()) {
       case core::AssetRefusal::bad_path:
@@ -48,7 +48,8 @@ void handle_asset_request(ShellCore& core, WebKitURISchemeRequest* request) {
   }
 
   GError* error = nullptr;
-  GMappedFile* mapped = g_mapped_file_new(file->c_str(), FALSE, &error);
+  // Mapped from the descriptor the scope checked, never opened again by its name.
+  GMappedFile* mapped = g_mapped_file_new_from_fd(file->fd.get(), FALSE, &error);
   if (mapped == nullptr) {
     g_clear_error(&error);
     finish_request(request, 404, "text/plain", "not found", cors);
@@ -57,7 +58,7 @@ void handle_asset_request(ShellCore& core, WebKitURISchemeRequest* request) {
   GBytes* whole = g_mapped_file_get_bytes(mapped);
   g_mapped_file_unref(mapped);
   const std::uint64_t size = g_bytes_get_size(whole);
-  const std::string type(local_media_type(file->string()));
+  const std::string type(local_media_type(file->path.string()));
 
   ResponseHeaders headers = cors;
   headers.emplace_back("Accept-Ranges", "bytes");

@@ -10,8 +10,6 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,22 +92,16 @@ void serve(const core::AssetScopeSet& scope, const std::string& token,
   }
   // The server has decoded the path's escapes already; decoding again would misread names that
   // hold a "%".
-  const auto file = scope.resolve(parts->second);
+  auto file = scope.open(parts->second);
   if (!file) {
     response.status = file.error() == core::AssetRefusal::forbidden   ? 403
                       : file.error() == core::AssetRefusal::not_found ? 404
                                                                       : 400;
     return;
   }
-  const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0)
-      ::close(fd);
-    response.status = 404;
-    return;
-  }
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  // Served from the descriptor the scope checked, never opened again by its name.
+  const int fd = file->fd.release();
+  const std::uint64_t size = file->size;
   response.set_header("Accept-Ranges", "bytes");
   const ByteRange range = request.header_count("Range") > 1
                               ? ByteRange{}
@@ -134,7 +126,7 @@ void serve(const core::AssetScopeSet& scope, const std::string& token,
                                                std::to_string(size));
       break;
   }
-  const std::string type(local_media_type(file->string()));
+  const std::string type(local_media_type(file->path.string()));
   if (length == 0) {
     ::close(fd);
     response.set_content("", type);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <string>
@@ -57,33 +58,45 @@ class Log {
 };
 
 // A held first write of `a` holds the later work on `a` and the listing queued after it, not
-// the write of `b`; releasing it lets the rest run in the order queued.
+// the write of `b`; releasing it lets the writes of `a` run in the order queued, and then the
+// read of `a` and the listing, which are both reads and so may run side by side in either order.
 TEST(OrderedWork, OneDocumentInTheOrderQueuedOthersSideBySide) {
   auto& queue = OrderedWork::instance();
   Log log;
   std::promise<void> gate;
   std::shared_future<void> open = gate.get_future().share();
   std::promise<void> b_done;
-  std::promise<void> all_done;
+  std::promise<void> read_done;
+  std::promise<void> list_done;
   queue.submit(write("a"), [&, open] {
     open.wait();
     log.add("a1");
   });
   queue.submit(write("a"), [&] { log.add("a2"); });
-  queue.submit(read("a"), [&] { log.add("a read"); });
+  queue.submit(read("a"), [&] {
+    log.add("a read");
+    read_done.set_value();
+  });
   queue.submit(write("b"), [&] {
     log.add("b");
     b_done.set_value();
   });
   queue.submit(read(""), [&] {
     log.add("list");
-    all_done.set_value();
+    list_done.set_value();
   });
   b_done.get_future().wait();
   EXPECT_EQ(log.lines(), std::vector<std::string>{"b"});
   gate.set_value();
-  all_done.get_future().wait();
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"b", "a1", "a2", "a read", "list"}));
+  read_done.get_future().wait();
+  list_done.get_future().wait();
+  auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ((std::vector<std::string>(lines.begin(), lines.begin() + 3)),
+            (std::vector<std::string>{"b", "a1", "a2"}));
+  std::sort(lines.begin() + 3, lines.end());
+  EXPECT_EQ((std::vector<std::string>(lines.begin() + 3, lines.end())),
+            (std::vector<std::string>{"a read", "list"}));
 }
 
 TEST(OrderedWork, ReadsOfOneDocumentRunSideBySideAndHoldTheNextWrite) {

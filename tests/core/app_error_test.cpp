@@ -27,6 +27,10 @@ std::string repeat(std::string_view piece, std::size_t times) {
   return out;
 }
 
+// Five code points joined by ZWJs, and a flag of two regional indicators: one character each.
+constexpr std::string_view kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+constexpr std::string_view kFlag = "\U0001F1F9\U0001F1ED";
+
 // An echoed value is cut to a few dozen characters around "…"; wording and ordinary values stay.
 TEST(ShortenEchoes, CutsLongValuesOnWholeCharacters) {
   struct Case {
@@ -42,6 +46,9 @@ TEST(ShortenEchoes, CutsLongValuesOnWholeCharacters) {
        "ไม่พบไฟล์ /" + std::string(39, 'p') + "…" + std::string(16, 'p') + ".mp4 ไฟล์อาจถูกย้าย"},
       // A Thai vowel mark never loses its letter at either cut.
       {"x" + repeat("กิ", 200) + "z", "x" + repeat("กิ", 19) + "…" + repeat("กิ", 9) + "z"},
+      // Nor does an emoji sequence lose a part after its joiner, or a flag its second half.
+      {"x" + repeat(kFamily, 200) + "z", "x" + repeat(kFamily, 7) + "…" + repeat(kFamily, 3) + "z"},
+      {"x" + repeat(kFlag, 200) + "z", "x" + repeat(kFlag, 19) + "…" + repeat(kFlag, 9) + "z"},
       // Up to 160 characters without a space is still wording or an ordinary path.
       {prefix + std::string(160, 'b'), prefix + std::string(160, 'b')},
       // Bytes that are not UTF-8 are replaced, not cut through.
@@ -55,6 +62,11 @@ TEST(ShortenEchoes, CutsLongValuesOnWholeCharacters) {
   EXPECT_EQ(utf8_length(spaced), kMaxErrorMessageChars);
   EXPECT_TRUE(spaced.starts_with(prefix + "ab ab "));
   EXPECT_TRUE(spaced.ends_with("…"));
+  // The same cut of a long text with spaces keeps whole flags.
+  const std::string flags = shorten_echoes(repeat(std::string(kFlag) + " ", 1000));
+  EXPECT_TRUE(flags.ends_with(std::string(kFlag) + " …") ||
+              flags.ends_with(std::string(kFlag) + "…"))
+      << flags.substr(flags.size() - 20);
 }
 
 TEST(ShortenEchoes, ConstructorsShortenMessagesAndCapDetails) {

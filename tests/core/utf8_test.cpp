@@ -36,6 +36,28 @@ TEST(Utf8, TruncationCountsCodePoints) {
   EXPECT_EQ(utf8_truncate_with_ellipsis("abcd", 0), "");
 }
 
+// Cuts fall between user-perceived characters, as the page's segmenter counts them: an emoji
+// sequence joined by ZWJs, a flag's two regional indicators and a Thai letter's marks stay whole.
+TEST(Utf8, CutsKeepGraphemeClustersWhole) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 5 code points
+  const std::string flag = "\U0001F1F9\U0001F1ED";                          // 2, 8 bytes
+  EXPECT_EQ(utf8_truncate_with_ellipsis("ab" + family + "cd", 5), "ab…");
+  EXPECT_EQ(utf8_truncate_with_ellipsis("ab" + family + "cd", 8), "ab" + family + "…");
+  EXPECT_EQ(utf8_truncate_with_ellipsis(flag + flag + flag, 4), flag + "…");
+  EXPECT_EQ(utf8_truncate_with_ellipsis("กิกิ", 3), "กิ…");
+  EXPECT_EQ(cut_at_char_boundary("ab" + flag + flag, 14), "ab" + flag);
+  EXPECT_EQ(cut_at_char_boundary("ab" + family, 2 + 4 + 3 + 2), "ab");
+  // One cluster longer than the limit is cut at its code points, not dropped whole.
+  std::string marked = "a";
+  for (int i = 0; i < 10; ++i) {
+    marked += "\u0301";
+  }
+  EXPECT_EQ(utf8_truncate_with_ellipsis(marked, 3), "a\u0301…");
+  EXPECT_EQ(grapheme_floor("ab" + flag + flag, 14), 10u);
+  EXPECT_EQ(grapheme_ceil("ab" + flag + flag, 14), 18u);
+  EXPECT_EQ(grapheme_ceil("ab" + flag + flag, 10), 10u);
+}
+
 TEST(Utf8, NextCodePointWalksEveryLength) {
   const std::string text = "aก\u00e9😀";
   std::vector<char32_t> seen;

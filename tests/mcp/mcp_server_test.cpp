@@ -132,9 +132,11 @@ TEST(McpSettings, ATakenPortFallsBackToAFreeOneAndIsSaved) {
   ::close(taken);
 }
 
+// The endpoint with its real deadlines, which no answer here comes near, so a busy machine does
+// not fail a request by its clock.
 class McpEndpoint : public ServerTest {
  protected:
-  void SetUp() override { start(McpTimings{.request_deadline = std::chrono::milliseconds(500)}); }
+  void SetUp() override { start(); }
 };
 
 TEST_F(McpEndpoint, RefusesEachBadRequestWithItsOwnAnswer) {
@@ -237,8 +239,9 @@ TEST_F(McpEndpoint, TakesABodyOfExactlyTheLimitAndIgnoresBytesBeyondTheLength) {
   EXPECT_EQ(extra.status, 200);
 }
 
-TEST_F(McpEndpoint, AnswersARequestThatNeverCompletes) {
-  // Head sent, the body never: the deadline (shortened here) answers.
+TEST_F(ServerTest, AnswersARequestThatNeverCompletes) {
+  start(McpTimings{.request_deadline = std::chrono::milliseconds(500)});
+  // Head sent, the body begun and never finished: the deadline (shortened here) answers.
   const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
                            token_ + "\r\nContent-Length: 10\r\n\r\n{";
   const auto timed_out = split_reply(http_exchange(port_, head));
@@ -298,6 +301,45 @@ TEST_F(McpSlowClients, SilentConnectionsGiveWayToARealRequestButNotToACallUnderW
   for (const int silent_fd : silent) {
     ::close(silent_fd);
   }
+}
+
+// Heads that carry the token and then no body hold places as silent connections do: they give
+// way to a newcomer too.
+TEST_F(McpSlowClients, HeadsWithTheTokenAndNoBodyGiveWayToARealRequest) {
+  const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                           token_ + "\r\nContent-Length: 40\r\n\r\n";
+  std::vector<int> waiting;
+  for (std::size_t i = 0; i < kMaxConnections + 8; ++i) {
+    const int fd = testing::connect_to(port_);
+    ASSERT_GE(fd, 0);
+    testing::send_all(fd, head);
+    waiting.push_back(fd);
+  }
+  const int fd = testing::connect_to(port_);
+  ASSERT_GE(fd, 0);
+  testing::send_all(fd, post(kPing, token_));
+  const auto reply = split_reply(read_guarded(fd, std::chrono::seconds(60)));
+  ::close(fd);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  for (const int waiting_fd : waiting) {
+    ::close(waiting_fd);
+  }
+}
+
+// A head with the token whose body never begins is answered at the head's deadline, not the
+// whole request's.
+TEST_F(ServerTest, AHeadWhoseBodyNeverBeginsIsAnsweredAtTheHeadDeadline) {
+  start(McpTimings{.request_deadline = std::chrono::seconds(120),
+                   .head_deadline = std::chrono::milliseconds(300)});
+  const int fd = testing::connect_to(port_);
+  ASSERT_GE(fd, 0);
+  testing::send_all(fd, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token_ +
+                            "\r\nContent-Length: 10\r\n\r\n");
+  const auto reply = split_reply(read_guarded(fd, std::chrono::seconds(60)));
+  ::close(fd);
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.body, "timeout");
 }
 
 TEST_F(ServerTest, AConnectionWithoutAHeadIsAnsweredAtTheHeadDeadline) {

@@ -10,10 +10,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace zorvik::shell {
@@ -181,6 +185,65 @@ TEST_F(ServedFile, IdleConnectionsDoNotHoldUpARequest) {
   ASSERT_TRUE(response) << httplib::to_string(response.error());
   EXPECT_EQ(response->status, 206);
   EXPECT_EQ(response->body, content_.substr(0, 100));
+}
+
+// The file served is the one the scope checked: a pipe put in its place is refused at once (its
+// open would otherwise wait for a writer, holding the connection's thread), and a link to a
+// file outside, renamed over it again and again while it is read, never gives a byte of that
+// file.
+TEST(MediaServer, WhatIsSwappedInAfterTheCheckIsNeverServed) {
+  ScopedTempFolder temp;
+  const auto root = std::filesystem::canonical(temp.path());
+  std::filesystem::create_directories(root / "media");
+  std::filesystem::create_directories(root / "outside");
+  const std::string inside = "inside-file-bytes";
+  const std::string outside = "outside-secret-bytes";
+  std::ofstream(root / "outside" / "secret.txt", std::ios::binary) << outside;
+  const auto target = root / "media" / "clip.mp4";
+  ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  auto scope = std::make_shared<core::AssetScopeSet>();
+  scope->allow_directory(root / "media", core::DirectoryScope::entries);
+  auto server = MediaServer::start(scope);
+  ASSERT_TRUE(server.has_value()) << server.error();
+  const std::string path =
+      (*server)->base_url().substr((*server)->origin().size()) + encode(target.string());
+  httplib::Client client((*server)->origin());
+  client.set_read_timeout(std::chrono::seconds(60));
+  const auto pipe = client.Get(path);
+  ASSERT_TRUE(pipe) << httplib::to_string(pipe.error());
+  EXPECT_EQ(pipe->status, 404);
+  std::filesystem::remove(target);
+
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const auto file = root / "media" / ".file";
+    const auto link = root / "media" / ".link";
+    while (!stop.load()) {
+      std::ofstream(file, std::ios::binary) << inside;
+      std::error_code ignored;
+      std::filesystem::create_symlink(root / "outside" / "secret.txt", link, ignored);
+      std::rename(file.c_str(), target.c_str());
+      std::rename(link.c_str(), target.c_str());
+    }
+  });
+  long served = 0;
+  long leaked = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end || served == 0) {
+    const auto response = client.Get(path);
+    if (!response) {
+      continue;
+    }
+    if (response->body.find(outside) != std::string::npos) {
+      ++leaked;
+    } else if (response->status == 200) {
+      EXPECT_EQ(response->body, inside);
+      ++served;
+    }
+  }
+  stop.store(true);
+  swapper.join();
+  EXPECT_EQ(leaked, 0) << served << " served";
 }
 
 }  // namespace

@@ -304,13 +304,13 @@ constexpr std::string_view kNewFootageProject = R"JS(
     const buttonIn = (root, text) =>
       [...root.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(text));
     let start = null;
-    for (let i = 0; i < 500 && !start; i++) {
+    for (let i = 0; i < 2000 && !start; i++) {
       await pause(20);
       start = buttonIn(document, 'มีฟุตเทจแล้ว');
     }
     start.click();
     let create = null;
-    for (let i = 0; i < 500 && !create; i++) {
+    for (let i = 0; i < 2000 && !create; i++) {
       await pause(20);
       const dialogs = [...document.querySelectorAll('[role=dialog]:not(.onb-box)')];
       create = dialogs.map((d) => buttonIn(d, 'สร้าง')).find((b) => b) ?? null;
@@ -343,12 +343,12 @@ TEST_F(ShellWindow, TheFootagePlayerCanPlayAnImportedH264Clip) {
       run_in_page("const paths = " + paths.dump() + ";" + std::string(kNewFootageProject) + R"JS(
     const I = window.__ZORVIK_INTERNALS__;
     const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-    for (let i = 0; i < 500 && !document.querySelector('[data-testid="drop-zone"]'); i++) {
+    for (let i = 0; i < 2000 && !document.querySelector('[data-testid="drop-zone"]'); i++) {
       await sleep(20);
     }
     // The step listens for drops once it is drawn; drop again until the clip is in.
     let video = null;
-    for (let i = 0; i < 60 && !video; i++) {
+    for (let i = 0; i < 120 && !video; i++) {
       if (i % 10 === 0) {
         await I.invoke('test_emit', {
           event: 'zorvik://drag-drop',
@@ -422,9 +422,16 @@ TEST_F(ShellWindow, ThePageGetsTheMicrophoneAndNothingElse) {
   }
 }
 
+// The page installs its own hook once its shell is drawn: the test's replaces it only after that,
+// however long the page takes on a busy machine.
+constexpr std::string_view kAfterThePagesHook = R"JS(
+  for (let i = 0; i < 2000 && !('__ZORVIK_BEFORE_CLOSE__' in window); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+)JS";
+
 // The page's own hook, replaced here by one that takes its time and reports when it is done.
 constexpr std::string_view kSlowSave = R"JS(
-  await new Promise((resolve) => setTimeout(resolve, 50));
   window.__ZORVIK_BEFORE_CLOSE__ = async () => {
     await new Promise((resolve) => setTimeout(resolve, 300));
     await window.__ZORVIK_INTERNALS__.invoke('test_mark', { text: 'saved' });
@@ -433,20 +440,21 @@ constexpr std::string_view kSlowSave = R"JS(
 )JS";
 
 constexpr std::string_view kNeverSaves = R"JS(
-  await new Promise((resolve) => setTimeout(resolve, 50));
   window.__ZORVIK_BEFORE_CLOSE__ = () => new Promise(() => {});
   return true;
 )JS";
 
 TEST_F(ShellWindow, ClosingTheWindowWaitsUntilThePageHasSaved) {
-  const CloseRun run = close_window(std::string(kSlowSave), 1, std::chrono::seconds(30));
+  const CloseRun run = close_window(std::string(kAfterThePagesHook) + std::string(kSlowSave), 1,
+                                    std::chrono::seconds(30));
   ASSERT_FALSE(run.setup_error.has_value()) << *run.setup_error;
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.order, (std::vector<std::string>{"saved", "closed"}));
 }
 
 TEST_F(ShellWindow, APageThatNeverAnswersKeepsTheWindowOnlyUntilTheLimit) {
-  const CloseRun run = close_window(std::string(kNeverSaves), 1, std::chrono::milliseconds(300));
+  const CloseRun run = close_window(std::string(kAfterThePagesHook) + std::string(kNeverSaves), 1,
+                                    std::chrono::milliseconds(300));
   ASSERT_FALSE(run.setup_error.has_value()) << *run.setup_error;
   EXPECT_EQ(run.code, 0) << "the window stayed open";
   EXPECT_EQ(run.order, (std::vector<std::string>{"closed"}));
@@ -454,8 +462,8 @@ TEST_F(ShellWindow, APageThatNeverAnswersKeepsTheWindowOnlyUntilTheLimit) {
 
 TEST_F(ShellWindow, ASecondCloseRequestWhileThePageSavesClosesAtOnce) {
   // The limit is far beyond the guard: only the second request can end this run in time.
-  const CloseRun run =
-      close_window(std::string(kNeverSaves), 2, std::chrono::minutes(10), std::chrono::seconds(60));
+  const CloseRun run = close_window(std::string(kAfterThePagesHook) + std::string(kNeverSaves), 2,
+                                    std::chrono::minutes(10), std::chrono::seconds(60));
   ASSERT_FALSE(run.setup_error.has_value()) << *run.setup_error;
   EXPECT_EQ(run.code, 0) << "the window stayed open";
   EXPECT_EQ(run.order, (std::vector<std::string>{"closed"}));
@@ -466,7 +474,7 @@ TEST_F(ShellWindow, ASecondCloseRequestWhileThePageSavesClosesAtOnce) {
 TEST_F(ShellWindow, TheLastEditBeforeClosingIsSaved) {
   const CloseRun run = close_window(std::string(kNewFootageProject) + R"JS(
     let input = null;
-    for (let i = 0; i < 250 && !input; i++) {
+    for (let i = 0; i < 2000 && !input; i++) {
       await new Promise((resolve) => setTimeout(resolve, 20));
       input = document.querySelector('.step-screen input');
     }

@@ -42,7 +42,8 @@ class VoiceTakeWindow : public ::testing::Test {
 
 // The take as the clone dialog makes it: the microphone opened as the dialog opens it, the
 // recorder on the meter's source node, started in one-second chunks and stopped after three
-// seconds; the file goes to the dialog's level checks (the web view's decoder) and its player.
+// seconds of the graph's time; the file goes to the dialog's level checks (the web view's decoder)
+// and its player.
 TEST_F(VoiceTakeWindow, ATakeIsRecordedAsWavAndDecodesToTheLengthItRan) {
   const std::string chunk = recorder_chunk();
   ASSERT_FALSE(chunk.empty()) << "no recorder chunk in the embedded page";
@@ -57,18 +58,25 @@ TEST_F(VoiceTakeWindow, ATakeIsRecordedAsWavAndDecodesToTheLengthItRan) {
     const source = context.createMediaStreamSource(stream);
     const { createWavRecorder } = await import(chunk);
     const recorder = await createWavRecorder(context, source);
-    let began = 0;
     const blob = await new Promise((resolve) => {
       const chunks = [];
       recorder.ondataavailable = (event) => chunks.push(event.data);
-      recorder.onstop = () => {
-        out.wallSec = (performance.now() - began) / 1000;
-        resolve(new Blob(chunks, { type: recorder.mimeType }));
-      };
+      recorder.onstop = () => resolve(new Blob(chunks, { type: recorder.mimeType }));
       recorder.start(1000);
-      began = performance.now();
-      // The take's length, as the user's press on the stop button would end it.
-      setTimeout(() => recorder.stop(), 3000);
+      // The take runs for three seconds of the audio graph's own clock, which counts the
+      // samples it has processed: on a busy machine the graph may fall behind the wall clock,
+      // and the take holds what the graph processed, not what the wall clock says.
+      const began = context.currentTime;
+      const stopAfterThreeSeconds = () => {
+        const ran = context.currentTime - began;
+        if (ran < 3) {
+          setTimeout(stopAfterThreeSeconds, 20);
+          return;
+        }
+        out.ranSec = ran;
+        recorder.stop();
+      };
+      stopAfterThreeSeconds();
     });
     out.state = recorder.state;
     out.type = blob.type;
@@ -106,10 +114,9 @@ TEST_F(VoiceTakeWindow, ATakeIsRecordedAsWavAndDecodesToTheLengthItRan) {
   EXPECT_EQ(out["channels"], 1) << seen;
   EXPECT_EQ(out["bits"], 16) << seen;
   EXPECT_EQ(out["rateMatches"], true) << seen;
-  // The samples cover the time the take ran: the audio thread hands them over in batches of
-  // about a tenth of a second, and the graph starts within a render quantum.
-  const double wall = out["wallSec"].get<double>();
-  EXPECT_NEAR(out["decodedSec"].get<double>(), wall, 0.3) << seen;
+  // The samples cover the time the take ran on the graph's clock: the audio thread hands them
+  // over in batches of about a tenth of a second, and the graph starts within a render quantum.
+  EXPECT_NEAR(out["decodedSec"].get<double>(), out["ranSec"].get<double>(), 0.3) << seen;
   ASSERT_TRUE(out["playerSec"].is_number()) << seen;
   EXPECT_NEAR(out["playerSec"].get<double>(), out["decodedSec"].get<double>(), 0.05) << seen;
   // The stand-in microphone plays a tone: the take is not silence.

@@ -121,20 +121,20 @@ constexpr std::uint64_t kMaxAssetBytes = 256ULL << 20;
 // the scope's own resolution and refusals, as the shell serves the page's pictures and media.
 void serve_asset(const core::AssetScopeSet& scope, const httplib::Request& request,
                  httplib::Response& response) {
-  const auto file = scope.resolve(request.matches[1].str());
+  const auto file = scope.open(request.matches[1].str());
   if (!file) {
     response.status = file.error() == core::AssetRefusal::forbidden   ? 403
                       : file.error() == core::AssetRefusal::not_found ? 404
                                                                       : 400;
     return;
   }
-  auto bytes = core::read_file(*file, kMaxAssetBytes, core::LastLink::follow);
+  auto bytes = core::read_open_file(file->fd.get(), kMaxAssetBytes);
   if (!bytes) {
     response.status = 404;
     return;
   }
   response.set_header("Cache-Control", "no-store");
-  response.set_content("", 0, std::string(webassets::mime_type_for(file->string())));
+  response.set_content("", 0, std::string(webassets::mime_type_for(file->path.string())));
   response.body = std::move(*bytes);
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cctype>
@@ -424,6 +425,9 @@ TEST(TestHostInProcess, ServesOnlyTheFilesTheAssetScopeAllows) {
   EXPECT_EQ(get(asset_path(project / "src" / "link.png")).status, 403);
   EXPECT_EQ(get(asset_path(project / "src" / ".." / ".." / "outside.png")).status, 400);
   EXPECT_EQ(get(asset_path(project / "missing.jpg")).status, 404);
+  // A named pipe inside is no file to serve, and its open does not wait for a writer.
+  ASSERT_EQ(::mkfifo((project / "src" / "pipe.jpg").c_str(), 0600), 0);
+  EXPECT_EQ(get(asset_path(project / "src" / "pipe.jpg")).status, 404);
 
   host.stop();
   server.join();
