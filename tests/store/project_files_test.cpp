@@ -249,7 +249,8 @@ TEST_F(ProjectFilesTest, CopyOut) {
 TEST_F(ProjectFilesTest, CopyOutUsesTheSourceExtensionForItsPartFile) {
   write(project() / "render/Clip.MP4", "abc");
   std::filesystem::create_directories(temp() / "out" / "Clip.MP4" / "busy");  // refuses the rename
-  const std::vector<std::string> picked = {(temp() / "out" / "Clip.MP4").string()};
+  const std::vector<std::string> picked = {(temp() / "out" / "Clip.MP4").string(),
+                                           (temp() / "out2" / "Clip.mp4").string()};
   core::record_dialog_paths(picked, core::DialogKind::saved);
   const auto result =
       files_copy_out(dir(), "render/Clip.MP4", (temp() / "out" / "Clip.MP4").string());
