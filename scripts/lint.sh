@@ -184,15 +184,8 @@ ffmpeg_input_pending=(
   src/cover/cover_files.cpp
   src/cover/cover_frames.cpp
   src/export/export_assets.cpp
-  src/library/channel_library.cpp
   src/matte/matte_ffmpeg_args.cpp
   src/matte/matte_preview.cpp
-  src/media/audio_stats.cpp
-  src/media/preview_frames.cpp
-  src/media/proxy_make.cpp
-  src/media/source_import.cpp
-  src/media/still.cpp
-  src/media/visual_scan.cpp
   src/reference/reference_analyze.cpp
   src/render/color_sample.cpp
   src/render/compose_pass.cpp

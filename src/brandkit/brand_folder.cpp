@@ -230,6 +230,11 @@ storage::TextResult<BrandFile> save_brand_image(const fs::path& data, std::strin
 
   // The temporary outputs take the final name's stem; the name itself is chosen as they move.
   if (*store == ImageStore::unchanged) {
+    // Kept as it came, so its bytes must be the picture its name says (a document's "logo.png"
+    // may hold anything).
+    if (media::recognise_picture(bytes.substr(0, media::kPictureHeadBytes)) != normal) {
+      return std::unexpected(std::string(texts::kNotSupportedPicture));
+    }
     auto temp = write_temp(*folder / fmt::format("{}.{}", slug, normal), kPartSuffix, bytes);
     if (!temp) {
       return std::unexpected(temp.error());

@@ -116,7 +116,31 @@ std::optional<std::string> picture_kind_of_file(const std::filesystem::path& fil
   return recognise_picture(*head);
 }
 
+bool picture_matches_name(const std::filesystem::path& file, std::string_view ext) {
+  const auto kind = picture_kind_of_file(file);
+  if (!kind) {
+    return false;
+  }
+  if (ext == "heic" || ext == "heif" || ext == "avif") {
+    return *kind == "heif" || *kind == "avif";
+  }
+  if (ext == "jpeg") {
+    return *kind == "jpg";
+  }
+  if (ext == "tif") {
+    return *kind == "tiff";
+  }
+  return *kind == ext;
+}
+
 InputArgs media_input(const std::filesystem::path& file) {
+  // A picture's own demuxer scores below the image-sequence reader on some pictures ffmpeg
+  // itself wrote, so a picture is named by its bytes rather than left to the probe.
+  if (const auto kind = picture_kind_of_file(file)) {
+    if (const auto demuxer = picture_demuxer(*kind)) {
+      return named_input(kFileProtocol, *demuxer, ffmpeg_file_arg(file));
+    }
+  }
   return {"-protocol_whitelist",
           std::string(kFileProtocol),
           "-format_whitelist",

@@ -35,8 +35,14 @@ inline constexpr std::size_t kPictureHeadBytes = 2048;
 // pipe), or none when it is no picture or cannot be read.
 std::optional<std::string> picture_kind_of_file(const std::filesystem::path& file);
 
+// True when the bytes of `file` show the picture kind its extension `ext` (lower case) claims:
+// "png", "jpg"/"jpeg", "webp", "gif", "bmp", "tif"/"tiff", "ico", "svg", and either ISO brand
+// for "heic", "heif" and "avif". False for any other extension.
+bool picture_matches_name(const std::filesystem::path& file, std::string_view ext);
+
 // A video, sound or picture from the user, the network or a stored library: the file protocol
-// only and the demuxer chosen among `kMediaDemuxers`, so any other kind is refused by ffmpeg.
+// only, and the demuxer of the picture its first bytes show, or else one chosen among
+// `kMediaDemuxers`, so any other kind is refused by ffmpeg.
 InputArgs media_input(const std::filesystem::path& file);
 
 // A picture, its demuxer named from its first bytes; none when the bytes are no picture ffmpeg
