@@ -173,20 +173,8 @@ check ffmpeg-prelude "ffmpeg's prelude only in media's runner (use media::ffmpeg
 # the file protocol only and a demuxer that reads that one file. Left to guess, ffmpeg takes a
 # playlist or a concat script under a picture's or a clip's name and opens the files it names.
 # The local agents' runner passes pictures to a coding agent's own "-i" flag, no ffmpeg.
-# FIXME: readers still building their inputs by hand, moving to the door folder by folder.
+# FIXME: the render's passes still build their inputs by hand; they move to the door next.
 ffmpeg_input_pending=(
-  src/animation/cutout/cutout_image.cpp
-  src/animation/render.cpp
-  src/animation/sources.cpp
-  src/broll/ai_frames.cpp
-  src/broll/motion_clip.cpp
-  src/cards/card_encode.cpp
-  src/cover/cover_files.cpp
-  src/cover/cover_frames.cpp
-  src/export/export_assets.cpp
-  src/matte/matte_ffmpeg_args.cpp
-  src/matte/matte_preview.cpp
-  src/reference/reference_analyze.cpp
   src/render/color_sample.cpp
   src/render/compose_pass.cpp
   src/render/compose_pass.hpp
@@ -202,18 +190,9 @@ ffmpeg_input_pending=(
   src/render/timeline.cpp
   src/render/timeline.hpp
   src/render/voice_fx_preview.cpp
-  src/screenrec/recording.cpp
-  src/sound/beats.cpp
-  src/sound/builtin_sounds.cpp
-  src/sound/local_prepare.cpp
-  src/sound/sfx_sound.hpp
-  src/stt/silences.cpp
-  src/stt/transcribe_job.cpp
-  src/voice/dub_track.cpp
-  src/voice/voice_clone.cpp
 )
 check ffmpeg-input "ffmpeg inputs only through media's door (use media::media_input, picture_input, own_input, ...)" \
-  '"-i"|"-(protocol|format)_whitelist"' \
+  '"-i"|"-(protocol|format)_whitelist"|"(lavfi|pipe:0)"' \
   src/media/ffmpeg_input.cpp src/media/ffmpeg_input.hpp src/ai/local/local_runner.cpp \
   'tests/*' 'bench/*' 'tools/*' "${ffmpeg_input_pending[@]}"
 

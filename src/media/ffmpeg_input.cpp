@@ -211,6 +211,10 @@ InputArgs concat_list_input(const std::filesystem::path& list) {
           ffmpeg_file_arg(list)};
 }
 
+std::size_t input_count(const std::vector<std::string>& args) {
+  return static_cast<std::size_t>(std::ranges::count(args, std::string_view("-i")));
+}
+
 InputArgs lavfi_input(std::string_view graph) {
   return {"-f", "lavfi", "-i", std::string(graph)};
 }

@@ -67,6 +67,9 @@ InputArgs own_input(const std::filesystem::path& file, OwnFormat format);
 // held to the file protocol and `kMediaDemuxers` too.
 InputArgs concat_list_input(const std::filesystem::path& list);
 
+// How many inputs a run of arguments made of these doors holds.
+std::size_t input_count(const std::vector<std::string>& args);
+
 // A graph of lavfi's sources (the program's own text, never a file name from outside).
 InputArgs lavfi_input(std::string_view graph);
 
