@@ -173,28 +173,10 @@ check ffmpeg-prelude "ffmpeg's prelude only in media's runner (use media::ffmpeg
 # the file protocol only and a demuxer that reads that one file. Left to guess, ffmpeg takes a
 # playlist or a concat script under a picture's or a clip's name and opens the files it names.
 # The local agents' runner passes pictures to a coding agent's own "-i" flag, no ffmpeg.
-# FIXME: the render's passes still build their inputs by hand; they move to the door next.
-ffmpeg_input_pending=(
-  src/render/color_sample.cpp
-  src/render/compose_pass.cpp
-  src/render/compose_pass.hpp
-  src/render/final_encode.cpp
-  src/render/image_layers.cpp
-  src/render/preview_frame.cpp
-  src/render/segments.cpp
-  src/render/segments.hpp
-  src/render/segments_cut.cpp
-  src/render/sound_plan.cpp
-  src/render/sound_plan.hpp
-  src/render/stabilize.cpp
-  src/render/timeline.cpp
-  src/render/timeline.hpp
-  src/render/voice_fx_preview.cpp
-)
 check ffmpeg-input "ffmpeg inputs only through media's door (use media::media_input, picture_input, own_input, ...)" \
   '"-i"|"-(protocol|format)_whitelist"|"(lavfi|pipe:0)"' \
   src/media/ffmpeg_input.cpp src/media/ffmpeg_input.hpp src/ai/local/local_runner.cpp \
-  'tests/*' 'bench/*' 'tools/*' "${ffmpeg_input_pending[@]}"
+  'tests/*' 'bench/*' 'tools/*'
 
 # Projects and storage are the layer just above core: they include only core and their own four
 # folders. When they need a piece an upper layer holds, that piece moves down into core (the open

@@ -1,5 +1,6 @@
 #include "render/segments.hpp"
 
+#include "media/ffmpeg_input.hpp"
 #include "media/media_info.hpp"
 
 #include <gtest/gtest.h>
@@ -33,32 +34,17 @@ TEST(Segments, TheListsNameEveryFileAsAQuotedFileUrl) {
             "ffconcat version 1.0\n"
             "file 'file:/w/seg_0000.wav'\n"
             "file 'file:/w/a\\b.wav'\n");
-  EXPECT_EQ(join_args("/w/segments.ffconcat", "/w/sound.ffconcat", "/w/base.mov"),
-            (Args{"-hide_banner",
-                  "-nostdin",
-                  "-y",
-                  "-loglevel",
-                  "error",
-                  "-f",
-                  "concat",
-                  "-safe",
-                  "0",
-                  "-i",
-                  "file:/w/segments.ffconcat",
-                  "-f",
-                  "concat",
-                  "-safe",
-                  "0",
-                  "-i",
-                  "file:/w/sound.ffconcat",
-                  "-map",
-                  "0:v:0",
-                  "-map",
-                  "1:a:0",
-                  "-dn",
-                  "-c",
-                  "copy",
-                  "file:/w/base.mov"}));
+  // Both lists go in through media's door for the program's own lists.
+  Args joined = {"-hide_banner", "-nostdin", "-y", "-loglevel", "error"};
+  for (const auto& list : {"/w/segments.ffconcat", "/w/sound.ffconcat"}) {
+    const auto door = media::concat_list_input(list);
+    joined.insert(joined.end(), door.begin(), door.end());
+  }
+  const Args join = join_args("/w/segments.ffconcat", "/w/sound.ffconcat", "/w/base.mov");
+  const auto split = join.begin() + static_cast<std::ptrdiff_t>(joined.size());
+  EXPECT_EQ(Args(join.begin(), split), joined);
+  EXPECT_EQ(Args(split, join.end()),
+            (Args{"-map", "0:v:0", "-map", "1:a:0", "-dn", "-c", "copy", "file:/w/base.mov"}));
 }
 
 TEST(Segments, CropRectanglesAreFittedToTheSourceOrIgnored) {
@@ -199,6 +185,10 @@ TEST(Segments, ThePlainCutOfARange) {
             "2.000",
             "-t",
             "1.500",
+            "-protocol_whitelist",
+            "file",
+            "-format_whitelist",
+            std::string(media::kMediaDemuxers),
             "-i",
             "file:/v/src.mp4",
             "-filter_complex",
@@ -249,9 +239,9 @@ TEST(Segments, ThePlainCutOfARange) {
   info.sar = {4, 3};
   const auto muted = segment_cut_args(segment, context);
   ASSERT_TRUE(muted);
-  EXPECT_EQ(std::vector<std::string>(muted->begin() + 11, muted->begin() + 17),
-            (Args{"-f", "lavfi", "-t", "1.500", "-i", "anullsrc=r=48000:cl=stereo"}));
-  const std::string& graph = (*muted)[18];
+  EXPECT_EQ(std::vector<std::string>(muted->begin() + 15, muted->begin() + 21),
+            (Args{"-t", "1.500", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo"}));
+  const std::string& graph = (*muted)[22];
   EXPECT_TRUE(graph.starts_with("[0:v:0]scale=320:180,setsar=1,crop=100:60:10:20,")) << graph;
   EXPECT_NE(graph.find(";[1:a]aresample=48000,"), std::string::npos) << graph;
 
