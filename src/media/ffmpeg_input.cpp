@@ -174,20 +174,8 @@ InputArgs own_input(const std::filesystem::path& file, OwnFormat format) {
     case OwnFormat::mov:
       demuxer = "mov";
       break;
-    case OwnFormat::matroska:
-      demuxer = "matroska";
-      break;
     case OwnFormat::wav:
       demuxer = "wav";
-      break;
-    case OwnFormat::mp3:
-      demuxer = "mp3";
-      break;
-    case OwnFormat::png:
-      demuxer = "png_pipe";
-      break;
-    case OwnFormat::jpeg:
-      demuxer = "jpeg_pipe";
       break;
     case OwnFormat::rawvideo:
       demuxer = "rawvideo";

@@ -53,12 +53,8 @@ std::optional<InputArgs> picture_input(const std::filesystem::path& file,
 
 // A file the program wrote itself, with the muxer whose demuxer is named here.
 enum class OwnFormat {
-  mov,       // .mp4 / .mov / .m4a
-  matroska,  // .mkv / .webm
+  mov,  // .mp4 / .mov / .m4a
   wav,
-  mp3,
-  png,
-  jpeg,
   rawvideo,  // the caller names its size, pixel format and rate before the input
 };
 InputArgs own_input(const std::filesystem::path& file, OwnFormat format);
