@@ -63,6 +63,8 @@ expect fails utf8-encoding src/feature/xml.cpp '    out += static_cast<char>(0xE
 expect fails utf8-encoding src/feature/fonts.cpp '    out.push_back(static_cast<char>(0xc0 | (code >> 6)));'
 expect fails unicode-lower src/feature/lower.cpp '  unicode.toLower(icu::Locale::getRoot());'
 expect fails ffmpeg-prelude src/feature/pass.cpp '  run.args = {"-hide_banner", "-nostdin", "-i", input};'
+expect fails ffmpeg-input src/cover/frames.cpp '    args.insert(args.end(), {"-ss", seek, "-i", media::ffmpeg_file_arg(file)});'
+expect fails ffmpeg-input src/media/probe.cpp '  run.args.insert(run.args.end(), {"-protocol_whitelist", "file", path});'
 expect fails layers src/storage/move.cpp '#include "cards/card_sessions.hpp"'
 
 # The same lines where their rule allows them.
@@ -76,6 +78,7 @@ expect passes - src/broll/motion.cpp '  // A name such as "<stem>.part.mp4" was 
 expect passes - src/sound/add.cpp '  auto temp = core::TempOutput::create(target, "part.wav", core::TempNaming::per_process);'
 expect passes - src/cards/texts.cpp '    "ไฟล์การ์ดต้องไม่ตั้งชื่อลงท้ายด้วย .part (ชื่อแบบนี้ใช้กับไฟล์การ์ดที่กำลังสร้าง)";'
 expect passes - src/media/ffmpeg_runner.cpp '  return {"-hide_banner", "-nostdin", "-y", "-loglevel", "error"};'
+expect passes - src/media/ffmpeg_input.cpp '  return {"-f", "lavfi", "-i", std::string(graph)};'
 expect passes - src/core/number_text.cpp '  const auto [stop, error] = std::from_chars(text.data(), end, value);'
 
 # And the repository as it stands.

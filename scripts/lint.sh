@@ -176,6 +176,15 @@ check ffmpeg-prelude "ffmpeg's prelude only in media's runner (use media::ffmpeg
   '[-]hide_banner' \
   src/media/ffmpeg_runner.cpp src/media/ffmpeg_runner.hpp 'tests/*' 'bench/*'
 
+# Every file ffmpeg or ffprobe reads goes in through media's one door (media/ffmpeg_input.hpp):
+# the file protocol only and a demuxer that reads that one file. Left to guess, ffmpeg takes a
+# playlist or a concat script under a picture's or a clip's name and opens the files it names.
+# The local agents' runner passes pictures to a coding agent's own "-i" flag, no ffmpeg.
+check ffmpeg-input "ffmpeg inputs only through media's door (use media::media_input, picture_input, own_input, ...)" \
+  '"-i"|"-(protocol|format)_whitelist"|"(lavfi|pipe:0)"' \
+  src/media/ffmpeg_input.cpp src/media/ffmpeg_input.hpp src/ai/local/local_runner.cpp \
+  'tests/*' 'bench/*' 'tools/*'
+
 # Projects and storage are the layer just above core: they include only core and their own four
 # folders. When they need a piece an upper layer holds, that piece moves down into core (the open
 # card encodes the storage move counts and the project deletion stops are core's open sessions).

@@ -8,6 +8,7 @@
 #include "core/temp_output.hpp"
 #include "files/beneath.hpp"
 #include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/tool_location.hpp"
 #include "screenrec/browser.hpp"
@@ -101,15 +102,10 @@ class RunLimit {
 std::vector<std::string> encoder_args(std::uint32_t fps, const fs::path& output) {
   const std::string rate = std::to_string(fps);
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-f",
-                           "image2pipe",
-                           "-framerate",
-                           rate,
-                           "-c:v",
-                           "png",
-                           "-i",
-                           "pipe:0",
-                           "-an",
+  args.insert(args.end(), {"-framerate", rate, "-c:v", "png"});
+  const auto door = media::stdin_input("image2pipe");
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-an",
                            "-vf",
                            "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
                            "-c:v",

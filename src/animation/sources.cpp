@@ -14,6 +14,7 @@
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
 #include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/quick_hash.hpp"
 #include "media/tool_location.hpp"
@@ -52,10 +53,14 @@ constexpr double kLatestSeek = 86400;
 
 // A pass of `program` with the common prelude and then `rest`; nothing cancels it.
 media::FfmpegRun still_pass(const fs::path& program, std::string_view step,
+                            std::initializer_list<std::string> input_options,
+                            const media::InputArgs& input,
                             std::initializer_list<std::string> rest) {
   media::FfmpegRun run;
   run.program = program;
   run.args = media::ffmpeg_base_args();
+  run.args.insert(run.args.end(), input_options);
+  run.args.insert(run.args.end(), input.begin(), input.end());
   run.args.insert(run.args.end(), rest);
   run.step = std::string(step);
   return run;
@@ -70,19 +75,18 @@ media::FfmpegRun still_pass(const fs::path& program, std::string_view step,
 core::Result<void> grab_still(const fs::path& program, const fs::path& video, const fs::path& out,
                               double time) {
   auto ran = media::run_ffmpeg(still_pass(
-      program, kSnapshotStep,
-      {"-ss", fmt::format("{:.3f}", std::clamp(time, 0.0, kLatestSeek)), "-i", video.string(),
-       "-frames:v", "1", "-vf", std::string(kStillScale), "-q:v", "3", out.string()}));
+      program, kSnapshotStep, {"-ss", fmt::format("{:.3f}", std::clamp(time, 0.0, kLatestSeek))},
+      media::media_input(video),
+      {"-frames:v", "1", "-vf", std::string(kStillScale), "-q:v", "3", out.string()}));
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
   if (core::is_non_empty_file(out)) {
     return {};
   }
-  ran = media::run_ffmpeg(
-      still_pass(program, kSnapshotStep,
-                 {"-sseof", std::string(kLastFrameSeek), "-i", video.string(), "-vf",
-                  std::string(kStillScale), "-q:v", "3", "-update", "1", out.string()}));
+  ran = media::run_ffmpeg(still_pass(
+      program, kSnapshotStep, {"-sseof", std::string(kLastFrameSeek)}, media::media_input(video),
+      {"-vf", std::string(kStillScale), "-q:v", "3", "-update", "1", out.string()}));
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
@@ -175,11 +179,9 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
     if (!part) {
       return std::unexpected(core::app_error_io(texts::kSaveReference, part.error()));
     }
-    // An absolute path: ffmpeg never reads a name of ours as one of its protocols.
-    const std::string input = fs::absolute(source).string();
     auto ran = media::run_ffmpeg(
-        still_pass(*program, "reference",
-                   {"-i", input, "-frames:v", "1", "-map_metadata", "-1", "-vf",
+        still_pass(*program, "reference", {}, media::media_input(source),
+                   {"-frames:v", "1", "-map_metadata", "-1", "-vf",
                     "scale='min(1280,iw)':'min(1280,ih)':force_original_aspect_ratio="
                     "decrease,format=yuvj420p",
                     "-q:v", "3", part->path().string()}));

@@ -13,6 +13,7 @@
 #include "core/read_file.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "storage/data_dir.hpp"
 
 #include <fmt/format.h>
@@ -93,7 +94,8 @@ bool ai_is_pdf(const fs::path& source) {
 }
 
 // Copies `source` into `folder` through a temporary output there, under the first free name of
-// `slug` and `ext`.
+// `slug` and `ext`. A picture's copy is kept only when its bytes are the kind `ext` says: the copy
+// itself is looked at, so a file swapped after any earlier look is caught too.
 storage::TextResult<fs::path> copy_in(const fs::path& source, const fs::path& folder,
                                       std::string_view slug, std::string_view ext) {
   const auto failed = [](const std::error_code& error) {
@@ -115,6 +117,10 @@ storage::TextResult<fs::path> copy_in(const fs::path& source, const fs::path& fo
   }
   if (::fsync(copied->get()) != 0) {
     return failed(core::last_os_error());
+  }
+  if (brandkit_kind(ext) == "image" && !media::picture_matches_name(temp->path(), ext)) {
+    temp->remove();
+    return refuse(texts::kNotSupportedPicture);
   }
   return move_into_place(*temp, folder, slug, ext);
 }

@@ -15,6 +15,7 @@
 #include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -35,66 +36,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kSlugChars = 60;
 constexpr auto kConvertLimit = std::chrono::seconds(30);
 
-constexpr std::size_t kSniffBytes = 2048;
 constexpr int kPlaceTries = 1000;
-
-bool at(std::string_view bytes, std::size_t offset, std::string_view expected) {
-  return bytes.size() >= offset + expected.size() &&
-         bytes.substr(offset, expected.size()) == expected;
-}
-
-// How ffmpeg reads a picture of a convertible extension: the kinds its bytes may show, and the
-// demuxer (with its decoder where it has one) named so that ffmpeg never guesses the format.
-struct PictureInput {
-  std::string_view ext;
-  std::string_view kind;
-  std::string_view also_kind;            // an ISO picture may carry either brand
-  std::array<std::string_view, 4> args;  // empty ones unused
-};
-
-const PictureInput* picture_input_of(std::string_view ext) {
-  static const PictureInput kInputs[] = {
-      {"gif", "gif", "", {"-f", "gif_pipe", "-c:v", "gif"}},
-      {"bmp", "bmp", "", {"-f", "bmp_pipe", "-c:v", "bmp"}},
-      {"ico", "ico", "", {"-f", "ico"}},
-      {"tif", "tiff", "", {"-f", "tiff_pipe", "-c:v", "tiff"}},
-      {"tiff", "tiff", "", {"-f", "tiff_pipe", "-c:v", "tiff"}},
-      {"heic", "heif", "avif", {"-f", "mov"}},
-      {"heif", "heif", "avif", {"-f", "mov"}},
-      {"avif", "avif", "heif", {"-f", "mov"}},
-  };
-  for (const auto& input : kInputs) {
-    if (input.ext == ext) {
-      return &input;
-    }
-  }
-  return nullptr;
-}
-
-// Up to the first `limit` bytes of a regular file (never through a link in its last name).
-std::optional<std::string> read_head(const fs::path& path, std::size_t limit) {
-  const auto fd = core::open_regular_file(AT_FDCWD, path);
-  if (!fd) {
-    return std::nullopt;
-  }
-  std::string head(limit, '\0');
-  std::size_t got = 0;
-  while (got < limit) {
-    const ssize_t n = ::read(fd->get(), head.data() + got, limit - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      return std::nullopt;
-    }
-    if (n == 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  head.resize(got);
-  return head;
-}
 
 bool taken(const fs::path& path) {
   std::error_code error;
@@ -176,63 +118,6 @@ fs::path unique_brand_path(const fs::path& folder, std::string_view slug, std::s
   return candidate;
 }
 
-std::optional<std::string> recognise_image(std::string_view b) {
-  const std::size_t n = b.size();
-  if (n >= 4) {
-    if (at(b, 0, "\x89PNG"))
-      return "png";
-    if (at(b, 0, "\xFF\xD8\xFF"))
-      return "jpg";
-    if (at(b, 0, "GIF8"))
-      return "gif";
-    if (at(b, 0, std::string_view("II*\x00", 4)) || at(b, 0, std::string_view("MM\x00*", 4)))
-      return "tiff";
-  }
-  if (n >= 4 && n <= 12) {
-    if (at(b, 0, "BM"))
-      return "bmp";
-    if (at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
-      return "ico";
-  }
-  if (n >= 13) {
-    if (at(b, 0, "RIFF") && at(b, 8, "WEBP"))
-      return "webp";
-    if (at(b, 0, "BM"))
-      return "bmp";
-    if (at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
-      return "ico";
-    if (at(b, 4, "ftyp") && (at(b, 8, "avif") || at(b, 8, "avis")))
-      return "avif";
-    if (at(b, 4, "ftyp")) {
-      for (const std::string_view brand :
-           {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"}) {
-        if (at(b, 8, brand)) {
-          return "heif";
-        }
-      }
-    }
-  }
-  if (n == 3) {
-    if (at(b, 0, "\xFF\xD8\xFF"))
-      return "jpg";
-    if (at(b, 0, "BM"))
-      return "bmp";
-  }
-  if (n == 2 && at(b, 0, "BM")) {
-    return "bmp";
-  }
-  std::string head = core::ascii_lower(core::utf8_lossy(b.substr(0, 2048)));
-  std::string_view rest = head;
-  while (rest.starts_with("\xEF\xBB\xBF")) {
-    rest.remove_prefix(3);
-  }
-  const std::string trimmed = core::trim_unicode(rest);
-  if (trimmed.starts_with('<') && head.find("<svg") != std::string::npos) {
-    return "svg";
-  }
-  return std::nullopt;
-}
-
 storage::TextResult<void> convert_to_png(const fs::path& input, const fs::path& output,
                                          std::string_view ext) {
   const auto ffmpeg = media::ffmpeg_path();
@@ -243,26 +128,30 @@ storage::TextResult<void> convert_to_png(const fs::path& input, const fs::path& 
     core::remove_quietly(output);
     return std::unexpected(std::string(texts::kConvertToPngFailed));
   };
-  // Left to guess, ffmpeg takes a playlist or a container for what it is whatever the name says,
-  // and follows what it names: the bytes must show the claimed kind, which is then named to it.
-  const PictureInput* picture = picture_input_of(ext);
-  const auto head = read_head(input, kSniffBytes);
-  const auto kind = head ? recognise_image(*head) : std::nullopt;
-  if (!picture || !kind || (*kind != picture->kind && *kind != picture->also_kind)) {
+  // The bytes must show the claimed kind (an ISO picture may carry either brand), and ffmpeg
+  // is told that kind's demuxer: never left to guess, it would take a playlist or a container in
+  // a picture's name for what it is and follow what it names.
+  const auto input_args = [&]() -> std::optional<media::InputArgs> {
+    if (ext == "heic" || ext == "heif" || ext == "avif") {
+      return media::picture_input(input, {"heif", "avif"});
+    }
+    if (ext == "tif" || ext == "tiff") {
+      return media::picture_input(input, {"tiff"});
+    }
+    if (ext == "gif" || ext == "bmp" || ext == "ico") {
+      return media::picture_input(input, {ext});
+    }
+    return std::nullopt;
+  }();
+  if (!input_args) {
     return failed();
   }
   media::FfmpegRun run;
   run.program = *ffmpeg;
   run.args = media::ffmpeg_base_args();
-  run.args.insert(run.args.end(), {"-protocol_whitelist", "file"});
-  for (const auto arg : picture->args) {
-    if (!arg.empty()) {
-      run.args.emplace_back(arg);
-    }
-  }
-  run.args.insert(run.args.end(),
-                  {"-i", media::ffmpeg_file_arg(input), "-frames:v", "1", "-update", "1", "-f",
-                   "image2", "-c:v", "png", media::ffmpeg_file_arg(output)});
+  run.args.insert(run.args.end(), input_args->begin(), input_args->end());
+  run.args.insert(run.args.end(), {"-frames:v", "1", "-update", "1", "-f", "image2", "-c:v", "png",
+                                   media::ffmpeg_file_arg(output)});
   run.step = std::string(texts::kConvertToPngStep);
   run.watch = media::deadline_watch(std::chrono::steady_clock::now() + kConvertLimit,
                                     std::string(texts::kConvertToPngTooSlow));
@@ -341,6 +230,11 @@ storage::TextResult<BrandFile> save_brand_image(const fs::path& data, std::strin
 
   // The temporary outputs take the final name's stem; the name itself is chosen as they move.
   if (*store == ImageStore::unchanged) {
+    // Kept as it came, so its bytes must be the picture its name says (a document's "logo.png"
+    // may hold anything).
+    if (media::recognise_picture(bytes.substr(0, media::kPictureHeadBytes)) != normal) {
+      return std::unexpected(std::string(texts::kNotSupportedPicture));
+    }
     auto temp = write_temp(*folder / fmt::format("{}.{}", slug, normal), kPartSuffix, bytes);
     if (!temp) {
       return std::unexpected(temp.error());

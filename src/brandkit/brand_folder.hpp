@@ -47,10 +47,6 @@ std::string brand_file_slug(std::string_view base);
 std::filesystem::path unique_brand_path(const std::filesystem::path& folder, std::string_view slug,
                                         std::string_view ext);
 
-// The kind of picture its first bytes show (png, jpg, gif, bmp, ico, webp, avif, svg, tiff or
-// heif), or none. A picture from the web is kept only as one of the first eight.
-std::optional<std::string> recognise_image(std::string_view bytes);
-
 // The first frame of `input`, a picture whose name claims the convertible extension `ext`, as a
 // PNG at `output`, by ffmpeg within 30 seconds. The bytes must be a picture of that kind, and
 // ffmpeg is told its demuxer and reads no other file, so a playlist or any other container in a

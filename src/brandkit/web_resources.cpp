@@ -5,6 +5,7 @@
 #include "core/app_error.hpp"
 #include "core/http_url.hpp"
 #include "core/utf8.hpp"
+#include "media/ffmpeg_input.hpp"
 
 #include <array>
 
@@ -96,7 +97,7 @@ storage::TextResult<WebImage> fetch_web_image(std::string_view url, const FetchL
   if (!fetched) {
     return std::unexpected(std::move(fetched.error()));
   }
-  auto ext = recognise_image(fetched->body);
+  auto ext = media::recognise_picture(fetched->body);
   // TIFF and HEIF pictures are no logo a web page shows.
   if (!ext || *ext == "tiff" || *ext == "heif") {
     return std::unexpected(std::string(texts::kWebFileNotPicture));

@@ -9,6 +9,7 @@
 #include "core/runtime.hpp"
 #include "files/beneath.hpp"
 #include "files/project_files.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "storage/path_text.hpp"
@@ -43,9 +44,11 @@ std::optional<std::filesystem::path> make_ai_frame(const std::filesystem::path& 
   }
   media::FfmpegRun run;
   run.args = media::ffmpeg_base_args();
-  run.args.insert(run.args.end(), {"-i", media::ffmpeg_file_arg(*thumb), "-vf",
-                                   media::jpeg_frame_filter("scale='min(384,iw)':-2"), "-frames:v",
-                                   "1", "-q:v", "5", media::ffmpeg_file_arg(frame)});
+  const auto door = media::media_input(*thumb);
+  run.args.insert(run.args.end(), door.begin(), door.end());
+  run.args.insert(run.args.end(),
+                  {"-vf", media::jpeg_frame_filter("scale='min(384,iw)':-2"), "-frames:v", "1",
+                   "-q:v", "5", media::ffmpeg_file_arg(frame)});
   run.step = "broll-ai-frame";
   run.cancel = core::CancelFlag();  // nothing sets it: the deadline stops a hung run
   run.stderr_keep = 4096;

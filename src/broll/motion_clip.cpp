@@ -1,6 +1,7 @@
 #include "broll/motion_clip.hpp"
 
 #include "core/ascii_text.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/framing.hpp"
@@ -68,9 +69,9 @@ std::vector<std::string> motion_clip_args(const std::filesystem::path& photo,
   const std::string graph = media::motion_filter("[0:v]", "v", out_w, out_h, kMotionFps, motion,
                                                  kMotionFrames, true, false, retime);
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-i",
-                           media::ffmpeg_file_arg(photo),
-                           "-filter_complex",
+  const auto door = media::media_input(photo);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-filter_complex",
                            graph,
                            "-map",
                            "[v]",

@@ -8,6 +8,7 @@
 #include "files/beneath.hpp"
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -53,9 +54,12 @@ std::string os_text(const std::error_code& error) {
 
 std::vector<std::string> encoder_args(const CardEncodeRequest& state, const fs::path& part) {
   std::vector<std::string> args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-                           fmt::format("{}x{}", state.width, state.height), "-framerate",
-                           std::to_string(state.fps), "-i", "pipe:0", "-an"});
+  args.insert(args.end(),
+              {"-pix_fmt", "rgba", "-s", fmt::format("{}x{}", state.width, state.height),
+               "-framerate", std::to_string(state.fps)});
+  const auto frames = media::stdin_input("rawvideo");
+  args.insert(args.end(), frames.begin(), frames.end());
+  args.emplace_back("-an");
   // Both kinds are BT.709 in limited range and say so, as HD video is read: an overlay card
   // then matches its opaque twin and the brand colour it was drawn in.
   // The ProRes encoder takes its tags from the frames, so the frames carry them.

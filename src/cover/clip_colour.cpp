@@ -1,8 +1,8 @@
 #include "cover/clip_colour.hpp"
 
 #include "core/json.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
-#include "media/ffmpeg_text.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -28,9 +28,10 @@ ClipColour clip_colour(const std::filesystem::path& ffprobe, const std::filesyst
   media::FfmpegRun run;
   run.program = ffprobe;
   run.args = media::ffprobe_base_args();
+  const auto door = media::media_input(clip);
+  run.args.insert(run.args.end(), door.begin(), door.end());
   run.args.insert(run.args.end(), {"-select_streams", "v:0", "-show_entries",
-                                   "stream=color_space,color_range,height", "-of", "json",
-                                   media::ffmpeg_file_arg(clip)});
+                                   "stream=color_space,color_range,height", "-of", "json"});
   run.step = "ffprobe";
   run.stdout_limit = 65'536;
   const auto output = media::run_ffmpeg(run);

@@ -10,6 +10,7 @@
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
 #include "files/write_beneath.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -212,16 +213,13 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
   // frames as the thumbnail, and a cover in another matrix would shift every colour of it.
   const ClipColour colour = clip_colour(*ffprobe, *video);
   std::vector<std::string> args = media::ffmpeg_base_args();
+  const auto video_input = media::media_input(*video);
+  args.insert(args.end(), video_input.begin(), video_input.end());
+  args.insert(args.end(), {"-loop", "1", "-t", x});
+  const auto picture_input = media::media_input(*picture);
+  args.insert(args.end(), picture_input.begin(), picture_input.end());
   args.insert(args.end(),
-              {"-i",
-               media::ffmpeg_file_arg(*video),
-               "-loop",
-               "1",
-               "-t",
-               x,
-               "-i",
-               media::ffmpeg_file_arg(*picture),
-               "-filter_complex",
+              {"-filter_complex",
                fmt::format("[1:v]scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1},"
                            "setsar=1,scale=out_color_matrix={3}:out_range={4},format=yuv420p[c];"
                            "[0:v][c]overlay=0:0:eof_action=pass:enable='lt(t,{2})'[v]",

@@ -4,6 +4,7 @@
 #include "core/json_reader.hpp"
 #include "files/file_errors.hpp"
 #include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -117,9 +118,11 @@ core::Result<std::string> grab_frame(std::string_view path, double t, std::uint3
   const std::uint32_t side = std::clamp<std::uint32_t>(long_side, 64, 4096) / 2 * 2;
   const std::uint32_t q = std::clamp<std::uint32_t>(quality, 2, 31);
   std::vector<std::string> args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-ss", seek_text(t)});
+  const auto door = media::media_input(file);
+  args.insert(args.end(), door.begin(), door.end());
   args.insert(args.end(),
-              {"-ss", seek_text(t), "-i", media::ffmpeg_file_arg(file), "-frames:v", "1", "-an",
-               "-sn", "-vf",
+              {"-frames:v", "1", "-an", "-sn", "-vf",
                media::jpeg_frame_filter(fmt::format(
                    "scale='2*round(iw*sar/2)':ih,setsar=1,scale='min({0},iw)':'min({0},ih)'"
                    ":force_original_aspect_ratio=decrease:force_divisible_by=2",

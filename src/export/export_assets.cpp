@@ -3,6 +3,7 @@
 #include "core/utf8.hpp"
 #include "export/export_texts.hpp"
 #include "export/source_facts.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/probe.hpp"
@@ -167,9 +168,9 @@ struct SoundPlacer {
     const fs::path target = folder / (name + ".wav");
     std::error_code error;
     if (!fs::exists(target, error)) {
-      if (!run_ffmpeg_limited({"-f", "lavfi", "-i", sound::builtin_sfx_source(kind), "-c:a",
-                               "pcm_s16le", media::ffmpeg_file_arg(target)},
-                              "sfx")) {
+      auto args = media::lavfi_input(sound::builtin_sfx_source(kind));
+      args.insert(args.end(), {"-c:a", "pcm_s16le", media::ffmpeg_file_arg(target)});
+      if (!run_ffmpeg_limited(std::move(args), "sfx")) {
         warnings.push_back(fmt::format(texts::kSoundMakeFailed, name));
         return std::nullopt;
       }

@@ -4,6 +4,7 @@
 #include "core/utf8.hpp"
 #include "export/export_texts.hpp"
 #include "export/frame_rate.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/ffprobe_json.hpp"
@@ -202,8 +203,9 @@ SourceProbeResult probe_export_sources(const ExportTimeline& timeline,
       media::FfmpegRun run;
       run.program = *ffprobe;
       run.args = media::ffprobe_base_args();
-      run.args.insert(run.args.end(),
-                      {"-show_format", "-show_streams", media::ffmpeg_file_arg(path)});
+      const auto door = media::media_input(path);
+      run.args.insert(run.args.end(), door.begin(), door.end());
+      run.args.insert(run.args.end(), {"-show_format", "-show_streams"});
       run.step = "ffprobe";
       run.cancel = cancel;
       run.stdout_limit = media::kProbeOutputLimitBytes;

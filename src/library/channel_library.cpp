@@ -11,6 +11,7 @@
 #include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -193,6 +194,17 @@ storage::TextResult<fs::path> resolve_library_file(const fs::path& data, const f
   return canonical;
 }
 
+namespace {
+
+std::string library_unsupported_text(std::string_view ext) {
+  return fmt::format(
+      "ไม่รองรับไฟล์ .{} — คลังสื่อเก็บวิดีโอ (MP4, MOV, WebM) รูป (JPG, PNG, WebP, HEIC) "
+      "และเสียง (MP3, WAV, M4A)",
+      ext);
+}
+
+}  // namespace
+
 storage::TextResult<LibraryItem> add_library_file(const fs::path& data, std::string_view channel,
                                                   const fs::path& source) {
   const auto ext = path_ext_lower_utf8(source);
@@ -201,10 +213,7 @@ storage::TextResult<LibraryItem> add_library_file(const fs::path& data, std::str
   }
   const auto kind = library_kind(*ext);
   if (!kind) {
-    return std::unexpected(
-        fmt::format("ไม่รองรับไฟล์ .{} — คลังสื่อเก็บวิดีโอ (MP4, MOV, WebM) รูป (JPG, PNG, WebP, HEIC) "
-                    "และเสียง (MP3, WAV, M4A)",
-                    *ext));
+    return std::unexpected(library_unsupported_text(*ext));
   }
   std::error_code error;
   const auto own = fs::symlink_status(source, error);
@@ -238,6 +247,13 @@ storage::TextResult<LibraryItem> add_library_file(const fs::path& data, std::str
       }
     }
     candidate = *folder / fmt::format("{}-{}-{}.{}", stem, core::unix_millis_now(), attempt, *ext);
+  }
+  // A picture is kept only when its bytes are the kind its name says: anything else under a
+  // picture's name (a playlist, a video) is no picture of the library.
+  if (*kind == "image" && !media::picture_matches_name(candidate, *ext)) {
+    std::error_code ignored;
+    fs::remove(candidate, ignored);
+    return std::unexpected(library_unsupported_text(*ext));
   }
   return LibraryItem{candidate, picked, size, *kind};
 }
@@ -306,7 +322,17 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
     if (kind == "video" && seek > 0) {
       args.insert(args.end(), {"-ss", std::to_string(seek)});
     }
-    args.insert(args.end(), {"-i", resolved->string()});
+    if (kind == "image") {
+      // A picture is read by the demuxer its bytes show; bytes of no picture make no preview.
+      const auto picture = media::picture_input(*resolved);
+      if (!picture) {
+        break;
+      }
+      args.insert(args.end(), picture->begin(), picture->end());
+    } else {
+      const auto door = media::media_input(*resolved);
+      args.insert(args.end(), door.begin(), door.end());
+    }
     if (kind == "audio") {
       args.insert(args.end(),
                   {"-filter_complex",

@@ -1,6 +1,7 @@
 #include "matte/matte_ffmpeg_args.hpp"
 
 #include "media/decimal_text.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
@@ -39,9 +40,11 @@ std::vector<std::string> matte_decode_args(const DecodeRequest& request) {
   }
   filter += ",format=rgb24";
   args.insert(args.end(), {"-ss", media::shortest_decimal(request.start), "-t",
-                           media::shortest_decimal(request.duration), "-i",
-                           media::ffmpeg_file_arg(request.source), "-an", "-sn", "-vf", filter,
-                           "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
+                           media::shortest_decimal(request.duration)});
+  const auto door = media::media_input(request.source);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(),
+              {"-an", "-sn", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
   return args;
 }
 
@@ -50,17 +53,11 @@ std::vector<std::string> matte_encode_args(std::uint32_t width, std::uint32_t he
   const std::string rate = media::format_fps(fps);
   auto args = media::ffmpeg_base_args();
   args.insert(args.end(),
-              {"-f",
-               "rawvideo",
-               "-pix_fmt",
-               "rgba",
-               "-s",
-               fmt::format("{}x{}", width, height),
-               "-framerate",
-               rate,
-               "-i",
-               "pipe:0",
-               "-filter_complex",
+              {"-pix_fmt", "rgba", "-s", fmt::format("{}x{}", width, height), "-framerate", rate});
+  const auto frames = media::stdin_input("rawvideo");
+  args.insert(args.end(), frames.begin(), frames.end());
+  args.insert(args.end(),
+              {"-filter_complex",
                "[0:v]split=2[c][a];[c]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[fg];"
                "[a]alphaextract,format=gray[al]",
                "-map",

@@ -11,6 +11,7 @@
 #include "files/beneath.hpp"
 #include "matte/matte_job.hpp"
 #include "matte/matte_texts.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
@@ -224,29 +225,16 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
   if (still) {
     args.insert(args.end(), {"-loop", "1", "-framerate", fps_text, "-t", length_text});
   }
-  args.insert(args.end(),
-              {"-i",
-               media::ffmpeg_file_arg(broll),
-               "-i",
-               media::ffmpeg_file_arg(matte->path),
-               "-filter_complex",
-               preview_filter_graph(broll_size, length_text, fps_text, width, height, fit, zoom),
-               "-map",
-               "[v]",
-               "-an",
-               "-c:v",
-               "libx264",
-               "-preset",
-               "veryfast",
-               "-crf",
-               "24",
-               "-pix_fmt",
-               "yuv420p",
-               "-movflags",
-               "+faststart",
-               "-t",
-               length_text,
-               media::ffmpeg_file_arg(part->child_path())});
+  const auto broll_input = media::media_input(broll);
+  const auto matte_input = media::own_input(matte->path, media::OwnFormat::mov);
+  args.insert(args.end(), broll_input.begin(), broll_input.end());
+  args.insert(args.end(), matte_input.begin(), matte_input.end());
+  args.insert(
+      args.end(),
+      {"-filter_complex",
+       preview_filter_graph(broll_size, length_text, fps_text, width, height, fit, zoom), "-map",
+       "[v]", "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "24", "-pix_fmt", "yuv420p",
+       "-movflags", "+faststart", "-t", length_text, media::ffmpeg_file_arg(part->child_path())});
   media::FfmpegRun run;
   run.args = std::move(args);
   run.step = std::string(texts::kStepComposePreview);

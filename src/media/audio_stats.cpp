@@ -4,6 +4,7 @@
 #include "core/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "media/decimal_text.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -96,8 +97,10 @@ AudioStats parse_audio_stats(std::string_view stderr_text) {
 
 std::vector<std::string> audio_stats_args(const fs::path& file) {
   auto args = ffmpeg_base_args(FfmpegLog::measures);
-  args.insert(args.end(), {"-vn", "-sn", "-dn", "-i", ffmpeg_file_arg(file), "-af",
-                           std::string(kAudioStatsFilter), "-f", "null", "-"});
+  const auto door = media_input(file);
+  args.insert(args.end(), {"-vn", "-sn", "-dn"});
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-af", std::string(kAudioStatsFilter), "-f", "null", "-"});
   return args;
 }
 

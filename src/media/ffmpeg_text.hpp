@@ -44,9 +44,9 @@ std::string fmt_secs_ms(double seconds);
 std::filesystem::path ffmpeg_path_arg(const std::filesystem::path& path,
                                       const std::filesystem::path& base);
 
-// How a file path goes on an ffmpeg or ffprobe command line, as input or output: "file:"
-// followed by the absolute path, so that no name is ever read as a protocol ("concat:...",
-// "http:...") or as an option ("-x.mp4").
+// How a file path goes on an ffmpeg or ffprobe command line: "file:" followed by the absolute
+// path, so that no name is ever read as a protocol ("concat:...", "http:...") or as an option
+// ("-x.mp4"). An input goes through media/ffmpeg_input.hpp, which uses it.
 std::string ffmpeg_file_arg(const std::filesystem::path& path);
 
 // A text as the value of a filter option inside a filter graph (a file name for "movie=" or

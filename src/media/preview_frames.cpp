@@ -3,6 +3,7 @@
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
 #include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/media_errors.hpp"
@@ -42,9 +43,10 @@ std::vector<std::string> frame_args(std::optional<double> seek, const fs::path& 
   if (seek) {
     args.insert(args.end(), {"-ss", seek_text(*seek)});
   }
-  args.insert(args.end(),
-              {"-i", ffmpeg_file_arg(input), "-frames:v", "1", "-an", "-vf",
-               jpeg_frame_filter(filter), "-q:v", "4", "-update", "1", ffmpeg_file_arg(temp)});
+  const auto door = media_input(input);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-frames:v", "1", "-an", "-vf", jpeg_frame_filter(filter), "-q:v", "4",
+                           "-update", "1", ffmpeg_file_arg(temp)});
   return args;
 }
 

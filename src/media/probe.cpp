@@ -3,6 +3,7 @@
 #include "core/utf8.hpp"
 #include "files/file_errors.hpp"
 #include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/ffprobe_json.hpp"
@@ -34,7 +35,9 @@ core::Result<MediaInfo> probe_with(const std::filesystem::path& path,
   FfmpegRun run;
   run.program = *ffprobe;
   run.args = ffprobe_base_args();
-  run.args.insert(run.args.end(), {"-show_format", "-show_streams", ffmpeg_file_arg(path)});
+  const auto door = media_input(path);
+  run.args.insert(run.args.end(), door.begin(), door.end());
+  run.args.insert(run.args.end(), {"-show_format", "-show_streams"});
   run.step = "ffprobe";
   run.cancel = cancel;
   run.stdout_limit = kProbeOutputLimitBytes;

@@ -4,6 +4,7 @@
 #include "core/clock.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
@@ -96,9 +97,10 @@ core::Status clear_rotation(const ProxyJob& job, core::TempOutput& part) {
     return std::unexpected(core::app_error_io(kSaveProxyContext, upright.error()));
   }
   auto args = ffmpeg_base_args();
-  args.insert(args.end(),
-              {"-i", ffmpeg_file_arg(part.path()), "-map", "0", "-c", "copy", "-metadata:s:v:0",
-               "rotate=0", "-movflags", "+faststart", ffmpeg_file_arg(upright->path())});
+  const auto door = own_input(part.path(), OwnFormat::mov);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=0", "-movflags",
+                           "+faststart", ffmpeg_file_arg(upright->path())});
   FfmpegRun run;
   run.args = std::move(args);
   run.step = std::string(kProxyStep);
@@ -162,9 +164,9 @@ std::vector<std::string> proxy_encode_args(const fs::path& input, const MediaInf
                              fmt::format("{:.3f}", seconds)});
   }
   const std::string gop = std::to_string(proxy_gop(fps));
-  args.insert(args.end(), {"-i",
-                           ffmpeg_file_arg(input),
-                           "-map",
+  const auto door = media_input(input);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-map",
                            "0:v:0",
                            "-map",
                            "0:a:0?",

@@ -6,6 +6,7 @@
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "files/path_guard.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
@@ -126,8 +127,10 @@ OrderedStep speech_audio_step(const fs::path& input, const fs::path& source_fold
     }
     audio->temp = std::move(*temp);
     auto args = ffmpeg_base_args();
-    args.insert(args.end(), {"-i", ffmpeg_file_arg(input), "-vn", "-sn", "-dn", "-ac", "1", "-ar",
-                             "16000", "-c:a", "pcm_s16le", ffmpeg_file_arg(audio->temp->path())});
+    const auto door = media_input(input);
+    args.insert(args.end(), door.begin(), door.end());
+    args.insert(args.end(), {"-vn", "-sn", "-dn", "-ac", "1", "-ar", "16000", "-c:a", "pcm_s16le",
+                             ffmpeg_file_arg(audio->temp->path())});
     FfmpegRun run;
     run.args = std::move(args);
     run.step = std::string(kExtractAudioStep);

@@ -6,6 +6,7 @@
 #include "core/temp_output.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/media_errors.hpp"
@@ -68,7 +69,11 @@ core::Status run_heic_method(HeicMethod method, const fs::path& imported, const 
   run.step = std::string(kHeicStep);
   run.cancel = cancel;
   if (method == HeicMethod::ffmpeg) {
-    run.args = image_convert_args(imported, std::nullopt, temp);
+    const auto input = picture_input(imported, {"heif", "avif"});
+    if (!input) {
+      return std::unexpected(ffmpeg_failed_error(kHeicStep, "not a HEIF picture"));
+    }
+    run.args = image_convert_args(*input, std::nullopt, temp);
   } else {
     // Looked up at every use, like the program would be on the user's search path.
     const auto program = core::find_on_path("heif-convert");
@@ -262,14 +267,15 @@ std::optional<std::string_view> orientation_filter(std::uint16_t orientation) {
   return kFilters[orientation];
 }
 
-std::vector<std::string> image_convert_args(const fs::path& input,
+std::vector<std::string> image_convert_args(const InputArgs& input,
                                             std::optional<std::string_view> filter,
                                             const fs::path& output) {
   auto args = ffmpeg_base_args();
   if (filter) {
     args.emplace_back("-noautorotate");
   }
-  args.insert(args.end(), {"-i", ffmpeg_file_arg(input), "-frames:v", "1", "-an", "-sn", "-dn"});
+  args.insert(args.end(), input.begin(), input.end());
+  args.insert(args.end(), {"-frames:v", "1", "-an", "-sn", "-dn"});
   args.insert(args.end(), {"-vf", jpeg_frame_filter(filter.value_or(std::string_view()))});
   args.insert(args.end(), {"-q:v", "2", "-update", "1", "-f", "image2", "-c:v", "mjpeg",
                            ffmpeg_file_arg(output)});
@@ -282,8 +288,14 @@ core::Status rotate_upright(const fs::path& input, std::string_view filter, cons
   if (!temp) {
     return std::unexpected(std::move(temp.error()));
   }
+  // The orientation was read from JPEG bytes; ffmpeg is told so.
+  const auto picture = picture_input(input, {"jpg"});
+  if (!picture) {
+    temp->remove();
+    return std::unexpected(ffmpeg_failed_error(kRotateStep, "not a JPEG picture"));
+  }
   FfmpegRun run;
-  run.args = image_convert_args(input, filter, temp->path());
+  run.args = image_convert_args(*picture, filter, temp->path());
   run.step = std::string(kRotateStep);
   run.cancel = cancel;
   auto result = run_ffmpeg(run);

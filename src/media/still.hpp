@@ -6,6 +6,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/source_manifest.hpp"
 
 #include <cstddef>
@@ -51,9 +52,10 @@ std::optional<std::uint16_t> tiff_orientation(std::string_view block);
 // The filter that makes a picture of EXIF orientation 2..8 upright; none for 1 and others.
 std::optional<std::string_view> orientation_filter(std::uint16_t orientation);
 
-// ffmpeg arguments turning the first frame of `input` into a JPEG file at `output`; a filter
-// turns ffmpeg's own rotation off ("-noautorotate") so that the filter alone decides.
-std::vector<std::string> image_convert_args(const std::filesystem::path& input,
+// ffmpeg arguments turning the first frame of `input` (a picture's door) into a JPEG file at
+// `output`; a filter turns ffmpeg's own rotation off ("-noautorotate") so that the filter alone
+// decides.
+std::vector<std::string> image_convert_args(const InputArgs& input,
                                             std::optional<std::string_view> filter,
                                             const std::filesystem::path& output);
 

@@ -8,6 +8,7 @@
 #include "files/file_errors.hpp"
 #include "media/analysis_source.hpp"
 #include "media/decimal_text.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/preview_frames.hpp"
@@ -53,8 +54,11 @@ core::Result<std::vector<VisualSample>> sample_visuals(const fs::path& input,
   FfmpegRun run;
   run.program = *program;
   run.args = ffmpeg_base_args();
-  run.args.insert(run.args.end(), {"-an", "-sn", "-dn", "-i", ffmpeg_file_arg(input), "-vf",
-                                   visual_scan_filter(sar_fix, blurdetect), "-f", "null", "-"});
+  const auto door = media_input(input);
+  run.args.insert(run.args.end(), {"-an", "-sn", "-dn"});
+  run.args.insert(run.args.end(), door.begin(), door.end());
+  run.args.insert(run.args.end(),
+                  {"-vf", visual_scan_filter(sar_fix, blurdetect), "-f", "null", "-"});
   run.step = std::string(kVisualScanStep);
   run.cancel = cancel;
   run.stdout_limit = kMetadataLimit;

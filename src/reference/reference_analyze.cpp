@@ -5,6 +5,7 @@
 #include "core/jobs.hpp"
 #include "core/read_file.hpp"
 #include "files/file_errors.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/probe.hpp"
@@ -214,19 +215,21 @@ std::string frame_filter_graph(const SamplingPlan& plan) {
 std::vector<std::string> frame_decode_args(const SamplingPlan& plan, const fs::path& file,
                                            const fs::path& gray_file, const fs::path& colour_file) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(),
-              {"-t", fmt::format("{:.3f}", plan.sample_sec), "-i", media::ffmpeg_file_arg(file),
-               "-an", "-sn", "-filter_complex", frame_filter_graph(plan), "-map", "[g]", "-f",
-               "rawvideo", media::ffmpeg_file_arg(gray_file), "-map", "[c]", "-f", "rawvideo",
-               media::ffmpeg_file_arg(colour_file)});
+  args.insert(args.end(), {"-t", fmt::format("{:.3f}", plan.sample_sec)});
+  const auto door = media::media_input(file);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-an", "-sn", "-filter_complex", frame_filter_graph(plan), "-map", "[g]",
+                           "-f", "rawvideo", media::ffmpeg_file_arg(gray_file), "-map", "[c]", "-f",
+                           "rawvideo", media::ffmpeg_file_arg(colour_file)});
   return args;
 }
 
 std::vector<std::string> audio_decode_args(const SamplingPlan& plan, const fs::path& file) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(),
-              {"-t", fmt::format("{:.3f}", plan.sample_sec), "-i", media::ffmpeg_file_arg(file),
-               "-vn", "-ac", "1", "-ar", "16000", "-f", "s16le", "pipe:1"});
+  args.insert(args.end(), {"-t", fmt::format("{:.3f}", plan.sample_sec)});
+  const auto door = media::media_input(file);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-vn", "-ac", "1", "-ar", "16000", "-f", "s16le", "pipe:1"});
   return args;
 }
 

@@ -1,6 +1,7 @@
 #include "render/color_sample.hpp"
 
 #include "core/read_file.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -139,11 +140,12 @@ core::Result<ColorSampleReply> media_color_sample(const std::vector<ColorSampleA
     media::FfmpegRun run;
     run.program = *program;
     run.args = media::ffmpeg_base_args();
-    run.args.insert(
-        run.args.end(),
-        {"-ss", fmt_secs3(std::max(sample.at, 0.0)), "-i", media::ffmpeg_file_arg(sample.path),
-         "-frames:v", "1", "-an", "-vf",
-         fmt::format("scale={0}:{0}:flags=area,format=rgb24", kSide), "-f", "rawvideo", "pipe:1"});
+    run.args.insert(run.args.end(), {"-ss", fmt_secs3(std::max(sample.at, 0.0))});
+    const auto door = media::media_input(sample.path);
+    run.args.insert(run.args.end(), door.begin(), door.end());
+    run.args.insert(run.args.end(), {"-frames:v", "1", "-an", "-vf",
+                                     fmt::format("scale={0}:{0}:flags=area,format=rgb24", kSide),
+                                     "-f", "rawvideo", "pipe:1"});
     run.step = std::string(kSampleStep);
     run.cancel = cancel;
     run.stdout_limit = kFrameBytes + 1;

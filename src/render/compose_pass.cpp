@@ -1,5 +1,6 @@
 #include "render/compose_pass.hpp"
 
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
@@ -21,6 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+void add_input(std::vector<std::string>& args, const media::InputArgs& input) {
+  args.insert(args.end(), input.begin(), input.end());
+}
+
 constexpr std::string_view kFreezeImageMissing = "ไม่พบไฟล์ข้อความของจุดหยุดภาพ: {}";
 constexpr std::string_view kOverlayFileMissing = "ไม่พบไฟล์ของ overlay ที่ {}: {}";
 constexpr std::string_view kMatting = "กำลังตัดพื้นหลังผู้พูด {}/{}";
@@ -37,18 +42,19 @@ core::AppError picture_refusal(std::string message) {
   return core::app_error_new("invalid_edl", std::move(message));
 }
 
-// "-loop 1 -framerate <fps> -t <seconds> -i <file>": a still shown for a time.
+// "-loop 1 -framerate <fps> -t <seconds>" and the picture's input: a still shown for a time.
 // One frame longer than its time: the layer goes in a little before the first frame it covers
 // (`overlay_frames`), and must still be there at the last.
 void add_looped_still(std::vector<std::string>& args, const fs::path& file, double fps,
                       double seconds) {
   const double frame = fps > 0 ? 1 / fps : 0.04;
   args.insert(args.end(), {"-loop", "1", "-framerate", media::format_fps(fps), "-t",
-                           fmt_secs3(seconds + frame), "-i", media::ffmpeg_file_arg(file)});
+                           fmt_secs3(seconds + frame)});
+  add_input(args, media::media_input(file));
 }
 
 void add_concat_input(std::vector<std::string>& args, const fs::path& list) {
-  args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", media::ffmpeg_file_arg(list)});
+  add_input(args, media::concat_list_input(list));
 }
 
 }  // namespace
@@ -202,11 +208,10 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   const fs::path base = context.work_dir / "base.mov";
 
   std::vector<std::string> args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(base)});
-  // The sound's inputs come first, numbered from 1, one "-i" each.
+  add_input(args, media::own_input(base, media::OwnFormat::mov));
+  // The sound's inputs come first, numbered from 1.
   args.insert(args.end(), sound.inputs.begin(), sound.inputs.end());
-  InputCounter counter{.next =
-                           1 + static_cast<std::size_t>(std::ranges::count(sound.inputs, "-i"))};
+  InputCounter counter{.next = 1 + media::input_count(sound.inputs)};
 
   std::vector<OverlayLayer> layers;
   ComposePlan plan;
@@ -226,15 +231,15 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
       add_looped_still(args, entry.file, fps, overlay.duration);
     } else if (overlay.file_start && *overlay.file_start > 0) {
       // From the keyframe before, so that the frame showing at the start is not dropped.
-      args.insert(args.end(), {"-noaccurate_seek", "-ss", fmt_secs3(*overlay.file_start), "-i",
-                               media::ffmpeg_file_arg(entry.file)});
+      args.insert(args.end(), {"-noaccurate_seek", "-ss", fmt_secs3(*overlay.file_start)});
+      add_input(args, media::media_input(entry.file));
       layer.from_seek = true;
     } else {
-      args.insert(args.end(), {"-i", media::ffmpeg_file_arg(entry.file)});
+      add_input(args, media::media_input(entry.file));
     }
     layer.input = counter.take();
     if (entry.matte) {
-      args.insert(args.end(), {"-i", media::ffmpeg_file_arg(entry.matte->path)});
+      add_input(args, media::own_input(entry.matte->path, media::OwnFormat::mov));
       layer.has_matte = true;
       layer.matte_input = counter.take();
     } else if (overlay.bubble) {
@@ -242,9 +247,9 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
       // From half a frame before the first frame the bubble covers, so that ffmpeg's exact seek
       // keeps that frame whatever the rounding of its time.
       const OverlayFrames span = overlay_frames(overlay.start_in_output, overlay.duration, fps);
-      args.insert(args.end(),
-                  {"-ss", fmt::format("{:.5f}", span.seek), "-t",
-                   fmt_secs3(overlay.duration + frame), "-i", media::ffmpeg_file_arg(base)});
+      args.insert(args.end(), {"-ss", fmt::format("{:.5f}", span.seek), "-t",
+                               fmt_secs3(overlay.duration + frame)});
+      add_input(args, media::own_input(base, media::OwnFormat::mov));
       plan.bubble_inputs.emplace_back(i, counter.take());
     }
     layers.push_back(layer);

@@ -98,7 +98,7 @@ struct ComposeContext {
 };
 
 // Builds the image layers (hook, keyword, caption, each a run of its own) and answers the
-// composition's arguments: the body, the sound's inputs (numbered from 1, one "-i" each), the
+// composition's arguments: the body, the sound's inputs (numbered from 1, one input each), the
 // picture inputs after them, the overlay graph and then the sound's statements, the maps, the
 // encoders. With `ZV_RENDER_DEBUG` set, writes "COMPOSE ARGS: " and them as a JSON array to the
 // standard error.

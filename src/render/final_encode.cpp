@@ -1,5 +1,6 @@
 #include "render/final_encode.hpp"
 
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "render/timeline.hpp"
@@ -89,8 +90,11 @@ std::vector<std::string> picture_sound_join_args(const std::filesystem::path& pi
                                                  const std::filesystem::path& out,
                                                  double total_duration) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(picture), "-i", media::ffmpeg_file_arg(mix),
-                           "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
+  const auto picture_input = media::own_input(picture, media::OwnFormat::mov);
+  const auto mix_input = media::own_input(mix, media::OwnFormat::wav);
+  args.insert(args.end(), picture_input.begin(), picture_input.end());
+  args.insert(args.end(), mix_input.begin(), mix_input.end());
+  args.insert(args.end(), {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
   args.insert(args.end(), kAacArgs.begin(), kAacArgs.end());
   args.insert(args.end(), {"-t", fmt_secs3(total_duration), "-movflags", "+faststart",
                            media::ffmpeg_file_arg(out)});
@@ -101,7 +105,9 @@ std::vector<std::string> body_sound_args(const std::filesystem::path& base,
                                          const std::filesystem::path& out,
                                          const std::optional<std::string>& filter) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(base), "-map", "0:a:0", "-vn"});
+  const auto base_input = media::own_input(base, media::OwnFormat::mov);
+  args.insert(args.end(), base_input.begin(), base_input.end());
+  args.insert(args.end(), {"-map", "0:a:0", "-vn"});
   if (filter) {
     args.insert(args.end(), {"-af", *filter});
   }
@@ -114,9 +120,12 @@ std::vector<std::string> picture_sound_copy_args(const std::filesystem::path& pi
                                                  const std::filesystem::path& sound,
                                                  const std::filesystem::path& out) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(picture), "-i",
-                           media::ffmpeg_file_arg(sound), "-map", "0:v:0", "-map", "1:a:0", "-c",
-                           "copy", "-movflags", "+faststart", media::ffmpeg_file_arg(out)});
+  const auto picture_input = media::own_input(picture, media::OwnFormat::mov);
+  const auto sound_input = media::own_input(sound, media::OwnFormat::mov);
+  args.insert(args.end(), picture_input.begin(), picture_input.end());
+  args.insert(args.end(), sound_input.begin(), sound_input.end());
+  args.insert(args.end(), {"-map", "0:v:0", "-map", "1:a:0", "-c", "copy", "-movflags",
+                           "+faststart", media::ffmpeg_file_arg(out)});
   return args;
 }
 

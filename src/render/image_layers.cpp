@@ -2,6 +2,7 @@
 
 #include "core/quiet_fs.hpp"
 #include "core/write_atomic.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/ordered_steps.hpp"
@@ -75,20 +76,15 @@ std::vector<std::string> cue_position_args(const fs::path& image, const fs::path
   } else if (overlay.h) {
     size = fmt::format("scale=-1:{},", *overlay.h);
   }
-  return {"-f",
-          "lavfi",
-          "-i",
-          transparent_canvas(width, height),
-          "-i",
-          media::ffmpeg_file_arg(image),
-          "-filter_complex",
-          fmt::format("[1:v]{}format=rgba[c];[0:v][c]overlay={}:{}:format=auto,format=rgba[o]",
-                      size, overlay.x.value_or(0), overlay.y.value_or(0)),
-          "-map",
-          "[o]",
-          "-frames:v",
-          "1",
-          media::ffmpeg_file_arg(cue)};
+  auto args = media::lavfi_input(transparent_canvas(width, height));
+  const auto picture = media::media_input(image);
+  args.insert(args.end(), picture.begin(), picture.end());
+  args.insert(args.end(),
+              {"-filter_complex",
+               fmt::format("[1:v]{}format=rgba[c];[0:v][c]overlay={}:{}:format=auto,format=rgba[o]",
+                           size, overlay.x.value_or(0), overlay.y.value_or(0)),
+               "-map", "[o]", "-frames:v", "1", media::ffmpeg_file_arg(cue)});
+  return args;
 }
 
 std::string image_layer_list_text(std::vector<LayerEntry> entries, const fs::path& blank) {
@@ -131,8 +127,9 @@ core::Result<fs::path> image_layer_pass(const std::vector<const Overlay*>& items
   }
   const fs::path blank = layer / "blank.png";
   auto blank_args = media::ffmpeg_base_args();
-  blank_args.insert(blank_args.end(), {"-f", "lavfi", "-i", transparent_canvas(width, height),
-                                       "-frames:v", "1", media::ffmpeg_file_arg(blank)});
+  const auto canvas = media::lavfi_input(transparent_canvas(width, height));
+  blank_args.insert(blank_args.end(), canvas.begin(), canvas.end());
+  blank_args.insert(blank_args.end(), {"-frames:v", "1", media::ffmpeg_file_arg(blank)});
 
   // Each picture is a short ffmpeg run of its own, most of it start-up: they run side by side,
   // bounded by the processors, and the first failure in list order is the one reported.

@@ -3,6 +3,7 @@
 #include "core/base64.hpp"
 #include "files/file_errors.hpp"
 #include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/preview_frames.hpp"
@@ -31,10 +32,12 @@ std::uint32_t preview_frame_width(std::optional<std::uint32_t> width) {
 std::vector<std::string> preview_frame_args(const std::string& path, double t,
                                             std::uint32_t width) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-ss", media::seek_text(std::isfinite(t) ? std::max(t, 0.0) : 0.0), "-i",
-                           media::ffmpeg_file_arg(path), "-frames:v", "1", "-an", "-vf",
-                           media::jpeg_frame_filter(fmt::format(
-                               "scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2", width)),
+  args.insert(args.end(), {"-ss", media::seek_text(std::isfinite(t) ? std::max(t, 0.0) : 0.0)});
+  const auto door = media::media_input(path);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-frames:v", "1", "-an", "-vf",
+                           media::jpeg_frame_filter(
+                               fmt::format("scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2", width)),
                            "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   return args;
 }

@@ -1,5 +1,6 @@
 #include "render/segments.hpp"
 
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "render/render_job_texts.hpp"
@@ -130,24 +131,21 @@ std::vector<std::string> join_args(const std::filesystem::path& picture_list,
                                    const std::filesystem::path& sound_list,
                                    const std::filesystem::path& base) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-f",    "concat",
-                           "-safe", "0",
-                           "-i",    media::ffmpeg_file_arg(picture_list),
-                           "-f",    "concat",
-                           "-safe", "0",
-                           "-i",    media::ffmpeg_file_arg(sound_list),
-                           "-map",  "0:v:0",
-                           "-map",  "1:a:0",
-                           "-dn",   "-c",
-                           "copy",  media::ffmpeg_file_arg(base)});
+  const auto pictures = media::concat_list_input(picture_list);
+  const auto sounds = media::concat_list_input(sound_list);
+  args.insert(args.end(), pictures.begin(), pictures.end());
+  args.insert(args.end(), sounds.begin(), sounds.end());
+  args.insert(args.end(), {"-map", "0:v:0", "-map", "1:a:0", "-dn", "-c", "copy",
+                           media::ffmpeg_file_arg(base)});
   return args;
 }
 
 std::vector<std::string> sound_join_args(const std::filesystem::path& sound_list,
                                          const std::filesystem::path& base) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-f", "concat", "-safe", "0", "-i", media::ffmpeg_file_arg(sound_list),
-                           "-map", "0:a:0", "-dn", "-c", "copy", media::ffmpeg_file_arg(base)});
+  const auto sounds = media::concat_list_input(sound_list);
+  args.insert(args.end(), sounds.begin(), sounds.end());
+  args.insert(args.end(), {"-map", "0:a:0", "-dn", "-c", "copy", media::ffmpeg_file_arg(base)});
   return args;
 }
 

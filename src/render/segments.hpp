@@ -98,7 +98,7 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
 // numbered from `first_input`; `contexts` holds one context per segment. A missing frame image or a
 // stabilisation command file that cannot be written fails as the segment's cut would.
 struct BodyPicture {
-  std::vector<std::string> inputs;  // "-ss", ..., "-i", ... for each input in order
+  std::vector<std::string> inputs;  // each input's own options and its door, in order
   std::string graph;                // ending in "[body_cuts]"
   std::size_t input_count = 0;
 };

@@ -1,4 +1,5 @@
 // The cut of one segment: its inputs, its picture and sound graph and its two outputs.
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
@@ -101,8 +102,9 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
     const std::string page = media::motion_filter(input.label, "page", screen.w, screen.h, fps,
                                                   motion_params(range, input), segment.frames,
                                                   false, hdr, context.colour_chain);
-    frame_inputs.insert(frame_inputs.end(), {"-loop", "1", "-framerate", rate, "-t", reach, "-i",
-                                             media::ffmpeg_file_arg(image)});
+    frame_inputs.insert(frame_inputs.end(), {"-loop", "1", "-framerate", rate, "-t", reach});
+    const auto frame_door = media::media_input(image);
+    frame_inputs.insert(frame_inputs.end(), frame_door.begin(), frame_door.end());
     return fmt::format(
         "{};[{}:v]scale={}:{},format=rgba[frame];[page]pad={}:{}:{}:{}:color=black[placed];"
         "[placed][frame]overlay=0:0:shortest=1,fps={},setsar=1,{}[v]",
@@ -136,12 +138,11 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
 // themselves at the segment's length, so the input needs no duration: one given here would count
 // from the keyframe.
 void add_source_input(std::vector<std::string>& args, const Segment& segment) {
-  if (segment.still) {
-    args.insert(args.end(), {"-i", media::ffmpeg_file_arg(segment.source)});
-  } else {
-    args.insert(args.end(), {"-noaccurate_seek", "-ss", fmt_secs3(segment.start), "-i",
-                             media::ffmpeg_file_arg(segment.source)});
+  if (!segment.still) {
+    args.insert(args.end(), {"-noaccurate_seek", "-ss", fmt_secs3(segment.start)});
   }
+  const auto door = media::media_input(segment.source);
+  args.insert(args.end(), door.begin(), door.end());
 }
 
 // `graph` with its input labels renumbered from `first` ("[0:v:0]" → "[<first>:v:0]") and every
@@ -204,7 +205,9 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
   add_source_input(args, segment);
   std::size_t inputs = 1;
   if (silence) {
-    args.insert(args.end(), {"-f", "lavfi", "-t", reach, "-i", std::string(kSilence)});
+    args.insert(args.end(), {"-t", reach});
+    const auto silence_input = media::lavfi_input(kSilence);
+    args.insert(args.end(), silence_input.begin(), silence_input.end());
     ++inputs;
   }
   const std::string sound =

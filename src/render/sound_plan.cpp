@@ -1,6 +1,7 @@
 #include "render/sound_plan.hpp"
 
 #include "core/utf8.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
@@ -45,7 +46,7 @@ core::Result<BumperFacts> probe_bumper(const Bumper& bumper, std::string_view na
                                        const SoundPlanContext& context) {
   const fs::path path = media::ffmpeg_path_arg(fs::path(bumper.file), context.project_dir);
   BumperFacts facts;
-  facts.file = media::ffmpeg_file_arg(path);
+  facts.file = media::media_input(path);
   if (media::is_image_path(path.string())) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) {
@@ -75,8 +76,10 @@ core::Result<BumperFacts> probe_bumper(const Bumper& bumper, std::string_view na
 }
 
 // A sound file probed; `missing` and `silent` are the messages of its kind.
-core::Result<std::string> probe_sound_file(const fs::path& path, const SoundPlanContext& context,
-                                           const std::string& missing, std::string_view silent) {
+core::Result<media::InputArgs> probe_sound_file(const fs::path& path,
+                                                const SoundPlanContext& context,
+                                                const std::string& missing,
+                                                std::string_view silent) {
   auto info = probe_source(path, context.cancel, missing);
   if (!info) {
     return std::unexpected(std::move(info.error()));
@@ -84,7 +87,7 @@ core::Result<std::string> probe_sound_file(const fs::path& path, const SoundPlan
   if (!info->has_audio) {
     return std::unexpected(sound_error("invalid_edl", silent, path.string()));
   }
-  return media::ffmpeg_file_arg(path);
+  return media::media_input(path);
 }
 
 }  // namespace
@@ -114,7 +117,7 @@ core::Result<SoundPlan> plan_sound(const SoundPlanContext& context) {
     }
     outro = std::move(*facts);
   }
-  std::optional<std::string> music_file;
+  std::optional<media::InputArgs> music_file;
   if (edl.music) {
     const fs::path path = resolved(edl.music->file);
     auto info = probe_source(path, context.cancel,
@@ -125,9 +128,9 @@ core::Result<SoundPlan> plan_sound(const SoundPlanContext& context) {
     if (!info->has_audio || info->duration < 0.5) {
       return std::unexpected(sound_error("invalid_edl", texts::kMusicSilentOrShort, path.string()));
     }
-    music_file = media::ffmpeg_file_arg(path);
+    music_file = media::media_input(path);
   }
-  std::vector<std::optional<std::string>> sfx_files;
+  std::vector<std::optional<media::InputArgs>> sfx_files;
   for (const Sfx& sfx : edl.sfx) {
     if (!sfx.file) {
       sfx_files.emplace_back();
@@ -145,7 +148,7 @@ core::Result<SoundPlan> plan_sound(const SoundPlanContext& context) {
     }
     sfx_files.emplace_back(std::move(*file));
   }
-  std::string dub_file;
+  media::InputArgs dub_file;
   if (edl.dub) {
     const fs::path path = resolved(edl.dub->file);
     auto file = probe_sound_file(path, context,
@@ -156,7 +159,7 @@ core::Result<SoundPlan> plan_sound(const SoundPlanContext& context) {
     }
     dub_file = std::move(*file);
   }
-  std::vector<std::string> voice_files;
+  std::vector<media::InputArgs> voice_files;
   for (std::size_t n = 0; n < edl.voice.size(); ++n) {
     const fs::path path = resolved(edl.voice[n].file);
     auto file = probe_sound_file(
@@ -180,7 +183,7 @@ core::Result<SoundPlan> plan_sound(const SoundPlanContext& context) {
   const auto dub_input = optional_file_input(edl.dub, dub_file, plan.inputs, counter);
   std::vector<VoiceLineInput> voice_inputs;
   for (std::size_t n = 0; n < edl.voice.size(); ++n) {
-    plan.inputs.insert(plan.inputs.end(), {"-i", voice_files[n]});
+    plan.inputs.insert(plan.inputs.end(), voice_files[n].begin(), voice_files[n].end());
     voice_inputs.push_back({counter.take(), edl.voice[n].at, edl.voice[n].gain});
   }
   if (intro) {
@@ -241,7 +244,8 @@ std::vector<std::string> measure_pass_args(const SoundPlan& plan, const fs::path
                                            double fade_ms) {
   // Nothing is written: the measurement is read from what loudnorm prints.
   auto args = media::ffmpeg_base_args(media::FfmpegLog::measures);
-  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(base)});
+  const auto body = media::own_input(base, media::OwnFormat::mov);
+  args.insert(args.end(), body.begin(), body.end());
   if (plan.audio_graph) {
     args.insert(args.end(), plan.inputs.begin(), plan.inputs.end());
     args.insert(
@@ -260,7 +264,8 @@ std::vector<std::string> mix_pass_args(const SoundPlan& plan, const fs::path& ba
                                        const fs::path& mix, double fade_ms, bool loudnorm,
                                        const std::optional<LoudnormMeasure>& measure) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-i", media::ffmpeg_file_arg(base)});
+  const auto body = media::own_input(base, media::OwnFormat::mov);
+  args.insert(args.end(), body.begin(), body.end());
   args.insert(args.end(), plan.inputs.begin(), plan.inputs.end());
   const std::optional<std::string> tail =
       loudnorm ? std::optional(loudnorm_apply_filter(measure)) : std::nullopt;

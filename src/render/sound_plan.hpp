@@ -22,7 +22,7 @@
 namespace zorvik::render {
 
 struct SoundPlan {
-  // "-i" and friends of every sound input, in order: music, effect files, dub, voice lines,
+  // The options and door of every sound input, in order: music, effect files, dub, voice lines,
   // intro, outro; numbered from 1.
   std::vector<std::string> inputs;
   std::size_t next_input = 1;  // the first number after them

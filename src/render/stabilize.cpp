@@ -2,6 +2,7 @@
 
 #include "core/write_atomic.hpp"
 #include "media/analysis_source.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
@@ -64,9 +65,11 @@ core::Result<std::string> read_gray_frames(const Analysis& analysis, double star
                        media::format_fps(analysis.rate), analysis.size.width, analysis.size.height);
   media::FfmpegRun run;
   run.args = media::ffmpeg_base_args();
-  run.args.insert(run.args.end(), {"-ss", fmt_secs3(start), "-t", fmt_secs3(length), "-i",
-                                   media::ffmpeg_file_arg(analysis.input), "-filter_complex", graph,
-                                   "-map", "[v]", "-an", "-f", "rawvideo", "pipe:1"});
+  run.args.insert(run.args.end(), {"-ss", fmt_secs3(start), "-t", fmt_secs3(length)});
+  const auto door = media::media_input(analysis.input);
+  run.args.insert(run.args.end(), door.begin(), door.end());
+  run.args.insert(run.args.end(),
+                  {"-filter_complex", graph, "-map", "[v]", "-an", "-f", "rawvideo", "pipe:1"});
   run.step = std::string(kReadStep);
   run.cancel = cancel;
   const double frames = std::isfinite(length) && length > 0 ? std::ceil(length * analysis.rate) : 0;

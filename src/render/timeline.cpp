@@ -1,5 +1,6 @@
 #include "render/timeline.hpp"
 
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_text.hpp"
 
 #include <fmt/format.h>
@@ -188,25 +189,26 @@ std::string fmt_secs3(double seconds) {
   return fmt::format("{:.3f}", seconds);
 }
 
-std::optional<std::size_t> music_input_args(const std::optional<std::string>& file,
+std::optional<std::size_t> music_input_args(const std::optional<media::InputArgs>& file,
                                             double total_duration, std::vector<std::string>& args,
                                             InputCounter& counter) {
   if (!file) {
     return std::nullopt;
   }
-  args.insert(args.end(), {"-stream_loop", "-1", "-t", fmt_secs3(total_duration + 1), "-i", *file});
+  args.insert(args.end(), {"-stream_loop", "-1", "-t", fmt_secs3(total_duration + 1)});
+  args.insert(args.end(), file->begin(), file->end());
   return counter.take();
 }
 
 std::vector<SfxInput> sfx_file_inputs(const std::vector<Sfx>& sfx,
-                                      const std::vector<std::optional<std::string>>& files,
+                                      const std::vector<std::optional<media::InputArgs>>& files,
                                       std::vector<std::string>& args, InputCounter& counter) {
   std::vector<SfxInput> inputs;
   inputs.reserve(sfx.size());
   for (std::size_t i = 0; i < sfx.size(); ++i) {
     SfxInput input{.input = std::nullopt, .sfx = &sfx[i]};
     if (i < files.size() && files[i]) {
-      args.insert(args.end(), {"-i", *files[i]});
+      args.insert(args.end(), files[i]->begin(), files[i]->end());
       input.input = counter.take();
     }
     inputs.push_back(input);
@@ -214,12 +216,13 @@ std::vector<SfxInput> sfx_file_inputs(const std::vector<Sfx>& sfx,
   return inputs;
 }
 
-std::optional<DubInput> optional_file_input(const std::optional<Dub>& dub, const std::string& file,
+std::optional<DubInput> optional_file_input(const std::optional<Dub>& dub,
+                                            const media::InputArgs& file,
                                             std::vector<std::string>& args, InputCounter& counter) {
   if (!dub) {
     return std::nullopt;
   }
-  args.insert(args.end(), {"-i", file});
+  args.insert(args.end(), file.begin(), file.end());
   return DubInput{.input = counter.take(), .original_gain = dub->original_gain};
 }
 
@@ -229,7 +232,7 @@ BumperInput bumper_input_args(const BumperFacts& bumper, double rate,
     args.insert(args.end(), {"-loop", "1", "-framerate", media::format_fps(rate), "-t",
                              fmt_secs3(bumper.length)});
   }
-  args.insert(args.end(), {"-i", bumper.file});
+  args.insert(args.end(), bumper.file.begin(), bumper.file.end());
   return BumperInput{.input = counter.take(), .facts = bumper};
 }
 

@@ -4,6 +4,7 @@
 // builders that add the sound inputs of the mix to an ffmpeg argument list. All pure.
 #pragma once
 
+#include "media/ffmpeg_input.hpp"
 #include "render/edl.hpp"
 
 #include <cstddef>
@@ -81,33 +82,34 @@ struct InputCounter {
   std::size_t take() { return next++; }
 };
 
-// "-stream_loop", "-1", "-t", total + 1, "-i", the file: the music repeats for the whole output.
-// `file` is the argument the input is read from.
-std::optional<std::size_t> music_input_args(const std::optional<std::string>& file,
+// "-stream_loop", "-1", "-t", total + 1, then the file's input: the music repeats for the whole
+// output. `file` is the input the music is read through (media's door).
+std::optional<std::size_t> music_input_args(const std::optional<media::InputArgs>& file,
                                             double total_duration, std::vector<std::string>& args,
                                             InputCounter& counter);
 
-// One "-i" per effect that has a file (given as the resolved argument), in list order.
+// One input per effect that has a file (given as its door), in list order.
 struct SfxInput {
   std::optional<std::size_t> input;
   const Sfx* sfx = nullptr;
 };
 std::vector<SfxInput> sfx_file_inputs(const std::vector<Sfx>& sfx,
-                                      const std::vector<std::optional<std::string>>& files,
+                                      const std::vector<std::optional<media::InputArgs>>& files,
                                       std::vector<std::string>& args, InputCounter& counter);
 
-// "-i", the dub's file; its input number and the body's gain under it.
+// The dub file's input; its input number and the body's gain under it.
 struct DubInput {
   std::size_t input = 0;
   double original_gain = 0;
 };
-std::optional<DubInput> optional_file_input(const std::optional<Dub>& dub, const std::string& file,
+std::optional<DubInput> optional_file_input(const std::optional<Dub>& dub,
+                                            const media::InputArgs& file,
                                             std::vector<std::string>& args, InputCounter& counter);
 
 // An intro or outro as an input: a still image looped at the output rate for its length, a
 // video plainly.
 struct BumperFacts {
-  std::string file;  // the argument the input is read from
+  media::InputArgs file;  // the input it is read through
   double length = 0;
   bool still = false;
   bool has_audio = false;

@@ -3,6 +3,7 @@
 #include "core/base64.hpp"
 #include "core/read_file.hpp"
 #include "core/temp_output.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/range_zoom.hpp"
@@ -87,10 +88,12 @@ core::Result<std::string> media_voice_fx_preview(const VoiceFxPreviewRequest& re
   }
 
   auto args = media::ffmpeg_base_args();
+  args.insert(args.end(), {"-ss", fmt::format("{:.3f}", std::max(request.start, 0.0)), "-t",
+                           fmt::format("{:.3f}", length)});
+  const auto door = media::media_input(fs::path(request.path));
+  args.insert(args.end(), door.begin(), door.end());
   args.insert(args.end(),
-              {"-ss", fmt::format("{:.3f}", std::max(request.start, 0.0)), "-t",
-               fmt::format("{:.3f}", length), "-i", media::ffmpeg_file_arg(fs::path(request.path)),
-               "-filter_complex", voice_fx_preview_graph(length, request.effect), "-map", "[a]",
+              {"-filter_complex", voice_fx_preview_graph(length, request.effect), "-map", "[a]",
                "-vn", "-c:a", "pcm_s16le", "-f", "wav", media::ffmpeg_file_arg(output->path())});
   media::FfmpegRun run;
   run.args = std::move(args);

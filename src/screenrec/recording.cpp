@@ -5,6 +5,7 @@
 #include "core/subprocess.hpp"
 #include "core/write_atomic.hpp"
 #include "media/ffmpeg_error.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/tool_location.hpp"
 #include "screenrec/frame_card.hpp"
@@ -190,8 +191,10 @@ core::Status play_steps(const RecordingPlan& plan, const Page& page,
 std::vector<std::string> poster_args(const std::filesystem::path& video,
                                      const std::filesystem::path& poster, double time) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-ss", fmt::format("{:.3f}", time), "-i", video.string(), "-frames:v",
-                           "1", "-q:v", "3", poster.string()});
+  args.insert(args.end(), {"-ss", fmt::format("{:.3f}", time)});
+  const auto door = media::media_input(video);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-frames:v", "1", "-q:v", "3", poster.string()});
   return args;
 }
 
@@ -232,21 +235,13 @@ std::vector<std::string> build_encoder_args(const RecordLayout& layout, std::uin
       rect_number(screen.w), rect_number(screen.h), layout.width, layout.height, rate,
       rect_number(screen.x), rect_number(screen.y));
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-f",
-                           "image2pipe",
-                           "-framerate",
-                           rate,
-                           "-c:v",
-                           "mjpeg",
-                           "-i",
-                           "pipe:0",
-                           "-loop",
-                           "1",
-                           "-framerate",
-                           rate,
-                           "-i",
-                           card.string(),
-                           "-filter_complex",
+  args.insert(args.end(), {"-framerate", rate, "-c:v", "mjpeg"});
+  const auto frames = media::stdin_input("image2pipe");
+  args.insert(args.end(), frames.begin(), frames.end());
+  args.insert(args.end(), {"-loop", "1", "-framerate", rate});
+  const auto card_input = media::media_input(card);
+  args.insert(args.end(), card_input.begin(), card_input.end());
+  args.insert(args.end(), {"-filter_complex",
                            graph,
                            "-map",
                            "[v]",

@@ -3,6 +3,7 @@
 #include "core/clock.hpp"
 #include "core/utf8.hpp"
 #include "files/file_errors.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -276,8 +277,10 @@ core::Result<BeatGrid> music_beats(std::string_view path_text) {
   media::FfmpegRun run;
   run.program = *ffmpeg;
   run.args = media::ffmpeg_base_args();
-  run.args.insert(run.args.end(), {"-t", "600", "-i", media::ffmpeg_file_arg(path), "-vn", "-ac",
-                                   "1", "-ar", "11025", "-f", "s16le", "pipe:1"});
+  run.args.insert(run.args.end(), {"-t", "600"});
+  const auto door = media::media_input(path);
+  run.args.insert(run.args.end(), door.begin(), door.end());
+  run.args.insert(run.args.end(), {"-vn", "-ac", "1", "-ar", "11025", "-f", "s16le", "pipe:1"});
   run.step = std::string(texts::kBeatsStep);
   run.cancel = core::CancelFlag();
   run.stdout_limit = kDecodedBytesLimit;

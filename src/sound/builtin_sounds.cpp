@@ -2,6 +2,7 @@
 
 #include "core/asset_scope.hpp"
 #include "core/temp_output.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -58,8 +59,9 @@ core::Result<std::string> sfx_builtin(std::string_view sound) {
     media::FfmpegRun run;
     run.program = *ffmpeg;
     run.args = media::ffmpeg_base_args();
-    run.args.insert(run.args.end(), {"-f", "lavfi", "-i", builtin_sfx_source(*kind), "-c:a",
-                                     "pcm_s16le", media::ffmpeg_file_arg(temp->path())});
+    const auto door = media::lavfi_input(builtin_sfx_source(*kind));
+    run.args.insert(run.args.end(), door.begin(), door.end());
+    run.args.insert(run.args.end(), {"-c:a", "pcm_s16le", media::ffmpeg_file_arg(temp->path())});
     run.step = "sfx";
     run.cancel = core::CancelFlag();
     run.stdout_limit = 4096;

@@ -4,6 +4,7 @@
 #include "core/clock.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -120,9 +121,10 @@ core::Status sfx_prepare_local_file(const fs::path& source, const fs::path& outp
   media::FfmpegRun run;
   run.program = *ffmpeg;
   run.args = media::ffmpeg_base_args();
-  run.args.insert(run.args.end(),
-                  {"-i", media::ffmpeg_file_arg(source), "-map", "0:a:0", "-vn", "-ac", "2", "-ar",
-                   "48000", "-c:a", "pcm_s16le", "-t", "60", media::ffmpeg_file_arg(temp->path())});
+  const auto door = media::media_input(source);
+  run.args.insert(run.args.end(), door.begin(), door.end());
+  run.args.insert(run.args.end(), {"-map", "0:a:0", "-vn", "-ac", "2", "-ar", "48000", "-c:a",
+                                   "pcm_s16le", "-t", "60", media::ffmpeg_file_arg(temp->path())});
   run.step = "sfx-audio";
   run.cancel = core::CancelFlag();
   run.stdout_limit = 4096;

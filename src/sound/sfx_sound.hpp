@@ -42,7 +42,8 @@ std::string_view builtin_sound_name(SfxSound sound);
 // One of the twelve synthetic sounds by its exact name; `file` and every other text are none.
 std::optional<SfxSound> builtin_sound_named(std::string_view name);
 
-// The lavfi source text of the sound (after "-f" "lavfi" "-i"); for `file`, 50 ms of silence.
+// The lavfi source text of the sound (the graph of `media::lavfi_input`); for `file`, 50 ms of
+// silence.
 std::string builtin_sfx_source(SfxSound sound);
 
 // The length the source gives the sound, in seconds (0.05 for `file`).

@@ -2,6 +2,7 @@
 
 #include "core/number_text.hpp"
 
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 
@@ -55,8 +56,9 @@ std::vector<SilenceSpan> detect_silences(const std::filesystem::path& audio,
                                          const core::CancelFlag& cancel) {
   media::FfmpegRun run;
   run.args = media::ffmpeg_base_args(media::FfmpegLog::measures);
-  run.args.insert(run.args.end(), {"-i", media::ffmpeg_file_arg(audio), "-af",
-                                   "silencedetect=noise=-35dB:d=0.4", "-f", "null", "-"});
+  const auto door = media::media_input(audio);
+  run.args.insert(run.args.end(), door.begin(), door.end());
+  run.args.insert(run.args.end(), {"-af", "silencedetect=noise=-35dB:d=0.4", "-f", "null", "-"});
   run.step = "หาช่วงเงียบ";
   run.cancel = cancel;
   run.progress = true;

@@ -4,6 +4,7 @@
 #include "core/read_file.hpp"
 #include "core/temp_output.hpp"
 #include "media/analysis_source.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/source_entry.hpp"
@@ -87,9 +88,11 @@ core::Result<Transcript> cloud_run(const TranscribeRequest& request, const core:
     }
     const fs::path& chunk = chunk_file->path();
     auto args = media::ffmpeg_base_args();
-    args.insert(args.end(), {"-ss", seconds_arg(start), "-t", seconds_arg(end - start), "-i",
-                             media::ffmpeg_file_arg(source->audio), "-ac", "1", "-ar", "16000",
-                             "-c:a", "flac", media::ffmpeg_file_arg(chunk)});
+    args.insert(args.end(), {"-ss", seconds_arg(start), "-t", seconds_arg(end - start)});
+    const auto door = media::media_input(source->audio);
+    args.insert(args.end(), door.begin(), door.end());
+    args.insert(args.end(),
+                {"-ac", "1", "-ar", "16000", "-c:a", "flac", media::ffmpeg_file_arg(chunk)});
     const double length = end - start;
     media::FfmpegRun run;
     run.args = std::move(args);

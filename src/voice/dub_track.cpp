@@ -7,6 +7,7 @@
 #include "core/record.hpp"
 #include "core/temp_output.hpp"
 #include "files/beneath.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/pcm_wav.hpp"
@@ -202,10 +203,12 @@ core::Result<DubResult> build_dub_track(const DubRequest& request, const core::J
     }
     auto args = media::ffmpeg_base_args();
     if (batch > 0) {
-      args.insert(args.end(), {"-i", media::ffmpeg_file_arg(outputs.back().path())});
+      const auto bed = media::own_input(outputs.back().path(), media::OwnFormat::wav);
+      args.insert(args.end(), bed.begin(), bed.end());
     }
     for (std::size_t i = begin; i < begin + size; ++i) {
-      args.insert(args.end(), {"-i", media::ffmpeg_file_arg((*files)[i])});
+      const auto piece = media::media_input((*files)[i]);
+      args.insert(args.end(), piece.begin(), piece.end());
     }
     const std::span<const DubPiece> pieces(request.pieces.data() + begin, size);
     args.insert(args.end(),

@@ -11,6 +11,7 @@
 #include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "rorov/exchange.hpp"
@@ -93,9 +94,10 @@ ai::AiResult<std::string> convert_sample(const std::filesystem::path& folder,
   }
   media::FfmpegRun run;
   run.args = media::ffmpeg_base_args();
-  run.args.insert(run.args.end(),
-                  {"-i", media::ffmpeg_file_arg(sample->path()), "-vn", "-ac", "1", "-ar", "44100",
-                   "-c:a", "libmp3lame", "-b:a", "192k", media::ffmpeg_file_arg(mp3->path())});
+  const auto door = media::media_input(sample->path());
+  run.args.insert(run.args.end(), door.begin(), door.end());
+  run.args.insert(run.args.end(), {"-vn", "-ac", "1", "-ar", "44100", "-c:a", "libmp3lame", "-b:a",
+                                   "192k", media::ffmpeg_file_arg(mp3->path())});
   run.step = "voice_clone_mp3";
   // Nothing cancels a clone; the progress output keeps the stall watchdog on a sample that
   // never finishes decoding.

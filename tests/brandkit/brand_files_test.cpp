@@ -103,7 +103,7 @@ TEST_F(BrandFiles, ImportStoresCopiesAndConversions) {
   EXPECT_EQ(read_bytes(pdf->path), "%PDF-1.7 guide");
 
   const auto jpeg = brandkit_import_file(
-      kit.data(), "c1", KitFixture::write(kit.outside() / "Photo.JPEG", "jpeg bytes"));
+      kit.data(), "c1", KitFixture::write(kit.outside() / "Photo.JPEG", "\xFF\xD8\xFF jpeg bytes"));
   ASSERT_TRUE(jpeg);
   EXPECT_TRUE(jpeg->path.ends_with(".jpeg"));
   EXPECT_EQ(jpeg->kind, "image");
@@ -308,7 +308,23 @@ TEST_F(BrandFiles, APlaylistNamedLikeAPictureReadsNothingBeyondItself) {
   const auto doc = kit.put_zip(
       "brand.docx", {{"word/document.xml", "<w:document/>"}, {"word/media/evil.gif", playlist}});
   EXPECT_EQ(doc_save_image(kit.data(), "c1", doc, "word/media/evil.gif").error(), kConvertFailed);
-  EXPECT_EQ(kit.kit_names(), std::vector<std::string>{"brand.docx"});
+  // Nor is it kept as it came under the name of a picture stored unchanged.
+  for (const char* name : {"evil.png", "evil.jpg", "evil.webp", "evil.svg"}) {
+    EXPECT_EQ(
+        brandkit_import_file(kit.data(), "c1", KitFixture::write(kit.outside() / name, playlist))
+            .error(),
+        "ไม่ใช่ไฟล์รูปที่รองรับ")
+        << name;
+  }
+  EXPECT_EQ(save_brand_image(kit.data(), "c1", "evil.png", "png", playlist).error(),
+            "ไม่ใช่ไฟล์รูปที่รองรับ");
+  const auto logo_doc = kit.put_zip(
+      "logo.docx", {{"word/document.xml", "<w:document/>"}, {"word/media/logo.png", playlist}});
+  EXPECT_EQ(doc_save_image(kit.data(), "c1", logo_doc, "word/media/logo.png").error(),
+            "ไม่ใช่ไฟล์รูปที่รองรับ");
+  auto names = kit.kit_names();
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"brand.docx", "logo.docx"}));
 }
 
 // Imports running side by side may be given one free name; each must still end as a file of its
@@ -328,7 +344,7 @@ TEST_F(BrandFiles, ConcurrentImportsOfOneNameKeepEveryFile) {
   };
   for (int side = 0; side < 2; ++side) {
     for (int round = 0; round < kRounds; ++round) {
-      const std::string bytes = fmt::format("picture {} of round {}", side, round);
+      const std::string bytes = fmt::format("\x89PNG picture {} of round {}", side, round);
       KitFixture::write(kit.outside() / fmt::format("{}-{}", side, round) / "logo.png", bytes);
       sources.insert(bytes);
     }

@@ -318,9 +318,10 @@ TEST(DocImages, PicturesAreFetchedOnlyFromTheirFolders) {
   EXPECT_EQ(doc_extract_image(kit.data(), broken, "word/media/a.png").error(),
             "ไฟล์เสียหาย หรือไม่ใช่ไฟล์ Office / Keynote ที่บันทึกตามปกติ");
 
-  const auto deck = kit.put_zip("deck.pptx", {{"ppt/presentation.xml", "<p/>"},
-                                              {"ppt/media/image3.PNG", std::string(1499, 'x')},
-                                              {"ppt/media/huge.png", "small"}});
+  const auto deck =
+      kit.put_zip("deck.pptx", {{"ppt/presentation.xml", "<p/>"},
+                                {"ppt/media/image3.PNG", "\x89PNG" + std::string(1495, 'x')},
+                                {"ppt/media/huge.png", "small"}});
   declare_size(deck, "ppt/media/huge.png", 40 * 1'048'576);
   EXPECT_EQ(doc_extract_image(kit.data(), deck, "ppt/media/image3.PNG")->size(), 1499u);
   EXPECT_EQ(doc_extract_image(kit.data(), deck, "ppt/media/huge.png").error(),

@@ -3,6 +3,7 @@
 #include "brandkit/web_resources.hpp"
 #include "brandkit/kit_fixture.hpp"
 #include "fakes/brand/fake_brand_site.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/media_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST(WebImages, RecognisedByTheirFirstBytes) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(recognise_image(c.bytes), c.ext) << c.bytes;
+    EXPECT_EQ(media::recognise_picture(c.bytes), c.ext) << c.bytes;
   }
 }
 

@@ -150,9 +150,26 @@ TEST_F(ChannelLibraryTest, RefusalsOfAdd) {
   }
 }
 
+// A picture is stored only when its bytes are the kind its name says: a playlist under a
+// picture's name would have ffmpeg read whatever it names for the preview and for every reader.
+TEST_F(ChannelLibraryTest, PicturesWhoseBytesAreAnotherKindAreRefused) {
+  const std::string playlist = "#EXTM3U\n#EXTINF:2,\nother.ts\n#EXT-X-ENDLIST\n";
+  for (const char* name : {"a.png", "a.jpg", "a.jpeg", "a.webp", "a.gif", "a.heic"}) {
+    EXPECT_EQ(add_library_file(data(), "c1", picked(name, playlist)).error(),
+              "ไม่รองรับไฟล์ ." + fs::path(name).extension().string().substr(1) +
+                  std::string(kUnsupportedTail))
+        << name;
+  }
+  EXPECT_EQ(add_library_file(data(), "c1", picked("png.jpg", "\x89PNG bytes")).error(),
+            "ไม่รองรับไฟล์ .jpg" + std::string(kUnsupportedTail));
+  std::error_code error;
+  EXPECT_TRUE(fs::is_empty(data() / "channels" / "c1" / "library", error));
+  EXPECT_TRUE(add_library_file(data(), "c1", picked("real.jpg", "\xFF\xD8\xFF jpeg")));
+}
+
 TEST_F(ChannelLibraryTest, LibraryFilesAreOnlyThoseDirectlyInALibrary) {
-  const auto item = add_library_file(data(), "c1", picked("a.png"));
-  ASSERT_TRUE(item);
+  const auto item = add_library_file(data(), "c1", picked("a.png", "\x89PNG bytes"));
+  ASSERT_TRUE(item) << item.error();
   EXPECT_EQ(resolve_library_file(data(), item->path), fs::canonical(item->path));
   write_file(data() / "channels" / "c1" / "library" / "sub" / "b.png", "x");
   write_file(data() / "channels" / "c.png", "x");

@@ -20,7 +20,7 @@ TEST(TestHostLibrary, AddCopyAndRemove) {
   const auto& host = **started;
   zorvik::testing::ScopedTempFolder temp;
   const auto picked = temp.path() / "รูป ปก.PNG";
-  std::ofstream(picked) << "png bytes";
+  std::ofstream(picked) << "\x89PNG pics";
 
   const json allowed = host.invoke("library_allow", {{"channelId", "c1"}});
   ASSERT_EQ(allowed["ok"], true) << allowed.dump();

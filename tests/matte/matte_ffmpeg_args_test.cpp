@@ -1,6 +1,8 @@
 // The decoder's and the encoder's command lines.
 #include "matte/matte_ffmpeg_args.hpp"
 
+#include "media/ffmpeg_input.hpp"
+
 #include <gtest/gtest.h>
 
 namespace zorvik::matte {
@@ -27,6 +29,10 @@ TEST(MatteFfmpegArgsTest, DecoderReadsTheRangeAsUprightFramesOfTheOutputSize) {
                                             "0",
                                             "-t",
                                             "5",
+                                            "-protocol_whitelist",
+                                            "file",
+                                            "-format_whitelist",
+                                            std::string(media::kMediaDemuxers),
                                             "-i",
                                             "file:/v/clip.mp4",
                                             "-an",
@@ -63,6 +69,10 @@ TEST(MatteFfmpegArgsTest, DecoderReadsTheRangeAsUprightFramesOfTheOutputSize) {
                   "12.5",
                   "-t",
                   "5",
+                  "-protocol_whitelist",
+                  "file",
+                  "-format_whitelist",
+                  std::string(media::kMediaDemuxers),
                   "-i",
                   "file:/v/clip.mp4",
                   "-an",
@@ -103,21 +113,23 @@ TEST(MatteFfmpegArgsTest, DecoderReadsTheRangeAsUprightFramesOfTheOutputSize) {
 
 TEST(MatteFfmpegArgsTest, EncoderWritesColourAndAlphaStreams) {
   const Args args = matte_encode_args(1080, 1920, 29.97, "/p/matte/k.part.mov");
-  EXPECT_EQ(args.size(), 44u);
+  EXPECT_EQ(args.size(), 46u);
   EXPECT_EQ(args,
             (Args{"-hide_banner",
                   "-nostdin",
                   "-y",
                   "-loglevel",
                   "error",
-                  "-f",
-                  "rawvideo",
                   "-pix_fmt",
                   "rgba",
                   "-s",
                   "1080x1920",
                   "-framerate",
                   "30000/1001",
+                  "-protocol_whitelist",
+                  "pipe",
+                  "-f",
+                  "rawvideo",
                   "-i",
                   "pipe:0",
                   "-filter_complex",

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace zorvik::media::testing {
 namespace {
@@ -273,6 +274,37 @@ fs::path make_wav(const fs::path& file, double seconds, std::uint32_t sample_rat
                        ":duration=" + seconds_text(seconds),
                    "-ac", std::to_string(channels), "-c:a", "pcm_s16le", file.string()});
   return file;
+}
+
+fs::path make_other_clip(const fs::path& file) {
+  run_real_ffmpeg({"-f", "lavfi", "-i", "color=c=0xFF00FF:size=64x48:rate=25:duration=2", "-f",
+                   "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=2", "-c:v",
+                   "mpeg2video", "-q:v", "2", "-c:a", "mp2", "-f", "mpegts", file.string()});
+  return file;
+}
+
+std::vector<Disguise> make_disguises(const fs::path& folder, const fs::path& other) {
+  const std::string relative = other.filename().string();
+  const std::string absolute = "file:" + fs::absolute(other).string();
+  const auto playlist = [](const std::string& entry) {
+    return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" + entry +
+           "\n#EXT-X-ENDLIST\n";
+  };
+  const std::pair<std::string, std::string> kinds[] = {
+      {"hls-relative", playlist(relative)},
+      {"hls-absolute", playlist(absolute)},
+      {"concat-relative", "ffconcat version 1.0\nfile " + relative + "\n"},
+      {"concat-absolute", "ffconcat version 1.0\nfile '" + absolute + "'\n"},
+  };
+  std::vector<Disguise> out;
+  for (const auto& [kind, text] : kinds) {
+    for (const char* ext : {"png", "jpg", "webp", "mp4", "mov", "wav", "mp3"}) {
+      Disguise disguise{kind + "." + ext, folder / (kind + "." + ext)};
+      std::ofstream(disguise.file, std::ios::binary) << text;
+      out.push_back(std::move(disguise));
+    }
+  }
+  return out;
 }
 
 StalledFifo::StalledFifo(fs::path path) : path_(std::move(path)) {

@@ -70,6 +70,21 @@ std::filesystem::path make_hdr_clip(const std::filesystem::path& file);
 std::filesystem::path make_wav(const std::filesystem::path& file, double seconds = 1.0,
                                std::uint32_t sample_rate = 48000, std::uint32_t channels = 1);
 
+// The clip a disguised file points at: 2 s of plain magenta (#FF00FF) at 64×48 with a 1 kHz
+// tone, as MPEG-TS, so anything read from it shows that colour and that tone.
+std::filesystem::path make_other_clip(const std::filesystem::path& file);
+
+// A small file that is not what its name says: an HLS playlist naming `other` by a relative name
+// or as "file:" and its absolute path, or a concat script naming it.
+struct Disguise {
+  std::string label;  // "hls-relative.png", ...
+  std::filesystem::path file;
+};
+// Every disguise under each of the names ".png", ".jpg", ".webp", ".mp4", ".mov", ".wav" and
+// ".mp3", written into `folder` (which must hold `other`, so the relative names reach it).
+std::vector<Disguise> make_disguises(const std::filesystem::path& folder,
+                                     const std::filesystem::path& other);
+
 // A named pipe with its writing end held open and nothing ever written: a reader waits
 // forever, as on a network drive that stopped answering.
 class StalledFifo {

@@ -1,5 +1,6 @@
 #include "media/probe.hpp"
 
+#include "media/ffmpeg_input.hpp"
 #include "media/ffprobe_json.hpp"
 #include "media/media_fixtures.hpp"
 
@@ -51,12 +52,16 @@ TEST_F(ProbeMediaTest, DescribesAnOrdinaryClip) {
   EXPECT_EQ(info->size, fs::file_size(clip));
   EXPECT_TRUE(info->bit_rate);
 
-  // ffprobe got the file as "file:" and its absolute path, and only format and streams.
+  // ffprobe got the file through the door ("file:" and its absolute path, the file protocol and
+  // the media demuxers only), and asked only for format and streams.
   const auto runs = fake().runs_of("ffprobe");
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0].args,
-            (std::vector<std::string>{"-v", "error", "-print_format", "json", "-show_format",
-                                      "-show_streams", "file:" + clip.string()}));
+  auto expected = std::vector<std::string>{"-v", "error", "-print_format", "json"};
+  const auto door = media_input(clip);
+  expected.insert(expected.end(), door.begin(), door.end());
+  expected.insert(expected.end(), {"-show_format", "-show_streams"});
+  EXPECT_EQ(runs[0].args, expected);
+  EXPECT_EQ(door.back(), "file:" + clip.string());
 }
 
 TEST_F(ProbeMediaTest, ReportsDisplayGeometryOfRealMedia) {

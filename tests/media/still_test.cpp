@@ -55,13 +55,15 @@ TEST(StillExifTest, FiltersAndArguments) {
   EXPECT_EQ(orientation_filter(6), "transpose=clock");
   EXPECT_EQ(orientation_filter(5), "transpose=cclock_flip");
   EXPECT_EQ(orientation_filter(9), std::nullopt);
-  EXPECT_EQ(image_convert_args("/a/in.jpg", "hflip", "/a/out.jpg"),
+  EXPECT_EQ(image_convert_args({"-f", "jpeg_pipe", "-i", "file:/a/in.jpg"}, "hflip", "/a/out.jpg"),
             (std::vector<std::string>{"-hide_banner",
                                       "-nostdin",
                                       "-y",
                                       "-loglevel",
                                       "error",
                                       "-noautorotate",
+                                      "-f",
+                                      "jpeg_pipe",
                                       "-i",
                                       "file:/a/in.jpg",
                                       "-frames:v",

@@ -4,6 +4,7 @@
 // the real program unless a test makes the hardware-decoding run fail or hang.
 #include "reference/reference_analyze.hpp"
 #include "core/jobs.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/media_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -172,13 +173,16 @@ TEST(SamplingPlan, SizesAndRatesFromTheProbe) {
             "[0:v]fps=25,split=2[a][b];[a]scale=114:64:flags=area,format=gray[g];[b]fps=1.0000,"
             "scale=256:144:flags=area,format=rgb24[c]");
   const auto args = frame_decode_args(plan, "/v/in.mp4", "/t/gray.raw", "/t/color.raw");
-  ASSERT_EQ(args.size(), 23u);
+  // The input through media's door: the file protocol and the media demuxers only.
+  ASSERT_EQ(args.size(), 27u);
   EXPECT_EQ(args[5], "-t");
   EXPECT_EQ(args[6], "240.000");
-  EXPECT_EQ(args[8], "file:/v/in.mp4");
-  EXPECT_EQ(args[17], "file:/t/gray.raw");
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 7, args.begin() + 13),
+            media::media_input("/v/in.mp4"));
+  EXPECT_EQ(args[12], "file:/v/in.mp4");
+  EXPECT_EQ(args[21], "file:/t/gray.raw");
   const auto sound = audio_decode_args(plan, "/v/in.mp4");
-  EXPECT_EQ(sound.size(), 17u);
+  EXPECT_EQ(sound.size(), 21u);
   EXPECT_EQ(sound.back(), "pipe:1");
 }
 
@@ -300,7 +304,7 @@ TEST_F(ReferenceAnalyzeTest, AFailedHardwareDecodeIsRetriedInSoftware) {
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_NE(std::find(runs[0].args.begin(), runs[0].args.end(), "-hwaccel"), runs[0].args.end());
   EXPECT_EQ(std::find(runs[1].args.begin(), runs[1].args.end(), "-hwaccel"), runs[1].args.end());
-  EXPECT_EQ(runs[1].args.size(), 3u + 23u);  // the runner's "-progress pipe:1 -nostats" first
+  EXPECT_EQ(runs[1].args.size(), 3u + 27u);  // the runner's "-progress pipe:1 -nostats" first
   std::vector<double> frames;
   for (const auto& event : job.events()) {
     if (event.phase == "frames") {

@@ -2,6 +2,7 @@
 // render whose captions, keywords, logos, b-roll and freeze card land only inside their boxes
 // and their times (pixel probes of the decoded output).
 #include "render/compose_graph.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "render/compose_pass.hpp"
 #include "render/render_command.hpp"
 #include "render/render_test_support.hpp"
@@ -170,10 +171,12 @@ TEST(ComposePass, TheSoundSideFillsItsSlot) {
   const auto args = compose_pass_args(plan, sound, context);
   ASSERT_TRUE(args) << args.error().message;
   const std::string text = fmt::format("{}", fmt::join(*args, " "));
-  EXPECT_TRUE(contains(text,
-                       "-i file:/p/.render/j/base.mov -stream_loop -1 -t 3.000 -i "
-                       "file:/m.mp3 -i file:/intro.mp4 -loop 1 -framerate 25 -t 1.040 -i "
-                       "file:/v/b.png -filter_complex [3:v]settb=AVTB,setpts="))
+  EXPECT_TRUE(contains(text, fmt::format("-protocol_whitelist file -f mov -i "
+                                         "file:/p/.render/j/base.mov -stream_loop -1 -t 3.000 -i "
+                                         "file:/m.mp3 -i file:/intro.mp4 -loop 1 -framerate 25 -t "
+                                         "1.040 -protocol_whitelist file -format_whitelist {} -i "
+                                         "file:/v/b.png -filter_complex [3:v]settb=AVTB,setpts=",
+                                         media::kMediaDemuxers)))
       << text;
   EXPECT_TRUE(contains(text,
                        "[v0]format=yuv420p[vout];[vout]null[vbody];[x][vbody]concat[vcat]"

@@ -12,7 +12,7 @@ namespace {
 
 BumperInput bumper(std::size_t input, double length, bool still, bool has_audio) {
   BumperFacts facts;
-  facts.file = "file:/b";
+  facts.file = {"-i", "file:/b"};
   facts.length = length;
   facts.still = still;
   facts.has_audio = has_audio;

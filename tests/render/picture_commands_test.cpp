@@ -1,6 +1,7 @@
 // The small picture commands: a preview frame as a JPEG data URL, colour sampling of clips, and
 // the cut-away span under a stretch of the edited timeline.
 #include "core/base64.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "render/color_sample.hpp"
 #include "render/cutaway_span.hpp"
@@ -31,11 +32,16 @@ TEST(PreviewFrame, WidthAndArguments) {
   EXPECT_EQ(preview_frame_width(1081), 1080u);
   EXPECT_EQ(preview_frame_width(3839), 3838u);
   const auto args = preview_frame_args("/v/a.mp4", 12.3456, 640);
-  EXPECT_EQ(std::vector<std::string>(args.begin() + 5, args.end()),
-            (std::vector<std::string>{
-                "-ss", "12.346", "-i", "file:/v/a.mp4", "-frames:v", "1", "-an", "-vf",
-                media::jpeg_frame_filter("scale='2*round(iw*sar/2)':ih,setsar=1,scale=640:-2"),
-                "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"}));
+  // The file goes in through media's door.
+  std::vector<std::string> expected = {"-ss", "12.346"};
+  const auto door = media::media_input("/v/a.mp4");
+  expected.insert(expected.end(), door.begin(), door.end());
+  expected.insert(
+      expected.end(),
+      {"-frames:v", "1", "-an", "-vf",
+       media::jpeg_frame_filter("scale='2*round(iw*sar/2)':ih,setsar=1,scale=640:-2"), "-q:v", "5",
+       "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 5, args.end()), expected);
   EXPECT_EQ(preview_frame_args("/v/a.mp4", -3, 640)[6], "0.000");
 }
 

@@ -1,5 +1,6 @@
 #include "render/segments.hpp"
 
+#include "media/ffmpeg_input.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/media_info.hpp"
 #include "render/segment_outputs.hpp"
@@ -38,32 +39,17 @@ TEST(Segments, TheListsNameEveryFileAsAQuotedFileUrl) {
             "ffconcat version 1.0\n"
             "file 'file:/w/seg_0000.wav'\n"
             "file 'file:/w/a\\b.wav'\n");
-  EXPECT_EQ(join_args("/w/segments.ffconcat", "/w/sound.ffconcat", "/w/base.mov"),
-            (Args{"-hide_banner",
-                  "-nostdin",
-                  "-y",
-                  "-loglevel",
-                  "error",
-                  "-f",
-                  "concat",
-                  "-safe",
-                  "0",
-                  "-i",
-                  "file:/w/segments.ffconcat",
-                  "-f",
-                  "concat",
-                  "-safe",
-                  "0",
-                  "-i",
-                  "file:/w/sound.ffconcat",
-                  "-map",
-                  "0:v:0",
-                  "-map",
-                  "1:a:0",
-                  "-dn",
-                  "-c",
-                  "copy",
-                  "file:/w/base.mov"}));
+  // Both lists go in through media's door for the program's own lists.
+  Args joined = {"-hide_banner", "-nostdin", "-y", "-loglevel", "error"};
+  for (const auto& list : {"/w/segments.ffconcat", "/w/sound.ffconcat"}) {
+    const auto door = media::concat_list_input(list);
+    joined.insert(joined.end(), door.begin(), door.end());
+  }
+  const Args join = join_args("/w/segments.ffconcat", "/w/sound.ffconcat", "/w/base.mov");
+  const auto split = join.begin() + static_cast<std::ptrdiff_t>(joined.size());
+  EXPECT_EQ(Args(join.begin(), split), joined);
+  EXPECT_EQ(Args(split, join.end()),
+            (Args{"-map", "0:v:0", "-map", "1:a:0", "-dn", "-c", "copy", "file:/w/base.mov"}));
 }
 
 TEST(Segments, CropRectanglesAreFittedToTheSourceOrIgnored) {
@@ -247,7 +233,7 @@ TEST(Segments, ThePlainCutOfARange) {
   const auto silence = std::ranges::find(*muted, "anullsrc=r=48000:cl=stereo");
   ASSERT_NE(silence, muted->end());
   EXPECT_EQ(std::vector<std::string>(silence - 5, silence + 1),
-            (Args{"-f", "lavfi", "-t", "1.500", "-i", "anullsrc=r=48000:cl=stereo"}));
+            (Args{"-t", "1.500", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo"}));
   const std::string& graph = *(std::ranges::find(*muted, "-filter_complex") + 1);
   EXPECT_NE(graph.find("scale=320:180,setsar=1,crop=100:60:10:20,"), std::string::npos) << graph;
   EXPECT_NE(graph.find(";[1:a]aresample=48000,"), std::string::npos) << graph;

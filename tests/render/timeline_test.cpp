@@ -97,23 +97,24 @@ TEST(Timeline, FreezesOfTwoFramesOrMoreWithoutOverlap) {
 TEST(Timeline, InputBuildersNumberTheirInputsInOrder) {
   Args args;
   InputCounter counter{1};
-  EXPECT_EQ(music_input_args(std::string("file:/m.mp3"), 9.5, args, counter), 1u);
+  EXPECT_EQ(music_input_args(media::InputArgs{"-i", "file:/m.mp3"}, 9.5, args, counter), 1u);
   EXPECT_EQ(music_input_args(std::nullopt, 9.5, args, counter), std::nullopt);
   std::vector<Sfx> sfx(2);
   sfx[1].sound = SfxSound::file;
   sfx[1].file = "a.wav";
-  const auto hits = sfx_file_inputs(sfx, {std::nullopt, "file:/a.wav"}, args, counter);
+  const auto hits =
+      sfx_file_inputs(sfx, {std::nullopt, media::InputArgs{"-i", "file:/a.wav"}}, args, counter);
   EXPECT_EQ(hits[0].input, std::nullopt);
   EXPECT_EQ(hits[1].input, 2u);
-  const auto dub =
-      optional_file_input(Dub{.file = "d.wav", .original_gain = 0.2}, "file:/d.wav", args, counter);
+  const auto dub = optional_file_input(Dub{.file = "d.wav", .original_gain = 0.2},
+                                       {"-i", "file:/d.wav"}, args, counter);
   ASSERT_TRUE(dub);
   EXPECT_EQ(dub->input, 3u);
   EXPECT_DOUBLE_EQ(dub->original_gain, 0.2);
-  const auto card = bumper_input_args({.file = "file:/card.png", .length = 2.5, .still = true},
-                                      29.97, args, counter);
+  const auto card = bumper_input_args(
+      {.file = {"-i", "file:/card.png"}, .length = 2.5, .still = true}, 29.97, args, counter);
   EXPECT_EQ(card.input, 4u);
-  bumper_input_args({.file = "file:/outro.mp4", .length = 6}, 30, args, counter);
+  bumper_input_args({.file = {"-i", "file:/outro.mp4"}, .length = 6}, 30, args, counter);
   EXPECT_EQ(args, (Args{"-stream_loop", "-1",
                         "-t",           "10.500",
                         "-i",           "file:/m.mp3",

@@ -5,6 +5,7 @@
 #include "screenrec/record_screen.hpp"
 
 #include "core/subprocess.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/tool_location.hpp"
 #include "screenrec/fixture_site.hpp"
 #include "screenrec/frame_card.hpp"
@@ -125,20 +126,24 @@ std::string pixel(const fs::path& picture, int x, int y) {
 TEST(RecordingRun, TheEncoderGetsThePageScaledIntoTheScreenUnderTheCard) {
   const auto args =
       build_encoder_args(record_layout(LayoutKind::desktop), 30, "/r/card.png", "/r/recording.mp4");
-  ASSERT_EQ(args.size(), 49U);
-  EXPECT_EQ(args[8], "30");
-  EXPECT_EQ(args[18], "/r/card.png");
+  // The page's frames come through the standard-input door, the card through media's door.
+  ASSERT_EQ(args.size(), 55U);
+  EXPECT_EQ(args[6], "30");
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 9, args.begin() + 15),
+            media::stdin_input("image2pipe"));
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 19, args.begin() + 25),
+            media::media_input("/r/card.png"));
   EXPECT_EQ(
-      args[20],
+      args[26],
       "[0:v]scale=1536:864:flags=lanczos,setsar=1[page];color=c=0x0f172a:s=1920x1080:r=30[bg];"
       "[bg][page]overlay=192:76:shortest=1[base];[1:v]format=rgba[card];"
       "[base][card]overlay=0:0:shortest=1,scale=out_range=tv,format=yuv420p[v]");
-  EXPECT_EQ(args[36], "-g");
-  EXPECT_EQ(args[37], "60");
+  EXPECT_EQ(args[42], "-g");
+  EXPECT_EQ(args[43], "60");
   EXPECT_EQ(args.back(), "/r/recording.mp4");
   const auto phone = build_encoder_args(record_layout(LayoutKind::mobile), 24, "c", "v");
-  EXPECT_TRUE(phone[20].starts_with("[0:v]scale=640:1386:")) << phone[20];
-  EXPECT_NE(phone[20].find("s=1080x1920:r=24[bg];[bg][page]overlay=220:180:"), std::string::npos);
+  EXPECT_TRUE(phone[26].starts_with("[0:v]scale=640:1386:")) << phone[26];
+  EXPECT_NE(phone[26].find("s=1080x1920:r=24[bg];[bg][page]overlay=220:180:"), std::string::npos);
 }
 
 TEST(RecordingRun, ThePosterIsTakenInTheMiddleOfTheFirstStep) {

@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/temp_output.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
@@ -30,8 +31,10 @@ std::uint32_t scaled_even_side(std::uint32_t side, double scale) {
 std::vector<std::string> decode_args(const fs::path& picture, WorkSize size,
                                      std::string_view format) {
   auto args = media::ffmpeg_base_args();
+  const auto door = media::media_input(picture);
+  args.insert(args.end(), door.begin(), door.end());
   args.insert(args.end(),
-              {"-i", media::ffmpeg_file_arg(picture), "-frames:v", "1", "-vf",
+              {"-frames:v", "1", "-vf",
                fmt::format("scale={}:{}:flags=bicubic,format={}", size.width, size.height, format),
                "-f", "rawvideo", "-pix_fmt", std::string(format), "pipe:1"});
   return args;
@@ -76,9 +79,11 @@ std::vector<std::string> mascot_decode_args(const fs::path& picture, WorkSize si
 std::vector<std::string> rgba_to_png_args(const fs::path& raw, WorkSize size, const fs::path& png) {
   auto args = media::ffmpeg_base_args();
   args.insert(args.end(),
-              {"-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-               fmt::format("{}x{}", size.width, size.height), "-i", media::ffmpeg_file_arg(raw),
-               "-frames:v", "1", "-c:v", "png", "-pix_fmt", "rgba", media::ffmpeg_file_arg(png)});
+              {"-pix_fmt", "rgba", "-s", fmt::format("{}x{}", size.width, size.height)});
+  const auto door = media::own_input(raw, media::OwnFormat::rawvideo);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(),
+              {"-frames:v", "1", "-c:v", "png", "-pix_fmt", "rgba", media::ffmpeg_file_arg(png)});
   return args;
 }
 

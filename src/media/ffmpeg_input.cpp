@@ -1,0 +1,214 @@
+#include "media/ffmpeg_input.hpp"
+
+#include "core/app_error.hpp"
+#include "core/ascii_text.hpp"
+#include "core/read_file.hpp"
+#include "core/utf8.hpp"
+#include "media/ffmpeg_text.hpp"
+
+#include <algorithm>
+
+namespace zorvik::media {
+
+namespace {
+
+// Reading a file: its protocol alone, so nothing it names (a "subfile:", an address) is reached.
+constexpr std::string_view kFileProtocol = "file";
+
+bool bytes_at(std::string_view bytes, std::size_t offset, std::string_view expected) {
+  return bytes.size() >= offset + expected.size() &&
+         bytes.substr(offset, expected.size()) == expected;
+}
+
+// The demuxer of a picture of each kind, each reading the one stream it is given.
+std::optional<std::string_view> picture_demuxer(std::string_view kind) {
+  struct Demuxer {
+    std::string_view kind;
+    std::string_view name;
+  };
+  static constexpr Demuxer kDemuxers[] = {
+      {"png", "png_pipe"}, {"jpg", "jpeg_pipe"}, {"webp", "webp_pipe"},
+      {"gif", "gif"},      {"bmp", "bmp_pipe"},  {"tiff", "tiff_pipe"},
+      {"ico", "ico"},      {"heif", "mov"},      {"avif", "mov"},
+  };
+  for (const auto& demuxer : kDemuxers) {
+    if (demuxer.kind == kind) {
+      return demuxer.name;
+    }
+  }
+  return std::nullopt;
+}
+
+InputArgs named_input(std::string_view protocols, std::string_view demuxer, std::string name) {
+  return {"-protocol_whitelist", std::string(protocols), "-f", std::string(demuxer), "-i",
+          std::move(name)};
+}
+
+}  // namespace
+
+const std::string_view kMediaDemuxers =
+    "mov,matroska,avi,mpegts,mxf,flv,asf,mpeg,mp3,wav,aac,flac,ogg,aiff,"
+    "png_pipe,jpeg_pipe,webp_pipe,bmp_pipe,tiff_pipe,gif";
+
+std::optional<std::string> recognise_picture(std::string_view b) {
+  const std::size_t n = b.size();
+  if (n >= 4) {
+    if (bytes_at(b, 0, "\x89PNG"))
+      return "png";
+    if (bytes_at(b, 0, "\xFF\xD8\xFF"))
+      return "jpg";
+    if (bytes_at(b, 0, "GIF8"))
+      return "gif";
+    if (bytes_at(b, 0, std::string_view("II*\x00", 4)) ||
+        bytes_at(b, 0, std::string_view("MM\x00*", 4)))
+      return "tiff";
+  }
+  if (n >= 4 && n <= 12) {
+    if (bytes_at(b, 0, "BM"))
+      return "bmp";
+    if (bytes_at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
+      return "ico";
+  }
+  if (n >= 13) {
+    if (bytes_at(b, 0, "RIFF") && bytes_at(b, 8, "WEBP"))
+      return "webp";
+    if (bytes_at(b, 0, "BM"))
+      return "bmp";
+    if (bytes_at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
+      return "ico";
+    if (bytes_at(b, 4, "ftyp") && (bytes_at(b, 8, "avif") || bytes_at(b, 8, "avis")))
+      return "avif";
+    if (bytes_at(b, 4, "ftyp")) {
+      for (const std::string_view brand :
+           {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"}) {
+        if (bytes_at(b, 8, brand)) {
+          return "heif";
+        }
+      }
+    }
+  }
+  if (n == 3) {
+    if (bytes_at(b, 0, "\xFF\xD8\xFF"))
+      return "jpg";
+    if (bytes_at(b, 0, "BM"))
+      return "bmp";
+  }
+  if (n == 2 && bytes_at(b, 0, "BM")) {
+    return "bmp";
+  }
+  std::string head = core::ascii_lower(core::utf8_lossy(b.substr(0, kPictureHeadBytes)));
+  std::string_view rest = head;
+  while (rest.starts_with("\xEF\xBB\xBF")) {
+    rest.remove_prefix(3);
+  }
+  const std::string trimmed = core::trim_unicode(rest);
+  if (trimmed.starts_with('<') && head.find("<svg") != std::string::npos) {
+    return "svg";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> picture_kind_of_file(const std::filesystem::path& file) {
+  const auto head = core::read_file_head(file, kPictureHeadBytes);
+  if (!head) {
+    return std::nullopt;
+  }
+  return recognise_picture(*head);
+}
+
+bool picture_matches_name(const std::filesystem::path& file, std::string_view ext) {
+  const auto kind = picture_kind_of_file(file);
+  if (!kind) {
+    return false;
+  }
+  if (ext == "heic" || ext == "heif" || ext == "avif") {
+    return *kind == "heif" || *kind == "avif";
+  }
+  if (ext == "jpeg") {
+    return *kind == "jpg";
+  }
+  if (ext == "tif") {
+    return *kind == "tiff";
+  }
+  return *kind == ext;
+}
+
+InputArgs media_input(const std::filesystem::path& file) {
+  // A picture's own demuxer scores below the image-sequence reader on some pictures ffmpeg
+  // itself wrote, so a picture is named by its bytes rather than left to the probe.
+  if (const auto kind = picture_kind_of_file(file)) {
+    if (const auto demuxer = picture_demuxer(*kind)) {
+      return named_input(kFileProtocol, *demuxer, ffmpeg_file_arg(file));
+    }
+  }
+  return {"-protocol_whitelist",
+          std::string(kFileProtocol),
+          "-format_whitelist",
+          std::string(kMediaDemuxers),
+          "-i",
+          ffmpeg_file_arg(file)};
+}
+
+std::optional<InputArgs> picture_input(const std::filesystem::path& file,
+                                       std::initializer_list<std::string_view> expected_kinds) {
+  const auto kind = picture_kind_of_file(file);
+  if (!kind) {
+    return std::nullopt;
+  }
+  if (expected_kinds.size() > 0 &&
+      std::ranges::find(expected_kinds, std::string_view(*kind)) == expected_kinds.end()) {
+    return std::nullopt;
+  }
+  const auto demuxer = picture_demuxer(*kind);
+  if (!demuxer) {
+    return std::nullopt;
+  }
+  // The demuxer named, never guessed: a second look at the file (a swap after the sniff) still
+  // reads nothing but the bytes of one picture of that kind.
+  return named_input(kFileProtocol, *demuxer, ffmpeg_file_arg(file));
+}
+
+InputArgs own_input(const std::filesystem::path& file, OwnFormat format) {
+  std::string_view demuxer;
+  switch (format) {
+    case OwnFormat::mov:
+      demuxer = "mov";
+      break;
+    case OwnFormat::wav:
+      demuxer = "wav";
+      break;
+    case OwnFormat::rawvideo:
+      demuxer = "rawvideo";
+      break;
+  }
+  return named_input(kFileProtocol, demuxer, ffmpeg_file_arg(file));
+}
+
+InputArgs concat_list_input(const std::filesystem::path& list) {
+  // The list's own files are opened with these same limits, so the concat demuxer is allowed
+  // beside the media ones: a list line naming a playlist is refused like the playlist itself.
+  return {"-protocol_whitelist",
+          std::string(kFileProtocol),
+          "-format_whitelist",
+          "concat," + std::string(kMediaDemuxers),
+          "-f",
+          "concat",
+          "-safe",
+          "0",
+          "-i",
+          ffmpeg_file_arg(list)};
+}
+
+std::size_t input_count(const std::vector<std::string>& args) {
+  return static_cast<std::size_t>(std::ranges::count(args, std::string_view("-i")));
+}
+
+InputArgs lavfi_input(std::string_view graph) {
+  return {"-f", "lavfi", "-i", std::string(graph)};
+}
+
+InputArgs stdin_input(std::string_view demuxer) {
+  return named_input("pipe", demuxer, "pipe:0");
+}
+
+}  // namespace zorvik::media
