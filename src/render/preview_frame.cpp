@@ -36,8 +36,8 @@ std::vector<std::string> preview_frame_args(const std::string& path, double t,
   const auto door = media::media_input(path);
   args.insert(args.end(), door.begin(), door.end());
   args.insert(args.end(), {"-frames:v", "1", "-an", "-vf",
-                           media::jpeg_frame_filter(
-                               fmt::format("scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2", width)),
+                           media::jpeg_frame_filter(fmt::format(
+                               "scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2", width)),
                            "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   return args;
 }

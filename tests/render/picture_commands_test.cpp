@@ -36,11 +36,10 @@ TEST(PreviewFrame, WidthAndArguments) {
   std::vector<std::string> expected = {"-ss", "12.346"};
   const auto door = media::media_input("/v/a.mp4");
   expected.insert(expected.end(), door.begin(), door.end());
-  expected.insert(
-      expected.end(),
-      {"-frames:v", "1", "-an", "-vf",
-       media::jpeg_frame_filter("scale='2*round(iw*sar/2)':ih,setsar=1,scale=640:-2"), "-q:v", "5",
-       "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
+  expected.insert(expected.end(),
+                  {"-frames:v", "1", "-an", "-vf",
+                   media::jpeg_frame_filter("scale='2*round(iw*sar/2)':ih,setsar=1,scale=640:-2"),
+                   "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   EXPECT_EQ(std::vector<std::string>(args.begin() + 5, args.end()), expected);
   EXPECT_EQ(preview_frame_args("/v/a.mp4", -3, 640)[6], "0.000");
 }
