@@ -50,7 +50,7 @@ export type DecorationProps = Pick<
 >;
 
 /** Runs `make` whenever `key` changes and keeps its answer; a failure leaves `empty`. */
-function useKeyed<T>(key: string | null, empty: T, make: () => Promise<T>): T {
+export function useKeyed<T>(key: string | null, empty: T, make: () => Promise<T>): T {
   const [held, setHeld] = useState<{ key: string; value: T } | null>(null);
   const makeRef = useRef(make);
   makeRef.current = make;

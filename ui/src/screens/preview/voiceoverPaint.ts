@@ -5,7 +5,12 @@ import { drawCardFrame } from "../../lib/cards/draw";
 import type { Ctx2D } from "../../lib/captions";
 import { drawDeviceFrame } from "../../lib/finish/devices";
 import type { MontageSegment } from "../../lib/preview/clipPreview";
-import { motionStyle, screenPlacement, type VoiceoverPlayerProps } from "./voiceoverPlayerRules";
+import {
+  cardTimeAt,
+  motionStyle,
+  screenPlacement,
+  type VoiceoverPlayerProps,
+} from "./voiceoverPlayerRules";
 
 type Frame = { width: number; height: number };
 type Placement = ReturnType<typeof screenPlacement>;
@@ -111,6 +116,10 @@ function paintCard(
   if (card.width !== width) card.width = width;
   if (card.height !== height) card.height = height;
   const ctx = card.getContext("2d") as Ctx2D | null;
-  const into = Math.min(Math.max(0, t - segment.start), segment.end - segment.start - 0.02);
-  if (ctx) drawCardFrame(ctx, prepared.scene, Math.max(0, into), prepared.assets);
+  const into = cardTimeAt(
+    segment.end - segment.start,
+    prepared.scene.durationSec,
+    t - segment.start,
+  );
+  if (ctx) drawCardFrame(ctx, prepared.scene, into, prepared.assets);
 }

@@ -1,8 +1,8 @@
-// What the voice-over player works from without drawing: its props, the frame card animations
-// are prepared for, where a screen recording and its device frame go, and a still's motion.
+// What the voice-over player works from without drawing: its props, where a card scene is in
+// its card's animation, where a screen recording and its device frame go, and a still's motion.
 import type { PreparedCard } from "../../lib/cards/encode";
 import { deviceLayout, recordingScreen, type FrameChoice } from "../../lib/finish/devices";
-import { previewFrame } from "../../lib/players/rules";
+import { pictureRanges } from "../../lib/edl/voiceover";
 import { stillMotion, type Montage, type MontageSegment } from "../../lib/preview/clipPreview";
 import type { Ratio } from "../../lib/project/types";
 import type {
@@ -21,10 +21,10 @@ export interface VoiceoverPlayerProps {
   maxWidth?: number;
   /** A segment's file (as the clip stores it) → the URL to load. */
   resolve(path: string): string;
-  /** The scenes' texts, shown on the brand colour where a scene has no picture. */
+  /** The scenes' texts, shown on the brand colour where a scene has no picture to show yet. */
   texts?: Readonly<Record<string, string>>;
   brandColor?: string;
-  /** Card animations per scene id, prepared for `cardFrame(ratio)`. */
+  /** Card animations per scene id, laid out for the render's frame. */
   cards?: Readonly<Record<string, PreparedCard | undefined>>;
   /** The device frame around screen recordings. */
   screenFrame?: FrameChoice;
@@ -47,10 +47,20 @@ export interface VoiceoverPlayerProps {
   disabled?: boolean;
 }
 
-/** The frame card animations are prepared for: half of the preview frame. */
-export function cardFrame(ratio: string): { width: number; height: number } {
-  const frame = previewFrame(ratio);
-  return { width: Math.round(frame.width / 2), height: Math.round(frame.height / 2) };
+/**
+ * Where in its card's animation a card scene is `into` seconds in: the render plays the card's
+ * video through the scene as it plays any clip, in pieces when the scene is the longer.
+ */
+export function cardTimeAt(sceneSec: number, cardSec: number, into: number): number {
+  const ranges = pictureRanges({ kind: "video", durationSec: cardSec, startSec: 0 }, sceneSec);
+  let at = 0;
+  for (const [i, r] of ranges.entries()) {
+    const span = r.end - r.start;
+    if (into < at + span || i === ranges.length - 1)
+      return Math.max(0, Math.min(r.end - 0.02, r.start + into - at));
+    at += span;
+  }
+  return 0;
 }
 
 /** Where a screen recording's video goes, in fractions of the frame, and its device layout. */
