@@ -239,7 +239,14 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
             source: "card",
             label: "การ์ดตัวเลขเด่น",
             key: "card-p3",
-            spec: { template: "stat", value: 30, suffix: "%", label: "ยอดขายโต", durationSec: 3 },
+            spec: {
+              template: "stat",
+              value: 30,
+              suffix: "%",
+              // Wider than the frame at the card's size: the render wraps it.
+              label: "ยอดขายกาแฟคั่วหอมเข้มถึงใจโตขึ้นทุกเดือนตลอดทั้งปีที่ผ่านมา",
+              durationSec: 3,
+            },
             durationSec: 3,
           },
         },
@@ -332,6 +339,7 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   );
   // Nothing changed: the lines are not voiced again, and the picture of scene 2 stays.
   assert.equal(voiced.clips[0].voiceover.scenes[1].visual.path, photo);
+  await previewDrawsRenderCards(page);
   await page.close();
 
   const step = await open(
@@ -369,6 +377,40 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   assert.deepEqual([...board.problems, ...step.problems], []);
   await step.page.close();
 });
+
+/**
+ * The board's preview shows the card scene and the scene without a picture as the render draws
+ * them: the card on its canvas at the render's frame (720 × 1280 here), the text card as a still,
+ * and no text of the page's own that could run past the frame's edge.
+ */
+async function previewDrawsRenderCards(page) {
+  const player = page.locator(".vo-player");
+  const scene = (n) => player.getByRole("button", { name: new RegExp(`^ไปที่ฉาก ฉาก ${n} `) });
+  await scene(3).click();
+  const card = player.locator("canvas.vo-player__card");
+  await card.and(page.locator(":not([hidden])")).waitFor();
+  const shown = await page.evaluate(() => {
+    const frame = document.querySelector(".vo-player .scene-player__frame").getBoundingClientRect();
+    const canvas = document.querySelector(".vo-player__card");
+    const box = canvas.getBoundingClientRect();
+    const inside =
+      box.left >= frame.left - 1 &&
+      box.right <= frame.right + 1 &&
+      box.top >= frame.top - 1 &&
+      box.bottom <= frame.bottom + 1;
+    return {
+      size: [canvas.width, canvas.height],
+      inside,
+      css: document.querySelectorAll(".vo-player__text").length,
+    };
+  });
+  assert.deepEqual(shown, { size: [720, 1280], inside: true, css: 0 });
+
+  await scene(1).click();
+  await player.locator('img.vo-player__image[src^="data:image/png"]:not([hidden])').waitFor();
+  assert.equal(await player.locator(".vo-player__text").count(), 0);
+  assert.equal(await card.isHidden(), true);
+}
 
 const taskOf = (request) =>
   /## Task \(([^)]+)\)/.exec(JSON.parse(request.body).instructions ?? "")?.[1];
