@@ -380,8 +380,8 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
 
 /**
  * The board's preview shows the card scene and the scene without a picture as the render draws
- * them: the card on its canvas at the render's frame (720 × 1280 here), the text card as a still,
- * and no text of the page's own that could run past the frame's edge.
+ * them: the card on its canvas (half the preview's frame), the text card as a still, and no text
+ * of the page's own that could run past the frame's edge.
  */
 async function previewDrawsRenderCards(page) {
   const player = page.locator(".vo-player");
@@ -404,7 +404,7 @@ async function previewDrawsRenderCards(page) {
       css: document.querySelectorAll(".vo-player__text").length,
     };
   });
-  assert.deepEqual(shown, { size: [720, 1280], inside: true, css: 0 });
+  assert.deepEqual(shown, { size: [270, 480], inside: true, css: 0 });
 
   await scene(1).click();
   await player.locator('img.vo-player__image[src^="data:image/png"]:not([hidden])').waitFor();

@@ -26,6 +26,7 @@ function recorder(calls: Call[]) {
       get(_target, key) {
         if (key === "measureText")
           return (text: string) => ({ width: estimateMeasure(text, font) });
+        if (key === "setTransform") return (a: number) => calls.push(["transform", "", a, 0]);
         if (key === "fillText")
           return (text: string, x: number, y: number) => calls.push([font, text, x, y]);
         if (key === "createLinearGradient" || key === "createRadialGradient")
@@ -139,13 +140,16 @@ describe("the voice-over preview's cards", () => {
 
     const canvas = card_();
     expect(canvas.hidden).toBe(false);
-    expect([canvas.width, canvas.height]).toEqual([720, 1280]);
+    // Drawn at half the preview's frame, laid out in the render's 720 × 1280.
+    expect([canvas.width, canvas.height]).toEqual([270, 480]);
     expect(document.querySelector(".vo-player__text")).toBeNull();
     const calls = drawnOn.get(canvas)!;
     const last = calls.slice(-expected.length);
-    expect(last).toEqual(expected);
+    expect(last).toEqual([["transform", "", 270 / 720, 0], ...expected.slice(1)]);
     // The long line is wrapped onto lines that each fit the frame, not cut at its edge.
-    const quoteLines = expected.filter(([, t]) => LINE.includes(t.trim()) && t.trim().length > 4);
+    const quoteLines = expected.filter(
+      ([font, t]) => font !== "transform" && LINE.includes(t.trim()) && t.trim().length > 4,
+    );
     expect(quoteLines.length).toBeGreaterThan(1);
     for (const [font, t, x] of quoteLines) expect(x + estimateMeasure(t, font)).toBeLessThan(720);
 

@@ -6,6 +6,7 @@ import type { Ctx2D } from "../../lib/captions";
 import { drawDeviceFrame } from "../../lib/finish/devices";
 import type { MontageSegment } from "../../lib/preview/clipPreview";
 import {
+  cardFrame,
   cardTimeAt,
   motionStyle,
   screenPlacement,
@@ -112,7 +113,8 @@ function paintCard(
   const prepared = segment?.visual.kind === "card" ? props.cards?.[segment.sceneId] : undefined;
   card.hidden = !prepared;
   if (!prepared || !segment) return;
-  const { width, height } = prepared.scene.frame;
+  // Laid out in the render's frame, drawn smaller: the lines break where the render's do.
+  const { width, height } = cardFrame(props.ratio);
   if (card.width !== width) card.width = width;
   if (card.height !== height) card.height = height;
   const ctx = card.getContext("2d") as Ctx2D | null;
@@ -121,5 +123,6 @@ function paintCard(
     prepared.scene.durationSec,
     t - segment.start,
   );
-  if (ctx) drawCardFrame(ctx, prepared.scene, into, prepared.assets);
+  const scale = width / prepared.scene.frame.width;
+  if (ctx) drawCardFrame(ctx, prepared.scene, into, prepared.assets, scale);
 }

@@ -1,8 +1,9 @@
-// What the voice-over player works from without drawing: its props, where a card scene is in
-// its card's animation, where a screen recording and its device frame go, and a still's motion.
+// What the voice-over player works from without drawing: its props, the canvas cards are drawn
+// on and where a card scene is in its card's animation, where a screen recording and its device frame go, and a still's motion.
 import type { PreparedCard } from "../../lib/cards/encode";
 import { deviceLayout, recordingScreen, type FrameChoice } from "../../lib/finish/devices";
 import { pictureRanges } from "../../lib/edl/voiceover";
+import { previewFrame } from "../../lib/players/rules";
 import { stillMotion, type Montage, type MontageSegment } from "../../lib/preview/clipPreview";
 import type { Ratio } from "../../lib/project/types";
 import type {
@@ -24,7 +25,7 @@ export interface VoiceoverPlayerProps {
   /** The scenes' texts, shown on the brand colour where a scene has no picture to show yet. */
   texts?: Readonly<Record<string, string>>;
   brandColor?: string;
-  /** Card animations per scene id, laid out for the render's frame. */
+  /** Card animations per scene id, laid out for the render's frame, drawn at `cardFrame(ratio)`. */
   cards?: Readonly<Record<string, PreparedCard | undefined>>;
   /** The device frame around screen recordings. */
   screenFrame?: FrameChoice;
@@ -45,6 +46,12 @@ export interface VoiceoverPlayerProps {
   onScene?(sceneId: string | null): void;
   label?: string;
   disabled?: boolean;
+}
+
+/** The canvas card animations are drawn on: half of the preview frame. */
+export function cardFrame(ratio: string): { width: number; height: number } {
+  const frame = previewFrame(ratio);
+  return { width: Math.round(frame.width / 2), height: Math.round(frame.height / 2) };
 }
 
 /**
