@@ -34,8 +34,12 @@ import {
   sceneTextCardWords,
   type CardOverlay,
 } from "../lib/cards";
-import { renderDeviceFrames, type RecordingScene } from "../lib/finish/devices";
-import { pxRectOf } from "../lib/finish/rect";
+import {
+  captionBand,
+  recordingScenes,
+  renderDeviceFrames,
+  screenFrameOf,
+} from "../lib/finish/devices";
 import { voiceoverExportTimeline } from "../lib/export";
 import { finishKey, finishPlan } from "../lib/finish";
 import { brandColorOf, decorAccent } from "../lib/finish/paint";
@@ -75,50 +79,6 @@ const safeId = (id: string) => id.replace(/[^A-Za-z0-9_-]/gu, "_");
 export function textCardPath(clipId: string, frame: { width: number; height: number }, id: string) {
   return `render/${clipId}/vo/${frame.width}x${frame.height}/card_${safeId(id)}.png`;
 }
-
-/**
- * Where the captions' text sits in the frame, for the device frames to stay clear of: two lines
- * in portrait frames, one otherwise; none for captions in the middle or no captions at all.
- */
-export function captionBand(
-  look: Pick<CaptionLook, "position" | "sizePx">,
-  frame: { width: number; height: number },
-  captions: boolean,
-): { top: number; bottom: number } | undefined {
-  if (!captions || look.position === "middle") return undefined;
-  const portrait = frame.height > frame.width;
-  const block = Math.round(1.32 * look.sizePx) * (portrait ? 2 : 1);
-  const top =
-    look.position === "top"
-      ? frame.height * (portrait ? 0.14 : 0.08)
-      : frame.height * (portrait ? 0.8 : 0.9) - block;
-  return { top: Math.round(top), bottom: Math.round(top + block) };
-}
-
-/** The screen-recording scenes as the device frames read them. */
-export function recordingScenes(scenes: readonly VoScene[]): RecordingScene[] {
-  const out: RecordingScene[] = [];
-  for (const scene of scenes) {
-    const v = scene.visual;
-    if (v?.kind !== "video" || v.source !== "screen" || typeof v.path !== "string") continue;
-    const data = isRecord(v.data) ? v.data : {};
-    const screen = pxRectOf(v.screen);
-    out.push({
-      sceneId: scene.id,
-      file: v.path,
-      width: typeof v.width === "number" ? v.width : 0,
-      height: typeof v.height === "number" ? v.height : 0,
-      ...(screen ? { screen } : {}),
-      ...(typeof data.url === "string" ? { url: data.url } : {}),
-      label: v.label,
-    });
-  }
-  return out;
-}
-
-/** The frame choice of a clip's screen recordings: its own, else the channel's rule. */
-export const screenFrameOf = (clip: Clip, channel: Channel): unknown =>
-  clip.voiceover?.screenFrame ?? (channel.rules as Rec | undefined)?.screenFrame;
 
 /** A scene shows its own picture: anything but a card, or a card whose video was made. */
 function cardShown(

@@ -21,6 +21,8 @@ export interface PaintTargets {
   videos: readonly (HTMLVideoElement | null)[];
   activeVideo: number;
   device: HTMLCanvasElement | null;
+  /** The render's frame image, where the render's device frames are known. */
+  deviceImage?: HTMLImageElement | null;
   image: HTMLImageElement | null;
   card: HTMLCanvasElement | null;
 }
@@ -36,10 +38,24 @@ export function paintSegment(
 ): string | null {
   const visual = segment?.visual;
   const motion = segment ? motionStyle(segment, t) : { transform: "", transformOrigin: "" };
+  const given =
+    visual?.kind === "video" && visual.screen && props.devices
+      ? props.devices.scenes[segment!.sceneId]
+      : undefined;
   const placement =
     visual?.kind === "video" && visual.screen
-      ? screenPlacement(visual, frame, props.screenFrame ?? "none")
+      ? screenPlacement(
+          visual,
+          frame,
+          props.screenFrame ?? "none",
+          given ? { frame: props.devices!.frame, screen: given.screen } : undefined,
+        )
       : null;
+  const deviceImage = targets.deviceImage;
+  if (deviceImage) {
+    deviceImage.hidden = !given;
+    if (given && deviceImage.getAttribute("src") !== given.image) deviceImage.src = given.image;
+  }
   targets.videos.forEach((el, slot) => {
     if (el)
       paintVideo(el, visual?.kind === "video" && slot === targets.activeVideo, placement, motion);

@@ -6,6 +6,9 @@ import { pictureRanges } from "../../lib/edl/voiceover";
 import { previewFrame } from "../../lib/players/rules";
 import { stillMotion, type Montage, type MontageSegment } from "../../lib/preview/clipPreview";
 import type { Ratio } from "../../lib/project/types";
+import type { RangeFrame } from "../../bridge/commands.gen";
+
+type Frame = { width: number; height: number };
 import type {
   CaptionAt,
   PlayerFreezes,
@@ -29,6 +32,11 @@ export interface VoiceoverPlayerProps {
   cards?: Readonly<Record<string, PreparedCard | undefined>>;
   /** The device frame around screen recordings. */
   screenFrame?: FrameChoice;
+  /**
+   * The render's device frames, by scene id, in the render's frame: where they are known the
+   * recording sits in the render's screen rectangle under the render's frame image.
+   */
+  devices?: { frame: Frame; scenes: Readonly<Record<string, RangeFrame | undefined>> } | null;
   /** Some scene timings are estimates (their voice is not made yet). */
   estimated?: boolean;
   captionAt?: CaptionAt;
@@ -75,6 +83,7 @@ export function screenPlacement(
   segment: Extract<MontageSegment["visual"], { kind: "video" }>,
   frame: { width: number; height: number },
   choice: FrameChoice,
+  given?: { frame: Frame; screen: { x: number; y: number; w: number; h: number } },
 ): {
   video: { left: number; top: number; width: number; height: number };
   device: ReturnType<typeof deviceLayout> | null;
@@ -98,7 +107,12 @@ export function screenPlacement(
   const { width: W, height: H } = frame;
   let box = { x: 0, y: 0, w: W, h: H };
   let device: ReturnType<typeof deviceLayout> | null = null;
-  if (kind) {
+  if (given) {
+    const kx = W / given.frame.width;
+    const ky = H / given.frame.height;
+    const g = given.screen;
+    box = { x: g.x * kx, y: g.y * ky, w: g.w * kx, h: g.h * ky };
+  } else if (kind) {
     device = deviceLayout(frame, kind, rect.w / rect.h, undefined);
     box = device.screen;
   }
