@@ -2,7 +2,7 @@
 // out by the render's own layout, in the render's frame, theme and brand faces; and the text card
 // of each scene without a picture (or whose card cannot be made), drawn by the render's drawing,
 // which the montage then plays as a still with the render's motion.
-import { useMemo } from "react";
+import { useMemo, useRef } from "react";
 import {
   drawTextCards,
   prepareSceneCards,
@@ -27,15 +27,24 @@ export interface SceneCardImages {
 
 const NONE: SceneCardImages = { cards: {}, stills: {} };
 
-/** The clip's scene cards for the preview, made again whenever what they are drawn from changes. */
+/**
+ * The clip's scene cards for the preview, made again whenever what they are drawn from changes;
+ * a text card already drawn for the same words and look is kept, so typing in one scene redraws
+ * only that scene's card.
+ */
 export function useSceneCards(channel: Channel, clip: Clip, ratio: Ratio): SceneCardImages {
+  const drawn = useRef(new Map<string, string>());
   const input = useMemo(() => {
     const board = clip.voiceover;
     if (!board) return null;
     const scenes = boardScenes(board);
+    // Only scenes that can be drawn as a text card: no picture, or a card that may not be made.
+    const words: Record<string, string> = {};
+    for (const s of scenes)
+      if (!s.visual || s.visual.kind === "card") words[s.id] = sceneTextCardWords(board.scenes, s);
     return {
       scenes,
-      words: Object.fromEntries(scenes.map((s) => [s.id, sceneTextCardWords(board.scenes, s)])),
+      words,
       theme: cardTheme(channel.style, { channelName: channel.name }),
       frame: outputFrame(channel, clip, ratio),
       brandFonts: channelBrandFonts(channel),
@@ -55,13 +64,27 @@ export function useSceneCards(channel: Channel, clip: Clip, ratio: Ratio): Scene
   return useKeyed(key, NONE, async () => {
     const { scenes, words, theme, frame, brandFonts, brandColor } = input!;
     const cards = await prepareSceneCards({ scenes, theme, frame, brandFonts });
-    const stills: Record<string, string> = {};
+    const look = stableJson([frame, brandColor, theme.heading, brandFonts]);
+    const keyOf = (id: string) => `${look}|${words[id] ?? ""}`;
     const plain = scenes.filter((s) => !s.visual || (s.visual.kind === "card" && !cards[s.id]));
+    const kept = new Map<string, string>();
+    const missing = plain.filter((s) => {
+      const url = drawn.current.get(keyOf(s.id));
+      if (url) kept.set(keyOf(s.id), url);
+      return !url;
+    });
     await drawTextCards(
-      plain.map((s) => ({ id: s.id, words: words[s.id] ?? "" })),
+      missing.map((s) => ({ id: s.id, words: words[s.id] ?? "" })),
       { frame, brandColor, theme, brandFonts },
-      (id, canvas) => void (stills[id] = canvas.toDataURL("image/png")),
+      (id, canvas) => void kept.set(keyOf(id), canvas.toDataURL("image/png")),
     );
+    // Only what this clip shows now stays held.
+    drawn.current = kept;
+    const stills: Record<string, string> = {};
+    for (const s of plain) {
+      const url = kept.get(keyOf(s.id));
+      if (url) stills[s.id] = url;
+    }
     return { cards, stills };
   });
 }
